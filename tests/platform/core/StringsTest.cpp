@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/Strings.h"
+#include "tests/platform/core/QtPrinters.h"
 
 using namespace platform;
 
