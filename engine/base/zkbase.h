@@ -230,8 +230,12 @@ uint8_t* eng_sjis_to_utf8_scratch(ZkEngineContext* ctx, const uint8_t* s);
 
 int eng_cstr_set(ZkEngineContext* ctx, CountedString* s, const char* source);
 char* eng_cstr_dup(ZkEngineContext* ctx, const CountedString* s);
-int eng_cstr_split_available(ZkEngineContext* ctx, const CountedString* s, CountedString* available,
-                             CountedString* unavailable);
+// Sorts the characters of a UTF-8 string by the current viewer's
+// availability pages: the bytes of the available ones, the 16-bit codes of
+// the others (both pool blocks, null when empty).
+int eng_cstr_split_available(ZkEngineContext* ctx, const CountedString* s, uint8_t** available,
+                             uint32_t* available_length, uint16_t** unavailable,
+                             uint32_t* unavailable_length);
 int eng_pool_free_bytes(ZkEngineContext* ctx, uint32_t* out);
 
 // Whether a 16-bit code is drawn from fonts in the current viewer.
