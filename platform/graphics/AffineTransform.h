@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/core/Geometry.h"
 
@@ -16,7 +18,15 @@ struct AffineTransform {
   static AffineTransform identity() { return {}; }
   static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
   static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+  // Quarter turns come out exact, so frames of turned layers stay whole.
   static AffineTransform rotation(double angle) {
+    double q = angle / (std::numbers::pi / 2);
+    double rq = std::round(q);
+    if (std::fabs(q - rq) < 1e-12 && std::fabs(rq) < 1e15) {
+      int k = ((int(std::fmod(rq, 4.0)) % 4) + 4) % 4;
+      static const double cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+      return {cs[k][0], cs[k][1], -cs[k][1], cs[k][0], 0, 0};
+    }
     double s = std::sin(angle), co = std::cos(angle);
     return {co, s, -s, co, 0, 0};
   }
@@ -36,10 +46,10 @@ struct AffineTransform {
 
   double determinant() const { return a * d - b * c; }
   bool isInvertible() const { return determinant() != 0 && std::isfinite(determinant()); }
-  // A singular transform is returned unchanged, as CG does.
+  // The identity when the transform cannot be inverted.
   AffineTransform inverted() const {
     double det = determinant();
-    if (det == 0 || !std::isfinite(det)) return *this;
+    if (det == 0 || !std::isfinite(det)) return {};
     return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
   }
   bool isIdentity() const { return *this == AffineTransform{}; }
