@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <cmath>
 #include <limits>
 #include <mutex>
 
 #include "platform/core/FileManager.h"
+#include "platform/core/GeometryStrings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
@@ -259,7 +261,7 @@ QString UserDefaults::stringForKey(const QString& key) const {
   const QVariant v = objectForKey(key);
   if (v.typeId() == QMetaType::QString) return v.toString();
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
   if (v.typeId() == QMetaType::LongLong) return QString::number(v.toLongLong());
   return {};
 }
@@ -287,6 +289,20 @@ QStringList UserDefaults::stringArrayForKey(const QString& key) const {
     out << e.toString();
   }
   return out;
+}
+
+void UserDefaults::setRect(const Rect& rect, const QString& key) { setString(stringFromRect(rect), key); }
+
+Rect UserDefaults::rectForKey(const QString& key) const {
+  const QVariant v = objectForKey(key);
+  return v.typeId() == QMetaType::QString ? rectFromString(v.toString()) : Rect();
+}
+
+void UserDefaults::setPoint(Point point, const QString& key) { setString(stringFromPoint(point), key); }
+
+Point UserDefaults::pointForKey(const QString& key) const {
+  const QVariant v = objectForKey(key);
+  return v.typeId() == QMetaType::QString ? pointFromString(v.toString()) : Point();
 }
 
 bool UserDefaults::containsObjectForKey(const QString& key) const {

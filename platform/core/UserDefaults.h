@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/Error.h"
+#include "platform/core/Geometry.h"
 
 namespace platform {
 
@@ -63,6 +64,14 @@ public:
   QByteArray dataForKey(const QString& key) const;
   // Only when every element is a string.
   QStringList stringArrayForKey(const QString& key) const;
+
+  // Rectangles and points are stored as their text forms "{{x, y}, {w, h}}"
+  // and "{x, y}" (GeometryStrings) and read leniently; a missing key or a
+  // value that is not a string gives zeros.
+  void setRect(const Rect& rect, const QString& key);
+  Rect rectForKey(const QString& key) const;
+  void setPoint(Point point, const QString& key);
+  Point pointForKey(const QString& key) const;
 
   // Held in the stored domain (registered values do not count).
   bool containsObjectForKey(const QString& key) const;
