@@ -1,6 +1,7 @@
 #include "foundation/ZKNUtilityAdditions.h"
 
 #include "foundation/ZKNReachability.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Strings.h"
 
 using platform::TimeInterval;
@@ -153,3 +154,25 @@ platform::IndexPath indexPathForRow(qint64 row, qint64 section) { return {sectio
 namespace ZKNColorAdditions {
 platform::Color colorWithARGB(quint32 argb) { return platform::Color::fromARGB32(argb); }
 }  // namespace ZKNColorAdditions
+
+namespace ZKNBundleAdditions {
+QString fourComponentsBundleVersion() { return platform::Bundle::mainBundle().fourComponentsBundleVersion(); }
+}  // namespace ZKNBundleAdditions
+
+namespace {
+// A missing entry gives the key itself, so that an untranslated text still
+// says something.
+QString lookUp(const QString& key, const QString& table) {
+  if (key.isNull()) return QStringLiteral("");
+  return platform::Bundle::mainBundle().localizedStringForKey(key, QString(), table);
+}
+}  // namespace
+
+QString ZKLocalizedString(const QString& key, const QString& /*comment*/) { return lookUp(key, QString()); }
+
+QString ZKLocalizedDeviceString(const QString& key, const QString& table) {
+  QString text = lookUp(key, table);
+  const qsizetype at = text.indexOf(QStringLiteral("%device"));
+  if (at >= 0) text.replace(at, 7, kZKDeviceName);
+  return text;
+}

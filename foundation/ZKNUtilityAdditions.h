@@ -67,3 +67,18 @@ namespace ZKNColorAdditions {
 // 0xAARRGGBB as a device-RGB colour.
 platform::Color colorWithARGB(quint32 argb);
 }  // namespace ZKNColorAdditions
+
+namespace ZKNBundleAdditions {
+// The main bundle's version with exactly four dot-separated parts; a bundle
+// without a version answers "0.0.0.0".
+QString fourComponentsBundleVersion();
+}  // namespace ZKNBundleAdditions
+
+// The main bundle's text of `key` in the default table; the key itself when
+// missing. The comment is for translators only.
+QString ZKLocalizedString(const QString& key, const QString& comment = {});
+// The text of `key` in `table` (the key when missing), with the first "%device"
+// replaced by the name of this kind of computer.
+QString ZKLocalizedDeviceString(const QString& key, const QString& table);
+// What "%device" stands for.
+inline const QString kZKDeviceName = QStringLiteral("Linux");

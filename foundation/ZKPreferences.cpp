@@ -6,7 +6,7 @@
 
 #include "foundation/ZKNCredentialStore.h"
 #include "foundation/ZKNEncodings.h"
-//BUNDLEINC
+#include "platform/core/Bundle.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/GeometryStrings.h"
 #include "platform/core/NotificationCenter.h"
@@ -59,7 +59,7 @@ ZKPreferences& ZKPreferences::sharedPreferences() {
   static ZKPreferences* shared = [] {
     const QString custom = join(join(platform::FileManager::applicationSupportDirectory(), QStringLiteral("zknReader")),
                                 QStringLiteral("Bookmarks"));
-    return new ZKPreferences(platform::UserDefaults::standardUserDefaults(), QString() /*BUNDLE*/, custom,
+    return new ZKPreferences(platform::UserDefaults::standardUserDefaults(), platform::Bundle::mainBundle().resourcePath(), custom,
                              ZKNCredentialStore::defaultStore());
   }();
   return *shared;

@@ -4,6 +4,7 @@
 
 #include "foundation/ZKNReachability.h"
 #include "foundation/ZKNUtilityAdditions.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 
 using namespace ZKNUtilityAdditions;
@@ -122,4 +123,18 @@ TEST(UtilityAdditions, IndexPathsColoursAndUuids) {
   const QString u = UUID();
   EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(u).hasMatch());
   EXPECT_NE(u, UUID());
+}
+
+TEST(UtilityAdditions, LocalizedTextsAndVersion) {
+  platform::Bundle::mainBundle().setPreferredLanguages({QStringLiteral("en")});
+  EXPECT_EQ(ZKLocalizedString(QStringLiteral("OK"), QStringLiteral("button")), QStringLiteral("OK"));
+  // A missing key answers itself; only the first "%device" is replaced.
+  EXPECT_EQ(ZKLocalizedString(QStringLiteral("no such key")), QStringLiteral("no such key"));
+  EXPECT_EQ(ZKLocalizedDeviceString(QStringLiteral("%device and %device"), QStringLiteral("Trunkroom")),
+            kZKDeviceName + QStringLiteral(" and %device"));
+  EXPECT_EQ(ZKLocalizedString(QString()), QStringLiteral(""));
+  platform::Bundle::mainBundle().setPreferredLanguages({});
+
+  const QString version = ZKNBundleAdditions::fourComponentsBundleVersion();
+  EXPECT_EQ(version.split(u'.').size(), 4) << version.toStdString();
 }
