@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <vector>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/SingleInstance.h"
@@ -15,6 +18,12 @@ struct Application::State {
   bool active = false;
   bool connected = false;
   std::unique_ptr<SingleInstance> instance;
+  struct ModalRun {
+    QEventLoop* loop = nullptr;
+    bool stopped = false;
+    int code = ModalResponseStop;
+  };
+  std::vector<ModalRun*> modal;
 };
 
 Application::Application() : state_(std::make_unique<State>()) {}
@@ -121,5 +130,37 @@ void Application::setActive(bool active) {
 }
 
 void Application::beep() { QApplication::beep(); }
+
+}  // namespace platform
+
+namespace platform {
+
+int Application::runModal(const std::function<void()>& started) {
+  State::ModalRun run;
+  state_->modal.push_back(&run);
+  if (started) started();
+  if (!run.stopped) {
+    QEventLoop loop;
+    run.loop = &loop;
+    loop.exec(QEventLoop::AllEvents);
+    run.loop = nullptr;
+  }
+  // A run ends only with its own stop, so it is the innermost here.
+  state_->modal.pop_back();
+  return run.code;
+}
+
+void Application::stopModalWithCode(int code) {
+  if (state_->modal.empty()) return;
+  State::ModalRun* run = state_->modal.back();
+  if (run->stopped) return;
+  run->stopped = true;
+  run->code = code;
+  if (run->loop) run->loop->quit();
+}
+
+void Application::stopModal() { stopModalWithCode(ModalResponseStop); }
+void Application::abortModal() { stopModalWithCode(ModalResponseAbort); }
+int Application::modalDepth() const { return int(state_->modal.size()); }
 
 }  // namespace platform

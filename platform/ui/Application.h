@@ -5,9 +5,15 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
+
+// The codes a modal run ends with when no other is given.
+inline constexpr int ModalResponseStop = -1000;
+inline constexpr int ModalResponseAbort = -1001;
+inline constexpr int ModalResponseContinue = -1002;
 
 inline const QString ApplicationDidBecomeActiveNotification = QStringLiteral("ApplicationDidBecomeActiveNotification");
 inline const QString ApplicationWillResignActiveNotification = QStringLiteral("ApplicationWillResignActiveNotification");
@@ -68,6 +74,16 @@ class Application {
   void setActive(bool active);
 
   void beep();
+
+  // Application-modal runs. Each run nests inside the one before; timers,
+  // network replies and posted work keep running inside it. A run ends with
+  // the code given to the innermost stop; a stop asked for before the run
+  // got going (from `started`) ends it at once.
+  int runModal(const std::function<void()>& started = {});
+  void stopModal();  // ModalResponseStop
+  void stopModalWithCode(int code);
+  void abortModal();  // ModalResponseAbort
+  int modalDepth() const;
 
   struct State;
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <thread>
@@ -233,4 +234,34 @@ TEST(Sound, EveryPlayEndsExactlyOnce) {
   spinUntil([] { return false; }, 500);
   EXPECT_EQ(ends.size(), 1);
   EXPECT_FALSE(sound.isPlaying());
+}
+
+TEST(Application, ModalRunsNestStopWithTheirCodesAndKeepTimersRunning) {
+  Application& app = Application::shared();
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(5);
+  int inner = 0;
+  const int outer = app.runModal([&] {
+    EXPECT_EQ(app.modalDepth(), 1);
+    QTimer::singleShot(30, [&] {
+      inner = app.runModal([&] {
+        EXPECT_EQ(app.modalDepth(), 2);
+        QTimer::singleShot(30, [&] { app.stopModalWithCode(1001); });
+      });
+      // The inner stop did not end the outer run.
+      EXPECT_EQ(app.modalDepth(), 1);
+      QTimer::singleShot(10, [&] { app.stopModalWithCode(1000); });
+    });
+  });
+  EXPECT_EQ(inner, 1001);
+  EXPECT_EQ(outer, 1000);
+  EXPECT_EQ(app.modalDepth(), 0);
+  EXPECT_GE(ticks, 5);  // the timer fired inside the runs
+
+  // Stopped before the run began: it ends at once; a stop without a run is ignored.
+  EXPECT_EQ(app.runModal([&] { app.abortModal(); }), ModalResponseAbort);
+  app.stopModal();
+  EXPECT_EQ(app.modalDepth(), 0);
 }
