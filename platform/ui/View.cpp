@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 
@@ -525,6 +526,8 @@ void View::scheduleLayoutPass() {
 }
 
 void View::layout() { solveSubviewConstraints(); }
+
+void View::solveSubviewConstraints() { platform::solveSubviewConstraints(*this); }
 
 namespace {
 void layoutPass(View* v, int depth) {
