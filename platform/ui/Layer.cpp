@@ -79,7 +79,10 @@ void Layer::setFrame(const Rect& in) {
     s = {std::fabs(t.width), std::fabs(t.height)};
   }
   Rect nb{bounds_.origin, s};
-  Point np{r.origin.x + anchorPoint_.x * r.size.width, r.origin.y + anchorPoint_.y * r.size.height};
+  // The position that puts the turned bounds' box exactly on the rect.
+  const Point a{nb.origin.x + anchorPoint_.x * s.width, nb.origin.y + anchorPoint_.y * s.height};
+  const Rect box = AffineTransform::translation(-a.x, -a.y).concat(transform_).apply(nb);
+  Point np{r.origin.x - box.origin.x, r.origin.y - box.origin.y};
   bool sizeChanged = nb.size != bounds_.size;
   if (nb == bounds_ && np == position_) return;
   bounds_ = nb;
@@ -156,6 +159,11 @@ void Layer::setContentsScale(double s) {
   if (!std::isfinite(s) || s <= 0 || s == contentsScale_) return;
   contentsScale_ = s;
   changed();
+}
+
+AffineTransform makeRotationTransform(double angle, double x, double y, double z) {
+  if (!std::isfinite(angle) || x != 0 || y != 0 || !(z != 0) || !std::isfinite(z)) return {};
+  return AffineTransform::rotation(z > 0 ? angle : -angle);
 }
 
 // --- content ---------------------------------------------------------------
@@ -557,8 +565,13 @@ void Transaction::setAnimationDuration(double d) {
   if (!levels().empty() && std::isfinite(d) && d >= 0) levels().back().duration = d;
 }
 void Transaction::setCompletionBlock(std::function<void()> block) {
-  if (!levels().empty()) levels().back().completion = std::move(block);
-  else if (block) block();
+  if (!levels().empty()) {
+    levels().back().completion = std::move(block);
+  } else if (block) {
+    // The implicit transaction commits at the end of this loop turn.
+    if (QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), std::move(block));
+    else block();
+  }
 }
 int Transaction::depth() { return int(levels().size()); }
 

@@ -185,6 +185,7 @@ void View::insertSubviewAt(View* view, size_t index) {
   }
   if (View* old = view->superview_) {
     old->willRemoveSubview(view);
+    if (Window* w = old->window()) w->viewWillLeaveWindow(view);
     std::erase(old->subviews_, view);
     view->superview_ = nullptr;
     old->setNeedsLayout();
@@ -313,6 +314,15 @@ void View::paintEvent(QPaintEvent* e) {
     layer_->layoutIfNeeded();
     p.save();
     p.setOpacity(layer_->presentationOpacity(now));
+    // An animated position moves what is drawn, not the frame.
+    const Point shown = layer_->presentationPosition(now), model = layer_->position();
+    if (shown != model) {
+      const bool superFlipped = superview_ && superview_->isFlipped();
+      const double dx = shown.x - model.x, dy = shown.y - model.y;
+      QTransform shift;
+      shift.translate(dx, superFlipped ? dy : -dy);
+      p.setWorldTransform(p.worldTransform() * shift);
+    }
     layer_->renderSelf(p, now, [&](QPainter&) { drawRect(dirty, ctx); });
     p.restore();
     // Keep the presentation moving while animations run.
@@ -456,8 +466,9 @@ std::shared_ptr<Layer> View::makeBackingLayer() { return Layer::layer(); }
 
 void View::updateLayerGeometry() {
   if (!layer_) return;
+  layer_->setAnchorPoint({0, 0});
   layer_->setBounds(bounds());
-  layer_->setPosition({frame_.midX(), frame_.midY()});
+  layer_->setPosition(frame_.origin);
 }
 
 // --- constraints -----------------------------------------------------------------------
@@ -620,7 +631,7 @@ void View::removeAllToolTips() { toolTips_.clear(); }
 QString View::toolTipForPoint(Point p) {
   for (auto it = toolTips_.rbegin(); it != toolTips_.rend(); ++it) {
     if (!isMousePoint(p, it->rect)) continue;
-    return it->owner ? it->owner->view(this, it->tag, p, it->userData) : QString();
+    return it->owner ? it->owner->stringForToolTip(this, it->tag, p, it->userData) : QString();
   }
   return QWidget::toolTip();
 }
@@ -736,6 +747,12 @@ void View::keyPressEvent(QKeyEvent* e) {
 void View::keyReleaseEvent(QKeyEvent* e) {
   dispatch(Event::fromQKeyEvent(*e));
   e->accept();
+}
+
+void View::leaveEvent(QEvent* e) {
+  // The pointer left the window's area: every tracking area it was in exits.
+  if (Window* w = window(); w && !superview_) w->mouseLeftWindow();
+  QWidget::leaveEvent(e);
 }
 
 bool View::event(QEvent* e) {

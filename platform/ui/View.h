@@ -42,8 +42,8 @@ inline constexpr double ViewNoIntrinsicMetric = -1;
 class ToolTipOwner {
 public:
   virtual ~ToolTipOwner() = default;
-  // view:stringForToolTip:point:userData:
-  virtual QString view(View* view, qint64 stringForToolTip, Point point, void* userData) = 0;
+  // `tag` is what addToolTipRect returned; `point` is in the view's coordinates.
+  virtual QString stringForToolTip(View* view, qint64 tag, Point point, void* userData) = 0;
 };
 
 // The platform view on a QWidget (so that Qt's own fields and lists can live
@@ -152,7 +152,9 @@ public:
   virtual void resizeSubviewsWithOldSize(Size oldSize);
   virtual void resizeWithOldSuperviewSize(Size oldSize);
 
-  // Layers. The backing layer's frame follows the bounds.
+  // Layers. The backing layer's bounds are the view's bounds; its anchor
+  // point is (0, 0) and its position the frame's origin, so a position
+  // animation moves the drawn view by the offset from the origin.
   bool wantsLayer() const { return wantsLayer_; }
   void setWantsLayer(bool wants);
   Layer* layer() const { return layer_.get(); }
@@ -226,6 +228,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* e) override;
+  void leaveEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
