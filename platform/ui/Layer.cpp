@@ -236,19 +236,30 @@ void Layer::layoutSublayers() {
 }
 
 void Layer::flushPendingLayouts() {
+  // Layout code that commits its own transactions must not start a second
+  // pass inside this one; what it marks is laid out by the next round here.
+  static bool flushing = false;
+  if (flushing) return;
+  flushing = true;
   flushScheduled() = false;
-  auto pending = std::move(pendingLayouts());
-  pendingLayouts().clear();
-  std::vector<std::shared_ptr<Layer>> roots;
-  for (auto& w : pending) {
-    auto l = w.lock();
-    if (!l) continue;
-    Layer* r = l.get();
-    while (r->superlayer_) r = r->superlayer_;
-    auto rs = r->weak_from_this().lock();
-    if (rs && std::find(roots.begin(), roots.end(), rs) == roots.end()) roots.push_back(rs);
+  // Bounded: a layout manager that keeps changing its sublayers' sizes must
+  // not hang the loop.
+  for (int round = 0; round < 16 && !pendingLayouts().empty(); ++round) {
+    auto pending = std::move(pendingLayouts());
+    pendingLayouts().clear();
+    std::vector<std::shared_ptr<Layer>> roots;
+    for (auto& w : pending) {
+      auto l = w.lock();
+      if (!l) continue;
+      Layer* r = l.get();
+      while (r->superlayer_) r = r->superlayer_;
+      auto rs = r->weak_from_this().lock();
+      if (!rs) rs = l;  // a root held by a plain owner: lay out from the marked layer
+      if (std::find(roots.begin(), roots.end(), rs) == roots.end()) roots.push_back(rs);
+    }
+    for (auto& r : roots) r->layoutIfNeeded();
   }
-  for (auto& r : roots) r->layoutIfNeeded();
+  flushing = false;
 }
 
 // --- tree ------------------------------------------------------------------
@@ -362,7 +373,14 @@ Rect Layer::convertRectToLayer(const Rect& r, const Layer* to) const {
 void Layer::addAnimation(std::shared_ptr<Animation> animation, const QString& key) {
   if (!animation) return;
   removeAnimationForKey(key);
-  animations_.push_back({key, std::move(animation), currentMediaTime()});
+  const double now = currentMediaTime();
+  // Finished animations that were to be removed go now, so that adding under
+  // new keys does not pile them up.
+  std::erase_if(animations_, [now](const Running& r) {
+    return r.animation->isRemovedOnCompletion() && now - r.start - r.animation->beginTime() >=
+                                                      r.animation->activeDuration(0);
+  });
+  animations_.push_back({key, std::move(animation), now});
   changed();
 }
 
