@@ -184,6 +184,14 @@ Event Event::keyEvent(EventType type, uint16_t keyCode, uint64_t flags) {
 }
 
 Event Event::fromQKeyEvent(const QKeyEvent& q) {
+  // Modifier keys alone change the flags; they are no key presses.
+  static const std::pair<int, uint16_t> modifierKeys[] = {
+      {Qt::Key_Shift, KeyCode::Shift},     {Qt::Key_Control, KeyCode::Command}, {Qt::Key_Meta, KeyCode::Control},
+      {Qt::Key_Alt, KeyCode::Option},      {Qt::Key_CapsLock, KeyCode::CapsLock},
+  };
+  for (const auto& [qtKey, code] : modifierKeys)
+    if (q.key() == qtKey)
+      return keyEvent(EventType::FlagsChanged, code, QString(), QString(), modifierFlagsFromQt(int(q.modifiers())));
   EventType type = q.type() == QEvent::KeyRelease ? EventType::KeyUp : EventType::KeyDown;
   uint16_t code = keyCodeForQtKey(q.key());
   uint64_t flags = modifierFlagsFromQt(int(q.modifiers()));

@@ -65,6 +65,7 @@ inline constexpr uint16_t Return = 36, Tab = 48, Space = 49, Delete = 51, Escape
                           LeftArrow = 123, RightArrow = 124, DownArrow = 125, UpArrow = 126;
 inline constexpr uint16_t F1 = 122, F2 = 120, F3 = 99, F4 = 118, F5 = 96, F6 = 97, F7 = 98, F8 = 100, F9 = 101,
                           F10 = 109, F11 = 103, F12 = 111;
+inline constexpr uint16_t Command = 55, Shift = 56, CapsLock = 57, Option = 58, Control = 59;
 inline constexpr uint16_t Unknown = 0xffff;
 }  // namespace KeyCode
 
@@ -96,7 +97,8 @@ public:
                               Window* window = nullptr);
 
   // Qt key event -> platform event (key code, characters, modifiers). Keys
-  // with no platform code get KeyCode::Unknown and their text. With Command
+  // with no platform code get KeyCode::Unknown and their text; a modifier
+  // key alone gives a FlagsChanged event. With Command
   // or Control held, `characters` is the key's own character (as the
   // platform reports it), not a control code.
   static Event fromQKeyEvent(const QKeyEvent& e);
