@@ -113,7 +113,9 @@ public:
   void setNeedsDisplayInRect(const Rect& rect);
   bool needsDisplay() const { return needsDisplay_; }
   virtual void drawRect(const Rect& dirtyRect, GraphicsContext& context);
-  // Renders the view and its subviews offscreen (scale: pixels per point).
+  // Renders the view and its subviews offscreen (scale: pixels per point),
+  // top row first; a null image when a side would exceed 16384 pixels or the
+  // whole 64 M pixels.
   QImage imageForBounds(double scale = 1.0);
 
   // Conversions. A null view means window coordinates (without a window, the

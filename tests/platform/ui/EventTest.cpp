@@ -639,3 +639,44 @@ TEST(ToolTipTest, RectanglesAskTheirOwner) {
   EXPECT_TRUE(QApplication::sendEvent(&v, &help));
   EXPECT_EQ(owner.lastPoint, (Point{10, 5}));
 }
+
+namespace {
+class Stubborn : public View {
+public:
+  using View::View;
+  bool acceptsFirstResponder() const override { return true; }
+  bool resignFirstResponder() override { return letGo; }
+  bool becomeFirstResponder() override { return willing; }
+  bool letGo = true, willing = true;
+};
+}  // namespace
+
+TEST(FirstResponderTest, ResignAndBecomeAsThePlatformDoes) {
+  Window w(Rect{0, 0, 100, 100});
+  auto* x = new Stubborn(Rect{0, 0, 10, 10});
+  auto* y = new Stubborn(Rect{20, 0, 10, 10});
+  w.contentView()->addSubview(x);
+  w.contentView()->addSubview(y);
+  EXPECT_EQ(w.firstResponder(), &w);
+  EXPECT_TRUE(w.makeFirstResponder(x));
+  EXPECT_EQ(w.firstResponder(), x);
+  // Refusing to resign keeps it and fails.
+  x->letGo = false;
+  EXPECT_FALSE(w.makeFirstResponder(y));
+  EXPECT_EQ(w.firstResponder(), x);
+  x->letGo = true;
+  // Refusing to become leaves the window, and still succeeds.
+  y->willing = false;
+  EXPECT_TRUE(w.makeFirstResponder(y));
+  EXPECT_EQ(w.firstResponder(), &w);
+  // A first responder that leaves the window, or is destroyed, stops being one.
+  y->willing = true;
+  EXPECT_TRUE(w.makeFirstResponder(y));
+  y->setHidden(true);
+  EXPECT_EQ(w.firstResponder(), &w);
+  EXPECT_TRUE(w.makeFirstResponder(x));
+  delete x;
+  EXPECT_EQ(w.firstResponder(), &w);
+  w.sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::A));
+  EXPECT_TRUE(w.makeFirstResponder(nullptr));
+}

@@ -359,3 +359,30 @@ TEST(LayerBackedView, BackingLayerFollowsTheViewAndDelegateDrawingShows) {
   EXPECT_EQ(qAlpha(px(img, 10, 5)), 0);
   drawn->setDelegate(nullptr);
 }
+
+TEST(OffscreenRender, OversizedViewsRenderNothingInsteadOfAHugeImage) {
+  View v(Rect{0, 0, 1e12, 10});
+  EXPECT_TRUE(v.imageForBounds().isNull());
+  v.setFrameSize({20000, 20000});
+  EXPECT_TRUE(v.imageForBounds().isNull());
+  v.setFrameSize({0, 10});
+  const QImage empty = v.imageForBounds();
+  ASSERT_FALSE(empty.isNull());
+  EXPECT_EQ(qAlpha(empty.pixel(0, 0)), 0);
+  // Marking far outside the bounds is harmless.
+  v.setFrameSize({10, 10});
+  v.setNeedsDisplayInRect({-1e300, -1e300, 1e300, 2e300});
+  EXPECT_TRUE(v.needsDisplay());
+}
+
+TEST(LayerRender, HugeShadowRadiusStaysCheap) {
+  auto host = layerHost({0, 0, 20, 20});
+  auto l = Layer::layer();
+  l->setFrame({5, 5, 10, 10});
+  l->setBackgroundColor(Color::redColor());
+  l->setShadowOpacity(1);
+  l->setShadowRadius(1e9);
+  host->layer()->addSublayer(l);
+  const QImage img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 10, 10), 255, 0, 0));
+}
