@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -686,6 +687,7 @@ void View::dispatch(const Event& e) {
       return;
     case EventType::MouseMoved:
     case EventType::ScrollWheel:
+    case EventType::Magnify:
       if (View* target = root->hitTest(e.locationInWindow())) target->dispatchEvent(e);
       return;
     default: dispatchEvent(e); return;
@@ -764,6 +766,13 @@ void View::leaveEvent(QEvent* e) {
 }
 
 bool View::event(QEvent* e) {
+  if (e->type() == QEvent::NativeGesture) {
+    auto* g = static_cast<QNativeGestureEvent*>(e);
+    if (g->gestureType() != Qt::ZoomNativeGesture) return QWidget::event(e);
+    const Point p = convertPointToView(viewPointFromQtPoint(g->position()), nullptr);
+    dispatch(Event::magnifyEvent(p, g->value(), Event::modifierFlagsFromQt(int(g->modifiers())), window()));
+    return true;
+  }
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     QString text = toolTipForPoint(viewPointFromQtPoint(help->pos()));

@@ -225,6 +225,14 @@ public:
   // owner first, else the view's tool-tip string.
   QString toolTipForPoint(Point point);
 
+  // Whether a click that activates the window also acts on the view, and
+  // whether a press on the view may drag the window.
+  virtual bool acceptsFirstMouse(const Event* e) const { (void)e; return false; }
+  virtual bool mouseDownCanMoveWindow() const { return false; }
+  // Horizontal swipes arrive as scroll events only where a view asks.
+  virtual bool wantsScrollEventsForSwipeTrackingOnAxis(qint64 axis) const { (void)axis; return false; }
+  virtual bool wantsForwardedScrollEventsForAxis(qint64 axis) const { (void)axis; return false; }
+
   // Builds a platform event from a Qt mouse event on this widget.
   Event eventFromQMouseEvent(const QMouseEvent& e, EventType type, int clickCount) const;
 

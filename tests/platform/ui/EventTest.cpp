@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 
 #include "platform/ui/Cursor.h"
@@ -679,4 +680,40 @@ TEST(FirstResponderTest, ResignAndBecomeAsThePlatformDoes) {
   EXPECT_EQ(w.firstResponder(), &w);
   w.sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::A));
   EXPECT_TRUE(w.makeFirstResponder(nullptr));
+}
+
+namespace {
+class PinchView : public View {
+public:
+  using View::View;
+  void magnifyWithEvent(const Event& e) override {
+    magnifications.push_back(e.magnification());
+    locals.push_back(convertPointFromView(e.locationInWindow(), nullptr));
+  }
+  std::vector<double> magnifications;
+  std::vector<Point> locals;
+};
+}  // namespace
+
+TEST(MagnifyTest, PinchesReachTheViewUnderThePointer) {
+  Window w(Rect{0, 0, 100, 100});
+  auto* v = new PinchView(Rect{50, 0, 50, 100});
+  w.contentView()->addSubview(v);
+  w.sendEvent(Event::magnifyEvent({60, 10}, 0.1));
+  w.sendEvent(Event::magnifyEvent({10, 10}, 0.1));  // not over v
+  ASSERT_EQ(v->magnifications.size(), 1u);
+  EXPECT_EQ(v->locals[0], (Point{10, 10}));
+
+  // From Qt: a zoom gesture at Qt (5, 90) of v is 10 up from its bottom.
+  QNativeGestureEvent zoom(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(5, 90),
+                           QPointF(5, 90), QPointF(5, 90), -0.05, QPointF());
+  QApplication::sendEvent(v, &zoom);
+  ASSERT_EQ(v->magnifications.size(), 2u);
+  EXPECT_DOUBLE_EQ(v->magnifications[1], -0.05);
+  EXPECT_EQ(v->locals[1], (Point{5, 10}));
+  // Other gestures are not pinches.
+  QNativeGestureEvent rotate(Qt::RotateNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(5, 90),
+                             QPointF(5, 90), QPointF(5, 90), 10, QPointF());
+  QApplication::sendEvent(v, &rotate);
+  EXPECT_EQ(v->magnifications.size(), 2u);
 }
