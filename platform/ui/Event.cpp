@@ -1,6 +1,7 @@
 #include "platform/ui/Event.h"
 
 #include <QKeyEvent>
+#include <cmath>
 #include <utility>
 
 namespace platform {
@@ -41,6 +42,16 @@ Event Event::scrollEvent(Point location, double dx, double dy, bool precise, Eve
   e.scrollingDeltaY_ = dy;
   e.precise_ = precise;
   e.phase_ = phase;
+  e.modifierFlags_ = flags;
+  e.window_ = window;
+  return e;
+}
+
+Event Event::magnifyEvent(Point location, double magnification, uint64_t flags, Window* window) {
+  Event e;
+  e.type_ = EventType::Magnify;
+  e.location_ = location;
+  e.magnification_ = std::isfinite(magnification) ? magnification : 0;
   e.modifierFlags_ = flags;
   e.window_ = window;
   return e;

@@ -32,6 +32,7 @@ enum class EventType {
   OtherMouseDown = 25,
   OtherMouseUp = 26,
   OtherMouseDragged = 27,
+  Magnify = 30,
 };
 
 // Modifier bits as the platform numbers them. On Linux the Ctrl key is
@@ -93,6 +94,10 @@ public:
   static Event keyEvent(EventType type, uint16_t keyCode, uint64_t modifierFlags = 0);
   static Event scrollEvent(Point locationInWindow, double scrollingDeltaX, double scrollingDeltaY, bool precise = false,
                            EventPhase phase = EventPhase::None, uint64_t modifierFlags = 0, Window* window = nullptr);
+  // A pinch: `magnification` is the change of scale since the last event
+  // (0.1 for ten per cent larger).
+  static Event magnifyEvent(Point locationInWindow, double magnification, uint64_t modifierFlags = 0,
+                            Window* window = nullptr);
   static Event enterExitEvent(EventType type, Point locationInWindow, std::shared_ptr<TrackingArea> area,
                               Window* window = nullptr);
 
@@ -121,6 +126,7 @@ public:
   double scrollingDeltaX() const { return scrollingDeltaX_; }
   double scrollingDeltaY() const { return scrollingDeltaY_; }
   bool hasPreciseScrollingDeltas() const { return precise_; }
+  double magnification() const { return magnification_; }
   EventPhase phase() const { return phase_; }
   EventPhase momentumPhase() const { return momentumPhase_; }
   const std::shared_ptr<TrackingArea>& trackingArea() const { return trackingArea_; }
@@ -142,6 +148,7 @@ private:
   bool isARepeat_ = false;
   double scrollingDeltaX_ = 0, scrollingDeltaY_ = 0;
   bool precise_ = false;
+  double magnification_ = 0;
   EventPhase phase_ = EventPhase::None, momentumPhase_ = EventPhase::None;
   std::shared_ptr<TrackingArea> trackingArea_;
 };

@@ -463,7 +463,9 @@ void Layer::renderSelf(QPainter& p, double now, const std::function<void(QPainte
 
   if (shadowOpacity_ > 0 && shadowColor_.alpha > 0 && (backgroundColor_.alpha > 0 || !contents_.isNull())) {
     // A soft shadow from stacked, growing outlines.
-    const int steps = std::max(1, int(std::ceil(shadowRadius_)));
+    // A few rings are enough for the look; a huge radius must not cost a
+    // fill per point.
+    const int steps = std::clamp(int(std::ceil(std::min(shadowRadius_, 64.0))), 1, 16);
     QColor c = qcolor(shadowColor_);
     c.setAlphaF(float(shadowColor_.alpha * shadowOpacity_ / steps));
     p.save();

@@ -32,6 +32,7 @@ ZK_FORWARD(keyDown)
 ZK_FORWARD(keyUp)
 ZK_FORWARD(flagsChanged)
 ZK_FORWARD(cursorUpdate)
+ZK_FORWARD(magnifyWithEvent)
 #undef ZK_FORWARD
 
 void Responder::dispatchEvent(const Event& e) {
@@ -53,6 +54,7 @@ void Responder::dispatchEvent(const Event& e) {
     case EventType::KeyUp: keyUp(e); break;
     case EventType::FlagsChanged: flagsChanged(e); break;
     case EventType::CursorUpdate: cursorUpdate(e); break;
+    case EventType::Magnify: magnifyWithEvent(e); break;
   }
 }
 

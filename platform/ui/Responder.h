@@ -64,6 +64,7 @@ public:
   virtual void keyUp(const Event& e);
   virtual void flagsChanged(const Event& e);
   virtual void cursorUpdate(const Event& e);
+  virtual void magnifyWithEvent(const Event& e);
 
   // Turns key-down events into insertText / doCommandBySelector calls with
   // the platform's standard key bindings.

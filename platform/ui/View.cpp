@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -293,7 +294,11 @@ void View::setNeedsDisplay(bool flag) {
 
 void View::setNeedsDisplayInRect(const Rect& r) {
   needsDisplay_ = true;
-  QPointF a = qtPointFromViewPoint(r.origin), b = qtPointFromViewPoint({r.maxX(), r.maxY()});
+  // Only the part inside the bounds can be shown; clipping first also keeps
+  // the widget rectangle inside int range.
+  const Rect inside = r.standardized().intersection(bounds());
+  if (inside.isEmpty()) return;
+  QPointF a = qtPointFromViewPoint(inside.origin), b = qtPointFromViewPoint({inside.maxX(), inside.maxY()});
   update(QRectF(a, b).normalized().toAlignedRect());
 }
 
@@ -335,8 +340,12 @@ void View::paintEvent(QPaintEvent* e) {
 QImage View::imageForBounds(double scale) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   Layer::flushPendingLayouts();
-  const int w = std::clamp(int(std::ceil(frame_.width() * scale)), 0, 16384);
-  const int h = std::clamp(int(std::ceil(frame_.height() * scale)), 0, 16384);
+  const double pw = std::ceil(std::max(0.0, frame_.width() * scale));
+  const double ph = std::ceil(std::max(0.0, frame_.height() * scale));
+  // No side over 16384 and no more than 64 M pixels (256 MB): an oversized
+  // view renders nothing rather than a part of itself.
+  if (!(pw <= 16384 && ph <= 16384) || pw * ph > 64.0 * 1024 * 1024) return QImage();
+  const int w = int(pw), h = int(ph);
   QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   if (w == 0 || h == 0) return img;
@@ -678,6 +687,7 @@ void View::dispatch(const Event& e) {
       return;
     case EventType::MouseMoved:
     case EventType::ScrollWheel:
+    case EventType::Magnify:
       if (View* target = root->hitTest(e.locationInWindow())) target->dispatchEvent(e);
       return;
     default: dispatchEvent(e); return;
@@ -756,6 +766,13 @@ void View::leaveEvent(QEvent* e) {
 }
 
 bool View::event(QEvent* e) {
+  if (e->type() == QEvent::NativeGesture) {
+    auto* g = static_cast<QNativeGestureEvent*>(e);
+    if (g->gestureType() != Qt::ZoomNativeGesture) return QWidget::event(e);
+    const Point p = convertPointToView(viewPointFromQtPoint(g->position()), nullptr);
+    dispatch(Event::magnifyEvent(p, g->value(), Event::modifierFlagsFromQt(int(g->modifiers())), window()));
+    return true;
+  }
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     QString text = toolTipForPoint(viewPointFromQtPoint(help->pos()));

@@ -113,7 +113,9 @@ public:
   void setNeedsDisplayInRect(const Rect& rect);
   bool needsDisplay() const { return needsDisplay_; }
   virtual void drawRect(const Rect& dirtyRect, GraphicsContext& context);
-  // Renders the view and its subviews offscreen (scale: pixels per point).
+  // Renders the view and its subviews offscreen (scale: pixels per point),
+  // top row first; a null image when a side would exceed 16384 pixels or the
+  // whole 64 M pixels.
   QImage imageForBounds(double scale = 1.0);
 
   // Conversions. A null view means window coordinates (without a window, the
@@ -222,6 +224,14 @@ public:
   // The text a tool tip at `point` (own coordinates) shows: a rectangle's
   // owner first, else the view's tool-tip string.
   QString toolTipForPoint(Point point);
+
+  // Whether a click that activates the window also acts on the view, and
+  // whether a press on the view may drag the window.
+  virtual bool acceptsFirstMouse(const Event* e) const { (void)e; return false; }
+  virtual bool mouseDownCanMoveWindow() const { return false; }
+  // Horizontal swipes arrive as scroll events only where a view asks.
+  virtual bool wantsScrollEventsForSwipeTrackingOnAxis(qint64 axis) const { (void)axis; return false; }
+  virtual bool wantsForwardedScrollEventsForAxis(qint64 axis) const { (void)axis; return false; }
 
   // Builds a platform event from a Qt mouse event on this widget.
   Event eventFromQMouseEvent(const QMouseEvent& e, EventType type, int clickCount) const;

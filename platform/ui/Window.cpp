@@ -170,6 +170,9 @@ void Window::sendEvent(const Event& in) {
     case EventType::ScrollWheel:
       if (View* target = hitView(e.locationInWindow())) target->scrollWheel(e);
       return;
+    case EventType::Magnify:
+      if (View* target = hitView(e.locationInWindow())) target->magnifyWithEvent(e);
+      return;
     case EventType::KeyDown:
     case EventType::KeyUp:
     case EventType::FlagsChanged: firstResponder()->dispatchEvent(e); return;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 
 #include "platform/ui/Cursor.h"
@@ -638,4 +639,81 @@ TEST(ToolTipTest, RectanglesAskTheirOwner) {
   QHelpEvent help(QEvent::ToolTip, QPoint(10, 95), QPoint(10, 95));
   EXPECT_TRUE(QApplication::sendEvent(&v, &help));
   EXPECT_EQ(owner.lastPoint, (Point{10, 5}));
+}
+
+namespace {
+class Stubborn : public View {
+public:
+  using View::View;
+  bool acceptsFirstResponder() const override { return true; }
+  bool resignFirstResponder() override { return letGo; }
+  bool becomeFirstResponder() override { return willing; }
+  bool letGo = true, willing = true;
+};
+}  // namespace
+
+TEST(FirstResponderTest, ResignAndBecomeAsThePlatformDoes) {
+  Window w(Rect{0, 0, 100, 100});
+  auto* x = new Stubborn(Rect{0, 0, 10, 10});
+  auto* y = new Stubborn(Rect{20, 0, 10, 10});
+  w.contentView()->addSubview(x);
+  w.contentView()->addSubview(y);
+  EXPECT_EQ(w.firstResponder(), &w);
+  EXPECT_TRUE(w.makeFirstResponder(x));
+  EXPECT_EQ(w.firstResponder(), x);
+  // Refusing to resign keeps it and fails.
+  x->letGo = false;
+  EXPECT_FALSE(w.makeFirstResponder(y));
+  EXPECT_EQ(w.firstResponder(), x);
+  x->letGo = true;
+  // Refusing to become leaves the window, and still succeeds.
+  y->willing = false;
+  EXPECT_TRUE(w.makeFirstResponder(y));
+  EXPECT_EQ(w.firstResponder(), &w);
+  // A first responder that leaves the window, or is destroyed, stops being one.
+  y->willing = true;
+  EXPECT_TRUE(w.makeFirstResponder(y));
+  y->setHidden(true);
+  EXPECT_EQ(w.firstResponder(), &w);
+  EXPECT_TRUE(w.makeFirstResponder(x));
+  delete x;
+  EXPECT_EQ(w.firstResponder(), &w);
+  w.sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::A));
+  EXPECT_TRUE(w.makeFirstResponder(nullptr));
+}
+
+namespace {
+class PinchView : public View {
+public:
+  using View::View;
+  void magnifyWithEvent(const Event& e) override {
+    magnifications.push_back(e.magnification());
+    locals.push_back(convertPointFromView(e.locationInWindow(), nullptr));
+  }
+  std::vector<double> magnifications;
+  std::vector<Point> locals;
+};
+}  // namespace
+
+TEST(MagnifyTest, PinchesReachTheViewUnderThePointer) {
+  Window w(Rect{0, 0, 100, 100});
+  auto* v = new PinchView(Rect{50, 0, 50, 100});
+  w.contentView()->addSubview(v);
+  w.sendEvent(Event::magnifyEvent({60, 10}, 0.1));
+  w.sendEvent(Event::magnifyEvent({10, 10}, 0.1));  // not over v
+  ASSERT_EQ(v->magnifications.size(), 1u);
+  EXPECT_EQ(v->locals[0], (Point{10, 10}));
+
+  // From Qt: a zoom gesture at Qt (5, 90) of v is 10 up from its bottom.
+  QNativeGestureEvent zoom(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(5, 90),
+                           QPointF(5, 90), QPointF(5, 90), -0.05, QPointF());
+  QApplication::sendEvent(v, &zoom);
+  ASSERT_EQ(v->magnifications.size(), 2u);
+  EXPECT_DOUBLE_EQ(v->magnifications[1], -0.05);
+  EXPECT_EQ(v->locals[1], (Point{5, 10}));
+  // Other gestures are not pinches.
+  QNativeGestureEvent rotate(Qt::RotateNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(5, 90),
+                             QPointF(5, 90), QPointF(5, 90), 10, QPointF());
+  QApplication::sendEvent(v, &rotate);
+  EXPECT_EQ(v->magnifications.size(), 2u);
 }
