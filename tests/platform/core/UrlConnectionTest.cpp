@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -11,7 +10,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,14 +40,15 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
 void spinFor(int ms) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  while (clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 // An HTTP server on 127.0.0.1 with its own thread. Handlers that hold a
 // request open wait on hold(), which ends when the test releases them (or at
 // teardown), so no handler outlives the server.
 class LoopbackServer {
-public:
+ public:
   explicit LoopbackServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
       : server_(std::move(server)) {
     // One request per connection: stop() need not wait out idle keep-alives.
@@ -95,7 +94,7 @@ public:
     return seen_;
   }
 
-private:
+ private:
   std::unique_ptr<httplib::Server> server_;
   int port_ = -1;
   std::thread thread_;
@@ -120,7 +119,7 @@ void chunked(httplib::Response& res, std::string body, const char* type = "appli
 
 // Records what a connection tells, as short lines.
 class Recorder : public UrlConnectionDelegate {
-public:
+ public:
   void didReceiveResponse(UrlConnection& c, const UrlResponse& r) override {
     events << QStringLiteral("response %1").arg(r.statusCode());
     response = r;
@@ -214,7 +213,8 @@ TEST(UrlConnection, BodyArrivesAsSentAndHttpErrorsAreAnswers) {
   LoopbackServer server;
   // A gzip body stays gzip: we asked for the identity encoding, so nobody
   // inflates it behind the caller's back.
-  const std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b\x04\x00\x43\xbe\xb7\xe8\x01\x00\x00\x00", 21);
+  const std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b\x04\x00\x43\xbe\xb7\xe8\x01\x00\x00\x00",
+                       21);
   server.http().Get("/gz", [&](const httplib::Request&, httplib::Response& res) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(gz, "application/octet-stream");
@@ -227,8 +227,11 @@ TEST(UrlConnection, BodyArrivesAsSentAndHttpErrorsAreAnswers) {
     res.status = 500;
     res.set_content("oops", "text/plain");
   });
-  server.http().Get("/stream", [](const httplib::Request&, httplib::Response& res) { chunked(res, std::string(100, 'c')); });
-  server.http().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+  server.http().Get("/stream", [](const httplib::Request&, httplib::Response& res) {
+    chunked(res, std::string(100, 'c'));
+  });
+  server.http().Get(
+      "/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
 
   Loaded gzip = load(UrlRequest(server.url(QStringLiteral("/gz"))));
   EXPECT_EQ(gzip.body, QByteArray::fromStdString(gz));
@@ -261,19 +264,21 @@ TEST(UrlConnection, PostSendsTheFormBody) {
   });
 
   UrlRequest request(server.url(QStringLiteral("/login")));
-  request.setFormFields({{QStringLiteral("id"), QStringLiteral("a@b.jp")}, {QStringLiteral("pw"), QStringLiteral("x y&z=本")}});
+  request.setFormFields(
+      {{QStringLiteral("id"), QStringLiteral("a@b.jp")}, {QStringLiteral("pw"), QStringLiteral("x y&z=本")}});
   EXPECT_EQ(request.httpMethod(), QByteArray("POST"));
 
   bool done = false;
   QByteArray body;
   UrlResponse response;
   Error error;
-  UrlConnection::sendAsynchronousRequest(request, [&](const UrlResponse& r, const QByteArray& b, const Error& e) {
-    response = r;
-    body = b;
-    error = e;
-    done = true;
-  });
+  UrlConnection::sendAsynchronousRequest(request,
+                                         [&](const UrlResponse& r, const QByteArray& b, const Error& e) {
+                                           response = r;
+                                           body = b;
+                                           error = e;
+                                           done = true;
+                                         });
   EXPECT_FALSE(done);
   ASSERT_TRUE(spinUntil([&] { return done; }));
   EXPECT_TRUE(error.isNull());
@@ -289,7 +294,8 @@ TEST(UrlConnection, PostSendsTheFormBody) {
 TEST(UrlConnection, RedirectsAreFollowedAndNothingIsCached) {
   LoopbackServer server;
   std::atomic<int> hits{0};
-  server.http().Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/moved", 302); });
+  server.http().Get("/old",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/moved", 302); });
   server.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("/files/book.zip", 301);
   });
@@ -300,7 +306,8 @@ TEST(UrlConnection, RedirectsAreFollowedAndNothingIsCached) {
     res.set_header("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT");
     res.set_content(std::to_string(++hits), "application/zip");
   });
-  server.http().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
+  server.http().Get("/loop",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
 
   Loaded first = load(UrlRequest(server.url(QStringLiteral("/old"))));
   EXPECT_EQ(first.shape, (QStringList{"response 200", "data", "finished"}));
@@ -403,11 +410,12 @@ TEST(UrlConnection, IdleTimeOutEndsAStalledLoad) {
     res.set_content("late", "text/plain");
   });
   server.http().Get("/stalls", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(100, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset == 0) return sink.write("0123456789", 10);
-      server.hold();
-      return false;
-    });
+    res.set_content_provider(100, "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset == 0) return sink.write("0123456789", 10);
+                               server.hold();
+                               return false;
+                             });
   });
   const QString timedOut = QStringLiteral("failed %1").arg(UrlErrorTimedOut);
 
@@ -425,7 +433,8 @@ TEST(UrlConnection, IdleTimeOutEndsAStalledLoad) {
 
 TEST(UrlConnection, NothingIsToldAfterCancelOrDestruction) {
   LoopbackServer server;
-  server.http().Get("/big", [](const httplib::Request&, httplib::Response& res) { chunked(res, std::string(4000, 'b')); });
+  server.http().Get(
+      "/big", [](const httplib::Request&, httplib::Response& res) { chunked(res, std::string(4000, 'b')); });
 
   {  // cancelled before the loop runs
     Recorder rec;
@@ -467,10 +476,11 @@ TEST(UrlConnection, NothingIsToldAfterCancelOrDestruction) {
 TEST(UrlConnection, TransportFailuresAreToldWithoutAResponse) {
   LoopbackServer server;
   server.http().Get("/short", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(100, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset == 0) return sink.write("0123456789", 10);
-      return false;  // hangs up 90 bytes early
-    });
+    res.set_content_provider(100, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset == 0) return sink.write("0123456789", 10);
+                               return false;  // hangs up 90 bytes early
+                             });
   });
   const int closedPort = unusedPort();
   struct Case {
@@ -492,8 +502,8 @@ TEST(UrlConnection, TransportFailuresAreToldWithoutAResponse) {
   }
 
   Loaded cut = load(UrlRequest(server.url(QStringLiteral("/short"))));
-  EXPECT_EQ(cut.shape,
-            (QStringList{"response 200", "data", QStringLiteral("failed %1").arg(UrlErrorNetworkConnectionLost)}));
+  EXPECT_EQ(cut.shape, (QStringList{"response 200", "data",
+                                    QStringLiteral("failed %1").arg(UrlErrorNetworkConnectionLost)}));
 }
 
 namespace {
@@ -510,7 +520,8 @@ bool writeSelfSignedCertificate(const std::string& certPath, const std::string& 
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     ok = X509_sign(cert, key, EVP_sha256()) > 0;
   }
@@ -550,9 +561,10 @@ TEST(UrlConnection, UntrustedCertificatesAreRefused) {
 
   UrlResponse response;
   Error error;
-  EXPECT_TRUE(UrlConnection::sendSynchronousRequest(UrlRequest(server.url(QStringLiteral("/secret"), QStringLiteral("https"))),
-                                                    &response, &error)
-                  .isNull());
+  EXPECT_TRUE(
+      UrlConnection::sendSynchronousRequest(
+          UrlRequest(server.url(QStringLiteral("/secret"), QStringLiteral("https"))), &response, &error)
+          .isNull());
   EXPECT_EQ(error.code(), UrlErrorServerCertificateUntrusted);
   EXPECT_EQ(hits.load(), 0);
 }
@@ -563,12 +575,15 @@ TEST(UrlConnection, SynchronousRequestWaitsWithoutRunningOtherWork) {
     server.hold(300);  // long enough for anything queued to have had its chance
     res.set_content("state:" + req.body, "text/plain");
   });
-  server.http().Get("/quick", [](const httplib::Request&, httplib::Response& res) { res.set_content("q", "text/plain"); });
-  server.http().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+  server.http().Get(
+      "/quick", [](const httplib::Request&, httplib::Response& res) { res.set_content("q", "text/plain"); });
+  server.http().Get(
+      "/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
 
   bool timerRan = false, queuedRan = false;
   QTimer::singleShot(0, [&] { timerRan = true; });
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { queuedRan = true; }, Qt::QueuedConnection);
   Recorder other;
   UrlConnection otherConnection(UrlRequest(server.url(QStringLiteral("/quick"))), &other);
 
@@ -589,7 +604,8 @@ TEST(UrlConnection, SynchronousRequestWaitsWithoutRunningOtherWork) {
   ASSERT_TRUE(spinUntil([&] { return timerRan && queuedRan && other.ended(); }));
   EXPECT_EQ(other.shape(), (QStringList{"response 200", "data", "finished"}));
 
-  const QByteArray empty = UrlConnection::sendSynchronousRequest(UrlRequest(server.url(QStringLiteral("/empty"))), &response, &error);
+  const QByteArray empty = UrlConnection::sendSynchronousRequest(
+      UrlRequest(server.url(QStringLiteral("/empty"))), &response, &error);
   EXPECT_FALSE(empty.isNull());
   EXPECT_TRUE(empty.isEmpty());
 
@@ -598,7 +614,9 @@ TEST(UrlConnection, SynchronousRequestWaitsWithoutRunningOtherWork) {
   EXPECT_TRUE(failed.isNull());
   EXPECT_EQ(error.code(), UrlErrorCannotConnectToHost);
   EXPECT_EQ(response.statusCode(), -1);
-  EXPECT_TRUE(UrlConnection::sendSynchronousRequest(UrlRequest(QUrl(QStringLiteral("ftp://x/"))), nullptr, nullptr).isNull());
+  EXPECT_TRUE(
+      UrlConnection::sendSynchronousRequest(UrlRequest(QUrl(QStringLiteral("ftp://x/"))), nullptr, nullptr)
+          .isNull());
 }
 
 TEST(UrlResponse, SuggestedFileNameIsOneSafeComponent) {
@@ -612,23 +630,38 @@ TEST(UrlResponse, SuggestedFileNameIsOneSafeComponent) {
       {"http://h", nullptr, "Unknown"},
       {"http://h/get", "attachment; filename=\"a; b.zip\"", "a; b.zip"},
       {"http://h/get", "attachment; filename=plain.zip", "plain.zip"},
-      {"http://h/get", "attachment; filename*=UTF-8''%E6%9C%AC%201.zip; filename=\"fallback.zip\"", "本 1.zip"},
+      {"http://h/get", "attachment; filename*=UTF-8''%E6%9C%AC%201.zip; filename=\"fallback.zip\"",
+       "本 1.zip"},
       {"http://h/get", "attachment; filename=\"fallback.zip\"; filename*=utf-8''%E6%9C%AC.zip", "本.zip"},
       {"http://h/get", "attachment; filename*=iso-8859-1'en'caf%E9.txt", "café.txt"},
       {"http://h/get", "attachment; filename=\"../../.bashrc\"", ".bashrc"},
       {"http://h/get", "attachment; filename=\"..\\\\..\\\\evil.exe\"", "evil.exe"},
       {"http://h/get", "attachment; filename=\"..\"", "Unknown"},
       {"http://h/get", "attachment; filename=\"/\"", "Unknown"},
-      {"http://h/get", "attachment; filename=\"a\x01\x1f" "b.zip \"", "ab.zip"},
+      {"http://h/get",
+       "attachment; filename=\"a\x01\x1f"
+       "b.zip \"",
+       "ab.zip"},
       {"http://h/dir/%2E%2E", nullptr, "Unknown"},
       {"http://h/dir/a%2Fb.zip", nullptr, "b.zip"},
       {"http://h/from-url.zip", "inline", "from-url.zip"},
   };
+  // Names the file system cannot hold are shortened at a character boundary.
+  const QString longStem = QString(200, QChar(u'a')) + QStringLiteral("本本本本本本本本本本本本本本本本本本本本\U0001F600");
+  EXPECT_EQ(UrlResponse::safeFileName(longStem + QStringLiteral(".zkdl")),
+            QString(200, QChar(u'a')) + QStringLiteral("本本本本本本本本本本本本本本本本.zkdl"));  // 200 + 48 + 5 bytes
+  EXPECT_EQ(UrlResponse::safeFileName(QString(300, QChar(u'b'))), QString(255, QChar(u'b')));
+  EXPECT_EQ(UrlResponse::safeFileName(QString(252, QChar(u'c')) + QStringLiteral("\U0001F600")),
+            QString(252, QChar(u'c')));  // the 4-byte character is not split
+  EXPECT_EQ(UrlResponse::safeFileName(QString(255, QChar(u'd'))), QString(255, QChar(u'd')));
+
   for (const auto& c : cases) {
     HttpHeaderFields headers;
-    if (c.disposition) headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray(c.disposition)));
+    if (c.disposition)
+      headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray(c.disposition)));
     UrlResponse r(QUrl(QString::fromUtf8(c.url)), 200, headers);
-    EXPECT_EQ(r.suggestedFilename(), QString::fromUtf8(c.name)) << c.url << " " << (c.disposition ? c.disposition : "");
+    EXPECT_EQ(r.suggestedFilename(), QString::fromUtf8(c.name))
+        << c.url << " " << (c.disposition ? c.disposition : "");
   }
 }
 
@@ -636,10 +669,18 @@ TEST(UrlResponse, LengthsAndRangesAreReadStrictly) {
   struct LengthCase {
     const char* value;
     qint64 expected;
-  } lengths[] = {{"123", 123},  {" 42 ", 42}, {"0", 0},   {"-5", -1},  {"12a", -1},
-                 {"", -1},      {"+7", -1},   {"99999999999999999999", -1}, {"9223372036854775807", 9223372036854775807LL}};
+  } lengths[] = {{"123", 123},
+                 {" 42 ", 42},
+                 {"0", 0},
+                 {"-5", -1},
+                 {"12a", -1},
+                 {"", -1},
+                 {"+7", -1},
+                 {"99999999999999999999", -1},
+                 {"9223372036854775807", 9223372036854775807LL}};
   for (const auto& c : lengths) {
-    UrlResponse r(QUrl(QStringLiteral("http://h/x")), 200, {qMakePair(QByteArray("content-length"), QByteArray(c.value))});
+    UrlResponse r(QUrl(QStringLiteral("http://h/x")), 200,
+                  {qMakePair(QByteArray("content-length"), QByteArray(c.value))});
     EXPECT_EQ(r.expectedContentLength(), c.expected) << c.value;
   }
   EXPECT_EQ(UrlResponse(QUrl(QStringLiteral("http://h/x")), 200, {}).expectedContentLength(), -1);
@@ -675,6 +716,7 @@ TEST(UrlRequest, HeadersAndFormEncoding) {
 
   EXPECT_EQ(UrlRequest::formEncode({{QStringLiteral("k"), QStringLiteral(":/?#[]@!$&'()*+,;=%")}}),
             QByteArray("k=%3A%2F%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2B%2C%3B%3D%25"));
-  EXPECT_EQ(UrlRequest::formEncode({{QStringLiteral("a-b._~"), QStringLiteral("Az09")}, {QStringLiteral("e"), QString()}}),
+  EXPECT_EQ(UrlRequest::formEncode(
+                {{QStringLiteral("a-b._~"), QStringLiteral("Az09")}, {QStringLiteral("e"), QString()}}),
             QByteArray("a-b._~=Az09&e="));
 }
