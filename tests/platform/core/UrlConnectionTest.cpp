@@ -501,6 +501,26 @@ TEST(UrlConnection, TransportFailuresAreToldWithoutAResponse) {
     EXPECT_FALSE(got.error.userInfo().value(UrlErrorFailingUrlStringKey).toString().contains(u"secret"));
   }
 
+  // The block form completes once, with the error and no body.
+  int completions = 0;
+  Error asyncError;
+  QByteArray asyncBody("stale");
+  UrlResponse asyncResponse(QUrl(QStringLiteral("http://stale/")), 200, {});
+  UrlConnection::sendAsynchronousRequest(
+      UrlRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort))),
+      [&](const UrlResponse& r, const QByteArray& b, const Error& e) {
+        ++completions;
+        asyncResponse = r;
+        asyncBody = b;
+        asyncError = e;
+      });
+  ASSERT_TRUE(spinUntil([&] { return completions > 0; }));
+  spinFor(50);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(asyncError.code(), UrlErrorCannotConnectToHost);
+  EXPECT_TRUE(asyncBody.isNull());
+  EXPECT_EQ(asyncResponse.statusCode(), -1);
+
   Loaded cut = load(UrlRequest(server.url(QStringLiteral("/short"))));
   EXPECT_EQ(cut.shape, (QStringList{"response 200", "data",
                                     QStringLiteral("failed %1").arg(UrlErrorNetworkConnectionLost)}));
