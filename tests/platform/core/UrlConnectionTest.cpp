@@ -429,6 +429,13 @@ TEST(UrlConnection, IdleTimeOutEndsAStalledLoad) {
   Loaded stalled = load(UrlRequest(server.url(QStringLiteral("/stalls")), 0.4));
   EXPECT_EQ(stalled.shape, (QStringList{"response 200", "data", timedOut}));
   EXPECT_EQ(stalled.body, QByteArray("0123456789"));
+
+  // The synchronous form keeps the same time-out on its worker thread.
+  Error error;
+  EXPECT_TRUE(UrlConnection::sendSynchronousRequest(UrlRequest(server.url(QStringLiteral("/silent")), 0.4),
+                                                    nullptr, &error)
+                  .isNull());
+  EXPECT_EQ(error.code(), UrlErrorTimedOut);
 }
 
 TEST(UrlConnection, NothingIsToldAfterCancelOrDestruction) {
@@ -667,9 +674,11 @@ TEST(UrlResponse, SuggestedFileNameIsOneSafeComponent) {
       {"http://h/from-url.zip", "inline", "from-url.zip"},
   };
   // Names the file system cannot hold are shortened at a character boundary.
-  const QString longStem = QString(200, QChar(u'a')) + QStringLiteral("本本本本本本本本本本本本本本本本本本本本\U0001F600");
+  const QString longStem =
+      QString(200, QChar(u'a')) + QStringLiteral("本本本本本本本本本本本本本本本本本本本本\U0001F600");
   EXPECT_EQ(UrlResponse::safeFileName(longStem + QStringLiteral(".zkdl")),
-            QString(200, QChar(u'a')) + QStringLiteral("本本本本本本本本本本本本本本本本.zkdl"));  // 200 + 48 + 5 bytes
+            QString(200, QChar(u'a')) +
+                QStringLiteral("本本本本本本本本本本本本本本本本.zkdl"));  // 200 + 48 + 5 bytes
   EXPECT_EQ(UrlResponse::safeFileName(QString(300, QChar(u'b'))), QString(255, QChar(u'b')));
   EXPECT_EQ(UrlResponse::safeFileName(QString(252, QChar(u'c')) + QStringLiteral("\U0001F600")),
             QString(252, QChar(u'c')));  // the 4-byte character is not split
