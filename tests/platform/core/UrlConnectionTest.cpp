@@ -3,10 +3,13 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
@@ -550,7 +553,13 @@ bool writeSelfSignedCertificate(const std::string& certPath, const std::string& 
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
                                -1, -1, 0);
     X509_set_issuer_name(cert, name);
-    ok = X509_sign(cert, key, EVP_sha256()) > 0;
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    ok = san && X509_add_ext(cert, san, -1) == 1;
+    X509_EXTENSION_free(san);
+    ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
   }
   if (ok) {
     FILE* f = fopen(certPath.c_str(), "w");
@@ -594,6 +603,55 @@ TEST(UrlConnection, UntrustedCertificatesAreRefused) {
           .isNull());
   EXPECT_EQ(error.code(), UrlErrorServerCertificateUntrusted);
   EXPECT_EQ(hits.load(), 0);
+}
+
+TEST(UrlConnection, TrustedCertificatesWorkAndHttpsNeverFallsBackToHttp) {
+  const auto dir = zktest::makeTempDir("tls");
+  const std::string certPath = (dir / "cert.pem").string(), keyPath = (dir / "key.pem").string();
+  ASSERT_TRUE(writeSelfSignedCertificate(certPath, keyPath));
+  // Trusted for this test only, as a root of the system would be.
+  const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration trusting = saved;
+  trusting.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(certPath)));
+  QSslConfiguration::setDefaultConfiguration(trusting);
+  struct Restore {
+    QSslConfiguration config;
+    ~Restore() { QSslConfiguration::setDefaultConfiguration(config); }
+  } restore{saved};
+
+  LoopbackServer plain;
+  std::atomic<int> plainHits{0};
+  plain.http().Get("/x", [&](const httplib::Request&, httplib::Response& res) {
+    ++plainHits;
+    res.set_content("insecure", "text/plain");
+  });
+  auto tls = std::make_unique<httplib::SSLServer>(certPath.c_str(), keyPath.c_str());
+  ASSERT_TRUE(tls->is_valid());
+  LoopbackServer server(std::move(tls));
+  server.http().Get("/book", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  server.http().Get("/moved",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/book", 302); });
+  const std::string downgrade = plain.url(QStringLiteral("/x")).toString().toStdString();
+  server.http().Get("/downgrade", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(downgrade, 302);
+  });
+
+  Loaded got = load(UrlRequest(server.url(QStringLiteral("/moved"), QStringLiteral("https"))));
+  EXPECT_EQ(got.shape, (QStringList{"response 200", "data", "finished"}));
+  EXPECT_EQ(got.body, QByteArray("secure"));
+  EXPECT_EQ(got.response.url().scheme(), QStringLiteral("https"));
+
+  Error error;
+  EXPECT_EQ(UrlConnection::sendSynchronousRequest(
+                UrlRequest(server.url(QStringLiteral("/book"), QStringLiteral("https"))), nullptr, &error),
+            QByteArray("secure"));
+  EXPECT_TRUE(error.isNull());
+
+  Loaded refused = load(UrlRequest(server.url(QStringLiteral("/downgrade"), QStringLiteral("https"))));
+  EXPECT_EQ(refused.shape, QStringList{QStringLiteral("failed %1").arg(UrlErrorInsecureRedirect)});
+  EXPECT_EQ(plainHits.load(), 0);
 }
 
 TEST(UrlConnection, SynchronousRequestWaitsWithoutRunningOtherWork) {
