@@ -56,14 +56,18 @@ class LoopbackServer {
       : server_(std::move(server)) {
     // One request per connection: stop() need not wait out idle keep-alives.
     server_->set_keep_alive_max_count(1);
+    // Listening from here on; connections wait in the backlog until the
+    // accept loop runs.
     port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = std::thread([this] {
+      server_->listen_after_bind();
+      ended_ = true;
+    });
   }
   ~LoopbackServer() {
     release();
+    // stop() does nothing before the accept loop has begun.
+    while (!server_->is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
     thread_.join();
   }
@@ -101,6 +105,7 @@ class LoopbackServer {
   std::unique_ptr<httplib::Server> server_;
   int port_ = -1;
   std::thread thread_;
+  std::atomic<bool> ended_{false};
   std::mutex mutex_;
   std::condition_variable cv_;
   bool released_ = false;
