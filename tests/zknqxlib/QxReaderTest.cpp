@@ -121,7 +121,8 @@ Sample FullSample(int format, const std::string& magic = "") {
 
   const PageImage thumb = JpegImage(12, 16, 3, "EJPG", 4), spine = JpegImage(4, 16, 1, "EIDG", 5);
   const PageImage cover = CabImage(PaletteImage(9, 12), CabCompression::MsZip, "HFJP");
-  const PageImage picture = HvqImage(16, 16, "HVQ5 1.0", false), copyright = JpegImage(8, 8, 3, "ECNG", 6);
+  // 18 pixels wide and untrimmed: the bitmap rows need padding.
+  const PageImage picture = HvqImage(18, 16, "HVQ5 1.0", false), copyright = JpegImage(8, 8, 3, "ECNG", 6);
   b.typeImages = {{0, {{1, 2, 3, 4, 5}}, thumb.stored},
                   {1, {}, spine.stored},
                   {0x82, {{0, 0, 12, 9, 6}, {6, 0, 12, 9, 7}}, cover.stored},

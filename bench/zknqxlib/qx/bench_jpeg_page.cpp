@@ -1,6 +1,7 @@
 // JPEG page decode into a bitmap, beside djpeg (libjpeg-turbo-progs) writing a
 // BMP of the same JPEG stream. djpeg runs as a process per iteration; the
 // 8 x 8 case measures that start-up cost, to be subtracted when comparing.
+// Also: opening a 500-page book with a large cover in its header region.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "tools/qxwriter/QxWriter.h"
+#include "zknqxlib/ebook/CEbookBookQX.h"
 #include "zknqxlib/ebook/EbookPageCodecs.h"
 
 extern char** environ;
@@ -120,6 +122,46 @@ BENCHMARK(BM_DecodeJpegPageColour)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchma
 BENCHMARK(BM_DjpegColour)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJpegPageGrey)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DjpegGrey)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 500 pages of 1 KiB, two chapters per ten pages, a 2-megapixel cover.
+std::string BookOf(int format) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[format];
+  if (path.empty()) {
+    qxwriter::Book book;
+    book.format = format;
+    book.bodyVersion = "1.0";
+    const Bytes image = qxwriter::MakeJpegPage(qxwriter::EncodeJpeg(PageImage(16, 16, 3), 90), 16, 16);
+    for (uint16_t j = 0; j < 500; ++j) {
+      qxwriter::Page page;
+      page.displayNumber = uint16_t(j + 1);
+      page.image = image;
+      page.image.resize(1024, 0);
+      if (j % 3 == 0) page.jumps = {{0, 0, 10, 10, uint16_t(j + 1)}};
+      book.pages.push_back(page);
+      if (j % 5 == 0) book.chapters.push_back({"Chapter", uint32_t(j + 1), j, 0});
+    }
+    book.typeImages = {{2, {}, SampleOf(2, 3).page}, {0, {}, image}};
+    path = (std::filesystem::temp_directory_path() /
+            ("zk-bench-jpeg-" + std::to_string(getpid()) + "-book" + std::to_string(format) + ".zknx"))
+               .string();
+    qxwriter::WriteFile(path, qxwriter::WriteBook(book));
+  }
+  return path;
+}
+
+void BM_OpenBook500Pages(benchmark::State& state) {
+  const std::string path = BookOf(int(state.range(0)));
+  for (auto _ : state) {
+    CEbookBookQX qx;
+    if (qx.Open(path.c_str()) != 0) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    benchmark::DoNotOptimize(qx.GetPageCount());
+  }
+}
+BENCHMARK(BM_OpenBook500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Temporary JPEG files go when the process ends.
 struct Cleanup {
