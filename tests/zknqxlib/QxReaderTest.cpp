@@ -475,6 +475,30 @@ TEST(QxReader, PartlyWrittenPlainBookTakesJumpsFromItems) {
 
 Book SmallBook(int format);
 
+// The header areas as the base class hands them out: identification at 20,
+// the extended area at 92 (plain) or 192 (extended), and the area after it.
+TEST(QxReader, HeaderAreasThroughTheBase) {
+  EXPECT_STREQ(CEbookBookQX::GetVersion(), "03.00.05.04");
+  for (int format : {0, 1}) {
+    Book b = SmallBook(format);
+    b.bookId = "IDENT";
+    Opened o = Write(b);
+    CEbookBookQX qx;
+    const CEbookBookBase& base = qx;
+    EXPECT_EQ(base.GetHeaderIdent(), nullptr);
+    ASSERT_EQ(qx.Open(o.path.c_str()), 0);
+    EXPECT_EQ(base.GetFormat(), format);
+    const uint8_t* ident = base.GetHeaderIdent();
+    ASSERT_NE(ident, nullptr);
+    EXPECT_EQ(std::memcmp(ident, "IDENT", 6), 0);
+    EXPECT_EQ(base.GetHeaderExt() - ident, format ? 172 : 72);
+    EXPECT_EQ(base.GetHeaderExtNext() - ident, format ? 172 + 512 : 48);
+    qx.Close();
+    EXPECT_EQ(base.GetHeaderExt(), nullptr);
+    EXPECT_EQ(base.GetHeaderExtNext(), nullptr);
+  }
+}
+
 TEST(QxReader, BookIdIsAlwaysTerminated) {
   Opened o = Write(SmallBook(0), [](Bytes& b, const Layout&) { std::memset(b.data() + 20, 'A', 200); });
   CEbookBookQX qx;
