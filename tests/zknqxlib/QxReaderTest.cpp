@@ -308,6 +308,13 @@ TEST_P(QxSample, OpensWithEveryFieldAsWritten) {
   EXPECT_FALSE(qx.GetJumpData(2, 1, data));
   EXPECT_FALSE(qx.GetAddendumJumpData(8, 7, data));
 
+  // Reopening by the reader's own path and directory (a finished download).
+  const std::string directory = qx.GetDirectory();
+  ASSERT_EQ(qx.Open(qx.GetPath(), qx.GetDirectory()), 0);
+  EXPECT_STREQ(qx.GetPath(), o.path.c_str());
+  EXPECT_EQ(qx.GetDirectory(), directory);
+  EXPECT_EQ(qx.GetPageCount(), 8u);
+
   qx.Close();
   ExpectEmpty(qx);
   EXPECT_EQ(qx.GetFormat(), format);

@@ -160,8 +160,11 @@ void CEbookBookQX::Close() {
 }
 
 int32_t CEbookBookQX::Open(const char* path, const char* directory) {
+  // The arguments may be this reader's own path and directory, which the
+  // reset at the start of opening releases.
+  const std::string pathCopy = path ? path : "", directoryCopy = directory ? directory : "";
   try {
-    OpenImpl(path, directory);
+    OpenImpl(path ? pathCopy.c_str() : nullptr, directory ? directoryCopy.c_str() : nullptr);
     return RESULT_OK;
   } catch (RESULT code) {
     Close();
