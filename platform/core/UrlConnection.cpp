@@ -59,6 +59,9 @@ QNetworkAccessManager* managerForThisThread(std::unique_ptr<QNetworkAccessManage
     if (!shared) {
       shared = new QNetworkAccessManager(app);
       configure(shared);
+      // Gone while the application still exists: its HTTP thread closes
+      // cached (TLS) sockets on the way out, and those need the application.
+      qAddPostRoutine([] { delete shared.data(); });
     }
     return shared;
   }
@@ -158,6 +161,7 @@ private:
   void postFailure(const Error& error);
   void fail(const Error& error);
   bool ensureResponse();
+  bool isRedirectInProgress() const;
   void onMetaDataChanged();
   void onReadyRead();
   void onFinished();
@@ -307,11 +311,26 @@ bool Transfer::ensureResponse() {
   return *alive && !done_;
 }
 
+// A redirect the manager is about to follow is not the answer: its head and
+// body are skipped and the final answer follows. Should it not be followed
+// (too many, https to http) the reply fails; one that ends without an error
+// is told as it is when the reply finishes.
+bool Transfer::isRedirectInProgress() const {
+  if (responded_ || reply_->isFinished()) return false;
+  switch (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301:
+    case 302:
+    case 303:
+    case 305:
+    case 307:
+    case 308: return reply_->hasRawHeader("Location");
+    default: return false;
+  }
+}
+
 void Transfer::onMetaDataChanged() {
   touch();
-  // A redirect that Qt is about to follow is not the answer.
-  const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status >= 300 && status < 400 && reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) return;
+  if (isRedirectInProgress()) return;
   if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) ensureResponse();
 }
 
@@ -325,9 +344,7 @@ bool Transfer::deliverData() {
 
 void Transfer::onReadyRead() {
   touch();
-  // Bytes of a redirect answer are skipped; the final answer follows.
-  const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (!responded_ && status >= 300 && status < 400 && reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+  if (isRedirectInProgress()) {
     reply_->readAll();
     return;
   }
@@ -461,6 +478,7 @@ QByteArray UrlConnection::sendSynchronousRequest(const UrlRequest& request, UrlR
     }
     // Let the transfer's deferred deletions run before the manager goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    nam.clearConnectionCache();
   }));
   worker->start();
   worker->wait();

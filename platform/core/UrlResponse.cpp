@@ -156,7 +156,23 @@ QString UrlResponse::safeFileName(const QString& name) {
   s.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
   s = s.trimmed();
   if (s.isEmpty() || s == u"." || s == u"..") return QStringLiteral("Unknown");
-  return s;
+  // A name longer than the file system takes could never be saved: shorten
+  // the stem, keeping a short extension, at a character boundary.
+  constexpr qsizetype maxBytes = 255;
+  if (s.toUtf8().size() <= maxBytes) return s;
+  const qsizetype dot = s.lastIndexOf(u'.');
+  QString extension = dot > 0 && s.size() - dot <= 16 ? s.mid(dot) : QString();
+  QString stem = s.left(s.size() - extension.size());
+  const qsizetype budget = maxBytes - extension.toUtf8().size();
+  qsizetype bytes = 0, keep = 0;
+  while (keep < stem.size()) {
+    const qsizetype units = stem.at(keep).isHighSurrogate() && keep + 1 < stem.size() ? 2 : 1;
+    const qsizetype size = stem.mid(keep, units).toUtf8().size();
+    if (bytes + size > budget) break;
+    bytes += size;
+    keep += units;
+  }
+  return stem.left(keep).trimmed() + extension;
 }
 
 }  // namespace platform

@@ -47,7 +47,8 @@ public:
   static QString fileNameFromContentDisposition(const QByteArray& value);
   // Reduces a name to one component that cannot leave a directory: the part
   // after the last "/" or "\", without control characters and surrounding
-  // blanks; "Unknown" when that leaves nothing, "." or "..".
+  // blanks; "Unknown" when that leaves nothing, "." or "..". A name of more
+  // than 255 UTF-8 bytes loses the end of its stem (a short extension stays).
   static QString safeFileName(const QString& name);
   static std::optional<ContentRange> parseContentRange(const QByteArray& value);
 
