@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Box.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Event.h"
@@ -290,4 +292,44 @@ TEST(OpenPanel, KeepsOnlyFilesOfTheAllowedTypes) {
   EXPECT_EQ(panel.runModal(), OpenPanel::ModalResponseCancel);
   EXPECT_TRUE(panel.URLs().isEmpty());
   OpenPanel::setChooser(nullptr);
+}
+
+TEST(Alert, EndsOnceWithTheButtonsCode) {
+  std::vector<bool> shows;
+  Alert::setPresenter([&](Alert& alert, bool show) {
+    shows.push_back(show);
+    // The user presses the second button as soon as it shows.
+    if (show && alert.buttons().size() == 2) QTimer::singleShot(10, [&alert] { alert.buttons()[1]->performClick(); });
+  });
+  {
+    Alert alert;
+    alert.setMessageText("Delete the book?");
+    alert.setInformativeText("It stays in the trunk room.");
+    ASSERT_TRUE(alert.addButtonWithTitle("Delete"));
+    alert.addButtonWithTitle("Cancel");
+    EXPECT_EQ(alert.buttons()[0]->keyEquivalent(), QStringLiteral("\r"));
+    EXPECT_EQ(alert.buttons()[1]->keyEquivalent(), QStringLiteral("\x1b"));
+    EXPECT_EQ(alert.runModal(), AlertSecondButtonReturn);
+    EXPECT_FALSE(alert.isShown());
+  }
+  EXPECT_EQ(shows, (std::vector<bool>{true, false}));
+
+  // As a sheet: the completion runs once, also when ended from outside, and
+  // an alert without buttons gets "OK".
+  Alert sheet;
+  sheet.setShowsSuppressionButton(true);
+  sheet.suppressionButton()->setState(ControlState::On);
+  std::vector<int> responses;
+  sheet.beginSheetModalForWindow(nullptr, [&](int r) { responses.push_back(r); });
+  ASSERT_EQ(sheet.buttons().size(), 1u);
+  EXPECT_EQ(sheet.buttons()[0]->title(), QStringLiteral("OK"));
+  sheet.endWithResponse(AlertThirdButtonReturn);
+  sheet.endWithResponse(AlertFirstButtonReturn);
+  sheet.buttons()[0]->performClick();
+  EXPECT_EQ(responses, std::vector<int>{AlertThirdButtonReturn});
+  EXPECT_EQ(sheet.suppressionButton()->state(), ControlState::On);
+  EXPECT_FALSE(sheet.addButtonWithTitle("2") == nullptr);
+  EXPECT_FALSE(sheet.addButtonWithTitle("3") == nullptr);
+  EXPECT_EQ(sheet.addButtonWithTitle("4"), nullptr);
+  Alert::setPresenter(nullptr);
 }
