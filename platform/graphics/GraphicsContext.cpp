@@ -1,26 +1,493 @@
 #include "platform/graphics/GraphicsContext.h"
 
+#include <QGlyphRun>
+#include <QPaintDevice>
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
-GraphicsContext::GraphicsContext(QPainter& painter, double height, bool flipped) {
-  attach(painter, height, flipped);
+namespace {
+
+QRectF qrect(const Rect& r) {
+  Rect s = r.standardized();
+  return QRectF(s.minX(), s.minY(), s.width(), s.height());
 }
+
+bool finite(double a) { return std::isfinite(a); }
+
+QPainter::CompositionMode compositionMode(BlendMode m) {
+  switch (m) {
+    case BlendMode::Normal: return QPainter::CompositionMode_SourceOver;
+    case BlendMode::Multiply: return QPainter::CompositionMode_Multiply;
+    case BlendMode::Screen: return QPainter::CompositionMode_Screen;
+    case BlendMode::Overlay: return QPainter::CompositionMode_Overlay;
+    case BlendMode::Darken: return QPainter::CompositionMode_Darken;
+    case BlendMode::Lighten: return QPainter::CompositionMode_Lighten;
+    case BlendMode::Clear: return QPainter::CompositionMode_Clear;
+    case BlendMode::Copy: return QPainter::CompositionMode_Source;
+    case BlendMode::SourceIn: return QPainter::CompositionMode_SourceIn;
+    case BlendMode::SourceOut: return QPainter::CompositionMode_SourceOut;
+    case BlendMode::SourceAtop: return QPainter::CompositionMode_SourceAtop;
+    case BlendMode::DestinationOver: return QPainter::CompositionMode_DestinationOver;
+    case BlendMode::DestinationIn: return QPainter::CompositionMode_DestinationIn;
+    case BlendMode::DestinationOut: return QPainter::CompositionMode_DestinationOut;
+    case BlendMode::DestinationAtop: return QPainter::CompositionMode_DestinationAtop;
+    case BlendMode::XOR: return QPainter::CompositionMode_Xor;
+    case BlendMode::PlusLighter: return QPainter::CompositionMode_Plus;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+// Appends `p` to `path` continuing its current subpath: p's leading moveTo
+// becomes part of the line CG draws from the current point.
+void appendContinuing(QPainterPath& path, const QPainterPath& p) {
+  if (p.elementCount() == 0) return;
+  if (path.elementCount() == 0) {
+    path.addPath(p);
+    return;
+  }
+  for (int i = 0; i < p.elementCount(); ++i) {
+    QPainterPath::Element e = p.elementAt(i);
+    switch (e.type) {
+      case QPainterPath::MoveToElement:
+        if (i == 0) path.lineTo(e.x, e.y);
+        else path.moveTo(e.x, e.y);
+        break;
+      case QPainterPath::LineToElement: path.lineTo(e.x, e.y); break;
+      case QPainterPath::CurveToElement: {
+        if (i + 2 >= p.elementCount()) return;
+        QPainterPath::Element c2 = p.elementAt(i + 1), end = p.elementAt(i + 2);
+        path.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+        i += 2;
+        break;
+      }
+      case QPainterPath::CurveToDataElement: break;
+    }
+  }
+}
+
+}  // namespace
+
+GraphicsContext::GraphicsContext(QPainter& painter, double height, bool flipped) { attach(painter, height, flipped); }
 
 void GraphicsContext::attach(QPainter& painter, double height, bool flipped) {
   painter_ = &painter;
+  height_ = height;
+  flipped_ = flipped;
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
   if (!flipped) {
     painter_->translate(0, height);
     painter_->scale(1, -1);
   }
+  base_ = painter_->worldTransform();
 }
 
-void GraphicsContext::saveGState() { painter_->save(); }
-void GraphicsContext::restoreGState() { painter_->restore(); }
-void GraphicsContext::translateCTM(double tx, double ty) { painter_->translate(tx, ty); }
-void GraphicsContext::scaleCTM(double sx, double sy) { painter_->scale(sx, sy); }
-void GraphicsContext::setFillColor(const Color& c) { fill_ = c; }
-void GraphicsContext::fillRect(const Rect& r) {
-  painter_->fillRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), fill_.toQColor());
+void GraphicsContext::saveGState() {
+  painter_->save();
+  stack_.push_back(state_);
+}
+
+void GraphicsContext::restoreGState() {
+  if (stack_.empty()) return;
+  painter_->restore();
+  state_ = std::move(stack_.back());
+  stack_.pop_back();
+}
+
+void GraphicsContext::translateCTM(double tx, double ty) {
+  if (finite(tx) && finite(ty)) painter_->translate(tx, ty);
+}
+void GraphicsContext::scaleCTM(double sx, double sy) {
+  if (finite(sx) && finite(sy)) painter_->scale(sx, sy);
+}
+void GraphicsContext::rotateCTM(double angle) {
+  if (finite(angle)) concatCTM(AffineTransform::rotation(angle));
+}
+void GraphicsContext::concatCTM(const AffineTransform& t) {
+  if (finite(t.a) && finite(t.b) && finite(t.c) && finite(t.d) && finite(t.tx) && finite(t.ty))
+    painter_->setWorldTransform(t.toQTransform(), true);
+}
+
+AffineTransform GraphicsContext::ctm() const {
+  return AffineTransform::fromQTransform(painter_->worldTransform() * base_.inverted());
+}
+
+void GraphicsContext::setFillColor(const Color& c) { state_.fill = c; }
+void GraphicsContext::setStrokeColor(const Color& c) { state_.stroke = c; }
+void GraphicsContext::setAlpha(double alpha) {
+  painter_->setOpacity(std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0));
+}
+void GraphicsContext::setBlendMode(BlendMode mode) { painter_->setCompositionMode(compositionMode(mode)); }
+void GraphicsContext::setShouldAntialias(bool on) {
+  painter_->setRenderHint(QPainter::Antialiasing, on);
+  painter_->setRenderHint(QPainter::TextAntialiasing, on);
+}
+void GraphicsContext::setInterpolationQuality(InterpolationQuality q) {
+  state_.interpolation = q;
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, q != InterpolationQuality::None);
+}
+
+void GraphicsContext::setLineWidth(double width) {
+  if (finite(width) && width >= 0) state_.lineWidth = width;
+}
+void GraphicsContext::setMiterLimit(double limit) {
+  if (finite(limit) && limit >= 0) state_.miterLimit = limit;
+}
+void GraphicsContext::setLineDash(double phase, const std::vector<double>& lengths) {
+  state_.dashPhase = finite(phase) ? phase : 0;
+  state_.dash.clear();
+  bool any = false;
+  for (double l : lengths) {
+    if (!finite(l) || l < 0) return;  // CG refuses such a pattern: solid lines
+    any = any || l > 0;
+  }
+  if (any) state_.dash = lengths;
+}
+
+QPen GraphicsContext::pen() const {
+  // Width 0 is a cosmetic one-pixel pen, CG's thinnest line.
+  QPen p(QBrush(state_.stroke.toQColor()), state_.lineWidth);
+  switch (state_.cap) {
+    case LineCap::Butt: p.setCapStyle(Qt::FlatCap); break;
+    case LineCap::Round: p.setCapStyle(Qt::RoundCap); break;
+    case LineCap::Square: p.setCapStyle(Qt::SquareCap); break;
+  }
+  switch (state_.join) {
+    case LineJoin::Miter: p.setJoinStyle(Qt::SvgMiterJoin); break;
+    case LineJoin::Round: p.setJoinStyle(Qt::RoundJoin); break;
+    case LineJoin::Bevel: p.setJoinStyle(Qt::BevelJoin); break;
+  }
+  // Qt measures the miter from the join point, CG across the whole miter.
+  p.setMiterLimit(state_.miterLimit / 2);
+  if (!state_.dash.empty()) {
+    // Qt's dash lengths are in pen widths and need an even count.
+    double unit = state_.lineWidth > 0 ? state_.lineWidth : 1;
+    QList<qreal> pattern;
+    for (double l : state_.dash) pattern.append(std::max(l / unit, 1e-6));
+    if (pattern.size() % 2) pattern.append(pattern);
+    p.setDashPattern(pattern);
+    p.setDashOffset(state_.dashPhase / unit);
+  }
+  return p;
+}
+
+Rect GraphicsContext::surfaceRect() const {
+  const QPaintDevice* dev = painter_->device();
+  QRectF d = dev ? QRectF(0, 0, dev->width(), dev->height()) : QRectF();
+  QRectF r = base_.inverted().mapRect(d);
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// --- current path
+
+void GraphicsContext::beginPath() { path_ = QPainterPath(); }
+
+void GraphicsContext::moveToPoint(double x, double y) {
+  if (!finite(x) || !finite(y)) return;
+  path_.moveTo(ctm().toQTransform().map(QPointF(x, y)));
+}
+
+void GraphicsContext::addLineToPoint(double x, double y) {
+  if (!finite(x) || !finite(y)) return;
+  QPointF p = ctm().toQTransform().map(QPointF(x, y));
+  if (path_.elementCount() == 0) path_.moveTo(p);
+  else path_.lineTo(p);
+}
+
+void GraphicsContext::addQuadCurveToPoint(double cx, double cy, double x, double y) {
+  if (!finite(cx) || !finite(cy) || !finite(x) || !finite(y)) return;
+  QTransform t = ctm().toQTransform();
+  if (path_.elementCount() == 0) path_.moveTo(t.map(QPointF(cx, cy)));
+  path_.quadTo(t.map(QPointF(cx, cy)), t.map(QPointF(x, y)));
+}
+
+void GraphicsContext::addCurveToPoint(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+  if (!finite(c1x) || !finite(c1y) || !finite(c2x) || !finite(c2y) || !finite(x) || !finite(y)) return;
+  QTransform t = ctm().toQTransform();
+  if (path_.elementCount() == 0) path_.moveTo(t.map(QPointF(c1x, c1y)));
+  path_.cubicTo(t.map(QPointF(c1x, c1y)), t.map(QPointF(c2x, c2y)), t.map(QPointF(x, y)));
+}
+
+void GraphicsContext::addArc(double x, double y, double radius, double startAngle, double endAngle,
+                             bool clockwise) {
+  // Built in user space, where the circle is round, then carried to device
+  // space.
+  QTransform t = ctm().toQTransform();
+  if (!t.isInvertible()) return;
+  Path arc;
+  arc.addArc({x, y}, radius, startAngle, endAngle, clockwise);
+  appendContinuing(path_, t.map(arc.qpath()));
+}
+
+void GraphicsContext::addArcToPoint(double x1, double y1, double x2, double y2, double radius) {
+  QTransform t = ctm().toQTransform();
+  if (!t.isInvertible()) return;
+  Path arc;
+  if (path_.elementCount() > 0) {
+    QPointF cur = t.inverted().map(path_.currentPosition());
+    arc.moveTo({cur.x(), cur.y()});
+  }
+  arc.addArcToPoint({x1, y1}, {x2, y2}, radius);
+  appendContinuing(path_, t.map(arc.qpath()));
+}
+
+void GraphicsContext::closePath() {
+  if (path_.elementCount() > 0) path_.closeSubpath();
+}
+
+void GraphicsContext::addRect(const Rect& r) {
+  Path p;
+  p.addRect(r);
+  addPath(p);
+}
+
+void GraphicsContext::addEllipseInRect(const Rect& r) {
+  Path p;
+  p.addEllipseInRect(r);
+  addPath(p);
+}
+
+void GraphicsContext::addPath(const Path& path) { path_.addPath(ctm().toQTransform().map(path.qpath())); }
+
+bool GraphicsContext::isPathEmpty() const { return path_.elementCount() == 0; }
+
+Path GraphicsContext::currentPath() const {
+  QTransform t = ctm().toQTransform();
+  if (!t.isInvertible()) return {};
+  return Path::fromQPainterPath(t.inverted().map(path_));
+}
+
+void GraphicsContext::fillPath(FillRule rule) {
+  QPainterPath p = path_;
+  path_ = QPainterPath();
+  p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  painter_->save();
+  painter_->setWorldTransform(base_);
+  painter_->fillPath(p, QBrush(state_.fill.toQColor()));
+  painter_->restore();
+}
+
+void GraphicsContext::strokePath() {
+  QPainterPath p = path_;
+  path_ = QPainterPath();
+  QTransform t = ctm().toQTransform();
+  // The line width is in the user space of the moment of stroking.
+  if (t.isInvertible()) painter_->strokePath(t.inverted().map(p), pen());
+}
+
+void GraphicsContext::drawPath(PathDrawingMode mode) {
+  QPainterPath p = path_;
+  switch (mode) {
+    case PathDrawingMode::Fill: fillPath(FillRule::NonZero); return;
+    case PathDrawingMode::EOFill: fillPath(FillRule::EvenOdd); return;
+    case PathDrawingMode::Stroke: strokePath(); return;
+    case PathDrawingMode::FillStroke: fillPath(FillRule::NonZero); break;
+    case PathDrawingMode::EOFillStroke: fillPath(FillRule::EvenOdd); break;
+  }
+  path_ = p;
+  strokePath();
+}
+
+void GraphicsContext::clip(FillRule rule) {
+  QPainterPath p = path_;
+  path_ = QPainterPath();
+  p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  QTransform saved = painter_->worldTransform();
+  painter_->setWorldTransform(base_);
+  painter_->setClipPath(p, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  painter_->setWorldTransform(saved);
+}
+
+// --- direct drawing
+
+void GraphicsContext::fillRect(const Rect& r) { painter_->fillRect(qrect(r), state_.fill.toQColor()); }
+
+void GraphicsContext::strokeRect(const Rect& r) {
+  Path p;
+  p.addRect(r);
+  strokePath(p);
+}
+
+void GraphicsContext::strokeRectWithWidth(const Rect& r, double width) {
+  double saved = state_.lineWidth;
+  setLineWidth(width);
+  strokeRect(r);
+  state_.lineWidth = saved;
+}
+
+void GraphicsContext::fillEllipseInRect(const Rect& r) {
+  Path p;
+  p.addEllipseInRect(r);
+  fillPath(p);
+}
+
+void GraphicsContext::strokeEllipseInRect(const Rect& r) {
+  Path p;
+  p.addEllipseInRect(r);
+  strokePath(p);
+}
+
+void GraphicsContext::strokeLineSegments(const std::vector<Point>& points) {
+  Path p;
+  for (size_t i = 0; i + 1 < points.size(); i += 2) {
+    p.moveTo(points[i]);
+    p.lineTo(points[i + 1]);
+  }
+  strokePath(p);
+}
+
+void GraphicsContext::fillPath(const Path& path, FillRule rule) {
+  QPainterPath p = path.qpath();
+  p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  painter_->fillPath(p, QBrush(state_.fill.toQColor()));
+}
+
+void GraphicsContext::strokePath(const Path& path) { painter_->strokePath(path.qpath(), pen()); }
+
+void GraphicsContext::clearRect(const Rect& r) {
+  painter_->save();
+  painter_->setCompositionMode(QPainter::CompositionMode_Clear);
+  painter_->setOpacity(1);
+  painter_->fillRect(qrect(r), Qt::transparent);
+  painter_->restore();
+}
+
+void GraphicsContext::clipToRect(const Rect& r) {
+  painter_->setClipRect(qrect(r), painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void GraphicsContext::clipToRects(const std::vector<Rect>& rects) {
+  QPainterPath p;
+  for (const Rect& r : rects) p.addRect(qrect(r));
+  p.setFillRule(Qt::WindingFill);
+  painter_->setClipPath(p, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void GraphicsContext::clipToPath(const Path& path, FillRule rule) {
+  QPainterPath p = path.qpath();
+  p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  painter_->setClipPath(p, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+Rect GraphicsContext::clipBoundingBox() const {
+  QTransform t = ctm().toQTransform();
+  if (!t.isInvertible()) return {};
+  Rect surface = surfaceRect();
+  QRectF user = t.inverted().mapRect(QRectF(surface.origin.x, surface.origin.y, surface.width(), surface.height()));
+  if (painter_->hasClipping()) user = user.intersected(painter_->clipBoundingRect());
+  return {user.x(), user.y(), user.width(), user.height()};
+}
+
+void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
+  if (g.isEmpty() || !finite(start.x) || !finite(start.y) || !finite(end.x) || !finite(end.y)) return;
+  double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
+  if (len == 0) return;
+  Rect box = clipBoundingBox();
+  if (box.isEmpty()) return;
+  // Long enough to reach every corner of the visible area from either point.
+  double reach = len + 1;
+  for (Point c : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()}, Point{box.minX(), box.maxY()},
+                  Point{box.maxX(), box.maxY()}}) {
+    reach = std::max(reach, std::hypot(c.x - start.x, c.y - start.y) + len + 1);
+  }
+  double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
+  double before = (options & GradientDrawsBeforeStartLocation) ? reach : 0;
+  double after = (options & GradientDrawsAfterEndLocation) ? reach : 0;
+  QPointF s(start.x - ux * before, start.y - uy * before), e(end.x + ux * after, end.y + uy * after);
+  QPolygonF band;
+  band << QPointF(s.x() + nx * reach, s.y() + ny * reach) << QPointF(e.x() + nx * reach, e.y() + ny * reach)
+       << QPointF(e.x() - nx * reach, e.y() - ny * reach) << QPointF(s.x() - nx * reach, s.y() - ny * reach);
+  QLinearGradient lg(QPointF(start.x, start.y), QPointF(end.x, end.y));
+  lg.setSpread(QGradient::PadSpread);
+  for (size_t i = 0; i < g.colors().size(); ++i) lg.setColorAt(g.locations()[i], g.colors()[i].toQColor());
+  QPainterPath p;
+  p.addPolygon(band);
+  p.closeSubpath();
+  painter_->fillPath(p, QBrush(lg));
+}
+
+void GraphicsContext::drawImage(const Rect& r, const Image& image) {
+  Rect s = r.standardized();
+  if (image.isNull() || s.isEmpty()) return;
+  painter_->save();
+  painter_->translate(s.minX(), s.maxY());
+  painter_->scale(1, -1);
+  painter_->drawImage(QRectF(0, 0, s.width(), s.height()), image.qimage());
+  painter_->restore();
+}
+
+void GraphicsContext::drawImageUpright(const Rect& r, const Image& image, double fraction) {
+  Rect s = r.standardized();
+  if (image.isNull() || s.isEmpty()) return;
+  painter_->save();
+  painter_->setOpacity(painter_->opacity() * (std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0)));
+  if (flipped_) painter_->drawImage(qrect(s), image.qimage());
+  else {
+    painter_->translate(s.minX(), s.maxY());
+    painter_->scale(1, -1);
+    painter_->drawImage(QRectF(0, 0, s.width(), s.height()), image.qimage());
+  }
+  painter_->restore();
+}
+
+void GraphicsContext::showGlyphsAtPoint(const Font& font, const std::vector<uint32_t>& glyphs, Point point) {
+  if (font.isNull() || glyphs.empty() || !finite(point.x) || !finite(point.y)) return;
+  std::vector<double> advances = font.advancesUnits(glyphs);
+  int upm = font.unitsPerEm();
+  if (upm <= 0) return;
+  std::vector<Point> positions;
+  positions.reserve(glyphs.size());
+  double x = 0;
+  for (double a : advances) {
+    positions.push_back({x, 0});
+    x += a * font.pointSize() / upm;
+  }
+  AffineTransform saved = textMatrix_;
+  textMatrix_.tx = point.x;
+  textMatrix_.ty = point.y;
+  showGlyphsAtPositions(font, glyphs, positions);
+  textMatrix_ = saved;
+}
+
+void GraphicsContext::showGlyphsAtPositions(const Font& font, const std::vector<uint32_t>& glyphs,
+                                            const std::vector<Point>& positions) {
+  if (font.isNull() || glyphs.empty()) return;
+  QRawFont raw = font.rawFont();
+  if (!raw.isValid()) return;
+  size_t n = std::min(glyphs.size(), positions.size());
+  QList<quint32> indexes;
+  QList<QPointF> points;
+  for (size_t i = 0; i < n; ++i) {
+    if (!finite(positions[i].x) || !finite(positions[i].y)) continue;
+    indexes.append(glyphs[i]);
+    // Glyph runs are y-down; the flip below turns them y-up.
+    points.append(QPointF(positions[i].x, -positions[i].y));
+  }
+  if (indexes.isEmpty()) return;
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(indexes);
+  run.setPositions(points);
+  painter_->save();
+  painter_->setWorldTransform(textMatrix_.toQTransform(), true);
+  painter_->scale(1, -1);
+  painter_->setPen(state_.fill.toQColor());
+  painter_->drawGlyphRun(QPointF(0, 0), run);
+  painter_->restore();
+}
+
+void GraphicsContext::drawTextLine(const QString& text, Point point, const Font& font, const Color& color) {
+  if (text.isEmpty() || font.isNull() || !finite(point.x) || !finite(point.y)) return;
+  painter_->save();
+  painter_->translate(point.x, point.y);
+  if (!flipped_) painter_->scale(1, -1);
+  painter_->setFont(font.qfont(painter_->device()));
+  painter_->setPen(color.toQColor());
+  painter_->drawText(QPointF(0, 0), text);
+  painter_->restore();
 }
 
 }  // namespace platform

@@ -1,0 +1,33 @@
+// Engine command layer: content objects, viewer records and the process-wide
+// state. The control entry itself is declared in engine/zkengine.h.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/zkengine.h"
+
+struct DocumentRecord;
+
+// The viewer an open content object shows (typed record 2). Only the fields
+// the lower layers use so far; the command layer adds the rest.
+struct ViewerRecord {
+  uint16_t type;             // 2 or 3 for a view record
+  DocumentRecord* document;
+  int32_t stop_request;      // 1 when the host asked the engine to stop
+  int32_t abort_flag;        // 1 once the running operation was abandoned
+  int32_t abort_status;      // error word; receives -253 on abort
+  int32_t last_result;
+  uint8_t* char_pages[256];  // availability pages; a missing page or non-zero byte marks a character
+};
+
+// The handle the binding holds for one content object.
+struct EngineContentObject {
+  void* record;
+  ZkEngineContext* context;
+  void* third;
+  uint16_t creation_type;
+};
+
+// The process-wide root pool and command state (null outside start/shutdown).
+EngineGlobalState* cmd_global_state();
+void cmd_set_global_state(EngineGlobalState* state);

@@ -1,0 +1,520 @@
+#include "platform/store/PersistentStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSet>
+#include <limits>
+#include <sqlite3.h>
+
+namespace platform {
+
+using namespace store_detail;
+
+namespace {
+
+const char* columnType(AttributeType t) {
+  switch (t) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+      return "INTEGER";
+    case AttributeType::Double:
+      return "REAL";
+    case AttributeType::String:
+      return "TEXT";
+    case AttributeType::Binary:
+      return "BLOB";
+  }
+  return "";
+}
+
+int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return sqlite3_bind_null(st, index);
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QString: {
+      const QByteArray u = v.toString().toUtf8();
+      return sqlite3_bind_text64(st, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      if (b.isEmpty()) return sqlite3_bind_zeroblob(st, index, 0);
+      return sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    default:
+      return sqlite3_bind_int64(st, index, v.toLongLong());
+  }
+}
+
+QVariant rawColumn(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER:
+      return QVariant(qint64(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      const int n = sqlite3_column_bytes(st, col);
+      QString s = QString::fromUtf8(text ? text : "", n);
+      if (s.isNull()) s = QStringLiteral("");
+      return QVariant(s);
+    }
+    case SQLITE_BLOB: {
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, col));
+      const int n = sqlite3_column_bytes(st, col);
+      return QVariant(QByteArray(blob ? blob : "", n));
+    }
+    default:
+      return {};
+  }
+}
+
+// Resets a cached statement when the scope ends.
+struct Reset {
+  sqlite3_stmt* st;
+  ~Reset() {
+    if (st) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+  }
+};
+
+int localizedCollation(void* arg, int n1, const void* s1, int n2, const void* s2) {
+  const auto* collator = static_cast<const QCollator*>(arg);
+  const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+  const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+  return collator->compare(a, b);
+}
+
+QString textArg(sqlite3_value* v) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return QString::fromUtf8(text ? text : "", sqlite3_value_bytes(v));
+}
+
+void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const QByteArray u = foldForSearch(textArg(argv[0])).toUtf8();
+  sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void containsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const int options = sqlite3_value_int(argv[2]);
+  const bool ci = options & Predicate::CaseInsensitive, di = options & Predicate::DiacriticInsensitive;
+  const QString needle = textArg(argv[1]);
+  QString hay = textArg(argv[0]);
+  if (ci || di) hay = foldForSearch(hay, ci, di);
+  sqlite3_result_int(ctx, !needle.isEmpty() && hay.contains(needle));
+}
+
+QString rowsJson(const std::vector<qint64>& rows) {
+  QJsonArray a;
+  for (qint64 r : rows) a.append(QJsonValue(r));
+  return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+QString collationStamp() { return QLocale().name() + QLatin1Char('/') + QString::fromLatin1(qVersion()); }
+
+}  // namespace
+
+std::shared_ptr<PersistentStore> PersistentStore::open(const QString& path,
+                                                       std::shared_ptr<const ManagedObjectModel> model,
+                                                       Error* error) {
+  if (!model || !model->isFinished()) {
+    if (error) *error = Error(StoreErrorDomain, StoreOpenError, {{LocalizedDescriptionKey, QStringLiteral("The model is not finished.")}});
+    return nullptr;
+  }
+  std::shared_ptr<PersistentStore> store(new PersistentStore());
+  store->path_ = path;
+  store->model_ = std::move(model);
+  if (!store->openFile(error)) return nullptr;
+  return store;
+}
+
+PersistentStore::~PersistentStore() {
+  for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Error PersistentStore::sqliteError(qint64 code, const QString& what) const {
+  QString message = what;
+  if (db_) message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_));
+  return Error(StoreErrorDomain, code, {{LocalizedDescriptionKey, message}, {QStringLiteral("path"), path_}});
+}
+
+bool PersistentStore::exec(const char* sql, Error* error) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  if (error) *error = sqliteError(StoreOpenError, QString::fromUtf8(sql));
+  return false;
+}
+
+sqlite3_stmt* PersistentStore::prepare(const QString& sql, Error* error) {
+  auto it = statements_.constFind(sql);
+  if (it != statements_.constEnd()) return it.value();
+  sqlite3_stmt* st = nullptr;
+  const QByteArray u = sql.toUtf8();
+  if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("prepare"));
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  // Fetch statements vary with predicates; keep the cache bounded.
+  if (statements_.size() > 256) {
+    for (sqlite3_stmt* old : std::as_const(statements_)) sqlite3_finalize(old);
+    statements_.clear();
+  }
+  statements_.insert(sql, st);
+  return st;
+}
+
+bool PersistentStore::openFile(Error* error) {
+  const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    if (error) *error = sqliteError(StoreOpenError, QStringLiteral("Cannot open the store"));
+    return false;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_create_collation_v2(db_, "zk_localized", SQLITE_UTF8, &collator_, localizedCollation, nullptr);
+  sqlite3_create_function_v2(db_, "zk_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db_, "zk_contains", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             containsFunction, nullptr, nullptr, nullptr);
+  // A rollback journal that is deleted at commit: a killed writer leaves a
+  // hot journal that the next open rolls back.
+  if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=FULL", error)) return false;
+  if (!migrate(error)) return false;
+  for (const auto& e : model_->entities()) {
+    sqlite3_stmt* st = prepare(QStringLiteral("SELECT max(\"Z_PK\") FROM ") + quoted(e->name()), error);
+    if (!st) return false;
+    Reset reset{st};
+    qint64 max = 0;
+    if (sqlite3_step(st) == SQLITE_ROW) max = sqlite3_column_int64(st, 0);
+    nextRow_[e.get()] = max < 0 ? 1 : (max == std::numeric_limits<qint64>::max() ? max : max + 1);
+  }
+  return true;
+}
+
+bool PersistentStore::migrate(Error* error) {
+  if (!exec("BEGIN IMMEDIATE", error)) {
+    if (error) *error = sqliteError(StoreOpenError, QStringLiteral("Cannot open the store"));
+    return false;
+  }
+  auto fail = [&](qint64 code, const QString& what) {
+    if (error) *error = sqliteError(code, what);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  auto scalar = [&](const QString& sql, QVariant* out) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK) return false;
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW && out) *out = rawColumn(st, 0);
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  };
+  auto run = [&](const QString& sql) { return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+
+  QVariant v;
+  if (!scalar(QStringLiteral("PRAGMA user_version"), &v)) return fail(StoreOpenError, QStringLiteral("Not a store"));
+  const qint64 version = v.toLongLong();
+  if (version > model_->version())
+    return fail(StoreIncompatibleVersionError, QStringLiteral("The store was made by a newer version (%1)").arg(version));
+
+  QSet<QString> tables;
+  {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) != SQLITE_OK)
+      return fail(StoreOpenError, QStringLiteral("Not a store"));
+    while (sqlite3_step(st) == SQLITE_ROW) tables.insert(rawColumn(st, 0).toString());
+    sqlite3_finalize(st);
+  }
+  bool fresh = version == 0;
+  for (const auto& e : model_->entities())
+    if (tables.contains(e->name())) fresh = false;
+
+  if (!fresh && version < model_->version()) {
+    for (int step = int(version) + 1; step <= model_->version(); ++step) {
+      auto migration = model_->migrationStep(step);
+      if (migration && !migration(db_))
+        return fail(StoreMigrationError, QStringLiteral("Migration to version %1 failed").arg(step));
+    }
+  }
+
+  // Bring tables, columns and indexes in line with the entities.
+  for (const auto& e : model_->entities()) {
+    const QString table = quoted(e->name());
+    QSet<QString> columns;
+    {
+      sqlite3_stmt* st = nullptr;
+      const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')).toUtf8();
+      if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) columns.insert(rawColumn(st, 1).toString());
+      sqlite3_finalize(st);
+    }
+    if (columns.isEmpty()) {
+      QString sql = QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (\"Z_PK\" INTEGER PRIMARY KEY");
+      for (const auto& a : e->attributes()) {
+        sql += QStringLiteral(", ") + quoted(a.name) + QLatin1Char(' ') + QLatin1String(columnType(a.type));
+        if (a.searchable) sql += QStringLiteral(", ") + quoted(foldedColumn(a.name)) + QStringLiteral(" TEXT");
+      }
+      for (int i = int(e->attributes().size()); i < e->storedPropertyCount(); ++i)
+        sql += QStringLiteral(", ") + quoted(e->storedPropertyName(i)) + QStringLiteral(" INTEGER");
+      sql += QLatin1Char(')');
+      if (!run(sql)) return fail(StoreMigrationError, QStringLiteral("Cannot create ") + e->name());
+    } else {
+      auto add = [&](const QString& name, const char* type) {
+        if (columns.contains(name)) return true;
+        return run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + quoted(name) +
+                   QLatin1Char(' ') + QLatin1String(type));
+      };
+      for (const auto& a : e->attributes()) {
+        if (!add(a.name, columnType(a.type))) return fail(StoreMigrationError, QStringLiteral("Cannot add ") + a.name);
+        if (a.searchable && !columns.contains(foldedColumn(a.name))) {
+          if (!add(foldedColumn(a.name), "TEXT") ||
+              !run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + quoted(foldedColumn(a.name)) +
+                   QStringLiteral(" = zk_fold(") + quoted(a.name) + QLatin1Char(')')))
+            return fail(StoreMigrationError, QStringLiteral("Cannot add ") + foldedColumn(a.name));
+        }
+      }
+      for (int i = int(e->attributes().size()); i < e->storedPropertyCount(); ++i)
+        if (!add(e->storedPropertyName(i), "INTEGER"))
+          return fail(StoreMigrationError, QStringLiteral("Cannot add ") + e->storedPropertyName(i));
+    }
+    for (const auto& index : e->indexes()) {
+      QString name = e->name();
+      QStringList cols;
+      for (const QString& spec : index) {
+        const bool localized = spec.endsWith(QStringLiteral(" COLLATE"));
+        const QString column = localized ? spec.chopped(8) : spec;
+        name += QLatin1Char('_') + column;
+        cols << quoted(column) + (localized ? QStringLiteral(" COLLATE zk_localized") : QString());
+      }
+      if (!run(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(name) + QStringLiteral(" ON ") + table +
+               QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')')))
+        return fail(StoreMigrationError, QStringLiteral("Cannot index ") + name);
+    }
+  }
+
+  // Indexes in localized order must follow the collation they were built with.
+  if (!run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Z_METADATA\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT)")))
+    return fail(StoreMigrationError, QStringLiteral("Cannot create the metadata"));
+  {
+    sqlite3_stmt* st = nullptr;
+    QString stamp;
+    if (sqlite3_prepare_v2(db_, "SELECT \"value\" FROM \"Z_METADATA\" WHERE \"key\" = 'collation'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      stamp = rawColumn(st, 0).toString();
+    sqlite3_finalize(st);
+    if (stamp != collationStamp()) {
+      if (!fresh && !run(QStringLiteral("REINDEX zk_localized")))
+        return fail(StoreMigrationError, QStringLiteral("Cannot reindex"));
+      st = nullptr;
+      if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO \"Z_METADATA\" VALUES ('collation', ?)", -1, &st,
+                             nullptr) != SQLITE_OK)
+        return fail(StoreMigrationError, QStringLiteral("Cannot write the metadata"));
+      bindValue(st, 1, collationStamp());
+      const int rc = sqlite3_step(st);
+      sqlite3_finalize(st);
+      if (rc != SQLITE_DONE) return fail(StoreMigrationError, QStringLiteral("Cannot write the metadata"));
+    }
+  }
+  if (version != model_->version() &&
+      !run(QStringLiteral("PRAGMA user_version = %1").arg(model_->version())))
+    return fail(StoreMigrationError, QStringLiteral("Cannot set the version"));
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail(StoreMigrationError, QStringLiteral("Cannot commit the migration"));
+  return true;
+}
+
+qint64 PersistentStore::allocateRow(const EntityDescription* entity) {
+  auto it = nextRow_.find(entity);
+  if (it == nextRow_.end() || it->second == std::numeric_limits<qint64>::max()) return 0;
+  return it->second++;
+}
+
+QString PersistentStore::selectColumns(const EntityDescription& entity, const QString& alias) const {
+  QString s = alias + QStringLiteral(".\"Z_PK\"");
+  for (int i = 0; i < entity.storedPropertyCount(); ++i)
+    s += QStringLiteral(", ") + alias + QLatin1Char('.') + quoted(entity.storedPropertyName(i));
+  return s;
+}
+
+void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescription& entity, Row* out) const {
+  out->resize(size_t(entity.storedPropertyCount()));
+  const int attributes = int(entity.attributes().size());
+  for (int i = 0; i < entity.storedPropertyCount(); ++i) {
+    const QVariant raw = rawColumn(st, first + i);
+    (*out)[size_t(i)] = i < attributes ? normalize(entity.attributes()[size_t(i)].type, raw) : normalizeRow(raw);
+  }
+}
+
+QString PersistentStore::fromClause(const Query& q, SqlQuery* sql, QString* where) const {
+  if (q.predicate) toSql(*q.predicate, *q.entity, sql);
+  *where = sql->where.isEmpty() ? QStringLiteral("1") : sql->where;
+  if (!q.excludedRows.empty()) {
+    *where = QLatin1Char('(') + *where + QStringLiteral(") AND t.\"Z_PK\" NOT IN (SELECT value FROM json_each(?))");
+    sql->params.push_back(rowsJson(q.excludedRows));
+  }
+  return QStringLiteral(" FROM ") + quoted(q.entity->name()) + QStringLiteral(" AS t") + sql->joins;
+}
+
+bool PersistentStore::fetch(const Query& q, std::vector<FetchedRow>* out, Error* error) {
+  SqlQuery sql;
+  QString where;
+  const QString from = fromClause(q, &sql, &where);
+  QString text = QStringLiteral("SELECT ") + (q.rowsOnly ? QStringLiteral("t.\"Z_PK\"") : selectColumns(*q.entity, QStringLiteral("t"))) +
+                 from + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ");
+  bool ascending = true;
+  if (q.sorts) {
+    for (const auto& s : *q.sorts) {
+      text += QStringLiteral("t.") + quoted(q.entity->attributes()[size_t(s.property)].name) +
+              (s.localized ? QStringLiteral(" COLLATE zk_localized") : QString()) +
+              (s.ascending ? QStringLiteral(" ASC, ") : QStringLiteral(" DESC, "));
+      ascending = s.ascending;
+    }
+  }
+  text += ascending ? QStringLiteral("t.\"Z_PK\" ASC") : QStringLiteral("t.\"Z_PK\" DESC");
+  if (q.limit > 0 || q.offset > 0) {
+    text += QStringLiteral(" LIMIT ? OFFSET ?");
+    sql.params.push_back(q.limit > 0 ? q.limit : qint64(-1));
+    sql.params.push_back(q.offset);
+  }
+  sqlite3_stmt* st = prepare(text, error);
+  if (!st) return false;
+  Reset reset{st};
+  for (size_t i = 0; i < sql.params.size(); ++i) bindValue(st, int(i + 1), sql.params[i]);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    FetchedRow r;
+    r.row = sqlite3_column_int64(st, 0);
+    if (!q.rowsOnly) readRow(st, 1, *q.entity, &r.values);
+    out->push_back(std::move(r));
+  }
+  if (rc != SQLITE_DONE) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Fetch failed"));
+    return false;
+  }
+  return true;
+}
+
+qint64 PersistentStore::count(const Query& q, Error* error) {
+  SqlQuery sql;
+  QString where;
+  const QString from = fromClause(q, &sql, &where);
+  sqlite3_stmt* st = prepare(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" WHERE ") + where, error);
+  if (!st) return -1;
+  Reset reset{st};
+  for (size_t i = 0; i < sql.params.size(); ++i) bindValue(st, int(i + 1), sql.params[i]);
+  if (sqlite3_step(st) != SQLITE_ROW) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
+    return -1;
+  }
+  return sqlite3_column_int64(st, 0);
+}
+
+bool PersistentStore::loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
+                               std::unordered_map<qint64, Row>* out, Error* error) {
+  if (rows.empty()) return true;
+  sqlite3_stmt* st = prepare(QStringLiteral("SELECT ") + selectColumns(*entity, QStringLiteral("t")) +
+                                 QStringLiteral(" FROM ") + quoted(entity->name()) +
+                                 QStringLiteral(" AS t WHERE t.\"Z_PK\" IN (SELECT value FROM json_each(?))"),
+                             error);
+  if (!st) return false;
+  Reset reset{st};
+  bindValue(st, 1, rowsJson(rows));
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) readRow(st, 1, *entity, &(*out)[sqlite3_column_int64(st, 0)]);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Load failed"));
+    return false;
+  }
+  return true;
+}
+
+bool PersistentStore::rowsReferencing(const EntityDescription* entity, int relation,
+                                      const std::vector<qint64>& destinations, std::vector<qint64>* out,
+                                      Error* error) {
+  if (destinations.empty()) return true;
+  sqlite3_stmt* st = prepare(QStringLiteral("SELECT \"Z_PK\" FROM ") + quoted(entity->name()) + QStringLiteral(" WHERE ") +
+                                 quoted(entity->storedPropertyName(relation)) +
+                                 QStringLiteral(" IN (SELECT value FROM json_each(?))"),
+                             error);
+  if (!st) return false;
+  Reset reset{st};
+  bindValue(st, 1, rowsJson(destinations));
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int64(st, 0));
+  if (rc != SQLITE_DONE) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Fetch failed"));
+    return false;
+  }
+  return true;
+}
+
+bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
+  if (changes.empty()) return true;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (error) *error = sqliteError(StoreSaveError, QStringLiteral("Cannot begin the save"));
+    return false;
+  }
+  auto fail = [&](const QString& what) {
+    if (error) *error = sqliteError(StoreSaveError, what);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  for (const Change& c : changes) {
+    const EntityDescription& e = *c.entity;
+    const QString table = quoted(e.name());
+    QString text;
+    std::vector<QVariant> params;
+    if (c.kind == Change::Delete) {
+      text = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE \"Z_PK\" = ?");
+      params.push_back(c.row);
+    } else {
+      QStringList cols;
+      for (int i = 0; i < e.storedPropertyCount(); ++i) {
+        cols << quoted(e.storedPropertyName(i));
+        params.push_back((*c.values)[size_t(i)]);
+      }
+      for (size_t i = 0; i < e.attributes().size(); ++i) {
+        if (!e.attributes()[i].searchable) continue;
+        cols << quoted(foldedColumn(e.attributes()[i].name));
+        const QVariant& v = (*c.values)[i];
+        params.push_back(v.isNull() ? QVariant() : QVariant(foldForSearch(v.toString())));
+      }
+      if (c.kind == Change::Insert) {
+        text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (\"Z_PK\", ") + cols.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(cols.size()) + QLatin1Char(')');
+        params.insert(params.begin(), c.row);
+      } else {
+        text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + cols.join(QStringLiteral(" = ?, ")) +
+               QStringLiteral(" = ? WHERE \"Z_PK\" = ?");
+        params.push_back(c.row);
+      }
+    }
+    sqlite3_stmt* st = prepare(text, nullptr);
+    if (!st) return fail(QStringLiteral("Cannot prepare the save"));
+    Reset reset{st};
+    for (size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    if (sqlite3_step(st) != SQLITE_DONE) return fail(QStringLiteral("Save failed"));
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));
+  return true;
+}
+
+}  // namespace platform

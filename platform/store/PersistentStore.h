@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCollator>
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/StoreQuery.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// Errors of the object store.
+inline const QString StoreErrorDomain = QStringLiteral("NSCocoaErrorDomain");
+enum StoreErrorCode : qint64 {
+  StoreValidationError = 1550,
+  StoreSaveError = 134030,
+  StoreOpenError = 134080,
+  StoreIncompatibleVersionError = 134100,
+  StoreMigrationError = 134110,
+  StoreFetchError = 134060,
+};
+
+// One SQLite file holding the entities of a model. It is attached to exactly
+// one context (the root of a context tree); every other context reads and
+// writes through that one. Opening creates the file, or brings an older file
+// up to the model's version (PRAGMA user_version) in one transaction.
+class PersistentStore {
+public:
+  static std::shared_ptr<PersistentStore> open(const QString& path, std::shared_ptr<const ManagedObjectModel> model,
+                                               Error* error = nullptr);
+  ~PersistentStore();
+  PersistentStore(const PersistentStore&) = delete;
+  PersistentStore& operator=(const PersistentStore&) = delete;
+
+  const QString& path() const { return path_; }
+  const ManagedObjectModel& model() const { return *model_; }
+  const std::shared_ptr<const ManagedObjectModel>& sharedModel() const { return model_; }
+  const QCollator& collator() const { return collator_; }
+
+  // ---- used by the root context ----
+  using Row = store_detail::Row;
+  struct FetchedRow {
+    qint64 row = 0;
+    Row values;
+  };
+  // A new row number for an insert; 0 when the sequence is exhausted.
+  qint64 allocateRow(const EntityDescription* entity);
+
+  struct Query {
+    const EntityDescription* entity = nullptr;
+    const store_detail::Compiled* predicate = nullptr;
+    const std::vector<store_detail::CompiledSort>* sorts = nullptr;
+    std::vector<qint64> excludedRows;
+    qint64 limit = 0;
+    qint64 offset = 0;
+    bool rowsOnly = false;  // skip the values
+  };
+  bool fetch(const Query& query, std::vector<FetchedRow>* out, Error* error);
+  qint64 count(const Query& query, Error* error);
+  bool loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
+                std::unordered_map<qint64, Row>* out, Error* error);
+  // Rows of `entity` whose to-one `relation` holds one of `destinations`.
+  bool rowsReferencing(const EntityDescription* entity, int relation, const std::vector<qint64>& destinations,
+                       std::vector<qint64>* out, Error* error);
+
+  struct Change {
+    enum Kind { Insert, Update, Delete } kind;
+    const EntityDescription* entity;
+    qint64 row;
+    const Row* values;  // insert and update
+  };
+  // Writes all changes in one transaction; on failure nothing is written.
+  bool write(const std::vector<Change>& changes, Error* error);
+
+private:
+  PersistentStore() = default;
+  bool openFile(Error* error);
+  bool migrate(Error* error);
+  bool exec(const char* sql, Error* error);
+  sqlite3_stmt* prepare(const QString& sql, Error* error);
+  Error sqliteError(qint64 code, const QString& what) const;
+  QString selectColumns(const EntityDescription& entity, const QString& alias) const;
+  void readRow(sqlite3_stmt* st, int firstColumn, const EntityDescription& entity, Row* out) const;
+  QString fromClause(const Query& q, store_detail::SqlQuery* sql, QString* where) const;
+
+  QString path_;
+  std::shared_ptr<const ManagedObjectModel> model_;
+  sqlite3* db_ = nullptr;
+  QCollator collator_;
+  std::unordered_map<const EntityDescription*, qint64> nextRow_;
+  QHash<QString, sqlite3_stmt*> statements_;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+
+// Internal to the store: predicates compiled against an entity, value
+// normalization and comparison, and the SQL text of a compiled predicate.
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/Predicate.h"
+#include "platform/store/SortDescriptor.h"
+
+class QCollator;
+
+namespace platform::store_detail {
+
+using Row = std::vector<QVariant>;
+
+// The stored form of a value for an attribute type; a value that cannot be
+// converted (or a NaN) becomes absent.
+QVariant normalize(AttributeType type, const QVariant& value);
+// Row numbers of to-one relationships.
+QVariant normalizeRow(const QVariant& value);
+
+// Total order of two present values of one stored type: numbers
+// numerically, strings by code point (or by the collator), bytes bytewise.
+int compareValues(const QVariant& a, const QVariant& b, const QCollator* collator);
+// Absent values first.
+int compareNullable(const QVariant& a, const QVariant& b, const QCollator* collator);
+
+struct Compiled {
+  Predicate::Kind kind = Predicate::Kind::True;
+  int relation = -1;  // stored index of the to-one the key path goes through
+  const EntityDescription* target = nullptr;  // entity holding `property`
+  int property = -1;  // stored index in target
+  bool searchableColumn = false;  // contains[cd] can use the folded copy
+  Predicate::Operator op = Predicate::Operator::EqualTo;
+  QVariant value;
+  QVariantList values;
+  int options = 0;
+  std::vector<Compiled> children;
+};
+
+bool compile(const Predicate& predicate, const EntityDescription& entity, Compiled* out, QString* problem);
+// Whether the predicate reads through to-one relationships (their changes
+// can change the result for rows that did not change themselves).
+void relationsUsed(const Compiled& c, std::vector<int>* relations);
+
+// The row's value for a leaf; `destination` answers a destination row, or
+// null when it is missing or deleted.
+using DestinationLookup = std::function<const Row*(const EntityDescription*, qint64 row)>;
+bool evaluate(const Compiled& c, const Row& row, const DestinationLookup& destination);
+
+struct SqlQuery {
+  QString where;
+  QString joins;
+  std::vector<QVariant> params;
+};
+// Builds the WHERE text (alias "t" for the entity) with "?" for every value.
+void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q);
+
+struct CompiledSort {
+  int property = -1;
+  bool ascending = true;
+  bool localized = false;
+};
+bool compileSorts(const std::vector<SortDescriptor>& sorts, const EntityDescription& entity,
+                  std::vector<CompiledSort>* out, QString* problem);
+// Sort order of two rows, row numbers breaking ties in the last direction.
+int compareRows(const std::vector<CompiledSort>& sorts, const Row& a, qint64 rowA, const Row& b, qint64 rowB,
+                const QCollator* collator);
+
+QString quoted(const QString& identifier);
+QString foldedColumn(const QString& attribute);
+
+}  // namespace platform::store_detail

@@ -1,0 +1,3 @@
+#pragma once
+// The shared printers; kept so existing includes keep working.
+#include "support/QtPrinters.h"

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numbers>
+
+#include "platform/graphics/BitmapContext.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF, kBlue = 0x0000FFFF, kClear = 0;
+
+// The pixel covering user-space point (x, y) of a y-up context.
+uint32_t at(const BitmapContext& c, double x, double y) { return c.pixelRGBA(int(x), c.height() - 1 - int(y)); }
+
+// Every byte of two RGBA words within `tolerance`.
+bool near(uint32_t a, uint32_t b, int tolerance = 6) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(BitmapContext, FirstMemoryRowIsTheTopOfUserSpace) {
+  BitmapContext c(4, 3);
+  ASSERT_TRUE(c.isValid());
+  EXPECT_EQ(c.bytesPerRow(), 16);
+  c.setFillColor(Color::redColor());
+  c.fillRect({0, 2, 4, 1});  // the top row in y-up space
+  const uint8_t* row0 = c.data();
+  EXPECT_EQ(row0[0], 255);
+  EXPECT_EQ(row0[1], 0);
+  EXPECT_EQ(row0[2], 0);
+  EXPECT_EQ(row0[3], 255);
+  const uint8_t* row2 = c.data() + 2 * c.bytesPerRow();
+  EXPECT_EQ(row2[3], 0);
+  EXPECT_TRUE(c.ctm().isIdentity());
+}
+
+TEST(BitmapContext, PremultipliedBytesRedGreenBlueAlpha) {
+  BitmapContext c(1, 1);
+  c.setFillColor(Color::rgb(1, 0, 0, 0.5));
+  c.fillRect({0, 0, 1, 1});
+  uint32_t p = c.pixelRGBA(0, 0);
+  EXPECT_NEAR(int(p >> 24), 128, 1);
+  EXPECT_EQ((p >> 16) & 0xFF, 0u);
+  EXPECT_NEAR(int(p & 0xFF), 128, 1);
+}
+
+TEST(BitmapContext, RefusesBadSizesAndPaddedRowsWork) {
+  for (auto [w, h, bpr] : std::vector<std::tuple<int, int, int64_t>>{
+           {0, 10, 0}, {10, -1, 0}, {BitmapContext::kMaxSide + 1, 1, 0}, {10, 10, 39}, {16384, 16384, 16384 * 8}}) {
+    BitmapContext c(w, h, BitmapFormat::RGBAPremultipliedLast, bpr);
+    EXPECT_FALSE(c.isValid()) << w << "x" << h << " " << bpr;
+    EXPECT_EQ(c.data(), nullptr);
+    c.setFillColor(Color::redColor());
+    c.fillRect({0, 0, 10, 10});  // harmless
+    EXPECT_TRUE(c.makeImage().isNull());
+  }
+  BitmapContext padded(3, 2, BitmapFormat::RGBAPremultipliedLast, 20);
+  ASSERT_TRUE(padded.isValid());
+  EXPECT_EQ(padded.bytesPerRow(), 20);
+  padded.setFillColor(Color::blueColor());
+  padded.fillRect({2, 0, 1, 1});
+  EXPECT_EQ(padded.data()[20 + 8 + 2], 255);  // bottom row, third pixel, blue byte
+}
+
+TEST(BitmapContext, DrawsIntoCallerMemory) {
+  std::vector<uint8_t> mem(2 * 8, 0);
+  {
+    BitmapContext c(mem.data(), 2, 2, 8);
+    ASSERT_TRUE(c.isValid());
+    c.setFillColor(Color::redColor());
+    c.fillRect({0, 1, 1, 1});  // top-left pixel
+  }
+  EXPECT_EQ(mem[0], 255);
+  EXPECT_EQ(mem[3], 255);
+  EXPECT_EQ(mem[8 + 3], 0);
+}
+
+// CG's arcs: angles grow from +x towards +y; clockwise false sweeps with them.
+TEST(BitmapContext, ArcDirectionFollowsCoreGraphics) {
+  struct Case {
+    bool clockwise;
+    bool upperRight, upperLeft, lowerLeft, lowerRight;
+  };
+  for (Case k : {Case{false, true, false, false, false}, Case{true, false, true, true, true}}) {
+    BitmapContext c(100, 100);
+    c.setFillColor(Color::redColor());
+    c.moveToPoint(50, 50);
+    c.addArc(50, 50, 40, 0, std::numbers::pi / 2, k.clockwise);
+    c.closePath();
+    c.fillPath();
+    EXPECT_EQ(at(c, 70, 70) == kRed, k.upperRight) << k.clockwise;
+    EXPECT_EQ(at(c, 30, 70) == kRed, k.upperLeft) << k.clockwise;
+    EXPECT_EQ(at(c, 30, 30) == kRed, k.lowerLeft) << k.clockwise;
+    EXPECT_EQ(at(c, 70, 30) == kRed, k.lowerRight) << k.clockwise;
+    EXPECT_TRUE(c.isPathEmpty());
+  }
+}
+
+TEST(BitmapContext, PathArcEndsWhereTheAnglesSay) {
+  Path p;
+  p.addArc({10, 10}, 5, 0, std::numbers::pi / 2, false);
+  EXPECT_NEAR(p.currentPoint().x, 10, 1e-9);
+  EXPECT_NEAR(p.currentPoint().y, 15, 1e-9);
+  Path full;
+  full.addArc({0, 0}, 10, 0, 2 * std::numbers::pi, true);
+  EXPECT_NEAR(full.boundingBox().width(), 20, 1e-6);
+  EXPECT_NEAR(full.boundingBox().height(), 20, 1e-6);
+  // A tangent arc rounds the corner of an L without reaching it.
+  Path corner;
+  corner.moveTo({0, 0});
+  corner.addArcToPoint({10, 0}, {10, 10}, 4);
+  EXPECT_NEAR(corner.currentPoint().x, 10, 1e-9);
+  EXPECT_NEAR(corner.currentPoint().y, 4, 1e-9);
+}
+
+TEST(BitmapContext, FillRulesNonZeroAndEvenOdd) {
+  for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+    BitmapContext c(40, 40);
+    c.setFillColor(Color::redColor());
+    c.addRect({0, 0, 40, 40});
+    c.addRect({10, 10, 20, 20});  // same direction: a hole only for even-odd
+    c.fillPath(rule);
+    EXPECT_EQ(at(c, 5, 5), kRed);
+    EXPECT_EQ(at(c, 20, 20) == kRed, rule == FillRule::NonZero);
+  }
+}
+
+TEST(BitmapContext, ClipToRectAndPathAndRestore) {
+  BitmapContext c(40, 40);
+  c.saveGState();
+  c.clipToRect({0, 0, 20, 40});
+  Path circle;
+  circle.addEllipseInRect({0, 0, 40, 40});
+  c.clipToPath(circle);
+  EXPECT_EQ(c.clipBoundingBox(), Rect(0, 0, 20, 40));
+  c.setFillColor(Color::redColor());
+  c.fillRect({0, 0, 40, 40});
+  c.restoreGState();
+  EXPECT_EQ(at(c, 10, 20), kRed);    // inside both
+  EXPECT_EQ(at(c, 30, 20), kClear);  // right of the rect
+  EXPECT_EQ(at(c, 1, 1), kClear);    // outside the circle
+  EXPECT_EQ(c.clipBoundingBox(), Rect(0, 0, 40, 40));
+  // The clip of the current path consumes the path.
+  c.addRect({30, 30, 10, 10});
+  c.clip();
+  EXPECT_TRUE(c.isPathEmpty());
+  c.setFillColor(Color::blueColor());
+  c.fillRect({0, 0, 40, 40});
+  EXPECT_EQ(at(c, 35, 35), kBlue);
+  EXPECT_EQ(at(c, 10, 20), kRed);
+}
+
+TEST(BitmapContext, CtmConcatenatesAndPathKeepsDevicePoints) {
+  BitmapContext c(50, 50);
+  c.translateCTM(10, 0);
+  c.scaleCTM(2, 2);
+  AffineTransform t = c.ctm();
+  EXPECT_EQ(t, (AffineTransform{2, 0, 0, 2, 10, 0}));
+  c.concatCTM(AffineTransform::translation(5, 5));
+  EXPECT_EQ(c.ctm(), (AffineTransform{2, 0, 0, 2, 20, 10}));
+  c.setFillColor(Color::redColor());
+  c.addRect({0, 0, 2, 2});  // device (20, 10)-(24, 14)
+  c.translateCTM(100, 100);  // does not move what was added
+  c.fillPath();
+  EXPECT_EQ(at(c, 22, 12), kRed);
+  EXPECT_EQ(at(c, 18, 12), kClear);
+  c.restoreGState();  // without a save: nothing
+  EXPECT_EQ(c.ctm().tx, 220);
+}
+
+TEST(BitmapContext, RotationIsCounterClockwiseInYUpSpace) {
+  BitmapContext c(40, 40);
+  c.translateCTM(20, 20);
+  c.rotateCTM(std::numbers::pi / 2);  // +x now points up
+  c.setFillColor(Color::redColor());
+  c.fillRect({5, -2, 10, 4});
+  EXPECT_EQ(at(c, 20, 30), kRed);
+  EXPECT_EQ(at(c, 30, 20), kClear);
+}
+
+TEST(BitmapContext, StrokeWidthCapsDashAndAntialiasing) {
+  BitmapContext c(40, 40);
+  c.setShouldAntialias(false);
+  c.setStrokeColor(Color::redColor());
+  c.setLineWidth(4);
+  c.strokeLineSegments({{5, 20}, {35, 20}});
+  EXPECT_EQ(at(c, 20, 21), kRed);
+  EXPECT_EQ(at(c, 20, 18), kRed);
+  EXPECT_EQ(at(c, 20, 23), kClear);
+  EXPECT_EQ(at(c, 4, 20), kClear);  // butt cap: nothing before the start
+  c.setLineCap(LineCap::Square);
+  c.strokeLineSegments({{5, 30}, {35, 30}});
+  EXPECT_EQ(at(c, 4, 30), kRed);
+  // Dash 5 on, 5 off, in user units.
+  BitmapContext d(40, 10);
+  d.setShouldAntialias(false);
+  d.setStrokeColor(Color::redColor());
+  d.setLineWidth(2);
+  d.setLineDash(0, {5, 5});
+  d.strokeLineSegments({{0, 5}, {40, 5}});
+  EXPECT_EQ(at(d, 2, 5), kRed);
+  EXPECT_EQ(at(d, 7, 5), kClear);
+  EXPECT_EQ(at(d, 12, 5), kRed);
+  // Without antialiasing a half-covered pixel is all or nothing.
+  BitmapContext e(4, 4);
+  e.setShouldAntialias(false);
+  e.setFillColor(Color::redColor());
+  e.fillRect({0.5, 0, 1, 4});
+  uint32_t p = e.pixelRGBA(1, 0), q = e.pixelRGBA(0, 0);
+  EXPECT_TRUE((p == kRed) != (q == kRed));
+}
+
+TEST(BitmapContext, LinearGradientEndsAndExtension) {
+  Gradient g({Color::redColor(), Color::blueColor()});
+  for (unsigned options : {0u, unsigned(GradientDrawsBeforeStartLocation | GradientDrawsAfterEndLocation)}) {
+    BitmapContext c(100, 10);
+    c.drawLinearGradient(g, {20, 5}, {80, 5}, options);
+    EXPECT_TRUE(near(at(c, 20.5, 5), kRed));
+    EXPECT_TRUE(near(at(c, 79.5, 5), kBlue));
+    uint32_t mid = at(c, 50, 5);
+    EXPECT_NEAR(int(mid >> 24), 127, 4);
+    EXPECT_NEAR(int((mid >> 8) & 0xFF), 127, 4);
+    EXPECT_EQ(at(c, 5, 5), options ? kRed : kClear);
+    EXPECT_EQ(at(c, 95, 5), options ? kBlue : kClear);
+    EXPECT_EQ(at(c, 18, 5), options ? kRed : kClear);
+  }
+  // Vertical, y-up: the start colour at the bottom.
+  BitmapContext v(10, 100);
+  v.drawLinearGradient(g, {0, 0}, {0, 100});
+  EXPECT_TRUE(near(v.pixelRGBA(5, 99), kRed));
+  EXPECT_TRUE(near(v.pixelRGBA(5, 0), kBlue));
+  double comps[] = {1, 1, 1, 1, 0.9, 0.9, 0.9, 1};
+  double locs[] = {0, 1};
+  Gradient fromComponents = Gradient::fromComponents(comps, locs, 2);
+  ASSERT_EQ(fromComponents.colors().size(), 2u);
+  EXPECT_EQ(fromComponents.colors()[1], Color::rgb(0.9, 0.9, 0.9));
+}
+
+TEST(BitmapContext, ImagesDrawUprightAndContextImagesAreSnapshots) {
+  // A 2 x 2 image: top row red, bottom row blue.
+  QImage q(2, 2, QImage::Format_RGBA8888);
+  q.fill(Qt::blue);
+  q.setPixelColor(0, 0, Qt::red);
+  q.setPixelColor(1, 0, Qt::red);
+  BitmapContext c(20, 20);
+  c.drawImage({0, 0, 20, 20}, Image(q));
+  EXPECT_EQ(c.pixelRGBA(5, 2), kRed);  // top of memory = top of the image
+  EXPECT_EQ(c.pixelRGBA(5, 17), kBlue);
+  EXPECT_EQ(at(c, 5, 17), kRed);  // and at the top in y-up space
+
+  Image snap = c.makeImage();
+  c.clearRect({0, 0, 20, 20});
+  EXPECT_EQ(c.pixelRGBA(5, 2), kClear);
+  EXPECT_EQ(snap.qimage().pixelColor(5, 2), QColor(Qt::red));
+
+  // Drawing a context's image into another context round-trips upright.
+  BitmapContext d(20, 20);
+  d.drawImage({0, 0, 20, 20}, snap);
+  EXPECT_EQ(d.pixelRGBA(5, 2), kRed);
+}
+
+TEST(BitmapContext, BlendModesAndAlpha) {
+  BitmapContext c(2, 1);
+  c.setFillColor(Color::redColor());
+  c.fillRect({0, 0, 2, 1});
+  c.setBlendMode(BlendMode::Copy);
+  c.setFillColor(Color::rgb(0, 0, 1, 0));
+  c.fillRect({0, 0, 1, 1});
+  EXPECT_EQ(c.pixelRGBA(0, 0), kClear);  // copy replaces, alpha included
+  c.setBlendMode(BlendMode::Normal);
+  c.setAlpha(0.5);
+  c.setFillColor(Color::blueColor());
+  c.fillRect({1, 0, 1, 1});
+  uint32_t p = c.pixelRGBA(1, 0);
+  EXPECT_NEAR(int(p >> 24), 128, 2);
+  EXPECT_NEAR(int((p >> 8) & 0xFF), 128, 2);
+  EXPECT_EQ(p & 0xFF, 255u);
+}
+
+TEST(BitmapContext, SaveRestoreCoversColoursAndLineState) {
+  BitmapContext c(4, 4);
+  c.setFillColor(Color::redColor());
+  c.setLineWidth(3);
+  c.saveGState();
+  c.setFillColor(Color::blueColor());
+  c.setLineWidth(7);
+  c.restoreGState();
+  EXPECT_EQ(c.fillColor(), Color::redColor());
+  EXPECT_EQ(c.lineWidth(), 3);
+}
+
+TEST(BitmapContext, FlippedContextOverPainter) {
+  QImage img(10, 10, QImage::Format_RGBA8888_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    GraphicsContext g(p, 10, true);
+    g.setFillColor(Color::redColor());
+    g.fillRect({0, 0, 10, 2});  // top rows in a flipped context
+  }
+  EXPECT_EQ(img.pixelColor(5, 0), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(5, 9).alpha(), 0);
+}

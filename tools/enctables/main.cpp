@@ -1,0 +1,168 @@
+// Writes the engine's Shift_JIS decoding and encoding tables as C++ source.
+//
+// Rows 1 to 13 follow code page 932 (iconv "CP932"), everything else
+// Shift_JIS-2004 (iconv "SHIFT_JISX0213"). Characters beyond the BMP get
+// private-use codes from U+E000 in ascending order of their Shift_JIS codes;
+// codes that decode to two characters get no entry. The encoder is the
+// inverse, preferring the lower code where two codes share a character,
+// plus a few extra Latin-1 encodings.
+//
+//   zk_enctables [output.cpp]      (default: standard output)
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Decodes one code with a fresh converter state; returns the characters.
+std::vector<uint32_t> decode(iconv_t cd, const unsigned char* bytes, size_t n) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[4];
+  for (size_t i = 0; i < n; ++i) in[i] = static_cast<char>(bytes[i]);
+  uint32_t out[8];
+  char* ip = in;
+  size_t il = n;
+  char* op = reinterpret_cast<char*>(out);
+  size_t ol = sizeof(out);
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return {};
+  if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return {};
+  size_t count = (sizeof(out) - ol) / 4;
+  return std::vector<uint32_t>(out, out + count);
+}
+
+// Row of plane 1 (or plane 2, offset by 94) of a two-byte Shift_JIS code.
+int row_of(unsigned lead, unsigned trail) {
+  int base = lead <= 0x9F ? static_cast<int>(lead - 0x81) * 2 + 1 : static_cast<int>(lead - 0xC1) * 2 + 1;
+  return base + (trail >= 0x9F ? 1 : 0);
+}
+
+void emit_array(std::string& out, const char* decl, const std::vector<uint16_t>& values) {
+  out += decl;
+  out += " = {";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i % 12 == 0) out += "\n   ";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " 0x%04X,", values[i]);
+    out += buf;
+  }
+  out += "\n};\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  iconv_t cp932 = iconv_open("UCS-4LE", "CP932");
+  iconv_t x0213 = iconv_open("UCS-4LE", "SHIFT_JISX0213");
+  if (cp932 == reinterpret_cast<iconv_t>(-1) || x0213 == reinterpret_cast<iconv_t>(-1)) {
+    std::fprintf(stderr, "zk_enctables: iconv lacks CP932 or SHIFT_JISX0213\n");
+    return 1;
+  }
+
+  std::vector<uint16_t> single(256, 0);
+  for (unsigned b = 0x20; b <= 0x7E; ++b) single[b] = static_cast<uint16_t>(b);
+  for (unsigned b = 0xA1; b <= 0xDF; ++b) single[b] = static_cast<uint16_t>(0xFF61 + (b - 0xA1));
+
+  // Two-byte codes in ascending order, decoded; non-BMP as 0 first.
+  std::map<unsigned, uint32_t> two;
+  int sequences = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      bool cp = lead <= 0x87 && row_of(lead, trail) <= 13;
+      std::vector<uint32_t> chars = decode(cp ? cp932 : x0213, bytes, 2);
+      if (chars.size() == 2) ++sequences;
+      if (chars.size() != 1 || chars[0] == 0) continue;
+      two[lead * 256 + trail] = chars[0];
+    }
+  }
+  iconv_close(cp932);
+  iconv_close(x0213);
+
+  // The row-1 choices of code page 932, held whatever the converter says.
+  const std::pair<unsigned, uint32_t> row1[] = {{0x815F, 0xFF3C}, {0x8160, 0xFF5E}, {0x8161, 0x2225},
+                                                {0x817C, 0xFF0D}, {0x8191, 0xFFE0}, {0x8192, 0xFFE1},
+                                                {0x81CA, 0xFFE2}};
+  for (auto [code, u] : row1) two[code] = u;
+
+  uint16_t next_private = 0xE000;
+  std::vector<uint16_t> d81(0xA000 - 0x8140, 0), dE0(0xF000 - 0xE040, 0), dF0(0xFD00 - 0xF040, 0);
+  std::vector<uint32_t> encode(0x10000, 0);
+  size_t mapped = 0;
+  int twins = 0;
+  for (auto& [code, u32] : two) {
+    uint16_t u = u32 > 0xFFFF ? next_private++ : static_cast<uint16_t>(u32);
+    if (code < 0xA000)
+      d81[code - 0x8140] = u;
+    else if (code < 0xF000)
+      dE0[code - 0xE040] = u;
+    else
+      dF0[code - 0xF040] = u;
+    ++mapped;
+    if (encode[u])
+      ++twins;  // the lower code, met first, stays
+    else
+      encode[u] = code;
+  }
+  for (unsigned b = 0; b < 256; ++b)
+    if (single[b] && !encode[single[b]]) encode[single[b]] = b;
+  const std::pair<uint16_t, uint16_t> extra[] = {
+      {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00A5, 0x005C}, {0x00AC, 0x81CA}, {0x00AD, 0x002D}};
+  for (auto [u, code] : extra) encode[u] = code;
+
+  if (mapped != 10657 || next_private != 0xE12F || twins != 9) {
+    std::fprintf(stderr, "zk_enctables: unexpected tables: %zu codes, %d private, %d twins, %d sequences\n",
+                 mapped, next_private - 0xE000, twins, sequences);
+    return 1;
+  }
+
+  std::string out;
+  out += "// Generated by tools/enctables from the C library's iconv tables. Do not edit.\n";
+  out += "// 10,657 two-byte codes: code page 932 in rows 1-13, Shift_JIS-2004 elsewhere.\n";
+  out += "#include \"engine/base/enc_tables.h\"\n\n";
+  emit_array(out, "const uint16_t kSjisDecodeSingle[256]", single);
+  emit_array(out, "const uint16_t kSjisDecode81[7872]", d81);
+  emit_array(out, "const uint16_t kSjisDecodeE0[4032]", dE0);
+  emit_array(out, "const uint16_t kSjisDecodeF0[3264]", dF0);
+  out += "\nnamespace {\n";
+  std::vector<bool> present(256, false);
+  for (unsigned page = 0; page < 256; ++page) {
+    std::vector<uint16_t> values(256);
+    bool any = false;
+    for (unsigned low = 0; low < 256; ++low) {
+      values[low] = static_cast<uint16_t>(encode[page * 256 + low]);
+      any = any || values[low];
+    }
+    if (!any) continue;
+    present[page] = true;
+    char decl[64];
+    std::snprintf(decl, sizeof decl, "const uint16_t kPage%02X[256]", page);
+    emit_array(out, decl, values);
+  }
+  out += "}  // namespace\n\nconst uint16_t* const kSjisEncodePages[256] = {";
+  for (unsigned page = 0; page < 256; ++page) {
+    if (page % 6 == 0) out += "\n   ";
+    char buf[24];
+    if (present[page])
+      std::snprintf(buf, sizeof buf, " kPage%02X,", page);
+    else
+      std::snprintf(buf, sizeof buf, " nullptr,");
+    out += buf;
+  }
+  out += "\n};\n";
+
+  FILE* f = argc > 1 ? std::fopen(argv[1], "wb") : stdout;
+  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
+    std::fprintf(stderr, "zk_enctables: cannot write output\n");
+    return 1;
+  }
+  if (f != stdout) std::fclose(f);
+  return 0;
+}
