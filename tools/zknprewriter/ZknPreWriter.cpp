@@ -193,8 +193,8 @@ Bytes WriteBook(const Book& book, Layout* layout) {
     layout->w = w;
     layout->headerText = w + 20;
     layout->index = uint32_t(w + 20 + header.size());
-    layout->slots.clear();
-    for (uint32_t s : slots) layout->slots.push_back(chunkAt + s);
+    layout->slotOffsets.clear();
+    for (uint32_t s : slots) layout->slotOffsets.push_back(chunkAt + s);
   }
   return file;
 }

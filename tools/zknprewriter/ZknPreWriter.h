@@ -90,7 +90,7 @@ struct Book {
 // Where the writer put each part (file offsets).
 struct Layout {
   uint32_t x = 0, y = 0, chunk = 0, z = 0, w = 0, headerText = 0, index = 0;
-  std::vector<uint32_t> slots;  // file offset of each image entry's slot
+  std::vector<uint32_t> slotOffsets;  // file offset of each image entry's slot
 };
 
 Bytes WriteBook(const Book& book, Layout* layout = nullptr);
