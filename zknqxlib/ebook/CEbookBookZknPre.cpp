@@ -25,8 +25,12 @@ struct FileGuard {
   }
 };
 
-void ReadAt(FILE* file, uint64_t offset, void* buffer, uint64_t n, uint64_t fileLength) {
+void CheckRange(uint64_t offset, uint64_t n, uint64_t fileLength) {
   if (offset > fileLength || n > fileLength - offset) throw RESULT::RESULT_MALFORMED;
+}
+
+void ReadAt(FILE* file, uint64_t offset, void* buffer, uint64_t n, uint64_t fileLength) {
+  CheckRange(offset, n, fileLength);
   if (!FileSeek(file, int32_t(offset), FILE_SEEK_SET)) throw RESULT::RESULT_SEEK;
   size_t done = 0;
   if (!FileRead(file, buffer, size_t(n), &done) || done != n) throw RESULT::RESULT_READ;
@@ -247,6 +251,9 @@ void CEbookBookZknPre::OpenImpl(const char* path) {
   const uint64_t indexOffset = EbookU32(head + 12);
   const uint64_t indexLength = EbookU32(head + 16);
   if (headerTextLength > kMaxText || indexLength > kMaxText) throw RESULT_MALFORMED;
+  // Lengths are checked against the file before anything is allocated for them.
+  CheckRange(w + kPrbiHead, headerTextLength, fileLength);
+  CheckRange(w + indexOffset, indexLength, fileLength);
   {
     std::vector<char> text(size_t(headerTextLength) + 1, 0);
     ReadAt(file.file, w + kPrbiHead, text.data(), headerTextLength, fileLength);
@@ -321,6 +328,13 @@ void CEbookBookZknPre::ParseIndex(const char* text, size_t length) {
   json_t* list = json_object_get(json.root, "ZKNX");
   if (!json_is_array(list)) return;
   const size_t count = json_array_size(list);
+  // Tiny JSON elements expand into fixed-width records: bound what they may take.
+  uint64_t budget = kMaxTables;
+  auto charge = [&budget](uint64_t n, uint64_t width) {
+    if (n > budget / width) throw RESULT_MALFORMED;
+    budget -= n * width;
+  };
+  charge(count, sizeof(CEbookZknPreSize));
   m_sizes.resize(count);
   for (size_t e = 0; e < count; ++e) {
     json_t* element = json_array_get(list, e);
@@ -342,6 +356,7 @@ void CEbookBookZknPre::ParseIndex(const char* text, size_t length) {
     json_t* marks = json_object_get(element, "BMTPE");
     if (json_is_array(marks)) {
       const size_t n = json_array_size(marks);
+      charge(n, sizeof(CEbookZknPreBookmark));
       size.bookmarks.resize(n);
       for (size_t i = 0; i < n; ++i) {
         json_t* idx = json_object_get(json_array_get(marks, i), "Idx");
@@ -360,6 +375,7 @@ void CEbookBookZknPre::ParseIndex(const char* text, size_t length) {
     json_t* pages = json_object_get(element, "PAGE");
     if (json_is_array(pages)) {
       const size_t n = json_array_size(pages);
+      charge(n, sizeof(CEbookZknPrePage));
       size.pages.resize(n);
       for (size_t i = 0; i < n; ++i) {
         json_t* p = json_array_get(pages, i);
@@ -377,6 +393,7 @@ void CEbookBookZknPre::ParseIndex(const char* text, size_t length) {
     if (json_is_array(links)) {
       static const char* const kKeys[8] = {"Bpg", "Xix", "Pno", "Dpg", "H", "W", "X", "Y"};
       const size_t n = json_array_size(links);
+      charge(n, sizeof(CEbookZknPreLinkJump));
       size.linkJumps.resize(n);
       for (size_t i = 0; i < n; ++i) {
         json_t* l = json_array_get(links, i);

@@ -103,6 +103,8 @@ class CEbookBookZknPre : public CEbookBookBase {
   // Texts beyond these sizes are refused (the header text, the index) or cut (the comment).
   static constexpr uint64_t kMaxText = uint64_t(64) << 20;
   static constexpr uint64_t kMaxComment = uint64_t(1) << 20;
+  // Memory the index tables may take; an index that needs more is refused (4).
+  static constexpr uint64_t kMaxTables = uint64_t(64) << 20;
 
   CEbookBookZknPre();
   ~CEbookBookZknPre();

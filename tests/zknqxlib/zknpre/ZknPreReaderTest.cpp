@@ -395,3 +395,21 @@ TEST(ZknPreOpen, ReopenAndCloseReset) {
   CEbookBuffer comment;
   EXPECT_FALSE(reader.GetBookComment(comment));
 }
+
+TEST(ZknPreIndex, TablesThatWouldExhaustMemoryAreRefused) {
+  // Each "{}" becomes a 524-byte page record: 130,000 of them pass 64 MiB.
+  std::string index = "{\"ZKNX\":[{\"PAGE\":[{}";
+  for (int i = 1; i < 130000; ++i) index += ",{}";
+  index += "]}]}";
+  Book book = FullBook();
+  book.indexText = index;
+  CEbookBookZknPre reader;
+  EXPECT_EQ(Open(reader, book), 4);
+  // A tenth of that is an ordinary large book.
+  index = "{\"ZKNX\":[{\"PAGE\":[{}";
+  for (int i = 1; i < 13000; ++i) index += ",{}";
+  index += "]}]}";
+  book.indexText = index;
+  ASSERT_EQ(Open(reader, book), 0);
+  EXPECT_EQ(reader.GetSizes().at(0).pages.size(), 13000u);
+}
