@@ -1,6 +1,7 @@
 // HVQ page decode per megapixel, beside libjpeg decoding a page of the same size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/hvqenc/HvqEncoder.h"
+#include "zknqxlib/ebook/EbookPageCodecs.h"
 #include "zknqxlib/ebook/hvq/HvqDecoder.h"
 
 namespace {
@@ -138,5 +140,49 @@ void BM_JpegDecode(benchmark::State& state) {
   setCounters(state, mp, jpg.size());
 }
 BENCHMARK(BM_JpegDecode)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+
+// Both page kinds as the container readers decode them: stored page image in,
+// "BM" bitmap out (the JPEG page behind its 104-byte page-image header).
+const std::vector<uint8_t>& jpegPageImage(int megapixels) {
+  static std::map<int, std::vector<uint8_t>> cache;
+  auto& out = cache[megapixels];
+  if (out.empty()) {
+    const Size s = sizeFor(megapixels);
+    out.assign(104, 0);
+    std::copy_n("EJPG1.0", 7, out.begin());
+    out[19] = 1;
+    out[24] = uint8_t(s.w >> 8), out[25] = uint8_t(s.w);
+    out[26] = uint8_t(s.h >> 8), out[27] = uint8_t(s.h);
+    out[28] = 2, out[29] = 2;
+    const std::vector<uint8_t>& jpg = jpegPage(megapixels);
+    out.insert(out.end(), jpg.begin(), jpg.end());
+  }
+  return out;
+}
+
+void BM_JpegPageToBitmap(benchmark::State& state) {
+  const int mp = int(state.range(0));
+  const std::vector<uint8_t>& page = jpegPageImage(mp);
+  CEbookBuffer out;
+  for (auto _ : state) {
+    if (DecodeJpegPage(page.data(), uint32_t(page.size()), out) != 0) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.GetData());
+  }
+  setCounters(state, mp, page.size());
+}
+BENCHMARK(BM_JpegPageToBitmap)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_HvqPageToBitmap(benchmark::State& state) {
+  const int mp = int(state.range(0));
+  const std::vector<uint8_t>& page = hvqPage(mp, false);
+  CEbookBuffer out;
+  for (auto _ : state) {
+    if (DecodeHvqPage(page.data(), uint32_t(page.size()), out) != 0) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.GetData());
+  }
+  setCounters(state, mp, page.size());
+}
+BENCHMARK(BM_HvqPageToBitmap)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
