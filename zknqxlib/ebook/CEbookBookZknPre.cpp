@@ -453,13 +453,15 @@ int32_t CEbookBookZknPre::GetPageSizeIndex(const char* fontId, const char* fontS
                                            const CEbookZknPrePosition* position) const {
   if (!fontId || !fontSizeId || !position || m_sizes.empty() || !*fontSizeId) return -1;
   int32_t result = -1;
-  const uint32_t x = uint32_t(position->xhtml), n = uint32_t(position->node);
+  const uint32_t x = uint32_t(position->xhtml), n = uint32_t(position->node), c = uint32_t(position->character);
   for (const CEbookZknPreSize& s : m_sizes) {
     if (!FieldEquals(s.record.fontId, sizeof s.record.fontId, fontId) ||
         !FieldEquals(s.record.fontSizeId, sizeof s.record.fontSizeId, fontSizeId))
       continue;
     for (const CEbookZknPreBookmark& b : s.bookmarks) {
-      if (uint32_t(b.xhtml) != x || uint32_t(b.node) <= n) continue;
+      // The first entry after the position; on the same node the character decides.
+      const uint32_t node = uint32_t(b.node);
+      if (uint32_t(b.xhtml) != x || node < n || (node == n && uint32_t(b.character) <= c)) continue;
       int64_t page = b.page;
       if (x < s.pages.size()) page += s.pages[x].startPage;
       result = int32_t(page);

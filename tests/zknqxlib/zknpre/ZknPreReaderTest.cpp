@@ -285,6 +285,8 @@ TEST(ZknPreIndex, PageForAPosition) {
   EXPECT_EQ(reader.GetPageSizeIndex("M", "0", &pos), 0 + 3);
   pos = {1, 60, 0};
   EXPECT_EQ(reader.GetPageSizeIndex("M", "A", &pos), -1);  // no node beyond it
+  pos = {1, 20, 0};
+  EXPECT_EQ(reader.GetPageSizeIndex("M", "A", &pos), 2 + 3);  // the entry at node 20, char 0 is not after it
   pos = {7, 1, 0};
   EXPECT_EQ(reader.GetPageSizeIndex("M", "A", &pos), -1);
   pos = {1, 25, 0};
@@ -292,6 +294,14 @@ TEST(ZknPreIndex, PageForAPosition) {
   EXPECT_EQ(reader.GetPageSizeIndex("M", "", &pos), -1);
   EXPECT_EQ(reader.GetPageSizeIndex(nullptr, "A", &pos), -1);
   EXPECT_EQ(reader.GetPageSizeIndex("M", "A", nullptr), -1);
+  // On the node of an entry, a character before the entry's is before it.
+  book.sizes = {SampleSize("A", 3)};
+  book.sizes[0].bookmarks = {{true, {1, 10, 50, 0}}, {true, {1, 10, 90, 1}}, {true, {1, 12, 0, 2}}};
+  ASSERT_EQ(Open(reader, book), 0);
+  for (auto [character, page] : {std::pair{10, 0}, {50, 1}, {89, 1}, {90, 2}, {500, 2}}) {
+    pos = {1, 10, character};
+    EXPECT_EQ(reader.GetPageSizeIndex("M", "A", &pos), page + 3) << character;
+  }
   // An xhtml number beyond the page table adds nothing.
   book.sizes = {SampleSize("A", 3)};
   book.sizes[0].bookmarks = {{true, {9, 5, 0, 2}}};
