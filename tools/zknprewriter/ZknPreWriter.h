@@ -109,4 +109,16 @@ Bytes ExpectedHvqBitmap(int width, int height, uint32_t seed);
 // The 24-bit bitmap a reader hands out for a run-length page that MakePageImage wrote.
 Bytes ExpectedRunLengthBitmap(int width, int height, uint32_t seed);
 
+// A sample set in dir: "book.zknpre" and one QX image book "size-<id>.zknx" per
+// font size (ids "9", "A", "0", ...). Each QX book has the chapters "第一章"
+// and "非表示" (the hidden one holds page 1). Page p of every size starts at
+// node 10 p + 5 of xhtml 0, and the zknpre bookmark tables map that position
+// back to page p. divisor shrinks every image.
+struct SampleOptions {
+  int sizes = 3;
+  int pages = 4;
+  int divisor = 1;
+};
+bool WriteSampleSet(const std::string& dir, const SampleOptions& options);
+
 }  // namespace zknprewriter

@@ -4,6 +4,7 @@
 
 #include "zknqxlib/facades/FacadeFixtures.h"
 #include "zknqxlib/facades/ZKNZknpreFile.h"
+#include "zknqxlib/facades/ZKNZknxFile.h"
 
 using namespace facadetest;
 using namespace zknprewriter;
@@ -152,4 +153,39 @@ TEST(ZknpreFile, HeaderThatIsNotJsonStillOpens) {
   ASSERT_TRUE(f.openInstanceWithPath(Save(WriteBook(book), "plain.zknpre")));
   EXPECT_TRUE(f.getBookURLBase().isNull());
   EXPECT_EQ(f.getFontSizes()->size(), 4u);
+}
+
+// The reader window's road: sizes of the zknpre book, the image book of one
+// size, a position on its page, the same page in another size.
+TEST(ZknpreFile, SampleSetCarriesPositionsAcrossSizes) {
+  const std::filesystem::path dir = zktest::makeTempDir("sample");
+  SampleOptions options;
+  options.sizes = 3;
+  options.pages = 4;
+  options.divisor = 4;
+  ASSERT_TRUE(WriteSampleSet(dir.string(), options));
+  const QString root = QString::fromStdString(dir.string());
+  ZKNZknpreFile pre;
+  ASSERT_TRUE(pre.openInstanceWithPath(root + "/book.zknpre"));
+  const auto sizes = pre.getFontSizes();
+  ASSERT_TRUE(sizes);
+  EXPECT_EQ(Ids(*sizes), "9A0");
+  auto font = pre.getAnyFontID();
+  for (const auto& size : *sizes) {
+    SCOPED_TRACE(size->stringValue().toStdString());
+    ZKNZknxFile book;
+    ASSERT_TRUE(book.openInstanceWithPath(root + "/" + pre.getFileNameWithFontSizeID(size.get())));
+    EXPECT_EQ(book.getBookID(), pre.getBookIDWithFontSizeID(size.get()));
+    EXPECT_EQ(book.getImageCount(), 4);
+    EXPECT_TRUE(book.isPageElementHiddenAtIndex(1));
+    EXPECT_EQ(book.getChapters()->at(0).toMap().value("title").toString(), "第一章");
+    for (int page = 0; page < 4; ++page) {
+      EXPECT_TRUE(book.imageDataAtIndex(page).startsWith("BM")) << page;
+      auto mark = book.getPageBookmark(page);
+      const QString text = pre.stringFromPageBookmark(mark.get());
+      auto back = pre.pageBookmarkFromString(text);
+      for (const auto& other : *sizes)
+        EXPECT_EQ(pre.getPageSizeIndexWithPageBookmark(back.get(), font.get(), other.get()), page) << text.toStdString();
+    }
+  }
 }
