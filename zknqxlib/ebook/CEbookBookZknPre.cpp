@@ -62,7 +62,11 @@ void CopyField(char (&field)[N], json_t* object, const char* key) {
   const char* s = StringMember(object, key, &length);
   if (!s) return;
   // An embedded NUL ends the value, as it would in the stored field.
-  length = std::min({length, std::strlen(s), N - 1});
+  const size_t whole = std::min(length, std::strlen(s));
+  length = std::min(whole, N - 1);
+  // A value cut to its field is cut between characters, not inside one.
+  if (length < whole)
+    while (length > 0 && (static_cast<unsigned char>(s[length]) & 0xC0) == 0x80) --length;
   std::memcpy(field, s, length);
 }
 

@@ -193,6 +193,9 @@ TEST(ZknPreOpen, CommentAndFieldsAreBounded) {
   book.bif["ttl"] = std::string(600, 'x');
   book.bif["lng"] = "japanese";  // 8 bytes for a field of 8
   book.bif["tid"] = "";
+  std::string kana;
+  for (int i = 0; i < 200; ++i) kana += "あ";  // 600 bytes of 3-byte characters
+  book.bif["ttk"] = kana;
   CEbookBookZknPre reader;
   ASSERT_EQ(Open(reader, book), 0);
   CEbookBuffer comment;
@@ -200,6 +203,7 @@ TEST(ZknPreOpen, CommentAndFieldsAreBounded) {
   EXPECT_EQ(comment.GetSize(), std::strlen("あらすじです") + 3);
   EXPECT_EQ(std::strlen(reader.GetBookInfo().bookName), 511u);
   EXPECT_STREQ(reader.GetBookInfo().language, "japanes");
+  EXPECT_EQ(std::strlen(reader.GetBookInfo().bookNameKana), 510u);  // 170 whole characters
   EXPECT_EQ(reader.GetBookInfo().titleId, 0);
 
   book.bif["syb"] = "0";
