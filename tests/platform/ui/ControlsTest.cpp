@@ -16,6 +16,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/PopUpButton.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewController.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
@@ -332,4 +335,41 @@ TEST(Alert, EndsOnceWithTheButtonsCode) {
   EXPECT_FALSE(sheet.addButtonWithTitle("3") == nullptr);
   EXPECT_EQ(sheet.addButtonWithTitle("4"), nullptr);
   Alert::setPresenter(nullptr);
+}
+
+TEST(Popover, PointsAtTheAnchorAndClosesOnce) {
+  Screen::setFrameOverride(Rect{0, 0, 1440, 900});
+  View root(Rect{100, 100, 400, 300});
+  auto* button = root.addSubview(std::make_unique<View>(Rect{300, 250, 37, 24}));
+  struct Content : ViewController {
+    int appeared = 0, disappeared = 0;
+    void loadView() override { setView(std::make_unique<View>(Rect{0, 0, 240, 160})); }
+    void viewWillAppear() override { ++appeared; }
+    void viewDidDisappear() override { ++disappeared; }
+  };
+  auto content = std::make_shared<Content>();
+  Popover popover;
+  popover.setBehavior(PopoverBehavior::Transient);
+  popover.setContentViewController(content);
+  EXPECT_EQ(popover.contentSize(), (Size{240, 160}));
+  int closes = 0;
+  popover.setDidClose([&] { ++closes; });
+  popover.showRelativeToRect(button->bounds(), button, RectEdge::MinY);
+  EXPECT_TRUE(popover.isShown());
+  // Below the button: the anchor is the button in screen coordinates
+  // (without a window, those of the root's frame).
+  EXPECT_EQ(popover.positioningRect(), (Rect{400, 350, 37, 24}));
+  EXPECT_EQ(popover.frame(), (Rect{418.5 - 120, 350 - 11 - 160, 240, 160}));
+  // Above it when there is room; below when the top of the screen is near.
+  popover.showRelativeToRect({0, 0, 1, 1}, button, RectEdge::MaxY);
+  EXPECT_EQ(popover.frame().origin.y, 350 + 1 + 11);
+  Screen::setFrameOverride(Rect{0, 0, 1440, 400});
+  popover.showRelativeToRect({0, 0, 1, 1}, button, RectEdge::MaxY);
+  EXPECT_EQ(popover.frame().origin.y, 350 - 11 - 160);
+  EXPECT_EQ(content->appeared, 1);
+  popover.close();
+  popover.close();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(content->disappeared, 1);
+  Screen::setFrameOverride(std::nullopt);
 }
