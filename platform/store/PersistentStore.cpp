@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
@@ -124,7 +125,22 @@ QString rowsJson(const std::vector<qint64>& rows) {
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-QString collationStamp() { return QLocale().name() + QLatin1Char('/') + QString::fromLatin1(qVersion()); }
+// The locale of the localized order. The C locale would compare code points,
+// which sorts "B" before "a"; the root (English) rules stand in for it.
+QLocale collationLocale() {
+  const QLocale system;
+  return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system;
+}
+
+// Names the order the localized indexes were built in: the locale and the
+// order the collator gives a set of probe texts, which changes when the
+// collation rules do.
+QString collationStamp(const QCollator& collator) {
+  QStringList probes = QString::fromUtf8("a A ä b B 1 10 9 - カ ガ か が ｶ 漢 字 ア あ ー Z ß ss").split(QLatin1Char(' '));
+  std::stable_sort(probes.begin(), probes.end(),
+                   [&](const QString& x, const QString& y) { return collator.compare(x, y) < 0; });
+  return collator.locale().name() + QLatin1Char('/') + probes.join(QLatin1Char(','));
+}
 
 }  // namespace
 
@@ -138,6 +154,7 @@ std::shared_ptr<PersistentStore> PersistentStore::open(const QString& path,
   std::shared_ptr<PersistentStore> store(new PersistentStore());
   store->path_ = path;
   store->model_ = std::move(model);
+  store->collator_ = QCollator(collationLocale());
   if (!store->openFile(error)) return nullptr;
   return store;
 }
@@ -320,14 +337,14 @@ bool PersistentStore::migrate(Error* error) {
         sqlite3_step(st) == SQLITE_ROW)
       stamp = rawColumn(st, 0).toString();
     sqlite3_finalize(st);
-    if (stamp != collationStamp()) {
+    if (stamp != collationStamp(collator_)) {
       if (!fresh && !run(QStringLiteral("REINDEX zk_localized")))
         return fail(StoreMigrationError, QStringLiteral("Cannot reindex"));
       st = nullptr;
       if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO \"Z_METADATA\" VALUES ('collation', ?)", -1, &st,
                              nullptr) != SQLITE_OK)
         return fail(StoreMigrationError, QStringLiteral("Cannot write the metadata"));
-      bindValue(st, 1, collationStamp());
+      bindValue(st, 1, collationStamp(collator_));
       const int rc = sqlite3_step(st);
       sqlite3_finalize(st);
       if (rc != SQLITE_DONE) return fail(StoreMigrationError, QStringLiteral("Cannot write the metadata"));
