@@ -358,6 +358,28 @@ bool PersistentStore::migrate(Error* error) {
   return true;
 }
 
+bool PersistentStore::verifyIntegrity(Error* error) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+    if (error) *error = sqliteError(StoreOpenError, QStringLiteral("Cannot check the store"));
+    sqlite3_finalize(st);
+    return false;
+  }
+  QStringList problems;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const QString line = rawColumn(st, 0).toString();
+    if (line != QLatin1String("ok")) problems << line;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE && problems.isEmpty()) problems << QString::fromUtf8(sqlite3_errmsg(db_));
+  if (problems.isEmpty()) return true;
+  if (error)
+    *error = Error(StoreErrorDomain, StoreOpenError,
+                   {{LocalizedDescriptionKey, problems.join(QLatin1Char('\n'))}, {QStringLiteral("path"), path_}});
+  return false;
+}
+
 qint64 PersistentStore::allocateRow(const EntityDescription* entity) {
   auto it = nextRow_.find(entity);
   if (it == nextRow_.end() || it->second == std::numeric_limits<qint64>::max()) return 0;

@@ -229,6 +229,12 @@ TEST(StoreContext, DeleteRulesNullifyFoldersAndCascadeLinkJumps) {
   other->setObject(folder, "folder");
   ASSERT_TRUE(lib.saveAll());
   EXPECT_EQ(folder->objectsForKey("books").size(), 2u);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("folder") == folder)), 2);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("folder") != folder)), 0);
+  EXPECT_EQ(lib.main->countForFetchRequest(FetchRequest("BookUserFolder")), 1);
+  FetchRequest byType("BookUserFolder");
+  byType.setPredicate(Key("type") == 0);  // a literal 0 is a value, not a null object
+  EXPECT_EQ(lib.main->countForFetchRequest(byType), 1);
   EXPECT_EQ(b->objectsForKey("linkJumps"), std::vector<std::shared_ptr<ManagedObject>>{jump});
 
   lib.main->deleteObject(b);
