@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSet>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
@@ -85,11 +87,18 @@ struct Reset {
   }
 };
 
+// Called for every comparison of a sort or an index walk: decodes into
+// stack buffers rather than allocating two strings each time.
 int localizedCollation(void* arg, int n1, const void* s1, int n2, const void* s2) {
   const auto* collator = static_cast<const QCollator*>(arg);
-  const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
-  const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
-  return collator->compare(a, b);
+  auto decode = [](QVarLengthArray<QChar, 256>& buffer, int n, const void* s) {
+    buffer.resize(qsizetype(std::max(n, 0)));  // UTF-16 never needs more units than UTF-8 has bytes
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QChar* end = utf8.appendToBuffer(buffer.data(), QByteArrayView(static_cast<const char*>(s), std::max(n, 0)));
+    return QStringView(buffer.data(), end - buffer.data());
+  };
+  QVarLengthArray<QChar, 256> a, b;
+  return collator->compare(decode(a, n1, s1), decode(b, n2, s2));
 }
 
 QString textArg(sqlite3_value* v) {
@@ -212,6 +221,11 @@ bool PersistentStore::openFile(Error* error) {
   // A rollback journal that is deleted at commit: a killed writer leaves a
   // hot journal that the next open rolls back.
   if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=FULL", error)) return false;
+  // Sorted pages and searches walk an index and visit rows out of order; a
+  // page cache of a few megabytes would read most of the file again each time.
+  // Reads go through a mapping; writes still go through the journal.
+  exec("PRAGMA cache_size=-16384", nullptr);
+  exec("PRAGMA mmap_size=268435456", nullptr);
   if (!migrate(error)) return false;
   for (const auto& e : model_->entities()) {
     sqlite3_stmt* st = prepare(QStringLiteral("SELECT max(\"Z_PK\") FROM ") + quoted(e->name()), error);

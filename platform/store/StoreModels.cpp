@@ -67,6 +67,10 @@ std::shared_ptr<const ManagedObjectModel> makeLibraryModel() {
       .addIndex({"bookID"})
       .addIndex({"state"})
       .addIndex({"folder"})
+      // A folder's first page in each sort order without visiting its other rows.
+      .addIndex({"folder", "bookNameKana COLLATE"})
+      .addIndex({"folder", "writerNameKana COLLATE"})
+      .addIndex({"folder", "buyDateTime"})
       .addIndex({"openedTime"})
       .addIndex({"downloadedTime"})
       .addIndex({"buyDateTime"})
