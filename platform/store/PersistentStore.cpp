@@ -427,6 +427,27 @@ QString PersistentStore::fromClause(const Query& q, SqlQuery* sql, QString* wher
 }
 
 bool PersistentStore::fetch(const Query& q, std::vector<FetchedRow>* out, Error* error) {
+  // A page: ordering row numbers alone lets SQLite walk an index that holds
+  // the sort key instead of reading and sorting every matching row; then
+  // only the page's rows are read.
+  if (!q.rowsOnly && q.limit > 0) {
+    Query ids = q;
+    ids.rowsOnly = true;
+    std::vector<FetchedRow> page;
+    if (!fetch(ids, &page, error)) return false;
+    std::vector<qint64> rows;
+    rows.reserve(page.size());
+    for (const auto& r : page) rows.push_back(r.row);
+    std::unordered_map<qint64, Row> values;
+    if (!loadRows(q.entity, rows, &values, error)) return false;
+    for (auto& r : page) {
+      auto it = values.find(r.row);
+      if (it == values.end()) continue;
+      r.values = std::move(it->second);
+      out->push_back(std::move(r));
+    }
+    return true;
+  }
   SqlQuery sql;
   QString where;
   const QString from = fromClause(q, &sql, &where);
