@@ -388,8 +388,15 @@ void ManagedObjectContext::applyFromChild(const std::shared_ptr<ManagedObject>& 
     return;
   }
   if (deleted_.count(id)) return;  // deleted here meanwhile: the delete wins
-  if (!object) object = registerObject(id, child->values_);
-  else object->values_ = child->values_;
+  if (!object) {
+    // A change to a row that is gone by now (deleted and saved meanwhile)
+    // would bring it back as a ghost that no save can write.
+    Row current;
+    if (!child->inserted_ && !visibleSnapshot(id, &current, nullptr)) return;
+    object = registerObject(id, child->values_);
+  } else {
+    object->values_ = child->values_;
+  }
   if (inserted_.count(id) || updated_.count(id)) return;
   if (child->inserted_) {
     object->inserted_ = true;

@@ -209,6 +209,21 @@ TEST(StoreContext, DeletedObjectsAreMarkedNotDangling) {
   lib.reopen();
   EXPECT_EQ(lib.main->countForFetchRequest(books()), 0);
 
+  // A background context changes a book that the main context has deleted
+  // and saved meanwhile: the change is dropped, the book stays gone.
+  auto kept = addBook(lib.main, "kept");
+  ASSERT_TRUE(lib.saveAll());
+  auto background = lib.child();
+  auto stale = background->objectWithID(kept->objectID());
+  ASSERT_TRUE(stale);
+  lib.main->deleteObject(kept);
+  ASSERT_TRUE(lib.saveAll());
+  stale->setValue(1, "state");
+  ASSERT_TRUE(background->save());
+  EXPECT_FALSE(lib.main->hasChanges());
+  EXPECT_FALSE(lib.main->objectWithID(kept->objectID()));
+  EXPECT_EQ(lib.main->countForFetchRequest(books()), 0);
+
   // An unsaved insert that is deleted simply goes away.
   auto temp = addBook(lib.main, "temp");
   lib.main->deleteObject(temp);
