@@ -347,7 +347,9 @@ qint64 ManagedObjectContext::countForFetchRequest(const FetchRequest& request, E
   qint64 count = 0;
   const EntityDescription* entity = nullptr;
   if (!runFetch(request, true, true, &rows, &count, &entity, error)) return -1;
-  return count;
+  // As many as the fetch would answer.
+  count = std::max<qint64>(0, count - request.fetchOffset());
+  return request.fetchLimit() > 0 ? std::min(count, request.fetchLimit()) : count;
 }
 
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::insertedObjects() const {

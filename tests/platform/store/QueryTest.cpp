@@ -394,6 +394,7 @@ void checkAll(ManagedObjectContext& context, const std::vector<BookFix>& books, 
       std::vector<QString> slice;
       for (size_t i = 3; i < expected.size() && slice.size() < 4; ++i) slice.push_back(expected[i]);
       EXPECT_EQ(bookIDs(context.executeFetchRequest(page)), slice);
+      EXPECT_EQ(context.countForFetchRequest(page), qint64(slice.size()));
     }
     ++checked;
   }
