@@ -202,6 +202,23 @@ BENCHMARK(BM_FolderBrowserPage)
     ->ArgsProduct({{0, 3}, {0, 2, 4}, {0, 35000}})
     ->Unit(benchmark::kMillisecond);
 
+// The whole library, as the books dictionary reads it: objects (range 0)
+// or object IDs (range 1).
+void BM_FetchAllBooks(benchmark::State& state) {
+  const bool ids = state.range(0);
+  state.SetLabel(ids ? "object IDs" : "objects");
+  size_t n = 0;
+  for (auto _ : state) {
+    auto context = ManagedObjectContext::create();
+    context->setParentContext(library().storage);
+    n = ids ? context->objectIDsForFetchRequest(FetchRequest("Book")).size()
+            : context->executeFetchRequest(FetchRequest("Book")).size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_FetchAllBooks)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // A keystroke of the search: four fields, contains[cd]. Mode 0 counts,
 // mode 1 fetches every match unsorted (as the library search does), mode 2
 // the first 200 by title.

@@ -62,12 +62,12 @@ const ManagedObjectModel* ManagedObjectContext::model() const {
 std::shared_ptr<ManagedObject> ManagedObjectContext::registerObject(const ManagedObjectID& id, Row values) {
   auto object = std::make_shared<ManagedObject>(ManagedObject::Token(), id.entity(), id, std::move(values),
                                                 weak_from_this());
-  // Unchanged objects are held weakly; sweep the expired entries now and then.
-  if (registered_.size() > 1024 && registered_.size() > 2 * (inserted_.size() + updated_.size() + deleted_.size())) {
-    static thread_local size_t sweeps = 0;
-    if (++sweeps % 1024 == 0)
-      for (auto it = registered_.begin(); it != registered_.end();)
-        it = it->second.expired() ? registered_.erase(it) : std::next(it);
+  // Unchanged objects are held weakly; sweep the expired entries whenever the
+  // table has doubled since the last sweep, so registering stays O(1).
+  if (registered_.size() >= sweepAt_) {
+    for (auto it = registered_.begin(); it != registered_.end();)
+      it = it->second.expired() ? registered_.erase(it) : std::next(it);
+    sweepAt_ = std::max<size_t>(1024, 2 * registered_.size());
   }
   registered_[id] = object;
   return object;

@@ -123,7 +123,7 @@ private:
   std::shared_ptr<ManagedObjectContext> parent_;
   std::unordered_map<ManagedObjectID, std::weak_ptr<ManagedObject>> registered_;
   std::unordered_map<ManagedObjectID, std::shared_ptr<ManagedObject>> inserted_, updated_, deleted_;
-  int deleting_ = 0;
+  size_t sweepAt_ = 1024;
 };
 
 }  // namespace platform

@@ -101,6 +101,22 @@ TEST(StoreContext, OneObjectPerRowPerContext) {
   EXPECT_NE(inChild, b);
   EXPECT_EQ(inChild->objectID(), b->objectID());
   EXPECT_EQ(child->executeFetchRequest(books())[0], inChild);
+
+  // Objects no one holds any more are swept from the table; held ones stay
+  // the one object of their row.
+  for (int i = 0; i < 3000; ++i) addBook(lib.main, QStringLiteral("M%1").arg(i));
+  ASSERT_TRUE(lib.saveAll());
+  std::shared_ptr<ManagedObject> held;
+  for (int round = 0; round < 4; ++round) {
+    const auto all = lib.main->executeFetchRequest(books());
+    ASSERT_EQ(all.size(), 3001u);
+    if (held) {
+      EXPECT_EQ(all[1234], held);
+    } else {
+      held = all[1234];
+    }
+  }
+  EXPECT_EQ(lib.main->objectWithID(held->objectID()), held);
 }
 
 TEST(StoreContext, ChildSeesParentsUnsavedChanges) {
