@@ -53,6 +53,14 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
   }
 }
 
+// False when a value cannot be bound (too big for the file, out of memory):
+// the statement must not run with that parameter left NULL.
+bool bindAll(sqlite3_stmt* st, const std::vector<QVariant>& params) {
+  for (size_t i = 0; i < params.size(); ++i)
+    if (bindValue(st, int(i + 1), params[i]) != SQLITE_OK) return false;
+  return true;
+}
+
 QVariant rawColumn(sqlite3_stmt* st, int col) {
   switch (sqlite3_column_type(st, col)) {
     case SQLITE_INTEGER:
@@ -372,6 +380,11 @@ bool PersistentStore::migrate(Error* error) {
   return true;
 }
 
+void PersistentStore::setMaximumValueLength(qint64 bytes) {
+  // SQLite caps the value at its compiled-in bound.
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(bytes, 1, std::numeric_limits<int>::max())));
+}
+
 bool PersistentStore::verifyIntegrity(Error* error) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
@@ -471,7 +484,10 @@ bool PersistentStore::fetch(const Query& q, std::vector<FetchedRow>* out, Error*
   sqlite3_stmt* st = prepare(text, error);
   if (!st) return false;
   Reset reset{st};
-  for (size_t i = 0; i < sql.params.size(); ++i) bindValue(st, int(i + 1), sql.params[i]);
+  if (!bindAll(st, sql.params)) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Fetch failed"));
+    return false;
+  }
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     FetchedRow r;
@@ -493,8 +509,7 @@ qint64 PersistentStore::count(const Query& q, Error* error) {
   sqlite3_stmt* st = prepare(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" WHERE ") + where, error);
   if (!st) return -1;
   Reset reset{st};
-  for (size_t i = 0; i < sql.params.size(); ++i) bindValue(st, int(i + 1), sql.params[i]);
-  if (sqlite3_step(st) != SQLITE_ROW) {
+  if (!bindAll(st, sql.params) || sqlite3_step(st) != SQLITE_ROW) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
     return -1;
   }
@@ -510,9 +525,9 @@ bool PersistentStore::loadRows(const EntityDescription* entity, const std::vecto
                              error);
   if (!st) return false;
   Reset reset{st};
-  bindValue(st, 1, rowsJson(rows));
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) readRow(st, 1, *entity, &(*out)[sqlite3_column_int64(st, 0)]);
+  int rc = bindValue(st, 1, rowsJson(rows));
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) readRow(st, 1, *entity, &(*out)[sqlite3_column_int64(st, 0)]);
   if (rc != SQLITE_DONE) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Load failed"));
     return false;
@@ -530,9 +545,9 @@ bool PersistentStore::rowsReferencing(const EntityDescription* entity, int relat
                              error);
   if (!st) return false;
   Reset reset{st};
-  bindValue(st, 1, rowsJson(destinations));
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int64(st, 0));
+  int rc = bindValue(st, 1, rowsJson(destinations));
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int64(st, 0));
   if (rc != SQLITE_DONE) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Fetch failed"));
     return false;
@@ -584,7 +599,7 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     sqlite3_stmt* st = prepare(text, nullptr);
     if (!st) return fail(QStringLiteral("Cannot prepare the save"));
     Reset reset{st};
-    for (size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    if (!bindAll(st, params)) return fail(QStringLiteral("A value cannot be stored"));
     if (sqlite3_step(st) != SQLITE_DONE) return fail(QStringLiteral("Save failed"));
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));

@@ -377,6 +377,34 @@ TEST(StoreContext, ValuesAreBoundNeverFormatted) {
   EXPECT_EQ(lib.main->countForFetchRequest(books()), 2);
 }
 
+// A value the file cannot take fails the whole save, which then keeps its
+// changes; nothing of it reaches the file.
+TEST(StoreContext, OversizedValueFailsTheSave) {
+  Library lib;
+  lib.store->setMaximumValueLength(64 * 1024);
+  auto small = addBook(lib.main, "small");
+  auto big = addBook(lib.main, "big");
+  big->setValue(QByteArray(64 * 1024 + 1, 'x'), "thumbnailImage");
+  ASSERT_TRUE(lib.main->save());
+  Error error;
+  EXPECT_FALSE(lib.storage->save(&error));
+  EXPECT_EQ(error.code(), StoreSaveError);
+  EXPECT_TRUE(lib.storage->hasChanges());
+  {
+    Library other(lib.path);
+    EXPECT_EQ(other.main->countForFetchRequest(books()), 0);
+  }
+  big->setValue(QByteArray(1024, 'x'), "thumbnailImage");
+  ASSERT_TRUE(lib.main->save());
+  ASSERT_TRUE(lib.storage->save());
+  lib.reopen();
+  EXPECT_EQ(lib.main->countForFetchRequest(books()), 2);
+  // A fetch whose constant cannot be bound is an error, not an empty answer.
+  lib.store->setMaximumValueLength(16);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookID") == QString(100, 'a')), &error), -1);
+  EXPECT_EQ(error.code(), StoreFetchError);
+}
+
 TEST(StoreContext, SeriesAndSyncModelsOpen) {
   const auto dir = zktest::makeTempDir("models");
   for (auto [file, model, entity] : {std::tuple{"Series.sqlite", seriesStoreModel(), "SeriesInfo"},
