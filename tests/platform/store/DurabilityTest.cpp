@@ -360,3 +360,40 @@ TEST(StoreDurability, OlderFilesMigrateNewerOnesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The localized indexes follow the collation: a file opened under another
+// locale is reindexed, so its sorted fetches and its index agree again.
+TEST(StoreDurability, LocaleChangeRebuildsTheLocalizedIndexes) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  Library lib;
+  for (const char* name : {"z", "ä", "a", "o", "ö"}) {
+    auto b = lib.main->insertNewObject("Book");
+    b->setValue(QString::fromUtf8(name), "bookID");
+    b->setValue(QString::fromUtf8(name), "bookNameKana");
+  }
+  ASSERT_TRUE(lib.saveAll());
+  FetchRequest r("Book");
+  r.setSortDescriptors({SortDescriptor("bookNameKana", true)});
+  r.setFetchLimit(10);  // a page, as the shelf asks: the index is walked
+  auto names = [&] {
+    std::vector<QString> v;
+    for (const auto& b : lib.main->executeFetchRequest(r)) v.push_back(b->stringForKey("bookNameKana"));
+    return v;
+  };
+  EXPECT_EQ(names(), (std::vector<QString>{"a", QString::fromUtf8("ä"), "o", QString::fromUtf8("ö"), "z"}));
+
+  QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+  lib.reopen();
+  Error error;
+  EXPECT_TRUE(lib.store->verifyIntegrity(&error)) << error.localizedDescription().toStdString();
+  EXPECT_EQ(names(), (std::vector<QString>{"a", "o", "z", QString::fromUtf8("ä"), QString::fromUtf8("ö")}));
+  FetchRequest after("Book");
+  after.setPredicate(Key("bookNameKana") > "z");
+  EXPECT_EQ(lib.main->countForFetchRequest(after), 2);  // code point order, not the locale's
+  QLocale::setDefault(saved);
+}
+
+}  // namespace
