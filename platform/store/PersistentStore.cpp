@@ -424,8 +424,31 @@ void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescripti
   out->resize(size_t(entity.storedPropertyCount()));
   const int attributes = int(entity.attributes().size());
   for (int i = 0; i < entity.storedPropertyCount(); ++i) {
-    const QVariant raw = rawColumn(st, first + i);
-    (*out)[size_t(i)] = i < attributes ? normalize(entity.attributes()[size_t(i)].type, raw) : normalizeRow(raw);
+    QVariant& slot = (*out)[size_t(i)];
+    const int col = first + i;
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL) {
+      slot = QVariant();
+      continue;
+    }
+    // The usual case, a value stored as its attribute's type, without the
+    // detour through normalize (a whole-library fetch reads millions).
+    const AttributeType type = i < attributes ? entity.attributes()[size_t(i)].type : AttributeType::Integer64;
+    if (storage == SQLITE_INTEGER && type != AttributeType::Double && type != AttributeType::String &&
+        type != AttributeType::Binary) {
+      const qint64 v = sqlite3_column_int64(st, col);
+      slot = type == AttributeType::Boolean ? QVariant(v != 0) : QVariant(v);
+    } else if (storage == SQLITE_FLOAT && type == AttributeType::Double) {
+      slot = QVariant(sqlite3_column_double(st, col));
+    } else if (storage == SQLITE_TEXT && type == AttributeType::String) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      QString string = QString::fromUtf8(text ? text : "", sqlite3_column_bytes(st, col));
+      if (string.isNull()) string = QStringLiteral("");
+      slot = QVariant(std::move(string));
+    } else {
+      const QVariant raw = rawColumn(st, col);
+      slot = i < attributes ? normalize(type, raw) : normalizeRow(raw);
+    }
   }
 }
 
