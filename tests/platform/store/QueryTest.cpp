@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/platform/store/StoreTestSupport.h"
@@ -640,6 +641,75 @@ TEST(StoreQueries, MultiKeySortsAgreeInMemoryAndInTheFile) {
     }
   ASSERT_TRUE(lib.saveAll());
   EXPECT_EQ(bookIDs(lib.child()->executeFetchRequest(r)), merged);
+}
+
+// Random predicate trees: SQL over the file and the in-memory filter over
+// unsaved changes must agree on every one, absent values, missing folders,
+// negations and key paths included.
+TEST(StoreQueries, RandomPredicatesAgreeInSqlAndInMemory) {
+  std::mt19937 random(77);
+  auto pickInt = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  Library saved, unsaved;
+  auto fill = [&](Library& lib) {
+    std::mt19937 r(5);
+    auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(r); };
+    std::vector<std::shared_ptr<ManagedObject>> folders;
+    for (int i = 0; i < 5; ++i) {
+      auto f = lib.main->insertNewObject("BookUserFolder");
+      f->setValue(i == 4 ? QVariant() : QVariant(i), "type");
+      f->setValue(QStringLiteral("F%1").arg(i), "folderID");
+      folders.push_back(f);
+    }
+    const QStringList names = {"Alpha", "alpha", QString::fromUtf8("Älpha"), "beta", QString::fromUtf8("ガラス"),
+                               QString::fromUtf8("カラス"), "", "10", "9"};
+    for (int i = 0; i < 48; ++i) {
+      auto b = lib.main->insertNewObject("Book");
+      b->setValue(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')), "bookID");
+      if (roll(5)) b->setValue(1 + roll(4), "state");
+      if (roll(4)) b->setObject(folders[size_t(roll(5))], "folder");
+      if (roll(3)) b->setValue(double(roll(4)) * 0.5, "openedTime");
+      if (roll(3)) b->setValue(roll(2) == 1, "flagTrial");
+      if (roll(4)) b->setValue(names[roll(int(names.size()))], "bookNameKana");
+      if (roll(4)) b->setValue(qint64(roll(3)), "volumeIndex");
+    }
+  };
+  fill(saved);
+  ASSERT_TRUE(saved.saveAll());
+  saved.reopen();
+  fill(unsaved);  // the same rows, only in the main context
+
+  std::function<Predicate(int)> make = [&](int depth) -> Predicate {
+    const int kind = depth > 0 ? pickInt(9) : 5 + pickInt(4);
+    if (kind == 0) return make(depth - 1) && make(depth - 1);
+    if (kind == 1) return make(depth - 1) || make(depth - 1);
+    if (kind == 2) return !make(depth - 1);
+    if (kind == 3) return Predicate::andPredicate({make(depth - 1), make(depth - 1), make(depth - 1)});
+    if (kind == 4) return Predicate::orPredicate({});
+    const Predicate::Operator ops[] = {Predicate::Operator::EqualTo, Predicate::Operator::NotEqualTo,
+                                       Predicate::Operator::LessThan, Predicate::Operator::LessThanOrEqualTo,
+                                       Predicate::Operator::GreaterThan, Predicate::Operator::GreaterThanOrEqualTo};
+    const auto op = ops[pickInt(6)];
+    switch (pickInt(8)) {
+      case 0: return Predicate::comparison("state", op, pickInt(5) ? QVariant(pickInt(5)) : QVariant());
+      case 1: return Predicate::comparison("folder.type", op, pickInt(5) ? QVariant(pickInt(4)) : QVariant());
+      case 2: return Predicate::comparison("openedTime", op, double(pickInt(3)) * 0.5);
+      case 3: return Predicate::comparison("flagTrial", op, pickInt(2) == 1);
+      case 4: return Predicate::comparison("bookNameKana", op, QStringList{"alpha", "beta", "", "9"}[pickInt(4)]);
+      case 5: return Key("folder.folderID").in({QStringLiteral("F%1").arg(pickInt(5)), "F9"});
+      case 6:
+        return Key("bookNameKana").containsCD(QStringList{"ALP", QString::fromUtf8("カ"), "a", "0"}[pickInt(4)]);
+      default: return pickInt(2) ? Key("folder").isNil() : Key("volumeIndex").in({0, 2});
+    }
+  };
+  FetchRequest r("Book");
+  r.setSortDescriptors({SortDescriptor("bookID", true, SortDescriptor::Comparison::Binary)});
+  for (int i = 0; i < 400; ++i) {
+    r.setPredicate(make(3));
+    const auto fromFile = bookIDs(saved.main->executeFetchRequest(r));
+    const auto fromMemory = bookIDs(unsaved.main->executeFetchRequest(r));
+    ASSERT_EQ(fromFile, fromMemory) << "predicate " << i;
+    ASSERT_EQ(saved.main->countForFetchRequest(r), qint64(fromFile.size())) << "predicate " << i;
+  }
 }
 
 }  // namespace
