@@ -82,8 +82,6 @@ Fixture& fixture() {
   static Fixture f;
   return f;
 }
-// Made before the first benchmark starts its clock.
-[[maybe_unused]] const bool fixtureMade = (fixture(), true);
 
 struct Library {
   std::shared_ptr<PersistentStore> store;
@@ -135,6 +133,7 @@ std::vector<SortDescriptor> sortFor(int order) {
 }
 
 void BM_OpenStore(benchmark::State& state) {
+  library();  // the fixture is built outside the clock
   for (auto _ : state) {
     Library l;
     benchmark::DoNotOptimize(l.main->countForFetchRequest(FetchRequest("BookUserFolder")));
@@ -148,6 +147,7 @@ void BM_CountFolder(benchmark::State& state) {
   FetchRequest r("Book");
   r.setPredicate(folderPredicate(which));
   qint64 n = 0;
+  library();  // the fixture is built outside the clock
   for (auto _ : state) {
     auto child = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::PrivateQueue);
     child->setParentContext(library().main);
@@ -167,6 +167,7 @@ void BM_FetchFirst200(benchmark::State& state) {
   r.setSortDescriptors(sortFor(order));
   r.setFetchLimit(200);
   size_t n = 0;
+  library();  // the fixture is built outside the clock
   for (auto _ : state) {
     auto context = ManagedObjectContext::create();
     context->setParentContext(library().storage);
@@ -190,6 +191,7 @@ void BM_FolderBrowserPage(benchmark::State& state) {
   r.setFetchLimit(5000);
   r.setFetchOffset(offset);
   size_t n = 0;
+  library();  // the fixture is built outside the clock
   for (auto _ : state) {
     auto child = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::PrivateQueue);
     child->setParentContext(library().main);
@@ -208,6 +210,7 @@ void BM_FetchAllBooks(benchmark::State& state) {
   const bool ids = state.range(0);
   state.SetLabel(ids ? "object IDs" : "objects");
   size_t n = 0;
+  library();  // the fixture is built outside the clock
   for (auto _ : state) {
     auto context = ManagedObjectContext::create();
     context->setParentContext(library().storage);
@@ -236,6 +239,7 @@ void BM_SearchContainsCD(benchmark::State& state) {
     r.setFetchLimit(200);
   }
   qint64 n = 0;
+  library();  // the fixture is built outside the clock
   for (auto _ : state) {
     auto context = ManagedObjectContext::create();
     context->setParentContext(library().storage);
