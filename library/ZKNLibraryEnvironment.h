@@ -21,8 +21,8 @@ public:
   }
   virtual platform::TimeInterval now() const { return platform::dateNow(); }
 
-  // UTC or the system zone, as useUTCTimeZone() answers.
-  QTimeZone timeZone() const { return useUTCTimeZone() ? platform::utcTimeZone() : platform::systemTimeZone(); }
+  // The zone in which days start: UTC or the system zone, as useUTCTimeZone() answers.
+  virtual QTimeZone timeZone() const { return useUTCTimeZone() ? platform::utcTimeZone() : platform::systemTimeZone(); }
 
   static const ZKNLibraryEnvironment& current();
   // Null restores the defaults above.
