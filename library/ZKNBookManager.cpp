@@ -94,12 +94,16 @@ bool ZKNBookManager::openStore() {
 void ZKNBookManager::save() { save(nullptr); }
 
 void ZKNBookManager::save(std::function<void(const platform::Error&)> completion) {
-  if (!objectContext_ || !objectContext_->hasChanges()) {
+  // Changes left in the storage context by a failed write are written with
+  // the next save, even when the main context has nothing new.
+  const bool pending = storageContext_ && storageContext_->hasChanges();
+  if (!objectContext_ || (!objectContext_->hasChanges() && !pending)) {
     if (completion) completion(platform::Error());
     return;
   }
   platform::Error error;
-  if (!objectContext_->save(&error)) qWarning() << "library: saving the main context failed:" << error.localizedDescription();
+  if (objectContext_->hasChanges() && !objectContext_->save(&error))
+    qWarning() << "library: saving the main context failed:" << error.localizedDescription();
   auto storage = storageContext_;
   storage->performBlock([storage, error, completion = std::move(completion)]() mutable {
     platform::Error storageError;
@@ -124,7 +128,9 @@ void ZKNBookManager::resetManagedObjects() {
   if (!root.isNull()) {
     FileManager& fm = FileManager::defaultManager();
     for (const QString& name : fm.contentsOfDirectoryAtPath(root))
-      if (name.startsWith(QLatin1String("Database"))) fm.removeItemAtPath(platform::stringByAppendingPathComponent(root, name));
+      if (name.startsWith(QLatin1String("Database")) &&
+          !fm.removeItemAtPath(platform::stringByAppendingPathComponent(root, name)))
+        qWarning() << "library: cannot remove" << name << "from" << root;
   }
   if (!openStore()) return;
   setupFilterFoldersForEditing(false, true);
