@@ -90,8 +90,15 @@ void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool tr
   const bool keyed = sortOrder >= 0 && sortOrder <= 5;
   if (tiles.size() < 2 || (!keyed && !trialLast)) return;
 
-  QCollator collator(platform::collationLocale());
-  collator.setCaseSensitivity(Qt::CaseSensitive);
+  // Making a collator costs more than sorting the few books of a stack, and
+  // stacks sort on every addition: keep one per thread and locale.
+  thread_local std::optional<QCollator> cached;
+  const QLocale locale = platform::collationLocale();
+  if (!cached || cached->locale() != locale) {
+    cached.emplace(locale);
+    cached->setCaseSensitivity(Qt::CaseSensitive);
+  }
+  const QCollator& collator = *cached;
   std::vector<SortEntry> entries(tiles.size());
   for (size_t i = 0; i < tiles.size(); ++i) {
     const ZKNShelfTile& t = *tiles[i];
@@ -136,4 +143,9 @@ void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool tr
   sorted.reserve(tiles.size());
   for (const SortEntry& e : entries) sorted.push_back(std::move(tiles[e.index]));
   tiles = std::move(sorted);
+}
+
+void ZKNSortTilesByBookID(std::vector<ZKNShelfTilePtr>& tiles) {
+  std::stable_sort(tiles.begin(), tiles.end(),
+                   [](const ZKNShelfTilePtr& a, const ZKNShelfTilePtr& b) { return a->bookID() < b->bookID(); });
 }

@@ -57,3 +57,7 @@ bool ZKNBookIDIsPHB(const QString& bookID);
 // order: the key of the order, then the book ID. Other orders leave the list
 // as it is. With `trialLast` trial copies move behind the others first.
 void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool trialLast = false);
+// Puts tiles in plain book-ID order (ties keep their order): the order in
+// which books that come "unsorted" from an unordered relationship are added,
+// so that arrival-ordered sections do not depend on the store.
+void ZKNSortTilesByBookID(std::vector<ZKNShelfTilePtr>& tiles);

@@ -341,6 +341,10 @@ TEST(ShelfSort, InconsistentComparisonsNeverReachTheSort) {
       }
     }
   }
+  auto byID = items;
+  std::shuffle(byID.begin(), byID.end(), rng);
+  ZKNSortTilesByBookID(byID);
+  for (size_t i = 1; i < byID.size(); ++i) ASSERT_LT(byID[i - 1]->bookID(), byID[i]->bookID());
   // No purchase time: first ascending, last descending.
   ZKNSortTiles(items, 4);
   EXPECT_EQ(items.front()->buyDateTimeValue(), 0);
