@@ -1,6 +1,7 @@
 #include "library/ZKNBookManager.h"
 
 #include <QDebug>
+#include <QDir>
 #include <algorithm>
 #include <atomic>
 
@@ -183,6 +184,37 @@ QString ZKNBookManager::bookDirectoryWithBookID(const QString& bookID) const {
   // A plain file in the way is removed only when it is a strict child.
   if (!isStrictChild(books, path)) return QString();
   return ensureDirectory(path);
+}
+
+QString ZKNBookManager::cachesDirectory() const {
+  const QString base = FileManager::cachesDirectory();
+  if (base.isEmpty()) return QString();
+  return ensureDirectory(platform::stringByAppendingPathComponent(base, QStringLiteral("zknReader")));
+}
+
+QString ZKNBookManager::bookCacheDirectoryWithBookID(const QString& bookID) const {
+  if (!ZKNBookIDIsValid(bookID)) return QString();
+  const QString caches = cachesDirectory();
+  return caches.isNull() ? caches : platform::stringByAppendingPathComponent(caches, bookID + QStringLiteral(".cache"));
+}
+
+bool ZKNBookManager::removeLibraryItemAtPath(const QString& path, platform::Error* error) const {
+  const QString clean = path.isEmpty() ? QString() : QDir::cleanPath(path);
+  const QString books = booksDirectory(), caches = cachesDirectory();
+  if (clean.isEmpty() || !((!books.isNull() && isStrictChild(QDir::cleanPath(books), clean)) ||
+                           (!caches.isNull() && isStrictChild(QDir::cleanPath(caches), clean)))) {
+    qWarning() << "library: refusing to remove" << path;
+    if (error) *error = platform::Error(platform::CocoaErrorDomain, platform::FileWriteNoPermissionError,
+                                        {{platform::FilePathErrorKey, path}});
+    return false;
+  }
+  platform::Error failure;
+  if (!FileManager::defaultManager().removeItemAtPath(clean, &failure)) {
+    qWarning() << "library: cannot remove" << clean << failure.localizedDescription();
+    if (error) *error = failure;
+    return false;
+  }
+  return true;
 }
 
 QString ZKNBookManager::bookPathWithBook(ZKNBook& book, bool* exists) const {

@@ -55,6 +55,14 @@ public:
   // The book's directory: a strict child of the books directory, named by
   // the (valid) book ID; null for any other ID.
   QString bookDirectoryWithBookID(const QString& bookID) const;
+  // $XDG_CACHE_HOME/zknReader, made when missing; null on failure.
+  QString cachesDirectory() const;
+  // "<book ID>.cache" in the caches directory (not made); null for an invalid ID.
+  QString bookCacheDirectoryWithBookID(const QString& bookID) const;
+  // Removes a file or a tree only when it lies strictly inside the books or
+  // the caches directory; anything else is refused. False (and logged) when
+  // refused or when the removal fails.
+  bool removeLibraryItemAtPath(const QString& path, platform::Error* error = nullptr) const;
   // The book's file in its directory; a "?" and what follows are cut off the
   // stored name first. Null (and no file) without a directory or a valid name.
   QString bookPathWithBook(ZKNBook& book, bool* exists = nullptr) const;

@@ -20,6 +20,8 @@ public:
     return key;
   }
   virtual platform::TimeInterval now() const { return platform::dateNow(); }
+  // The application's own version in four dotted parts.
+  virtual QString fourComponentsBundleVersion() const;
 
   // The zone in which days start: UTC or the system zone, as useUTCTimeZone() answers.
   virtual QTimeZone timeZone() const { return useUTCTimeZone() ? platform::utcTimeZone() : platform::systemTimeZone(); }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "library/ZKNCondition.h"
+#include "library/ZKNLibraryEnvironment.h"
 #include "library/ZKNVersionValue.h"
+
+#include <QCoreApplication>
 
 namespace {
 const QString kDecl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -173,4 +176,14 @@ TEST(VersionValue, ReadsAndCompares) {
   EXPECT_EQ(v("1.2.3.4").valueAtIndex(4), 0u);
   EXPECT_EQ(v("1.2.3.4").valueAtIndex(-1), 0u);
   EXPECT_EQ(v("1.2.3.4").valueAtIndex(3), 4u);
+}
+
+TEST(VersionValue, FromTheApplicationVersion) {
+  const QString saved = QCoreApplication::applicationVersion();
+  for (auto [version, expected] : {std::pair{"3.0.5", "3.0.5.0"}, {"1.2.3.4.5", "1.2.3.4"}, {"7", "7.0.0.0"}}) {
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
+    EXPECT_EQ(ZKNLibraryEnvironment::current().fourComponentsBundleVersion(), QString::fromLatin1(expected));
+    EXPECT_EQ(ZKNVersionValue::versionFromBundle()->versionCompare(ZKNVersionValue(QString::fromLatin1(expected))), 0);
+  }
+  QCoreApplication::setApplicationVersion(saved);
 }

@@ -302,3 +302,32 @@ TEST_F(LibraryStore, BookRecordsRoundTrip) {
   EXPECT_TRUE(fresh->titleID().isNull());
   EXPECT_TRUE(fresh->condition().isNull());
 }
+
+TEST_F(LibraryStore, RemovalsStayInsideTheBooksAndCachesDirectories) {
+  auto m = ZKNBookManager::sharedManager();
+  ASSERT_NE(m, nullptr);
+  const QString books = m->booksDirectory(), caches = m->cachesDirectory();
+  EXPECT_EQ(caches, base_ + "/cache/zknReader");
+  EXPECT_EQ(m->bookCacheDirectoryWithBookID(bookID(1)), caches + "/" + bookID(1) + ".cache");
+  EXPECT_TRUE(m->bookCacheDirectoryWithBookID(QStringLiteral("../x")).isNull());
+
+  touch(books + "/" + bookID(1) + "/a.zknx");
+  touch(caches + "/" + bookID(1) + ".cache/page0");
+  touch(root() + "/sentinel");
+  touch(base_ + "/outside");
+  for (const QString& refused : {QString(), books, books + "/", caches, root(), root() + "/sentinel",
+                                 books + "/../sentinel", books + "/" + bookID(1) + "/../..", base_ + "/outside",
+                                 books + "x/" + bookID(1)}) {
+    platform::Error error;
+    EXPECT_FALSE(m->removeLibraryItemAtPath(refused, &error)) << refused.toStdString();
+    EXPECT_FALSE(error.isNull());
+  }
+  EXPECT_TRUE(isFile(root() + "/sentinel"));
+  EXPECT_TRUE(isFile(base_ + "/outside"));
+  EXPECT_TRUE(isDir(books));
+
+  EXPECT_TRUE(m->removeLibraryItemAtPath(books + "/" + bookID(1)));
+  EXPECT_FALSE(QFileInfo::exists(books + "/" + bookID(1)));
+  EXPECT_TRUE(m->removeLibraryItemAtPath(caches + "/" + bookID(1) + ".cache"));
+  EXPECT_FALSE(m->removeLibraryItemAtPath(books + "/" + bookID(1)));  // gone: a failure, reported
+}
