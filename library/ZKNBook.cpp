@@ -56,7 +56,31 @@ std::shared_ptr<ZKNBook> ZKNBook::insertNewBook(const std::shared_ptr<platform::
   return bookWithObject(context->insertNewObject(EntityName));
 }
 
+const QVariant& ZKNBook::hot(HotKey key) const {
+  static const char* const names[HotKeyCount] = {"bookID", "bookNameKana", "writerNameKana", "buyDateTime",
+                                                 "state",  "titleID",      "openedTime"};
+  struct IndexCache {
+    const platform::EntityDescription* entity = nullptr;
+    int index[HotKeyCount] = {};
+  };
+  thread_local IndexCache cache;
+  const platform::EntityDescription& entity = object_->entity();
+  if (cache.entity != &entity) {
+    for (int k = 0; k < HotKeyCount; ++k) cache.index[k] = entity.attributeIndex(QString::fromLatin1(names[k]));
+    cache.entity = &entity;
+  }
+  static const QVariant absent;
+  const int i = cache.index[key];
+  const auto& values = object_->storedValues();
+  return i >= 0 && size_t(i) < values.size() ? values[size_t(i)] : absent;
+}
+
 QVariant ZKNBook::tileValueForKey(const QString& key) const {
+  // The folder's value keys first, without a search by name.
+  if (key == QLatin1String("bookNameKana")) return hot(HotBookNameKana);
+  if (key == QLatin1String("writerNameKana")) return hot(HotWriterNameKana);
+  if (key == QLatin1String("buyDateTime")) return hot(HotBuyDateTime);
+  if (key == QLatin1String("openedTime")) return hot(HotOpenedTime);
   if (object_->entity().attributeIndex(key) < 0) return {};
   return object_->valueForKey(key);
 }
@@ -80,7 +104,7 @@ bool ZKNBook::setFileName(const QString& fileName) {
 }
 
 qint64 ZKNBook::titleIDValue(qint64 absent) const {
-  const QVariant v = titleID();
+  const QVariant& v = hot(HotTitleID);
   return v.isNull() ? absent : v.toLongLong();
 }
 

@@ -102,11 +102,11 @@ public:
 #undef ZKN_BOOK_NUMBER
 
   // Tile values.
-  QString bookID() const override { return object_->stringForKey(QStringLiteral("bookID")); }
+  QString bookID() const override { return hot(HotBookID).toString(); }
   QString bookName() const override { return object_->stringForKey(QStringLiteral("bookName")); }
-  QString bookNameKana() const override { return object_->stringForKey(QStringLiteral("bookNameKana")); }
-  QString writerNameKana() const override { return object_->stringForKey(QStringLiteral("writerNameKana")); }
-  double buyDateTimeValue() const override { return object_->doubleForKey(QStringLiteral("buyDateTime")); }
+  QString bookNameKana() const override { return hot(HotBookNameKana).toString(); }
+  QString writerNameKana() const override { return hot(HotWriterNameKana).toString(); }
+  double buyDateTimeValue() const override { return hot(HotBuyDateTime).toDouble(); }
   QVariant tileValueForKey(const QString& key) const override;
   ZKNShelfTileKind tileKind() const override { return ZKNShelfTileKind::Book; }
 
@@ -124,7 +124,7 @@ public:
   void setSpineImage(const QByteArray& v) { object_->setValue(v.isNull() ? QVariant() : QVariant(v), QStringLiteral("spineImage")); }
 
   // The state as a number; 0 when absent.
-  quint16 stateValue() const { return quint16(object_->integerForKey(QStringLiteral("state"))); }
+  quint16 stateValue() const { return quint16(hot(HotState).toLongLong()); }
   // The title ID as an integer; `absent` when there is none.
   qint64 titleIDValue(qint64 absent) const;
 
@@ -202,6 +202,11 @@ public:
   Result titleIDCompare(const ZKNShelfTile& other) const;
 
 private:
+  // The values the shelf reads for every book in every sort, by a stored
+  // index found once per entity instead of a search by name.
+  enum HotKey { HotBookID, HotBookNameKana, HotWriterNameKana, HotBuyDateTime, HotState, HotTitleID, HotOpenedTime,
+                HotKeyCount };
+  const QVariant& hot(HotKey key) const;
   void setString(const QString& v, const QString& key) { object_->setValue(v.isNull() ? QVariant() : QVariant(v), key); }
   std::shared_ptr<ZKNCondition> parsedCondition() const;
   void storeCondition(const ZKNCondition& condition);

@@ -67,7 +67,8 @@ public:
   // stored name first. Null (and no file) without a directory or a valid name.
   QString bookPathWithBook(ZKNBook& book, bool* exists = nullptr) const;
 
-  // The user default "zkn cloud boos invisible": trunk-room books are hidden.
+  // Trunk-room books are hidden from the shelf (the user default "zkn cloud
+  // boos invisible"; held in memory here until the cloud side persists it).
   static bool isCloudBooksInvisible();
   static void setCloudBooksInvisible(bool invisible);
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <map>
 #include <random>
@@ -71,6 +72,31 @@ void addBooks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The way a large folder arrives: a first page of 200, then pages of 3000,
+// each sorting the sections it touched again.
+void addBooksInPages(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const bool stacking = state.range(1) != 0;
+  const qint64 sortOrder = state.range(2);
+  Library& lib = library(count);
+  ZKNBookFolder folder(QStringLiteral("all"), 0);
+  folder.setStacking(stacking);
+  for (auto _ : state) {
+    state.PauseTiming();
+    folder.prepareBrowsingBooks(sortOrder);
+    state.ResumeTiming();
+    size_t at = 0, page = 200;
+    while (at < lib.books.size()) {
+      const size_t end = std::min(lib.books.size(), at + page);
+      folder.addBooks({lib.books.begin() + qsizetype(at), lib.books.begin() + qsizetype(end)});
+      at = end;
+      page = 3000;
+    }
+    benchmark::DoNotOptimize(folder.numberOfBooks());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 void arguments(benchmark::internal::Benchmark* b) {
   for (int count : {10000, 100000})
     for (int stacking : {0, 1})
@@ -80,3 +106,10 @@ void arguments(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(addBooks)->Apply(arguments)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(addBooksInPages)
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 4})
+    ->Args({100000, 1, 7})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
