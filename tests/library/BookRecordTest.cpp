@@ -409,3 +409,31 @@ TEST(BookRecord, CoverFromTheFileIsKeptInTheRecord) {
   ZKNContainerFiles::zknpreMaker() = nullptr;
   ZKNBookManager::forgetSharedManager();
 }
+
+// States from the service or an old file that do not parse cleanly: read as
+// far as they go, and a change writes a well-formed state.
+TEST(BookRecord, DamagedStatesAreReadAsFarAsTheyGo) {
+  BookFactory f;
+  struct Case {
+    QString text;
+    const char* page;
+  } cases[] = {
+      {kDecl + "<viewer><page>5</page><fontsize>2", "5"},
+      {"<viewer><page>5</pa", "5"},
+      {"<!DOCTYPE viewer [<!ENTITY x \"y\">]><viewer><page>&x;</page></viewer>", nullptr},
+      {"<viewer><page>" + QString(ZKNXMLDocument::kMaxDocumentBytes, QLatin1Char('1')) + "</page></viewer>", nullptr},
+      {"not xml at all", nullptr},
+      {"<viewer><page>a &amp; b</page></viewer>", "a & b"},
+  };
+  for (const auto& c : cases) {
+    auto b = f.book(1, QStringLiteral("ア"));
+    b->setCondition(c.text);
+    EXPECT_EQ(b->page(), c.page ? QString::fromUtf8(c.page) : QString()) << c.text.left(60).toStdString();
+    b->setLastAccess(QStringLiteral("2026/12/31 00:00:00"));
+    auto reread = ZKNCondition::create(b->condition());
+    EXPECT_EQ(reread->lastAccess(), QStringLiteral("2026/12/31 00:00:00"));
+    EXPECT_EQ(reread->page(), b->page());
+    EXPECT_TRUE(b->condition().startsWith(kDecl + "<viewer>"));
+    EXPECT_TRUE(b->condition().endsWith("</viewer>"));
+  }
+}
