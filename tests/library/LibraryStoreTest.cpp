@@ -8,6 +8,8 @@
 #include "LibraryFixtures.h"
 #include "library/ZKNBookFolder.h"
 #include "library/ZKNBookManager.h"
+#include "library/ZKNBookSection.h"
+#include "library/ZKNBookStack.h"
 #include "library/ZKNBookUserFolder.h"
 #include "platform/core/FileManager.h"
 
@@ -330,4 +332,15 @@ TEST_F(LibraryStore, RemovalsStayInsideTheBooksAndCachesDirectories) {
   EXPECT_FALSE(QFileInfo::exists(books + "/" + bookID(1)));
   EXPECT_TRUE(m->removeLibraryItemAtPath(caches + "/" + bookID(1) + ".cache"));
   EXPECT_FALSE(m->removeLibraryItemAtPath(books + "/" + bookID(1)));  // gone: a failure, reported
+}
+
+TEST_F(LibraryStore, ARemovedStackIsNoLongerTheBrowsedOne) {
+  auto m = ZKNBookManager::sharedManager();
+  ASSERT_NE(m, nullptr);
+  auto shown = std::make_shared<ZKNBookStack>(), other = std::make_shared<ZKNBookStack>();
+  m->setBrowsingStack(shown);
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKNBookSectionStackRemovedNotification, other.get());
+  EXPECT_EQ(m->browsingStack(), shown);
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKNBookSectionStackRemovedNotification, shown.get());
+  EXPECT_EQ(m->browsingStack(), nullptr);
 }
