@@ -9,6 +9,7 @@
 #include "library/ZKNBookUserFolder.h"
 #include "library/ZKNSectionFilter.h"
 #include "library/neighbours/ZKNTrunkBook.h"
+#include "foundation/ZKNUtilityAdditions.h"
 #include "platform/core/NotificationCenter.h"
 
 namespace {
@@ -247,16 +248,18 @@ quint64 ZKNBookFolder::numberOfObjectsAtSection(quint64 index) const {
   return s ? s->numberOfObjects() : 0;
 }
 
-ZKNShelfTilePtr ZKNBookFolder::objectAtIndexPath(const ZKNIndexPath& indexPath) const {
-  auto s = sectionAtSection(indexPath.section);
-  return s ? s->objectAtIndex(indexPath.row) : nullptr;
+ZKNShelfTilePtr ZKNBookFolder::objectAtIndexPath(const platform::IndexPath& indexPath) const {
+  const qint64 section = ZKNIndexPathAdditions::section(indexPath), row = ZKNIndexPathAdditions::row(indexPath);
+  if (section < 0 || row < 0) return nullptr;  // NotFound is out of range below
+  auto s = sectionAtSection(quint64(section));
+  return s ? s->objectAtIndex(quint64(row)) : nullptr;
 }
 
-std::optional<ZKNIndexPath> ZKNBookFolder::indexPathForObject(const ZKNShelfTile* tile) const {
+std::optional<platform::IndexPath> ZKNBookFolder::indexPathForObject(const ZKNShelfTile* tile) const {
   if (!tile) return std::nullopt;
   for (size_t i = 0; i < sections_.size(); ++i) {
     const qint64 row = sections_[i]->indexOfObject(tile);
-    if (row >= 0) return ZKNIndexPath{quint64(i), quint64(row)};
+    if (row >= 0) return ZKNIndexPathAdditions::indexPathForRow(row, qint64(i));
   }
   return std::nullopt;
 }
@@ -359,22 +362,23 @@ std::vector<ZKNShelfTilePtr> ZKNBookFolder::selectedBooks() const {
 
 // ---- selection ----
 
-bool ZKNBookFolder::isSelectedAtIndexPath(const ZKNIndexPath& indexPath) const {
+bool ZKNBookFolder::isSelectedAtIndexPath(const platform::IndexPath& indexPath) const {
   auto tile = objectAtIndexPath(indexPath);
   return tile && tile->isComparableTile() && tile->isSelected();
 }
 
-void ZKNBookFolder::setSelected(bool selected, const ZKNIndexPath& indexPath) {
+void ZKNBookFolder::setSelected(bool selected, const platform::IndexPath& indexPath) {
   auto tile = objectAtIndexPath(indexPath);
   if (tile && tile->isComparableTile()) tile->setSelected(selected);
 }
 
-std::vector<ZKNIndexPath> ZKNBookFolder::selectedIndexPaths() const {
-  std::vector<ZKNIndexPath> out;
+std::vector<platform::IndexPath> ZKNBookFolder::selectedIndexPaths() const {
+  std::vector<platform::IndexPath> out;
   for (size_t i = 0; i < sections_.size(); ++i) {
     const auto& objects = sections_[i]->objects();
     for (size_t row = 0; row < objects.size(); ++row)
-      if (objects[row]->isComparableTile() && objects[row]->isSelected()) out.push_back({quint64(i), quint64(row)});
+      if (objects[row]->isComparableTile() && objects[row]->isSelected())
+        out.push_back(ZKNIndexPathAdditions::indexPathForRow(qint64(row), qint64(i)));
   }
   return out;
 }

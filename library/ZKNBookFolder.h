@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/ZKNShelfTile.h"
+#include "platform/core/IndexPath.h"
 
 class ZKNBook;
 class ZKNBookSection;
@@ -32,13 +33,6 @@ enum ZKNFilterFolderType : qint64 {
   ZKNFilterFolderTypeLocal = 8,
   ZKNFilterFolderTypeSearch = 100,
   ZKNFilterFolderTypePublishSearch = 101,
-};
-
-// A position on the shelf: a section and a row in it.
-struct ZKNIndexPath {
-  quint64 section = 0;
-  quint64 row = 0;
-  friend bool operator==(const ZKNIndexPath&, const ZKNIndexPath&) = default;
 };
 
 // The in-memory model of one shelf folder: a user folder, a filter folder or
@@ -112,8 +106,9 @@ public:
   quint64 numberOfSections() const { return sections_.size(); }
   std::shared_ptr<ZKNBookSection> sectionAtSection(quint64 index) const;
   quint64 numberOfObjectsAtSection(quint64 index) const;
-  ZKNShelfTilePtr objectAtIndexPath(const ZKNIndexPath& indexPath) const;
-  std::optional<ZKNIndexPath> indexPathForObject(const ZKNShelfTile* tile) const;
+  // Positions are (section, row) index paths of ZKNIndexPathAdditions.
+  ZKNShelfTilePtr objectAtIndexPath(const platform::IndexPath& indexPath) const;
+  std::optional<platform::IndexPath> indexPathForObject(const ZKNShelfTile* tile) const;
   QString sectionTitleAtSection(quint64 index) const;
   QString sectionIndexTitleAtSection(quint64 index) const;
   std::shared_ptr<ZKNBookSection> sectionWithTitle(const QString& title) const;
@@ -132,9 +127,9 @@ public:
   QStringList localBookIDArray() const;
   std::vector<ZKNShelfTilePtr> selectedBooks() const;
 
-  bool isSelectedAtIndexPath(const ZKNIndexPath& indexPath) const;
-  void setSelected(bool selected, const ZKNIndexPath& indexPath);
-  std::vector<ZKNIndexPath> selectedIndexPaths() const;
+  bool isSelectedAtIndexPath(const platform::IndexPath& indexPath) const;
+  void setSelected(bool selected, const platform::IndexPath& indexPath);
+  std::vector<platform::IndexPath> selectedIndexPaths() const;
   bool selectAll();
   bool selectAllLocal();
   bool deselectAll();

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <algorithm>
-#include <atomic>
 
 #include "library/ZKNBook.h"
 #include "library/ZKNBookFolder.h"
@@ -13,6 +12,7 @@
 #include "platform/core/FileManager.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/store/StoreModels.h"
 
@@ -24,8 +24,6 @@ std::shared_ptr<ZKNBookManager>& kept() {
   static std::shared_ptr<ZKNBookManager> manager;
   return manager;
 }
-
-std::atomic<bool> g_cloudBooksInvisible{false};
 
 // The directory at `path`: kept when there, made when missing, and made in
 // place of a plain file. Null on any failure.
@@ -238,8 +236,13 @@ QString ZKNBookManager::bookPathWithBook(ZKNBook& book, bool* exists) const {
 
 // ---- settings ----
 
-bool ZKNBookManager::isCloudBooksInvisible() { return g_cloudBooksInvisible.load(); }
-void ZKNBookManager::setCloudBooksInvisible(bool invisible) { g_cloudBooksInvisible.store(invisible); }
+bool ZKNBookManager::isCloudBooksInvisible() {
+  return platform::UserDefaults::standardUserDefaults().boolForKey(ZKNCloudBooksInvisibleKey);
+}
+
+void ZKNBookManager::setCloudBooksInvisible(bool invisible) {
+  platform::UserDefaults::standardUserDefaults().setBool(invisible, ZKNCloudBooksInvisibleKey);
+}
 
 // ---- folders ----
 

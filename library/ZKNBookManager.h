@@ -11,6 +11,10 @@
 
 class ZKNBook;
 class ZKNBookFolder;
+
+// User default: books that are only in the trunk room are not shown.
+inline const QString ZKNCloudBooksInvisibleKey = QStringLiteral("zkn cloud boos invisible");
+
 class ZKNBookStack;
 class ZKNBookUserFolder;
 
@@ -67,8 +71,7 @@ public:
   // stored name first. Null (and no file) without a directory or a valid name.
   QString bookPathWithBook(ZKNBook& book, bool* exists = nullptr) const;
 
-  // Trunk-room books are hidden from the shelf (the user default "zkn cloud
-  // boos invisible"; held in memory here until the cloud side persists it).
+  // Trunk-room books are hidden from the shelf (ZKNCloudBooksInvisibleKey).
   static bool isCloudBooksInvisible();
   static void setCloudBooksInvisible(bool invisible);
 

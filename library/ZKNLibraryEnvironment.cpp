@@ -1,7 +1,8 @@
 #include "library/ZKNLibraryEnvironment.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include "foundation/ZKNReachability.h"
+#include "foundation/ZKNUtilityAdditions.h"
+#include "platform/core/Bundle.h"
 
 namespace {
 std::shared_ptr<const ZKNLibraryEnvironment>& installed() {
@@ -16,9 +17,12 @@ void ZKNLibraryEnvironment::setCurrent(std::shared_ptr<const ZKNLibraryEnvironme
   installed() = environment ? std::move(environment) : std::make_shared<ZKNLibraryEnvironment>();
 }
 
+bool ZKNLibraryEnvironment::useUTCTimeZone() const { return ZKNFoundation::useUTCTimeZone(); }
+
+QString ZKNLibraryEnvironment::localizedString(const QString& key, const QString& table) const {
+  return platform::Bundle::mainBundle().localizedStringForKey(key, QString(), table);
+}
+
 QString ZKNLibraryEnvironment::fourComponentsBundleVersion() const {
-  QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-  while (parts.size() > 4) parts.removeLast();
-  while (parts.size() < 4) parts.append(QStringLiteral("0"));
-  return parts.join(QLatin1Char('.'));
+  return ZKNBundleAdditions::fourComponentsBundleVersion();
 }

@@ -8,12 +8,13 @@
 #include "library/ZKNBookUserFolder.h"
 #include "library/ZKNLibraryEnvironment.h"
 #include "library/ZKNSectionFilter.h"
+#include "platform/core/UserDefaults.h"
 
 using namespace libtest;
 
 namespace {
 
-class FixedClock : public ZKNLibraryEnvironment {
+class FixedClock : public libtest::KeyTextEnvironment {
 public:
   explicit FixedClock(platform::TimeInterval now) : now_(now) {}
   platform::TimeInterval now() const override { return now_; }
@@ -140,7 +141,7 @@ TEST(BookFolder, KanaSectionsInOrderWithSortedTiles) {
   EXPECT_EQ(folder.numberOfBooks(), 4u);
   EXPECT_EQ(folder.objectAtIndexPath({0, 0}), a1);
   EXPECT_EQ(folder.objectAtIndexPath({0, 1}), a2);
-  EXPECT_EQ(folder.indexPathForObject(k.get()), (ZKNIndexPath{1, 0}));
+  EXPECT_EQ(folder.indexPathForObject(k.get()), (platform::IndexPath{1, 0}));
   EXPECT_EQ(folder.objectAtIndexPath({0, 2}), nullptr);
   EXPECT_EQ(folder.objectAtIndexPath({9, 0}), nullptr);
   EXPECT_EQ(folder.sectionIndexTitleAtSection(1), QStringLiteral("section index ka"));
@@ -180,7 +181,7 @@ TEST(BookFolder, PurchaseTimeSectionsRunOldestToNewest) {
   folder.prepareBrowsingBooks(6);
   folder.addBooks(tiles({trunkBook(9, QStringLiteral("ア"))}));
   EXPECT_EQ(titles(folder), QStringList{"section other"});
-  ZKNLibraryEnvironment::setCurrent(nullptr);
+  libtest::useKeyTexts();
 }
 
 TEST(BookFolder, StackingAcrossRowsAndWithoutTitles) {
@@ -269,6 +270,7 @@ TEST(BookFolder, SearchFolderKeepsOneSection) {
 TEST(BookFolder, HiddenCloudBooksAreSkipped) {
   BookFactory f;
   ZKNBookManager::setCloudBooksInvisible(true);
+  EXPECT_TRUE(platform::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("zkn cloud boos invisible")));
   Recorder posted(ZKNBookFolderNumberOfBooksChangedNotification);
   ZKNBookFolder folder(QStringLiteral("all"), 0);
   folder.prepareBrowsingBooks(0);
@@ -361,7 +363,7 @@ TEST(BookFolder, SelectionByIndexPath) {
   EXPECT_TRUE(folder.isSelectedAtIndexPath({0, 0}));
   EXPECT_FALSE(folder.isSelectedAtIndexPath({1, 0}));
   EXPECT_FALSE(folder.isSelectedAtIndexPath({7, 7}));
-  EXPECT_EQ(folder.selectedIndexPaths(), (std::vector<ZKNIndexPath>{{0, 0}, {1, 1}}));
+  EXPECT_EQ(folder.selectedIndexPaths(), (std::vector<platform::IndexPath>{{0, 0}, {1, 1}}));
   EXPECT_EQ(folder.selectedBooks().size(), 3u);  // the stack's two books and the trunk-room book
   EXPECT_TRUE(folder.deselectAll());
   EXPECT_FALSE(folder.deselectAll());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/ZKNBook.h"
+#include "library/ZKNLibraryEnvironment.h"
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/store/PersistentStore.h"
@@ -14,6 +15,15 @@
 #include "support/TestEnvironment.h"
 
 namespace libtest {
+
+// Section titles read as their keys, whatever the string tables hold.
+class KeyTextEnvironment : public ZKNLibraryEnvironment {
+public:
+  QString localizedString(const QString& key, const QString&) const override { return key; }
+};
+
+// What every library test starts from (installed before the first test).
+inline void useKeyTexts() { ZKNLibraryEnvironment::setCurrent(std::make_shared<KeyTextEnvironment>()); }
 
 // A 20-character book ID from a short stem; `trial` puts '9' at index 17.
 inline QString bookID(int n, bool trial = false) {

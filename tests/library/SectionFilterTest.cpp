@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "LibraryFixtures.h"
 #include "library/ZKNLibraryEnvironment.h"
 #include "library/ZKNSectionFilter.h"
 
 namespace {
 
 // A fixed clock and zone.
-class FixedEnvironment : public ZKNLibraryEnvironment {
+class FixedEnvironment : public libtest::KeyTextEnvironment {
 public:
   FixedEnvironment(platform::TimeInterval now, QTimeZone zone) : now_(now), zone_(std::move(zone)) {}
   platform::TimeInterval now() const override { return now_; }
@@ -124,7 +125,7 @@ TEST(SectionFilter, DateRangesHaveExactBoundaries) {
       EXPECT_EQ(info->order(), later ? 4 : 0) << v.toString().toStdString();
     }
   }
-  ZKNLibraryEnvironment::setCurrent(nullptr);
+  libtest::useKeyTexts();
 }
 
 TEST(SectionFilter, DateFilterKeepsItsDay) {
@@ -135,5 +136,5 @@ TEST(SectionFilter, DateFilterKeepsItsDay) {
   ZKNLibraryEnvironment::setCurrent(std::make_shared<FixedEnvironment>(at(2026, 3, 11, 1, utc), utc));
   EXPECT_EQ(f.today(), at(2026, 3, 10, 0, utc));
   EXPECT_EQ(f.sectionInfoForValue(at(2026, 3, 9, 0, utc))->order(), 3);
-  ZKNLibraryEnvironment::setCurrent(nullptr);
+  libtest::useKeyTexts();
 }
