@@ -259,7 +259,7 @@ std::optional<platform::IndexPath> ZKNBookFolder::indexPathForObject(const ZKNSh
   if (!tile) return std::nullopt;
   for (size_t i = 0; i < sections_.size(); ++i) {
     const qint64 row = sections_[i]->indexOfObject(tile);
-    if (row >= 0) return ZKNIndexPathAdditions::indexPathForRow(row, qint64(i));
+    if (row != platform::NotFound) return ZKNIndexPathAdditions::indexPathForRow(row, qint64(i));
   }
   return std::nullopt;
 }

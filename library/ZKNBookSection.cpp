@@ -24,12 +24,12 @@ void post(const QString& name, const void* object) {
 qint64 ZKNBookSection::indexOfObject(const ZKNShelfTile* tile) const {
   for (size_t i = 0; i < objects_.size(); ++i)
     if (objects_[i].get() == tile) return qint64(i);
-  return -1;
+  return platform::NotFound;
 }
 
 void ZKNBookSection::takeOut(const ZKNShelfTile* tile) {
   const qint64 i = indexOfObject(tile);
-  if (i >= 0) objects_.erase(objects_.begin() + i);
+  if (i != platform::NotFound) objects_.erase(objects_.begin() + i);
 }
 
 quint64 ZKNBookSection::numberOfBooks() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/ZKNShelfTile.h"
+#include "platform/core/IndexPath.h"
 
 class ZKNBook;
 class ZKNBookStack;
@@ -38,8 +39,8 @@ public:
   quint64 numberOfObjects() const { return objects_.size(); }
   const std::vector<ZKNShelfTilePtr>& objects() const { return objects_; }
   ZKNShelfTilePtr objectAtIndex(quint64 index) const { return index < objects_.size() ? objects_[index] : nullptr; }
-  bool containsObject(const ZKNShelfTile* tile) const { return indexOfObject(tile) >= 0; }
-  // -1 when absent.
+  bool containsObject(const ZKNShelfTile* tile) const { return indexOfObject(tile) != platform::NotFound; }
+  // platform::NotFound when absent.
   qint64 indexOfObject(const ZKNShelfTile* tile) const;
   quint64 numberOfBooks() const;
   // Stacks expanded; empty when there are none.

@@ -23,7 +23,7 @@ void post(const QString& name, const void* object) {
 qint64 ZKNBookStack::indexOfBook(const ZKNShelfTile* book) const {
   for (size_t i = 0; i < books_.size(); ++i)
     if (books_[i].get() == book) return qint64(i);
-  return -1;
+  return platform::NotFound;
 }
 
 void ZKNBookStack::addBook(const ZKNShelfTilePtr& book) {
@@ -75,7 +75,7 @@ void ZKNBookStack::nameFromFirst() {
 
 void ZKNBookStack::removeBook(const ZKNShelfTile* book) {
   const qint64 i = indexOfBook(book);
-  if (i < 0) return;
+  if (i == platform::NotFound) return;
   books_.erase(books_.begin() + i);
   nameFromFirst();
   post(ZKNBookStackNumberOfBooksChangedNotification, this);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/ZKNShelfTile.h"
+#include "platform/core/IndexPath.h"
 #include "platform/graphics/Image.h"
 
 class ZKNBook;
@@ -27,9 +28,9 @@ public:
   std::vector<ZKNShelfTilePtr> books() const { return books_; }
   void setBooks(std::vector<ZKNShelfTilePtr> books) { books_ = std::move(books); }
   ZKNShelfTilePtr bookAtIndex(quint64 index) const { return index < books_.size() ? books_[index] : nullptr; }
-  // -1 when the stack does not hold the object.
+  // platform::NotFound when the stack does not hold the object.
   qint64 indexOfBook(const ZKNShelfTile* book) const;
-  bool containsBook(const ZKNShelfTile* book) const { return indexOfBook(book) >= 0; }
+  bool containsBook(const ZKNShelfTile* book) const { return indexOfBook(book) != platform::NotFound; }
   void emptyAllBooks() { books_.clear(); }
 
   // Appends, sorts and takes the first item's values; posts "first book

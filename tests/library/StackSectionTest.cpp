@@ -223,6 +223,9 @@ TEST(BookSection, WithoutStackingOrTitleBooksStayApart) {
   ASSERT_NE(stack, nullptr);
   EXPECT_EQ(grown.count(), 1u);
   EXPECT_FALSE(stacking.containsObject(lone.get()));
+  EXPECT_EQ(stacking.indexOfObject(lone.get()), platform::NotFound);
+  EXPECT_EQ(stack->indexOfBook(lone.get()), 0);  // the stack keeps its own order
+  EXPECT_EQ(stack->indexOfBook(stack.get()), platform::NotFound);
   EXPECT_TRUE(stacking.containsObject(stack.get()));
 }
 
