@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/LayoutSolver.h"
+#include "platform/ui/View.h"
+
+using namespace platform;
+
+namespace {
+
+using A = LayoutAttribute;
+using R = LayoutRelation;
+
+// A view with a settable intrinsic content size, laid out by constraints.
+class Box : public View {
+public:
+  explicit Box(const Rect& frame = {}, Size intrinsic = {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric})
+      : View(frame), intrinsic_(intrinsic) {
+    setTranslatesAutoresizingMaskIntoConstraints(false);
+  }
+  Size intrinsicContentSize() const override { return intrinsic_; }
+  void setIntrinsic(Size s) {
+    intrinsic_ = s;
+    invalidateIntrinsicContentSize();
+  }
+
+private:
+  Size intrinsic_;
+};
+
+Box* addBox(View& parent, const Rect& frame = {}, Size intrinsic = {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric}) {
+  return parent.addSubview(std::make_unique<Box>(frame, intrinsic));
+}
+
+LayoutConstraintList vfl(const QString& format, const ViewsDictionary& views, const QVariantMap& metrics = {},
+                         uint64_t options = 0) {
+  QString error;
+  LayoutConstraintList list = LayoutConstraint::constraintsWithVisualFormat(format, options, metrics, views, &error);
+  EXPECT_TRUE(error.isEmpty()) << format.toStdString() << ": " << error.toStdString();
+  return list;
+}
+
+struct Expected {
+  View* first;
+  A firstAttr;
+  R relation;
+  View* second;
+  A secondAttr;
+  double constant;
+  LayoutPriority priority = LayoutPriorityRequired;
+};
+
+void expectConstraints(const LayoutConstraintList& got, const std::vector<Expected>& want, const QString& format) {
+  ASSERT_EQ(got.size(), want.size()) << format.toStdString();
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE((format + QStringLiteral(" #") + QString::number(i)).toStdString());
+    const LayoutConstraint& c = *got[i];
+    EXPECT_EQ(c.firstItem(), want[i].first);
+    EXPECT_EQ(c.firstAttribute(), want[i].firstAttr);
+    EXPECT_EQ(c.relation(), want[i].relation);
+    EXPECT_EQ(c.secondItem(), want[i].second);
+    EXPECT_EQ(c.secondAttribute(), want[i].secondAttr);
+    EXPECT_EQ(c.multiplier(), 1.0);
+    EXPECT_EQ(c.constant(), want[i].constant);
+    EXPECT_EQ(c.priority(), want[i].priority);
+  }
+}
+
+}  // namespace
+
+TEST(VisualFormat, ParsesChainsSpacingsAndPredicates) {
+  View super(Rect(0, 0, 200, 100));
+  Box* a = addBox(super);
+  Box* b = addBox(super);
+  const ViewsDictionary views{{"a", a}, {"b", b}, {"self", &super}};
+  const QVariantMap metrics{{"w", 24}, {"gap", 6.5}, {"low", 250}};
+  View* s = &super;
+  const A none = A::NotAnAttribute;
+
+  struct Case {
+    QString format;
+    std::vector<Expected> want;
+  };
+  const std::vector<Case> cases = {
+      {"H:|[a(==w)][b]|",
+       {{a, A::Leading, R::Equal, s, A::Leading, 0},
+        {a, A::Width, R::Equal, nullptr, none, 24},
+        {b, A::Leading, R::Equal, a, A::Trailing, 0},
+        {s, A::Trailing, R::Equal, b, A::Trailing, 0}}},
+      {"H:|-(8)-[a]-(8)-|",
+       {{a, A::Leading, R::Equal, s, A::Leading, 8}, {s, A::Trailing, R::Equal, a, A::Trailing, 8}}},
+      {"V:|[a]|", {{a, A::Top, R::Equal, s, A::Top, 0}, {s, A::Bottom, R::Equal, a, A::Bottom, 0}}},
+      // No orientation means horizontal; "-" alone is the standard spacing.
+      {"|-[a]-[b]-|",
+       {{a, A::Leading, R::Equal, s, A::Leading, 20},
+        {b, A::Leading, R::Equal, a, A::Trailing, 8},
+        {s, A::Trailing, R::Equal, b, A::Trailing, 20}}},
+      {"V:[a]-gap-[b]", {{b, A::Top, R::Equal, a, A::Bottom, 6.5}}},
+      {"H:[a]-(>=8,<=20@low)-[b]",
+       {{b, A::Leading, R::GreaterThanOrEqual, a, A::Trailing, 8},
+        {b, A::Leading, R::LessThanOrEqual, a, A::Trailing, 20, 250}}},
+      {"H:[a(>=50@750,<=w)]",
+       {{a, A::Width, R::GreaterThanOrEqual, nullptr, none, 50, 750}, {a, A::Width, R::LessThanOrEqual, nullptr, none, 24}}},
+      {"H:[a(==b)]", {{a, A::Width, R::Equal, b, A::Width, 0}}},
+      {"H:|[a(==self)]|",
+       {{a, A::Leading, R::Equal, s, A::Leading, 0},
+        {a, A::Width, R::Equal, s, A::Width, 0},
+        {s, A::Trailing, R::Equal, a, A::Trailing, 0}}},
+      {"V:[a(==w)]|", {{a, A::Height, R::Equal, nullptr, none, 24}, {s, A::Bottom, R::Equal, a, A::Bottom, 0}}},
+      {"H:|-(-4)-[a(100)]", {{a, A::Leading, R::Equal, s, A::Leading, -4}, {a, A::Width, R::Equal, nullptr, none, 100}}},
+      {" H: | - ( 8 ) - [ a ] ", {{a, A::Leading, R::Equal, s, A::Leading, 8}}},
+  };
+  for (const Case& c : cases) expectConstraints(vfl(c.format, views, metrics), c.want, c.format);
+
+  expectConstraints(vfl("H:[a]-[b]", views, metrics, LayoutFormatOption::AlignAllCenterY),
+                    {{b, A::Leading, R::Equal, a, A::Trailing, 8}, {a, A::CenterY, R::Equal, b, A::CenterY, 0}},
+                    "align");
+}
+
+TEST(VisualFormat, RejectsMalformedFormatsWithAMessage) {
+  View super(Rect(0, 0, 100, 100));
+  Box* a = addBox(super);
+  auto orphan = std::make_unique<Box>();
+  const ViewsDictionary views{{"a", a}, {"orphan", orphan.get()}, {"null", nullptr}};
+  const QVariantMap metrics{{"w", 10}, {"text", QStringLiteral("wide")}};
+  struct Case {
+    QString format;
+    uint64_t options = 0;
+  };
+  const Case cases[] = {
+      {""},
+      {"H:"},
+      {"H:|[a"},
+      {"H:|[a]x"},
+      {"H:[a]-8"},
+      {"H:[a]-(8-[a]"},
+      {"H:[b]"},
+      {"H:[null]"},
+      {"H:[a(==missing)]"},
+      {"H:[a(==text)]"},      // a metric that is no number
+      {"H:[a]-(==a)-|"},      // spacings take no views
+      {"H:[a(==w@0)]"},       // priorities are 1 to 1000
+      {"H:[a(==w@1001)]"},
+      {"H:|[orphan]"},        // an edge needs a superview
+      {"[orphan]|"},
+      {"H:[a][a]", LayoutFormatOption::AlignAllLeft},  // alignment along the chain
+      {"V:[a][a]", LayoutFormatOption::AlignAllTop},
+      {"X:[a]"},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    LayoutConstraintList list =
+        LayoutConstraint::constraintsWithVisualFormat(c.format, c.options, metrics, views, &error);
+    EXPECT_TRUE(list.empty()) << c.format.toStdString();
+    EXPECT_FALSE(error.isEmpty()) << c.format.toStdString();
+  }
+  // A valid format clears an earlier message.
+  QString error = QStringLiteral("old");
+  EXPECT_EQ(LayoutConstraint::constraintsWithVisualFormat("[a]", 0, {}, views, &error).size(), 0u);
+  EXPECT_TRUE(error.isEmpty());
+}
+
+TEST(LayoutSolver, ChainsAndEdgesGiveBottomLeftFramesUnlessFlipped) {
+  for (bool flipped : {false, true}) {
+    SCOPED_TRACE(flipped ? "flipped" : "unflipped");
+    View super(Rect(0, 0, 100, 40));
+    super.setFlipped(flipped);
+    Box* a = addBox(super);
+    Box* b = addBox(super);
+    const ViewsDictionary views{{"a", a}, {"b", b}};
+    super.addConstraints(vfl("H:|-(8)-[a]-(8)-|", views));
+    super.addConstraints(vfl("V:|-(4)-[a(==10)]-(6)-[b(==12)]", views));
+    super.addConstraints(vfl("H:|[b(==30)]", views));
+    solveSubviewConstraints(super);
+    // Vertical constraints count from the top edge.
+    EXPECT_EQ(a->frame(), flipped ? Rect(8, 4, 84, 10) : Rect(8, 26, 84, 10));
+    EXPECT_EQ(b->frame(), flipped ? Rect(0, 20, 30, 12) : Rect(0, 8, 30, 12));
+  }
+}
+
+TEST(LayoutSolver, MovedBoundsOriginShiftsFrames) {
+  View super(Rect(0, 0, 100, 50));
+  super.setBoundsOrigin({10, 20});
+  Box* a = addBox(super);
+  super.addConstraints(vfl("H:|-(5)-[a(==10)]", {{"a", a}}));
+  super.addConstraints(vfl("V:|-(5)-[a(==10)]", {{"a", a}}));
+  solveSubviewConstraints(super);
+  EXPECT_EQ(a->frame(), Rect(15, 20 + 50 - 5 - 10, 10, 10));
+}
+
+TEST(LayoutSolver, InequalitiesPrioritiesAndIntrinsicSizes) {
+  struct Case {
+    const char* name;
+    std::vector<QString> formats;
+    Size intrinsic;
+    double width;
+  };
+  const Case cases[] = {
+      // What the constraints leave open keeps its current value (30).
+      {"open width stays", {"H:|[a]"}, {-1, -1}, 30},
+      {"minimum raises", {"H:|[a(>=50)]"}, {-1, -1}, 50},
+      {"maximum lowers", {"H:|[a(<=20)]"}, {-1, -1}, 20},
+      {"met minimum keeps", {"H:|[a(>=10)]"}, {-1, -1}, 30},
+      {"required beats optional", {"H:|[a(==60@750)]", "H:[a(<=40)]"}, {-1, -1}, 40},
+      {"higher priority wins", {"H:|[a(==60@250)]", "H:[a(==45@750)]"}, {-1, -1}, 45},
+      {"hugging keeps intrinsic", {"H:|[a]"}, {44, -1}, 44},
+      {"low priority width loses to compression", {"H:|[a(==20@500)]"}, {44, -1}, 44},
+      {"required width compresses", {"H:|[a(==20)]"}, {44, -1}, 20},
+      {"edges stretch past hugging", {"H:|[a]|"}, {44, -1}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View super(Rect(0, 0, 100, 20));
+    Box* a = addBox(super, Rect(7, 0, 30, 20), c.intrinsic);
+    for (const QString& f : c.formats) super.addConstraints(vfl(f, {{"a", a}}));
+    solveSubviewConstraints(super);
+    EXPECT_EQ(a->frame().origin.x, 0);
+    EXPECT_EQ(a->frame().size.width, c.width);
+    EXPECT_EQ(a->frame().size.height, 20);
+  }
+}
+
+TEST(LayoutSolver, CentresMultipliersAndWidthEqualities) {
+  View super(Rect(0, 0, 120, 60));
+  Box* a = addBox(super);
+  Box* b = addBox(super);
+  super.addConstraint(LayoutConstraint::constraintWithItem(a, A::CenterX, R::Equal, &super, A::CenterX, 1, 0));
+  super.addConstraint(LayoutConstraint::constraintWithItem(a, A::CenterY, R::Equal, &super, A::CenterY, 1, 0));
+  super.addConstraint(LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, &super, A::Width, 0.5, 0));
+  super.addConstraint(LayoutConstraint::constraintWithItem(a, A::Height, R::Equal, nullptr, A::NotAnAttribute, 1, 10));
+  // b: as wide as a, a quarter as high as the superview, below a by 5.
+  super.addConstraints(vfl("H:[b(==a)]|", {{"a", a}, {"b", b}}));
+  super.addConstraint(LayoutConstraint::constraintWithItem(b, A::Height, R::Equal, &super, A::Height, 0.25, 0));
+  super.addConstraint(LayoutConstraint::constraintWithItem(b, A::Top, R::Equal, a, A::Bottom, 1, 5));
+  solveSubviewConstraints(super);
+  EXPECT_EQ(a->frame(), Rect(30, 25, 60, 10));
+  EXPECT_EQ(b->frame(), Rect(60, 5, 60, 15));
+}
+
+TEST(LayoutSolver, AutoresizingViewsAreFixedItems) {
+  View super(Rect(0, 0, 100, 30));
+  View* fixed = super.addSubview(std::make_unique<View>(Rect(10, 0, 30, 30)));
+  Box* b = addBox(super);
+  const ViewsDictionary views{{"fixed", fixed}, {"b", b}};
+  super.addConstraints(vfl("H:[fixed]-(5)-[b(==20)]", views));
+  super.addConstraints(vfl("V:|[b]|", views));
+  // Asks to move the fixed view; it keeps its frame.
+  super.addConstraints(vfl("H:|[fixed]", views));
+  solveSubviewConstraints(super);
+  EXPECT_EQ(fixed->frame(), Rect(10, 0, 30, 30));
+  EXPECT_EQ(b->frame(), Rect(45, 0, 20, 30));
+}
+
+TEST(LayoutSolver, IgnoresConstraintsOutsideTheViewAndDeadOnes) {
+  View root(Rect(0, 0, 300, 300));
+  View* super = root.addSubview(std::make_unique<View>(Rect(0, 0, 100, 100)));
+  Box* a = addBox(*super, Rect(1, 2, 3, 4));
+  Box* outsider = addBox(root, Rect(50, 50, 10, 10));
+  super->addConstraint(LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, outsider, A::Width, 1, 0));
+  {
+    auto doomed = std::make_unique<Box>();
+    super->addConstraint(
+        LayoutConstraint::constraintWithItem(a, A::Height, R::Equal, doomed.get(), A::Height, 1, 0));
+  }
+  solveSubviewConstraints(*super);
+  EXPECT_EQ(a->frame(), Rect(1, 2, 3, 4));
+}
+
+TEST(LayoutSolver, LayoutPassFollowsASuperviewResize) {
+  View super(Rect(0, 0, 100, 40));
+  Box* a = addBox(super);
+  super.addConstraints(vfl("H:|-(8)-[a]-(8)-|", {{"a", a}}));
+  super.addConstraints(vfl("V:[a(==10)]-(5)-|", {{"a", a}}));
+  super.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(8, 5, 84, 10));
+  super.setFrameSize({200, 80});
+  super.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(8, 5, 184, 10));
+}
+
+// --- the application's own controls, laid out as they build their constraints ---
+
+namespace {
+
+// An image button with a title beside it: image square at the left, title
+// filling the rest and centred vertically; one of them alone spans the width.
+class TitledButton : public View {
+public:
+  explicit TitledButton(const Rect& frame) : View(frame) {
+    imageView = addSubview(std::make_unique<Box>(bounds()));
+    titleLabel = addSubview(std::make_unique<Box>(bounds()));
+  }
+  void setParts(bool image, Size titleSize) {
+    hasImage = image;
+    titleLabel->setIntrinsic(titleSize);
+    hasTitle = titleSize.width > 0;
+    setNeedsUpdateConstraints();
+  }
+  void updateConstraints() override {
+    View::updateConstraints();
+    removeConstraints(installed);
+    installed.clear();
+    if (bounds().height() == 0) return;
+    const ViewsDictionary views{{"self", this}, {"imageView", imageView}, {"titleLabel", titleLabel}};
+    const QVariantMap metrics{{"imageWidth", bounds().height()}};
+    auto add = [&](const QString& f) {
+      for (auto& c : LayoutConstraint::constraintsWithVisualFormat(f, 0, metrics, views)) installed.push_back(c);
+    };
+    if (hasImage && hasTitle) add("H:|[imageView(==imageWidth)][titleLabel]|");
+    else {
+      add("H:|[imageView(==self)]|");
+      add("H:|[titleLabel(==self)]|");
+    }
+    add("V:|[imageView]|");
+    installed.push_back(
+        LayoutConstraint::constraintWithItem(titleLabel, A::CenterY, R::Equal, this, A::CenterY, 1, 0));
+    addConstraints(installed);
+  }
+
+  Box* imageView = nullptr;
+  Box* titleLabel = nullptr;
+  bool hasImage = false, hasTitle = false;
+  LayoutConstraintList installed;
+};
+
+}  // namespace
+
+TEST(ControlLayouts, ImageAndTitleButton) {
+  struct Case {
+    const char* name;
+    Rect frame;
+    bool image;
+    Size title;
+    Rect imageFrame, titleFrame;
+  };
+  const Case cases[] = {
+      {"image and title", {0, 0, 100, 24}, true, {40, 17}, {0, 0, 24, 24}, {24, 3.5, 76, 17}},
+      {"title only spans the width", {0, 0, 100, 24}, false, {40, 17}, {0, 0, 100, 24}, {0, 3.5, 100, 17}},
+      {"image only spans the width", {0, 0, 60, 20}, true, {0, 0}, {0, 0, 60, 20}, {0, 10, 60, 0}},
+      // The frame a title of 40 next to an image of 16 asks for: 16 + 40 + 24.
+      {"adjusted width", {5, 5, 16 + 40 + 24, 30}, true, {40, 16}, {0, 0, 30, 30}, {30, 7, 50, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TitledButton button(c.frame);
+    button.setParts(c.image, c.title);
+    button.layoutSubtreeIfNeeded();
+    EXPECT_EQ(button.imageView->frame(), c.imageFrame);
+    EXPECT_EQ(button.titleLabel->frame(), c.titleFrame);
+    EXPECT_EQ(button.frame(), c.frame);
+  }
+
+  // A button of height 0 installs nothing; the subviews keep their frames.
+  TitledButton flat(Rect(0, 0, 80, 0));
+  flat.setParts(true, {40, 17});
+  flat.layoutSubtreeIfNeeded();
+  EXPECT_TRUE(flat.constraints().empty());
+
+  // Rebuilding replaces the constraints instead of adding to them.
+  TitledButton again(Rect(0, 0, 100, 24));
+  again.setParts(true, {40, 17});
+  again.layoutSubtreeIfNeeded();
+  size_t count = again.constraints().size();
+  again.setParts(true, {50, 17});
+  again.layoutSubtreeIfNeeded();
+  EXPECT_EQ(again.constraints().size(), count);
+  EXPECT_EQ(again.titleLabel->frame(), Rect(24, 3.5, 76, 17));
+}
+
+TEST(ControlLayouts, PopupButtonWithRightButton) {
+  View button(Rect(0, 0, 120, 22));
+  Box* title = addBox(button, {}, {60, 16});
+  Box* right = addBox(button, Rect(0, 0, 18, 14));
+  const ViewsDictionary views{{"titleLabel", title}, {"rightButton", right}};
+  const QVariantMap metrics{{"rightButtonWidth", 18}, {"rightButtonHeight", 14}};
+  button.addConstraints(vfl("H:|[titleLabel][rightButton(==rightButtonWidth)]|", views, metrics));
+  button.addConstraints(vfl("V:[rightButton(==rightButtonHeight)]", views, metrics));
+  for (View* v : {static_cast<View*>(title), static_cast<View*>(right)})
+    button.addConstraint(LayoutConstraint::constraintWithItem(v, A::CenterY, R::Equal, &button, A::CenterY, 1, 0));
+  button.layoutSubtreeIfNeeded();
+  EXPECT_EQ(title->frame(), Rect(0, 3, 102, 16));
+  EXPECT_EQ(right->frame(), Rect(102, 4, 18, 14));
+}
+
+TEST(ControlLayouts, BottomBarLinesAndButtonRow) {
+  View bar(Rect(0, 0, 200, 30));
+  Box* upper = addBox(bar);
+  Box* lower = addBox(bar);
+  const ViewsDictionary lines{{"upperlineView", upper}, {"lowerlineView", lower}};
+  const QVariantMap lineMetrics{{"upperlineHeight", 1}, {"lowerlineHeight", 1}};
+  for (const char* f : {"H:|[upperlineView]|", "H:|[lowerlineView]|", "V:|[upperlineView(==upperlineHeight)]",
+                        "V:[lowerlineView(==lowerlineHeight)]|"})
+    bar.addConstraints(vfl(f, lines, lineMetrics));
+  View* previous = nullptr;
+  std::vector<Box*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    Box* button = addBox(bar, Rect(0, 0, 20, 18));
+    buttons.push_back(button);
+    const ViewsDictionary views{{"button", button}, {"previousButton", previous}};
+    const QVariantMap metrics{{"width", 20}, {"height", 18}, {"left", 0}, {"margin", 8}};
+    bar.addConstraints(vfl(previous ? "H:[previousButton]-(margin)-[button(==width)]" : "H:|-(left)-[button(==width)]",
+                           views, metrics));
+    bar.addConstraints(vfl("V:[button(==height)]", views, metrics));
+    bar.addConstraint(LayoutConstraint::constraintWithItem(button, A::CenterY, R::Equal, &bar, A::CenterY, 1, 0));
+    previous = button;
+  }
+  bar.layoutSubtreeIfNeeded();
+  // The upper line runs along the top edge: the larger y.
+  EXPECT_EQ(upper->frame(), Rect(0, 29, 200, 1));
+  EXPECT_EQ(lower->frame(), Rect(0, 0, 200, 1));
+  EXPECT_EQ(buttons[0]->frame(), Rect(0, 6, 20, 18));
+  EXPECT_EQ(buttons[1]->frame(), Rect(28, 6, 20, 18));
+  EXPECT_EQ(buttons[2]->frame(), Rect(56, 6, 20, 18));
+}
+
+TEST(ControlLayouts, EqualSegmentsAndProgressFill) {
+  View control(Rect(0, 0, 150, 24));
+  std::vector<Box*> items;
+  View* previous = nullptr;
+  const QVariantMap metrics{{"width", 150.0 / 3}, {"height", 24}};
+  for (int i = 0; i < 3; ++i) {
+    Box* item = addBox(control);
+    items.push_back(item);
+    const ViewsDictionary views{{"itemView", item}, {"previousItemView", previous}};
+    control.addConstraints(vfl(previous ? "H:[previousItemView][itemView(==width)]" : "H:|[itemView(==width)]", views,
+                               metrics));
+    control.addConstraints(vfl("V:|[itemView(==height)]|", views, metrics));
+    previous = item;
+  }
+  control.layoutSubtreeIfNeeded();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i]->frame(), Rect(50 * i, 0, 50, 24)) << i;
+
+  View bar(Rect(0, 0, 200, 6));
+  Box* value = addBox(bar);
+  bar.addConstraints(vfl("H:|[valueView(==valueWidth)]", {{"valueView", value}}, {{"valueWidth", 0.25 * 200}}));
+  bar.addConstraints(vfl("V:|[valueView]|", {{"valueView", value}}));
+  bar.layoutSubtreeIfNeeded();
+  EXPECT_EQ(value->frame(), Rect(0, 0, 50, 6));
+}
+
+TEST(ControlLayouts, TextLinkKeepsItsMeasuredHeightCentred) {
+  View link(Rect(0, 0, 120, 30));
+  Box* label = addBox(link, {}, {200, 13});
+  const ViewsDictionary views{{"textLabel", label}};
+  const QVariantMap metrics{{"textHeight", 13}, {"left", 8}, {"right", 8}};
+  link.addConstraints(vfl("H:|-(left)-[textLabel]-(right)-|", views, metrics));
+  link.addConstraints(vfl("V:[textLabel(==textHeight)]", views, metrics));
+  link.addConstraint(LayoutConstraint::constraintWithItem(label, A::CenterY, R::Equal, &link, A::CenterY, 1, 0));
+  link.layoutSubtreeIfNeeded();
+  // The text is wider than the link: the edges win over its intrinsic width.
+  EXPECT_EQ(label->frame(), Rect(8, 8.5, 104, 13));
+}
