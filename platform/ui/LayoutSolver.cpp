@@ -19,8 +19,9 @@ namespace platform {
 namespace {
 
 constexpr double kEps = 1e-9;
-// Work beyond this is not a layout of ours; the frames then stay as they are.
-constexpr size_t kMaxRows = 4000;
+// A connected part with more rows than this is not a layout of ours; its views
+// keep their frames.
+constexpr size_t kMaxRows = 1500;
 constexpr int kMaxPivots = 20000;
 // Priority of holding an unknown at its current value.
 constexpr double kStayPriority = 0.5;
@@ -241,6 +242,57 @@ private:
   int pivots_ = 0;
 };
 
+// Unknowns that no row links are independent problems: the horizontal and
+// the vertical layout of most views, and separate chains. Each connected
+// part is solved on its own, which keeps the tableaux small. Every row
+// holds a stay, so each unknown has a component and a value; a part that
+// cannot be solved keeps its current values (the stays' targets).
+std::vector<double> solveByComponents(int unknowns, const std::vector<Row>& rows) {
+  std::vector<int> parent(static_cast<size_t>(unknowns));
+  for (int i = 0; i < unknowns; ++i) parent[size_t(i)] = i;
+  auto find = [&](int v) {
+    while (parent[size_t(v)] != v) v = parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
+    return v;
+  };
+  for (const Row& r : rows)
+    for (size_t k = 1; k < r.expr.terms.size(); ++k) {
+      int a = find(r.expr.terms[0].var), b = find(r.expr.terms[k].var);
+      if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+    }
+
+  std::vector<double> values(size_t(unknowns), 0.0);
+  std::map<int, std::vector<size_t>> rowsOf;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    if (r.expr.terms.empty()) continue;  // no unknowns left: nothing to decide
+    rowsOf[find(r.expr.terms[0].var)].push_back(i);
+    // The stay rows (one term, equal, lowest priority) carry current values.
+    if (r.expr.terms.size() == 1 && r.priority == kStayPriority && r.expr.terms[0].coef == 1)
+      values[size_t(r.expr.terms[0].var)] = -r.expr.constant;
+  }
+  for (const auto& [root, indexes] : rowsOf) {
+    (void)root;
+    if (indexes.size() > kMaxRows) continue;
+    std::unordered_map<int, int> local;
+    std::vector<int> global;
+    std::vector<Row> part;
+    part.reserve(indexes.size());
+    for (size_t i : indexes) {
+      Row r = rows[i];
+      for (Term& t : r.expr.terms) {
+        auto [it, added] = local.try_emplace(t.var, int(global.size()));
+        if (added) global.push_back(t.var);
+        t.var = it->second;
+      }
+      part.push_back(std::move(r));
+    }
+    Simplex lp(int(global.size()), part);
+    if (!lp.solve()) continue;
+    for (size_t k = 0; k < global.size(); ++k) values[size_t(global[k])] = lp.value(int(k));
+  }
+  return values;
+}
+
 // Results close to a multiple of 1/1024 are taken as that multiple, so that
 // the arithmetic's last bits do not show in frames.
 double snapped(double v) {
@@ -346,15 +398,12 @@ void solveSubviewConstraints(View& superview) {
       rows.push_back({e, LayoutRelation::Equal, kStayPriority});
     }
   }
-  if (rows.size() > kMaxRows) return;
-
-  Simplex lp(unknowns, rows);
-  if (!lp.solve()) return;
+  std::vector<double> values = solveByComponents(unknowns, rows);
 
   for (View* v : unknownViews) {
     const Item& it = items[v];
-    double left = snapped(lp.value(it.first)), top = snapped(lp.value(it.first + 1));
-    double width = snapped(lp.value(it.first + 2)), height = snapped(lp.value(it.first + 3));
+    double left = snapped(values[size_t(it.first)]), top = snapped(values[size_t(it.first + 1)]);
+    double width = snapped(values[size_t(it.first + 2)]), height = snapped(values[size_t(it.first + 3)]);
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) || !std::isfinite(height)) continue;
     double x = b.origin.x + left;
     double y = flipped ? b.origin.y + top : b.origin.y + H - top - height;

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <array>
 #include <memory>
+#include <optional>
 
+#include "platform/graphics/Text.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/LayoutSolver.h"
 #include "platform/ui/View.h"
@@ -451,4 +457,225 @@ TEST(ControlLayouts, TextLinkKeepsItsMeasuredHeightCentred) {
   link.layoutSubtreeIfNeeded();
   // The text is wider than the link: the edges win over its intrinsic width.
   EXPECT_EQ(label->frame(), Rect(8, 8.5, 104, 13));
+}
+
+namespace {
+
+// Every UTF-16 unit 7 points wide; lines 12 + 4 high.
+class FakeMeasurer final : public TextMeasurer {
+public:
+  double width(const QString& text, const Font&) const override { return 7.0 * double(text.size()); }
+  double ascent(const Font&) const override { return 12; }
+  double descent(const Font&) const override { return 4; }
+  double leading(const Font&) const override { return 0; }
+};
+
+void runPendingPasses() {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+// A constrained view inside a window's content view that keeps its frame,
+// with a spinner above a measured line of text, both centred.
+TEST(ControlLayouts, NestedViewFollowsItsSuperviewAndLaysOutItsOwnSubviews) {
+  FakeMeasurer m;
+  ScopedTextMeasurer scoped(m);
+  View content(Rect(0, 0, 240, 92));
+  View* view = content.addSubview(std::make_unique<View>());
+  view->setTranslatesAutoresizingMaskIntoConstraints(false);
+  Box* indicator = addBox(*view);
+  Box* label = addBox(*view);
+  const ViewsDictionary outer{{"view", view}};
+  const QVariantMap sizes{{"width", 240}, {"height", 92}};
+  content.addConstraints(vfl("H:|[view(>=width)]|", outer, sizes));
+  content.addConstraints(vfl("V:|[view(>=height)]|", outer, sizes));
+
+  // An empty text still leaves room for one line ("x").
+  const Rect measured = boundingRect(QStringLiteral("x"), {0, 0},
+                                     StringDrawingUsesLineFragmentOrigin | StringDrawingTruncatesLastVisibleLine, {});
+  ASSERT_EQ(measured.height(), 16);
+  const ViewsDictionary inner{{"progressIndicator", indicator}, {"textLabel", label}};
+  const QVariantMap metrics{{"progressIndicatorSize", 24}, {"textHeight", measured.height()}};
+  view->addConstraints(vfl("H:[progressIndicator(==progressIndicatorSize)]", inner, metrics));
+  view->addConstraints(vfl("H:|[textLabel]|", inner, metrics));
+  view->addConstraints(
+      vfl("V:|-(8)-[progressIndicator(==progressIndicatorSize)]-(8)-[textLabel(==textHeight)]", inner, metrics));
+  for (View* v : {static_cast<View*>(indicator), static_cast<View*>(label)})
+    view->addConstraint(LayoutConstraint::constraintWithItem(v, A::CenterX, R::Equal, view, A::CenterX, 1, 0));
+
+  struct Case {
+    Size content;
+    Rect view, indicator, label;
+  };
+  const Case cases[] = {
+      {{240, 92}, {0, 0, 240, 92}, {108, 60, 24, 24}, {0, 36, 240, 16}},
+      // A bigger window: the minimums are met, the view fills it, the column
+      // keeps its distance from the top edge.
+      {{300, 120}, {0, 0, 300, 120}, {138, 88, 24, 24}, {0, 64, 300, 16}},
+  };
+  for (const Case& c : cases) {
+    content.setFrameSize(c.content);
+    content.layoutSubtreeIfNeeded();
+    EXPECT_EQ(view->frame(), c.view);
+    EXPECT_EQ(indicator->frame(), c.indicator);
+    EXPECT_EQ(label->frame(), c.label);
+  }
+}
+
+// A constraint that ties the axes (height from width) is solved together
+// with both; unrelated views next to it are not disturbed.
+TEST(LayoutSolver, AspectRatioLinksTheAxes) {
+  View super(Rect(0, 0, 200, 100));
+  Box* a = addBox(super);
+  Box* loose = addBox(super, Rect(3, 4, 5, 6));
+  super.addConstraints(vfl("H:|-(10)-[a]-(90)-|", {{"a", a}}));
+  super.addConstraints(vfl("V:|[a]", {{"a", a}}));
+  super.addConstraint(LayoutConstraint::constraintWithItem(a, A::Height, R::Equal, a, A::Width, 0.5, 0));
+  solveSubviewConstraints(super);
+  EXPECT_EQ(a->frame(), Rect(10, 50, 100, 50));
+  EXPECT_EQ(loose->frame(), Rect(3, 4, 5, 6));
+}
+
+// Requests for a constraint update within one turn of the event loop cost
+// one pass, which updates constraints (deepest view first) and then lays out.
+TEST(LayoutSolver, NeedsUpdateRequestsCoalesceIntoOnePass) {
+  struct Counting : View {
+    explicit Counting(const Rect& f, std::vector<Counting*>& order) : View(f), order(order) {}
+    void updateConstraints() override {
+      View::updateConstraints();
+      ++passes;
+      order.push_back(this);
+    }
+    int passes = 0;
+    std::vector<Counting*>& order;
+  };
+  std::vector<Counting*> order;
+  Counting root(Rect(0, 0, 100, 50), order);
+  Counting* child = root.addSubview(std::make_unique<Counting>(Rect(0, 0, 10, 10), order));
+  child->setTranslatesAutoresizingMaskIntoConstraints(false);
+  root.addConstraints(vfl("H:|-(5)-[c(==20)]", {{"c", child}}));
+  root.addConstraints(vfl("V:|-(5)-[c(==20)]", {{"c", child}}));
+  runPendingPasses();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], child);
+  EXPECT_EQ(child->frame(), Rect(5, 25, 20, 20));
+
+  order.clear();
+  for (int i = 0; i < 3; ++i) {
+    child->setNeedsUpdateConstraints();
+    root.setNeedsUpdateConstraints();
+  }
+  EXPECT_TRUE(order.empty());  // nothing runs inside the caller
+  runPendingPasses();
+  EXPECT_EQ(order.size(), 2u);
+  EXPECT_FALSE(root.needsUpdateConstraints());
+  runPendingPasses();
+  EXPECT_EQ(order.size(), 2u);
+}
+
+// --- frame looks of the application's buttons, through the backing layer ---
+
+namespace {
+
+// One row of the frame-look table: what updateFrameType sets on the layer;
+// unset fields are left as they are.
+struct FrameLook {
+  std::optional<Color> background, border;
+  std::optional<double> borderWidth, cornerRadius;
+};
+
+FrameLook frameLook(int frameType, const Color& color, const Color& backgroundColor) {
+  const Color white80 = Color::calibratedWhite(1.0, 0.8), black30 = Color::calibratedWhite(0.0, 0.3);
+  switch (frameType) {
+    case 0: return {Color::clear(), Color::clear(), 0, 0};
+    case 1: return {white80, black30, 1, 4};
+    case 2: return {Color::clear(), color, 1, 4};
+    case 3: return {backgroundColor, std::nullopt, std::nullopt, 4};
+    default: return {};
+  }
+}
+
+// The pressed and normal fills; nullopt leaves the background alone.
+std::optional<Color> highlightFill(int frameType, bool highlighted, const Color& backgroundColor) {
+  const Color white80 = Color::calibratedWhite(1.0, 0.8), black30 = Color::calibratedWhite(0.0, 0.3);
+  switch (frameType) {
+    case 0: return highlighted ? black30 : Color::clear();
+    case 1: return highlighted ? black30 : white80;
+    case 2: return highlighted ? backgroundColor : Color::clear();
+    case 3: return highlighted ? black30 : backgroundColor;
+    default: return std::nullopt;
+  }
+}
+
+void applyLook(Layer& layer, const FrameLook& look) {
+  if (look.background) layer.setBackgroundColor(*look.background);
+  if (look.border) layer.setBorderColor(*look.border);
+  if (look.borderWidth) layer.setBorderWidth(*look.borderWidth);
+  if (look.cornerRadius) layer.setCornerRadius(*look.cornerRadius);
+}
+
+// Premultiplied 8-bit result of `top` over `bottom`.
+std::array<double, 4> over(const Color& top, const Color& bottom) {
+  const double a = top.alpha + bottom.alpha * (1 - top.alpha);
+  auto c = [&](double t, double b) { return 255 * (t * top.alpha + b * bottom.alpha * (1 - top.alpha)); };
+  return {c(top.red, bottom.red), c(top.green, bottom.green), c(top.blue, bottom.blue), 255 * a};
+}
+
+void expectPixel(const QImage& image, int x, int y, std::array<double, 4> want, const char* where) {
+  const QRgb p = image.pixel(x, y);  // premultiplied
+  const int got[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 2.0) << where << " component " << i;
+}
+
+}  // namespace
+
+TEST(ControlLayouts, ButtonFrameLooksAndPressedFills) {
+  const Color color = Color::calibratedWhite(0.0, 0.3);  // the button's colour after construction
+  const Color backgroundColor = Color::deviceRGB(0.2, 0.4, 0.6, 1);
+  // What the layer shows before the look is applied, to see what is kept.
+  const Color before = Color::deviceRGB(1, 0, 0, 1), beforeBorder = Color::deviceRGB(0, 0, 1, 1);
+  const Color none = Color::clear();
+
+  struct Case {
+    int frameType;
+    Color background, border;  // expected, after the look
+    double radius;
+  };
+  const Case cases[] = {
+      {0, none, none, 0},
+      {1, Color::calibratedWhite(1, 0.8), Color::calibratedWhite(0, 0.3), 4},
+      {2, none, color, 4},
+      {3, backgroundColor, beforeBorder, 4},  // border colour and width untouched
+      {7, before, beforeBorder, 0},           // outside 0 to 3: nothing changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frameType);
+    View button(Rect(0, 0, 40, 24));
+    button.setWantsLayer(true);
+    ASSERT_NE(button.layer(), nullptr);
+    Layer& layer = *button.layer();
+    layer.setBackgroundColor(before);
+    layer.setBorderColor(beforeBorder);
+    layer.setBorderWidth(1);
+    applyLook(layer, frameLook(c.frameType, color, backgroundColor));
+    EXPECT_EQ(layer.backgroundColor(), c.background);
+    EXPECT_EQ(layer.borderColor(), c.border);
+    EXPECT_EQ(layer.cornerRadius(), c.radius);
+
+    const QImage look = button.imageForBounds();
+    ASSERT_EQ(look.size(), QSize(40, 24));
+    expectPixel(look, 20, 12, over(c.background, none), "inside");
+    expectPixel(look, 20, 0, over(layer.borderWidth() > 0 ? c.border : none, c.background), "edge");
+    expectPixel(look, 0, 0, c.radius > 0 ? over(none, none) : over(c.border, c.background), "corner");
+
+    for (bool highlighted : {true, false}) {
+      std::optional<Color> fill = highlightFill(c.frameType, highlighted, backgroundColor);
+      if (fill) layer.setBackgroundColor(*fill);
+      const Color shown = fill ? *fill : c.background;
+      expectPixel(button.imageForBounds(), 20, 12, over(shown, none), highlighted ? "pressed" : "released");
+    }
+  }
 }
