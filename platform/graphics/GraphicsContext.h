@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -137,6 +138,12 @@ public:
   void clipToRect(const Rect& r);
   void clipToRects(const std::vector<Rect>& rects);
   void clipToPath(const Path& path, FillRule rule = FillRule::NonZero);
+  // CGContextClipToMask: later drawing shows in `rect` as far as the mask
+  // lets it, by the mask's alpha (or, for an opaque image, its grey level);
+  // nothing shows outside `rect`. The mask is placed as drawImage places an
+  // image. Soft edges stay soft: each drawing call is composited through the
+  // mask.
+  void clipToMask(const Rect& rect, const Image& mask);
   // The clip's bounds in user space; the whole surface without a clip.
   Rect clipBoundingBox() const;
 
@@ -175,6 +182,29 @@ protected:
   // Device-space rect of the whole surface.
   Rect surfaceRect() const;
 
+  // The painter a drawing call paints with: the context's own, or while a
+  // mask clip is active a scratch surface that is composited through the
+  // mask when the call ends.
+  class Paint {
+  public:
+    // `erase` makes the call's coverage clear the surface (clearRect).
+    explicit Paint(GraphicsContext& context, bool erase = false);
+    ~Paint();
+    Paint(const Paint&) = delete;
+    Paint& operator=(const Paint&) = delete;
+    QPainter& operator*() { return *painter_; }
+    QPainter* operator->() { return painter_; }
+    void setWorldTransform(const QTransform& t);
+
+  private:
+    GraphicsContext& context_;
+    QPainter* painter_;
+    bool erase_;
+    QImage scratch_;
+    std::unique_ptr<QPainter> own_;
+  };
+  friend class Paint;
+
   struct State {
     Color fill = Color::black();
     Color stroke = Color::black();
@@ -185,6 +215,8 @@ protected:
     double dashPhase = 0;
     std::vector<double> dash;
     InterpolationQuality interpolation = InterpolationQuality::Default;
+    // Device-space coverage of the mask clips (alpha channel), if any.
+    std::shared_ptr<const QImage> mask;
   };
 
   QPainter* painter_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include "platform/graphics/BitmapContext.h"
@@ -132,4 +133,93 @@ TEST(Image, ScaleCropAndRawPixels) {
   EXPECT_EQ(r565.qimage().pixelColor(1, 0), QColor(0, 252, 0));
   EXPECT_EQ(r565.qimage().pixelColor(1, 1), QColor(248, 252, 248));
   EXPECT_TRUE(Image::fromRGB565(px, 3, 2, 2, 2).isNull());
+}
+
+namespace {
+
+void put16(QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+void put32(QByteArray& b, int64_t v) {
+  for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A BMP file with a 40-byte header; `rows` are stored as given (first row
+// first in the file), each padded to 4 bytes. A negative height stores the
+// top row first.
+QByteArray bmp(int width, int height, int bitsPerPixel, const QList<QRgb>& palette,
+               const std::vector<QByteArray>& rows) {
+  QByteArray pixels;
+  for (QByteArray r : rows) {
+    while (r.size() % 4) r.append('\0');
+    pixels += r;
+  }
+  const int offset = 14 + 40 + 4 * int(palette.size());
+  QByteArray b("BM");
+  put32(b, offset + pixels.size());
+  put32(b, 0);
+  put32(b, offset);
+  put32(b, 40);
+  put32(b, width);
+  put32(b, height);
+  put16(b, 1);
+  put16(b, bitsPerPixel);
+  put32(b, 0);  // no compression
+  put32(b, pixels.size());
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, palette.size());
+  put32(b, 0);
+  for (QRgb c : palette) b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+  return b + pixels;
+}
+
+}  // namespace
+
+// Rows are stored from the bottom unless the height is negative.
+TEST(Image, BmpPalettesAndRowOrder) {
+  const QList<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 0, 255)};
+  const QByteArray redRow("\x00\x00", 2), blueRow("\x01\x01", 2);
+  struct Case {
+    const char* name;
+    QByteArray data;
+  };
+  const Case cases[] = {
+      {"8-bit bottom-up", bmp(2, 2, 8, palette, {redRow, blueRow})},
+      {"8-bit top-down", bmp(2, -2, 8, palette, {blueRow, redRow})},
+      {"24-bit bottom-up", bmp(2, 2, 24, {}, {QByteArray("\x00\x00\xff\x00\x00\xff", 6), QByteArray("\xff\x00\x00\xff\x00\x00", 6)})},
+  };
+  for (const Case& c : cases) {
+    Image img = Image::fromData(c.data);
+    ASSERT_EQ(img.size(), Size(2, 2)) << c.name;
+    // Top row blue, bottom row red.
+    EXPECT_EQ(img.qimage().pixelColor(0, 0), QColor(0, 0, 255)) << c.name;
+    EXPECT_EQ(img.qimage().pixelColor(1, 1), QColor(255, 0, 0)) << c.name;
+    // Drawn into a y-up context, the top row is at the larger y.
+    BitmapContext ctx(2, 2);
+    ctx.drawImage({0, 0, 2, 2}, img);
+    EXPECT_EQ(ctx.pixelRGBA(0, 0), 0x0000FFFFu) << c.name;
+  }
+  // A palette index beyond the palette, and pixel data cut short: no crash,
+  // and no image or some image of the announced size.
+  for (const QByteArray& bad : {bmp(2, 2, 8, palette, {QByteArray("\x07\x07", 2), blueRow}),
+                                bmp(2, 2, 8, palette, {redRow}).left(14 + 40 + 8 + 2)}) {
+    Image img = Image::fromData(bad);
+    EXPECT_TRUE(img.isNull() || img.size() == Size(2, 2));
+  }
+}
+
+// Of several frames only the first is decoded.
+TEST(Image, FirstFrameOfAnimatedData) {
+  // 1 x 1 GIF, palette red and blue; frame one index 0, frame two index 1.
+  static const char gif[] =
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00"
+      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00;";
+  const QByteArray data(gif, sizeof gif - 1);
+  QBuffer probe;
+  probe.setData(data);
+  QImageReader reader(&probe);
+  ASSERT_GE(reader.imageCount(), 2);  // the fixture really has two frames
+  Image img = Image::fromData(data);
+  ASSERT_EQ(img.size(), Size(1, 1));
+  EXPECT_EQ(img.qimage().pixelColor(0, 0), QColor(255, 0, 0));
 }
