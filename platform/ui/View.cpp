@@ -542,9 +542,25 @@ void layoutPass(View* v, int depth) {
 }
 }  // namespace
 
+namespace {
+bool subtreeNeedsUpdateConstraints(const View* v, int depth) {
+  if (v->needsUpdateConstraints()) return true;
+  if (depth > 1000) return false;
+  for (const View* s : v->subviews())
+    if (subtreeNeedsUpdateConstraints(s, depth + 1)) return true;
+  return false;
+}
+}  // namespace
+
 void View::layoutSubtreeIfNeeded() {
-  updateConstraintsForSubtreeIfNeeded();
-  layoutPass(this, 0);
+  // A layout that marks constraints for update (a view that rebuilds them
+  // when its frame changes) is followed by another round, as the window's
+  // layout loop does; a few rounds settle every layout of ours.
+  for (int round = 0; round < 8; ++round) {
+    updateConstraintsForSubtreeIfNeeded();
+    layoutPass(this, 0);
+    if (!subtreeNeedsUpdateConstraints(this, 0)) break;
+  }
 }
 
 void View::invalidateIntrinsicContentSize() {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <cstring>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Color.h"
@@ -222,4 +223,25 @@ TEST(Image, FirstFrameOfAnimatedData) {
   Image img = Image::fromData(data);
   ASSERT_EQ(img.size(), Size(1, 1));
   EXPECT_EQ(img.qimage().pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+// Pixels changed through data() show in the next snapshot and its PNG (the
+// colour key of custom bookmark pictures works this way).
+TEST(Image, ColourKeyThroughContextMemory) {
+  QImage q(3, 2, QImage::Format_RGB32);
+  q.fill(QColor(10, 20, 30));
+  q.setPixelColor(2, 1, QColor(200, 100, 50));
+  BitmapContext c(3, 2);
+  c.drawImage({0, 0, 3, 2}, Image(q));
+  uint8_t* px = c.data();
+  ASSERT_NE(px, nullptr);
+  uint8_t key[4];
+  std::memcpy(key, px, 4);  // the top-left pixel
+  for (int64_t i = 0; i < 3 * 2; ++i)
+    if (std::memcmp(px + 4 * i, key, 4) == 0) std::memset(px + 4 * i, 0, 4);
+  Image keyed = Image::fromData(c.makeImage().pngData());
+  ASSERT_EQ(keyed.size(), Size(3, 2));
+  EXPECT_EQ(keyed.qimage().pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(keyed.qimage().pixelColor(1, 1).alpha(), 0);
+  EXPECT_EQ(keyed.qimage().pixelColor(2, 1), QColor(200, 100, 50));
 }

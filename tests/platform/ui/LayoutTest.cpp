@@ -375,6 +375,30 @@ TEST(ControlLayouts, ImageAndTitleButton) {
   EXPECT_EQ(again.titleLabel->frame(), Rect(24, 3.5, 76, 17));
 }
 
+// A button placed by its superview's constraints rebuilds its own when its
+// frame changes; one layout call settles both levels.
+TEST(ControlLayouts, FrameChangeDuringLayoutRebuildsConstraintsInTheSameCall) {
+  struct ResizingButton : TitledButton {
+    using TitledButton::TitledButton;
+    void setFrame(const Rect& f) override {
+      const bool changed = f != frame();
+      TitledButton::setFrame(f);
+      if (changed) setNeedsUpdateConstraints();
+    }
+  };
+  View bar(Rect(0, 0, 200, 40));
+  auto* button = bar.addSubview(std::make_unique<ResizingButton>(Rect(0, 0, 100, 24)));
+  button->setTranslatesAutoresizingMaskIntoConstraints(false);
+  button->setParts(true, {40, 17});
+  bar.addConstraints(vfl("H:|-(10)-[button(==120)]", {{"button", button}}));
+  bar.addConstraints(vfl("V:|-(5)-[button]-(5)-|", {{"button", button}}));
+  bar.layoutSubtreeIfNeeded();
+  EXPECT_EQ(button->frame(), Rect(10, 5, 120, 30));
+  EXPECT_EQ(button->imageView->frame(), Rect(0, 0, 30, 30));  // the square of the new height
+  EXPECT_EQ(button->titleLabel->frame(), Rect(30, 6.5, 90, 17));
+  EXPECT_FALSE(button->needsUpdateConstraints());
+}
+
 TEST(ControlLayouts, PopupButtonWithRightButton) {
   View button(Rect(0, 0, 120, 22));
   Box* title = addBox(button, {}, {60, 16});
