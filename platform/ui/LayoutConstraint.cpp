@@ -339,9 +339,14 @@ void LayoutConstraint::setPriority(LayoutPriority p) {
 
 bool LayoutConstraint::isValid() const { return first_ && (!hasSecond_ || second_); }
 
+// The items are placed by their superview's layout (the items' own layout
+// places their subviews, which may hang on them too).
 void LayoutConstraint::touch() {
-  if (first_) first_->setNeedsLayout();
-  if (second_) second_->setNeedsLayout();
+  for (View* v : {first_.data(), second_.data()}) {
+    if (!v) continue;
+    v->setNeedsLayout();
+    if (View* s = v->superview()) s->setNeedsLayout();
+  }
 }
 
 }  // namespace platform

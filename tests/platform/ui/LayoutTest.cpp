@@ -399,19 +399,35 @@ TEST(ControlLayouts, FrameChangeDuringLayoutRebuildsConstraintsInTheSameCall) {
   EXPECT_FALSE(button->needsUpdateConstraints());
 }
 
-TEST(ControlLayouts, PopupButtonWithRightButton) {
-  View button(Rect(0, 0, 120, 22));
-  Box* title = addBox(button, {}, {60, 16});
-  Box* right = addBox(button, Rect(0, 0, 18, 14));
-  const ViewsDictionary views{{"titleLabel", title}, {"rightButton", right}};
-  const QVariantMap metrics{{"rightButtonWidth", 18}, {"rightButtonHeight", 14}};
-  button.addConstraints(vfl("H:|[titleLabel][rightButton(==rightButtonWidth)]|", views, metrics));
-  button.addConstraints(vfl("V:[rightButton(==rightButtonHeight)]", views, metrics));
-  for (View* v : {static_cast<View*>(title), static_cast<View*>(right)})
-    button.addConstraint(LayoutConstraint::constraintWithItem(v, A::CenterY, R::Equal, &button, A::CenterY, 1, 0));
-  button.layoutSubtreeIfNeeded();
-  EXPECT_EQ(title->frame(), Rect(0, 3, 102, 16));
-  EXPECT_EQ(right->frame(), Rect(102, 4, 18, 14));
+TEST(ControlLayouts, PopupButtonWithAndWithoutRightButton) {
+  for (bool withRight : {true, false}) {
+    SCOPED_TRACE(withRight ? "with right button" : "title only");
+    View button(Rect(0, 0, 120, 22));
+    // The image view of the base button gets no constraints here: its frame stays.
+    Box* image = addBox(button, Rect(0, 0, 120, 22));
+    Box* title = addBox(button, {}, {60, 16});
+    Box* right = withRight ? addBox(button, Rect(0, 0, 18, 14)) : nullptr;
+    ViewsDictionary views{{"titleLabel", title}};
+    std::vector<View*> centred{title};
+    if (withRight) {
+      views.insert("rightButton", right);
+      const QVariantMap metrics{{"rightButtonWidth", right->frame().width()},
+                                {"rightButtonHeight", right->frame().height()}};
+      button.addConstraints(vfl("H:|[titleLabel][rightButton(==rightButtonWidth)]|", views, metrics));
+      button.addConstraints(vfl("V:[rightButton(==rightButtonHeight)]", views, metrics));
+      centred.push_back(right);
+    } else {
+      button.addConstraints(vfl("H:|[titleLabel]|", views));
+    }
+    for (View* v : centred)
+      button.addConstraint(LayoutConstraint::constraintWithItem(v, A::CenterY, R::Equal, &button, A::CenterY, 1, 0));
+    button.layoutSubtreeIfNeeded();
+    EXPECT_EQ(title->frame(), withRight ? Rect(0, 3, 102, 16) : Rect(0, 3, 120, 16));
+    if (right) {
+      EXPECT_EQ(right->frame(), Rect(102, 4, 18, 14));
+    }
+    EXPECT_EQ(image->frame(), Rect(0, 0, 120, 22));
+  }
 }
 
 TEST(ControlLayouts, BottomBarLinesAndButtonRow) {
@@ -547,6 +563,29 @@ TEST(ControlLayouts, NestedViewFollowsItsSuperviewAndLaysOutItsOwnSubviews) {
     EXPECT_EQ(indicator->frame(), c.indicator);
     EXPECT_EQ(label->frame(), c.label);
   }
+}
+
+// Changing a constraint's constant or priority lays out again the view
+// that places its items.
+TEST(LayoutSolver, ChangedConstantsAndPrioritiesRelayout) {
+  View root(Rect(0, 0, 300, 100));
+  View* super = root.addSubview(std::make_unique<View>(Rect(0, 0, 200, 100)));
+  Box* a = addBox(*super);
+  auto width = LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, nullptr, A::NotAnAttribute, 1, 40);
+  auto wide = LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, nullptr, A::NotAnAttribute, 1, 90);
+  wide->setPriority(250);
+  a->addConstraint(width);
+  a->addConstraint(wide);
+  super->addConstraints(vfl("H:|-(10)-[a]", {{"a", a}}));
+  super->addConstraints(vfl("V:|[a]|", {{"a", a}}));
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(10, 0, 40, 100));
+  width->setConstant(60);
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(10, 0, 60, 100));
+  width->setPriority(100);  // now below the other one
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(10, 0, 90, 100));
 }
 
 // A constraint that ties the axes (height from width) is solved together
