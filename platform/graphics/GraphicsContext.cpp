@@ -130,6 +130,17 @@ void GraphicsContext::setInterpolationQuality(InterpolationQuality q) {
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, q != InterpolationQuality::None);
 }
 
+void GraphicsContext::setShadow(Size offset, double blur) {
+  setShadowWithColor(offset, blur, Color::white(0, 1.0 / 3));
+}
+
+void GraphicsContext::setShadowWithColor(Size offset, double blur, const Color& color) {
+  if (!finite(offset.width) || !finite(offset.height) || !finite(blur) || blur < 0) return;
+  state_.shadowOffset = offset;
+  state_.shadowBlur = blur;
+  state_.shadowColor = color;
+}
+
 void GraphicsContext::setLineWidth(double width) {
   if (finite(width) && width >= 0) state_.lineWidth = width;
 }
@@ -217,10 +228,66 @@ QImage scratchFor(const QPainter& p, double height) {
   return image;
 }
 
+// One pass of a running box average of width 2r + 1 along rows (step 1) or
+// columns (step = row length) of an alpha plane.
+void boxPass(std::vector<uint8_t>& a, int w, int h, int r, bool vertical) {
+  const int n = vertical ? h : w, lines = vertical ? w : h;
+  std::vector<uint8_t> line(static_cast<size_t>(n));
+  for (int l = 0; l < lines; ++l) {
+    auto at = [&](int i) -> uint8_t& {
+      return vertical ? a[size_t(i) * size_t(w) + size_t(l)] : a[size_t(l) * size_t(w) + size_t(i)];
+    };
+    for (int i = 0; i < n; ++i) line[size_t(i)] = at(i);
+    int64_t sum = 0;
+    for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[size_t(i)] : 0;
+    for (int i = 0; i < n; ++i) {
+      at(i) = uint8_t((sum + r) / (2 * r + 1));
+      const int out = i - r, in = i + r + 1;
+      if (out >= 0) sum -= line[size_t(out)];
+      if (in < n) sum += line[size_t(in)];
+    }
+  }
+}
+
+// The shadow of what `drawn` covers: its alpha, blurred by about `blur`
+// units (three box passes approximate a Gaussian of half that deviation)
+// and tinted with `color`.
+QImage shadowOf(const QImage& drawn, const Color& color, double blur) {
+  const int w = drawn.width(), h = drawn.height();
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = uint8_t(qAlpha(row[x]));
+  }
+  const double sigma = std::min(blur, 1000.0) * drawn.devicePixelRatio() / 2;
+  if (sigma >= 0.5) {
+    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+      boxPass(alpha, w, h, r, false);
+      boxPass(alpha, w, h, r, true);
+    }
+  }
+  QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return out;
+  out.setDevicePixelRatio(drawn.devicePixelRatio());
+  const QColor c = color.toQColor();
+  const double ca = c.alphaF();
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double a = alpha[size_t(y) * size_t(w) + size_t(x)] / 255.0 * ca;
+      row[x] = qRgba(int(std::lround(c.red() * a)), int(std::lround(c.green() * a)), int(std::lround(c.blue() * a)),
+                     int(std::lround(255 * a)));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 GraphicsContext::Paint::Paint(GraphicsContext& c, bool erase) : context_(c), painter_(c.painter_), erase_(erase) {
-  if (!c.state_.mask) return;
+  // Clearing casts no shadow.
+  if (!c.state_.mask && (erase || c.state_.shadowColor.alpha <= 0)) return;
   scratch_ = scratchFor(*c.painter_, c.height_);
   // Without a scratch surface the call draws nowhere rather than unmasked.
   own_ = std::make_unique<QPainter>();
@@ -244,10 +311,22 @@ GraphicsContext::Paint::~Paint() {
   if (!own_) return;
   own_->end();
   if (scratch_.isNull()) return;
-  {
+  const State& st = context_.state_;
+  if (!erase_ && st.shadowColor.alpha > 0) {
+    const QImage shadow = shadowOf(scratch_, st.shadowColor, st.shadowBlur);
+    QImage combined = scratchFor(*context_.painter_, context_.height_);
+    if (combined.isNull()) return;
+    QPainter c(&combined);
+    // The offset is y-up on the surface whatever the ctm or flip.
+    c.drawImage(QPointF(st.shadowOffset.width, -st.shadowOffset.height), shadow);
+    c.drawImage(QPointF(0, 0), scratch_);
+    c.end();
+    scratch_ = std::move(combined);
+  }
+  if (st.mask) {
     QPainter m(&scratch_);
     m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    m.drawImage(QPointF(0, 0), *context_.state_.mask);
+    m.drawImage(QPointF(0, 0), *st.mask);
   }
   QPainter& dst = *context_.painter_;
   dst.save();

@@ -87,6 +87,12 @@ public:
   void setBlendMode(BlendMode mode);
   void setShouldAntialias(bool on);
   void setInterpolationQuality(InterpolationQuality q);
+  // Shadows under everything drawn from now on: `offset` in the surface's
+  // own y-up units (CG does not apply the ctm to it), `blur` the blur
+  // radius. setShadow uses black at a third opacity; a clear colour turns
+  // the shadow off.
+  void setShadow(Size offset, double blur);
+  void setShadowWithColor(Size offset, double blur, const Color& color);
 
   void setLineWidth(double width);
   double lineWidth() const { return state_.lineWidth; }
@@ -183,8 +189,8 @@ protected:
   Rect surfaceRect() const;
 
   // The painter a drawing call paints with: the context's own, or while a
-  // mask clip is active a scratch surface that is composited through the
-  // mask when the call ends.
+  // mask clip or a shadow is active a scratch surface that is composited
+  // (with its shadow, through the mask) when the call ends.
   class Paint {
   public:
     // `erase` makes the call's coverage clear the surface (clearRect).
@@ -217,6 +223,9 @@ protected:
     InterpolationQuality interpolation = InterpolationQuality::Default;
     // Device-space coverage of the mask clips (alpha channel), if any.
     std::shared_ptr<const QImage> mask;
+    Size shadowOffset;
+    double shadowBlur = 0;
+    Color shadowColor = Color::clear();
   };
 
   QPainter* painter_ = nullptr;

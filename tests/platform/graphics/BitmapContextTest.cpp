@@ -529,3 +529,55 @@ TEST(BitmapContext, MaskClipOverAMovedPainter) {
   EXPECT_EQ(target.pixelColor(7, 3), QColor(Qt::red));
   EXPECT_EQ(target.pixelColor(8, 1).alpha(), 0);
 }
+
+TEST(BitmapContext, ShadowsFallByTheirOffsetAndBlur) {
+  constexpr uint32_t kBlack = 0x000000FF;
+  BitmapContext c(40, 40);
+  c.saveGState();
+  c.setShadowWithColor({0, -4}, 0, Color::black());
+  c.setFillColor(Color::redColor());
+  c.fillRect({10, 20, 10, 10});
+  c.restoreGState();
+  EXPECT_EQ(at(c, 15, 17), kBlack);  // below the shape: y-up offset -4
+  EXPECT_EQ(at(c, 15, 25), kRed);    // the shape over its shadow
+  EXPECT_EQ(at(c, 15, 31), kClear);
+  EXPECT_EQ(at(c, 8, 17), kClear);
+  c.setFillColor(Color::redColor());
+  c.fillRect({0, 0, 2, 2});  // after restore: no shadow
+  EXPECT_EQ(at(c, 1, 1), kRed);
+  EXPECT_EQ(at(c, 3, 1), kClear);
+
+  // The offset is y-up on the surface in a flipped context too, whatever
+  // the ctm; clearing casts no shadow.
+  QImage img(40, 40, QImage::Format_RGBA8888_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    GraphicsContext g(p, 40, true);
+    g.scaleCTM(2, 2);
+    g.setShadowWithColor({3, -4}, 0, Color::black());
+    g.setFillColor(Color::redColor());
+    g.fillRect({5, 5, 5, 5});  // screen 10..20
+    g.clearRect({0, 0, 4, 4});
+  }
+  EXPECT_EQ(img.pixelColor(15, 15), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(21, 22), QColor(Qt::black));  // right 3, down 4
+  EXPECT_EQ(img.pixelColor(12, 8).alpha(), 0);
+
+  // A blurred shadow fades out from the edge; the default is black at 1/3.
+  BitmapContext b(60, 60);
+  b.setShadowWithColor({0, 0}, 6, Color::black());
+  b.setFillColor(Color::blueColor());
+  b.fillRect({20, 20, 20, 20});
+  const int near = int(at(b, 41, 30) & 0xFF), mid = int(at(b, 44, 30) & 0xFF), far = int(at(b, 55, 30) & 0xFF);
+  EXPECT_GT(near, mid);
+  EXPECT_GT(mid, 0);
+  EXPECT_LT(near, 200);
+  EXPECT_EQ(far, 0);
+  EXPECT_EQ(at(b, 30, 30), kBlue);
+  BitmapContext d(20, 10);
+  d.setShadow({0, -5}, 0);
+  d.setFillColor(Color::white());
+  d.fillRect({0, 5, 20, 5});
+  EXPECT_NEAR(int(at(d, 10, 2) & 0xFF), 85, 2);
+}
