@@ -336,7 +336,8 @@ void solveSubviewConstraints(View& superview) {
   }
   if (unknownViews.empty()) return;
 
-  // The constraints among this view and its subviews, held by either.
+  // The constraints among this view and its subviews, held by either or by
+  // an ancestor (any common ancestor may hold a constraint).
   std::vector<const LayoutConstraint*> constraints;
   auto collect = [&](const View* holder) {
     for (const auto& c : holder->constraints()) {
@@ -344,7 +345,8 @@ void solveSubviewConstraints(View& superview) {
       constraints.push_back(c.get());
     }
   };
-  collect(&superview);
+  int depth = 0;
+  for (const View* v = &superview; v && depth < 1000; v = v->superview(), ++depth) collect(v);
   for (View* v : subviews) collect(v);
 
   std::vector<Row> rows;

@@ -468,11 +468,20 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool v) {
   if (superview_) superview_->setNeedsLayout();
 }
 
+namespace {
+// The views that place a constraint's items: an ancestor may hold it.
+void layoutItemsOf(const LayoutConstraint& c) {
+  for (View* item : {c.firstItem(), c.secondItem()})
+    if (item && item->superview()) item->superview()->setNeedsLayout();
+}
+}  // namespace
+
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& c) {
   if (!c || std::find(constraints_.begin(), constraints_.end(), c) != constraints_.end()) return;
   constraints_.push_back(c);
   setNeedsLayout();
   if (superview_) superview_->setNeedsLayout();
+  layoutItemsOf(*c);
 }
 
 void View::addConstraints(const LayoutConstraintList& list) {
@@ -485,6 +494,7 @@ void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& c) {
   if (n == constraints_.size()) return;
   setNeedsLayout();
   if (superview_) superview_->setNeedsLayout();
+  if (c) layoutItemsOf(*c);
 }
 
 void View::removeConstraints(const LayoutConstraintList& list) {

@@ -371,22 +371,26 @@ TEST(BitmapContext, CubicCurvesFillAndStroke) {
 TEST(BitmapContext, HairlinesCoverPixelsAsCoreGraphicsDoes) {
   struct Case {
     double y;        // line centre in user space
+    double width;
     bool antialias;
     int rowAlpha[3];  // alpha of user rows 9, 10, 11
   };
   const Case cases[] = {
-      {10.5, true, {0, 255, 0}},    // on a pixel centre: one full row
-      {10.0, true, {128, 128, 0}},  // on a pixel edge: two half rows
-      {10.5, false, {0, 255, 0}},
+      {10.5, 1, true, {0, 255, 0}},    // on a pixel centre: one full row
+      {10.0, 1, true, {128, 128, 0}},  // on a pixel edge: two half rows
+      {10.5, 1, false, {0, 255, 0}},
+      {10.5, 0.5, true, {0, 128, 0}},  // half a pixel wide: half coverage
+      {11.0, 2, true, {0, 255, 255}},
   };
   for (const Case& k : cases) {
     BitmapContext c(20, 20);
     c.setShouldAntialias(k.antialias);
     c.setStrokeColor(Color::black());
-    c.setLineWidth(1);
+    c.setLineWidth(k.width);
     c.strokeLineSegments({{0, k.y}, {20, k.y}});
     for (int row = 0; row < 3; ++row)
-      EXPECT_NEAR(int(at(c, 10, 9 + row) & 0xFF), k.rowAlpha[row], 2) << k.y << " " << k.antialias << " " << row;
+      EXPECT_NEAR(int(at(c, 10, 9 + row) & 0xFF), k.rowAlpha[row], 2)
+          << k.y << " " << k.width << " " << k.antialias << " " << row;
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QTimer>
 #include <array>
@@ -257,6 +259,23 @@ TEST(LayoutSolver, AutoresizingViewsAreFixedItems) {
   solveSubviewConstraints(super);
   EXPECT_EQ(fixed->frame(), Rect(10, 0, 30, 30));
   EXPECT_EQ(b->frame(), Rect(45, 0, 20, 30));
+}
+
+TEST(LayoutSolver, ConstraintsHeldByAnAncestorApply) {
+  View root(Rect(0, 0, 300, 300));
+  View* super = root.addSubview(std::make_unique<View>(Rect(0, 0, 100, 100)));
+  Box* a = addBox(*super, Rect(1, 2, 3, 4));
+  LayoutConstraintList leading = vfl("H:|-(7)-[a]", {{"a", a}});  // edges of a's own superview
+  root.addConstraints(leading);
+  root.addConstraints(vfl("H:[a(==20)]", {{"a", a}}));
+  root.addConstraints(vfl("V:[a(==10)]|", {{"a", a}}));
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(7, 0, 20, 10));
+  // Removed and added later, they lay out a's superview again.
+  root.removeConstraints(leading);
+  root.addConstraints(vfl("H:[a]-(3)-|", {{"a", a}}));
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(a->frame(), Rect(77, 0, 20, 10));
 }
 
 TEST(LayoutSolver, IgnoresConstraintsOutsideTheViewAndDeadOnes) {
@@ -741,4 +760,41 @@ TEST(ControlLayouts, ButtonFrameLooksAndPressedFills) {
       expectPixel(button.imageForBounds(), 20, 12, over(shown, none), highlighted ? "pressed" : "released");
     }
   }
+}
+
+// Constraints -> frames -> an offscreen render saved as PNG: the pixels sit
+// where the bottom-left frames say.
+TEST(ControlLayouts, ConstrainedTreeRendersWhereItsFramesSay) {
+  View root(Rect(0, 0, 100, 60));
+  root.setWantsLayer(true);
+  root.layer()->setBackgroundColor(Color::white());
+  Box* top = addBox(root);
+  Box* corner = addBox(root);
+  for (auto [box, colour] : {std::pair{top, Color::redColor()}, std::pair{corner, Color::blueColor()}}) {
+    box->setWantsLayer(true);
+    box->layer()->setBackgroundColor(colour);
+  }
+  const ViewsDictionary views{{"top", top}, {"corner", corner}};
+  root.addConstraints(vfl("H:|-(10)-[top(==30)]", views));
+  root.addConstraints(vfl("V:|-(5)-[top(==20)]", views));
+  root.addConstraints(vfl("H:[corner(==20)]|", views));
+  root.addConstraints(vfl("V:[corner(==top)]-(2)-|", views));
+  root.layoutSubtreeIfNeeded();
+  ASSERT_EQ(top->frame(), Rect(10, 35, 30, 20));
+  ASSERT_EQ(corner->frame(), Rect(80, 2, 20, 20));
+
+  const QString path = QDir::temp().filePath(QStringLiteral("zk-layout-render.png"));
+  ASSERT_TRUE(Image(root.imageForBounds()).writePNG(path));
+  const QImage png = Image::fromFile(path).qimage();
+  QFile::remove(path);
+  ASSERT_EQ(png.size(), QSize(100, 60));
+  struct Probe {
+    int x, y;  // PNG pixels, rows from the top
+    QColor colour;
+  };
+  const Probe probes[] = {
+      {10, 5, Qt::red},    {39, 24, Qt::red},    {9, 5, Qt::white},   {10, 25, Qt::white},
+      {80, 38, Qt::blue},  {99, 57, Qt::blue},   {80, 58, Qt::white}, {79, 40, Qt::white},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(png.pixelColor(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
