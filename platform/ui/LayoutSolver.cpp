@@ -22,7 +22,9 @@ constexpr double kEps = 1e-9;
 // A connected part with more rows than this is not a layout of ours; its views
 // keep their frames.
 constexpr size_t kMaxRows = 1500;
-constexpr int kMaxPivots = 20000;
+// Tableau cells touched in one solve; beyond this (about a tenth of a
+// second) the part keeps its frames rather than hang the interface.
+constexpr double kMaxWork = 1e8;
 // Priority of holding an unknown at its current value.
 constexpr double kStayPriority = 0.5;
 
@@ -180,7 +182,8 @@ private:
     std::vector<bool> isBasic(n_, false);
     for (size_t b : basis_) isBasic[b] = true;
     for (int iter = 0;; ++iter) {
-      if (pivots_ > kMaxPivots) return false;
+      work_ += double(m_) * double(n_ + 1);  // the reduced costs
+      if (work_ > kMaxWork) return false;
       std::vector<double> d = reducedCosts(cost);
       // Dantzig's rule, then Bland's once it may be cycling.
       const bool bland = iter > 200;
@@ -221,7 +224,7 @@ private:
   }
 
   void pivot(size_t pr, size_t pc) {
-    ++pivots_;
+    work_ += double(m_) * double(n_ + 1);
     double p = at(pr, pc);
     for (size_t c = 0; c <= n_; ++c) t_[pr * (n_ + 1) + c] /= p;
     for (size_t r = 0; r < m_; ++r) {
@@ -239,7 +242,7 @@ private:
   std::vector<double> t_;
   std::vector<size_t> basis_;
   std::vector<bool> banned_;
-  int pivots_ = 0;
+  double work_ = 0;
 };
 
 // Unknowns that no row links are independent problems: the horizontal and

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -168,6 +169,53 @@ TEST(VisualFormat, RejectsMalformedFormatsWithAMessage) {
   QString error = QStringLiteral("old");
   EXPECT_EQ(LayoutConstraint::constraintsWithVisualFormat("[a]", 0, {}, views, &error).size(), 0u);
   EXPECT_TRUE(error.isEmpty());
+}
+
+// Scrambled formats never crash the parser or the solver; a message comes
+// with no constraints.
+TEST(VisualFormat, ScrambledFormatsAreRefusedCleanly) {
+  View super(Rect(0, 0, 100, 100));
+  Box* a = addBox(super);
+  Box* b = addBox(super);
+  const ViewsDictionary views{{"a", a}, {"b", b}};
+  const QVariantMap metrics{{"m", 5}};
+  // Formats built from the grammar's pieces, then now and then corrupted.
+  const QStringList orientations{"", "H:", "V:"}, edges{"", "|"}, viewsNamed{"[a", "[b"};
+  const QStringList predicates{"", "(==b)", "(>=m@750)", "(8)", "(<=-8,>=m)", "(==1e400)", "(@)", "(==x)"};
+  const QStringList connections{"", "-", "-8-", "-(m)-", "-(>=8@1)-", "-(-8)-", "--", "-(8"};
+  const QStringList junk{"|", "-", "(", ")", "[", "]", "==", "@", ",", "x", " ", "[a]"};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  auto pick = [&](const QStringList& l) { return l[qsizetype(next() % uint32_t(l.size()))]; };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    QString format = pick(orientations);
+    const QString lead = pick(edges);
+    format += lead;
+    if (!lead.isEmpty()) format += pick(connections);
+    const int count = 1 + int(next() % 3);
+    for (int i = 0; i < count; ++i) {
+      if (i) format += pick(connections);
+      format += pick(viewsNamed) + pick(predicates) + "]";
+    }
+    const QString trail = pick(edges);
+    if (!trail.isEmpty()) format += pick(connections) + trail;
+    if (next() % 3 == 0) format.insert(qsizetype(next() % uint32_t(format.size() + 1)), pick(junk));
+    if (next() % 5 == 0 && !format.isEmpty()) format.remove(qsizetype(next() % uint32_t(format.size())), 1);
+    QString error;
+    LayoutConstraintList list = LayoutConstraint::constraintsWithVisualFormat(format, 0, metrics, views, &error);
+    if (!error.isEmpty()) {
+      EXPECT_TRUE(list.empty()) << format.toStdString();
+    }
+    accepted += !list.empty();
+    super.addConstraints(list);
+  }
+  EXPECT_GT(accepted, 50);
+  solveSubviewConstraints(super);  // whatever conflicts piled up: finite frames
+  for (Box* v : {a, b}) {
+    EXPECT_TRUE(std::isfinite(v->frame().origin.x) && std::isfinite(v->frame().size.width));
+    EXPECT_TRUE(std::isfinite(v->frame().origin.y) && std::isfinite(v->frame().size.height));
+  }
 }
 
 TEST(LayoutSolver, ChainsAndEdgesGiveBottomLeftFramesUnlessFlipped) {
