@@ -32,6 +32,7 @@ enum class EventType {
   OtherMouseDown = 25,
   OtherMouseUp = 26,
   OtherMouseDragged = 27,
+  Magnify = 30,
 };
 
 // Modifier bits as the platform numbers them. On Linux the Ctrl key is
@@ -56,16 +57,24 @@ namespace KeyCode {
 inline constexpr uint16_t A = 0, S = 1, D = 2, F = 3, H = 4, G = 5, Z = 6, X = 7, C = 8, V = 9, B = 11, Q = 12,
                           W = 13, E = 14, R = 15, Y = 16, T = 17, O = 31, U = 32, I = 34, P = 35, L = 37, J = 38,
                           K = 40, N = 45, M = 46;
+inline constexpr uint16_t Digit1 = 18, Digit2 = 19, Digit3 = 20, Digit4 = 21, Digit6 = 22, Digit5 = 23, Equal = 24,
+                          Digit9 = 25, Digit7 = 26, Minus = 27, Digit8 = 28, Digit0 = 29, RightBracket = 30,
+                          LeftBracket = 33, Quote = 39, Semicolon = 41, Backslash = 42, Comma = 43, Slash = 44,
+                          Period = 47, Grave = 50;
 inline constexpr uint16_t Return = 36, Tab = 48, Space = 49, Delete = 51, Escape = 53, KeypadEnter = 76,
-                          Home = 115, PageUp = 116, ForwardDelete = 117, End = 119, PageDown = 121,
+                          Help = 114, Home = 115, PageUp = 116, ForwardDelete = 117, End = 119, PageDown = 121,
                           LeftArrow = 123, RightArrow = 124, DownArrow = 125, UpArrow = 126;
+inline constexpr uint16_t F1 = 122, F2 = 120, F3 = 99, F4 = 118, F5 = 96, F6 = 97, F7 = 98, F8 = 100, F9 = 101,
+                          F10 = 109, F11 = 103, F12 = 111;
+inline constexpr uint16_t Command = 55, Shift = 56, CapsLock = 57, Option = 58, Control = 59;
 inline constexpr uint16_t Unknown = 0xffff;
 }  // namespace KeyCode
 
 // Characters the platform reports for function keys.
 namespace FunctionKey {
 inline constexpr char16_t UpArrow = 0xF700, DownArrow = 0xF701, LeftArrow = 0xF702, RightArrow = 0xF703,
-                          ForwardDelete = 0xF728, Home = 0xF729, End = 0xF72B, PageUp = 0xF72C, PageDown = 0xF72D;
+                          F1 = 0xF704, ForwardDelete = 0xF728, Home = 0xF729, End = 0xF72B, PageUp = 0xF72C,
+                          PageDown = 0xF72D, Help = 0xF746;
 }
 
 // An input event. Locations are in window coordinates (bottom-left origin,
@@ -80,15 +89,23 @@ public:
                         const QString& charactersIgnoringModifiers, uint64_t modifierFlags = 0, bool isARepeat = false,
                         Window* window = nullptr, double timestamp = 0);
   // A key event for a virtual key code, with the characters the platform
-  // reports for it (function-key characters for arrows and the like).
+  // reports for it (function-key characters for arrows and the like, with
+  // the Function and, for arrows, NumericPad flags added).
   static Event keyEvent(EventType type, uint16_t keyCode, uint64_t modifierFlags = 0);
   static Event scrollEvent(Point locationInWindow, double scrollingDeltaX, double scrollingDeltaY, bool precise = false,
                            EventPhase phase = EventPhase::None, uint64_t modifierFlags = 0, Window* window = nullptr);
+  // A pinch: `magnification` is the change of scale since the last event
+  // (0.1 for ten per cent larger).
+  static Event magnifyEvent(Point locationInWindow, double magnification, uint64_t modifierFlags = 0,
+                            Window* window = nullptr);
   static Event enterExitEvent(EventType type, Point locationInWindow, std::shared_ptr<TrackingArea> area,
                               Window* window = nullptr);
 
   // Qt key event -> platform event (key code, characters, modifiers). Keys
-  // with no platform code get KeyCode::Unknown and their text.
+  // with no platform code get KeyCode::Unknown and their text; a modifier
+  // key alone gives a FlagsChanged event. With Command
+  // or Control held, `characters` is the key's own character (as the
+  // platform reports it), not a control code.
   static Event fromQKeyEvent(const QKeyEvent& e);
   static uint16_t keyCodeForQtKey(int qtKey);
   static uint64_t modifierFlagsFromQt(int qtModifiers);
@@ -109,6 +126,7 @@ public:
   double scrollingDeltaX() const { return scrollingDeltaX_; }
   double scrollingDeltaY() const { return scrollingDeltaY_; }
   bool hasPreciseScrollingDeltas() const { return precise_; }
+  double magnification() const { return magnification_; }
   EventPhase phase() const { return phase_; }
   EventPhase momentumPhase() const { return momentumPhase_; }
   const std::shared_ptr<TrackingArea>& trackingArea() const { return trackingArea_; }
@@ -130,6 +148,7 @@ private:
   bool isARepeat_ = false;
   double scrollingDeltaX_ = 0, scrollingDeltaY_ = 0;
   bool precise_ = false;
+  double magnification_ = 0;
   EventPhase phase_ = EventPhase::None, momentumPhase_ = EventPhase::None;
   std::shared_ptr<TrackingArea> trackingArea_;
 };

@@ -79,7 +79,10 @@ void Layer::setFrame(const Rect& in) {
     s = {std::fabs(t.width), std::fabs(t.height)};
   }
   Rect nb{bounds_.origin, s};
-  Point np{r.origin.x + anchorPoint_.x * r.size.width, r.origin.y + anchorPoint_.y * r.size.height};
+  // The position that puts the turned bounds' box exactly on the rect.
+  const Point a{nb.origin.x + anchorPoint_.x * s.width, nb.origin.y + anchorPoint_.y * s.height};
+  const Rect box = AffineTransform::translation(-a.x, -a.y).concat(transform_).apply(nb);
+  Point np{r.origin.x - box.origin.x, r.origin.y - box.origin.y};
   bool sizeChanged = nb.size != bounds_.size;
   if (nb == bounds_ && np == position_) return;
   bounds_ = nb;
@@ -158,6 +161,11 @@ void Layer::setContentsScale(double s) {
   changed();
 }
 
+AffineTransform makeRotationTransform(double angle, double x, double y, double z) {
+  if (!std::isfinite(angle) || x != 0 || y != 0 || !(z != 0) || !std::isfinite(z)) return {};
+  return AffineTransform::rotation(z > 0 ? angle : -angle);
+}
+
 // --- content ---------------------------------------------------------------
 
 void Layer::setNeedsDisplay() {
@@ -228,19 +236,30 @@ void Layer::layoutSublayers() {
 }
 
 void Layer::flushPendingLayouts() {
+  // Layout code that commits its own transactions must not start a second
+  // pass inside this one; what it marks is laid out by the next round here.
+  static bool flushing = false;
+  if (flushing) return;
+  flushing = true;
   flushScheduled() = false;
-  auto pending = std::move(pendingLayouts());
-  pendingLayouts().clear();
-  std::vector<std::shared_ptr<Layer>> roots;
-  for (auto& w : pending) {
-    auto l = w.lock();
-    if (!l) continue;
-    Layer* r = l.get();
-    while (r->superlayer_) r = r->superlayer_;
-    auto rs = r->weak_from_this().lock();
-    if (rs && std::find(roots.begin(), roots.end(), rs) == roots.end()) roots.push_back(rs);
+  // Bounded: a layout manager that keeps changing its sublayers' sizes must
+  // not hang the loop.
+  for (int round = 0; round < 16 && !pendingLayouts().empty(); ++round) {
+    auto pending = std::move(pendingLayouts());
+    pendingLayouts().clear();
+    std::vector<std::shared_ptr<Layer>> roots;
+    for (auto& w : pending) {
+      auto l = w.lock();
+      if (!l) continue;
+      Layer* r = l.get();
+      while (r->superlayer_) r = r->superlayer_;
+      auto rs = r->weak_from_this().lock();
+      if (!rs) rs = l;  // a root held by a plain owner: lay out from the marked layer
+      if (std::find(roots.begin(), roots.end(), rs) == roots.end()) roots.push_back(rs);
+    }
+    for (auto& r : roots) r->layoutIfNeeded();
   }
-  for (auto& r : roots) r->layoutIfNeeded();
+  flushing = false;
 }
 
 // --- tree ------------------------------------------------------------------
@@ -354,7 +373,14 @@ Rect Layer::convertRectToLayer(const Rect& r, const Layer* to) const {
 void Layer::addAnimation(std::shared_ptr<Animation> animation, const QString& key) {
   if (!animation) return;
   removeAnimationForKey(key);
-  animations_.push_back({key, std::move(animation), currentMediaTime()});
+  const double now = currentMediaTime();
+  // Finished animations that were to be removed go now, so that adding under
+  // new keys does not pile them up.
+  std::erase_if(animations_, [now](const Running& r) {
+    return r.animation->isRemovedOnCompletion() && now - r.start - r.animation->beginTime() >=
+                                                      r.animation->activeDuration(0);
+  });
+  animations_.push_back({key, std::move(animation), now});
   changed();
 }
 
@@ -437,7 +463,9 @@ void Layer::renderSelf(QPainter& p, double now, const std::function<void(QPainte
 
   if (shadowOpacity_ > 0 && shadowColor_.alpha > 0 && (backgroundColor_.alpha > 0 || !contents_.isNull())) {
     // A soft shadow from stacked, growing outlines.
-    const int steps = std::max(1, int(std::ceil(shadowRadius_)));
+    // A few rings are enough for the look; a huge radius must not cost a
+    // fill per point.
+    const int steps = std::clamp(int(std::ceil(std::min(shadowRadius_, 64.0))), 1, 16);
     QColor c = qcolor(shadowColor_);
     c.setAlphaF(float(shadowColor_.alpha * shadowOpacity_ / steps));
     p.save();
@@ -559,8 +587,13 @@ void Transaction::setAnimationDuration(double d) {
   if (!levels().empty() && std::isfinite(d) && d >= 0) levels().back().duration = d;
 }
 void Transaction::setCompletionBlock(std::function<void()> block) {
-  if (!levels().empty()) levels().back().completion = std::move(block);
-  else if (block) block();
+  if (!levels().empty()) {
+    levels().back().completion = std::move(block);
+  } else if (block) {
+    // The implicit transaction commits at the end of this loop turn.
+    if (QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), std::move(block));
+    else block();
+  }
 }
 int Transaction::depth() { return int(levels().size()); }
 

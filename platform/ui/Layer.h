@@ -234,6 +234,12 @@ private:
   QPointer<QWidget> host_;
 };
 
+// A rotation by `angle` radians about the axis (x, y, z), as the 3-D layer
+// transforms make them; the tree is flat, so only the z axis turns (a
+// positive z counter-clockwise on screen for a positive angle, a negative z
+// the other way). Any other axis gives the identity.
+AffineTransform makeRotationTransform(double angle, double x, double y, double z);
+
 // Groups layer changes. Layers take their new values at once (no implicit
 // animation); the outermost commit runs pending layouts. The settings are
 // kept per nesting level for code that asks.

@@ -32,6 +32,7 @@ ZK_FORWARD(keyDown)
 ZK_FORWARD(keyUp)
 ZK_FORWARD(flagsChanged)
 ZK_FORWARD(cursorUpdate)
+ZK_FORWARD(magnifyWithEvent)
 #undef ZK_FORWARD
 
 void Responder::dispatchEvent(const Event& e) {
@@ -53,6 +54,7 @@ void Responder::dispatchEvent(const Event& e) {
     case EventType::KeyUp: keyUp(e); break;
     case EventType::FlagsChanged: flagsChanged(e); break;
     case EventType::CursorUpdate: cursorUpdate(e); break;
+    case EventType::Magnify: magnifyWithEvent(e); break;
   }
 }
 
@@ -60,25 +62,46 @@ std::optional<Selector> Responder::commandForKeyEvent(const Event& e) {
   const uint64_t f = e.modifierFlags();
   const bool shift = f & ModifierFlag::Shift;
   const bool option = f & ModifierFlag::Option;
+  const bool command = f & ModifierFlag::Command;
+  auto pick = [shift](const char* plain, const char* extending) -> Selector { return shift ? extending : plain; };
   switch (e.keyCode()) {
-    case KeyCode::LeftArrow: return shift ? "moveLeftAndModifySelection:" : "moveLeft:";
-    case KeyCode::RightArrow: return shift ? "moveRightAndModifySelection:" : "moveRight:";
-    case KeyCode::UpArrow: return shift ? "moveUpAndModifySelection:" : "moveUp:";
-    case KeyCode::DownArrow: return shift ? "moveDownAndModifySelection:" : "moveDown:";
+    case KeyCode::LeftArrow:
+      if (command) return pick("moveToLeftEndOfLine:", "moveToLeftEndOfLineAndModifySelection:");
+      if (option) return pick("moveWordLeft:", "moveWordLeftAndModifySelection:");
+      return pick("moveLeft:", "moveLeftAndModifySelection:");
+    case KeyCode::RightArrow:
+      if (command) return pick("moveToRightEndOfLine:", "moveToRightEndOfLineAndModifySelection:");
+      if (option) return pick("moveWordRight:", "moveWordRightAndModifySelection:");
+      return pick("moveRight:", "moveRightAndModifySelection:");
+    case KeyCode::UpArrow:
+      if (command) return pick("moveToBeginningOfDocument:", "moveToBeginningOfDocumentAndModifySelection:");
+      if (option) return pick("moveToBeginningOfParagraph:", "moveParagraphBackwardAndModifySelection:");
+      return pick("moveUp:", "moveUpAndModifySelection:");
+    case KeyCode::DownArrow:
+      if (command) return pick("moveToEndOfDocument:", "moveToEndOfDocumentAndModifySelection:");
+      if (option) return pick("moveToEndOfParagraph:", "moveParagraphForwardAndModifySelection:");
+      return pick("moveDown:", "moveDownAndModifySelection:");
     // As on the platform: the page keys scroll, with Option they move.
     case KeyCode::PageUp: return option ? "pageUp:" : "scrollPageUp:";
     case KeyCode::PageDown: return option ? "pageDown:" : "scrollPageDown:";
     case KeyCode::Home: return "scrollToBeginningOfDocument:";
     case KeyCode::End: return "scrollToEndOfDocument:";
     case KeyCode::Return:
-    case KeyCode::KeypadEnter: return "insertNewline:";
-    case KeyCode::Tab: return shift ? "insertBacktab:" : "insertTab:";
+    case KeyCode::KeypadEnter:
+      if (option) return "insertNewlineIgnoringFieldEditor:";
+      return "insertNewline:";
+    case KeyCode::Tab:
+      if (option) return "insertTabIgnoringFieldEditor:";
+      return shift ? "insertBacktab:" : "insertTab:";
     case KeyCode::Escape: return "cancelOperation:";
-    case KeyCode::Delete: return "deleteBackward:";
-    case KeyCode::ForwardDelete: return "deleteForward:";
+    case KeyCode::Delete:
+      if (option) return "deleteWordBackward:";
+      if (command) return "deleteToBeginningOfLine:";
+      return "deleteBackward:";
+    case KeyCode::ForwardDelete: return option ? "deleteWordForward:" : "deleteForward:";
     default: break;
   }
-  if ((f & ModifierFlag::Command) && e.charactersIgnoringModifiers() == QLatin1String(".")) return "cancelOperation:";
+  if (command && e.charactersIgnoringModifiers() == QLatin1String(".")) return "cancelOperation:";
   return std::nullopt;
 }
 
@@ -127,14 +150,34 @@ void Responder::registerAction(const Selector& selector, std::function<void(QObj
   else actions_.erase(selector);
 }
 
+namespace {
+ResponderRef& applicationResponder() {
+  static ResponderRef r;
+  return r;
+}
+}  // namespace
+
+void setApplicationResponder(Responder* responder) { applicationResponder() = responder; }
+Responder* applicationResponderForActions() { return applicationResponder().get(); }
+
+Responder* targetForNilTargetedAction(const Selector& action) {
+  if (action.isEmpty()) return nullptr;
+  auto chainFrom = [&](Window* w) -> Responder* {
+    if (!w) return nullptr;
+    return w->firstResponder()->targetForAction(action);
+  };
+  if (Responder* r = chainFrom(Window::keyWindow())) return r;
+  if (Window::mainWindow() != Window::keyWindow())
+    if (Responder* r = chainFrom(Window::mainWindow())) return r;
+  if (Responder* app = applicationResponder().get()) return app->targetForAction(action);
+  return nullptr;
+}
+
 bool sendAction(const std::optional<Selector>& action, Responder* target, QObject* sender) {
   if (!action || action->isEmpty()) return false;
   if (target) return target->respondsToSelector(*action) && target->performAction(*action, sender);
-  Window* key = Window::keyWindow();
-  if (!key) return false;
-  Responder* start = key->firstResponder();
-  if (!start) start = key;
-  return start->tryToPerform(*action, sender);
+  Responder* r = targetForNilTargetedAction(*action);
+  return r && r->performAction(*action, sender);
 }
 
 bool TargetAction::send(QObject* sender) const {

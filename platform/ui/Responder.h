@@ -64,6 +64,7 @@ public:
   virtual void keyUp(const Event& e);
   virtual void flagsChanged(const Event& e);
   virtual void cursorUpdate(const Event& e);
+  virtual void magnifyWithEvent(const Event& e);
 
   // Turns key-down events into insertText / doCommandBySelector calls with
   // the platform's standard key bindings.
@@ -109,9 +110,17 @@ private:
 };
 
 // Sends an action: to the target when given (nothing happens when it does
-// not respond), otherwise along the responder chain from the key window's
-// first responder. True when some responder performed it.
+// not respond), otherwise to targetForNilTargetedAction. True when some
+// responder performed it.
 bool sendAction(const std::optional<Selector>& action, Responder* target, QObject* sender);
+// Who gets an action sent to no target: the first implementer along the key
+// window's chain (first responder, views, window, what follows the window),
+// then along the main window's, then the application responder's.
+Responder* targetForNilTargetedAction(const Selector& action);
+// The end of every chain for untargeted actions (the application object);
+// weak, null when none.
+void setApplicationResponder(Responder* responder);
+Responder* applicationResponderForActions();
 
 // Target and action of a control: a weak target and an action that may be
 // absent. "Responds to" means the target implements the action.

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -185,6 +186,7 @@ void View::insertSubviewAt(View* view, size_t index) {
   }
   if (View* old = view->superview_) {
     old->willRemoveSubview(view);
+    if (Window* w = old->window()) w->viewWillLeaveWindow(view);
     std::erase(old->subviews_, view);
     view->superview_ = nullptr;
     old->setNeedsLayout();
@@ -292,7 +294,11 @@ void View::setNeedsDisplay(bool flag) {
 
 void View::setNeedsDisplayInRect(const Rect& r) {
   needsDisplay_ = true;
-  QPointF a = qtPointFromViewPoint(r.origin), b = qtPointFromViewPoint({r.maxX(), r.maxY()});
+  // Only the part inside the bounds can be shown; clipping first also keeps
+  // the widget rectangle inside int range.
+  const Rect inside = r.standardized().intersection(bounds());
+  if (inside.isEmpty()) return;
+  QPointF a = qtPointFromViewPoint(inside.origin), b = qtPointFromViewPoint({inside.maxX(), inside.maxY()});
   update(QRectF(a, b).normalized().toAlignedRect());
 }
 
@@ -313,6 +319,15 @@ void View::paintEvent(QPaintEvent* e) {
     layer_->layoutIfNeeded();
     p.save();
     p.setOpacity(layer_->presentationOpacity(now));
+    // An animated position moves what is drawn, not the frame.
+    const Point shown = layer_->presentationPosition(now), model = layer_->position();
+    if (shown != model) {
+      const bool superFlipped = superview_ && superview_->isFlipped();
+      const double dx = shown.x - model.x, dy = shown.y - model.y;
+      QTransform shift;
+      shift.translate(dx, superFlipped ? dy : -dy);
+      p.setWorldTransform(p.worldTransform() * shift);
+    }
     layer_->renderSelf(p, now, [&](QPainter&) { drawRect(dirty, ctx); });
     p.restore();
     // Keep the presentation moving while animations run.
@@ -325,8 +340,12 @@ void View::paintEvent(QPaintEvent* e) {
 QImage View::imageForBounds(double scale) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   Layer::flushPendingLayouts();
-  const int w = std::clamp(int(std::ceil(frame_.width() * scale)), 0, 16384);
-  const int h = std::clamp(int(std::ceil(frame_.height() * scale)), 0, 16384);
+  const double pw = std::ceil(std::max(0.0, frame_.width() * scale));
+  const double ph = std::ceil(std::max(0.0, frame_.height() * scale));
+  // No side over 16384 and no more than 64 M pixels (256 MB): an oversized
+  // view renders nothing rather than a part of itself.
+  if (!(pw <= 16384 && ph <= 16384) || pw * ph > 64.0 * 1024 * 1024) return QImage();
+  const int w = int(pw), h = int(ph);
   QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   if (w == 0 || h == 0) return img;
@@ -456,8 +475,9 @@ std::shared_ptr<Layer> View::makeBackingLayer() { return Layer::layer(); }
 
 void View::updateLayerGeometry() {
   if (!layer_) return;
+  layer_->setAnchorPoint({0, 0});
   layer_->setBounds(bounds());
-  layer_->setPosition({frame_.midX(), frame_.midY()});
+  layer_->setPosition(frame_.origin);
 }
 
 // --- constraints -----------------------------------------------------------------------
@@ -646,7 +666,7 @@ void View::removeAllToolTips() { toolTips_.clear(); }
 QString View::toolTipForPoint(Point p) {
   for (auto it = toolTips_.rbegin(); it != toolTips_.rend(); ++it) {
     if (!isMousePoint(p, it->rect)) continue;
-    return it->owner ? it->owner->view(this, it->tag, p, it->userData) : QString();
+    return it->owner ? it->owner->stringForToolTip(this, it->tag, p, it->userData) : QString();
   }
   return QWidget::toolTip();
 }
@@ -693,6 +713,7 @@ void View::dispatch(const Event& e) {
       return;
     case EventType::MouseMoved:
     case EventType::ScrollWheel:
+    case EventType::Magnify:
       if (View* target = root->hitTest(e.locationInWindow())) target->dispatchEvent(e);
       return;
     default: dispatchEvent(e); return;
@@ -764,7 +785,20 @@ void View::keyReleaseEvent(QKeyEvent* e) {
   e->accept();
 }
 
+void View::leaveEvent(QEvent* e) {
+  // The pointer left the window's area: every tracking area it was in exits.
+  if (Window* w = window(); w && !superview_) w->mouseLeftWindow();
+  QWidget::leaveEvent(e);
+}
+
 bool View::event(QEvent* e) {
+  if (e->type() == QEvent::NativeGesture) {
+    auto* g = static_cast<QNativeGestureEvent*>(e);
+    if (g->gestureType() != Qt::ZoomNativeGesture) return QWidget::event(e);
+    const Point p = convertPointToView(viewPointFromQtPoint(g->position()), nullptr);
+    dispatch(Event::magnifyEvent(p, g->value(), Event::modifierFlagsFromQt(int(g->modifiers())), window()));
+    return true;
+  }
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     QString text = toolTipForPoint(viewPointFromQtPoint(help->pos()));

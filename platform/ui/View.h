@@ -42,8 +42,8 @@ inline constexpr double ViewNoIntrinsicMetric = -1;
 class ToolTipOwner {
 public:
   virtual ~ToolTipOwner() = default;
-  // view:stringForToolTip:point:userData:
-  virtual QString view(View* view, qint64 stringForToolTip, Point point, void* userData) = 0;
+  // `tag` is what addToolTipRect returned; `point` is in the view's coordinates.
+  virtual QString stringForToolTip(View* view, qint64 tag, Point point, void* userData) = 0;
 };
 
 // The platform view on a QWidget (so that Qt's own fields and lists can live
@@ -113,7 +113,9 @@ public:
   void setNeedsDisplayInRect(const Rect& rect);
   bool needsDisplay() const { return needsDisplay_; }
   virtual void drawRect(const Rect& dirtyRect, GraphicsContext& context);
-  // Renders the view and its subviews offscreen (scale: pixels per point).
+  // Renders the view and its subviews offscreen (scale: pixels per point),
+  // top row first; a null image when a side would exceed 16384 pixels or the
+  // whole 64 M pixels.
   QImage imageForBounds(double scale = 1.0);
 
   // Conversions. A null view means window coordinates (without a window, the
@@ -152,7 +154,9 @@ public:
   virtual void resizeSubviewsWithOldSize(Size oldSize);
   virtual void resizeWithOldSuperviewSize(Size oldSize);
 
-  // Layers. The backing layer's frame follows the bounds.
+  // Layers. The backing layer's bounds are the view's bounds; its anchor
+  // point is (0, 0) and its position the frame's origin, so a position
+  // animation moves the drawn view by the offset from the origin.
   bool wantsLayer() const { return wantsLayer_; }
   void setWantsLayer(bool wants);
   Layer* layer() const { return layer_.get(); }
@@ -221,11 +225,20 @@ public:
   // owner first, else the view's tool-tip string.
   QString toolTipForPoint(Point point);
 
+  // Whether a click that activates the window also acts on the view, and
+  // whether a press on the view may drag the window.
+  virtual bool acceptsFirstMouse(const Event* e) const { (void)e; return false; }
+  virtual bool mouseDownCanMoveWindow() const { return false; }
+  // Horizontal swipes arrive as scroll events only where a view asks.
+  virtual bool wantsScrollEventsForSwipeTrackingOnAxis(qint64 axis) const { (void)axis; return false; }
+  virtual bool wantsForwardedScrollEventsForAxis(qint64 axis) const { (void)axis; return false; }
+
   // Builds a platform event from a Qt mouse event on this widget.
   Event eventFromQMouseEvent(const QMouseEvent& e, EventType type, int clickCount) const;
 
 protected:
   void paintEvent(QPaintEvent* e) override;
+  void leaveEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;

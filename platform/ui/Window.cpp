@@ -2,12 +2,17 @@
 
 #include <cmath>
 
+#include "platform/graphics/Screen.h"
 #include "platform/ui/View.h"
 
 namespace platform {
 
 namespace {
 Window*& keyWindowSlot() {
+  static Window* w = nullptr;
+  return w;
+}
+Window*& mainWindowSlot() {
   static Window* w = nullptr;
   return w;
 }
@@ -24,6 +29,7 @@ Window::Window(const Rect& frame) : frame_(frame) { setContentView(std::make_uni
 Window::~Window() {
   clearWeakReferences();
   if (keyWindowSlot() == this) keyWindowSlot() = nullptr;
+  if (mainWindowSlot() == this) mainWindowSlot() = nullptr;
   if (contentView_) contentView_->window_ = nullptr;
 }
 
@@ -65,12 +71,16 @@ bool Window::makeFirstResponder(Responder* r) {
   return true;
 }
 
+double Window::backingScaleFactor() const { return backingScale_ > 0 ? backingScale_ : Screen::backingScaleFactor(); }
+
 void Window::setBackingScaleFactor(double s) {
   if (std::isfinite(s) && s > 0) backingScale_ = s;
 }
 
 void Window::makeKeyWindow() { keyWindowSlot() = this; }
 Window* Window::keyWindow() { return keyWindowSlot(); }
+void Window::makeMainWindow() { mainWindowSlot() = this; }
+Window* Window::mainWindow() { return mainWindowSlot(); }
 
 void Window::invalidateCursorRectsForView(View*) { cursorRectsValid_ = false; }
 
@@ -160,6 +170,9 @@ void Window::sendEvent(const Event& in) {
     case EventType::ScrollWheel:
       if (View* target = hitView(e.locationInWindow())) target->scrollWheel(e);
       return;
+    case EventType::Magnify:
+      if (View* target = hitView(e.locationInWindow())) target->magnifyWithEvent(e);
+      return;
     case EventType::KeyDown:
     case EventType::KeyUp:
     case EventType::FlagsChanged: firstResponder()->dispatchEvent(e); return;
@@ -213,6 +226,27 @@ void Window::updateTracking(const Event& e, bool dragging) {
   }
   for (auto& a : moved)
     if (Responder* owner = a->owner()) owner->mouseMoved(e);
+}
+
+void Window::mouseLeftWindow() {
+  std::vector<View*> views;
+  collectViews(contentView_.get(), views);
+  std::vector<std::shared_ptr<TrackingArea>> left;
+  for (View* v : views)
+    for (const auto& area : v->trackingAreas())
+      if (area->isInside()) {
+        area->setInside(false);
+        left.push_back(area);
+      }
+  for (auto& area : left) {
+    Responder* owner = area->owner();
+    if (owner && (area->options() & TrackingAreaOption::MouseEnteredAndExited))
+      owner->mouseExited(Event::enterExitEvent(EventType::MouseExited, {-1, -1}, area, this));
+  }
+  if (cursorFromRect_) {
+    Cursor::arrowCursor().set();
+    cursorFromRect_ = false;
+  }
 }
 
 void Window::updateCursor(Point p) {

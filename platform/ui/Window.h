@@ -37,25 +37,32 @@ public:
   bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
   void setAcceptsMouseMovedEvents(bool v) { acceptsMouseMoved_ = v; }
 
-  double backingScaleFactor() const { return backingScale_; }
+  // The main screen's factor unless one was set for this window.
+  double backingScaleFactor() const;
   void setBackingScaleFactor(double s);
   Rect convertRectToScreen(const Rect& r) const { return r.offset(frame_.origin.x, frame_.origin.y); }
   Rect convertRectFromScreen(const Rect& r) const { return r.offset(-frame_.origin.x, -frame_.origin.y); }
   Point convertPointToScreen(Point p) const { return {p.x + frame_.origin.x, p.y + frame_.origin.y}; }
   Point convertPointFromScreen(Point p) const { return {p.x - frame_.origin.x, p.y - frame_.origin.y}; }
   Rect convertRectToBacking(const Rect& r) const {
-    return {r.origin.x * backingScale_, r.origin.y * backingScale_, r.size.width * backingScale_, r.size.height * backingScale_};
+    const double s = backingScaleFactor();
+    return {r.origin.x * s, r.origin.y * s, r.size.width * s, r.size.height * s};
   }
 
   void makeKeyWindow();
   bool isKeyWindow() const { return keyWindow() == this; }
   static Window* keyWindow();
+  void makeMainWindow();
+  bool isMainWindow() const { return mainWindow() == this; }
+  static Window* mainWindow();
 
   // Cursor rectangles are rebuilt (resetCursorRects) before the next use.
   void invalidateCursorRectsForView(View* view);
   // A view leaves the window (removed or hidden): it stops being first
   // responder or mouse target.
   void viewWillLeaveWindow(View* view);
+  // The pointer left the window: tracking areas it was inside exit.
+  void mouseLeftWindow();
 
 private:
   void updateTracking(const Event& e, bool dragging);
@@ -70,7 +77,7 @@ private:
   ResponderRef otherMouseView_;
   bool controlClick_ = false;
   bool acceptsMouseMoved_ = false;
-  double backingScale_ = 1;
+  double backingScale_ = 0;  // 0: the screen's
   bool cursorRectsValid_ = false;
   bool cursorFromRect_ = false;
 };

@@ -1,0 +1,388 @@
+// Offscreen renders of view trees and layer trees, checked pixel by pixel
+// against the geometry set in the platform's bottom-left coordinates.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cstdlib>
+#include <numbers>
+
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/UiTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+class FilledView : public View {
+public:
+  FilledView(const Rect& frame, Color color, bool flipped = false) : View(frame), color_(color) { setFlipped(flipped); }
+  void drawRect(const Rect&, GraphicsContext& ctx) override {
+    ctx.setFillColor(color_);
+    ctx.fillRect(bounds());
+    if (marker) {
+      // A mark at the view's origin corner: bottom-left, or top-left when flipped.
+      ctx.setFillColor(Color::black());
+      ctx.fillRect({0, 0, 5, 5});
+    }
+  }
+  bool marker = false;
+
+private:
+  Color color_;
+};
+
+QRgb px(const QImage& img, int x, int y) { return img.pixel(x, y); }
+bool isColor(QRgb p, int r, int g, int b) {
+  return std::abs(qRed(p) - r) <= 2 && std::abs(qGreen(p) - g) <= 2 && std::abs(qBlue(p) - b) <= 2 &&
+         qAlpha(p) == 255;
+}
+
+QString outputPath(const QString& name) {
+  const char* dir = std::getenv("ZK_BINARY_DIR");
+  QString base = dir ? QString::fromLocal8Bit(dir) + "/test-output" : QDir::tempPath() + "/zk-test-output";
+  QDir().mkpath(base);
+  return base + "/" + name;
+}
+
+Image solidImage(int w, int h, QColor c) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(c);
+  return Image(img);
+}
+
+// A layer-backed host view whose root layer we fill with sublayers.
+std::unique_ptr<View> layerHost(const Rect& frame) {
+  auto v = std::make_unique<View>(frame);
+  v->setWantsLayer(true);
+  return v;
+}
+
+}  // namespace
+
+TEST(OffscreenRender, ViewTreeSavedAsPngMatchesItsGeometry) {
+  // 200 x 100, unflipped. In Qt's top-left pixels a frame (x, y, w, h) covers
+  // columns x..x+w and rows 100-y-h..100-y.
+  FilledView root(Rect{0, 0, 200, 100}, Color::white());
+  auto* a = new FilledView(Rect{10, 20, 50, 30}, Color::redColor());
+  a->marker = true;
+  root.addSubview(a);
+  auto* b = new FilledView(Rect{100, 10, 80, 80}, Color::blueColor(), /*flipped=*/true);
+  root.addSubview(b);
+  auto* c = new FilledView(Rect{10, 10, 20, 20}, Color::yellow());  // top-left area of the flipped b
+  c->marker = true;
+  b->addSubview(c);
+  auto* hidden = new FilledView(Rect{0, 0, 200, 100}, Color::black());
+  hidden->setHidden(true);
+  root.addSubview(hidden);
+
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    const QString path = outputPath(QString("view-tree@%1x.png").arg(scale));
+    ASSERT_TRUE(Image(root.imageForBounds(scale)).writePNG(path));
+    const Image back = Image::fromFile(path);
+    ASSERT_FALSE(back.isNull());
+    const QImage& img = back.qimage();
+    ASSERT_EQ(img.size(), QSize(int(200 * scale), int(100 * scale)));
+    auto at = [&](double x, double y) { return px(img, int(x * scale), int(y * scale)); };
+
+    EXPECT_TRUE(isColor(at(5, 5), 255, 255, 255));
+    // a: columns 10..60, rows 50..80; its mark at the bottom-left (rows 75..80).
+    EXPECT_TRUE(isColor(at(30, 60), 255, 0, 0));
+    EXPECT_TRUE(isColor(at(12, 78), 0, 0, 0));
+    EXPECT_TRUE(isColor(at(12, 52), 255, 0, 0));
+    EXPECT_TRUE(isColor(at(30, 49), 255, 255, 255));
+    EXPECT_TRUE(isColor(at(30, 81), 255, 255, 255));
+    // b: columns 100..180, rows 10..90.
+    EXPECT_TRUE(isColor(at(150, 80), 0, 0, 255));
+    EXPECT_TRUE(isColor(at(150, 9), 255, 255, 255));
+    EXPECT_TRUE(isColor(at(181, 50), 255, 255, 255));
+    // c in the flipped b: 10 from b's top, so rows 20..40, columns 110..130;
+    // its own (unflipped) mark at its bottom-left (rows 35..40).
+    EXPECT_TRUE(isColor(at(120, 30), 255, 255, 0));
+    EXPECT_TRUE(isColor(at(112, 38), 0, 0, 0));
+    EXPECT_TRUE(isColor(at(112, 22), 255, 255, 0));
+    EXPECT_TRUE(isColor(at(120, 45), 0, 0, 255));
+  }
+
+  // After a resize the picture moves as the frames say: a keeps its bottom
+  // distance, so in Qt it moves down by the growth.
+  root.setFrameSize({200, 140});
+  const QImage grown = root.imageForBounds();
+  EXPECT_TRUE(isColor(px(grown, 30, 100), 255, 0, 0));   // rows 90..120 now
+  EXPECT_TRUE(isColor(px(grown, 30, 85), 255, 255, 255));
+}
+
+TEST(OffscreenRender, AlphaAndHiddenSubviews) {
+  FilledView root(Rect{0, 0, 40, 20}, Color::white());
+  auto* half = new FilledView(Rect{0, 0, 20, 20}, Color::black());
+  half->setAlphaValue(0.5);
+  root.addSubview(half);
+  auto* gone = new FilledView(Rect{20, 0, 20, 20}, Color::black());
+  gone->setHidden(true);
+  root.addSubview(gone);
+  const QImage img = root.imageForBounds();
+  EXPECT_NEAR(qRed(px(img, 10, 10)), 128, 3);
+  EXPECT_TRUE(isColor(px(img, 30, 10), 255, 255, 255));
+}
+
+TEST(LayerRender, SublayersCompositeInZOrderOverTheBackground) {
+  auto host = layerHost({0, 0, 100, 100});
+  Layer* root = host->layer();
+  root->setBackgroundColor(Color::white());
+  auto red = Layer::layer();
+  red->setFrame({10, 10, 50, 50});
+  red->setBackgroundColor(Color::redColor());
+  red->setZPosition(1);
+  auto blue = Layer::layer();
+  blue->setFrame({40, 40, 50, 50});
+  blue->setBackgroundColor(Color::blueColor());
+  root->addSublayer(red);
+  root->addSublayer(blue);  // later, but lower in z
+  QImage img = host->imageForBounds();
+  // Overlap 40..60 in y-up is rows 40..60: red on top.
+  EXPECT_TRUE(isColor(px(img, 50, 50), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(img, 80, 20), 0, 0, 255));  // blue alone: y 80 -> row 20
+  EXPECT_TRUE(isColor(px(img, 20, 80), 255, 0, 0));  // red alone: y 20 -> row 80
+  EXPECT_TRUE(isColor(px(img, 5, 5), 255, 255, 255));
+
+  red->setZPosition(0);
+  img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 50, 50), 0, 0, 255));
+  red->setHidden(true);
+  blue->setOpacity(0);
+  img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 50, 50), 255, 255, 255));
+}
+
+TEST(LayerRender, ContentsGravity) {
+  // A 20 x 10 image in a 40 x 40 layer.
+  struct Case {
+    ContentsGravity gravity;
+    Rect covered;  // in the layer's y-up coordinates
+  };
+  const Case cases[] = {
+      {ContentsGravity::Resize, {0, 0, 40, 40}},
+      {ContentsGravity::ResizeAspect, {0, 10, 40, 20}},
+      {ContentsGravity::ResizeAspectFill, {0, 0, 40, 40}},
+      {ContentsGravity::Center, {10, 15, 20, 10}},
+      {ContentsGravity::Top, {10, 30, 20, 10}},
+      {ContentsGravity::BottomLeft, {0, 0, 20, 10}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(int(k.gravity));
+    auto host = layerHost({0, 0, 40, 40});
+    auto l = Layer::layer();
+    l->setFrame({0, 0, 40, 40});
+    l->setContents(solidImage(20, 10, Qt::red));
+    l->setContentsGravity(k.gravity);
+    host->layer()->addSublayer(l);
+    const QImage img = host->imageForBounds();
+    for (int y = 1; y < 40; y += 2) {
+      for (int x = 1; x < 40; x += 2) {
+        // Pixel centres; rows count from the top.
+        const Point p{x + 0.5, 40 - (y + 0.5)};
+        const bool inside = k.covered.containsPoint(p);
+        ASSERT_EQ(qAlpha(px(img, x, y)) > 128, inside) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(LayerRender, QuarterTurnedPageStandsTurnedClockwise) {
+  // A page of 20 x 30 pixels whose top-left 10 x 10 is red, the rest blue.
+  QImage page(20, 30, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::blue);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) page.setPixel(x, y, qRgb(255, 0, 0));
+  auto host = layerHost({0, 0, 30, 20});
+  auto l = Layer::layer();
+  l->setContents(Image(page));
+  l->setTransform(makeRotationTransform(std::numbers::pi / 2, 0, 0, -1));
+  l->setFrame({0, 0, 30, 20});
+  host->layer()->addSublayer(l);
+  const QImage img = host->imageForBounds();
+  // Turned clockwise, the page's top-left corner is at the top-right.
+  EXPECT_TRUE(isColor(px(img, 25, 5), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(img, 5, 5), 0, 0, 255));
+  EXPECT_TRUE(isColor(px(img, 25, 15), 0, 0, 255));
+  // And counter-clockwise: at the bottom-left.
+  l->setTransform(makeRotationTransform(-std::numbers::pi / 2, 0, 0, -1));
+  l->setFrame({0, 0, 30, 20});
+  const QImage ccw = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(ccw, 5, 15), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(ccw, 25, 5), 0, 0, 255));
+}
+
+TEST(LayerRender, BorderCornerRadiusAndMasking) {
+  auto host = layerHost({0, 0, 40, 40});
+  host->layer()->setBackgroundColor(Color::white());
+  auto l = Layer::layer();
+  l->setFrame({0, 0, 40, 40});
+  l->setBackgroundColor(Color::blueColor());
+  l->setBorderColor(Color::greenColor());
+  l->setBorderWidth(2);
+  l->setCornerRadius(8);
+  auto inner = Layer::layer();
+  inner->setFrame({-10, -10, 60, 60});
+  inner->setBackgroundColor(Color::redColor());
+  inner->setOpacity(1);
+  l->addSublayer(inner);
+  host->layer()->addSublayer(l);
+
+  QImage img = host->imageForBounds();
+  // Unmasked, the sublayer covers even the rounded corners; the border is on top.
+  EXPECT_TRUE(isColor(px(img, 0, 0), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(img, 20, 0), 0, 255, 0));
+  EXPECT_TRUE(isColor(px(img, 20, 20), 255, 0, 0));
+  l->setMasksToBounds(true);
+  img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 0, 0), 255, 255, 255));  // cut by the radius
+  EXPECT_TRUE(isColor(px(img, 20, 0), 0, 255, 0));
+  EXPECT_TRUE(isColor(px(img, 20, 20), 255, 0, 0));
+  inner->removeFromSuperlayer();
+  img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 20, 20), 0, 0, 255));
+  EXPECT_TRUE(isColor(px(img, 20, 39), 0, 255, 0));
+}
+
+namespace {
+// The looks of the application's buttons, as layer settings: background,
+// border colour, border width, corner radius.
+struct FrameLook {
+  Color background, border;
+  double width, radius;
+};
+}  // namespace
+
+TEST(LayerRender, ButtonFrameLooksThroughTheLayer) {
+  const Color dim = Color::calibratedWhite(0.0, 0.3);
+  const FrameLook looks[] = {
+      {Color::clear(), Color::clear(), 0, 0},
+      {Color::calibratedWhite(1.0, 0.8), dim, 1, 4},
+      {Color::clear(), dim, 1, 4},
+      {Color::calibratedWhite(0.2, 1.0), Color::clear(), 0, 4},
+  };
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.radius * 10 + look.width);
+    auto host = layerHost({0, 0, 60, 20});
+    Layer* l = host->layer();
+    l->setBackgroundColor(look.background);
+    l->setBorderColor(look.border);
+    l->setBorderWidth(look.width);
+    l->setCornerRadius(look.radius);
+    EXPECT_EQ(l->backgroundColor(), look.background);
+    EXPECT_EQ(l->borderColor(), look.border);
+    const QImage img = host->imageForBounds();
+    const QRgb corner = px(img, 0, 0), edge = px(img, 30, 0), middle = px(img, 30, 10);
+    // The corner is cut by a radius and nothing else paints it.
+    if (look.radius > 0) {
+      EXPECT_EQ(qAlpha(corner), 0);
+    }
+    EXPECT_NEAR(qAlpha(middle), look.background.alpha * 255, 2);
+    // The border lies inside the bounds, over the background.
+    const double borderAlpha = look.width > 0 ? look.border.alpha : 0;
+    const double edgeAlpha = borderAlpha + look.background.alpha * (1 - borderAlpha);
+    EXPECT_NEAR(qAlpha(edge), edgeAlpha * 255, 3);
+  }
+}
+
+namespace {
+class AnimationClockRender : public ::testing::Test {
+protected:
+  void SetUp() override { setMediaTimeSource([this] { return now; }); }
+  void TearDown() override { setMediaTimeSource({}); }
+  double now = 50;
+};
+}  // namespace
+
+TEST_F(AnimationClockRender, AnimatedPositionMovesWhatIsDrawnNotTheFrame) {
+  FilledView root(Rect{0, 0, 100, 40}, Color::white());
+  auto* moving = new FilledView(Rect{20, 0, 40, 40}, Color::redColor());
+  moving->setWantsLayer(true);
+  root.addSubview(moving);
+  ASSERT_EQ(moving->layer()->position(), (Point{20, 0}));
+  ASSERT_EQ(moving->layer()->anchorPoint(), (Point{0, 0}));
+
+  auto slide = KeyframeAnimation::animationWithKeyPath("position");
+  slide->setValues({Point{10, 0}, Point{10, 0}});
+  slide->setDuration(10);
+  moving->layer()->addAnimation(slide, "slide");
+  now += 1;
+  QImage img = root.imageForBounds();
+  // Drawn 10 to the left, clipped at the view's own left edge.
+  EXPECT_TRUE(isColor(px(img, 25, 20), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(img, 55, 20), 255, 255, 255));
+  EXPECT_EQ(moving->frame(), (Rect{20, 0, 40, 40}));
+
+  auto fade = KeyframeAnimation::animationWithKeyPath("opacity");
+  fade->setValues({0.0, 0.0});
+  fade->setDuration(10);
+  moving->layer()->addAnimation(fade, "fade");
+  img = root.imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 25, 20), 255, 255, 255));
+
+  moving->layer()->removeAllAnimations();
+  img = root.imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 55, 20), 255, 0, 0));
+  EXPECT_EQ(moving->layer()->opacity(), 1);
+}
+
+TEST(LayerBackedView, BackingLayerFollowsTheViewAndDelegateDrawingShows) {
+  View root(Rect{0, 0, 100, 100});
+  auto* v = new View(Rect{10, 20, 30, 40});
+  root.addSubview(v);
+  v->setWantsLayer(true);
+  ASSERT_NE(v->layer(), nullptr);
+  EXPECT_EQ(v->layer()->bounds(), (Rect{0, 0, 30, 40}));
+  EXPECT_EQ(v->layer()->frame(), (Rect{10, 20, 30, 40}));
+  v->setFrame({5, 6, 70, 80});
+  EXPECT_EQ(v->layer()->frame(), (Rect{5, 6, 70, 80}));
+  v->setBoundsOrigin({2, 3});
+  EXPECT_EQ(v->layer()->bounds(), (Rect{2, 3, 70, 80}));
+
+  // A sublayer whose delegate draws a red bottom half.
+  struct Half : LayerDelegate {
+    void drawLayer(Layer* l, GraphicsContext& ctx) override {
+      ctx.setFillColor(Color::redColor());
+      ctx.fillRect({0, 0, l->bounds().width(), l->bounds().height() / 2});
+    }
+  } half;
+  auto host = layerHost({0, 0, 20, 20});
+  auto drawn = Layer::layer();
+  drawn->setDelegate(&half);
+  drawn->setFrame({0, 0, 20, 20});
+  drawn->setNeedsDisplay();
+  host->layer()->addSublayer(drawn);
+  const QImage img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 10, 15), 255, 0, 0));
+  EXPECT_EQ(qAlpha(px(img, 10, 5)), 0);
+  drawn->setDelegate(nullptr);
+}
+
+TEST(OffscreenRender, OversizedViewsRenderNothingInsteadOfAHugeImage) {
+  View v(Rect{0, 0, 1e12, 10});
+  EXPECT_TRUE(v.imageForBounds().isNull());
+  v.setFrameSize({20000, 20000});
+  EXPECT_TRUE(v.imageForBounds().isNull());
+  v.setFrameSize({0, 10});
+  const QImage empty = v.imageForBounds();
+  ASSERT_FALSE(empty.isNull());
+  EXPECT_EQ(qAlpha(empty.pixel(0, 0)), 0);
+  // Marking far outside the bounds is harmless.
+  v.setFrameSize({10, 10});
+  v.setNeedsDisplayInRect({-1e300, -1e300, 1e300, 2e300});
+  EXPECT_TRUE(v.needsDisplay());
+}
+
+TEST(LayerRender, HugeShadowRadiusStaysCheap) {
+  auto host = layerHost({0, 0, 20, 20});
+  auto l = Layer::layer();
+  l->setFrame({5, 5, 10, 10});
+  l->setBackgroundColor(Color::redColor());
+  l->setShadowOpacity(1);
+  l->setShadowRadius(1e9);
+  host->layer()->addSublayer(l);
+  const QImage img = host->imageForBounds();
+  EXPECT_TRUE(isColor(px(img, 10, 10), 255, 0, 0));
+}
