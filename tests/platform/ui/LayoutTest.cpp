@@ -23,9 +23,9 @@ using A = LayoutAttribute;
 using R = LayoutRelation;
 
 // A view with a settable intrinsic content size, laid out by constraints.
-class Box : public View {
+class Piece : public View {
 public:
-  explicit Box(const Rect& frame = {}, Size intrinsic = {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric})
+  explicit Piece(const Rect& frame = {}, Size intrinsic = {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric})
       : View(frame), intrinsic_(intrinsic) {
     setTranslatesAutoresizingMaskIntoConstraints(false);
   }
@@ -39,8 +39,8 @@ private:
   Size intrinsic_;
 };
 
-Box* addBox(View& parent, const Rect& frame = {}, Size intrinsic = {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric}) {
-  return parent.addSubview(std::make_unique<Box>(frame, intrinsic));
+Piece* addPiece(View& parent, const Rect& frame = {}, Size intrinsic = {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric}) {
+  return parent.addSubview(std::make_unique<Piece>(frame, intrinsic));
 }
 
 LayoutConstraintList vfl(const QString& format, const ViewsDictionary& views, const QVariantMap& metrics = {},
@@ -81,8 +81,8 @@ void expectConstraints(const LayoutConstraintList& got, const std::vector<Expect
 
 TEST(VisualFormat, ParsesChainsSpacingsAndPredicates) {
   View super(Rect(0, 0, 200, 100));
-  Box* a = addBox(super);
-  Box* b = addBox(super);
+  Piece* a = addPiece(super);
+  Piece* b = addPiece(super);
   const ViewsDictionary views{{"a", a}, {"b", b}, {"self", &super}};
   const QVariantMap metrics{{"w", 24}, {"gap", 6.5}, {"low", 250}};
   View* s = &super;
@@ -130,8 +130,8 @@ TEST(VisualFormat, ParsesChainsSpacingsAndPredicates) {
 
 TEST(VisualFormat, RejectsMalformedFormatsWithAMessage) {
   View super(Rect(0, 0, 100, 100));
-  Box* a = addBox(super);
-  auto orphan = std::make_unique<Box>();
+  Piece* a = addPiece(super);
+  auto orphan = std::make_unique<Piece>();
   const ViewsDictionary views{{"a", a}, {"orphan", orphan.get()}, {"null", nullptr}};
   const QVariantMap metrics{{"w", 10}, {"text", QStringLiteral("wide")}};
   struct Case {
@@ -175,8 +175,8 @@ TEST(VisualFormat, RejectsMalformedFormatsWithAMessage) {
 // with no constraints.
 TEST(VisualFormat, ScrambledFormatsAreRefusedCleanly) {
   View super(Rect(0, 0, 100, 100));
-  Box* a = addBox(super);
-  Box* b = addBox(super);
+  Piece* a = addPiece(super);
+  Piece* b = addPiece(super);
   const ViewsDictionary views{{"a", a}, {"b", b}};
   const QVariantMap metrics{{"m", 5}};
   // Formats built from the grammar's pieces, then now and then corrupted.
@@ -212,7 +212,7 @@ TEST(VisualFormat, ScrambledFormatsAreRefusedCleanly) {
   }
   EXPECT_GT(accepted, 50);
   solveSubviewConstraints(super);  // whatever conflicts piled up: finite frames
-  for (Box* v : {a, b}) {
+  for (Piece* v : {a, b}) {
     EXPECT_TRUE(std::isfinite(v->frame().origin.x) && std::isfinite(v->frame().size.width));
     EXPECT_TRUE(std::isfinite(v->frame().origin.y) && std::isfinite(v->frame().size.height));
   }
@@ -223,8 +223,8 @@ TEST(LayoutSolver, ChainsAndEdgesGiveBottomLeftFramesUnlessFlipped) {
     SCOPED_TRACE(flipped ? "flipped" : "unflipped");
     View super(Rect(0, 0, 100, 40));
     super.setFlipped(flipped);
-    Box* a = addBox(super);
-    Box* b = addBox(super);
+    Piece* a = addPiece(super);
+    Piece* b = addPiece(super);
     const ViewsDictionary views{{"a", a}, {"b", b}};
     super.addConstraints(vfl("H:|-(8)-[a]-(8)-|", views));
     super.addConstraints(vfl("V:|-(4)-[a(==10)]-(6)-[b(==12)]", views));
@@ -239,7 +239,7 @@ TEST(LayoutSolver, ChainsAndEdgesGiveBottomLeftFramesUnlessFlipped) {
 TEST(LayoutSolver, MovedBoundsOriginShiftsFrames) {
   View super(Rect(0, 0, 100, 50));
   super.setBoundsOrigin({10, 20});
-  Box* a = addBox(super);
+  Piece* a = addPiece(super);
   super.addConstraints(vfl("H:|-(5)-[a(==10)]", {{"a", a}}));
   super.addConstraints(vfl("V:|-(5)-[a(==10)]", {{"a", a}}));
   solveSubviewConstraints(super);
@@ -269,7 +269,7 @@ TEST(LayoutSolver, InequalitiesPrioritiesAndIntrinsicSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     View super(Rect(0, 0, 100, 20));
-    Box* a = addBox(super, Rect(7, 0, 30, 20), c.intrinsic);
+    Piece* a = addPiece(super, Rect(7, 0, 30, 20), c.intrinsic);
     for (const QString& f : c.formats) super.addConstraints(vfl(f, {{"a", a}}));
     solveSubviewConstraints(super);
     EXPECT_EQ(a->frame().origin.x, 0);
@@ -280,8 +280,8 @@ TEST(LayoutSolver, InequalitiesPrioritiesAndIntrinsicSizes) {
 
 TEST(LayoutSolver, CentresMultipliersAndWidthEqualities) {
   View super(Rect(0, 0, 120, 60));
-  Box* a = addBox(super);
-  Box* b = addBox(super);
+  Piece* a = addPiece(super);
+  Piece* b = addPiece(super);
   super.addConstraint(LayoutConstraint::constraintWithItem(a, A::CenterX, R::Equal, &super, A::CenterX, 1, 0));
   super.addConstraint(LayoutConstraint::constraintWithItem(a, A::CenterY, R::Equal, &super, A::CenterY, 1, 0));
   super.addConstraint(LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, &super, A::Width, 0.5, 0));
@@ -298,7 +298,7 @@ TEST(LayoutSolver, CentresMultipliersAndWidthEqualities) {
 TEST(LayoutSolver, AutoresizingViewsAreFixedItems) {
   View super(Rect(0, 0, 100, 30));
   View* fixed = super.addSubview(std::make_unique<View>(Rect(10, 0, 30, 30)));
-  Box* b = addBox(super);
+  Piece* b = addPiece(super);
   const ViewsDictionary views{{"fixed", fixed}, {"b", b}};
   super.addConstraints(vfl("H:[fixed]-(5)-[b(==20)]", views));
   super.addConstraints(vfl("V:|[b]|", views));
@@ -312,7 +312,7 @@ TEST(LayoutSolver, AutoresizingViewsAreFixedItems) {
 TEST(LayoutSolver, ConstraintsHeldByAnAncestorApply) {
   View root(Rect(0, 0, 300, 300));
   View* super = root.addSubview(std::make_unique<View>(Rect(0, 0, 100, 100)));
-  Box* a = addBox(*super, Rect(1, 2, 3, 4));
+  Piece* a = addPiece(*super, Rect(1, 2, 3, 4));
   LayoutConstraintList leading = vfl("H:|-(7)-[a]", {{"a", a}});  // edges of a's own superview
   root.addConstraints(leading);
   root.addConstraints(vfl("H:[a(==20)]", {{"a", a}}));
@@ -329,11 +329,11 @@ TEST(LayoutSolver, ConstraintsHeldByAnAncestorApply) {
 TEST(LayoutSolver, IgnoresConstraintsOutsideTheViewAndDeadOnes) {
   View root(Rect(0, 0, 300, 300));
   View* super = root.addSubview(std::make_unique<View>(Rect(0, 0, 100, 100)));
-  Box* a = addBox(*super, Rect(1, 2, 3, 4));
-  Box* outsider = addBox(root, Rect(50, 50, 10, 10));
+  Piece* a = addPiece(*super, Rect(1, 2, 3, 4));
+  Piece* outsider = addPiece(root, Rect(50, 50, 10, 10));
   super->addConstraint(LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, outsider, A::Width, 1, 0));
   {
-    auto doomed = std::make_unique<Box>();
+    auto doomed = std::make_unique<Piece>();
     super->addConstraint(
         LayoutConstraint::constraintWithItem(a, A::Height, R::Equal, doomed.get(), A::Height, 1, 0));
   }
@@ -343,7 +343,7 @@ TEST(LayoutSolver, IgnoresConstraintsOutsideTheViewAndDeadOnes) {
 
 TEST(LayoutSolver, LayoutPassFollowsASuperviewResize) {
   View super(Rect(0, 0, 100, 40));
-  Box* a = addBox(super);
+  Piece* a = addPiece(super);
   super.addConstraints(vfl("H:|-(8)-[a]-(8)-|", {{"a", a}}));
   super.addConstraints(vfl("V:[a(==10)]-(5)-|", {{"a", a}}));
   super.layoutSubtreeIfNeeded();
@@ -362,8 +362,8 @@ namespace {
 class TitledButton : public View {
 public:
   explicit TitledButton(const Rect& frame) : View(frame) {
-    imageView = addSubview(std::make_unique<Box>(bounds()));
-    titleLabel = addSubview(std::make_unique<Box>(bounds()));
+    imageView = addSubview(std::make_unique<Piece>(bounds()));
+    titleLabel = addSubview(std::make_unique<Piece>(bounds()));
   }
   void setParts(bool image, Size titleSize) {
     hasImage = image;
@@ -392,8 +392,8 @@ public:
     addConstraints(installed);
   }
 
-  Box* imageView = nullptr;
-  Box* titleLabel = nullptr;
+  Piece* imageView = nullptr;
+  Piece* titleLabel = nullptr;
   bool hasImage = false, hasTitle = false;
   LayoutConstraintList installed;
 };
@@ -471,9 +471,9 @@ TEST(ControlLayouts, PopupButtonWithAndWithoutRightButton) {
     SCOPED_TRACE(withRight ? "with right button" : "title only");
     View button(Rect(0, 0, 120, 22));
     // The image view of the base button gets no constraints here: its frame stays.
-    Box* image = addBox(button, Rect(0, 0, 120, 22));
-    Box* title = addBox(button, {}, {60, 16});
-    Box* right = withRight ? addBox(button, Rect(0, 0, 18, 14)) : nullptr;
+    Piece* image = addPiece(button, Rect(0, 0, 120, 22));
+    Piece* title = addPiece(button, {}, {60, 16});
+    Piece* right = withRight ? addPiece(button, Rect(0, 0, 18, 14)) : nullptr;
     ViewsDictionary views{{"titleLabel", title}};
     std::vector<View*> centred{title};
     if (withRight) {
@@ -499,17 +499,17 @@ TEST(ControlLayouts, PopupButtonWithAndWithoutRightButton) {
 
 TEST(ControlLayouts, BottomBarLinesAndButtonRow) {
   View bar(Rect(0, 0, 200, 30));
-  Box* upper = addBox(bar);
-  Box* lower = addBox(bar);
+  Piece* upper = addPiece(bar);
+  Piece* lower = addPiece(bar);
   const ViewsDictionary lines{{"upperlineView", upper}, {"lowerlineView", lower}};
   const QVariantMap lineMetrics{{"upperlineHeight", 1}, {"lowerlineHeight", 1}};
   for (const char* f : {"H:|[upperlineView]|", "H:|[lowerlineView]|", "V:|[upperlineView(==upperlineHeight)]",
                         "V:[lowerlineView(==lowerlineHeight)]|"})
     bar.addConstraints(vfl(f, lines, lineMetrics));
   View* previous = nullptr;
-  std::vector<Box*> buttons;
+  std::vector<Piece*> buttons;
   for (int i = 0; i < 3; ++i) {
-    Box* button = addBox(bar, Rect(0, 0, 20, 18));
+    Piece* button = addPiece(bar, Rect(0, 0, 20, 18));
     buttons.push_back(button);
     const ViewsDictionary views{{"button", button}, {"previousButton", previous}};
     const QVariantMap metrics{{"width", 20}, {"height", 18}, {"left", 0}, {"margin", 8}};
@@ -530,11 +530,11 @@ TEST(ControlLayouts, BottomBarLinesAndButtonRow) {
 
 TEST(ControlLayouts, EqualSegmentsAndProgressFill) {
   View control(Rect(0, 0, 150, 24));
-  std::vector<Box*> items;
+  std::vector<Piece*> items;
   View* previous = nullptr;
   const QVariantMap metrics{{"width", 150.0 / 3}, {"height", 24}};
   for (int i = 0; i < 3; ++i) {
-    Box* item = addBox(control);
+    Piece* item = addPiece(control);
     items.push_back(item);
     const ViewsDictionary views{{"itemView", item}, {"previousItemView", previous}};
     control.addConstraints(vfl(previous ? "H:[previousItemView][itemView(==width)]" : "H:|[itemView(==width)]", views,
@@ -546,7 +546,7 @@ TEST(ControlLayouts, EqualSegmentsAndProgressFill) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i]->frame(), Rect(50 * i, 0, 50, 24)) << i;
 
   View bar(Rect(0, 0, 200, 6));
-  Box* value = addBox(bar);
+  Piece* value = addPiece(bar);
   bar.addConstraints(vfl("H:|[valueView(==valueWidth)]", {{"valueView", value}}, {{"valueWidth", 0.25 * 200}}));
   bar.addConstraints(vfl("V:|[valueView]|", {{"valueView", value}}));
   bar.layoutSubtreeIfNeeded();
@@ -555,7 +555,7 @@ TEST(ControlLayouts, EqualSegmentsAndProgressFill) {
 
 TEST(ControlLayouts, TextLinkKeepsItsMeasuredHeightCentred) {
   View link(Rect(0, 0, 120, 30));
-  Box* label = addBox(link, {}, {200, 13});
+  Piece* label = addPiece(link, {}, {200, 13});
   const ViewsDictionary views{{"textLabel", label}};
   const QVariantMap metrics{{"textHeight", 13}, {"left", 8}, {"right", 8}};
   link.addConstraints(vfl("H:|-(left)-[textLabel]-(right)-|", views, metrics));
@@ -593,8 +593,8 @@ TEST(ControlLayouts, NestedViewFollowsItsSuperviewAndLaysOutItsOwnSubviews) {
   View content(Rect(0, 0, 240, 92));
   View* view = content.addSubview(std::make_unique<View>());
   view->setTranslatesAutoresizingMaskIntoConstraints(false);
-  Box* indicator = addBox(*view);
-  Box* label = addBox(*view);
+  Piece* indicator = addPiece(*view);
+  Piece* label = addPiece(*view);
   const ViewsDictionary outer{{"view", view}};
   const QVariantMap sizes{{"width", 240}, {"height", 92}};
   content.addConstraints(vfl("H:|[view(>=width)]|", outer, sizes));
@@ -637,7 +637,7 @@ TEST(ControlLayouts, NestedViewFollowsItsSuperviewAndLaysOutItsOwnSubviews) {
 TEST(LayoutSolver, ChangedConstantsAndPrioritiesRelayout) {
   View root(Rect(0, 0, 300, 100));
   View* super = root.addSubview(std::make_unique<View>(Rect(0, 0, 200, 100)));
-  Box* a = addBox(*super);
+  Piece* a = addPiece(*super);
   auto width = LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, nullptr, A::NotAnAttribute, 1, 40);
   auto wide = LayoutConstraint::constraintWithItem(a, A::Width, R::Equal, nullptr, A::NotAnAttribute, 1, 90);
   wide->setPriority(250);
@@ -659,8 +659,8 @@ TEST(LayoutSolver, ChangedConstantsAndPrioritiesRelayout) {
 // with both; unrelated views next to it are not disturbed.
 TEST(LayoutSolver, AspectRatioLinksTheAxes) {
   View super(Rect(0, 0, 200, 100));
-  Box* a = addBox(super);
-  Box* loose = addBox(super, Rect(3, 4, 5, 6));
+  Piece* a = addPiece(super);
+  Piece* loose = addPiece(super, Rect(3, 4, 5, 6));
   super.addConstraints(vfl("H:|-(10)-[a]-(90)-|", {{"a", a}}));
   super.addConstraints(vfl("V:|[a]", {{"a", a}}));
   super.addConstraint(LayoutConstraint::constraintWithItem(a, A::Height, R::Equal, a, A::Width, 0.5, 0));
@@ -816,8 +816,8 @@ TEST(ControlLayouts, ConstrainedTreeRendersWhereItsFramesSay) {
   View root(Rect(0, 0, 100, 60));
   root.setWantsLayer(true);
   root.layer()->setBackgroundColor(Color::white());
-  Box* top = addBox(root);
-  Box* corner = addBox(root);
+  Piece* top = addPiece(root);
+  Piece* corner = addPiece(root);
   for (auto [box, colour] : {std::pair{top, Color::redColor()}, std::pair{corner, Color::blueColor()}}) {
     box->setWantsLayer(true);
     box->layer()->setBackgroundColor(colour);
