@@ -207,6 +207,11 @@ QSizeF surfaceSize(const QPainter& p, double height) {
 double surfaceRatio(const QPainter& p) {
   const QPaintDevice* dev = p.device();
   double r = dev ? dev->devicePixelRatioF() : 1;
+  // A widget rendered into a scaled image gets the scale outside its world
+  // transform; the scratch surface must have those pixels too.
+  const QTransform extra = p.worldTransform().inverted() * p.deviceTransform();
+  const double s = std::sqrt(std::fabs(extra.determinant()));
+  if (std::isfinite(s) && s > r) r = std::min(s, 8.0);
   return std::isfinite(r) && r > 0 ? r : 1;
 }
 

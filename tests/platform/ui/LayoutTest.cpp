@@ -846,3 +846,26 @@ TEST(ControlLayouts, ConstrainedTreeRendersWhereItsFramesSay) {
   };
   for (const Probe& p : probes) EXPECT_EQ(png.pixelColor(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
+
+// A view drawing with a shadow, rendered at twice its size: the shadow and
+// the shape are drawn at the render's resolution, not scaled up from points.
+TEST(OffscreenDrawing, ShadowsKeepTheRenderResolution) {
+  struct Shadowed : View {
+    using View::View;
+    void drawRect(const Rect&, GraphicsContext& g) override {
+      g.setShadowWithColor({0, -2}, 0, Color::black());
+      g.setFillColor(Color::redColor());
+      g.fillRect({10, 10, 20, 20});
+    }
+  };
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    View root(Rect(0, 0, 40, 40));
+    root.addSubview(std::make_unique<Shadowed>(Rect(0, 0, 40, 40)));
+    const QImage img = root.imageForBounds(scale);
+    auto px = [&](double x, double y) { return img.pixel(int(x * scale), int(y * scale)); };
+    EXPECT_EQ(px(29.5, 29.5), 0xFFFF0000u);  // the shape's last row (Qt y 29)
+    EXPECT_EQ(px(29.5, 31.6), 0xFF000000u);  // the shadow's last row, fully covered
+    EXPECT_EQ(qAlpha(px(29.5, 32.5)), 0);
+  }
+}
