@@ -220,7 +220,8 @@ QImage scratchFor(const QPainter& p, double height) {
   const QSizeF size = surfaceSize(p, height);
   const double ratio = surfaceRatio(p);
   const double w = std::ceil(size.width() * ratio), h = std::ceil(size.height() * ratio);
-  if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return {};
+  // Four bytes a pixel, and the shadow's plane: a quarter of a gigabyte.
+  if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384 && w * h <= double(64 << 20))) return {};
   QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return {};
   image.setDevicePixelRatio(ratio);
@@ -294,13 +295,15 @@ GraphicsContext::Paint::Paint(GraphicsContext& c, bool erase) : context_(c), pai
   // Clearing casts no shadow.
   if (!c.state_.mask && (erase || c.state_.shadowColor.alpha <= 0)) return;
   scratch_ = scratchFor(*c.painter_, c.height_);
-  // Without a scratch surface the call draws nowhere rather than unmasked.
+  // Without a scratch surface a shadow is left out, and a masked call draws
+  // nowhere rather than unmasked.
+  if (scratch_.isNull() && !c.state_.mask) return;
   own_ = std::make_unique<QPainter>();
   if (scratch_.isNull()) {
-    scratch_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    own_->begin(&scratch_);
+    // A throwaway pixel behind an empty clip takes the call.
+    sink_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    own_->begin(&sink_);
     own_->setClipRect(QRectF(), Qt::ReplaceClip);
-    scratch_ = QImage();
   } else {
     own_->begin(&scratch_);
     own_->setRenderHints(c.painter_->renderHints());
@@ -345,9 +348,14 @@ GraphicsContext::Paint::~Paint() {
 }
 
 void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
+  if (state_.mask && state_.mask->isNull()) return;  // nothing shows already
   Rect s = rect.standardized();
   QImage coverage = scratchFor(*painter_, height_);
-  if (coverage.isNull()) return;
+  if (coverage.isNull()) {
+    // No room for the coverage: an empty mask, through which nothing shows.
+    state_.mask = std::make_shared<const QImage>();
+    return;
+  }
   if (mask.isNull() || s.isEmpty()) {
     // An empty rect or no mask image leaves nothing visible.
     state_.mask = std::make_shared<const QImage>(std::move(coverage));

@@ -206,7 +206,7 @@ protected:
     GraphicsContext& context_;
     QPainter* painter_;
     bool erase_;
-    QImage scratch_;
+    QImage scratch_, sink_;
     std::unique_ptr<QPainter> own_;
   };
   friend class Paint;

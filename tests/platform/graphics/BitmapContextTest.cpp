@@ -585,3 +585,20 @@ TEST(BitmapContext, ShadowsFallByTheirOffsetAndBlur) {
   d.fillRect({0, 5, 20, 5});
   EXPECT_NEAR(int(at(d, 10, 2) & 0xFF), 85, 2);
 }
+
+// Beyond the scratch surface's size a shadow is left out and the shape still
+// drawn; a mask clip then lets nothing through.
+TEST(BitmapContext, HugeSurfacesDropShadowsButKeepMasks) {
+  BitmapContext c(16384, 8192);
+  ASSERT_TRUE(c.isValid());
+  c.setShadowWithColor({0, -4}, 0, Color::black());
+  c.setFillColor(Color::redColor());
+  c.fillRect({0, 100, 10, 10});
+  EXPECT_EQ(at(c, 5, 105), kRed);
+  EXPECT_EQ(at(c, 5, 98), kClear);
+  QImage m(1, 1, QImage::Format_RGB32);
+  m.fill(Qt::white);
+  c.clipToMask({0, 0, 10, 10}, Image(m));
+  c.fillRect({0, 0, 10, 10});
+  EXPECT_EQ(at(c, 5, 5), kClear);
+}
