@@ -195,9 +195,8 @@ Rect GraphicsContext::surfaceRect() const {
 namespace {
 
 // Mask clips and scratch surfaces are kept in the painter's device space
-// (its coordinates without world transform), covering the whole device.
-
-// Logical size of the painter's surface, and its pixels per unit.
+// (its coordinates without world transform) and cover the whole device.
+// The device's logical size, and its pixels per unit.
 QSizeF surfaceSize(const QPainter& p, double height) {
   const QPaintDevice* dev = p.device();
   if (!dev) return {};
@@ -234,8 +233,8 @@ QImage scratchFor(const QPainter& p, double height) {
   return image;
 }
 
-// One pass of a running box average of width 2r + 1 along rows (step 1) or
-// columns (step = row length) of an alpha plane.
+// One pass of a running box average of width 2r + 1 along the rows or the
+// columns of an alpha plane of w x h.
 void boxPass(std::vector<uint8_t>& a, int w, int h, int r, bool vertical) {
   const int n = vertical ? h : w, lines = vertical ? w : h;
   std::vector<uint8_t> line(static_cast<size_t>(n));
