@@ -181,7 +181,7 @@ bool Parse::page0_marked(int b) const {
 }
 
 bool Parse::marked_code(uint16_t code) const {
-  return g_->viewer && !eng_char_available(g_->viewer->char_pages, code);
+  return g_->viewer && !eng_char_pages_available(g_->viewer->char_pages, code);
 }
 
 // One character of content; false at the end of the input (a 0 byte ends

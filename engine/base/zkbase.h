@@ -238,8 +238,40 @@ int eng_cstr_split_available(ZkEngineContext* ctx, const CountedString* s, uint8
                              uint32_t* unavailable_length);
 int eng_pool_free_bytes(ZkEngineContext* ctx, uint32_t* out);
 
-// Whether a 16-bit code is drawn from fonts in the current viewer.
-bool eng_char_available(uint8_t* const* char_pages, uint16_t code);
+// Whether a 16-bit code is ordinary (drawn from fonts) in a table of
+// availability pages: its page is present and its byte is 0.
+bool eng_char_pages_available(uint8_t* const* char_pages, uint16_t code);
+
+// ------------------------------ character classes and availability pages
+
+// Layout class of a code by the built-in rule: 1 half width and upright in
+// vertical writing, 0x10 small kana, 0x09 prolonged-sound and wave marks,
+// 0x30 ideographic comma and full stop, 0x50 / 0x94 opening / closing quotes.
+uint8_t eng_char_class(uint32_t code);
+// The class from a book's own 65,536-byte table, which belongs to the
+// document (null: no table); 0 above 0xFFFF.
+uint8_t eng_char_class_book(const uint8_t* book_table, uint32_t code);
+// out = 1 when the code is available in the current viewer's pages (also
+// when there is no viewer, as no page marks it); -255 when out is null.
+int eng_char_available(ZkEngineContext* ctx, uint32_t code, uint32_t* out);
+// 1 and the byte offset of the first unavailable character in out; 0 and the
+// whole length when all are available.
+int eng_utf8_first_unavailable(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length,
+                               uint32_t* out_length);
+// The bytes of the available characters (NUL-terminated) and the codes of
+// the others (0-terminated, count in bytes, 2 per code); empty parts are null.
+int eng_utf8_split_available(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length,
+                             uint8_t** out_bytes, uint32_t* out_byte_count, uint16_t** out_units,
+                             uint32_t* out_unit_bytes);
+void eng_char_pages_clear(uint8_t** table);
+void eng_char_pages_free(ZkEngineContext* ctx, uint8_t** table);
+// Copies each present page of the globals' default pages into a fresh pool
+// block (absent pages stay null); -17 when the pool fails, nothing kept.
+int eng_char_pages_copy_default(ZkEngineContext* ctx, uint8_t** table);
+// The class pages derived from the encoding tables: class 0 for every
+// character the Shift_JIS conversion holds, 2 for control characters, 1 for
+// the rest; 256 page pointers, null where no page exists.
+uint8_t* const* eng_char_class_pages();
 
 // ------------------------------------------ markup scanner and parser
 
@@ -284,3 +316,142 @@ inline constexpr const char* kZkEcharSet = "XMDF-ECHAR";
 // Glyph name "%s#%04x#%02x#%04x" (set, code, variant, size) into out.
 int eng_echar_glyph_name(const char* set, uint32_t code, uint32_t variant, uint32_t size, char* out,
                          uint32_t capacity);
+
+// ------------------------------------------------ markup vocabulary
+
+struct DocumentRecord;
+
+// A content-file suffix (16-bit) and its kind; the table ends with a null
+// suffix and kind 0.
+struct ContentSuffixEntry {
+  const uint16_t* suffix;
+  int32_t kind;
+};
+
+// One element of the markup vocabulary. Entries are sorted by bucket (the
+// hash of the name); the terminator carries bucket 65.
+struct MarkupElementEntry {
+  int8_t bucket;
+  uint16_t name_length;
+  const char* name;
+  MarkupStartHandler start;
+  MarkupEndHandler end;
+};
+
+// One element of a search page: long name, short code and handlers (the
+// handlers of search_page are null).
+struct SearchElementEntry {
+  const char* name;
+  const char* short_code;
+  MarkupStartHandler start;
+  MarkupEndHandler end;
+};
+
+using PageRecordReader = int (*)(ZkEngineContext* ctx, void* record);
+struct PageRecordReaderEntry {
+  int32_t code;
+  PageRecordReader reader;
+};
+
+using EngineMediaCallback = int (*)(ZkEngineContext* ctx, DocumentRecord* document, int32_t value);
+using PageEventHandler = int (*)(ZkEngineContext* ctx, void* event_record);
+
+inline constexpr uint32_t kMarkupElementCount = 62;
+inline constexpr uint32_t kSearchElementCount = 9;
+inline constexpr int8_t kMarkupBucketEnd = 65;
+// Bit b is set exactly when bucket b holds no element.
+inline constexpr uint64_t kMarkupEmptyBuckets = 0x28000000fa1258b3ull;
+// Index of each bucket's first entry, -1 for an empty bucket.
+extern const int32_t MarkupBucketStart[64];
+extern const MarkupElementEntry kMarkupElements[kMarkupElementCount + 1];
+extern const SearchElementEntry kSearchElements[kSearchElementCount + 1];
+extern const ContentSuffixEntry kContentSuffixes[6];
+extern const char* const kSizeWords5[6];  // "minimum" ... "maximum", null
+extern const char* const kSizeWords3[4];  // "small", "medium", "big", null
+
+// Bucket of an element name: h = (3h + c) mod 256 over its bytes, mod 64.
+uint32_t eng_markup_bucket(const char* name);
+// The entry of an element name in an element table (null: the built-in
+// one), or null when the element is unknown.
+const MarkupElementEntry* eng_markup_element_lookup(const MarkupElementEntry* table, const char* name);
+// Index of the search-page element whose long name or short code equals the
+// name, or -1.
+int eng_search_element_lookup(const char* name);
+
+// Builds the process-wide engine context with its vocabulary; 0 or -17
+// (nothing kept). A second call while it exists changes nothing.
+int eng_globals_create();
+int eng_globals_free(ZkEngineContext* ctx);
+// The process-wide engine context, or null before the first start.
+ZkEngineContext* eng_engine_context();
+// Bytes the process-wide tables hold from the system allocator.
+uint64_t eng_engine_bytes();
+// Replaces the system allocator of the process-wide tables (null: malloc
+// and free); lets tests run out of memory at each step.
+void eng_engine_set_allocator(ZkPoolAllocFn alloc, ZkPoolFreeFn release);
+// Creates the root pool and clears the command layer's process-wide tables;
+// 0, or -255 when the root pool cannot be made.
+int eng_root_pool_start();
+
+// ------------------------------------------ file access and resource names
+
+using XswFile = int32_t;
+
+// A text file read whole or through a sliding window.
+struct ZkFileReader {
+  uint16_t* path;        // pool copy
+  uint32_t size;         // bytes in the file
+  uint8_t* buffer;
+  uint32_t buffer_size;
+  uint32_t fill;         // bytes of the window held
+  int32_t window_pos;    // -1 nothing loaded, 0 whole file (or the window's offset)
+  uint32_t cursors[5];
+  ZkPtrArray items;      // line or piece records of the reader's users
+  // The open handle while the file is read through a window, 0 otherwise.
+  // Kept here rather than in the document, so that two readers never share it.
+  XswFile file;
+};
+
+// How resources inside the open book are reached; installed by the layer
+// that reads the book container. Names handed to it have passed
+// eng_book_name_check.
+struct ZkBookResourceOps {
+  // Size in bytes, or a negative code (-23: no such resource).
+  int32_t (*size)(ZkEngineContext* ctx, void* user, uint32_t document_kind, const char* name);
+  // Reads up to count bytes from offset; bytes read, or a negative code.
+  int32_t (*read)(ZkEngineContext* ctx, void* user, uint32_t document_kind, const char* name,
+                  uint32_t offset, uint8_t* buffer, uint32_t count);
+};
+
+XswFile eng_fopen16(const uint16_t* path, const uint16_t* mode);
+ZkFileReader* eng_filereader_alloc(ZkEngineContext* ctx);
+int eng_filereader_open(ZkEngineContext* ctx, ZkFileReader* reader, uint32_t window,
+                        const uint16_t* path, int32_t path_length);
+// Loads the window at a file offset; bytes now held, or a negative code.
+int32_t eng_filereader_load(ZkEngineContext* ctx, ZkFileReader* reader, uint32_t offset);
+// Closes the file and returns the path, buffer, array and record to the pool.
+void eng_filereader_free(ZkEngineContext* ctx, ZkFileReader* reader);
+
+int eng_name_is_local(const char* name, uint32_t* out);
+int eng_local_path(ZkEngineContext* ctx, const char* name, uint16_t** out);
+// Marks a ":LOCAL" name as made by the host or the engine; only such names
+// are opened as local files (a book cannot reach outside itself).
+int eng_local_name_register(ZkEngineContext* ctx, const char* name);
+bool eng_local_name_trusted(ZkEngineContext* ctx, const char* name);
+// 0 when a book-supplied name stays inside the book: relative, no ".."
+// component, no control characters; -255 otherwise.
+int eng_book_name_check(const char* name);
+int eng_name_has_cdi(const char* name, uint32_t* out);
+// The buffers of these two need room for the name itself.
+int eng_name_strip_cdi(const char* name, char* buffer);
+int eng_name_has_div(const char* name, uint32_t* out);
+int eng_name_split_div(const char* name, char* base, uint16_t* out_part);
+int eng_name_make_div(ZkEngineContext* ctx, const char* base, uint16_t part, char** out);
+int eng_name_is_mig(const char* name, uint32_t* out);
+int eng_div_part_info(ZkEngineContext* ctx, uint32_t document_kind, const char* base, uint16_t part,
+                      uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d);
+int32_t eng_resource_size(ZkEngineContext* ctx, uint32_t document_kind, const char* name);
+// Reads bytes of a named resource (book or trusted local file) at an offset;
+// bytes read or a negative code.
+int32_t eng_resource_read(ZkEngineContext* ctx, uint32_t document_kind, const char* name,
+                          uint32_t offset, uint8_t* buffer, uint32_t count);

@@ -18,6 +18,7 @@ struct ViewerRecord {
   int32_t abort_status;      // error word; receives -253 on abort
   int32_t last_result;
   uint8_t* char_pages[256];  // availability pages; a missing page or non-zero byte marks a character
+  uint8_t missing_resource;  // 1 once a named resource was missing
 };
 
 // The handle the binding holds for one content object.
