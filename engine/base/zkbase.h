@@ -455,3 +455,45 @@ int32_t eng_resource_size(ZkEngineContext* ctx, uint32_t document_kind, const ch
 // bytes read or a negative code.
 int32_t eng_resource_read(ZkEngineContext* ctx, uint32_t document_kind, const char* name,
                           uint32_t offset, uint8_t* buffer, uint32_t count);
+
+// ------------------------------------------------ set-up and profile
+
+struct BookProfile {
+  char* tool_name;  // pool copy of tool_info, or null
+  int32_t reserved;
+  int32_t use_ms_windows;
+  int32_t epub_content;
+};
+
+// A bookmark of the reader, filled when it is set.
+struct BookmarkEntry {
+  uint8_t type;
+  uint16_t section_flags;
+  char time_stamp[20];
+  uint16_t name[65];  // at most 63 units and a terminator
+  uint8_t cleared;
+  uint32_t position;
+  uint16_t line_attribute;
+  char* comment;  // pool copy
+};
+
+int eng_profile_init(BookProfile* profile);
+// Parses "key=value" lines (split at CR or LF) of a book's profile text; a
+// length below 1 keeps the defaults. 0, -255 or -17.
+int eng_profile_read(ZkEngineContext* ctx, BookProfile* profile, const char* text, int32_t length);
+int eng_profile_free(ZkEngineContext* ctx, BookProfile* profile);
+int32_t eng_profile_yes_no(const char* text, int32_t fallback);
+// out = 1 when every name of the comma-separated list is an accepted
+// character set. The one list of accepted sets serves the opener too.
+int eng_charsets_supported(const char* list, uint32_t* out);
+// The opener's check of the character sets a book declares: 0 or -130.
+int eng_book_charsets_check(const char* list);
+// Local time as "YYYY-MM-DDTHH:MM:SS"; the buffer's last byte is 0.
+int eng_iso_timestamp(char* buffer, uint32_t length);
+// Replaces the clock (seconds since the epoch; null: the system clock).
+void eng_clock_set(int64_t (*now)());
+BookmarkEntry* eng_bookmark_entry_new(ZkEngineContext* ctx);
+// Names must be shorter than 64 units; -255 otherwise.
+int eng_bookmark_entry_name(BookmarkEntry* entry, const uint16_t* name);
+int eng_bookmark_comment_set(ZkEngineContext* ctx, BookmarkEntry* entry, const char* text);
+int eng_bookmark_comment_free(ZkEngineContext* ctx, BookmarkEntry* entry);
