@@ -592,3 +592,47 @@ int eng_keysearch_find(ZkEngineContext* ctx, void* index, const uint16_t* key, K
 // but not the characters (no match, no order).
 int eng_keysearch_compare(const uint8_t* key, uint32_t key_length, const uint8_t* entry,
                           uint32_t entry_length, bool sjis);
+
+// ------------------------------------------------ 16-bit pixel buffers
+
+// A picture of width x height RGB 5-6-5 pixels, row-major, each stored low
+// byte first. half: the buffer holds a picture at half resolution, so
+// coordinates given to it are halved.
+struct BlendBuffer {
+  int32_t width;
+  int32_t height;
+  uint8_t depth;  // only 16 is handled
+  uint8_t half;
+  int32_t key;    // -1: no picture yet
+  uint8_t* pixels;
+};
+
+struct ZkPoint16 {
+  int32_t x;
+  int32_t y;
+};
+struct ZkRect16 {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+
+// 5-6-5 value of an 8-bit colour.
+uint16_t eng_rgb565(uint8_t r, uint8_t g, uint8_t b);
+uint16_t eng_pixbuf_get(const BlendBuffer* buffer, int32_t x, int32_t y);
+BlendBuffer* eng_pixbuf_from_rgb(ZkEngineContext* ctx, int32_t width, int32_t height, int grey,
+                                 const uint8_t* data);
+BlendBuffer* eng_pixbuf_crop(ZkEngineContext* ctx, ZkPoint16 size, const BlendBuffer* source,
+                             ZkPoint16 offset, ZkPoint16 clip_origin, ZkPoint16 clip_size, uint8_t r,
+                             uint8_t g, uint8_t b);
+int eng_pixbuf_replace_colour(ZkEngineContext* ctx, BlendBuffer* buffer, ZkRect16 rect, uint16_t key,
+                              const BlendBuffer* second, ZkPoint16 origin, uint16_t colour);
+int eng_pixbuf_copy_rect(ZkEngineContext* ctx, const BlendBuffer* source, ZkRect16 rect,
+                         BlendBuffer* destination, ZkPoint16 origin);
+// One frame of the dissolve: elapsed is the time into the transition and
+// rate the document's frames per 150 units; 0 fills with the colour.
+int eng_pixbuf_dissolve(ZkEngineContext* ctx, BlendBuffer* destination, const BlendBuffer* source,
+                        int32_t elapsed, int32_t rate, ZkPoint16 origin, uint16_t colour);
+// The 16-bit mask of a dissolve frame (row: frames - 1, column: frame).
+uint16_t eng_dissolve_mask(uint32_t row, uint32_t column);

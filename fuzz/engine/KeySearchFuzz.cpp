@@ -8,6 +8,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "engine/zkhost.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ const ZkBookResourceOps kBook = {size_of, read_of};
 EngineGlobalState* cmd_global_state() { return g_state; }
 void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
+
+// No local files here: every name comes from the index, so it stays in the book.
+XswPathType xsw_path_type(const uint16_t*) { return XSW_PATH_MISSING; }
+XswFile xsw_file_open(const uint16_t*, const uint16_t*) { return 0; }
+int32_t xsw_file_seek(XswFile, int32_t, int32_t) { return -1; }
+int32_t xsw_file_tell(XswFile) { return -1; }
+int32_t xsw_file_read(void*, int32_t, int32_t, XswFile) { return -1; }
+int32_t xsw_file_close(XswFile) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
