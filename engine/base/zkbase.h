@@ -636,3 +636,117 @@ int eng_pixbuf_dissolve(ZkEngineContext* ctx, BlendBuffer* destination, const Bl
                         int32_t elapsed, int32_t rate, ZkPoint16 origin, uint16_t colour);
 // The 16-bit mask of a dissolve frame (row: frames - 1, column: frame).
 uint16_t eng_dissolve_mask(uint32_t row, uint32_t column);
+
+// ------------------------------------------------ content records
+
+// A cell of a singly linked stack whose head is itself a cell (the head's
+// payload is unused; its next is the first cell).
+struct ZkListCell {
+  void* payload;
+  ZkListCell* next;
+};
+
+// A picture on a page: a tiled image (kind 5) or one image resource.
+struct ZkImageHandle {
+  uint8_t kind;  // 5 tiled image, 255 once released, else a resource
+  void* target;
+};
+inline constexpr uint8_t kImageTiled = 5;
+inline constexpr uint8_t kImageReleased = 255;
+
+struct ZkImageSlotTable {
+  int16_t slot_id;
+  uint32_t word;
+  uint8_t* buffer;         // owned pool block
+  ZkImageHandle** slots;   // slot_count handles
+  uint8_t slot_count;
+  uint32_t word_b;
+};
+
+// The cached layout of one paragraph of a flow.
+struct ZkParaCacheEntry {
+  uint32_t flow_id;
+  uint16_t para_index;
+  ZkImageSlotTable* slots;
+  uint8_t* buffer;  // owned pool block
+  uint16_t span;    // text positions the paragraph occupies, 1 or 2
+  uint16_t state;   // 3 = filled
+};
+
+inline constexpr int32_t kPositionUnset = 0x7FFFFFFF;
+
+struct ZkTextEnd {
+  int32_t position;  // kPositionUnset: not set
+  void* node;
+  int32_t offset;    // -1: none
+};
+struct ZkTextRange {
+  ZkTextEnd start;
+  ZkTextEnd end;
+};
+struct ZkTextRangeEx {
+  ZkTextEnd start;
+  ZkTextEnd end;
+  uint16_t step;
+  uint16_t word;
+  void* nodes;
+  int64_t extra;  // low half -1, high half 0
+};
+
+// A position inside a flow's block table.
+struct ZkFlowCursor {
+  uint32_t block_offset;
+  int32_t position;
+  int32_t target;
+  int32_t block_index;  // also read as a u16 pair: first block, block of target
+  uint16_t word;
+  uint32_t word_b;
+  uint8_t borrowed;     // 1: the first element of entries belongs to someone else
+  uint8_t* buffer;
+  ZkPtrArray entries;
+  void* extra;
+};
+
+// A reading cursor over a page-object record.
+struct ZkByteReader {
+  const uint8_t* data;
+  int32_t pos;
+  int32_t limit;
+  uint16_t tag;
+  uint32_t length;
+  uint8_t mode;
+  uint8_t sub;
+  void* extra;
+};
+
+ZkListCell* eng_cell_alloc(ZkEngineContext* ctx);
+int eng_cell_init(ZkListCell* cell);
+int eng_cell_push(ZkEngineContext* ctx, ZkListCell* head, void* payload);
+int eng_cell_pop(ZkEngineContext* ctx, ZkListCell* head, void** out);
+int eng_cell_free_chain(ZkEngineContext* ctx, ZkListCell* first);
+
+ZkParaCacheEntry* eng_para_entry_alloc(ZkEngineContext* ctx);
+int eng_para_entry_init(ZkParaCacheEntry* entry);
+int eng_para_entry_free(ZkEngineContext* ctx, ZkParaCacheEntry* entry);
+ZkImageSlotTable* eng_slots_alloc(ZkEngineContext* ctx);
+int eng_slots_init(ZkImageSlotTable* table);
+// Releases the handle of one slot and clears it; -255 for a slot outside
+// the table.
+int eng_slots_drop(ZkEngineContext* ctx, ZkImageSlotTable* table, uint32_t slot);
+int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* table);
+// Releases a handle: the tiled image is freed or the resource released
+// through the current document's list; the handle is marked and freed.
+int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* handle);
+
+int eng_range_init(ZkTextRange* range);
+int eng_range_init_ex(ZkTextRangeEx* range);
+ZkFlowCursor* eng_cursor_alloc(ZkEngineContext* ctx);
+int eng_cursor_init(ZkFlowCursor* cursor);
+int eng_cursor_free(ZkEngineContext* ctx, ZkFlowCursor* cursor);
+int eng_byte_reader_init(ZkByteReader* reader, const uint8_t* data, uint16_t tag, uint32_t length,
+                         uint8_t mode, int32_t pos, int32_t limit, uint8_t sub);
+
+// Usable character size of a stored size: 1 for 0, the size up to 255,
+// 255 above; -255 for a negative size or without viewer and document.
+int eng_size_clamp(ZkEngineContext* ctx, int32_t size, int32_t ignored, int32_t* out_a, int32_t* out_b);
+int32_t eng_one();
