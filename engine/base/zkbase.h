@@ -750,3 +750,32 @@ int eng_byte_reader_init(ZkByteReader* reader, const uint8_t* data, uint16_t tag
 // 255 above; -255 for a negative size or without viewer and document.
 int eng_size_clamp(ZkEngineContext* ctx, int32_t size, int32_t ignored, int32_t* out_a, int32_t* out_b);
 int32_t eng_one();
+
+// ------------------------------------------------ decode queue helpers
+
+// Two pool copies and their sizes.
+struct ZkBlobPair {
+  uint16_t first_size;
+  uint16_t second_size;
+  uint8_t* first;
+  uint8_t* second;
+};
+
+ZkBlobPair* eng_blob_pair_new(ZkEngineContext* ctx);
+int eng_blob_pair_init(ZkBlobPair* pair);
+int eng_blob_pair_free(ZkEngineContext* ctx, ZkBlobPair* pair);
+int eng_blob_pair_set_first(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
+int eng_blob_pair_set_second(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
+
+// Makes sure the context pool has at least bytes free, evicting cached
+// resources of the current document (at most four rounds); out = 1 when it
+// has. 0, -252 for a null out, -255 without viewer or document, or the
+// eviction's failure.
+int eng_pool_reserve(ZkEngineContext* ctx, int32_t level, uint32_t bytes, uint32_t* out);
+
+// Readies encoded JPEG bytes for the host decoder: walks the marker
+// segments (each bounded by the data) to the frame header; baseline,
+// extended and progressive frames are accepted, and a single-component
+// baseline frame gets 1 x 1 sampling. 0, or -249 for data that cannot be
+// decoded.
+int eng_jpeg_prepare(uint8_t* data, uint32_t size);

@@ -20,3 +20,6 @@ int lay_mig_free(ZkEngineContext* ctx, MigImage* image);
 // The resource list of a document (provisional until the document record
 // is built here).
 ZkList* lay_doc_resource_list(DocumentRecord* document);
+// Detaches the loaded resources at the lowest loaded level when it is
+// below the given one; out = 1 when something was evicted. 0 or -255.
+int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);

@@ -6,6 +6,8 @@ namespace zktest {
 int resource_releases = 0;
 int mig_frees = 0;
 int release_result = 0;
+std::function<int(int32_t, uint32_t*)> evict;
+int evictions = 0;
 }  // namespace zktest
 
 namespace {
@@ -24,3 +26,10 @@ int lay_mig_free(ZkEngineContext*, MigImage*) {
 }
 
 ZkList* lay_doc_resource_list(DocumentRecord*) { return reinterpret_cast<ZkList*>(&g_list); }
+
+int lay_resource_min_level(ZkEngineContext*, ZkList* list, int32_t level, uint32_t* out) {
+  if (list != reinterpret_cast<ZkList*>(&g_list) || !out) return -255;
+  ++zktest::evictions;
+  *out = 0;
+  return zktest::evict ? zktest::evict(level, out) : 0;
+}

@@ -2,10 +2,17 @@
 // answer what the test sets.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 namespace zktest {
 
 extern int resource_releases;
 extern int mig_frees;
 extern int release_result;  // what lay_resource_release answers
+// Stands in for the eviction of lay_resource_min_level: sets evicted and
+// answers a result; unset, nothing is evicted.
+extern std::function<int(int32_t level, uint32_t* evicted)> evict;
+extern int evictions;  // calls so far
 
 }  // namespace zktest
