@@ -492,6 +492,10 @@ int eng_book_charsets_check(const char* list);
 int eng_iso_timestamp(char* buffer, uint32_t length);
 // Replaces the clock (seconds since the epoch; null: the system clock).
 void eng_clock_set(int64_t (*now)());
+// The 16-bit path of the book's side file with the suffix (".udt" or
+// ".cop"): in the viewer's location for it when one is set (a directory, as
+// the file system says, or the file itself), else beside the book.
+int eng_sidecar_path(ZkEngineContext* ctx, uint16_t* out, uint32_t out_size_bytes, const char* suffix);
 BookmarkEntry* eng_bookmark_entry_new(ZkEngineContext* ctx);
 // Names must be shorter than 64 units; -255 otherwise.
 int eng_bookmark_entry_name(BookmarkEntry* entry, const uint16_t* name);

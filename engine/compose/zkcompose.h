@@ -23,3 +23,6 @@ ZkList* lay_doc_resource_list(DocumentRecord* document);
 // Detaches the loaded resources at the lowest loaded level when it is
 // below the given one; out = 1 when something was evicted. 0 or -255.
 int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
+// The path of the opened book (provisional until the document record is
+// built here).
+const uint16_t* lay_doc_path(DocumentRecord* document);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/zkengine.h"
+#include "engine/command/zkcommand.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/HostFiles.h"
 
 namespace {
 
@@ -148,6 +153,53 @@ TEST(Bookmarks, TimeStampsNamesAndComments) {
   EXPECT_EQ(e->comment, nullptr);
   eng_pool_free(f.pool(), e);
   EXPECT_EQ(f.pool()->used, used);
+}
+
+std::string narrow(const uint16_t* s) {
+  std::string out;
+  for (; *s; ++s) out += static_cast<char>(*s);
+  return out;
+}
+
+TEST(SideFiles, PathsBesideTheBookOrInTheirLocation) {
+  zktest::EngineFixture f(64 * 1024);
+  uint16_t out[128];
+  EXPECT_EQ(eng_sidecar_path(f.ctx(), out, sizeof out, ".udt"), -255);  // no document
+  int document = 0;
+  f.viewer()->document = reinterpret_cast<DocumentRecord*>(&document);
+  std::string dir = zktest::temp_dir();
+  ASSERT_EQ(::mkdir((dir + "/my.books").c_str(), 0700), 0);
+  struct {
+    std::string book, location, suffix, want;
+  } cases[] = {
+      {"/books/novel.zbf", "", ".udt", "/books/novel.udt"},
+      {"C:\\books\\novel.zbf", "", ".cop", "C:\\books\\novel.cop"},
+      {"/home/u/.local/book", "", ".udt", "/home/u/.local/book.udt"},  // a dotted directory is no extension
+      {"/books/novel.zbf", dir, ".udt", dir + "/novel.udt"},
+      {"/books/novel.zbf", dir + "/", ".udt", dir + "/novel.udt"},
+      {"/books/novel.zbf", dir + "/my.books", ".cop", dir + "/my.books/novel.cop"},  // asked of the file system
+      {"/books/novel.zbf", "/keep/saved.udt", ".udt", "/keep/saved.udt"},  // names the file itself
+      {"/books/novel.zbf", "/keep/state", ".cop", "/keep/state.cop"},
+  };
+  for (auto& c : cases) {
+    zktest::book_path = zktest::u16(c.book);
+    std::vector<uint16_t> location = zktest::u16(c.location);
+    bool udt = c.suffix == ".udt";
+    f.viewer()->udt_location = udt && !c.location.empty() ? location.data() : nullptr;
+    f.viewer()->state_location = !udt && !c.location.empty() ? location.data() : nullptr;
+    ASSERT_EQ(eng_sidecar_path(f.ctx(), out, sizeof out, c.suffix.c_str()), 0) << c.book << " " << c.location;
+    EXPECT_EQ(narrow(out), c.want);
+  }
+  // Too long for the buffer: -255 and nothing left in it.
+  zktest::book_path = zktest::u16("/books/" + std::string(200, 'n') + ".zbf");
+  f.viewer()->udt_location = nullptr;
+  EXPECT_EQ(eng_sidecar_path(f.ctx(), out, sizeof out, ".udt"), -255);
+  EXPECT_EQ(out[0], 0);
+  zktest::book_path = zktest::u16("/b/x.zbf");
+  EXPECT_EQ(eng_sidecar_path(f.ctx(), out, 16, ".udt"), -255);  // "/b/x.udt" needs 9 units and a terminator
+  EXPECT_EQ(eng_sidecar_path(f.ctx(), out, 20, ".udt"), 0);
+  zktest::book_path.clear();
+  f.viewer()->document = nullptr;
 }
 
 }  // namespace

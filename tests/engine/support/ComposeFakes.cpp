@@ -8,6 +8,7 @@ int mig_frees = 0;
 int release_result = 0;
 std::function<int(int32_t, uint32_t*)> evict;
 int evictions = 0;
+std::vector<uint16_t> book_path;
 }  // namespace zktest
 
 namespace {
@@ -32,4 +33,8 @@ int lay_resource_min_level(ZkEngineContext*, ZkList* list, int32_t level, uint32
   ++zktest::evictions;
   *out = 0;
   return zktest::evict ? zktest::evict(level, out) : 0;
+}
+
+const uint16_t* lay_doc_path(DocumentRecord*) {
+  return zktest::book_path.empty() ? nullptr : zktest::book_path.data();
 }

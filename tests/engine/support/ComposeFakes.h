@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zktest {
 
@@ -14,5 +15,7 @@ extern int release_result;  // what lay_resource_release answers
 // answers a result; unset, nothing is evicted.
 extern std::function<int(int32_t level, uint32_t* evicted)> evict;
 extern int evictions;  // calls so far
+// The book path lay_doc_path answers (0-terminated; empty: null).
+extern std::vector<uint16_t> book_path;
 
 }  // namespace zktest
