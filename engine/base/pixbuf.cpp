@@ -171,3 +171,32 @@ int eng_pixbuf_dissolve(ZkEngineContext* ctx, BlendBuffer* destination, const Bl
   }
   return ZK_OK;
 }
+
+int16_t eng_scale_permille(int16_t size, int32_t permille) {
+  if (permille == 0 || permille == 1000) return size;
+  int64_t v = int64_t(size) * permille / 1000;
+  return static_cast<int16_t>(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
+}
+
+int eng_place_in_page(int32_t W, int32_t H, int32_t w, int32_t h, uint8_t align, int fit, int32_t* x, int32_t* y) {
+  if (!x || !y) return ZK_ERR_GENERAL;
+  int64_t dx = int64_t(W) - w, dy = int64_t(H) - h;
+  if (w <= W && (h <= H || align == 0)) {
+    *x = static_cast<int32_t>(dx / 2);
+    *y = static_cast<int32_t>(dy / 2);
+    return ZK_OK;
+  }
+  int64_t ox, oy;
+  switch (align) {
+    case 1: ox = fit ? dx : 0, oy = fit ? 0 : dy; break;
+    case 4: ox = fit ? 0 : dx, oy = fit ? dy : 0; break;
+    case 3: ox = fit ? dx : 0, oy = fit ? dy : 0; break;
+    case 2: ox = fit ? 0 : dx, oy = fit ? 0 : dy; break;
+    default: return ZK_ERR_GENERAL;
+  }
+  if (w <= W) ox = dx / 2;
+  if (h <= H) oy = dy / 2;
+  *x = static_cast<int32_t>(ox);
+  *y = static_cast<int32_t>(oy);
+  return ZK_OK;
+}

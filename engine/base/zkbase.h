@@ -783,3 +783,15 @@ int eng_pool_reserve(ZkEngineContext* ctx, int32_t level, uint32_t bytes, uint32
 // baseline frame gets 1 x 1 sampling. 0, or -249 for data that cannot be
 // decoded.
 int eng_jpeg_prepare(uint8_t* data, uint32_t size);
+
+// ------------------------------------------------ image placement arithmetic
+
+// A requested image size scaled by the display per-mille (0 and 1000 leave
+// it); computed in 64 bits and kept in 16.
+int16_t eng_scale_permille(int16_t size, int32_t permille);
+// Offsets of an image of w x h in a page of W x H: centred when it fits
+// (or when no alignment is set and its width fits), else by the alignment
+// byte (1 to 4) and the fit flag, each fitting axis centred again. 0, or
+// -255 for an alignment it does not know.
+int eng_place_in_page(int32_t W, int32_t H, int32_t w, int32_t h, uint8_t align, int fit, int32_t* x,
+                      int32_t* y);

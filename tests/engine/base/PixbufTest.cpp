@@ -166,3 +166,42 @@ TEST(Pixbuf, DissolveFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImagePlacement, ScaleAndAlignment) {
+  EXPECT_EQ(eng_scale_permille(300, 1000), 300);
+  EXPECT_EQ(eng_scale_permille(300, 0), 300);
+  EXPECT_EQ(eng_scale_permille(300, 500), 150);
+  EXPECT_EQ(eng_scale_permille(30000, 2000), 32767);  // kept in 16 bits
+
+  struct {
+    int32_t W, H, w, h;
+    uint8_t align;
+    int fit;
+    int32_t x, y;
+  } cases[] = {
+      {600, 800, 600, 800, 1, 0, 0, 0},      // exactly the page: centred at 0
+      {600, 800, 400, 600, 0, 0, 100, 100},  // fits
+      {600, 800, 400, 900, 0, 0, 100, -50},  // no alignment: width fits, centred
+      {600, 800, 900, 1000, 1, 1, -300, 0},
+      {600, 800, 900, 1000, 1, 0, 0, -200},
+      {600, 800, 900, 1000, 4, 1, 0, -200},
+      {600, 800, 900, 1000, 4, 0, -300, 0},
+      {600, 800, 900, 1000, 3, 1, -300, -200},
+      {600, 800, 900, 1000, 3, 0, 0, 0},
+      {600, 800, 900, 1000, 2, 1, 0, 0},
+      {600, 800, 900, 1000, 2, 0, -300, -200},
+      {600, 800, 400, 1000, 1, 0, 100, -200},  // the fitting axis is centred again
+  };
+  for (auto& c : cases) {
+    int32_t x = 1, y = 1;
+    ASSERT_EQ(eng_place_in_page(c.W, c.H, c.w, c.h, c.align, c.fit, &x, &y), 0);
+    EXPECT_EQ(x, c.x) << c.w << "x" << c.h << " align " << int(c.align) << " fit " << c.fit;
+    EXPECT_EQ(y, c.y) << c.w << "x" << c.h << " align " << int(c.align) << " fit " << c.fit;
+  }
+  int32_t x, y;
+  EXPECT_EQ(eng_place_in_page(600, 800, 900, 1000, 5, 0, &x, &y), -255);
+}
+
+}  // namespace
