@@ -199,6 +199,7 @@ void View::insertSubviewAt(View* view, size_t index) {
   view->syncQtGeometry();
   if (!view->hidden_) view->QWidget::setVisible(true);
   restackQtChildren();
+  if (layer_) view->giveLayersToSubtree();
   didAddSubview(view);
   view->viewDidMoveToSuperview();
   setNeedsLayout();
@@ -313,7 +314,7 @@ void View::paintEvent(QPaintEvent* e) {
   const QRectF qr(e->rect());
   const Rect dirty = rectFromCorners(viewPointFromQtPoint(qr.topLeft()), viewPointFromQtPoint(qr.bottomRight()));
   needsDisplay_ = false;
-  if (wantsLayer_ && layer_) {
+  if (layer_) {
     if (layer_->isHidden()) return;
     const double now = currentMediaTime();
     layer_->layoutIfNeeded();
@@ -453,20 +454,35 @@ void View::resizeWithOldSuperviewSize(Size oldSize) {
 void View::setWantsLayer(bool wants) {
   if (wants == wantsLayer_) return;
   wantsLayer_ = wants;
-  if (wants && !layer_) {
-    setLayer(makeBackingLayer());
-    wantsLayer_ = true;
+  if (wants) {
+    if (!layer_) attachBackingLayer(makeBackingLayer());
+    // Every view inside a layer-backed view is layer-backed too.
+    for (View* s : subviews_) s->giveLayersToSubtree();
+  } else if (layer_ && !(superview_ && superview_->layer_)) {
+    attachBackingLayer(nullptr);
   }
   update();
 }
 
-void View::setLayer(std::shared_ptr<Layer> l) {
+void View::giveLayersToSubtree() {
+  if (!layer_) attachBackingLayer(makeBackingLayer());
+  for (View* s : subviews_) s->giveLayersToSubtree();
+}
+
+void View::attachBackingLayer(std::shared_ptr<Layer> l) {
   if (layer_) layer_->setHostWidget(nullptr);
   layer_ = std::move(l);
   if (layer_) {
     layer_->setHostWidget(this);
-    wantsLayer_ = true;
     updateLayerGeometry();
+  }
+}
+
+void View::setLayer(std::shared_ptr<Layer> l) {
+  attachBackingLayer(std::move(l));
+  if (layer_) {
+    wantsLayer_ = true;
+    for (View* s : subviews_) s->giveLayersToSubtree();
   }
   update();
 }

@@ -156,7 +156,9 @@ public:
 
   // Layers. The backing layer's bounds are the view's bounds; its anchor
   // point is (0, 0) and its position the frame's origin, so a position
-  // animation moves the drawn view by the offset from the origin.
+  // animation moves the drawn view by the offset from the origin. The views
+  // inside a layer-backed view get backing layers of their own, so layer()
+  // is set for them too; wantsLayer() tells only what was asked.
   bool wantsLayer() const { return wantsLayer_; }
   void setWantsLayer(bool wants);
   Layer* layer() const { return layer_.get(); }
@@ -254,6 +256,8 @@ private:
   void insertSubviewAt(View* view, size_t index);
   void restackQtChildren();
   void updateLayerGeometry();
+  void giveLayersToSubtree();
+  void attachBackingLayer(std::shared_ptr<Layer> layer);
   void dispatch(const Event& e);
   void scheduleLayoutPass();
   void solveSubviewConstraints();

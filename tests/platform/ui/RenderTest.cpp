@@ -386,3 +386,44 @@ TEST(LayerRender, HugeShadowRadiusStaysCheap) {
   const QImage img = host->imageForBounds();
   EXPECT_TRUE(isColor(px(img, 10, 10), 255, 0, 0));
 }
+
+TEST(LayerBackedView, ViewsInsideALayerBackedViewGetLayersToo) {
+  View root(Rect{0, 0, 100, 100});
+  auto* early = new View(Rect{0, 0, 10, 10});
+  auto* grandchild = new View(Rect{1, 1, 2, 2});
+  early->addSubview(grandchild);
+  root.addSubview(early);
+  EXPECT_EQ(early->layer(), nullptr);
+  root.setWantsLayer(true);
+  ASSERT_NE(early->layer(), nullptr);
+  EXPECT_NE(grandchild->layer(), nullptr);
+  EXPECT_FALSE(early->wantsLayer());
+  EXPECT_EQ(grandchild->layer()->frame(), (Rect{1, 1, 2, 2}));
+  auto* late = new View(Rect{20, 0, 10, 10});
+  root.addSubview(late);
+  EXPECT_NE(late->layer(), nullptr);
+  // An implicit layer stays while an ancestor has one.
+  early->setWantsLayer(true);
+  early->setWantsLayer(false);
+  EXPECT_NE(early->layer(), nullptr);
+  // A view outside any layer-backed view drops its layer when it stops asking.
+  View alone(Rect{0, 0, 5, 5});
+  alone.setWantsLayer(true);
+  alone.setWantsLayer(false);
+  EXPECT_EQ(alone.layer(), nullptr);
+}
+
+TEST_F(AnimationClockRender, AnimationOnAnImplicitLayerShows) {
+  FilledView root(Rect{0, 0, 40, 20}, Color::white());
+  root.setWantsLayer(true);
+  auto* label = new FilledView(Rect{0, 0, 40, 20}, Color::redColor());
+  root.addSubview(label);
+  ASSERT_NE(label->layer(), nullptr);
+  auto fade = KeyframeAnimation::animationWithKeyPath("opacity");
+  fade->setValues({0.0, 0.0});
+  fade->setDuration(5);
+  label->layer()->addAnimation(fade, "scrolling");
+  EXPECT_TRUE(isColor(px(root.imageForBounds(), 20, 10), 255, 255, 255));
+  label->layer()->removeAnimationForKey("scrolling");
+  EXPECT_TRUE(isColor(px(root.imageForBounds(), 20, 10), 255, 0, 0));
+}
