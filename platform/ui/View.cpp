@@ -131,11 +131,12 @@ void View::syncQtGeometry() {
     return;
   }
   const Rect b = superview_->bounds();
-  const double left = frame_.minX() - b.origin.x;
-  const double top =
-      superview_->isFlipped() ? frame_.minY() - b.origin.y : (b.origin.y + b.size.height) - frame_.maxY();
+  // An animated layer position moves the widget, not the frame.
+  const Rect f = frame_.offset(presentationOffset_.x, presentationOffset_.y);
+  const double left = f.minX() - b.origin.x;
+  const double top = superview_->isFlipped() ? f.minY() - b.origin.y : (b.origin.y + b.size.height) - f.maxY();
   const int l = qtCoord(left), t = qtCoord(top);
-  const int r = qtCoord(left + frame_.width()), btm = qtCoord(top + frame_.height());
+  const int r = qtCoord(left + f.width()), btm = qtCoord(top + f.height());
   setGeometry(l, t, std::max(0, r - l), std::max(0, btm - t));
 }
 
@@ -265,6 +266,13 @@ void View::setAlphaValue(double a) {
   a = std::clamp(a, 0.0, 1.0);
   if (a == alpha_) return;
   alpha_ = a;
+  applyOpacity();
+}
+
+void View::applyOpacity() {
+  // The view's alpha and its layer's shown opacity, applied to the widget
+  // with its Qt children, as a layer's opacity applies to its sublayers.
+  const double a = alpha_ * presentationOpacity_;
   if (a >= 1) {
     setGraphicsEffect(nullptr);
     return;
@@ -315,32 +323,60 @@ void View::paintEvent(QPaintEvent* e) {
   const Rect dirty = rectFromCorners(viewPointFromQtPoint(qr.topLeft()), viewPointFromQtPoint(qr.bottomRight()));
   needsDisplay_ = false;
   if (layer_) {
-    if (layer_->isHidden()) return;
     const double now = currentMediaTime();
-    layer_->layoutIfNeeded();
-    p.save();
-    p.setOpacity(layer_->presentationOpacity(now));
-    // An animated position moves what is drawn, not the frame.
-    const Point shown = layer_->presentationPosition(now), model = layer_->position();
-    if (shown != model) {
-      const bool superFlipped = superview_ && superview_->isFlipped();
-      const double dx = shown.x - model.x, dy = shown.y - model.y;
-      QTransform shift;
-      shift.translate(dx, superFlipped ? dy : -dy);
-      p.setWorldTransform(p.worldTransform() * shift);
+    // Keep the presentation moving while animations run, and put it back
+    // once they are gone; geometry is not changed from inside a paint.
+    if ((layer_->hasRunningAnimations(now) || presentationDiffers(now)) && !presentationTickPending_) {
+      presentationTickPending_ = true;
+      QTimer::singleShot(16, this, [this] {
+        presentationTickPending_ = false;
+        syncPresentation(currentMediaTime());
+        update();
+      });
     }
+    if (layer_->isHidden()) return;
+    layer_->layoutIfNeeded();
     layer_->renderSelf(p, now, [&](QPainter&) { drawRect(dirty, ctx); });
-    p.restore();
-    // Keep the presentation moving while animations run.
-    if (layer_->hasRunningAnimations(now)) QTimer::singleShot(16, this, [this] { update(); });
     return;
   }
   drawRect(dirty, ctx);
 }
 
+bool View::presentationDiffers(double now) const {
+  if (!layer_) return presentationOffset_ != Point{} || presentationOpacity_ != 1;
+  const Point shown = layer_->presentationPosition(now), model = layer_->position();
+  return Point{shown.x - model.x, shown.y - model.y} != presentationOffset_ ||
+         layer_->presentationOpacity(now) != presentationOpacity_;
+}
+
+void View::syncPresentation(double now) {
+  Point offset;
+  double opacity = 1;
+  if (layer_) {
+    const Point shown = layer_->presentationPosition(now), model = layer_->position();
+    offset = {shown.x - model.x, shown.y - model.y};
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) offset = {};
+    opacity = layer_->presentationOpacity(now);
+  }
+  if (offset != presentationOffset_) {
+    presentationOffset_ = offset;
+    syncQtGeometry();
+  }
+  if (opacity != presentationOpacity_) {
+    presentationOpacity_ = opacity;
+    applyOpacity();
+  }
+}
+
+void View::syncPresentationInSubtree(double now) {
+  syncPresentation(now);
+  for (View* s : subviews_) s->syncPresentationInSubtree(now);
+}
+
 QImage View::imageForBounds(double scale) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   Layer::flushPendingLayouts();
+  syncPresentationInSubtree(currentMediaTime());
   const double pw = std::ceil(std::max(0.0, frame_.width() * scale));
   const double ph = std::ceil(std::max(0.0, frame_.height() * scale));
   // No side over 16384 and no more than 64 M pixels (256 MB): an oversized

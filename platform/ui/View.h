@@ -156,7 +156,8 @@ public:
 
   // Layers. The backing layer's bounds are the view's bounds; its anchor
   // point is (0, 0) and its position the frame's origin, so a position
-  // animation moves the drawn view by the offset from the origin. The views
+  // animation moves the shown widget (with its Qt children) by the offset
+  // from the origin, and an opacity animation fades it. The views
   // inside a layer-backed view get backing layers of their own, so layer()
   // is set for them too; wantsLayer() tells only what was asked.
   bool wantsLayer() const { return wantsLayer_; }
@@ -257,6 +258,12 @@ private:
   void restackQtChildren();
   void updateLayerGeometry();
   void giveLayersToSubtree();
+  // What animations of the backing layer show: an offset of the widget from
+  // the frame and an opacity, kept on the widget so that Qt children follow.
+  bool presentationDiffers(double now) const;
+  void syncPresentation(double now);
+  void syncPresentationInSubtree(double now);
+  void applyOpacity();
   void attachBackingLayer(std::shared_ptr<Layer> layer);
   void dispatch(const Event& e);
   void scheduleLayoutPass();
@@ -270,6 +277,9 @@ private:
   Window* window_ = nullptr;  // set on the root (content) view only
   bool hidden_ = false;
   double alpha_ = 1;
+  Point presentationOffset_;
+  double presentationOpacity_ = 1;
+  bool presentationTickPending_ = false;
   bool needsDisplay_ = true;
   qint64 tag_ = -1;
   uint64_t autoresizingMask_ = AutoresizingMask::NotSizable;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPalette>
+#include <QWidget>
 #include <cstdlib>
 #include <numbers>
 
@@ -304,16 +306,27 @@ TEST_F(AnimationClockRender, AnimatedPositionMovesWhatIsDrawnNotTheFrame) {
   ASSERT_EQ(moving->layer()->position(), (Point{20, 0}));
   ASSERT_EQ(moving->layer()->anchorPoint(), (Point{0, 0}));
 
+  // A plain Qt widget inside (as a text field would be) moves along.
+  auto* qtChild = new QWidget(moving);
+  qtChild->setGeometry(0, 0, 5, 40);
+  qtChild->setAutoFillBackground(true);
+  QPalette pal;
+  pal.setColor(QPalette::Window, Qt::blue);
+  qtChild->setPalette(pal);
+  qtChild->show();
+
   auto slide = KeyframeAnimation::animationWithKeyPath("position");
   slide->setValues({Point{10, 0}, Point{10, 0}});
   slide->setDuration(10);
   moving->layer()->addAnimation(slide, "slide");
   now += 1;
   QImage img = root.imageForBounds();
-  // Drawn 10 to the left, clipped at the view's own left edge.
+  // Shown 10 to the left: columns 10..50, the child at 10..15.
+  EXPECT_TRUE(isColor(px(img, 12, 20), 0, 0, 255));
   EXPECT_TRUE(isColor(px(img, 25, 20), 255, 0, 0));
   EXPECT_TRUE(isColor(px(img, 55, 20), 255, 255, 255));
   EXPECT_EQ(moving->frame(), (Rect{20, 0, 40, 40}));
+  EXPECT_EQ(moving->layer()->position(), (Point{20, 0}));
 
   auto fade = KeyframeAnimation::animationWithKeyPath("opacity");
   fade->setValues({0.0, 0.0});
@@ -325,6 +338,8 @@ TEST_F(AnimationClockRender, AnimatedPositionMovesWhatIsDrawnNotTheFrame) {
   moving->layer()->removeAllAnimations();
   img = root.imageForBounds();
   EXPECT_TRUE(isColor(px(img, 55, 20), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(img, 22, 20), 0, 0, 255));
+  EXPECT_TRUE(isColor(px(img, 12, 20), 255, 255, 255));
   EXPECT_EQ(moving->layer()->opacity(), 1);
 }
 
