@@ -324,22 +324,30 @@ void View::paintEvent(QPaintEvent* e) {
   needsDisplay_ = false;
   if (layer_) {
     const double now = currentMediaTime();
-    // Keep the presentation moving while animations run, and put it back
-    // once they are gone; geometry is not changed from inside a paint.
-    if ((layer_->hasRunningAnimations(now) || presentationDiffers(now)) && !presentationTickPending_) {
-      presentationTickPending_ = true;
-      QTimer::singleShot(16, this, [this] {
-        presentationTickPending_ = false;
-        syncPresentation(currentMediaTime());
-        update();
-      });
-    }
+    schedulePresentationTick(now);
     if (layer_->isHidden()) return;
     layer_->layoutIfNeeded();
     layer_->renderSelf(p, now, [&](QPainter&) { drawRect(dirty, ctx); });
     return;
   }
   drawRect(dirty, ctx);
+}
+
+void View::schedulePresentationTick(double now) {
+  // Keep the presentation moving while animations run, and put it back once
+  // they are gone. Geometry is not changed from inside a paint, and the
+  // ticks go on by themselves: a widget animated out of sight gets no paint
+  // to wake it.
+  if (presentationTickPending_ || !layer_) return;
+  if (!layer_->hasRunningAnimations(now) && !presentationDiffers(now)) return;
+  presentationTickPending_ = true;
+  QTimer::singleShot(16, this, [this] {
+    presentationTickPending_ = false;
+    const double t = currentMediaTime();
+    syncPresentation(t);
+    update();
+    if (isVisible()) schedulePresentationTick(t);
+  });
 }
 
 bool View::presentationDiffers(double now) const {

@@ -261,6 +261,7 @@ private:
   // What animations of the backing layer show: an offset of the widget from
   // the frame and an opacity, kept on the widget so that Qt children follow.
   bool presentationDiffers(double now) const;
+  void schedulePresentationTick(double now);
   void syncPresentation(double now);
   void syncPresentationInSubtree(double now);
   void applyOpacity();

@@ -2,7 +2,9 @@
 // against the geometry set in the platform's bottom-left coordinates.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QWidget>
 #include <cstdlib>
@@ -441,4 +443,37 @@ TEST_F(AnimationClockRender, AnimationOnAnImplicitLayerShows) {
   EXPECT_TRUE(isColor(px(root.imageForBounds(), 20, 10), 255, 255, 255));
   label->layer()->removeAnimationForKey("scrolling");
   EXPECT_TRUE(isColor(px(root.imageForBounds(), 20, 10), 255, 0, 0));
+}
+
+TEST_F(AnimationClockRender, AWidgetAnimatedOutOfSightComesBack) {
+  FilledView root(Rect{0, 0, 100, 40}, Color::white());
+  auto* label = new FilledView(Rect{0, 0, 50, 40}, Color::redColor());
+  label->setWantsLayer(true);
+  root.addSubview(label);
+  root.show();
+  // Far out to the left for the first second of each two, then home.
+  auto away = KeyframeAnimation::animationWithKeyPath("position");
+  away->setValues({Point{-500, 0}, Point{-500, 0}, Point{0, 0}, Point{0, 0}});
+  away->setKeyTimes({0, 0.5, 0.5, 1});
+  away->setDuration(2);
+  away->setRepeatCount(HUGE_REPEAT);
+  label->layer()->addAnimation(away, "scrolling");
+  auto spin = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), -500);
+  now += 1.5;
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), 0);
+  now += 1;  // the next cycle: away again
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), -500);
+  label->layer()->removeAllAnimations();
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), 0);
+  EXPECT_EQ(label->frame(), (Rect{0, 0, 50, 40}));
+  root.hide();
 }
