@@ -2,7 +2,9 @@
 // numbers AppKit gives and, where Qt can tell, against Qt's own mapping.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <string>
 #include <memory>
 
 #include "platform/graphics/Screen.h"
@@ -361,4 +363,59 @@ TEST(Autoresizing, NestedResizeAndOptOuts) {
   root.setFrameSize({100, 100});
   EXPECT_EQ(mid->frame(), (Rect{0, 0, 100, 100}));
   EXPECT_EQ(leaf->frame(), (Rect{10, 60, 180, 10}));
+}
+
+// --- update-constraints and layout passes ----------------------------------------
+
+namespace {
+std::vector<std::string> passLog;
+
+class PassView : public View {
+public:
+  PassView(std::string name, const Rect& frame) : View(frame), name_(std::move(name)) {}
+  void updateConstraints() override {
+    passLog.push_back("update " + name_);
+    View::updateConstraints();
+  }
+  void layout() override {
+    passLog.push_back("layout " + name_);
+    View::layout();
+  }
+
+private:
+  std::string name_;
+};
+}  // namespace
+
+TEST(LayoutPasses, UpdateConstraintsLeavesFirstThenLayoutTopDownOncePerRequest) {
+  PassView root("root", Rect{0, 0, 100, 100});
+  auto* mid = new PassView("mid", Rect{0, 0, 50, 50});
+  auto* leaf = new PassView("leaf", Rect{0, 0, 10, 10});
+  root.addSubview(mid);
+  mid->addSubview(leaf);
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(passLog, (std::vector<std::string>{"update leaf", "update mid", "update root", "layout root", "layout mid",
+                                                "layout leaf"}));
+  passLog.clear();
+  root.layoutSubtreeIfNeeded();
+  EXPECT_TRUE(passLog.empty());
+
+  // Marks made now are served on the next loop turn, once.
+  leaf->setNeedsUpdateConstraints();
+  leaf->setNeedsUpdateConstraints();
+  EXPECT_TRUE(passLog.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(passLog, std::vector<std::string>{"update leaf"});
+  passLog.clear();
+
+  // A new size lays out the view itself again, not its superview.
+  mid->setFrameSize({60, 60});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(passLog, std::vector<std::string>{"layout mid"});
+  passLog.clear();
+  // Adding a subview or a constraint lays out the view that holds it.
+  mid->addSubview(new View(Rect{0, 0, 1, 1}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(passLog, std::vector<std::string>{"layout mid"});
+  passLog.clear();
 }
