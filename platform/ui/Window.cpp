@@ -238,11 +238,21 @@ void Window::mouseLeftWindow() {
         area->setInside(false);
         left.push_back(area);
       }
+  ResponderRef told;
+  Responder* first = firstResponder_.get();
   for (auto& area : left) {
     Responder* owner = area->owner();
-    if (owner && (area->options() & TrackingAreaOption::MouseEnteredAndExited))
+    if (owner && (area->options() & TrackingAreaOption::MouseEnteredAndExited)) {
+      if (owner == first) told = owner;
       owner->mouseExited(Event::enterExitEvent(EventType::MouseExited, {-1, -1}, area, this));
+    }
   }
+  // The views that follow the pointer through mouse-moved events learn of
+  // its leaving too, even without a tracking area of their own: an event
+  // without an area.
+  first = firstResponder_.get();
+  if (acceptsMouseMoved_ && first && !told)
+    first->mouseExited(Event::enterExitEvent(EventType::MouseExited, {-1, -1}, nullptr, this));
   if (cursorFromRect_) {
     Cursor::arrowCursor().set();
     cursorFromRect_ = false;

@@ -49,7 +49,7 @@ public:
   }
   void mouseExited(const Event& e) override {
     record(e);
-    exited.push_back(e.trackingArea()->userInfo().toString());
+    exited.push_back(e.trackingArea() ? e.trackingArea()->userInfo().toString() : QString("window"));
   }
   void scrollWheel(const Event& e) override {
     record(e);
@@ -202,6 +202,12 @@ TEST_F(WindowEvents, MouseMovedReachesTheFirstResponderOnlyWhenAccepted) {
   ASSERT_EQ(a->seen.size(), 1u);
   EXPECT_EQ(a->seen[0].local, (Point{240, 40}));
   EXPECT_TRUE(b->seen.empty());
+  // Leaving the window is reported to it although it has no tracking area.
+  window->mouseLeftWindow();
+  EXPECT_EQ(a->exited, std::vector<QString>{"window"});
+  window->setAcceptsMouseMovedEvents(false);
+  window->mouseLeftWindow();
+  EXPECT_EQ(a->exited.size(), 1u);
 }
 
 // --- tracking areas ----------------------------------------------------------
