@@ -122,6 +122,8 @@ public:
   bool needsDisplay() const { return needsDisplay_; }
   void displayIfNeeded();
   virtual void display();
+  // By default the delegate's drawLayer; without a delegate (and without an
+  // override) display keeps the contents image the layer was given.
   virtual void drawInContext(GraphicsContext& context);
   bool needsDisplayOnBoundsChange() const { return needsDisplayOnBoundsChange_; }
   void setNeedsDisplayOnBoundsChange(bool v) { needsDisplayOnBoundsChange_ = v; }
@@ -219,6 +221,7 @@ private:
   double contentsScale_ = 1;
   QString name_;
   bool needsDisplay_ = false;
+  bool drewNothing_ = false;
   bool needsDisplayOnBoundsChange_ = false;
   bool needsLayout_ = false;
   LayerDelegate* delegate_ = nullptr;
