@@ -723,3 +723,24 @@ TEST(MagnifyTest, PinchesReachTheViewUnderThePointer) {
   QApplication::sendEvent(v, &rotate);
   EXPECT_EQ(v->magnifications.size(), 2u);
 }
+
+TEST(WindowlessEvents, QtMouseEventsReachViewsOutsideAWindow) {
+  View root(Rect{0, 0, 100, 100});
+  auto* target = new RecordingView(Rect{10, 10, 30, 30});
+  auto* other = new RecordingView(Rect{60, 10, 30, 30});
+  root.addSubview(target);
+  root.addSubview(other);
+  auto send = [](View* v, QEvent::Type t, QPointF p, Qt::MouseButton b, Qt::MouseButtons bs) {
+    QMouseEvent e(t, p, p, p, b, bs, Qt::NoModifier);
+    e.setTimestamp(50000);
+    QApplication::sendEvent(v, &e);
+  };
+  send(target, QEvent::MouseButtonPress, {5, 25}, Qt::LeftButton, Qt::LeftButton);
+  send(target, QEvent::MouseMove, {60, 25}, Qt::NoButton, Qt::LeftButton);  // over `other`
+  send(target, QEvent::MouseButtonRelease, {60, 25}, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(target->seen.size(), 3u);
+  EXPECT_EQ(target->seen[0].local, (Point{5, 5}));
+  EXPECT_EQ(target->seen[1].type, EventType::LeftMouseDragged);
+  EXPECT_EQ(target->seen[2].type, EventType::LeftMouseUp);
+  EXPECT_TRUE(other->seen.empty());
+}
