@@ -23,6 +23,12 @@ QString HexBin(const QString& text);
 // The same with each byte first XOR-ed with the mask. An encoding of the
 // affiliate value, not protection.
 QString SHexBin(const QString& text, quint8 mask);
+// The same with the mask of the setting below.
+QString SHexBin(const QString& text);
+// The user-defaults key of the mask (an integer 0..255) and its default.
+inline const QString kSHexBinMaskKey = QStringLiteral("ZK affiliate mask");
+inline constexpr quint8 kSHexBinMaskDefault = 0x5A;
+quint8 SHexBinMask();
 // The bytes as lower-case hex text; null for empty data.
 QString HexBinString(const QByteArray& data);
 // floor(length / 2) bytes from pairs of hex digits; other characters count as

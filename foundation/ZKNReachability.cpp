@@ -1,7 +1,9 @@
 #include "foundation/ZKNReachability.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Date.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
 
 ZKNReachability& ZKNReachability::sharedReachability() {
   static ZKNReachability* shared = new ZKNReachability();  // lives until the process ends
@@ -32,3 +34,18 @@ ZKNMachine& ZKNMachine::shareadMachine() {
 
 ZKNMachine::ZKNMachine()
     : cpuType_(platform::SystemInfo::cpuType()), cpuSubType_(platform::SystemInfo::cpuSubType()) {}
+
+bool ZKNFoundation::useUTCTimeZone() {
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  if (!defaults.objectForKey(kUseUTCTimeZoneKey).isValid()) return true;
+  return defaults.boolForKey(kUseUTCTimeZoneKey);
+}
+
+void ZKNFoundation::setUseUTCTimeZone(bool use) {
+  if (use == useUTCTimeZone()) return;
+  platform::UserDefaults::standardUserDefaults().setBool(use, kUseUTCTimeZoneKey);
+}
+
+QTimeZone ZKNFoundation::chosenTimeZone() {
+  return useUTCTimeZone() ? platform::utcTimeZone() : platform::systemTimeZone();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimeZone>
 #include <memory>
 
 #include "platform/core/Reachability.h"
@@ -64,4 +65,17 @@ public:
 private:
   qint32 cpuType_;
   qint32 cpuSubType_;
+};
+
+// The time-zone switch of every date text and conversion of the library:
+// UTC unless the user turned it off.
+class ZKNFoundation {
+public:
+  static inline const QString kUseUTCTimeZoneKey = QStringLiteral("use UTC time zone");
+  // YES while the key is absent.
+  static bool useUTCTimeZone();
+  // Writes only when the answer changes.
+  static void setUseUTCTimeZone(bool use);
+  // UTC or the system's zone, as the switch says.
+  static QTimeZone chosenTimeZone();
 };

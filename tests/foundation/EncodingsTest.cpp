@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ZKNEncodings.h"
+#include "platform/core/UserDefaults.h"
 
 using namespace ZKNBase64Additions;
 using namespace ZKNBinHexAdditions;
@@ -36,6 +37,14 @@ TEST(ZKNEncodings, HexBothWays) {
   EXPECT_TRUE(HexBin(QString()).isNull());
   EXPECT_TRUE(HexBin(QStringLiteral("日")).isNull());
   EXPECT_EQ(SHexBin(QStringLiteral("A"), 0xFF), QStringLiteral("be"));
+  // The mask is a setting; a value out of range falls back to the default.
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  EXPECT_EQ(SHexBin(QStringLiteral("A")), SHexBin(QStringLiteral("A"), kSHexBinMaskDefault));
+  defaults.setInteger(0x01, kSHexBinMaskKey);
+  EXPECT_EQ(SHexBin(QStringLiteral("A")), QStringLiteral("40"));
+  defaults.setInteger(300, kSHexBinMaskKey);
+  EXPECT_EQ(SHexBinMask(), kSHexBinMaskDefault);
+  defaults.removeObjectForKey(kSHexBinMaskKey);
   EXPECT_EQ(BinHexData(QStringLiteral("4g")), QByteArray("\x40", 1));
   EXPECT_EQ(BinHexData(QStringLiteral("abc")), QByteArray("\xAB", 1));
   EXPECT_TRUE(BinHexData(QString()).isNull());

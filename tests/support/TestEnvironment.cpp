@@ -36,8 +36,8 @@ void setUpPrivateHome() {
 std::filesystem::path privateHome() { return g_home; }
 
 std::filesystem::path sourceDir() {
-  if (const char* s = std::getenv("ZK_SOURCE_DIR")) return s;
-  return std::filesystem::current_path();
+  if (const char* s = std::getenv("ZK_SOURCE_DIR"); s && *s) return s;
+  return ZK_SOURCE_DIR_DEFAULT;
 }
 
 std::filesystem::path makeTempDir(const std::string& prefix) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/Strings.h"
@@ -84,7 +85,26 @@ TEST(Strings, Comparisons) {
   EXPECT_NE(localizedCompare(QStringLiteral("a"), QStringLiteral("A")), ComparisonResult::Same);
   EXPECT_EQ(localizedCaseInsensitiveCompare(QStringLiteral("a"), QStringLiteral("A")),
             ComparisonResult::Same);
+
+  // Title sorting in Japanese: digits, Latin, kana in gojūon order (a voiced
+  // kana right after its plain one), kanji last; code-point order would put
+  // the katakana and the full-width Latin letters after the hiragana.
+  QStringList titles{QStringLiteral("漢字"),     QStringLiteral("きく"),     QStringLiteral("がっこう"),
+                     QStringLiteral("Ａｂｃ"),   QStringLiteral("カンジ"),   QStringLiteral("abd"),
+                     QStringLiteral("かっこう"), QStringLiteral("123"),      QStringLiteral("かい")};
+  std::stable_sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) {
+    return localizedCompare(a, b) == ComparisonResult::Ascending;
+  });
+  EXPECT_EQ(titles, (QStringList{"123", "Ａｂｃ", "abd", "かい", "かっこう", "がっこう", "カンジ", "きく", "漢字"}));
+  // An ordering: antisymmetric over every pair.
+  for (const QString& a : titles)
+    for (const QString& b : titles)
+      EXPECT_EQ(static_cast<int>(localizedCompare(a, b)), -static_cast<int>(localizedCompare(b, a)))
+          << u8(a) << " " << u8(b);
+
+  // Back to the system's locale.
   setCollationLocale(QLocale());
+  EXPECT_EQ(collationLocale(), QLocale::system());
 }
 
 TEST(Strings, PrefixNeverSplitsASurrogatePair) {

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <thread>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SingleInstance.h"
+#include "platform/ui/Sound.h"
+#include "platform/ui/Workspace.h"
+
+using namespace platform;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return done();
+}
+
+QString freshKey() { return QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+struct RecordingDelegate : ApplicationDelegate {
+  QStringList calls;
+  QList<QStringList> files;
+  QList<QUrl> urls;
+  void applicationDidBecomeActive() override { calls << "active"; }
+  void applicationWillResignActive() override { calls << "resign"; }
+  void applicationWillTerminate() override { calls << "terminate"; }
+  void openFiles(const QStringList& paths) override { files << paths; }
+  void openURL(const QUrl& url) override { urls << url; }
+};
+
+}  // namespace
+
+TEST(SingleInstance, LaterStartHandsOverItsArguments) {
+  const QString key = freshKey();
+  SingleInstance first(key);
+  QList<QStringList> received;
+  first.setArgumentsHandler([&](const QStringList& args) { received << args; });
+  ASSERT_TRUE(first.start({}));
+  EXPECT_TRUE(first.isPrimary());
+
+  // The later start blocks until answered, so it runs beside the event loop.
+  bool secondWasPrimary = true;
+  QString error;
+  std::thread later([&] {
+    SingleInstance second(key);
+    secondWasPrimary = second.start({QStringLiteral("a.zknx"), QStringLiteral("日本語.epub")}, &error);
+  });
+  ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+  later.join();
+  EXPECT_FALSE(secondWasPrimary);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(received.value(0), (QStringList{QStringLiteral("a.zknx"), QStringLiteral("日本語.epub")}));
+}
+
+TEST(SingleInstance, RefusesOversizedMessagesAndRestartsAfterTheFirstEnds) {
+  const QString key = freshKey();
+  int calls = 0;
+  {
+    SingleInstance first(key);
+    first.setArgumentsHandler([&](const QStringList&) { ++calls; });
+    ASSERT_TRUE(first.start({}));
+    bool disconnected = false;
+    std::thread sender([&] {
+      QLocalSocket socket;
+      socket.connectToServer(first.serverName());
+      if (!socket.waitForConnected(2000)) return;
+      QByteArray header;
+      QDataStream(&header, QIODevice::WriteOnly) << quint32(SingleInstance::kMaxMessageBytes + 1);
+      socket.write(header + QByteArray(64, 'x'));
+      socket.waitForBytesWritten(2000);
+      disconnected = socket.waitForDisconnected(5000) || socket.state() == QLocalSocket::UnconnectedState;
+    });
+    spinUntil([&] { return disconnected; }, 6000);
+    sender.join();
+    EXPECT_TRUE(disconnected);
+    EXPECT_EQ(calls, 0);
+  }
+  SingleInstance again(key);
+  EXPECT_TRUE(again.start({}));
+}
+
+// Run as a second process by the test below.
+TEST(SingleInstanceChild, SecondProcessForwards) {
+  const QByteArray key = qgetenv("ZK_TEST_INSTANCE_KEY");
+  if (key.isEmpty()) GTEST_SKIP() << "runs only as the second process";
+  // The test environment gave this process a runtime directory of its own.
+  qputenv("XDG_RUNTIME_DIR", qgetenv("ZK_TEST_INSTANCE_DIR"));
+  EXPECT_FALSE(Application::shared().claimSingleInstance(QString::fromUtf8(key),
+                                                          {QStringLiteral("book.zknx"), QStringLiteral("zkdl://get?id=7")}));
+}
+
+TEST(Application, SecondStartForwardsItsArgumentsToTheFirst) {
+  const QString key = freshKey();
+  RecordingDelegate delegate;
+  Application::shared().setDelegate(&delegate);
+  ASSERT_TRUE(Application::shared().claimSingleInstance(key, {}));
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZK_TEST_INSTANCE_KEY"), key);
+  env.insert(QStringLiteral("ZK_TEST_INSTANCE_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+  child.setProcessEnvironment(env);
+  child.setWorkingDirectory(QDir::tempPath());
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=SingleInstanceChild.SecondProcessForwards")});
+  ASSERT_TRUE(spinUntil([&] { return child.state() == QProcess::NotRunning; }, 20000));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  spinUntil([&] { return !delegate.files.isEmpty(); }, 2000);
+  Application::shared().setDelegate(nullptr);
+  ASSERT_EQ(delegate.urls.size(), 1);
+  EXPECT_EQ(delegate.urls[0].toString(), QStringLiteral("zkdl://get?id=7"));
+  ASSERT_EQ(delegate.files.size(), 1);
+  EXPECT_EQ(delegate.files[0], QStringList{QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("book.zknx"))});
+}
+
+TEST(Application, ArgumentsSplitIntoLinksAndFiles) {
+  const Application::Arguments parsed = Application::shared().parseArguments(
+      {QStringLiteral("--demo"), QStringLiteral("books/a.zknx"), QStringLiteral("ZKDL://dl?x=1"),
+       QStringLiteral("file:///srv/b%20c.epub"), QStringLiteral("https://example.com/"), QStringLiteral("/abs/../d.zkn"),
+       QStringLiteral("zkdl:opaque")},
+      QStringLiteral("/home/u"));
+  EXPECT_EQ(parsed.files, (QStringList{QStringLiteral("/home/u/books/a.zknx"), QStringLiteral("/srv/b c.epub"),
+                                       QStringLiteral("/d.zkn")}));
+  ASSERT_EQ(parsed.urls.size(), 2);
+  EXPECT_EQ(parsed.urls[0].scheme(), QStringLiteral("zkdl"));
+  EXPECT_EQ(parsed.urls[1].toString(), QStringLiteral("zkdl:opaque"));
+}
+
+TEST(Application, ActivationIsReportedOncePerChange) {
+  RecordingDelegate delegate;
+  Application& app = Application::shared();
+  app.setActive(false);
+  app.setDelegate(&delegate);
+  int becameActive = 0, resigned = 0;
+  auto a = NotificationCenter::defaultCenter().addObserverForName(ApplicationDidBecomeActiveNotification, &app,
+                                                                  [&](const Notification&) { ++becameActive; });
+  auto r = NotificationCenter::defaultCenter().addObserverForName(ApplicationWillResignActiveNotification, &app,
+                                                                  [&](const Notification&) { ++resigned; });
+  app.setActive(true);
+  app.setActive(true);
+  EXPECT_TRUE(app.isActive());
+  app.setActive(false);
+  app.setDelegate(nullptr);
+  EXPECT_EQ(delegate.calls, (QStringList{"active", "resign"}));
+  EXPECT_EQ(becameActive, 1);
+  EXPECT_EQ(resigned, 1);
+}
+
+TEST(Workspace, OpensOnlyWebAddresses) {
+  QList<QUrl> opened;
+  Workspace::setURLOpener([&](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  const struct {
+    const char* url;
+    bool ok;
+  } cases[] = {
+      {"https://store.example.jp/book?id=1", true},
+      {"http://example.com", true},
+      {"mailto:help@example.com", true},
+      {"file:///etc/passwd", false},
+      {"zkdl://get", false},
+      {"javascript:alert(1)", false},
+      {"https://", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Workspace::openURL(QUrl(QString::fromUtf8(c.url))), c.ok) << c.url;
+  Workspace::setURLOpener(nullptr);
+  EXPECT_EQ(opened.size(), 3);
+}
+
+TEST(Workspace, DesktopEntryOpensBooksAndLinks) {
+  QString error;
+  const QString exe = QStringLiteral("/opt/my books/$zk\"reader");
+  ASSERT_TRUE(installDesktopEntry(exe, &error)) << error.toStdString();
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  QFile entry(data + "/applications/zkreader.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my books/\\\\$zk\\\\\"reader\" %U"))) << text.toStdString();
+  for (const char* type : {"application/x-zknx", "application/x-zknqx", "application/x-zknpre", "application/x-zkn",
+                           "application/epub+zip", "application/x-zkdl", "x-scheme-handler/zkdl"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(type) + u';')) << type;
+  EXPECT_TRUE(QFile::exists(data + "/mime/packages/zkreader-mime.xml"));
+}
+
+TEST(Sound, EveryPlayEndsExactlyOnce) {
+  Sound missing(QStringLiteral("/no/such/sound.wav"));
+  EXPECT_FALSE(missing.play());
+
+  const QString path = Bundle::mainBundle().pathForResource(QStringLiteral("pageturn_paper"), QStringLiteral("wav"));
+  ASSERT_FALSE(path.isEmpty());
+  Sound sound(path);
+  QList<bool> ends;
+  int notes = 0;
+  sound.setEndHandler([&](bool finished) { ends << finished; });
+  auto observer = NotificationCenter::defaultCenter().addObserverForName(SoundDidEndNotification, &sound,
+                                                                         [&](const Notification&) { ++notes; });
+  ASSERT_TRUE(sound.play());
+  EXPECT_TRUE(ends.isEmpty());  // never before play() returned
+  // With or without an audio device the play ends by itself.
+  EXPECT_TRUE(spinUntil([&] { return !ends.isEmpty(); }, 40000));
+  spinUntil([] { return false; }, 300);
+  EXPECT_EQ(ends.size(), 1);
+  EXPECT_EQ(notes, 1);
+
+  // stop() reports its end at once, and nothing follows it.
+  ends.clear();
+  ASSERT_TRUE(sound.play());
+  sound.stop();
+  EXPECT_EQ(ends, QList<bool>{false});
+  spinUntil([] { return false; }, 500);
+  EXPECT_EQ(ends.size(), 1);
+  EXPECT_FALSE(sound.isPlaying());
+}
+
+TEST(Application, ModalRunsNestStopWithTheirCodesAndKeepTimersRunning) {
+  Application& app = Application::shared();
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(5);
+  int inner = 0;
+  const int outer = app.runModal([&] {
+    EXPECT_EQ(app.modalDepth(), 1);
+    QTimer::singleShot(30, [&] {
+      inner = app.runModal([&] {
+        EXPECT_EQ(app.modalDepth(), 2);
+        QTimer::singleShot(30, [&] { app.stopModalWithCode(1001); });
+      });
+      // The inner stop did not end the outer run.
+      EXPECT_EQ(app.modalDepth(), 1);
+      QTimer::singleShot(10, [&] { app.stopModalWithCode(1000); });
+    });
+  });
+  EXPECT_EQ(inner, 1001);
+  EXPECT_EQ(outer, 1000);
+  EXPECT_EQ(app.modalDepth(), 0);
+  EXPECT_GE(ticks, 5);  // the timer fired inside the runs
+
+  // Stopped before the run began: it ends at once; a stop without a run is ignored.
+  EXPECT_EQ(app.runModal([&] { app.abortModal(); }), ModalResponseAbort);
+  app.stopModal();
+  EXPECT_EQ(app.modalDepth(), 0);
+}

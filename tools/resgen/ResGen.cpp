@@ -1,0 +1,213 @@
+// Writes the built-in bookmark ribbons, the seasonal splash pictures and the
+// page-turn sounds. Everything is drawn from fixed numbers and a fixed seed,
+// so a run gives the same files again.
+//
+//   resgen <resources directory>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+bool save(const QImage& image, const QString& path) {
+  if (!image.save(path, "PNG")) {
+    std::fprintf(stderr, "resgen: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+// A ribbon hanging from the top edge with a swallow-tail notch.
+QImage ribbon(QColor colour) {
+  const int w = 28, h = 84;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.moveTo(2, 0);
+  path.lineTo(w - 2, 0);
+  path.lineTo(w - 2, h - 1);
+  path.lineTo(w / 2.0, h - 14);
+  path.lineTo(2, h - 1);
+  path.closeSubpath();
+  QLinearGradient fill(0, 0, w, 0);
+  fill.setColorAt(0, colour.darker(125));
+  fill.setColorAt(0.45, colour.lighter(115));
+  fill.setColorAt(1, colour.darker(140));
+  p.fillPath(path, fill);
+  p.setPen(QPen(colour.darker(170), 1));
+  p.drawPath(path);
+  // Stitching along both edges.
+  QPen stitch(QColor(255, 255, 255, 110), 1, Qt::DashLine);
+  p.setPen(stitch);
+  p.drawLine(QPointF(5.5, 2), QPointF(5.5, h - 20));
+  p.drawLine(QPointF(w - 5.5, 2), QPointF(w - 5.5, h - 20));
+  return image;
+}
+
+struct Season {
+  const char* name;
+  QColor top, bottom, accent;
+  int shapes;  // 0 petals, 1 waves, 2 leaves, 3 snow
+};
+
+QImage splash(const Season& s, std::mt19937& rng) {
+  const int w = 500, h = 400;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, h);
+  sky.setColorAt(0, s.top);
+  sky.setColorAt(1, s.bottom);
+  p.fillRect(0, 0, w, h, sky);
+  std::uniform_real_distribution<double> x(0, w), y(0, h - 40), r(3, 9), a(0, 360);
+  p.setPen(Qt::NoPen);
+  switch (s.shapes) {
+    case 0:  // falling petals
+      for (int i = 0; i < 70; ++i) {
+        p.save();
+        p.translate(x(rng), y(rng));
+        p.rotate(a(rng));
+        const double size = r(rng);
+        QColor c = s.accent;
+        c.setAlpha(150 + int(size * 10));
+        p.setBrush(c);
+        p.drawEllipse(QRectF(-size, -size / 2, size * 2, size));
+        p.restore();
+      }
+      break;
+    case 1:  // sun and sea
+      p.setBrush(QColor(255, 244, 200, 230));
+      p.drawEllipse(QPointF(380, 110), 46, 46);
+      for (int band = 0; band < 6; ++band) {
+        QPainterPath wave;
+        const double base = 250 + band * 24;
+        wave.moveTo(0, base);
+        for (int px = 0; px <= w; px += 10)
+          wave.lineTo(px, base + 5 * std::sin((px + band * 37) / 28.0));
+        wave.lineTo(w, h);
+        wave.lineTo(0, h);
+        wave.closeSubpath();
+        QColor c = s.accent.darker(100 + band * 12);
+        c.setAlpha(200);
+        p.setBrush(c);
+        p.drawPath(wave);
+      }
+      break;
+    case 2:  // leaves
+      for (int i = 0; i < 45; ++i) {
+        p.save();
+        p.translate(x(rng), y(rng));
+        p.rotate(a(rng));
+        const double size = r(rng) * 1.6;
+        QPainterPath leaf;
+        leaf.moveTo(0, -size);
+        leaf.quadTo(size, 0, 0, size);
+        leaf.quadTo(-size, 0, 0, -size);
+        QColor c = i % 3 == 0 ? s.accent.lighter(130) : s.accent;
+        c.setAlpha(210);
+        p.setBrush(c);
+        p.drawPath(leaf);
+        p.restore();
+      }
+      break;
+    default:  // snow
+      for (int i = 0; i < 140; ++i) {
+        const double size = r(rng) / 3;
+        p.setBrush(QColor(255, 255, 255, 120 + int(size * 30)));
+        p.drawEllipse(QPointF(x(rng), y(rng)), size, size);
+      }
+      break;
+  }
+  // A band that the copyright line sits on.
+  p.fillRect(0, h - 24, w, 24, QColor(255, 255, 255, 150));
+  return image;
+}
+
+// A short paper rustle: filtered noise under a quick rise and a longer fall.
+bool sound(const QString& path, double seconds, double brightness, unsigned seed) {
+  const int rate = 22050;
+  const int frames = int(seconds * rate);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  std::vector<int16_t> samples(frames);
+  double low = 0;
+  for (int i = 0; i < frames; ++i) {
+    const double t = double(i) / frames;
+    const double envelope = t < 0.08 ? t / 0.08 : std::pow(1 - (t - 0.08) / 0.92, 2.2);
+    low += brightness * (noise(rng) - low);
+    samples[i] = int16_t(std::lround(low * envelope * 0.6 * 32767));
+  }
+  QByteArray data;
+  auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) data.append(char((v >> (8 * k)) & 0xFF)); };
+  auto u16 = [&](uint16_t v) { data.append(char(v & 0xFF)); data.append(char(v >> 8)); };
+  const uint32_t bytes = uint32_t(frames * 2);
+  data.append("RIFF");
+  u32(36 + bytes);
+  data.append("WAVEfmt ");
+  u32(16);
+  u16(1);          // PCM
+  u16(1);          // mono
+  u32(rate);
+  u32(rate * 2);   // byte rate
+  u16(2);          // block align
+  u16(16);         // bits
+  data.append("data");
+  u32(bytes);
+  data.append(reinterpret_cast<const char*>(samples.data()), qsizetype(bytes));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+    std::fprintf(stderr, "resgen: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: resgen <resources directory>\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QDir dir(QString::fromLocal8Bit(argv[1]));
+  if (!dir.exists()) {
+    std::fprintf(stderr, "resgen: no directory %s\n", argv[1]);
+    return 1;
+  }
+  bool ok = true;
+  const QColor ribbons[] = {{196, 32, 44}, {214, 96, 24}, {222, 178, 36}, {64, 140, 60},  {30, 120, 150}, {40, 72, 160},
+                            {110, 56, 150}, {200, 80, 140}, {120, 84, 50},  {90, 96, 104}, {24, 24, 28},  {176, 20, 60}};
+  for (int i = 0; i < 12; ++i)
+    ok &= save(ribbon(ribbons[i]), dir.filePath(QStringLiteral("bookmark_%1.png").arg(i + 1, 2, 10, QLatin1Char('0'))));
+
+  const Season seasons[] = {
+      {"spring", {252, 236, 240}, {236, 246, 228}, {240, 160, 184}, 0},
+      {"summer", {120, 196, 240}, {214, 240, 252}, {40, 120, 190}, 1},
+      {"autumn", {250, 226, 190}, {236, 200, 160}, {196, 70, 30}, 2},
+      {"winter", {64, 88, 130}, {168, 186, 210}, {255, 255, 255}, 3},
+  };
+  std::mt19937 rng(20161108);
+  for (const Season& s : seasons)
+    ok &= save(splash(s, rng), dir.filePath(QStringLiteral("splash_%1.png").arg(QLatin1String(s.name))));
+
+  ok &= sound(dir.filePath(QStringLiteral("pageturn_paper.wav")), 0.35, 0.55, 7);
+  ok &= sound(dir.filePath(QStringLiteral("pageturn_soft.wav")), 0.5, 0.2, 11);
+  return ok ? 0 : 1;
+}
