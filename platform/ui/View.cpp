@@ -451,14 +451,14 @@ Rect View::convertRectToBacking(const Rect& r) const {
 View* View::hitTest(Point point) {
   if (hidden_) return nullptr;
   const bool superFlipped = superview_ && superview_->isFlipped();
-  if (!frame_.containsPoint(point, superFlipped)) return nullptr;
+  if (!mouseInRect(point, frame_, superFlipped)) return nullptr;
   const Point local = fromSuper(this, point);
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
     if (View* hit = (*it)->hitTest(local)) return hit;
   return this;
 }
 
-bool View::isMousePoint(Point p, const Rect& r) const { return r.containsPoint(p, isFlipped()); }
+bool View::isMousePoint(Point p, const Rect& r) const { return mouseInRect(p, r, isFlipped()); }
 
 View* View::viewWithTag(qint64 t) {
   if (tag() == t) return this;

@@ -38,6 +38,17 @@ enum class WindowOrderingMode { Below = -1, Out = 0, Above = 1 };
 
 inline constexpr double ViewNoIntrinsicMetric = -1;
 
+// Whether the mouse at `point` is in `rect`, as the platform tests it: the
+// left edge and the edge at the top of the screen are inside, the right edge
+// and the edge at the bottom of the screen outside (a location names the
+// pixel below and right of it). Unflipped: minY < y <= maxY; flipped:
+// minY <= y < maxY.
+inline bool mouseInRect(Point point, const Rect& rect, bool flipped) {
+  if (!(point.x >= rect.minX() && point.x < rect.maxX())) return false;
+  return flipped ? (point.y >= rect.minY() && point.y < rect.maxY())
+                 : (point.y > rect.minY() && point.y <= rect.maxY());
+}
+
 // Answers the text of a tool-tip rectangle when it is about to show.
 class ToolTipOwner {
 public:

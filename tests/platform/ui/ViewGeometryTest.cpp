@@ -174,7 +174,8 @@ TEST_F(ConversionTest, VisibleRectIsClippedBySuperviews) {
 TEST_F(ConversionTest, HitTestFindsFrontMostVisibleView) {
   // Points for hitTest are in the superview's (here: window) coordinates.
   EXPECT_EQ(content->hitTest({60, 90}), b);
-  EXPECT_EQ(content->hitTest({60, 100}), a);  // b's top edge lies outside it
+  EXPECT_EQ(content->hitTest({60, 100}), b);  // b's top edge is inside it...
+  EXPECT_EQ(content->hitTest({60, 70}), a);   // ...its bottom edge is not
   EXPECT_EQ(content->hitTest({55, 65}), a);
   EXPECT_EQ(content->hitTest({215, 75}), d);
   EXPECT_EQ(content->hitTest({390, 290}), content);
@@ -197,13 +198,32 @@ TEST_F(ConversionTest, HitTestFindsFrontMostVisibleView) {
 }
 
 TEST_F(ConversionTest, HitTestEdgesFollowFlippedness) {
-  // Unflipped superview: bottom edge inside, top edge outside.
-  EXPECT_EQ(a->hitTest({50, 60}), a);
-  EXPECT_EQ(a->hitTest({50, 140}), nullptr);
+  // As the platform tests the mouse: the edge at the top of the screen and
+  // the left edge are inside, the bottom and right edges outside.
+  EXPECT_EQ(a->hitTest({50, 60}), nullptr);
+  EXPECT_EQ(a->hitTest({50, 140}), a);
   EXPECT_EQ(a->hitTest({150, 100}), nullptr);
-  // d lies in the flipped c: its min-y edge (the top on screen) is outside.
-  EXPECT_EQ(d->hitTest({10, 10}), nullptr);
-  EXPECT_EQ(d->hitTest({10, 30}), d);
+  EXPECT_EQ(a->hitTest({50, 100}), a);
+  // d lies in the flipped c: its min-y edge is the top on screen, inside.
+  EXPECT_EQ(d->hitTest({10, 10}), d);
+  EXPECT_EQ(d->hitTest({10, 30}), nullptr);
+  EXPECT_TRUE(d->isMousePoint({0, 20}, d->bounds()));  // d itself is unflipped
+  EXPECT_FALSE(d->isMousePoint({0, 0}, d->bounds()));
+  EXPECT_TRUE(c->isMousePoint({0, 0}, c->bounds()));
+  EXPECT_FALSE(c->isMousePoint({0, 100}, c->bounds()));
+}
+
+TEST(ViewHitTestQt, TopAndBottomPixelRowsOfAWindowHitItsViews) {
+  // Qt's row 0 is the top pixel row: in y-up points its location is the
+  // top edge, which must still be inside; the last row is 1 above the bottom.
+  Window w(Rect{0, 0, 100, 50});
+  auto* full = new View(Rect{0, 0, 100, 50});
+  w.contentView()->addSubview(full);
+  for (int row : {0, 49}) {
+    SCOPED_TRACE(row);
+    const Point p = w.contentView()->viewPointFromQtPoint(QPointF(10, row));
+    EXPECT_EQ(w.contentView()->hitTest(p), full);
+  }
 }
 
 TEST(ViewHierarchy, OrderOwnershipAndQtStacking) {
