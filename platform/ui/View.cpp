@@ -168,7 +168,7 @@ void View::addSubview(View* view, WindowOrderingMode place, View* relativeTo) {
   if (view->superview_ == this) {
     // Only the order changes.
     subviews_.insert(subviews_.begin() + long(index), view);
-    restackQtChildren();
+    restackQtChild(view);
     return;
   }
   insertSubviewAt(view, index);
@@ -182,7 +182,7 @@ void View::insertSubviewAt(View* view, size_t index) {
     subviews_.erase(it);
     if (index > at) --index;
     subviews_.insert(subviews_.begin() + long(std::min(index, subviews_.size())), view);
-    restackQtChildren();
+    restackQtChild(view);
     return;
   }
   if (View* old = view->superview_) {
@@ -199,7 +199,7 @@ void View::insertSubviewAt(View* view, size_t index) {
   view->window_ = nullptr;
   view->syncQtGeometry();
   if (!view->hidden_) view->QWidget::setVisible(true);
-  restackQtChildren();
+  restackQtChild(view);
   if (layer_) view->giveLayersToSubtree();
   didAddSubview(view);
   view->viewDidMoveToSuperview();
@@ -207,8 +207,13 @@ void View::insertSubviewAt(View* view, size_t index) {
   if (Window* w = window()) w->invalidateCursorRectsForView(view);
 }
 
-void View::restackQtChildren() {
-  for (View* s : subviews_) s->raise();
+void View::restackQtChild(View* view) {
+  // Only the moved view changes its place among the Qt children: restacking
+  // all of them would make adding n subviews cost n^2 raises.
+  auto it = std::find(subviews_.begin(), subviews_.end(), view);
+  if (it == subviews_.end()) return;
+  if (it + 1 == subviews_.end()) view->raise();
+  else view->stackUnder(*(it + 1));
 }
 
 std::unique_ptr<View> View::removeFromSuperview() {

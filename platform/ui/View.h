@@ -266,7 +266,7 @@ private:
   friend class Window;
   void syncQtGeometry();
   void insertSubviewAt(View* view, size_t index);
-  void restackQtChildren();
+  void restackQtChild(View* view);
   void updateLayerGeometry();
   void giveLayersToSubtree();
   // What animations of the backing layer show: an offset of the widget from

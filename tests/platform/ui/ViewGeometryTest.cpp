@@ -439,3 +439,23 @@ TEST(LayoutPasses, UpdateConstraintsLeavesFirstThenLayoutTopDownOncePerRequest) 
   EXPECT_EQ(passLog, std::vector<std::string>{"layout mid"});
   passLog.clear();
 }
+
+TEST(ViewHierarchy, QtStackingFollowsSubviewOrder) {
+  View root(Rect{0, 0, 100, 100});
+  std::vector<View*> v;
+  for (int i = 0; i < 4; ++i) {
+    v.push_back(new View(Rect{0, 0, 10, 10}));
+    root.addSubview(v.back());
+  }
+  root.addSubview(v[3], WindowOrderingMode::Below, v[1]);
+  root.addSubview(v[0], WindowOrderingMode::Above, v[2]);
+  root.addSubview(v[1]);
+  auto qtOrder = [&] {
+    std::vector<View*> order;
+    for (QObject* o : root.children())
+      if (auto* view = qobject_cast<View*>(o)) order.push_back(view);
+    return order;
+  };
+  EXPECT_EQ(root.subviews(), (std::vector<View*>{v[3], v[2], v[0], v[1]}));
+  EXPECT_EQ(qtOrder(), root.subviews());
+}
