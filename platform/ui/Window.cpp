@@ -195,6 +195,7 @@ void Window::updateTracking(const Event& e, bool dragging) {
   std::vector<Change> changes;
   std::vector<std::shared_ptr<TrackingArea>> moved;
   for (View* v : views) {
+    if (v->trackingAreas().empty()) continue;
     const Point p = v->convertPointFromView(e.locationInWindow(), nullptr);
     for (const auto& area : v->trackingAreas()) {
       const uint64_t o = area->options();
@@ -272,6 +273,7 @@ void Window::updateCursor(Point p) {
   // Front-most views come last in the walk.
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     View* v = *it;
+    if (v->cursorRects().empty()) continue;
     const Point local = v->convertPointFromView(p, nullptr);
     const Rect visible = v->visibleRect();
     for (auto cr = v->cursorRects().rbegin(); cr != v->cursorRects().rend(); ++cr) {
