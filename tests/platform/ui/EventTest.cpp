@@ -373,7 +373,11 @@ TEST_F(WindowEvents, KeysGoToTheFirstResponderAndCommandsUpTheChain) {
   window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::Return));
   window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::X));
   window->sendEvent(Event::keyEvent(EventType::KeyUp, KeyCode::X));
-  ASSERT_EQ(a->keys.size(), 4u);
+  // Unbound function keys and Command-keys are not typed.
+  window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::F5));
+  window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::Home, ModifierFlag::Shift));
+  window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::C, ModifierFlag::Command));
+  ASSERT_EQ(a->keys.size(), 7u);
   EXPECT_EQ(a->keys[3].type(), EventType::KeyUp);
   EXPECT_EQ(a->performed, std::vector<Selector>{"moveRight:"});
   EXPECT_EQ(afterWindow.count, 1);  // view -> superview -> window -> what follows
