@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
 
@@ -747,4 +750,38 @@ TEST(WindowlessEvents, QtMouseEventsReachViewsOutsideAWindow) {
   EXPECT_EQ(target->seen[1].type, EventType::LeftMouseDragged);
   EXPECT_EQ(target->seen[2].type, EventType::LeftMouseUp);
   EXPECT_TRUE(other->seen.empty());
+}
+
+namespace {
+class SelfRemovingView : public View {
+public:
+  using View::View;
+  void mouseUp(const Event&) override { removeFromSuperview(); }  // dropped: destroyed here
+};
+}  // namespace
+
+TEST(EventLifetime, AViewMayDestroyItselfInItsMouseUp) {
+  // As a button's action that closes what holds the button.
+  Window w(Rect{0, 0, 100, 100});
+  QPointer<View> v = new SelfRemovingView(Rect{0, 0, 50, 50});
+  w.contentView()->addSubview(v.data());
+  w.contentView()->show();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 60), QPointF(10, 60), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(v.data(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 60), QPointF(10, 60), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(v.data(), &release);
+  EXPECT_TRUE(v.isNull());
+  EXPECT_TRUE(w.contentView()->subviews().empty());
+
+  // The same through the window system's path, as a real click arrives.
+  QPointer<View> again = new SelfRemovingView(Rect{0, 0, 50, 50});
+  w.contentView()->addSubview(again.data());
+  QWindow* handle = w.contentView()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(10, 60));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(again.isNull());
+  w.contentView()->hide();
 }
