@@ -785,3 +785,26 @@ TEST(EventLifetime, AViewMayDestroyItselfInItsMouseUp) {
   EXPECT_TRUE(again.isNull());
   w.contentView()->hide();
 }
+
+TEST(WindowSystemPath, MovesThroughTheWindowReachTrackingAreasAndCursorRects) {
+  Window w(Rect{0, 0, 100, 100});
+  auto* v = new RecordingView(Rect{0, 0, 50, 50});
+  v->addTrackingArea(std::make_shared<TrackingArea>(
+      Rect{}, TrackingAreaOption::MouseEnteredAndExited | TrackingAreaOption::ActiveAlways |
+                  TrackingAreaOption::InVisibleRect,
+      v, QVariant("v")));
+  w.contentView()->addSubview(v);
+  w.contentView()->show();
+  QWindow* handle = w.contentView()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  QTest::mouseMove(handle, QPoint(80, 20));  // top right: outside v
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(v->entered.empty());
+  QTest::mouseMove(handle, QPoint(10, 90));  // bottom left: in v
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v->entered, std::vector<QString>{"v"});
+  QTest::mouseMove(handle, QPoint(90, 90));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v->exited, std::vector<QString>{"v"});
+  w.contentView()->hide();
+}
