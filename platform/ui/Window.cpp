@@ -22,6 +22,13 @@ void collectViews(View* v, std::vector<View*>& out) {
   out.push_back(v);
   for (View* s : v->subviews()) collectViews(s, out);
 }
+
+// Hidden views included: they are the ones leaving.
+void resetTracking(View* v, int depth) {
+  if (!v || depth > 1000) return;
+  for (const auto& area : v->trackingAreas()) area->setInside(false);
+  for (View* s : v->subviews()) resetTracking(s, depth + 1);
+}
 }  // namespace
 
 Window::Window(const Rect& frame) : frame_(frame) { setContentView(std::make_unique<View>()); }
@@ -93,6 +100,8 @@ void Window::viewWillLeaveWindow(View* view) {
   if (inside(mouseView_)) mouseView_ = nullptr;
   if (inside(rightMouseView_)) rightMouseView_ = nullptr;
   if (inside(otherMouseView_)) otherMouseView_ = nullptr;
+  // Its tracking areas start outside again when it comes back.
+  resetTracking(view, 0);
   cursorRectsValid_ = false;
 }
 

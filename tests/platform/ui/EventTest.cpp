@@ -808,3 +808,20 @@ TEST(WindowSystemPath, MovesThroughTheWindowReachTrackingAreasAndCursorRects) {
   EXPECT_EQ(v->exited, std::vector<QString>{"v"});
   w.contentView()->hide();
 }
+
+TEST_F(WindowEvents, AViewThatLeavesAndComesBackIsEnteredAgain) {
+  a->addTrackingArea(std::make_shared<TrackingArea>(
+      Rect{0, 0, 100, 100}, TrackingAreaOption::MouseEnteredAndExited | TrackingAreaOption::ActiveAlways, a,
+      QVariant("a")));
+  window->sendEvent(mouse(EventType::MouseMoved, {30, 30}));
+  ASSERT_EQ(a->entered.size(), 1u);
+  a->setHidden(true);
+  window->sendEvent(mouse(EventType::MouseMoved, {31, 31}));
+  a->setHidden(false);
+  window->sendEvent(mouse(EventType::MouseMoved, {32, 32}));
+  EXPECT_EQ(a->entered.size(), 2u);
+  std::unique_ptr<View> out = a->removeFromSuperview();
+  window->contentView()->addSubview(out.release());
+  window->sendEvent(mouse(EventType::MouseMoved, {33, 33}));
+  EXPECT_EQ(a->entered.size(), 3u);
+}
