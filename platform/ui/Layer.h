@@ -52,7 +52,7 @@ enum class ContentsGravity {
   BottomRight,
 };
 
-// A node of the layer tree (the Core Animation stand-in). Geometry is y-up:
+// A node of the layer tree. Geometry is y-up:
 // `position` is where the anchor point of `bounds` lies in the superlayer,
 // `frame` is derived from bounds, position, anchor point and transform.
 // Layers are shared: make them with `Layer::layer()` or std::make_shared.

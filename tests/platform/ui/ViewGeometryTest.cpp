@@ -1,5 +1,5 @@
 // Frames, flipped views, conversions and autoresizing, checked against the
-// numbers AppKit gives and, where Qt can tell, against Qt's own mapping.
+// platform's numbers and, where Qt can tell, against Qt's own mapping.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
