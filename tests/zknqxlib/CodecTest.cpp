@@ -235,6 +235,9 @@ TEST(JpegPage, RefusesBadHeadersAndStreams) {
       break;
     }
   EXPECT_EQ(DecodeJpeg(huge, out), JPEG_PAGE_BAD_DATA) << "65535 x 65535 frame";
+  // Four output components (CMYK) are not a page bitmap.
+  EXPECT_EQ(DecodeJpeg(MakeJpegPage(TestPattern(8, 8, 4)), out), JPEG_PAGE_BAD_DATA) << "CMYK";
+  EXPECT_EQ(out.GetSize(), 0u);
 }
 
 Bytes Pattern(size_t n, uint32_t seed) {

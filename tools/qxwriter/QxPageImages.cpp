@@ -94,7 +94,7 @@ Bytes EncodeJpeg(const RgbImage& image, int quality) {
   cinfo.image_width = image.width;
   cinfo.image_height = image.height;
   cinfo.input_components = image.components;
-  cinfo.in_color_space = image.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.in_color_space = image.components == 1 ? JCS_GRAYSCALE : image.components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);

@@ -12,7 +12,7 @@ namespace qxwriter {
 
 using Bytes = std::vector<uint8_t>;
 
-// Rows top to bottom, tightly packed; components 1 (grey) or 3 (RGB).
+// Rows top to bottom, tightly packed; components 1 (grey), 3 (RGB) or 4 (CMYK).
 struct RgbImage {
   uint32_t width = 0;
   uint32_t height = 0;

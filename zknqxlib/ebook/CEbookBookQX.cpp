@@ -8,6 +8,7 @@
 
 #include "zknqxlib/ebook/EbookBytes.h"
 #include "zknqxlib/ebook/EbookPageCodecs.h"
+#include "zknqxlib/ebook/hvq/HvqDecoder.h"
 
 namespace {
 
@@ -159,8 +160,11 @@ void CEbookBookQX::Close() {
 }
 
 int32_t CEbookBookQX::Open(const char* path, const char* directory) {
+  // The arguments may be this reader's own path and directory, which the
+  // reset at the start of opening releases.
+  const std::string pathCopy = path ? path : "", directoryCopy = directory ? directory : "";
   try {
-    OpenImpl(path, directory);
+    OpenImpl(path ? pathCopy.c_str() : nullptr, directory ? directoryCopy.c_str() : nullptr);
     return RESULT_OK;
   } catch (RESULT code) {
     Close();
@@ -170,6 +174,8 @@ int32_t CEbookBookQX::Open(const char* path, const char* directory) {
 
 void CEbookBookQX::OpenImpl(const char* path, const char* directory) {
   Close();
+  // A body file left open would still read the previous book.
+  CloseBodyFile();
   m_runLengthFlag = 1;
   m_lastWidth = m_lastHeight = 0;
   m_decodeMask = -1;
@@ -462,7 +468,8 @@ CEbookBookInfo CEbookBookQX::GetBookInfo() const {
 void CEbookBookQX::GetBookID(char out[128]) const {
   std::memset(out, 0, 128);
   if (!m_stHdrInfo.header) return;
-  uint32_t limit = std::min<uint32_t>(128, m_headerLength - 20);
+  // Always NUL-terminated for the caller.
+  uint32_t limit = std::min<uint32_t>(127, m_headerLength - 20);
   for (uint32_t i = 0; i < limit && m_stHdrInfo.header[20 + i]; ++i) out[i] = char(m_stHdrInfo.header[20 + i]);
 }
 
@@ -550,9 +557,13 @@ void CEbookBookQX::DecodeImage(const uint8_t* image, uint32_t length, CEbookBuff
     return;
   }
   switch (kind) {
-    case KIND_HVQ:
-      // The HVQ codec is not part of this library yet.
-      throw RESULT_MALFORMED;
+    case KIND_HVQ: {
+      std::vector<uint8_t> bitmap;
+      if (DecodeHvqPage(image, size_t(length), bitmap) != 0 || bitmap.size() > 0xFFFFFFFFu)
+        throw RESULT_MALFORMED;
+      out.Assign(bitmap.data(), uint32_t(bitmap.size()));
+      break;
+    }
     case KIND_CAB:
       if (!ExtractFirstFile(image, length, m_decodeWork)) throw RESULT_NOT_FOUND;
       if (!DecodeRunLengthBitmap(m_decodeWork.GetData(), m_decodeWork.GetSize(), out, m_runLengthFlag != 0))
@@ -633,6 +644,9 @@ const CEbookBuffer& CEbookBookQX::GetPageJumps(int64_t index) {
   CEbookBuffer records;
   if (bytes) {
     if (!IsExt()) {
+      // Records not yet in a partly written file: not cached, so that a later
+      // SetPageJumps from the downloaded item can fill them.
+      if (page.jumps.IsEmpty()) return m_empty;
       records = page.jumps;
     } else {
       try {
@@ -649,9 +663,10 @@ const CEbookBuffer& CEbookBookQX::SetPageJumps(int64_t index, const uint8_t* ite
   ScopedLock lock(m_mutex);
   if (!item || !length || index < 0 || uint64_t(index) >= m_pages.size()) return m_empty;
   const uint32_t bytes = 10u * uint32_t(GetPageJumpCount(uint32_t(index)));
-  if (!bytes || bytes > length) return m_empty;
+  if (!bytes) return m_empty;
   auto cached = m_jumpCache.find(uint32_t(index));
   if (cached != m_jumpCache.end()) return cached->second;
+  if (bytes > length) return m_empty;
   CEbookBuffer records;
   records.Assign(item, bytes);
   return m_jumpCache.emplace(uint32_t(index), std::move(records)).first->second;
