@@ -183,6 +183,7 @@ void Layer::display() {
   const double pw = std::ceil(bounds_.width() * s), ph = std::ceil(bounds_.height() * s);
   // Refuse absurd backing stores instead of failing an allocation.
   if (!(pw >= 1 && ph >= 1) || pw > 16384 || ph > 16384 || pw * ph > 64.0 * 1024 * 1024) {
+    if (!delegate_) return;  // keeps a given image, as below
     contents_ = Image();
     changed();
     return;
@@ -195,14 +196,19 @@ void Layer::display() {
     GraphicsContext ctx(qp, ph, false);
     ctx.scaleCTM(s, s);
     ctx.translateCTM(-bounds_.minX(), -bounds_.minY());
+    drewNothing_ = false;
     drawInContext(ctx);
   }
+  // A layer with nothing to draw with (no delegate, no drawing of its own)
+  // keeps the contents image it was given.
+  if (drewNothing_) return;
   contents_ = Image(std::move(img));
   changed();
 }
 
 void Layer::drawInContext(GraphicsContext& context) {
   if (delegate_) delegate_->drawLayer(this, context);
+  else drewNothing_ = true;
 }
 
 // --- layout ----------------------------------------------------------------
