@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "library/ZKNLibraryEnvironment.h"
 #include "platform/core/Strings.h"
 
 ZKNVersionValue::ZKNVersionValue(const QString& text) {
@@ -17,4 +18,8 @@ int ZKNVersionValue::versionCompare(const ZKNVersionValue& other) const {
     if (mine > theirs) return 1;
   }
   return 0;
+}
+
+std::shared_ptr<ZKNVersionValue> ZKNVersionValue::versionFromBundle() {
+  return versionWithString(ZKNLibraryEnvironment::current().fourComponentsBundleVersion());
 }

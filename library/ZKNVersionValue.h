@@ -12,6 +12,8 @@ public:
   static std::shared_ptr<ZKNVersionValue> versionWithString(const QString& text) {
     return std::make_shared<ZKNVersionValue>(text);
   }
+  // The application's own version.
+  static std::shared_ptr<ZKNVersionValue> versionFromBundle();
 
   // 0 for any index outside 0..3.
   quint64 valueAtIndex(qint64 index) const { return index >= 0 && index < 4 ? values_[size_t(index)] : 0; }

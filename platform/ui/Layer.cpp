@@ -489,13 +489,15 @@ void Layer::renderSelf(QPainter& p, double now, const std::function<void(QPainte
   p.restore();
 
   if (borderWidth_ > 0 && borderColor_.alpha > 0) {
-    const double in = borderWidth_ / 2;
+    // The ring inside the bounds, filled: a stroke leaves the square
+    // corners partly uncovered.
+    const double w = std::min({borderWidth_, rb.width() / 2, rb.height() / 2});
+    const double r = std::max(0.0, radius - w);
     QPainterPath border;
-    const double r = std::max(0.0, radius - in);
-    border.addRoundedRect(rb.adjusted(in, in, -in, -in), r, r);
-    QPen pen(qcolor(borderColor_), borderWidth_);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.strokePath(border, pen);
+    border.addRoundedRect(rb, radius, radius);
+    border.addRoundedRect(rb.adjusted(w, w, -w, -w), r, r);
+    border.setFillRule(Qt::OddEvenFill);
+    p.fillPath(border, qcolor(borderColor_));
   }
 }
 

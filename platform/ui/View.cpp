@@ -488,11 +488,20 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool v) {
   if (superview_) superview_->setNeedsLayout();
 }
 
+namespace {
+// The views that place a constraint's items: an ancestor may hold it.
+void layoutItemsOf(const LayoutConstraint& c) {
+  for (View* item : {c.firstItem(), c.secondItem()})
+    if (item && item->superview()) item->superview()->setNeedsLayout();
+}
+}  // namespace
+
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& c) {
   if (!c || std::find(constraints_.begin(), constraints_.end(), c) != constraints_.end()) return;
   constraints_.push_back(c);
   setNeedsLayout();
   if (superview_) superview_->setNeedsLayout();
+  layoutItemsOf(*c);
 }
 
 void View::addConstraints(const LayoutConstraintList& list) {
@@ -505,6 +514,7 @@ void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& c) {
   if (n == constraints_.size()) return;
   setNeedsLayout();
   if (superview_) superview_->setNeedsLayout();
+  if (c) layoutItemsOf(*c);
 }
 
 void View::removeConstraints(const LayoutConstraintList& list) {
@@ -562,9 +572,25 @@ void layoutPass(View* v, int depth) {
 }
 }  // namespace
 
+namespace {
+bool subtreeNeedsUpdateConstraints(const View* v, int depth) {
+  if (v->needsUpdateConstraints()) return true;
+  if (depth > 1000) return false;
+  for (const View* s : v->subviews())
+    if (subtreeNeedsUpdateConstraints(s, depth + 1)) return true;
+  return false;
+}
+}  // namespace
+
 void View::layoutSubtreeIfNeeded() {
-  updateConstraintsForSubtreeIfNeeded();
-  layoutPass(this, 0);
+  // A layout that marks constraints for update (a view that rebuilds them
+  // when its frame changes) is followed by another round, as the window's
+  // layout loop does; a few rounds settle every layout of ours.
+  for (int round = 0; round < 8; ++round) {
+    updateConstraintsForSubtreeIfNeeded();
+    layoutPass(this, 0);
+    if (!subtreeNeedsUpdateConstraints(this, 0)) break;
+  }
 }
 
 void View::invalidateIntrinsicContentSize() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "LibraryFixtures.h"
 #include "library/ZKNCondition.h"
+#include "library/ZKNLibraryEnvironment.h"
 #include "library/ZKNVersionValue.h"
+
+#include "foundation/ZKNUtilityAdditions.h"
 
 namespace {
 const QString kDecl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -173,4 +177,22 @@ TEST(VersionValue, ReadsAndCompares) {
   EXPECT_EQ(v("1.2.3.4").valueAtIndex(4), 0u);
   EXPECT_EQ(v("1.2.3.4").valueAtIndex(-1), 0u);
   EXPECT_EQ(v("1.2.3.4").valueAtIndex(3), 4u);
+}
+
+TEST(VersionValue, FromTheApplicationVersion) {
+  // The build's own version, read as any other version text.
+  const QString own = ZKNBundleAdditions::fourComponentsBundleVersion();
+  EXPECT_EQ(own.count(QLatin1Char('.')), 3);
+  EXPECT_EQ(ZKNVersionValue::versionFromBundle()->versionCompare(ZKNVersionValue(own)), 0);
+
+  class Versioned : public ZKNLibraryEnvironment {
+  public:
+    QString fourComponentsBundleVersion() const override { return QStringLiteral("3.0.5.0"); }
+  };
+  ZKNLibraryEnvironment::setCurrent(std::make_shared<Versioned>());
+  auto v = ZKNVersionValue::versionFromBundle();
+  EXPECT_EQ(v->valueAtIndex(0), 3u);
+  EXPECT_EQ(v->valueAtIndex(2), 5u);
+  EXPECT_EQ(v->versionCompare(ZKNVersionValue(QStringLiteral("3.0.4.9"))), 1);
+  libtest::useKeyTexts();
 }
