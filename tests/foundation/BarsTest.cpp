@@ -187,12 +187,12 @@ TEST(ZKUtilitiesOutlineView, TabGoesToTheDelegateAndNoFurther) {
   EXPECT_EQ(asking.asked, 1);
   outline.setDelegate(nullptr);
   outline.keyDown(tab);
-  const int before = next.keys;
-  outline.keyDown(letter);
-  outline.keyDown(none);
-  // Other keys take the outline view's own way, which may hand them up.
-  EXPECT_GE(next.keys, before);
+  EXPECT_EQ(next.keys, 0);  // Tab never travelled on
+  // Other keys, and a key without characters, take the outline view's own
+  // way, which hands keys it does not use up the chain.
   outline.setDelegate(&asking);
   outline.keyDown(letter);
+  outline.keyDown(none);
+  EXPECT_EQ(next.keys, 2);
   EXPECT_EQ(asking.asked, 1);
 }
