@@ -292,3 +292,47 @@ TEST(ZKTextButton, ClickNeedsEnabledAndARelease) {
   zktest::press(w, EventType::LeftMouseUp, {150, 80});
   EXPECT_EQ(target.log.size(), 1);
 }
+
+TEST(ZKTextButton, PlainTextTakesTheColourOfItsState) {
+  ZKTextButton button(Rect{0, 0, 120, 40});
+  button.setMode(2);
+  button.setText("Read");
+  button.setTextColor(Color::rgb(1, 0, 0));
+  button.setDisabledTextColor(Color::rgb(0, 0.8, 0));
+  auto inks = [&button] {
+    BitmapContext ctx(120, 40);
+    button.drawRect(button.bounds(), ctx);
+    int red = 0, green = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const uint32_t p = ctx.pixelRGBA(x, y);
+        const int r = p >> 24, g = (p >> 16) & 0xFF;
+        if (r > 100 && g < 40) ++red;
+        if (g > 80 && r < 40) ++green;
+      }
+    return std::pair{red, green};
+  };
+  auto [redOff, greenOff] = inks();  // not enabled yet
+  EXPECT_EQ(redOff, 0);
+  EXPECT_GT(greenOff, 0);
+  button.setEnabled(true);
+  auto [redOn, greenOn] = inks();
+  EXPECT_GT(redOn, 0);
+  EXPECT_EQ(greenOn, 0);
+}
+
+TEST(ZKPopupButton, WithoutARightButtonTheTitleSpansItAndTheImageIsLeftAlone) {
+  ZK_REQUIRE_LAYOUT();
+  View parent(Rect{0, 0, 200, 100});
+  auto* popup = parent.addSubview(std::make_unique<ZKPopupButton>(Rect{0, 0, 120, 24}));
+  popup->setTitle("Sort");
+  popup->setImage(solid(8, 8, Qt::black));
+  parent.layoutSubtreeIfNeeded();
+  EXPECT_EQ(popup->titleLabel()->frame().width(), 120);
+  for (const auto& c : popup->constraints())
+    EXPECT_TRUE(c->firstItem() != popup->imageView() && c->secondItem() != popup->imageView());
+  const size_t count = popup->constraints().size();
+  popup->setNeedsUpdateConstraints();
+  parent.layoutSubtreeIfNeeded();
+  EXPECT_EQ(popup->View::constraints().size(), count);
+}
