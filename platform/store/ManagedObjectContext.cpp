@@ -62,12 +62,12 @@ const ManagedObjectModel* ManagedObjectContext::model() const {
 std::shared_ptr<ManagedObject> ManagedObjectContext::registerObject(const ManagedObjectID& id, Row values) {
   auto object = std::make_shared<ManagedObject>(ManagedObject::Token(), id.entity(), id, std::move(values),
                                                 weak_from_this());
-  // Unchanged objects are held weakly; sweep the expired entries now and then.
-  if (registered_.size() > 1024 && registered_.size() > 2 * (inserted_.size() + updated_.size() + deleted_.size())) {
-    static thread_local size_t sweeps = 0;
-    if (++sweeps % 1024 == 0)
-      for (auto it = registered_.begin(); it != registered_.end();)
-        it = it->second.expired() ? registered_.erase(it) : std::next(it);
+  // Unchanged objects are held weakly; sweep the expired entries whenever the
+  // table has doubled since the last sweep, so registering stays O(1).
+  if (registered_.size() >= sweepAt_) {
+    for (auto it = registered_.begin(); it != registered_.end();)
+      it = it->second.expired() ? registered_.erase(it) : std::next(it);
+    sweepAt_ = std::max<size_t>(1024, 2 * registered_.size());
   }
   registered_[id] = object;
   return object;
@@ -347,7 +347,9 @@ qint64 ManagedObjectContext::countForFetchRequest(const FetchRequest& request, E
   qint64 count = 0;
   const EntityDescription* entity = nullptr;
   if (!runFetch(request, true, true, &rows, &count, &entity, error)) return -1;
-  return count;
+  // As many as the fetch would answer.
+  count = std::max<qint64>(0, count - request.fetchOffset());
+  return request.fetchLimit() > 0 ? std::min(count, request.fetchLimit()) : count;
 }
 
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::insertedObjects() const {
@@ -388,8 +390,15 @@ void ManagedObjectContext::applyFromChild(const std::shared_ptr<ManagedObject>& 
     return;
   }
   if (deleted_.count(id)) return;  // deleted here meanwhile: the delete wins
-  if (!object) object = registerObject(id, child->values_);
-  else object->values_ = child->values_;
+  if (!object) {
+    // A change to a row that is gone by now (deleted and saved meanwhile)
+    // would bring it back as a ghost that no save can write.
+    Row current;
+    if (!child->inserted_ && !visibleSnapshot(id, &current, nullptr)) return;
+    object = registerObject(id, child->values_);
+  } else {
+    object->values_ = child->values_;
+  }
   if (inserted_.count(id) || updated_.count(id)) return;
   if (child->inserted_) {
     object->inserted_ = true;

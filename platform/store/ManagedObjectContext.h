@@ -60,7 +60,8 @@ public:
   std::vector<std::shared_ptr<ManagedObject>> executeFetchRequest(const FetchRequest& request,
                                                                    Error* error = nullptr);
   std::vector<ManagedObjectID> objectIDsForFetchRequest(const FetchRequest& request, Error* error = nullptr);
-  // -1 on error.
+  // The number of objects the fetch would answer (its offset and limit
+  // applied); -1 on error.
   qint64 countForFetchRequest(const FetchRequest& request, Error* error = nullptr);
 
   bool hasChanges() const { return !inserted_.empty() || !updated_.empty() || !deleted_.empty(); }
@@ -122,7 +123,7 @@ private:
   std::shared_ptr<ManagedObjectContext> parent_;
   std::unordered_map<ManagedObjectID, std::weak_ptr<ManagedObject>> registered_;
   std::unordered_map<ManagedObjectID, std::shared_ptr<ManagedObject>> inserted_, updated_, deleted_;
-  int deleting_ = 0;
+  size_t sweepAt_ = 1024;
 };
 
 }  // namespace platform

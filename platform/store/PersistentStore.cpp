@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSet>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
@@ -50,6 +53,14 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
   }
 }
 
+// False when a value cannot be bound (too big for the file, out of memory):
+// the statement must not run with that parameter left NULL.
+bool bindAll(sqlite3_stmt* st, const std::vector<QVariant>& params) {
+  for (size_t i = 0; i < params.size(); ++i)
+    if (bindValue(st, int(i + 1), params[i]) != SQLITE_OK) return false;
+  return true;
+}
+
 QVariant rawColumn(sqlite3_stmt* st, int col) {
   switch (sqlite3_column_type(st, col)) {
     case SQLITE_INTEGER:
@@ -84,11 +95,18 @@ struct Reset {
   }
 };
 
+// Called for every comparison of a sort or an index walk: decodes into
+// stack buffers rather than allocating two strings each time.
 int localizedCollation(void* arg, int n1, const void* s1, int n2, const void* s2) {
   const auto* collator = static_cast<const QCollator*>(arg);
-  const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
-  const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
-  return collator->compare(a, b);
+  auto decode = [](QVarLengthArray<QChar, 256>& buffer, int n, const void* s) {
+    buffer.resize(qsizetype(std::max(n, 0)));  // UTF-16 never needs more units than UTF-8 has bytes
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QChar* end = utf8.appendToBuffer(buffer.data(), QByteArrayView(static_cast<const char*>(s), std::max(n, 0)));
+    return QStringView(buffer.data(), end - buffer.data());
+  };
+  QVarLengthArray<QChar, 256> a, b;
+  return collator->compare(decode(a, n1, s1), decode(b, n2, s2));
 }
 
 QString textArg(sqlite3_value* v) {
@@ -124,7 +142,22 @@ QString rowsJson(const std::vector<qint64>& rows) {
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-QString collationStamp() { return QLocale().name() + QLatin1Char('/') + QString::fromLatin1(qVersion()); }
+// The locale of the localized order. The C locale would compare code points,
+// which sorts "B" before "a"; the root (English) rules stand in for it.
+QLocale collationLocale() {
+  const QLocale system;
+  return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system;
+}
+
+// Names the order the localized indexes were built in: the locale and the
+// order the collator gives a set of probe texts, which changes when the
+// collation rules do.
+QString collationStamp(const QCollator& collator) {
+  QStringList probes = QString::fromUtf8("a A ä b B 1 10 9 - カ ガ か が ｶ 漢 字 ア あ ー Z ß ss").split(QLatin1Char(' '));
+  std::stable_sort(probes.begin(), probes.end(),
+                   [&](const QString& x, const QString& y) { return collator.compare(x, y) < 0; });
+  return collator.locale().name() + QLatin1Char('/') + probes.join(QLatin1Char(','));
+}
 
 }  // namespace
 
@@ -138,6 +171,7 @@ std::shared_ptr<PersistentStore> PersistentStore::open(const QString& path,
   std::shared_ptr<PersistentStore> store(new PersistentStore());
   store->path_ = path;
   store->model_ = std::move(model);
+  store->collator_ = QCollator(collationLocale());
   if (!store->openFile(error)) return nullptr;
   return store;
 }
@@ -195,6 +229,11 @@ bool PersistentStore::openFile(Error* error) {
   // A rollback journal that is deleted at commit: a killed writer leaves a
   // hot journal that the next open rolls back.
   if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=FULL", error)) return false;
+  // Sorted pages and searches walk an index and visit rows out of order; a
+  // page cache of a few megabytes would read most of the file again each time.
+  // Reads go through a mapping; writes still go through the journal.
+  exec("PRAGMA cache_size=-16384", nullptr);
+  exec("PRAGMA mmap_size=268435456", nullptr);
   if (!migrate(error)) return false;
   for (const auto& e : model_->entities()) {
     sqlite3_stmt* st = prepare(QStringLiteral("SELECT max(\"Z_PK\") FROM ") + quoted(e->name()), error);
@@ -320,14 +359,14 @@ bool PersistentStore::migrate(Error* error) {
         sqlite3_step(st) == SQLITE_ROW)
       stamp = rawColumn(st, 0).toString();
     sqlite3_finalize(st);
-    if (stamp != collationStamp()) {
+    if (stamp != collationStamp(collator_)) {
       if (!fresh && !run(QStringLiteral("REINDEX zk_localized")))
         return fail(StoreMigrationError, QStringLiteral("Cannot reindex"));
       st = nullptr;
       if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO \"Z_METADATA\" VALUES ('collation', ?)", -1, &st,
                              nullptr) != SQLITE_OK)
         return fail(StoreMigrationError, QStringLiteral("Cannot write the metadata"));
-      bindValue(st, 1, collationStamp());
+      bindValue(st, 1, collationStamp(collator_));
       const int rc = sqlite3_step(st);
       sqlite3_finalize(st);
       if (rc != SQLITE_DONE) return fail(StoreMigrationError, QStringLiteral("Cannot write the metadata"));
@@ -339,6 +378,33 @@ bool PersistentStore::migrate(Error* error) {
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
     return fail(StoreMigrationError, QStringLiteral("Cannot commit the migration"));
   return true;
+}
+
+void PersistentStore::setMaximumValueLength(qint64 bytes) {
+  // SQLite caps the value at its compiled-in bound.
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(bytes, 1, std::numeric_limits<int>::max())));
+}
+
+bool PersistentStore::verifyIntegrity(Error* error) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+    if (error) *error = sqliteError(StoreOpenError, QStringLiteral("Cannot check the store"));
+    sqlite3_finalize(st);
+    return false;
+  }
+  QStringList problems;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const QString line = rawColumn(st, 0).toString();
+    if (line != QLatin1String("ok")) problems << line;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE && problems.isEmpty()) problems << QString::fromUtf8(sqlite3_errmsg(db_));
+  if (problems.isEmpty()) return true;
+  if (error)
+    *error = Error(StoreErrorDomain, StoreOpenError,
+                   {{LocalizedDescriptionKey, problems.join(QLatin1Char('\n'))}, {QStringLiteral("path"), path_}});
+  return false;
 }
 
 qint64 PersistentStore::allocateRow(const EntityDescription* entity) {
@@ -358,8 +424,31 @@ void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescripti
   out->resize(size_t(entity.storedPropertyCount()));
   const int attributes = int(entity.attributes().size());
   for (int i = 0; i < entity.storedPropertyCount(); ++i) {
-    const QVariant raw = rawColumn(st, first + i);
-    (*out)[size_t(i)] = i < attributes ? normalize(entity.attributes()[size_t(i)].type, raw) : normalizeRow(raw);
+    QVariant& slot = (*out)[size_t(i)];
+    const int col = first + i;
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL) {
+      slot = QVariant();
+      continue;
+    }
+    // The usual case, a value stored as its attribute's type, without the
+    // detour through normalize (a whole-library fetch reads millions).
+    const AttributeType type = i < attributes ? entity.attributes()[size_t(i)].type : AttributeType::Integer64;
+    if (storage == SQLITE_INTEGER && type != AttributeType::Double && type != AttributeType::String &&
+        type != AttributeType::Binary) {
+      const qint64 v = sqlite3_column_int64(st, col);
+      slot = type == AttributeType::Boolean ? QVariant(v != 0) : QVariant(v);
+    } else if (storage == SQLITE_FLOAT && type == AttributeType::Double) {
+      slot = QVariant(sqlite3_column_double(st, col));
+    } else if (storage == SQLITE_TEXT && type == AttributeType::String) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      QString string = QString::fromUtf8(text ? text : "", sqlite3_column_bytes(st, col));
+      if (string.isNull()) string = QStringLiteral("");
+      slot = QVariant(std::move(string));
+    } else {
+      const QVariant raw = rawColumn(st, col);
+      slot = i < attributes ? normalize(type, raw) : normalizeRow(raw);
+    }
   }
 }
 
@@ -374,6 +463,27 @@ QString PersistentStore::fromClause(const Query& q, SqlQuery* sql, QString* wher
 }
 
 bool PersistentStore::fetch(const Query& q, std::vector<FetchedRow>* out, Error* error) {
+  // A page: ordering row numbers alone lets SQLite walk an index that holds
+  // the sort key instead of reading and sorting every matching row; then
+  // only the page's rows are read.
+  if (!q.rowsOnly && q.limit > 0) {
+    Query ids = q;
+    ids.rowsOnly = true;
+    std::vector<FetchedRow> page;
+    if (!fetch(ids, &page, error)) return false;
+    std::vector<qint64> rows;
+    rows.reserve(page.size());
+    for (const auto& r : page) rows.push_back(r.row);
+    std::unordered_map<qint64, Row> values;
+    if (!loadRows(q.entity, rows, &values, error)) return false;
+    for (auto& r : page) {
+      auto it = values.find(r.row);
+      if (it == values.end()) continue;
+      r.values = std::move(it->second);
+      out->push_back(std::move(r));
+    }
+    return true;
+  }
   SqlQuery sql;
   QString where;
   const QString from = fromClause(q, &sql, &where);
@@ -397,7 +507,10 @@ bool PersistentStore::fetch(const Query& q, std::vector<FetchedRow>* out, Error*
   sqlite3_stmt* st = prepare(text, error);
   if (!st) return false;
   Reset reset{st};
-  for (size_t i = 0; i < sql.params.size(); ++i) bindValue(st, int(i + 1), sql.params[i]);
+  if (!bindAll(st, sql.params)) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Fetch failed"));
+    return false;
+  }
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     FetchedRow r;
@@ -419,8 +532,7 @@ qint64 PersistentStore::count(const Query& q, Error* error) {
   sqlite3_stmt* st = prepare(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" WHERE ") + where, error);
   if (!st) return -1;
   Reset reset{st};
-  for (size_t i = 0; i < sql.params.size(); ++i) bindValue(st, int(i + 1), sql.params[i]);
-  if (sqlite3_step(st) != SQLITE_ROW) {
+  if (!bindAll(st, sql.params) || sqlite3_step(st) != SQLITE_ROW) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
     return -1;
   }
@@ -436,9 +548,9 @@ bool PersistentStore::loadRows(const EntityDescription* entity, const std::vecto
                              error);
   if (!st) return false;
   Reset reset{st};
-  bindValue(st, 1, rowsJson(rows));
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) readRow(st, 1, *entity, &(*out)[sqlite3_column_int64(st, 0)]);
+  int rc = bindValue(st, 1, rowsJson(rows));
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) readRow(st, 1, *entity, &(*out)[sqlite3_column_int64(st, 0)]);
   if (rc != SQLITE_DONE) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Load failed"));
     return false;
@@ -456,9 +568,9 @@ bool PersistentStore::rowsReferencing(const EntityDescription* entity, int relat
                              error);
   if (!st) return false;
   Reset reset{st};
-  bindValue(st, 1, rowsJson(destinations));
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int64(st, 0));
+  int rc = bindValue(st, 1, rowsJson(destinations));
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int64(st, 0));
   if (rc != SQLITE_DONE) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Fetch failed"));
     return false;
@@ -510,7 +622,7 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     sqlite3_stmt* st = prepare(text, nullptr);
     if (!st) return fail(QStringLiteral("Cannot prepare the save"));
     Reset reset{st};
-    for (size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    if (!bindAll(st, params)) return fail(QStringLiteral("A value cannot be stored"));
     if (sqlite3_step(st) != SQLITE_DONE) return fail(QStringLiteral("Save failed"));
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));

@@ -44,6 +44,14 @@ public:
   const std::shared_ptr<const ManagedObjectModel>& sharedModel() const { return model_; }
   const QCollator& collator() const { return collator_; }
 
+  // The largest string or data value a save may write (SQLite's own limit,
+  // about 1 GB, by default); a save holding a larger one fails as a whole.
+  void setMaximumValueLength(qint64 bytes);
+
+  // Runs SQLite's integrity check over the file (its indexes use the
+  // store's own collation, so only the store can check them).
+  bool verifyIntegrity(Error* error = nullptr);
+
   // ---- used by the root context ----
   using Row = store_detail::Row;
   struct FetchedRow {

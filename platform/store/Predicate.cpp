@@ -52,14 +52,8 @@ Predicate Predicate::notPredicate(const Predicate& predicate) {
 Predicate Predicate::truePredicate() { return Predicate(makeNode(Kind::True)); }
 Predicate Predicate::falsePredicate() { return Predicate(makeNode(Kind::False)); }
 
-Predicate Key::operator==(const std::shared_ptr<ManagedObject>& object) const {
-  return cmp(Predicate::Operator::EqualTo,
-             object ? QVariant::fromValue(object->objectID()) : QVariant());
-}
-
-Predicate Key::operator!=(const std::shared_ptr<ManagedObject>& object) const {
-  return cmp(Predicate::Operator::NotEqualTo,
-             object ? QVariant::fromValue(object->objectID()) : QVariant());
+Predicate Key::objectComparison(Predicate::Operator op, const std::shared_ptr<ManagedObject>& object) const {
+  return cmp(op, object ? QVariant::fromValue(object->objectID()) : QVariant());
 }
 
 QString foldForSearch(const QString& text, bool caseInsensitive, bool diacriticInsensitive) {

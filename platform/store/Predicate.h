@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <concepts>
 #include <memory>
 #include <vector>
 
@@ -72,9 +73,18 @@ public:
   Predicate operator<=(const QVariant& v) const { return cmp(Predicate::Operator::LessThanOrEqualTo, v); }
   Predicate operator>(const QVariant& v) const { return cmp(Predicate::Operator::GreaterThan, v); }
   Predicate operator>=(const QVariant& v) const { return cmp(Predicate::Operator::GreaterThanOrEqualTo, v); }
-  // A to-one relationship compared with an object (or none).
-  Predicate operator==(const std::shared_ptr<ManagedObject>& object) const;
-  Predicate operator!=(const std::shared_ptr<ManagedObject>& object) const;
+  // A to-one relationship compared with an object (or none). Templates, so
+  // that a literal 0 picks the value overloads above.
+  template <class T>
+    requires std::same_as<T, ManagedObject>
+  Predicate operator==(const std::shared_ptr<T>& object) const {
+    return objectComparison(Predicate::Operator::EqualTo, object);
+  }
+  template <class T>
+    requires std::same_as<T, ManagedObject>
+  Predicate operator!=(const std::shared_ptr<T>& object) const {
+    return objectComparison(Predicate::Operator::NotEqualTo, object);
+  }
   Predicate isNil() const { return cmp(Predicate::Operator::EqualTo, QVariant()); }
   Predicate isNotNil() const { return cmp(Predicate::Operator::NotEqualTo, QVariant()); }
   Predicate in(const QVariantList& values) const { return Predicate::in(path_, values); }
@@ -89,6 +99,7 @@ public:
   }
 
 private:
+  Predicate objectComparison(Predicate::Operator op, const std::shared_ptr<ManagedObject>& object) const;
   Predicate cmp(Predicate::Operator op, const QVariant& v) const { return Predicate::comparison(path_, op, v); }
   QString path_;
 };

@@ -66,7 +66,12 @@ std::shared_ptr<const ManagedObjectModel> makeLibraryModel() {
       .addToMany("linkJumps", "BookLinkJump", "book", DeleteRule::Cascade)
       .addIndex({"bookID"})
       .addIndex({"state"})
-      .addIndex({"folder"})
+      // With the state: folder counts read the index alone, not the rows.
+      .addIndex({"folder", "state"})
+      // A folder's first page in each sort order without visiting its other rows.
+      .addIndex({"folder", "bookNameKana COLLATE"})
+      .addIndex({"folder", "writerNameKana COLLATE"})
+      .addIndex({"folder", "buyDateTime"})
       .addIndex({"openedTime"})
       .addIndex({"downloadedTime"})
       .addIndex({"buyDateTime"})

@@ -351,8 +351,11 @@ void sqlNode(const Compiled& c, const EntityDescription& entity, bool negated, s
   using Op = Predicate::Operator;
   switch (c.op) {
     case Op::EqualTo:
-      *out += QLatin1Char('(') + column + QStringLiteral(" IS ?)");
-      q->params.push_back(c.value);
+      // "=" rather than IS for a value: it lets SQLite turn the join of a
+      // key path into an inner join driven by the destination's index.
+      if (c.value.isNull()) *out += QLatin1Char('(') + column + QStringLiteral(" IS NULL)");
+      else put(QLatin1Char('(') + column + QStringLiteral(" = ?)"));
+      if (!c.value.isNull()) q->params.push_back(c.value);
       return;
     case Op::NotEqualTo:
       *out += QLatin1Char('(') + column + QStringLiteral(" IS NOT ?)");

@@ -101,6 +101,22 @@ TEST(StoreContext, OneObjectPerRowPerContext) {
   EXPECT_NE(inChild, b);
   EXPECT_EQ(inChild->objectID(), b->objectID());
   EXPECT_EQ(child->executeFetchRequest(books())[0], inChild);
+
+  // Objects no one holds any more are swept from the table; held ones stay
+  // the one object of their row.
+  for (int i = 0; i < 3000; ++i) addBook(lib.main, QStringLiteral("M%1").arg(i));
+  ASSERT_TRUE(lib.saveAll());
+  std::shared_ptr<ManagedObject> held;
+  for (int round = 0; round < 4; ++round) {
+    const auto all = lib.main->executeFetchRequest(books());
+    ASSERT_EQ(all.size(), 3001u);
+    if (held) {
+      EXPECT_EQ(all[1234], held);
+    } else {
+      held = all[1234];
+    }
+  }
+  EXPECT_EQ(lib.main->objectWithID(held->objectID()), held);
 }
 
 TEST(StoreContext, ChildSeesParentsUnsavedChanges) {
@@ -209,6 +225,21 @@ TEST(StoreContext, DeletedObjectsAreMarkedNotDangling) {
   lib.reopen();
   EXPECT_EQ(lib.main->countForFetchRequest(books()), 0);
 
+  // A background context changes a book that the main context has deleted
+  // and saved meanwhile: the change is dropped, the book stays gone.
+  auto kept = addBook(lib.main, "kept");
+  ASSERT_TRUE(lib.saveAll());
+  auto background = lib.child();
+  auto stale = background->objectWithID(kept->objectID());
+  ASSERT_TRUE(stale);
+  lib.main->deleteObject(kept);
+  ASSERT_TRUE(lib.saveAll());
+  stale->setValue(1, "state");
+  ASSERT_TRUE(background->save());
+  EXPECT_FALSE(lib.main->hasChanges());
+  EXPECT_FALSE(lib.main->objectWithID(kept->objectID()));
+  EXPECT_EQ(lib.main->countForFetchRequest(books()), 0);
+
   // An unsaved insert that is deleted simply goes away.
   auto temp = addBook(lib.main, "temp");
   lib.main->deleteObject(temp);
@@ -229,6 +260,12 @@ TEST(StoreContext, DeleteRulesNullifyFoldersAndCascadeLinkJumps) {
   other->setObject(folder, "folder");
   ASSERT_TRUE(lib.saveAll());
   EXPECT_EQ(folder->objectsForKey("books").size(), 2u);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("folder") == folder)), 2);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("folder") != folder)), 0);
+  EXPECT_EQ(lib.main->countForFetchRequest(FetchRequest("BookUserFolder")), 1);
+  FetchRequest byType("BookUserFolder");
+  byType.setPredicate(Key("type") == 0);  // a literal 0 is a value, not a null object
+  EXPECT_EQ(lib.main->countForFetchRequest(byType), 1);
   EXPECT_EQ(b->objectsForKey("linkJumps"), std::vector<std::shared_ptr<ManagedObject>>{jump});
 
   lib.main->deleteObject(b);
@@ -338,6 +375,34 @@ TEST(StoreContext, ValuesAreBoundNeverFormatted) {
   EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookID").contains("%_"))), 1);
   EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookID").contains("_"))), 1);  // no LIKE wildcards
   EXPECT_EQ(lib.main->countForFetchRequest(books()), 2);
+}
+
+// A value the file cannot take fails the whole save, which then keeps its
+// changes; nothing of it reaches the file.
+TEST(StoreContext, OversizedValueFailsTheSave) {
+  Library lib;
+  lib.store->setMaximumValueLength(64 * 1024);
+  auto small = addBook(lib.main, "small");
+  auto big = addBook(lib.main, "big");
+  big->setValue(QByteArray(64 * 1024 + 1, 'x'), "thumbnailImage");
+  ASSERT_TRUE(lib.main->save());
+  Error error;
+  EXPECT_FALSE(lib.storage->save(&error));
+  EXPECT_EQ(error.code(), StoreSaveError);
+  EXPECT_TRUE(lib.storage->hasChanges());
+  {
+    Library other(lib.path);
+    EXPECT_EQ(other.main->countForFetchRequest(books()), 0);
+  }
+  big->setValue(QByteArray(1024, 'x'), "thumbnailImage");
+  ASSERT_TRUE(lib.main->save());
+  ASSERT_TRUE(lib.storage->save());
+  lib.reopen();
+  EXPECT_EQ(lib.main->countForFetchRequest(books()), 2);
+  // A fetch whose constant cannot be bound is an error, not an empty answer.
+  lib.store->setMaximumValueLength(16);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookID") == QString(100, 'a')), &error), -1);
+  EXPECT_EQ(error.code(), StoreFetchError);
 }
 
 TEST(StoreContext, SeriesAndSyncModelsOpen) {

@@ -441,6 +441,18 @@ TEST(HvqCodebook, BlocksUseTheTables) {
   }
 }
 
+TEST(HvqCodebook, RandomBlocksOfEveryKindDecode) {
+  // The encoder's random blocks (fuzz seeds, benchmarks) stay inside the tables.
+  for (uint32_t seed = 1; seed <= 20; ++seed)
+    for (int vf : {1, 2}) {
+      PageOptions o;
+      o.vFactor = vf;
+      const std::vector<uint8_t> page = hvqenc::encodeBlocks(40, 24, hvqenc::randomBlocks(40, 24, vf, seed), o);
+      std::vector<uint8_t> bmp;
+      EXPECT_EQ(DecodeHvqPage(page.data(), page.size(), bmp), 0) << seed << " " << vf;
+    }
+}
+
 TEST(HvqMalformed, StreamsAreRefused) {
   PageOptions o;
   const std::vector<uint8_t> good = hvqenc::encodeBlocks(16, 16, hvqenc::randomBlocks(16, 16, 2, 3), o);

@@ -430,8 +430,8 @@ int DecodeHvqPage(const uint8_t* data, size_t size, std::vector<uint8_t>& out, c
   try {
     HvqPlanes planes;
     planes.reset(header.width, header.height, header.vFactor);
-    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes,
-                        tables ? *tables : HvqBuiltinTables()))
+    const std::shared_ptr<const HvqTables> installed = tables ? nullptr : HvqDefaultTables();
+    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes, tables ? *tables : *installed))
       return 4;
     HvqPlanesToBitmap(planes, header, out);
   } catch (const std::bad_alloc&) {

@@ -5,8 +5,8 @@
 // decoded into a 24-bit top-down "BM" bitmap.
 //
 // Blocks that use the basis codebook or the pattern table decode against the
-// library's own tables unless others are given (HvqTables.h); pages made with
-// the store's tables cannot be shown faithfully.
+// library's own tables unless others are given or installed (HvqTables.h);
+// pages encoded with other tables cannot be shown faithfully.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +79,6 @@ bool HvqDecodeImage(const uint8_t* stream, size_t size, HvqPlanes& planes, const
 void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::vector<uint8_t>& out);
 
 // Decodes a whole page image: 0 and a "BM" bitmap in out, or 4 with out
-// empty. tables == nullptr uses the library's own tables.
+// empty. tables == nullptr uses HvqDefaultTables().
 int DecodeHvqPage(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
                   const HvqTables* tables = nullptr);

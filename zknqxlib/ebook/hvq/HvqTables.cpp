@@ -1,7 +1,10 @@
 #include "zknqxlib/ebook/hvq/HvqTables.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -35,7 +38,7 @@ std::unique_ptr<HvqTables> makeBuiltinTables() {
   uint64_t state = 0x48565154ull;  // fixed seed: the tables are part of the format the project writes
   for (auto& block : tables->codebook) fillBlock(block, state, 64 << 16);
   for (auto& block : tables->pattern) fillBlock(block, state, 16 << 16);
-  // The rows that are known of the store's tables are kept as they are.
+  // The known leading rows are kept as they are.
   setPrefix(tables->codebook[0], 5520565, 2072284, 613396, -182361);
   setPrefix(tables->codebook[kHvqCodebookBlocks - 1], 1159846, -1500733, -2165879, -1500733);
   setPrefix(tables->pattern[0], 469401, -605847, -123469, -150929);
@@ -77,5 +80,39 @@ bool HvqLoadTables(const uint8_t* data, size_t size, HvqTables& tables) {
   for (int32_t& v : tables.patternScale) v = readBe32(p), p += 4;
   for (auto& block : tables.pattern)
     for (int32_t& v : block) v = readBe32(p), p += 4;
+  return true;
+}
+
+namespace {
+std::mutex g_defaultLock;
+std::shared_ptr<const HvqTables> g_default;
+}  // namespace
+
+std::shared_ptr<const HvqTables> HvqDefaultTables() {
+  {
+    std::lock_guard<std::mutex> lock(g_defaultLock);
+    if (g_default) return g_default;
+  }
+  // The built-in tables live for the whole process; the pointer does not own them.
+  return std::shared_ptr<const HvqTables>(std::shared_ptr<const HvqTables>(), &HvqBuiltinTables());
+}
+
+void HvqSetDefaultTables(std::shared_ptr<const HvqTables> tables) {
+  std::shared_ptr<const HvqTables> previous;
+  std::lock_guard<std::mutex> lock(g_defaultLock);
+  previous = std::move(g_default);
+  g_default = std::move(tables);
+}
+
+bool HvqInstallTableFile(const char* path) {
+  if (!path) return false;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  std::vector<uint8_t> data(kHvqTableFileSize + 1);
+  const size_t n = std::fread(data.data(), 1, data.size(), file);
+  std::fclose(file);
+  auto tables = std::make_shared<HvqTables>();
+  if (!HvqLoadTables(data.data(), n, *tables)) return false;
+  HvqSetDefaultTables(std::move(tables));
   return true;
 }

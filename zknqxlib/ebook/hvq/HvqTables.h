@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr int kHvqCodebookBlocks = 4096;
 constexpr int kHvqPatternScales = 8;
@@ -36,3 +37,13 @@ const HvqTables& HvqBuiltinTables();
 
 // Reads a table file of kHvqTableFileSize bytes; false when the size differs.
 bool HvqLoadTables(const uint8_t* data, size_t size, HvqTables& tables);
+
+// The tables that decoding uses when it is given none: the library's own
+// unless a table file has been installed. Thread-safe; a decode keeps the
+// tables it started with.
+std::shared_ptr<const HvqTables> HvqDefaultTables();
+// Installs tables for all later decodes; null goes back to the library's own.
+void HvqSetDefaultTables(std::shared_ptr<const HvqTables> tables);
+// Reads a table file from disk and installs it; false (nothing changed) when
+// the file cannot be read or has the wrong size.
+bool HvqInstallTableFile(const char* path);

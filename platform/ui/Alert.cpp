@@ -1,0 +1,168 @@
+#include "platform/ui/Alert.h"
+
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+
+namespace platform {
+
+namespace {
+Alert::Presenter& presenter() {
+  static Alert::Presenter p;
+  return p;
+}
+constexpr double kMargin = 20;
+constexpr double kButtonHeight = 28;
+constexpr double kButtonMinWidth = 82;
+}  // namespace
+
+Alert::Alert() : content_(std::make_unique<View>(Rect{0, 0, kWidth, 120})) {
+  auto message = TextField::labelWithString(QString());
+  message->setFont(Font::boldSystemFont(13));
+  messageLabel_ = content_->addSubview(std::move(message));
+  auto info = TextField::labelWithString(QString());
+  info->setFont(Font::systemFont(11));
+  informativeLabel_ = content_->addSubview(std::move(info));
+  layout();
+}
+
+Alert::~Alert() {
+  // An alert going away while shown still ends its run or sheet once.
+  if (shown_) finish(AlertFirstButtonReturn);
+}
+
+void Alert::setMessageText(const QString& text) {
+  message_ = text;
+  messageLabel_->setStringValue(text);
+}
+
+void Alert::setInformativeText(const QString& text) {
+  informative_ = text;
+  informativeLabel_->setStringValue(text);
+  layout();
+}
+
+Button* Alert::addButtonWithTitle(const QString& title) {
+  if (buttons_.size() >= 3) return nullptr;
+  const int code = AlertFirstButtonReturn + int(buttons_.size());
+  auto button = std::make_unique<Button>(Rect{0, 0, kButtonMinWidth, kButtonHeight});
+  button->setTitle(title);
+  button->setTag(code);
+  if (buttons_.empty()) {
+    button->setKeyEquivalent(QStringLiteral("\r"));
+    if (auto* push = qobject_cast<QPushButton*>(button->qtButton())) push->setDefault(true);
+  } else if (title == QStringLiteral("Cancel")) {
+    button->setKeyEquivalent(QStringLiteral("\x1b"));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), content_.get());
+    QObject::connect(escape, &QShortcut::activated, content_.get(), [this, code] { finish(code); });
+  }
+  button->setActionHandler([this, code](Control*) { finish(code); });
+  buttons_.push_back(content_->addSubview(std::move(button)));
+  layout();
+  return buttons_.back();
+}
+
+void Alert::setAccessoryView(std::unique_ptr<View> view) {
+  if (accessory_) std::unique_ptr<View> old = accessory_->removeFromSuperview();
+  accessory_ = view ? content_->addSubview(std::move(view)) : nullptr;
+  layout();
+}
+
+void Alert::setShowsSuppressionButton(bool v) {
+  showsSuppression_ = v;
+  suppressionButton()->setHidden(!v);
+  layout();
+}
+
+Button* Alert::suppressionButton() {
+  if (!suppression_) {
+    auto box = std::make_unique<Button>(Rect{0, 0, kWidth - 2 * kMargin, 18}, ButtonType::Switch);
+    box->setTitle(QStringLiteral("Do not show this message again"));
+    box->setHidden(!showsSuppression_);
+    suppression_ = content_->addSubview(std::move(box));
+  }
+  return suppression_;
+}
+
+void Alert::layout() {
+  // Bottom up: buttons, suppression box, accessory, informative text, message.
+  double y = kMargin;
+  double x = kWidth - kMargin;
+  for (Button* b : buttons_) {
+    const double w = std::max(kButtonMinWidth, b->title().size() * 8.0 + 24);
+    x -= w;
+    b->setFrame({x, y, w, kButtonHeight});
+    x -= 12;
+  }
+  if (!buttons_.empty()) y += kButtonHeight + 12;
+  if (suppression_ && showsSuppression_) {
+    suppression_->setFrame({kMargin, y, kWidth - 2 * kMargin, 18});
+    y += 18 + 12;
+  }
+  if (accessory_) {
+    const Rect f = accessory_->frame();
+    accessory_->setFrameOrigin({kMargin, y});
+    y += f.height() + 12;
+  }
+  if (!informative_.isEmpty()) {
+    informativeLabel_->setFrame({kMargin, y, kWidth - 2 * kMargin, 17});
+    y += 17 + 8;
+  }
+  informativeLabel_->setHidden(informative_.isEmpty());
+  messageLabel_->setFrame({kMargin, y, kWidth - 2 * kMargin, 20});
+  y += 20 + kMargin;
+  content_->setFrameSize({kWidth, y});
+}
+
+void Alert::show() {
+  if (buttons_.empty()) addButtonWithTitle(QStringLiteral("OK"));
+  layout();
+  shown_ = true;
+  if (presenter()) {
+    presenter()(*this, true);
+    return;
+  }
+  content_->setWindowTitle(message_);
+  content_->setWindowModality(Qt::ApplicationModal);
+  content_->show();
+}
+
+void Alert::finish(int response) {
+  if (!shown_) return;
+  shown_ = false;
+  if (presenter()) presenter()(*this, false);
+  else content_->hide();
+  if (modal_) {
+    modal_ = false;
+    Application::shared().stopModalWithCode(response);
+    return;
+  }
+  auto completion = std::move(completion_);
+  completion_ = nullptr;
+  if (completion) completion(response);
+}
+
+int Alert::runModal() {
+  if (shown_) return AlertFirstButtonReturn;
+  return Application::shared().runModal([this] {
+    modal_ = true;
+    show();
+  });
+}
+
+void Alert::beginSheetModalForWindow(Window*, std::function<void(int)> completion) {
+  if (shown_) return;
+  completion_ = std::move(completion);
+  show();
+}
+
+void Alert::endWithResponse(int response) { finish(response); }
+
+void Alert::setPresenter(Presenter p) { presenter() = std::move(p); }
+
+}  // namespace platform
