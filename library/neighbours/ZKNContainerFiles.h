@@ -7,6 +7,10 @@
 
 // The parts of the container facades that the book record uses; the
 // container layer provides the concrete facades and installs their makers.
+// The seam lives in its own namespace so that it never shares a linker name
+// with the facades' classes (zknqxlib/facades), which the library also uses.
+namespace ZKNContainerSeam {
+
 class ZKNZknxFile {
 public:
   virtual ~ZKNZknxFile() = default;
@@ -26,14 +30,23 @@ public:
   virtual QByteArray getSpineImageData() = 0;
 };
 
+}  // namespace ZKNContainerSeam
+
+// Fakes and the book record name the seam unqualified; code that names the
+// facades writes ::ZKNZknxFile.
+namespace {
+using ZKNContainerSeam::ZKNZknpreFile;
+using ZKNContainerSeam::ZKNZknxFile;
+}  // namespace
+
 // Makers of empty facades. Without a maker no file can be opened.
 struct ZKNContainerFiles {
-  static std::function<std::unique_ptr<ZKNZknxFile>()>& zknxMaker() {
-    static std::function<std::unique_ptr<ZKNZknxFile>()> maker;
+  static std::function<std::unique_ptr<ZKNContainerSeam::ZKNZknxFile>()>& zknxMaker() {
+    static std::function<std::unique_ptr<ZKNContainerSeam::ZKNZknxFile>()> maker;
     return maker;
   }
-  static std::function<std::unique_ptr<ZKNZknpreFile>()>& zknpreMaker() {
-    static std::function<std::unique_ptr<ZKNZknpreFile>()> maker;
+  static std::function<std::unique_ptr<ZKNContainerSeam::ZKNZknpreFile>()>& zknpreMaker() {
+    static std::function<std::unique_ptr<ZKNContainerSeam::ZKNZknpreFile>()> maker;
     return maker;
   }
 };
