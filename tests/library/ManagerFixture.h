@@ -20,8 +20,59 @@
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "tools/qxwriter/QxWriter.h"
+#include "tools/zknprewriter/ZknPreWriter.h"
 
 namespace libtest {
+
+inline void writeBytes(const QString& path, const std::vector<uint8_t>& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+// An image book (extended QX) with a cover and the given ID and title.
+inline std::vector<uint8_t> zknxBook(const std::string& bookId, const std::u16string& name = u"猫の本",
+                                     int titleId = 77, int volumeIndex = 3) {
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = bookId;
+  b.info[qxwriter::kBookName] = name;
+  b.info[qxwriter::kBookNameKana] = u"ねこのほん";
+  b.info[qxwriter::kWriterName] = u"作者";
+  b.info[qxwriter::kVolumeTitle] = u"第三巻";
+  b.titleId = titleId;
+  b.volumeIndex = volumeIndex;
+  b.comment = u"あらすじ";
+  b.typeImages.push_back({0, {}, qxwriter::MakeJpegPage(qxwriter::TestPattern(16, 24, 3, 1))});
+  qxwriter::Page page;
+  page.displayNumber = 1;
+  page.width = 8;
+  page.height = 8;
+  page.image = qxwriter::MakeJpegPage(qxwriter::TestPattern(8, 8, 3, 4));
+  b.pages = {page};
+  return qxwriter::WriteBook(b);
+}
+
+// A text-layout book whose sizes "9", "3" and "A" render to "<stem>_<id>.zknx".
+inline std::vector<uint8_t> zknpreBook(const std::string& bookId, const std::string& stem) {
+  zknprewriter::Book book;
+  book.bif = zknprewriter::FullBookInfo();
+  book.bif["bid"] = bookId;
+  book.hdr = zknprewriter::FullHeader("M", "https://books.example.invalid/zknpre/");
+  book.images = {{0, false, {}, zknprewriter::MakePageImage(zknprewriter::ImageKind::Jpeg, 12, 16, 1)}};
+  for (const char* id : {"9", "3", "A"}) {
+    zknprewriter::Size size;
+    size.fontSizeId = id;
+    size.bookId = bookId;
+    size.fileName = stem + "_" + id + ".zknx";
+    size.fontSize = "12";
+    size.pages.push_back({0, 1, 0, "body.xhtml"});
+    book.sizes.push_back(size);
+  }
+  return zknprewriter::WriteBook(book);
+}
 
 // 2026-12-15 10:00:00 UTC; the day starts 10 hours earlier.
 constexpr double kNow = 818985600.0 + 10 * 3600.0;
