@@ -88,8 +88,8 @@ public:
   static bool isCloudBooksInvisible();
   static void setCloudBooksInvisible(bool invisible);
 
-  // Folder set-up: the library and trash folders exist; the all-books filter
-  // folder is made. The full visibility rules come with the folder lists.
+  // Folder set-up: the filter folders by their visibility keys and the login,
+  // the user folders with the library and the trash (ZKNBookManagerFolders.cpp).
   void setupFilterFoldersForEditing(bool editing, bool hasLoginParameters);
   void setupUserFolders();
   // Clears browsingStack when it is the stack a section removed.
@@ -286,6 +286,7 @@ public:
   void removeBook(const std::shared_ptr<ZKNBook>& book);
   void removeBooks(const Books& books);
   void deleteBooks(const Books& books, MessageCompletion completion);
+  void removeBookBackground(const std::shared_ptr<ZKNBook>&, const std::shared_ptr<platform::ManagedObjectContext>&) {}
   // Empty stands for none.
   static Books movableBooksInBooks(const Books& books);
   static Books localBooksWithBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& items);
@@ -332,8 +333,8 @@ private:
                    qint64 limit = 0);
   quint64 countBooks(const platform::Predicate& predicate,
                      const std::shared_ptr<platform::ManagedObjectContext>& context) const;
-  void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const QString& zknprePath, const ::ZKNZknpreFile& zknpre,
-                      const ::ZKNZknxFile& zknx, const QString& zknxPath);
+  void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
+                      const QString& zknxPath);
   bool allBooksFolderListed_ = true;
 };
 
