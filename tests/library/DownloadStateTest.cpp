@@ -1,5 +1,6 @@
 #include "ManagerFixture.h"
 #include "library/ZKNBookStack.h"
+#include "library/ZKNCondition.h"
 #include "platform/core/PropertyList.h"
 
 using namespace libtest;
@@ -112,4 +113,17 @@ TEST_F(DownloadState, PerBookSettingsFile) {
     EXPECT_EQ(m->readBookPreferencesWithBookID(bad), std::nullopt);
     EXPECT_FALSE(m->writeBookPreferences(settings, bad));
   }
+}
+
+TEST_F(DownloadState, MarkersOfEveryBookAreChecked) {
+  auto library = record(ZKNUserFolderTypeLibrary);
+  addBook(1, library, ZKNBookStateLocal);
+  auto crowded = addBook(2, library, ZKNBookStateLocal);
+  for (int i = 0; i < 10; ++i)
+    crowded->addMarker(ZKNConditionMarkerDictionaryMake(i, 1, QString(), QString(), 0, i, QString()));
+  m->save();
+  EXPECT_TRUE(m->verifyMarkers());
+  EXPECT_EQ(crowded->markers().size(), 8);
+  EXPECT_TRUE(m->objectContext()->hasChanges());  // left for the next save
+  EXPECT_FALSE(m->verifyMarkers());
 }
