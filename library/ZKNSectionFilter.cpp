@@ -97,25 +97,30 @@ std::shared_ptr<ZKNSectionInfo> ZKNAlphabetSectionFilter::sectionInfoForValue(co
 
 ZKNDateSectionFilter::ZKNDateSectionFilter() {
   const ZKNLibraryEnvironment& env = ZKNLibraryEnvironment::current();
-  today_ = platform::startOfDay(env.now(), env.timeZone());
+  zone_ = env.timeZone();
+  today_ = platform::startOfDay(env.now(), zone_);
+  static const char* const keys[5][2] = {{"section other", "section index other"},
+                                         {"section three month", "section index three month"},
+                                         {"section one month", "section index one month"},
+                                         {"section one week", "section index one week"},
+                                         {"section today", "section today"}};
+  for (int order = 0; order < 5; ++order)
+    ranges_[order] = std::make_shared<ZKNSectionInfo>(localized(keys[order][0]), localized(keys[order][1]), order);
 }
 
 std::shared_ptr<ZKNSectionInfo> ZKNDateSectionFilter::sectionInfoForValue(const QVariant& value) const {
-  auto info = [](const char* title, const char* indexTitle, qint64 order) {
-    return std::make_shared<ZKNSectionInfo>(localized(title), localized(indexTitle), order);
-  };
-  if (!isNumber(value)) return info("section other", "section index other", 0);
-  const QTimeZone zone = ZKNLibraryEnvironment::current().timeZone();
+  // The answers are immutable, so the five are shared.
+  if (!isNumber(value)) return ranges_[0];
   const platform::TimeInterval date = value.toDouble();
   // Times from listings may be anything: keep the calendar arithmetic to
   // dates it can represent.
-  if (!std::isfinite(date) || date < platform::DistantPast) return info("section other", "section index other", 0);
-  if (date >= today_) return info("section today", "section today", 4);
-  const qint64 days = platform::daysBetween(date, today_, zone);
-  if (days <= 0) return info("section today", "section today", 4);
-  if (days <= 7) return info("section one week", "section index one week", 3);
-  const qint64 months = platform::monthsBetween(date, today_, zone);
-  if (months <= 1) return info("section one month", "section index one month", 2);
-  if (months <= 3) return info("section three month", "section index three month", 1);
-  return info("section other", "section index other", 0);
+  if (!std::isfinite(date) || date < platform::DistantPast) return ranges_[0];
+  if (date >= today_) return ranges_[4];
+  const qint64 days = platform::daysBetween(date, today_, zone_);
+  if (days <= 0) return ranges_[4];
+  if (days <= 7) return ranges_[3];
+  const qint64 months = platform::monthsBetween(date, today_, zone_);
+  if (months <= 1) return ranges_[2];
+  if (months <= 3) return ranges_[1];
+  return ranges_[0];
 }

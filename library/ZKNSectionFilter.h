@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVariant>
 #include <memory>
 
@@ -82,4 +83,8 @@ public:
 
 private:
   platform::TimeInterval today_ = 0;
+  // Fixed with today: the zone and the five sections (other, three months,
+  // one month, one week, today), looked up once rather than per book.
+  QTimeZone zone_;
+  std::shared_ptr<ZKNSectionInfo> ranges_[5];
 };

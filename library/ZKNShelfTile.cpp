@@ -137,7 +137,15 @@ void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool tr
     if (r) return r < 0;
     return a.bookID < b.bookID;
   };
-  std::stable_sort(entries.begin(), entries.end(), less);
+  // Sections are sorted again after every page of books: the tiles already
+  // placed are in order and only the new ones at the end need sorting.
+  // Merging two stably sorted runs gives what one stable sort would.
+  auto sortedEnd = entries.begin() + 1;
+  while (sortedEnd != entries.end() && !less(*sortedEnd, *(sortedEnd - 1))) ++sortedEnd;
+  if (sortedEnd != entries.end()) {
+    std::stable_sort(sortedEnd, entries.end(), less);
+    std::inplace_merge(entries.begin(), sortedEnd, entries.end(), less);
+  }
 
   std::vector<ZKNShelfTilePtr> sorted;
   sorted.reserve(tiles.size());

@@ -344,6 +344,16 @@ TEST(ShelfSort, InconsistentComparisonsNeverReachTheSort) {
       }
     }
   }
+  // A sorted run followed by new tiles sorts as the whole list would.
+  for (qint64 order : {0, 4, 5}) {
+    auto whole = items;
+    ZKNSortTiles(whole, order);
+    auto run = std::vector<ZKNShelfTilePtr>(items.begin(), items.begin() + 600);
+    ZKNSortTiles(run, order);
+    run.insert(run.end(), items.begin() + 600, items.end());
+    ZKNSortTiles(run, order);
+    ASSERT_EQ(idsOf(run), idsOf(whole)) << "order " << order;
+  }
   auto byID = items;
   std::shuffle(byID.begin(), byID.end(), rng);
   ZKNSortTilesByBookID(byID);
