@@ -228,6 +228,27 @@ struct ZkEngineGlobals {
   int32_t markup_stop;
   // Set to -255 by a failing element handler; handlers do nothing while set.
   int32_t MarkupErrorWord;
+
+  // Vocabulary of the process-wide engine context, set at engine start.
+  uint8_t class_run[18];
+  EngineMediaCallback media_callbacks[7];
+  PageEventHandler page_event_handlers[4];
+  int32_t engine_defaults[11];
+  const uint8_t* bit_rows[90];
+  const SearchElementEntry* search_elements;
+  const char* const* size_words5;
+  const char* const* size_words3;
+  const PageRecordReaderEntry* page_record_readers;
+  uint32_t engine_word;
+  uint32_t engine_flag;  // 1 once set up
+  ContentSuffixEntry* content_suffixes;
+  MarkupElementEntry* markup_elements;
+
+  // Resources of the open book, and the ":LOCAL" names the host or the
+  // engine made.
+  const ZkBookResourceOps* book_resources;
+  void* book_resources_user;
+  ZkPtrArray local_names;
 };
 
 // One per open content object; its first field points to its globals.

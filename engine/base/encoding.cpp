@@ -513,10 +513,78 @@ char* eng_cstr_dup(ZkEngineContext* ctx, const CountedString* s) {
   return copy;
 }
 
-bool eng_char_available(uint8_t* const* char_pages, uint16_t code) {
+bool eng_char_pages_available(uint8_t* const* char_pages, uint16_t code) {
   if (!char_pages) return false;
   const uint8_t* page = char_pages[code >> 8];
   return page && page[code & 0xFF] == 0;
+}
+
+int eng_utf8_first_unavailable(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length,
+                               uint32_t* out_length) {
+  if (!out_length) return ZK_ERR_GENERAL;
+  *out_length = length;
+  ZkEngineGlobals* g = globals_of(ctx);
+  if (!g || !bytes) return 0;
+  uint8_t* const* pages = g->viewer ? g->viewer->char_pages : nullptr;
+  for (uint32_t i = 0; i < length;) {
+    uint16_t u;
+    uint32_t len = utf8_get(bytes + i, length - i, &u);
+    if (pages && !eng_char_pages_available(pages, u)) {
+      *out_length = i;
+      return 1;
+    }
+    i += len;
+  }
+  return 0;
+}
+
+int eng_utf8_split_available(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length,
+                             uint8_t** out_bytes, uint32_t* out_byte_count, uint16_t** out_units,
+                             uint32_t* out_unit_bytes) {
+  if (out_bytes) *out_bytes = nullptr;
+  if (out_byte_count) *out_byte_count = 0;
+  if (out_units) *out_units = nullptr;
+  if (out_unit_bytes) *out_unit_bytes = 0;
+  ZkEngineGlobals* g = globals_of(ctx);
+  if (!g || !out_bytes || !out_units) return ZK_ERR_GENERAL;
+  if (!bytes || length == 0) return ZK_OK;
+  // Both parts together never exceed the input, so one allocation each of
+  // the largest size replaces the grow-and-copy of every run.
+  auto* kept = static_cast<uint8_t*>(pool_alloc(g, uint64_t(length) + 1));
+  auto* units = static_cast<uint16_t*>(pool_alloc(g, 2ull * length + 2));
+  if (!kept || !units) {
+    eng_pool_free(&g->pool, kept);
+    eng_pool_free(&g->pool, units);
+    return ZK_ERR_NO_MEMORY;
+  }
+  uint8_t* const* pages = g->viewer ? g->viewer->char_pages : nullptr;
+  uint32_t nb = 0, nu = 0;
+  for (uint32_t i = 0; i < length;) {
+    uint16_t u;
+    uint32_t len = utf8_get(bytes + i, length - i, &u);
+    if (!pages || eng_char_pages_available(pages, u)) {
+      eng_memcpy(kept + nb, bytes + i, len);
+      nb += len;
+    } else {
+      units[nu++] = u;
+    }
+    i += len;
+  }
+  kept[nb] = 0;
+  units[nu] = 0;
+  if (nb) {
+    *out_bytes = kept;
+    if (out_byte_count) *out_byte_count = nb;
+  } else {
+    eng_pool_free(&g->pool, kept);
+  }
+  if (nu) {
+    *out_units = units;
+    if (out_unit_bytes) *out_unit_bytes = 2 * nu;
+  } else {
+    eng_pool_free(&g->pool, units);
+  }
+  return ZK_OK;
 }
 
 int eng_cstr_split_available(ZkEngineContext* ctx, const CountedString* s, uint8_t** available,
@@ -528,41 +596,11 @@ int eng_cstr_split_available(ZkEngineContext* ctx, const CountedString* s, uint8
   if (unavailable_length) *unavailable_length = 0;
   ZkEngineGlobals* g = globals_of(ctx);
   if (!g || !g->viewer || !s || !available || !unavailable) return ZK_ERR_GENERAL;
-  if (!s->bytes || s->length == 0) return ZK_OK;
-  uint32_t n = s->length;
-  auto* bytes = static_cast<uint8_t*>(pool_alloc(g, uint64_t(n) + 1));
-  auto* units = static_cast<uint16_t*>(pool_alloc(g, 2ull * n + 2));
-  if (!bytes || !units) {
-    eng_pool_free(&g->pool, bytes);
-    eng_pool_free(&g->pool, units);
+  uint32_t unit_bytes = 0;
+  if (eng_utf8_split_available(ctx, s->bytes, s->bytes ? s->length : 0, available, available_length,
+                               unavailable, &unit_bytes) != ZK_OK)
     return ZK_ERR_GENERAL;
-  }
-  uint32_t nb = 0, nu = 0;
-  for (uint32_t i = 0; i < n;) {
-    uint16_t u;
-    uint32_t len = utf8_get(s->bytes + i, n - i, &u);
-    if (eng_char_available(g->viewer->char_pages, u)) {
-      eng_memcpy(bytes + nb, s->bytes + i, len);
-      nb += len;
-    } else {
-      units[nu++] = u;
-    }
-    i += len;
-  }
-  bytes[nb] = 0;
-  units[nu] = 0;
-  if (nb) {
-    *available = bytes;
-    *available_length = nb;
-  } else {
-    eng_pool_free(&g->pool, bytes);
-  }
-  if (nu) {
-    *unavailable = units;
-    *unavailable_length = nu;
-  } else {
-    eng_pool_free(&g->pool, units);
-  }
+  if (unavailable_length) *unavailable_length = unit_bytes / 2;
   return ZK_OK;
 }
 

@@ -18,10 +18,18 @@ constexpr int32_t kKeepLimit = 10240;
 
 const char kEcharName[] = "external_char";
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_hex(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_cont(int c) { return c >= 0 && (c & 0xC0) == 0x80; }
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_hex(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_cont(int c) {
+  return c >= 0 && (c & 0xC0) == 0x80;
+}
 
 struct Char {
   uint8_t bytes[3];
@@ -84,6 +92,7 @@ class Parse {
   uint32_t used_buffers_ = 0;
   ByteBuffer* text_ = nullptr;
   uint32_t items_ = 0;
+  bool failed_ = false;  // out of memory: the parse fails whatever the grammar says
 };
 
 bool Parse::fill(uint32_t need) {
@@ -103,6 +112,7 @@ bool Parse::fill(uint32_t need) {
       if (!data) {
         g_->last_error = ZK_ERR_NO_MEMORY;
         b.state = 1;
+        failed_ = true;
         return false;
       }
       b.data = data;
@@ -155,7 +165,14 @@ void Parse::release_buffers() {
   p_->attr_list.count = 0;
 }
 
-bool Parse::append(ByteBuffer* b, uint8_t byte) { return eng_bytebuf_append_byte(ctx_, b, byte) == ZK_OK; }
+bool Parse::append(ByteBuffer* b, uint8_t byte) {
+  // A full buffer grows by at least half its size, so a long name or value
+  // costs linear time rather than one copy per step.
+  if (b->length >= b->capacity && b->step < b->capacity / 2) b->step = b->capacity / 2;
+  if (eng_bytebuf_append_byte(ctx_, b, byte) == ZK_OK) return true;
+  failed_ = true;
+  return false;
+}
 
 bool Parse::page0_marked(int b) const {
   if (!g_->viewer) return false;
@@ -164,7 +181,7 @@ bool Parse::page0_marked(int b) const {
 }
 
 bool Parse::marked_code(uint16_t code) const {
-  return g_->viewer && !eng_char_available(g_->viewer->char_pages, code);
+  return g_->viewer && !eng_char_pages_available(g_->viewer->char_pages, code);
 }
 
 // One character of content; false at the end of the input (a 0 byte ends
@@ -178,8 +195,9 @@ bool Parse::read_char(Char& c) {
   c.marked = false;
   if (g_->markup_sjis) {
     if (b >= 0x80 && !(b >= 0xA0 && b <= 0xDF)) {
+      // A trail below 0x40 is not taken: it may be "<" or "&".
       int t = peek(1);
-      if (t > 0) {
+      if (t >= 0x40) {
         c.bytes[1] = static_cast<uint8_t>(t);
         c.len = 2;
         c.code = static_cast<uint16_t>(b * 256 + t);
@@ -228,7 +246,8 @@ bool Parse::flush_text() {
   if (t->length > 0) {
     g_->tag_event = 0;
     if (p_->text_handler)
-      p_->text_handler(ctx_, p_->user_data, reinterpret_cast<const char*>(t->data), static_cast<uint32_t>(t->length));
+      p_->text_handler(ctx_, p_->user_data, reinterpret_cast<const char*>(t->data),
+                       static_cast<uint32_t>(t->length));
     ++items_;
   }
   g_->text_start = 0;
@@ -394,7 +413,8 @@ Step Parse::start_tag() {
     skip_space();
     ByteBuffer* v = take_buffer(kNameCapacity, kNameStep);
     if (!v || value(v, true) != Step::kOk) return Step::kFail;
-    if (eng_array_append(ctx_, &p_->attr_bufs, n) != ZK_OK || eng_array_append(ctx_, &p_->attr_bufs, v) != ZK_OK)
+    if (eng_array_append(ctx_, &p_->attr_bufs, n) != ZK_OK ||
+        eng_array_append(ctx_, &p_->attr_bufs, v) != ZK_OK)
       return Step::kFail;
   }
   g_->tag_length = g_->markup_offset - g_->tag_start;
@@ -408,7 +428,8 @@ Step Parse::start_tag() {
   const char* tag_name = reinterpret_cast<const char*>(tag->data);
   g_->tag_event = 1;
   if (p_->start_handler)
-    p_->start_handler(ctx_, p_->user_data, tag_name, const_cast<const char**>(reinterpret_cast<char**>(p_->attr_list.items)));
+    p_->start_handler(ctx_, p_->user_data, tag_name,
+                      const_cast<const char**>(reinterpret_cast<char**>(p_->attr_list.items)));
   ++items_;
   if (!stopped() && empty) {
     g_->tag_event = 1;
@@ -577,7 +598,7 @@ bool Parse::run() {
     }
     if (s == Step::kEnd) break;
   }
-  if (!flush_text()) return false;
+  if (!flush_text() || failed_) return false;
   return items_ > 0;
 }
 
@@ -592,7 +613,8 @@ MarkupParser* eng_markup_parser_create(ZkEngineContext* ctx) {
     return nullptr;
   }
   p->encoding = ENC_UTF8;
-  if (eng_ptrarray_init(ctx, &p->buffers, 5, 5) != ZK_OK || eng_ptrarray_init(ctx, &p->attr_bufs, 5, 2) != ZK_OK ||
+  if (eng_ptrarray_init(ctx, &p->buffers, 5, 5) != ZK_OK ||
+      eng_ptrarray_init(ctx, &p->attr_bufs, 5, 2) != ZK_OK ||
       eng_ptrarray_init(ctx, &p->attr_list, 5, 2) != ZK_OK) {
     eng_ptrarray_free(ctx, &p->buffers);
     eng_ptrarray_free(ctx, &p->attr_bufs);
@@ -637,7 +659,9 @@ void eng_markup_set_encoding(ZkEngineContext* ctx, MarkupParser* parser, uint8_t
   if (ctx && ctx->globals) ctx->globals->markup_sjis = encoding == ENC_SHIFT_JIS;
 }
 
-uint8_t eng_markup_get_encoding(const MarkupParser* parser) { return parser ? parser->encoding : 0; }
+uint8_t eng_markup_get_encoding(const MarkupParser* parser) {
+  return parser ? parser->encoding : 0;
+}
 
 int eng_markup_parse(ZkEngineContext* ctx, MarkupParser* parser) {
   if (!ctx || !ctx->globals || !parser) return 0;

@@ -238,8 +238,40 @@ int eng_cstr_split_available(ZkEngineContext* ctx, const CountedString* s, uint8
                              uint32_t* unavailable_length);
 int eng_pool_free_bytes(ZkEngineContext* ctx, uint32_t* out);
 
-// Whether a 16-bit code is drawn from fonts in the current viewer.
-bool eng_char_available(uint8_t* const* char_pages, uint16_t code);
+// Whether a 16-bit code is ordinary (drawn from fonts) in a table of
+// availability pages: its page is present and its byte is 0.
+bool eng_char_pages_available(uint8_t* const* char_pages, uint16_t code);
+
+// ------------------------------ character classes and availability pages
+
+// Layout class of a code by the built-in rule: 1 half width and upright in
+// vertical writing, 0x10 small kana, 0x09 prolonged-sound and wave marks,
+// 0x30 ideographic comma and full stop, 0x50 / 0x94 opening / closing quotes.
+uint8_t eng_char_class(uint32_t code);
+// The class from a book's own 65,536-byte table, which belongs to the
+// document (null: no table); 0 above 0xFFFF.
+uint8_t eng_char_class_book(const uint8_t* book_table, uint32_t code);
+// out = 1 when the code is available in the current viewer's pages (also
+// when there is no viewer, as no page marks it); -255 when out is null.
+int eng_char_available(ZkEngineContext* ctx, uint32_t code, uint32_t* out);
+// 1 and the byte offset of the first unavailable character in out; 0 and the
+// whole length when all are available.
+int eng_utf8_first_unavailable(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length,
+                               uint32_t* out_length);
+// The bytes of the available characters (NUL-terminated) and the codes of
+// the others (0-terminated, count in bytes, 2 per code); empty parts are null.
+int eng_utf8_split_available(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length,
+                             uint8_t** out_bytes, uint32_t* out_byte_count, uint16_t** out_units,
+                             uint32_t* out_unit_bytes);
+void eng_char_pages_clear(uint8_t** table);
+void eng_char_pages_free(ZkEngineContext* ctx, uint8_t** table);
+// Copies each present page of the globals' default pages into a fresh pool
+// block (absent pages stay null); -17 when the pool fails, nothing kept.
+int eng_char_pages_copy_default(ZkEngineContext* ctx, uint8_t** table);
+// The class pages derived from the encoding tables: class 0 for every
+// character the Shift_JIS conversion holds, 2 for control characters, 1 for
+// the rest; 256 page pointers, null where no page exists.
+uint8_t* const* eng_char_class_pages();
 
 // ------------------------------------------ markup scanner and parser
 
@@ -284,3 +316,482 @@ inline constexpr const char* kZkEcharSet = "XMDF-ECHAR";
 // Glyph name "%s#%04x#%02x#%04x" (set, code, variant, size) into out.
 int eng_echar_glyph_name(const char* set, uint32_t code, uint32_t variant, uint32_t size, char* out,
                          uint32_t capacity);
+
+// ------------------------------------------------ markup vocabulary
+
+struct DocumentRecord;
+
+// A content-file suffix (16-bit) and its kind; the table ends with a null
+// suffix and kind 0.
+struct ContentSuffixEntry {
+  const uint16_t* suffix;
+  int32_t kind;
+};
+
+// One element of the markup vocabulary. Entries are sorted by bucket (the
+// hash of the name); the terminator carries bucket 65.
+struct MarkupElementEntry {
+  int8_t bucket;
+  uint16_t name_length;
+  const char* name;
+  MarkupStartHandler start;
+  MarkupEndHandler end;
+};
+
+// One element of a search page: long name, short code and handlers (the
+// handlers of search_page are null).
+struct SearchElementEntry {
+  const char* name;
+  const char* short_code;
+  MarkupStartHandler start;
+  MarkupEndHandler end;
+};
+
+using PageRecordReader = int (*)(ZkEngineContext* ctx, void* record);
+struct PageRecordReaderEntry {
+  int32_t code;
+  PageRecordReader reader;
+};
+
+using EngineMediaCallback = int (*)(ZkEngineContext* ctx, DocumentRecord* document, int32_t value);
+using PageEventHandler = int (*)(ZkEngineContext* ctx, void* event_record);
+
+inline constexpr uint32_t kMarkupElementCount = 62;
+inline constexpr uint32_t kSearchElementCount = 9;
+inline constexpr int8_t kMarkupBucketEnd = 65;
+// Bit b is set exactly when bucket b holds no element.
+inline constexpr uint64_t kMarkupEmptyBuckets = 0x28000000fa1258b3ull;
+// Index of each bucket's first entry, -1 for an empty bucket.
+extern const int32_t MarkupBucketStart[64];
+extern const MarkupElementEntry kMarkupElements[kMarkupElementCount + 1];
+extern const SearchElementEntry kSearchElements[kSearchElementCount + 1];
+extern const ContentSuffixEntry kContentSuffixes[6];
+extern const char* const kSizeWords5[6];  // "minimum" ... "maximum", null
+extern const char* const kSizeWords3[4];  // "small", "medium", "big", null
+
+// Bucket of an element name: h = (3h + c) mod 256 over its bytes, mod 64.
+uint32_t eng_markup_bucket(const char* name);
+// The entry of an element name in an element table (null: the built-in
+// one), or null when the element is unknown.
+const MarkupElementEntry* eng_markup_element_lookup(const MarkupElementEntry* table, const char* name);
+// Index of the search-page element whose long name or short code equals the
+// name, or -1.
+int eng_search_element_lookup(const char* name);
+
+// Builds the process-wide engine context with its vocabulary; 0 or -17
+// (nothing kept). A second call while it exists changes nothing.
+int eng_globals_create();
+int eng_globals_free(ZkEngineContext* ctx);
+// The process-wide engine context, or null before the first start.
+ZkEngineContext* eng_engine_context();
+// Bytes the process-wide tables hold from the system allocator.
+uint64_t eng_engine_bytes();
+// Replaces the system allocator of the process-wide tables (null: malloc
+// and free); lets tests run out of memory at each step.
+void eng_engine_set_allocator(ZkPoolAllocFn alloc, ZkPoolFreeFn release);
+// Creates the root pool and clears the command layer's process-wide tables;
+// 0, or -255 when the root pool cannot be made.
+int eng_root_pool_start();
+
+// ------------------------------------------ file access and resource names
+
+using XswFile = int32_t;
+
+// A text file read whole or through a sliding window.
+struct ZkFileReader {
+  uint16_t* path;        // pool copy
+  uint32_t size;         // bytes in the file
+  uint8_t* buffer;
+  uint32_t buffer_size;
+  uint32_t fill;         // bytes of the window held
+  int32_t window_pos;    // -1 nothing loaded, 0 whole file (or the window's offset)
+  uint32_t cursors[5];
+  ZkPtrArray items;      // line or piece records of the reader's users
+  // The open handle while the file is read through a window, 0 otherwise.
+  // Kept here rather than in the document, so that two readers never share it.
+  XswFile file;
+};
+
+// How resources inside the open book are reached; installed by the layer
+// that reads the book container. Names handed to it have passed
+// eng_book_name_check.
+struct ZkBookResourceOps {
+  // Size in bytes, or a negative code (-23: no such resource).
+  int32_t (*size)(ZkEngineContext* ctx, void* user, uint32_t document_kind, const char* name);
+  // Reads up to count bytes from offset; bytes read, or a negative code.
+  int32_t (*read)(ZkEngineContext* ctx, void* user, uint32_t document_kind, const char* name,
+                  uint32_t offset, uint8_t* buffer, uint32_t count);
+};
+
+XswFile eng_fopen16(const uint16_t* path, const uint16_t* mode);
+ZkFileReader* eng_filereader_alloc(ZkEngineContext* ctx);
+int eng_filereader_open(ZkEngineContext* ctx, ZkFileReader* reader, uint32_t window,
+                        const uint16_t* path, int32_t path_length);
+// Loads the window at a file offset; bytes now held, or a negative code.
+int32_t eng_filereader_load(ZkEngineContext* ctx, ZkFileReader* reader, uint32_t offset);
+// Closes the file and returns the path, buffer, array and record to the pool.
+void eng_filereader_free(ZkEngineContext* ctx, ZkFileReader* reader);
+
+int eng_name_is_local(const char* name, uint32_t* out);
+int eng_local_path(ZkEngineContext* ctx, const char* name, uint16_t** out);
+// Marks a ":LOCAL" name as made by the host or the engine; only such names
+// are opened as local files (a book cannot reach outside itself).
+int eng_local_name_register(ZkEngineContext* ctx, const char* name);
+bool eng_local_name_trusted(ZkEngineContext* ctx, const char* name);
+// 0 when a book-supplied name stays inside the book: relative, no ".."
+// component, no control characters; -255 otherwise.
+int eng_book_name_check(const char* name);
+int eng_name_has_cdi(const char* name, uint32_t* out);
+// The buffers of these two need room for the name itself.
+int eng_name_strip_cdi(const char* name, char* buffer);
+int eng_name_has_div(const char* name, uint32_t* out);
+int eng_name_split_div(const char* name, char* base, uint16_t* out_part);
+int eng_name_make_div(ZkEngineContext* ctx, const char* base, uint16_t part, char** out);
+int eng_name_is_mig(const char* name, uint32_t* out);
+int eng_div_part_info(ZkEngineContext* ctx, uint32_t document_kind, const char* base, uint16_t part,
+                      uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d);
+int32_t eng_resource_size(ZkEngineContext* ctx, uint32_t document_kind, const char* name);
+// Reads bytes of a named resource (book or trusted local file) at an offset;
+// bytes read or a negative code.
+int32_t eng_resource_read(ZkEngineContext* ctx, uint32_t document_kind, const char* name,
+                          uint32_t offset, uint8_t* buffer, uint32_t count);
+
+// ------------------------------------------------ set-up and profile
+
+struct BookProfile {
+  char* tool_name;  // pool copy of tool_info, or null
+  int32_t reserved;
+  int32_t use_ms_windows;
+  int32_t epub_content;
+};
+
+// A bookmark of the reader, filled when it is set.
+struct BookmarkEntry {
+  uint8_t type;
+  uint16_t section_flags;
+  char time_stamp[20];
+  uint16_t name[65];  // at most 63 units and a terminator
+  uint8_t cleared;
+  uint32_t position;
+  uint16_t line_attribute;
+  char* comment;  // pool copy
+};
+
+int eng_profile_init(BookProfile* profile);
+// Parses "key=value" lines (split at CR or LF) of a book's profile text; a
+// length below 1 keeps the defaults. 0, -255 or -17.
+int eng_profile_read(ZkEngineContext* ctx, BookProfile* profile, const char* text, int32_t length);
+int eng_profile_free(ZkEngineContext* ctx, BookProfile* profile);
+int32_t eng_profile_yes_no(const char* text, int32_t fallback);
+// out = 1 when every name of the comma-separated list is an accepted
+// character set. The one list of accepted sets serves the opener too.
+int eng_charsets_supported(const char* list, uint32_t* out);
+// The opener's check of the character sets a book declares: 0 or -130.
+int eng_book_charsets_check(const char* list);
+// Local time as "YYYY-MM-DDTHH:MM:SS"; the buffer's last byte is 0.
+int eng_iso_timestamp(char* buffer, uint32_t length);
+// Replaces the clock (seconds since the epoch; null: the system clock).
+void eng_clock_set(int64_t (*now)());
+// The 16-bit path of the book's side file with the suffix (".udt" or
+// ".cop"): in the viewer's location for it when one is set (a directory, as
+// the file system says, or the file itself), else beside the book.
+int eng_sidecar_path(ZkEngineContext* ctx, uint16_t* out, uint32_t out_size_bytes, const char* suffix);
+BookmarkEntry* eng_bookmark_entry_new(ZkEngineContext* ctx);
+// Names must be shorter than 64 units; -255 otherwise.
+int eng_bookmark_entry_name(BookmarkEntry* entry, const uint16_t* name);
+int eng_bookmark_comment_set(ZkEngineContext* ctx, BookmarkEntry* entry, const char* text);
+int eng_bookmark_comment_free(ZkEngineContext* ctx, BookmarkEntry* entry);
+
+// ------------------------------------------------ key-input search index
+
+inline constexpr uint16_t kKeyIndexPlain = 368;
+inline constexpr uint16_t kKeyIndexLabelled = 370;
+inline constexpr uint16_t kKeyIndexWide = 4464;
+inline constexpr uint32_t kKeyIndexLabelledBlock = 2048;  // block size of kind 370
+
+// A read position in a byte range: start, current, end.
+struct KeySearchCursor {
+  const uint8_t* start;
+  const uint8_t* current;
+  const uint8_t* end;
+};
+
+// One loaded block of entries.
+struct KeySearchBlock {
+  uint32_t number;  // counted from 1
+  uint32_t size;
+  uint32_t entries;
+  uint8_t* bytes;
+};
+
+// One hit: where its entry lies and its data.
+struct KeySearchHit {
+  uint32_t block;
+  uint32_t entry;
+  uint8_t* data;
+  uint32_t size;
+};
+
+// The search state of one key-input region.
+struct KeySearch {
+  char* file_name;
+  uint8_t* file;
+  uint32_t file_size;
+  uint16_t kind;
+  uint32_t count;
+  uint16_t* labels[2];       // kind 370 only
+  uint8_t mode;
+  uint8_t mode_extra;        // kind 370 only
+  uint8_t options[5];        // [2] character folding, [3] kana folding
+  char* key_encoding;        // "Shift_JIS" or "UTF-8"
+  char* data_encoding;
+  uint8_t field_count;
+  char** field_names;
+  char* block_file;
+  char* data_file;           // empty: the data follow in the block file
+  uint32_t block_size;
+  uint32_t block_count;
+  uint32_t* block_key_offsets;  // offset in file of each block's first key
+  uint32_t* block_values;       // kind 370: entries before the block
+  uint32_t* block_hits;         // hits counted per block by the last walk
+  uint16_t* key;
+  uint8_t* norm_key;
+  uint32_t norm_key_length;
+  ZkPtrArray blocks;         // KeySearchBlock cache
+  uint32_t first_block;
+  uint32_t last_block;
+  uint32_t first_hit;
+  uint32_t hit_count;
+  int32_t search_mode;
+  ZkPtrArray hits;           // KeySearchHit
+};
+
+int eng_keysearch_cursor_init(KeySearchCursor* cursor, const uint8_t* start, const uint8_t* current,
+                              const uint8_t* end);
+int eng_keysearch_read_u8(KeySearchCursor* cursor, uint8_t* out);
+int eng_keysearch_read_u16(KeySearchCursor* cursor, uint16_t* out);
+int eng_keysearch_read_u32(KeySearchCursor* cursor, uint32_t* out);
+// A u16 length and that many bytes; the string points into the range.
+int eng_keysearch_read_string(KeySearchCursor* cursor, const uint8_t** out, uint16_t* out_length);
+int eng_keysearch_skip_string(KeySearchCursor* cursor);
+
+int eng_keysearch_clear(KeySearch* search);
+// Reads the index file of the book (name from the book's markup) and its
+// header; nothing is done when the record already holds that file.
+int eng_keysearch_open(ZkEngineContext* ctx, void* index, const char* file_name, KeySearch* search);
+int eng_keysearch_close(ZkEngineContext* ctx, KeySearch* search);
+// The key as the index compares it: folded by the option bytes, reversed
+// in mode 5 (pool string, 0-terminated; null when empty).
+uint16_t* eng_keysearch_normalise(ZkEngineContext* ctx, const uint16_t* key, uint8_t fold, uint8_t kana,
+                                  int32_t mode, uint32_t* out_units);
+// Collects at most maximum hits; out_data is a pool array of the hits' data
+// (the data stay with the record), out_first the first hit's entry within
+// its block (first_block).
+int eng_keysearch_find(ZkEngineContext* ctx, void* index, const uint16_t* key, KeySearch* search,
+                       uint32_t maximum, uint32_t* out_count, uint8_t*** out_data, uint32_t* out_total,
+                       uint32_t* out_first, int32_t mode);
+// Compares a key with an entry (both in the index's key encoding): -1 the
+// entry is shorter than the key, 0 the key is a prefix of the entry,
+// 1 the entry sorts after the key, 2 before it, 3 the primary weights agree
+// but not the characters (no match, no order).
+int eng_keysearch_compare(const uint8_t* key, uint32_t key_length, const uint8_t* entry,
+                          uint32_t entry_length, bool sjis);
+
+// ------------------------------------------------ 16-bit pixel buffers
+
+// A picture of width x height RGB 5-6-5 pixels, row-major, each stored low
+// byte first. half: the buffer holds a picture at half resolution, so
+// coordinates given to it are halved.
+struct BlendBuffer {
+  int32_t width;
+  int32_t height;
+  uint8_t depth;  // only 16 is handled
+  uint8_t half;
+  int32_t key;    // -1: no picture yet
+  uint8_t* pixels;
+};
+
+struct ZkPoint16 {
+  int32_t x;
+  int32_t y;
+};
+struct ZkRect16 {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+
+// 5-6-5 value of an 8-bit colour.
+uint16_t eng_rgb565(uint8_t r, uint8_t g, uint8_t b);
+uint16_t eng_pixbuf_get(const BlendBuffer* buffer, int32_t x, int32_t y);
+BlendBuffer* eng_pixbuf_from_rgb(ZkEngineContext* ctx, int32_t width, int32_t height, int grey,
+                                 const uint8_t* data);
+BlendBuffer* eng_pixbuf_crop(ZkEngineContext* ctx, ZkPoint16 size, const BlendBuffer* source,
+                             ZkPoint16 offset, ZkPoint16 clip_origin, ZkPoint16 clip_size, uint8_t r,
+                             uint8_t g, uint8_t b);
+int eng_pixbuf_replace_colour(ZkEngineContext* ctx, BlendBuffer* buffer, ZkRect16 rect, uint16_t key,
+                              const BlendBuffer* second, ZkPoint16 origin, uint16_t colour);
+int eng_pixbuf_copy_rect(ZkEngineContext* ctx, const BlendBuffer* source, ZkRect16 rect,
+                         BlendBuffer* destination, ZkPoint16 origin);
+// One frame of the dissolve: elapsed is the time into the transition and
+// rate the document's frames per 150 units; 0 fills with the colour.
+int eng_pixbuf_dissolve(ZkEngineContext* ctx, BlendBuffer* destination, const BlendBuffer* source,
+                        int32_t elapsed, int32_t rate, ZkPoint16 origin, uint16_t colour);
+// The 16-bit mask of a dissolve frame (row: frames - 1, column: frame).
+uint16_t eng_dissolve_mask(uint32_t row, uint32_t column);
+
+// ------------------------------------------------ content records
+
+// A cell of a singly linked stack whose head is itself a cell (the head's
+// payload is unused; its next is the first cell).
+struct ZkListCell {
+  void* payload;
+  ZkListCell* next;
+};
+
+// A picture on a page: a tiled image (kind 5) or one image resource.
+struct ZkImageHandle {
+  uint8_t kind;  // 5 tiled image, 255 once released, else a resource
+  void* target;
+};
+inline constexpr uint8_t kImageTiled = 5;
+inline constexpr uint8_t kImageReleased = 255;
+
+struct ZkImageSlotTable {
+  int16_t slot_id;
+  uint32_t word;
+  uint8_t* buffer;         // owned pool block
+  ZkImageHandle** slots;   // slot_count handles
+  uint8_t slot_count;
+  uint32_t word_b;
+};
+
+// The cached layout of one paragraph of a flow.
+struct ZkParaCacheEntry {
+  uint32_t flow_id;
+  uint16_t para_index;
+  ZkImageSlotTable* slots;
+  uint8_t* buffer;  // owned pool block
+  uint16_t span;    // text positions the paragraph occupies, 1 or 2
+  uint16_t state;   // 3 = filled
+};
+
+inline constexpr int32_t kPositionUnset = 0x7FFFFFFF;
+
+struct ZkTextEnd {
+  int32_t position;  // kPositionUnset: not set
+  void* node;
+  int32_t offset;    // -1: none
+};
+struct ZkTextRange {
+  ZkTextEnd start;
+  ZkTextEnd end;
+};
+struct ZkTextRangeEx {
+  ZkTextEnd start;
+  ZkTextEnd end;
+  uint16_t step;
+  uint16_t word;
+  void* nodes;
+  int64_t extra;  // low half -1, high half 0
+};
+
+// A position inside a flow's block table.
+struct ZkFlowCursor {
+  uint32_t block_offset;
+  int32_t position;
+  int32_t target;
+  int32_t block_index;  // also read as a u16 pair: first block, block of target
+  uint16_t word;
+  uint32_t word_b;
+  uint8_t borrowed;     // 1: the first element of entries belongs to someone else
+  uint8_t* buffer;
+  ZkPtrArray entries;
+  void* extra;
+};
+
+// A reading cursor over a page-object record.
+struct ZkByteReader {
+  const uint8_t* data;
+  int32_t pos;
+  int32_t limit;
+  uint16_t tag;
+  uint32_t length;
+  uint8_t mode;
+  uint8_t sub;
+  void* extra;
+};
+
+ZkListCell* eng_cell_alloc(ZkEngineContext* ctx);
+int eng_cell_init(ZkListCell* cell);
+int eng_cell_push(ZkEngineContext* ctx, ZkListCell* head, void* payload);
+int eng_cell_pop(ZkEngineContext* ctx, ZkListCell* head, void** out);
+int eng_cell_free_chain(ZkEngineContext* ctx, ZkListCell* first);
+
+ZkParaCacheEntry* eng_para_entry_alloc(ZkEngineContext* ctx);
+int eng_para_entry_init(ZkParaCacheEntry* entry);
+int eng_para_entry_free(ZkEngineContext* ctx, ZkParaCacheEntry* entry);
+ZkImageSlotTable* eng_slots_alloc(ZkEngineContext* ctx);
+int eng_slots_init(ZkImageSlotTable* table);
+// Releases the handle of one slot and clears it; -255 for a slot outside
+// the table.
+int eng_slots_drop(ZkEngineContext* ctx, ZkImageSlotTable* table, uint32_t slot);
+int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* table);
+// Releases a handle: the tiled image is freed or the resource released
+// through the current document's list; the handle is marked and freed.
+int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* handle);
+
+int eng_range_init(ZkTextRange* range);
+int eng_range_init_ex(ZkTextRangeEx* range);
+ZkFlowCursor* eng_cursor_alloc(ZkEngineContext* ctx);
+int eng_cursor_init(ZkFlowCursor* cursor);
+int eng_cursor_free(ZkEngineContext* ctx, ZkFlowCursor* cursor);
+int eng_byte_reader_init(ZkByteReader* reader, const uint8_t* data, uint16_t tag, uint32_t length,
+                         uint8_t mode, int32_t pos, int32_t limit, uint8_t sub);
+
+// Usable character size of a stored size: 1 for 0, the size up to 255,
+// 255 above; -255 for a negative size or without viewer and document.
+int eng_size_clamp(ZkEngineContext* ctx, int32_t size, int32_t ignored, int32_t* out_a, int32_t* out_b);
+int32_t eng_one();
+
+// ------------------------------------------------ decode queue helpers
+
+// Two pool copies and their sizes.
+struct ZkBlobPair {
+  uint16_t first_size;
+  uint16_t second_size;
+  uint8_t* first;
+  uint8_t* second;
+};
+
+ZkBlobPair* eng_blob_pair_new(ZkEngineContext* ctx);
+int eng_blob_pair_init(ZkBlobPair* pair);
+int eng_blob_pair_free(ZkEngineContext* ctx, ZkBlobPair* pair);
+int eng_blob_pair_set_first(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
+int eng_blob_pair_set_second(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
+
+// Makes sure the context pool has at least bytes free, evicting cached
+// resources of the current document (at most four rounds); out = 1 when it
+// has. 0, -252 for a null out, -255 without viewer or document, or the
+// eviction's failure.
+int eng_pool_reserve(ZkEngineContext* ctx, int32_t level, uint32_t bytes, uint32_t* out);
+
+// Readies encoded JPEG bytes for the host decoder: walks the marker
+// segments (each bounded by the data) to the frame header; baseline,
+// extended and progressive frames are accepted, and a single-component
+// baseline frame gets 1 x 1 sampling. 0, or -249 for data that cannot be
+// decoded.
+int eng_jpeg_prepare(uint8_t* data, uint32_t size);
+
+// ------------------------------------------------ image placement arithmetic
+
+// A requested image size scaled by the display per-mille (0 and 1000 leave
+// it); computed in 64 bits and kept in 16.
+int16_t eng_scale_permille(int16_t size, int32_t permille);
+// Offsets of an image of w x h in a page of W x H: centred when it fits
+// (or when no alignment is set and its width fits), else by the alignment
+// byte (1 to 4) and the fit flag, each fitting axis centred again. 0, or
+// -255 for an alignment it does not know.
+int eng_place_in_page(int32_t W, int32_t H, int32_t w, int32_t h, uint8_t align, int fit, int32_t* x,
+                      int32_t* y);

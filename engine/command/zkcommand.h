@@ -18,6 +18,13 @@ struct ViewerRecord {
   int32_t abort_status;      // error word; receives -253 on abort
   int32_t last_result;
   uint8_t* char_pages[256];  // availability pages; a missing page or non-zero byte marks a character
+  uint8_t missing_resource;  // 1 once a named resource was missing
+  // Where the user-data and viewer-state files go (pool copies, or null),
+  // and whether they are written (1, the default).
+  uint16_t* udt_location;
+  int32_t udt_enabled;
+  uint16_t* state_location;
+  int32_t state_enabled;
 };
 
 // The handle the binding holds for one content object.

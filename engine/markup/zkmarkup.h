@@ -9,3 +9,85 @@
 struct SectionItem;  // one section of a document
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
+
+// Element handlers of the markup model. A start handler receives the
+// context, the parse state (its first field is the builder), the element
+// name and the attribute list; an end handler the context, the parse state
+// and the name. The vocabulary tables of the base layer point at them.
+void doc_elem_ruby_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_ruby_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_rbase_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_rbase_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_rtop_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_external_char_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_external_char_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_char_id_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_char_id_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_meaning_start_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_meaning_start_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_text_default_background_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_text_default_background_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_text_default_background_music_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_text_default_background_music_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_copy_permission_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_copy_permission_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_permission_info_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_permission_info_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_print_permission_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_print_permission_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_select_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_select_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_select_item_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_select_item_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_text_body_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_text_data_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_text_data_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_text_default_font_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_text_default_font_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_text_default_attribute_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_text_default_attribute_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_key_entry_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_key_entry_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_key_item_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_key_item_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_hanging_char_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_hanging_char_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_top_prohibit_char_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_top_prohibit_char_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_end_prohibit_char_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_end_prohibit_char_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_kinsoku_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_kinsoku_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_br_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_telop_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_telop_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_yoko_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_page_break_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_page_break_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_hr_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_object_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_p_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_gen_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_gen_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+// Handlers of the search-page elements.
+void doc_elem_search_page_title_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_search_page_title_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_key_input_region_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_key_input_region_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_key_input_region_prompt_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_key_input_region_prompt_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_enable_key_type_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_enable_key_type_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_search_link_item_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_search_link_item_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_elem_search_link_title_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_elem_search_link_title_end(ZkEngineContext* ctx, void* parse_state, const char* name);

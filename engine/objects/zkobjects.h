@@ -8,3 +8,19 @@
 // Abort poll: 1 when there is no current viewer or it is busy, so that the
 // work in progress must stop.
 int obj_viewer_busy_check(ZkEngineContext* ctx);
+
+struct BlendBuffer;
+
+// How a pixel buffer is made: depth 16, kind 3.
+struct PixbufDescriptor {
+  int32_t width;
+  int32_t height;
+  uint8_t depth;
+  uint8_t kind;
+  uint8_t half;
+};
+
+// A pixel buffer of the descriptor's size on the context pool (key -1,
+// pixels cleared); null for a bad size, -17 in last_error without memory.
+BlendBuffer* obj_pixbuf_create(ZkEngineContext* ctx, const PixbufDescriptor* descriptor);
+void obj_pixbuf_free(ZkEngineContext* ctx, BlendBuffer* buffer);

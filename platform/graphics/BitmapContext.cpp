@@ -1,5 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -91,7 +93,8 @@ uint32_t BitmapContext::pixelRGBA(int x, int y) const {
   if (!valid_ || x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
   const uint8_t* p = image_.constScanLine(y) + 4 * x;
   if (format_ == BitmapFormat::ARGBPremultipliedFirst) {
-    uint32_t v = *reinterpret_cast<const uint32_t*>(p);
+    uint32_t v;
+    std::memcpy(&v, p, 4);  // rows of odd length leave words unaligned
     return (v & 0x00FFFFFFu) << 8 | v >> 24;
   }
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];

@@ -130,6 +130,17 @@ void GraphicsContext::setInterpolationQuality(InterpolationQuality q) {
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, q != InterpolationQuality::None);
 }
 
+void GraphicsContext::setShadow(Size offset, double blur) {
+  setShadowWithColor(offset, blur, Color::white(0, 1.0 / 3));
+}
+
+void GraphicsContext::setShadowWithColor(Size offset, double blur, const Color& color) {
+  if (!finite(offset.width) || !finite(offset.height) || !finite(blur) || blur < 0) return;
+  state_.shadowOffset = offset;
+  state_.shadowBlur = blur;
+  state_.shadowColor = color;
+}
+
 void GraphicsContext::setLineWidth(double width) {
   if (finite(width) && width >= 0) state_.lineWidth = width;
 }
@@ -179,6 +190,202 @@ Rect GraphicsContext::surfaceRect() const {
   QRectF d = dev ? QRectF(0, 0, dev->width(), dev->height()) : QRectF();
   QRectF r = base_.inverted().mapRect(d);
   return {r.x(), r.y(), r.width(), r.height()};
+}
+
+namespace {
+
+// Mask clips and scratch surfaces are kept in the painter's device space
+// (its coordinates without world transform) and cover the whole device.
+// The device's logical size, and its pixels per unit.
+QSizeF surfaceSize(const QPainter& p, double height) {
+  const QPaintDevice* dev = p.device();
+  if (!dev) return {};
+  return QSizeF(dev->width(), std::max<double>(dev->height(), height));
+}
+
+double surfaceRatio(const QPainter& p) {
+  const QPaintDevice* dev = p.device();
+  double r = dev ? dev->devicePixelRatioF() : 1;
+  // A widget rendered into a scaled image gets the scale outside its world
+  // transform; the scratch surface must have those pixels too.
+  const QTransform extra = p.worldTransform().inverted() * p.deviceTransform();
+  const double s = std::sqrt(std::fabs(extra.determinant()));
+  if (std::isfinite(s) && s > r) r = std::min(s, 8.0);
+  return std::isfinite(r) && r > 0 ? r : 1;
+}
+
+// A transparent scratch image over the surface; null when too big.
+QImage scratchFor(const QPainter& p, double height) {
+  const QSizeF size = surfaceSize(p, height);
+  const double ratio = surfaceRatio(p);
+  const double w = std::ceil(size.width() * ratio), h = std::ceil(size.height() * ratio);
+  // Four bytes a pixel, and the shadow's plane: a quarter of a gigabyte.
+  if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384 && w * h <= double(64 << 20))) return {};
+  QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return {};
+  image.setDevicePixelRatio(ratio);
+  if (const QPaintDevice* dev = p.device()) {
+    // Fonts given in points must come out as on the surface.
+    image.setDotsPerMeterX(int(std::lround(dev->logicalDpiX() / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dev->logicalDpiY() / 0.0254)));
+  }
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// One pass of a running box average of width 2r + 1 along the rows or the
+// columns of an alpha plane of w x h.
+void boxPass(std::vector<uint8_t>& a, int w, int h, int r, bool vertical) {
+  const int n = vertical ? h : w, lines = vertical ? w : h;
+  std::vector<uint8_t> line(static_cast<size_t>(n));
+  for (int l = 0; l < lines; ++l) {
+    auto at = [&](int i) -> uint8_t& {
+      return vertical ? a[size_t(i) * size_t(w) + size_t(l)] : a[size_t(l) * size_t(w) + size_t(i)];
+    };
+    for (int i = 0; i < n; ++i) line[size_t(i)] = at(i);
+    int64_t sum = 0;
+    for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[size_t(i)] : 0;
+    for (int i = 0; i < n; ++i) {
+      at(i) = uint8_t((sum + r) / (2 * r + 1));
+      const int out = i - r, in = i + r + 1;
+      if (out >= 0) sum -= line[size_t(out)];
+      if (in < n) sum += line[size_t(in)];
+    }
+  }
+}
+
+// The shadow of what `drawn` covers: its alpha, blurred by about `blur`
+// units (three box passes approximate a Gaussian of half that deviation)
+// and tinted with `color`.
+QImage shadowOf(const QImage& drawn, const Color& color, double blur) {
+  const int w = drawn.width(), h = drawn.height();
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = uint8_t(qAlpha(row[x]));
+  }
+  const double sigma = std::min(blur, 1000.0) * drawn.devicePixelRatio() / 2;
+  if (sigma >= 0.5) {
+    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+      boxPass(alpha, w, h, r, false);
+      boxPass(alpha, w, h, r, true);
+    }
+  }
+  QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return out;
+  out.setDevicePixelRatio(drawn.devicePixelRatio());
+  const QColor c = color.toQColor();
+  const double ca = c.alphaF();
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double a = alpha[size_t(y) * size_t(w) + size_t(x)] / 255.0 * ca;
+      row[x] = qRgba(int(std::lround(c.red() * a)), int(std::lround(c.green() * a)), int(std::lround(c.blue() * a)),
+                     int(std::lround(255 * a)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+GraphicsContext::Paint::Paint(GraphicsContext& c, bool erase) : context_(c), painter_(c.painter_), erase_(erase) {
+  // Clearing casts no shadow.
+  if (!c.state_.mask && (erase || c.state_.shadowColor.alpha <= 0)) return;
+  scratch_ = scratchFor(*c.painter_, c.height_);
+  // Without a scratch surface a shadow is left out, and a masked call draws
+  // nowhere rather than unmasked.
+  if (scratch_.isNull() && !c.state_.mask) return;
+  own_ = std::make_unique<QPainter>();
+  if (scratch_.isNull()) {
+    // A throwaway pixel behind an empty clip takes the call.
+    sink_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    own_->begin(&sink_);
+    own_->setClipRect(QRectF(), Qt::ReplaceClip);
+  } else {
+    own_->begin(&scratch_);
+    own_->setRenderHints(c.painter_->renderHints());
+    own_->setFont(c.painter_->font());
+    own_->setWorldTransform(c.painter_->worldTransform());
+  }
+  painter_ = own_.get();
+}
+
+void GraphicsContext::Paint::setWorldTransform(const QTransform& t) { painter_->setWorldTransform(t); }
+
+GraphicsContext::Paint::~Paint() {
+  if (!own_) return;
+  own_->end();
+  if (scratch_.isNull()) return;
+  const State& st = context_.state_;
+  if (!erase_ && st.shadowColor.alpha > 0) {
+    const QImage shadow = shadowOf(scratch_, st.shadowColor, st.shadowBlur);
+    QImage combined = scratchFor(*context_.painter_, context_.height_);
+    if (combined.isNull()) return;
+    QPainter c(&combined);
+    // The offset is y-up on the surface whatever the ctm or flip.
+    c.drawImage(QPointF(st.shadowOffset.width, -st.shadowOffset.height), shadow);
+    c.drawImage(QPointF(0, 0), scratch_);
+    c.end();
+    scratch_ = std::move(combined);
+  }
+  if (st.mask) {
+    QPainter m(&scratch_);
+    m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    m.drawImage(QPointF(0, 0), *st.mask);
+  }
+  QPainter& dst = *context_.painter_;
+  dst.save();
+  dst.resetTransform();
+  if (erase_) {
+    dst.setOpacity(1);
+    dst.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  }
+  dst.drawImage(QPointF(0, 0), scratch_);
+  dst.restore();
+}
+
+void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
+  if (state_.mask && state_.mask->isNull()) return;  // nothing shows already
+  Rect s = rect.standardized();
+  QImage coverage = scratchFor(*painter_, height_);
+  if (coverage.isNull()) {
+    // No room for the coverage: an empty mask, through which nothing shows.
+    state_.mask = std::make_shared<const QImage>();
+    return;
+  }
+  if (mask.isNull() || s.isEmpty()) {
+    // An empty rect or no mask image leaves nothing visible.
+    state_.mask = std::make_shared<const QImage>(std::move(coverage));
+    return;
+  }
+  // The mask's alpha, or the grey level of an opaque image, as coverage.
+  QImage source;
+  if (mask.hasAlpha()) source = mask.qimage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  else {
+    QImage grey = mask.qimage().convertToFormat(QImage::Format_Grayscale8);
+    source = QImage(grey.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < grey.height(); ++y) {
+      const uchar* in = grey.constScanLine(y);
+      QRgb* out = reinterpret_cast<QRgb*>(source.scanLine(y));
+      for (int x = 0; x < grey.width(); ++x) out[x] = qRgba(in[x], in[x], in[x], in[x]);
+    }
+  }
+  {
+    QPainter m(&coverage);
+    m.setRenderHints(painter_->renderHints());
+    m.setWorldTransform(painter_->worldTransform());
+    m.translate(s.minX(), s.maxY());
+    m.scale(1, -1);
+    m.drawImage(QRectF(0, 0, s.width(), s.height()), source);
+    if (state_.mask) {
+      m.resetTransform();
+      m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      m.drawImage(QPointF(0, 0), *state_.mask);
+    }
+  }
+  state_.mask = std::make_shared<const QImage>(std::move(coverage));
 }
 
 // --- current path
@@ -261,21 +468,23 @@ Path GraphicsContext::currentPath() const {
 }
 
 void GraphicsContext::fillPath(FillRule rule) {
+  Paint paint(*this);
   QPainterPath p = path_;
   path_ = QPainterPath();
   p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-  painter_->save();
-  painter_->setWorldTransform(base_);
-  painter_->fillPath(p, QBrush(state_.fill.toQColor()));
-  painter_->restore();
+  paint->save();
+  paint.setWorldTransform(base_);
+  paint->fillPath(p, QBrush(state_.fill.toQColor()));
+  paint->restore();
 }
 
 void GraphicsContext::strokePath() {
+  Paint paint(*this);
   QPainterPath p = path_;
   path_ = QPainterPath();
   QTransform t = ctm().toQTransform();
   // The line width is in the user space of the moment of stroking.
-  if (t.isInvertible()) painter_->strokePath(t.inverted().map(p), pen());
+  if (t.isInvertible()) paint->strokePath(t.inverted().map(p), pen());
 }
 
 void GraphicsContext::drawPath(PathDrawingMode mode) {
@@ -303,7 +512,10 @@ void GraphicsContext::clip(FillRule rule) {
 
 // --- direct drawing
 
-void GraphicsContext::fillRect(const Rect& r) { painter_->fillRect(qrect(r), state_.fill.toQColor()); }
+void GraphicsContext::fillRect(const Rect& r) {
+  Paint paint(*this);
+  paint->fillRect(qrect(r), state_.fill.toQColor());
+}
 
 void GraphicsContext::strokeRect(const Rect& r) {
   Path p;
@@ -340,19 +552,29 @@ void GraphicsContext::strokeLineSegments(const std::vector<Point>& points) {
 }
 
 void GraphicsContext::fillPath(const Path& path, FillRule rule) {
+  Paint paint(*this);
   QPainterPath p = path.qpath();
   p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-  painter_->fillPath(p, QBrush(state_.fill.toQColor()));
+  paint->fillPath(p, QBrush(state_.fill.toQColor()));
 }
 
-void GraphicsContext::strokePath(const Path& path) { painter_->strokePath(path.qpath(), pen()); }
+void GraphicsContext::strokePath(const Path& path) {
+  Paint paint(*this);
+  paint->strokePath(path.qpath(), pen());
+}
 
 void GraphicsContext::clearRect(const Rect& r) {
-  painter_->save();
-  painter_->setCompositionMode(QPainter::CompositionMode_Clear);
-  painter_->setOpacity(1);
-  painter_->fillRect(qrect(r), Qt::transparent);
-  painter_->restore();
+  if (state_.mask) {
+    Paint paint(*this, true);
+    paint->fillRect(qrect(r), Qt::black);
+    return;
+  }
+  Paint paint(*this);  // no mask here: the context's own painter
+  paint->save();
+  paint->setCompositionMode(QPainter::CompositionMode_Clear);
+  paint->setOpacity(1);
+  paint->fillRect(qrect(r), Qt::transparent);
+  paint->restore();
 }
 
 void GraphicsContext::clipToRect(const Rect& r) {
@@ -382,6 +604,7 @@ Rect GraphicsContext::clipBoundingBox() const {
 }
 
 void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
+  Paint paint(*this);
   if (g.isEmpty() || !finite(start.x) || !finite(start.y) || !finite(end.x) || !finite(end.y)) return;
   double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
   if (len == 0) return;
@@ -406,31 +629,33 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
   QPainterPath p;
   p.addPolygon(band);
   p.closeSubpath();
-  painter_->fillPath(p, QBrush(lg));
+  paint->fillPath(p, QBrush(lg));
 }
 
 void GraphicsContext::drawImage(const Rect& r, const Image& image) {
+  Paint paint(*this);
   Rect s = r.standardized();
   if (image.isNull() || s.isEmpty()) return;
-  painter_->save();
-  painter_->translate(s.minX(), s.maxY());
-  painter_->scale(1, -1);
-  painter_->drawImage(QRectF(0, 0, s.width(), s.height()), image.qimage());
-  painter_->restore();
+  paint->save();
+  paint->translate(s.minX(), s.maxY());
+  paint->scale(1, -1);
+  paint->drawImage(QRectF(0, 0, s.width(), s.height()), image.qimage());
+  paint->restore();
 }
 
 void GraphicsContext::drawImageUpright(const Rect& r, const Image& image, double fraction) {
+  Paint paint(*this);
   Rect s = r.standardized();
   if (image.isNull() || s.isEmpty()) return;
-  painter_->save();
-  painter_->setOpacity(painter_->opacity() * (std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0)));
-  if (flipped_) painter_->drawImage(qrect(s), image.qimage());
+  paint->save();
+  paint->setOpacity(paint->opacity() * (std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0)));
+  if (flipped_) paint->drawImage(qrect(s), image.qimage());
   else {
-    painter_->translate(s.minX(), s.maxY());
-    painter_->scale(1, -1);
-    painter_->drawImage(QRectF(0, 0, s.width(), s.height()), image.qimage());
+    paint->translate(s.minX(), s.maxY());
+    paint->scale(1, -1);
+    paint->drawImage(QRectF(0, 0, s.width(), s.height()), image.qimage());
   }
-  painter_->restore();
+  paint->restore();
 }
 
 void GraphicsContext::showGlyphsAtPoint(const Font& font, const std::vector<uint32_t>& glyphs, Point point) {
@@ -454,6 +679,7 @@ void GraphicsContext::showGlyphsAtPoint(const Font& font, const std::vector<uint
 
 void GraphicsContext::showGlyphsAtPositions(const Font& font, const std::vector<uint32_t>& glyphs,
                                             const std::vector<Point>& positions) {
+  Paint paint(*this);
   if (font.isNull() || glyphs.empty()) return;
   QRawFont raw = font.rawFont();
   if (!raw.isValid()) return;
@@ -471,23 +697,24 @@ void GraphicsContext::showGlyphsAtPositions(const Font& font, const std::vector<
   run.setRawFont(raw);
   run.setGlyphIndexes(indexes);
   run.setPositions(points);
-  painter_->save();
-  painter_->setWorldTransform(textMatrix_.toQTransform(), true);
-  painter_->scale(1, -1);
-  painter_->setPen(state_.fill.toQColor());
-  painter_->drawGlyphRun(QPointF(0, 0), run);
-  painter_->restore();
+  paint->save();
+  paint->setWorldTransform(textMatrix_.toQTransform(), true);
+  paint->scale(1, -1);
+  paint->setPen(state_.fill.toQColor());
+  paint->drawGlyphRun(QPointF(0, 0), run);
+  paint->restore();
 }
 
 void GraphicsContext::drawTextLine(const QString& text, Point point, const Font& font, const Color& color) {
+  Paint paint(*this);
   if (text.isEmpty() || font.isNull() || !finite(point.x) || !finite(point.y)) return;
-  painter_->save();
-  painter_->translate(point.x, point.y);
-  if (!flipped_) painter_->scale(1, -1);
-  painter_->setFont(font.qfont(painter_->device()));
-  painter_->setPen(color.toQColor());
-  painter_->drawText(QPointF(0, 0), text);
-  painter_->restore();
+  paint->save();
+  paint->translate(point.x, point.y);
+  if (!flipped_) paint->scale(1, -1);
+  paint->setFont(font.qfont(painter_->device()));
+  paint->setPen(color.toQColor());
+  paint->drawText(QPointF(0, 0), text);
+  paint->restore();
 }
 
 }  // namespace platform

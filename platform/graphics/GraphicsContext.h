@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -86,6 +87,12 @@ public:
   void setBlendMode(BlendMode mode);
   void setShouldAntialias(bool on);
   void setInterpolationQuality(InterpolationQuality q);
+  // Shadows under everything drawn from now on: `offset` in the surface's
+  // own y-up units (CG does not apply the ctm to it), `blur` the blur
+  // radius. setShadow uses black at a third opacity; a clear colour turns
+  // the shadow off.
+  void setShadow(Size offset, double blur);
+  void setShadowWithColor(Size offset, double blur, const Color& color);
 
   void setLineWidth(double width);
   double lineWidth() const { return state_.lineWidth; }
@@ -137,6 +144,12 @@ public:
   void clipToRect(const Rect& r);
   void clipToRects(const std::vector<Rect>& rects);
   void clipToPath(const Path& path, FillRule rule = FillRule::NonZero);
+  // CGContextClipToMask: later drawing shows in `rect` as far as the mask
+  // lets it, by the mask's alpha (or, for an opaque image, its grey level);
+  // nothing shows outside `rect`. The mask is placed as drawImage places an
+  // image. Soft edges stay soft: each drawing call is composited through the
+  // mask.
+  void clipToMask(const Rect& rect, const Image& mask);
   // The clip's bounds in user space; the whole surface without a clip.
   Rect clipBoundingBox() const;
 
@@ -175,6 +188,29 @@ protected:
   // Device-space rect of the whole surface.
   Rect surfaceRect() const;
 
+  // The painter a drawing call paints with: the context's own, or while a
+  // mask clip or a shadow is active a scratch surface that is composited
+  // (with its shadow, through the mask) when the call ends.
+  class Paint {
+  public:
+    // `erase` makes the call's coverage clear the surface (clearRect).
+    explicit Paint(GraphicsContext& context, bool erase = false);
+    ~Paint();
+    Paint(const Paint&) = delete;
+    Paint& operator=(const Paint&) = delete;
+    QPainter& operator*() { return *painter_; }
+    QPainter* operator->() { return painter_; }
+    void setWorldTransform(const QTransform& t);
+
+  private:
+    GraphicsContext& context_;
+    QPainter* painter_;
+    bool erase_;
+    QImage scratch_, sink_;
+    std::unique_ptr<QPainter> own_;
+  };
+  friend class Paint;
+
   struct State {
     Color fill = Color::black();
     Color stroke = Color::black();
@@ -185,6 +221,11 @@ protected:
     double dashPhase = 0;
     std::vector<double> dash;
     InterpolationQuality interpolation = InterpolationQuality::Default;
+    // Device-space coverage of the mask clips (alpha channel), if any.
+    std::shared_ptr<const QImage> mask;
+    Size shadowOffset;
+    double shadowBlur = 0;
+    Color shadowColor = Color::clear();
   };
 
   QPainter* painter_ = nullptr;

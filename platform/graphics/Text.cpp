@@ -102,8 +102,13 @@ void wrap(const QString& para, double width, bool byCharacter, const Font& font,
     if (best < 0) {
       // A single unbreakable piece wider than the line: break it by
       // characters, at least one per line.
+      // Only a window of it is split into clusters per line, so that a very
+      // long piece costs time in proportion to its length.
       qsizetype pieceEnd = i < breaks.size() ? breaks[i] : para.size();
-      std::vector<qsizetype> g = graphemeBounds(para.mid(start, pieceEnd - start));
+      const qsizetype window = std::min<qsizetype>(pieceEnd - start, 4096);
+      std::vector<qsizetype> g = graphemeBounds(para.mid(start, window));
+      // The window's end may cut a cluster: it is no place to break.
+      if (window < pieceEnd - start && g.size() > 2) g.pop_back();
       size_t k = 1;
       while (k + 1 < g.size() && m.width(para.mid(start, g[k + 1]), font) <= width) ++k;
       best = start + g[std::min(k, g.size() - 1)];

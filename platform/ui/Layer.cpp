@@ -183,6 +183,7 @@ void Layer::display() {
   const double pw = std::ceil(bounds_.width() * s), ph = std::ceil(bounds_.height() * s);
   // Refuse absurd backing stores instead of failing an allocation.
   if (!(pw >= 1 && ph >= 1) || pw > 16384 || ph > 16384 || pw * ph > 64.0 * 1024 * 1024) {
+    if (!delegate_) return;  // keeps a given image, as below
     contents_ = Image();
     changed();
     return;
@@ -195,14 +196,19 @@ void Layer::display() {
     GraphicsContext ctx(qp, ph, false);
     ctx.scaleCTM(s, s);
     ctx.translateCTM(-bounds_.minX(), -bounds_.minY());
+    drewNothing_ = false;
     drawInContext(ctx);
   }
+  // A layer with nothing to draw with (no delegate, no drawing of its own)
+  // keeps the contents image it was given.
+  if (drewNothing_) return;
   contents_ = Image(std::move(img));
   changed();
 }
 
 void Layer::drawInContext(GraphicsContext& context) {
   if (delegate_) delegate_->drawLayer(this, context);
+  else drewNothing_ = true;
 }
 
 // --- layout ----------------------------------------------------------------
@@ -489,13 +495,15 @@ void Layer::renderSelf(QPainter& p, double now, const std::function<void(QPainte
   p.restore();
 
   if (borderWidth_ > 0 && borderColor_.alpha > 0) {
-    const double in = borderWidth_ / 2;
+    // The ring inside the bounds, filled: a stroke leaves the square
+    // corners partly uncovered.
+    const double w = std::min({borderWidth_, rb.width() / 2, rb.height() / 2});
+    const double r = std::max(0.0, radius - w);
     QPainterPath border;
-    const double r = std::max(0.0, radius - in);
-    border.addRoundedRect(rb.adjusted(in, in, -in, -in), r, r);
-    QPen pen(qcolor(borderColor_), borderWidth_);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.strokePath(border, pen);
+    border.addRoundedRect(rb, radius, radius);
+    border.addRoundedRect(rb.adjusted(w, w, -w, -w), r, r);
+    border.setFillRule(Qt::OddEvenFill);
+    p.fillPath(border, qcolor(borderColor_));
   }
 }
 

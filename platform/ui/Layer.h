@@ -52,7 +52,7 @@ enum class ContentsGravity {
   BottomRight,
 };
 
-// A node of the layer tree (the Core Animation stand-in). Geometry is y-up:
+// A node of the layer tree. Geometry is y-up:
 // `position` is where the anchor point of `bounds` lies in the superlayer,
 // `frame` is derived from bounds, position, anchor point and transform.
 // Layers are shared: make them with `Layer::layer()` or std::make_shared.
@@ -122,6 +122,8 @@ public:
   bool needsDisplay() const { return needsDisplay_; }
   void displayIfNeeded();
   virtual void display();
+  // By default the delegate's drawLayer; without a delegate (and without an
+  // override) display keeps the contents image the layer was given.
   virtual void drawInContext(GraphicsContext& context);
   bool needsDisplayOnBoundsChange() const { return needsDisplayOnBoundsChange_; }
   void setNeedsDisplayOnBoundsChange(bool v) { needsDisplayOnBoundsChange_ = v; }
@@ -219,6 +221,7 @@ private:
   double contentsScale_ = 1;
   QString name_;
   bool needsDisplay_ = false;
+  bool drewNothing_ = false;
   bool needsDisplayOnBoundsChange_ = false;
   bool needsLayout_ = false;
   LayerDelegate* delegate_ = nullptr;

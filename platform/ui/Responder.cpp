@@ -110,9 +110,13 @@ void Responder::interpretKeyEvents(const std::vector<Event>& events) {
     if (e.type() != EventType::KeyDown) continue;
     if (auto cmd = commandForKeyEvent(e)) {
       doCommandBySelector(*cmd);
-    } else if (!e.characters().isEmpty() && !(e.modifierFlags() & (ModifierFlag::Command | ModifierFlag::Control))) {
-      insertText(e.characters());
+      continue;
     }
+    if (e.characters().isEmpty() || (e.modifierFlags() & (ModifierFlag::Command | ModifierFlag::Control))) continue;
+    // Function keys without a binding and control characters are no text.
+    const char16_t c = e.characters()[0].unicode();
+    if (c < 0x20 || c == 0x7F || (c >= 0xF700 && c <= 0xF8FF)) continue;
+    insertText(e.characters());
   }
 }
 

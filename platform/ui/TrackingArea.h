@@ -24,7 +24,10 @@ inline constexpr uint64_t EnabledDuringMouseDrag = 0x400;
 
 // A rectangle of a view (in its coordinates) that reports the mouse entering,
 // leaving and moving to its owner. With InVisibleRect the rectangle follows
-// the view's visible rectangle.
+// the view's visible rectangle. The Active* options are not told apart: an
+// area is active whenever its window gets mouse moves (ActiveWhenFirstResponder
+// alone narrows it to the first responder); EnabledDuringMouseDrag keeps it
+// tracking during drags.
 class TrackingArea {
 public:
   TrackingArea(const Rect& rect, uint64_t options, Responder* owner, QVariant userInfo = {})

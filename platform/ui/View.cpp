@@ -131,11 +131,12 @@ void View::syncQtGeometry() {
     return;
   }
   const Rect b = superview_->bounds();
-  const double left = frame_.minX() - b.origin.x;
-  const double top =
-      superview_->isFlipped() ? frame_.minY() - b.origin.y : (b.origin.y + b.size.height) - frame_.maxY();
+  // An animated layer position moves the widget, not the frame.
+  const Rect f = frame_.offset(presentationOffset_.x, presentationOffset_.y);
+  const double left = f.minX() - b.origin.x;
+  const double top = superview_->isFlipped() ? f.minY() - b.origin.y : (b.origin.y + b.size.height) - f.maxY();
   const int l = qtCoord(left), t = qtCoord(top);
-  const int r = qtCoord(left + frame_.width()), btm = qtCoord(top + frame_.height());
+  const int r = qtCoord(left + f.width()), btm = qtCoord(top + f.height());
   setGeometry(l, t, std::max(0, r - l), std::max(0, btm - t));
 }
 
@@ -167,7 +168,7 @@ void View::addSubview(View* view, WindowOrderingMode place, View* relativeTo) {
   if (view->superview_ == this) {
     // Only the order changes.
     subviews_.insert(subviews_.begin() + long(index), view);
-    restackQtChildren();
+    restackQtChild(view);
     return;
   }
   insertSubviewAt(view, index);
@@ -181,7 +182,7 @@ void View::insertSubviewAt(View* view, size_t index) {
     subviews_.erase(it);
     if (index > at) --index;
     subviews_.insert(subviews_.begin() + long(std::min(index, subviews_.size())), view);
-    restackQtChildren();
+    restackQtChild(view);
     return;
   }
   if (View* old = view->superview_) {
@@ -198,15 +199,21 @@ void View::insertSubviewAt(View* view, size_t index) {
   view->window_ = nullptr;
   view->syncQtGeometry();
   if (!view->hidden_) view->QWidget::setVisible(true);
-  restackQtChildren();
+  restackQtChild(view);
+  if (layer_) view->giveLayersToSubtree();
   didAddSubview(view);
   view->viewDidMoveToSuperview();
   setNeedsLayout();
   if (Window* w = window()) w->invalidateCursorRectsForView(view);
 }
 
-void View::restackQtChildren() {
-  for (View* s : subviews_) s->raise();
+void View::restackQtChild(View* view) {
+  // Only the moved view changes its place among the Qt children: restacking
+  // all of them would make adding n subviews cost n^2 raises.
+  auto it = std::find(subviews_.begin(), subviews_.end(), view);
+  if (it == subviews_.end()) return;
+  if (it + 1 == subviews_.end()) view->raise();
+  else view->stackUnder(*(it + 1));
 }
 
 std::unique_ptr<View> View::removeFromSuperview() {
@@ -264,6 +271,13 @@ void View::setAlphaValue(double a) {
   a = std::clamp(a, 0.0, 1.0);
   if (a == alpha_) return;
   alpha_ = a;
+  applyOpacity();
+}
+
+void View::applyOpacity() {
+  // The view's alpha and its layer's shown opacity, applied to the widget
+  // with its Qt children, as a layer's opacity applies to its sublayers.
+  const double a = alpha_ * presentationOpacity_;
   if (a >= 1) {
     setGraphicsEffect(nullptr);
     return;
@@ -313,33 +327,69 @@ void View::paintEvent(QPaintEvent* e) {
   const QRectF qr(e->rect());
   const Rect dirty = rectFromCorners(viewPointFromQtPoint(qr.topLeft()), viewPointFromQtPoint(qr.bottomRight()));
   needsDisplay_ = false;
-  if (wantsLayer_ && layer_) {
-    if (layer_->isHidden()) return;
+  if (layer_) {
     const double now = currentMediaTime();
+    schedulePresentationTick(now);
+    if (layer_->isHidden()) return;
     layer_->layoutIfNeeded();
-    p.save();
-    p.setOpacity(layer_->presentationOpacity(now));
-    // An animated position moves what is drawn, not the frame.
-    const Point shown = layer_->presentationPosition(now), model = layer_->position();
-    if (shown != model) {
-      const bool superFlipped = superview_ && superview_->isFlipped();
-      const double dx = shown.x - model.x, dy = shown.y - model.y;
-      QTransform shift;
-      shift.translate(dx, superFlipped ? dy : -dy);
-      p.setWorldTransform(p.worldTransform() * shift);
-    }
     layer_->renderSelf(p, now, [&](QPainter&) { drawRect(dirty, ctx); });
-    p.restore();
-    // Keep the presentation moving while animations run.
-    if (layer_->hasRunningAnimations(now)) QTimer::singleShot(16, this, [this] { update(); });
     return;
   }
   drawRect(dirty, ctx);
 }
 
+void View::schedulePresentationTick(double now) {
+  // Keep the presentation moving while animations run, and put it back once
+  // they are gone. Geometry is not changed from inside a paint, and the
+  // ticks go on by themselves: a widget animated out of sight gets no paint
+  // to wake it.
+  if (presentationTickPending_ || !layer_) return;
+  if (!layer_->hasRunningAnimations(now) && !presentationDiffers(now)) return;
+  presentationTickPending_ = true;
+  QTimer::singleShot(16, this, [this] {
+    presentationTickPending_ = false;
+    const double t = currentMediaTime();
+    syncPresentation(t);
+    update();
+    if (isVisible()) schedulePresentationTick(t);
+  });
+}
+
+bool View::presentationDiffers(double now) const {
+  if (!layer_) return presentationOffset_ != Point{} || presentationOpacity_ != 1;
+  const Point shown = layer_->presentationPosition(now), model = layer_->position();
+  return Point{shown.x - model.x, shown.y - model.y} != presentationOffset_ ||
+         layer_->presentationOpacity(now) != presentationOpacity_;
+}
+
+void View::syncPresentation(double now) {
+  Point offset;
+  double opacity = 1;
+  if (layer_) {
+    const Point shown = layer_->presentationPosition(now), model = layer_->position();
+    offset = {shown.x - model.x, shown.y - model.y};
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) offset = {};
+    opacity = layer_->presentationOpacity(now);
+  }
+  if (offset != presentationOffset_) {
+    presentationOffset_ = offset;
+    syncQtGeometry();
+  }
+  if (opacity != presentationOpacity_) {
+    presentationOpacity_ = opacity;
+    applyOpacity();
+  }
+}
+
+void View::syncPresentationInSubtree(double now) {
+  syncPresentation(now);
+  for (View* s : subviews_) s->syncPresentationInSubtree(now);
+}
+
 QImage View::imageForBounds(double scale) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   Layer::flushPendingLayouts();
+  syncPresentationInSubtree(currentMediaTime());
   const double pw = std::ceil(std::max(0.0, frame_.width() * scale));
   const double ph = std::ceil(std::max(0.0, frame_.height() * scale));
   // No side over 16384 and no more than 64 M pixels (256 MB): an oversized
@@ -406,14 +456,14 @@ Rect View::convertRectToBacking(const Rect& r) const {
 View* View::hitTest(Point point) {
   if (hidden_) return nullptr;
   const bool superFlipped = superview_ && superview_->isFlipped();
-  if (!frame_.containsPoint(point, superFlipped)) return nullptr;
+  if (!mouseInRect(point, frame_, superFlipped)) return nullptr;
   const Point local = fromSuper(this, point);
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
     if (View* hit = (*it)->hitTest(local)) return hit;
   return this;
 }
 
-bool View::isMousePoint(Point p, const Rect& r) const { return r.containsPoint(p, isFlipped()); }
+bool View::isMousePoint(Point p, const Rect& r) const { return mouseInRect(p, r, isFlipped()); }
 
 View* View::viewWithTag(qint64 t) {
   if (tag() == t) return this;
@@ -453,20 +503,35 @@ void View::resizeWithOldSuperviewSize(Size oldSize) {
 void View::setWantsLayer(bool wants) {
   if (wants == wantsLayer_) return;
   wantsLayer_ = wants;
-  if (wants && !layer_) {
-    setLayer(makeBackingLayer());
-    wantsLayer_ = true;
+  if (wants) {
+    if (!layer_) attachBackingLayer(makeBackingLayer());
+    // Every view inside a layer-backed view is layer-backed too.
+    for (View* s : subviews_) s->giveLayersToSubtree();
+  } else if (layer_ && !(superview_ && superview_->layer_)) {
+    attachBackingLayer(nullptr);
   }
   update();
 }
 
-void View::setLayer(std::shared_ptr<Layer> l) {
+void View::giveLayersToSubtree() {
+  if (!layer_) attachBackingLayer(makeBackingLayer());
+  for (View* s : subviews_) s->giveLayersToSubtree();
+}
+
+void View::attachBackingLayer(std::shared_ptr<Layer> l) {
   if (layer_) layer_->setHostWidget(nullptr);
   layer_ = std::move(l);
   if (layer_) {
     layer_->setHostWidget(this);
-    wantsLayer_ = true;
     updateLayerGeometry();
+  }
+}
+
+void View::setLayer(std::shared_ptr<Layer> l) {
+  attachBackingLayer(std::move(l));
+  if (layer_) {
+    wantsLayer_ = true;
+    for (View* s : subviews_) s->giveLayersToSubtree();
   }
   update();
 }
@@ -488,11 +553,20 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool v) {
   if (superview_) superview_->setNeedsLayout();
 }
 
+namespace {
+// The views that place a constraint's items: an ancestor may hold it.
+void layoutItemsOf(const LayoutConstraint& c) {
+  for (View* item : {c.firstItem(), c.secondItem()})
+    if (item && item->superview()) item->superview()->setNeedsLayout();
+}
+}  // namespace
+
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& c) {
   if (!c || std::find(constraints_.begin(), constraints_.end(), c) != constraints_.end()) return;
   constraints_.push_back(c);
   setNeedsLayout();
   if (superview_) superview_->setNeedsLayout();
+  layoutItemsOf(*c);
 }
 
 void View::addConstraints(const LayoutConstraintList& list) {
@@ -505,6 +579,7 @@ void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& c) {
   if (n == constraints_.size()) return;
   setNeedsLayout();
   if (superview_) superview_->setNeedsLayout();
+  if (c) layoutItemsOf(*c);
 }
 
 void View::removeConstraints(const LayoutConstraintList& list) {
@@ -562,9 +637,25 @@ void layoutPass(View* v, int depth) {
 }
 }  // namespace
 
+namespace {
+bool subtreeNeedsUpdateConstraints(const View* v, int depth) {
+  if (v->needsUpdateConstraints()) return true;
+  if (depth > 1000) return false;
+  for (const View* s : v->subviews())
+    if (subtreeNeedsUpdateConstraints(s, depth + 1)) return true;
+  return false;
+}
+}  // namespace
+
 void View::layoutSubtreeIfNeeded() {
-  updateConstraintsForSubtreeIfNeeded();
-  layoutPass(this, 0);
+  // A layout that marks constraints for update (a view that rebuilds them
+  // when its frame changes) is followed by another round, as the window's
+  // layout loop does; a few rounds settle every layout of ours.
+  for (int round = 0; round < 8; ++round) {
+    updateConstraintsForSubtreeIfNeeded();
+    layoutPass(this, 0);
+    if (!subtreeNeedsUpdateConstraints(this, 0)) break;
+  }
 }
 
 void View::invalidateIntrinsicContentSize() {

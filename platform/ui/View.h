@@ -38,6 +38,17 @@ enum class WindowOrderingMode { Below = -1, Out = 0, Above = 1 };
 
 inline constexpr double ViewNoIntrinsicMetric = -1;
 
+// Whether the mouse at `point` is in `rect`, as the platform tests it: the
+// left edge and the edge at the top of the screen are inside, the right edge
+// and the edge at the bottom of the screen outside (a location names the
+// pixel below and right of it). Unflipped: minY < y <= maxY; flipped:
+// minY <= y < maxY.
+inline bool mouseInRect(Point point, const Rect& rect, bool flipped) {
+  if (!(point.x >= rect.minX() && point.x < rect.maxX())) return false;
+  return flipped ? (point.y >= rect.minY() && point.y < rect.maxY())
+                 : (point.y > rect.minY() && point.y <= rect.maxY());
+}
+
 // Answers the text of a tool-tip rectangle when it is about to show.
 class ToolTipOwner {
 public:
@@ -156,7 +167,10 @@ public:
 
   // Layers. The backing layer's bounds are the view's bounds; its anchor
   // point is (0, 0) and its position the frame's origin, so a position
-  // animation moves the drawn view by the offset from the origin.
+  // animation moves the shown widget (with its Qt children) by the offset
+  // from the origin, and an opacity animation fades it. The views
+  // inside a layer-backed view get backing layers of their own, so layer()
+  // is set for them too; wantsLayer() tells only what was asked.
   bool wantsLayer() const { return wantsLayer_; }
   void setWantsLayer(bool wants);
   Layer* layer() const { return layer_.get(); }
@@ -252,8 +266,17 @@ private:
   friend class Window;
   void syncQtGeometry();
   void insertSubviewAt(View* view, size_t index);
-  void restackQtChildren();
+  void restackQtChild(View* view);
   void updateLayerGeometry();
+  void giveLayersToSubtree();
+  // What animations of the backing layer show: an offset of the widget from
+  // the frame and an opacity, kept on the widget so that Qt children follow.
+  bool presentationDiffers(double now) const;
+  void schedulePresentationTick(double now);
+  void syncPresentation(double now);
+  void syncPresentationInSubtree(double now);
+  void applyOpacity();
+  void attachBackingLayer(std::shared_ptr<Layer> layer);
   void dispatch(const Event& e);
   void scheduleLayoutPass();
   void solveSubviewConstraints();
@@ -266,6 +289,9 @@ private:
   Window* window_ = nullptr;  // set on the root (content) view only
   bool hidden_ = false;
   double alpha_ = 1;
+  Point presentationOffset_;
+  double presentationOpacity_ = 1;
+  bool presentationTickPending_ = false;
   bool needsDisplay_ = true;
   qint64 tag_ = -1;
   uint64_t autoresizingMask_ = AutoresizingMask::NotSizable;

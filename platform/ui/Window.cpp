@@ -22,6 +22,13 @@ void collectViews(View* v, std::vector<View*>& out) {
   out.push_back(v);
   for (View* s : v->subviews()) collectViews(s, out);
 }
+
+// Hidden views included: they are the ones leaving.
+void resetTracking(View* v, int depth) {
+  if (!v || depth > 1000) return;
+  for (const auto& area : v->trackingAreas()) area->setInside(false);
+  for (View* s : v->subviews()) resetTracking(s, depth + 1);
+}
 }  // namespace
 
 Window::Window(const Rect& frame) : frame_(frame) { setContentView(std::make_unique<View>()); }
@@ -93,6 +100,8 @@ void Window::viewWillLeaveWindow(View* view) {
   if (inside(mouseView_)) mouseView_ = nullptr;
   if (inside(rightMouseView_)) rightMouseView_ = nullptr;
   if (inside(otherMouseView_)) otherMouseView_ = nullptr;
+  // Its tracking areas start outside again when it comes back.
+  resetTracking(view, 0);
   cursorRectsValid_ = false;
 }
 
@@ -195,6 +204,7 @@ void Window::updateTracking(const Event& e, bool dragging) {
   std::vector<Change> changes;
   std::vector<std::shared_ptr<TrackingArea>> moved;
   for (View* v : views) {
+    if (v->trackingAreas().empty()) continue;
     const Point p = v->convertPointFromView(e.locationInWindow(), nullptr);
     for (const auto& area : v->trackingAreas()) {
       const uint64_t o = area->options();
@@ -238,11 +248,21 @@ void Window::mouseLeftWindow() {
         area->setInside(false);
         left.push_back(area);
       }
+  ResponderRef told;
+  Responder* first = firstResponder_.get();
   for (auto& area : left) {
     Responder* owner = area->owner();
-    if (owner && (area->options() & TrackingAreaOption::MouseEnteredAndExited))
+    if (owner && (area->options() & TrackingAreaOption::MouseEnteredAndExited)) {
+      if (owner == first) told = owner;
       owner->mouseExited(Event::enterExitEvent(EventType::MouseExited, {-1, -1}, area, this));
+    }
   }
+  // The views that follow the pointer through mouse-moved events learn of
+  // its leaving too, even without a tracking area of their own: an event
+  // without an area.
+  first = firstResponder_.get();
+  if (acceptsMouseMoved_ && first && !told)
+    first->mouseExited(Event::enterExitEvent(EventType::MouseExited, {-1, -1}, nullptr, this));
   if (cursorFromRect_) {
     Cursor::arrowCursor().set();
     cursorFromRect_ = false;
@@ -262,6 +282,7 @@ void Window::updateCursor(Point p) {
   // Front-most views come last in the walk.
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     View* v = *it;
+    if (v->cursorRects().empty()) continue;
     const Point local = v->convertPointFromView(p, nullptr);
     const Rect visible = v->visibleRect();
     for (auto cr = v->cursorRects().rbegin(); cr != v->cursorRects().rend(); ++cr) {

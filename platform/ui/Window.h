@@ -61,7 +61,10 @@ public:
   // A view leaves the window (removed or hidden): it stops being first
   // responder or mouse target.
   void viewWillLeaveWindow(View* view);
-  // The pointer left the window: tracking areas it was inside exit.
+  // The pointer left the window: tracking areas it was inside exit, and a
+  // first responder that gets mouse-moved events (acceptsMouseMovedEvents)
+  // gets a mouseExited without a tracking area unless one of its areas
+  // already told it.
   void mouseLeftWindow();
 
 private:

@@ -342,8 +342,8 @@ public:
     return QFileInfo(path).isFile();
   }
   void closeInstance() override {}
-  QByteArray thumbnailImageData() override { return png(); }
-  QByteArray spineImageData() override { return QByteArray(); }
+  QByteArray thumbnailImageData() const override { return png(); }
+  QByteArray spineImageData() const override { return QByteArray(); }
   static QByteArray png() {
     // A 1x1 PNG.
     return QByteArray::fromBase64(
@@ -359,8 +359,8 @@ public:
     return QFileInfo(path).isFile();
   }
   void closeInstance() override {}
-  QByteArray getThumbnailImageData() override { return QByteArray(); }
-  QByteArray getSpineImageData() override { return FakeZknx::png(); }
+  QByteArray getThumbnailImageData() const override { return QByteArray(); }
+  QByteArray getSpineImageData() const override { return FakeZknx::png(); }
 };
 
 }  // namespace
@@ -405,8 +405,8 @@ TEST(BookRecord, CoverFromTheFileIsKeptInTheRecord) {
   EXPECT_FALSE(pre->spineImageFromFile().isNull());
   EXPECT_EQ(pre->spineImage(), FakeZknx::png());
 
-  ZKNContainerFiles::zknxMaker() = nullptr;
-  ZKNContainerFiles::zknpreMaker() = nullptr;
+  ZKNContainerFiles::zknxMaker() = [] { return std::make_unique<ZKNZknxFile>(); };
+  ZKNContainerFiles::zknpreMaker() = [] { return std::make_unique<ZKNZknpreFile>(); };
   ZKNBookManager::forgetSharedManager();
 }
 

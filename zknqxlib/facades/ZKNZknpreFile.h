@@ -34,7 +34,8 @@ class ZKNZknpreBookInfo {
 class ZKNZknpreFile {
  public:
   ZKNZknpreFile();
-  ~ZKNZknpreFile();
+  // Virtual where the library reads covers, so that its tests can stand in.
+  virtual ~ZKNZknpreFile();
   ZKNZknpreFile(const ZKNZknpreFile&) = delete;
   ZKNZknpreFile& operator=(const ZKNZknpreFile&) = delete;
 
@@ -43,8 +44,8 @@ class ZKNZknpreFile {
   static QString libraryVersion();
 
   // NO when a book is already open (the first one stays) or the path is empty.
-  bool openInstanceWithPath(const QString& path);
-  void closeInstance();
+  virtual bool openInstanceWithPath(const QString& path);
+  virtual void closeInstance();
   bool hasInstance() const { return instance_ != nullptr; }
 
   std::shared_ptr<ZKNZknpreFileInfo> getFileInfo() const;
@@ -63,8 +64,8 @@ class ZKNZknpreFile {
 
   // Kind 0 thumbnail, 1 spine, 2 cover, 3 link jump, 4 copyright: a bottom-up "BM" bitmap.
   QByteArray imageDataForType(qint32 kind) const;
-  QByteArray getThumbnailImageData() const { return imageDataForType(0); }
-  QByteArray getSpineImageData() const { return imageDataForType(1); }
+  virtual QByteArray getThumbnailImageData() const { return imageDataForType(0); }
+  virtual QByteArray getSpineImageData() const { return imageDataForType(1); }
   QByteArray getCoverImageData() const { return imageDataForType(2); }
   QByteArray getLinkJumpImageData() const { return imageDataForType(3); }
   QByteArray getCopyrightImageData() const { return imageDataForType(4); }

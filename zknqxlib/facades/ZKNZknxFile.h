@@ -62,7 +62,8 @@ class ZKNZknxPageInfo {
 class ZKNZknxFile {
  public:
   ZKNZknxFile();
-  ~ZKNZknxFile();
+  // Virtual where the library reads covers, so that its tests can stand in.
+  virtual ~ZKNZknxFile();
   ZKNZknxFile(const ZKNZknxFile&) = delete;
   ZKNZknxFile& operator=(const ZKNZknxFile&) = delete;
 
@@ -74,8 +75,8 @@ class ZKNZknxFile {
   static qint32 getBookBodyBlockOffset(const QString& path);
 
   // YES at once when a book is already open (the first one stays).
-  bool openInstanceWithPath(const QString& path);
-  void closeInstance();
+  virtual bool openInstanceWithPath(const QString& path);
+  virtual void closeInstance();
   bool hasInstance() const { return instance_ != nullptr; }
   void enableMultiThread();
 
@@ -108,8 +109,8 @@ class ZKNZknxFile {
   // selector decodeImageDataAtIndex:data:
   QByteArray decodeImageDataAtIndex(qint32 index, const QByteArray& data) const;
   QByteArray imageDataForType(qint32 type) const;
-  QByteArray thumbnailImageData() const { return imageDataForType(0); }
-  QByteArray spineImageData() const { return imageDataForType(1); }
+  virtual QByteArray thumbnailImageData() const { return imageDataForType(0); }
+  virtual QByteArray spineImageData() const { return imageDataForType(1); }
   QByteArray coverImageData() const { return imageDataForType(2); }
   QByteArray linkJumpImageData() const { return imageDataForType(3); }
   QByteArray copyrightImageData() const { return imageDataForType(4); }

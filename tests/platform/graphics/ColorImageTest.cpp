@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <cstring>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Color.h"
@@ -132,4 +134,114 @@ TEST(Image, ScaleCropAndRawPixels) {
   EXPECT_EQ(r565.qimage().pixelColor(1, 0), QColor(0, 252, 0));
   EXPECT_EQ(r565.qimage().pixelColor(1, 1), QColor(248, 252, 248));
   EXPECT_TRUE(Image::fromRGB565(px, 3, 2, 2, 2).isNull());
+}
+
+namespace {
+
+void put16(QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+void put32(QByteArray& b, int64_t v) {
+  for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A BMP file with a 40-byte header; `rows` are stored as given (first row
+// first in the file), each padded to 4 bytes. A negative height stores the
+// top row first.
+QByteArray bmp(int width, int height, int bitsPerPixel, const QList<QRgb>& palette,
+               const std::vector<QByteArray>& rows) {
+  QByteArray pixels;
+  for (QByteArray r : rows) {
+    while (r.size() % 4) r.append('\0');
+    pixels += r;
+  }
+  const int offset = 14 + 40 + 4 * int(palette.size());
+  QByteArray b("BM");
+  put32(b, offset + pixels.size());
+  put32(b, 0);
+  put32(b, offset);
+  put32(b, 40);
+  put32(b, width);
+  put32(b, height);
+  put16(b, 1);
+  put16(b, bitsPerPixel);
+  put32(b, 0);  // no compression
+  put32(b, pixels.size());
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, palette.size());
+  put32(b, 0);
+  for (QRgb c : palette) b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+  return b + pixels;
+}
+
+}  // namespace
+
+// Rows are stored from the bottom unless the height is negative.
+TEST(Image, BmpPalettesAndRowOrder) {
+  const QList<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 0, 255)};
+  const QByteArray redRow("\x00\x00", 2), blueRow("\x01\x01", 2);
+  struct Case {
+    const char* name;
+    QByteArray data;
+  };
+  const Case cases[] = {
+      {"8-bit bottom-up", bmp(2, 2, 8, palette, {redRow, blueRow})},
+      {"8-bit top-down", bmp(2, -2, 8, palette, {blueRow, redRow})},
+      {"24-bit bottom-up", bmp(2, 2, 24, {}, {QByteArray("\x00\x00\xff\x00\x00\xff", 6), QByteArray("\xff\x00\x00\xff\x00\x00", 6)})},
+  };
+  for (const Case& c : cases) {
+    Image img = Image::fromData(c.data);
+    ASSERT_EQ(img.size(), Size(2, 2)) << c.name;
+    // Top row blue, bottom row red.
+    EXPECT_EQ(img.qimage().pixelColor(0, 0), QColor(0, 0, 255)) << c.name;
+    EXPECT_EQ(img.qimage().pixelColor(1, 1), QColor(255, 0, 0)) << c.name;
+    // Drawn into a y-up context, the top row is at the larger y.
+    BitmapContext ctx(2, 2);
+    ctx.drawImage({0, 0, 2, 2}, img);
+    EXPECT_EQ(ctx.pixelRGBA(0, 0), 0x0000FFFFu) << c.name;
+  }
+  // A palette index beyond the palette, and pixel data cut short: no crash,
+  // and no image or some image of the announced size.
+  for (const QByteArray& bad : {bmp(2, 2, 8, palette, {QByteArray("\x07\x07", 2), blueRow}),
+                                bmp(2, 2, 8, palette, {redRow}).left(14 + 40 + 8 + 2)}) {
+    Image img = Image::fromData(bad);
+    EXPECT_TRUE(img.isNull() || img.size() == Size(2, 2));
+  }
+}
+
+// Of several frames only the first is decoded.
+TEST(Image, FirstFrameOfAnimatedData) {
+  // 1 x 1 GIF, palette red and blue; frame one index 0, frame two index 1.
+  static const char gif[] =
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00"
+      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00;";
+  const QByteArray data(gif, sizeof gif - 1);
+  QBuffer probe;
+  probe.setData(data);
+  QImageReader reader(&probe);
+  ASSERT_GE(reader.imageCount(), 2);  // the fixture really has two frames
+  Image img = Image::fromData(data);
+  ASSERT_EQ(img.size(), Size(1, 1));
+  EXPECT_EQ(img.qimage().pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+// Pixels changed through data() show in the next snapshot and its PNG (the
+// colour key of custom bookmark pictures works this way).
+TEST(Image, ColourKeyThroughContextMemory) {
+  QImage q(3, 2, QImage::Format_RGB32);
+  q.fill(QColor(10, 20, 30));
+  q.setPixelColor(2, 1, QColor(200, 100, 50));
+  BitmapContext c(3, 2);
+  c.drawImage({0, 0, 3, 2}, Image(q));
+  uint8_t* px = c.data();
+  ASSERT_NE(px, nullptr);
+  uint8_t key[4];
+  std::memcpy(key, px, 4);  // the top-left pixel
+  for (int64_t i = 0; i < 3 * 2; ++i)
+    if (std::memcmp(px + 4 * i, key, 4) == 0) std::memset(px + 4 * i, 0, 4);
+  Image keyed = Image::fromData(c.makeImage().pngData());
+  ASSERT_EQ(keyed.size(), Size(3, 2));
+  EXPECT_EQ(keyed.qimage().pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(keyed.qimage().pixelColor(1, 1).alpha(), 0);
+  EXPECT_EQ(keyed.qimage().pixelColor(2, 1), QColor(200, 100, 50));
 }

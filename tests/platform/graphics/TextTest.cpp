@@ -81,6 +81,29 @@ TEST(Text, BoundingRectsForSizesAndOptions) {
   EXPECT_EQ(sizeWithAttributes("", attrs()), Size(0, 16));
 }
 
+// A very long piece without break opportunities (hostile titles) wraps in
+// time proportional to its length and never splits a character.
+TEST(Text, LongUnbreakablePiecesWrapByCharacters) {
+  FakeMeasurer m;
+  const unsigned frag = StringDrawingUsesLineFragmentOrigin;
+  const QString plain(50000, QLatin1Char('a'));
+  TextLayout narrow = layoutText(plain, attrs(), {100, 0}, frag, m);
+  ASSERT_EQ(narrow.lines.size(), 5000u);
+  EXPECT_EQ(narrow.lines.front().text, QString(10, QLatin1Char('a')));
+  EXPECT_EQ(narrow.lines.back().width, 100);
+
+  QString emoji;
+  for (int i = 0; i < 5000; ++i) emoji += QString::fromUtf8("\U0001F600");
+  TextLayout wide = layoutText(emoji, attrs(), {50000, 0}, frag, m);
+  QString joined;
+  for (const TextLine& line : wide.lines) {
+    EXPECT_EQ(line.text.size() % 2, 0);
+    EXPECT_LE(line.width, 50000);
+    joined += line.text;
+  }
+  EXPECT_EQ(joined, emoji);
+}
+
 TEST(Text, DrawsUprightInYUpAndFlippedSpace) {
   TextAttributes a;
   a.font = Font::systemFont(20);

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
 
@@ -49,7 +52,7 @@ public:
   }
   void mouseExited(const Event& e) override {
     record(e);
-    exited.push_back(e.trackingArea()->userInfo().toString());
+    exited.push_back(e.trackingArea() ? e.trackingArea()->userInfo().toString() : QString("window"));
   }
   void scrollWheel(const Event& e) override {
     record(e);
@@ -202,6 +205,12 @@ TEST_F(WindowEvents, MouseMovedReachesTheFirstResponderOnlyWhenAccepted) {
   ASSERT_EQ(a->seen.size(), 1u);
   EXPECT_EQ(a->seen[0].local, (Point{240, 40}));
   EXPECT_TRUE(b->seen.empty());
+  // Leaving the window is reported to it although it has no tracking area.
+  window->mouseLeftWindow();
+  EXPECT_EQ(a->exited, std::vector<QString>{"window"});
+  window->setAcceptsMouseMovedEvents(false);
+  window->mouseLeftWindow();
+  EXPECT_EQ(a->exited.size(), 1u);
 }
 
 // --- tracking areas ----------------------------------------------------------
@@ -367,7 +376,11 @@ TEST_F(WindowEvents, KeysGoToTheFirstResponderAndCommandsUpTheChain) {
   window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::Return));
   window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::X));
   window->sendEvent(Event::keyEvent(EventType::KeyUp, KeyCode::X));
-  ASSERT_EQ(a->keys.size(), 4u);
+  // Unbound function keys and Command-keys are not typed.
+  window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::F5));
+  window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::Home, ModifierFlag::Shift));
+  window->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::C, ModifierFlag::Command));
+  ASSERT_EQ(a->keys.size(), 7u);
   EXPECT_EQ(a->keys[3].type(), EventType::KeyUp);
   EXPECT_EQ(a->performed, std::vector<Selector>{"moveRight:"});
   EXPECT_EQ(afterWindow.count, 1);  // view -> superview -> window -> what follows
@@ -716,4 +729,99 @@ TEST(MagnifyTest, PinchesReachTheViewUnderThePointer) {
                              QPointF(5, 90), QPointF(5, 90), 10, QPointF());
   QApplication::sendEvent(v, &rotate);
   EXPECT_EQ(v->magnifications.size(), 2u);
+}
+
+TEST(WindowlessEvents, QtMouseEventsReachViewsOutsideAWindow) {
+  View root(Rect{0, 0, 100, 100});
+  auto* target = new RecordingView(Rect{10, 10, 30, 30});
+  auto* other = new RecordingView(Rect{60, 10, 30, 30});
+  root.addSubview(target);
+  root.addSubview(other);
+  auto send = [](View* v, QEvent::Type t, QPointF p, Qt::MouseButton b, Qt::MouseButtons bs) {
+    QMouseEvent e(t, p, p, p, b, bs, Qt::NoModifier);
+    e.setTimestamp(50000);
+    QApplication::sendEvent(v, &e);
+  };
+  send(target, QEvent::MouseButtonPress, {5, 25}, Qt::LeftButton, Qt::LeftButton);
+  send(target, QEvent::MouseMove, {60, 25}, Qt::NoButton, Qt::LeftButton);  // over `other`
+  send(target, QEvent::MouseButtonRelease, {60, 25}, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(target->seen.size(), 3u);
+  EXPECT_EQ(target->seen[0].local, (Point{5, 5}));
+  EXPECT_EQ(target->seen[1].type, EventType::LeftMouseDragged);
+  EXPECT_EQ(target->seen[2].type, EventType::LeftMouseUp);
+  EXPECT_TRUE(other->seen.empty());
+}
+
+namespace {
+class SelfRemovingView : public View {
+public:
+  using View::View;
+  void mouseUp(const Event&) override { removeFromSuperview(); }  // dropped: destroyed here
+};
+}  // namespace
+
+TEST(EventLifetime, AViewMayDestroyItselfInItsMouseUp) {
+  // As a button's action that closes what holds the button.
+  Window w(Rect{0, 0, 100, 100});
+  QPointer<View> v = new SelfRemovingView(Rect{0, 0, 50, 50});
+  w.contentView()->addSubview(v.data());
+  w.contentView()->show();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 60), QPointF(10, 60), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(v.data(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 60), QPointF(10, 60), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(v.data(), &release);
+  EXPECT_TRUE(v.isNull());
+  EXPECT_TRUE(w.contentView()->subviews().empty());
+
+  // The same through the window system's path, as a real click arrives.
+  QPointer<View> again = new SelfRemovingView(Rect{0, 0, 50, 50});
+  w.contentView()->addSubview(again.data());
+  QWindow* handle = w.contentView()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(10, 60));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(again.isNull());
+  w.contentView()->hide();
+}
+
+TEST(WindowSystemPath, MovesThroughTheWindowReachTrackingAreasAndCursorRects) {
+  Window w(Rect{0, 0, 100, 100});
+  auto* v = new RecordingView(Rect{0, 0, 50, 50});
+  v->addTrackingArea(std::make_shared<TrackingArea>(
+      Rect{}, TrackingAreaOption::MouseEnteredAndExited | TrackingAreaOption::ActiveAlways |
+                  TrackingAreaOption::InVisibleRect,
+      v, QVariant("v")));
+  w.contentView()->addSubview(v);
+  w.contentView()->show();
+  QWindow* handle = w.contentView()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  QTest::mouseMove(handle, QPoint(80, 20));  // top right: outside v
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(v->entered.empty());
+  QTest::mouseMove(handle, QPoint(10, 90));  // bottom left: in v
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v->entered, std::vector<QString>{"v"});
+  QTest::mouseMove(handle, QPoint(90, 90));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v->exited, std::vector<QString>{"v"});
+  w.contentView()->hide();
+}
+
+TEST_F(WindowEvents, AViewThatLeavesAndComesBackIsEnteredAgain) {
+  a->addTrackingArea(std::make_shared<TrackingArea>(
+      Rect{0, 0, 100, 100}, TrackingAreaOption::MouseEnteredAndExited | TrackingAreaOption::ActiveAlways, a,
+      QVariant("a")));
+  window->sendEvent(mouse(EventType::MouseMoved, {30, 30}));
+  ASSERT_EQ(a->entered.size(), 1u);
+  a->setHidden(true);
+  window->sendEvent(mouse(EventType::MouseMoved, {31, 31}));
+  a->setHidden(false);
+  window->sendEvent(mouse(EventType::MouseMoved, {32, 32}));
+  EXPECT_EQ(a->entered.size(), 2u);
+  std::unique_ptr<View> out = a->removeFromSuperview();
+  window->contentView()->addSubview(out.release());
+  window->sendEvent(mouse(EventType::MouseMoved, {33, 33}));
+  EXPECT_EQ(a->entered.size(), 3u);
 }

@@ -334,3 +334,28 @@ TEST(Transaction, CompletionRunsAfterTheOutermostCommitOnTheLoop) {
   Transaction::commit();
   EXPECT_EQ(Transaction::depth(), 0);
 }
+
+TEST(LayerDisplay, ContentsOfALayerWithoutDrawingSurviveDisplay) {
+  auto l = layerWithFrame({0, 0, 4, 4});
+  QImage img(4, 4, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::red);
+  l->setContents(Image(img));
+  l->setNeedsDisplay();
+  l->displayIfNeeded();
+  ASSERT_FALSE(l->contents().isNull());
+  EXPECT_EQ(qRed(l->contents().qimage().pixel(1, 1)), 255);
+
+  // A subclass that draws replaces them.
+  struct Own : Layer {
+    void drawInContext(GraphicsContext& ctx) override {
+      ctx.setFillColor(Color::blueColor());
+      ctx.fillRect(bounds());
+    }
+  };
+  auto own = std::make_shared<Own>();
+  own->setFrame({0, 0, 4, 4});
+  own->setContents(Image(img));
+  own->setNeedsDisplay();
+  own->displayIfNeeded();
+  EXPECT_EQ(qBlue(own->contents().qimage().pixel(1, 1)), 255);
+}

@@ -2,7 +2,11 @@
 // against the geometry set in the platform's bottom-left coordinates.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPalette>
+#include <QWidget>
 #include <cstdlib>
 #include <numbers>
 
@@ -304,16 +308,27 @@ TEST_F(AnimationClockRender, AnimatedPositionMovesWhatIsDrawnNotTheFrame) {
   ASSERT_EQ(moving->layer()->position(), (Point{20, 0}));
   ASSERT_EQ(moving->layer()->anchorPoint(), (Point{0, 0}));
 
+  // A plain Qt widget inside (as a text field would be) moves along.
+  auto* qtChild = new QWidget(moving);
+  qtChild->setGeometry(0, 0, 5, 40);
+  qtChild->setAutoFillBackground(true);
+  QPalette pal;
+  pal.setColor(QPalette::Window, Qt::blue);
+  qtChild->setPalette(pal);
+  qtChild->show();
+
   auto slide = KeyframeAnimation::animationWithKeyPath("position");
   slide->setValues({Point{10, 0}, Point{10, 0}});
   slide->setDuration(10);
   moving->layer()->addAnimation(slide, "slide");
   now += 1;
   QImage img = root.imageForBounds();
-  // Drawn 10 to the left, clipped at the view's own left edge.
+  // Shown 10 to the left: columns 10..50, the child at 10..15.
+  EXPECT_TRUE(isColor(px(img, 12, 20), 0, 0, 255));
   EXPECT_TRUE(isColor(px(img, 25, 20), 255, 0, 0));
   EXPECT_TRUE(isColor(px(img, 55, 20), 255, 255, 255));
   EXPECT_EQ(moving->frame(), (Rect{20, 0, 40, 40}));
+  EXPECT_EQ(moving->layer()->position(), (Point{20, 0}));
 
   auto fade = KeyframeAnimation::animationWithKeyPath("opacity");
   fade->setValues({0.0, 0.0});
@@ -325,6 +340,8 @@ TEST_F(AnimationClockRender, AnimatedPositionMovesWhatIsDrawnNotTheFrame) {
   moving->layer()->removeAllAnimations();
   img = root.imageForBounds();
   EXPECT_TRUE(isColor(px(img, 55, 20), 255, 0, 0));
+  EXPECT_TRUE(isColor(px(img, 22, 20), 0, 0, 255));
+  EXPECT_TRUE(isColor(px(img, 12, 20), 255, 255, 255));
   EXPECT_EQ(moving->layer()->opacity(), 1);
 }
 
@@ -385,4 +402,78 @@ TEST(LayerRender, HugeShadowRadiusStaysCheap) {
   host->layer()->addSublayer(l);
   const QImage img = host->imageForBounds();
   EXPECT_TRUE(isColor(px(img, 10, 10), 255, 0, 0));
+}
+
+TEST(LayerBackedView, ViewsInsideALayerBackedViewGetLayersToo) {
+  View root(Rect{0, 0, 100, 100});
+  auto* early = new View(Rect{0, 0, 10, 10});
+  auto* grandchild = new View(Rect{1, 1, 2, 2});
+  early->addSubview(grandchild);
+  root.addSubview(early);
+  EXPECT_EQ(early->layer(), nullptr);
+  root.setWantsLayer(true);
+  ASSERT_NE(early->layer(), nullptr);
+  EXPECT_NE(grandchild->layer(), nullptr);
+  EXPECT_FALSE(early->wantsLayer());
+  EXPECT_EQ(grandchild->layer()->frame(), (Rect{1, 1, 2, 2}));
+  auto* late = new View(Rect{20, 0, 10, 10});
+  root.addSubview(late);
+  EXPECT_NE(late->layer(), nullptr);
+  // An implicit layer stays while an ancestor has one.
+  early->setWantsLayer(true);
+  early->setWantsLayer(false);
+  EXPECT_NE(early->layer(), nullptr);
+  // A view outside any layer-backed view drops its layer when it stops asking.
+  View alone(Rect{0, 0, 5, 5});
+  alone.setWantsLayer(true);
+  alone.setWantsLayer(false);
+  EXPECT_EQ(alone.layer(), nullptr);
+}
+
+TEST_F(AnimationClockRender, AnimationOnAnImplicitLayerShows) {
+  FilledView root(Rect{0, 0, 40, 20}, Color::white());
+  root.setWantsLayer(true);
+  auto* label = new FilledView(Rect{0, 0, 40, 20}, Color::redColor());
+  root.addSubview(label);
+  ASSERT_NE(label->layer(), nullptr);
+  auto fade = KeyframeAnimation::animationWithKeyPath("opacity");
+  fade->setValues({0.0, 0.0});
+  fade->setDuration(5);
+  label->layer()->addAnimation(fade, "scrolling");
+  EXPECT_TRUE(isColor(px(root.imageForBounds(), 20, 10), 255, 255, 255));
+  label->layer()->removeAnimationForKey("scrolling");
+  EXPECT_TRUE(isColor(px(root.imageForBounds(), 20, 10), 255, 0, 0));
+}
+
+TEST_F(AnimationClockRender, AWidgetAnimatedOutOfSightComesBack) {
+  FilledView root(Rect{0, 0, 100, 40}, Color::white());
+  auto* label = new FilledView(Rect{0, 0, 50, 40}, Color::redColor());
+  label->setWantsLayer(true);
+  root.addSubview(label);
+  root.show();
+  // Far out to the left for the first second of each two, then home.
+  auto away = KeyframeAnimation::animationWithKeyPath("position");
+  away->setValues({Point{-500, 0}, Point{-500, 0}, Point{0, 0}, Point{0, 0}});
+  away->setKeyTimes({0, 0.5, 0.5, 1});
+  away->setDuration(2);
+  away->setRepeatCount(HUGE_REPEAT);
+  label->layer()->addAnimation(away, "scrolling");
+  auto spin = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), -500);
+  now += 1.5;
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), 0);
+  now += 1;  // the next cycle: away again
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), -500);
+  label->layer()->removeAllAnimations();
+  spin(100);
+  EXPECT_EQ(label->geometry().x(), 0);
+  EXPECT_EQ(label->frame(), (Rect{0, 0, 50, 40}));
+  root.hide();
 }

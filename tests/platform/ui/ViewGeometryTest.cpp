@@ -1,8 +1,10 @@
 // Frames, flipped views, conversions and autoresizing, checked against the
-// numbers AppKit gives and, where Qt can tell, against Qt's own mapping.
+// platform's numbers and, where Qt can tell, against Qt's own mapping.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <string>
 #include <memory>
 
 #include "platform/graphics/Screen.h"
@@ -172,7 +174,8 @@ TEST_F(ConversionTest, VisibleRectIsClippedBySuperviews) {
 TEST_F(ConversionTest, HitTestFindsFrontMostVisibleView) {
   // Points for hitTest are in the superview's (here: window) coordinates.
   EXPECT_EQ(content->hitTest({60, 90}), b);
-  EXPECT_EQ(content->hitTest({60, 100}), a);  // b's top edge lies outside it
+  EXPECT_EQ(content->hitTest({60, 100}), b);  // b's top edge is inside it...
+  EXPECT_EQ(content->hitTest({60, 70}), a);   // ...its bottom edge is not
   EXPECT_EQ(content->hitTest({55, 65}), a);
   EXPECT_EQ(content->hitTest({215, 75}), d);
   EXPECT_EQ(content->hitTest({390, 290}), content);
@@ -195,13 +198,32 @@ TEST_F(ConversionTest, HitTestFindsFrontMostVisibleView) {
 }
 
 TEST_F(ConversionTest, HitTestEdgesFollowFlippedness) {
-  // Unflipped superview: bottom edge inside, top edge outside.
-  EXPECT_EQ(a->hitTest({50, 60}), a);
-  EXPECT_EQ(a->hitTest({50, 140}), nullptr);
+  // As the platform tests the mouse: the edge at the top of the screen and
+  // the left edge are inside, the bottom and right edges outside.
+  EXPECT_EQ(a->hitTest({50, 60}), nullptr);
+  EXPECT_EQ(a->hitTest({50, 140}), a);
   EXPECT_EQ(a->hitTest({150, 100}), nullptr);
-  // d lies in the flipped c: its min-y edge (the top on screen) is outside.
-  EXPECT_EQ(d->hitTest({10, 10}), nullptr);
-  EXPECT_EQ(d->hitTest({10, 30}), d);
+  EXPECT_EQ(a->hitTest({50, 100}), a);
+  // d lies in the flipped c: its min-y edge is the top on screen, inside.
+  EXPECT_EQ(d->hitTest({10, 10}), d);
+  EXPECT_EQ(d->hitTest({10, 30}), nullptr);
+  EXPECT_TRUE(d->isMousePoint({0, 20}, d->bounds()));  // d itself is unflipped
+  EXPECT_FALSE(d->isMousePoint({0, 0}, d->bounds()));
+  EXPECT_TRUE(c->isMousePoint({0, 0}, c->bounds()));
+  EXPECT_FALSE(c->isMousePoint({0, 100}, c->bounds()));
+}
+
+TEST(ViewHitTestQt, TopAndBottomPixelRowsOfAWindowHitItsViews) {
+  // Qt's row 0 is the top pixel row: in y-up points its location is the
+  // top edge, which must still be inside; the last row is 1 above the bottom.
+  Window w(Rect{0, 0, 100, 50});
+  auto* full = new View(Rect{0, 0, 100, 50});
+  w.contentView()->addSubview(full);
+  for (int row : {0, 49}) {
+    SCOPED_TRACE(row);
+    const Point p = w.contentView()->viewPointFromQtPoint(QPointF(10, row));
+    EXPECT_EQ(w.contentView()->hitTest(p), full);
+  }
 }
 
 TEST(ViewHierarchy, OrderOwnershipAndQtStacking) {
@@ -361,4 +383,79 @@ TEST(Autoresizing, NestedResizeAndOptOuts) {
   root.setFrameSize({100, 100});
   EXPECT_EQ(mid->frame(), (Rect{0, 0, 100, 100}));
   EXPECT_EQ(leaf->frame(), (Rect{10, 60, 180, 10}));
+}
+
+// --- update-constraints and layout passes ----------------------------------------
+
+namespace {
+std::vector<std::string> passLog;
+
+class PassView : public View {
+public:
+  PassView(std::string name, const Rect& frame) : View(frame), name_(std::move(name)) {}
+  void updateConstraints() override {
+    passLog.push_back("update " + name_);
+    View::updateConstraints();
+  }
+  void layout() override {
+    passLog.push_back("layout " + name_);
+    View::layout();
+  }
+
+private:
+  std::string name_;
+};
+}  // namespace
+
+TEST(LayoutPasses, UpdateConstraintsLeavesFirstThenLayoutTopDownOncePerRequest) {
+  PassView root("root", Rect{0, 0, 100, 100});
+  auto* mid = new PassView("mid", Rect{0, 0, 50, 50});
+  auto* leaf = new PassView("leaf", Rect{0, 0, 10, 10});
+  root.addSubview(mid);
+  mid->addSubview(leaf);
+  root.layoutSubtreeIfNeeded();
+  EXPECT_EQ(passLog, (std::vector<std::string>{"update leaf", "update mid", "update root", "layout root", "layout mid",
+                                                "layout leaf"}));
+  passLog.clear();
+  root.layoutSubtreeIfNeeded();
+  EXPECT_TRUE(passLog.empty());
+
+  // Marks made now are served on the next loop turn, once.
+  leaf->setNeedsUpdateConstraints();
+  leaf->setNeedsUpdateConstraints();
+  EXPECT_TRUE(passLog.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(passLog, std::vector<std::string>{"update leaf"});
+  passLog.clear();
+
+  // A new size lays out the view itself again, not its superview.
+  mid->setFrameSize({60, 60});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(passLog, std::vector<std::string>{"layout mid"});
+  passLog.clear();
+  // Adding a subview or a constraint lays out the view that holds it.
+  mid->addSubview(new View(Rect{0, 0, 1, 1}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(passLog, std::vector<std::string>{"layout mid"});
+  passLog.clear();
+}
+
+TEST(ViewHierarchy, QtStackingFollowsSubviewOrder) {
+  View root(Rect{0, 0, 100, 100});
+  std::vector<View*> v;
+  for (int i = 0; i < 4; ++i) {
+    v.push_back(new View(Rect{0, 0, 10, 10}));
+    root.addSubview(v.back());
+  }
+  root.addSubview(v[3], WindowOrderingMode::Below, v[1]);
+  root.addSubview(v[0], WindowOrderingMode::Above, v[2]);
+  root.addSubview(v[1]);
+  auto qtOrder = [&] {
+    std::vector<View*> order;
+    for (QObject* o : root.children())
+      if (auto* view = qobject_cast<View*>(o)) order.push_back(view);
+    return order;
+  };
+  EXPECT_EQ(root.subviews(), (std::vector<View*>{v[3], v[2], v[0], v[1]}));
+  EXPECT_EQ(qtOrder(), root.subviews());
 }

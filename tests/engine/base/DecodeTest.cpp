@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+std::string segment(uint8_t marker, const std::string& body) {
+  uint32_t n = static_cast<uint32_t>(body.size() + 2);
+  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(n >> 8), static_cast<char>(n)} + body;
+}
+
+// A frame header: precision 8, 16 x 8 pixels, components with sampling 2 x 2.
+std::string frame(uint8_t marker, int components) {
+  std::string body = {8, 0, 8, 0, 16, static_cast<char>(components)};
+  for (int c = 0; c < components; ++c) body += std::string{static_cast<char>(c + 1), '\x22', 0};
+  return segment(marker, body);
+}
+
+std::string jpeg(const std::string& middle) {
+  return "\xFF\xD8" + segment(0xE0, "JFIF" + std::string(10, '\0')) + middle + segment(0xDA, std::string(8, 1)) +
+         "\x12\x34\xFF\xD9";
+}
+
+int prepare(std::string& bytes) {
+  return eng_jpeg_prepare(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+}
+
+TEST(Jpeg, FrameHeadersAndBoundedSegments) {
+  struct {
+    std::string bytes;
+    int result;
+    bool patched;
+  } cases[] = {
+      {jpeg(frame(0xC0, 1)), 0, true},                          // baseline grey: sampling made 1 x 1
+      {jpeg(frame(0xC0, 3)), 0, false},                         // baseline colour left alone
+      {jpeg(frame(0xC1, 1)), 0, false},                         // extended
+      {jpeg(frame(0xC2, 1)), 0, false},                         // progressive
+      {jpeg(segment(0xC4, "huff") + "\xFF\xFF" + frame(0xC0, 1)), 0, true},  // tables and fill bytes
+      {jpeg("\xFF\xD0" + frame(0xC0, 1)), 0, true},             // a standalone marker
+      {jpeg(frame(0xC3, 1)), -249, false},                      // lossless
+      {jpeg(frame(0xC9, 1)), -249, false},                      // arithmetic coding
+      {jpeg(""), -249, false},                                  // image data before any frame
+      {"\xFF\xD8\xFF\xD9", -249, false},
+      {"\x89PNG\r\n\x1a\n", -249, false},
+      {jpeg(segment(0xC0, std::string{8, 0, 8, 0, 16, 0})), -249, false},  // no components
+      {jpeg(segment(0xC0, std::string{8, 0, 8, 0, 16, 2, 1, 0x22, 0})), -249, false},  // too short for two
+      {std::string("\xFF\xD8\xFF\xE0\x00\x01", 6) + frame(0xC0, 1), -249, false},  // a length below 2
+      {"\xFF\xD8\xFF\xE0\x7F\xFF" + frame(0xC0, 1), -249, false},   // a length past the end
+      {std::string("\xFF\xD8\x00", 3) + frame(0xC0, 1), -249, false},  // garbage between segments
+  };
+  for (auto& c : cases) {
+    std::string bytes = c.bytes;
+    EXPECT_EQ(prepare(bytes), c.result);
+    size_t sof = c.bytes.find("\x10\x01");  // width 16, then the component count
+    if (c.result == 0 && sof != std::string::npos) {
+      EXPECT_EQ(bytes[sof + 3], c.patched ? '\x11' : '\x22');
+    }
+  }
+  // No cut of a valid image reads past its end.
+  std::string whole = jpeg(segment(0xDB, std::string(65, 3)) + frame(0xC0, 1));
+  size_t frame_end = whole.find('\xDA') - 1;
+  for (size_t n = 0; n < whole.size(); ++n) {
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
+    int r = eng_jpeg_prepare(cut.data(), static_cast<uint32_t>(n));
+    EXPECT_EQ(r, n >= frame_end ? 0 : -249) << n;
+  }
+  EXPECT_EQ(eng_jpeg_prepare(nullptr, 10), -249);
+}
+
+TEST(Decode, PoolReserveEvictsAtMostFourRounds) {
+  zktest::EngineFixture f(256 * 1024);
+  int document = 0;
+  uint32_t out = 9;
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, nullptr), -252);
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, &out), -255);  // no document
+  f.viewer()->document = reinterpret_cast<DocumentRecord*>(&document);
+  zktest::evictions = 0;
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, &out), 0);
+  EXPECT_EQ(out, 1u);
+  EXPECT_EQ(zktest::evictions, 0);  // enough already
+
+  // Fill the pool; each eviction gives one block back.
+  f.pool()->growable = 0;
+  std::vector<void*> hog;
+  while (void* p = eng_pool_alloc(f.pool(), 16 * 1024)) hog.push_back(p);
+  std::vector<void*> crumbs;
+  while (void* p = eng_pool_alloc(f.pool(), 8)) crumbs.push_back(p);
+  zktest::evict = [&](int32_t level, uint32_t* evicted) {
+    EXPECT_EQ(level, 2);
+    if (hog.empty()) return 0;
+    eng_pool_free(f.pool(), hog.back());
+    hog.pop_back();
+    *evicted = 1;
+    return 0;
+  };
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 40 * 1024, &out), 0);
+  EXPECT_EQ(out, 1u);
+  EXPECT_EQ(zktest::evictions, 3);
+  zktest::evictions = 0;
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), 0);
+  EXPECT_EQ(out, 0u);  // four rounds were not enough
+  EXPECT_EQ(zktest::evictions, 4);
+  zktest::evict = [](int32_t, uint32_t*) { return 0; };  // nothing left to evict
+  zktest::evictions = 0;
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), 0);
+  EXPECT_EQ(out, 0u);
+  EXPECT_EQ(zktest::evictions, 1);
+  zktest::evict = [](int32_t, uint32_t*) { return -255; };
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), -255);
+  zktest::evict = nullptr;
+  for (void* p : hog) eng_pool_free(f.pool(), p);
+  for (void* p : crumbs) eng_pool_free(f.pool(), p);
+  f.pool()->growable = 1;
+}
+
+TEST(Decode, BlobPairs) {
+  zktest::EngineFixture f(64 * 1024);
+  uint32_t used = f.pool()->used;
+  ZkBlobPair* p = eng_blob_pair_new(f.ctx());
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(eng_blob_pair_init(p), 0);
+  const uint8_t a[] = {1, 2, 3};
+  ASSERT_EQ(eng_blob_pair_set_first(f.ctx(), p, a, 3), 0);
+  ASSERT_EQ(eng_blob_pair_set_first(f.ctx(), p, a, 2), 0);  // the old copy is given back
+  ASSERT_EQ(eng_blob_pair_set_second(f.ctx(), p, a + 1, 2), 0);
+  EXPECT_EQ(p->first_size, 2);
+  EXPECT_EQ(p->second[1], 3);
+  EXPECT_EQ(eng_blob_pair_set_second(f.ctx(), p, a, 0x10000), -252);
+  EXPECT_EQ(eng_blob_pair_init(nullptr), -255);
+  EXPECT_EQ(eng_blob_pair_free(f.ctx(), p), 0);
+  EXPECT_EQ(f.pool()->used, used);
+}
+
+}  // namespace
