@@ -349,3 +349,25 @@ TEST_F(BookOperations, LinkJumpStack) {
   EXPECT_EQ(explicitJump->index().toLongLong(), 7);
   EXPECT_EQ(m->lastLinkJumpWithBook(*b), QStringLiteral("p"));
 }
+
+// Where trunk books are not shown, an uploaded book only leaves the shelf.
+TEST_F(BookOperations, UploadedBookLeavesFoldersThatShowNoTrunkBooks) {
+  makeFixtureLibrary();
+  ZKNBookManager::setCloudCacheComact(true);
+  auto recent = m->folderWithFilterFolderType(ZKNFilterFolderTypeRecentlyRead);
+  browse(recent);
+  ASSERT_TRUE(recent->containsBook(book(kHeldRead).get()));
+  Recorder changed(ZKNBookFolderNumberOfBooksChangedNotification);
+  m->uploadBook(book(kHeldRead));
+  EXPECT_FALSE(recent->containsBook(book(kHeldRead).get()));
+  EXPECT_EQ(recent->trunkBookWithBookID(bookID(kHeldRead)), nullptr);
+  EXPECT_NE(std::find(changed.senders.begin(), changed.senders.end(), book(kHeldRead).get()), changed.senders.end());
+
+  ZKNBookManager::setCloudBooksInvisible(true);
+  auto library = m->libraryFolder();
+  browse(library);
+  m->uploadBook(book(kBoundaryIn));
+  EXPECT_FALSE(library->containsBook(book(kBoundaryIn).get()));
+  EXPECT_EQ(library->trunkBookWithBookID(bookID(kBoundaryIn)), nullptr);
+  EXPECT_TRUE(book(kBoundaryIn)->managedObject()->isDeleted());
+}
