@@ -193,7 +193,11 @@ QString ZKNBookManager::cachesDirectory() const {
 QString ZKNBookManager::bookCacheDirectoryWithBookID(const QString& bookID) const {
   if (!ZKNBookIDIsValid(bookID)) return QString();
   const QString caches = cachesDirectory();
-  return caches.isNull() ? caches : platform::stringByAppendingPathComponent(caches, bookID + QStringLiteral(".cache"));
+  if (caches.isNull()) return caches;
+  const QString path = platform::stringByAppendingPathComponent(caches, bookID + QStringLiteral(".cache"));
+  if (!isStrictChild(caches, path)) return QString();
+  // Made when missing, a plain file in the way replaced.
+  return ensureDirectory(path);
 }
 
 bool ZKNBookManager::removeLibraryItemAtPath(const QString& path, platform::Error* error) const {

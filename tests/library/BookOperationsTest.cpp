@@ -23,8 +23,10 @@ protected:
     touch(booksDir() + "/" + bookID(n, trial) + "/book.zknx");
     touch(cacheDir(n, trial) + "/page.bin");
   }
+  // Looks without making anything (asking for the cache directory makes it).
   bool hasFiles(int n, bool trial = false) {
-    return QFileInfo::exists(booksDir() + "/" + bookID(n, trial)) || QFileInfo::exists(cacheDir(n, trial));
+    return QFileInfo::exists(booksDir() + "/" + bookID(n, trial)) ||
+           QFileInfo::exists(m->cachesDirectory() + "/" + bookID(n, trial) + ".cache");
   }
 };
 

@@ -311,7 +311,11 @@ TEST_F(LibraryStore, RemovalsStayInsideTheBooksAndCachesDirectories) {
   const QString books = m->booksDirectory(), caches = m->cachesDirectory();
   EXPECT_EQ(caches, base_ + "/cache/zknReader");
   EXPECT_EQ(m->bookCacheDirectoryWithBookID(bookID(1)), caches + "/" + bookID(1) + ".cache");
+  EXPECT_TRUE(QFileInfo(caches + "/" + bookID(1) + ".cache").isDir());  // made when asked for
   EXPECT_TRUE(m->bookCacheDirectoryWithBookID(QStringLiteral("../x")).isNull());
+  // A plain file in the way becomes the directory.
+  touch(caches + "/" + bookID(2) + ".cache");
+  EXPECT_TRUE(QFileInfo(m->bookCacheDirectoryWithBookID(bookID(2))).isDir());
 
   touch(books + "/" + bookID(1) + "/a.zknx");
   touch(caches + "/" + bookID(1) + ".cache/page0");
