@@ -132,7 +132,7 @@ int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* h) {
     } else if (!g->viewer || !g->viewer->document) {
       result = ZK_ERR_GENERAL;
     } else {
-      result = lay_resource_release(ctx, lay_doc_resource_list(g->viewer->document),
+      result = lay_resource_release(ctx, &g->viewer->document->resources,
                                     static_cast<ResourceRef*>(h->target));
     }
   }

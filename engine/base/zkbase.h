@@ -116,6 +116,29 @@ int eng_elemstack_free(ZkEngineContext* ctx, ZkElemStack* stack);
 int eng_elemstack_push(ZkEngineContext* ctx, ZkElemStack* stack, const void* element);
 void* eng_elemstack_pop(ZkElemStack* stack);
 
+// A doubly linked list of nodes that carry a pointer each; the nodes come
+// from the context pool, the data belong to the caller.
+struct ZkListNode {
+  ZkListNode* next;
+  ZkListNode* prev;
+  void* data;
+};
+struct ZkList {
+  ZkListNode* head;
+  ZkListNode* tail;
+};
+
+int eng_list_init(ZkList* list);
+// Frees the nodes, not their data; -255 when head and tail disagree.
+int eng_list_free(ZkEngineContext* ctx, ZkList* list);
+// -17 in last_error and -255 when out of memory.
+int eng_list_append(ZkEngineContext* ctx, ZkList* list, void* data);
+int eng_list_unlink(ZkList* list, ZkListNode* node);
+int eng_list_node_free(ZkEngineContext* ctx, ZkListNode* node);
+// The node holding the pointer, or null; polls the abort check before each
+// node (a stop stores -253 in the viewer's abort_status).
+ZkListNode* eng_list_find_data(ZkEngineContext* ctx, ZkList* list, const void* data);
+
 // ------------------------------------------- string and memory functions
 
 void* eng_memcpy(void* dst, const void* src, uint32_t size);
@@ -599,6 +622,7 @@ int eng_keysearch_compare(const uint8_t* key, uint32_t key_length, const uint8_t
 
 // ------------------------------------------------ 16-bit pixel buffers
 
+
 // A picture of width x height RGB 5-6-5 pixels, row-major, each stored low
 // byte first. half: the buffer holds a picture at half resolution, so
 // coordinates given to it are halved.
@@ -770,6 +794,61 @@ int eng_blob_pair_init(ZkBlobPair* pair);
 int eng_blob_pair_free(ZkEngineContext* ctx, ZkBlobPair* pair);
 int eng_blob_pair_set_first(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
 int eng_blob_pair_set_second(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
+
+struct ResourceRef;
+struct SectionItem;
+
+// Called once the last job of a queue has finished.
+using DecodeDrainedFn = int (*)(ZkEngineContext* ctx, void* argument);
+
+// The image resources of a section whose pixels are wanted, in order of
+// request; embedded in the section item.
+struct DecodeQueue {
+  ZkListNode* cursor;  // where the next search for work begins (null: the head)
+  ZkList entries;      // ResourceRef
+  DecodeDrainedFn on_drained;
+  void* on_drained_arg;
+  uint8_t releasing;   // 1 while the whole queue is being released
+  int32_t saved_tag;   // the document's queue_tag when an entry was queued
+};
+
+// Bytes that must be free in the pool before a job starts or its pixels
+// are taken.
+inline constexpr uint32_t kDecodeReserve = 256000;
+
+// The document of the current viewer and its current section item, or null.
+DocumentRecord* eng_current_document(ZkEngineContext* ctx);
+SectionItem* eng_current_item(ZkEngineContext* ctx);
+
+int eng_decode_queue_init(DecodeQueue* queue);
+// Redraws the current section once its images are in (the argument is
+// unused); 0 or the redraw's failure.
+int eng_decode_redraw_default(ZkEngineContext* ctx, void* argument);
+int eng_decode_queue_reset(ZkEngineContext* ctx, DecodeQueue* queue);
+// Cancels every job, unloads every entry and empties the queue.
+int eng_decode_queue_release(ZkEngineContext* ctx, DecodeQueue* queue);
+int eng_decode_cancel(ZkEngineContext* ctx, ResourceRef* resource);
+int eng_decode_queue_remove(ZkEngineContext* ctx, DecodeQueue* queue, ResourceRef* resource);
+int eng_decode_queue_lookup(ZkEngineContext* ctx, DecodeQueue* queue, ResourceRef* resource,
+                            ResourceRef** out);
+int eng_decode_queue_add(ZkEngineContext* ctx, DecodeQueue* queue, ResourceRef* resource);
+// Hands the next waiting entry to the host decoder; one job per document
+// is in flight at a time.
+int eng_decode_queue_pump(ZkEngineContext* ctx, DecodeQueue* queue);
+// The resource's pixel buffer, its decode started when needed; null while
+// none can be given or on failure.
+BlendBuffer* eng_image_request(ZkEngineContext* ctx, ResourceRef* resource, uint16_t width,
+                               uint16_t height);
+// The same with the encoded bytes at hand (copied).
+BlendBuffer* eng_image_request_with_data(ZkEngineContext* ctx, ResourceRef* resource, uint16_t width,
+                                         uint16_t height, const uint8_t* data, uint32_t size);
+// A finished host job. Runs on the engine's thread, in the completion loop
+// the binding runs after each command; ctx may be null (the session's
+// instance gives it).
+int eng_decode_complete(ZkEngineContext* ctx, ResourceRef* resource, int32_t result, uint32_t session);
+int eng_decode_complete_entry(void* resource, int32_t result, uint32_t session);
+// Hands the current item's pending page object to the page layer's release.
+int eng_item_pending_flush(ZkEngineContext* ctx, DocumentRecord* document);
 
 // Makes sure the context pool has at least bytes free, evicting cached
 // resources of the current document (at most four rounds); out = 1 when it

@@ -7,3 +7,9 @@
 
 struct BvfContainer;   // one open BVF container
 struct BvfStateBlock;  // per-context BVF state
+
+struct DocumentRecord;
+
+// Redraw of a database-kind section; object_variant for a record whose
+// object flag is set.
+int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int object_variant);

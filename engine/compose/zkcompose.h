@@ -1,28 +1,109 @@
-// Engine composition, selection and paging. Records are added here as their
-// layer is built.
+// Engine composition, selection and paging. Records are declared with the
+// fields the lower layers use; the composition layer adds the rest as it is
+// built.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/zkengine.h"
 
-struct DocumentRecord;  // the open book of a viewer
-struct StyleState;      // style entry pushed by every element start
-struct LineRecord;      // one composed line
-struct ZkList;          // the composition layer's lists (resources, fonts)
-struct ResourceRef;     // a cached image or glyph resource
-struct MigImage;        // a tiled image
+struct StyleState;   // style entry pushed by every element start
+struct LineRecord;   // one composed line
+struct SectionItem;  // engine/markup/zkmarkup.h
+struct MigImage;     // a tiled image
+
+struct ZkRatio {
+  int32_t num;
+  int32_t den;
+};
+
+// A shared reference to an image, glyph or object resource of the book,
+// with its decoded bitmap once loaded.
+struct ResourceRef {
+  char* name;
+  uint8_t kind;  // 0 image, 1 glyph, 2 object (JPEG data), ...
+  int32_t spare;
+  ZkRatio ratio_a;
+  ZkRatio ratio_b;
+  // The decoded bitmap; key -1 while the host is still decoding it.
+  BlendBuffer* data;
+  // The reference of natural size that this one scales; it receives the
+  // decoded pixels when there is one.
+  ResourceRef* base;
+  int16_t width;
+  int16_t height;
+  int32_t refcount;
+  int32_t key_b;
+  uint8_t flags;
+  uint8_t info_a;
+  uint8_t info_b;
+  uint8_t opaque;
+  int32_t key_a;
+  int16_t level;   // cache level 0..3; 3 = on the displayed page, an object resource
+  int32_t status;  // 0, -17 out of memory, -249 cannot be decoded (never tried again)
+  int32_t kept;    // 1 while a host job holds the resource
+  void* job;       // the host's decode info (XswDecodeInfo)
+  // The encoded bytes from the system allocator, freed by the unload.
+  uint8_t* pixels;
+  int32_t job_word;
+  void* user_data;
+  void* spare_ptr;
+  // Decode bookkeeping.
+  uint32_t session;      // the document's decode session when the job started
+  int32_t full_width;
+  int32_t full_height;
+  uint16_t max_width;    // the box a reduced copy is decoded into
+  uint16_t max_height;
+  uint8_t shared_pixels; // data is the base's former buffer
+  uint8_t depth;
+  uint8_t state;         // 0 idle, 1 submitted, 2 finished
+  uint32_t data_size;    // bytes at pixels
+  uint32_t ticket;
+};
+
+// The record of redraw switches of a document.
+struct RedrawState {
+  int32_t drawing_enabled;
+};
+
+// The open book of a viewer.
+struct DocumentRecord {
+  uint16_t* path;          // the opened book
+  uint32_t content_kind;   // 1 markup content (flow book), 2 plain text
+  int32_t item_count;
+  SectionItem** items;
+  int16_t current_index;   // negative: none
+  void* settings;
+  int32_t file;            // open handle of a windowed file reader, 0 none
+  ZkList resources;        // ResourceRef
+  void* profile;
+  void* image_decoder;     // the host's decoder session
+  // Decoding of the current section's images.
+  uint32_t book_file;      // the book's file number, used to read resources
+  uint32_t decode_session; // 0: not registered with the completion dispatch
+  int16_t jobs_in_flight;
+  uint32_t expected_ticket;
+  int32_t last_ticket;
+  RedrawState* redraw_state;
+  int32_t queue_tag;
+  uint32_t kind;           // 1: database-kind document
+};
 
 // Drops one reference of a resource through a document's resource list.
 int lay_resource_release(ZkEngineContext* ctx, ZkList* list, ResourceRef* resource);
+// Frees a reference (without keep, one still held gives -255).
+int lay_resource_free(ZkEngineContext* ctx, ResourceRef* resource, int keep);
+// Drops the decoded bitmap.
+int lay_resource_detach(ZkEngineContext* ctx, ResourceRef* resource);
+// Cancels a pending host job, frees it and the encoded bytes.
+int lay_resource_unload(ZkEngineContext* ctx, ResourceRef* resource);
+// Turns decoded pixels into the resource's bitmap; null on failure.
+BlendBuffer* lay_resource_load(ZkEngineContext* ctx, ResourceRef* resource, void* handle);
 // Frees a tiled image.
 int lay_mig_free(ZkEngineContext* ctx, MigImage* image);
-// The resource list of a document (provisional until the document record
-// is built here).
-ZkList* lay_doc_resource_list(DocumentRecord* document);
 // Detaches the loaded resources at the lowest loaded level when it is
 // below the given one; out = 1 when something was evicted. 0 or -255.
 int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
-// The path of the opened book (provisional until the document record is
-// built here).
-const uint16_t* lay_doc_path(DocumentRecord* document);
+// Redraws of a fixed-layout section and of an object section.
+int lay_redraw_fixed_section(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_redraw_object_section(ZkEngineContext* ctx, DocumentRecord* document);

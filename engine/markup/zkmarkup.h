@@ -6,7 +6,34 @@
 
 #include "engine/zkengine.h"
 
-struct SectionItem;  // one section of a document
+struct ContentEntry;
+struct ResourceRef;
+
+// The image header of a section.
+struct SectionImageHeader {
+  uint16_t flags;  // bit 3: failures are out of memory, not errors; bit 0: one designated image
+  ResourceRef* designated_image;
+};
+
+// One section of a document: a flow of text or a page sequence. Only the
+// fields the lower layers use; the model adds the rest.
+struct SectionItem {
+  DocumentRecord* document;
+  int32_t entry_count;  // -1: no entries
+  ContentEntry* entries;
+  void* flow;           // the item's flow record
+  int32_t item_kind;
+  // Decoding of the section's images.
+  int32_t busy;         // 1 while a queue operation runs
+  int32_t aborted;      // 1 once decoding was cancelled or the section is being left
+  int32_t releasing;    // 1 while the queue is released
+  void* pending_object;
+  uint8_t needs_relayout;
+  SectionImageHeader* image_header;
+  uint16_t flags;       // bit 1 fixed-layout redraw, bit 0 object-section redraw
+  void* bvf_record;     // database-kind documents
+  DecodeQueue decode_queue;
+};
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
 

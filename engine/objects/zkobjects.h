@@ -24,3 +24,11 @@ struct PixbufDescriptor {
 // pixels cleared); null for a bad size, -17 in last_error without memory.
 BlendBuffer* obj_pixbuf_create(ZkEngineContext* ctx, const PixbufDescriptor* descriptor);
 void obj_pixbuf_free(ZkEngineContext* ctx, BlendBuffer* buffer);
+
+struct DocumentRecord;
+struct SectionItem;
+
+// Releases a page object record.
+int obj_page_object_release(ZkEngineContext* ctx, void* page_object);
+// The page's ordinary redraw of the current section item.
+int obj_item_redraw(ZkEngineContext* ctx, SectionItem* item, uint16_t flags);

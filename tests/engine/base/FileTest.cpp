@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
@@ -77,7 +78,7 @@ class FileReaderTest : public ::testing::Test {
   void SetUp() override {
     dir_ = zktest::temp_dir();
     ASSERT_FALSE(dir_.empty());
-    f_.viewer()->document = reinterpret_cast<DocumentRecord*>(&document_);
+    f_.viewer()->document = &document_;
   }
   std::vector<uint16_t> path(const std::string& name, const std::string& bytes) {
     zktest::write_file(dir_ + "/" + name, bytes);
@@ -85,7 +86,7 @@ class FileReaderTest : public ::testing::Test {
   }
   zktest::EngineFixture f_{1024 * 1024};
   std::string dir_;
-  int document_ = 0;
+  DocumentRecord document_{};
 };
 
 TEST_F(FileReaderTest, WholeFilesAndWindows) {

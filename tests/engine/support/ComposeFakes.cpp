@@ -1,6 +1,14 @@
 #include "tests/engine/support/ComposeFakes.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkhost.h"
 
 namespace zktest {
 int resource_releases = 0;
@@ -8,15 +16,55 @@ int mig_frees = 0;
 int release_result = 0;
 std::function<int(int32_t, uint32_t*)> evict;
 int evictions = 0;
-std::vector<uint16_t> book_path;
-}  // namespace zktest
+std::vector<ResourceRef*> freed;
+int detaches = 0;
+int loads = 0;
+bool load_fails = false;
+std::vector<std::string> redraws;
+int timer_resets = 0;
+std::vector<HostJob> jobs;
+int32_t submit_result = 0;
+std::function<int32_t(const HostJob&)> decide;
+int32_t fetch_result = 0;
+int live_infos = 0;
+int cancels = 0;
 
 namespace {
-int g_list = 0;
+size_t next_job = 0;
 }
 
+int run_jobs() {
+  int reported = 0;
+  while (next_job < jobs.size()) {
+    HostJob job = jobs[next_job++];
+    if (job.cancelled) continue;
+    job.info->result = decide ? decide(job) : 0;
+    eng_decode_complete_entry(job.resource, job.info->result, job.info->open_id);
+    ++reported;
+  }
+  return reported;
+}
+
+void reset_fakes() {
+  resource_releases = mig_frees = release_result = 0;
+  evict = nullptr;
+  evictions = 0;
+  freed.clear();
+  detaches = loads = 0;
+  load_fails = false;
+  redraws.clear();
+  timer_resets = 0;
+  jobs.clear();
+  next_job = 0;
+  submit_result = fetch_result = 0;
+  decide = nullptr;
+  cancels = 0;
+}
+
+}  // namespace zktest
+
 int lay_resource_release(ZkEngineContext*, ZkList* list, ResourceRef*) {
-  if (list != reinterpret_cast<ZkList*>(&g_list)) return -255;
+  if (!list) return -255;
   ++zktest::resource_releases;
   return zktest::release_result;
 }
@@ -26,15 +74,125 @@ int lay_mig_free(ZkEngineContext*, MigImage*) {
   return 0;
 }
 
-ZkList* lay_doc_resource_list(DocumentRecord*) { return reinterpret_cast<ZkList*>(&g_list); }
-
 int lay_resource_min_level(ZkEngineContext*, ZkList* list, int32_t level, uint32_t* out) {
-  if (list != reinterpret_cast<ZkList*>(&g_list) || !out) return -255;
+  if (!list || !out) return -255;
   ++zktest::evictions;
   *out = 0;
   return zktest::evict ? zktest::evict(level, out) : 0;
 }
 
-const uint16_t* lay_doc_path(DocumentRecord*) {
-  return zktest::book_path.empty() ? nullptr : zktest::book_path.data();
+int lay_resource_free(ZkEngineContext* ctx, ResourceRef* r, int keep) {
+  if (!r || (!keep && r->refcount > 0)) return -255;
+  if (r->data && !r->shared_pixels) obj_pixbuf_free(ctx, r->data);
+  r->data = nullptr;
+  zktest::freed.push_back(r);
+  return 0;
+}
+
+int lay_resource_detach(ZkEngineContext* ctx, ResourceRef* r) {
+  if (!r) return -255;
+  ++zktest::detaches;
+  if (r->data && !r->shared_pixels) obj_pixbuf_free(ctx, r->data);
+  r->data = nullptr;
+  r->shared_pixels = 0;
+  return 0;
+}
+
+int lay_resource_unload(ZkEngineContext*, ResourceRef* r) {
+  if (!r) return -255;
+  std::free(r->pixels);
+  r->pixels = nullptr;
+  r->data_size = 0;
+  return 0;
+}
+
+// Scales the base's pixels into the reference's bitmap by taking every
+// pixel the sizes allow.
+BlendBuffer* lay_resource_load(ZkEngineContext*, ResourceRef* r, void*) {
+  ++zktest::loads;
+  if (!r || zktest::load_fails || !r->data) return nullptr;
+  if (r->base && r->base->data && r->base->data->key != -1) {
+    BlendBuffer* s = r->base->data;
+    for (int32_t y = 0; y < r->data->height && y < s->height; ++y)
+      std::memcpy(r->data->pixels + 2 * y * r->data->width, s->pixels + 2 * y * s->width,
+                  2 * std::min(r->data->width, s->width));
+  }
+  r->data->key = 0;
+  return r->data;
+}
+
+int lay_redraw_fixed_section(ZkEngineContext*, DocumentRecord*) {
+  zktest::redraws.push_back("fixed");
+  return 0;
+}
+int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
+  zktest::redraws.push_back("object");
+  return 0;
+}
+int obj_item_redraw(ZkEngineContext*, SectionItem*, uint16_t) {
+  zktest::redraws.push_back("page");
+  return 0;
+}
+int bvf_db_redraw(ZkEngineContext*, DocumentRecord*, int object_variant) {
+  zktest::redraws.push_back(object_variant ? "db-object" : "db");
+  return 0;
+}
+int obj_page_object_release(ZkEngineContext*, void*) { return 0; }
+
+int cmd_timers_reset(ZkEngineContext*) {
+  ++zktest::timer_resets;
+  return 0;
+}
+
+int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
+  if (!out) return -255;
+  *out = nullptr;
+  if (!data) return -255;
+  auto* info = static_cast<XswDecodeInfo*>(std::calloc(1, sizeof(XswDecodeInfo)));
+  info->data = data;
+  info->size = size;
+  info->kind = static_cast<int8_t>(kind);
+  *out = info;
+  ++zktest::live_infos;
+  return 0;
+}
+
+int32_t xsw_image_decode_submit(uint8_t, const uint8_t* data, uint32_t size, int16_t max_width, int16_t max_height,
+                                BlendBuffer* destination, void* resource, uint32_t open_id, XswDecodeInfo* info,
+                                void*) {
+  if (!info || !destination || !data) return -255;
+  if (zktest::submit_result != 0) return zktest::submit_result;
+  info->open_id = open_id;
+  zktest::jobs.push_back({info, static_cast<ResourceRef*>(resource), destination, open_id, max_width, max_height,
+                          std::string(reinterpret_cast<const char*>(data), size), false});
+  return 0;
+}
+
+// Fills the destination with the job's first byte as a grey level.
+int32_t xsw_image_decode_fetch(void*, BlendBuffer* image, XswDecodeInfo* info) {
+  if (!image || !info) return -255;
+  if (zktest::fetch_result != 0) return zktest::fetch_result;
+  uint16_t v = info->size ? info->data[0] : 0;
+  for (int32_t i = 0; i < image->width * image->height; ++i) {
+    image->pixels[2 * i] = static_cast<uint8_t>(v);
+    image->pixels[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  return 0;
+}
+
+int32_t xsw_image_decode_job_free(void*, XswDecodeInfo* info) {
+  if (!info) return 0;
+  for (auto& j : zktest::jobs)
+    if (j.info == info) j.info = nullptr, j.cancelled = true;
+  std::free(info);
+  --zktest::live_infos;
+  return 0;
+}
+
+int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
+  if (!info) return -255;
+  ++zktest::cancels;
+  for (auto& j : zktest::jobs)
+    if (j.info == info) j.cancelled = true;
+  return 0;
 }

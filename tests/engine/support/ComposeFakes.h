@@ -1,10 +1,16 @@
-// Fakes of the composition layer's resource services: they count calls and
-// answer what the test sets.
+// Fakes of the composition layer's resource services and of the redraws and
+// host decoder the decode queue calls: they count calls and answer what the
+// test sets.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+struct ResourceRef;
+struct BlendBuffer;
+struct XswDecodeInfo;
 
 namespace zktest {
 
@@ -15,7 +21,38 @@ extern int release_result;  // what lay_resource_release answers
 // answers a result; unset, nothing is evicted.
 extern std::function<int(int32_t level, uint32_t* evicted)> evict;
 extern int evictions;  // calls so far
-// The book path lay_doc_path answers (0-terminated; empty: null).
-extern std::vector<uint16_t> book_path;
+// Resources freed (lay_resource_free), detached, loaded; load_fails makes
+// lay_resource_load answer null.
+extern std::vector<ResourceRef*> freed;
+extern int detaches;
+extern int loads;
+extern bool load_fails;
+// Redraws called, by name ("fixed", "object", "page", "db", "db-object").
+extern std::vector<std::string> redraws;
+extern int timer_resets;
+
+// The host decoder: submitted jobs wait until run_jobs completes them in
+// order (as the binding's completion loop does after each command), with
+// the result decide gives (0 unset).
+struct HostJob {
+  XswDecodeInfo* info;
+  ResourceRef* resource;
+  BlendBuffer* destination;
+  uint32_t session;
+  int16_t max_width;
+  int16_t max_height;
+  std::string bytes;
+  bool cancelled;
+};
+extern std::vector<HostJob> jobs;  // every submitted job, in order
+extern int32_t submit_result;      // what submit answers (0)
+extern std::function<int32_t(const HostJob&)> decide;
+extern int32_t fetch_result;       // what fetch answers (0)
+extern int live_infos;             // infos made and not yet freed
+extern int cancels;
+// Completes the pending jobs; returns how many were reported.
+int run_jobs();
+
+void reset_fakes();
 
 }  // namespace zktest
