@@ -343,6 +343,8 @@ int eng_echar_glyph_name(const char* set, uint32_t code, uint32_t variant, uint3
 // ------------------------------------------------ markup vocabulary
 
 struct DocumentRecord;
+struct LineRecord;
+struct ResourceRef;
 
 // A content-file suffix (16-bit) and its kind; the table ends with a null
 // suffix and kind 0.
@@ -747,6 +749,113 @@ struct ZkByteReader {
   void* extra;
 };
 
+// Three {bytes, length} pairs and a kind word; the 16-bit form has no kind.
+struct ZkStringTriple {
+  struct {
+    uint8_t* bytes;
+    uint32_t length;
+  } parts[3];
+  uint32_t kind;
+};
+struct ZkStringTriple16 {
+  struct {
+    uint16_t* units;
+    uint32_t length;
+  } parts[3];
+};
+
+// What a flow or object was read from in the book container.
+struct ZkSourceItem {
+  uint32_t id;
+  uint16_t flags;       // bit 1: the flow is a single block
+  uint16_t align_mode;
+  int32_t dirty_first;  // first and last block marked for recomposition
+  int32_t dirty_last;
+  uint16_t* title;
+};
+
+// The common head of flows and objects.
+struct ZkContentHeader {
+  uint8_t kind_flags;  // bit 0 text flow, bit 1 search page, bit 3 object record
+  void* owner;         // the owning document's handle: its first word is the document
+  ZkSourceItem* source;
+  void* body;          // null until loaded
+  void* body_extra;
+  ZkPtrArray attrs;
+  uint8_t seven;       // 7 after initialisation
+  void* page_object;
+  void* text_pos;
+};
+
+// One block of a text flow: a paragraph-sized piece of its text.
+struct BlockRecord {
+  int32_t start;           // first text position; -1 an empty block
+  int32_t length;
+  uint8_t loaded;          // 1 once composed
+  uint8_t mark;            // 3: must be recomposed or redrawn
+  int32_t first_line_pos;  // start positions of the block's first and last composed lines
+  int32_t last_line_pos;
+  int32_t saved_first_line_pos;
+  int32_t saved_last_line_pos;
+  uint8_t joined;          // 1: continues into its neighbour
+  uint16_t flags;          // bit 1 ends a page group, bit 2 starts one
+};
+inline constexpr uint8_t kBlockTouched = 3;
+
+// A region of a fixed-layout table and the table itself.
+struct ZkLayoutRegion {
+  int16_t state;  // 1 composed, above 1 pending, 3 marked
+  int32_t first_pos;
+  int32_t last_pos;
+};
+struct ZkLayoutTable {
+  ZkPtrArray regions;  // ZkLayoutRegion
+};
+
+struct CompositionState;
+
+// One text flow of a section.
+struct ZkFlowRecord {
+  ZkContentHeader header;
+  uint16_t block_count;
+  uint16_t flow_kind;  // 786 / 792: blocks load on demand; 785 / 786 / 792: block ends too
+  uint16_t flow_word;
+  void* region_ptr;
+  uint32_t region_word;
+  BlockRecord** blocks;  // block_count entries, block k at k - 1
+  int32_t* block_ends;   // position after block k at k - 1; 0 = not yet known
+  CompositionState* comp_state;
+  ZkLayoutTable* layout;
+  int16_t refcount;
+  ZkStringTriple strings;
+  ZkStringTriple16 strings16;
+  uint8_t byte_a;
+  uint16_t align_mode;  // 2: end alignment of a page
+  uint8_t flag_word;    // bit 0 cleared when the composition is dropped
+  uint32_t word_one;
+  uint8_t* bytes;
+  uint32_t bytes_length;
+  uint8_t byte_b;
+  void* pointer_a;
+  uint32_t word_a;
+  uint16_t* title;
+  ResourceRef* image_ref;
+  void* region_table;
+  void* layer_set;
+  void* float_set;
+  uint32_t pair[2];
+  uint64_t wide_word;  // 0x1FFFFFFFF
+  uint32_t word_b;     // 1
+  uint32_t word_c;
+  uint16_t short_a;
+  void* object_place;  // first field: the extent available to the page
+  uint8_t settings[2112];
+  uint32_t user_flag;
+  uint64_t wide_b;
+  ZkListCell pending;  // cells to release with the flow
+  uint32_t pending_count;
+};
+
 ZkListCell* eng_cell_alloc(ZkEngineContext* ctx);
 int eng_cell_init(ZkListCell* cell);
 int eng_cell_push(ZkEngineContext* ctx, ZkListCell* head, void* payload);
@@ -773,6 +882,43 @@ int eng_cursor_init(ZkFlowCursor* cursor);
 int eng_cursor_free(ZkEngineContext* ctx, ZkFlowCursor* cursor);
 int eng_byte_reader_init(ZkByteReader* reader, const uint8_t* data, uint16_t tag, uint32_t length,
                          uint8_t mode, int32_t pos, int32_t limit, uint8_t sub);
+
+// ------------------------------------------------ flow blocks and lines
+
+// The block entry k (1..block_count), loaded on demand for flow kinds 786
+// and 792; null otherwise, for a failed load or a non-text record.
+BlockRecord* eng_flow_block_at(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
+// out = 0 when the position lies in block k (its start included, its end
+// not), -1 before it, 1 after it; -255 when the block cannot be had.
+int eng_flow_compare_position(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position, uint16_t index,
+                              int32_t* out);
+// The block in [first, end - 1] that holds the position, by bisection; -1.
+int32_t eng_flow_find_block(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position, uint16_t first,
+                            uint16_t end);
+// The block of a position; when none and the document allows it, block 1
+// with the position moved to its start.
+int eng_flow_block_of_position(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* position, int32_t* out_index);
+int eng_flow_mark_blocks(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t a, int32_t b);
+int eng_layout_mark_regions(ZkLayoutTable* layout, int32_t a, int32_t b);
+int eng_layout_drop_regions(ZkEngineContext* ctx, ZkLayoutTable* layout);
+int eng_flow_blocks_reinit(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_last_line_pos(const ZkFlowRecord* flow, int32_t* out);
+int eng_flow_first_line_pos(const ZkFlowRecord* flow, int32_t* out);
+int eng_flow_position_composed(const ZkFlowRecord* flow, int32_t position, uint32_t* out);
+LineRecord* eng_flow_line_at_position(const ZkFlowRecord* flow, int32_t position);
+int eng_flow_lines_have_flag(const ZkFlowRecord* flow, int32_t a, int32_t b, uint8_t mask, uint32_t* out);
+int eng_flow_line_ends_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);
+int eng_flow_line_full_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);
+// Page of composed lines: its current line and last position.
+struct ZkLinePage {
+  uint32_t current;  // index of the page's current line
+  int32_t last_pos;
+};
+int eng_lines_drop_trailing_empty(ZkEngineContext* ctx, ZkPtrArray* lines, ZkLinePage* page);
+// Aligns a composed page in the block direction (end or centre); out the
+// offset given to the first line.
+int eng_flow_align_page(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* out_offset);
+int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, const char* name, uint32_t limit);
 
 // Usable character size of a stored size: 1 for 0, the size up to 255,
 // 255 above; -255 for a negative size or without viewer and document.

@@ -87,6 +87,37 @@ struct DocumentRecord {
   RedrawState* redraw_state;
   int32_t queue_tag;
   uint32_t kind;           // 1: database-kind document
+  // Paging of flows.
+  uint32_t block_fallback;  // non-zero: a position in no block goes to block 1
+  int32_t block_extent;     // page extent in the block direction
+  int32_t block_margins[2];
+};
+
+// The run container of a line (only what the base reads).
+struct RunList {
+  ZkPtrArray items;  // the runs in inline order
+};
+
+// One composed line.
+struct LineRecord {
+  int16_t offset;
+  RunList runs;
+  int16_t spacing_before;
+  int16_t spacing_after;
+  int32_t number;
+  uint8_t page_flags;  // 0x80: a page must end after this line (kept even when empty)
+  int32_t text_last;
+  int32_t text_first;  // the line's start position
+  int16_t extra_before;
+  int16_t extra_after;
+};
+
+// The composition state of a flow while it is composed.
+struct CompositionState {
+  ZkFlowRecord* flow;
+  ZkPtrArray* lines;  // LineRecord, in order
+  int32_t first_para; // first and last block covered; -2 not started
+  int32_t last_para;
 };
 
 // Drops one reference of a resource through a document's resource list.
@@ -107,3 +138,9 @@ int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, ui
 // Redraws of a fixed-layout section and of an object section.
 int lay_redraw_fixed_section(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_redraw_object_section(ZkEngineContext* ctx, DocumentRecord* document);
+// Block extent of a line (spacing and content).
+int32_t lay_line_extent(ZkEngineContext* ctx, const LineRecord* line);
+// 1 when the offset lies at the end of the line / the line is full there.
+int lay_line_is_at_end(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
+int lay_line_is_full(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
+int lay_line_free(ZkEngineContext* ctx, LineRecord* line);

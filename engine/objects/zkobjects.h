@@ -32,3 +32,14 @@ struct SectionItem;
 int obj_page_object_release(ZkEngineContext* ctx, void* page_object);
 // The page's ordinary redraw of the current section item.
 int obj_item_redraw(ZkEngineContext* ctx, SectionItem* item, uint16_t flags);
+
+struct ZkFlowRecord;
+struct BlockRecord;
+struct ZkLayoutRegion;
+
+// Block loaders of a flow: the entry of block k (kinds 786, 792) and the
+// end position of block k (kinds 785, 786, 792); 0 on success.
+int obj_flow_block_load(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
+int obj_flow_position_load(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
+int obj_block_reinit(ZkEngineContext* ctx, BlockRecord* block);
+int obj_region_release(ZkEngineContext* ctx, ZkLayoutRegion* region);

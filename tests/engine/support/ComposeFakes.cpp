@@ -28,6 +28,10 @@ std::function<int32_t(const HostJob&)> decide;
 int32_t fetch_result = 0;
 int live_infos = 0;
 int cancels = 0;
+std::function<int(ZkFlowRecord*, uint16_t)> load_block;
+std::function<int(ZkFlowRecord*, uint16_t)> load_position;
+int lines_freed = 0;
+int regions_released = 0;
 
 namespace {
 size_t next_job = 0;
@@ -59,6 +63,8 @@ void reset_fakes() {
   submit_result = fetch_result = 0;
   decide = nullptr;
   cancels = 0;
+  load_block = load_position = nullptr;
+  lines_freed = regions_released = 0;
 }
 
 }  // namespace zktest
@@ -194,5 +200,34 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
   ++zktest::cancels;
   for (auto& j : zktest::jobs)
     if (j.info == info) j.cancelled = true;
+  return 0;
+}
+
+int obj_flow_block_load(ZkEngineContext*, ZkFlowRecord* flow, uint16_t index) {
+  return zktest::load_block ? zktest::load_block(flow, index) : -255;
+}
+int obj_flow_position_load(ZkEngineContext*, ZkFlowRecord* flow, uint16_t index) {
+  return zktest::load_position ? zktest::load_position(flow, index) : -255;
+}
+int obj_block_reinit(ZkEngineContext*, BlockRecord* block) {
+  if (!block) return -255;
+  block->loaded = 0;
+  return 0;
+}
+int obj_region_release(ZkEngineContext*, ZkLayoutRegion*) {
+  ++zktest::regions_released;
+  return 0;
+}
+int32_t lay_line_extent(ZkEngineContext*, const LineRecord* line) {
+  return line ? line->offset + line->spacing_before + line->extra_before : 0;
+}
+int lay_line_is_at_end(ZkEngineContext*, const LineRecord* line, int32_t offset) {
+  return line && offset == line->text_last ? 1 : 0;
+}
+int lay_line_is_full(ZkEngineContext*, const LineRecord* line, int32_t offset) {
+  return line && offset == line->text_last ? 1 : 0;
+}
+int lay_line_free(ZkEngineContext*, LineRecord*) {
+  ++zktest::lines_freed;
   return 0;
 }

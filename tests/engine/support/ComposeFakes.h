@@ -11,6 +11,7 @@
 struct ResourceRef;
 struct BlendBuffer;
 struct XswDecodeInfo;
+struct ZkFlowRecord;
 
 namespace zktest {
 
@@ -52,6 +53,14 @@ extern int live_infos;             // infos made and not yet freed
 extern int cancels;
 // Completes the pending jobs; returns how many were reported.
 int run_jobs();
+
+// Block loaders of flows (unset: fail), line fakes: the extent of a line is
+// its offset field plus its spacing before and extra gap; it is at its end
+// and full at text_last.
+extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_block;
+extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_position;
+extern int lines_freed;
+extern int regions_released;
 
 void reset_fakes();
 
