@@ -883,6 +883,73 @@ int eng_cursor_free(ZkEngineContext* ctx, ZkFlowCursor* cursor);
 int eng_byte_reader_init(ZkByteReader* reader, const uint8_t* data, uint16_t tag, uint32_t length,
                          uint8_t mode, int32_t pos, int32_t limit, uint8_t sub);
 
+// An inline or floating object: image, media or embedded block.
+struct ZkObjectRecord {
+  ZkContentHeader header;
+  uint16_t word_a;
+  uint16_t word_b;
+  void* page_object;
+  uint32_t word_c;
+  char* name;  // owned pool block
+  uint16_t word_d;
+  uint16_t word_e;
+  char* alt_text;  // owned
+  ResourceRef* resource;
+  uint32_t word_f;
+  uint8_t byte_a;
+  void* second_page_object;
+  uint32_t word_g;
+  uint8_t* data;  // owned
+  uint16_t word_h;
+  uint16_t word_i;
+  char* mime;  // owned
+  void* buffer_a;  // owned pool blocks
+  void* buffer_b;
+  uint32_t word_j;
+  void* pointer_a;
+  uint32_t word_k;
+  void* extra_a;  // owned
+  void* extra_b;
+  void** files;  // file_count file records, closed with the object
+  uint8_t file_count;
+  int16_t refcount;
+};
+
+// A shared reference to one entry of a flow or object; the document keeps
+// them in one list ordered by owner, then index.
+struct ZkEntryRef {
+  uint32_t owner_id;
+  uint16_t index;
+  int16_t refcount;
+  void* resolved;
+};
+
+ZkFlowRecord* eng_flow_alloc(ZkEngineContext* ctx);
+int eng_flow_init(ZkFlowRecord* flow);
+int eng_flow_reset(ZkFlowRecord* flow);
+// Drops everything the flow owns and applies the defaults again.
+int eng_flow_release(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_unref(ZkEngineContext* ctx, ZkFlowRecord* flow);
+// Hands the title, strings and alignment back to the source item and frees
+// the rest.
+int eng_flow_clear(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_free(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_set_title(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint16_t* title);
+
+ZkObjectRecord* eng_object_alloc(ZkEngineContext* ctx);
+int eng_object_init(ZkObjectRecord* object);
+int eng_object_release(ZkEngineContext* ctx, ZkObjectRecord* object);
+int eng_object_free(ZkEngineContext* ctx, ZkObjectRecord* object);
+int eng_object_unref(ZkEngineContext* ctx, ZkObjectRecord* object);
+
+// The shared reference of (owner, index), created and read when absent.
+ZkEntryRef* eng_entry_ref_get(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index);
+int eng_entry_ref_exists(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index, uint32_t* out);
+// Frees the references of an owner's entries 0..count - 1.
+int eng_entry_refs_release_all(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t count);
+// One reference less for each of a list; those at 0 are freed.
+int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs);
+
 // ------------------------------------------------ flow blocks and lines
 
 // The block entry k (1..block_count), loaded on demand for flow kinds 786

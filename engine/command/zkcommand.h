@@ -56,3 +56,6 @@ struct DecodeDispatch {
 DecodeDispatch* cmd_decode_dispatch();
 // Stops the host tick and clears the timer bookkeeping of a context.
 int cmd_timers_reset(ZkEngineContext* ctx);
+struct ZkFlowRecord;
+// Writes back a flow's user data and drops its user-data record.
+int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow);

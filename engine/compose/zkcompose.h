@@ -91,6 +91,7 @@ struct DocumentRecord {
   uint32_t block_fallback;  // non-zero: a position in no block goes to block 1
   int32_t block_extent;     // page extent in the block direction
   int32_t block_margins[2];
+  ZkList entry_refs;  // ZkEntryRef, by owner then index
 };
 
 // The run container of a line (only what the base reads).
@@ -144,3 +145,11 @@ int32_t lay_line_extent(ZkEngineContext* ctx, const LineRecord* line);
 int lay_line_is_at_end(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
 int lay_line_is_full(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
 int lay_line_free(ZkEngineContext* ctx, LineRecord* line);
+// Owned parts of a flow released through the composition layer.
+int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state);
+int lay_layout_free(ZkEngineContext* ctx, ZkLayoutTable* layout);
+int lay_region_table_free(ZkEngineContext* ctx, void* table);
+int lay_layer_set_free(ZkEngineContext* ctx, void* layers);
+int lay_objplace_clear(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
+// Drops the paragraph cache entries of an object.
+int lay_para_cache_drop(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object);

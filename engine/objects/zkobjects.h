@@ -43,3 +43,13 @@ int obj_flow_block_load(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index
 int obj_flow_position_load(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
 int obj_block_reinit(ZkEngineContext* ctx, BlockRecord* block);
 int obj_region_release(ZkEngineContext* ctx, ZkLayoutRegion* region);
+struct ZkEntryRef;
+struct ZkContentHeader;
+
+// Releases a block entry of a flow.
+int obj_block_release(ZkEngineContext* ctx, BlockRecord* block);
+// Reads the attribute data of entry index of an owner into a reference
+// (tags 1093 and 1089); 0, -194 for a bad tag read, -255 for another tag.
+int obj_entry_read(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index, ZkEntryRef* ref);
+// Closes a file record of an object.
+int obj_file_record_close(ZkEngineContext* ctx, void* file);

@@ -31,6 +31,8 @@ int cancels = 0;
 std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
 int lines_freed = 0;
+std::vector<std::string> released;
+std::function<int(ZkEntryRef*)> read_entry;
 int regions_released = 0;
 
 namespace {
@@ -65,6 +67,8 @@ void reset_fakes() {
   cancels = 0;
   load_block = load_position = nullptr;
   lines_freed = regions_released = 0;
+  released.clear();
+  read_entry = nullptr;
 }
 
 }  // namespace zktest
@@ -229,5 +233,45 @@ int lay_line_is_full(ZkEngineContext*, const LineRecord* line, int32_t offset) {
 }
 int lay_line_free(ZkEngineContext*, LineRecord*) {
   ++zktest::lines_freed;
+  return 0;
+}
+
+int lay_compstate_free(ZkEngineContext*, CompositionState*) {
+  zktest::released.push_back("compstate");
+  return 0;
+}
+int lay_layout_free(ZkEngineContext*, ZkLayoutTable*) {
+  zktest::released.push_back("layout");
+  return 0;
+}
+int lay_region_table_free(ZkEngineContext*, void*) {
+  zktest::released.push_back("regions");
+  return 0;
+}
+int lay_layer_set_free(ZkEngineContext*, void*) {
+  zktest::released.push_back("layers");
+  return 0;
+}
+int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
+  zktest::released.push_back("placement");
+  return 0;
+}
+int lay_para_cache_drop(ZkEngineContext*, DocumentRecord*, ZkObjectRecord*) {
+  zktest::released.push_back("para-cache");
+  return 0;
+}
+int obj_block_release(ZkEngineContext*, BlockRecord*) {
+  zktest::released.push_back("block");
+  return 0;
+}
+int obj_entry_read(ZkEngineContext*, ZkContentHeader*, uint16_t, ZkEntryRef* ref) {
+  return zktest::read_entry ? zktest::read_entry(ref) : 0;
+}
+int obj_file_record_close(ZkEngineContext*, void*) {
+  zktest::released.push_back("file");
+  return 0;
+}
+int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
+  zktest::released.push_back("user-data");
   return 0;
 }

@@ -12,6 +12,7 @@ struct ResourceRef;
 struct BlendBuffer;
 struct XswDecodeInfo;
 struct ZkFlowRecord;
+struct ZkEntryRef;
 
 namespace zktest {
 
@@ -61,6 +62,11 @@ extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_block;
 extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_position;
 extern int lines_freed;
 extern int regions_released;
+
+// Owned parts of flows and objects released so far, by name; what the
+// entry reader answers (unset: 0).
+extern std::vector<std::string> released;
+extern std::function<int(ZkEntryRef* ref)> read_entry;
 
 void reset_fakes();
 
