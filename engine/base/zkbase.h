@@ -987,6 +987,35 @@ int eng_lines_drop_trailing_empty(ZkEngineContext* ctx, ZkPtrArray* lines, ZkLin
 int eng_flow_align_page(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* out_offset);
 int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, const char* name, uint32_t limit);
 
+// The shared attribute record of a style (only what the base fills).
+struct FontRecord {
+  uint16_t flags;
+  uint16_t size_class;
+  uint16_t name[128];  // the resolved font name, 0-terminated
+  uint8_t name_kind;   // 2 once resolved by the host
+  int32_t refcount;
+};
+
+// The document's base character size and its direction flags.
+struct ZkBaseSize {
+  int32_t size;
+  uint8_t direction_flags;  // bit 0 clear: one more unit of spacing
+};
+
+// Gap in size units for a spacing mode, from the base size: 1, 2, 4, then
+// size-dependent; 0 for other modes. -255 without viewer, document or base
+// size; -1 when the clamp fails.
+int32_t eng_gap_for_mode(ZkEngineContext* ctx, int32_t mode);
+// The built-in line spacing of a mode: before + after is the gap, total is
+// before + the half reference height. -255 or -1 as above.
+int32_t eng_line_spacing_total(ZkEngineContext* ctx, int32_t mode);
+int32_t eng_line_spacing_before(ZkEngineContext* ctx, int32_t mode);
+int32_t eng_line_spacing_after(ZkEngineContext* ctx, int32_t mode);
+// Resolves a markup font name through the host and stores the result in the
+// record (name kind 2); the host's result, -255 for bad arguments, -17.
+int eng_font_by_name(ZkEngineContext* ctx, FontRecord* font, const uint8_t* name, uint32_t length, int flag,
+                     uint8_t encoding);
+
 // Usable character size of a stored size: 1 for 0, the size up to 255,
 // 255 above; -255 for a negative size or without viewer and document.
 int eng_size_clamp(ZkEngineContext* ctx, int32_t size, int32_t ignored, int32_t* out_a, int32_t* out_b);

@@ -92,6 +92,7 @@ struct DocumentRecord {
   int32_t block_extent;     // page extent in the block direction
   int32_t block_margins[2];
   ZkList entry_refs;  // ZkEntryRef, by owner then index
+  ZkBaseSize* base_size;
 };
 
 // The run container of a line (only what the base reads).

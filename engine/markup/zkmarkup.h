@@ -7,6 +7,25 @@
 #include "engine/zkengine.h"
 
 struct ContentEntry;
+
+// The node base of the composed text (only what the lower layers read).
+struct ContentNode {
+  int32_t kind;  // 2..10
+  void* destroy;
+  int32_t start;
+  int32_t length;
+  int16_t inline_offset;
+  int16_t cross_offset;
+  int16_t baseline_shift;
+  int16_t inline_extent;
+  int16_t cross_extent;  // the node's height in its line
+};
+
+// The composed page of a section item.
+struct ZkPageState {
+  uint16_t flags;  // bit 0 composed; bits 1 and 3: the base size is the reference height
+  ZkPtrArray nodes;  // ContentNode of the page
+};
 struct ResourceRef;
 
 // The image header of a section.
@@ -33,6 +52,7 @@ struct SectionItem {
   uint16_t flags;       // bit 1 fixed-layout redraw, bit 0 object-section redraw
   void* bvf_record;     // database-kind documents
   DecodeQueue decode_queue;
+  ZkPageState* page_state;
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
