@@ -128,7 +128,7 @@ int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* h) {
   int result = ZK_OK;
   if (h->target) {
     if (h->kind == kImageTiled) {
-      result = lay_mig_free(ctx, static_cast<MigImage*>(h->target));
+      result = lay_mig_free(ctx, static_cast<TiledImage*>(h->target));
     } else if (!g->viewer || !g->viewer->document) {
       result = ZK_ERR_GENERAL;
     } else {

@@ -1110,6 +1110,31 @@ int eng_jpeg_prepare(uint8_t* data, uint32_t size);
 // A requested image size scaled by the display per-mille (0 and 1000 leave
 // it); computed in 64 bits and kept in 16.
 int16_t eng_scale_permille(int16_t size, int32_t permille);
+// Image handles: create (kind 5 a tiled image, else a resource), size,
+// load, cache level, loaded test, detach, the pixel at a point.
+int eng_image_create(ZkEngineContext* ctx, ZkFlowRecord* flow, const char* name, uint8_t kind, int16_t* size,
+                     int options, ZkImageHandle** out);
+int eng_image_size(ZkEngineContext* ctx, const ZkImageHandle* handle, uint32_t* out_bytes, int32_t* out_width,
+                   int32_t* out_height);
+int eng_image_load(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document, const ZkRect16* rect,
+                   int32_t level);
+int eng_image_set_level(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document,
+                        const ZkRect16* rect, int32_t level);
+int eng_image_is_loaded(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document,
+                        const ZkRect16* rect, uint32_t* out);
+int eng_image_detach(ZkEngineContext* ctx, ZkImageHandle* handle);
+// The 16-bit value at (x, y), or colour outside the picture.
+int eng_image_pixel_at(ZkEngineContext* ctx, ZkImageHandle* handle, uint16_t colour, int32_t x, int32_t y,
+                       uint16_t* out);
+// The current item's page size for the document's writing mode.
+int eng_item_page_size(ZkEngineContext* ctx, SectionItem* item, int16_t* out_width, int16_t* out_height);
+// Places a picture of width x height in the current item by the object's
+// alignment; the item keeps the offsets, the page size and the per-mille.
+int eng_item_place_image(ZkEngineContext* ctx, uint8_t align, int32_t width, int32_t height, int fit);
+// Keeps the visible part in place when the picture changes size.
+int eng_item_rescale_image(ZkEngineContext* ctx, int32_t old_width, int32_t old_height, int32_t new_width,
+                           int32_t new_height);
+
 // Offsets of an image of w x h in a page of W x H: centred when it fits
 // (or when no alignment is set and its width fits), else by the alignment
 // byte (1 to 4) and the fit flag, each fitting axis centred again. 0, or

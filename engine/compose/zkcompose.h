@@ -10,7 +10,7 @@
 struct StyleState;   // style entry pushed by every element start
 struct LineRecord;   // one composed line
 struct SectionItem;  // engine/markup/zkmarkup.h
-struct MigImage;     // a tiled image
+struct TiledImage;   // a tiled image
 
 struct ZkRatio {
   int32_t num;
@@ -93,6 +93,8 @@ struct DocumentRecord {
   int32_t block_margins[2];
   ZkList entry_refs;  // ZkEntryRef, by owner then index
   ZkBaseSize* base_size;
+  int32_t display_permille;  // 0 or 1000: no scaling
+  uint16_t writing_mode;     // 0..9
 };
 
 // The run container of a line (only what the base reads).
@@ -133,7 +135,7 @@ int lay_resource_unload(ZkEngineContext* ctx, ResourceRef* resource);
 // Turns decoded pixels into the resource's bitmap; null on failure.
 BlendBuffer* lay_resource_load(ZkEngineContext* ctx, ResourceRef* resource, void* handle);
 // Frees a tiled image.
-int lay_mig_free(ZkEngineContext* ctx, MigImage* image);
+int lay_mig_free(ZkEngineContext* ctx, TiledImage* image);
 // Detaches the loaded resources at the lowest loaded level when it is
 // below the given one; out = 1 when something was evicted. 0 or -255.
 int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
@@ -154,3 +156,20 @@ int lay_layer_set_free(ZkEngineContext* ctx, void* layers);
 int lay_objplace_clear(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
 // Drops the paragraph cache entries of an object.
 int lay_para_cache_drop(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object);
+// Tiled images: read the header (0, or -194 / -20 / -17 / -255), load,
+// cache level, loaded test, the tile under a point, detach.
+int lay_mig_read(ZkEngineContext* ctx, DocumentRecord* document, const char* name, const int16_t* box, int fit,
+                 TiledImage** out);
+int lay_tiles_load(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect);
+int lay_tiles_set_level(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect,
+                        int32_t level);
+int lay_tiles_all_loaded(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect,
+                         uint32_t* out);
+int lay_tiles_first(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect,
+                    ResourceRef** out_tile, ZkPoint16* out_origin);
+int lay_tiles_detach(ZkEngineContext* ctx, TiledImage* image);
+// The size of a tiled image (width, height).
+int lay_mig_size(const TiledImage* image, int32_t* width, int32_t* height);
+// The shared reference showing a resource at a size; null on failure.
+ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind, int16_t width,
+                                 int16_t height, int32_t key_a, uint8_t flags, int32_t key_b);

@@ -53,6 +53,13 @@ struct SectionItem {
   void* bvf_record;     // database-kind documents
   DecodeQueue decode_queue;
   ZkPageState* page_state;
+  // Page size per writing mode (ten widths, then ten heights) and the
+  // placement of the section's picture.
+  int16_t page_sizes[20];
+  int16_t image_offset[2];
+  int16_t image_box[2];
+  int32_t image_permille;
+  uint8_t image_pan;  // 1 while the picture is panned
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
