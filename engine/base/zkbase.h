@@ -527,6 +527,26 @@ int eng_bookmark_entry_name(BookmarkEntry* entry, const uint16_t* name);
 int eng_bookmark_comment_set(ZkEngineContext* ctx, BookmarkEntry* entry, const char* text);
 int eng_bookmark_comment_free(ZkEngineContext* ctx, BookmarkEntry* entry);
 
+// What the book-format check tells of a flow book.
+struct ZkBookType {
+  uint16_t type;
+  uint8_t sub_type;
+  uint8_t flags;  // bit 0: the book has a database part; bit 1: it is of type 2 (database-backed)
+};
+// The check of a book container's tags and format version, installed by the
+// layer that reads the container: 0 and the type, -128 not a book of a known
+// format, -20 an unrecognised version.
+using ZkBookFormatCheck = int32_t (*)(ZkEngineContext* ctx, void* user, const uint16_t* path, ZkBookType* out);
+
+// Opens the book of the current viewer's document: profile, format check,
+// declared character sets, user-data file and the section's index. The
+// result is also kept in the viewer's last_result.
+int eng_book_open(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
+// The same for a book opened only for its header: no user data, no index.
+int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
+// The book-format check of a flow book (-128 without a container reader).
+int eng_book_format_check(ZkEngineContext* ctx, DocumentRecord* document, ZkBookType* out);
+
 // ------------------------------------------------ key-input search index
 
 inline constexpr uint16_t kKeyIndexPlain = 368;

@@ -13,3 +13,5 @@ struct DocumentRecord;
 // Redraw of a database-kind section; object_variant for a record whose
 // object flag is set.
 int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int object_variant);
+// Opens the database part (flag 1) or the EPUB part (flag 0) of a book; 0 ok.
+int bvf_part_open(ZkEngineContext* ctx, DocumentRecord* document, int database);

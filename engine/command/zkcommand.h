@@ -28,6 +28,7 @@ struct ViewerRecord {
   // Set to 1 when image decoding had to stop; the stop callback then hears 0.
   int32_t stopped;
   void (*stop_callback)(int32_t code);
+  int32_t keeps_history;  // 1: the viewer-state file is applied on open
 };
 
 // The handle the binding holds for one content object.
@@ -59,3 +60,6 @@ int cmd_timers_reset(ZkEngineContext* ctx);
 struct ZkFlowRecord;
 // Writes back a flow's user data and drops its user-data record.
 int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow);
+// The markup start-up of a flow book after its format check; 0 or the
+// code the opening fails with.
+int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* document);

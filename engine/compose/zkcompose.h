@@ -95,6 +95,14 @@ struct DocumentRecord {
   ZkBaseSize* base_size;
   int32_t display_permille;  // 0 or 1000: no scaling
   uint16_t writing_mode;     // 0..9
+  // Opening.
+  int32_t state;             // 1 opened (flow), 2 opened (plain text)
+  ZkBookType book_type;
+  int32_t epub;              // the profile's epub_content
+  char* charsets;            // the character sets the book declares (comma-separated)
+  BookProfile* header_profile;
+  ZkFileReader* text_reader; // plain-text books
+  int32_t selection_word;
 };
 
 // The run container of a line (only what the base reads).

@@ -60,6 +60,8 @@ struct SectionItem {
   int16_t image_box[2];
   int32_t image_permille;
   uint8_t image_pan;  // 1 while the picture is panned
+  int32_t opened;
+  ZkFlowRecord* content;  // the content record of a plain-text section
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
@@ -145,3 +147,14 @@ void doc_elem_search_link_item_start(ZkEngineContext* ctx, void* parse_state, co
 void doc_elem_search_link_item_end(ZkEngineContext* ctx, void* parse_state, const char* name);
 void doc_elem_search_link_title_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
 void doc_elem_search_link_title_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+
+// User-data file of a book: load (0 or a failure), create a fresh one.
+int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);
+int doc_udt_create(ZkEngineContext* ctx, DocumentRecord* document);
+// Applies the viewer-state file.
+int doc_state_load(ZkEngineContext* ctx, DocumentRecord* document);
+// The sub-entry index of a section; the variant counts first.
+int doc_item_build_index(ZkEngineContext* ctx, SectionItem* item);
+int doc_item_build_index_counted(ZkEngineContext* ctx, SectionItem* item);
+// Readies the current section item of a plain-text book.
+int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document);

@@ -7,6 +7,7 @@
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkhost.h"
 
@@ -31,6 +32,11 @@ int cancels = 0;
 std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
 int lines_freed = 0;
+int32_t udt_load_result = 0;
+int32_t udt_create_result = 0;
+int32_t index_result = 0;
+std::function<int(DocumentRecord*)> markup_startup;
+std::vector<std::string> open_calls;
 std::vector<std::string> released;
 std::function<int(ZkEntryRef*)> read_entry;
 int regions_released = 0;
@@ -69,6 +75,9 @@ void reset_fakes() {
   lines_freed = regions_released = 0;
   released.clear();
   read_entry = nullptr;
+  udt_load_result = udt_create_result = index_result = 0;
+  markup_startup = nullptr;
+  open_calls.clear();
 }
 
 }  // namespace zktest
@@ -330,4 +339,37 @@ ResourceRef* lay_imageref_create(ZkEngineContext*, ZkList*, const char* name, ui
   g_made.width = width;
   g_made.height = height;
   return &g_made;
+}
+
+int doc_udt_load(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("udt-load");
+  return zktest::udt_load_result;
+}
+int doc_udt_create(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("udt-create");
+  return zktest::udt_create_result;
+}
+int doc_state_load(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("state-load");
+  return 0;
+}
+int doc_item_build_index(ZkEngineContext*, SectionItem*) {
+  zktest::open_calls.push_back("index");
+  return zktest::index_result;
+}
+int doc_item_build_index_counted(ZkEngineContext*, SectionItem*) {
+  zktest::open_calls.push_back("index-counted");
+  return zktest::index_result;
+}
+int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord*) {
+  zktest::open_calls.push_back("prepare");
+  return eng_current_item(ctx) ? 0 : -255;
+}
+int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
+  zktest::open_calls.push_back("startup");
+  return zktest::markup_startup ? zktest::markup_startup(document) : 0;
+}
+int bvf_part_open(ZkEngineContext*, DocumentRecord*, int database) {
+  zktest::open_calls.push_back(database ? "part:1" : "part:0");
+  return 0;
 }

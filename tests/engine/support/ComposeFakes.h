@@ -13,6 +13,7 @@ struct BlendBuffer;
 struct XswDecodeInfo;
 struct ZkFlowRecord;
 struct ZkEntryRef;
+struct DocumentRecord;
 
 namespace zktest {
 
@@ -67,6 +68,16 @@ extern int regions_released;
 // entry reader answers (unset: 0).
 extern std::vector<std::string> released;
 extern std::function<int(ZkEntryRef* ref)> read_entry;
+
+// Opening: what the user-data load and create, the index build and the
+// markup start-up answer; the calls made, by name ("udt-load", "udt-create",
+// "state-load", "index", "index-counted", "startup", "part:1", "part:0",
+// "prepare").
+extern int32_t udt_load_result;
+extern int32_t udt_create_result;
+extern int32_t index_result;
+extern std::function<int(DocumentRecord* document)> markup_startup;
+extern std::vector<std::string> open_calls;
 
 void reset_fakes();
 

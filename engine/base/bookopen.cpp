@@ -1,0 +1,140 @@
+// Opening a book in the engine: profile, format check, declared character
+// sets, user data and the section's index; the plain-text opener.
+#include <cstdlib>
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "engine/zkhost.h"
+
+namespace {
+
+constexpr const char* kProfileName = "profile.txt";
+constexpr uint32_t kPlainWindow = 8192;
+
+// Reads the book's profile into the document's header profile; a book
+// without one keeps the defaults.
+int read_profile(ZkEngineContext* ctx, DocumentRecord* d) {
+  ZkEngineGlobals* g = ctx->globals;
+  if (!d->header_profile) {
+    d->header_profile = static_cast<BookProfile*>(eng_pool_calloc(&g->pool, 1, sizeof(BookProfile)));
+    if (!d->header_profile) {
+      g->last_error = ZK_ERR_NO_MEMORY;
+      return ZK_ERR_NO_MEMORY;
+    }
+  }
+  eng_profile_free(ctx, d->header_profile);
+  eng_profile_init(d->header_profile);
+  d->epub = d->header_profile->epub_content;
+  // A book without a profile is no error: what the size query records is undone.
+  ViewerRecord* v = g->viewer;
+  int32_t saved_status = v ? v->abort_status : 0;
+  uint8_t saved_missing = v ? v->missing_resource : 0;
+  int32_t size = g->book_resources ? eng_resource_size(ctx, d->content_kind, kProfileName) : -1;
+  if (v && size < 0) {
+    v->abort_status = saved_status;
+    v->missing_resource = saved_missing;
+  }
+  if (size <= 0) return ZK_OK;
+  if (size > 1 << 20) return ZK_ERR_DATA_PART;  // a profile is a few lines
+  auto* text = static_cast<char*>(eng_pool_alloc(&g->pool, static_cast<uint32_t>(size) + 1));
+  if (!text) {
+    g->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  int32_t got = eng_resource_read(ctx, d->content_kind, kProfileName, 0, reinterpret_cast<uint8_t*>(text),
+                                  static_cast<uint32_t>(size));
+  int r = got == size ? eng_profile_read(ctx, d->header_profile, text, size) : ZK_ERR_DATA_PART;
+  eng_pool_free(&g->pool, text);
+  if (r == ZK_OK) d->epub = d->header_profile->epub_content;
+  return r;
+}
+
+int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
+  int r = read_profile(ctx, d);
+  if (r != ZK_OK) return r;
+  r = eng_book_format_check(ctx, d, &d->book_type);
+  if (r != ZK_OK) return r;
+  bool database = d->book_type.flags & 1;
+  if (database && (r = bvf_part_open(ctx, d, 1)) != ZK_OK) return r;
+  if (!database && d->epub && (r = bvf_part_open(ctx, d, 0)) != ZK_OK) return r;
+  d->state = 1;
+  if (!(d->book_type.flags & 2)) {
+    if ((r = cmd_markup_startup(ctx, d)) != ZK_OK) return r;
+    if ((r = eng_book_charsets_check(d->charsets)) != ZK_OK) return r;
+  }
+  if (header_only) return ZK_OK;
+  SectionItem* item = eng_current_item(ctx);
+  if (!item) return ZK_ERR_GENERAL;
+  // A user-data file that cannot be read is replaced by a fresh one.
+  if (doc_udt_load(ctx, d) != ZK_OK && doc_udt_create(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
+  ViewerRecord* v = ctx->globals->viewer;
+  if (v->keeps_history) doc_state_load(ctx, d);
+  if (!database && d->book_type.type >= 1 && d->book_type.type <= 4) {
+    int built = d->book_type.type == 1 ? doc_item_build_index_counted(ctx, item) : doc_item_build_index(ctx, item);
+    if (built != ZK_OK) return ZK_ERR_GENERAL;  // negative, so that callers testing < 0 see it
+  }
+  item->opened = 1;
+  return ZK_OK;
+}
+
+int open_plain(ZkEngineContext* ctx, DocumentRecord* d) {
+  int r = doc_item_prepare_plain(ctx, d);
+  if (r != ZK_OK) return r;
+  SectionItem* item = eng_current_item(ctx);
+  if (!item) return ZK_ERR_GENERAL;
+  ZkFileReader* reader = eng_filereader_alloc(ctx);
+  if (!reader) return ZK_ERR_NO_MEMORY;
+  r = eng_filereader_open(ctx, reader, kPlainWindow, d->path, 0);
+  if (r != ZK_OK) {
+    eng_pool_free(&ctx->globals->pool, reader);
+    return r;
+  }
+  ZkFlowRecord* flow = eng_flow_alloc(ctx);
+  if (!flow || eng_flow_init(flow) != ZK_OK) {
+    if (flow) eng_pool_free(&ctx->globals->pool, flow);
+    eng_filereader_free(ctx, reader);
+    return flow ? ZK_ERR_LAYOUT_STEP : ZK_ERR_NO_MEMORY;
+  }
+  d->text_reader = reader;
+  flow->header.owner = d;
+  item->content = flow;
+  item->flow = flow;
+  d->state = 2;
+  flow->flow_kind = 6;
+  return ZK_OK;
+}
+
+int open_book(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
+  if (!ctx || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;
+  ViewerRecord* v = ctx->globals->viewer;
+  if (v->type != 2 && v->type != 3) return ZK_ERR_WRONG_TYPE;
+  v->last_result = ZK_OK;
+  if (!d || !d->path || !d->path[0]) return ZK_ERR_GENERAL;
+  int r = ZK_OK;
+  switch (xsw_path_kind(d->path)) {
+    case 1: r = open_flow(ctx, d, header_only); break;
+    case 2: r = header_only ? ZK_OK : open_plain(ctx, d); break;
+    default: r = ZK_ERR_FILE_OPEN; break;
+  }
+  v->last_result = r;
+  return r;
+}
+
+}  // namespace
+
+int eng_book_format_check(ZkEngineContext* ctx, DocumentRecord* d, ZkBookType* out) {
+  if (!ctx || !ctx->globals || !d || !out) return ZK_ERR_GENERAL;
+  *out = ZkBookType{};
+  ZkEngineGlobals* g = ctx->globals;
+  if (!g->book_format) return ZK_ERR_BOOK_FORMAT;
+  int32_t r = g->book_format(ctx, g->book_resources_user, d->path, out);
+  if (r != ZK_OK) *out = ZkBookType{};
+  return r;
+}
+
+int eng_book_open(ZkEngineContext* ctx, DocumentRecord* d, uint32_t) { return open_book(ctx, d, false); }
+
+int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* d, uint32_t) { return open_book(ctx, d, true); }
