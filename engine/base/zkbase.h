@@ -476,6 +476,18 @@ int eng_name_is_mig(const char* name, uint32_t* out);
 int eng_div_part_info(ZkEngineContext* ctx, uint32_t document_kind, const char* base, uint16_t part,
                       uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d);
 int32_t eng_resource_size(ZkEngineContext* ctx, uint32_t document_kind, const char* name);
+
+// The part table of a divided resource that the document already knows
+// (from a tiled image's header, say): four values per part.
+struct ZkPartTable {
+  char* base;  // pool copy
+  uint32_t count;
+  uint32_t* values;  // 4 x count, pool block
+};
+// Registers a part table with the current document (a copy); 0, -255, -17.
+int eng_div_part_table_add(ZkEngineContext* ctx, const char* base, uint32_t count, const uint32_t* values);
+// Frees the current document's part tables.
+int eng_div_part_tables_free(ZkEngineContext* ctx);
 // Reads bytes of a named resource (book or trusted local file) at an offset;
 // bytes read or a negative code.
 int32_t eng_resource_read(ZkEngineContext* ctx, uint32_t document_kind, const char* name,

@@ -103,6 +103,7 @@ struct DocumentRecord {
   BookProfile* header_profile;
   ZkFileReader* text_reader; // plain-text books
   int32_t selection_word;
+  ZkPtrArray part_tables;    // ZkPartTable of divided resources
 };
 
 // The run container of a line (only what the base reads).

@@ -205,6 +205,20 @@ TEST_F(FileReaderTest, ResourceSizesByNameForm) {
   EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "none.jpg", 0, &a, &b, &c, &d), -194);
   EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, nullptr, 0, &a, &b, &c, &d), -255);
 
+  // A part table the document knows is used before the resource's own header;
+  // a part it does not list is read from the header.
+  const uint32_t table[] = {1, 2, 3, 40, 5, 6, 7, 8};
+  ASSERT_EQ(eng_div_part_table_add(f_.ctx(), "big.jpg", 1, table), 0);
+  ASSERT_EQ(eng_div_part_table_add(f_.ctx(), "tiles.mig", 2, table), 0);
+  EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "big.jpg", 0, &a, &b, &c, &d), 0);
+  EXPECT_EQ(d, 40u);
+  EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "big.jpg:DIV0"), 42);
+  EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "big.jpg", 1, &a, &b, &c, &d), 0);
+  EXPECT_EQ(a, 200u);
+  EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "tiles.mig:DIV1"), 14);  // not in the book at all
+  EXPECT_EQ(eng_div_part_tables_free(f_.ctx()), 0);
+  EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "big.jpg:DIV0"), 105);
+
   // A failure is recorded once in the viewer; a missing resource raises its flag.
   EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "missing.png"), -1);
   EXPECT_EQ(f_.viewer()->abort_status, -23);
