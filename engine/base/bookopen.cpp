@@ -6,6 +6,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
 
@@ -138,3 +139,53 @@ int eng_book_format_check(ZkEngineContext* ctx, DocumentRecord* d, ZkBookType* o
 int eng_book_open(ZkEngineContext* ctx, DocumentRecord* d, uint32_t) { return open_book(ctx, d, false); }
 
 int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* d, uint32_t) { return open_book(ctx, d, true); }
+
+int eng_selection_state(ZkEngineContext* ctx, DocumentRecord* d, uint32_t* out_kind, uint32_t* out_small) {
+  if (!out_kind || !out_small) return ZK_ERR_GENERAL;
+  *out_kind = *out_small = 0;
+  if (!d) return ZK_ERR_GENERAL;
+  SectionItem* item = eng_current_item(ctx);
+  if (!item) return ZK_ERR_GENERAL;
+  if (item->view_state == 1 || item->view_state == 2 || !d->selection_word) return ZK_OK;
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  const ZkPtrArray* lines = flow && flow->comp_state ? flow->comp_state->lines : nullptr;
+  auto* first = lines && lines->count ? static_cast<LineRecord*>(lines->items[0]) : nullptr;
+  bool runs = first && first->runs.items.count;
+  *out_kind = runs ? 1 : 2;
+  *out_small = runs && first->runs.kind <= 2 ? 1 : 0;
+  return ZK_OK;
+}
+
+int eng_bookmark_entry_set(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, const uint16_t* name) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d || !list || index > list->count) return ZK_ERR_GENERAL;
+  if (name) {
+    uint32_t n = 0;
+    while (n < 64 && name[n]) ++n;
+    if (n >= 64) return ZK_ERR_GENERAL;
+  }
+  SectionItem* item = eng_current_item(ctx);
+  bool fresh = index == list->count;
+  BookmarkEntry* e = fresh ? eng_bookmark_entry_new(ctx) : static_cast<BookmarkEntry*>(list->items[index]);
+  if (!e) return fresh ? ZK_ERR_NO_MEMORY : ZK_ERR_GENERAL;
+  auto drop = [&](int code) {
+    if (fresh) eng_pool_free(&ctx->globals->pool, e);
+    return code;
+  };
+  uint32_t content_flags = 8;
+  if (d->kind == 1) {
+    if (bvf_bookmark_fill(ctx, d, e) != ZK_OK) return drop(ZK_ERR_GENERAL);
+  } else {
+    if ((d->state != 1 && d->state != 2) || !item) return drop(ZK_ERR_GENERAL);
+    if (d->state == 1) e->section_flags = item->flags;
+    if (obj_bookmark_fill(ctx, d, e, &content_flags) != ZK_OK) return drop(ZK_ERR_GENERAL);
+  }
+  eng_iso_timestamp(e->time_stamp, sizeof e->time_stamp);
+  if (!(content_flags & 8) && item) {
+    e->position = static_cast<uint32_t>(item->position);
+    e->line_attribute = obj_line_attribute(ctx, d, item->position);
+  }
+  if (name) eng_bookmark_entry_name(e, name);
+  if (fresh && eng_array_append(ctx, list, e) != ZK_OK) return drop(ZK_ERR_NO_MEMORY);
+  return ZK_OK;
+}

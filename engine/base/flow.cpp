@@ -310,3 +310,22 @@ int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, cons
   record->body = copy;
   return ZK_OK;
 }
+
+int eng_cursor_locate(ZkEngineContext* ctx, ZkFlowCursor* c, ZkFlowRecord* f) {
+  if (!c || !f) return ZK_ERR_GENERAL;
+  if (f->header.source && (f->header.source->flags & 2)) {
+    c->block_index = (1 << 16) | 1;
+    return ZK_OK;
+  }
+  int32_t first = eng_flow_find_block(ctx, f, c->position, 1, static_cast<uint16_t>(f->block_count + 1));
+  if (first < 1) return ZK_ERR_GENERAL;
+  for (int32_t k = first; k <= f->block_count; ++k) {
+    BlockRecord* b = eng_flow_block_at(ctx, f, static_cast<uint16_t>(k));
+    if (!b) return ZK_ERR_GENERAL;
+    if (b->start >= 0 && c->target >= b->start && int64_t(c->target) < int64_t(b->start) + b->length) {
+      c->block_index = static_cast<int32_t>((static_cast<uint32_t>(k) << 16) | static_cast<uint32_t>(first));
+      return ZK_OK;
+    }
+  }
+  return ZK_ERR_GENERAL;
+}

@@ -556,6 +556,14 @@ using ZkBookFormatCheck = int32_t (*)(ZkEngineContext* ctx, void* user, const ui
 int eng_book_open(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
 // The same for a book opened only for its header: no user data, no index.
 int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
+// kind 0 in fixed-layout or whole-page state or without a selection, else 1
+// when the item's first line has runs, else 2; small when that line's kind
+// is 2 or less.
+int eng_selection_state(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* out_kind, uint32_t* out_small);
+// Sets bookmark entry index (count appends one) from the current position,
+// with the time stamp and the name (shorter than 64 units); nothing changes
+// on failure.
+int eng_bookmark_entry_set(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, const uint16_t* name);
 // The book-format check of a flow book (-128 without a container reader).
 int eng_book_format_check(ZkEngineContext* ctx, DocumentRecord* document, ZkBookType* out);
 
@@ -1018,6 +1026,9 @@ int eng_lines_drop_trailing_empty(ZkEngineContext* ctx, ZkPtrArray* lines, ZkLin
 // offset given to the first line.
 int eng_flow_align_page(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* out_offset);
 int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, const char* name, uint32_t limit);
+// Finds the blocks of the cursor's position and target: block_index holds
+// the first in its low half, the target's in its high half.
+int eng_cursor_locate(ZkEngineContext* ctx, ZkFlowCursor* cursor, ZkFlowRecord* flow);
 
 // The shared attribute record of a style (only what the base fills).
 struct FontRecord {

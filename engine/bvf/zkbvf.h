@@ -15,3 +15,6 @@ struct DocumentRecord;
 int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int object_variant);
 // Opens the database part (flag 1) or the EPUB part (flag 0) of a book; 0 ok.
 int bvf_part_open(ZkEngineContext* ctx, DocumentRecord* document, int database);
+struct BookmarkEntry;
+// Fills a bookmark entry of a database book; 0 ok.
+int bvf_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry);

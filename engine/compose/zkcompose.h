@@ -109,6 +109,18 @@ struct DocumentRecord {
 // The run container of a line (only what the base reads).
 struct RunList {
   ZkPtrArray items;  // the runs in inline order
+  int32_t text_max;
+  int32_t text_min;
+  int16_t pen;
+  int16_t height;
+  int16_t depth;
+  int32_t flags;
+  uint8_t align;
+  int32_t empty_scale;
+  int32_t truncated;
+  int16_t measure_start;
+  int16_t measure_end;
+  uint8_t kind;  // low four bits non-zero: not a text line of the paragraph
 };
 
 // One composed line.

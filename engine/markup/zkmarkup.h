@@ -62,6 +62,8 @@ struct SectionItem {
   uint8_t image_pan;  // 1 while the picture is panned
   int32_t opened;
   ZkFlowRecord* content;  // the content record of a plain-text section
+  int32_t position;        // the reading position
+  uint16_t view_state;     // 1 fixed layout, 2 whole page
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body

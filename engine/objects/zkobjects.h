@@ -53,3 +53,9 @@ int obj_block_release(ZkEngineContext* ctx, BlockRecord* block);
 int obj_entry_read(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index, ZkEntryRef* ref);
 // Closes a file record of an object.
 int obj_file_record_close(ZkEngineContext* ctx, void* file);
+struct BookmarkEntry;
+// Fills a bookmark entry by the current content type; content_flags gets the
+// type's flags (8: the entry has no text position). -255 without an operation.
+int obj_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry, uint32_t* content_flags);
+// The line attribute of a position, from the book-format layer.
+uint16_t obj_line_attribute(ZkEngineContext* ctx, DocumentRecord* document, int32_t position);

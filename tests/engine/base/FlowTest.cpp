@@ -330,3 +330,28 @@ TEST(FlowRecords, RegionsAndBodyNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowBlocks, ACursorFindsTheBlocksOfItsPositionAndTarget) {
+  zktest::EngineFixture f(64 * 1024);
+  Flow flow({10, 10, 10});
+  ZkFlowCursor cursor{};
+  eng_cursor_init(&cursor);
+  cursor.position = 12;
+  cursor.target = 25;
+  ASSERT_EQ(eng_cursor_locate(f.ctx(), &cursor, flow.get()), 0);
+  EXPECT_EQ(cursor.block_index & 0xFFFF, 2);
+  EXPECT_EQ(cursor.block_index >> 16, 3);
+  cursor.target = 5;  // before the position's block
+  EXPECT_EQ(eng_cursor_locate(f.ctx(), &cursor, flow.get()), -255);
+  cursor.position = 40;
+  EXPECT_EQ(eng_cursor_locate(f.ctx(), &cursor, flow.get()), -255);
+  ZkSourceItem single{};
+  single.flags = 2;
+  flow->header.source = &single;
+  ASSERT_EQ(eng_cursor_locate(f.ctx(), &cursor, flow.get()), 0);
+  EXPECT_EQ(cursor.block_index, (1 << 16) | 1);
+}
+
+}  // namespace

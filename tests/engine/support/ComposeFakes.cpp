@@ -32,6 +32,8 @@ int cancels = 0;
 std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
 int lines_freed = 0;
+int32_t bookmark_fill_result = 0;
+uint32_t bookmark_content_flags = 0;
 int32_t udt_load_result = 0;
 int32_t udt_create_result = 0;
 int32_t index_result = 0;
@@ -78,6 +80,8 @@ void reset_fakes() {
   udt_load_result = udt_create_result = index_result = 0;
   markup_startup = nullptr;
   open_calls.clear();
+  bookmark_fill_result = 0;
+  bookmark_content_flags = 0;
 }
 
 }  // namespace zktest
@@ -371,5 +375,18 @@ int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
 }
 int bvf_part_open(ZkEngineContext*, DocumentRecord*, int database) {
   zktest::open_calls.push_back(database ? "part:1" : "part:0");
+  return 0;
+}
+
+int obj_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry, uint32_t* flags) {
+  entry->type = 1;
+  *flags = zktest::bookmark_content_flags;
+  return zktest::bookmark_fill_result;
+}
+uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position) {
+  return static_cast<uint16_t>(position % 7);
+}
+int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry) {
+  entry->type = 9;
   return 0;
 }

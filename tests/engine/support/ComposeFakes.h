@@ -79,6 +79,10 @@ extern int32_t index_result;
 extern std::function<int(DocumentRecord* document)> markup_startup;
 extern std::vector<std::string> open_calls;
 
+// What the content type's bookmark fill answers and the flags it gives.
+extern int32_t bookmark_fill_result;
+extern uint32_t bookmark_content_flags;
+
 void reset_fakes();
 
 }  // namespace zktest
