@@ -896,6 +896,30 @@ struct ZkFlowRecord {
   uint32_t pending_count;
 };
 
+// The highlight state of a view.
+struct ZkSelection {
+  ZkPtrArray items;  // document nodes that carry a highlight
+  int32_t* anchor;   // the linked word of the anchor record, cleared on reset
+  int32_t start_pos;
+  int32_t end_pos;
+  int16_t start_index;
+  int16_t end_index;
+  uint16_t word_a;
+  uint16_t word_b;
+  int32_t active;
+  void* pointer_a;
+  void* pointer_b;
+  uint64_t wide_a;
+  uint64_t wide_b;
+};
+
+int eng_selection_init(ZkEngineContext* ctx, ZkSelection* selection);
+// Clears every highlight of the selection's nodes and its positions.
+int eng_selection_reset(ZkEngineContext* ctx, ZkSelection* selection);
+// Highlights the nodes of an array (when the document marks selections)
+// and keeps a copy of it.
+int eng_selection_apply(ZkEngineContext* ctx, ZkSelection* selection, const ZkPtrArray* nodes);
+
 ZkListCell* eng_cell_alloc(ZkEngineContext* ctx);
 int eng_cell_init(ZkListCell* cell);
 int eng_cell_push(ZkEngineContext* ctx, ZkListCell* head, void* payload);

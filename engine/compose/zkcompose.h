@@ -104,6 +104,7 @@ struct DocumentRecord {
   ZkFileReader* text_reader; // plain-text books
   int32_t selection_word;
   ZkPtrArray part_tables;    // ZkPartTable of divided resources
+  uint8_t display_flags;     // bit 0: pages are displayed, selections are marked
 };
 
 // The run container of a line (only what the base reads).

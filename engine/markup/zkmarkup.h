@@ -19,6 +19,40 @@ struct ContentNode {
   int16_t baseline_shift;
   int16_t inline_extent;
   int16_t cross_extent;  // the node's height in its line
+  int16_t extent_c;
+  int16_t extent_d;
+  int16_t word_a;
+  int16_t word_b;
+  int32_t colour;
+  int32_t word_c;
+  int32_t flags;  // bit 0: highlighted
+  void* owner;
+  int32_t word_d;
+  void* chain;
+  int32_t placement_mode;
+};
+
+// A glyph of a text run (24 bytes).
+struct GlyphEntry {
+  int16_t code;
+  int16_t inline_pos;
+  int16_t text_offset;
+  int16_t advance;
+  int16_t flags;  // bit 0: highlighted; 2: sideways half-width glyph
+  int16_t width;
+  int16_t height;
+  int16_t spare;
+  int32_t one_a;
+  int32_t one_b;
+};
+
+// A text run node (kind 3).
+struct TextRunNode {
+  ContentNode base;
+  int32_t first_pos;
+  GlyphEntry* glyphs;
+  void* style;
+  int32_t glyph_count;
 };
 
 // The composed page of a section item.

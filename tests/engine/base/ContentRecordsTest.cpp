@@ -5,6 +5,7 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
@@ -183,6 +184,60 @@ TEST_F(ContentRecordsTest, EntryReferencesAreSharedAndKeptInOrder) {
 
   EXPECT_EQ(eng_entry_refs_release_all(f_.ctx(), &owner_a, 3), 0);
   EXPECT_EQ(doc_.entry_refs.head, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentRecordsTest, ASelectionMarksItsNodesAndResetClearsThem) {
+  GlyphEntry glyphs[3]{};
+  TextRunNode run{};
+  run.base.kind = 3;
+  run.glyphs = glyphs;
+  run.glyph_count = 3;
+  ContentNode object{};
+  object.kind = 4;
+  ZkPtrArray nodes{};
+  eng_ptrarray_init(f_.ctx(), &nodes, 2, 2);
+  eng_array_append(f_.ctx(), &nodes, &run);
+  eng_array_append(f_.ctx(), &nodes, &object);
+
+  ZkSelection sel{};
+  ASSERT_EQ(eng_selection_init(f_.ctx(), &sel), 0);
+  EXPECT_EQ(sel.start_pos, 0x7FFFFFFF);
+  EXPECT_EQ(sel.end_index, -1);
+  EXPECT_EQ(sel.active, 1);
+
+  doc_.display_flags = 1;
+  ASSERT_EQ(eng_selection_apply(f_.ctx(), &sel, &nodes), 0);
+  EXPECT_EQ(sel.items.count, 2u);
+  EXPECT_EQ(run.base.flags & 1, 1);
+  EXPECT_EQ(glyphs[2].flags & 1, 1);
+  EXPECT_EQ(object.flags & 1, 1);
+
+  int32_t linked = 5;
+  sel.anchor = &linked;
+  sel.start_pos = 3;
+  sel.active = 0;
+  ASSERT_EQ(eng_selection_reset(f_.ctx(), &sel), 0);
+  EXPECT_EQ(run.base.flags & 1, 0);
+  EXPECT_EQ(glyphs[0].flags & 1, 0);
+  EXPECT_EQ(object.flags & 1, 0);
+  EXPECT_EQ(sel.start_pos, 0x7FFFFFFF);
+  EXPECT_EQ(sel.active, 1);
+  EXPECT_EQ(linked, 0);
+  EXPECT_EQ(sel.anchor, nullptr);
+  EXPECT_EQ(sel.items.count, 0u);
+
+  // A document that does not mark selections only keeps the copy.
+  doc_.display_flags = 0;
+  ASSERT_EQ(eng_selection_apply(f_.ctx(), &sel, &nodes), 0);
+  EXPECT_EQ(run.base.flags & 1, 0);
+  EXPECT_EQ(sel.items.count, 2u);
+  EXPECT_EQ(eng_selection_reset(f_.ctx(), nullptr), -252);
+  eng_selection_reset(f_.ctx(), &sel);
+  eng_ptrarray_free(f_.ctx(), &nodes);
 }
 
 }  // namespace
