@@ -663,3 +663,13 @@ int eng_item_pending_flush(ZkEngineContext* ctx, DocumentRecord*) {
   item->pending_object = nullptr;
   return ZK_OK;
 }
+
+int eng_cb_forward_viewer(ZkEngineContext* ctx, void* record) {
+  if (!record || !ctx || !ctx->globals) return ZK_ERR_GENERAL;
+  return cmd_viewer_record_handler(ctx, ctx->globals->viewer, record);
+}
+
+int eng_cb_forward_viewer_style(ZkEngineContext* ctx, void* record) {
+  if (!record || !ctx || !ctx->globals) return ZK_ERR_GENERAL;
+  return cmd_viewer_style_handler(ctx, ctx->globals->viewer, record, *static_cast<const int32_t*>(record));
+}

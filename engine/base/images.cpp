@@ -209,3 +209,38 @@ int eng_item_rescale_image(ZkEngineContext* ctx, int32_t old_w, int32_t old_h, i
   item->image_permille = static_cast<int32_t>(doc_permille);
   return ZK_OK;
 }
+
+ZkImageHandle* eng_image_slot_get(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, int load) {
+  if (!owner || !owner->slots || !owner->slots->slots || slot >= owner->slots->slot_count) return nullptr;
+  ZkImageHandle*& h = owner->slots->slots[slot];
+  if (!h && load) {
+    ZkImageHandle* made = nullptr;
+    if (obj_image_slot_fill(ctx, owner, slot, &made) == ZK_OK) h = made;
+  }
+  return h;
+}
+
+int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* d, ZkObjectRecord* o, int32_t count,
+                           int32_t* out_index, uint32_t* out_wide) {
+  if (!out_index || !out_wide) return ZK_ERR_GENERAL;
+  *out_index = count;
+  *out_wide = 0;
+  if (!o) return ZK_ERR_GENERAL;
+  if (count == -1) return ZK_OK;
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < 0xFFFF; ++i) {
+    ZkParaCacheEntry* p = lay_para_cache_get(ctx, d, o, i);
+    if (!p) break;
+    sum += p->span;
+    if (sum == int64_t(count) + 1) {
+      *out_index = static_cast<int32_t>(i);
+      *out_wide = p->span == 2 ? 1 : 0;
+      return ZK_OK;
+    }
+    if (sum == int64_t(count) + 2) {  // the count falls inside a wide paragraph
+      *out_index = static_cast<int32_t>(i) - 1;
+      return ZK_OK;
+    }
+  }
+  return ZK_OK;
+}

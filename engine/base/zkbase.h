@@ -1156,6 +1156,10 @@ BlendBuffer* eng_image_request_with_data(ZkEngineContext* ctx, ResourceRef* reso
 // instance gives it).
 int eng_decode_complete(ZkEngineContext* ctx, ResourceRef* resource, int32_t result, uint32_t session);
 int eng_decode_complete_entry(void* resource, int32_t result, uint32_t session);
+// Callbacks that hand a record, with the current viewer, to the command
+// layer (the second with the record's own 32-bit argument).
+int eng_cb_forward_viewer(ZkEngineContext* ctx, void* record);
+int eng_cb_forward_viewer_style(ZkEngineContext* ctx, void* record);
 // Hands the current item's pending page object to the page layer's release.
 int eng_item_pending_flush(ZkEngineContext* ctx, DocumentRecord* document);
 
@@ -1193,6 +1197,13 @@ int eng_image_detach(ZkEngineContext* ctx, ZkImageHandle* handle);
 // The 16-bit value at (x, y), or colour outside the picture.
 int eng_image_pixel_at(ZkEngineContext* ctx, ZkImageHandle* handle, uint16_t colour, int32_t x, int32_t y,
                        uint16_t* out);
+// The handle of a slot, filled on demand from the owner's page-object
+// record when empty (load flag set); null when there is none.
+ZkImageHandle* eng_image_slot_get(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, int load);
+// The paragraph of an object at which the running sum of spans reaches
+// count + 1 (wide when its span is 2); count itself for -1 or no spans.
+int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object, int32_t count,
+                           int32_t* out_index, uint32_t* out_wide);
 // The current item's page size for the document's writing mode.
 int eng_item_page_size(ZkEngineContext* ctx, SectionItem* item, int16_t* out_width, int16_t* out_height);
 // Places a picture of width x height in the current item by the object's

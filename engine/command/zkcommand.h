@@ -63,3 +63,6 @@ int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow);
 // The markup start-up of a flow book after its format check; 0 or the
 // code the opening fails with.
 int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* document);
+// Handlers of the viewer callbacks that the base forwards.
+int cmd_viewer_record_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record);
+int cmd_viewer_style_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record, int32_t argument);

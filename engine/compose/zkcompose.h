@@ -195,3 +195,6 @@ int lay_mig_size(const TiledImage* image, int32_t* width, int32_t* height);
 // The shared reference showing a resource at a size; null on failure.
 ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind, int16_t width,
                                  int16_t height, int32_t key_a, uint8_t flags, int32_t key_b);
+// The cached paragraph index of an object, null past its last paragraph.
+ZkParaCacheEntry* lay_para_cache_get(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object,
+                                     uint32_t index);

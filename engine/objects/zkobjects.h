@@ -59,3 +59,5 @@ struct BookmarkEntry;
 int obj_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry, uint32_t* content_flags);
 // The line attribute of a position, from the book-format layer.
 uint16_t obj_line_attribute(ZkEngineContext* ctx, DocumentRecord* document, int32_t position);
+// Fills an empty image slot of a paragraph from its page-object record.
+int obj_image_slot_fill(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, ZkImageHandle** out);

@@ -141,3 +141,53 @@ TEST_F(ImageHandleTest, PlacementAndRescalingInThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageHandleTest, ParagraphOfASpanCount) {
+  ZkParaCacheEntry p[3]{};
+  p[0].span = 1, p[1].span = 2, p[2].span = 1;
+  zktest::paragraphs = {&p[0], &p[1], &p[2]};
+  ZkObjectRecord object{};
+  struct {
+    int32_t count, index;
+    uint32_t wide;
+  } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 1}, {3, 2, 0}, {-1, -1, 0}, {10, 10, 0}};
+  for (auto& c : cases) {
+    int32_t index = 99;
+    uint32_t wide = 9;
+    EXPECT_EQ(eng_para_index_of_span(f_.ctx(), &doc_, &object, c.count, &index, &wide), 0);
+    EXPECT_EQ(index, c.index) << c.count;
+    EXPECT_EQ(wide, c.wide) << c.count;
+  }
+  zktest::paragraphs.clear();
+  int32_t index = 0;
+  uint32_t wide = 0;
+  EXPECT_EQ(eng_para_index_of_span(f_.ctx(), &doc_, &object, 4, &index, &wide), 0);
+  EXPECT_EQ(index, 4);  // no spans
+}
+
+TEST_F(ImageHandleTest, EmptySlotsAreFilledOnDemand) {
+  ZkImageHandle* slots[2] = {nullptr, nullptr};
+  ZkImageSlotTable table{};
+  eng_slots_init(&table);
+  table.slots = slots;
+  table.slot_count = 2;
+  ZkParaCacheEntry owner{};
+  owner.slots = &table;
+  ZkImageHandle made{0, &owner};
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), nullptr);  // nothing to fill from
+  zktest::slot_fill = &made;
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 0), nullptr);  // not asked to load
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), &made);
+  EXPECT_EQ(slots[1], &made);
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 2, 1), nullptr);  // outside the table
+
+  int32_t record[2] = {42, 0};
+  EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), record), 0);
+  EXPECT_EQ(eng_cb_forward_viewer_style(f_.ctx(), record), 0);
+  EXPECT_EQ(zktest::forwarded_argument, 42);
+  EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), nullptr), -255);
+}
+
+}  // namespace

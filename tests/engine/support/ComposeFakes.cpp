@@ -32,6 +32,9 @@ int cancels = 0;
 std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
 int lines_freed = 0;
+std::vector<ZkParaCacheEntry*> paragraphs;
+ZkImageHandle* slot_fill = nullptr;
+int32_t forwarded_argument = 0;
 int32_t bookmark_fill_result = 0;
 uint32_t bookmark_content_flags = 0;
 int32_t udt_load_result = 0;
@@ -82,6 +85,9 @@ void reset_fakes() {
   open_calls.clear();
   bookmark_fill_result = 0;
   bookmark_content_flags = 0;
+  paragraphs.clear();
+  slot_fill = nullptr;
+  forwarded_argument = 0;
 }
 
 }  // namespace zktest
@@ -389,4 +395,17 @@ uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position)
 int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry) {
   entry->type = 9;
   return 0;
+}
+
+ZkParaCacheEntry* lay_para_cache_get(ZkEngineContext*, DocumentRecord*, ZkObjectRecord*, uint32_t index) {
+  return index < zktest::paragraphs.size() ? zktest::paragraphs[index] : nullptr;
+}
+int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
+  *out = zktest::slot_fill;
+  return zktest::slot_fill ? 0 : -255;
+}
+int cmd_viewer_record_handler(ZkEngineContext*, ViewerRecord* viewer, void*) { return viewer ? 0 : -255; }
+int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int32_t argument) {
+  zktest::forwarded_argument = argument;
+  return viewer ? 0 : -255;
 }

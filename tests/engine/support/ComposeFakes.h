@@ -14,6 +14,8 @@ struct XswDecodeInfo;
 struct ZkFlowRecord;
 struct ZkEntryRef;
 struct DocumentRecord;
+struct ZkParaCacheEntry;
+struct ZkImageHandle;
 
 namespace zktest {
 
@@ -82,6 +84,12 @@ extern std::vector<std::string> open_calls;
 // What the content type's bookmark fill answers and the flags it gives.
 extern int32_t bookmark_fill_result;
 extern uint32_t bookmark_content_flags;
+
+// Paragraph cache entries the fake cache answers for any object; the slot
+// filler's handle; the viewer-callback handlers' last argument.
+extern std::vector<ZkParaCacheEntry*> paragraphs;
+extern ZkImageHandle* slot_fill;
+extern int32_t forwarded_argument;
 
 void reset_fakes();
 
