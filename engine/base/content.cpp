@@ -387,3 +387,41 @@ int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs) {
   }
   return ZK_OK;
 }
+
+int eng_flow_default_strings(ZkEngineContext* ctx, ZkFlowRecord* f, int refresh) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!ctx || !ctx->globals || !f || !d) return ZK_ERR_GENERAL;
+  // Bit 7 of the flag word: the flow has been composed.
+  if (!(f->header.kind_flags & 1) || ((f->flag_word & 0x80) && !refresh)) return ZK_OK;
+  strings_release(ctx, f);
+  bool failed = false;
+  for (int i = 0; i < 3 && !failed; ++i) {
+    const auto& from = d->default_strings.parts[i];
+    if (from.bytes && from.length) {
+      auto* copy = static_cast<uint8_t*>(eng_pool_alloc(&ctx->globals->pool, from.length + 1));
+      if (!copy) failed = true;
+      else {
+        eng_memcpy(copy, from.bytes, from.length);
+        copy[from.length] = 0;
+        f->strings.parts[i] = {copy, from.length};
+      }
+    }
+    const auto& wide = d->default_strings16.parts[i];
+    if (!failed && wide.units && wide.length) {
+      auto* copy = static_cast<uint16_t*>(eng_pool_alloc(&ctx->globals->pool, 2 * wide.length + 2));
+      if (!copy) failed = true;
+      else {
+        eng_memcpy(copy, wide.units, 2 * wide.length);
+        copy[wide.length] = 0;
+        f->strings16.parts[i] = {copy, wide.length};
+      }
+    }
+  }
+  f->strings.kind = d->default_strings.kind ? d->default_strings.kind : 1;
+  if (failed) {
+    strings_release(ctx, f);
+    ctx->globals->last_error = ZK_ERR_GENERAL;
+    return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}

@@ -208,3 +208,12 @@ int eng_size_clamp(ZkEngineContext* ctx, int32_t size, int32_t, int32_t* out_a, 
 }
 
 int32_t eng_one() { return 1; }
+
+ZkTextRange* eng_range_list_min(const ZkPtrArray* ranges) {
+  ZkTextRange* best = nullptr;
+  for (uint32_t i = 0; ranges && i < ranges->count; ++i) {
+    auto* r = static_cast<ZkTextRange*>(ranges->items[i]);
+    if (r && (!best || r->start.position <= best->start.position)) best = r;
+  }
+  return best;
+}

@@ -940,6 +940,9 @@ int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* table);
 int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* handle);
 
 int eng_range_init(ZkTextRange* range);
+// The range of a list with the smallest start position (ties: the later
+// one); null for an empty list.
+ZkTextRange* eng_range_list_min(const ZkPtrArray* ranges);
 int eng_range_init_ex(ZkTextRangeEx* range);
 ZkFlowCursor* eng_cursor_alloc(ZkEngineContext* ctx);
 int eng_cursor_init(ZkFlowCursor* cursor);
@@ -999,6 +1002,9 @@ int eng_flow_unref(ZkEngineContext* ctx, ZkFlowRecord* flow);
 int eng_flow_clear(ZkEngineContext* ctx, ZkFlowRecord* flow);
 int eng_flow_free(ZkEngineContext* ctx, ZkFlowRecord* flow);
 int eng_flow_set_title(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint16_t* title);
+// A text flow not yet composed (or marked for refresh) takes copies of the
+// document's default strings; a failure stores -255 in last_error.
+int eng_flow_default_strings(ZkEngineContext* ctx, ZkFlowRecord* flow, int refresh);
 
 ZkObjectRecord* eng_object_alloc(ZkEngineContext* ctx);
 int eng_object_init(ZkObjectRecord* object);

@@ -105,6 +105,8 @@ struct DocumentRecord {
   int32_t selection_word;
   ZkPtrArray part_tables;    // ZkPartTable of divided resources
   uint8_t display_flags;     // bit 0: pages are displayed, selections are marked
+  ZkStringTriple default_strings;
+  ZkStringTriple16 default_strings16;
 };
 
 // The run container of a line (only what the base reads).

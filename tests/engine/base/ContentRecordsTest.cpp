@@ -241,3 +241,39 @@ TEST_F(ContentRecordsTest, ASelectionMarksItsNodesAndResetClearsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentRecordsTest, UncomposedFlowsTakeTheDocumentsDefaultStrings) {
+  uint8_t serif[] = "serif";
+  uint16_t wide[] = {'M', 'i', 0};
+  doc_.default_strings.parts[1] = {serif, 5};
+  doc_.default_strings.kind = 1;
+  doc_.default_strings16.parts[0] = {wide, 2};
+  ZkFlowRecord* flow = eng_flow_alloc(f_.ctx());
+  eng_flow_init(flow);
+  ASSERT_EQ(eng_flow_default_strings(f_.ctx(), flow, 0), 0);
+  ASSERT_NE(flow->strings.parts[1].bytes, nullptr);
+  EXPECT_NE(flow->strings.parts[1].bytes, serif);  // a copy
+  EXPECT_STREQ(reinterpret_cast<char*>(flow->strings.parts[1].bytes), "serif");
+  EXPECT_EQ(flow->strings16.parts[0].units[1], 'i');
+  uint8_t* first = flow->strings.parts[1].bytes;
+  flow->flag_word |= 0x80;  // composed: kept unless refreshed
+  ASSERT_EQ(eng_flow_default_strings(f_.ctx(), flow, 0), 0);
+  EXPECT_EQ(flow->strings.parts[1].bytes, first);
+  ASSERT_EQ(eng_flow_default_strings(f_.ctx(), flow, 1), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(flow->strings.parts[1].bytes), "serif");
+  EXPECT_EQ(eng_flow_free(f_.ctx(), flow), 0);
+
+  ZkTextRange a{}, b{}, c{};
+  eng_range_init(&a), eng_range_init(&b), eng_range_init(&c);
+  a.start.position = 9, b.start.position = 4, c.start.position = 4;
+  ZkPtrArray ranges{};
+  eng_ptrarray_init(f_.ctx(), &ranges, 3, 3);
+  EXPECT_EQ(eng_range_list_min(&ranges), nullptr);
+  for (ZkTextRange* r : {&a, &b, &c}) eng_array_append(f_.ctx(), &ranges, r);
+  EXPECT_EQ(eng_range_list_min(&ranges), &c);  // ties go to the later one
+  eng_ptrarray_free(f_.ctx(), &ranges);
+}
+
+}  // namespace
