@@ -214,7 +214,7 @@ int eng_decode_cancel(ZkEngineContext* ctx, ResourceRef* r) {
   if (!d) return ZK_ERR_GENERAL;
   int result = ZK_OK;
   if (r->state == 1) {
-    if (xsw_image_decode_cancel(d->image_decoder, static_cast<XswDecodeInfo*>(r->job)) != 0)
+    if (r->job && xsw_image_decode_cancel(d->image_decoder, static_cast<XswDecodeInfo*>(r->job)) != 0)
       result = ZK_ERR_GENERAL;
     if (d->jobs_in_flight > 0) --d->jobs_in_flight;
     r->kept = 0;
@@ -471,7 +471,15 @@ int eng_decode_complete(ZkEngineContext*, ResourceRef* r, int32_t result, uint32
   };
 
   if (d->kind != 1 && !item->image_header) {
+    // Nothing to show it in: the job ends here and the entry leaves the queue.
     r->status = ZK_ERR_DECODE;
+    r->state = 2;
+    free_job(ctx, r);
+    if (ZkListNode* n = find_node(q, r)) {
+      if (q->cursor == n) q->cursor = n->next;
+      eng_list_unlink(&q->entries, n);
+      eng_list_node_free(ctx, n);
+    }
     cmd_timers_reset(ctx);
     return ZK_OK;
   }

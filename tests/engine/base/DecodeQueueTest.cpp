@@ -325,3 +325,20 @@ TEST_F(DecodeQueueTest, WithoutASectionOrImageHeaderNothingIsDecoded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DecodeQueueTest, AJobThatEndsAfterTheImageHeaderWentAwayLeavesNothingBehind) {
+  ResourceRef* a = resource("a.png");
+  ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
+  item_.image_header = nullptr;
+  EXPECT_EQ(zktest::run_jobs(), 1);
+  EXPECT_EQ(a->status, -249);
+  EXPECT_EQ(a->job, nullptr);
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(doc_.jobs_in_flight, 0);
+  EXPECT_EQ(zktest::timer_resets, 1);
+  item_.image_header = &header_;
+}
+
+}  // namespace
