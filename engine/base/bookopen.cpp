@@ -189,3 +189,74 @@ int eng_bookmark_entry_set(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t inde
   if (fresh && eng_array_append(ctx, list, e) != ZK_OK) return drop(ZK_ERR_NO_MEMORY);
   return ZK_OK;
 }
+
+namespace {
+
+// The content-type operations of the current item's flow.
+const ZkContentTypeOps* type_ops(ZkEngineContext* ctx, DocumentRecord* d, SectionItem** item) {
+  *item = d ? eng_current_item(ctx) : nullptr;
+  auto* flow = *item ? static_cast<ZkFlowRecord*>((*item)->flow) : nullptr;
+  return flow ? obj_content_type_ops(flow->header.kind_flags) : nullptr;
+}
+
+}  // namespace
+
+int eng_item_prepare_type(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = nullptr;
+  const ZkContentTypeOps* ops = type_ops(ctx, d, &item);
+  if (!item) return ZK_ERR_GENERAL;
+  if (!ops || !ops->prepare) return ZK_ERR_ARGUMENT;
+  return ops->prepare(ctx, d, item) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int eng_item_attach_type(ZkEngineContext* ctx, DocumentRecord* d, int32_t flag) {
+  SectionItem* item = nullptr;
+  const ZkContentTypeOps* ops = type_ops(ctx, d, &item);
+  if (!item) return ZK_ERR_GENERAL;
+  if (!ops || !ops->attach) return ZK_ERR_ARGUMENT;
+  return ops->attach(ctx, d, item, flag) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int eng_item_kind_op(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = nullptr;
+  const ZkContentTypeOps* ops = type_ops(ctx, d, &item);
+  if (!item) return ZK_ERR_GENERAL;
+  if (!ops || !ops->measure) return ZK_ERR_ARGUMENT;
+  return ops->measure(ctx, d, item);
+}
+
+int eng_flow_refresh(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = nullptr;
+  const ZkContentTypeOps* ops = type_ops(ctx, d, &item);
+  if (!item) return ZK_ERR_GENERAL;
+  if (!ops || !ops->refresh) return ZK_ERR_ARGUMENT;
+  uint32_t count = 0;
+  int r = ops->refresh(ctx, d, &count);
+  if (r == ZK_OK) d->refresh_count = count;
+  return r;
+}
+
+int eng_text_ops_run(ZkEngineContext* ctx, const ZkTextOp* ops, void* argument) {
+  if (!ops) return ZK_ERR_GENERAL;
+  for (; *ops; ++ops)
+    if ((*ops)(ctx, argument) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+int eng_history_save(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!ctx || !ctx->globals || !ctx->globals->viewer || !d) return ZK_ERR_GENERAL;
+  if (ctx->globals->viewer->keeps_history) doc_state_save(ctx, d);
+  return ZK_OK;
+}
+
+int eng_sel_clear(DocumentRecord* d) {
+  if (!d) return ZK_ERR_GENERAL;
+  d->selection_word = 0;
+  return ZK_OK;
+}
+
+int eng_sel_get(const DocumentRecord* d, int32_t* out) {
+  if (!d || !out) return ZK_ERR_GENERAL;
+  *out = d->selection_word;
+  return ZK_OK;
+}

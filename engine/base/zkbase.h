@@ -345,6 +345,7 @@ int eng_echar_glyph_name(const char* set, uint32_t code, uint32_t variant, uint3
 struct DocumentRecord;
 struct LineRecord;
 struct ResourceRef;
+struct SectionItem;
 
 // A content-file suffix (16-bit) and its kind; the table ends with a null
 // suffix and kind 0.
@@ -564,6 +565,28 @@ int eng_selection_state(ZkEngineContext* ctx, DocumentRecord* document, uint32_t
 // with the time stamp and the name (shorter than 64 units); nothing changes
 // on failure.
 int eng_bookmark_entry_set(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, const uint16_t* name);
+// The operations of a content type (filled by the content layers).
+struct ZkContentTypeOps {
+  int (*prepare)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item);
+  int (*attach)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, int32_t flag);
+  int (*measure)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item);
+  int (*refresh)(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* out_count);
+};
+using ZkTextOp = int (*)(ZkEngineContext* ctx, void* argument);
+
+// Forwarders into the current flow's content-type operations: -255 for a
+// missing argument or document, -252 when the type has no such operation.
+int eng_item_prepare_type(ZkEngineContext* ctx, DocumentRecord* document);
+int eng_item_attach_type(ZkEngineContext* ctx, DocumentRecord* document, int32_t flag);
+int eng_item_kind_op(ZkEngineContext* ctx, DocumentRecord* document);
+// Stores the type's count in the document.
+int eng_flow_refresh(ZkEngineContext* ctx, DocumentRecord* document);
+// Runs the operations of a null-terminated list in turn until one fails.
+int eng_text_ops_run(ZkEngineContext* ctx, const ZkTextOp* ops, void* argument);
+// Saves the viewer state when the viewer keeps a history.
+int eng_history_save(ZkEngineContext* ctx, DocumentRecord* document);
+int eng_sel_clear(DocumentRecord* document);
+int eng_sel_get(const DocumentRecord* document, int32_t* out);
 // The book-format check of a flow book (-128 without a container reader).
 int eng_book_format_check(ZkEngineContext* ctx, DocumentRecord* document, ZkBookType* out);
 

@@ -107,6 +107,7 @@ struct DocumentRecord {
   uint8_t display_flags;     // bit 0: pages are displayed, selections are marked
   ZkStringTriple default_strings;
   ZkStringTriple16 default_strings16;
+  uint32_t refresh_count;    // what the content type's refresh counted
 };
 
 // The run container of a line (only what the base reads).

@@ -194,3 +194,5 @@ int doc_item_build_index(ZkEngineContext* ctx, SectionItem* item);
 int doc_item_build_index_counted(ZkEngineContext* ctx, SectionItem* item);
 // Readies the current section item of a plain-text book.
 int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document);
+// Writes the viewer-state file of the open book.
+int doc_state_save(ZkEngineContext* ctx, DocumentRecord* document);

@@ -61,3 +61,6 @@ int obj_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEn
 uint16_t obj_line_attribute(ZkEngineContext* ctx, DocumentRecord* document, int32_t position);
 // Fills an empty image slot of a paragraph from its page-object record.
 int obj_image_slot_fill(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, ZkImageHandle** out);
+struct ZkContentTypeOps;
+// The operations of a flow's content type (by its kind byte), or null.
+const ZkContentTypeOps* obj_content_type_ops(uint8_t flow_kind);

@@ -409,3 +409,12 @@ int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int3
   zktest::forwarded_argument = argument;
   return viewer ? 0 : -255;
 }
+
+namespace zktest {
+ZkContentTypeOps* content_ops = nullptr;
+}
+const ZkContentTypeOps* obj_content_type_ops(uint8_t kind) { return kind == 1 ? zktest::content_ops : nullptr; }
+int doc_state_save(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("state-save");
+  return 0;
+}

@@ -16,6 +16,7 @@ struct ZkEntryRef;
 struct DocumentRecord;
 struct ZkParaCacheEntry;
 struct ZkImageHandle;
+struct ZkContentTypeOps;
 
 namespace zktest {
 
@@ -90,6 +91,9 @@ extern uint32_t bookmark_content_flags;
 extern std::vector<ZkParaCacheEntry*> paragraphs;
 extern ZkImageHandle* slot_fill;
 extern int32_t forwarded_argument;
+
+// The operations the fake content layer gives text flows (kind 1).
+extern ZkContentTypeOps* content_ops;
 
 void reset_fakes();
 
