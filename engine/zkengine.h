@@ -248,6 +248,7 @@ struct ZkEngineGlobals {
   // engine made.
   const ZkBookResourceOps* book_resources;
   void* book_resources_user;
+  ZkBookFormatCheck book_format;
   ZkPtrArray local_names;
 };
 

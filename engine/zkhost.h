@@ -36,3 +36,33 @@ int32_t xsw_path_kind(const uint16_t* path);
 // Resolves a markup font name into a 2,048-byte buffer; 0 when the host
 // knows the font.
 int32_t xsw_font_display_name(const uint16_t* name, uint16_t* out);
+
+// Image decoding. The engine-visible record of one job (48 bytes).
+struct XswDecodeInfo {
+  const uint8_t* data;
+  uint32_t size;
+  int8_t kind;
+  void* spare;
+  uint8_t bytes[3];
+  uint32_t open_id;  // the engine's decode session
+  int32_t result;    // 0 success, else failure
+  uint16_t words[2];
+  int32_t spare_word;
+};
+struct BlendBuffer;
+
+// 0 and a new record (data, size, kind) in out; -255 (out null) when data
+// or out is missing or memory runs out.
+int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out);
+// Queues a job fitted into max_width x max_height, its pixels meant for
+// the destination; 0 or -255.
+int32_t xsw_image_decode_submit(uint8_t kind, const uint8_t* data, uint32_t size, int16_t max_width,
+                                int16_t max_height, BlendBuffer* destination, void* engine_resource,
+                                uint32_t open_id, XswDecodeInfo* info, void* decoder);
+// Writes a finished job's pixels into the image, which has room for the box
+// it was submitted with; its width and height become the fitted size (never
+// larger than the box). 0, -17, or -255.
+int32_t xsw_image_decode_fetch(void* decoder, BlendBuffer* image, XswDecodeInfo* info);
+int32_t xsw_image_decode_job_free(void* decoder, XswDecodeInfo* info);
+// A cancelled job is never reported back.
+int32_t xsw_image_decode_cancel(void* decoder, XswDecodeInfo* info);

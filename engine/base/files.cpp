@@ -1,6 +1,7 @@
 // File access through the host's handles, the whole-or-windowed text file
 // reader, and the resource-name conventions (":LOCAL", ":DIV", ":CDI").
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
 
@@ -207,6 +208,14 @@ int eng_div_part_info(ZkEngineContext* ctx, uint32_t document_kind, const char* 
     if (o) *o = 0;
   ZkEngineGlobals* g = globals_of(ctx);
   if (!g || !base || !a || !b || !c || !d || !g->viewer || !g->viewer->document) return ZK_ERR_GENERAL;
+  // The document's own table first.
+  const ZkPtrArray* tables = &g->viewer->document->part_tables;
+  for (uint32_t i = 0; i < tables->count; ++i) {
+    auto* t = static_cast<const ZkPartTable*>(tables->items[i]);
+    if (!t || eng_strcmp(t->base, base) != 0 || part >= t->count) continue;
+    for (int k = 0; k < 4; ++k) *outs[k] = t->values[4ull * part + k];
+    return ZK_OK;
+  }
   // Part header: "1.10", a big-endian u32 part count, then four big-endian
   // u32 values per part, parts counted from 0.
   uint8_t head[8];
@@ -274,4 +283,41 @@ int32_t eng_resource_read(ZkEngineContext* ctx, uint32_t document_kind, const ch
   if (!g->book_resources || !g->book_resources->read) return ZK_ERR_GENERAL;
   int32_t n = g->book_resources->read(ctx, g->book_resources_user, document_kind, name, offset, buffer, count);
   return n > static_cast<int32_t>(count) ? static_cast<int32_t>(count) : n;
+}
+
+int eng_div_part_table_add(ZkEngineContext* ctx, const char* base, uint32_t count, const uint32_t* values) {
+  ZkEngineGlobals* g = globals_of(ctx);
+  if (!g || !base || (count && !values) || !g->viewer || !g->viewer->document) return ZK_ERR_GENERAL;
+  if (count > (kZkPoolMaxRegion / 16)) return ZK_ERR_ARGUMENT;
+  ZkPtrArray* tables = &g->viewer->document->part_tables;
+  if (!tables->items && eng_ptrarray_init(ctx, tables, 4, 4) != ZK_OK) return ZK_ERR_NO_MEMORY;
+  auto* t = static_cast<ZkPartTable*>(eng_pool_calloc(&g->pool, 1, sizeof(ZkPartTable)));
+  char* name = t ? eng_strdup(ctx, base) : nullptr;
+  auto* copy = name ? static_cast<uint32_t*>(pool_alloc(g, 16ull * count + 16)) : nullptr;
+  if (!copy || eng_array_append(ctx, tables, t) != ZK_OK) {
+    eng_pool_free(&g->pool, copy);
+    eng_pool_free(&g->pool, name);
+    eng_pool_free(&g->pool, t);
+    g->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  if (count) eng_memcpy(copy, values, 16 * count);
+  t->base = name;
+  t->count = count;
+  t->values = copy;
+  return ZK_OK;
+}
+
+int eng_div_part_tables_free(ZkEngineContext* ctx) {
+  ZkEngineGlobals* g = globals_of(ctx);
+  if (!g || !g->viewer || !g->viewer->document) return ZK_ERR_GENERAL;
+  ZkPtrArray* tables = &g->viewer->document->part_tables;
+  for (uint32_t i = 0; i < tables->count; ++i) {
+    auto* t = static_cast<ZkPartTable*>(tables->items[i]);
+    if (!t) continue;
+    eng_pool_free(&g->pool, t->base);
+    eng_pool_free(&g->pool, t->values);
+    eng_pool_free(&g->pool, t);
+  }
+  return eng_ptrarray_free(ctx, tables);
 }

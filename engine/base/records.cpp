@@ -128,11 +128,11 @@ int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* h) {
   int result = ZK_OK;
   if (h->target) {
     if (h->kind == kImageTiled) {
-      result = lay_mig_free(ctx, static_cast<MigImage*>(h->target));
+      result = lay_mig_free(ctx, static_cast<TiledImage*>(h->target));
     } else if (!g->viewer || !g->viewer->document) {
       result = ZK_ERR_GENERAL;
     } else {
-      result = lay_resource_release(ctx, lay_doc_resource_list(g->viewer->document),
+      result = lay_resource_release(ctx, &g->viewer->document->resources,
                                     static_cast<ResourceRef*>(h->target));
     }
   }
@@ -208,3 +208,12 @@ int eng_size_clamp(ZkEngineContext* ctx, int32_t size, int32_t, int32_t* out_a, 
 }
 
 int32_t eng_one() { return 1; }
+
+ZkTextRange* eng_range_list_min(const ZkPtrArray* ranges) {
+  ZkTextRange* best = nullptr;
+  for (uint32_t i = 0; ranges && i < ranges->count; ++i) {
+    auto* r = static_cast<ZkTextRange*>(ranges->items[i]);
+    if (r && (!best || r->start.position <= best->start.position)) best = r;
+  }
+  return best;
+}

@@ -23,7 +23,7 @@ int eng_sidecar_path(ZkEngineContext* ctx, uint16_t* out, uint32_t out_size_byte
   eng_memset(out, 0, out_size_bytes);
   ZkEngineGlobals* g = ctx ? ctx->globals : nullptr;
   if (!g || !g->viewer || !g->viewer->document) return ZK_ERR_GENERAL;
-  const uint16_t* book = lay_doc_path(g->viewer->document);
+  const uint16_t* book = g->viewer->document->path;
   bool udt = eng_strcmp(suffix, ".udt") == 0;
   const uint16_t* location = udt ? g->viewer->udt_location : g->viewer->state_location;
   uint32_t room = out_size_bytes / 2 - 1;  // units before the terminator

@@ -116,6 +116,29 @@ int eng_elemstack_free(ZkEngineContext* ctx, ZkElemStack* stack);
 int eng_elemstack_push(ZkEngineContext* ctx, ZkElemStack* stack, const void* element);
 void* eng_elemstack_pop(ZkElemStack* stack);
 
+// A doubly linked list of nodes that carry a pointer each; the nodes come
+// from the context pool, the data belong to the caller.
+struct ZkListNode {
+  ZkListNode* next;
+  ZkListNode* prev;
+  void* data;
+};
+struct ZkList {
+  ZkListNode* head;
+  ZkListNode* tail;
+};
+
+int eng_list_init(ZkList* list);
+// Frees the nodes, not their data; -255 when head and tail disagree.
+int eng_list_free(ZkEngineContext* ctx, ZkList* list);
+// -17 in last_error and -255 when out of memory.
+int eng_list_append(ZkEngineContext* ctx, ZkList* list, void* data);
+int eng_list_unlink(ZkList* list, ZkListNode* node);
+int eng_list_node_free(ZkEngineContext* ctx, ZkListNode* node);
+// The node holding the pointer, or null; polls the abort check before each
+// node (a stop stores -253 in the viewer's abort_status).
+ZkListNode* eng_list_find_data(ZkEngineContext* ctx, ZkList* list, const void* data);
+
 // ------------------------------------------- string and memory functions
 
 void* eng_memcpy(void* dst, const void* src, uint32_t size);
@@ -320,6 +343,9 @@ int eng_echar_glyph_name(const char* set, uint32_t code, uint32_t variant, uint3
 // ------------------------------------------------ markup vocabulary
 
 struct DocumentRecord;
+struct LineRecord;
+struct ResourceRef;
+struct SectionItem;
 
 // A content-file suffix (16-bit) and its kind; the table ends with a null
 // suffix and kind 0.
@@ -451,6 +477,18 @@ int eng_name_is_mig(const char* name, uint32_t* out);
 int eng_div_part_info(ZkEngineContext* ctx, uint32_t document_kind, const char* base, uint16_t part,
                       uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d);
 int32_t eng_resource_size(ZkEngineContext* ctx, uint32_t document_kind, const char* name);
+
+// The part table of a divided resource that the document already knows
+// (from a tiled image's header, say): four values per part.
+struct ZkPartTable {
+  char* base;  // pool copy
+  uint32_t count;
+  uint32_t* values;  // 4 x count, pool block
+};
+// Registers a part table with the current document (a copy); 0, -255, -17.
+int eng_div_part_table_add(ZkEngineContext* ctx, const char* base, uint32_t count, const uint32_t* values);
+// Frees the current document's part tables.
+int eng_div_part_tables_free(ZkEngineContext* ctx);
 // Reads bytes of a named resource (book or trusted local file) at an offset;
 // bytes read or a negative code.
 int32_t eng_resource_read(ZkEngineContext* ctx, uint32_t document_kind, const char* name,
@@ -501,6 +539,56 @@ BookmarkEntry* eng_bookmark_entry_new(ZkEngineContext* ctx);
 int eng_bookmark_entry_name(BookmarkEntry* entry, const uint16_t* name);
 int eng_bookmark_comment_set(ZkEngineContext* ctx, BookmarkEntry* entry, const char* text);
 int eng_bookmark_comment_free(ZkEngineContext* ctx, BookmarkEntry* entry);
+
+// What the book-format check tells of a flow book.
+struct ZkBookType {
+  uint16_t type;
+  uint8_t sub_type;
+  uint8_t flags;  // bit 0: the book has a database part; bit 1: it is of type 2 (database-backed)
+};
+// The check of a book container's tags and format version, installed by the
+// layer that reads the container: 0 and the type, -128 not a book of a known
+// format, -20 an unrecognised version.
+using ZkBookFormatCheck = int32_t (*)(ZkEngineContext* ctx, void* user, const uint16_t* path, ZkBookType* out);
+
+// Opens the book of the current viewer's document: profile, format check,
+// declared character sets, user-data file and the section's index. The
+// result is also kept in the viewer's last_result.
+int eng_book_open(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
+// The same for a book opened only for its header: no user data, no index.
+int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
+// kind 0 in fixed-layout or whole-page state or without a selection, else 1
+// when the item's first line has runs, else 2; small when that line's kind
+// is 2 or less.
+int eng_selection_state(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* out_kind, uint32_t* out_small);
+// Sets bookmark entry index (count appends one) from the current position,
+// with the time stamp and the name (shorter than 64 units); nothing changes
+// on failure.
+int eng_bookmark_entry_set(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, const uint16_t* name);
+// The operations of a content type (filled by the content layers).
+struct ZkContentTypeOps {
+  int (*prepare)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item);
+  int (*attach)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, int32_t flag);
+  int (*measure)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item);
+  int (*refresh)(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* out_count);
+};
+using ZkTextOp = int (*)(ZkEngineContext* ctx, void* argument);
+
+// Forwarders into the current flow's content-type operations: -255 for a
+// missing argument or document, -252 when the type has no such operation.
+int eng_item_prepare_type(ZkEngineContext* ctx, DocumentRecord* document);
+int eng_item_attach_type(ZkEngineContext* ctx, DocumentRecord* document, int32_t flag);
+int eng_item_kind_op(ZkEngineContext* ctx, DocumentRecord* document);
+// Stores the type's count in the document.
+int eng_flow_refresh(ZkEngineContext* ctx, DocumentRecord* document);
+// Runs the operations of a null-terminated list in turn until one fails.
+int eng_text_ops_run(ZkEngineContext* ctx, const ZkTextOp* ops, void* argument);
+// Saves the viewer state when the viewer keeps a history.
+int eng_history_save(ZkEngineContext* ctx, DocumentRecord* document);
+int eng_sel_clear(DocumentRecord* document);
+int eng_sel_get(const DocumentRecord* document, int32_t* out);
+// The book-format check of a flow book (-128 without a container reader).
+int eng_book_format_check(ZkEngineContext* ctx, DocumentRecord* document, ZkBookType* out);
 
 // ------------------------------------------------ key-input search index
 
@@ -598,6 +686,7 @@ int eng_keysearch_compare(const uint8_t* key, uint32_t key_length, const uint8_t
                           uint32_t entry_length, bool sjis);
 
 // ------------------------------------------------ 16-bit pixel buffers
+
 
 // A picture of width x height RGB 5-6-5 pixels, row-major, each stored low
 // byte first. half: the buffer holds a picture at half resolution, so
@@ -723,6 +812,137 @@ struct ZkByteReader {
   void* extra;
 };
 
+// Three {bytes, length} pairs and a kind word; the 16-bit form has no kind.
+struct ZkStringTriple {
+  struct {
+    uint8_t* bytes;
+    uint32_t length;
+  } parts[3];
+  uint32_t kind;
+};
+struct ZkStringTriple16 {
+  struct {
+    uint16_t* units;
+    uint32_t length;
+  } parts[3];
+};
+
+// What a flow or object was read from in the book container.
+struct ZkSourceItem {
+  uint32_t id;
+  uint16_t flags;       // bit 1: the flow is a single block
+  uint16_t align_mode;
+  int32_t dirty_first;  // first and last block marked for recomposition
+  int32_t dirty_last;
+  uint16_t* title;
+};
+
+// The common head of flows and objects.
+struct ZkContentHeader {
+  uint8_t kind_flags;  // bit 0 text flow, bit 1 search page, bit 3 object record
+  void* owner;         // the owning document's handle: its first word is the document
+  ZkSourceItem* source;
+  void* body;          // null until loaded
+  void* body_extra;
+  ZkPtrArray attrs;
+  uint8_t seven;       // 7 after initialisation
+  void* page_object;
+  void* text_pos;
+};
+
+// One block of a text flow: a paragraph-sized piece of its text.
+struct BlockRecord {
+  int32_t start;           // first text position; -1 an empty block
+  int32_t length;
+  uint8_t loaded;          // 1 once composed
+  uint8_t mark;            // 3: must be recomposed or redrawn
+  int32_t first_line_pos;  // start positions of the block's first and last composed lines
+  int32_t last_line_pos;
+  int32_t saved_first_line_pos;
+  int32_t saved_last_line_pos;
+  uint8_t joined;          // 1: continues into its neighbour
+  uint16_t flags;          // bit 1 ends a page group, bit 2 starts one
+};
+inline constexpr uint8_t kBlockTouched = 3;
+
+// A region of a fixed-layout table and the table itself.
+struct ZkLayoutRegion {
+  int16_t state;  // 1 composed, above 1 pending, 3 marked
+  int32_t first_pos;
+  int32_t last_pos;
+};
+struct ZkLayoutTable {
+  ZkPtrArray regions;  // ZkLayoutRegion
+};
+
+struct CompositionState;
+
+// One text flow of a section.
+struct ZkFlowRecord {
+  ZkContentHeader header;
+  uint16_t block_count;
+  uint16_t flow_kind;  // 786 / 792: blocks load on demand; 785 / 786 / 792: block ends too
+  uint16_t flow_word;
+  void* region_ptr;
+  uint32_t region_word;
+  BlockRecord** blocks;  // block_count entries, block k at k - 1
+  int32_t* block_ends;   // position after block k at k - 1; 0 = not yet known
+  CompositionState* comp_state;
+  ZkLayoutTable* layout;
+  int16_t refcount;
+  ZkStringTriple strings;
+  ZkStringTriple16 strings16;
+  uint8_t byte_a;
+  uint16_t align_mode;  // 2: end alignment of a page
+  uint8_t flag_word;    // bit 0 cleared when the composition is dropped
+  uint32_t word_one;
+  uint8_t* bytes;
+  uint32_t bytes_length;
+  uint8_t byte_b;
+  void* pointer_a;
+  uint32_t word_a;
+  uint16_t* title;
+  ResourceRef* image_ref;
+  void* region_table;
+  void* layer_set;
+  void* float_set;
+  uint32_t pair[2];
+  uint64_t wide_word;  // 0x1FFFFFFFF
+  uint32_t word_b;     // 1
+  uint32_t word_c;
+  uint16_t short_a;
+  void* object_place;  // first field: the extent available to the page
+  uint8_t settings[2112];
+  uint32_t user_flag;
+  uint64_t wide_b;
+  ZkListCell pending;  // cells to release with the flow
+  uint32_t pending_count;
+};
+
+// The highlight state of a view.
+struct ZkSelection {
+  ZkPtrArray items;  // document nodes that carry a highlight
+  int32_t* anchor;   // the linked word of the anchor record, cleared on reset
+  int32_t start_pos;
+  int32_t end_pos;
+  int16_t start_index;
+  int16_t end_index;
+  uint16_t word_a;
+  uint16_t word_b;
+  int32_t active;
+  void* pointer_a;
+  void* pointer_b;
+  uint64_t wide_a;
+  uint64_t wide_b;
+};
+
+int eng_selection_init(ZkEngineContext* ctx, ZkSelection* selection);
+// Clears every highlight of the selection's nodes and its positions.
+int eng_selection_reset(ZkEngineContext* ctx, ZkSelection* selection);
+// Highlights the nodes of an array (when the document marks selections)
+// and keeps a copy of it.
+int eng_selection_apply(ZkEngineContext* ctx, ZkSelection* selection, const ZkPtrArray* nodes);
+
 ZkListCell* eng_cell_alloc(ZkEngineContext* ctx);
 int eng_cell_init(ZkListCell* cell);
 int eng_cell_push(ZkEngineContext* ctx, ZkListCell* head, void* payload);
@@ -743,12 +963,154 @@ int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* table);
 int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* handle);
 
 int eng_range_init(ZkTextRange* range);
+// The range of a list with the smallest start position (ties: the later
+// one); null for an empty list.
+ZkTextRange* eng_range_list_min(const ZkPtrArray* ranges);
 int eng_range_init_ex(ZkTextRangeEx* range);
 ZkFlowCursor* eng_cursor_alloc(ZkEngineContext* ctx);
 int eng_cursor_init(ZkFlowCursor* cursor);
 int eng_cursor_free(ZkEngineContext* ctx, ZkFlowCursor* cursor);
 int eng_byte_reader_init(ZkByteReader* reader, const uint8_t* data, uint16_t tag, uint32_t length,
                          uint8_t mode, int32_t pos, int32_t limit, uint8_t sub);
+
+// An inline or floating object: image, media or embedded block.
+struct ZkObjectRecord {
+  ZkContentHeader header;
+  uint16_t word_a;
+  uint16_t word_b;
+  void* page_object;
+  uint32_t word_c;
+  char* name;  // owned pool block
+  uint16_t word_d;
+  uint16_t word_e;
+  char* alt_text;  // owned
+  ResourceRef* resource;
+  uint32_t word_f;
+  uint8_t byte_a;
+  void* second_page_object;
+  uint32_t word_g;
+  uint8_t* data;  // owned
+  uint16_t word_h;
+  uint16_t word_i;
+  char* mime;  // owned
+  void* buffer_a;  // owned pool blocks
+  void* buffer_b;
+  uint32_t word_j;
+  void* pointer_a;
+  uint32_t word_k;
+  void* extra_a;  // owned
+  void* extra_b;
+  void** files;  // file_count file records, closed with the object
+  uint8_t file_count;
+  int16_t refcount;
+};
+
+// A shared reference to one entry of a flow or object; the document keeps
+// them in one list ordered by owner, then index.
+struct ZkEntryRef {
+  uint32_t owner_id;
+  uint16_t index;
+  int16_t refcount;
+  void* resolved;
+};
+
+ZkFlowRecord* eng_flow_alloc(ZkEngineContext* ctx);
+int eng_flow_init(ZkFlowRecord* flow);
+int eng_flow_reset(ZkFlowRecord* flow);
+// Drops everything the flow owns and applies the defaults again.
+int eng_flow_release(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_unref(ZkEngineContext* ctx, ZkFlowRecord* flow);
+// Hands the title, strings and alignment back to the source item and frees
+// the rest.
+int eng_flow_clear(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_free(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_set_title(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint16_t* title);
+// A text flow not yet composed (or marked for refresh) takes copies of the
+// document's default strings; a failure stores -255 in last_error.
+int eng_flow_default_strings(ZkEngineContext* ctx, ZkFlowRecord* flow, int refresh);
+
+ZkObjectRecord* eng_object_alloc(ZkEngineContext* ctx);
+int eng_object_init(ZkObjectRecord* object);
+int eng_object_release(ZkEngineContext* ctx, ZkObjectRecord* object);
+int eng_object_free(ZkEngineContext* ctx, ZkObjectRecord* object);
+int eng_object_unref(ZkEngineContext* ctx, ZkObjectRecord* object);
+
+// The shared reference of (owner, index), created and read when absent.
+ZkEntryRef* eng_entry_ref_get(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index);
+int eng_entry_ref_exists(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index, uint32_t* out);
+// Frees the references of an owner's entries 0..count - 1.
+int eng_entry_refs_release_all(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t count);
+// One reference less for each of a list; those at 0 are freed.
+int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs);
+
+// ------------------------------------------------ flow blocks and lines
+
+// The block entry k (1..block_count), loaded on demand for flow kinds 786
+// and 792; null otherwise, for a failed load or a non-text record.
+BlockRecord* eng_flow_block_at(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
+// out = 0 when the position lies in block k (its start included, its end
+// not), -1 before it, 1 after it; -255 when the block cannot be had.
+int eng_flow_compare_position(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position, uint16_t index,
+                              int32_t* out);
+// The block in [first, end - 1] that holds the position, by bisection; -1.
+int32_t eng_flow_find_block(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position, uint16_t first,
+                            uint16_t end);
+// The block of a position; when none and the document allows it, block 1
+// with the position moved to its start.
+int eng_flow_block_of_position(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* position, int32_t* out_index);
+int eng_flow_mark_blocks(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t a, int32_t b);
+int eng_layout_mark_regions(ZkLayoutTable* layout, int32_t a, int32_t b);
+int eng_layout_drop_regions(ZkEngineContext* ctx, ZkLayoutTable* layout);
+int eng_flow_blocks_reinit(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int eng_flow_last_line_pos(const ZkFlowRecord* flow, int32_t* out);
+int eng_flow_first_line_pos(const ZkFlowRecord* flow, int32_t* out);
+int eng_flow_position_composed(const ZkFlowRecord* flow, int32_t position, uint32_t* out);
+LineRecord* eng_flow_line_at_position(const ZkFlowRecord* flow, int32_t position);
+int eng_flow_lines_have_flag(const ZkFlowRecord* flow, int32_t a, int32_t b, uint8_t mask, uint32_t* out);
+int eng_flow_line_ends_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);
+int eng_flow_line_full_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);
+// Page of composed lines: its current line and last position.
+struct ZkLinePage {
+  uint32_t current;  // index of the page's current line
+  int32_t last_pos;
+};
+int eng_lines_drop_trailing_empty(ZkEngineContext* ctx, ZkPtrArray* lines, ZkLinePage* page);
+// Aligns a composed page in the block direction (end or centre); out the
+// offset given to the first line.
+int eng_flow_align_page(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* out_offset);
+int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, const char* name, uint32_t limit);
+// Finds the blocks of the cursor's position and target: block_index holds
+// the first in its low half, the target's in its high half.
+int eng_cursor_locate(ZkEngineContext* ctx, ZkFlowCursor* cursor, ZkFlowRecord* flow);
+
+// The shared attribute record of a style (only what the base fills).
+struct FontRecord {
+  uint16_t flags;
+  uint16_t size_class;
+  uint16_t name[128];  // the resolved font name, 0-terminated
+  uint8_t name_kind;   // 2 once resolved by the host
+  int32_t refcount;
+};
+
+// The document's base character size and its direction flags.
+struct ZkBaseSize {
+  int32_t size;
+  uint8_t direction_flags;  // bit 0 clear: one more unit of spacing
+};
+
+// Gap in size units for a spacing mode, from the base size: 1, 2, 4, then
+// size-dependent; 0 for other modes. -255 without viewer, document or base
+// size; -1 when the clamp fails.
+int32_t eng_gap_for_mode(ZkEngineContext* ctx, int32_t mode);
+// The built-in line spacing of a mode: before + after is the gap, total is
+// before + the half reference height. -255 or -1 as above.
+int32_t eng_line_spacing_total(ZkEngineContext* ctx, int32_t mode);
+int32_t eng_line_spacing_before(ZkEngineContext* ctx, int32_t mode);
+int32_t eng_line_spacing_after(ZkEngineContext* ctx, int32_t mode);
+// Resolves a markup font name through the host and stores the result in the
+// record (name kind 2); the host's result, -255 for bad arguments, -17.
+int eng_font_by_name(ZkEngineContext* ctx, FontRecord* font, const uint8_t* name, uint32_t length, int flag,
+                     uint8_t encoding);
 
 // Usable character size of a stored size: 1 for 0, the size up to 255,
 // 255 above; -255 for a negative size or without viewer and document.
@@ -771,6 +1133,65 @@ int eng_blob_pair_free(ZkEngineContext* ctx, ZkBlobPair* pair);
 int eng_blob_pair_set_first(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
 int eng_blob_pair_set_second(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
 
+struct ResourceRef;
+struct SectionItem;
+
+// Called once the last job of a queue has finished.
+using DecodeDrainedFn = int (*)(ZkEngineContext* ctx, void* argument);
+
+// The image resources of a section whose pixels are wanted, in order of
+// request; embedded in the section item.
+struct DecodeQueue {
+  ZkListNode* cursor;  // where the next search for work begins (null: the head)
+  ZkList entries;      // ResourceRef
+  DecodeDrainedFn on_drained;
+  void* on_drained_arg;
+  uint8_t releasing;   // 1 while the whole queue is being released
+  int32_t saved_tag;   // the document's queue_tag when an entry was queued
+};
+
+// Bytes that must be free in the pool before a job starts or its pixels
+// are taken.
+inline constexpr uint32_t kDecodeReserve = 256000;
+
+// The document of the current viewer and its current section item, or null.
+DocumentRecord* eng_current_document(ZkEngineContext* ctx);
+SectionItem* eng_current_item(ZkEngineContext* ctx);
+
+int eng_decode_queue_init(DecodeQueue* queue);
+// Redraws the current section once its images are in (the argument is
+// unused); 0 or the redraw's failure.
+int eng_decode_redraw_default(ZkEngineContext* ctx, void* argument);
+int eng_decode_queue_reset(ZkEngineContext* ctx, DecodeQueue* queue);
+// Cancels every job, unloads every entry and empties the queue.
+int eng_decode_queue_release(ZkEngineContext* ctx, DecodeQueue* queue);
+int eng_decode_cancel(ZkEngineContext* ctx, ResourceRef* resource);
+int eng_decode_queue_remove(ZkEngineContext* ctx, DecodeQueue* queue, ResourceRef* resource);
+int eng_decode_queue_lookup(ZkEngineContext* ctx, DecodeQueue* queue, ResourceRef* resource,
+                            ResourceRef** out);
+int eng_decode_queue_add(ZkEngineContext* ctx, DecodeQueue* queue, ResourceRef* resource);
+// Hands the next waiting entry to the host decoder; one job per document
+// is in flight at a time.
+int eng_decode_queue_pump(ZkEngineContext* ctx, DecodeQueue* queue);
+// The resource's pixel buffer, its decode started when needed; null while
+// none can be given or on failure.
+BlendBuffer* eng_image_request(ZkEngineContext* ctx, ResourceRef* resource, uint16_t width,
+                               uint16_t height);
+// The same with the encoded bytes at hand (copied).
+BlendBuffer* eng_image_request_with_data(ZkEngineContext* ctx, ResourceRef* resource, uint16_t width,
+                                         uint16_t height, const uint8_t* data, uint32_t size);
+// A finished host job. Runs on the engine's thread, in the completion loop
+// the binding runs after each command; ctx may be null (the session's
+// instance gives it).
+int eng_decode_complete(ZkEngineContext* ctx, ResourceRef* resource, int32_t result, uint32_t session);
+int eng_decode_complete_entry(void* resource, int32_t result, uint32_t session);
+// Callbacks that hand a record, with the current viewer, to the command
+// layer (the second with the record's own 32-bit argument).
+int eng_cb_forward_viewer(ZkEngineContext* ctx, void* record);
+int eng_cb_forward_viewer_style(ZkEngineContext* ctx, void* record);
+// Hands the current item's pending page object to the page layer's release.
+int eng_item_pending_flush(ZkEngineContext* ctx, DocumentRecord* document);
+
 // Makes sure the context pool has at least bytes free, evicting cached
 // resources of the current document (at most four rounds); out = 1 when it
 // has. 0, -252 for a null out, -255 without viewer or document, or the
@@ -789,6 +1210,38 @@ int eng_jpeg_prepare(uint8_t* data, uint32_t size);
 // A requested image size scaled by the display per-mille (0 and 1000 leave
 // it); computed in 64 bits and kept in 16.
 int16_t eng_scale_permille(int16_t size, int32_t permille);
+// Image handles: create (kind 5 a tiled image, else a resource), size,
+// load, cache level, loaded test, detach, the pixel at a point.
+int eng_image_create(ZkEngineContext* ctx, ZkFlowRecord* flow, const char* name, uint8_t kind, int16_t* size,
+                     int options, ZkImageHandle** out);
+int eng_image_size(ZkEngineContext* ctx, const ZkImageHandle* handle, uint32_t* out_bytes, int32_t* out_width,
+                   int32_t* out_height);
+int eng_image_load(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document, const ZkRect16* rect,
+                   int32_t level);
+int eng_image_set_level(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document,
+                        const ZkRect16* rect, int32_t level);
+int eng_image_is_loaded(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document,
+                        const ZkRect16* rect, uint32_t* out);
+int eng_image_detach(ZkEngineContext* ctx, ZkImageHandle* handle);
+// The 16-bit value at (x, y), or colour outside the picture.
+int eng_image_pixel_at(ZkEngineContext* ctx, ZkImageHandle* handle, uint16_t colour, int32_t x, int32_t y,
+                       uint16_t* out);
+// The handle of a slot, filled on demand from the owner's page-object
+// record when empty (load flag set); null when there is none.
+ZkImageHandle* eng_image_slot_get(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, int load);
+// The paragraph of an object at which the running sum of spans reaches
+// count + 1 (wide when its span is 2); count itself for -1 or no spans.
+int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object, int32_t count,
+                           int32_t* out_index, uint32_t* out_wide);
+// The current item's page size for the document's writing mode.
+int eng_item_page_size(ZkEngineContext* ctx, SectionItem* item, int16_t* out_width, int16_t* out_height);
+// Places a picture of width x height in the current item by the object's
+// alignment; the item keeps the offsets, the page size and the per-mille.
+int eng_item_place_image(ZkEngineContext* ctx, uint8_t align, int32_t width, int32_t height, int fit);
+// Keeps the visible part in place when the picture changes size.
+int eng_item_rescale_image(ZkEngineContext* ctx, int32_t old_width, int32_t old_height, int32_t new_width,
+                           int32_t new_height);
+
 // Offsets of an image of w x h in a page of W x H: centred when it fits
 // (or when no alignment is set and its width fits), else by the alignment
 // byte (1 to 4) and the fit flag, each fitting axis centred again. 0, or

@@ -7,3 +7,14 @@
 
 struct BvfContainer;   // one open BVF container
 struct BvfStateBlock;  // per-context BVF state
+
+struct DocumentRecord;
+
+// Redraw of a database-kind section; object_variant for a record whose
+// object flag is set.
+int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int object_variant);
+// Opens the database part (flag 1) or the EPUB part (flag 0) of a book; 0 ok.
+int bvf_part_open(ZkEngineContext* ctx, DocumentRecord* document, int database);
+struct BookmarkEntry;
+// Fills a bookmark entry of a database book; 0 ok.
+int bvf_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry);

@@ -25,6 +25,10 @@ struct ViewerRecord {
   int32_t udt_enabled;
   uint16_t* state_location;
   int32_t state_enabled;
+  // Set to 1 when image decoding had to stop; the stop callback then hears 0.
+  int32_t stopped;
+  void (*stop_callback)(int32_t code);
+  int32_t keeps_history;  // 1: the viewer-state file is applied on open
 };
 
 // The handle the binding holds for one content object.
@@ -38,3 +42,27 @@ struct EngineContentObject {
 // The process-wide root pool and command state (null outside start/shutdown).
 EngineGlobalState* cmd_global_state();
 void cmd_set_global_state(EngineGlobalState* state);
+
+// The completion dispatch of image decoding: a session number (0 = free
+// slot) and the content object it belongs to, plus the instance being served.
+struct DecodeDispatchSlot {
+  uint32_t session;
+  EngineContentObject* instance;
+};
+struct DecodeDispatch {
+  DecodeDispatchSlot slots[20];
+  EngineContentObject* current;
+};
+// The process-wide dispatch (null outside start/shutdown).
+DecodeDispatch* cmd_decode_dispatch();
+// Stops the host tick and clears the timer bookkeeping of a context.
+int cmd_timers_reset(ZkEngineContext* ctx);
+struct ZkFlowRecord;
+// Writes back a flow's user data and drops its user-data record.
+int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow);
+// The markup start-up of a flow book after its format check; 0 or the
+// code the opening fails with.
+int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* document);
+// Handlers of the viewer callbacks that the base forwards.
+int cmd_viewer_record_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record);
+int cmd_viewer_style_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record, int32_t argument);

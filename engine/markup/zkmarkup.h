@@ -6,7 +6,99 @@
 
 #include "engine/zkengine.h"
 
-struct SectionItem;  // one section of a document
+struct ContentEntry;
+
+// The node base of the composed text (only what the lower layers read).
+struct ContentNode {
+  int32_t kind;  // 2..10
+  void* destroy;
+  int32_t start;
+  int32_t length;
+  int16_t inline_offset;
+  int16_t cross_offset;
+  int16_t baseline_shift;
+  int16_t inline_extent;
+  int16_t cross_extent;  // the node's height in its line
+  int16_t extent_c;
+  int16_t extent_d;
+  int16_t word_a;
+  int16_t word_b;
+  int32_t colour;
+  int32_t word_c;
+  int32_t flags;  // bit 0: highlighted
+  void* owner;
+  int32_t word_d;
+  void* chain;
+  int32_t placement_mode;
+};
+
+// A glyph of a text run (24 bytes).
+struct GlyphEntry {
+  int16_t code;
+  int16_t inline_pos;
+  int16_t text_offset;
+  int16_t advance;
+  int16_t flags;  // bit 0: highlighted; 2: sideways half-width glyph
+  int16_t width;
+  int16_t height;
+  int16_t spare;
+  int32_t one_a;
+  int32_t one_b;
+};
+
+// A text run node (kind 3).
+struct TextRunNode {
+  ContentNode base;
+  int32_t first_pos;
+  GlyphEntry* glyphs;
+  void* style;
+  int32_t glyph_count;
+};
+
+// The composed page of a section item.
+struct ZkPageState {
+  uint16_t flags;  // bit 0 composed; bits 1 and 3: the base size is the reference height
+  ZkPtrArray nodes;  // ContentNode of the page
+};
+struct ResourceRef;
+
+// The image header of a section.
+struct SectionImageHeader {
+  uint16_t flags;  // bit 3: failures are out of memory, not errors; bit 0: one designated image
+  ResourceRef* designated_image;
+};
+
+// One section of a document: a flow of text or a page sequence. Only the
+// fields the lower layers use; the model adds the rest.
+struct SectionItem {
+  DocumentRecord* document;
+  int32_t entry_count;  // -1: no entries
+  ContentEntry* entries;
+  void* flow;           // the item's flow record
+  int32_t item_kind;
+  // Decoding of the section's images.
+  int32_t busy;         // 1 while a queue operation runs
+  int32_t aborted;      // 1 once decoding was cancelled or the section is being left
+  int32_t releasing;    // 1 while the queue is released
+  void* pending_object;
+  uint8_t needs_relayout;
+  SectionImageHeader* image_header;
+  uint16_t flags;       // bit 1 fixed-layout redraw, bit 0 object-section redraw
+  void* bvf_record;     // database-kind documents
+  DecodeQueue decode_queue;
+  ZkPageState* page_state;
+  // Page size per writing mode (ten widths, then ten heights) and the
+  // placement of the section's picture.
+  int16_t page_sizes[20];
+  int16_t image_offset[2];
+  int16_t image_box[2];
+  int32_t image_permille;
+  uint8_t image_pan;  // 1 while the picture is panned
+  int32_t opened;
+  ZkFlowRecord* content;  // the content record of a plain-text section
+  int32_t position;        // the reading position
+  uint16_t view_state;     // 1 fixed layout, 2 whole page
+};
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
 
@@ -91,3 +183,16 @@ void doc_elem_search_link_item_start(ZkEngineContext* ctx, void* parse_state, co
 void doc_elem_search_link_item_end(ZkEngineContext* ctx, void* parse_state, const char* name);
 void doc_elem_search_link_title_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
 void doc_elem_search_link_title_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+
+// User-data file of a book: load (0 or a failure), create a fresh one.
+int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);
+int doc_udt_create(ZkEngineContext* ctx, DocumentRecord* document);
+// Applies the viewer-state file.
+int doc_state_load(ZkEngineContext* ctx, DocumentRecord* document);
+// The sub-entry index of a section; the variant counts first.
+int doc_item_build_index(ZkEngineContext* ctx, SectionItem* item);
+int doc_item_build_index_counted(ZkEngineContext* ctx, SectionItem* item);
+// Readies the current section item of a plain-text book.
+int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document);
+// Writes the viewer-state file of the open book.
+int doc_state_save(ZkEngineContext* ctx, DocumentRecord* document);

@@ -24,3 +24,43 @@ struct PixbufDescriptor {
 // pixels cleared); null for a bad size, -17 in last_error without memory.
 BlendBuffer* obj_pixbuf_create(ZkEngineContext* ctx, const PixbufDescriptor* descriptor);
 void obj_pixbuf_free(ZkEngineContext* ctx, BlendBuffer* buffer);
+
+struct DocumentRecord;
+struct SectionItem;
+
+// Releases a page object record.
+int obj_page_object_release(ZkEngineContext* ctx, void* page_object);
+// The page's ordinary redraw of the current section item.
+int obj_item_redraw(ZkEngineContext* ctx, SectionItem* item, uint16_t flags);
+
+struct ZkFlowRecord;
+struct BlockRecord;
+struct ZkLayoutRegion;
+
+// Block loaders of a flow: the entry of block k (kinds 786, 792) and the
+// end position of block k (kinds 785, 786, 792); 0 on success.
+int obj_flow_block_load(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
+int obj_flow_position_load(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index);
+int obj_block_reinit(ZkEngineContext* ctx, BlockRecord* block);
+int obj_region_release(ZkEngineContext* ctx, ZkLayoutRegion* region);
+struct ZkEntryRef;
+struct ZkContentHeader;
+
+// Releases a block entry of a flow.
+int obj_block_release(ZkEngineContext* ctx, BlockRecord* block);
+// Reads the attribute data of entry index of an owner into a reference
+// (tags 1093 and 1089); 0, -194 for a bad tag read, -255 for another tag.
+int obj_entry_read(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index, ZkEntryRef* ref);
+// Closes a file record of an object.
+int obj_file_record_close(ZkEngineContext* ctx, void* file);
+struct BookmarkEntry;
+// Fills a bookmark entry by the current content type; content_flags gets the
+// type's flags (8: the entry has no text position). -255 without an operation.
+int obj_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry, uint32_t* content_flags);
+// The line attribute of a position, from the book-format layer.
+uint16_t obj_line_attribute(ZkEngineContext* ctx, DocumentRecord* document, int32_t position);
+// Fills an empty image slot of a paragraph from its page-object record.
+int obj_image_slot_fill(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, ZkImageHandle** out);
+struct ZkContentTypeOps;
+// The operations of a flow's content type (by its kind byte), or null.
+const ZkContentTypeOps* obj_content_type_ops(uint8_t flow_kind);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
@@ -75,11 +76,11 @@ TEST(Jpeg, FrameHeadersAndBoundedSegments) {
 
 TEST(Decode, PoolReserveEvictsAtMostFourRounds) {
   zktest::EngineFixture f(256 * 1024);
-  int document = 0;
+  DocumentRecord document{};
   uint32_t out = 9;
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, nullptr), -252);
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, &out), -255);  // no document
-  f.viewer()->document = reinterpret_cast<DocumentRecord*>(&document);
+  f.viewer()->document = &document;
   zktest::evictions = 0;
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, &out), 0);
   EXPECT_EQ(out, 1u);

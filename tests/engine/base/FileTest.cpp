@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
@@ -77,7 +78,7 @@ class FileReaderTest : public ::testing::Test {
   void SetUp() override {
     dir_ = zktest::temp_dir();
     ASSERT_FALSE(dir_.empty());
-    f_.viewer()->document = reinterpret_cast<DocumentRecord*>(&document_);
+    f_.viewer()->document = &document_;
   }
   std::vector<uint16_t> path(const std::string& name, const std::string& bytes) {
     zktest::write_file(dir_ + "/" + name, bytes);
@@ -85,7 +86,7 @@ class FileReaderTest : public ::testing::Test {
   }
   zktest::EngineFixture f_{1024 * 1024};
   std::string dir_;
-  int document_ = 0;
+  DocumentRecord document_{};
 };
 
 TEST_F(FileReaderTest, WholeFilesAndWindows) {
@@ -203,6 +204,20 @@ TEST_F(FileReaderTest, ResourceSizesByNameForm) {
   EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "old.jpg", 0, &a, &b, &c, &d), -20);
   EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "none.jpg", 0, &a, &b, &c, &d), -194);
   EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, nullptr, 0, &a, &b, &c, &d), -255);
+
+  // A part table the document knows is used before the resource's own header;
+  // a part it does not list is read from the header.
+  const uint32_t table[] = {1, 2, 3, 40, 5, 6, 7, 8};
+  ASSERT_EQ(eng_div_part_table_add(f_.ctx(), "big.jpg", 1, table), 0);
+  ASSERT_EQ(eng_div_part_table_add(f_.ctx(), "tiles.mig", 2, table), 0);
+  EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "big.jpg", 0, &a, &b, &c, &d), 0);
+  EXPECT_EQ(d, 40u);
+  EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "big.jpg:DIV0"), 42);
+  EXPECT_EQ(eng_div_part_info(f_.ctx(), 1, "big.jpg", 1, &a, &b, &c, &d), 0);
+  EXPECT_EQ(a, 200u);
+  EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "tiles.mig:DIV1"), 14);  // not in the book at all
+  EXPECT_EQ(eng_div_part_tables_free(f_.ctx()), 0);
+  EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "big.jpg:DIV0"), 105);
 
   // A failure is recorded once in the viewer; a missing resource raises its flag.
   EXPECT_EQ(eng_resource_size(f_.ctx(), 1, "missing.png"), -1);

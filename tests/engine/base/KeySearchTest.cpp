@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
@@ -89,7 +90,7 @@ class KeySearchTest : public ::testing::Test {
     g_files.clear();
     g_reads.clear();
     f_.globals()->book_resources = &kBook;
-    f_.viewer()->document = reinterpret_cast<DocumentRecord*>(&f_);
+    f_.viewer()->document = &document_;
     eng_keysearch_clear(&s_);
   }
   void TearDown() override { eng_keysearch_close(f_.ctx(), &s_); }
@@ -111,6 +112,7 @@ class KeySearchTest : public ::testing::Test {
 
   zktest::EngineFixture f_{4 * 1024 * 1024};
   KeySearch s_{};
+  DocumentRecord document_{};
 };
 
 using Hits = std::vector<std::string>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
@@ -81,8 +82,8 @@ ZkImageHandle* handle(zktest::EngineFixture& f, uint8_t kind) {
 
 TEST(Records, SlotTablesReleaseTheirHandles) {
   zktest::EngineFixture f(64 * 1024);
-  int document = 0;
-  f.viewer()->document = reinterpret_cast<DocumentRecord*>(&document);
+  DocumentRecord document{};
+  f.viewer()->document = &document;
   zktest::resource_releases = zktest::mig_frees = 0;
   uint32_t used = f.pool()->used;
 
@@ -132,10 +133,10 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
 
 TEST(Records, SizeClamp) {
   zktest::EngineFixture f(64 * 1024);
-  int document = 0;
+  DocumentRecord document{};
   int32_t a = 0, b = 0;
   EXPECT_EQ(eng_size_clamp(f.ctx(), 12, 0, &a, &b), -255);  // no document
-  f.viewer()->document = reinterpret_cast<DocumentRecord*>(&document);
+  f.viewer()->document = &document;
   struct {
     int32_t size, usable;
   } cases[] = {{0, 1}, {1, 1}, {24, 24}, {255, 255}, {256, 255}, {300, 255}};

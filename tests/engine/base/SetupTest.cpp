@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
 #include "engine/command/zkcommand.h"
 #include "tests/engine/support/ComposeFakes.h"
@@ -165,8 +166,8 @@ TEST(SideFiles, PathsBesideTheBookOrInTheirLocation) {
   zktest::EngineFixture f(64 * 1024);
   uint16_t out[128];
   EXPECT_EQ(eng_sidecar_path(f.ctx(), out, sizeof out, ".udt"), -255);  // no document
-  int document = 0;
-  f.viewer()->document = reinterpret_cast<DocumentRecord*>(&document);
+  DocumentRecord document{};
+  f.viewer()->document = &document;
   std::string dir = zktest::temp_dir();
   ASSERT_EQ(::mkdir((dir + "/my.books").c_str(), 0700), 0);
   struct {
@@ -182,7 +183,8 @@ TEST(SideFiles, PathsBesideTheBookOrInTheirLocation) {
       {"/books/novel.zbf", "/keep/state", ".cop", "/keep/state.cop"},
   };
   for (auto& c : cases) {
-    zktest::book_path = zktest::u16(c.book);
+    std::vector<uint16_t> book = zktest::u16(c.book);
+    document.path = book.data();
     std::vector<uint16_t> location = zktest::u16(c.location);
     bool udt = c.suffix == ".udt";
     f.viewer()->udt_location = udt && !c.location.empty() ? location.data() : nullptr;
@@ -191,14 +193,15 @@ TEST(SideFiles, PathsBesideTheBookOrInTheirLocation) {
     EXPECT_EQ(narrow(out), c.want);
   }
   // Too long for the buffer: -255 and nothing left in it.
-  zktest::book_path = zktest::u16("/books/" + std::string(200, 'n') + ".zbf");
+  std::vector<uint16_t> long_book = zktest::u16("/books/" + std::string(200, 'n') + ".zbf");
+  document.path = long_book.data();
   f.viewer()->udt_location = nullptr;
   EXPECT_EQ(eng_sidecar_path(f.ctx(), out, sizeof out, ".udt"), -255);
   EXPECT_EQ(out[0], 0);
-  zktest::book_path = zktest::u16("/b/x.zbf");
+  std::vector<uint16_t> short_book = zktest::u16("/b/x.zbf");
+  document.path = short_book.data();
   EXPECT_EQ(eng_sidecar_path(f.ctx(), out, 16, ".udt"), -255);  // "/b/x.udt" needs 9 units and a terminator
   EXPECT_EQ(eng_sidecar_path(f.ctx(), out, 20, ".udt"), 0);
-  zktest::book_path.clear();
   f.viewer()->document = nullptr;
 }
 

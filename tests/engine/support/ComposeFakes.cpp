@@ -1,6 +1,15 @@
 #include "tests/engine/support/ComposeFakes.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkhost.h"
 
 namespace zktest {
 int resource_releases = 0;
@@ -8,33 +17,404 @@ int mig_frees = 0;
 int release_result = 0;
 std::function<int(int32_t, uint32_t*)> evict;
 int evictions = 0;
-std::vector<uint16_t> book_path;
-}  // namespace zktest
+std::vector<ResourceRef*> freed;
+int detaches = 0;
+int loads = 0;
+bool load_fails = false;
+std::vector<std::string> redraws;
+int timer_resets = 0;
+std::vector<HostJob> jobs;
+int32_t submit_result = 0;
+std::function<int32_t(const HostJob&)> decide;
+int32_t fetch_result = 0;
+int live_infos = 0;
+int cancels = 0;
+std::function<int(ZkFlowRecord*, uint16_t)> load_block;
+std::function<int(ZkFlowRecord*, uint16_t)> load_position;
+int lines_freed = 0;
+std::vector<ZkParaCacheEntry*> paragraphs;
+ZkImageHandle* slot_fill = nullptr;
+int32_t forwarded_argument = 0;
+int32_t bookmark_fill_result = 0;
+uint32_t bookmark_content_flags = 0;
+int32_t udt_load_result = 0;
+int32_t udt_create_result = 0;
+int32_t index_result = 0;
+std::function<int(DocumentRecord*)> markup_startup;
+std::vector<std::string> open_calls;
+std::vector<std::string> released;
+std::function<int(ZkEntryRef*)> read_entry;
+int regions_released = 0;
 
 namespace {
-int g_list = 0;
+size_t next_job = 0;
 }
 
+int run_jobs() {
+  int reported = 0;
+  while (next_job < jobs.size()) {
+    HostJob job = jobs[next_job++];
+    if (job.cancelled) continue;
+    job.info->result = decide ? decide(job) : 0;
+    eng_decode_complete_entry(job.resource, job.info->result, job.info->open_id);
+    ++reported;
+  }
+  return reported;
+}
+
+void reset_fakes() {
+  resource_releases = mig_frees = release_result = 0;
+  evict = nullptr;
+  evictions = 0;
+  freed.clear();
+  detaches = loads = 0;
+  load_fails = false;
+  redraws.clear();
+  timer_resets = 0;
+  jobs.clear();
+  next_job = 0;
+  submit_result = fetch_result = 0;
+  decide = nullptr;
+  cancels = 0;
+  load_block = load_position = nullptr;
+  lines_freed = regions_released = 0;
+  released.clear();
+  read_entry = nullptr;
+  udt_load_result = udt_create_result = index_result = 0;
+  markup_startup = nullptr;
+  open_calls.clear();
+  bookmark_fill_result = 0;
+  bookmark_content_flags = 0;
+  paragraphs.clear();
+  slot_fill = nullptr;
+  forwarded_argument = 0;
+}
+
+}  // namespace zktest
+
 int lay_resource_release(ZkEngineContext*, ZkList* list, ResourceRef*) {
-  if (list != reinterpret_cast<ZkList*>(&g_list)) return -255;
+  if (!list) return -255;
   ++zktest::resource_releases;
   return zktest::release_result;
 }
 
-int lay_mig_free(ZkEngineContext*, MigImage*) {
+int lay_mig_free(ZkEngineContext*, TiledImage*) {
   ++zktest::mig_frees;
   return 0;
 }
 
-ZkList* lay_doc_resource_list(DocumentRecord*) { return reinterpret_cast<ZkList*>(&g_list); }
-
 int lay_resource_min_level(ZkEngineContext*, ZkList* list, int32_t level, uint32_t* out) {
-  if (list != reinterpret_cast<ZkList*>(&g_list) || !out) return -255;
+  if (!list || !out) return -255;
   ++zktest::evictions;
   *out = 0;
   return zktest::evict ? zktest::evict(level, out) : 0;
 }
 
-const uint16_t* lay_doc_path(DocumentRecord*) {
-  return zktest::book_path.empty() ? nullptr : zktest::book_path.data();
+int lay_resource_free(ZkEngineContext* ctx, ResourceRef* r, int keep) {
+  if (!r || (!keep && r->refcount > 0)) return -255;
+  if (r->data && !r->shared_pixels) obj_pixbuf_free(ctx, r->data);
+  r->data = nullptr;
+  zktest::freed.push_back(r);
+  return 0;
+}
+
+int lay_resource_detach(ZkEngineContext* ctx, ResourceRef* r) {
+  if (!r) return -255;
+  ++zktest::detaches;
+  if (r->data && !r->shared_pixels) obj_pixbuf_free(ctx, r->data);
+  r->data = nullptr;
+  r->shared_pixels = 0;
+  return 0;
+}
+
+int lay_resource_unload(ZkEngineContext*, ResourceRef* r) {
+  if (!r) return -255;
+  std::free(r->pixels);
+  r->pixels = nullptr;
+  r->data_size = 0;
+  return 0;
+}
+
+// Scales the base's pixels into the reference's bitmap by taking every
+// pixel the sizes allow.
+BlendBuffer* lay_resource_load(ZkEngineContext*, ResourceRef* r, void*) {
+  ++zktest::loads;
+  if (!r || zktest::load_fails || !r->data) return nullptr;
+  if (r->base && r->base->data && r->base->data->key != -1) {
+    BlendBuffer* s = r->base->data;
+    for (int32_t y = 0; y < r->data->height && y < s->height; ++y)
+      std::memcpy(r->data->pixels + 2 * y * r->data->width, s->pixels + 2 * y * s->width,
+                  2 * std::min(r->data->width, s->width));
+  }
+  r->data->key = 0;
+  return r->data;
+}
+
+int lay_redraw_fixed_section(ZkEngineContext*, DocumentRecord*) {
+  zktest::redraws.push_back("fixed");
+  return 0;
+}
+int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
+  zktest::redraws.push_back("object");
+  return 0;
+}
+int obj_item_redraw(ZkEngineContext*, SectionItem*, uint16_t) {
+  zktest::redraws.push_back("page");
+  return 0;
+}
+int bvf_db_redraw(ZkEngineContext*, DocumentRecord*, int object_variant) {
+  zktest::redraws.push_back(object_variant ? "db-object" : "db");
+  return 0;
+}
+int obj_page_object_release(ZkEngineContext*, void*) { return 0; }
+
+int cmd_timers_reset(ZkEngineContext*) {
+  ++zktest::timer_resets;
+  return 0;
+}
+
+int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
+  if (!out) return -255;
+  *out = nullptr;
+  if (!data) return -255;
+  auto* info = static_cast<XswDecodeInfo*>(std::calloc(1, sizeof(XswDecodeInfo)));
+  info->data = data;
+  info->size = size;
+  info->kind = static_cast<int8_t>(kind);
+  *out = info;
+  ++zktest::live_infos;
+  return 0;
+}
+
+int32_t xsw_image_decode_submit(uint8_t, const uint8_t* data, uint32_t size, int16_t max_width, int16_t max_height,
+                                BlendBuffer* destination, void* resource, uint32_t open_id, XswDecodeInfo* info,
+                                void*) {
+  if (!info || !destination || !data) return -255;
+  if (zktest::submit_result != 0) return zktest::submit_result;
+  info->open_id = open_id;
+  zktest::jobs.push_back({info, static_cast<ResourceRef*>(resource), destination, open_id, max_width, max_height,
+                          std::string(reinterpret_cast<const char*>(data), size), false});
+  return 0;
+}
+
+// Fills the destination with the job's first byte as a grey level.
+int32_t xsw_image_decode_fetch(void*, BlendBuffer* image, XswDecodeInfo* info) {
+  if (!image || !info) return -255;
+  if (zktest::fetch_result != 0) return zktest::fetch_result;
+  uint16_t v = info->size ? info->data[0] : 0;
+  for (int32_t i = 0; i < image->width * image->height; ++i) {
+    image->pixels[2 * i] = static_cast<uint8_t>(v);
+    image->pixels[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  return 0;
+}
+
+int32_t xsw_image_decode_job_free(void*, XswDecodeInfo* info) {
+  if (!info) return 0;
+  for (auto& j : zktest::jobs)
+    if (j.info == info) j.info = nullptr, j.cancelled = true;
+  std::free(info);
+  --zktest::live_infos;
+  return 0;
+}
+
+int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
+  if (!info) return -255;
+  ++zktest::cancels;
+  for (auto& j : zktest::jobs)
+    if (j.info == info) j.cancelled = true;
+  return 0;
+}
+
+int obj_flow_block_load(ZkEngineContext*, ZkFlowRecord* flow, uint16_t index) {
+  return zktest::load_block ? zktest::load_block(flow, index) : -255;
+}
+int obj_flow_position_load(ZkEngineContext*, ZkFlowRecord* flow, uint16_t index) {
+  return zktest::load_position ? zktest::load_position(flow, index) : -255;
+}
+int obj_block_reinit(ZkEngineContext*, BlockRecord* block) {
+  if (!block) return -255;
+  block->loaded = 0;
+  return 0;
+}
+int obj_region_release(ZkEngineContext*, ZkLayoutRegion*) {
+  ++zktest::regions_released;
+  return 0;
+}
+int32_t lay_line_extent(ZkEngineContext*, const LineRecord* line) {
+  return line ? line->offset + line->spacing_before + line->extra_before : 0;
+}
+int lay_line_is_at_end(ZkEngineContext*, const LineRecord* line, int32_t offset) {
+  return line && offset == line->text_last ? 1 : 0;
+}
+int lay_line_is_full(ZkEngineContext*, const LineRecord* line, int32_t offset) {
+  return line && offset == line->text_last ? 1 : 0;
+}
+int lay_line_free(ZkEngineContext*, LineRecord*) {
+  ++zktest::lines_freed;
+  return 0;
+}
+
+int lay_compstate_free(ZkEngineContext*, CompositionState*) {
+  zktest::released.push_back("compstate");
+  return 0;
+}
+int lay_layout_free(ZkEngineContext*, ZkLayoutTable*) {
+  zktest::released.push_back("layout");
+  return 0;
+}
+int lay_region_table_free(ZkEngineContext*, void*) {
+  zktest::released.push_back("regions");
+  return 0;
+}
+int lay_layer_set_free(ZkEngineContext*, void*) {
+  zktest::released.push_back("layers");
+  return 0;
+}
+int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
+  zktest::released.push_back("placement");
+  return 0;
+}
+int lay_para_cache_drop(ZkEngineContext*, DocumentRecord*, ZkObjectRecord*) {
+  zktest::released.push_back("para-cache");
+  return 0;
+}
+int obj_block_release(ZkEngineContext*, BlockRecord*) {
+  zktest::released.push_back("block");
+  return 0;
+}
+int obj_entry_read(ZkEngineContext*, ZkContentHeader*, uint16_t, ZkEntryRef* ref) {
+  return zktest::read_entry ? zktest::read_entry(ref) : 0;
+}
+int obj_file_record_close(ZkEngineContext*, void*) {
+  zktest::released.push_back("file");
+  return 0;
+}
+int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
+  zktest::released.push_back("user-data");
+  return 0;
+}
+
+// A tiled image of the fake: its size, and whether its tiles are loaded.
+struct TiledImage {
+  int32_t width;
+  int32_t height;
+  int32_t level;
+  bool loaded;
+};
+namespace {
+TiledImage g_tiled{640, 480, 0, false};
+ResourceRef g_made{};
+}  // namespace
+
+int lay_mig_read(ZkEngineContext*, DocumentRecord*, const char* name, const int16_t*, int, TiledImage** out) {
+  zktest::released.push_back(std::string("mig:") + name);
+  *out = &g_tiled;
+  return 0;
+}
+int lay_tiles_load(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*) {
+  ++zktest::loads;
+  if (zktest::load_fails) return -17;
+  image->loaded = true;
+  return 0;
+}
+int lay_tiles_set_level(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*, int32_t level) {
+  image->level = level;
+  return 0;
+}
+int lay_tiles_all_loaded(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*, uint32_t* out) {
+  *out = image->loaded ? 1 : 0;
+  return 0;
+}
+int lay_tiles_first(ZkEngineContext*, TiledImage*, DocumentRecord*, const ZkRect16*, ResourceRef** tile,
+                    ZkPoint16* origin) {
+  *tile = nullptr;
+  *origin = ZkPoint16{};
+  return 0;
+}
+int lay_tiles_detach(ZkEngineContext*, TiledImage*) {
+  ++zktest::detaches;
+  return 0;
+}
+int lay_mig_size(const TiledImage* image, int32_t* w, int32_t* h) {
+  *w = image->width;
+  *h = image->height;
+  return 0;
+}
+ResourceRef* lay_imageref_create(ZkEngineContext*, ZkList*, const char* name, uint8_t kind, int16_t width,
+                                 int16_t height, int32_t, uint8_t, int32_t) {
+  g_made = ResourceRef{};
+  g_made.name = const_cast<char*>(name);
+  g_made.kind = kind;
+  g_made.width = width;
+  g_made.height = height;
+  return &g_made;
+}
+
+int doc_udt_load(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("udt-load");
+  return zktest::udt_load_result;
+}
+int doc_udt_create(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("udt-create");
+  return zktest::udt_create_result;
+}
+int doc_state_load(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("state-load");
+  return 0;
+}
+int doc_item_build_index(ZkEngineContext*, SectionItem*) {
+  zktest::open_calls.push_back("index");
+  return zktest::index_result;
+}
+int doc_item_build_index_counted(ZkEngineContext*, SectionItem*) {
+  zktest::open_calls.push_back("index-counted");
+  return zktest::index_result;
+}
+int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord*) {
+  zktest::open_calls.push_back("prepare");
+  return eng_current_item(ctx) ? 0 : -255;
+}
+int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
+  zktest::open_calls.push_back("startup");
+  return zktest::markup_startup ? zktest::markup_startup(document) : 0;
+}
+int bvf_part_open(ZkEngineContext*, DocumentRecord*, int database) {
+  zktest::open_calls.push_back(database ? "part:1" : "part:0");
+  return 0;
+}
+
+int obj_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry, uint32_t* flags) {
+  entry->type = 1;
+  *flags = zktest::bookmark_content_flags;
+  return zktest::bookmark_fill_result;
+}
+uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position) {
+  return static_cast<uint16_t>(position % 7);
+}
+int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry) {
+  entry->type = 9;
+  return 0;
+}
+
+ZkParaCacheEntry* lay_para_cache_get(ZkEngineContext*, DocumentRecord*, ZkObjectRecord*, uint32_t index) {
+  return index < zktest::paragraphs.size() ? zktest::paragraphs[index] : nullptr;
+}
+int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
+  *out = zktest::slot_fill;
+  return zktest::slot_fill ? 0 : -255;
+}
+int cmd_viewer_record_handler(ZkEngineContext*, ViewerRecord* viewer, void*) { return viewer ? 0 : -255; }
+int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int32_t argument) {
+  zktest::forwarded_argument = argument;
+  return viewer ? 0 : -255;
+}
+
+namespace zktest {
+ZkContentTypeOps* content_ops = nullptr;
+}
+const ZkContentTypeOps* obj_content_type_ops(uint8_t kind) { return kind == 1 ? zktest::content_ops : nullptr; }
+int doc_state_save(ZkEngineContext*, DocumentRecord*) {
+  zktest::open_calls.push_back("state-save");
+  return 0;
 }

@@ -1,10 +1,22 @@
-// Fakes of the composition layer's resource services: they count calls and
-// answer what the test sets.
+// Fakes of the composition layer's resource services and of the redraws and
+// host decoder the decode queue calls: they count calls and answer what the
+// test sets.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+struct ResourceRef;
+struct BlendBuffer;
+struct XswDecodeInfo;
+struct ZkFlowRecord;
+struct ZkEntryRef;
+struct DocumentRecord;
+struct ZkParaCacheEntry;
+struct ZkImageHandle;
+struct ZkContentTypeOps;
 
 namespace zktest {
 
@@ -15,7 +27,74 @@ extern int release_result;  // what lay_resource_release answers
 // answers a result; unset, nothing is evicted.
 extern std::function<int(int32_t level, uint32_t* evicted)> evict;
 extern int evictions;  // calls so far
-// The book path lay_doc_path answers (0-terminated; empty: null).
-extern std::vector<uint16_t> book_path;
+// Resources freed (lay_resource_free), detached, loaded; load_fails makes
+// lay_resource_load answer null.
+extern std::vector<ResourceRef*> freed;
+extern int detaches;
+extern int loads;
+extern bool load_fails;
+// Redraws called, by name ("fixed", "object", "page", "db", "db-object").
+extern std::vector<std::string> redraws;
+extern int timer_resets;
+
+// The host decoder: submitted jobs wait until run_jobs completes them in
+// order (as the binding's completion loop does after each command), with
+// the result decide gives (0 unset).
+struct HostJob {
+  XswDecodeInfo* info;
+  ResourceRef* resource;
+  BlendBuffer* destination;
+  uint32_t session;
+  int16_t max_width;
+  int16_t max_height;
+  std::string bytes;
+  bool cancelled;
+};
+extern std::vector<HostJob> jobs;  // every submitted job, in order
+extern int32_t submit_result;      // what submit answers (0)
+extern std::function<int32_t(const HostJob&)> decide;
+extern int32_t fetch_result;       // what fetch answers (0)
+extern int live_infos;             // infos made and not yet freed
+extern int cancels;
+// Completes the pending jobs; returns how many were reported.
+int run_jobs();
+
+// Block loaders of flows (unset: fail), line fakes: the extent of a line is
+// its offset field plus its spacing before and extra gap; it is at its end
+// and full at text_last.
+extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_block;
+extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_position;
+extern int lines_freed;
+extern int regions_released;
+
+// Owned parts of flows and objects released so far, by name; what the
+// entry reader answers (unset: 0).
+extern std::vector<std::string> released;
+extern std::function<int(ZkEntryRef* ref)> read_entry;
+
+// Opening: what the user-data load and create, the index build and the
+// markup start-up answer; the calls made, by name ("udt-load", "udt-create",
+// "state-load", "index", "index-counted", "startup", "part:1", "part:0",
+// "prepare").
+extern int32_t udt_load_result;
+extern int32_t udt_create_result;
+extern int32_t index_result;
+extern std::function<int(DocumentRecord* document)> markup_startup;
+extern std::vector<std::string> open_calls;
+
+// What the content type's bookmark fill answers and the flags it gives.
+extern int32_t bookmark_fill_result;
+extern uint32_t bookmark_content_flags;
+
+// Paragraph cache entries the fake cache answers for any object; the slot
+// filler's handle; the viewer-callback handlers' last argument.
+extern std::vector<ZkParaCacheEntry*> paragraphs;
+extern ZkImageHandle* slot_fill;
+extern int32_t forwarded_argument;
+
+// The operations the fake content layer gives text flows (kind 1).
+extern ZkContentTypeOps* content_ops;
+
+void reset_fakes();
 
 }  // namespace zktest

@@ -7,9 +7,11 @@
 
 namespace {
 EngineGlobalState* g_state = nullptr;
+DecodeDispatch g_dispatch{};
 }
 
 EngineGlobalState* cmd_global_state() { return g_state; }
+DecodeDispatch* cmd_decode_dispatch() { return &g_dispatch; }
 void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
@@ -47,9 +49,12 @@ EngineFixture::EngineFixture(uint32_t region_size, bool with_viewer) {
   viewer_.char_pages[0] = pages_[0];
   viewer_.char_pages[0x30] = pages_[0x30];
   if (with_viewer) globals_->viewer = &viewer_;
+  object_.context = &context_;
 }
 
 EngineFixture::~EngineFixture() {
+  for (auto& slot : g_dispatch.slots)
+    if (slot.instance == &object_) slot = DecodeDispatchSlot{};
   ZkMemPool* pool = &globals_->pool;
   eng_ptrarray_free(&context_, &globals_->file_cache);
   eng_pool_release_chunks(pool);
@@ -67,5 +72,18 @@ void EngineFixture::mark(uint16_t code, uint8_t value) {
 }
 
 void EngineFixture::drop_page(uint8_t high) { viewer_.char_pages[high] = nullptr; }
+
+}  // namespace zktest
+
+namespace zktest {
+
+void EngineFixture::register_session(uint32_t session) {
+  for (auto& slot : g_dispatch.slots)
+    if (slot.session == 0) {
+      slot.session = session;
+      slot.instance = &object_;
+      return;
+    }
+}
 
 }  // namespace zktest

@@ -31,6 +31,9 @@ class EngineFixture {
   // pages 0 and 0x30 exist, others are absent until marked.
   void mark(uint16_t code, uint8_t value = 1);
   void drop_page(uint8_t high);
+  // Enters this context in the decode completion dispatch under a session.
+  void register_session(uint32_t session);
+  EngineContentObject* object() { return &object_; }
 
  private:
   EngineGlobalState* root_ = nullptr;
@@ -38,6 +41,7 @@ class EngineFixture {
   ZkEngineGlobals* globals_ = nullptr;
   ZkEngineContext context_{};
   ViewerRecord viewer_{};
+  EngineContentObject object_{};
   uint8_t* region_ = nullptr;
   uint32_t region_size_ = 0;
   uint8_t pages_[256][256]{};

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+class ImageHandleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::reset_fakes();
+    items_[0] = &item_;
+    doc_.items = items_;
+    doc_.item_count = 1;
+    doc_.writing_mode = 1;
+    item_.page_sizes[1] = 100;       // width in mode 1
+    item_.page_sizes[10 + 1] = 80;   // height in mode 1
+    f_.viewer()->document = &doc_;
+  }
+  zktest::EngineFixture f_{256 * 1024};
+  DocumentRecord doc_{};
+  SectionItem item_{};
+  SectionItem* items_[1]{};
+};
+
+TEST_F(ImageHandleTest, CreationScalesByTheDisplayPermille) {
+  struct {
+    int32_t permille;
+    int16_t w, h;
+  } cases[] = {{0, 40, 30}, {1000, 40, 30}, {500, 20, 15}, {1500, 60, 45}};
+  for (auto& c : cases) {
+    doc_.display_permille = c.permille;
+    int16_t size[2] = {40, 30};
+    ZkImageHandle* h = nullptr;
+    ASSERT_EQ(eng_image_create(f_.ctx(), nullptr, "pic.png", 0, size, 0, &h), 0);
+    EXPECT_EQ(size[0], c.w);
+    EXPECT_EQ(size[1], c.h);
+    auto* r = static_cast<ResourceRef*>(h->target);
+    EXPECT_EQ(r->width, c.w);
+    EXPECT_EQ(eng_image_release(f_.ctx(), h), 0);
+  }
+  int16_t size[2] = {40, 30};
+  ZkImageHandle* tiled = nullptr;
+  ASSERT_EQ(eng_image_create(f_.ctx(), nullptr, "big.mig", kImageTiled, size, 0, &tiled), 0);
+  EXPECT_EQ(zktest::released, std::vector<std::string>{"mig:big.mig"});
+  int32_t w = 0, hgt = 0;
+  uint32_t bytes = 0;
+  EXPECT_EQ(eng_image_size(f_.ctx(), tiled, &bytes, &w, &hgt), 0);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(bytes, 640u * 480u * 2u);
+  EXPECT_EQ(eng_image_release(f_.ctx(), tiled), 0);
+  EXPECT_EQ(zktest::mig_frees, 1);
+}
+
+TEST_F(ImageHandleTest, LoadingSkipsEmptyRectanglesAndReportsFailuresByLayout) {
+  ResourceRef r{};
+  PixbufDescriptor desc{4, 4, 16, 3, 0};
+  r.data = obj_pixbuf_create(f_.ctx(), &desc);
+  ZkImageHandle h{0, &r};
+  ZkRect16 off{-32768, 0, 10, 10}, flat{0, 0, 0, 10}, rect{0, 0, 4, 4};
+  EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &off, 3), 0);
+  EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &flat, 3), 0);
+  EXPECT_EQ(zktest::loads, 0);
+  uint32_t loaded = 0;
+  EXPECT_EQ(eng_image_is_loaded(f_.ctx(), &h, &doc_, &off, &loaded), 0);
+  EXPECT_EQ(loaded, 1u);  // nothing wanted
+  EXPECT_EQ(eng_image_is_loaded(f_.ctx(), &h, &doc_, &rect, &loaded), 0);
+  EXPECT_EQ(loaded, 0u);
+
+  r.status = -17;
+  EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &rect, 3), 0);
+  EXPECT_EQ(r.status, 0);  // an earlier out-of-memory mark is cleared
+  EXPECT_EQ(r.level, 3);
+  EXPECT_EQ(eng_image_is_loaded(f_.ctx(), &h, &doc_, &rect, &loaded), 0);
+  EXPECT_EQ(loaded, 1u);
+  EXPECT_EQ(eng_image_set_level(f_.ctx(), &h, &doc_, &rect, 1), 0);
+  EXPECT_EQ(r.level, 3);  // only raised
+
+  zktest::load_fails = true;
+  EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &rect, 3), -255);
+  EXPECT_EQ(f_.globals()->last_error, -17);
+  item_.flags = 2;  // a fixed-layout section
+  EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &rect, 3), -249);
+  obj_pixbuf_free(f_.ctx(), r.data);
+}
+
+TEST_F(ImageHandleTest, PixelsAtAPointHalvedOnHalfPictures) {
+  ResourceRef r{};
+  PixbufDescriptor desc{2, 2, 16, 3, 1};
+  r.data = obj_pixbuf_create(f_.ctx(), &desc);
+  r.data->key = 0;
+  r.data->pixels[2 * 3] = 0x34, r.data->pixels[2 * 3 + 1] = 0x12;  // (1, 1)
+  ZkImageHandle h{0, &r};
+  uint16_t v = 0;
+  EXPECT_EQ(eng_image_pixel_at(f_.ctx(), &h, 0xFFFF, 3, 2, &v), 0);
+  EXPECT_EQ(v, 0x1234);
+  EXPECT_EQ(eng_image_pixel_at(f_.ctx(), &h, 0xFFFF, 4, 0, &v), 0);
+  EXPECT_EQ(v, 0xFFFF);  // outside
+  EXPECT_EQ(eng_image_pixel_at(f_.ctx(), &h, 0xFFFF, -1, 0, &v), 0);
+  EXPECT_EQ(v, 0xFFFF);
+  h.kind = kImageReleased;
+  EXPECT_EQ(eng_image_pixel_at(f_.ctx(), &h, 7, 0, 0, &v), -255);
+  obj_pixbuf_free(f_.ctx(), r.data);
+}
+
+TEST_F(ImageHandleTest, PlacementAndRescalingInThePage) {
+  doc_.display_permille = 1000;
+  ASSERT_EQ(eng_item_place_image(f_.ctx(), 0, 100, 80, 0), 0);  // exactly the page
+  EXPECT_EQ(item_.image_offset[0], 0);
+  EXPECT_EQ(item_.image_offset[1], 0);
+  ASSERT_EQ(eng_item_place_image(f_.ctx(), 0, 60, 40, 0), 0);
+  EXPECT_EQ(item_.image_offset[0], 20);
+  EXPECT_EQ(item_.image_offset[1], 20);
+  EXPECT_EQ(item_.image_box[0], 100);
+  EXPECT_EQ(eng_item_place_image(f_.ctx(), 9, 200, 200, 0), -255);
+
+  // A picture of 200 x 160 centred at (-50, -40) grows to 400 x 320: the
+  // point at the page centre stays there.
+  item_.image_offset[0] = -50;
+  item_.image_offset[1] = -40;
+  item_.image_permille = 1000;
+  ASSERT_EQ(eng_item_rescale_image(f_.ctx(), 200, 160, 400, 320), 0);
+  EXPECT_EQ(item_.image_offset[0], -150);
+  EXPECT_EQ(item_.image_offset[1], -120);
+  // Panned to the far edge, shrinking keeps no gap there.
+  item_.image_offset[0] = -300;
+  ASSERT_EQ(eng_item_rescale_image(f_.ctx(), 400, 320, 300, 320), 0);
+  EXPECT_EQ(item_.image_offset[0], -200);  // 100 - 300
+  // Smaller than the page: centred, no panning.
+  item_.image_pan = 1;
+  ASSERT_EQ(eng_item_rescale_image(f_.ctx(), 300, 320, 50, 40), 0);
+  EXPECT_EQ(item_.image_offset[0], 25);
+  EXPECT_EQ(item_.image_offset[1], 20);
+  EXPECT_EQ(item_.image_pan, 0);
+  EXPECT_EQ(eng_item_rescale_image(f_.ctx(), 0, 1, 1, 1), -255);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageHandleTest, ParagraphOfASpanCount) {
+  ZkParaCacheEntry p[3]{};
+  p[0].span = 1, p[1].span = 2, p[2].span = 1;
+  zktest::paragraphs = {&p[0], &p[1], &p[2]};
+  ZkObjectRecord object{};
+  struct {
+    int32_t count, index;
+    uint32_t wide;
+  } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 1}, {3, 2, 0}, {-1, -1, 0}, {10, 10, 0}};
+  for (auto& c : cases) {
+    int32_t index = 99;
+    uint32_t wide = 9;
+    EXPECT_EQ(eng_para_index_of_span(f_.ctx(), &doc_, &object, c.count, &index, &wide), 0);
+    EXPECT_EQ(index, c.index) << c.count;
+    EXPECT_EQ(wide, c.wide) << c.count;
+  }
+  zktest::paragraphs.clear();
+  int32_t index = 0;
+  uint32_t wide = 0;
+  EXPECT_EQ(eng_para_index_of_span(f_.ctx(), &doc_, &object, 4, &index, &wide), 0);
+  EXPECT_EQ(index, 4);  // no spans
+}
+
+TEST_F(ImageHandleTest, EmptySlotsAreFilledOnDemand) {
+  ZkImageHandle* slots[2] = {nullptr, nullptr};
+  ZkImageSlotTable table{};
+  eng_slots_init(&table);
+  table.slots = slots;
+  table.slot_count = 2;
+  ZkParaCacheEntry owner{};
+  owner.slots = &table;
+  ZkImageHandle made{0, &owner};
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), nullptr);  // nothing to fill from
+  zktest::slot_fill = &made;
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 0), nullptr);  // not asked to load
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), &made);
+  EXPECT_EQ(slots[1], &made);
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 2, 1), nullptr);  // outside the table
+
+  int32_t record[2] = {42, 0};
+  EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), record), 0);
+  EXPECT_EQ(eng_cb_forward_viewer_style(f_.ctx(), record), 0);
+  EXPECT_EQ(zktest::forwarded_argument, 42);
+  EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), nullptr), -255);
+}
+
+}  // namespace
