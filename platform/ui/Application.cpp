@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -24,6 +26,7 @@ struct Application::State {
     int code = ModalResponseStop;
   };
   std::vector<ModalRun*> modal;
+  std::shared_ptr<Menu> mainMenu;
 };
 
 Application::Application() : state_(std::make_unique<State>()) {}
@@ -130,6 +133,13 @@ void Application::setActive(bool active) {
 }
 
 void Application::beep() { QApplication::beep(); }
+
+void Application::setMainMenu(std::shared_ptr<Menu> menu) {
+  state_->mainMenu = std::move(menu);
+  Window::mainMenuDidChange();
+}
+
+std::shared_ptr<Menu> Application::mainMenu() const { return state_->mainMenu; }
 
 }  // namespace platform
 

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Menu;
+
 // The codes a modal run ends with when no other is given.
 inline constexpr int ModalResponseStop = -1000;
 inline constexpr int ModalResponseAbort = -1001;
@@ -74,6 +76,12 @@ class Application {
   void setActive(bool active);
 
   void beep();
+
+  // The menu bar's menu: its items' submenus are the bar's menus (found by
+  // tag with Menu::submenuWithTag). Titled windows show it as a menu bar,
+  // and key equivalents of its items are performed as actions.
+  void setMainMenu(std::shared_ptr<Menu> menu);
+  std::shared_ptr<Menu> mainMenu() const;
 
   // Application-modal runs. Each run nests inside the one before; timers,
   // network replies and posted work keep running inside it. A run ends with

@@ -212,6 +212,9 @@ public:
   // Events.
   Responder* nextResponder() const override;
   void rightMouseDown(const Event& e) override;
+  // A key-down the window offers before the first responder gets it: the
+  // default asks the visible subviews, front-most first. True: handled.
+  virtual bool performKeyEquivalent(const Event& e);
   std::shared_ptr<Menu> menu() const { return menu_; }
   void setMenu(std::shared_ptr<Menu> menu) { menu_ = std::move(menu); }
   virtual std::shared_ptr<Menu> menuForEvent(const Event& e);
