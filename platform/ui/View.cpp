@@ -15,6 +15,7 @@
 
 #include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -598,7 +599,8 @@ void View::updateConstraintsForSubtreeIfNeeded() {
   for (View* s : subs) s->updateConstraintsForSubtreeIfNeeded();
   if (needsUpdateConstraints_) {
     needsUpdateConstraints_ = false;
-    updateConstraints();
+    if (auto* controller = dynamic_cast<ViewController*>(viewController_.get())) controller->updateViewConstraints();
+    else updateConstraints();
   }
 }
 
@@ -693,6 +695,11 @@ void View::setFrameAnimated(const Rect& f, double duration, std::function<void()
 
 Responder* View::nextResponder() const {
   if (Responder* n = Responder::nextResponder()) return n;
+  if (Responder* c = viewController_.get()) return c;
+  return superviewOrWindowResponder();
+}
+
+Responder* View::superviewOrWindowResponder() const {
   if (superview_) return superview_;
   return window();
 }

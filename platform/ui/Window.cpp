@@ -17,6 +17,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/WindowController.h"
 namespace platform {
 
@@ -152,6 +153,7 @@ public:
 protected:
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
+    if (!window_) return;
     layoutChildren();
     report();
   }
@@ -162,10 +164,11 @@ protected:
   void closeEvent(QCloseEvent* e) override {
     // The window decides (and hides the widget itself when it closes).
     e->ignore();
-    window_->performClose();
+    if (window_) window_->performClose();
   }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
+    if (!window_) return;
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && window_->isVisible()) {
       window_->makeKeyWindow();
       window_->makeMainWindow();
@@ -176,18 +179,18 @@ protected:
     }
   }
   void keyPressEvent(QKeyEvent* e) override {
-    window_->sendEvent(Event::fromQKeyEvent(*e));
+    if (window_) window_->sendEvent(Event::fromQKeyEvent(*e));
     e->accept();
   }
   void keyReleaseEvent(QKeyEvent* e) override {
-    window_->sendEvent(Event::fromQKeyEvent(*e));
+    if (window_) window_->sendEvent(Event::fromQKeyEvent(*e));
     e->accept();
   }
 
 private:
   friend class Window;
   void report() {
-    if (applying_ || !isVisible()) return;
+    if (!window_ || applying_ || !isVisible()) return;
     const Rect f = frameFromGeometry();
     const bool resized = std::lround(f.width()) != std::lround(window_->frame().width()) ||
                          std::lround(f.height()) != std::lround(window_->frame().height());
@@ -195,7 +198,7 @@ private:
     if (resized) liveResize_.start();
   }
 
-  Window* window_;
+  Window* window_;  // null once the window let the widget go
   QMenuBar* menuBar_ = nullptr;
   QTimer liveResize_;
   bool applying_ = false;
@@ -310,16 +313,10 @@ Window::~Window() {
     if (wasFirst) parent->showNextSheet();
   }
   if (toolbar_) toolbar_->setChangeHandler({});
-  if (contentView_) {
-    contentView_->window_ = nullptr;
-    if (host_) contentView_->setParent(nullptr);
-  }
-  if (toolbarView_) {
-    toolbarView_->window_ = nullptr;
-    if (host_) toolbarView_->setParent(nullptr);
-  }
+  dropHost();
+  if (contentView_) contentView_->window_ = nullptr;
+  if (toolbarView_) toolbarView_->window_ = nullptr;
   toolbarView_.reset();
-  host_.reset();
 }
 
 void Window::post(const QString& name, void (WindowDelegate::*method)(const Notification&)) {
@@ -410,6 +407,24 @@ void Window::setContentView(std::unique_ptr<View> view) {
     host_->layoutChildren();
   }
   cursorRectsValid_ = false;
+}
+
+void Window::setContentViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == contentViewController_) return;
+  if (contentViewController_ && visible_) {
+    contentViewController_->viewWillDisappear();
+    contentViewController_->viewDidDisappear();
+  }
+  contentViewController_ = std::move(controller);
+  if (!contentViewController_) return;
+  if (visible_) contentViewController_->viewWillAppear();
+  // The controller's view: taken while the controller still owns it, kept
+  // as it is when it already is this window's content.
+  if (contentViewController_->view() != contentView_.get()) {
+    std::unique_ptr<View> view = contentViewController_->takeView();
+    if (view) setContentView(std::move(view));
+  }
+  if (visible_) contentViewController_->viewDidAppear();
 }
 
 void Window::setStyleMask(uint64_t mask) {
@@ -506,6 +521,19 @@ bool Window::setFrameAutosaveName(const QString& name) {
 
 // --- the host ------------------------------------------------------------------------
 
+void Window::dropHost() {
+  if (!host_) return;
+  if (contentView_) contentView_->setParent(nullptr);
+  if (toolbarView_) toolbarView_->setParent(nullptr);
+  // Later: the widget may be in one of its own event handlers (its close
+  // button ended the sheet).
+  WindowHost* host = host_.release();
+  host->window_ = nullptr;
+  host->liveResize_.stop();
+  host->hide();
+  host->deleteLater();
+}
+
 QWidget* Window::hostWidget() const { return host_.get(); }
 
 void Window::ensureHost() {
@@ -584,10 +612,16 @@ void Window::orderFront() {
   std::erase(allWindows(), this);
   allWindows().insert(allWindows().begin(), this);
   if (sheetParent_ && sheetParent_->attachedSheet() != this) return;  // waits for its turn
+  const bool appearing = !visible_;
   visible_ = true;
-  // Only a window that can show does: in tests without a screen the window
-  // is the model alone unless a widget was asked for.
-  if (!QApplication::instance()) return;
+  if (appearing && contentViewController_) contentViewController_->viewWillAppear();
+  showHost();
+  if (appearing && contentViewController_) contentViewController_->viewDidAppear();
+}
+
+void Window::showHost() {
+  // Only where widgets can be made; a sheet shows once its parent does.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (sheetParent_ && !sheetParent_->host_) return;
   ensureHost();
   host_->show();
@@ -603,8 +637,10 @@ void Window::makeKeyAndOrderFront() {
 
 void Window::orderOut() {
   if (!visible_) return;
+  if (contentViewController_) contentViewController_->viewWillDisappear();
   visible_ = false;
   if (host_) host_->hide();
+  if (contentViewController_) contentViewController_->viewDidDisappear();
   // The key and main state goes to the next window in front.
   if (isKeyWindow() || isMainWindow()) {
     Window* next = nullptr;
@@ -748,12 +784,8 @@ void Window::beginSheet(Window* sheet, std::function<void(qint64)> completion) {
   if (sheet->visible_) sheet->orderOut();
   sheet->sheetParent_ = this;
   sheet->sheetCompletion_ = std::move(completion);
-  if (sheet->host_) {
-    // A widget made before it became a sheet is made again as one.
-    if (sheet->contentView_) sheet->contentView_->setParent(nullptr);
-    if (sheet->toolbarView_) sheet->toolbarView_->setParent(nullptr);
-    sheet->host_.reset();
-  }
+  // A widget made before it became a sheet is made again as one.
+  sheet->dropHost();
   sheets_.push_back(sheet);
   if (sheets_.size() == 1) showNextSheet();
 }
@@ -782,11 +814,7 @@ void Window::endSheet(Window* sheet, qint64 code) {
   const bool wasKey = sheet->isKeyWindow();
   if (wasShown) {
     sheet->orderOut();
-    if (sheet->host_) {
-      if (sheet->contentView_) sheet->contentView_->setParent(nullptr);
-      if (sheet->toolbarView_) sheet->toolbarView_->setParent(nullptr);
-      sheet->host_.reset();
-    }
+    sheet->dropHost();
   }
   sheet->sheetParent_ = nullptr;
   sheet->visible_ = false;

@@ -18,6 +18,7 @@ namespace platform {
 class Toolbar;
 class TrackingArea;
 class View;
+class ViewController;
 class Window;
 class WindowController;
 class WindowHost;
@@ -121,6 +122,12 @@ public:
   // The content view fills the content rectangle; the previous one is
   // destroyed.
   void setContentView(std::unique_ptr<View> view);
+
+  // A controller whose view becomes the content view; it hears
+  // viewWillAppear / viewDidAppear when the window is ordered in and the
+  // disappear pair when it is ordered out.
+  const std::shared_ptr<ViewController>& contentViewController() const { return contentViewController_; }
+  void setContentViewController(std::shared_ptr<ViewController> controller);
 
   uint64_t styleMask() const { return styleMask_; }
   void setStyleMask(uint64_t mask);
@@ -274,6 +281,8 @@ private:
   void layoutRootViews();
   void syncHost();
   void ensureHost();
+  void dropHost();
+  void showHost();
   void syncToolbarView();
   double toolbarHeight() const;
   void showNextSheet();
@@ -313,6 +322,7 @@ private:
   std::vector<Window*> sheets_;
   Window* sheetParent_ = nullptr;
   std::function<void(qint64)> sheetCompletion_;
+  std::shared_ptr<ViewController> contentViewController_;
   std::unique_ptr<WindowHost> host_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 #include "UiTestSupport.h"
@@ -455,4 +456,60 @@ TEST_F(WindowOnScreen, TitledWindowsShowTheMainMenuAboveTheFrame) {
   EXPECT_EQ(w.hostWidget()->findChild<QMenuBar*>(), nullptr);
   w.close();
   panel.close();
+}
+
+TEST_F(WindowOnScreen, SheetOnAShownWindowIsWindowModalAndItsCloseButtonEndsIt) {
+  Window parent(Rect{100, 100, 600, 400});
+  parent.makeKeyAndOrderFront();
+  Window sheet(Rect{0, 0, 300, 100}, WindowStyleMask::Titled);
+  std::vector<qint64> codes;
+  parent.beginSheet(&sheet, [&](qint64 c) { codes.push_back(c); });
+  QWidget* host = sheet.hostWidget();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->parentWidget(), parent.hostWidget());
+  EXPECT_EQ(host->windowModality(), Qt::WindowModal);
+  EXPECT_TRUE(host->isVisible());
+  // The desktop's close request ends the sheet from inside its own widget.
+  QCloseEvent close;
+  QCoreApplication::sendEvent(host, &close);
+  EXPECT_EQ(codes, std::vector<qint64>{ModalResponseAbort});
+  EXPECT_EQ(sheet.hostWidget(), nullptr);
+  EXPECT_TRUE(parent.isKeyWindow());
+  QCoreApplication::processEvents();  // the old widget goes
+  parent.close();
+}
+
+TEST(WindowContentViewController, AppearsWithTheWindowAndFollowsItsViewInTheChain) {
+  struct Controller : ViewController {
+    QStringList log;
+    Controller() {
+      registerAction("showInfo:", [this](QObject*) { log << "showInfo:"; });
+    }
+    void viewWillAppear() override { log << "willAppear"; }
+    void viewDidAppear() override { log << "didAppear"; }
+    void viewWillDisappear() override { log << "willDisappear"; }
+    void viewDidDisappear() override { log << "didDisappear"; }
+    void updateViewConstraints() override {
+      log << "updateViewConstraints";
+      ViewController::updateViewConstraints();
+    }
+    std::optional<bool> validateMenuItem(MenuItem*) override { return false; }
+  };
+  auto controller = std::make_shared<Controller>();
+  Window w(Rect{0, 0, 300, 200});
+  w.setContentViewController(controller);
+  EXPECT_EQ(w.contentView(), controller->view());
+  auto* field = w.contentView()->addSubview(std::make_unique<ClickView>(Rect{0, 0, 10, 10}));
+  w.makeKeyAndOrderFront();
+  w.makeFirstResponder(field);
+  EXPECT_EQ(w.contentView()->nextResponder(), controller.get());
+  EXPECT_EQ(controller->nextResponder(), &w);
+  MenuItem probe("Info", Selector("showInfo:"));
+  EXPECT_FALSE(probe.validate());
+  EXPECT_TRUE(sendAction(Selector("showInfo:"), nullptr, nullptr));
+  w.contentView()->setNeedsUpdateConstraints();
+  w.contentView()->layoutSubtreeIfNeeded();
+  w.orderOut();
+  EXPECT_EQ(controller->log, (QStringList{"willAppear", "didAppear", "showInfo:", "updateViewConstraints",
+                                          "willDisappear", "didDisappear"}));
 }
