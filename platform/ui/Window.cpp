@@ -301,7 +301,7 @@ Window::~Window() {
   for (Window* sheet : sheets_) {
     sheet->sheetParent_ = nullptr;
     sheet->sheetCompletion_ = nullptr;
-    if (sheet->host_) sheet->host_->setParent(nullptr);
+    sheet->dropHost();
     sheet->visible_ = false;
   }
   sheets_.clear();
@@ -312,6 +312,12 @@ Window::~Window() {
     sheetParent_ = nullptr;
     if (wasFirst) parent->showNextSheet();
   }
+  for (Window* child : children_) {
+    child->parentWindow_ = nullptr;
+    child->dropHost();  // it was a widget inside ours
+  }
+  children_.clear();
+  if (parentWindow_) std::erase(parentWindow_->children_, this);
   if (toolbar_) toolbar_->setChangeHandler({});
   dropHost();
   if (contentView_) contentView_->window_ = nullptr;
@@ -369,6 +375,11 @@ void Window::applyFrame(const Rect& f, bool fromHost) {
   const bool resized = f.size != old.size;
   layoutRootViews();
   if (!fromHost && host_) host_->applyFrame(frame_);
+  if (moved) {
+    const double dx = f.origin.x - old.origin.x, dy = f.origin.y - old.origin.y;
+    const auto children = children_;
+    for (Window* child : children) child->setFrameOrigin({child->frame_.origin.x + dx, child->frame_.origin.y + dy});
+  }
   if (moved) post(WindowDidMoveNotification, &WindowDelegate::windowDidMove);
   if (resized) post(WindowDidResizeNotification, &WindowDelegate::windowDidResize);
   if ((moved || resized) && !autosaveName_.isEmpty() && visible_) saveFrameUsingName(autosaveName_);
@@ -538,7 +549,8 @@ QWidget* Window::hostWidget() const { return host_.get(); }
 
 void Window::ensureHost() {
   if (host_) return;
-  QWidget* parent = sheetParent_ ? sheetParent_->host_.get() : nullptr;
+  Window* owner = sheetParent_ ? sheetParent_ : parentWindow_;
+  QWidget* parent = owner ? owner->host_.get() : nullptr;
   host_ = std::make_unique<WindowHost>(this, parent);
   if (toolbar_ && !toolbarView_) {
     toolbarView_ = std::make_unique<ToolbarBarView>(toolbar_);
@@ -554,7 +566,7 @@ void Window::syncHost() {
   if (!host_) return;
   Qt::WindowFlags flags = Qt::Window;
   if (sheetParent_) flags = Qt::Sheet | Qt::FramelessWindowHint;
-  else if (styleMask_ & WindowStyleMask::UtilityWindow) flags = Qt::Tool;
+  else if (parentWindow_ || (styleMask_ & WindowStyleMask::UtilityWindow)) flags = Qt::Tool;
   if (!(styleMask_ & WindowStyleMask::Titled)) flags |= Qt::FramelessWindowHint;
   else {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
@@ -623,6 +635,7 @@ void Window::showHost() {
   // Only where widgets can be made; a sheet shows once its parent does.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (sheetParent_ && !sheetParent_->host_) return;
+  if (parentWindow_ && !parentWindow_->host_) return;
   ensureHost();
   host_->show();
   // Headless platforms have no stacking to change.
@@ -637,6 +650,8 @@ void Window::makeKeyAndOrderFront() {
 
 void Window::orderOut() {
   if (!visible_) return;
+  const auto children = children_;
+  for (Window* child : children) child->orderOut();
   if (contentViewController_) contentViewController_->viewWillDisappear();
   visible_ = false;
   if (host_) host_->hide();
@@ -826,6 +841,34 @@ void Window::endSheet(Window* sheet, qint64 code) {
   if (completion) completion(code);
 }
 
+// --- child windows ---------------------------------------------------------------------
+
+void Window::addChildWindow(Window* child, WindowOrderingMode) {
+  if (!child || child == this || child->parentWindow_ == this) return;
+  for (Window* p = this; p; p = p->parentWindow_)
+    if (p == child) return;  // no loops
+  if (child->parentWindow_) child->parentWindow_->removeChildWindow(child);
+  child->dropHost();  // made again inside ours
+  child->parentWindow_ = this;
+  children_.push_back(child);
+  if (child->visible_) {
+    child->visible_ = false;
+    child->orderFront();
+  }
+}
+
+void Window::removeChildWindow(Window* child) {
+  if (!child || child->parentWindow_ != this) return;
+  std::erase(children_, child);
+  child->parentWindow_ = nullptr;
+  const bool shown = child->visible_;
+  child->dropHost();
+  if (shown) {
+    child->visible_ = false;
+    child->orderFront();
+  }
+}
+
 // --- key and main ------------------------------------------------------------------
 
 bool Window::canBecomeKeyWindow() const {
@@ -943,8 +986,16 @@ View* Window::hitView(Point p) const {
 void Window::sendEvent(const Event& in) {
   Event e = in;
   e.setWindow(this);
-  // Window-modal: while a sheet shows, the window takes no input.
-  if (!sheets_.empty()) {
+  // Window-modal: while a sheet shows, the window takes no input; during a
+  // modal run for another window neither does this one.
+  Window* modal = Application::shared().modalWindow();
+  bool blocked = !sheets_.empty();
+  if (modal && modal != this) {
+    bool own = false;
+    for (Window* p = sheetParent_; p && !own; p = p->sheetParent_) own = p == modal;
+    blocked = blocked || !own;
+  }
+  if (blocked) {
     switch (e.type()) {
       case EventType::MouseEntered:
       case EventType::MouseExited:

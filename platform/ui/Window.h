@@ -22,6 +22,7 @@ class ViewController;
 class Window;
 class WindowController;
 class WindowHost;
+enum class WindowOrderingMode;
 
 // Style bits as the platform numbers them.
 namespace WindowStyleMask {
@@ -112,6 +113,8 @@ public:
   // follow a change.
   void setFrame(const Rect& frame);
   void setFrame(const Rect& frame, bool display) { (void)display, setFrame(frame); }
+  // Takes the frame at once; what the user sees may move there smoothly.
+  void setFrame(const Rect& frame, bool display, bool animate) { (void)animate, setFrame(frame, display); }
   void setFrameOrigin(Point origin) { setFrame({origin, frame_.size}); }
   void setFrameTopLeftPoint(Point topLeft) { setFrame({{topLeft.x, topLeft.y - frame_.size.height}, frame_.size}); }
   void setContentSize(Size size);
@@ -208,6 +211,13 @@ public:
   const std::vector<Window*>& sheets() const { return sheets_; }
   Window* sheetParent() const { return sheetParent_; }
   bool isSheet() const { return sheetParent_ != nullptr; }
+
+  // Child windows (a loupe over the page) stay above their parent, move
+  // with it and are ordered out with it. Not owned.
+  void addChildWindow(Window* child, WindowOrderingMode place);
+  void removeChildWindow(Window* child);
+  const std::vector<Window*>& childWindows() const { return children_; }
+  Window* parentWindow() const { return parentWindow_; }
 
   virtual bool canBecomeKeyWindow() const;
   virtual bool canBecomeMainWindow() const;
@@ -321,6 +331,8 @@ private:
   std::unique_ptr<View> toolbarView_;
   std::vector<Window*> sheets_;
   Window* sheetParent_ = nullptr;
+  std::vector<Window*> children_;
+  Window* parentWindow_ = nullptr;
   std::function<void(qint64)> sheetCompletion_;
   std::shared_ptr<ViewController> contentViewController_;
   std::unique_ptr<WindowHost> host_;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/core/NotificationCenter.h"
@@ -512,4 +513,62 @@ TEST(WindowContentViewController, AppearsWithTheWindowAndFollowsItsViewInTheChai
   w.orderOut();
   EXPECT_EQ(controller->log, (QStringList{"willAppear", "didAppear", "showInfo:", "updateViewConstraints",
                                           "willDisappear", "didDisappear"}));
+}
+
+TEST(WindowModalRun, OtherWindowsTakeNoInputUntilTheRunStops) {
+  Window shelf(Rect{0, 0, 400, 300});
+  auto* shelfView = shelf.contentView()->addSubview(std::make_unique<ClickView>(Rect{0, 0, 400, 300}));
+  Window search(Rect{0, 0, 300, 200});
+  search.setTitle("search");
+  auto* searchView = search.contentView()->addSubview(std::make_unique<ClickView>(Rect{0, 0, 300, 200}));
+  Window sheet(Rect{0, 0, 100, 50});
+  auto* sheetView = sheet.contentView()->addSubview(std::make_unique<ClickView>(Rect{0, 0, 100, 50}));
+  // Closing the window stops the run with 1, as the search window does.
+  NotificationObserver token = NotificationCenter::defaultCenter().addObserverForName(
+      WindowWillCloseNotification, &search, [](const Notification&) { Application::shared().stopModalWithCode(1); });
+  auto click = [](Window& w) {
+    w.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {5, 5}));
+    w.sendEvent(Event::mouseEvent(EventType::LeftMouseUp, {5, 5}));
+  };
+  QTimer::singleShot(10, [&] {
+    EXPECT_EQ(Application::shared().modalWindow(), &search);
+    EXPECT_TRUE(search.isKeyWindow());
+    click(shelf);
+    click(search);
+    search.beginSheet(&sheet);
+    click(sheet);  // the modal window's own sheet
+    search.endSheet(&sheet);
+    search.close();
+  });
+  EXPECT_EQ(Application::shared().runModalForWindow(&search), 1);
+  EXPECT_EQ(Application::shared().modalWindow(), nullptr);
+  EXPECT_EQ(shelfView->presses, 0);
+  EXPECT_EQ(searchView->presses, 1);
+  EXPECT_EQ(sheetView->presses, 1);
+  click(shelf);
+  EXPECT_EQ(shelfView->presses, 1);
+  EXPECT_EQ(Application::shared().runModalForWindow(nullptr), ModalResponseAbort);
+}
+
+TEST(WindowChildren, MoveWithTheParentAndLeaveWithIt) {
+  Window page(Rect{100, 100, 600, 400});
+  Window loupe(Rect{200, 200, 150, 150}, WindowStyleMask::Borderless);
+  page.orderFront();
+  loupe.orderFront();
+  page.addChildWindow(&loupe, WindowOrderingMode::Above);
+  page.addChildWindow(&page, WindowOrderingMode::Above);  // refused
+  EXPECT_EQ(loupe.parentWindow(), &page);
+  EXPECT_EQ(loupe.hostWidget()->parentWidget(), page.hostWidget());
+  page.setFrameOrigin({130, 90});
+  EXPECT_EQ(loupe.frame(), (Rect{230, 190, 150, 150}));
+  page.orderOut();
+  EXPECT_FALSE(loupe.isVisible());
+  page.removeChildWindow(&loupe);
+  EXPECT_EQ(loupe.parentWindow(), nullptr);
+  EXPECT_TRUE(page.childWindows().empty());
+  {
+    Window gone(Rect{0, 0, 10, 10});
+    gone.addChildWindow(&loupe, WindowOrderingMode::Above);
+  }
+  EXPECT_EQ(loupe.parentWindow(), nullptr);
 }
