@@ -155,11 +155,19 @@ void Alert::finish(int response) {
 
 int Alert::runModal() {
   if (shown_) return AlertFirstButtonReturn;
-  return Application::shared().runModal([this] {
-    modal_ = true;
-    show();
-    showAsPanel();
-  });
+  if (presenter()) {
+    return Application::shared().runModal([this] {
+      modal_ = true;
+      show();
+    });
+  }
+  // On screen: a modal run for the alert's window, so that no other window
+  // takes input meanwhile.
+  modal_ = true;
+  show();
+  window_->setLevel(WindowLevel::ModalPanel);
+  window_->center();
+  return Application::shared().runModalForWindow(window_.get());
 }
 
 void Alert::beginSheetModalForWindow(Window* window, std::function<void(int)> completion) {

@@ -450,7 +450,18 @@ void Window::setLevel(qint64 level) {
 
 void Window::setTitle(const QString& title) {
   title_ = title;
-  if (host_) host_->setWindowTitle(title);
+  if (host_) host_->setWindowTitle(shownTitle());
+}
+
+void Window::setTitleVisibility(WindowTitleVisibility v) {
+  titleVisibility_ = v;
+  if (host_) host_->setWindowTitle(shownTitle());
+}
+
+QString Window::shownTitle() const {
+  // A space, not nothing: an empty title lets the desktop show the
+  // program's name instead.
+  return titleVisibility_ == WindowTitleVisibility::Hidden ? QStringLiteral(" ") : title_;
 }
 
 void Window::setAlphaValue(double a) {
@@ -583,7 +594,7 @@ void Window::syncHost() {
   }
   host_->setWindowModality(sheetParent_ ? Qt::WindowModal
                                         : (level_ >= WindowLevel::ModalPanel ? Qt::ApplicationModal : Qt::NonModal));
-  host_->setWindowTitle(title_);
+  host_->setWindowTitle(shownTitle());
   host_->setWindowOpacity(alpha_);
   const bool showsMenu = !sheetParent_ && (styleMask_ & WindowStyleMask::Titled) &&
                          !(styleMask_ & WindowStyleMask::UtilityWindow);

@@ -35,6 +35,8 @@ inline constexpr uint64_t UtilityWindow = 1 << 4;
 inline constexpr uint64_t FullScreen = 1 << 14;
 }  // namespace WindowStyleMask
 
+enum class WindowTitleVisibility { Visible = 0, Hidden = 1 };
+
 namespace WindowLevel {
 inline constexpr qint64 Normal = 0;
 inline constexpr qint64 Floating = 3;
@@ -138,6 +140,9 @@ public:
   void setLevel(qint64 level);
   const QString& title() const { return title_; }
   void setTitle(const QString& title);
+  // Hidden: the desktop's title bar shows no text.
+  WindowTitleVisibility titleVisibility() const { return titleVisibility_; }
+  void setTitleVisibility(WindowTitleVisibility v);
   double alphaValue() const { return alpha_; }
   void setAlphaValue(double alpha);
   // Frame sizes the user cannot go below or above (0: no maximum).
@@ -290,6 +295,7 @@ private:
   void applyFrame(const Rect& frame, bool fromHost);
   void layoutRootViews();
   void syncHost();
+  QString shownTitle() const;
   void ensureHost();
   void dropHost();
   void showHost();
@@ -318,6 +324,7 @@ private:
                         WindowStyleMask::Resizable;
   qint64 level_ = WindowLevel::Normal;
   QString title_;
+  WindowTitleVisibility titleVisibility_ = WindowTitleVisibility::Visible;
   double alpha_ = 1;
   Size minSize_{}, maxSize_{}, contentMinSize_{}, contentMaxSize_{};
   WindowDelegate* delegate_ = nullptr;

@@ -572,3 +572,21 @@ TEST(WindowChildren, MoveWithTheParentAndLeaveWithIt) {
   }
   EXPECT_EQ(loupe.parentWindow(), nullptr);
 }
+
+TEST_F(WindowOnScreen, AlertOnScreenRunsModallyForItsOwnWindow) {
+  Alert alert;
+  alert.setMessageText("Quit downloading?");
+  alert.addButtonWithTitle("Quit");
+  alert.addButtonWithTitle("Cancel");
+  QTimer::singleShot(20, [&] {
+    EXPECT_EQ(Application::shared().modalWindow(), alert.window());
+    ASSERT_NE(alert.window()->hostWidget(), nullptr);
+    EXPECT_TRUE(alert.window()->hostWidget()->isVisible());
+    EXPECT_EQ(alert.window()->hostWidget()->windowModality(), Qt::ApplicationModal);
+    // Escape is the Cancel button's key.
+    alert.window()->sendEvent(Event::keyEvent(EventType::KeyDown, KeyCode::Escape));
+  });
+  EXPECT_EQ(alert.runModal(), AlertSecondButtonReturn);
+  EXPECT_FALSE(alert.window()->isVisible());
+  EXPECT_FALSE(alert.isShown());
+}
