@@ -223,6 +223,8 @@ QKeySequence qtShortcutForMenuItem(const MenuItem& item) {
 }
 
 void fillQMenu(QMenu& qmenu, const std::shared_ptr<Menu>& menu) {
+  // Submenus of an earlier fill belong to this menu, not to its actions.
+  for (QMenu* old : qmenu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
   qmenu.clear();
   std::weak_ptr<Menu> weakMenu = menu;
   for (const auto& item : menu->itemArray()) {

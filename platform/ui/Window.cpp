@@ -86,6 +86,7 @@ public:
       return;
     }
     if (!menuBar_) menuBar_ = new QMenuBar(this);
+    for (QMenu* old : menuBar_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
     menuBar_->clear();
     for (const auto& item : main->itemArray()) {
       if (!item->submenu() || item->isHidden()) continue;
@@ -669,12 +670,13 @@ void Window::orderOut() {
   if (contentViewController_) contentViewController_->viewDidDisappear();
   // The key and main state goes to the next window in front.
   if (isKeyWindow() || isMainWindow()) {
+    // A sheet or child hands it back to its parent; others to the window
+    // in front.
     Window* next = nullptr;
+    Window* owner = sheetParent_ ? sheetParent_ : parentWindow_;
+    if (owner && owner->visible_ && owner->canBecomeKeyWindow()) next = owner;
     for (Window* w : allWindows())
-      if (w != this && w->visible_ && w->canBecomeKeyWindow()) {
-        next = w;
-        break;
-      }
+      if (!next && w != this && w->visible_ && w->canBecomeKeyWindow()) next = w;
     if (isKeyWindow()) {
       if (next) next->makeKeyWindow();
       else resignKeyTo(nullptr);
