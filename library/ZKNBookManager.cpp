@@ -246,50 +246,7 @@ void ZKNBookManager::setCloudBooksInvisible(bool invisible) {
 
 // ---- folders ----
 
-void ZKNBookManager::setupFilterFoldersForEditing(bool, bool) {
-  if (!allBooksFolder_) allBooksFolder_ = std::make_shared<ZKNBookFolder>(QStringLiteral("folder name all"), 0);
-}
-
-void ZKNBookManager::setupUserFolders() {
-  if (!objectContext_) return;
-  std::vector<std::shared_ptr<ZKNBookFolder>> folders;
-  for (const auto& o : objectContext_->executeFetchRequest(platform::FetchRequest(ZKNBookUserFolder::EntityName)))
-    folders.push_back(std::make_shared<ZKNBookFolder>(ZKNBookUserFolder::folderWithObject(o)));
-
-  auto ensure = [&](qint64 type, const QString& name, qint64 number) {
-    for (const auto& f : folders) {
-      const auto& record = f->userFolder();
-      if (record->typeValue() != type) continue;
-      if (record->displayOrder().isNull()) record->setDisplayOrder(number);
-      if (record->trunkFolderID().isNull()) record->setTrunkFolderID(number);
-      return;
-    }
-    auto record = ZKNBookUserFolder::insertNewFolder(objectContext_);
-    record->setName(name);
-    record->setType(type);
-    record->setDisplayOrder(number);
-    record->setTrunkFolderID(number);
-    folders.push_back(std::make_shared<ZKNBookFolder>(record));
-  };
-  ensure(ZKNUserFolderTypeLibrary, QStringLiteral("folder name library"), 0);
-  ensure(ZKNUserFolderTypeTrash, QStringLiteral("folder name trash"), 9999);
-
-  for (size_t i = folders.size(); i-- > 0;) {
-    const QVariant trunk = folders[i]->userFolder()->trunkFolderID();
-    if (!trunk.isNull() && trunk.toLongLong() == -3) {
-      publishFolder_ = folders[i];
-      folders.erase(folders.begin() + qsizetype(i));
-    }
-  }
-  // Ties broken by folder ID, so the order never depends on the fetch.
-  std::stable_sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
-    const qint32 x = qint32(a->userFolder()->displayOrder().toLongLong());
-    const qint32 y = qint32(b->userFolder()->displayOrder().toLongLong());
-    if (x != y) return x < y;
-    return a->userFolder()->folderID() < b->userFolder()->folderID();
-  });
-  userFolders_ = std::move(folders);
-}
+// The folder set-up lives with the other folder operations (ZKNBookManagerFolders.cpp).
 
 void ZKNBookManager::bookStackRemoved(const platform::Notification& notification) {
   if (browsingStack_ && notification.object == browsingStack_.get()) browsingStack_.reset();

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/IndexPath.h"
 #include "platform/store/ManagedObjectContext.h"
+#include "platform/store/Predicate.h"
+#include "platform/store/SortDescriptor.h"
 
 class ZKNBook;
 class ZKNBookFolder;
@@ -17,6 +24,12 @@ inline const QString ZKNCloudBooksInvisibleKey = QStringLiteral("zkn cloud boos 
 
 class ZKNBookStack;
 class ZKNBookUserFolder;
+class ZKNBookLinkJump;
+class ZKNShelfTile;
+class ZKNTrunkBook;
+class ZKNZknxFile;
+class ZKNZknpreFile;
+class ZKNZknpreFontSizeID;
 
 // The single owner of the library: its store "Database.sqlite", the two
 // contexts every reader and writer goes through, the directory tree under
@@ -75,8 +88,8 @@ public:
   static bool isCloudBooksInvisible();
   static void setCloudBooksInvisible(bool invisible);
 
-  // Folder set-up: the library and trash folders exist; the all-books filter
-  // folder is made. The full visibility rules come with the folder lists.
+  // Folder set-up: the filter folders by their visibility keys and the login,
+  // the user folders with the library and the trash (ZKNBookManagerFolders.cpp).
   void setupFilterFoldersForEditing(bool editing, bool hasLoginParameters);
   void setupUserFolders();
   // Clears browsingStack when it is the stack a section removed.
@@ -121,4 +134,216 @@ private:
   std::shared_ptr<ZKNBookFolder> searchingFolder_;
   QString searchingText_;
   platform::NotificationObserver stackRemovedObserver_;
+
+  // Queries, folders, book operations, download state and recovery.
+public:
+  using Books = std::vector<std::shared_ptr<ZKNBook>>;
+  using Folders = std::vector<std::shared_ptr<ZKNBookFolder>>;
+  using MessageCompletion = std::function<void(const QString& message, const platform::Error& error)>;
+
+  // ---- queries ----
+  // The books a folder shows; a null predicate (an unknown filter type) matches every book.
+  platform::Predicate predicateHasUserFolder(bool hasUserFolder, const QString& folderID, qint64 filterFolderType,
+                                             bool local) const;
+  platform::Predicate predicateForFolder(const ZKNBookFolder& folder, bool local) const;
+  // One descriptor, or none where the shelf folder orders the books itself.
+  std::vector<platform::SortDescriptor> sortDescriptorHasUserFolder(bool hasUserFolder, qint64 filterFolderType,
+                                                                    qint64 sortOrder) const;
+  std::vector<platform::SortDescriptor> sortDescriptorForFolder(const ZKNBookFolder& folder, qint64 sortOrder) const;
+  // The recently-read folder keeps its 20 most recent books.
+  Books booksInFolder(const ZKNBookFolder& folder, qint64 sortOrder);
+  // Sort orders 1..5 as named, any other as 0 (by title reading).
+  static Books sortBooks(const Books& books, qint64 sortOrder);
+  // Midnight of the current day in the library's zone, seconds since 2001.
+  double todayTime() const;
+
+  std::shared_ptr<ZKNBook> bookWithBookID(const QString& bookID);
+  // The book (or none) and the fetch error, on the main loop after this returns.
+  void bookWithBookIDBackground(const QString& bookID,
+                                std::function<void(const std::shared_ptr<ZKNBook>& book, const platform::Error& error)>
+                                    completion);
+  bool containsBookWithBookID(const QString& bookID);
+  Books booksWithBookIDArray(const QStringList& bookIDs);
+  Books booksWithObjectIDArray(const std::vector<platform::ManagedObjectID>& objectIDs);
+  // Empty stands for none; a later record of an ID replaces an earlier one.
+  QHash<QString, std::shared_ptr<ZKNBook>> booksDictionary();
+  void booksDictionaryBackground(std::function<void(const QHash<QString, std::shared_ptr<ZKNBook>>& books)> completion);
+  // The held, non-trial volume after this one of the same title.
+  std::shared_ptr<ZKNBook> nextBookWithBook(const ZKNBook& book);
+
+  QStringList bookIDArrayWithFolder(const ZKNBookFolder& folder);
+  QStringList allBookIDArray();
+  Books downloadableBooks();
+  Books downloadingBooks();
+  // Waiting books outside the trash.
+  quint64 numberOfDownloadableBooks();
+  void numberOfDownloadableBooksBackground(std::function<void(quint64 count)> completion);
+  quint64 numberOfWatingPartialBooks();
+  Books synchronizableBooks();
+  QStringList synchronizableBookIDs();
+  bool hasSynchronizableBooks();
+  bool removeSynchronizableBooks();
+  Books noImageBooks();
+  Books recentBooks();
+  std::shared_ptr<ZKNBook> recentBook();
+  void recentBookBackground(std::function<void(const std::shared_ptr<ZKNBook>& book)> completion);
+
+  // ---- folders ----
+  quint64 numberOfFolderSections() const { return 4; }
+  quint64 numberOfFoldersInSection(qint64 section, bool forEditing) const;
+  std::shared_ptr<ZKNBookFolder> folderAtIndexPath(const platform::IndexPath& indexPath) const;
+  std::optional<platform::IndexPath> indexPathWithFolder(const std::shared_ptr<ZKNBookFolder>& folder) const;
+  // Unless `local`, the trunk room's counts stand in where the compact cloud cache keeps no records.
+  quint64 numberOfBooksInFolder(const ZKNBookFolder& folder, bool local);
+  quint64 numberOfBooksInFolder(const ZKNBookFolder& folder, bool local,
+                                const std::shared_ptr<platform::ManagedObjectContext>& context);
+  quint64 numberOfBooksHasUserFolder(bool hasUserFolder, const QString& folderID, qint64 filterFolderType,
+                                     qint64 folderType, quint64 numberOfTrunkBooks, bool local,
+                                     const std::shared_ptr<platform::ManagedObjectContext>& context) const;
+  // The count on the main loop after this returns.
+  void numberOfBooksInFolderBackground(const std::shared_ptr<ZKNBookFolder>& folder, bool local,
+                                       std::function<void(quint64 count)> completion);
+
+  bool isFolderRenamable(const ZKNBookFolder& folder) const;
+  bool isFolderDeletable(const ZKNBookFolder& folder) const;
+  std::shared_ptr<ZKNBookFolder> bookFolderWithUserFolderType(qint64 type) const;
+  std::shared_ptr<ZKNBookFolder> libraryFolder() const;
+  std::shared_ptr<ZKNBookFolder> trashFolder() const;
+  std::shared_ptr<ZKNBookFolder> preinstallFolder() const { return nullptr; }
+  bool removePreinstallFolder() { return true; }
+  std::shared_ptr<ZKNBookFolder> folderWithName(const QString& name) const;
+  std::shared_ptr<ZKNBookFolder> folderWithFolderID(const QString& folderID) const;
+  std::shared_ptr<ZKNBookFolder> folderWithTrunkFolderID(qint32 trunkFolderID) const;
+  std::shared_ptr<ZKNBookFolder> folderWithFilterFolderType(qint64 type) const;
+  // Empty stands for none.
+  Folders moveDestinationFolders() const;
+  Folders downloadDestinationFolders() const;
+  Folders syncTargetFolders() const;
+
+  static bool isFilterFolderVisible(qint64 type);
+  // setFilterFolder:visible:; takes effect at the next set-up.
+  static void setFilterFolder(qint64 type, bool visible);
+  static bool isPublishFolderVisible();
+  static void setPublishFolderVisible(bool visible);
+  // False while "zkn all folder invisible" hides the all-books folder, which
+  // still exists for counts.
+  bool isAllBooksFolderListed() const { return allBooksFolderListed_; }
+
+  void startFolderEditing(bool hasLoginParameters);
+  void endFolderEditing(bool hasLoginParameters);
+  void addFilterFolder(const QString& name, qint64 type);
+  void removeFilterFolder(qint64 type);
+  Folders fetchUserFolders();
+  void applyUserFoldersOrder();
+  void saveUserFoldersOrder() {}
+  // contains:userFolderType:
+  static bool contains(const Folders& folders, qint64 userFolderType);
+  static std::shared_ptr<ZKNBookUserFolder> userFolderForType(qint64 type, const Folders& folders);
+  std::shared_ptr<ZKNBookUserFolder> insertUserFolderWithName(const QString& name, qint64 type);
+  void removeUserFolder(const std::shared_ptr<ZKNBookUserFolder>& userFolder);
+
+  // Through the trunk room when both flags are set; every completion runs once.
+  void createFolderWithName(const QString& name, bool useCloud, bool clouding,
+                            std::function<void(const std::shared_ptr<ZKNBookFolder>& folder, const QString& message,
+                                               const platform::Error& error)>
+                                completion);
+  std::shared_ptr<ZKNBookFolder> createLocalFolderWithName(const QString& name);
+  void renameFolder(const std::shared_ptr<ZKNBookFolder>& folder, const QString& name, bool useCloud, bool clouding,
+                    MessageCompletion completion);
+  void deleteFolder(const std::shared_ptr<ZKNBookFolder>& folder, bool useCloud, bool clouding,
+                    MessageCompletion completion);
+  bool removeFolder(const std::shared_ptr<ZKNBookFolder>& folder);
+  // Nothing at all (no completion) when from equals to.
+  void moveUserFolderFrom(qint64 from, qint64 to, bool useCloud, bool clouding, MessageCompletion completion);
+
+  // The cloud side's folder mirroring and trunk counts, which the folder
+  // operations call after the trunk room answered.
+  void cloudSyncFolders(std::function<void(bool changed, const platform::Error& error)> completion);
+  void cloudUpdateTrunkFolderNumbers();
+  static bool isCloudCacheCompact();
+  static void setCloudCacheComact(bool compact);
+  void replaceBrowsingBookWithTrunkBook(const std::shared_ptr<ZKNTrunkBook>& trunkBook);
+
+  // ---- book operations ----
+  QString preinstallDirectoryWithBookID(const QString&) const { return QString(); }
+  // The file of one font size of a text-layout book.
+  QString bookPathWithBook(ZKNBook& book, const ::ZKNZknpreFile& zknpreFile, const ZKNZknpreFontSizeID* fontSizeID,
+                           bool* exists = nullptr) const;
+  std::shared_ptr<ZKNZknpreFontSizeID> exsitFontWithBook(ZKNBook& book, const ::ZKNZknpreFile& zknpreFile) const;
+  std::shared_ptr<ZKNBook> bookWithPath(const QString& path);
+  // Regular "zknx"/"zknqx" files (no links), in listing order.
+  QStringList zknxFilesInDirectory(const QString& directory) const;
+
+  // A new record in state 1; none for an ID that is null or not valid.
+  std::shared_ptr<ZKNBook> insertBook(const QString& bookID);
+  std::shared_ptr<ZKNBook> insertBook(const QString& bookID, const std::shared_ptr<ZKNBookUserFolder>& folder);
+  void addBook(const std::shared_ptr<ZKNBook>& book, const std::shared_ptr<ZKNBookUserFolder>& folder);
+  void readBookProperties(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknxFile& zknxFile);
+  void readBookProperties(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpreFile,
+                          const ::ZKNZknxFile* zknxFile);
+  void sectionBook(const std::shared_ptr<ZKNBook>& book);
+
+  void removeBook(const std::shared_ptr<ZKNBook>& book);
+  void removeBooks(const Books& books);
+  void deleteBooks(const Books& books, MessageCompletion completion);
+  void removeBookBackground(const std::shared_ptr<ZKNBook>&, const std::shared_ptr<platform::ManagedObjectContext>&) {}
+  // Empty stands for none.
+  static Books movableBooksInBooks(const Books& books);
+  static Books localBooksWithBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& items);
+  void moveLocalBooks(const Books& books, const std::shared_ptr<ZKNBookFolder>& folder);
+  // Through the trunk room when one is connected, else locally; always completes.
+  void moveBooks(const Books& books, const std::shared_ptr<ZKNBookFolder>& folder, MessageCompletion completion);
+  void returnTrashBooks() {}
+  void uploadBook(const std::shared_ptr<ZKNBook>& book);
+  void uploadBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& items);
+
+  std::shared_ptr<ZKNBookLinkJump> insertLinkJumpWithBook(const std::shared_ptr<ZKNBook>& book, qint64 index,
+                                                          const QString& page);
+  void addLinkJumpWithBook(const std::shared_ptr<ZKNBook>& book, const QString& page);
+  QString lastLinkJumpWithBook(const ZKNBook& book) const;
+  // Pops and deletes the top jump; its page, or null.
+  QString removeLastLinkJumpWithBook(const std::shared_ptr<ZKNBook>& book);
+
+  // ---- download state and per-book settings ----
+  void bookDownloadStateChanged(const Books& books);
+  void setBookOpened(const std::shared_ptr<ZKNBook>& book);
+  // The book's "Preferences.plist", or none.
+  std::optional<QVariantMap> readBookPreferencesWithBookID(const QString& bookID) const;
+  // None removes the file; false (and logged) when nothing could be written.
+  bool writeBookPreferences(const std::optional<QVariantMap>& preferences, const QString& bookID) const;
+  bool verifyMarkers();
+
+  // ---- verification and recovery ----
+  void removePreinstallBooks();
+  bool verifyBooksDirectory();
+  QStringList zknxFilePathsInDirectory(const QString& directory) const;
+  QString zknpreFilePathInDirectory(const QString& directory) const;
+  std::shared_ptr<ZKNBook> recoveryBookWithZknxPath(const QString& path);
+  void completeBook(const std::shared_ptr<ZKNBook>& book, const QString& zknxPath);
+  std::shared_ptr<ZKNBook> recoveryBookWithZknprePath(const QString& path, const QStringList& zknxPaths);
+  void completeBook(const std::shared_ptr<ZKNBook>& book, const QString& zknprePath, const QStringList& zknxPaths);
+  void verifyDuplicatedBooks();
+  void restoreDownloadingBooks(bool* found);
+  // The host of the text-layout books' URLs ("zkn content host"); none leaves them without one.
+  static QString contentDeliveryHost();
+
+private:
+  void showInBrowsingFolder(const std::shared_ptr<ZKNBook>& book);
+  Books fetchBooks(const platform::Predicate& predicate, const std::vector<platform::SortDescriptor>& sorts = {},
+                   qint64 limit = 0);
+  quint64 countBooks(const platform::Predicate& predicate,
+                     const std::shared_ptr<platform::ManagedObjectContext>& context) const;
+  void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
+                      const QString& zknxPath);
+  bool allBooksFolderListed_ = true;
 };
+
+// Posted by the book operations, with the manager as sender.
+inline const QString ZKNBookWillRemoveNotification = QStringLiteral("book will remove notification");
+inline const QString ZKNBookManagerWillUploadBooksNotification =
+    QStringLiteral("book manager will upload books notification");
+inline const QString ZKNBookManagerDidUploadBooksNotification =
+    QStringLiteral("book manager did upload books notification");
+// The user-information key of ZKNBookWillRemoveNotification; its value holds a std::shared_ptr<ZKNBook>.
+inline const QString ZKNBookWillRemoveBookKey = QStringLiteral("book");
+Q_DECLARE_METATYPE(std::shared_ptr<ZKNBook>)

@@ -61,11 +61,6 @@ struct Rect {
   bool containsPoint(Point p) const {
     return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
   }
-  // Containment in a flipped view, where the min-y edge is the bottom one.
-  bool containsPoint(Point p, bool flipped) const {
-    if (!flipped) return containsPoint(p);
-    return p.x >= minX() && p.x < maxX() && p.y > minY() && p.y <= maxY();
-  }
   bool containsRect(const Rect& r) const {
     return !isEmpty() && !r.isEmpty() && r.minX() >= minX() && r.maxX() <= maxX() && r.minY() >= minY() &&
            r.maxY() <= maxY();

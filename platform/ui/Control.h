@@ -6,11 +6,10 @@
 #include <optional>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/View.h"
 
 namespace platform {
-
-enum class TextAlignment { Left = 0, Right = 1, Center = 2, Justified = 3, Natural = 4 };
 
 // A view that sends an action to a target when the user changes it.
 class Control : public View {

@@ -3,7 +3,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cmath>
+
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -52,6 +55,7 @@ void TextField::setStringValue(const QString& s) {
   edit_->setCursorPosition(0);
   lastReported_ = s;
   settingText_ = false;
+  invalidateIntrinsicContentSize();
 }
 
 void TextField::setPlaceholderString(const QString& s) {
@@ -61,6 +65,7 @@ void TextField::setPlaceholderString(const QString& s) {
 
 void TextField::setEditable(bool v) {
   editable_ = v;
+  invalidateIntrinsicContentSize();
   edit_->setReadOnly(!v);
   updateLook();
 }
@@ -77,6 +82,7 @@ void TextField::setBordered(bool v) {
 
 void TextField::setBezeled(bool v) {
   bezeled_ = v;
+  invalidateIntrinsicContentSize();
   updateLook();
 }
 
@@ -98,6 +104,7 @@ void TextField::setBackgroundColor(const Color& c) {
 void TextField::setFont(const Font& font) {
   Control::setFont(font);
   if (!font.isNull()) edit_->setFont(font.qfont(edit_));
+  invalidateIntrinsicContentSize();
 }
 
 void TextField::setAlignment(TextAlignment a) {
@@ -210,6 +217,14 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == edit_ && event->type() == QEvent::FocusOut) endEditing();
   return Control::eventFilter(watched, event);
+}
+
+Size TextField::intrinsicContentSize() const {
+  const TextMeasurer& m = TextMeasurer::current();
+  const Font& f = font();
+  const double line = std::ceil(m.lineHeight(f));
+  if (editable_ || bezeled_) return {ViewNoIntrinsicMetric, line + 6};
+  return {std::ceil(m.width(stringValue(), f)) + 4, line};
 }
 
 void TextField::setFrame(const Rect& frame) {

@@ -81,6 +81,9 @@ class TextField : public Control {
   void endEditing();
 
   void setFrame(const Rect& frame) override;
+  // Labels are as wide as their text (plus the cell's 2-point sides) and one
+  // line high; editable or bezeled fields leave the width to the layout.
+  Size intrinsicContentSize() const override;
   QLineEdit* lineEdit() const { return edit_; }
 
  protected:

@@ -15,8 +15,6 @@ TEST(Geometry, EdgesEmptinessAndContainment) {
   EXPECT_TRUE(Rect(0, 0, -1, 5).isEmpty());
   EXPECT_TRUE(r.containsPoint(Point{10, 20}));
   EXPECT_FALSE(r.containsPoint(Point{40, 30}));  // max edge is outside
-  EXPECT_FALSE(r.containsPoint(Point{10, 20}, true));
-  EXPECT_TRUE(r.containsPoint(Point{10, 60}, true));
 }
 
 TEST(Geometry, IntersectionUnionIntegral) {

@@ -19,6 +19,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
 #include "platform/graphics/Screen.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
@@ -372,4 +373,20 @@ TEST(Popover, PointsAtTheAnchorAndClosesOnce) {
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(content->disappeared, 1);
   Screen::setFrameOverride(std::nullopt);
+}
+
+TEST(TextField, LabelsMeasureTheirText) {
+  struct Fixed : TextMeasurer {
+    double width(const QString& text, const Font&) const override { return 7.5 * double(text.size()); }
+    double ascent(const Font&) const override { return 12; }
+    double descent(const Font&) const override { return 3.2; }
+    double leading(const Font&) const override { return 0; }
+  } fixed;
+  ScopedTextMeasurer guard(fixed);
+  auto label = TextField::labelWithString("Books");
+  EXPECT_EQ(label->intrinsicContentSize(), (Size{38 + 4, 16}));
+  label->setStringValue("");
+  EXPECT_EQ(label->intrinsicContentSize(), (Size{4, 16}));
+  TextField field;
+  EXPECT_EQ(field.intrinsicContentSize(), (Size{ViewNoIntrinsicMetric, 22}));
 }
