@@ -15,7 +15,6 @@
 
 #include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -599,8 +598,7 @@ void View::updateConstraintsForSubtreeIfNeeded() {
   for (View* s : subs) s->updateConstraintsForSubtreeIfNeeded();
   if (needsUpdateConstraints_) {
     needsUpdateConstraints_ = false;
-    if (auto* controller = dynamic_cast<ViewController*>(viewController_.get())) controller->updateViewConstraints();
-    else updateConstraints();
+    updateConstraints();
   }
 }
 

@@ -210,8 +210,7 @@ public:
   void setFrameAnimated(const Rect& frame, double duration, std::function<void()> completion = {});
 
   // The controller that manages the view (set by ViewController): it
-  // follows the view in the responder chain and takes the view's
-  // update-constraints turn (updateViewConstraints).
+  // follows the view in the responder chain.
   Responder* viewController() const { return viewController_.get(); }
   void setViewController(Responder* controller) { viewController_ = controller; }
 

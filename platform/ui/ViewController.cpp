@@ -33,9 +33,7 @@ std::unique_ptr<View> ViewController::takeView() {
 
 void ViewController::loadView() { setView(std::make_unique<View>()); }
 
-void ViewController::updateViewConstraints() {
-  if (view_) view_->updateConstraints();
-}
+void ViewController::updateViewConstraints() {}
 
 Responder* ViewController::nextResponder() const {
   if (Responder* n = Responder::nextResponder()) return n;

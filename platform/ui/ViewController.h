@@ -36,8 +36,9 @@ class ViewController : public Responder {
   virtual void viewDidAppear() {}
   virtual void viewWillDisappear() {}
   virtual void viewDidDisappear() {}
-  // The view's turn in the update-constraints pass; the default runs the
-  // view's updateConstraints, so overrides call it last.
+  // Rebuilds the view's constraints; called by the view's own
+  // updateConstraints where a controller's view asks for it (the default
+  // does nothing).
   virtual void updateViewConstraints();
 
   // After the view in the responder chain: the view's superview or window.

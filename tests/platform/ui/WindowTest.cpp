@@ -490,10 +490,6 @@ TEST(WindowContentViewController, AppearsWithTheWindowAndFollowsItsViewInTheChai
     void viewDidAppear() override { log << "didAppear"; }
     void viewWillDisappear() override { log << "willDisappear"; }
     void viewDidDisappear() override { log << "didDisappear"; }
-    void updateViewConstraints() override {
-      log << "updateViewConstraints";
-      ViewController::updateViewConstraints();
-    }
     std::optional<bool> validateMenuItem(MenuItem*) override { return false; }
   };
   auto controller = std::make_shared<Controller>();
@@ -508,11 +504,8 @@ TEST(WindowContentViewController, AppearsWithTheWindowAndFollowsItsViewInTheChai
   MenuItem probe("Info", Selector("showInfo:"));
   EXPECT_FALSE(probe.validate());
   EXPECT_TRUE(sendAction(Selector("showInfo:"), nullptr, nullptr));
-  w.contentView()->setNeedsUpdateConstraints();
-  w.contentView()->layoutSubtreeIfNeeded();
   w.orderOut();
-  EXPECT_EQ(controller->log, (QStringList{"willAppear", "didAppear", "showInfo:", "updateViewConstraints",
-                                          "willDisappear", "didDisappear"}));
+  EXPECT_EQ(controller->log, (QStringList{"willAppear", "didAppear", "showInfo:", "willDisappear", "didDisappear"}));
 }
 
 TEST(WindowModalRun, OtherWindowsTakeNoInputUntilTheRunStops) {
