@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -21,7 +22,8 @@ constexpr double kButtonHeight = 28;
 constexpr double kButtonMinWidth = 82;
 }  // namespace
 
-Alert::Alert() : content_(std::make_unique<View>(Rect{0, 0, kWidth, 120})) {
+Alert::Alert() : window_(std::make_unique<Window>(Rect{0, 0, kWidth, 120}, WindowStyleMask::Titled)) {
+  content_ = window_->contentView();
   auto message = TextField::labelWithString(QString());
   message->setFont(Font::boldSystemFont(13));
   messageLabel_ = content_->addSubview(std::move(message));
@@ -58,8 +60,8 @@ Button* Alert::addButtonWithTitle(const QString& title) {
     if (auto* push = qobject_cast<QPushButton*>(button->qtButton())) push->setDefault(true);
   } else if (title == QStringLiteral("Cancel")) {
     button->setKeyEquivalent(QStringLiteral("\x1b"));
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), content_.get());
-    QObject::connect(escape, &QShortcut::activated, content_.get(), [this, code] { finish(code); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), content_);
+    QObject::connect(escape, &QShortcut::activated, content_, [this, code] { finish(code); });
   }
   button->setActionHandler([this, code](Control*) { finish(code); });
   buttons_.push_back(content_->addSubview(std::move(button)));
@@ -117,26 +119,30 @@ void Alert::layout() {
   messageLabel_->setFrame({kMargin, y, kWidth - 2 * kMargin, 20});
   y += 20 + kMargin;
   content_->setFrameSize({kWidth, y});
+  window_->setContentSize({kWidth, y});
 }
 
 void Alert::show() {
   if (buttons_.empty()) addButtonWithTitle(QStringLiteral("OK"));
   layout();
   shown_ = true;
-  if (presenter()) {
-    presenter()(*this, true);
-    return;
-  }
-  content_->setWindowTitle(message_);
-  content_->setWindowModality(Qt::ApplicationModal);
-  content_->show();
+  window_->setTitle(message_);
+  if (presenter()) presenter()(*this, true);
+}
+
+void Alert::showAsPanel() {
+  if (presenter()) return;
+  window_->setLevel(WindowLevel::ModalPanel);
+  window_->center();
+  window_->makeKeyAndOrderFront();
 }
 
 void Alert::finish(int response) {
   if (!shown_) return;
   shown_ = false;
   if (presenter()) presenter()(*this, false);
-  else content_->hide();
+  if (Window* parent = window_->sheetParent()) parent->endSheet(window_.get(), response);
+  else window_->orderOut();
   if (modal_) {
     modal_ = false;
     Application::shared().stopModalWithCode(response);
@@ -149,16 +155,31 @@ void Alert::finish(int response) {
 
 int Alert::runModal() {
   if (shown_) return AlertFirstButtonReturn;
-  return Application::shared().runModal([this] {
-    modal_ = true;
-    show();
-  });
+  if (presenter()) {
+    return Application::shared().runModal([this] {
+      modal_ = true;
+      show();
+    });
+  }
+  // On screen: a modal run for the alert's window, so that no other window
+  // takes input meanwhile.
+  modal_ = true;
+  show();
+  window_->setLevel(WindowLevel::ModalPanel);
+  window_->center();
+  return Application::shared().runModalForWindow(window_.get());
 }
 
-void Alert::beginSheetModalForWindow(Window*, std::function<void(int)> completion) {
+void Alert::beginSheetModalForWindow(Window* window, std::function<void(int)> completion) {
   if (shown_) return;
   completion_ = std::move(completion);
   show();
+  if (!window) {
+    showAsPanel();
+    return;
+  }
+  // Ended by the parent (closing with the sheet up): the same single end.
+  window->beginSheet(window_.get(), [this](qint64 code) { finish(int(code)); });
 }
 
 void Alert::endWithResponse(int response) { finish(response); }

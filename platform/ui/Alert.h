@@ -52,11 +52,15 @@ class Alert {
   // The check box (made on first use) with its title and state.
   Button* suppressionButton();
 
-  // The alert's own view, laid out for its contents.
-  View* contentView() const { return content_.get(); }
+  // The alert's own view, laid out for its contents, and its window (a
+  // sheet on the window given to beginSheetModalForWindow).
+  View* contentView() const { return content_; }
+  Window* window() const { return window_.get(); }
   void layout();
 
   int runModal();
+  // With a window: a sheet on it (ended also when that window closes,
+  // with ModalResponseAbort); without one, a panel of its own.
   void beginSheetModalForWindow(Window* window, std::function<void(int)> completion);
   bool isShown() const { return shown_; }
   // Ends a shown alert from outside, as if a button with this code were
@@ -72,8 +76,10 @@ class Alert {
  private:
   void finish(int response);
   void show();
+  void showAsPanel();
 
-  std::unique_ptr<View> content_;
+  std::unique_ptr<Window> window_;
+  View* content_ = nullptr;
   TextField* messageLabel_ = nullptr;
   TextField* informativeLabel_ = nullptr;
   QString message_, informative_;

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -22,8 +25,11 @@ struct Application::State {
     QEventLoop* loop = nullptr;
     bool stopped = false;
     int code = ModalResponseStop;
+    Window* window = nullptr;
+    ResponderRef windowRef;
   };
   std::vector<ModalRun*> modal;
+  std::shared_ptr<Menu> mainMenu;
 };
 
 Application::Application() : state_(std::make_unique<State>()) {}
@@ -131,12 +137,50 @@ void Application::setActive(bool active) {
 
 void Application::beep() { QApplication::beep(); }
 
+void Application::setMainMenu(std::shared_ptr<Menu> menu) {
+  state_->mainMenu = std::move(menu);
+  Window::mainMenuDidChange();
+}
+
+std::shared_ptr<Menu> Application::mainMenu() const { return state_->mainMenu; }
+
 }  // namespace platform
 
 namespace platform {
 
-int Application::runModal(const std::function<void()>& started) {
+int Application::runModalForWindow(Window* window) {
+  if (!window) return ModalResponseAbort;
+  ResponderRef ref(window);
+  auto setModality = [&ref, window](Qt::WindowModality m) {
+    QWidget* host = ref ? window->hostWidget() : nullptr;
+    if (!host || host->windowModality() == m) return;
+    const bool shown = host->isVisible();
+    host->hide();  // Qt takes a new modality on the next show
+    host->setWindowModality(m);
+    if (shown) host->show();
+  };
+  const int code = runModal(
+      [&] {
+        window->makeKeyAndOrderFront();
+        setModality(Qt::ApplicationModal);
+      },
+      window);
+  if (ref && !window->isSheet()) setModality(Qt::NonModal);
+  return code;
+}
+
+Window* Application::modalWindow() const {
+  for (auto it = state_->modal.rbegin(); it != state_->modal.rend(); ++it)
+    if ((*it)->window) return (*it)->windowRef ? (*it)->window : nullptr;
+  return nullptr;
+}
+
+int Application::runModal(const std::function<void()>& started) { return runModal(started, nullptr); }
+
+int Application::runModal(const std::function<void()>& started, Window* window) {
   State::ModalRun run;
+  run.window = window;
+  run.windowRef = window;
   state_->modal.push_back(&run);
   if (started) started();
   if (!run.stopped) {

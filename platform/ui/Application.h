@@ -10,6 +10,9 @@
 
 namespace platform {
 
+class Menu;
+class Window;
+
 // The codes a modal run ends with when no other is given.
 inline constexpr int ModalResponseStop = -1000;
 inline constexpr int ModalResponseAbort = -1001;
@@ -75,11 +78,24 @@ class Application {
 
   void beep();
 
+  // The menu bar's menu: its items' submenus are the bar's menus (found by
+  // tag with Menu::submenuWithTag). Titled windows show it as a menu bar,
+  // and key equivalents of its items are performed as actions.
+  void setMainMenu(std::shared_ptr<Menu> menu);
+  std::shared_ptr<Menu> mainMenu() const;
+
   // Application-modal runs. Each run nests inside the one before; timers,
   // network replies and posted work keep running inside it. A run ends with
   // the code given to the innermost stop; a stop asked for before the run
   // got going (from `started`) ends it at once.
   int runModal(const std::function<void()>& started = {});
+  // A modal run for a window: it is ordered front and made key, and while
+  // the run lasts other windows (but the window's own sheets) take no
+  // input. The window stays shown when the run ends; the caller orders it
+  // out. A null window answers ModalResponseAbort at once.
+  int runModalForWindow(Window* window);
+  // The window of the innermost modal run for a window, or null.
+  Window* modalWindow() const;
   void stopModal();  // ModalResponseStop
   void stopModalWithCode(int code);
   void abortModal();  // ModalResponseAbort
@@ -88,6 +104,7 @@ class Application {
   struct State;
 
  private:
+  int runModal(const std::function<void()>& started, Window* window);
   Application();
   ~Application();
   std::unique_ptr<State> state_;

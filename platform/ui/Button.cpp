@@ -98,6 +98,20 @@ void Button::syncFromState() {
   syncing_ = false;
 }
 
+bool Button::performKeyEquivalent(const Event& e) {
+  if (!keyEquivalent_.isEmpty() && e.type() == EventType::KeyDown && isEnabled() && !isHiddenOrHasHiddenAncestor()) {
+    constexpr uint64_t bits = ModifierFlag::Shift | ModifierFlag::Control | ModifierFlag::Option | ModifierFlag::Command;
+    const QString c = e.charactersIgnoringModifiers();
+    // Enter on the keypad counts as Return.
+    const bool same = c == keyEquivalent_ || (keyEquivalent_ == QStringLiteral("\r") && c == QStringLiteral("\x03"));
+    if (same && (e.modifierFlags() & bits & ~ModifierFlag::NumericPad) == (keyMask_ & bits)) {
+      performClick();
+      return true;
+    }
+  }
+  return Control::performKeyEquivalent(e);
+}
+
 void Button::performClick() {
   if (!isEnabled()) return;
   setState(nextState());

@@ -30,9 +30,14 @@ class Button : public Control {
   void setTitle(const QString& title);
   const Image& image() const { return image_; }
   void setImage(const Image& image);
-  // Return for the default button, Escape for the cancel one.
+  // Return for the default button, Escape for the cancel one; pressed
+  // when its window gets the key (with exactly the modifier mask, none by
+  // default) and the button is enabled and shown.
   const QString& keyEquivalent() const { return keyEquivalent_; }
   void setKeyEquivalent(const QString& key) { keyEquivalent_ = key; }
+  uint64_t keyEquivalentModifierMask() const { return keyMask_; }
+  void setKeyEquivalentModifierMask(uint64_t mask) { keyMask_ = mask; }
+  bool performKeyEquivalent(const Event& e) override;
 
   int state() const { return state_; }
   void setState(int state);
@@ -59,6 +64,7 @@ class Button : public Control {
   QString title_;
   Image image_;
   QString keyEquivalent_;
+  uint64_t keyMask_ = 0;
   int state_ = ControlState::Off;
   bool allowsMixed_ = false;
   QAbstractButton* button_ = nullptr;

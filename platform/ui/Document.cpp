@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 namespace platform {
@@ -64,7 +65,13 @@ void Document::close() {
     self = shared_from_this();
   } catch (const std::bad_weak_ptr&) {
   }
-  while (!controllers_.empty()) removeWindowController(controllers_.back().get());
+  while (!controllers_.empty()) {
+    WindowController* c = controllers_.back().get();
+    // A shown window closes (will-close and all); closing tells us, which
+    // takes the controller out.
+    if (c->isWindowLoaded() && c->window()->isVisible()) c->window()->close();
+    if (!controllers_.empty() && controllers_.back().get() == c) removeWindowController(c);
+  }
   DocumentController::sharedDocumentController().removeDocument(this);
 }
 

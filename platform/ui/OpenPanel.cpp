@@ -1,9 +1,12 @@
 #include "platform/ui/OpenPanel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
+
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -13,8 +16,7 @@ OpenPanel::Chooser& chooser() {
   return c;
 }
 
-QStringList showDialog(const OpenPanel& panel) {
-  QFileDialog dialog(nullptr, panel.message(), panel.directoryURL());
+void configure(QFileDialog& dialog, const OpenPanel& panel) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (panel.canChooseDirectories() && !panel.canChooseFiles()) dialog.setFileMode(QFileDialog::Directory);
   else dialog.setFileMode(panel.allowsMultipleSelection() ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -23,6 +25,11 @@ QStringList showDialog(const OpenPanel& panel) {
     for (const QString& t : panel.allowedFileTypes()) globs << QStringLiteral("*.") + t;
     dialog.setNameFilter(globs.join(u' '));
   }
+}
+
+QStringList showDialog(const OpenPanel& panel) {
+  QFileDialog dialog(nullptr, panel.message(), panel.directoryURL());
+  configure(dialog, panel);
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 }  // namespace
@@ -37,9 +44,10 @@ bool OpenPanel::isAcceptable(const QString& path) const {
   return types_.contains(info.suffix(), Qt::CaseInsensitive);
 }
 
-int OpenPanel::runModal() {
+int OpenPanel::runModal() { return accept(chooser() ? chooser()(*this) : showDialog(*this)); }
+
+int OpenPanel::accept(const QStringList& picked) {
   chosen_.clear();
-  const QStringList picked = chooser() ? chooser()(*this) : showDialog(*this);
   for (const QString& p : picked) {
     const QString absolute = QDir::cleanPath(QFileInfo(p).absoluteFilePath());
     if (isAcceptable(absolute) && !chosen_.contains(absolute)) chosen_ << absolute;
@@ -48,12 +56,33 @@ int OpenPanel::runModal() {
   return chosen_.isEmpty() ? ModalResponseCancel : ModalResponseOK;
 }
 
-void OpenPanel::beginSheetModalForWindow(Window*, std::function<void(int)> completion) {
-  // Runs after the caller returns, like every sheet completion.
-  QTimer::singleShot(0, [this, completion = std::move(completion)] {
-    const int response = runModal();
+void OpenPanel::beginSheetModalForWindow(Window* window, std::function<void(int)> completion) {
+  QWidget* host = window ? window->hostWidget() : nullptr;
+  if (chooser() || !host || !host->isVisible()) {
+    // Runs after the caller returns, like every sheet completion.
+    std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(0, qApp, [this, alive, completion = std::move(completion)] {
+      // A panel that went away meanwhile answers Cancel.
+      const int response = alive.expired() ? ModalResponseCancel : runModal();
+      if (completion) completion(response);
+    });
+    return;
+  }
+  // A window-modal dialog on the window: the window takes no input meanwhile.
+  auto* dialog = new QFileDialog(host, message_, directory_);
+  configure(*dialog, *this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  auto done = std::make_shared<bool>(false);
+  std::weak_ptr<int> alive = alive_;
+  QObject::connect(dialog, &QDialog::finished, dialog, [this, alive, dialog, done, completion](int result) {
+    if (*done) return;
+    *done = true;
+    const bool ok = result == QDialog::Accepted && !alive.expired();
+    const int response = ok ? accept(dialog->selectedFiles()) : ModalResponseCancel;
     if (completion) completion(response);
   });
+  dialog->open();
 }
 
 }  // namespace platform

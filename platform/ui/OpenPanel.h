@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -33,7 +34,8 @@ class OpenPanel {
   // Shows the dialog and waits; OK when at least one acceptable path was
   // chosen.
   int runModal();
-  // As a sheet of a window; the completion runs once with the response.
+  // As a sheet of a window (window-modal on a shown window); the completion
+  // runs once with the response, after this call returned.
   void beginSheetModalForWindow(Window* window, std::function<void(int)> completion);
   // The chosen paths, absolute.
   const QStringList& URLs() const { return chosen_; }
@@ -46,10 +48,13 @@ class OpenPanel {
   static void setChooser(Chooser chooser);
 
  private:
+  int accept(const QStringList& picked);
   bool files_ = true, directories_ = false, multiple_ = false;
   QStringList types_;
   QString message_, directory_;
   QStringList chosen_;
+  // Lets a sheet that ends after the panel went away know it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@ namespace platform {
 // An action message by its selector text, e.g. "moveLeft:".
 using Selector = QByteArray;
 
+class MenuItem;
 class Responder;
 
 // A non-owning reference to a responder that reads null once the responder
@@ -85,6 +86,14 @@ public:
   bool tryToPerform(const Selector& selector, QObject* sender);
   // The first responder, from this one up the chain, that implements it.
   Responder* targetForAction(const Selector& selector);
+
+  // Asked by menus about an item whose action this responder takes: the
+  // item's enabled state (the responder may also set its state or title).
+  // nullopt means "does not implement validateMenuItem": the item is enabled.
+  virtual std::optional<bool> validateMenuItem(MenuItem* menuItem) {
+    (void)menuItem;
+    return std::nullopt;
+  }
 
   ResponderRef weakRef() { return ResponderRef(this); }
 

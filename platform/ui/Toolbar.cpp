@@ -62,6 +62,14 @@ void Toolbar::setWidth(double width) {
 }
 
 void Toolbar::layout() {
+  layoutItems();
+  if (changed_) {
+    auto handler = changed_;  // the handler may replace itself
+    handler();
+  }
+}
+
+void Toolbar::layoutItems() {
   const size_t n = items_.size();
   overflow_.assign(n, false);
   frames_.assign(n, Rect{});

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -113,7 +114,13 @@ class Toolbar {
   void setSizeMode(ToolbarSizeMode m) { sizeMode_ = m; layout(); }
   bool allowsUserCustomization() const { return false; }
   bool isVisible() const { return visible_; }
-  void setVisible(bool v) { visible_ = v; }
+  void setVisible(bool v) {
+    visible_ = v;
+    layout();
+  }
+  // Told after every change of items, sizes or visibility (the window that
+  // shows the bar); one handler at a time.
+  void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
   // The width the items share (the window's); lays them out again.
   void setWidth(double width);
@@ -132,6 +139,7 @@ class Toolbar {
 
  private:
   void layout();
+  void layoutItems();
 
   QString identifier_;
   ToolbarDelegate* delegate_ = nullptr;
@@ -142,6 +150,7 @@ class Toolbar {
   ToolbarSizeMode sizeMode_ = ToolbarSizeMode::Default;
   bool visible_ = true;
   double width_ = 0;
+  std::function<void()> changed_;
 };
 
 }  // namespace platform

@@ -693,6 +693,11 @@ void View::setFrameAnimated(const Rect& f, double duration, std::function<void()
 
 Responder* View::nextResponder() const {
   if (Responder* n = Responder::nextResponder()) return n;
+  if (Responder* c = viewController_.get()) return c;
+  return superviewOrWindowResponder();
+}
+
+Responder* View::superviewOrWindowResponder() const {
   if (superview_) return superview_;
   return window();
 }
@@ -706,6 +711,18 @@ void View::rightMouseDown(const Event& e) {
 }
 
 std::shared_ptr<Menu> View::menuForEvent(const Event&) { return menu_; }
+
+bool View::performKeyEquivalent(const Event& e) {
+  // A copy: a handler may change the hierarchy.
+  const std::vector<View*> subs = subviews_;
+  QPointer<View> self(this);
+  for (auto it = subs.rbegin(); it != subs.rend() && self; ++it) {
+    View* v = *it;
+    if (std::find(subviews_.begin(), subviews_.end(), v) == subviews_.end() || v->isHidden()) continue;
+    if (v->performKeyEquivalent(e)) return true;
+  }
+  return false;
+}
 
 void View::addTrackingArea(std::shared_ptr<TrackingArea> area) {
   if (area && std::find(trackingAreas_.begin(), trackingAreas_.end(), area) == trackingAreas_.end())

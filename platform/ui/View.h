@@ -209,9 +209,17 @@ public:
   // completion runs on the main loop after `duration` seconds.
   void setFrameAnimated(const Rect& frame, double duration, std::function<void()> completion = {});
 
+  // The controller that manages the view (set by ViewController): it
+  // follows the view in the responder chain.
+  Responder* viewController() const { return viewController_.get(); }
+  void setViewController(Responder* controller) { viewController_ = controller; }
+
   // Events.
   Responder* nextResponder() const override;
   void rightMouseDown(const Event& e) override;
+  // A key-down the window offers before the first responder gets it: the
+  // default asks the visible subviews, front-most first. True: handled.
+  virtual bool performKeyEquivalent(const Event& e);
   std::shared_ptr<Menu> menu() const { return menu_; }
   void setMenu(std::shared_ptr<Menu> menu) { menu_ = std::move(menu); }
   virtual std::shared_ptr<Menu> menuForEvent(const Event& e);
@@ -246,6 +254,9 @@ public:
   // Horizontal swipes arrive as scroll events only where a view asks.
   virtual bool wantsScrollEventsForSwipeTrackingOnAxis(qint64 axis) const { (void)axis; return false; }
   virtual bool wantsForwardedScrollEventsForAxis(qint64 axis) const { (void)axis; return false; }
+
+  // What follows the view and its controller in the chain.
+  Responder* superviewOrWindowResponder() const;
 
   // Builds a platform event from a Qt mouse event on this widget.
   Event eventFromQMouseEvent(const QMouseEvent& e, EventType type, int clickCount) const;
@@ -306,6 +317,7 @@ private:
   LayoutPriority hugging_[2] = {LayoutPriorityDefaultLow, LayoutPriorityDefaultLow};
   LayoutPriority compression_[2] = {LayoutPriorityDefaultHigh, LayoutPriorityDefaultHigh};
   std::shared_ptr<Menu> menu_;
+  ResponderRef viewController_;
   std::vector<std::shared_ptr<TrackingArea>> trackingAreas_;
   std::vector<CursorRect> cursorRects_;
   struct ToolTipRect {

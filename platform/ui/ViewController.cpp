@@ -5,7 +5,9 @@
 namespace platform {
 
 ViewController::ViewController() = default;
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+  clearWeakReferences();
+}
 
 View* ViewController::view() {
   if (!view_ && !loading_) {
@@ -18,8 +20,10 @@ View* ViewController::view() {
 }
 
 void ViewController::setView(std::unique_ptr<View> view) {
+  if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
   owned_ = std::move(view);
   view_ = owned_.get();
+  if (view_) view_->setViewController(this);
 }
 
 std::unique_ptr<View> ViewController::takeView() {
@@ -30,5 +34,10 @@ std::unique_ptr<View> ViewController::takeView() {
 void ViewController::loadView() { setView(std::make_unique<View>()); }
 
 void ViewController::updateViewConstraints() {}
+
+Responder* ViewController::nextResponder() const {
+  if (Responder* n = Responder::nextResponder()) return n;
+  return view_ ? view_->superviewOrWindowResponder() : nullptr;
+}
 
 }  // namespace platform

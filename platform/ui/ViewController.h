@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
 
 #include "platform/ui/Responder.h"
+#include "platform/ui/View.h"
 
 namespace platform {
-
-class View;
 
 // Owns one view, made on first use by loadView(); the appearance hooks are
 // called by whoever shows and hides the view.
@@ -36,12 +36,17 @@ class ViewController : public Responder {
   virtual void viewDidAppear() {}
   virtual void viewWillDisappear() {}
   virtual void viewDidDisappear() {}
-  // Runs before the view's constraints are solved.
+  // Rebuilds the view's constraints; called by the view's own
+  // updateConstraints where a controller's view asks for it (the default
+  // does nothing).
   virtual void updateViewConstraints();
+
+  // After the view in the responder chain: the view's superview or window.
+  Responder* nextResponder() const override;
 
  private:
   std::unique_ptr<View> owned_;
-  View* view_ = nullptr;
+  QPointer<View> view_;  // the view may go with its superview
   QVariant representedObject_;
   bool loading_ = false;
 };

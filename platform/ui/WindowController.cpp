@@ -6,7 +6,9 @@
 namespace platform {
 
 WindowController::WindowController(std::unique_ptr<Window> window) : window_(std::move(window)) {}
-WindowController::~WindowController() = default;
+WindowController::~WindowController() {
+  clearWeakReferences();
+}
 
 Window* WindowController::window() {
   if (!window_ && !loading_) {
@@ -16,6 +18,7 @@ Window* WindowController::window() {
     loading_ = false;
     if (window_) {
       window_->setNextResponder(this);
+      window_->setWindowController(this);
       windowDidLoad();
       synchronizeWindowTitleWithDocumentName();
     }
@@ -25,7 +28,10 @@ Window* WindowController::window() {
 
 void WindowController::setWindow(std::unique_ptr<Window> window) {
   window_ = std::move(window);
-  if (window_) window_->setNextResponder(this);
+  if (window_) {
+    window_->setNextResponder(this);
+    window_->setWindowController(this);
+  }
 }
 
 void WindowController::loadWindow() { setWindow(std::make_unique<Window>()); }
@@ -36,18 +42,35 @@ void WindowController::setDocument(Document* document) {
 }
 
 void WindowController::synchronizeWindowTitleWithDocumentName() {
-  if (document_ && window_) title_ = windowTitleForDocumentDisplayName(document_->displayName());
+  if (document_ && window_) {
+    title_ = windowTitleForDocumentDisplayName(document_->displayName());
+    window_->setTitle(title_);
+  }
+}
+
+void WindowController::setWindowTitle(const QString& title) {
+  title_ = title;
+  if (window_) window_->setTitle(title);
 }
 
 void WindowController::showWindow() {
   if (Window* w = window()) {
-    w->makeKeyWindow();
-    w->makeMainWindow();
     shown_ = true;
+    w->makeKeyAndOrderFront();
   }
 }
 
 void WindowController::close() {
+  if (closing_) return;
+  if (window_ && window_->isVisible()) {
+    // The window tells windowDidClose when it is done.
+    window_->close();
+    return;
+  }
+  windowDidClose();
+}
+
+void WindowController::windowDidClose() {
   if (closing_) return;
   closing_ = true;
   shown_ = false;

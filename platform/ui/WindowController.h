@@ -36,16 +36,18 @@ class WindowController : public Responder {
   virtual QString windowTitleForDocumentDisplayName(const QString& displayName) const { return displayName; }
   void synchronizeWindowTitleWithDocumentName();
 
-  // Shows the window (loading it first) and makes it key.
+  // Shows the window (loading it first), in front, key and main.
   virtual void showWindow();
   bool isWindowShown() const { return shown_; }
-  // Hides the window; the document is told, so that it can let the
-  // controller go (and close itself when it was the last).
+  // Closes the window (will-close and all); the document is told, so that
+  // it can let the controller go (and close itself when it was the last).
   virtual void close();
+  // Told by the window once it closed, however it was closed.
+  virtual void windowDidClose();
 
   // The title last given to the window.
   const QString& windowTitle() const { return title_; }
-  void setWindowTitle(const QString& title) { title_ = title; }
+  void setWindowTitle(const QString& title);
 
  private:
   std::unique_ptr<Window> window_;
