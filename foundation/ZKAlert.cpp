@@ -66,7 +66,7 @@ bool ZKAlert::suppressionState() {
 }
 
 bool ZKAlert::isWindowVisible(const Window* window) {
-  return window && window->contentView() && window->contentView()->isVisible();
+  return window && window->isVisible();
 }
 
 QString ZKAlert::localizedDescriptionForError(const Error& error) {

@@ -49,8 +49,8 @@ class ZKAlert : public platform::Alert {
   // the network; null where nothing is to be shown.
   static QString localizedDescriptionForError(const platform::Error& error);
 
-  // Whether an alert for the window becomes a sheet: a window whose content
-  // is on screen. No window is not visible.
+  // Whether an alert for the window becomes a sheet: a window ordered in
+  // (platform::Window::isVisible). No window is not visible.
   static bool isWindowVisible(const platform::Window* window);
 
  private:

@@ -18,9 +18,12 @@ Rect ZKProgressIndicatorWindowController::centredFrame() {
 ZKProgressIndicatorWindowController::ZKProgressIndicatorWindowController(const QString& text)
     : viewController_(std::make_unique<ZKProgressIndicatorViewController>(text)) {
   const Rect frame = centredFrame();
-  auto window = std::make_unique<Window>(frame);
+  auto window = std::make_unique<Window>(frame, WindowStyleMask::Titled | WindowStyleMask::Closable |
+                                                    WindowStyleMask::Miniaturizable | WindowStyleMask::Resizable);
   window->setContentView(viewController_->takeView());
-  window->setFrame(frame);
+  window->setFrame(frame, true);
+  window->setMinSize(frame.size);
+  window->setMaxSize(frame.size);
   setWindow(std::move(window));
 }
 

@@ -8,7 +8,9 @@
 
 // A small fixed-size window with a spinner above one line of text, shown
 // as a sheet while a window waits for a service; the caller begins and ends
-// the sheet.
+// the sheet (platform::Window::beginSheet / endSheet). The window is titled,
+// closable, miniaturizable and resizable, but its minimum and maximum size
+// are its own, so it cannot change size.
 class ZKProgressIndicatorWindowController : public platform::WindowController {
  public:
   explicit ZKProgressIndicatorWindowController(const QString& text = QString());
@@ -16,17 +18,9 @@ class ZKProgressIndicatorWindowController : public platform::WindowController {
 
   ZKProgressIndicatorViewController* viewController() const { return viewController_.get(); }
 
-  // What the window is made with (the platform window keeps none of these
-  // yet): titled, closable, miniaturizable and resizable, and a size that
-  // cannot change.
-  quint64 styleMask() const { return kStyleMask; }
-  platform::Size minSize() const { return {ZKProgressIndicatorViewController::kWidth, ZKProgressIndicatorViewController::kHeight}; }
-  platform::Size maxSize() const { return minSize(); }
-
   // 240 x 92 centred on the main screen, each half of the difference
   // rounded down.
   static platform::Rect centredFrame();
-  static constexpr quint64 kStyleMask = 15;
 
  private:
   std::unique_ptr<ZKProgressIndicatorViewController> viewController_;

@@ -1,10 +1,7 @@
 #include "foundation/ZKSplashWindowController.h"
 
-#include <cmath>
-
 #include "foundation/ZKNUtilityAdditions.h"
 #include "platform/core/Bundle.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -33,10 +30,9 @@ QString ZKSplashWindowController::copyrightText(int year) {
 }
 
 ZKSplashWindowController::ZKSplashWindowController(TimeInterval now) {
-  const Rect screen = Screen::mainScreenFrame();
-  const Rect frame{screen.origin.x + std::floor((screen.width() - kWidth) / 2),
-                   screen.origin.y + std::floor((screen.height() - kHeight) / 2), kWidth, kHeight};
-  auto window = std::make_unique<Window>(frame);
+  auto window = std::make_unique<Window>(Rect{0, 0, kWidth, kHeight}, WindowStyleMask::Borderless);
+  window->setLevel(WindowLevel::Floating);
+  window->center();
   View* content = window->contentView();
 
   const DateComponents today = dateComponents(now, systemTimeZone());

@@ -21,11 +21,6 @@ class ZKSplashWindowController : public platform::WindowController {
   void setImageView(platform::ImageView* imageView) { imageView_ = imageView; }
   platform::TextField* copyrightField() const { return copyrightField_; }
 
-  // What the window is made with (the platform window keeps none of these
-  // yet): no title bar, above normal windows.
-  quint64 styleMask() const { return kStyleMask; }
-  qint64 level() const { return kFloatingWindowLevel; }
-
   // "splash_winter.png" for December to February, spring from March, summer
   // from June, autumn from September.
   static QString pictureNameForMonth(int month);
@@ -33,8 +28,6 @@ class ZKSplashWindowController : public platform::WindowController {
   static QString copyrightYears(int year);
   static QString copyrightText(int year);
 
-  static constexpr quint64 kStyleMask = 0;
-  static constexpr qint64 kFloatingWindowLevel = 3;
   static constexpr int kFirstYear = 2016;
 
  private:

@@ -6,29 +6,27 @@ using namespace platform;
 
 ZKWindow::ZKWindow(const Rect& frame) : Window(frame) {}
 
+ZKWindow::ZKWindow(const Rect& contentRect, uint64_t styleMask) : Window(contentRect, styleMask) {}
+
 ZKWindow::~ZKWindow() {
-  if (sheetParent_) sheetParent_->endSheet(this, ModalResponseAbort);
-  if (attachedSheet_) endSheet(attachedSheet_, ModalResponseAbort);
+  // The platform drops the completions of a window that goes away; ours
+  // still hear their one end.
+  destroying_ = true;
+  if (Window* parent = sheetParent()) parent->endSheet(this, ModalResponseAbort);
+  while (Window* sheet = attachedSheet()) endSheet(sheet, ModalResponseAbort);
 }
 
-bool ZKWindow::beginSheet(ZKWindow* sheet, Completion completion) {
-  if (!sheet || sheet == this || attachedSheet_ || sheet->sheetParent_ || sheet->attachedSheet_) return false;
-  attachedSheet_ = sheet;
-  sheet->sheetParent_ = this;
-  completion_ = std::move(completion);
+bool ZKWindow::beginSheet(Window* sheet, Completion completion) {
+  // What the platform would refuse later (answering with an abort) is
+  // refused here, at once and without an answer.
+  if (destroying_ || !sheet || sheet == this || attachedSheet() || sheet->isSheet() || sheet->attachedSheet())
+    return false;
+  for (Window* p = sheetParent(); p; p = p->sheetParent())
+    if (p == sheet) return false;
+  Window::beginSheet(sheet, std::move(completion));
   return true;
 }
 
 void ZKWindow::endSheetWithResponse(qint64 returnCode) {
-  if (sheetParent_) sheetParent_->endSheet(this, returnCode);
-}
-
-void ZKWindow::endSheet(ZKWindow* sheet, qint64 returnCode) {
-  if (!sheet || sheet != attachedSheet_) return;
-  attachedSheet_ = nullptr;
-  sheet->sheetParent_ = nullptr;
-  // Taken out first: the completion may start the next sheet.
-  Completion completion = std::move(completion_);
-  completion_ = nullptr;
-  if (completion) completion(returnCode);
+  if (Window* parent = sheetParent()) parent->endSheet(this, returnCode);
 }

@@ -33,7 +33,7 @@ struct User {
 
 struct VisibleWindow {
   Window window{Rect{0, 0, 400, 300}};
-  VisibleWindow() { window.contentView()->show(); }
+  VisibleWindow() { window.orderFront(); }
 };
 
 Error trunk(qint64 code, QVariantMap info = {}) { return Error(ZKNTrunkErrorDomain, code, std::move(info)); }
@@ -55,8 +55,13 @@ TEST(ZKAlert, WithoutAVisibleWindowItRunsModalWithOneOKButton) {
   EXPECT_EQ(alert->messageText(), "Not found");
   EXPECT_EQ(alert->informativeText(), "");
 
-  // A window that is not on screen counts as none.
+  // A window that is not ordered in counts as none, whatever its views say.
   Window hidden(Rect{0, 0, 100, 100});
+  hidden.contentView()->show();
+  EXPECT_FALSE(ZKAlert::isWindowVisible(&hidden));
+  hidden.orderFront();
+  EXPECT_TRUE(ZKAlert::isWindowVisible(&hidden));
+  hidden.orderOut();
   EXPECT_FALSE(ZKAlert::isWindowVisible(&hidden));
   std::vector<qint64> codes;
   ZKAlert::alertWithMessage("Gone", &hidden, [&](qint64 code, bool) { codes.push_back(code); });
@@ -89,6 +94,7 @@ TEST(ZKAlert, SheetCompletionGetsTheButtonAndTheCheckBoxAtThatMoment) {
     weak = alert;
     ASSERT_EQ(user.shown.size(), 1u);
     EXPECT_TRUE(alert->isShown());  // a sheet returns at once
+    EXPECT_EQ(w.window.attachedSheet(), alert->window());
     EXPECT_TRUE(ends.empty());
     ASSERT_EQ(alert->buttons().size(), 3u);
     EXPECT_EQ(alert->buttons()[0]->title(), "Remove");
@@ -104,6 +110,7 @@ TEST(ZKAlert, SheetCompletionGetsTheButtonAndTheCheckBoxAtThatMoment) {
   weak.lock()->buttons()[1]->performClick();
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0], (std::pair<qint64, bool>{AlertSecondButtonReturn, false}));
+  EXPECT_EQ(w.window.attachedSheet(), nullptr);
   QCoreApplication::processEvents();
   EXPECT_TRUE(weak.expired());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "ControlsTestSupport.h"
 #include "foundation/ZKBottombar.h"
 #include "foundation/ZKButton.h"
@@ -146,18 +148,63 @@ TEST(ZKWindow, ASheetCompletesExactlyOnceWithItsCode) {
     ASSERT_TRUE(parent.beginSheet(&sheet, [&](qint64 code) { codes.push_back(code); }));
     EXPECT_EQ(parent.attachedSheet(), &sheet);
     EXPECT_EQ(sheet.sheetParent(), &parent);
+    EXPECT_TRUE(sheet.isSheet());
+    EXPECT_TRUE(sheet.isVisible());
+
+    // A second sheet is refused, not queued, and never hears an end (the
+    // platform would answer a refusal later with an abort).
     ZKWindow other;
+    Window plain;
     EXPECT_FALSE(parent.beginSheet(&other, [&](qint64) { codes.push_back(-1); }));
+    EXPECT_FALSE(other.beginSheet(&sheet, [&](qint64) { codes.push_back(-2); }));
+    EXPECT_FALSE(sheet.beginSheet(&parent, [&](qint64) { codes.push_back(-3); }));
+    EXPECT_FALSE(parent.beginSheet(&parent, [&](qint64) { codes.push_back(-4); }));
+    EXPECT_FALSE(parent.beginSheet(nullptr, [&](qint64) { codes.push_back(-5); }));
+    EXPECT_EQ(parent.sheets().size(), 1u);
+    EXPECT_FALSE(other.isSheet());
+
     sheet.endSheetWithResponse(1);
     sheet.endSheetWithResponse(2);
+    QCoreApplication::processEvents();
     EXPECT_EQ(codes, std::vector<qint64>{1});
+    EXPECT_EQ(parent.attachedSheet(), nullptr);
+    EXPECT_FALSE(sheet.isSheet());
+    EXPECT_FALSE(sheet.isVisible());
+
+    // Any platform window can be the sheet, and the platform's own end
+    // from outside counts as the one end.
+    ASSERT_TRUE(parent.beginSheet(&plain, [&](qint64 code) { codes.push_back(code); }));
+    parent.endSheet(&plain, 7);
+    other.endSheetWithResponse(8);  // not a sheet: nothing
+    EXPECT_EQ(codes, (std::vector<qint64>{1, 7}));
     EXPECT_EQ(parent.attachedSheet(), nullptr);
 
     // A sheet that goes away while shown ends with the abort code.
     ASSERT_TRUE(parent.beginSheet(&sheet, [&](qint64 code) { codes.push_back(code); }));
   }
-  EXPECT_EQ(codes, (std::vector<qint64>{1, ModalResponseAbort}));
+  EXPECT_EQ(codes, (std::vector<qint64>{1, 7, ModalResponseAbort}));
   EXPECT_EQ(parent.attachedSheet(), nullptr);
+}
+
+TEST(ZKWindow, AParentThatClosesOrGoesAwayAbortsItsSheetOnce) {
+  std::vector<qint64> codes;
+  ZKWindow sheet(Rect{0, 0, 200, 100});
+  {
+    ZKWindow parent(Rect{0, 0, 400, 300});
+    ASSERT_TRUE(parent.beginSheet(&sheet, [&](qint64 code) { codes.push_back(code); }));
+    parent.close();
+    EXPECT_EQ(codes, std::vector<qint64>{ModalResponseAbort});
+    EXPECT_FALSE(sheet.isSheet());
+
+    // Destroyed with a sheet up: the platform alone would drop the
+    // completion.
+    ASSERT_TRUE(parent.beginSheet(&sheet, [&](qint64 code) { codes.push_back(code); }));
+  }
+  EXPECT_EQ(codes, (std::vector<qint64>{ModalResponseAbort, ModalResponseAbort}));
+  EXPECT_FALSE(sheet.isSheet());
+  EXPECT_FALSE(sheet.isVisible());
+  sheet.endSheetWithResponse(1);
+  EXPECT_EQ(codes.size(), 2u);
 }
 
 TEST(ZKUtilitiesOutlineView, TabGoesToTheDelegateAndNoFurther) {

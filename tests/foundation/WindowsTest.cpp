@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ControlsTestSupport.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "foundation/ZKProgressIndicatorWindowController.h"
 #include "foundation/ZKSplashWindowController.h"
 #include "platform/core/Bundle.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -15,7 +18,9 @@ using zktest::FixedMeasurer;
 
 namespace {
 struct ScreenOverride {
-  explicit ScreenOverride(Rect frame) { Screen::setFrameOverride(frame); }
+  explicit ScreenOverride(Rect frame, std::optional<Rect> visible = std::nullopt) {
+    Screen::setFrameOverride(frame, visible);
+  }
   ~ScreenOverride() { Screen::resetOverrides(); }
 };
 TimeInterval localDate(int y, int m, int d) {
@@ -33,15 +38,40 @@ TEST(ZKProgressIndicatorWindowController, AFixedWindowCentredOnTheScreen) {
   ZKProgressIndicatorWindowController controller("One second please");
   Window* w = controller.window();
   EXPECT_EQ(w->frame(), (Rect{520, 354, 240, 92}));
-  EXPECT_EQ(controller.minSize(), (Size{240, 92}));
-  EXPECT_EQ(controller.maxSize(), (Size{240, 92}));
-  EXPECT_EQ(controller.styleMask(), 15u);
+  EXPECT_EQ(w->styleMask(), WindowStyleMask::Titled | WindowStyleMask::Closable | WindowStyleMask::Miniaturizable |
+                                WindowStyleMask::Resizable);
+  EXPECT_EQ(w->styleMask(), 15u);
+  EXPECT_EQ(w->minSize(), (Size{240, 92}));
+  EXPECT_EQ(w->maxSize(), (Size{240, 92}));
+  // Resizable in style, but the limits hold it at its size.
+  w->setFrame(Rect{520, 354, 400, 50});
+  EXPECT_EQ(w->frame().size, (Size{240, 92}));
   ZKProgressIndicatorViewController* vc = controller.viewController();
   EXPECT_EQ(w->contentView(), vc->view());
   EXPECT_TRUE(vc->progressIndicator()->isAnimating());
   EXPECT_EQ(vc->textLabel()->stringValue(), "One second please");
   EXPECT_EQ(vc->textLabel()->alignment(), TextAlignment::Center);
   EXPECT_EQ(vc->view()->layer()->backgroundColor(), Color::white());
+}
+
+TEST(ZKProgressIndicatorWindowController, ShownAsASheetOfTheWaitingWindow) {
+  ScreenOverride screen(Rect{0, 0, 1280, 800});
+  ZKProgressIndicatorWindowController controller("One second please");
+  Window* sheet = controller.window();
+  Window settings(Rect{100, 100, 600, 400});
+  std::vector<qint64> codes;
+  settings.beginSheet(sheet, [&](qint64 code) { codes.push_back(code); });
+  EXPECT_EQ(settings.attachedSheet(), sheet);
+  EXPECT_EQ(sheet->sheetParent(), &settings);
+  EXPECT_TRUE(sheet->isVisible());
+  // At the top of the parent, in the middle, still at its own size.
+  EXPECT_EQ(sheet->frame(), (Rect{280, 408, 240, 92}));
+  settings.endSheet(sheet, ModalResponseStop);
+  settings.endSheet(sheet, ModalResponseStop);
+  EXPECT_EQ(codes, std::vector<qint64>{ModalResponseStop});
+  EXPECT_EQ(settings.attachedSheet(), nullptr);
+  EXPECT_FALSE(sheet->isSheet());
+  EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST(ZKProgressIndicatorWindowController, SpinnerAboveOneLineAlsoForAnEmptyText) {
@@ -88,7 +118,8 @@ TEST(ZKSplashWindowController, SeasonalPictureAndYears) {
 }
 
 TEST(ZKSplashWindowController, BorderlessFloatingWindowWithPictureAndNotice) {
-  ScreenOverride screen(Rect{0, 0, 1280, 800});
+  // Centred on the part of the screen that panels leave free.
+  ScreenOverride screen(Rect{0, 0, 1280, 800}, Rect{0, 40, 1280, 736});
   auto pictureOf = [](const char* name) {
     return Image::fromFile(Bundle::mainBundle().pathForResource(name, QString())).qimage();
   };
@@ -99,9 +130,12 @@ TEST(ZKSplashWindowController, BorderlessFloatingWindowWithPictureAndNotice) {
   for (const Row& row : {Row{2, 28, "splash_winter.png"}, Row{3, 1, "splash_spring.png"}, Row{12, 1, "splash_winter.png"}}) {
     SCOPED_TRACE(row.picture);
     ZKSplashWindowController splash(localDate(2016, row.month, row.day));
-    EXPECT_EQ(splash.window()->frame(), (Rect{390, 200, 500, 400}));
-    EXPECT_EQ(splash.styleMask(), 0u);
-    EXPECT_EQ(splash.level(), ZKSplashWindowController::kFloatingWindowLevel);
+    Window* w = splash.window();
+    EXPECT_EQ(w->frame(), (Rect{390, 208, 500, 400}));
+    EXPECT_EQ(w->contentView()->frame(), (Rect{0, 0, 500, 400}));
+    EXPECT_EQ(w->styleMask(), WindowStyleMask::Borderless);
+    EXPECT_EQ(w->level(), WindowLevel::Floating);
+    EXPECT_FALSE(w->isVisible());  // whoever shows it orders it front
     ImageView* image = splash.imageView();
     EXPECT_EQ(image->frame(), (Rect{0, 0, 500, 400}));
     EXPECT_EQ(image->imageScaling(), ImageScaling::None);
