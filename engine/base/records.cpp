@@ -178,7 +178,11 @@ int eng_cursor_init(ZkFlowCursor* c) {
 int eng_cursor_free(ZkEngineContext* ctx, ZkFlowCursor* c) {
   if (!ctx || !ctx->globals || !c) return ZK_ERR_GENERAL;
   pool_free(ctx, c->buffer);
-  if (!c->borrowed && c->entries.count > 0) pool_free(ctx, c->entries.items[0]);
+  if (!c->borrowed && c->entries.count > 0 && c->entries.items[0]) {
+    auto* first = static_cast<ObjCursorEntry*>(c->entries.items[0]);
+    pool_free(ctx, first->extra);
+    pool_free(ctx, first);
+  }
   eng_ptrarray_free(ctx, &c->entries);
   pool_free(ctx, c);
   return ZK_OK;

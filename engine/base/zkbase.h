@@ -1082,6 +1082,17 @@ int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, cons
 // Finds the blocks of the cursor's position and target: block_index holds
 // the first in its low half, the target's in its high half.
 int eng_cursor_locate(ZkEngineContext* ctx, ZkFlowCursor* cursor, ZkFlowRecord* flow);
+// Queries over a cursor's entries (ObjCursorEntry): the index of the entry
+// whose part is the pointer (-1 none), the part of entry i (null outside),
+// the first entry whose part holds (a, b) or is empty: its part / its data.
+int32_t eng_cursor_find_entry(const ZkFlowCursor* cursor, const void* part);
+void* eng_cursor_entry_at(const ZkFlowCursor* cursor, uint32_t index);
+void* eng_cursor_first_hit(ZkEngineContext* ctx, const ZkFlowCursor* cursor, int32_t a, int32_t b);
+void* eng_cursor_first_hit_data(ZkEngineContext* ctx, const ZkFlowCursor* cursor, int32_t a, int32_t b);
+// 1 when an object node (kinds 4 and 10) has a child with an entry that
+// links an object; else 0.
+struct ContentNode;
+int eng_node_has_child_objects(const ContentNode* node);
 
 // The shared attribute record of a style (only what the base fills).
 struct FontRecord {

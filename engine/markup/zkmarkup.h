@@ -32,6 +32,19 @@ struct ContentNode {
   int32_t placement_mode;
 };
 
+// An object node (kinds 4 and 10) and the child that holds its placed
+// entries (ObjectChildEntry).
+struct ObjectChildEntry {
+  void* linked_object;
+};
+struct ObjectChild {
+  ZkPtrArray entries;
+};
+struct ObjectNode {
+  ContentNode base;
+  ObjectChild* child;
+};
+
 // A glyph of a text run (24 bytes).
 struct GlyphEntry {
   int16_t code;

@@ -64,3 +64,20 @@ int obj_image_slot_fill(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t 
 struct ZkContentTypeOps;
 // The operations of a flow's content type (by its kind byte), or null.
 const ZkContentTypeOps* obj_content_type_ops(uint8_t flow_kind);
+
+// The extent a page object answers hits with.
+struct ObjHitPart {
+  int16_t x;
+  int16_t y;
+  int16_t width;
+  int16_t height;
+};
+// One element of a flow cursor's entries: its own extra block, the hit
+// part and the data the part stands for.
+struct ObjCursorEntry {
+  void* extra;
+  ObjHitPart part;
+  void* data;
+};
+// 1 when (a, b) lies inside the part.
+int obj_hit_part_contains(ZkEngineContext* ctx, const ObjHitPart* part, int32_t a, int32_t b);

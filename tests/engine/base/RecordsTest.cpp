@@ -2,6 +2,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
@@ -60,8 +61,12 @@ TEST(Records, RangesCursorsAndReadersStartUnset) {
   EXPECT_EQ(c->block_index, -1);
   EXPECT_EQ(c->entries.step, 1);
   c->buffer = static_cast<uint8_t*>(eng_pool_alloc(f.pool(), 40));
-  ASSERT_EQ(eng_array_append(f.ctx(), &c->entries, eng_pool_alloc(f.pool(), 24)), 0);
-  EXPECT_EQ(eng_cursor_free(f.ctx(), c), 0);  // its buffer and its own first entry go too
+  auto* first = static_cast<ObjCursorEntry*>(eng_pool_alloc(f.pool(), sizeof(ObjCursorEntry)));
+  ASSERT_NE(first, nullptr);
+  *first = ObjCursorEntry{};
+  first->extra = eng_pool_alloc(f.pool(), 16);
+  ASSERT_EQ(eng_array_append(f.ctx(), &c->entries, first), 0);
+  EXPECT_EQ(eng_cursor_free(f.ctx(), c), 0);  // its buffer, its own first entry and that entry's extra go too
   EXPECT_EQ(f.pool()->used, used);
 
   const uint8_t data[4] = {1, 2, 3, 4};

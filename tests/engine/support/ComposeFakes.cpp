@@ -418,3 +418,8 @@ int doc_state_save(ZkEngineContext*, DocumentRecord*) {
   zktest::open_calls.push_back("state-save");
   return 0;
 }
+
+// The page object's hit test: inside the part's rectangle, far edges out.
+int obj_hit_part_contains(ZkEngineContext*, const ObjHitPart* part, int32_t a, int32_t b) {
+  return a >= part->x && a < part->x + part->width && b >= part->y && b < part->y + part->height;
+}
