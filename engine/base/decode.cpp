@@ -681,3 +681,48 @@ int eng_cb_forward_viewer_style(ZkEngineContext* ctx, void* record) {
   if (!record || !ctx || !ctx->globals) return ZK_ERR_GENERAL;
   return cmd_viewer_style_handler(ctx, ctx->globals->viewer, record, *static_cast<const int32_t*>(record));
 }
+
+int eng_cb_next_entry_color(ZkEngineContext* ctx, DocumentRecord*, void*) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!item || !item->first_object || !(item->first_object->kind_flags & 8)) return ZK_ERR_GENERAL;
+  ZkEntryRef* ref = eng_entry_ref_get(ctx, item->first_object, item->entry_index);
+  auto* entry = ref ? static_cast<ObjEntryRecord*>(ref->resolved) : nullptr;
+  if (!entry || !entry->layers) return ZK_ERR_GENERAL;
+  uint32_t next_sub = static_cast<uint32_t>(item->sub_index) + 1;
+  if (entry->sub_colours && next_sub < entry->sub_count)
+    return lay_layerset_apply_color(ctx, entry->layers, entry->sub_colours[next_sub]) == ZK_OK ? ZK_OK
+                                                                                            : ZK_ERR_GENERAL;
+  int64_t next = static_cast<int64_t>(item->entry_index) + 1;
+  if (next >= item->entry_count || next > 0xFFFF) return ZK_OK;  // the last entry keeps its colour
+  ZkEntryRef* next_ref = eng_entry_ref_get(ctx, item->first_object, static_cast<uint16_t>(next));
+  auto* following = next_ref ? static_cast<ObjEntryRecord*>(next_ref->resolved) : nullptr;
+  if (!following || !following->sub_colours || following->sub_count == 0) return ZK_ERR_GENERAL;
+  return lay_layerset_apply_color(ctx, entry->layers, following->sub_colours[0]) == ZK_OK ? ZK_OK
+                                                                                        : ZK_ERR_GENERAL;
+}
+
+int eng_decode_progress_result(void* in, int32_t* out) {
+  DecodeDispatch* dispatch = cmd_decode_dispatch();
+  EngineContentObject* instance = dispatch ? dispatch->current : nullptr;
+  ZkEngineContext* ctx = instance ? instance->context : nullptr;
+  ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
+  if (!v || (v->type != 2 && v->type != 3)) return -254;
+  int32_t code = cmd_status_check(ctx, v, in);
+  // The viewer's last_result is its stored status; abort_status is the
+  // second status word.
+  if (code == 0) {
+    if (v->last_result != 0) code = v->last_result;
+    if (out) *out = 1;
+  } else if (code == 254 || code == ZK_ERR_GENERAL) {
+    if (v->last_result != 0) {
+      code = v->last_result;
+    } else {
+      code = ZK_ERR_GENERAL;
+      v->last_result = v->abort_status = code;
+    }
+  } else {
+    v->last_result = v->abort_status = code;
+  }
+  if (v->abort_flag == 1) return ZK_ERR_ABORTED;
+  return code == ZK_ERR_ABORTED ? ZK_OK : code;
+}

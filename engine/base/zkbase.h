@@ -1200,6 +1200,13 @@ int eng_decode_complete_entry(void* resource, int32_t result, uint32_t session);
 // layer (the second with the record's own 32-bit argument).
 int eng_cb_forward_viewer(ZkEngineContext* ctx, void* record);
 int eng_cb_forward_viewer_style(ZkEngineContext* ctx, void* record);
+// Page-object chain callback: gives the layers of the current item's entry
+// the colour of the sub-entry after the item's (or the next entry's first);
+// nothing at the last one. -255 when the entry is not found.
+int eng_cb_next_entry_color(ZkEngineContext* ctx, DocumentRecord* document, void* other);
+// The status check of an input for the current instance's viewer, with the
+// viewer's stored status folded in; -254 for a viewer that is not a view.
+int eng_decode_progress_result(void* in, int32_t* out);
 // Hands the current item's pending page object to the page layer's release.
 int eng_item_pending_flush(ZkEngineContext* ctx, DocumentRecord* document);
 

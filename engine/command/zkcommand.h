@@ -63,6 +63,8 @@ int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow);
 // The markup start-up of a flow book after its format check; 0 or the
 // code the opening fails with.
 int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* document);
+// The status check of an input for a viewer: 0, or a code.
+int32_t cmd_status_check(ZkEngineContext* ctx, ViewerRecord* viewer, void* in);
 // Handlers of the viewer callbacks that the base forwards.
 int cmd_viewer_record_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record);
 int cmd_viewer_style_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record, int32_t argument);

@@ -159,6 +159,8 @@ int lay_resource_detach(ZkEngineContext* ctx, ResourceRef* resource);
 int lay_resource_unload(ZkEngineContext* ctx, ResourceRef* resource);
 // Turns decoded pixels into the resource's bitmap; null on failure.
 BlendBuffer* lay_resource_load(ZkEngineContext* ctx, ResourceRef* resource, void* handle);
+// Fills the layers with a 5-6-5 colour.
+int lay_layerset_apply_color(ZkEngineContext* ctx, void* layers, uint16_t colour);
 // Frees a tiled image.
 int lay_mig_free(ZkEngineContext* ctx, TiledImage* image);
 // Detaches the loaded resources at the lowest loaded level when it is

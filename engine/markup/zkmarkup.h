@@ -111,6 +111,10 @@ struct SectionItem {
   ZkFlowRecord* content;  // the content record of a plain-text section
   int32_t position;        // the reading position
   uint16_t view_state;     // 1 fixed layout, 2 whole page
+  // The object shown by the section and its displayed entry and sub-entry.
+  ZkContentHeader* first_object;
+  uint16_t entry_index;
+  uint16_t sub_index;
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body

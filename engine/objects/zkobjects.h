@@ -81,3 +81,11 @@ struct ObjCursorEntry {
 };
 // 1 when (a, b) lies inside the part.
 int obj_hit_part_contains(ZkEngineContext* ctx, const ObjHitPart* part, int32_t a, int32_t b);
+
+// What an entry reference of an object resolves to: its layers and the
+// colour (5-6-5) of each of its sub-entries.
+struct ObjEntryRecord {
+  void* layers;
+  uint16_t sub_count;
+  uint16_t* sub_colours;
+};

@@ -63,6 +63,8 @@ int run_jobs() {
 }
 
 void reset_fakes() {
+  applied_colours.clear();
+  status_check_result = 0;
   resource_releases = mig_frees = release_result = 0;
   evict = nullptr;
   evictions = 0;
@@ -423,3 +425,14 @@ int doc_state_save(ZkEngineContext*, DocumentRecord*) {
 int obj_hit_part_contains(ZkEngineContext*, const ObjHitPart* part, int32_t a, int32_t b) {
   return a >= part->x && a < part->x + part->width && b >= part->y && b < part->y + part->height;
 }
+
+namespace zktest {
+std::vector<uint16_t> applied_colours;
+int32_t status_check_result = 0;
+}
+int lay_layerset_apply_color(ZkEngineContext*, void* layers, uint16_t colour) {
+  if (!layers) return -255;
+  zktest::applied_colours.push_back(colour);
+  return 0;
+}
+int32_t cmd_status_check(ZkEngineContext*, ViewerRecord*, void*) { return zktest::status_check_result; }

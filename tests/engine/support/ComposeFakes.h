@@ -95,6 +95,10 @@ extern int32_t forwarded_argument;
 // The operations the fake content layer gives text flows (kind 1).
 extern ZkContentTypeOps* content_ops;
 
+// Colours given to layer sets; what the command layer's status check answers.
+extern std::vector<uint16_t> applied_colours;
+extern int32_t status_check_result;
+
 void reset_fakes();
 
 }  // namespace zktest
