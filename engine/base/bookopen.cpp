@@ -260,3 +260,45 @@ int eng_sel_get(const DocumentRecord* d, int32_t* out) {
   *out = d->selection_word;
   return ZK_OK;
 }
+
+int eng_item_release_records(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = nullptr;
+  const ZkContentTypeOps* ops = type_ops(ctx, d, &item);
+  if (!item) return ZK_ERR_GENERAL;
+  if (!ops || !ops->release_line) return ZK_ERR_ARGUMENT;
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  ZkPtrArray* lines = flow->comp_state ? flow->comp_state->lines : nullptr;
+  for (uint32_t i = 0; lines && lines->items && i < lines->count; ++i) {
+    auto* line = static_cast<LineRecord*>(lines->items[i]);
+    if (line && ops->release_line(ctx, d, item, line) != ZK_OK) return ZK_ERR_GENERAL;
+  }
+  if (obj_item_images_free(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
+  item->window_first = item->window_last = -1;
+  return ZK_OK;
+}
+
+namespace {
+
+int item_redraw(ZkEngineContext* ctx, DocumentRecord* d, LineRecord* line, int32_t variant) {
+  SectionItem* item = nullptr;
+  const ZkContentTypeOps* ops = type_ops(ctx, d, &item);
+  if (!item || !line) return ZK_ERR_GENERAL;
+  if (!ops || !ops->draw) return ZK_ERR_ARGUMENT;
+  // Drawing may change the item's draw state; the caller's stays.
+  uint16_t saved = item->draw_state;
+  int r = lay_line_rebuild(ctx, line);
+  if (r == ZK_OK) r = ops->draw(ctx, d, item, line, variant);
+  if (r == ZK_OK) r = lay_line_relayout(ctx, d, line);
+  item->draw_state = saved;
+  return r;
+}
+
+}  // namespace
+
+int eng_item_redraw(ZkEngineContext* ctx, DocumentRecord* d, LineRecord* line) {
+  return item_redraw(ctx, d, line, 0);
+}
+
+int eng_item_redraw_alt(ZkEngineContext* ctx, DocumentRecord* d, LineRecord* line) {
+  return item_redraw(ctx, d, line, 1);
+}

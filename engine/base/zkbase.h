@@ -571,6 +571,10 @@ struct ZkContentTypeOps {
   int (*attach)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, int32_t flag);
   int (*measure)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item);
   int (*refresh)(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* out_count);
+  int (*release_line)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, LineRecord* line);
+  // variant 1 is the alternative drawing of the line.
+  int (*draw)(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, LineRecord* line,
+              int32_t variant);
 };
 using ZkTextOp = int (*)(ZkEngineContext* ctx, void* argument);
 
@@ -579,6 +583,13 @@ using ZkTextOp = int (*)(ZkEngineContext* ctx, void* argument);
 int eng_item_prepare_type(ZkEngineContext* ctx, DocumentRecord* document);
 int eng_item_attach_type(ZkEngineContext* ctx, DocumentRecord* document, int32_t flag);
 int eng_item_kind_op(ZkEngineContext* ctx, DocumentRecord* document);
+// Releases every composed line of the current flow through the type, frees
+// the item's images and resets its position window.
+int eng_item_release_records(ZkEngineContext* ctx, DocumentRecord* document);
+// Rebuilds a line, draws it through the type (the alternative drawing for
+// _alt), lays it out again; the item's draw state is kept.
+int eng_item_redraw(ZkEngineContext* ctx, DocumentRecord* document, LineRecord* line);
+int eng_item_redraw_alt(ZkEngineContext* ctx, DocumentRecord* document, LineRecord* line);
 // Stores the type's count in the document.
 int eng_flow_refresh(ZkEngineContext* ctx, DocumentRecord* document);
 // Runs the operations of a null-terminated list in turn until one fails.

@@ -175,6 +175,9 @@ int32_t lay_line_extent(ZkEngineContext* ctx, const LineRecord* line);
 int lay_line_is_at_end(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
 int lay_line_is_full(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
 int lay_line_free(ZkEngineContext* ctx, LineRecord* line);
+// Rebuilds a line's runs before a redraw; lays the line out again after it.
+int lay_line_rebuild(ZkEngineContext* ctx, LineRecord* line);
+int lay_line_relayout(ZkEngineContext* ctx, DocumentRecord* document, LineRecord* line);
 // Owned parts of a flow released through the composition layer.
 int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state);
 int lay_layout_free(ZkEngineContext* ctx, ZkLayoutTable* layout);

@@ -115,6 +115,10 @@ struct SectionItem {
   ZkContentHeader* first_object;
   uint16_t entry_index;
   uint16_t sub_index;
+  // The composed positions the item holds (-1: none) and its draw state.
+  int32_t window_first;
+  int32_t window_last;
+  uint16_t draw_state;
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body

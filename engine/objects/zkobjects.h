@@ -28,6 +28,8 @@ void obj_pixbuf_free(ZkEngineContext* ctx, BlendBuffer* buffer);
 struct DocumentRecord;
 struct SectionItem;
 
+// Frees the images a section item owns.
+int obj_item_images_free(ZkEngineContext* ctx, SectionItem* item);
 // Releases a page object record.
 int obj_page_object_release(ZkEngineContext* ctx, void* page_object);
 // The page's ordinary redraw of the current section item.

@@ -64,6 +64,8 @@ int run_jobs() {
 
 void reset_fakes() {
   applied_colours.clear();
+  line_calls.clear();
+  line_rebuild_result = 0;
   status_check_result = 0;
   resource_releases = mig_frees = release_result = 0;
   evict = nullptr;
@@ -436,3 +438,20 @@ int lay_layerset_apply_color(ZkEngineContext*, void* layers, uint16_t colour) {
   return 0;
 }
 int32_t cmd_status_check(ZkEngineContext*, ViewerRecord*, void*) { return zktest::status_check_result; }
+
+namespace zktest {
+std::vector<std::string> line_calls;
+int32_t line_rebuild_result = 0;
+}
+int lay_line_rebuild(ZkEngineContext*, LineRecord*) {
+  zktest::line_calls.push_back("rebuild");
+  return zktest::line_rebuild_result;
+}
+int lay_line_relayout(ZkEngineContext*, DocumentRecord*, LineRecord*) {
+  zktest::line_calls.push_back("relayout");
+  return 0;
+}
+int obj_item_images_free(ZkEngineContext*, SectionItem*) {
+  zktest::line_calls.push_back("images");
+  return 0;
+}

@@ -99,6 +99,11 @@ extern ZkContentTypeOps* content_ops;
 extern std::vector<uint16_t> applied_colours;
 extern int32_t status_check_result;
 
+// Line rebuilds, re-layouts and item image frees, in order; what the
+// rebuild answers.
+extern std::vector<std::string> line_calls;
+extern int32_t line_rebuild_result;
+
 void reset_fakes();
 
 }  // namespace zktest
