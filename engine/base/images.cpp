@@ -244,3 +244,41 @@ int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* d, ZkObjectReco
   }
   return ZK_OK;
 }
+
+int eng_image_ratio(ZkEngineContext*, const ZkImageHandle* h, int32_t* out_num, int32_t* out_den) {
+  if (!usable(h) || !out_num || !out_den) return ZK_ERR_GENERAL;
+  if (h->kind == kImageTiled) {
+    *out_num = *out_den = 1;
+    return ZK_OK;
+  }
+  const ResourceRef* r = resource_of(h);
+  const ZkRatio& a = r->ratio_a;
+  const ZkRatio& b = r->ratio_b;
+  if (a.den == 0 || b.den == 0) return ZK_ERR_GENERAL;
+  int64_t pa = static_cast<int64_t>(a.num) * 1000 / a.den;
+  int64_t pb = static_cast<int64_t>(b.num) * 1000 / b.den;
+  const ZkRatio& pick = pb < pa ? b : a;
+  *out_num = pick.num;
+  *out_den = pick.den;
+  return ZK_OK;
+}
+
+int eng_item_apply_transition(ZkEngineContext* ctx, uint32_t flags, ZkEntryRef* entry, const ObjTransition* t) {
+  DocumentRecord* d = eng_current_document(ctx);
+  auto* rec = entry ? static_cast<ObjEntryRecord*>(entry->resolved) : nullptr;
+  if (!d || !t || !rec || !rec->layers) return ZK_ERR_GENERAL;
+  const bool first = (flags & 1) && (flags & 4);
+  const bool second = (flags & 2) && (flags & 8);
+  if (!first && !second) return ZK_OK;
+  if (flags & 16) {
+    if (!t->object) return ZK_ERR_GENERAL;
+    ZkImageHandle* image = eng_image_slot_get(ctx, lay_para_cache_get(ctx, d, t->object, 0), 0, 1);
+    if (!image || eng_image_set_level(ctx, image, d, nullptr, 3) != ZK_OK) return ZK_ERR_GENERAL;
+    return obj_layer_place_image(ctx, rec->layers, image) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  ZkImageHandle* image = obj_layers_first_image(ctx, rec->layers);
+  if (!image || eng_image_set_level(ctx, image, d, nullptr, 3) != ZK_OK) return ZK_ERR_GENERAL;
+  if (first && obj_layer_place(ctx, rec->layers, t->first_layer) != ZK_OK) return ZK_ERR_GENERAL;
+  if (second && obj_layer_place(ctx, rec->layers, t->second_layer) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}

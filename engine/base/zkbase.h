@@ -1252,6 +1252,16 @@ int eng_image_set_level(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRec
 int eng_image_is_loaded(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document,
                         const ZkRect16* rect, uint32_t* out);
 int eng_image_detach(ZkEngineContext* ctx, ZkImageHandle* handle);
+// Of the resource's two scales (inline, block), the one that reduces most:
+// out_num : out_den. Ties keep the inline scale; a tiled image is 1:1.
+int eng_image_ratio(ZkEngineContext* ctx, const ZkImageHandle* handle, int32_t* out_num, int32_t* out_den);
+struct ObjTransition;
+// Places the layer a transition selects for an object entry that has
+// layers: flags 1|4 the first layer, 2|8 the second, each with the first
+// image raised to cache level 3; with flag 16 the object's own image from
+// the paragraph cache is placed instead of the layer.
+int eng_item_apply_transition(ZkEngineContext* ctx, uint32_t flags, ZkEntryRef* entry,
+                              const ObjTransition* transition);
 // The 16-bit value at (x, y), or colour outside the picture.
 int eng_image_pixel_at(ZkEngineContext* ctx, ZkImageHandle* handle, uint16_t colour, int32_t x, int32_t y,
                        uint16_t* out);

@@ -91,3 +91,16 @@ struct ObjEntryRecord {
   uint16_t sub_count;
   uint16_t* sub_colours;
 };
+
+struct ZkObjectRecord;
+// The layers a transition shows of an object.
+struct ObjTransition {
+  ZkObjectRecord* object;
+  uint16_t first_layer;
+  uint16_t second_layer;
+};
+// The first image of a layer set; places one layer of it, or an image in
+// its place, on the current item.
+ZkImageHandle* obj_layers_first_image(ZkEngineContext* ctx, void* layers);
+int obj_layer_place(ZkEngineContext* ctx, void* layers, uint16_t layer);
+int obj_layer_place_image(ZkEngineContext* ctx, void* layers, ZkImageHandle* image);

@@ -190,4 +190,101 @@ TEST_F(ImageHandleTest, EmptySlotsAreFilledOnDemand) {
   EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), nullptr), -255);
 }
 
+TEST_F(ImageHandleTest, RatioIsTheScaleThatReducesMost) {
+  struct Case {
+    ZkRatio a, b;
+    int32_t num, den;
+  };
+  const Case cases[] = {
+      {{1, 2}, {3, 4}, 1, 2},     // 500 against 750
+      {{3, 4}, {1, 3}, 1, 3},     // 750 against 333
+      {{2, 4}, {1, 2}, 2, 4},     // equal: the inline scale stays
+      {{1, 1}, {1, 1}, 1, 1},
+      {{2000000000, 3}, {5, 1}, 5, 1},  // products beyond 32 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.num << "/" << c.a.den << " " << c.b.num << "/" << c.b.den);
+    ResourceRef r{};
+    r.ratio_a = c.a;
+    r.ratio_b = c.b;
+    ZkImageHandle h{0, &r};
+    int32_t num = 0, den = 0;
+    ASSERT_EQ(eng_image_ratio(f_.ctx(), &h, &num, &den), 0);
+    EXPECT_EQ(num, c.num);
+    EXPECT_EQ(den, c.den);
+  }
+  ResourceRef bad{};
+  bad.ratio_a = {1, 0};
+  bad.ratio_b = {1, 1};
+  ZkImageHandle h{0, &bad};
+  int32_t num = 0, den = 0;
+  EXPECT_EQ(eng_image_ratio(f_.ctx(), &h, &num, &den), -255);
+  int tiled_target = 0;
+  ZkImageHandle tiled{kImageTiled, &tiled_target};
+  ASSERT_EQ(eng_image_ratio(f_.ctx(), &tiled, &num, &den), 0);
+  EXPECT_EQ(num, 1);
+  EXPECT_EQ(den, 1);
+  ZkImageHandle released{255, &bad};
+  EXPECT_EQ(eng_image_ratio(f_.ctx(), &released, &num, &den), -255);
+}
+
+TEST_F(ImageHandleTest, TransitionsPlaceTheLayerTheFlagsSelect) {
+  ResourceRef first_image{};
+  ZkImageHandle first{0, &first_image};
+  zktest::layers_image = &first;
+  int layers = 0;
+  ObjEntryRecord record{&layers, 0, nullptr};
+  ZkEntryRef entry{};
+  entry.resolved = &record;
+  ZkObjectRecord object{};
+  ObjTransition t{&object, 4, 9};
+  struct Case {
+    uint32_t flags;
+    std::vector<std::string> placed;
+    int16_t level;
+  };
+  const Case cases[] = {
+      {1 | 4, {"layer:4"}, 3},
+      {2 | 8, {"layer:9"}, 3},
+      {1 | 2 | 4 | 8, {"layer:4", "layer:9"}, 3},
+      {1 | 8, {}, 0},  // half of each variant asks for nothing
+      {4, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    zktest::placed.clear();
+    first_image.level = 0;
+    EXPECT_EQ(eng_item_apply_transition(f_.ctx(), c.flags, &entry, &t), 0);
+    EXPECT_EQ(zktest::placed, c.placed);
+    EXPECT_EQ(first_image.level, c.level);
+  }
+
+  // Flag 16: the object's own image from the paragraph cache goes in place
+  // of the layer.
+  ResourceRef own_image{};
+  ZkImageHandle own{0, &own_image};
+  ZkImageHandle* slots[1] = {&own};
+  ZkImageSlotTable table{};
+  eng_slots_init(&table);
+  table.slots = slots;
+  table.slot_count = 1;
+  ZkParaCacheEntry para{};
+  para.slots = &table;
+  zktest::paragraphs = {&para};
+  zktest::placed.clear();
+  first_image.level = 0;
+  EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 16 | 1 | 4, &entry, &t), 0);
+  EXPECT_EQ(zktest::placed, std::vector<std::string>{"image"});
+  EXPECT_EQ(own_image.level, 3);
+  EXPECT_EQ(first_image.level, 0);
+
+  zktest::paragraphs.clear();  // a missing part fails
+  EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 16 | 1 | 4, &entry, &t), -255);
+  zktest::layers_image = nullptr;
+  EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 1 | 4, &entry, &t), -255);
+  record.layers = nullptr;
+  EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 1 | 4, &entry, &t), -255);
+  EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 1 | 4, nullptr, &t), -255);
+}
+
 }  // namespace

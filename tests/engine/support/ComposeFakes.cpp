@@ -64,6 +64,8 @@ int run_jobs() {
 
 void reset_fakes() {
   applied_colours.clear();
+  layers_image = nullptr;
+  placed.clear();
   line_calls.clear();
   line_rebuild_result = 0;
   status_check_result = 0;
@@ -453,5 +455,19 @@ int lay_line_relayout(ZkEngineContext*, DocumentRecord*, LineRecord*) {
 }
 int obj_item_images_free(ZkEngineContext*, SectionItem*) {
   zktest::line_calls.push_back("images");
+  return 0;
+}
+
+namespace zktest {
+ZkImageHandle* layers_image = nullptr;
+std::vector<std::string> placed;
+}
+ZkImageHandle* obj_layers_first_image(ZkEngineContext*, void*) { return zktest::layers_image; }
+int obj_layer_place(ZkEngineContext*, void*, uint16_t layer) {
+  zktest::placed.push_back("layer:" + std::to_string(layer));
+  return 0;
+}
+int obj_layer_place_image(ZkEngineContext*, void*, ZkImageHandle*) {
+  zktest::placed.push_back("image");
   return 0;
 }

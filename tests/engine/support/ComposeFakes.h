@@ -104,6 +104,10 @@ extern int32_t status_check_result;
 extern std::vector<std::string> line_calls;
 extern int32_t line_rebuild_result;
 
+// The first image of any layer set; layers and images placed, in order.
+extern ZkImageHandle* layers_image;
+extern std::vector<std::string> placed;
+
 void reset_fakes();
 
 }  // namespace zktest
