@@ -928,6 +928,10 @@ struct ZkFlowRecord {
   uint64_t wide_b;
   ZkListCell pending;  // cells to release with the flow
   uint32_t pending_count;
+  // The metrics of the flow's base style, and its colour triple while it
+  // is composed.
+  int32_t base_metrics[2];
+  uint32_t colours[3];
 };
 
 // The highlight state of a view.
@@ -1093,6 +1097,16 @@ int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, cons
 // Finds the blocks of the cursor's position and target: block_index holds
 // the first in its low half, the target's in its high half.
 int eng_cursor_locate(ZkEngineContext* ctx, ZkFlowCursor* cursor, ZkFlowRecord* flow);
+// Composes a text flow into its composition state's lines (made when the
+// flow has none, starting at the start block): block after block while
+// extent and blocks remain, up to the end of a page group or a full page;
+// a fixed-layout book page after page to the table's end. 0, -17, or -255
+// (-253 in the viewer's abort_status when aborted).
+int eng_flow_compose(ZkEngineContext* ctx, uint16_t start, ZkFlowRecord* flow, int32_t extent, const void* style);
+// Composes one block unless already composed and answers the extent still
+// free (at least 0), or a failure.
+int32_t eng_flow_compose_block(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index, int32_t extent,
+                               const void* style);
 // Queries over a cursor's entries (ObjCursorEntry): the index of the entry
 // whose part is the pointer (-1 none), the part of entry i (null outside),
 // the first entry whose part holds (a, b) or is empty: its part / its data.

@@ -108,6 +108,7 @@ struct DocumentRecord {
   ZkStringTriple default_strings;
   ZkStringTriple16 default_strings16;
   uint32_t refresh_count;    // what the content type's refresh counted
+  uint8_t fit_objects;       // 1: a page of a single object is scaled to fit
 };
 
 // The run container of a line (only what the base reads).
@@ -147,6 +148,7 @@ struct CompositionState {
   ZkPtrArray* lines;  // LineRecord, in order
   int32_t first_para; // first and last block covered; -2 not started
   int32_t last_para;
+  uint16_t current_block;  // the next block to compose
 };
 
 // Drops one reference of a resource through a document's resource list.
@@ -206,3 +208,24 @@ ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char*
 // The cached paragraph index of an object, null past its last paragraph.
 ZkParaCacheEntry* lay_para_cache_get(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object,
                                      uint32_t index);
+
+struct BlockRecord;
+// Composition of flows: a new composition state linked to its flow (null
+// without memory, -17 in last_error); the base style pushed with the
+// flow's metrics; the colour triple of a layer set; whether the floating
+// regions leave the page full (1); one block composed into the state's
+// lines (the extent it used, or a failure); the next page of a fixed-layout
+// table (1 at the table's end, 0 when more follow, or a failure).
+CompositionState* lay_compstate_new(ZkEngineContext* ctx, ZkFlowRecord* flow);
+int lay_style_push_base(ZkEngineContext* ctx, CompositionState* state, int32_t metric_a, int32_t metric_b,
+                        const void* style);
+int lay_layerset_colours(ZkEngineContext* ctx, void* layers, uint32_t* out_triple);
+int lay_float_page_full(ZkEngineContext* ctx, CompositionState* state);
+int32_t lay_block_compose(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t extent,
+                          const void* style);
+int eng_flow_compose_fixed(ZkEngineContext* ctx, ZkFlowRecord* flow, CompositionState* state, const void* style);
+// 1 when a line holds a single object; scales a page's object to fit it
+// (fit-scale, scaled image references); runs object placement again.
+int lay_line_is_object(ZkEngineContext* ctx, const LineRecord* line);
+int lay_page_fit_object(ZkEngineContext* ctx, DocumentRecord* document, CompositionState* state);
+int lay_objplace_run(ZkEngineContext* ctx, DocumentRecord* document, void* placement);

@@ -186,7 +186,7 @@ TEST(FlowLines, LineQueriesByStartPosition) {
   zktest::reset_fakes();
   Flow flow({100});
   Lines lines(f, {0, 10, 20, 30});
-  CompositionState state{flow.get(), &lines.array, 1, 1};
+  CompositionState state{flow.get(), &lines.array, 1, 1, 0};
   flow->comp_state = &state;
   lines.at(1)->page_flags = 1;
   lines.at(1)->text_last = 19;
@@ -276,7 +276,7 @@ TEST(FlowLines, APageIsAlignedToTheEndOrCentred) {
     lines.at(0)->offset = 14;
     lines.at(1)->offset = 15;  // 29 in all
     lines.at(0)->page_flags = 0x20;
-    CompositionState state{flow.get(), &lines.array, 1, 2};
+    CompositionState state{flow.get(), &lines.array, 1, 2, 0};
     flow->comp_state = &state;
     flow->align_mode = c.align_mode;
     int32_t offset = -7;
@@ -289,7 +289,7 @@ TEST(FlowLines, APageIsAlignedToTheEndOrCentred) {
   Flow flow({10, 10});
   flow.pointers[1]->loaded = 0;
   Lines lines(f, {0});
-  CompositionState state{flow.get(), &lines.array, 1, 1};
+  CompositionState state{flow.get(), &lines.array, 1, 1, 0};
   flow->comp_state = &state;
   int32_t offset = -7;
   EXPECT_EQ(eng_flow_align_page(f.ctx(), flow.get(), &offset), 0);

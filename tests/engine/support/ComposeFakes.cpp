@@ -64,6 +64,14 @@ int run_jobs() {
 
 void reset_fakes() {
   applied_colours.clear();
+  state_to_make = nullptr;
+  base_styles.clear();
+  std::fill(layer_colours, layer_colours + 3, 0u);
+  page_full = nullptr;
+  compose_block = nullptr;
+  composed.clear();
+  colours_seen.clear();
+  compose_fixed = nullptr;
   layers_image = nullptr;
   placed.clear();
   line_calls.clear();
@@ -469,5 +477,50 @@ int obj_layer_place(ZkEngineContext*, void*, uint16_t layer) {
 }
 int obj_layer_place_image(ZkEngineContext*, void*, ZkImageHandle*) {
   zktest::placed.push_back("image");
+  return 0;
+}
+
+namespace zktest {
+CompositionState* state_to_make = nullptr;
+std::vector<std::pair<int32_t, int32_t>> base_styles;
+uint32_t layer_colours[3] = {0, 0, 0};
+std::function<int(CompositionState*)> page_full;
+std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
+std::vector<int32_t> composed;
+std::vector<uint32_t> colours_seen;
+std::function<int()> compose_fixed;
+}
+CompositionState* lay_compstate_new(ZkEngineContext* ctx, ZkFlowRecord*) {
+  if (!zktest::state_to_make) ctx->globals->last_error = -17;
+  return zktest::state_to_make;
+}
+int lay_style_push_base(ZkEngineContext*, CompositionState*, int32_t a, int32_t b, const void*) {
+  zktest::base_styles.emplace_back(a, b);
+  return 0;
+}
+int lay_layerset_colours(ZkEngineContext*, void*, uint32_t* out) {
+  std::copy(zktest::layer_colours, zktest::layer_colours + 3, out);
+  return 0;
+}
+int lay_float_page_full(ZkEngineContext*, CompositionState* state) {
+  return zktest::page_full ? zktest::page_full(state) : 0;
+}
+int32_t lay_block_compose(ZkEngineContext*, CompositionState* state, BlockRecord* block, int32_t extent,
+                          const void*) {
+  zktest::composed.push_back(block->start);
+  zktest::colours_seen.push_back(state->flow->colours[0]);
+  return zktest::compose_block ? zktest::compose_block(block, extent) : block->length;
+}
+int eng_flow_compose_fixed(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*) {
+  zktest::line_calls.push_back("fixed");
+  return zktest::compose_fixed ? zktest::compose_fixed() : 1;
+}
+int lay_line_is_object(ZkEngineContext*, const LineRecord* line) { return (line->runs.kind & 0x0F) ? 1 : 0; }
+int lay_page_fit_object(ZkEngineContext*, DocumentRecord*, CompositionState*) {
+  zktest::line_calls.push_back("fit");
+  return 0;
+}
+int lay_objplace_run(ZkEngineContext*, DocumentRecord*, void*) {
+  zktest::line_calls.push_back("objplace");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ResourceRef;
@@ -17,6 +18,8 @@ struct DocumentRecord;
 struct ZkParaCacheEntry;
 struct ZkImageHandle;
 struct ZkContentTypeOps;
+struct CompositionState;
+struct BlockRecord;
 
 namespace zktest {
 
@@ -107,6 +110,20 @@ extern int32_t line_rebuild_result;
 // The first image of any layer set; layers and images placed, in order.
 extern ZkImageHandle* layers_image;
 extern std::vector<std::string> placed;
+
+// Flow composition: the state lay_compstate_new answers (null: no memory);
+// base styles pushed; the layer set's colour triple; the full-page test
+// (unset: never full); the block composer (unset: uses the block's length)
+// and the block starts it saw, with the flow's first colour at the time;
+// the fixed-layout page composer (unset: 1, the table's end).
+extern CompositionState* state_to_make;
+extern std::vector<std::pair<int32_t, int32_t>> base_styles;
+extern uint32_t layer_colours[3];
+extern std::function<int(CompositionState*)> page_full;
+extern std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
+extern std::vector<int32_t> composed;
+extern std::vector<uint32_t> colours_seen;
+extern std::function<int()> compose_fixed;
 
 void reset_fakes();
 
