@@ -152,12 +152,16 @@ void TableView::recomputeHeights() {
   const qint64 n = rowCountFromSource();
   heights_.assign(size_t(n), rowHeight_);
   tops_.assign(size_t(n), 0);
+  layoutRowHeights();
+}
+
+void TableView::layoutRowHeights() {
   double top = 0;
-  for (qint64 i = 0; i < n; ++i) {
-    const double h = heightFromDelegate(i).value_or(rowHeight_);
-    heights_[size_t(i)] = std::isfinite(h) && h > 0 ? h : rowHeight_;
-    tops_[size_t(i)] = top;
-    top += heights_[size_t(i)] + intercellSpacing_.height;
+  for (size_t i = 0; i < heights_.size(); ++i) {
+    const double h = heightFromDelegate(qint64(i)).value_or(rowHeight_);
+    heights_[i] = std::isfinite(h) && h > 0 ? h : rowHeight_;
+    tops_[i] = top;
+    top += heights_[i] + intercellSpacing_.height;
   }
 }
 
@@ -200,14 +204,8 @@ void TableView::reloadDataForRowIndexes(const IndexSet& rows, const IndexSet&) {
 }
 
 void TableView::noteHeightOfRowsWithIndexesChanged(const IndexSet&) {
-  const qint64 n = numberOfRows();
-  double top = 0;
-  for (qint64 i = 0; i < n; ++i) {
-    const double h = heightFromDelegate(i).value_or(rowHeight_);
-    heights_[size_t(i)] = std::isfinite(h) && h > 0 ? h : rowHeight_;
-    tops_[size_t(i)] = top;
-    top += heights_[size_t(i)] + intercellSpacing_.height;
-  }
+  // Every row below a changed one moves, so all tops are laid out again.
+  layoutRowHeights();
   tile();
 }
 

@@ -222,6 +222,7 @@ class TableView : public View {
     std::vector<View*> cells;  // per column; null: none
   };
   void recomputeHeights();
+  void layoutRowHeights();
   void releaseRow(qint64 row);
   void releaseAllRows();
   void recycle(View* cell);

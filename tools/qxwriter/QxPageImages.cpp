@@ -1,4 +1,5 @@
 #include "tools/qxwriter/QxPageImages.h"
+#include "tools/qxwriter/LittleEndian.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,20 +14,10 @@ namespace qxwriter {
 
 namespace {
 
-void PutU16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void PutU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void AppendU16(Bytes& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void AppendU32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
+using le::AppendU16;
+using le::AppendU32;
+using le::PutU16;
+using le::PutU32;
 uint32_t RowBytes(uint32_t width, uint32_t bits) { return (width * bits + 31) / 32 * 4; }
 
 Bytes BitmapHeaders(uint32_t width, int32_t height, uint32_t bits, uint32_t pixelOffset, uint32_t pixelBytes,

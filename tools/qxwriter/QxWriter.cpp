@@ -1,4 +1,5 @@
 #include "tools/qxwriter/QxWriter.h"
+#include "tools/qxwriter/LittleEndian.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,20 +8,10 @@ namespace qxwriter {
 
 namespace {
 
-void PutU16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void PutU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void AppendU16(Bytes& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void AppendU32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
+using le::AppendU16;
+using le::AppendU32;
+using le::PutU16;
+using le::PutU32;
 void PutText(Bytes& b, size_t at, const std::string& text, size_t width) {
   std::memcpy(b.data() + at, text.data(), std::min(width, text.size()));
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tools/hvqenc/HvqEncoder.h"
+#include "tools/qxwriter/LittleEndian.h"
 #include "tools/qxwriter/QxPageImages.h"
 #include "tools/qxwriter/QxWriter.h"
 
@@ -13,17 +14,9 @@ namespace zknprewriter {
 
 namespace {
 
-void PutU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void PutU16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void AppendU16(Bytes& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
+using qxwriter::le::AppendU16;
+using qxwriter::le::PutU16;
+using qxwriter::le::PutU32;
 
 std::string Dump(json_t* root) {
   char* text = json_dumps(root, JSON_COMPACT | JSON_SORT_KEYS);
