@@ -252,9 +252,24 @@ struct ZkEngineGlobals {
   ZkPtrArray local_names;
 };
 
+struct ZkEngineContext;
+
+// What an engine context is made with, and what its host keeps in it.
+struct EngineContextInit {
+  uint32_t pool_size;        // pool bytes; 0 takes the default block
+  ZkEngineContext* context;  // the context made
+  void* host_object;         // the host's object of the context, made by its start step
+};
+
 // One per open content object; its first field points to its globals.
 struct ZkEngineContext {
   ZkEngineGlobals* globals;
+  // The command layer's: the pool's memory, and the initialisation record
+  // the host's stop step is handed.
+  uint8_t* block;
+  uint32_t block_size;
+  uint32_t owns_block;
+  EngineContextInit init;
 };
 
 // The control entry: the only engine function the binding calls.

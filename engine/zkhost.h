@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+struct EngineContextInit;
+
+// Makes the host object of a new engine context and keeps it in the
+// record; releases it again. 0, or a failure code.
+int32_t xsw_host_context_start(EngineContextInit* init);
+int32_t xsw_host_context_stop(EngineContextInit* init);
+
 // Handles are 1..80; 0 means the open failed.
 using XswFile = int32_t;
 

@@ -52,6 +52,20 @@ int eng_blob_pair_free(ZkEngineContext* ctx, ZkBlobPair* p) {
   return ZK_OK;
 }
 
+int eng_pending_flush(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
+  ZkPtrArray* list = &ctx->globals->file_cache;
+  int result = ZK_OK;
+  while (eng_ptrarray_count(list) > 0) {
+    auto* pair = static_cast<ZkBlobPair*>(list->items[0]);
+    eng_array_remove_range(list, 0, 1);
+    if (!pair) continue;
+    int r = eng_blob_pair_free(ctx, pair);
+    if (r != ZK_OK) result = r;
+  }
+  return result;
+}
+
 int eng_blob_pair_set_first(ZkEngineContext* ctx, ZkBlobPair* p, const uint8_t* bytes, uint32_t size) {
   return p ? set_copy(ctx, &p->first, &p->first_size, bytes, size) : ZK_ERR_GENERAL;
 }
@@ -391,12 +405,12 @@ int eng_decode_queue_pump(ZkEngineContext* ctx, DecodeQueue* q) {
 
 namespace {
 
-// Restores the instance being served on every exit of a completion.
+// Restores the object being served on every exit of a completion.
 struct InstanceScope {
-  DecodeDispatch* dispatch;
-  EngineContentObject* saved;
+  EngineGlobalState* root;
+  void* saved;
   ~InstanceScope() {
-    if (dispatch) dispatch->current = saved;
+    if (root) root->served_object = saved;
   }
 };
 
@@ -422,15 +436,15 @@ int32_t fetch_pixels(ZkEngineContext* ctx, DocumentRecord* d, ResourceRef* r) {
 }  // namespace
 
 int eng_decode_complete(ZkEngineContext*, ResourceRef* r, int32_t result, uint32_t session) {
-  DecodeDispatch* dispatch = cmd_decode_dispatch();
-  if (!dispatch || !session || !r) return ZK_OK;
-  DecodeDispatchSlot* slot = nullptr;
-  for (auto& s : dispatch->slots)
-    if (s.session == session) slot = &s;
+  EngineGlobalState* root = cmd_global_state();
+  if (!root || !session || !r) return ZK_OK;
+  EngineOpenContent* slot = nullptr;
+  for (auto& s : root->open_contents)
+    if (s.serial == session) slot = &s;
   if (!slot) return ZK_OK;
-  InstanceScope scope{dispatch, dispatch->current};
-  dispatch->current = slot->instance;
-  ZkEngineContext* ctx = slot->instance ? slot->instance->context : nullptr;
+  InstanceScope scope{root, root->served_object};
+  root->served_object = slot->object;
+  ZkEngineContext* ctx = slot->object ? slot->object->context : nullptr;
   if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   ZkEngineGlobals* g = ctx->globals;
   g->last_error = ZK_OK;
@@ -702,8 +716,8 @@ int eng_cb_next_entry_color(ZkEngineContext* ctx, DocumentRecord*, void*) {
 }
 
 int eng_decode_progress_result(void* in, int32_t* out) {
-  DecodeDispatch* dispatch = cmd_decode_dispatch();
-  EngineContentObject* instance = dispatch ? dispatch->current : nullptr;
+  EngineGlobalState* root = cmd_global_state();
+  auto* instance = root ? static_cast<EngineContentObject*>(root->served_object) : nullptr;
   ZkEngineContext* ctx = instance ? instance->context : nullptr;
   ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
   if (!v || (v->type != 2 && v->type != 3)) return -254;

@@ -398,7 +398,7 @@ int eng_pool_release_chunks(ZkMemPool* pool) {
 
 EngineGlobalState* eng_root_pool_create(void*, int create) {
   if (!create || cmd_global_state()) return nullptr;
-  auto* root = static_cast<EngineGlobalState*>(std::calloc(1, kZkPoolHeaderSize));
+  auto* root = static_cast<EngineGlobalState*>(std::calloc(1, sizeof(EngineGlobalState)));
   if (!root) return nullptr;
   eng_pool_setup(root, nullptr, nullptr, nullptr, kZkPoolChunkSize, &std::malloc, &std::free, 0);
   cmd_set_global_state(root);

@@ -245,7 +245,8 @@ int eng_root_pool_start() {
   EngineGlobalState* root = eng_root_pool_get();
   if (!root) root = eng_root_pool_create(nullptr, 1);
   if (!root) return ZK_ERR_GENERAL;
-  // The object count and the two 20-entry tables of the command layer.
-  eng_memset(root->reserved, 0, sizeof root->reserved);
+  // The serial counter and the table of open contents of the command layer.
+  root->serial_counter = 0;
+  for (EngineOpenContent& entry : root->open_contents) entry = EngineOpenContent{};
   return ZK_OK;
 }

@@ -43,14 +43,30 @@ struct ZkMemPool {
   uint32_t chunk_size;
   void* served_object;
   ZkMemPool* parent;
-  // Process-wide state of the command layer, used in the root pool only.
+  // Kept for the header's layout; the root's process-wide state follows the
+  // header in EngineGlobalState, because its tables do not fit here.
   alignas(8) uint8_t reserved[240];
   ZkMemPool* next_child;
 };
 static_assert(sizeof(ZkMemPool) <= kZkPoolHeaderSize, "chunk header must fit its slot");
 
-// The process-wide root pool, from which extra chunks are drawn.
-using EngineGlobalState = ZkMemPool;
+struct EngineContentObject;
+
+// One entry of the table of open contents: a registration serial (0 = free)
+// and the content object it belongs to.
+struct EngineOpenContent {
+  uint32_t serial;
+  EngineContentObject* object;
+};
+inline constexpr uint32_t kZkOpenContents = 20;
+
+// The process-wide root pool, from which extra chunks are drawn, and the
+// command layer's state: its served_object is the content object whose
+// command is running (its engine context is the object's second word).
+struct EngineGlobalState : ZkMemPool {
+  uint32_t serial_counter;
+  EngineOpenContent open_contents[kZkOpenContents];
+};
 
 void* eng_pool_alloc(ZkMemPool* pool, uint32_t size);
 void* eng_pool_calloc(ZkMemPool* pool, uint32_t count, uint32_t size);
@@ -1166,6 +1182,9 @@ struct ZkBlobPair {
 ZkBlobPair* eng_blob_pair_new(ZkEngineContext* ctx);
 int eng_blob_pair_init(ZkBlobPair* pair);
 int eng_blob_pair_free(ZkEngineContext* ctx, ZkBlobPair* pair);
+// Frees the context's pending entries (blob pairs in the globals'
+// file_cache list) from the front; the last failure, else 0.
+int eng_pending_flush(ZkEngineContext* ctx);
 int eng_blob_pair_set_first(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
 int eng_blob_pair_set_second(ZkEngineContext* ctx, ZkBlobPair* pair, const uint8_t* bytes, uint32_t size);
 

@@ -9,6 +9,11 @@ struct BvfContainer;   // one open BVF container
 struct BvfStateBlock;  // per-context BVF state
 
 struct DocumentRecord;
+struct EngineContentObject;
+
+// Serves a command of a database-backed content object (mode word 1).
+int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void* argument, void* out,
+                         void* second_argument);
 
 // Redraw of a database-kind section; object_variant for a record whose
 // object flag is set.

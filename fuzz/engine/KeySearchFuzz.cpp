@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr uint32_t kRegion = 1 << 21;
   static uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
   auto* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{g};
+  ZkEngineContext ctx{};
+  ctx.globals = g;
   ViewerRecord viewer{};
   int document = 0;
   viewer.document = reinterpret_cast<DocumentRecord*>(&document);

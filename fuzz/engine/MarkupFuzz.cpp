@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 0x20) pages[1][0x42] = 1;  // U+3042 marked
 
   ZkEngineGlobals* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{g};
+  ZkEngineContext ctx{};
+  ctx.globals = g;
   ViewerRecord viewer{};
   viewer.char_pages[0] = pages[0];
   viewer.char_pages[0x30] = pages[1];

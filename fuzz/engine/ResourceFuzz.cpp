@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr uint32_t kRegion = 1 << 21;
   static uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
   auto* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{g};
+  ZkEngineContext ctx{};
+  ctx.globals = g;
   eng_pool_setup(&g->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
   eng_pool_chunk_init(&g->pool, region, kRegion);
   BookProfile profile;

@@ -92,7 +92,7 @@ TEST_F(NextEntryColourTest, NothingFoundIsAFailure) {
 TEST(DecodeProgressResult, FoldsTheStoredStatusIntoTheCheck) {
   zktest::reset_fakes();
   zktest::EngineFixture f(64 * 1024);
-  cmd_decode_dispatch()->current = f.object();
+  f.root()->served_object = f.object();
   ViewerRecord* v = f.viewer();
   struct Case {
     int32_t check, stored, abort_flag;
@@ -122,7 +122,7 @@ TEST(DecodeProgressResult, FoldsTheStoredStatusIntoTheCheck) {
   v->abort_flag = 0;
   v->type = 1;  // not a view
   EXPECT_EQ(eng_decode_progress_result(nullptr, nullptr), -254);
-  cmd_decode_dispatch()->current = nullptr;
+  f.root()->served_object = nullptr;
   EXPECT_EQ(eng_decode_progress_result(nullptr, nullptr), -254);
 }
 

@@ -138,4 +138,29 @@ TEST(Decode, BlobPairs) {
   EXPECT_EQ(f.pool()->used, used);
 }
 
+TEST(Decode, PendingFlushFreesEveryEntryFromTheFront) {
+  zktest::EngineFixture f(64 * 1024);
+  ZkPtrArray* pending = &f.globals()->file_cache;
+  EXPECT_EQ(eng_pending_flush(f.ctx()), 0);  // nothing pending
+  uint32_t before = f.pool()->used;
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  for (int i = 0; i < 3; ++i) {
+    ZkBlobPair* p = eng_blob_pair_new(f.ctx());
+    ASSERT_NE(p, nullptr);
+    eng_blob_pair_init(p);
+    eng_blob_pair_set_first(f.ctx(), p, bytes, 4);
+    if (i != 1) eng_blob_pair_set_second(f.ctx(), p, bytes, 2);
+    ASSERT_EQ(eng_array_append(f.ctx(), pending, p), 0);
+  }
+  ASSERT_EQ(eng_array_append(f.ctx(), pending, nullptr), 0);  // a hole is skipped
+  uint32_t storage = f.pool()->used;
+  EXPECT_EQ(eng_pending_flush(f.ctx()), 0);
+  EXPECT_EQ(eng_ptrarray_count(pending), 0u);
+  EXPECT_LT(f.pool()->used, storage);
+  eng_ptrarray_free(f.ctx(), pending);
+  EXPECT_EQ(f.pool()->used, before);  // both blocks of every entry and the entries
+  eng_ptrarray_init(f.ctx(), pending, 0, 1);
+  EXPECT_EQ(eng_pending_flush(nullptr), -255);
+}
+
 }  // namespace

@@ -181,10 +181,12 @@ TEST(Vocabulary, RootPoolStart) {
   ASSERT_EQ(eng_root_pool_start(), 0);
   EngineGlobalState* root = eng_root_pool_get();
   ASSERT_NE(root, nullptr);
-  root->reserved[7] = 1;
+  root->serial_counter = 4;
+  root->open_contents[19] = EngineOpenContent{4, nullptr};
   EXPECT_EQ(eng_root_pool_start(), 0);  // the same root, its tables cleared
   EXPECT_EQ(eng_root_pool_get(), root);
-  EXPECT_EQ(root->reserved[7], 0);
+  EXPECT_EQ(root->serial_counter, 0u);
+  EXPECT_EQ(root->open_contents[19].serial, 0u);
   EXPECT_EQ(root->limit, 0xF000000u);
   eng_root_pool_destroy();
 }

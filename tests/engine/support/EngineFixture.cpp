@@ -5,15 +5,6 @@
 
 #include "engine/objects/zkobjects.h"
 
-namespace {
-EngineGlobalState* g_state = nullptr;
-DecodeDispatch g_dispatch{};
-}
-
-EngineGlobalState* cmd_global_state() { return g_state; }
-DecodeDispatch* cmd_decode_dispatch() { return &g_dispatch; }
-void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
-
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   ++zktest::busy_polls;
   if (!ctx || !ctx->globals || !ctx->globals->viewer) return 1;
@@ -53,8 +44,9 @@ EngineFixture::EngineFixture(uint32_t region_size, bool with_viewer) {
 }
 
 EngineFixture::~EngineFixture() {
-  for (auto& slot : g_dispatch.slots)
-    if (slot.instance == &object_) slot = DecodeDispatchSlot{};
+  for (auto& slot : root_->open_contents)
+    if (slot.object == &object_) slot = EngineOpenContent{};
+  if (root_->served_object == &object_) root_->served_object = nullptr;
   ZkMemPool* pool = &globals_->pool;
   eng_ptrarray_free(&context_, &globals_->file_cache);
   eng_pool_release_chunks(pool);
@@ -78,10 +70,10 @@ void EngineFixture::drop_page(uint8_t high) { viewer_.char_pages[high] = nullptr
 namespace zktest {
 
 void EngineFixture::register_session(uint32_t session) {
-  for (auto& slot : g_dispatch.slots)
-    if (slot.session == 0) {
-      slot.session = session;
-      slot.instance = &object_;
+  for (auto& slot : root_->open_contents)
+    if (slot.serial == 0) {
+      slot.serial = session;
+      slot.object = &object_;
       return;
     }
 }

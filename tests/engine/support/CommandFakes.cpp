@@ -1,0 +1,96 @@
+#include "tests/engine/support/CommandFakes.h"
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/zkhost.h"
+
+namespace zktest {
+
+std::vector<SwitchCall> switch_calls;
+std::function<int32_t(const SwitchCall&)> kind_switch;
+std::vector<DbCall> db_calls;
+int32_t db_result = 0;
+std::vector<uint16_t> follow_ups;
+int32_t follow_up_result = 0;
+int host_starts = 0, host_stops = 0;
+int32_t host_start_result = 0, host_stop_result = 0;
+int host_object = 0;
+
+void reset_command_fakes() {
+  switch_calls.clear();
+  kind_switch = nullptr;
+  db_calls.clear();
+  db_result = 0;
+  follow_ups.clear();
+  follow_up_result = 0;
+  host_starts = host_stops = 0;
+  host_start_result = host_stop_result = 0;
+}
+
+}  // namespace zktest
+
+int32_t cmd_kind_switch(EngineContentObject* object, uint8_t kind, uint16_t command, void* argument, void* out) {
+  EngineGlobalState* root = cmd_global_state();
+  zktest::SwitchCall call{object, kind, command, argument, out, root ? root->served_object : nullptr};
+  zktest::switch_calls.push_back(call);
+  if (zktest::kind_switch) return zktest::kind_switch(call);
+  if (command == CMD_CONTENT_CLOSE) return kind == 0 ? cmd_content_close(object, argument) : ZK_ERR_REFUSED;
+  if (command == CMD_POSITION_AND_CLOSE) static_cast<ContentObjectRecord*>(object->record)->kind = 0;
+  return ZK_OK;
+}
+
+int32_t cmd_follow_up(EngineContentObject*, uint16_t command) {
+  zktest::follow_ups.push_back(command);
+  return zktest::follow_up_result;
+}
+
+int32_t cmd_result_classify(EngineContentObject*, uint16_t, int32_t result) { return result; }
+
+int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void*, void*, void* second) {
+  zktest::db_calls.push_back({object, command, second});
+  return zktest::db_result;
+}
+
+namespace {
+struct FakeRecord {
+  uint32_t type;
+  uint8_t body[60];
+};
+ZkEngineContext* served_context() {
+  EngineGlobalState* root = cmd_global_state();
+  auto* object = root ? static_cast<EngineContentObject*>(root->served_object) : nullptr;
+  return object ? object->context : nullptr;
+}
+}  // namespace
+
+void* cmd_record_new_by_type(uint32_t type) {
+  ZkEngineContext* ctx = served_context();
+  if (!ctx) return nullptr;
+  auto* record = static_cast<FakeRecord*>(eng_pool_calloc(&ctx->globals->pool, 1, sizeof(FakeRecord)));
+  if (!record) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return nullptr;
+  }
+  record->type = type;
+  return record;
+}
+
+int32_t cmd_record_free_by_type(void* record) {
+  ZkEngineContext* ctx = served_context();
+  if (!ctx) return ZK_ERR_GENERAL;
+  eng_pool_free(&ctx->globals->pool, record);
+  return ZK_OK;
+}
+
+int32_t xsw_host_context_start(EngineContextInit* init) {
+  ++zktest::host_starts;
+  if (zktest::host_start_result != 0) return zktest::host_start_result;
+  init->host_object = &zktest::host_object;
+  return ZK_OK;
+}
+
+int32_t xsw_host_context_stop(EngineContextInit* init) {
+  ++zktest::host_stops;
+  if (init) init->host_object = nullptr;
+  return zktest::host_stop_result;
+}
