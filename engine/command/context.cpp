@@ -2,26 +2,21 @@
 // from the process-wide budget, and a host object made by the binding.
 #include <cstring>
 
+#include "engine/command/accounting.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkhost.h"
 
 namespace {
+
+using zkcmd::platform_alloc;
+using zkcmd::platform_free;
+using zkcmd::unaccount;
 
 // A context and its globals, allocated together.
 struct ContextRecord {
   ZkEngineContext context;
   ZkEngineGlobals globals;
 };
-
-void* platform_alloc(EngineGlobalState* root, size_t size) {
-  return root && root->alloc_cb ? root->alloc_cb(size) : nullptr;
-}
-
-void platform_free(EngineGlobalState* root, void* pointer) {
-  if (pointer && root && root->free_cb) root->free_cb(pointer);
-}
-
-void unaccount(EngineGlobalState* root, uint32_t size) { root->used = root->used > size ? root->used - size : 0; }
 
 }  // namespace
 

@@ -4,22 +4,17 @@
 #include <cstring>
 
 #include "engine/bvf/zkbvf.h"
+#include "engine/command/accounting.h"
 #include "engine/command/zkcommand.h"
 
 namespace {
 
+using zkcmd::platform_alloc;
+using zkcmd::platform_free;
+using zkcmd::unaccount;
+
 constexpr uint32_t kSmallPool = 4194304;
 constexpr uint32_t kLargePool = 12347928;
-
-void* platform_alloc(EngineGlobalState* root, size_t size) {
-  return root && root->alloc_cb ? root->alloc_cb(size) : nullptr;
-}
-
-void platform_free(EngineGlobalState* root, void* pointer) {
-  if (pointer && root && root->free_cb) root->free_cb(pointer);
-}
-
-void unaccount(EngineGlobalState* root, uint32_t size) { root->used = root->used > size ? root->used - size : 0; }
 
 ContentObjectRecord* record_of(const EngineContentObject* object) {
   return static_cast<ContentObjectRecord*>(object->record);
