@@ -150,7 +150,7 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
   if (!object || !root) return nullptr;
   void* previous = root->served_object;
   root->served_object = object;
-  void* record = cmd_record_new_by_type(type);
+  void* record = cmd_record_new_by_type(object, type);
   root->served_object = previous;
   return record;
 }
@@ -160,7 +160,7 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
   if (!object || !root) return ZK_ERR_NULL_ARGUMENT;
   void* previous = root->served_object;
   root->served_object = object;
-  int32_t r = cmd_record_free_by_type(record);
+  int32_t r = cmd_record_free_by_type(object, record);
   root->served_object = previous;
   return r;
 }

@@ -131,9 +131,9 @@ int32_t cmd_kind_switch(EngineContentObject* object, uint8_t kind, uint16_t comm
 // Tells the host the new page state after a command that succeeded.
 int32_t cmd_follow_up(EngineContentObject* object, uint16_t command);
 int32_t cmd_result_classify(EngineContentObject* object, uint16_t command, int32_t result);
-// Request records by type code, on the served object's pool.
-void* cmd_record_new_by_type(uint32_t type);
-int32_t cmd_record_free_by_type(void* record);
+// Request records by type code, on the object's pool.
+void* cmd_record_new_by_type(EngineContentObject* object, uint32_t type);
+int32_t cmd_record_free_by_type(EngineContentObject* object, void* record);
 
 // Stops the host tick and clears the timer bookkeeping of a context.
 int cmd_timers_reset(ZkEngineContext* ctx);

@@ -426,6 +426,7 @@ TEST_F(ControlTest, ServedObjectIsSetDuringACommandAndPutBackAfter) {
   EXPECT_EQ(root()->served_object, a);
   EXPECT_EQ(cmd_record_free_on(b, request), 0);
   EXPECT_EQ(root()->served_object, a);
+  EXPECT_EQ(zktest::record_served, (std::vector<void*>{b, b}));  // served for the call
   EXPECT_EQ(cmd_record_new_on(nullptr, 7), nullptr);
   for (EngineContentObject* o : {a, b}) {
     send(o, CMD_POSITION_AND_CLOSE);
