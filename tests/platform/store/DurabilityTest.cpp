@@ -208,17 +208,17 @@ TEST(StoreDurability, KilledWriterLosesAtMostTheSaveInFlight) {
     clock.start();
     bool killed = false;
     QByteArray pending;
-    while (!killed && writer.state() == QProcess::Running && clock.elapsed() < 120000) {
-      writer.waitForReadyRead(1000);
-      pending += writer.readAll();
+    // Reads the writer's announcements; may kill it at a random moment of
+    // the save that just began.
+    auto consume = [&](bool mayKill) {
       qsizetype nl;
-      while (!killed && (nl = pending.indexOf('\n')) >= 0) {
+      while ((nl = pending.indexOf('\n')) >= 0) {
         const QByteArray line = pending.left(nl).trimmed();
         pending.remove(0, nl + 1);
         const qint64 n = line.mid(6).toLongLong();
         if (line.startsWith("begin ")) {
           lastBegun = n;
-          if (saveMs >= 0 && !tornWrite) {
+          if (mayKill && !killed && saveMs >= 0 && !tornWrite) {
             QThread::msleep(ulong(std::uniform_int_distribution<int>(0, int(std::max<qint64>(saveMs, 1)))(random)));
             writer.kill();
             killed = true;
@@ -229,9 +229,18 @@ TEST(StoreDurability, KilledWriterLosesAtMostTheSaveInFlight) {
           saveMs = sinceBegin.elapsed();
         }
       }
+    };
+    while (!killed && writer.state() == QProcess::Running && clock.elapsed() < 120000) {
+      writer.waitForReadyRead(1000);
+      pending += writer.readAll();
+      consume(true);
     }
     if (writer.state() != QProcess::NotRunning && !killed) writer.kill();
     writer.waitForFinished(10000);
+    // While we slept before the kill, the writer may have finished that save
+    // and begun more: everything it announced is in the pipe.
+    pending += writer.readAll();
+    consume(false);
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
     ASSERT_GE(lastBegun, committed + 2) << "the writer never got to its second save";
 
