@@ -148,3 +148,7 @@ int32_t cmd_status_check(ZkEngineContext* ctx, ViewerRecord* viewer, void* in);
 // Handlers of the viewer callbacks that the base forwards.
 int cmd_viewer_record_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record);
 int cmd_viewer_style_handler(ZkEngineContext* ctx, ViewerRecord* viewer, void* record, int32_t argument);
+
+// ------------------------------------------------------- typed engine records
+
+// ------------------------------------------------------------ request records
