@@ -229,3 +229,7 @@ int eng_flow_compose_fixed(ZkEngineContext* ctx, ZkFlowRecord* flow, Composition
 int lay_line_is_object(ZkEngineContext* ctx, const LineRecord* line);
 int lay_page_fit_object(ZkEngineContext* ctx, DocumentRecord* document, CompositionState* state);
 int lay_objplace_run(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
+// Tears a document down (the record stays allocated), then returns the
+// destroyed record to the pool.
+int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_doc_free_block(ZkEngineContext* ctx, DocumentRecord* document);

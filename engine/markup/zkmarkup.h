@@ -119,6 +119,7 @@ struct SectionItem {
   int32_t window_first;
   int32_t window_last;
   uint16_t draw_state;
+  int16_t origin[2];  // the item's origin in the view (x, y)
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
@@ -217,3 +218,6 @@ int doc_item_build_index_counted(ZkEngineContext* ctx, SectionItem* item);
 int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document);
 // Writes the viewer-state file of the open book.
 int doc_state_save(ZkEngineContext* ctx, DocumentRecord* document);
+// Releases every element of a text structure (a list of range entries);
+// 0 for null, non-zero on failure (-255 after an abort poll stop).
+int doc_text_block_release(ZkEngineContext* ctx, ZkPtrArray* text);
