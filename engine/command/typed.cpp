@@ -11,11 +11,17 @@ namespace {
 
 constexpr uint16_t kCleanMark = 1;
 
-ZkMemPool* pool_of(ZkEngineContext* ctx) { return ctx && ctx->globals ? &ctx->globals->pool : nullptr; }
+ZkMemPool* pool_of(ZkEngineContext* ctx) {
+  return ctx && ctx->globals ? &ctx->globals->pool : nullptr;
+}
 
-uint16_t& code_of(void* record) { return *static_cast<uint16_t*>(record); }
+uint16_t& code_of(void* record) {
+  return *static_cast<uint16_t*>(record);
+}
 
-bool is_viewer(const ViewerRecord* viewer) { return cmd_typed_is(viewer, 2); }
+bool is_viewer(const ViewerRecord* viewer) {
+  return cmd_typed_is(viewer, 2);
+}
 
 ViewerRecord* current_viewer(ZkEngineContext* ctx) {
   ViewerRecord* viewer = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
@@ -45,8 +51,9 @@ void* cmd_typed_array_new(ZkEngineContext* ctx, const EngineTypeDescriptor* desc
   ZkMemPool* pool = pool_of(ctx);
   if (!pool) return nullptr;
   uint64_t total = static_cast<uint64_t>(count) * descriptor->element_size;
-  auto* block = total <= UINT32_MAX ? static_cast<uint8_t*>(eng_pool_alloc(pool, static_cast<uint32_t>(total)))
-                                    : nullptr;
+  auto* block = total <= UINT32_MAX
+                    ? static_cast<uint8_t*>(eng_pool_alloc(pool, static_cast<uint32_t>(total)))
+                    : nullptr;
   if (!block) {
     ctx->globals->last_error = ZK_ERR_NO_MEMORY;
     return nullptr;

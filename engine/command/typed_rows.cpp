@@ -8,7 +8,9 @@
 
 namespace {
 
-ZkMemPool* pool_of(ZkEngineContext* ctx) { return ctx && ctx->globals ? &ctx->globals->pool : nullptr; }
+ZkMemPool* pool_of(ZkEngineContext* ctx) {
+  return ctx && ctx->globals ? &ctx->globals->pool : nullptr;
+}
 
 template <typename T>
 T* as(void* record) {
@@ -75,7 +77,9 @@ int32_t embed_init(ZkEngineContext* ctx, void* record, const EngineTypeDescripto
   return cmd_typed_init(ctx, record, descriptor);
 }
 
-int32_t embed_release(ZkEngineContext* ctx, void* record) { return cmd_typed_clear(ctx, record, nullptr); }
+int32_t embed_release(ZkEngineContext* ctx, void* record) {
+  return cmd_typed_clear(ctx, record, nullptr);
+}
 
 template <typename T>
 int32_t init_zero(ZkEngineContext*, void* record) {
@@ -322,10 +326,23 @@ int32_t release_book_info(ZkEngineContext* ctx, void* record) {
   return init_book_info(ctx, record);
 }
 
-// 18: a text position. The composition layer's positions are not made here
-// yet; the holder starts and ends empty.
-int32_t release_18(ZkEngineContext*, void* record) {
-  as<TypedRecord18>(record)->position = nullptr;
+// 18: a text position of the composition layer.
+int32_t init_18(ZkEngineContext* ctx, void* record) {
+  auto* r = as<TypedRecord18>(record);
+  r->position = lay_textpos_alloc(ctx);
+  if (!r->position) return ZK_ERR_GENERAL;
+  if (lay_textpos_init(ctx, r->position) != ZK_OK) {
+    lay_textpos_free(ctx, r->position);
+    r->position = nullptr;
+    return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}
+
+int32_t release_18(ZkEngineContext* ctx, void* record) {
+  auto* r = as<TypedRecord18>(record);
+  if (int32_t rc = lay_textpos_free(ctx, r->position); rc != ZK_OK) return rc;
+  r->position = nullptr;
   return ZK_OK;
 }
 
@@ -459,7 +476,9 @@ int32_t init_208(ZkEngineContext* ctx, void* record) {
   return make_one(ctx, kTypeDesc202, as<TypedRecord208>(record)->item);
 }
 
-int32_t release_208(ZkEngineContext* ctx, void* record) { return free_one(ctx, as<TypedRecord208>(record)->item); }
+int32_t release_208(ZkEngineContext* ctx, void* record) {
+  return free_one(ctx, as<TypedRecord208>(record)->item);
+}
 
 int32_t init_210(ZkEngineContext* ctx, void* record) {
   auto* r = as<TypedRecord210>(record);
@@ -526,7 +545,9 @@ int32_t release_216(ZkEngineContext* ctx, void* record) {
   return ZK_OK;
 }
 
-int32_t release_220(ZkEngineContext* ctx, void* record) { return free_one(ctx, as<TypedRecord220>(record)->items); }
+int32_t release_220(ZkEngineContext* ctx, void* record) {
+  return free_one(ctx, as<TypedRecord220>(record)->items);
+}
 
 int32_t release_224(ZkEngineContext* ctx, void* record) {
   auto* r = as<TypedRecord224>(record);
@@ -605,7 +626,7 @@ constexpr EngineTypeDescriptor kEngineTypeDescriptors[58] = {
     row<EngineValueNodeRecord>(134, init_value_node, release_value_node),
     row<EngineValueWideRecord>(136, init_value_wide, release_value_wide),
     row<BookInfo>(16, init_book_info, release_book_info),
-    row<TypedRecord18>(18, kZero<TypedRecord18>, release_18),
+    row<TypedRecord18>(18, init_18, release_18),
     row<TypedRecord20>(20, init_20, release_20),
     row<TypedRecord22>(22, init_22, init_22),
     row<TypedRecord160>(160, kZero<TypedRecord160>, kZero<TypedRecord160>),
@@ -716,6 +737,10 @@ const EngineTypeDescriptor* const kTypeDescSearchPosition = handle(228);
 const EngineTypeDescriptor* const kTypeDescSearchHit = handle(230);
 
 // The viewer's own set-up and teardown hold nothing yet.
-int32_t cmd_viewer_setup(ZkEngineContext*, ViewerRecord*) { return ZK_OK; }
+int32_t cmd_viewer_setup(ZkEngineContext*, ViewerRecord*) {
+  return ZK_OK;
+}
 
-int32_t cmd_viewer_teardown(ZkEngineContext*, ViewerRecord*) { return ZK_OK; }
+int32_t cmd_viewer_teardown(ZkEngineContext*, ViewerRecord*) {
+  return ZK_OK;
+}

@@ -427,9 +427,10 @@ struct TypedRecord12 {
   TypedRecord72* first;  // owned, one record
   void* second;          // owned, one typed record of any type
 };
+struct TextPosition;
 struct TypedRecord18 {
   uint16_t type;
-  void* position;
+  TextPosition* position;  // owned, made at init
 };
 struct TypedRecord20 {
   uint16_t type;

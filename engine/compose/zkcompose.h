@@ -233,3 +233,10 @@ int lay_objplace_run(ZkEngineContext* ctx, DocumentRecord* document, void* place
 // destroyed record to the pool.
 int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_doc_free_block(ZkEngineContext* ctx, DocumentRecord* document);
+// A saved text position of a flow's page view, on the engine pool: made
+// (null and -17 in last_error when the pool is exhausted), set to its
+// initial values, returned (null allowed).
+struct TextPosition;
+TextPosition* lay_textpos_alloc(ZkEngineContext* ctx);
+int lay_textpos_init(ZkEngineContext* ctx, TextPosition* position);
+int lay_textpos_free(ZkEngineContext* ctx, TextPosition* position);

@@ -87,7 +87,7 @@ TEST_F(TypedRecords, TableHoldsItsRowsInOrderAndLookupsFindThem) {
 
   // Handles designate their rows; the search rows have a second pair.
   const std::pair<const EngineTypeDescriptor*, uint16_t> handles[] = {
-      {kTypeDesc2, 2},     {kTypeDesc6, 6},     {kTypeDesc8, 8},     {kTypeDesc74, 74},   {kTypeDesc138, 138},
+      {kTypeDesc2, 2},     {kTypeDesc6, 6},     {kTypeDesc8, 8},     {kTypeDesc74, 74},  {kTypeDesc138, 138},
       {kTypeDesc184, 184}, {kTypeDesc226, 226}, {kTypeDesc228, 228}, {kTypeDesc230, 230}};
   for (auto [handle, type] : handles) EXPECT_EQ(handle, cmd_typed_find_descriptor(f.ctx(), type)) << type;
   EXPECT_EQ(kTypeDescSearchPosition, kTypeDesc228);
@@ -257,14 +257,15 @@ TEST_F(TypedRecords, RowDefaults) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->type, 8);
   EXPECT_EQ(s->text_colour.type, 70);
-  EXPECT_EQ((std::vector<int>{s->text_colour.r, s->text_colour.g, s->text_colour.b}), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ((std::vector<int>{s->text_colour.r, s->text_colour.g, s->text_colour.b}),
+            (std::vector<int>{0, 0, 0}));
   EXPECT_EQ((std::vector<int>{s->back_colour.r, s->back_colour.g, s->back_colour.b}),
             (std::vector<int>{255, 255, 255}));
   EXPECT_EQ((std::vector<int>{s->third_colour.r, s->third_colour.g, s->third_colour.b}),
             (std::vector<int>{0, 0, 255}));
-  EXPECT_EQ((std::vector<int>{s->mode3, s->byte_value, s->switch_d, s->switch_e, s->rate, s->switch_c, s->switch_a,
-                              s->switch_b, s->word_l, s->count_unset, s->count, s->count_flag, s->switch_f,
-                              s->switch_g}),
+  EXPECT_EQ((std::vector<int>{s->mode3, s->byte_value, s->switch_d, s->switch_e, s->rate, s->switch_c,
+                              s->switch_a, s->switch_b, s->word_l, s->count_unset, s->count, s->count_flag,
+                              s->switch_f, s->switch_g}),
             (std::vector<int>{2, 3, 0, 1, 1000, 1, 1, 1, 1, 0, 0, 0, 1, 0}));
   // A release restores the defaults and frees the font name.
   s->font_name = text(u"Mincho");
@@ -289,7 +290,8 @@ TEST_F(TypedRecords, RowDefaults) {
   EXPECT_EQ(cmd_hit_result_free(f.ctx(), nullptr), ZK_ERR_ARGUMENT);
   EXPECT_EQ(cmd_hit_result_free(f.ctx(), h), 0);
 
-  for (const EngineTypeDescriptor* d : {kTypeDesc128, kTypeDesc130, kTypeDesc134, kTypeDesc136, kTypeDesc138}) {
+  for (const EngineTypeDescriptor* d :
+       {kTypeDesc128, kTypeDesc130, kTypeDesc134, kTypeDesc136, kTypeDesc138}) {
     auto* v = static_cast<EngineValueRecord*>(cmd_typed_array_new(f.ctx(), d, 1));
     ASSERT_NE(v, nullptr);
     EXPECT_EQ((std::vector<int>{v->first, v->second, v->third, v->extra, v->fourth, v->fifth}),
@@ -312,15 +314,19 @@ TEST_F(TypedRecords, RowDefaults) {
   EXPECT_EQ(info->number_b, 255);
   auto* marks = static_cast<TypedRecord190*>(cmd_typed_array_new(f.ctx(), kTypeDesc190, 1));
   ASSERT_NE(marks, nullptr);
-  EXPECT_EQ((std::vector<int>{marks->first, marks->second, marks->mark}), (std::vector<int>{0xFFFF, 0xFFFF, 255}));
+  EXPECT_EQ((std::vector<int>{marks->first, marks->second, marks->mark}),
+            (std::vector<int>{0xFFFF, 0xFFFF, 255}));
   ASSERT_EQ(cmd_typed_clear(f.ctx(), marks, nullptr), 0);
   EXPECT_EQ((std::vector<int>{marks->first, marks->second, marks->mark}), (std::vector<int>{0, 0, 0}));
   auto* position = static_cast<SearchPosition*>(cmd_typed_array_new(f.ctx(), kTypeDescSearchPosition, 1));
   ASSERT_NE(position, nullptr);
   EXPECT_EQ(position->index, -1);
   for (std::pair<void*, const EngineTypeDescriptor*> r :
-       {std::pair<void*, const EngineTypeDescriptor*>{list, kTypeDesc14}, {selection, kTypeDesc10}, {info, kTypeDesc16},
-        {marks, kTypeDesc190}, {position, kTypeDesc228}})
+       {std::pair<void*, const EngineTypeDescriptor*>{list, kTypeDesc14},
+        {selection, kTypeDesc10},
+        {info, kTypeDesc16},
+        {marks, kTypeDesc190},
+        {position, kTypeDesc228}})
     EXPECT_EQ(cmd_typed_array_free(f.ctx(), r.first, r.second, 1), 0);
 }
 
@@ -343,6 +349,13 @@ TEST_F(TypedRecords, FreeingARecordFreesWhatItOwns) {
   EXPECT_EQ(info->number_b, 255);
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), info, nullptr, 1), 0);
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), beyond_count, nullptr, 1), 0);  // only the counted ones were freed
+
+  auto* holders = static_cast<TypedRecord18*>(cmd_typed_array_new(f.ctx(), kTypeDesc18, 2));
+  ASSERT_NE(holders, nullptr);
+  EXPECT_NE(holders[1].position, nullptr);
+  EXPECT_EQ(cmd_typed_array_free(f.ctx(), holders, nullptr, 2), 0);
+  EXPECT_EQ(zktest::textpos_allocs, 2);
+  EXPECT_EQ(zktest::textpos_frees, 2);
 
   auto* hit = static_cast<SearchHit*>(cmd_typed_array_new(f.ctx(), kTypeDescSearchHit, 1));
   ASSERT_NE(hit, nullptr);
@@ -539,9 +552,10 @@ TEST_F(TypedRecords, PointToItem) {
     bool with_document, with_x;
     int32_t expected;
   };
-  for (const Case& c : {Case{"no current item", -1, true, true, -255}, Case{"item absent", 0, true, true, -255},
-                        Case{"index beyond the items", 2, true, true, -255}, Case{"no document", 1, false, true, -255},
-                        Case{"no x", 1, true, false, -252}}) {
+  for (const Case& c :
+       {Case{"no current item", -1, true, true, -255}, Case{"item absent", 0, true, true, -255},
+        Case{"index beyond the items", 2, true, true, -255}, Case{"no document", 1, false, true, -255},
+        Case{"no x", 1, true, false, -252}}) {
     SCOPED_TRACE(c.name);
     document.current_index = c.index;
     viewer->document = c.with_document ? &document : nullptr;

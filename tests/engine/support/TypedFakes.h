@@ -16,6 +16,8 @@ extern int text_block_release_result;
 extern std::vector<DocumentRecord*> documents_destroyed;
 extern std::vector<DocumentRecord*> documents_freed;
 extern int doc_destroy_result;
+// Text positions made and freed.
+extern int textpos_allocs, textpos_frees;
 
 void reset_typed_fakes();
 
