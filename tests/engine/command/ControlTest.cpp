@@ -419,15 +419,22 @@ TEST_F(ControlTest, ServedObjectIsSetDuringACommandAndPutBackAfter) {
   EXPECT_EQ(send(b, CMD_UPDATE_VIEW), -15);
   EXPECT_EQ(root()->served_object, a);
   zktest::kind_switch = nullptr;
-  // Record commands serve the object only for the call.
-  void* request = cmd_record_new_on(b, 7);
+  // Record commands serve the object only for the call, and the record
+  // lives on that object's pool.
+  uint32_t a_used = a->context->globals->pool.used;
+  uint32_t b_used = b->context->globals->pool.used;
+  void* request = cmd_record_new_on(b, REQ_POSITION_ENTRY);
   ASSERT_NE(request, nullptr);
-  EXPECT_EQ(*static_cast<uint32_t*>(request), 7u);
+  EXPECT_EQ(*static_cast<uint32_t*>(request), uint32_t{REQ_POSITION_ENTRY});
   EXPECT_EQ(root()->served_object, a);
+  EXPECT_GT(b->context->globals->pool.used, b_used);
+  EXPECT_EQ(a->context->globals->pool.used, a_used);
   EXPECT_EQ(cmd_record_free_on(b, request), 0);
   EXPECT_EQ(root()->served_object, a);
-  EXPECT_EQ(zktest::record_served, (std::vector<void*>{b, b}));  // served for the call
-  EXPECT_EQ(cmd_record_new_on(nullptr, 7), nullptr);
+  EXPECT_EQ(b->context->globals->pool.used, b_used);
+  EXPECT_EQ(cmd_record_new_on(b, 7), nullptr);  // no such type
+  EXPECT_EQ(root()->served_object, a);
+  EXPECT_EQ(cmd_record_new_on(nullptr, REQ_POSITION_ENTRY), nullptr);
   for (EngineContentObject* o : {a, b}) {
     send(o, CMD_POSITION_AND_CLOSE);
     EXPECT_EQ(send(o, CMD_CONTENT_CLOSE), 0);

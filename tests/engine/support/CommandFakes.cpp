@@ -15,7 +15,6 @@ int32_t follow_up_result = 0;
 int host_starts = 0, host_stops = 0;
 int32_t host_start_result = 0, host_stop_result = 0;
 int host_object = 0;
-std::vector<void*> record_served;
 
 void reset_command_fakes() {
   switch_calls.clear();
@@ -26,7 +25,6 @@ void reset_command_fakes() {
   follow_up_result = 0;
   host_starts = host_stops = 0;
   host_start_result = host_stop_result = 0;
-  record_served.clear();
 }
 
 }  // namespace zktest
@@ -51,34 +49,6 @@ int32_t cmd_result_classify(EngineContentObject*, uint16_t, int32_t result) { re
 int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void*, void*, void* second) {
   zktest::db_calls.push_back({object, command, second});
   return zktest::db_result;
-}
-
-namespace {
-struct FakeRecord {
-  uint32_t type;
-  uint8_t body[60];
-};
-}  // namespace
-
-void* cmd_record_new_by_type(EngineContentObject* object, uint32_t type) {
-  ZkEngineContext* ctx = object ? object->context : nullptr;
-  if (!ctx) return nullptr;
-  zktest::record_served.push_back(cmd_global_state()->served_object);
-  auto* record = static_cast<FakeRecord*>(eng_pool_calloc(&ctx->globals->pool, 1, sizeof(FakeRecord)));
-  if (!record) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return nullptr;
-  }
-  record->type = type;
-  return record;
-}
-
-int32_t cmd_record_free_by_type(EngineContentObject* object, void* record) {
-  ZkEngineContext* ctx = object ? object->context : nullptr;
-  if (!ctx) return ZK_ERR_GENERAL;
-  zktest::record_served.push_back(cmd_global_state()->served_object);
-  eng_pool_free(&ctx->globals->pool, record);
-  return ZK_OK;
 }
 
 int32_t xsw_host_context_start(EngineContextInit* init) {

@@ -1,4 +1,4 @@
-// Fakes of the command layer's kind switches, follow-up, request records,
+// Fakes of the command layer's kind switches, follow-up, result classify,
 // database dispatcher and host context steps that the control entry calls.
 #pragma once
 
@@ -37,7 +37,6 @@ extern int32_t follow_up_result;
 extern int host_starts, host_stops;
 extern int32_t host_start_result, host_stop_result;
 extern int host_object;  // what the host start step leaves in the record
-extern std::vector<void*> record_served;  // the served object in each record call
 
 void reset_command_fakes();
 
