@@ -1133,3 +1133,9 @@ struct ReqRangeRects {
 // blocks: free it with cmd_view_settings_free_copy.
 ReqViewSettings* cmd_view_settings_copy(ZkEngineContext* ctx, const ReqViewSettings* settings);
 void cmd_view_settings_free_copy(ZkEngineContext* ctx, ReqViewSettings* copy);
+
+// ------------------------------------------------- result records and values
+
+// ---------------------------------------------- viewer and document settings
+
+// ------------------------------ host callbacks, viewer setters, result lists
