@@ -735,12 +735,3 @@ const EngineTypeDescriptor* const kTypeDesc228 = handle(228);
 const EngineTypeDescriptor* const kTypeDesc230 = handle(230);
 const EngineTypeDescriptor* const kTypeDescSearchPosition = handle(228);
 const EngineTypeDescriptor* const kTypeDescSearchHit = handle(230);
-
-// The viewer's own set-up and teardown hold nothing yet.
-int32_t cmd_viewer_setup(ZkEngineContext*, ViewerRecord*) {
-  return ZK_OK;
-}
-
-int32_t cmd_viewer_teardown(ZkEngineContext*, ViewerRecord*) {
-  return ZK_OK;
-}

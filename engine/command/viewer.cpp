@@ -1,24 +1,15 @@
-// Viewer reads of the command layer, under the view result convention:
-// the abort flag and error word are cleared on entry, and the result ends
-// in both result words.
+// The viewer record's own set-up and teardown, around the init and release
+// of its typed record.
 #include "engine/command/zkcommand.h"
 
-namespace {
-
-int32_t finish(ViewerRecord* viewer, int32_t code) {
-  if (viewer->abort_flag == 1) code = ZK_ERR_ABORTED;
-  viewer->abort_status = code;
-  viewer->last_result = code;
-  return code;
+int32_t cmd_viewer_setup(ZkEngineContext*, ViewerRecord*) {
+  return ZK_OK;
 }
 
-}  // namespace
-
-int32_t cmd_viewer_get_status_word(ZkEngineContext*, ViewerRecord* viewer, int32_t* out) {
-  if (!viewer || (viewer->type != 2 && viewer->type != 3)) return ZK_ERR_WRONG_TYPE;
-  viewer->abort_flag = 0;
-  viewer->abort_status = 0;
-  if (!out) return finish(viewer, ZK_ERR_ARGUMENT);
-  *out = viewer->status_word;
-  return finish(viewer, ZK_OK);
+// Gives back what the settings keep: the viewer's copies and, while a book
+// is open, the document's, before the document itself is destroyed.
+int32_t cmd_viewer_teardown(ZkEngineContext* ctx, ViewerRecord* viewer) {
+  cmd_doc_settings_release(ctx, viewer ? viewer->document : nullptr);
+  cmd_viewer_settings_release(ctx, viewer);
+  return ZK_OK;
 }

@@ -30,6 +30,18 @@ struct ViewerRecord {
   void (*stop_callback)(int32_t code);
   int32_t keeps_history;  // 1: the viewer-state file is applied on open
   int32_t status_word;    // 1 halts the viewer: the control entry refuses commands
+  // Settings: the host's callback slots, and what the open applies to the
+  // document (pool copies, or null).
+  void* host_callbacks[6];
+  uint16_t option16a;        // copied into the document at open when non-zero
+  uint16_t option16b;
+  uint16_t* name_a;
+  int32_t name_a_value;
+  uint16_t* name_b;
+  int32_t name_b_value;      // non-zero: the first layout may resume at the document's mark
+  uint8_t* locator;          // Shift_JIS
+  uint16_t* name16;
+  uint8_t* pending_table42;  // moved into the document at open
 };
 
 // The handle the binding holds for one content object (platform allocator).
@@ -1137,5 +1149,91 @@ void cmd_view_settings_free_copy(ZkEngineContext* ctx, ReqViewSettings* copy);
 // ------------------------------------------------- result records and values
 
 // ---------------------------------------------- viewer and document settings
+// Setters and getters of what a viewer keeps for its book and what its
+// document keeps. Each takes the context and a viewer record (type 2 or 3,
+// else -254; the two name pairs take any record), clears the abort flag and
+// error word on entry and ends with its result in both result words: 0;
+// -252 for a refused value or a missing out; -255 without the document or
+// current item it needs; -17 (also in the context's error word) when the
+// pool runs out; -253 when the operation was aborted. A call that fails
+// changes no field.
+
+inline constexpr uint32_t kViewerCallbackSlots = 6;
+// Tables of 16-bit values, count first, as the caller hands them in.
+inline constexpr uint32_t kDocTable10Size = 10;  // count, one entry of four values <= 600
+inline constexpr uint32_t kDocTable6Size = 6;    // count, one entry of two values <= 200
+inline constexpr uint32_t kDocTable4Size = 4;    // count, one value <= 200
+inline constexpr uint32_t kDocTable42Size = 42;  // count <= 5, then two rows of five (x, y) pairs <= 1024
+
+int32_t cmd_doc_set_draw_mask(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t mask);
+int32_t cmd_doc_get_draw_mask(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* out);
+// The two switches of command 4339.
+int32_t cmd_doc_set_switch_a(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+int32_t cmd_doc_set_switch_b(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+// 1: no automatic refresh after layout.
+int32_t cmd_doc_set_defer_layout(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+int32_t cmd_doc_set_option_b(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+int32_t cmd_doc_set_option_c(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);  // stored as 0 or 1
+int32_t cmd_doc_set_option_d(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+int32_t cmd_doc_set_option_e(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+// The tri-state: set 1 (on) or 0 (off), anything else -252; the getter
+// gives 0 while it is off, else 1.
+int32_t cmd_doc_set_tristate(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+int32_t cmd_doc_get_tristate(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// The notification mode from the low two bits: 1 or 2, else 0.
+int32_t cmd_doc_set_mode2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t value);
+int32_t cmd_doc_set_byte_pair(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t first, uint8_t second);
+int32_t cmd_doc_set_option16(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t value);
+// Link flags: bit 0 off gives mode 0; bits 0 and 4 give 17; bit 0 alone 1.
+int32_t cmd_doc_set_link_mode(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t flags);
+// Tables: the document keeps a pool copy (the old one freed) and the current
+// item is marked changed. The 42-byte table is kept in the viewer while no
+// document is open (a second pending one is refused with -255).
+int32_t cmd_doc_set_table10(ZkEngineContext* ctx, ViewerRecord* viewer, const uint8_t* table);
+int32_t cmd_doc_set_table6(ZkEngineContext* ctx, ViewerRecord* viewer, const uint8_t* table);
+int32_t cmd_doc_set_table4(ZkEngineContext* ctx, ViewerRecord* viewer, const uint8_t* table);
+int32_t cmd_doc_set_table42(ZkEngineContext* ctx, ViewerRecord* viewer, const uint8_t* table);
+// Hands a pool block to the document (the old one freed) and marks the
+// current item changed; a block that cannot be taken is freed.
+int32_t cmd_doc_set_table_ptr(ZkEngineContext* ctx, ViewerRecord* viewer, void* block);
+
+// The viewer's first 16-bit option (0 refused), copied into the document at
+// open; the second one, also into an open document.
+int32_t cmd_viewer_set_option16a(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t value);
+int32_t cmd_viewer_set_option16b(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t value);
+// Name pairs: a pool copy of the string (null clears) and the value; the
+// value of name b lets the first layout resume at the document's mark.
+int32_t cmd_viewer_set_name_a(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, int32_t value);
+int32_t cmd_viewer_set_name_b(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, int32_t value);
+// The locator, kept in Shift_JIS (null clears).
+int32_t cmd_viewer_set_locator(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* locator);
+// The name, copied into the viewer and into an open document (null clears).
+int32_t cmd_viewer_set_name16(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
+// One host callback slot each.
+int32_t cmd_viewer_set_callback_1(ZkEngineContext* ctx, ViewerRecord* viewer, void* callback);
+int32_t cmd_viewer_set_callback_2(ZkEngineContext* ctx, ViewerRecord* viewer, void* callback);
+int32_t cmd_viewer_set_callback_3(ZkEngineContext* ctx, ViewerRecord* viewer, void* callback);
+int32_t cmd_viewer_set_callback_4(ZkEngineContext* ctx, ViewerRecord* viewer, void* callback);
+int32_t cmd_viewer_set_callback_5(ZkEngineContext* ctx, ViewerRecord* viewer, void* callback);
+int32_t cmd_viewer_set_callback_6(ZkEngineContext* ctx, ViewerRecord* viewer, void* callback);
+
+// The current item's flag word (a null out is -255).
+int32_t cmd_item_get_flags(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// The current item's entry count, sub-entry total and a pool copy of its
+// per-entry sub-entry counts (null when it keeps none); the copy is the
+// caller's.
+int32_t cmd_item_get_page_list(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* count, int32_t* value,
+                               uint16_t** list);
+// Cancels and unloads the current item's image resources.
+int32_t cmd_item_release_resources(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The classes of the current item's entries: 3 when all are 2, 3 or 5; 2
+// when some are; 0 when none are or there are none; plus 4 when the
+// document's class flag is 1.
+int32_t cmd_item_text_class_mask(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+
+// Give back what the settings keep on the pool: the viewer's copies and its
+// pending table; the document's copies and tables.
+void cmd_viewer_settings_release(ZkEngineContext* ctx, ViewerRecord* viewer);
+void cmd_doc_settings_release(ZkEngineContext* ctx, DocumentRecord* document);
 
 // ------------------------------ host callbacks, viewer setters, result lists

@@ -109,6 +109,27 @@ struct DocumentRecord {
   ZkStringTriple16 default_strings16;
   uint32_t refresh_count;    // what the content type's refresh counted
   uint8_t fit_objects;       // 1: a page of a single object is scaled to fit
+  // Settings of the viewer's setters (the drawing mask is display_flags).
+  int32_t switch_a;          // the two switches of command 4339
+  int32_t switch_b;
+  int32_t defer_layout;      // 1: no automatic refresh after layout
+  int32_t option_b;
+  int32_t option_c;          // 0 or 1
+  int32_t option_d;
+  int32_t option_e;
+  int32_t tristate;          // 0 unset, 1 off, 2 on
+  int32_t notify_mode;       // 0, 1 or 2; the close calls the view callbacks only at 0
+  uint8_t byte_pair[2];
+  uint16_t option16;
+  uint16_t option16b;
+  uint16_t* name16;          // pool copy
+  uint8_t link_mode;         // 0, 1 or 17
+  uint8_t* table10;          // pool copies of the caller's tables
+  uint8_t* table6;
+  uint8_t* table4;
+  uint8_t* table42;
+  void* table_ptr;           // a pool block handed over by its caller
+  int32_t class_flag;        // 1: the text class mask has 4 added
 };
 
 // The run container of a line (only what the base reads).

@@ -120,6 +120,9 @@ struct SectionItem {
   int32_t window_last;
   uint16_t draw_state;
   int16_t origin[2];  // the item's origin in the view (x, y)
+  // The sub-entries of the entries: their total and one count per entry.
+  int32_t sub_entry_total;
+  uint16_t* sub_entry_counts;  // entry_count long, or null
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body
@@ -221,3 +224,7 @@ int doc_state_save(ZkEngineContext* ctx, DocumentRecord* document);
 // Releases every element of a text structure (a list of range entries);
 // 0 for null, non-zero on failure (-255 after an abort poll stop).
 int doc_text_block_release(ZkEngineContext* ctx, ZkPtrArray* text);
+// The class (low six bits of the class byte) of an item's entry; 255 when
+// the item keeps no class bytes. 0, or -255 for null arguments or an index
+// beyond the entries.
+int doc_char_class_at(const SectionItem* item, int32_t index, uint8_t* out);
