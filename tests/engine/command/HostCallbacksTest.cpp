@@ -413,6 +413,25 @@ TEST_F(DocFiles, ReadRefusals) {
   EXPECT_TRUE(g_asked.empty());
 }
 
+TEST_F(DocFiles, AnAbortDuringTheReadIsReportedAsAbort) {
+  static ViewerRecord* viewer;
+  viewer = f.viewer();
+  static const ZkBookResourceOps kStopping = {
+      book_size, [](ZkEngineContext*, void*, uint32_t, const char*, uint32_t, uint8_t*, uint32_t) -> int32_t {
+        viewer->abort_flag = 1;
+        return 2;
+      }};
+  f.globals()->book_resources = &kStopping;
+  char buffer[4];
+  uint32_t n = 0;
+  EXPECT_EQ(cmd_doc_file_read(f.ctx(), viewer, u16(u"text/a.txt"), 0, 4, &n, buffer), ZK_ERR_ABORTED);
+  EXPECT_EQ(n, 2u);
+  // The abort flag is cleared on entry: a stale one does not stop a read.
+  f.globals()->book_resources = &kBook;
+  EXPECT_EQ(cmd_doc_file_read(f.ctx(), viewer, u16(u"text/a.txt"), 0, 4, &n, buffer), 0);
+  EXPECT_EQ(viewer->abort_flag, 0);
+}
+
 TEST(DocFilesPool, ANameThePoolCannotHoldIsOutOfMemory) {
   EngineFixture small(4096);
   DocumentRecord document{};
