@@ -46,7 +46,7 @@ Table42 margins(uint16_t count, uint16_t value) {
   return t;
 }
 
-class Settings : public testing::Test {
+class ViewerSettings : public testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_markup_fakes();
@@ -135,7 +135,7 @@ std::vector<Member> members() {
   };
 }
 
-TEST_F(Settings, EveryMemberFollowsTheViewerResultConvention) {
+TEST_F(ViewerSettings, EveryMemberFollowsTheViewerResultConvention) {
   for (const Member& m : members()) {
     SCOPED_TRACE(m.name);
     // A record that is no view is refused and left alone.
@@ -168,7 +168,7 @@ TEST_F(Settings, EveryMemberFollowsTheViewerResultConvention) {
   }
 }
 
-TEST_F(Settings, NamePairsTakeAnyRecord) {
+TEST_F(ViewerSettings, NamePairsTakeAnyRecord) {
   ViewerRecord other{};
   other.type = 4;
   EXPECT_EQ(cmd_viewer_set_name_a(ctx(), &other, kName, 3), ZK_OK);
@@ -184,7 +184,7 @@ TEST_F(Settings, NamePairsTakeAnyRecord) {
   cmd_viewer_settings_release(ctx(), &other);
 }
 
-TEST_F(Settings, WordsAndSwitchesStoreWhatTheyAreGiven) {
+TEST_F(ViewerSettings, WordsAndSwitchesStoreWhatTheyAreGiven) {
   // Tri-state: 1 is stored as on (2), 0 as off (1); anything else changes nothing.
   int32_t out = -1;
   EXPECT_EQ(cmd_doc_get_tristate(ctx(), v(), &out), 0);
@@ -270,7 +270,7 @@ TEST_F(Settings, WordsAndSwitchesStoreWhatTheyAreGiven) {
 
 // Each table with its limit: at the limit it is copied and the item marked
 // changed; one over, refused with the old copy kept.
-TEST_F(Settings, TablesAreCheckedAgainstTheirLimits) {
+TEST_F(ViewerSettings, TablesAreCheckedAgainstTheirLimits) {
   struct Case {
     const char* name;
     std::function<int32_t(const uint8_t*)> set;
@@ -320,7 +320,7 @@ TEST_F(Settings, TablesAreCheckedAgainstTheirLimits) {
   EXPECT_EQ(doc.table4[2], 0);  // the earlier copy {1, 0} stays
 }
 
-TEST_F(Settings, MarginTableLimitsCountedPairsOfBothRows) {
+TEST_F(ViewerSettings, MarginTableLimitsCountedPairsOfBothRows) {
   Table42 ok = margins(5, 1024);
   EXPECT_EQ(cmd_doc_set_table42(ctx(), v(), ok.bytes()), 0);
   ASSERT_NE(doc.table42, nullptr);
@@ -347,7 +347,7 @@ TEST_F(Settings, MarginTableLimitsCountedPairsOfBothRows) {
   EXPECT_EQ(v()->pending_table42, nullptr);
 }
 
-TEST_F(Settings, MarginTableWaitsInTheViewerWithoutADocument) {
+TEST_F(ViewerSettings, MarginTableWaitsInTheViewerWithoutADocument) {
   v()->document = nullptr;
   Table42 first = margins(1, 300), second = margins(1, 400);
   EXPECT_EQ(cmd_doc_set_table42(ctx(), v(), first.bytes()), 0);
@@ -368,7 +368,7 @@ TEST_F(Settings, MarginTableWaitsInTheViewerWithoutADocument) {
   EXPECT_EQ(v()->pending_table42, pending);
 }
 
-TEST_F(Settings, HandedBlockBelongsToTheDocumentOrIsFreed) {
+TEST_F(ViewerSettings, HandedBlockBelongsToTheDocumentOrIsFreed) {
   void* first = eng_pool_alloc(f.pool(), 8);
   EXPECT_EQ(cmd_doc_set_table_ptr(ctx(), v(), first), 0);
   EXPECT_EQ(doc.table_ptr, first);
@@ -391,7 +391,7 @@ TEST_F(Settings, HandedBlockBelongsToTheDocumentOrIsFreed) {
   EXPECT_EQ(f.pool()->used, live);
 }
 
-TEST_F(Settings, StringsArePooledCopies) {
+TEST_F(ViewerSettings, StringsArePooledCopies) {
   EXPECT_EQ(cmd_viewer_set_name_a(ctx(), v(), kName, 0), 0);
   EXPECT_EQ(cmd_viewer_set_name_b(ctx(), v(), kOther, 1), 0);
   ASSERT_NE(v()->name_a, kName);
@@ -428,7 +428,7 @@ TEST_F(Settings, StringsArePooledCopies) {
 // With the pool full, every allocating setter fails with -17 (in the
 // context's error word and both result words) and leaves its fields and the
 // pool as they were; room is given back block by block until it succeeds.
-TEST_F(Settings, ExhaustedPoolLeavesNoHalfWrittenField) {
+TEST_F(ViewerSettings, ExhaustedPoolLeavesNoHalfWrittenField) {
   static Table10 t10{{1, 1, 2, 3, 4}};
   static Table6 t6{{1, 1, 2}};
   static Table4 t4{{1, 1}};
@@ -508,7 +508,7 @@ TEST_F(Settings, ExhaustedPoolLeavesNoHalfWrittenField) {
   f.pool()->growable = 1;
 }
 
-TEST_F(Settings, TextClassMaskSortsTheItemsClasses) {
+TEST_F(ViewerSettings, TextClassMaskSortsTheItemsClasses) {
   struct Case {
     std::vector<uint8_t> classes;
     int32_t class_flag, expected;
@@ -534,7 +534,7 @@ TEST_F(Settings, TextClassMaskSortsTheItemsClasses) {
   EXPECT_EQ(out, 0);
 }
 
-TEST_F(Settings, TextClassMaskFailures) {
+TEST_F(ViewerSettings, TextClassMaskFailures) {
   zktest::class_codes = {2, 2, 2};
   item.entry_count = 3;
   int32_t out = -1;
@@ -562,7 +562,7 @@ TEST_F(Settings, TextClassMaskFailures) {
   expect_words(ZK_ERR_GENERAL);
 }
 
-TEST_F(Settings, CurrentItemReads) {
+TEST_F(ViewerSettings, CurrentItemReads) {
   item.flags = 0x12;
   int32_t flags = 0;
   EXPECT_EQ(cmd_item_get_flags(ctx(), v(), &flags), 0);
@@ -608,7 +608,7 @@ TEST_F(Settings, CurrentItemReads) {
 
 // Releasing a viewer record gives back every copy the settings made, its
 // own and its document's.
-TEST_F(Settings, ViewerReleaseGivesBackTheSettings) {
+TEST_F(ViewerSettings, ViewerReleaseGivesBackTheSettings) {
   auto* viewer = static_cast<ViewerRecord*>(cmd_typed_array_new(ctx(), kTypeDesc2, 1));
   ASSERT_NE(viewer, nullptr);
   uint32_t empty = f.pool()->used;
