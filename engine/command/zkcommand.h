@@ -1135,6 +1135,204 @@ ReqViewSettings* cmd_view_settings_copy(ZkEngineContext* ctx, const ReqViewSetti
 void cmd_view_settings_free_copy(ZkEngineContext* ctx, ReqViewSettings* copy);
 
 // ------------------------------------------------- result records and values
+// Scratch records that receive an operation's answer within one command.
+// Their 32-bit type codes (0 to 34) are a space of their own, apart from the
+// request records and the typed records. Every type has a constructor on the
+// served object's pool (no argument; null when nothing is served) and one on
+// a given context; all members start at 0 or null unless noted.
+inline constexpr uint32_t kResultLastType = 34;
+inline constexpr uint32_t kResultNameChars = 65;
+inline constexpr uint32_t kResultTextChars = 257;
+inline constexpr uint32_t kResultLargeBuffer = 131072;
+inline constexpr uint32_t kResultOwnedBuffers9 = 16;
+
+struct ResultRecord0 {
+  uint32_t type;
+  void* members[10];
+};
+// A jump target and the like. Owns both buffers.
+struct ResultRecord1 {
+  uint32_t type;
+  int32_t value;
+  void* pointer;
+  uint16_t* name;  // kResultNameChars, zeroed
+  uint8_t byte;
+  int32_t second_value;
+  uint16_t* text;  // kResultTextChars, zeroed
+};
+struct ResultRecord2 {
+  uint32_t type;
+  void* members[9];
+};
+// A search request: the key (borrowed) and four values.
+struct ResultRecord3 {
+  uint32_t type;
+  void* pointer;
+  int32_t values[4];
+};
+// View-settings values with the defaults of the view-settings request.
+struct ResultRecord4 {
+  uint32_t type;
+  uint16_t first_size;   // 10
+  uint16_t second_size;  // 10
+  int32_t switches[4];
+  uint16_t first_spacing;
+  uint16_t second_spacing;
+  uint16_t alignment;
+  ReqColour first_colour;   // 0, 0, 0
+  ReqColour second_colour;  // 255, 255, 255
+  ReqColour third_colour;   // 0, 0, 255
+  int32_t percentage;       // -1
+  uint16_t name[256];       // 255 characters and the terminator
+  int32_t switch_a;         // 1
+  int32_t switch_b;         // 1
+  int32_t value_100;        // 100
+  int32_t further[4];
+};
+// Owns both buffers.
+struct ResultRecord5 {
+  uint32_t type;
+  int32_t first;
+  int32_t second;
+  void* buffer;
+  int32_t third;
+  void* second_buffer;
+};
+// Owns its buffer.
+struct ResultRecord6 {
+  uint32_t type;
+  void* buffer;
+  int32_t values[2];
+};
+// Owns the type-6 records (any may be null) and their array.
+struct ResultRecord7 {
+  uint32_t type;
+  uint32_t count;
+  ResultRecord6** records;
+};
+struct ResultRecord8 {
+  uint32_t type;
+  int32_t values[2];
+};
+// Owns the buffers in further[0..15]; further[16] and further[17] are values.
+struct ResultRecord9 {
+  uint32_t type;
+  void* first;
+  void* further[18];
+};
+// Owns its buffer.
+struct ResultRecord10 {
+  uint32_t type;
+  void* buffer;
+  int32_t values[2];
+};
+struct ResultRecord11 {
+  uint32_t type;
+  int32_t values[2];
+};
+// A colour.
+struct ResultRecord12 {
+  uint32_t type;
+  uint8_t red, green, blue;
+};
+// Values and a large buffer made with the record. Owns the buffer.
+struct ResultRecord13 {
+  uint32_t type;
+  int32_t values[2];
+  uint8_t* buffer;  // kResultLargeBuffer bytes
+};
+// Owns its buffer.
+struct ResultRecord14 {
+  uint32_t type;
+  void* buffer;
+  int32_t values[2];
+};
+struct ResultRecord15 {
+  uint32_t type;
+  uintptr_t value;
+};
+struct ResultRecord16 {
+  uint32_t type;
+  int32_t values[2];
+  int16_t hundred;    // 100
+  int16_t minus_one;  // -1
+  int32_t wide_minus_one;  // -1
+};
+struct ResultRecord17 {
+  uint32_t type;
+  int32_t values[2];
+};
+// Owns its buffer.
+struct ResultRecord18 {
+  uint32_t type;
+  void* buffer;
+  uintptr_t value;
+};
+struct ResultRecord19 {
+  uint32_t type;
+  uintptr_t values[3];
+};
+struct ResultRecord20 {
+  uint32_t type;
+  int32_t first;   // 16
+  int32_t second;
+};
+// Left alone by the free operations.
+struct ResultRecord21 {
+  uint32_t type;
+  int32_t value;
+};
+// A drawing request. Owns nothing: the user frees name and buffer first.
+struct ResultRecord22 {
+  uint32_t type;
+  uint16_t* name;
+  uint32_t sizes[3];
+  uint32_t buffer_size;
+  uint32_t kind;
+  void* buffer;
+};
+struct ResultRecord34 {
+  uint32_t type;
+  int32_t values[2];
+};
+
+#define ZK_RESULT_CONSTRUCTORS(n)              \
+  ResultRecord##n* cmd_result_new_##n();       \
+  ResultRecord##n* cmd_result_new_##n(ZkEngineContext* ctx);
+ZK_RESULT_CONSTRUCTORS(0)
+ZK_RESULT_CONSTRUCTORS(1)
+ZK_RESULT_CONSTRUCTORS(2)
+ZK_RESULT_CONSTRUCTORS(3)
+ZK_RESULT_CONSTRUCTORS(4)
+ZK_RESULT_CONSTRUCTORS(5)
+ZK_RESULT_CONSTRUCTORS(6)
+ZK_RESULT_CONSTRUCTORS(7)
+ZK_RESULT_CONSTRUCTORS(8)
+ZK_RESULT_CONSTRUCTORS(9)
+ZK_RESULT_CONSTRUCTORS(10)
+ZK_RESULT_CONSTRUCTORS(11)
+ZK_RESULT_CONSTRUCTORS(12)
+ZK_RESULT_CONSTRUCTORS(13)
+ZK_RESULT_CONSTRUCTORS(14)
+ZK_RESULT_CONSTRUCTORS(15)
+ZK_RESULT_CONSTRUCTORS(16)
+ZK_RESULT_CONSTRUCTORS(17)
+ZK_RESULT_CONSTRUCTORS(18)
+ZK_RESULT_CONSTRUCTORS(19)
+ZK_RESULT_CONSTRUCTORS(20)
+ZK_RESULT_CONSTRUCTORS(21)
+ZK_RESULT_CONSTRUCTORS(22)
+ZK_RESULT_CONSTRUCTORS(34)
+#undef ZK_RESULT_CONSTRUCTORS
+
+// Frees a result record on the served object (nothing when none is served).
+void cmd_result_free(void* record);
+// Frees a result record on an object's pool with what it owns. Null
+// records, codes above 34 and the types 21 and 23 to 33 are left alone.
+void cmd_result_free_on(EngineContentObject* object, void* record);
+void cmd_result_free_6(EngineContentObject* object, ResultRecord6* record);
+void cmd_result_free_7(EngineContentObject* object, ResultRecord7* record);
+
 
 // ---------------------------------------------- viewer and document settings
 
