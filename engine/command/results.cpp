@@ -150,12 +150,20 @@ void free_record(ZkEngineContext* ctx, void* record) {
 
 }  // namespace
 
-#define ZK_RESULT_PLAIN(n)                                                                     \
-  ResultRecord##n* cmd_result_new_##n(ZkEngineContext* ctx) { return make<ResultRecord##n>(ctx, n); } \
-  ResultRecord##n* cmd_result_new_##n() { return cmd_result_new_##n(served_context()); }
-#define ZK_RESULT_MADE(n)                                                                       \
-  ResultRecord##n* cmd_result_new_##n(ZkEngineContext* ctx) { return ctx && ctx->globals ? make_##n(ctx) : nullptr; } \
-  ResultRecord##n* cmd_result_new_##n() { return cmd_result_new_##n(served_context()); }
+#define ZK_RESULT_PLAIN(n)                                    \
+  ResultRecord##n* cmd_result_new_##n(ZkEngineContext* ctx) { \
+    return make<ResultRecord##n>(ctx, n);                     \
+  }                                                           \
+  ResultRecord##n* cmd_result_new_##n() {                     \
+    return cmd_result_new_##n(served_context());              \
+  }
+#define ZK_RESULT_MADE(n)                                     \
+  ResultRecord##n* cmd_result_new_##n(ZkEngineContext* ctx) { \
+    return ctx && ctx->globals ? make_##n(ctx) : nullptr;     \
+  }                                                           \
+  ResultRecord##n* cmd_result_new_##n() {                     \
+    return cmd_result_new_##n(served_context());              \
+  }
 
 ZK_RESULT_PLAIN(0)
 ZK_RESULT_MADE(1)

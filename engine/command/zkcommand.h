@@ -1334,6 +1334,61 @@ void cmd_result_free_6(EngineContentObject* object, ResultRecord6* record);
 void cmd_result_free_7(EngineContentObject* object, ResultRecord7* record);
 
 
+// Value records (types 128 to 139; see EngineValueRecord). The accessors
+// take the context's current viewer for their result words: without one
+// (or with a record there that is not a viewer) they do nothing and return
+// -254 or their failure value. A record passes when its type (clean mark
+// ignored) is 128 to 139; one that does not stores -252 in both words.
+inline constexpr uint16_t kValueTypeFirst = 128;
+inline constexpr uint16_t kValueTypeLast = 139;
+EngineValueRecord* cmd_value_new(ZkEngineContext* ctx);
+int32_t cmd_value_free(ZkEngineContext* ctx, EngineValueRecord* record);
+int32_t cmd_value_get_first(ZkEngineContext* ctx, const EngineValueRecord* record);   // 0 on failure
+int32_t cmd_value_get_second(ZkEngineContext* ctx, const EngineValueRecord* record);  // 0
+int32_t cmd_value_get_third(ZkEngineContext* ctx, const EngineValueRecord* record);   // -1
+uint16_t cmd_value_get_extra(ZkEngineContext* ctx, const EngineValueRecord* record);  // 0xFFFF
+uint16_t cmd_value_get_fourth(ZkEngineContext* ctx, const EngineValueRecord* record); // 0
+uint16_t cmd_value_get_fifth(ZkEngineContext* ctx, const EngineValueRecord* record);  // 0
+uint16_t cmd_value_get_extra_alt(ZkEngineContext* ctx, const EngineValueRecord* record);
+int32_t cmd_value_set_first(ZkEngineContext* ctx, EngineValueRecord* record, int32_t value);
+int32_t cmd_value_set_second(ZkEngineContext* ctx, EngineValueRecord* record, int32_t value);
+int32_t cmd_value_set_third(ZkEngineContext* ctx, EngineValueRecord* record, int32_t value);
+int32_t cmd_value_set_extra(ZkEngineContext* ctx, EngineValueRecord* record, uint16_t value);
+int32_t cmd_value_set_fourth(ZkEngineContext* ctx, EngineValueRecord* record, uint16_t value);
+int32_t cmd_value_set_fifth(ZkEngineContext* ctx, EngineValueRecord* record, uint16_t value);
+int32_t cmd_value_set_extra_alt(ZkEngineContext* ctx, EngineValueRecord* record, uint16_t value);
+// From the six bytes of a reference: "PG" (or "CR") and a big-endian id.
+int32_t cmd_value_set_first_from_page_ref(ZkEngineContext* ctx, EngineValueRecord* record,
+                                          const uint8_t* reference);
+int32_t cmd_value_set_second_from_anchor_ref(ZkEngineContext* ctx, EngineValueRecord* record,
+                                             const uint8_t* reference);
+
+// View operations on value records: the view must be a viewer (-254), a
+// null record or out gives -252; results go to both of the view's words.
+// The page index, in the current item, of the flow the record names.
+int32_t cmd_value_page_index(ZkEngineContext* ctx, ViewerRecord* view, const EngineValueRecord* record,
+                             int32_t* out);
+// The offset the record stands for: its own, -1, or its anchor's position.
+int32_t cmd_value_offset_resolve(ZkEngineContext* ctx, ViewerRecord* view, const EngineValueRecord* record,
+                                 int32_t* out);
+// Per cent of the document, and the block number, at the record's place;
+// 0 with result 0 for a flow the current item does not hold.
+int32_t cmd_value_percent_get(ZkEngineContext* ctx, ViewerRecord* view, const EngineValueRecord* record,
+                              uint16_t* out);
+int32_t cmd_value_block_number_get(ZkEngineContext* ctx, ViewerRecord* view, const EngineValueRecord* record,
+                                   uint16_t* out);
+// 1 when a lies before b, -1 after, 0 the same place.
+int32_t cmd_value_compare(ZkEngineContext* ctx, ViewerRecord* view, const EngineValueRecord* a,
+                          const EngineValueRecord* b, int16_t* out);
+// Codes of the kinds of the pages around the current flow's page: 1, 2, 4,
+// 0 or 0x20 for kinds 0 to 4; 0 for other kinds and missing pages.
+int32_t cmd_neighbour_page_kinds(ZkEngineContext* ctx, ViewerRecord* view, uint32_t* previous, uint32_t* next);
+// The second and third 16-bit fields of an origin or size record.
+int32_t cmd_point_first_get(ZkEngineContext* ctx, ViewerRecord* view, const void* record, uint16_t* out);
+int32_t cmd_point_second_get(ZkEngineContext* ctx, ViewerRecord* view, const void* record, uint16_t* out);
+// The current item's writing-direction override: 0 none, 1 or 2.
+int32_t cmd_item_direction_override(ZkEngineContext* ctx, ViewerRecord* view, uint16_t* out);
+
 // ---------------------------------------------- viewer and document settings
 
 // ------------------------------ host callbacks, viewer setters, result lists

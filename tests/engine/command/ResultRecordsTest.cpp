@@ -57,14 +57,17 @@ TEST_F(ResultRecords, EveryTypeInBothFormsCarriesItsCodeAndFreesCleanly) {
     std::function<void*(ZkEngineContext*)> given;
     size_t size;  // 0: not a plain zeroed record
   };
-#define ROW(n, plain)                                                                         \
-  Row{n, [] { return static_cast<void*>(cmd_result_new_##n()); },                             \
-      [](ZkEngineContext* c) { return static_cast<void*>(cmd_result_new_##n(c)); }, \
-      plain ? sizeof(ResultRecord##n) : 0}
-  const Row rows[] = {ROW(0, true),  ROW(1, false),  ROW(2, true),  ROW(3, true),  ROW(4, false),  ROW(5, true),
-                      ROW(6, true),  ROW(7, true),   ROW(8, true),  ROW(9, true),  ROW(10, true),  ROW(11, true),
-                      ROW(12, true), ROW(13, false), ROW(14, true), ROW(15, true), ROW(16, false), ROW(17, true),
-                      ROW(18, true), ROW(19, true),  ROW(20, false), ROW(22, true), ROW(34, true)};
+#define ROW(n, plain)                                                                 \
+  Row {                                                                               \
+    n, [] { return static_cast<void*>(cmd_result_new_##n()); },                       \
+        [](ZkEngineContext* c) { return static_cast<void*>(cmd_result_new_##n(c)); }, \
+        plain ? sizeof(ResultRecord##n) : 0                                           \
+  }
+  const Row rows[] = {ROW(0, true),   ROW(1, false),  ROW(2, true),  ROW(3, true),   ROW(4, false),
+                      ROW(5, true),   ROW(6, true),   ROW(7, true),  ROW(8, true),   ROW(9, true),
+                      ROW(10, true),  ROW(11, true),  ROW(12, true), ROW(13, false), ROW(14, true),
+                      ROW(15, true),  ROW(16, false), ROW(17, true), ROW(18, true),  ROW(19, true),
+                      ROW(20, false), ROW(22, true),  ROW(34, true)};
 #undef ROW
   for (const Row& row : rows) {
     for (int form = 0; form < 2; ++form) {
@@ -73,10 +76,13 @@ TEST_F(ResultRecords, EveryTypeInBothFormsCarriesItsCodeAndFreesCleanly) {
       EXPECT_EQ(*static_cast<uint32_t*>(r), row.type);
       if (row.size) {
         // Padding after the code is zeroed with the rest.
-        EXPECT_TRUE(all_zero(static_cast<uint8_t*>(r) + sizeof(uint32_t), row.size - sizeof(uint32_t))) << row.type;
+        EXPECT_TRUE(all_zero(static_cast<uint8_t*>(r) + sizeof(uint32_t), row.size - sizeof(uint32_t)))
+            << row.type;
       }
-      if (form == 0) cmd_result_free(r);
-      else cmd_result_free_on(object_, r);
+      if (form == 0)
+        cmd_result_free(r);
+      else
+        cmd_result_free_on(object_, r);
       EXPECT_EQ(used(), baseline_) << "type " << row.type << " form " << form;
     }
   }
@@ -157,8 +163,9 @@ TEST_F(ResultRecords, OwnedMembersAreFreedWithTheRecord) {
   r7->records[0] = cmd_result_new_6();
   r7->records[0]->buffer = block();
   r7->records[2] = cmd_result_new_6();  // slot 1 stays null
-  for (void* r : {static_cast<void*>(r5), static_cast<void*>(r9), static_cast<void*>(r10), static_cast<void*>(r14),
-                  static_cast<void*>(r18), static_cast<void*>(r6), static_cast<void*>(r7)})
+  for (void* r :
+       {static_cast<void*>(r5), static_cast<void*>(r9), static_cast<void*>(r10), static_cast<void*>(r14),
+        static_cast<void*>(r18), static_cast<void*>(r6), static_cast<void*>(r7)})
     cmd_result_free_on(object_, r);
   EXPECT_EQ(used(), baseline_);
 
