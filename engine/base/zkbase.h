@@ -948,6 +948,7 @@ struct ZkFlowRecord {
   // is composed.
   int32_t base_metrics[2];
   uint32_t colours[3];
+  int16_t page_limit;  // the composed flow's page limit, 0: none
 };
 
 // The highlight state of a view.
@@ -1337,3 +1338,54 @@ int eng_item_rescale_image(ZkEngineContext* ctx, int32_t old_width, int32_t old_
 // -255 for an alignment it does not know.
 int eng_place_in_page(int32_t W, int32_t H, int32_t w, int32_t h, uint8_t align, int fit, int32_t* x,
                       int32_t* y);
+
+// ------------------------------------------------ document style
+
+// The document's style as the settings of a view change it. Fields keep
+// what their setter stored; the layers that compose read them.
+struct DocumentStyle {
+  int16_t direction;    // bit 0: the writing direction
+  uint8_t progression;  // 1, or 16
+  uint16_t level_a;     // 0..4
+  uint16_t level_b;     // 0..4
+  uint16_t level_c;     // 0..5
+  uint8_t colour_1[3];
+  uint8_t colour_2[3];
+  uint8_t colour_3[3];
+  uint8_t colour_3_derived[3];
+  uint16_t* face_name;  // pool copy, or null
+  uint16_t size_code;   // below 256
+  int32_t layout_mode;
+  int32_t spacing[2];     // two copies
+  int32_t companions[2];  // follow the spacing when it changes
+  uint8_t value_d;
+  int32_t switch_e;
+  int32_t switch_f;
+  int16_t value_g;
+  uint8_t alignment;  // 0..3
+  uint8_t switch_h;   // 0 or 1
+  int32_t value_i;
+  int16_t limit[2];     // two copies; negative: the style keeps no limit
+  int32_t switch_j[2];  // two copies
+  int32_t value_k;
+};
+
+// The setters of the style: 0, or -255 for a refused value or a missing
+// style (nothing changed then); the colour setters give -252 for a missing
+// argument. The face setter hands the name to the current item's flow first
+// when that flow is loaded and takes face names.
+int32_t eng_style_set_direction(ZkEngineContext* ctx, DocumentStyle* style, int32_t direction_bit);
+int32_t eng_style_set_progression(ZkEngineContext* ctx, DocumentStyle* style, int32_t value);
+int32_t eng_style_set_level_a(ZkEngineContext* ctx, DocumentStyle* style, uint16_t level);
+int32_t eng_style_set_level_b(ZkEngineContext* ctx, DocumentStyle* style, uint16_t level);
+int32_t eng_style_set_level_c(ZkEngineContext* ctx, DocumentStyle* style, uint16_t level);
+int32_t eng_style_set_colour_1(ZkEngineContext* ctx, DocumentStyle* style, const uint8_t* rgb);
+int32_t eng_style_set_colour_2(ZkEngineContext* ctx, DocumentStyle* style, const uint8_t* rgb);
+int32_t eng_style_set_face(ZkEngineContext* ctx, DocumentStyle* style, const uint16_t* face);
+int32_t eng_style_set_size(ZkEngineContext* ctx, DocumentStyle* style, uint16_t size_code);
+int32_t eng_style_set_value_d(ZkEngineContext* ctx, DocumentStyle* style, uint8_t value);
+int32_t eng_style_set_switch_h(ZkEngineContext* ctx, DocumentStyle* style, uint8_t value);
+int32_t eng_style_set_value_k(ZkEngineContext* ctx, DocumentStyle* style, int32_t value);
+// The companion colour of r + g * 256 + b * 65536 by the engine's
+// luminance rule; 0, or -255 for a null out.
+int32_t eng_colour_derive(uint32_t rgb, uint8_t* out);

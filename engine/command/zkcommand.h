@@ -30,6 +30,11 @@ struct ViewerRecord {
   void (*stop_callback)(int32_t code);
   int32_t keeps_history;  // 1: the viewer-state file is applied on open
   int32_t status_word;    // 1 halts the viewer: the control entry refuses commands
+  // Values the host gives the viewer: a pair set together, and two singles.
+  void* host_pair_first;
+  void* host_pair_second;
+  void* host_value_1;
+  void* host_value_2;
 };
 
 // The handle the binding holds for one content object (platform allocator).
@@ -1392,3 +1397,63 @@ int32_t cmd_item_direction_override(ZkEngineContext* ctx, ViewerRecord* view, ui
 // ---------------------------------------------- viewer and document settings
 
 // ------------------------------ host callbacks, viewer setters, result lists
+// A host callback: (user data, a, b, c). What a and c carry (codes, 16-bit
+// texts) and the codes themselves are the host's; non-zero means failure.
+using HostCallbackFn = int32_t (*)(void* user, intptr_t a, uint16_t b, intptr_t c);
+// Calls callback(user, a, b cut to 16 bits, c) for the current viewer's
+// document: -255 without a callback, viewer or document, or when the
+// callback fails; 0 without calling while the document suppresses callbacks.
+int32_t cmd_call_host_callback(ZkEngineContext* ctx, HostCallbackFn callback, void* user, intptr_t a,
+                               int32_t b, intptr_t c);
+// The same call without the viewer and document tests.
+int32_t cmd_call_callback(ZkEngineContext* ctx, HostCallbackFn callback, void* user, intptr_t a, int32_t b,
+                          intptr_t c);
+
+// The host's values in the viewer: -254 for another record, else 0. The
+// single setters keep the old value when given none.
+int32_t cmd_viewer_set_host_pair(ZkEngineContext* ctx, ViewerRecord* viewer, void* first, void* second);
+int32_t cmd_viewer_set_host_value_1(ZkEngineContext* ctx, ViewerRecord* viewer, void* value);
+int32_t cmd_viewer_set_host_value_2(ZkEngineContext* ctx, ViewerRecord* viewer, void* value);
+// The document's user value, under the viewer result convention; -255
+// without a document.
+int32_t cmd_doc_set_user_value(ZkEngineContext* ctx, ViewerRecord* viewer, void* value);
+int32_t cmd_doc_get_user_value(ZkEngineContext* ctx, ViewerRecord* viewer, void** out);
+
+// Result lists (type 76). A new list needs a current viewer; the readers
+// and changers work under the viewer result convention on it. An owning
+// list frees its elements as records of its element type (or of their own
+// type when it names none) and takes no element of another type (-254).
+ResultList* cmd_result_list_new(ZkEngineContext* ctx);
+int32_t cmd_result_list_free(ZkEngineContext* ctx, ResultList* list);
+int32_t cmd_result_list_count(ZkEngineContext* ctx, ResultList* list, uint32_t* out);
+int32_t cmd_result_list_get(ZkEngineContext* ctx, ResultList* list, int32_t index, void** out);
+int32_t cmd_result_list_remove_at(ZkEngineContext* ctx, ResultList* list, int32_t index, void** out);
+int32_t cmd_result_list_append(ZkEngineContext* ctx, ResultList* list, void* element);
+// Frees an owning list's elements and its array (the list then holds no
+// array until it is reset); 0 at once for a list that only borrows.
+int32_t cmd_result_list_release_elements(ZkEngineContext* ctx, ResultList* list);
+// Only on a list whose array is empty; an owning list needs a known type.
+int32_t cmd_result_list_set_element_type(ResultList* list, uint16_t type, uint16_t owning);
+int32_t cmd_result_list_reset(ZkEngineContext* ctx, ResultList* list);
+
+// Files of the open document by their 16-bit name. Names that would leave
+// the book are refused by the base's file layer. The size gives -255 for a
+// file it cannot size; the read passes through the viewer result
+// convention, with the bytes read in the out count (fewer than asked at the
+// file's end). The checked reads give -255 for a missing name or buffer.
+int32_t cmd_doc_file_size(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, int32_t* out);
+int32_t cmd_doc_file_read(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, uint32_t offset,
+                          uint32_t length, uint32_t* out_count, void* buffer);
+int32_t cmd_doc_file_read_checked(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name,
+                                  uint32_t offset, uint32_t length, uint32_t* out_count, void* buffer);
+int32_t cmd_doc_file_read_checked_2(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name,
+                                    uint32_t offset, uint32_t length, uint32_t* out_count, void* buffer);
+
+// Applies the changes a view-settings record flags in its change mask (as
+// a 32-bit word, mask byte 0 lowest) to the document's style. The outputs
+// say whether the page must be composed again and whether the writing
+// direction changed; they hold what changed even when a later setting
+// fails. On success the mask is cleared and both viewer result words are 0.
+int32_t cmd_apply_settings_request(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle* style,
+                                   ViewSettingsRecord* request, int32_t* out_layout_changed,
+                                   int32_t* out_direction_changed);

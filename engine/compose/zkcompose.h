@@ -109,6 +109,10 @@ struct DocumentRecord {
   ZkStringTriple16 default_strings16;
   uint32_t refresh_count;    // what the content type's refresh counted
   uint8_t fit_objects;       // 1: a page of a single object is scaled to fit
+  // The host's value, the style and the callback switch (host callback bridge).
+  void* user_value;            // the host's drawing handle, handed back to it
+  DocumentStyle* style;
+  int32_t callbacks_suppressed;  // 1: host callbacks are skipped
 };
 
 // The run container of a line (only what the base reads).
