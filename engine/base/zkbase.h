@@ -1099,6 +1099,23 @@ int eng_flow_first_line_pos(const ZkFlowRecord* flow, int32_t* out);
 int eng_flow_position_composed(const ZkFlowRecord* flow, int32_t position, uint32_t* out);
 LineRecord* eng_flow_line_at_position(const ZkFlowRecord* flow, int32_t position);
 int eng_flow_lines_have_flag(const ZkFlowRecord* flow, int32_t a, int32_t b, uint8_t mask, uint32_t* out);
+
+// A node of a flow's anchor tree, ordered by anchor id.
+struct AnchorNode {
+  int32_t id;
+  int32_t position;
+  int32_t value;  // inline anchors only
+  uint8_t colour[3];
+  uint8_t has_colour;
+};
+// Reads a part's page-object record when its document loads parts lazily
+// and the part has no data yet; else 0.
+int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part);
+// The writing-direction flags (0x04: a direction of its own) and value
+// (bit 0) of the document style and of a flow; 0, or -255 when the style or
+// the flow cannot be read.
+int eng_doc_style_direction(ZkEngineContext* ctx, DocumentRecord* document, uint8_t* flags, uint8_t* value);
+int eng_flow_style_direction(ZkEngineContext* ctx, ZkContentHeader* flow, uint8_t* flags, uint8_t* value);
 int eng_flow_line_ends_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);
 int eng_flow_line_full_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);
 // Page of composed lines: its current line and last position.

@@ -23,3 +23,7 @@ int bvf_part_open(ZkEngineContext* ctx, DocumentRecord* document, int database);
 struct BookmarkEntry;
 // Fills a bookmark entry of a database book; 0 ok.
 int bvf_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry);
+// The direction member of a database-backed document's first part (0 when
+// none is set); has_parts 0 when the part list is missing or empty. 0, or
+// -255 when the list has entries but the first is missing.
+int bvf_db_part_direction(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* has_parts, uint16_t* direction);

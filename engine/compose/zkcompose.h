@@ -265,3 +265,10 @@ struct TextPosition;
 TextPosition* lay_textpos_alloc(ZkEngineContext* ctx);
 int lay_textpos_init(ZkEngineContext* ctx, TextPosition* position);
 int lay_textpos_free(ZkEngineContext* ctx, TextPosition* position);
+
+struct AnchorNode;
+struct ZkContentHeader;
+// The anchor node of an id in a flow (loaded from the anchor table when
+// needed): 0 with the node or null; -255 for a null flow, id 0 or a failed
+// load.
+int lay_object_lookup(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t id, AnchorNode** out);

@@ -228,3 +228,16 @@ int doc_text_block_release(ZkEngineContext* ctx, ZkPtrArray* text);
 // the item keeps no class bytes. 0, or -255 for null arguments or an index
 // beyond the entries.
 int doc_char_class_at(const SectionItem* item, int32_t index, uint8_t* out);
+
+struct ZkContentHeader;
+// Entries of a section item: the record of the first entry with an id (read
+// first when not resident; null when none, id 0 only for documents of kind
+// 2); the index and start position of the page entry a flow belongs to
+// (0, or -255 for a flow without one); the kind byte of a page (0, or -255
+// beyond the item's pages); the first pointer of an entry as stored (null
+// out of range).
+ZkContentHeader* doc_item_find_by_id(ZkEngineContext* ctx, SectionItem* item, uint32_t id);
+int doc_flow_entry_index(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* flow, uint32_t* out);
+int doc_flow_entry_start(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* flow, uint32_t* out);
+int doc_item_page_kind(ZkEngineContext* ctx, SectionItem* item, uint32_t page, uint8_t* out);
+void* doc_item_entry_get(SectionItem* item, uint32_t index);

@@ -104,3 +104,25 @@ struct ObjTransition {
 ZkImageHandle* obj_layers_first_image(ZkEngineContext* ctx, void* layers);
 int obj_layer_place(ZkEngineContext* ctx, void* layers, uint16_t layer);
 int obj_layer_place_image(ZkEngineContext* ctx, void* layers, ZkImageHandle* image);
+
+// Reading progress: of the displayed page, or of the place a record names
+// (flow id, first and last block, start and end position).
+struct ProgressRecord {
+  uint16_t position;
+  uint16_t length;
+  uint16_t total;
+  uint16_t percent;
+};
+struct PlaceRecord {
+  int32_t flow_id;
+  int32_t first_block;
+  int32_t last_block;
+  int32_t start;
+  int32_t end;
+};
+int obj_progress_get(ZkEngineContext* ctx, DocumentRecord* document, ProgressRecord* out, const PlaceRecord* place);
+struct ZkContentHeader;
+// The flow-kind operation that gives the position starting a unit (0-based
+// index) of the flow: -1 when out of range; -252 when the kind has none.
+int flow_op_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index,
+                          int32_t* out);

@@ -1,0 +1,109 @@
+#include "tests/engine/support/ValueFakes.h"
+
+#include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+
+namespace zktest {
+
+ValueFakes value_fakes;
+void reset_value_fakes() {
+  value_fakes = ValueFakes{};
+}
+
+}  // namespace zktest
+
+using zktest::value_fakes;
+
+ZkContentHeader* doc_item_find_by_id(ZkEngineContext* ctx, SectionItem* item, uint32_t id) {
+  auto it = value_fakes.flows.find(id);
+  if (item && it != value_fakes.flows.end()) return it->second;
+  if (value_fakes.find_error && ctx->globals->viewer)
+    ctx->globals->viewer->abort_status = value_fakes.find_error;
+  return nullptr;
+}
+
+int doc_flow_entry_index(ZkEngineContext*, SectionItem* item, const ZkContentHeader* flow, uint32_t* out) {
+  auto it = value_fakes.page_of.find(flow);
+  if (!item || !out || it == value_fakes.page_of.end()) return ZK_ERR_GENERAL;
+  *out = it->second;
+  return ZK_OK;
+}
+
+int doc_flow_entry_start(ZkEngineContext*, SectionItem* item, const ZkContentHeader* flow, uint32_t* out) {
+  auto it = value_fakes.start_of.find(flow);
+  if (!item || !out || it == value_fakes.start_of.end()) return ZK_ERR_GENERAL;
+  *out = it->second;
+  return ZK_OK;
+}
+
+int doc_item_page_kind(ZkEngineContext*, SectionItem* item, uint32_t page, uint8_t* out) {
+  if (!item || !out || page >= value_fakes.page_kinds.size()) return ZK_ERR_GENERAL;
+  *out = value_fakes.page_kinds[page];
+  return ZK_OK;
+}
+
+void* doc_item_entry_get(SectionItem* item, uint32_t index) {
+  return item && index < value_fakes.entries.size() ? value_fakes.entries[index] : nullptr;
+}
+
+int lay_object_lookup(ZkEngineContext*, ZkContentHeader* flow, int32_t id, AnchorNode** out) {
+  ++value_fakes.lookups;
+  if (!flow || id == 0 || !out) return ZK_ERR_GENERAL;
+  if (value_fakes.lookup_result != 0) return value_fakes.lookup_result;
+  auto it = value_fakes.anchors.find(id);
+  *out = it == value_fakes.anchors.end() ? nullptr : it->second;
+  return ZK_OK;
+}
+
+int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
+  ++value_fakes.ensures;
+  if (value_fakes.stop_in_ensure && ctx->globals->viewer) {
+    ctx->globals->viewer->abort_flag = 1;
+    ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;
+    return ZK_ERR_GENERAL;
+  }
+  if (value_fakes.ensure_result != 0) return value_fakes.ensure_result;
+  static int body;
+  part->body = &body;
+  return ZK_OK;
+}
+
+int flow_op_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t index, int32_t* out) {
+  if (value_fakes.unit_result != 0) return value_fakes.unit_result;
+  auto it = value_fakes.unit_positions.find(index);
+  *out = it == value_fakes.unit_positions.end() ? -1 : it->second;
+  return ZK_OK;
+}
+
+int obj_progress_get(ZkEngineContext*, DocumentRecord*, ProgressRecord* out, const PlaceRecord* place) {
+  if (place) value_fakes.places.push_back(*place);
+  if (value_fakes.progress_result != 0) return value_fakes.progress_result;
+  *out = ProgressRecord{};
+  out->percent = value_fakes.percent;
+  return ZK_OK;
+}
+
+int eng_doc_style_direction(ZkEngineContext*, DocumentRecord*, uint8_t* flags, uint8_t* value) {
+  if (value_fakes.style_result != 0) return value_fakes.style_result;
+  *flags = value_fakes.style_flags;
+  *value = value_fakes.style_value;
+  return ZK_OK;
+}
+
+int eng_flow_style_direction(ZkEngineContext*, ZkContentHeader*, uint8_t* flags, uint8_t* value) {
+  if (value_fakes.flow_style_result != 0) return value_fakes.flow_style_result;
+  *flags = value_fakes.flow_style_flags;
+  *value = value_fakes.flow_style_value;
+  return ZK_OK;
+}
+
+int bvf_db_part_direction(ZkEngineContext*, DocumentRecord*, uint32_t* has_parts, uint16_t* direction) {
+  if (value_fakes.parts_result != 0) return value_fakes.parts_result;
+  *has_parts = value_fakes.has_parts;
+  *direction = value_fakes.part_direction;
+  return ZK_OK;
+}

@@ -1,0 +1,44 @@
+// Fakes of the markup, composition, page-object and database steps that the
+// value-record view operations call: tables the tests fill per case.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct AnchorNode;
+struct PlaceRecord;
+struct ZkContentHeader;
+
+namespace zktest {
+
+struct ValueFakes {
+  std::map<uint32_t, ZkContentHeader*> flows;           // by id
+  int32_t find_error = 0;                               // left in the viewer's error word on a miss
+  std::map<const ZkContentHeader*, uint32_t> page_of;   // page index of a flow
+  std::map<const ZkContentHeader*, uint32_t> start_of;  // start position of its page entry
+  std::vector<uint8_t> page_kinds;                      // kind byte per page
+  std::vector<void*> entries;                           // first pointers of the item's entries
+  std::map<int32_t, AnchorNode*> anchors;               // by anchor id
+  int lookup_result = 0;
+  int lookups = 0;
+  int ensure_result = 0;
+  int ensures = 0;
+  bool stop_in_ensure = false;                 // the abort poll stops the read
+  int unit_result = 0;                         // -252: the kind has no such operation
+  std::map<uint16_t, int32_t> unit_positions;  // missing: -1
+  int progress_result = 0;
+  uint16_t percent = 0;
+  std::vector<PlaceRecord> places;  // what progress was asked for
+  int style_result = 0;
+  uint8_t style_flags = 0, style_value = 0;
+  int flow_style_result = 0;
+  uint8_t flow_style_flags = 0, flow_style_value = 0;
+  int parts_result = 0;
+  uint32_t has_parts = 0;
+  uint16_t part_direction = 0;
+};
+extern ValueFakes value_fakes;
+void reset_value_fakes();
+
+}  // namespace zktest
