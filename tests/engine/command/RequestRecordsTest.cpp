@@ -10,6 +10,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/CommandFakes.h"
+#include "tests/engine/support/ContentFixture.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 
@@ -18,26 +19,8 @@ namespace {
 const std::set<uint32_t> kMade = {0,  1,  2,  3,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 25, 26, 27, 30, 31, 32,
                                   33, 36, 37, 38, 39, 40, 43, 47, 48, 50, 52, 53, 54, 55, 56, 73, 74, 75, 76, 77};
 
-// A started engine with one real content object.
-class RequestRecords : public testing::Test {
+class RequestRecords : public zktest::ContentObjectTest {
  protected:
-  void SetUp() override {
-    zktest::reset_command_fakes();
-    zktest::reset_fakes();
-    ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
-    ContentCreateOut out{};
-    ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, nullptr, &out, nullptr), 0);
-    object_ = out.object;
-    ASSERT_NE(object_, nullptr);
-    baseline_ = used();
-  }
-  void TearDown() override {
-    EXPECT_EQ(used(), baseline_) << "blocks left on the pool";
-    cmd_control(object_, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
-    cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
-  }
-  ZkEngineContext* ctx() { return object_->context; }
-  uint32_t used() { return ctx()->globals->pool.used; }
   int32_t& error_word() { return ctx()->globals->last_error; }
 
   template <class T>
@@ -83,9 +66,6 @@ class RequestRecords : public testing::Test {
     n->style = make<ReqNoteStyle>(REQ_NOTE_STYLE);
     return n;
   }
-
-  EngineContentObject* object_ = nullptr;
-  uint32_t baseline_ = 0;
 };
 
 TEST_F(RequestRecords, EveryTypeCodeIsMadeOrRefusedAndFreedToTheLastByte) {

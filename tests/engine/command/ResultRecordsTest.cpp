@@ -8,37 +8,21 @@
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/CommandFakes.h"
+#include "tests/engine/support/ContentFixture.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 
 namespace {
 
-// A started engine with one real content object, served while a test runs.
-class ResultRecords : public testing::Test {
+// The content object is served while a test runs.
+class ResultRecords : public zktest::ContentObjectTest {
  protected:
   void SetUp() override {
-    zktest::reset_command_fakes();
-    zktest::reset_fakes();
-    ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
-    ContentCreateOut out{};
-    ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, nullptr, &out, nullptr), 0);
-    object_ = out.object;
-    ASSERT_NE(object_, nullptr);
-    cmd_global_state()->served_object = object_;
-    baseline_ = used();
+    ContentObjectTest::SetUp();
+    if (object_) cmd_global_state()->served_object = object_;
   }
-  void TearDown() override {
-    EXPECT_EQ(used(), baseline_) << "blocks left on the pool";
-    cmd_global_state()->served_object = nullptr;
-    cmd_control(object_, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
-    cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
-  }
-  ZkEngineContext* ctx() { return object_->context; }
-  uint32_t used() { return ctx()->globals->pool.used; }
   void* block(uint32_t size = 24) { return eng_pool_calloc(&ctx()->globals->pool, 1, size); }
 
-  EngineContentObject* object_ = nullptr;
-  uint32_t baseline_ = 0;
 };
 
 bool all_zero(const void* p, size_t n) {
