@@ -1555,3 +1555,5 @@ int32_t cmd_doc_file_read_checked_2(ZkEngineContext* ctx, ViewerRecord* viewer, 
 int32_t cmd_apply_settings_request(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle* style,
                                    ViewSettingsRecord* request, int32_t* out_layout_changed,
                                    int32_t* out_direction_changed);
+
+// ------------------------------------------- timers and page-object start/stop

@@ -126,3 +126,5 @@ struct ZkContentHeader;
 // index) of the flow: -1 when out of range; -252 when the kind has none.
 int flow_op_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index,
                           int32_t* out);
+
+// ------------------------------------------ binary book files and value trees
