@@ -134,6 +134,9 @@ struct DocumentRecord {
   uint8_t* table42;
   void* table_ptr;           // a pool block handed over by its caller
   int32_t class_flag;        // 1: the text class mask has 4 added
+  // Open files of a binary book and the one used last (content id: book_file).
+  ZkPtrArray book_files;     // ObjFileRecord
+  struct ObjFileRecord* last_book_file;
 };
 
 // The run container of a line (only what the base reads).
