@@ -469,8 +469,8 @@ TEST_F(BookFileTest, RunningOutOfMemoryIsReported) {
   ASSERT_EQ(obj_file_read(ctx(), c.file, 0, 1, &probe), 0);  // the window exists
   // Take every free block so the string's bytes cannot be had.
   std::vector<void*> taken;
-  while (void* p = eng_pool_alloc(f_.pool(), 4096)) taken.push_back(p);
-  while (void* p = eng_pool_alloc(f_.pool(), 16)) taken.push_back(p);
+  for (uint32_t size = 1u << 20; size >= 8; size /= 2)
+    while (void* p = eng_pool_alloc(f_.pool(), size)) taken.push_back(p);
   f_.globals()->last_error = 0;
   ObjCountedString s{};
   EXPECT_EQ(obj_read_string(ctx(), &c, &s), -194);
