@@ -134,6 +134,10 @@ struct DocumentRecord {
   uint8_t* table42;
   void* table_ptr;           // a pool block handed over by its caller
   int32_t class_flag;        // 1: the text class mask has 4 added
+  // Timers and page objects.
+  uint16_t tick_period;      // milliseconds per host tick; 0 reads as 50
+  int32_t suspended;         // 1: timers do not advance
+  int32_t page_number;       // the page value a starting page object is told
 };
 
 // The run container of a line (only what the base reads).
