@@ -347,3 +347,34 @@ TEST_F(TimersTest, TheServedFormsWorkOnTheServedObjectsContext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimersTest, EachContextTicksOnlyItsOwnSlots) {
+  ContentCreateOut out{};
+  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, nullptr, &out, nullptr), 0);
+  ZkEngineContext* other = out.object->context;
+  ViewerRecord other_viewer{};
+  other_viewer.type = 2;
+  other_viewer.document = &document_;
+  other->globals->viewer = &other_viewer;
+  for (const EngineTimerSlot& s : other->timers) EXPECT_EQ(s.state, ZK_TIMER_FREE);
+
+  int mine = 0, theirs = 0;
+  Firing a{&mine, 0}, b{&theirs, 0};
+  EXPECT_EQ(start(50, 0xFFFF, &a), 1);
+  EXPECT_EQ(cmd_timer_start_in(other, 50, 0xFFFF, &b, count_firing), 1);
+  EXPECT_EQ(zktest::tick_starts, 2);
+  ticks(3);
+  cmd_timer_tick_in(other);
+  EXPECT_EQ(mine, 3);
+  EXPECT_EQ(theirs, 1);
+  EXPECT_EQ(cmd_timer_stop_in(other, 1), 0);
+  EXPECT_EQ(zktest::last_tick_context, other);
+  EXPECT_EQ(ctx()->timers_running, 1);
+
+  other->globals->viewer = nullptr;
+  cmd_control(out.object, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
