@@ -261,6 +261,29 @@ struct EngineContextInit {
   void* host_object;         // the host's object of the context, made by its start step
 };
 
+// A timer's callback: its argument in, a result out (0 success).
+using EngineTimerCallback = int32_t (*)(void* argument);
+
+// Timer slot states.
+enum : uint16_t {
+  ZK_TIMER_RUNNING = 1,
+  ZK_TIMER_PAUSED = 2,
+  ZK_TIMER_FINISHED = 3,
+  ZK_TIMER_FREE = 0xFFFF,
+};
+inline constexpr uint16_t kZkTimerSlots = 10;
+inline constexpr uint16_t kZkTimerUnlimited = 0xFFFF;  // repeat count without end
+
+// One of a context's timer slots; intervals and counters are in ticks.
+struct EngineTimerSlot {
+  uint16_t interval;
+  uint16_t counter;  // ticks since the last firing
+  uint16_t state;
+  uint16_t repeat;   // firings still due
+  void* argument;
+  EngineTimerCallback callback;
+};
+
 // One per open content object; its first field points to its globals.
 struct ZkEngineContext {
   ZkEngineGlobals* globals;
@@ -270,6 +293,11 @@ struct ZkEngineContext {
   uint32_t block_size;
   uint32_t owns_block;
   EngineContextInit init;
+  // Timers: slots 1..10 at index 0..9, driven by one host tick that runs
+  // while any slot is started.
+  uint32_t tick_id;
+  uint16_t timers_running;
+  EngineTimerSlot timers[kZkTimerSlots];
 };
 
 // The control entry: the only engine function the binding calls.

@@ -12,6 +12,13 @@ struct EngineContextInit;
 int32_t xsw_host_context_start(EngineContextInit* init);
 int32_t xsw_host_context_stop(EngineContextInit* init);
 
+struct ZkEngineContext;
+// The host tick of a context: once started, the host calls
+// cmd_timer_tick_in(context) once per tick until it is stopped. The start
+// answers the id the engine keeps (0 is a valid id).
+uint32_t xsw_host_tick_start(ZkEngineContext* context);
+void xsw_host_tick_stop(ZkEngineContext* context, uint32_t tick_id);
+
 // Handles are 1..80; 0 means the open failed.
 using XswFile = int32_t;
 

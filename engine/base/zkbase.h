@@ -949,6 +949,7 @@ struct ZkFlowRecord {
   int32_t base_metrics[2];
   uint32_t colours[3];
   int16_t page_limit;  // the composed flow's page limit, 0: none
+  uint8_t second_flag;  // handed to a page object that starts on the flow
 };
 
 // The highlight state of a view.

@@ -1557,3 +1557,80 @@ int32_t cmd_apply_settings_request(ZkEngineContext* ctx, DocumentRecord* documen
                                    int32_t* out_direction_changed);
 
 // ------------------------------------------- timers and page-object start/stop
+// Engine timers. The plain forms work on the served object's context, the
+// _in forms on the one given. A start answers the slot number 1..10, or
+// 0xFFFF when no slot is free or the context has no viewer with a document;
+// the others answer 0, or -255 for a slot outside 1..10. A repeat count
+// of 0xFFFF fires until the slot is stopped; 0 and 1 fire once.
+uint16_t cmd_timer_start(uint32_t milliseconds, uint16_t repeat, void* argument, EngineTimerCallback callback);
+uint16_t cmd_timer_start_in(ZkEngineContext* ctx, uint32_t milliseconds, uint16_t repeat, void* argument,
+                            EngineTimerCallback callback);
+int32_t cmd_timer_stop(uint16_t slot);
+int32_t cmd_timer_stop_in(ZkEngineContext* ctx, uint16_t slot);
+int32_t cmd_timer_pause(uint16_t slot);
+int32_t cmd_timer_pause_in(ZkEngineContext* ctx, uint16_t slot);
+int32_t cmd_timer_resume(uint16_t slot);
+int32_t cmd_timer_resume_in(ZkEngineContext* ctx, uint16_t slot);
+// A new interval restarts the count; a finished slot keeps its own. Also
+// -255 without a viewer with a document.
+int32_t cmd_timer_set_interval(uint16_t slot, uint32_t milliseconds);
+int32_t cmd_timer_set_interval_in(ZkEngineContext* ctx, uint16_t slot, uint32_t milliseconds);
+// Frees every slot of the served object's context and leaves the host tick
+// alone (cmd_timers_reset, above, also stops the tick).
+int32_t cmd_timers_clear();
+// One host tick: advances the running slots of the served object's context
+// (cmd_timer_tick) or of the one given, and fires those that are due.
+void cmd_timer_tick();
+void cmd_timer_tick_in(ZkEngineContext* ctx);
+// The document's tick length in milliseconds (a stored 0 reads as the
+// default, 50). Setting 0 is refused with -252.
+uint16_t cmd_doc_tick_period(const DocumentRecord* document);
+int32_t cmd_doc_tick_period_set(DocumentRecord* document, uint16_t milliseconds);
+// Milliseconds to whole ticks of a period, rounded to the nearest.
+uint16_t cmd_timer_ticks_for(uint32_t milliseconds, uint16_t period);
+
+// Page objects: media or animated objects of a page that the host plays.
+// Drawing and page changes stop the current one and start it again.
+struct PageObject;
+struct PageObjectFrame {
+  ZkEngineContext* context;
+  uint16_t direction;     // the settings' direction word; bit 0 swaps the insets
+  uint8_t object_class;   // cmd_object_class_byte of the object's kind
+  int32_t page;           // the document's page-number word (0 for word 1 outside class 4)
+  uint32_t flow_id;       // kind-1 documents: the item's flow id
+  int32_t object_page;    // and the page the object is on
+  int16_t origin[2];      // the item's origin
+  int16_t insets[2];      // the item's insets, horizontal first
+  uint8_t flow_flag;      // the flow's second flag
+};
+// Stopping hands the callback only the context (the rest of the frame 0).
+using PageObjectCallback = int32_t (*)(PageObjectFrame* frame, PageObject* object);
+struct PageObject {
+  PageObjectCallback callback;
+  int32_t state;  // 1 stopped, 0 running
+  DocumentRecord* document;
+  // The object's own flow (a class-1 object starts only on a text flow
+  // with flag bit 0), the range of page keys it spans (first > last:
+  // none), and its offset when it sits in a keyed flow.
+  ZkContentHeader* flow;
+  int32_t key_first;
+  int32_t key_last;
+  int32_t keyed;  // 1: in a keyed flow at key_offset
+  int32_t key_offset;
+};
+inline constexpr int32_t kPageObjectStopped = 1;
+inline constexpr int32_t kPageObjectRunning = 0;
+// -255 for a null object or one in the state asked for; the callback is
+// then not called.
+int32_t cmd_object_stop(ZkEngineContext* ctx, PageObject* object);
+int32_t cmd_object_start(ZkEngineContext* ctx, PageObject* object);
+// The kind of the current item's flow: 3 object flow, 1 fixed-layout flow,
+// 4 text flow whose page holds an object, 0 other text flow; 0xFFFF when
+// there is no viewer or item, the object is null (-252) or the flow has
+// another type (-255 unless an error is already recorded).
+uint16_t cmd_object_kind_of(ZkEngineContext* ctx, PageObject* object);
+// The class byte the host is told: kinds 0, 1, 2, 3, 4 give 1, 2, 0, 4, 32.
+uint8_t cmd_object_class_byte(uint16_t kind);
+// Whether the item's current page holds an object: out non-zero; 0 or a
+// failure code.
+int32_t cmd_item_page_test(ZkEngineContext* ctx, SectionItem* item, int32_t* out);

@@ -137,6 +137,10 @@ struct DocumentRecord {
   // Open files of a binary book and the one used last (content id: book_file).
   ZkPtrArray book_files;     // ObjFileRecord
   struct ObjFileRecord* last_book_file;
+  // Timers and page objects.
+  uint16_t tick_period;      // milliseconds per host tick; 0 reads as 50
+  int32_t suspended;         // 1: timers do not advance
+  int32_t page_number;       // the page value a starting page object is told
 };
 
 // The run container of a line (only what the base reads).

@@ -123,6 +123,14 @@ struct SectionItem {
   // The sub-entries of the entries: their total and one count per entry.
   int32_t sub_entry_total;
   uint16_t* sub_entry_counts;  // entry_count long, or null
+  // Page objects and timers: the page shown, the range of page keys the
+  // item spans, its insets, its flow's id, and 1 once a resource failed
+  // (timer callbacks may then fail with -249 without harm).
+  int32_t page;
+  int32_t page_range[2];
+  int16_t insets[2];
+  uint32_t flow_id;
+  int32_t resource_failure;
 };
 struct ContentNode;  // content node of a line body
 struct RunList;      // line body

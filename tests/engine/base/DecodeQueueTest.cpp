@@ -13,6 +13,7 @@
 #include "engine/zkhost.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/TimerFakes.h"
 
 namespace {
 
@@ -330,6 +331,8 @@ namespace {
 
 TEST_F(DecodeQueueTest, AJobThatEndsAfterTheImageHeaderWentAwayLeavesNothingBehind) {
   ResourceRef* a = resource("a.png");
+  cmd_timers_reset(f_.ctx());
+  ASSERT_EQ(cmd_timer_start_in(f_.ctx(), 100, 0xFFFF, nullptr, nullptr), 1);
   ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
   item_.image_header = nullptr;
   EXPECT_EQ(zktest::run_jobs(), 1);
@@ -337,7 +340,10 @@ TEST_F(DecodeQueueTest, AJobThatEndsAfterTheImageHeaderWentAwayLeavesNothingBehi
   EXPECT_EQ(a->job, nullptr);
   EXPECT_EQ(queued(), 0u);
   EXPECT_EQ(doc_.jobs_in_flight, 0);
-  EXPECT_EQ(zktest::timer_resets, 1);
+  // The section's timers are stopped with the host tick.
+  EXPECT_EQ(f_.ctx()->timers_running, 0);
+  EXPECT_EQ(f_.ctx()->timers[0].state, ZK_TIMER_FREE);
+  EXPECT_EQ(zktest::tick_stops, 1);
   item_.image_header = &header_;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/TimerFakes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +23,6 @@ int detaches = 0;
 int loads = 0;
 bool load_fails = false;
 std::vector<std::string> redraws;
-int timer_resets = 0;
 std::vector<HostJob> jobs;
 int32_t submit_result = 0;
 std::function<int32_t(const HostJob&)> decide;
@@ -63,6 +63,7 @@ int run_jobs() {
 }
 
 void reset_fakes() {
+  reset_timer_fakes();
   applied_colours.clear();
   state_to_make = nullptr;
   base_styles.clear();
@@ -84,7 +85,6 @@ void reset_fakes() {
   detaches = loads = 0;
   load_fails = false;
   redraws.clear();
-  timer_resets = 0;
   jobs.clear();
   next_job = 0;
   submit_result = fetch_result = 0;
@@ -181,11 +181,6 @@ int bvf_db_redraw(ZkEngineContext*, DocumentRecord*, int object_variant) {
   return 0;
 }
 int obj_page_object_release(ZkEngineContext*, void*) { return 0; }
-
-int cmd_timers_reset(ZkEngineContext*) {
-  ++zktest::timer_resets;
-  return 0;
-}
 
 int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
   if (!out) return -255;

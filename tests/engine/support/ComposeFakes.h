@@ -38,7 +38,6 @@ extern int loads;
 extern bool load_fails;
 // Redraws called, by name ("fixed", "object", "page", "db", "db-object").
 extern std::vector<std::string> redraws;
-extern int timer_resets;
 
 // The host decoder: submitted jobs wait until run_jobs completes them in
 // order (as the binding's completion loop does after each command), with
