@@ -12,6 +12,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
+#include "fuzz/engine/FuzzContext.h"
 
 namespace {
 EngineGlobalState* g_state = nullptr;
@@ -72,13 +73,6 @@ void step(ZkEngineContext* ctx, DocumentRecord* doc, ObjCursor* c, uint8_t op) {
 EngineGlobalState* cmd_global_state() { return g_state; }
 void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
-// No local files: every name is served by the book.
-XswPathType xsw_path_type(const uint16_t*) { return XSW_PATH_MISSING; }
-XswFile xsw_file_open(const uint16_t*, const uint16_t*) { return 0; }
-int32_t xsw_file_seek(XswFile, int32_t, int32_t) { return -1; }
-int32_t xsw_file_tell(XswFile) { return -1; }
-int32_t xsw_file_read(void*, int32_t, int32_t, XswFile) { return -1; }
-int32_t xsw_file_close(XswFile) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
@@ -86,14 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_data = bytes.data();
   g_size = static_cast<uint32_t>(size);
 
-  if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-  constexpr uint32_t kRegion = 1 << 21;
-  static uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
-  auto* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{};
-  ctx.globals = g;
-  eng_pool_setup(&g->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-  eng_pool_chunk_init(&g->pool, region, kRegion);
+  zkfuzz::PoolContext pool(1 << 21);
+  ZkEngineContext& ctx = pool.ctx;
+  ZkEngineGlobals* g = pool.g;
   g->book_resources = &kBook;
   ViewerRecord viewer{};
   viewer.type = 2;
@@ -122,7 +111,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   obj_file_remove_all(&ctx, &doc.book_files);
   eng_ptrarray_free(&ctx, &doc.book_files);
-  if (g->pool.used != 0) std::abort();
-  std::free(g);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
+#include "fuzz/engine/FuzzContext.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ EngineGlobalState* cmd_global_state() { return g_state; }
 void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
 
-// No local files here: every name comes from the index, so it stays in the book.
-XswPathType xsw_path_type(const uint16_t*) { return XSW_PATH_MISSING; }
-XswFile xsw_file_open(const uint16_t*, const uint16_t*) { return 0; }
-int32_t xsw_file_seek(XswFile, int32_t, int32_t) { return -1; }
-int32_t xsw_file_tell(XswFile) { return -1; }
-int32_t xsw_file_read(void*, int32_t, int32_t, XswFile) { return -1; }
-int32_t xsw_file_close(XswFile) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -52,19 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_index.assign(reinterpret_cast<const char*>(data + 2), n);
   g_blocks.assign(reinterpret_cast<const char*>(data + 2 + n), size - 2 - n);
 
-  if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-  constexpr uint32_t kRegion = 1 << 21;
-  static uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
-  auto* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{};
-  ctx.globals = g;
+  zkfuzz::PoolContext pool(1 << 21);
+  ZkEngineContext& ctx = pool.ctx;
+  ZkEngineGlobals* g = pool.g;
   ViewerRecord viewer{};
   int document = 0;
   viewer.document = reinterpret_cast<DocumentRecord*>(&document);
   g->viewer = &viewer;
   g->book_resources = &kBook;
-  eng_pool_setup(&g->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-  eng_pool_chunk_init(&g->pool, region, kRegion);
 
   KeySearch search;
   eng_keysearch_clear(&search);
@@ -79,7 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
   }
   eng_keysearch_close(&ctx, &search);
-  if (g->pool.used != 0) std::abort();  // everything given back
-  std::free(g);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "fuzz/engine/FuzzContext.h"
 
 namespace {
 
@@ -60,23 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++data;
   --size;
 
-  if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-  constexpr uint32_t kRegion = 1 << 20;
-  static uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
   static uint8_t pages[2][256];
   std::memset(pages, 0, sizeof pages);
   if (mode & 0x10) pages[0][0x61] = 1;
   if (mode & 0x20) pages[1][0x42] = 1;  // U+3042 marked
 
-  ZkEngineGlobals* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{};
-  ctx.globals = g;
+  zkfuzz::PoolContext pool(1 << 20);
+  ZkEngineContext& ctx = pool.ctx;
+  ZkEngineGlobals* g = pool.g;
   ViewerRecord viewer{};
   viewer.char_pages[0] = pages[0];
   viewer.char_pages[0x30] = pages[1];
   g->viewer = &viewer;
-  eng_pool_setup(&g->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-  eng_pool_chunk_init(&g->pool, region, kRegion);
 
   Feed feed{data, size, 0, static_cast<size_t>((mode & 0x0F) + 1) * ((mode & 0x40) ? 512 : 1)};
   if (MarkupParser* p = eng_markup_parser_create(&ctx)) {
@@ -130,7 +126,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       eng_pool_free(&g->pool, unavail);
     }
   }
-  if (g->pool.used != 0) std::abort();  // everything given back
-  std::free(g);
   return 0;
 }

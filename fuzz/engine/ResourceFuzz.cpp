@@ -6,6 +6,7 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
+#include "fuzz/engine/FuzzContext.h"
 
 namespace {
 EngineGlobalState* g_state = nullptr;
@@ -34,19 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng_name_split_div(name.data(), buffer.data(), &part);
   eng_charsets_supported(name.data(), &flag);
 
-  if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-  constexpr uint32_t kRegion = 1 << 21;
-  static uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
-  auto* g = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-  ZkEngineContext ctx{};
-  ctx.globals = g;
-  eng_pool_setup(&g->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-  eng_pool_chunk_init(&g->pool, region, kRegion);
+  zkfuzz::PoolContext pool(1 << 21);
+  ZkEngineContext& ctx = pool.ctx;
   BookProfile profile;
   eng_profile_init(&profile);
   eng_profile_read(&ctx, &profile, reinterpret_cast<const char*>(jpeg.data()), static_cast<int32_t>(size));
   eng_profile_free(&ctx, &profile);
-  if (g->pool.used != 0) std::abort();
-  std::free(g);
   return 0;
 }
