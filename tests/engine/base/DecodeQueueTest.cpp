@@ -13,25 +13,13 @@
 #include "engine/zkhost.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/TimerFakes.h"
 
 namespace {
 
-std::map<std::string, std::string> g_book;
-
-int32_t size_of(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_book.find(name);
-  return it == g_book.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-int32_t read_of(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                uint32_t count) {
-  auto it = g_book.find(name);
-  if (it == g_book.end()) return -23;
-  std::string part = it->second.substr(offset, count);
-  std::copy(part.begin(), part.end(), buffer);
-  return static_cast<int32_t>(part.size());
-}
-const ZkBookResourceOps kBook = {size_of, read_of};
+std::map<std::string, std::string>& g_book = zktest::book;
+const ZkBookResourceOps& kBook = zktest::kMemoryBook;
 
 constexpr uint32_t kSession = 7;
 

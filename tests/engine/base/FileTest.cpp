@@ -8,6 +8,7 @@
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/HostFiles.h"
 
 namespace {
@@ -164,21 +165,8 @@ TEST_F(FileReaderTest, FailuresLeaveNoHandleOrMemory) {
 }
 
 // A book container stand-in: resources by name.
-std::map<std::string, std::string> g_book;
-int32_t book_size(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_book.find(name);
-  return it == g_book.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-int32_t book_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                  uint32_t count) {
-  auto it = g_book.find(name);
-  if (it == g_book.end()) return -23;
-  if (offset >= it->second.size()) return 0;
-  std::string part = it->second.substr(offset, count);
-  std::copy(part.begin(), part.end(), buffer);
-  return static_cast<int32_t>(part.size());
-}
-const ZkBookResourceOps kBook = {book_size, book_read};
+std::map<std::string, std::string>& g_book = zktest::book;
+const ZkBookResourceOps& kBook = zktest::kMemoryBook;
 
 std::string be32(uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};

@@ -13,6 +13,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/StyleFakes.h"
 
 namespace {
@@ -309,24 +310,9 @@ TEST_F(ResultLists, ReleaseElementsAndReset) {
 
 // ------------------------------------------------------------ document files
 
-std::map<std::string, std::string> g_book;
-std::vector<std::string> g_asked;
-int32_t book_size(ZkEngineContext*, void*, uint32_t, const char* name) {
-  g_asked.push_back(name);
-  auto it = g_book.find(name);
-  return it == g_book.end() ? ZK_ERR_RESOURCE_MISSING : static_cast<int32_t>(it->second.size());
-}
-int32_t book_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                  uint32_t count) {
-  g_asked.push_back(name);
-  auto it = g_book.find(name);
-  if (it == g_book.end()) return ZK_ERR_RESOURCE_MISSING;
-  if (offset >= it->second.size()) return 0;
-  std::string part = it->second.substr(offset, count);
-  std::memcpy(buffer, part.data(), part.size());
-  return static_cast<int32_t>(part.size());
-}
-const ZkBookResourceOps kBook = {book_size, book_read};
+std::map<std::string, std::string>& g_book = zktest::book;
+std::vector<std::string>& g_asked = zktest::book_asked;
+const ZkBookResourceOps& kBook = zktest::kMemoryBook;
 
 const uint16_t* u16(const char16_t* s) {
   return reinterpret_cast<const uint16_t*>(s);
@@ -417,7 +403,7 @@ TEST_F(DocFiles, AnAbortDuringTheReadIsReportedAsAbort) {
   static ViewerRecord* viewer;
   viewer = f.viewer();
   static const ZkBookResourceOps kStopping = {
-      book_size, [](ZkEngineContext*, void*, uint32_t, const char*, uint32_t, uint8_t*, uint32_t) -> int32_t {
+      zktest::kMemoryBook.size, [](ZkEngineContext*, void*, uint32_t, const char*, uint32_t, uint8_t*, uint32_t) -> int32_t {
         viewer->abort_flag = 1;
         return 2;
       }};
