@@ -3,6 +3,7 @@
 // them; their implementations live with the binding (tests use stand-ins).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct EngineContextInit;
@@ -80,3 +81,13 @@ int32_t xsw_image_decode_fetch(void* decoder, BlendBuffer* image, XswDecodeInfo*
 int32_t xsw_image_decode_job_free(void* decoder, XswDecodeInfo* info);
 // A cancelled job is never reported back.
 int32_t xsw_image_decode_cancel(void* decoder, XswDecodeInfo* info);
+
+// Formats into a buffer of `size` bytes with the C format rules; never
+// writes past it. The length written, or -1 when the buffer or format is
+// missing or the result does not fit.
+int32_t xsw_sprintf(char* buffer, size_t size, const char* format, ...);
+
+// Draws a canvas script into the page bitmap of the render target that the
+// holder points at. The script is split in place. 0, or -255 at the first
+// line not understood (earlier lines are drawn) or without a target.
+int32_t xsw_run_canvas_script(char* script, void* holder);

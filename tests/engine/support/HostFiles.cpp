@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -110,6 +111,15 @@ int32_t xsw_font_display_name(const uint16_t* name, uint16_t* out) {
   for (size_t i = 0; i < r.size() && i < 1023; ++i) out[i] = r[i];
   out[r.size() < 1023 ? r.size() : 1023] = 0;
   return 0;
+}
+
+int32_t xsw_sprintf(char* buffer, size_t size, const char* format, ...) {
+  if (buffer == nullptr || format == nullptr || size == 0) return -1;
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, size, format, args);
+  va_end(args);
+  return n < 0 || static_cast<size_t>(n) >= size ? -1 : n;
 }
 
 namespace zktest {
