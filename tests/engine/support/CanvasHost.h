@@ -1,0 +1,17 @@
+// A stand-in for the host's canvas script interpreter: it keeps every script
+// handed to it, with its holder, and answers canvas_result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zktest {
+
+extern std::vector<std::string> canvas_scripts;
+extern std::vector<void*> canvas_holders;
+extern int32_t canvas_result;
+
+void reset_canvas_host();
+
+}  // namespace zktest
