@@ -1,0 +1,106 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "engine/zkhost.h"
+#include "platform/graphics/BitmapContext.h"
+#include "renderer/host/CanvasGraphics.h"
+#include "renderer/host/CanvasScript.h"
+
+namespace {
+
+// The page: a bitmap whose user space is y-down, as the render host's.
+struct Page {
+  Page() : bitmap(600, 800) {
+    bitmap.translateCTM(0, bitmap.height());
+    bitmap.scaleCTM(1, -1);
+  }
+  platform::BitmapContext bitmap;
+};
+
+// One engine context with a viewer, its document and current section item;
+// the document's user value is the page the scripts draw into.
+struct Context {
+  Context() {
+    if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
+    globals = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
+    ctx.globals = globals;
+    region = static_cast<uint8_t*>(std::aligned_alloc(8, kSize));
+    eng_pool_setup(&globals->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
+    eng_pool_chunk_init(&globals->pool, region, kSize);
+    items[0] = &item;
+    document.items = items;
+    document.item_count = 1;
+    document.user_value = &page;
+    document.writing_mode = 1;
+    viewer.type = 2;
+    viewer.document = &document;
+    globals->viewer = &viewer;
+  }
+  ~Context() {
+    std::free(region);
+    std::free(globals);
+  }
+  static constexpr uint32_t kSize = 1 << 20;
+  ZkEngineGlobals* globals = nullptr;
+  ZkEngineContext ctx{};
+  uint8_t* region = nullptr;
+  ViewerRecord viewer{};
+  DocumentRecord document{};
+  SectionItem item{};
+  SectionItem* items[1] = {};
+  Page page;
+};
+
+void BM_ItalicQuad(benchmark::State& state) {
+  Context c;
+  for (auto _ : state) bvf_canvas_draw_quad(&c.ctx, bvf_pack16(100, 200), bvf_pack16(16, 20), 0x001F, 0);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ItalicQuad);
+
+void BM_RoundedBorderedBox(benchmark::State& state) {
+  Context c;
+  BoxStyle box;
+  bvf_boxstyle_init(&box);
+  box.inline_start = 0, box.block_start = 0, box.inline_end = 299, box.block_end = 99;
+  box.background_kind = STYLE_COLOUR_HEX;
+  box.background[2] = 255;
+  for (int16_t& r : box.radii) r = 12;
+  for (BoxEdge& e : box.edges) {
+    e.border_style = STYLE_BORDER_SOLID;
+    e.border_width = 3;
+    e.colour_kind = STYLE_COLOUR_HEX;
+  }
+  for (auto _ : state) bvf_canvas_draw_path(&c.ctx, nullptr, &box, bvf_pack16(50, 50), -1000, 1000);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RoundedBorderedBox);
+
+}  // namespace
+
+// The glue of the render host: the holder is the page here.
+int32_t xsw_run_canvas_script(char* script, void* holder) {
+  if (!holder) return -255;
+  CanvasGraphics out(static_cast<Page*>(holder)->bitmap);
+  return zk_canvas_script_run(script, out);
+}
+
+int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
+
+// The engine's current view, without the layers the benchmark leaves out.
+DocumentRecord* eng_current_document(ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->viewer ? ctx->globals->viewer->document : nullptr;
+}
+SectionItem* eng_current_item(ZkEngineContext* ctx) {
+  DocumentRecord* d = eng_current_document(ctx);
+  return d && d->items && d->current_index >= 0 && d->current_index < d->item_count ? d->items[d->current_index]
+                                                                                    : nullptr;
+}
+void lay_chain_append(ZkEngineContext*, ZkFlowRecord*, void*) {}
