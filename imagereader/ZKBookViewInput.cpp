@@ -21,10 +21,11 @@ namespace {
 constexpr double kMaxJumpCoordinate = 65536;
 
 bool usableJumpRect(const Rect& r) {
-  const double v[] = {r.minX(), r.minY(), r.width(), r.height()};
+  // The stored size, before any standardizing: an inverted area is no area.
+  const double v[] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
   for (double x : v)
     if (!std::isfinite(x) || std::fabs(x) > kMaxJumpCoordinate) return false;
-  return r.width() > 0 && r.height() > 0;
+  return r.size.width > 0 && r.size.height > 0;
 }
 
 }  // namespace
