@@ -80,9 +80,11 @@ ZKBookView::ZKBookView(const Rect& frame) : platform::View(frame) {
 ZKBookView::~ZKBookView() {
   clearWeakReferences();
   platform::RunLoop::cancelPreviousPerformRequests(this);
+  // Nothing may lay out (and post) while the view goes away.
+  layingOut_ = true;
+  layer()->setLayoutManager(nullptr);
   removeAllLayers();
   dropLayer(brightnessLayer_);
-  layer()->setLayoutManager(nullptr);
 }
 
 void ZKBookView::post(const QString& name, const QVariantMap& userInfo) {

@@ -314,9 +314,10 @@ TEST(BookViewInput, WheelKeysMenuAndToolTips) {
   bookview::WindowedView w(1000, 1000, ZKBookPageLayoutSingle, false);
   w.view->setPageLayers({page(0, 400, 600)}, false);
   w.view->setPageFit(ZKBookPageFitAll);
+  w.view->setScale(0.15f);
   bookview::Recorder rec(w.view);
-  w.window->sendEvent(platform::Event::scrollEvent({500, 500}, 0, -40, false, platform::EventPhase::None, 0, w.window.get()));
-  EXPECT_FLOAT_EQ(w.view->scale(), 0.1f);  // 1.66 - 2 clamps
+  w.window->sendEvent(platform::Event::scrollEvent({500, 500}, 0, -2, false, platform::EventPhase::None, 0, w.window.get()));
+  EXPECT_FLOAT_EQ(w.view->scale(), 0.1f);  // 0.05 clamps
   EXPECT_EQ(w.view->pageFit(), ZKBookPageFitNone);
   w.window->sendEvent(platform::Event::scrollEvent({500, 500}, 0, 3, false, platform::EventPhase::None, 0, w.window.get()));
   EXPECT_NEAR(w.view->scale(), 0.25, 1e-6);
