@@ -1,6 +1,7 @@
 #include "imagereader/ZKBookBookmarkLayer.h"
 
 #include "foundation/ZKPreferences.h"
+#include "imagereader/ZKBookMarker.h"
 
 ZKBookBookmarkLayer::ZKBookBookmarkLayer(quint64 index) : index_(index) {
   setContents(ZKPreferences::sharedPreferences().newBookmarkImage());
@@ -19,7 +20,5 @@ std::shared_ptr<ZKBookBookmarkLayer> ZKBookBookmarkLayer::layerWithBookmarkLayer
 }
 
 platform::ComparisonResult ZKBookBookmarkLayer::indexCompare(const ZKBookBookmarkLayer& other) const {
-  if (index_ < other.index_) return platform::ComparisonResult::Ascending;
-  if (index_ > other.index_) return platform::ComparisonResult::Descending;
-  return platform::ComparisonResult::Same;
+  return ZKBookCompareValues(index_, other.index_);
 }

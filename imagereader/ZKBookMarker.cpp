@@ -25,6 +25,10 @@ quint64 unsignedOf(const QVariant& v) {
   return ok && n > 0 ? quint64(n) : 0;
 }
 
+bool byIndex(const std::shared_ptr<ZKBookMarker>& a, const std::shared_ptr<ZKBookMarker>& b) {
+  return a->indexCompare(*b) == platform::ComparisonResult::Ascending;
+}
+
 }  // namespace
 
 std::shared_ptr<ZKBookMarker> ZKBookMarker::markerWithRepresentation(const QVariantMap& representation) {
@@ -43,9 +47,7 @@ QVariantMap ZKBookMarker::representation() const {
 }
 
 platform::ComparisonResult ZKBookMarker::indexCompare(const ZKBookMarker& other) const {
-  if (index_ < other.index_) return platform::ComparisonResult::Ascending;
-  if (index_ > other.index_) return platform::ComparisonResult::Descending;
-  return platform::ComparisonResult::Same;
+  return ZKBookCompareValues(index_, other.index_);
 }
 
 platform::Color ZKBookMarker::color() const {
@@ -70,8 +72,7 @@ std::shared_ptr<ZKBookMarker> ZKBookMarker::markerWithRecord(const QVariantMap& 
 }
 
 void ZKBookMarkerSort(ZKBookMarkerList& markers) {
-  std::stable_sort(markers.begin(), markers.end(),
-                   [](const auto& a, const auto& b) { return a->index() < b->index(); });
+  std::stable_sort(markers.begin(), markers.end(), byIndex);
 }
 
 ZKBookMarkerList ZKBookMarkersFromRecords(const QVariantList& records) {
@@ -90,8 +91,7 @@ QVariantList ZKBookMarkerRecords(const ZKBookMarkerList& markers) {
 ZKBookMarkerList ZKBookMarkersLoad(ZKNBook& book) {
   ZKBookMarkerList markers = ZKBookMarkersFromRecords(book.markers());
   const bool dropped = book.numberOfMarkers() != markers.size();
-  const bool sorted = std::is_sorted(markers.begin(), markers.end(),
-                                     [](const auto& a, const auto& b) { return a->index() < b->index(); });
+  const bool sorted = std::is_sorted(markers.begin(), markers.end(), byIndex);
   if (!sorted) ZKBookMarkerSort(markers);
   if (dropped || !sorted) ZKBookMarkersStore(book, markers);
   return markers;

@@ -11,6 +11,14 @@
 
 class ZKNBook;
 
+// The three-way order of two numbers, as the markers and their tabs sort.
+template <class T>
+platform::ComparisonResult ZKBookCompareValues(T a, T b) {
+  if (a < b) return platform::ComparisonResult::Ascending;
+  if (b < a) return platform::ComparisonResult::Descending;
+  return platform::ComparisonResult::Same;
+}
+
 // A coloured tab on one page of a book, with an optional memo. Shared by the
 // image and the text reader; the reading state keeps one record per marker.
 class ZKBookMarker {

@@ -36,12 +36,6 @@ void strokeOutline(platform::GraphicsContext& c, Outline points) {
   c.strokePath();
 }
 
-platform::ComparisonResult compareValues(double a, double b) {
-  if (a < b) return platform::ComparisonResult::Ascending;
-  if (a > b) return platform::ComparisonResult::Descending;
-  return platform::ComparisonResult::Same;
-}
-
 }  // namespace
 
 ZKBookMarkerLayer::ZKBookMarkerLayer(quint64 index) : index_(index) { setNeedsDisplayOnBoundsChange(true); }
@@ -56,11 +50,11 @@ std::shared_ptr<ZKBookMarkerLayer> ZKBookMarkerLayer::layerWithMarkerLayer(const
 }
 
 platform::ComparisonResult ZKBookMarkerLayer::indexCompare(const ZKBookMarkerLayer& other) const {
-  return compareValues(double(index_), double(other.index_));
+  return ZKBookCompareValues(index_, other.index_);
 }
 
 platform::ComparisonResult ZKBookMarkerLayer::reverseZCompare(const ZKBookMarkerLayer& other) const {
-  return compareValues(other.zPosition(), zPosition());
+  return ZKBookCompareValues(other.zPosition(), zPosition());
 }
 
 void ZKBookMarkerLayer::drawInContext(platform::GraphicsContext& c) {
