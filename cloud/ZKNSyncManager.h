@@ -19,17 +19,18 @@ class ZKNBook;
 // a NO call. Either way the completion runs exactly once, on the main loop,
 // after the call has returned.
 class ZKNSyncManager {
-public:
+ public:
   using ConditionNodeList = std::vector<std::shared_ptr<ZKNConditionNode>>;
   // The server's modification date, the received nodes, the reply message
   // and the error; all empty when the book takes no part in sync or on
   // failure.
-  using GetConditionCompletion = std::function<void(const QString& modificationDate, const ConditionNodeList& nodes,
-                                                    const QString& message, const platform::Error& error)>;
+  using GetConditionCompletion =
+      std::function<void(const QString& modificationDate, const ConditionNodeList& nodes,
+                         const QString& message, const platform::Error& error)>;
   // The new modification date (null on failure or when nothing was sent),
   // the reply message and the error.
-  using UpdateConditionCompletion =
-      std::function<void(const QString& modificationDate, const QString& message, const platform::Error& error)>;
+  using UpdateConditionCompletion = std::function<void(const QString& modificationDate,
+                                                       const QString& message, const platform::Error& error)>;
 
   virtual ~ZKNSyncManager() = default;
 
@@ -42,7 +43,7 @@ public:
   virtual void updateBookCondition(const std::shared_ptr<ZKNBook>& book, bool async,
                                    UpdateConditionCompletion completion) = 0;
 
-private:
+ private:
   static std::shared_ptr<ZKNSyncManager>& installed() {
     static std::shared_ptr<ZKNSyncManager> manager;
     return manager;

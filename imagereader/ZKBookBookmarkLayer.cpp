@@ -8,7 +8,8 @@ ZKBookBookmarkLayer::ZKBookBookmarkLayer(quint64 index) : index_(index) {
   setOpaque(true);
 }
 
-std::shared_ptr<ZKBookBookmarkLayer> ZKBookBookmarkLayer::layerWithBookmarkLayer(const platform::Layer* other) {
+std::shared_ptr<ZKBookBookmarkLayer> ZKBookBookmarkLayer::layerWithBookmarkLayer(
+    const platform::Layer* other) {
   auto source = dynamic_cast<const ZKBookBookmarkLayer*>(other);
   if (!source) return nullptr;
   // The copy shows the same picture; it does not read the preferences again.

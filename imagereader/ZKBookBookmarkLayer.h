@@ -7,7 +7,7 @@
 
 // The bookmark ribbon: the picture chosen in the preferences, opaque.
 class ZKBookBookmarkLayer : public platform::Layer {
-public:
+ public:
   // Takes a new ribbon picture from the preferences.
   explicit ZKBookBookmarkLayer(quint64 index = 0);
 
@@ -22,7 +22,7 @@ public:
   void setIndex(quint64 index) { index_ = index; }
   platform::ComparisonResult indexCompare(const ZKBookBookmarkLayer& other) const;
 
-private:
+ private:
   struct Copy {};
   ZKBookBookmarkLayer(Copy, quint64 index) : index_(index) {}
   quint64 index_ = 0;

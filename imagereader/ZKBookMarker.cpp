@@ -33,7 +33,8 @@ bool byIndex(const std::shared_ptr<ZKBookMarker>& a, const std::shared_ptr<ZKBoo
 
 std::shared_ptr<ZKBookMarker> ZKBookMarker::markerWithRepresentation(const QVariantMap& representation) {
   if (!representation.contains(kIndex) || !representation.contains(kColor)) return nullptr;
-  auto m = markerWithIndex(representation.value(kIndex).toULongLong(), representation.value(kColor).toULongLong());
+  auto m =
+      markerWithIndex(representation.value(kIndex).toULongLong(), representation.value(kColor).toULongLong());
   if (representation.contains(kComment)) m->setComment(representation.value(kComment).toString());
   if (representation.contains(kDate)) m->setDate(representation.value(kDate).toString());
   return m;

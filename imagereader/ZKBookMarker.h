@@ -22,7 +22,7 @@ platform::ComparisonResult ZKBookCompareValues(T a, T b) {
 // A coloured tab on one page of a book, with an optional memo. Shared by the
 // image and the text reader; the reading state keeps one record per marker.
 class ZKBookMarker {
-public:
+ public:
   ZKBookMarker(quint64 index, quint64 colorIndex) : index_(index), colorIndex_(colorIndex) {}
 
   static std::shared_ptr<ZKBookMarker> markerWithIndex(quint64 index, quint64 colorIndex) {
@@ -61,7 +61,7 @@ public:
   // A marker of a record; none without "index" or "color" text.
   static std::shared_ptr<ZKBookMarker> markerWithRecord(const QVariantMap& record);
 
-private:
+ private:
   quint64 index_ = 0;
   quint64 colorIndex_ = 0;
   QString comment_;

@@ -16,8 +16,10 @@ void addOutline(platform::GraphicsContext& c, Outline points) {
   c.beginPath();
   bool first = true;
   for (const platform::Point& p : points) {
-    if (first) c.moveToPoint(p.x, p.y);
-    else c.addLineToPoint(p.x, p.y);
+    if (first)
+      c.moveToPoint(p.x, p.y);
+    else
+      c.addLineToPoint(p.x, p.y);
     first = false;
   }
   c.closePath();
@@ -38,7 +40,9 @@ void strokeOutline(platform::GraphicsContext& c, Outline points) {
 
 }  // namespace
 
-ZKBookMarkerLayer::ZKBookMarkerLayer(quint64 index) : index_(index) { setNeedsDisplayOnBoundsChange(true); }
+ZKBookMarkerLayer::ZKBookMarkerLayer(quint64 index) : index_(index) {
+  setNeedsDisplayOnBoundsChange(true);
+}
 
 std::shared_ptr<ZKBookMarkerLayer> ZKBookMarkerLayer::layerWithMarkerLayer(const platform::Layer* other) {
   auto source = dynamic_cast<const ZKBookMarkerLayer*>(other);

@@ -11,7 +11,7 @@
 // folded corner on a shown page (zPosition 1) whose marker has a memo. The
 // book views place the tabs; the layer only draws.
 class ZKBookMarkerLayer : public platform::Layer {
-public:
+ public:
   explicit ZKBookMarkerLayer(quint64 index = 0);
 
   static std::shared_ptr<ZKBookMarkerLayer> layerWithIndex(quint64 index) {
@@ -40,7 +40,7 @@ public:
 
   void drawInContext(platform::GraphicsContext& context) override;
 
-private:
+ private:
   quint64 index_ = 0;
   quint64 page_ = 0;
   qint64 tooltipTag_ = platform::NotFound;

@@ -7,7 +7,7 @@
 // The strip that ends navigation mode: a grey picture with the localized
 // "End Navigations" text, drawn horizontally or vertically to fit its frame.
 class ZKBookNavigationLayer : public platform::Layer {
-public:
+ public:
   ZKBookNavigationLayer();
 
   static std::shared_ptr<ZKBookNavigationLayer> layer() { return std::make_shared<ZKBookNavigationLayer>(); }
@@ -18,6 +18,6 @@ public:
   void setHorizontalLayerImage();
   void setVerticalLayerImage();
 
-private:
+ private:
   void drawImage(int width, int height, const QString& key);
 };

@@ -8,7 +8,7 @@
 // One page image of the image-book view. `jumps` are link-jump dictionaries
 // ({"rect": page-image pixels with a top-left origin, "number"}).
 class ZKBookPageLayer : public platform::Layer {
-public:
+ public:
   explicit ZKBookPageLayer(quint64 index = 0) : index_(index) {}
 
   static std::shared_ptr<ZKBookPageLayer> layerWithIndex(quint64 index) {
@@ -28,7 +28,7 @@ public:
   double pageHeight() const { return contents().isNull() ? 0 : double(contents().pixelsHigh()); }
   platform::Size pageSize() const { return {pageWidth(), pageHeight()}; }
 
-private:
+ private:
   quint64 index_ = 0;
   QVariantList jumps_;
 };

@@ -6,7 +6,7 @@
 
 // The read-end mark; the window controller gives it its picture.
 class ZKBookReadEndLayer : public platform::Layer {
-public:
+ public:
   explicit ZKBookReadEndLayer(quint64 index = 0) : index_(index) {}
 
   static std::shared_ptr<ZKBookReadEndLayer> layerWithIndex(quint64 index) {
@@ -16,6 +16,6 @@ public:
   quint64 index() const { return index_; }
   void setIndex(quint64 index) { index_ = index; }
 
-private:
+ private:
   quint64 index_ = 0;
 };

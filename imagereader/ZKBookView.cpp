@@ -20,11 +20,13 @@ using platform::Transaction;
 
 namespace {
 
-float clampScale(float s) { return std::clamp(s, 0.1f, 2.0f); }
+float clampScale(float s) {
+  return std::clamp(s, 0.1f, 2.0f);
+}
 
 // Layer changes of one step, grouped without implicit animation.
 class QuietTransaction {
-public:
+ public:
   QuietTransaction() {
     Transaction::begin();
     Transaction::setDisableActions(true);
@@ -55,16 +57,17 @@ ZKBookView::ZKBookView(const Rect& frame) : platform::View(frame) {
     Point hotSpot;
   };
   static const CursorSpec specs[] = {
-      {"left", "cursor_left", {0, 7}},           {"left_cw", "cursor_left_cw", {7, 0}},
-      {"left_ccw", "cursor_left_ccw", {7, 15}},  {"right", "cursor_right", {15, 7}},
-      {"right_cw", "cursor_right_cw", {7, 15}},  {"right_ccw", "cursor_right_ccw", {7, 0}},
+      {"left", "cursor_left", {0, 7}},          {"left_cw", "cursor_left_cw", {7, 0}},
+      {"left_ccw", "cursor_left_ccw", {7, 15}}, {"right", "cursor_right", {15, 7}},
+      {"right_cw", "cursor_right_cw", {7, 15}}, {"right_ccw", "cursor_right_ccw", {7, 0}},
       {"resize", "cursor_resize", {7, 7}},
   };
   const platform::Bundle& bundle = platform::Bundle::mainBundle();
   for (const CursorSpec& c : specs) {
-    const platform::Image image =
-        platform::Image::fromFile(bundle.pathForResource(QString::fromLatin1(c.image), QStringLiteral("png")));
-    cursors_[QString::fromLatin1(c.key)] = image.isNull() ? platform::Cursor::arrowCursor() : platform::Cursor(image, c.hotSpot);
+    const platform::Image image = platform::Image::fromFile(
+        bundle.pathForResource(QString::fromLatin1(c.image), QStringLiteral("png")));
+    cursors_[QString::fromLatin1(c.key)] =
+        image.isNull() ? platform::Cursor::arrowCursor() : platform::Cursor(image, c.hotSpot);
   }
   brightnessLayer_ = platform::Layer::layer();
   brightnessLayer_->setFrame(bounds());
@@ -101,7 +104,8 @@ void ZKBookView::setBookFile(std::shared_ptr<ZKNZknxFile> file) {
   if (!bookFile_) return;
   if (auto info = bookFile_->getFileInfo()) {
     hasNavigations_ = info->navigationDocumentValid;
-    numberOfNavigations_ = hasNavigations_ && info->addendumImageCount > 0 ? quint64(info->addendumImageCount) : 0;
+    numberOfNavigations_ =
+        hasNavigations_ && info->addendumImageCount > 0 ? quint64(info->addendumImageCount) : 0;
   }
 }
 
@@ -124,7 +128,8 @@ quint64 ZKBookView::pageLayerDegrees() const {
 }
 
 platform::AffineTransform ZKBookView::pageLayerTransform() const {
-  if (pageLayout_ == ZKBookPageLayoutClockwise) return platform::makeRotationTransform(std::numbers::pi / 2, 0, 0, -1);
+  if (pageLayout_ == ZKBookPageLayoutClockwise)
+    return platform::makeRotationTransform(std::numbers::pi / 2, 0, 0, -1);
   if (pageLayout_ == ZKBookPageLayoutCounterClockwise)
     return platform::makeRotationTransform(-std::numbers::pi / 2, 0, 0, -1);
   return {};
@@ -138,7 +143,8 @@ Size ZKBookView::pageLayerSizeAtIndex(quint64 slot) const {
 Size ZKBookView::allPagesLayerSize() const {
   switch (pageLayout_) {
     case ZKBookPageLayoutSingle:
-    case ZKBookPageLayoutTwoStep: return pageLayerSizeAtIndex(0);
+    case ZKBookPageLayoutTwoStep:
+      return pageLayerSizeAtIndex(0);
     case ZKBookPageLayoutClockwise:
     case ZKBookPageLayoutCounterClockwise: {
       const Size s = pageLayerSizeAtIndex(0);
@@ -151,7 +157,8 @@ Size ZKBookView::allPagesLayerSize() const {
       if (!pageLayers_[1]) b = a;
       return {a.width + b.width, std::max(a.height, b.height)};
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -188,8 +195,10 @@ void ZKBookView::setPageLayers(const LayerList& layers, bool animated) {
     adoptLayer(page, true);
   }
   if (allPagesSize() != before) {
-    if (isFit()) updateScaleAnimated(animated);
-    else bounceAnimated(animated);
+    if (isFit())
+      updateScaleAnimated(animated);
+    else
+      bounceAnimated(animated);
   }
   layoutSublayersAnimated(animated);
 }
@@ -251,8 +260,10 @@ void ZKBookView::setPageLayout(ZKBookPageLayout layout, bool animated) {
     setStep(remembered, animated);
   } else {
     if (actualScale_ != double(scale_)) scale_ = float(actualScale_);
-    if (isFit()) updateScaleAnimated(animated);
-    else updateOffsetAnimated(animated);
+    if (isFit())
+      updateScaleAnimated(animated);
+    else
+      updateOffsetAnimated(animated);
   }
   layoutSublayersAnimated(animated);
   post(ZKBookViewPageLayoutChangedNotification);
@@ -266,9 +277,12 @@ void ZKBookView::setPageFit(ZKBookPageFit fit, bool animated) {
   const Size l = allPagesLayerSize();
   if (!(l.width > 0 && l.height > 0)) return;
   double s = scale_;
-  if (fit == ZKBookPageFitHorizontal) s = b.width() / l.width;
-  else if (fit == ZKBookPageFitVertical) s = b.height() / l.height;
-  else if (fit == ZKBookPageFitAll) s = std::min(b.width() / l.width, b.height() / l.height);
+  if (fit == ZKBookPageFitHorizontal)
+    s = b.width() / l.width;
+  else if (fit == ZKBookPageFitVertical)
+    s = b.height() / l.height;
+  else if (fit == ZKBookPageFitAll)
+    s = std::min(b.width() / l.width, b.height() / l.height);
   setScale(float(s), animated);
 }
 
@@ -351,7 +365,9 @@ Rect ZKBookView::pageLayerRectAtIndex(quint64 slot) const {
   Size size = pageLayerSizeAtIndex(slot);
   switch (pageLayout_) {
     case ZKBookPageLayoutClockwise:
-    case ZKBookPageLayoutCounterClockwise: size = {size.height, size.width}; [[fallthrough]];
+    case ZKBookPageLayoutCounterClockwise:
+      size = {size.height, size.width};
+      [[fallthrough]];
     case ZKBookPageLayoutSingle:
     case ZKBookPageLayoutTwoStep: {
       size = {size.width * scale_, size.height * scale_};
@@ -369,7 +385,8 @@ Rect ZKBookView::pageLayerRectAtIndex(quint64 slot) const {
       y += h < a.height ? offset_.y : (h - a.height) / 2;
       return {x, y, size.width, size.height};
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -380,10 +397,14 @@ Point ZKBookView::imagePointFromViewPoint(Point p, const ZKBookPageLayer* page) 
   switch (pageLayout_) {
     case ZKBookPageLayoutSingle:
     case ZKBookPageLayoutTwoStep:
-    case ZKBookPageLayoutDouble: return {(p.x - f.minX()) / s, (p.y - f.minY()) / s};
-    case ZKBookPageLayoutClockwise: return {(f.maxY() - p.y) / s, (p.x - f.minX()) / s};
-    case ZKBookPageLayoutCounterClockwise: return {(p.y - f.minY()) / s, (f.maxX() - p.x) / s};
-    default: return {};
+    case ZKBookPageLayoutDouble:
+      return {(p.x - f.minX()) / s, (p.y - f.minY()) / s};
+    case ZKBookPageLayoutClockwise:
+      return {(f.maxY() - p.y) / s, (p.x - f.minX()) / s};
+    case ZKBookPageLayoutCounterClockwise:
+      return {(p.y - f.minY()) / s, (f.maxX() - p.x) / s};
+    default:
+      return {};
   }
 }
 
@@ -394,10 +415,14 @@ Point ZKBookView::viewPointFromImagePoint(Point q, const ZKBookPageLayer* page) 
   switch (pageLayout_) {
     case ZKBookPageLayoutSingle:
     case ZKBookPageLayoutTwoStep:
-    case ZKBookPageLayoutDouble: return {f.minX() + q.x * s, f.minY() + q.y * s};
-    case ZKBookPageLayoutClockwise: return {f.minX() + q.y * s, f.maxY() - q.x * s};
-    case ZKBookPageLayoutCounterClockwise: return {f.maxX() - q.y * s, f.minY() + q.x * s};
-    default: return {};
+    case ZKBookPageLayoutDouble:
+      return {f.minX() + q.x * s, f.minY() + q.y * s};
+    case ZKBookPageLayoutClockwise:
+      return {f.minX() + q.y * s, f.maxY() - q.x * s};
+    case ZKBookPageLayoutCounterClockwise:
+      return {f.maxX() - q.y * s, f.minY() + q.x * s};
+    default:
+      return {};
   }
 }
 
@@ -412,9 +437,11 @@ void ZKBookView::copyPropertiesWithView(const ZKBookView& other) {
   scale_ = other.scale_;
   actualScale_ = other.scale_;
   pageFit_ = other.pageFit_;
-  if (other.bookmarkLayer_) setBookmarkLayer(ZKBookBookmarkLayer::layerWithBookmarkLayer(other.bookmarkLayer_.get()));
+  if (other.bookmarkLayer_)
+    setBookmarkLayer(ZKBookBookmarkLayer::layerWithBookmarkLayer(other.bookmarkLayer_.get()));
   if (other.bookmarkMarkerLayer_)
-    setBookmarkMarkerLayer(ZKBookBookmarkMarkerLayer::layerWithBookmarkMarkerLayer(other.bookmarkMarkerLayer_.get()));
+    setBookmarkMarkerLayer(
+        ZKBookBookmarkMarkerLayer::layerWithBookmarkMarkerLayer(other.bookmarkMarkerLayer_.get()));
   for (const auto& tab : other.markers_) addMarker(ZKBookMarkerLayer::layerWithMarkerLayer(tab.get()));
   updateScaleAnimated(false);
 }

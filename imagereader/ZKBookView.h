@@ -48,15 +48,23 @@ inline constexpr ZKBookMousePart ZKBookMousePartLeft = 3;
 inline constexpr ZKBookMousePart ZKBookMousePartResize = 4;
 inline constexpr ZKBookMousePart ZKBookMousePartNavigation = 5;
 
-inline const QString ZKBookViewPageLayoutChangedNotification = QStringLiteral("book view page layout changed notification");
-inline const QString ZKBookViewScaleChangedNotification = QStringLiteral("book view scale changed notification");
+inline const QString ZKBookViewPageLayoutChangedNotification =
+    QStringLiteral("book view page layout changed notification");
+inline const QString ZKBookViewScaleChangedNotification =
+    QStringLiteral("book view scale changed notification");
 inline const QString ZKBookViewMouseMovedNotification = QStringLiteral("book view mouse moved");
-inline const QString ZKBookViewLeftClickedNotification = QStringLiteral("book view left clicked notification");
-inline const QString ZKBookViewRightClickedNotification = QStringLiteral("book view right clicked notification");
-inline const QString ZKBookViewJumpClickedNotification = QStringLiteral("book view jump clicked notification");
-inline const QString ZKBookViewBookmarkClickedNotification = QStringLiteral("book view bookmark clicked notification");
-inline const QString ZKBookViewMarkerClickedNotification = QStringLiteral("book view marker clicked notification");
-inline const QString ZKBookViewNavigationClickedNotification = QStringLiteral("navigation clicked notification");
+inline const QString ZKBookViewLeftClickedNotification =
+    QStringLiteral("book view left clicked notification");
+inline const QString ZKBookViewRightClickedNotification =
+    QStringLiteral("book view right clicked notification");
+inline const QString ZKBookViewJumpClickedNotification =
+    QStringLiteral("book view jump clicked notification");
+inline const QString ZKBookViewBookmarkClickedNotification =
+    QStringLiteral("book view bookmark clicked notification");
+inline const QString ZKBookViewMarkerClickedNotification =
+    QStringLiteral("book view marker clicked notification");
+inline const QString ZKBookViewNavigationClickedNotification =
+    QStringLiteral("navigation clicked notification");
 inline const QString ZKBookViewPageUpNotification = QStringLiteral("book view page up notification");
 inline const QString ZKBookViewPageDownNotification = QStringLiteral("book view page down notification");
 
@@ -72,7 +80,7 @@ Q_DECLARE_METATYPE(std::shared_ptr<ZKBookPageLayer>)
 // computed from the view's state alone, so it can be asked without drawing.
 // Animated flags are accepted; layers take their values at once.
 class ZKBookView : public platform::View, public platform::LayoutManager, public platform::ToolTipOwner {
-public:
+ public:
   using LayerList = std::vector<std::shared_ptr<platform::Layer>>;
   using MarkerLayerList = std::vector<std::shared_ptr<ZKBookMarkerLayer>>;
 
@@ -90,7 +98,9 @@ public:
   const std::shared_ptr<ZKNZknpreFontSizeID>& selectedFontSize() const { return selectedFontSize_; }
   void setSelectedFontSize(std::shared_ptr<ZKNZknpreFontSizeID> size) { selectedFontSize_ = std::move(size); }
   const std::vector<std::shared_ptr<ZKNZknpreFontSizeID>>& fontSizes() const { return fontSizes_; }
-  void setFontSizes(std::vector<std::shared_ptr<ZKNZknpreFontSizeID>> sizes) { fontSizes_ = std::move(sizes); }
+  void setFontSizes(std::vector<std::shared_ptr<ZKNZknpreFontSizeID>> sizes) {
+    fontSizes_ = std::move(sizes);
+  }
   // NotFound without a selected size or a match.
   qint64 indexOfSelectedFontSize() const;
   platform::Point offset() const { return offset_; }
@@ -106,7 +116,9 @@ public:
   const std::shared_ptr<ZKNZknxFileDownloader>& bookDownloader() const { return bookDownloader_; }
   void setBookDownloader(std::shared_ptr<ZKNZknxFileDownloader> d) { bookDownloader_ = std::move(d); }
   const std::shared_ptr<ZKNPageThumbnailGenerator>& thumbnailGenerator() const { return thumbnailGenerator_; }
-  void setThumbnailGenerator(std::shared_ptr<ZKNPageThumbnailGenerator> g) { thumbnailGenerator_ = std::move(g); }
+  void setThumbnailGenerator(std::shared_ptr<ZKNPageThumbnailGenerator> g) {
+    thumbnailGenerator_ = std::move(g);
+  }
   bool isNavigating() const { return navigating_; }
   void setNavigating(bool v) { navigating_ = v; }
   bool hasNavigations() const { return hasNavigations_; }
@@ -148,7 +160,9 @@ public:
   // Element i goes to slot i when it is a page layer (only the first two).
   void setPageLayers(const LayerList& layers, bool animated);
   void setPageLayer(std::shared_ptr<ZKBookPageLayer> layer, quint64 slot);
-  ZKBookPageLayer* pageLayerAtIndex(quint64 slot) const { return slot < 2 ? pageLayers_[slot].get() : nullptr; }
+  ZKBookPageLayer* pageLayerAtIndex(quint64 slot) const {
+    return slot < 2 ? pageLayers_[slot].get() : nullptr;
+  }
   ZKBookPageLayer* pageLayerWithIndex(quint64 pageIndex) const;
   void swapLayers() { std::swap(pageLayers_[0], pageLayers_[1]); }
   ZKBookPageLayer* pageLayerWithPoint(platform::Point point) const;
@@ -226,23 +240,25 @@ public:
   std::shared_ptr<platform::Menu> menuForEvent(const platform::Event& e) override;
   QString stringForToolTip(platform::View* view, qint64 tag, platform::Point point, void* userData) override;
 
-protected:
+ protected:
   // The jumps a part-wise download has of a page; none until the downloads
   // layer provides them (the window controller's view overrides this).
   virtual std::optional<QVariantList> downloaderJumpsAtIndex(quint64 pageIndex) const;
 
-private:
+ private:
   void postPageUp(QObject*);
   void postPageDown(QObject*);
   std::optional<QVariantList> jumpsAtPageIndex(quint64 pageIndex) const;
   void adoptLayer(const std::shared_ptr<platform::Layer>& layer, bool managed);
   void dropLayer(const std::shared_ptr<platform::Layer>& layer);
   void layoutMarkerLayers();
-  void placeMarker(ZKBookMarkerLayer* tab, const platform::Rect& frame, double z, bool selected, bool lessSide);
+  void placeMarker(ZKBookMarkerLayer* tab, const platform::Rect& frame, double z, bool selected,
+                   bool lessSide);
   // The reference page of the tab stacks and its rectangle.
   quint64 lessReferenceSlot() const;
   quint64 greaterReferenceSlot() const;
-  platform::Rect markerRect(quint64 slot, quint64 position, quint64 count, bool selected, bool lessSide) const;
+  platform::Rect markerRect(quint64 slot, quint64 position, quint64 count, bool selected,
+                            bool lessSide) const;
   platform::Rect markerTooltipRect(const platform::Rect& frame, bool lessSide) const;
   bool containsViewPoint(const platform::Layer* layer, platform::Point point) const;
   void zoneClick(platform::Point point, const platform::Event& e);

@@ -30,7 +30,9 @@ bool usableJumpRect(const Rect& r) {
 
 }  // namespace
 
-std::optional<QVariantList> ZKBookView::downloaderJumpsAtIndex(quint64) const { return std::nullopt; }
+std::optional<QVariantList> ZKBookView::downloaderJumpsAtIndex(quint64) const {
+  return std::nullopt;
+}
 
 std::optional<QVariantList> ZKBookView::jumpsAtPageIndex(quint64 pageIndex) const {
   if (navigating_ || !bookDownloader_) {
@@ -98,7 +100,8 @@ ZKBookMousePart ZKBookView::mousePartWithPoint(Point p) const {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return ZKBookMousePartNone;
 }
@@ -113,11 +116,21 @@ void ZKBookView::setCursorForPoint(Point p) {
                                                                          : "";
   switch (mousePartWithPoint(p)) {
     case ZKBookMousePartJump:
-    case ZKBookMousePartNavigation: platform::Cursor::pointingHandCursor().set(); break;
-    case ZKBookMousePartRight: cursors_.at(QStringLiteral("right") + QLatin1String(turned)).set(); break;
-    case ZKBookMousePartLeft: cursors_.at(QStringLiteral("left") + QLatin1String(turned)).set(); break;
-    case ZKBookMousePartResize: cursors_.at(QStringLiteral("resize")).set(); break;
-    default: platform::Cursor::arrowCursor().set(); break;
+    case ZKBookMousePartNavigation:
+      platform::Cursor::pointingHandCursor().set();
+      break;
+    case ZKBookMousePartRight:
+      cursors_.at(QStringLiteral("right") + QLatin1String(turned)).set();
+      break;
+    case ZKBookMousePartLeft:
+      cursors_.at(QStringLiteral("left") + QLatin1String(turned)).set();
+      break;
+    case ZKBookMousePartResize:
+      cursors_.at(QStringLiteral("resize")).set();
+      break;
+    default:
+      platform::Cursor::arrowCursor().set();
+      break;
   }
 }
 
@@ -128,7 +141,9 @@ void ZKBookView::mouseMoved(const platform::Event& e) {
   mouseLocation_ = p;
 }
 
-void ZKBookView::mouseExited(const platform::Event&) { platform::Cursor::arrowCursor().set(); }
+void ZKBookView::mouseExited(const platform::Event&) {
+  platform::Cursor::arrowCursor().set();
+}
 
 void ZKBookView::mouseMovedWithLocation(Point p) {
   // In window coordinates (points); the loupe maps them itself.
@@ -183,7 +198,8 @@ void ZKBookView::zoneClick(Point p, const platform::Event& e) {
   // The zone toward which the book reads forward always means "left clicked".
   const bool forward = (part == ZKBookMousePartRight) == leftStitch_;
   post(forward ? ZKBookViewLeftClickedNotification : ZKBookViewRightClickedNotification);
-  platform::RunLoop::performAfterDelay(this, QStringLiteral("mouseMoved"), {}, 0, [this, e] { mouseMoved(e); });
+  platform::RunLoop::performAfterDelay(this, QStringLiteral("mouseMoved"), {}, 0,
+                                       [this, e] { mouseMoved(e); });
 }
 
 void ZKBookView::mouseUp(const platform::Event& e) {
@@ -208,7 +224,8 @@ void ZKBookView::mouseUp(const platform::Event& e) {
       post(ZKBookViewBookmarkClickedNotification);
     } else if (auto* tab = dynamic_cast<ZKBookMarkerLayer*>(object.get())) {
       if (tab->zPosition() == 1.0) toggle(tab);
-      post(ZKBookViewMarkerClickedNotification, {{QStringLiteral("marker index"), QVariant::fromValue(tab->index())}});
+      post(ZKBookViewMarkerClickedNotification,
+           {{QStringLiteral("marker index"), QVariant::fromValue(tab->index())}});
     } else if (object && object == navigationLayer_) {
       post(ZKBookViewNavigationClickedNotification);
       zoneClick(p, e);
@@ -220,10 +237,16 @@ void ZKBookView::mouseUp(const platform::Event& e) {
   mouseDragged_ = false;
 }
 
-void ZKBookView::keyDown(const platform::Event& e) { interpretKeyEvents({e}); }
+void ZKBookView::keyDown(const platform::Event& e) {
+  interpretKeyEvents({e});
+}
 
-void ZKBookView::postPageUp(QObject*) { post(ZKBookViewPageUpNotification); }
-void ZKBookView::postPageDown(QObject*) { post(ZKBookViewPageDownNotification); }
+void ZKBookView::postPageUp(QObject*) {
+  post(ZKBookViewPageUpNotification);
+}
+void ZKBookView::postPageDown(QObject*) {
+  post(ZKBookViewPageDownNotification);
+}
 
 void ZKBookView::scrollWheel(const platform::Event& e) {
   const double s = std::clamp(double(scale_) + e.deltaY() / 20, 0.1, 2.0);
@@ -258,11 +281,15 @@ std::shared_ptr<platform::Menu> ZKBookView::menu() const {
   return menu;
 }
 
-std::shared_ptr<platform::Menu> ZKBookView::menuForEvent(const platform::Event&) { return menu(); }
+std::shared_ptr<platform::Menu> ZKBookView::menuForEvent(const platform::Event&) {
+  return menu();
+}
 
 QString ZKBookView::stringForToolTip(platform::View*, qint64 tag, Point, void*) {
   for (const auto& tab : markers_)
     if (tab->tooltipTag() == tag)
-      return QStringLiteral("%1 %2").arg(tab->page()).arg(ZKImageReaderLocalizedString(QStringLiteral("page")));
+      return QStringLiteral("%1 %2")
+          .arg(tab->page())
+          .arg(ZKImageReaderLocalizedString(QStringLiteral("page")));
   return {};
 }

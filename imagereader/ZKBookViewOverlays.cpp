@@ -51,8 +51,12 @@ void ZKBookView::setNavigationLayer(std::shared_ptr<ZKBookNavigationLayer> l) {
   adoptLayer(navigationLayer_, false);
 }
 
-Size ZKBookView::bookmarkLayerSize() const { return imageSize(bookmarkLayer_.get()); }
-Size ZKBookView::readEndLayerSize() const { return imageSize(readEndLayer_.get()); }
+Size ZKBookView::bookmarkLayerSize() const {
+  return imageSize(bookmarkLayer_.get());
+}
+Size ZKBookView::readEndLayerSize() const {
+  return imageSize(readEndLayer_.get());
+}
 
 Rect ZKBookView::bookmarkLayerRect() const {
   if (!bookmarkLayer_ || pageLayout_ > ZKBookPageLayoutDouble) return {};
@@ -92,7 +96,8 @@ Rect ZKBookView::bookmarkMarkerLayerRect() const {
   const quint64 slot = pageLayout_ == ZKBookPageLayoutDouble && !pageLayers_[0] ? 1 : 0;
   const Rect r = pageLayerRectAtIndex(slot);
   if (pageLayout_ == ZKBookPageLayoutClockwise) return {r.maxX(), r.maxY() - 90 * s, 15 * s, 60 * s};
-  if (pageLayout_ == ZKBookPageLayoutCounterClockwise) return {r.minX() - 15 * s, r.minY() + 30 * s, 15 * s, 60 * s};
+  if (pageLayout_ == ZKBookPageLayoutCounterClockwise)
+    return {r.minX() - 15 * s, r.minY() + 30 * s, 15 * s, 60 * s};
   return {r.minX() + 30 * s, r.maxY(), 60 * s, 15 * s};
 }
 
@@ -106,7 +111,8 @@ Rect ZKBookView::readEndLayerRect() const {
   if (pageLayout_ == ZKBookPageLayoutDouble)
     slot = pageLayers_[0] && pageLayers_[0]->index() == readEndLayer_->index() ? 0 : 1;
   const Rect r = pageLayerRectAtIndex(slot);
-  if (pageLayout_ == ZKBookPageLayoutClockwise) return {r.maxX() - w, leftStitch_ ? r.minY() : r.maxY() - h, w, h};
+  if (pageLayout_ == ZKBookPageLayoutClockwise)
+    return {r.maxX() - w, leftStitch_ ? r.minY() : r.maxY() - h, w, h};
   if (pageLayout_ == ZKBookPageLayoutCounterClockwise)
     return {r.minX(), leftStitch_ ? r.maxY() - h : r.minY(), w, h};
   return {leftStitch_ ? r.maxX() - w : r.minX(), r.maxY() - h, w, h};
@@ -116,8 +122,10 @@ Rect ZKBookView::navigationLayerRect() const {
   if (!navigationLayer_ || pageLayout_ > ZKBookPageLayoutDouble) return {};
   quint64 slot = 0;
   if (pageLayout_ == ZKBookPageLayoutDouble) {
-    if (leftStitch_) slot = pageLayers_[1] ? 1 : 0;
-    else slot = pageLayers_[0] ? 0 : 1;
+    if (leftStitch_)
+      slot = pageLayers_[1] ? 1 : 0;
+    else
+      slot = pageLayers_[0] ? 0 : 1;
   }
   const Rect r = pageLayerRectAtIndex(slot);
   if (pageLayout_ == ZKBookPageLayoutClockwise)
@@ -142,7 +150,8 @@ void ZKBookView::addMarker(std::shared_ptr<ZKBookMarkerLayer> marker) {
 }
 
 void ZKBookView::removeMarker(const ZKBookMarkerLayer* marker) {
-  auto it = std::find_if(markers_.begin(), markers_.end(), [marker](const auto& m) { return m.get() == marker; });
+  auto it =
+      std::find_if(markers_.begin(), markers_.end(), [marker](const auto& m) { return m.get() == marker; });
   if (it == markers_.end()) return;
   const std::shared_ptr<ZKBookMarkerLayer> keep = *it;
   markers_.erase(it);
@@ -230,7 +239,8 @@ Rect ZKBookView::markerRect(quint64 slot, quint64 j, quint64 n, bool selected, b
       const double x = lessSide ? r.minX() + jj * t : r.maxX() - (jj + 1) * t;
       return {x, topEdge ? top : bottom, t, 150 * s};
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -249,15 +259,23 @@ Rect ZKBookView::markerTooltipRect(const Rect& f, bool lessSide) const {
   switch (pageLayout_) {
     case ZKBookPageLayoutSingle:
     case ZKBookPageLayoutTwoStep:
-    case ZKBookPageLayoutDouble: return {first ? f.minX() : f.maxX() - v, f.minY(), v, f.height()};
-    case ZKBookPageLayoutClockwise: return {f.minX(), first ? f.maxY() - v : f.minY(), f.width(), v};
-    case ZKBookPageLayoutCounterClockwise: return {f.minX(), first ? f.minY() : f.maxY() - v, f.width(), v};
-    default: return {};
+    case ZKBookPageLayoutDouble:
+      return {first ? f.minX() : f.maxX() - v, f.minY(), v, f.height()};
+    case ZKBookPageLayoutClockwise:
+      return {f.minX(), first ? f.maxY() - v : f.minY(), f.width(), v};
+    case ZKBookPageLayoutCounterClockwise:
+      return {f.minX(), first ? f.minY() : f.maxY() - v, f.width(), v};
+    default:
+      return {};
   }
 }
 
-Rect ZKBookView::lessMarkerLayerTooltipRectWithRect(const Rect& f) const { return markerTooltipRect(f, true); }
-Rect ZKBookView::greaterMarkerLayerTooltipRectWithRect(const Rect& f) const { return markerTooltipRect(f, false); }
+Rect ZKBookView::lessMarkerLayerTooltipRectWithRect(const Rect& f) const {
+  return markerTooltipRect(f, true);
+}
+Rect ZKBookView::greaterMarkerLayerTooltipRectWithRect(const Rect& f) const {
+  return markerTooltipRect(f, false);
+}
 
 bool ZKBookView::isMarkerRectLeft(const Rect& f) const {
   const Rect b = bounds();
@@ -266,7 +284,8 @@ bool ZKBookView::isMarkerRectLeft(const Rect& f) const {
   return f.minX() < b.midX();
 }
 
-void ZKBookView::placeMarker(ZKBookMarkerLayer* tab, const Rect& frame, double z, bool selected, bool lessSide) {
+void ZKBookView::placeMarker(ZKBookMarkerLayer* tab, const Rect& frame, double z, bool selected,
+                             bool lessSide) {
   tab->setFrame(frame);
   tab->setZPosition(z);
   if (selected) {
@@ -293,7 +312,8 @@ void ZKBookView::layoutMarkerLayers() {
   if (pageLayout_ != ZKBookPageLayoutDouble) {
     lessSelected = markerWithIndex(lessThreshold);
   } else if (lessThreshold == greaterThreshold) {
-    (second && second->index() == lessThreshold ? greaterSelected : lessSelected) = markerWithIndex(lessThreshold);
+    (second && second->index() == lessThreshold ? greaterSelected : lessSelected) =
+        markerWithIndex(lessThreshold);
   } else {
     lessSelected = markerWithIndex(lessThreshold);
     greaterSelected = markerWithIndex(greaterThreshold);

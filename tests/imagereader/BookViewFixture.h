@@ -38,19 +38,21 @@ inline platform::Image picture(int w, int h, QColor colour) {
   return platform::Image(image);
 }
 
-inline ::testing::AssertionResult rectNear(const platform::Rect& a, const platform::Rect& b, double eps = 1e-6) {
-  const double d[] = {a.minX() - b.minX(), a.minY() - b.minY(), a.width() - b.width(), a.height() - b.height()};
+inline ::testing::AssertionResult rectNear(const platform::Rect& a, const platform::Rect& b,
+                                           double eps = 1e-6) {
+  const double d[] = {a.minX() - b.minX(), a.minY() - b.minY(), a.width() - b.width(),
+                      a.height() - b.height()};
   for (double x : d)
     if (std::fabs(x) > eps)
-      return ::testing::AssertionFailure() << "(" << a.minX() << ", " << a.minY() << ", " << a.width() << ", "
-                                           << a.height() << ") vs (" << b.minX() << ", " << b.minY() << ", "
-                                           << b.width() << ", " << b.height() << ")";
+      return ::testing::AssertionFailure()
+             << "(" << a.minX() << ", " << a.minY() << ", " << a.width() << ", " << a.height() << ") vs ("
+             << b.minX() << ", " << b.minY() << ", " << b.width() << ", " << b.height() << ")";
   return ::testing::AssertionSuccess();
 }
 
 // Every notification the view posts, in order.
 class Recorder {
-public:
+ public:
   explicit Recorder(const ZKBookView* view)
       : token_(platform::NotificationCenter::defaultCenter().addObserverForName(
             QString(), view, [this](const platform::Notification& n) {
@@ -78,7 +80,7 @@ public:
   std::vector<QString> names;
   std::vector<QVariantMap> infos;
 
-private:
+ private:
   platform::NotificationObserver token_;
 };
 

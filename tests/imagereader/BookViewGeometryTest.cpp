@@ -11,7 +11,9 @@ using platform::Size;
 
 namespace {
 
-ZKBookView::LayerList layers(std::initializer_list<std::shared_ptr<platform::Layer>> list) { return list; }
+ZKBookView::LayerList layers(std::initializer_list<std::shared_ptr<platform::Layer>> list) {
+  return list;
+}
 
 TEST(BookViewGeometry, LoneSpreadPageIsLaidOutBesideItsOwnSize) {
   for (bool left : {false, true}) {
@@ -37,8 +39,8 @@ TEST(BookViewGeometry, FitsTable) {
       {{1200, 900}, ZKBookPageLayoutDouble, {1000, 1500}, ZKBookPageFitAll, 0.6f},
       {{3000, 900}, ZKBookPageLayoutDouble, {1000, 1500}, ZKBookPageFitHorizontal, 1.5f},
       {{1200, 900}, ZKBookPageLayoutSingle, {1000, 1500}, ZKBookPageFitVertical, 0.6f},
-      {{1200, 900}, ZKBookPageLayoutSingle, {100, 100}, ZKBookPageFitAll, 2.0f},      // clamped
-      {{50, 50}, ZKBookPageLayoutSingle, {1000, 1000}, ZKBookPageFitAll, 0.1f},  // clamped
+      {{1200, 900}, ZKBookPageLayoutSingle, {100, 100}, ZKBookPageFitAll, 2.0f},  // clamped
+      {{50, 50}, ZKBookPageLayoutSingle, {1000, 1000}, ZKBookPageFitAll, 0.1f},   // clamped
       {{1200, 900}, ZKBookPageLayoutClockwise, {1000, 1500}, ZKBookPageFitHorizontal, 0.8f},
   };
   for (const Case& c : cases) {
@@ -78,7 +80,8 @@ TEST(BookViewGeometry, TwoStepShowsHalvesAndGivesTheScaleBack) {
   EXPECT_EQ(v->step(), 1u);
   v->setPageLayout(ZKBookPageLayoutSingle);
   EXPECT_FLOAT_EQ(v->scale(), 0.7f);
-  EXPECT_EQ(rec.clicks(), QStringList({ZKBookViewPageLayoutChangedNotification, ZKBookViewPageLayoutChangedNotification}));
+  EXPECT_EQ(rec.clicks(),
+            QStringList({ZKBookViewPageLayoutChangedNotification, ZKBookViewPageLayoutChangedNotification}));
 }
 
 TEST(BookViewGeometry, SettingTheSameValuesPostsNothing) {

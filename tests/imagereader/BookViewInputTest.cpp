@@ -109,7 +109,7 @@ TEST(BookViewInput, LinkClickPostsOnlyTheJump) {
 
 // A view that reads the jumps of a part-wise download from a table.
 class DownloadingView : public ZKBookView {
-public:
+ public:
   using ZKBookView::ZKBookView;
   QVariantList jumps;
   std::optional<QVariantList> downloaderJumpsAtIndex(quint64 index) const override {
@@ -118,7 +118,9 @@ public:
   }
 };
 
-QVariantMap jump(Rect r, QVariant number) { return {{"rect", QVariant::fromValue(r)}, {"number", number}}; }
+QVariantMap jump(Rect r, QVariant number) {
+  return {{"rect", QVariant::fromValue(r)}, {"number", number}};
+}
 
 TEST(BookViewInput, HostileJumpsHitNothing) {
   DownloadingView v(Rect{0, 0, 1000, 1000});
@@ -127,7 +129,8 @@ TEST(BookViewInput, HostileJumpsHitNothing) {
   v.setBookFile(jumpBook());
   // The view only asks whether a download runs.
   auto owner = std::make_shared<int>(0);
-  v.setBookDownloader(std::shared_ptr<ZKNZknxFileDownloader>(owner, reinterpret_cast<ZKNZknxFileDownloader*>(owner.get())));
+  v.setBookDownloader(
+      std::shared_ptr<ZKNZknxFileDownloader>(owner, reinterpret_cast<ZKNZknxFileDownloader*>(owner.get())));
   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
   v.jumps = {QVariant(3),
              jump({0, 0, inf, inf}, 1),
@@ -154,7 +157,8 @@ TEST(BookViewInput, GripWinsOverALinkOnlyWhenResizable) {
   v.setPageFit(ZKBookPageFitNone);
   v.setPageLayout(ZKBookPageLayoutSingle);
   auto owner = std::make_shared<int>(0);
-  v.setBookDownloader(std::shared_ptr<ZKNZknxFileDownloader>(owner, reinterpret_cast<ZKNZknxFileDownloader*>(owner.get())));
+  v.setBookDownloader(
+      std::shared_ptr<ZKNZknxFileDownloader>(owner, reinterpret_cast<ZKNZknxFileDownloader*>(owner.get())));
   v.jumps = {jump({0, 0, 1000, 1000}, 7)};
   v.setPageLayers({page(0, 1000, 1000)}, false);
   const Point corner{995, 5};
@@ -206,7 +210,8 @@ TEST(BookViewInput, TabsRibbonAndStripClicks) {
   EXPECT_EQ(shown->opacity(), 0.0);
   w.click(onShown);
   EXPECT_EQ(shown->opacity(), 1.0);
-  ASSERT_EQ(rec.clicks(), QStringList({ZKBookViewMarkerClickedNotification, ZKBookViewMarkerClickedNotification}));
+  ASSERT_EQ(rec.clicks(),
+            QStringList({ZKBookViewMarkerClickedNotification, ZKBookViewMarkerClickedNotification}));
   EXPECT_EQ(rec.last(ZKBookViewMarkerClickedNotification)->value("marker index").toULongLong(), 10u);
   // Another page's tab shows 30 points beside the page and keeps its opacity.
   rec.clear();
@@ -300,7 +305,8 @@ TEST(BookViewInput, MouseMovedCarriesTheImagePoint) {
   // Near the turned page's top-left: the image's bottom-left pixels.
   EXPECT_EQ(info->value("point").value<Point>(), Point(10, 10));
   EXPECT_EQ(info->value("degrees").toULongLong(), 90u);
-  EXPECT_EQ(info->value("layer").value<std::shared_ptr<ZKBookPageLayer>>().get(), w.view->pageLayerAtIndex(0));
+  EXPECT_EQ(info->value("layer").value<std::shared_ptr<ZKBookPageLayer>>().get(),
+            w.view->pageLayerAtIndex(0));
   // Off the page only "base"; a layout repeats the last location.
   w.send(EventType::MouseMoved, {50, 50}, 0);
   EXPECT_EQ(rec.last(ZKBookViewMouseMovedNotification)->keys(), QStringList{"base"});
@@ -316,12 +322,15 @@ TEST(BookViewInput, WheelKeysMenuAndToolTips) {
   w.view->setPageFit(ZKBookPageFitAll);
   w.view->setScale(0.15f);
   bookview::Recorder rec(w.view);
-  w.window->sendEvent(platform::Event::scrollEvent({500, 500}, 0, -2, false, platform::EventPhase::None, 0, w.window.get()));
+  w.window->sendEvent(
+      platform::Event::scrollEvent({500, 500}, 0, -2, false, platform::EventPhase::None, 0, w.window.get()));
   EXPECT_FLOAT_EQ(w.view->scale(), 0.1f);  // 0.05 clamps
   EXPECT_EQ(w.view->pageFit(), ZKBookPageFitNone);
-  w.window->sendEvent(platform::Event::scrollEvent({500, 500}, 0, 3, false, platform::EventPhase::None, 0, w.window.get()));
+  w.window->sendEvent(
+      platform::Event::scrollEvent({500, 500}, 0, 3, false, platform::EventPhase::None, 0, w.window.get()));
   EXPECT_NEAR(w.view->scale(), 0.25, 1e-6);
-  EXPECT_EQ(rec.clicks(), QStringList({ZKBookViewScaleChangedNotification, ZKBookViewScaleChangedNotification}));
+  EXPECT_EQ(rec.clicks(),
+            QStringList({ZKBookViewScaleChangedNotification, ZKBookViewScaleChangedNotification}));
   EXPECT_TRUE(w.view->wantsScrollEventsForSwipeTrackingOnAxis(1));
   EXPECT_FALSE(w.view->wantsForwardedScrollEventsForAxis(0));
 
@@ -330,13 +339,15 @@ TEST(BookViewInput, WheelKeysMenuAndToolTips) {
   w.window->sendEvent(platform::Event::keyEvent(EventType::KeyDown, platform::KeyCode::PageDown));
   EXPECT_EQ(rec.clicks(), QStringList({ZKBookViewPageUpNotification, ZKBookViewPageDownNotification}));
 
-  w.view->setChapters({QVariantMap{{"title", "One"}}, QVariantMap{{"title", "Invisible"}}, QVariantMap{{"title", "Three"}}});
+  w.view->setChapters(
+      {QVariantMap{{"title", "One"}}, QVariantMap{{"title", "Invisible"}}, QVariantMap{{"title", "Three"}}});
   auto menu = w.view->menu();
   QStringList actions;
   for (const auto& item : menu->itemArray())
-    actions << (item->isSeparatorItem() ? QStringLiteral("-") : QString::fromLatin1(item->action().value_or("")));
-  EXPECT_EQ(actions, QStringList({"goBookmarkPage:", "-", "typePage:", "-", "jumpChapter:", "jumpChapter:", "-",
-                                  "fullIndex:", "-", "endNavigation:", "-", "returnLinkJump:"}));
+    actions << (item->isSeparatorItem() ? QStringLiteral("-")
+                                        : QString::fromLatin1(item->action().value_or("")));
+  EXPECT_EQ(actions, QStringList({"goBookmarkPage:", "-", "typePage:", "-", "jumpChapter:", "jumpChapter:",
+                                  "-", "fullIndex:", "-", "endNavigation:", "-", "returnLinkJump:"}));
   EXPECT_EQ(menu->itemArray()[5]->title(), "Three");
   EXPECT_EQ(menu->itemArray()[5]->tag(), 2);
   EXPECT_EQ(menu->itemArray()[0]->title(), "Bookmark");

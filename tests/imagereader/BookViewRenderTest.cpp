@@ -35,9 +35,9 @@ TEST(BookViewRender, TurnedPagesCarryTheirCorner) {
     ZKBookPageLayout layout;
     double x, y;  // where the image's top-left corner lands
   } cases[] = {
-      {ZKBookPageLayoutSingle, 310, 640},              // 400 x 600 at (300, 50)
-      {ZKBookPageLayoutClockwise, 790, 540},           // 600 x 400 at (200, 150): top right
-      {ZKBookPageLayoutCounterClockwise, 210, 160},    // bottom left
+      {ZKBookPageLayoutSingle, 310, 640},            // 400 x 600 at (300, 50)
+      {ZKBookPageLayoutClockwise, 790, 540},         // 600 x 400 at (200, 150): top right
+      {ZKBookPageLayoutCounterClockwise, 210, 160},  // bottom left
   };
   for (const Case& c : cases) {
     auto v = bookview::view(1000, 700, c.layout);
@@ -74,11 +74,11 @@ TEST(BookViewRender, OverlaysSitAtTheirRectanglesUnderTheVeil) {
   QImage image = v->imageForBounds();
   EXPECT_EQ(at(image, 695, 690), QColor(Qt::green));
   EXPECT_EQ(at(image, 315, 692), QColor(Qt::magenta));
-  EXPECT_EQ(at(image, 701, 583), QColor(0x80, 0x80, 0x80));              // the strip's grey
-  EXPECT_TRUE(near(at(image, 330, 703), QColor(153, 102, 51)));          // the bookmark-marker tab
-  const QColor shownTab = at(image, 292, 685);                           // the tab's visible part
+  EXPECT_EQ(at(image, 701, 583), QColor(0x80, 0x80, 0x80));      // the strip's grey
+  EXPECT_TRUE(near(at(image, 330, 703), QColor(153, 102, 51)));  // the bookmark-marker tab
+  const QColor shownTab = at(image, 292, 685);                   // the tab's visible part
   EXPECT_GT(shownTab.red(), shownTab.green() + 10);
-  EXPECT_EQ(at(image, 340, 680), QColor(Qt::white));                     // the rest lies under the page
+  EXPECT_EQ(at(image, 340, 680), QColor(Qt::white));  // the rest lies under the page
   EXPECT_EQ(at(image, 500, 400), QColor(Qt::white));
 
   v->setBrightness(0.6f);

@@ -25,7 +25,8 @@ inline ::testing::AssertionResult matches(const QImage& actual, const QString& n
   }
   const QImage g = QImage(path(name)).convertToFormat(QImage::Format_ARGB32);
   if (g.isNull()) return ::testing::AssertionFailure() << "no golden picture " << path(name).toStdString();
-  if (g.size() != a.size()) return ::testing::AssertionFailure() << "size differs from " << name.toStdString();
+  if (g.size() != a.size())
+    return ::testing::AssertionFailure() << "size differs from " << name.toStdString();
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y), q = g.pixel(x, y);

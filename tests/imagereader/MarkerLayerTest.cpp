@@ -54,8 +54,8 @@ TEST(MarkerLayer, PlainTabsOutlineOnlyLightColours) {
   // A memo folds only the tab of a shown page (zPosition 1).
   EXPECT_EQ(drawTab(kRed, true, 0.4, false, 0, 30, 12), red);
   const QImage folded = drawTab(kRed, true, 1.0, false, 0, 30, 12);
-  EXPECT_EQ(qAlpha(folded.pixel(1, 1)), 0);                 // the corner is folded away
-  EXPECT_EQ(folded.pixel(4, 4), qRgb(0xFF, 0x26, 0x00));   // the fold is the strong red
+  EXPECT_EQ(qAlpha(folded.pixel(1, 1)), 0);               // the corner is folded away
+  EXPECT_EQ(folded.pixel(4, 4), qRgb(0xFF, 0x26, 0x00));  // the fold is the strong red
   const QImage foldedLeft = drawTab(kRed, true, 1.0, true, 0, 30, 12);
   EXPECT_EQ(qAlpha(foldedLeft.pixel(28, 1)), 0);
   EXPECT_EQ(qAlpha(foldedLeft.pixel(1, 1)), 0xEE);
@@ -138,7 +138,8 @@ TEST(PageLayers, SizesAndCopies) {
   EXPECT_EQ(ribbonCopy->transform(), ribbon->transform());
   EXPECT_EQ(ribbonCopy->contents().size(), platform::Size(30, 50));
   EXPECT_EQ(ribbonCopy->bounds().size, platform::Size(0, 0));  // the next layout places it
-  EXPECT_EQ(ribbon->indexCompare(*ZKBookBookmarkLayer::layerWithIndex(7)), platform::ComparisonResult::Ascending);
+  EXPECT_EQ(ribbon->indexCompare(*ZKBookBookmarkLayer::layerWithIndex(7)),
+            platform::ComparisonResult::Ascending);
   EXPECT_FALSE(ZKBookBookmarkLayer::layerWithBookmarkLayer(page.get()));
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // A book record in a store of its own.
 class MarkerBook : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const auto dir = zktest::makeTempDir("markers");
     store_ = platform::PersistentStore::open(QString::fromStdString((dir / "Database.sqlite").string()),
