@@ -40,6 +40,10 @@ class MyBase {
   bool isAsyncDecoding() const { return m_isAsyncDecoding; }
   void setAsyncDecoding(bool value) { m_isAsyncDecoding = value; }
 
+  // What a tick timer would call; nothing starts one (engine timers do
+  // not fire in this system).
+  void baseTimerCallback();
+
   static std::unique_ptr<UTx_AsyncDecodeImageData> createDecodeData();
   UTx_AsyncDecodeImageData* addDecodeData(std::unique_ptr<UTx_AsyncDecodeImageData> job);
   // Ends the job when it is one of ours.
