@@ -2,16 +2,13 @@
 // completion loop that runs after every engine command decodes each job on
 // the engine's thread, fits it into its box in the depth the engine asked
 // for, and reports it through the engine's completion entry.
-// Engine headers first: their records use names Qt takes as keywords.
-#include "engine/base/zkbase.h"
-#include "engine/zkengine.h"
-
 #include <QByteArray>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "engine/base/zkbase.h"
 #include "engine/zkhost.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
@@ -221,20 +218,5 @@ int32_t xsw_image_decode_cancel(void* decoder, XswDecodeInfo* info) {
   // Only a job that has not run yet is finished here; one already finished
   // is completed (silently) where it is.
   if (job->target && job->target->owner && job->target->owner->removeJob(job)) xsw_image_decode_run(job->target, job);
-  return 0;
-}
-
-int32_t xsw_host_context_start(EngineContextInit* init) {
-  if (!init) return 0;
-  MyBase* host = new (std::nothrow) MyBase;
-  if (!host) return kFailed;
-  init->host_object = host;
-  return 0;
-}
-
-int32_t xsw_host_context_stop(EngineContextInit* init) {
-  if (!init) return 0;
-  delete static_cast<MyBase*>(init->host_object);
-  init->host_object = nullptr;
   return 0;
 }

@@ -2,14 +2,11 @@
 // page bitmap of the render target in engine coordinates (y down; the page
 // context starts flipped). Pictures are drawn through a vertical mirror so
 // that they stand upright on the page.
-// Engine headers first: their records use names Qt takes as keywords.
-#include "engine/base/zkbase.h"
-#include "engine/zkengine.h"
-
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "engine/base/zkbase.h"
 #include "engine/zkhost.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
