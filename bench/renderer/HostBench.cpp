@@ -48,7 +48,8 @@ const QByteArray& jpeg(int width, int height) {
   }
   bytes = platform::Image(image).jpegData(0.85);
   const char* tmp = std::getenv("TMPDIR");
-  QFile file(QStringLiteral("%1/zk-host-bench-%2x%3.jpg").arg(tmp && *tmp ? tmp : "/tmp").arg(width).arg(height));
+  QFile file(
+      QStringLiteral("%1/zk-host-bench-%2x%3.jpg").arg(tmp && *tmp ? tmp : "/tmp").arg(width).arg(height));
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
   return bytes;
 }
@@ -79,8 +80,8 @@ void DecodeFit(benchmark::State& state) {
     BlendBuffer destination{boxWidth, boxHeight, 16, 0, -1, 0, 100, pixels.data()};
     XswDecodeInfo* info = nullptr;
     xsw_image_decode_info_new(0, data, uint32_t(bytes.size()), &info);
-    xsw_image_decode_submit(0, data, uint32_t(bytes.size()), boxWidth, boxHeight, &destination, nullptr, 1, info,
-                            host.target);
+    xsw_image_decode_submit(0, data, uint32_t(bytes.size()), boxWidth, boxHeight, &destination, nullptr, 1,
+                            info, host.target);
     host.host.runJobs();
     xsw_image_decode_job_free(host.target, info);
     benchmark::DoNotOptimize(destination.width);
@@ -114,8 +115,7 @@ void DrawImage(benchmark::State& state) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
   BlendBuffer image{256, 256, 16, 0, 0, uint8_t(state.range(0)), 100, pixels.data()};
   XswImageHost params{host.target, 0, 0, {0, 0}, 0, 0};
-  for (auto _ : state)
-    xsw_draw_image(xsw_point(100, 100), xsw_rect(0, 0, 1200, 1600), &image, &params);
+  for (auto _ : state) xsw_draw_image(xsw_point(100, 100), xsw_rect(0, 0, 1200, 1600), &image, &params);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DrawImage)->Arg(0)->Arg(1);

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int32_t kFailed = -255;
 
-RenderTarget* targetOf(void* decoder) { return static_cast<RenderTarget*>(decoder); }
+RenderTarget* targetOf(void* decoder) {
+  return static_cast<RenderTarget*>(decoder);
+}
 
 MyBase* hostOf(void* decoder) {
   RenderTarget* target = targetOf(decoder);
@@ -39,8 +41,8 @@ bool decodeFitted(const UTx_AsyncDecodeImageData& job, std::vector<uint8_t>& pix
   const XswDecodeInfo* info = job.asyncDecodeInfo;
   if (!info->data || info->size == 0 || job.maxWidth <= 0 || job.maxHeight <= 0) return false;
   // The platform refuses images above its pixel limit before making pixels.
-  platform::Image image =
-      platform::Image::fromData(QByteArray::fromRawData(reinterpret_cast<const char*>(info->data), qsizetype(info->size)));
+  platform::Image image = platform::Image::fromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(info->data), qsizetype(info->size)));
   if (image.isNull() || image.pixelsWide() <= 0 || image.pixelsHigh() <= 0) return false;
   const float scale = std::min(float(job.maxHeight) / float(image.pixelsHigh()),
                                float(job.maxWidth) / float(image.pixelsWide()));
@@ -178,7 +180,8 @@ void xsw_image_decode_run(RenderTarget* target, UTx_AsyncDecodeImageData* job) {
 void xsw_image_decode_complete(MyBase* hostObject, UTx_AsyncDecodeImageData* job) {
   if (!job) return;
   if (job->asyncDecodeInfo && !job->isCanceled)
-    eng_decode_complete_entry(job->engineDecodeInfo, job->asyncDecodeInfo->result, job->asyncDecodeInfo->open_id);
+    eng_decode_complete_entry(job->engineDecodeInfo, job->asyncDecodeInfo->result,
+                              job->asyncDecodeInfo->open_id);
   if (hostObject) hostObject->deleteDecodeDataHasData(job);
 }
 
@@ -188,8 +191,8 @@ int32_t xsw_image_decode_fetch(void* decoder, BlendBuffer* image, XswDecodeInfo*
   if (!job || info->result != 0 || !image->pixels || job->data.empty()) return kFailed;
   // The image has room for the box at its depth; never copy more.
   const int64_t bytesPerPixel = (int64_t(job->depth) + 7) / 8;
-  const int64_t room = int64_t(std::max<int16_t>(job->maxWidth, 0)) * std::max<int16_t>(job->maxHeight, 0) *
-                       bytesPerPixel;
+  const int64_t room =
+      int64_t(std::max<int16_t>(job->maxWidth, 0)) * std::max<int16_t>(job->maxHeight, 0) * bytesPerPixel;
   if (job->depth != image->depth || int64_t(job->data.size()) > room) return kFailed;
   std::memcpy(image->pixels, job->data.data(), job->data.size());
   if (job->destImage) {
@@ -217,6 +220,7 @@ int32_t xsw_image_decode_cancel(void* decoder, XswDecodeInfo* info) {
   job->isCanceled = true;
   // Only a job that has not run yet is finished here; one already finished
   // is completed (silently) where it is.
-  if (job->target && job->target->owner && job->target->owner->removeJob(job)) xsw_image_decode_run(job->target, job);
+  if (job->target && job->target->owner && job->target->owner->removeJob(job))
+    xsw_image_decode_run(job->target, job);
   return 0;
 }

@@ -22,21 +22,31 @@ struct Rgb {
 };
 
 // 5-6-5 by shifts: 31 becomes 248, 63 becomes 252.
-Rgb expand(uint16_t c) { return {uint8_t((c >> 11) << 3), uint8_t(((c >> 5) & 0x3F) << 2), uint8_t((c & 0x1F) << 3)}; }
+Rgb expand(uint16_t c) {
+  return {uint8_t((c >> 11) << 3), uint8_t(((c >> 5) & 0x3F) << 2), uint8_t((c & 0x1F) << 3)};
+}
 
 uint32_t luminance(uint16_t p) {
   uint32_t r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
   return (r5 * 19635 / 31 + g6 * 38250 / 63 + b5 * 7395 / 31) >> 8;
 }
 
-uint16_t pixelAt(const uint8_t* pixels, size_t i) { return uint16_t(pixels[2 * i] | pixels[2 * i + 1] << 8); }
+uint16_t pixelAt(const uint8_t* pixels, size_t i) {
+  return uint16_t(pixels[2 * i] | pixels[2 * i + 1] << 8);
+}
 
-// While the host object skips drawing, every call succeeds at once.
-bool skipping(const RenderTarget* target) { return target->hostObject && target->hostObject->drawSkip(); }
+constexpr int32_t kDraw = 1;
+
+// kDraw when a call may draw; else what it answers: -255 without a target,
+// 0 while the host object skips drawing.
+int32_t refusal(const RenderTarget* target) {
+  if (!target) return kFailed;
+  return target->hostObject && target->hostObject->drawSkip() ? 0 : kDraw;
+}
 
 bool sizeAllowed(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= platform::Image::kMaxSide && height <= platform::Image::kMaxSide &&
-         width * height <= platform::Image::kMaxPixels;
+  return width > 0 && height > 0 && width <= platform::Image::kMaxSide &&
+         height <= platform::Image::kMaxSide && width * height <= platform::Image::kMaxPixels;
 }
 
 platform::Image imageOf(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
@@ -48,8 +58,7 @@ platform::Image imageOf(const std::vector<uint8_t>& rgba, int32_t width, int32_t
 int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* bitmap, uint16_t colour_1,
                              uint16_t colour_2, int32_t rotation, uint32_t flags, const void* holder) {
   const RenderTarget* target = xsw_target_of_holder(holder);
-  if (!target) return kFailed;
-  if (skipping(target)) return 0;
+  if (int32_t r = refusal(target); r != kDraw) return r;
   if (!bitmap || !bitmap->pixels) return kFailed;
   platform::BitmapContext* page = target->context;
   if (!page) return 0;
@@ -86,10 +95,18 @@ int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* b
   const int turns = rotation == 1 ? 1 : rotation == 2 ? 3 : rotation == 3 ? 2 : 0;
   page->saveGState();
   switch (turns) {
-    case 0: page->translateCTM(x0, y0 + k * h); break;
-    case 1: page->translateCTM(x0, y0); break;
-    case 2: page->translateCTM(x0 + k * w, y0); break;
-    default: page->translateCTM(x0 + k * h, y0 + k * w); break;
+    case 0:
+      page->translateCTM(x0, y0 + k * h);
+      break;
+    case 1:
+      page->translateCTM(x0, y0);
+      break;
+    case 2:
+      page->translateCTM(x0 + k * w, y0);
+      break;
+    default:
+      page->translateCTM(x0 + k * h, y0 + k * w);
+      break;
   }
   if (turns) page->rotateCTM(turns * std::numbers::pi / 2);
   page->scaleCTM(k, -k);
@@ -106,10 +123,10 @@ int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* b
   return 0;
 }
 
-int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* image, const XswImageHost* host) {
+int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* image,
+                       const XswImageHost* host) {
   RenderTarget* target = host ? static_cast<RenderTarget*>(host->handle) : nullptr;
-  if (!target) return kFailed;
-  if (skipping(target)) return 0;
+  if (int32_t r = refusal(target); r != kDraw) return r;
   if (!image || !image->pixels) return kFailed;
   platform::BitmapContext* page = target->context;
   if (!page) return 0;
@@ -117,8 +134,10 @@ int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* im
   if (!sizeAllowed(w, h)) return w <= 0 || h <= 0 ? 0 : kFailed;
 
   double c = 1;
-  if (host->numerator && host->denominator) c = double(host->numerator) / double(host->denominator);
-  else if (image->double_size) c = 2;  // the engine doubled the clip for it
+  if (host->numerator && host->denominator)
+    c = double(host->numerator) / double(host->denominator);
+  else if (image->double_size)
+    c = 2;  // the engine doubled the clip for it
   const double px = xsw_point_x(position), py = xsw_point_y(position);
   const double vx = xsw_rect_part(visible, 0), vy = xsw_rect_part(visible, 1);
   const double vw = xsw_rect_part(visible, 2), vh = xsw_rect_part(visible, 3);
@@ -145,9 +164,9 @@ int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* im
 int32_t xsw_move_rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t source_x, int32_t source_y,
                       const void* holder) {
   const RenderTarget* target = xsw_target_of_holder(holder);
-  if (!target) return kFailed;
+  if (int32_t r = refusal(target); r != kDraw) return r;
   platform::BitmapContext* page = target->context;
-  if (skipping(target) || !page || width < 1 || height < 1) return 0;
+  if (!page || width < 1 || height < 1) return 0;
   // A snapshot, so that overlapping source and destination copy correctly.
   platform::Image snapshot = page->makeImage();
   const double sw = snapshot.pixelsWide(), sh = snapshot.pixelsHigh();
@@ -162,9 +181,9 @@ int32_t xsw_move_rect(int32_t x, int32_t y, int32_t width, int32_t height, int32
 
 int32_t xsw_draw_line(XswPoint start, XswPoint end, uint16_t colour, const void* holder) {
   const RenderTarget* target = xsw_target_of_holder(holder);
-  if (!target) return kFailed;
+  if (int32_t r = refusal(target); r != kDraw) return r;
   platform::BitmapContext* page = target->context;
-  if (skipping(target) || !page) return 0;
+  if (!page) return 0;
   const double sx = xsw_point_x(start), sy = xsw_point_y(start);
   const double ex = xsw_point_x(end), ey = xsw_point_y(end);
   const platform::Color c = platform::Color::fromRGB565(colour);
@@ -185,10 +204,11 @@ int32_t xsw_draw_line(XswPoint start, XswPoint end, uint16_t colour, const void*
 
 int32_t xsw_fill_rect(XswPoint origin, XswPoint size, uint16_t colour, const void* holder) {
   const RenderTarget* target = xsw_target_of_holder(holder);
-  if (!target) return kFailed;
+  if (int32_t r = refusal(target); r != kDraw) return r;
   platform::BitmapContext* page = target->context;
-  if (skipping(target) || !page) return 0;
+  if (!page) return 0;
   page->setFillColor(platform::Color::fromRGB565(colour));
-  page->fillRect(platform::Rect(xsw_point_x(origin), xsw_point_y(origin), xsw_point_x(size), xsw_point_y(size)));
+  page->fillRect(
+      platform::Rect(xsw_point_x(origin), xsw_point_y(origin), xsw_point_x(size), xsw_point_y(size)));
   return 0;
 }

@@ -44,9 +44,13 @@ int32_t EngineFileHandleTable::openCount() const {
 
 namespace {
 
-EngineFileHandleTable& table() { return EngineFileHandleTable::shared(); }
+EngineFileHandleTable& table() {
+  return EngineFileHandleTable::shared();
+}
 
-QByteArray pathBytes(const uint16_t* path) { return bvf_string_from_utf16(path).toUtf8(); }
+QByteArray pathBytes(const uint16_t* path) {
+  return bvf_string_from_utf16(path).toUtf8();
+}
 
 // The text after the last ".", or the whole path without one.
 QString suffixOf(const QString& path) {
@@ -68,11 +72,20 @@ Mode parseMode(const QString& text) {
   Mode m;
   for (qsizetype i = text.size() - 1; i >= 0; --i) {
     switch (text[i].unicode()) {
-      case '+': m.update = true; break;
-      case 'r': m.read = true, m.append = false, m.letter = true; break;
-      case 'a': m.append = true, m.read = false, m.letter = true; break;
-      case 'w': m.read = false, m.append = false, m.letter = true; break;
-      default: break;
+      case '+':
+        m.update = true;
+        break;
+      case 'r':
+        m.read = true, m.append = false, m.letter = true;
+        break;
+      case 'a':
+        m.append = true, m.read = false, m.letter = true;
+        break;
+      case 'w':
+        m.read = false, m.append = false, m.letter = true;
+        break;
+      default:
+        break;
     }
   }
   return m;
@@ -114,14 +127,18 @@ FILE* openPlain(const QByteArray& path, const QString& modeText) {
 }
 
 FILE* plainOf(XswFile f) {
-  return table().kind(f) == EngineFileHandleTable::PlainFile ? static_cast<FILE*>(table().object(f)) : nullptr;
+  return table().kind(f) == EngineFileHandleTable::PlainFile ? static_cast<FILE*>(table().object(f))
+                                                             : nullptr;
 }
 XDFileStream* streamOf(XswFile f) {
-  return table().kind(f) == EngineFileHandleTable::ContainerStream ? static_cast<XDFileStream*>(table().object(f))
-                                                                    : nullptr;
+  return table().kind(f) == EngineFileHandleTable::ContainerStream
+             ? static_cast<XDFileStream*>(table().object(f))
+             : nullptr;
 }
 
-int32_t clampCount(int64_t n) { return n < 0 ? -1 : n > INT32_MAX ? INT32_MAX : int32_t(n); }
+int32_t clampCount(int64_t n) {
+  return n < 0 ? -1 : n > INT32_MAX ? INT32_MAX : int32_t(n);
+}
 
 }  // namespace
 
@@ -163,26 +180,36 @@ int32_t xsw_file_close(XswFile f) {
   return XDFileClose(stream);
 }
 
-int32_t xsw_file_read(void* buffer, int32_t size, int32_t count, XswFile f) {
+namespace {
+
+// Reads or writes whole items. A missing buffer (or handle 0) closes the
+// handle it came with.
+template <class Plain, class Stream>
+int32_t transfer(const void* buffer, int32_t size, int32_t count, XswFile f, Plain plain, Stream stream) {
   if (!buffer || f == 0) {
     xsw_file_close(f);
     return -1;
   }
   if (!table().inUse(f) || size < 0 || count < 0) return -1;
   if (size == 0 || count == 0) return 0;
-  if (FILE* file = plainOf(f)) return clampCount(int64_t(std::fread(buffer, size_t(size), size_t(count), file)));
-  return clampCount(XDFileRead(buffer, size_t(size), size_t(count), streamOf(f)));
+  if (FILE* file = plainOf(f)) return clampCount(int64_t(plain(size_t(size), size_t(count), file)));
+  return clampCount(stream(size_t(size), size_t(count), streamOf(f)));
+}
+
+}  // namespace
+
+int32_t xsw_file_read(void* buffer, int32_t size, int32_t count, XswFile f) {
+  return transfer(
+      buffer, size, count, f,
+      [buffer](size_t s, size_t n, FILE* file) { return std::fread(buffer, s, n, file); },
+      [buffer](size_t s, size_t n, XDFileStream* stream) { return XDFileRead(buffer, s, n, stream); });
 }
 
 int32_t xsw_file_write(const void* buffer, int32_t size, int32_t count, XswFile f) {
-  if (!buffer || f == 0) {
-    xsw_file_close(f);
-    return -1;
-  }
-  if (!table().inUse(f) || size < 0 || count < 0) return -1;
-  if (size == 0 || count == 0) return 0;
-  if (FILE* file = plainOf(f)) return clampCount(int64_t(std::fwrite(buffer, size_t(size), size_t(count), file)));
-  return clampCount(XDFileWrite(buffer, size_t(size), size_t(count), streamOf(f)));
+  return transfer(
+      buffer, size, count, f,
+      [buffer](size_t s, size_t n, FILE* file) { return std::fwrite(buffer, s, n, file); },
+      [buffer](size_t s, size_t n, XDFileStream* stream) { return XDFileWrite(buffer, s, n, stream); });
 }
 
 int32_t xsw_file_seek(XswFile f, int32_t offset, int32_t whence) {
@@ -198,8 +225,10 @@ int32_t xsw_file_seek(XswFile f, int32_t offset, int32_t whence) {
 int32_t xsw_file_tell(XswFile f) {
   if (!table().inUse(f)) return -1;
   int64_t at = -1;
-  if (FILE* file = plainOf(f)) at = int64_t(ftello(file));
-  else at = XDFileTell(streamOf(f));
+  if (FILE* file = plainOf(f))
+    at = int64_t(ftello(file));
+  else
+    at = XDFileTell(streamOf(f));
   return at < 0 || at > INT32_MAX ? -1 : int32_t(at);
 }
 

@@ -7,8 +7,12 @@ namespace zkhost {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
-bool isHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHigh(uint32_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(uint32_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
 }  // namespace
 
 std::u16string utf16FromUtf32(const uint32_t* text, size_t length) {

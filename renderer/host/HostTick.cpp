@@ -2,4 +2,6 @@
 #include "engine/command/zkcommand.h"
 #include "renderer/host/MyBase.h"
 
-void MyBase::baseTimerCallback() { cmd_timer_tick(); }
+void MyBase::baseTimerCallback() {
+  cmd_timer_tick();
+}

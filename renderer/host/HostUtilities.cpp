@@ -30,14 +30,18 @@ struct XswLock {
   std::mutex mutex;
 };
 
-XswLock* xsw_lock_new() { return new (std::nothrow) XswLock; }
+XswLock* xsw_lock_new() {
+  return new (std::nothrow) XswLock;
+}
 void xsw_lock_acquire(XswLock* lock) {
   if (lock) lock->mutex.lock();
 }
 void xsw_lock_release(XswLock* lock) {
   if (lock) lock->mutex.unlock();
 }
-void xsw_lock_free(XswLock* lock) { delete lock; }
+void xsw_lock_free(XswLock* lock) {
+  delete lock;
+}
 
 uint16_t* xsw_wstr32_to_utf16(const uint32_t* text) {
   if (!text) return nullptr;
@@ -48,12 +52,20 @@ uint16_t* xsw_wstr32_to_utf16(const uint32_t* text) {
 }
 
 // Engine timers never fire here: nothing is started.
-uint32_t xsw_host_tick_start(ZkEngineContext*) { return 0; }
+uint32_t xsw_host_tick_start(ZkEngineContext*) {
+  return 0;
+}
 void xsw_host_tick_stop(ZkEngineContext*, uint32_t) {}
 
-int32_t xsw_host_open_hook(int32_t*) { return 0; }
-int32_t xsw_host_flag_query() { return 0; }
-int32_t xsw_host_empty_hook() { return 0; }
+int32_t xsw_host_open_hook(int32_t*) {
+  return 0;
+}
+int32_t xsw_host_flag_query() {
+  return 0;
+}
+int32_t xsw_host_empty_hook() {
+  return 0;
+}
 
 namespace {
 constexpr uint32_t kWorkBufferSize = 12582912;
@@ -68,7 +80,9 @@ int32_t xsw_work_buffer_alloc(uint32_t* size) {
   return 0;
 }
 
-void* xsw_work_buffer() { return g_workBuffer; }
+void* xsw_work_buffer() {
+  return g_workBuffer;
+}
 
 int32_t xsw_work_buffer_free() {
   std::free(g_workBuffer);

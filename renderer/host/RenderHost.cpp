@@ -8,19 +8,29 @@
 #include "platform/graphics/Screen.h"
 #include "renderer/host/MyBase.h"
 
-platform::GraphicsContext* RenderTarget::graphicsContext() const { return context; }
+platform::GraphicsContext* RenderTarget::graphicsContext() const {
+  return context;
+}
 
 RenderTarget* xsw_target_of_holder(const void* holder) {
   return holder ? *static_cast<RenderTarget* const*>(holder) : nullptr;
 }
 
-platform::BitmapContext* xsw_host_context(const RenderTarget* target) { return target ? target->context : nullptr; }
+platform::BitmapContext* xsw_host_context(const RenderTarget* target) {
+  return target ? target->context : nullptr;
+}
 void xsw_host_decoder(const RenderTarget* target, MyBase** out) {
   if (out) *out = target ? target->hostObject : nullptr;
 }
-MyBase* xsw_host_object(const RenderTarget* target) { return target ? target->hostObject : nullptr; }
-RenderHost* xsw_host_owner(const RenderTarget* target) { return target ? target->owner : nullptr; }
-void* xsw_host_binding(const RenderTarget* target) { return target ? target->binding : nullptr; }
+MyBase* xsw_host_object(const RenderTarget* target) {
+  return target ? target->hostObject : nullptr;
+}
+RenderHost* xsw_host_owner(const RenderTarget* target) {
+  return target ? target->owner : nullptr;
+}
+void* xsw_host_binding(const RenderTarget* target) {
+  return target ? target->binding : nullptr;
+}
 void xsw_host_add_job(RenderTarget* target, UTx_AsyncDecodeImageData* job) {
   if (target && target->owner) target->owner->addJob(job);
 }
@@ -54,7 +64,7 @@ std::unique_ptr<platform::BitmapContext> xsw_bitmap_context_new(int32_t width, i
 }
 
 std::unique_ptr<platform::BitmapContext> xsw_bitmap_fill_colour(int32_t width, int32_t height, uint8_t red,
-                                                                 uint8_t green, uint8_t blue) {
+                                                                uint8_t green, uint8_t blue) {
   auto context = xsw_bitmap_context_new(width, height);
   if (!context) return nullptr;
   context->setFillColor(platform::Color::rgb(red / 255.0, green / 255.0, blue / 255.0));
@@ -62,7 +72,9 @@ std::unique_ptr<platform::BitmapContext> xsw_bitmap_fill_colour(int32_t width, i
   return context;
 }
 
-uint8_t* xsw_bitmap_data(platform::BitmapContext* context) { return context ? context->data() : nullptr; }
+uint8_t* xsw_bitmap_data(platform::BitmapContext* context) {
+  return context ? context->data() : nullptr;
+}
 
 std::vector<uint8_t> xsw_pixel_buffer_fill(const void* any, int32_t width, int32_t height, uint8_t red,
                                            uint8_t green, uint8_t blue) {
@@ -103,7 +115,8 @@ void RenderHost::releaseBitmap() {
   page_.reset();
 }
 
-int32_t RenderHost::copyPage(std::vector<uint8_t>& out, bool blank, uint8_t red, uint8_t green, uint8_t blue) const {
+int32_t RenderHost::copyPage(std::vector<uint8_t>& out, bool blank, uint8_t red, uint8_t green,
+                             uint8_t blue) const {
   out.clear();
   if (width_ <= 0 || height_ <= 0) return -1;
   const size_t length = size_t(width_) * size_t(height_) * 4;
@@ -120,7 +133,9 @@ int32_t RenderHost::copyPage(std::vector<uint8_t>& out, bool blank, uint8_t red,
   return 0;
 }
 
-int32_t RenderHost::screenScale() { return xsw_screen_scale(); }
+int32_t RenderHost::screenScale() {
+  return xsw_screen_scale();
+}
 
 void RenderHost::addJob(UTx_AsyncDecodeImageData* job) {
   if (job) pendingJobs_.push_back(job);

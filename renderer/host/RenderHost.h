@@ -76,7 +76,7 @@ class RenderHost {
 std::unique_ptr<platform::BitmapContext> xsw_bitmap_context_new(int32_t width, int32_t height);
 // Such a context filled over its whole area with the colour (alpha 1).
 std::unique_ptr<platform::BitmapContext> xsw_bitmap_fill_colour(int32_t width, int32_t height, uint8_t red,
-                                                                 uint8_t green, uint8_t blue);
+                                                                uint8_t green, uint8_t blue);
 // The context's pixels, or null for no context.
 uint8_t* xsw_bitmap_data(platform::BitmapContext* context);
 // width x height x 4 bytes of the colour; empty when `any` is null.

@@ -43,7 +43,8 @@ QByteArray jpegClaiming(int width, int height) {
 // The engine's side of one job: its destination buffer with room for the
 // box at 4 bytes a pixel, its info, and its resource's address.
 struct Job {
-  Job(const QByteArray& encoded, int16_t boxWidth, int16_t boxHeight, uint8_t depth, uint8_t transparentWhite = 0)
+  Job(const QByteArray& encoded, int16_t boxWidth, int16_t boxHeight, uint8_t depth,
+      uint8_t transparentWhite = 0)
       : bytes(encoded), pixels(size_t(boxWidth) * size_t(boxHeight) * 4, 0xAB) {
     destination.width = boxWidth;
     destination.height = boxHeight;
@@ -60,8 +61,8 @@ struct Job {
     decoder = page.target;
     auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     if (xsw_image_decode_info_new(0, data, uint32_t(bytes.size()), &info) != 0) return -1;
-    return xsw_image_decode_submit(0, data, uint32_t(bytes.size()), box[0], box[1], &destination, this, session,
-                                   info, decoder);
+    return xsw_image_decode_submit(0, data, uint32_t(bytes.size()), box[0], box[1], &destination, this,
+                                   session, info, decoder);
   }
   // As the engine does when told of a finished job.
   int32_t fetch() { return xsw_image_decode_fetch(decoder, &destination, info); }
@@ -103,8 +104,8 @@ TEST_F(Decode, FitsIntoTheBoxKeepingTheAspectRatio) {
     int16_t boxWidth, boxHeight;
     int32_t fittedWidth, fittedHeight;
   };
-  for (const Case& c : {Case{200, 100, 100, 100, 100, 50}, Case{50, 50, 100, 80, 80, 80},
-                        Case{30, 90, 60, 60, 20, 60}}) {
+  for (const Case& c :
+       {Case{200, 100, 100, 100, 100, 50}, Case{50, 50, 100, 80, 80, 80}, Case{30, 90, 60, 60, 20, 60}}) {
     Job job(jpegBlue(c.width, c.height), c.boxWidth, c.boxHeight, 16);
     ASSERT_EQ(job.submit(page), 0);
     page.host.runJobs();
@@ -140,7 +141,7 @@ TEST_F(Decode, TwentyFourAndSixteenBits) {
   // Three bytes a pixel, JPEG blue within its loss.
   EXPECT_LT(rgb.pixels[0], 8);
   EXPECT_GT(rgb.pixels[2], 247);
-  EXPECT_LT(rgb.pixels[3], 8);  // the second pixel's red, not an alpha byte
+  EXPECT_LT(rgb.pixels[3], 8);             // the second pixel's red, not an alpha byte
   EXPECT_EQ(rgb.pixels[4 * 4 * 3], 0xAB);  // nothing past W x H x 3
   // Two bytes a pixel: opaque red as 5-6-5, fully transparent as 0xFFFF.
   EXPECT_EQ(png.pixel16(0, 0), 0xF800);
@@ -220,7 +221,9 @@ TEST_F(Decode, CancelledJobsAreNeverDecodedOrReported) {
 TEST_F(Decode, CancelDuringItsOwnReport) {
   Job job(jpegBlue(4, 4), 4, 4, 16);
   ASSERT_EQ(job.submit(page), 0);
-  hosttest::onCompletion = [&](const hosttest::Completion&) { xsw_image_decode_cancel(page.target, job.info); };
+  hosttest::onCompletion = [&](const hosttest::Completion&) {
+    xsw_image_decode_cancel(page.target, job.info);
+  };
   page.host.runJobs();
   EXPECT_EQ(hosttest::completions.size(), 1u);
   EXPECT_TRUE(page.host.finishedJobs().empty());

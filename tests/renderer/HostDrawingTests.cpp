@@ -14,8 +14,8 @@ namespace {
 constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kBlack = 0, kWhite = 0xFFFF;
 constexpr uint32_t kClear = 0;
 
-int32_t drawBitmap(const Page& page, int16_t x, int16_t y, const BlendBuffer& bitmap, uint16_t c1, uint16_t c2,
-                   int32_t rotation = 0, uint32_t flags = 0) {
+int32_t drawBitmap(const Page& page, int16_t x, int16_t y, const BlendBuffer& bitmap, uint16_t c1,
+                   uint16_t c2, int32_t rotation = 0, uint32_t flags = 0) {
   return xsw_draw_char_bitmap(xsw_point(x, y), xsw_rect(0, 0, int16_t(bitmap.width), int16_t(bitmap.height)),
                               &bitmap, c1, c2, rotation, flags, page.holder());
 }

@@ -14,7 +14,9 @@ Page::Page(int32_t width, int32_t height) {
   target = host.target();
 }
 
-Page::~Page() { xsw_host_context_stop(&init); }
+Page::~Page() {
+  xsw_host_context_stop(&init);
+}
 
 uint32_t Page::pixel(int x, int y) const {
   const platform::BitmapContext* context = target->context;

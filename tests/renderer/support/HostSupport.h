@@ -47,7 +47,8 @@ constexpr uint16_t rgb565(uint8_t r, uint8_t g, uint8_t b) {
 }
 // The page bytes a 5-6-5 colour comes out as, opaque.
 constexpr uint32_t opaque(uint16_t c) {
-  return uint32_t((c >> 8) & 0xF8) << 24 | uint32_t((c >> 3) & 0xFC) << 16 | uint32_t((c & 0x1F) << 3) << 8 | 0xFF;
+  return uint32_t((c >> 8) & 0xF8) << 24 | uint32_t((c >> 3) & 0xFC) << 16 | uint32_t((c & 0x1F) << 3) << 8 |
+         0xFF;
 }
 
 // A 5-6-5 picture record over its own pixels.
