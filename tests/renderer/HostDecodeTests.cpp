@@ -119,34 +119,49 @@ TEST_F(Decode, FitsIntoTheBoxKeepingTheAspectRatio) {
   EXPECT_EQ(page.base()->decodeDataCount(), 0u);
 }
 
-TEST_F(Decode, ThirtyTwoBitsWithAndWithoutTransparentWhite) {
-  for (uint8_t white : {0, 1}) {
-    Job job(pngHalfTransparent(8, 4), 8, 4, 32, white);
+// Both formats at each depth: the first pixel (red for the PNG, blue for
+// the JPEG) and the last (transparent for the PNG), with nothing written
+// past W x H pixels of the depth.
+TEST_F(Decode, DepthsAndTransparencyRules) {
+  struct Case {
+    bool png;
+    uint8_t depth, white;
+    std::vector<uint8_t> first, last;  // bytes of the first and last pixel
+  };
+  const std::vector<Case> cases = {
+      {true, 32, 0, {0xFF, 0, 0, 0xFF}, {0, 0, 0, 0}},
+      {true, 32, 1, {0xFF, 0, 0, 0xFF}, {0xFF, 0xFF, 0xFF, 0}},
+      {true, 24, 0, {0xFF, 0, 0}, {0, 0, 0}},
+      {true, 16, 0, {0x00, 0xF8}, {0xFF, 0xFF}},
+      {false, 32, 1, {0, 0, 0xFF, 0xFF}, {0, 0, 0xFF, 0xFF}},
+      {false, 24, 0, {0, 0, 0xFF}, {0, 0, 0xFF}},
+      {false, 16, 0, {0x1F, 0x00}, {0x1F, 0x00}},
+  };
+  for (const Case& c : cases) {
+    // Twice the box, so that the fit halves it.
+    Job job(c.png ? pngHalfTransparent(8, 4) : jpegBlue(8, 4), 4, 2, c.depth, c.white);
     ASSERT_EQ(job.submit(page), 0);
     page.host.runJobs();
     ASSERT_EQ(hosttest::completions.size(), 1u);
-    EXPECT_EQ(job.pixel32(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(job.pixel32(7, 3), white ? 0xFFFFFF00u : 0x00000000u);
+    ASSERT_EQ(hosttest::completions[0].result, 0);
+    EXPECT_EQ(job.destination.width, 4);
+    EXPECT_EQ(job.destination.height, 2);
+    const size_t bytes = c.first.size();
+    const std::vector<uint8_t> first(job.pixels.begin(), job.pixels.begin() + bytes);
+    const std::vector<uint8_t> last(job.pixels.begin() + 7 * bytes, job.pixels.begin() + 8 * bytes);
+    // JPEG colours within its loss.
+    auto near = [&](const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+      for (size_t i = 0; i < bytes; ++i)
+        if (std::abs(int(got[i]) - int(want[i])) > (c.png || c.depth == 16 ? 0 : 8)) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(first, c.first)) << (c.png ? "png " : "jpeg ") << int(c.depth);
+    EXPECT_TRUE(near(last, c.last)) << (c.png ? "png " : "jpeg ") << int(c.depth);
+    if (c.depth < 32) {
+      EXPECT_EQ(job.pixels[8 * bytes], 0xAB) << int(c.depth);
+    }
     hosttest::completions.clear();
   }
-}
-
-TEST_F(Decode, TwentyFourAndSixteenBits) {
-  Job rgb(jpegBlue(4, 4), 4, 4, 24);
-  Job png(pngHalfTransparent(4, 2), 4, 2, 16);
-  ASSERT_EQ(rgb.submit(page), 0);
-  ASSERT_EQ(png.submit(page), 0);
-  page.host.runJobs();
-  ASSERT_EQ(hosttest::completions.size(), 2u);
-  // Three bytes a pixel, JPEG blue within its loss.
-  EXPECT_LT(rgb.pixels[0], 8);
-  EXPECT_GT(rgb.pixels[2], 247);
-  EXPECT_LT(rgb.pixels[3], 8);             // the second pixel's red, not an alpha byte
-  EXPECT_EQ(rgb.pixels[4 * 4 * 3], 0xAB);  // nothing past W x H x 3
-  // Two bytes a pixel: opaque red as 5-6-5, fully transparent as 0xFFFF.
-  EXPECT_EQ(png.pixel16(0, 0), 0xF800);
-  EXPECT_EQ(png.pixel16(3, 1), 0xFFFF);
-  EXPECT_EQ(png.pixels[4 * 2 * 2], 0xAB);
 }
 
 TEST_F(Decode, CorruptOrOversizedDataFailsWithSizeUnchanged) {

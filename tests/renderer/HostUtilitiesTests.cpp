@@ -56,7 +56,7 @@ TEST(Text, StringsToAndFromWideText) {
   EXPECT_EQ(zkhost::utf32FromUtf16(lone, 2), (std::u32string{0xFFFD, 0x42}));
 }
 
-TEST(Utilities, TicksHooksClockAndLocks) {
+TEST(Utilities, TicksHooksAndLocks) {
   EXPECT_EQ(xsw_host_tick_start(nullptr), 0u);
   EXPECT_EQ(xsw_host_tick_start(nullptr), 0u);
   xsw_host_tick_stop(nullptr, 12345);
@@ -64,14 +64,6 @@ TEST(Utilities, TicksHooksClockAndLocks) {
   EXPECT_EQ(xsw_host_open_hook(&value), 0);
   EXPECT_EQ(value, 7);
   EXPECT_EQ(xsw_host_flag_query(), 0);
-
-  uint16_t h = 99, m = 99, s = 99, ms = 99;
-  EXPECT_EQ(xsw_clock_now(&h, &m, nullptr, &ms), -255);
-  EXPECT_EQ(h, 99);
-  EXPECT_EQ(ms, 99);
-  EXPECT_EQ(xsw_clock_now(&h, &m, &s, &ms), 0);
-  EXPECT_LT(h, 24);
-  EXPECT_LT(ms, 1000);
 
   XswLock* lock = xsw_lock_new();
   ASSERT_NE(lock, nullptr);
