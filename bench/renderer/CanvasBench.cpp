@@ -9,23 +9,12 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
-#include "platform/graphics/BitmapContext.h"
-#include "renderer/host/CanvasGraphics.h"
-#include "renderer/host/CanvasScript.h"
+#include "renderer/host/RenderHost.h"
 
 namespace {
 
-// The page: a bitmap whose user space is y-down, as the render host's.
-struct Page {
-  Page() : bitmap(600, 800) {
-    bitmap.translateCTM(0, bitmap.height());
-    bitmap.scaleCTM(1, -1);
-  }
-  platform::BitmapContext bitmap;
-};
-
 // One engine context with a viewer, its document and current section item;
-// the document's user value is the page the scripts draw into.
+// the document's user value is the render target of a host's page.
 struct Context {
   Context() {
     if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
@@ -37,7 +26,8 @@ struct Context {
     items[0] = &item;
     document.items = items;
     document.item_count = 1;
-    document.user_value = &page;
+    host.setPageSize(600, 800);
+    document.user_value = host.target();
     document.writing_mode = 1;
     viewer.type = 2;
     viewer.document = &document;
@@ -55,7 +45,7 @@ struct Context {
   DocumentRecord document{};
   SectionItem item{};
   SectionItem* items[1] = {};
-  Page page;
+  RenderHost host{nullptr};
 };
 
 void BM_ItalicQuad(benchmark::State& state) {
@@ -85,16 +75,9 @@ BENCHMARK(BM_RoundedBorderedBox);
 
 }  // namespace
 
-// The glue of the render host: the holder is the page here.
-int32_t xsw_run_canvas_script(char* script, void* holder) {
-  if (!holder) return -255;
-  CanvasGraphics out(static_cast<Page*>(holder)->bitmap);
-  return zk_canvas_script_run(script, out);
-}
-
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
 
-// The engine's current view, without the layers the benchmark leaves out.
+// The engine's current view and the layers the benchmark leaves out.
 DocumentRecord* eng_current_document(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? ctx->globals->viewer->document : nullptr;
 }
@@ -104,3 +87,4 @@ SectionItem* eng_current_item(ZkEngineContext* ctx) {
                                                                                     : nullptr;
 }
 void lay_chain_append(ZkEngineContext*, ZkFlowRecord*, void*) {}
+int eng_decode_complete_entry(void*, int32_t, uint32_t) { return 0; }

@@ -76,8 +76,9 @@ int32_t append(ZkEngineContext* ctx, CanvasScriptWriter* w, const char* statemen
   return append(ctx, w, line);
 }
 
+// The holder handed to the host is the address of the target pointer.
 int32_t run(CanvasScriptWriter* w) {
-  return xsw_run_canvas_script(reinterpret_cast<char*>(w->text.data), w->target);
+  return xsw_run_canvas_script(reinterpret_cast<char*>(w->text.data), &w->target);
 }
 
 int32_t reset(ZkEngineContext* ctx, CanvasScriptWriter* w) {

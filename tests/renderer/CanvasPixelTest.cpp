@@ -1,44 +1,39 @@
-// The writer's golden scripts drawn into a page-like bitmap: y-down through
-// the initial flip, as the render host sets up its page.
+// The writer's golden scripts drawn into a render host's page, whose
+// initial flip makes its user space the engine's (y down).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "platform/graphics/BitmapContext.h"
-#include "renderer/host/CanvasGraphics.h"
-#include "renderer/host/CanvasScript.h"
+#include "engine/zkhost.h"
+#include "tests/renderer/support/HostSupport.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
+// Draws the scripts of a golden file (each ends with a "--" line) through
+// the host's entry into a render host's page.
 class Page {
  public:
-  Page() : bitmap_(64, 48) {
-    bitmap_.translateCTM(0, bitmap_.height());
-    bitmap_.scaleCTM(1, -1);
-  }
-  // Runs every script of a golden file (scripts end with a "--" line).
   void draw(const std::string& name) {
     std::ifstream in(zktest::sourceDir() / "tests/data/canvas" / (name + ".canvas"), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     std::string all = text.str();
     ASSERT_FALSE(all.empty()) << name;
-    CanvasGraphics out(bitmap_);
     for (size_t start = 0; start < all.size();) {
       size_t end = all.find("--\n", start);
       std::string script = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      ASSERT_EQ(zk_canvas_script_run(script.data(), out), 0) << name;
+      ASSERT_EQ(xsw_run_canvas_script(script.data(), const_cast<void*>(page_.holder())), 0) << name;
       start = end == std::string::npos ? all.size() : end + 3;
     }
   }
   // 0xRRGGBBAA of the pixel at (x, y) from the top left.
-  uint32_t at(int x, int y) const { return bitmap_.pixelRGBA(x, y); }
+  uint32_t at(int x, int y) const { return page_.pixel(x, y); }
 
  private:
-  platform::BitmapContext bitmap_;
+  hosttest::Page page_{64, 48};
 };
 
 constexpr uint32_t kNone = 0;
@@ -95,6 +90,16 @@ TEST(CanvasPixels, BordersOfAllStyles) {
   EXPECT_EQ(page.at(40, 39), 0x090909FF);
   EXPECT_EQ(page.at(40, 21), 0x090909FF);
   EXPECT_EQ(page.at(40, 19), kNone);
+}
+
+TEST(CanvasHost, RefusesWithoutATargetOrPage) {
+  std::string script = "context.save();\n";
+  EXPECT_EQ(xsw_run_canvas_script(script.data(), nullptr), -255);
+  void* no_target = nullptr;
+  EXPECT_EQ(xsw_run_canvas_script(script.data(), &no_target), -255);
+  hosttest::Page page(4, 4);
+  page.host.releaseBitmap();
+  EXPECT_EQ(xsw_run_canvas_script(script.data(), const_cast<void*>(page.holder())), -255);
 }
 
 }  // namespace

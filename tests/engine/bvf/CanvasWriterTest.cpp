@@ -77,7 +77,7 @@ TEST_F(CanvasWriter, QuadClipsAndFillsTheSlantedCell) {
   ASSERT_EQ(bvf_canvas_draw_quad(f_.ctx(), bvf_pack16(0, 0), bvf_pack16(8, 20), 0xF800, 0), 0);
   ASSERT_EQ(zktest::canvas_scripts.size(), 1u);
   EXPECT_EQ(zktest::canvas_scripts[0], golden("quad"));
-  EXPECT_EQ(zktest::canvas_holders[0], &target_);
+  EXPECT_EQ(zktest::canvas_targets[0], &target_);
 
   // The slanted (vertical) cell drops by a quarter of its width; the view
   // offset moves it.

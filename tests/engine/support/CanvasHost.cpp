@@ -5,12 +5,12 @@
 namespace zktest {
 
 std::vector<std::string> canvas_scripts;
-std::vector<void*> canvas_holders;
+std::vector<void*> canvas_targets;
 int32_t canvas_result = 0;
 
 void reset_canvas_host() {
   canvas_scripts.clear();
-  canvas_holders.clear();
+  canvas_targets.clear();
   canvas_result = 0;
 }
 
@@ -18,6 +18,6 @@ void reset_canvas_host() {
 
 int32_t xsw_run_canvas_script(char* script, void* holder) {
   zktest::canvas_scripts.emplace_back(script ? script : "");
-  zktest::canvas_holders.push_back(holder);
+  zktest::canvas_targets.push_back(holder ? *static_cast<void**>(holder) : nullptr);
   return zktest::canvas_result;
 }

@@ -1,5 +1,6 @@
 // A stand-in for the host's canvas script interpreter: it keeps every script
-// handed to it, with its holder, and answers canvas_result.
+// handed to it, with the target its holder points at, and answers
+// canvas_result.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 namespace zktest {
 
 extern std::vector<std::string> canvas_scripts;
-extern std::vector<void*> canvas_holders;
+extern std::vector<void*> canvas_targets;
 extern int32_t canvas_result;
 
 void reset_canvas_host();
