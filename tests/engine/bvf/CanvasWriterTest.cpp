@@ -58,6 +58,8 @@ class CanvasWriter : public testing::Test {
     s.background[0] = 0, s.background[1] = 0, s.background[2] = 255;
     return s;
   }
+  // Every box program's scripts against its golden text.
+  void golden_boxes();
   std::string scripts() {
     std::string all;
     for (const std::string& s : zktest::canvas_scripts) all += s + "--\n";
@@ -98,7 +100,7 @@ TEST_F(CanvasWriter, QuadIgnoresTheInterpreterButNotAFailedAppend) {
   EXPECT_EQ(zktest::canvas_scripts.size(), 1u);
 }
 
-TEST_F(CanvasWriter, GoldenBoxes) {
+void CanvasWriter::golden_boxes() {
   struct Case {
     const char* name;
     uint16_t mode;
@@ -140,15 +142,14 @@ TEST_F(CanvasWriter, GoldenBoxes) {
   }
 }
 
+TEST_F(CanvasWriter, GoldenBoxes) { golden_boxes(); }
+
 TEST_F(CanvasWriter, ScriptsDoNotDependOnTheLocale) {
   zktest::CommaLocale comma;
   if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale can be had";
-  BoxStyle rounded = box(0, 0, 39, 29);
-  for (int i = 0; i < 8; ++i) rounded.radii[i] = 8;
-  rounded.radii[0] = 20;
-  rounded.edges[2] = border(STYLE_BORDER_SOLID, 2, 255, 0, 0);
-  ASSERT_EQ(bvf_canvas_draw_path(f_.ctx(), nullptr, &rounded, bvf_pack16(10, 10), -1000, 1000), 0);
-  EXPECT_EQ(scripts(), golden("box_rounded"));
+  golden_boxes();
+  ASSERT_EQ(bvf_canvas_draw_quad(f_.ctx(), bvf_pack16(0, 0), bvf_pack16(8, 20), 0xF800, 0), 0);
+  EXPECT_EQ(zktest::canvas_scripts.back(), golden("quad"));
 }
 
 TEST_F(CanvasWriter, BackgroundWithoutRadiiIsOneMoveAndThreeLines) {
