@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/engine/PoolContext.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
@@ -16,25 +15,6 @@ int doc_color_parse(void*, uint8_t* out, const char* text) {
 
 namespace {
 
-struct Context {
-  Context() {
-    if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-    globals = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-    ctx.globals = globals;
-    region = static_cast<uint8_t*>(std::aligned_alloc(8, kSize));
-    eng_pool_setup(&globals->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-    eng_pool_chunk_init(&globals->pool, region, kSize);
-  }
-  ~Context() {
-    std::free(region);
-    std::free(globals);
-  }
-  static constexpr uint32_t kSize = 1 << 20;
-  ZkEngineGlobals* globals = nullptr;
-  ZkEngineContext ctx{};
-  uint8_t* region = nullptr;
-};
-
 // A style attribute as books write them on a boxed paragraph.
 constexpr const char* kStyle =
     "margin-top: 1em; margin-bottom: 0.5em; padding-left: 4px; border-top-style: solid; "
@@ -43,7 +23,7 @@ constexpr const char* kStyle =
     "text-align: justify; color: black;";
 
 void BM_StyleParse(benchmark::State& state) {
-  Context c;
+  zkbench::PoolContext c;
   for (auto _ : state) {
     StylePropertyList list{};
     bvf_style_list_init(&c.ctx, &list);

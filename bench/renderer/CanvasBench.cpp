@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/engine/PoolContext.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
@@ -15,32 +14,18 @@ namespace {
 
 // One engine context with a viewer, its document and current section item;
 // the document's user value is the render target of a host's page.
-struct Context {
+struct Context : zkbench::PoolContext {
   Context() {
-    if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-    globals = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-    ctx.globals = globals;
-    region = static_cast<uint8_t*>(std::aligned_alloc(8, kSize));
-    eng_pool_setup(&globals->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-    eng_pool_chunk_init(&globals->pool, region, kSize);
+    host.setPageSize(600, 800);
     items[0] = &item;
     document.items = items;
     document.item_count = 1;
-    host.setPageSize(600, 800);
     document.user_value = host.target();
     document.writing_mode = 1;
     viewer.type = 2;
     viewer.document = &document;
     globals->viewer = &viewer;
   }
-  ~Context() {
-    std::free(region);
-    std::free(globals);
-  }
-  static constexpr uint32_t kSize = 1 << 20;
-  ZkEngineGlobals* globals = nullptr;
-  ZkEngineContext ctx{};
-  uint8_t* region = nullptr;
   ViewerRecord viewer{};
   DocumentRecord document{};
   SectionItem item{};

@@ -261,8 +261,10 @@ int32_t declare(ZkEngineContext* ctx, StylePropertyList* list, const char* name,
   StyleProperty* p = bvf_style_property_new(ctx);
   if (!p) return ZK_ERR_NO_MEMORY;
   p->code = code;
-  auto length = static_cast<uint32_t>(value_end - value);
-  p->text = static_cast<char*>(eng_pool_alloc(pool_of(ctx), length + 1));
+  // Sized in 64 bits: a value the pool cannot address is out of memory.
+  auto length = static_cast<uint64_t>(value_end - value);
+  p->text = length < UINT32_MAX ? static_cast<char*>(eng_pool_alloc(pool_of(ctx), static_cast<uint32_t>(length + 1)))
+                                : nullptr;
   if (!p->text) {
     bvf_style_property_free(ctx, p);
     return no_memory(ctx);

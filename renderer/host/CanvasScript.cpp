@@ -77,7 +77,7 @@ struct Sticky {
   float stroke_rgb[3] = {}, stroke_rgba[4] = {}, fill_rgb[3] = {}, fill_rgba[4] = {};
 };
 
-void colour(const char* rest, float* v, int count) {
+void read_list(const char* rest, float* v, int count) {
   Scan s(rest);
   for (int i = 0; i < count; ++i) {
     if (i) s.literal(',');
@@ -113,28 +113,25 @@ bool statement(const char* line, CanvasDrawing& out, Sticky& k) {
     out.setLineWidth(w);
     return true;
   }
-  if (starts(line, "context.strokeStyle='rgb(", &rest)) {
-    float* v = k.stroke_rgb;
-    colour(rest, v, 3);
-    out.setStrokeColor(v[0] / 255, v[1] / 255, v[2] / 255, 1);
-    return true;
-  }
-  if (starts(line, "context.strokeStyle='rgba(", &rest)) {
-    float* v = k.stroke_rgba;
-    colour(rest, v, 4);
-    out.setStrokeColor(v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255);
-    return true;
-  }
-  if (starts(line, "context.fillStyle='rgb(", &rest)) {
-    float* v = k.fill_rgb;
-    colour(rest, v, 3);
-    out.setFillColor(v[0] / 255, v[1] / 255, v[2] / 255, 1);
-    return true;
-  }
-  if (starts(line, "context.fillStyle='rgba(", &rest)) {
-    float* v = k.fill_rgba;
-    colour(rest, v, 4);
-    out.setFillColor(v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255);
+  struct ColourForm {
+    const char* prefix;
+    float* numbers;
+    int count;
+    bool fill;
+  };
+  const ColourForm forms[] = {
+      {"context.strokeStyle='rgb(", k.stroke_rgb, 3, false},
+      {"context.strokeStyle='rgba(", k.stroke_rgba, 4, false},
+      {"context.fillStyle='rgb(", k.fill_rgb, 3, true},
+      {"context.fillStyle='rgba(", k.fill_rgba, 4, true},
+  };
+  for (const ColourForm& form : forms) {
+    if (!starts(line, form.prefix, &rest)) continue;
+    float* v = form.numbers;
+    read_list(rest, v, form.count);
+    float alpha = form.count == 4 ? v[3] / 255 : 1;
+    if (form.fill) out.setFillColor(v[0] / 255, v[1] / 255, v[2] / 255, alpha);
+    else out.setStrokeColor(v[0] / 255, v[1] / 255, v[2] / 255, alpha);
     return true;
   }
   if (starts(line, "context.stroke();", &rest)) return out.stroke(), true;
@@ -142,7 +139,7 @@ bool statement(const char* line, CanvasDrawing& out, Sticky& k) {
   if (starts(line, "context.clip();", &rest)) return out.clip(), true;
   if (starts(line, "context.fillRect(", &rest)) {
     float r[4] = {};
-    colour(rest, r, 4);
+    read_list(rest, r, 4);
     out.fillRect(r[0], r[1], r[2], r[3]);
     return true;
   }
