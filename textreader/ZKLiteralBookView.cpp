@@ -141,7 +141,8 @@ void ZKLiteralBookView::writeMarginFile(const XDCustomMargin& margin) const {
       platform::PropertyList::writeFile(file, path, platform::PropertyList::Format::Binary))
     return;
   // Without this layout's margins the renderer must not read an older file.
-  fm.removeItemAtPath(path);
+  bool isDirectory = false;
+  if (fm.fileExistsAtPath(path, &isDirectory) && !isDirectory) fm.removeItemAtPath(path);
 }
 
 bool ZKLiteralBookView::relayoutIfRendered() {

@@ -122,9 +122,10 @@ class FakeXmdfRenderer : public XmdfRenderer {
       case 3: page_ = spreadMode_ ? spreadPages(std::max(0, spread() - 1)).first : std::max(0, page_ - 1); break;
       case 4: page_ = 0; break;
       case 5: page_ = last; break;
-      case 6: page_ = std::clamp(int(percent * pages_ / 100), 0, last); break;
+      // The page that holds the percent: the inverse of the page percent.
+      case 6: page_ = std::clamp(int((percent * pages_ + 99) / 100), 0, last); break;
       case 7: page_ = std::clamp(pageOfOffset(quint64(offset)), 0, last); break;
-      case 9: page_ = std::clamp(keepPercent_ * pages_ / 100, 0, last); break;
+      case 9: page_ = std::clamp((keepPercent_ * pages_ + 99) / 100, 0, last); break;
       default: return -1;
     }
     if (spreadMode_) page_ = spreadPages(spread()).first;
