@@ -26,6 +26,8 @@ class FakeXmdfRenderer : public XmdfRenderer {
   std::map<int, QString> hashira;  // by page; missing pages have none (-5)
   qint64 pixelSizeDelta = 0;       // added to the reported image size
   std::vector<qint64> moveResults;  // consumed one per move before the model's code
+  // Draws a page's pixels instead of the pattern below (w x h x 4 bytes).
+  std::function<std::vector<uint8_t>(int page, int w, int h)> painter;
 
   // Record.
   QStringList calls;
@@ -220,6 +222,7 @@ class FakeXmdfRenderer : public XmdfRenderer {
   // Pixels: the top row pure green, the rest red = shadeOfPage, blue 200;
   // the unused byte 0, which the reader must not take for transparency.
   std::vector<uint8_t> pixelsOfPage(int p) const {
+    if (painter) return painter(p, width_, height_);
     std::vector<uint8_t> out(size_t(width_) * size_t(height_) * 4);
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) {
