@@ -34,6 +34,8 @@ const TextCase kCases[] = {
     {"SBDY: 42x", true, 2, -1, 42, "SBDY:42", true, 42, -1},
     // Out of range saturates rather than wrapping.
     {"ADDENDUM:99999999999", true, 3, INT32_MAX, kNone, "ADDENDUM:2147483647", true, -1, INT32_MAX},
+    {"SBDY:9223372036854775808", true, 2, -1, uint64_t(INT64_MAX), "SBDY:9223372036854775807", true, INT64_MAX,
+     -1},
     {"0", false, 0, 0, 0, nullptr, false, 0, 0},
     {"", false, 0, 0, 0, nullptr, false, 0, 0},
     {"sbdy:5", false, 0, 0, 0, nullptr, false, 0, 0},
