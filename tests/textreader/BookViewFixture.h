@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
 #include <memory>
 
@@ -28,7 +30,7 @@ class BookViewTest : public ::testing::Test {
 
   ZKLiteralBookView& open(const FixedPages& pages, uint64_t layout = 1, platform::Rect frame = {0, 0, 1030, 700}) {
     const QString path = dir.path() + "/book.zknx";
-    writeFile(path, qxTextBook(pages));
+    EXPECT_TRUE(writeFile(path, qxTextBook(pages)));
     file = std::make_shared<ZKNZknxFile>();
     EXPECT_TRUE(file->openInstanceWithPath(path));
     if (!view) makeView(frame, layout);
@@ -38,7 +40,7 @@ class BookViewTest : public ::testing::Test {
 
   ZKLiteralBookView& openText(uint64_t layout = 1) {
     const QString path = dir.path() + "/book.txt";
-    writeFile(path, {0x82, 0xa0, 0x82, 0xa2});  // あい in Shift_JIS
+    EXPECT_TRUE(writeFile(path, {0x82, 0xa0, 0x82, 0xa2}));  // あい in Shift_JIS
     file = std::make_shared<ZKNZknxFile>();
     file->openInstanceWithPath(path);
     if (!view) makeView({0, 0, 1030, 700}, layout);

@@ -3,8 +3,6 @@
 // Books for the text reader's tests: QX text books with any of the four
 // fixed-page kinds, plain Shift_JIS text books, and a library record.
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,10 +54,10 @@ inline qxwriter::Bytes qxTextBook(const FixedPages& f, const std::string& body =
   return qxwriter::WriteBook(b);
 }
 
-inline void writeFile(const QString& path, const qxwriter::Bytes& bytes) {
+inline bool writeFile(const QString& path, const qxwriter::Bytes& bytes) {
   QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 // One library record in a store of its own.
