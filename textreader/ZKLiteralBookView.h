@@ -241,6 +241,8 @@ class ZKLiteralBookView : public platform::View,
                  bool spreadLeft);
   platform::Image newBodyImage(Slot slot);
   QByteArray readBodyImage(Slot slot);
+  int64_t bodyImageSize(Slot slot);
+  bool copyBodyImage(Slot slot, void* buffer, int64_t size);
   platform::Image fixedPageImage(uint64_t chapter, int32_t chapterIndex) const;
   platform::TextAttributes marginAttributes();
   std::vector<std::shared_ptr<ZKLiteralBookPageLayer>> pageLayers() const;

@@ -1,6 +1,8 @@
 // Body page images: the renderer's pixels with the running head and the
 // page number drawn over them.
+#include <bit>
 #include <cmath>
+#include <optional>
 
 #include "library/ZKNBook.h"
 #include "platform/core/Bundle.h"
@@ -19,18 +21,28 @@ bool userDefault(const char* key) {
 
 }  // namespace
 
-QByteArray ZKLiteralBookView::readBodyImage(Slot slot) {
-  if (!xmdfRenderer_) return {};
+int64_t ZKLiteralBookView::bodyImageSize(Slot slot) {
+  if (!xmdfRenderer_) return 0;
   XmdfRenderer& r = *xmdfRenderer_;
-  const int64_t size = slot == Slot::Single ? r.zknwrap_getSinglePageImageSize()
-                       : slot == Slot::Left ? r.zknwrap_getLeftPageImageSize()
-                                            : r.zknwrap_getRightPageImageSize();
+  return slot == Slot::Single ? r.zknwrap_getSinglePageImageSize()
+         : slot == Slot::Left ? r.zknwrap_getLeftPageImageSize()
+                              : r.zknwrap_getRightPageImageSize();
+}
+
+bool ZKLiteralBookView::copyBodyImage(Slot slot, void* buffer, int64_t size) {
+  if (!xmdfRenderer_) return false;
+  XmdfRenderer& r = *xmdfRenderer_;
+  const int64_t copied = slot == Slot::Single ? r.zknwrap_getSinglePageImage(buffer, size)
+                         : slot == Slot::Left ? r.zknwrap_getLeftPageImage(buffer, size)
+                                              : r.zknwrap_getRightPageImage(buffer, size);
+  return copied == 0;
+}
+
+QByteArray ZKLiteralBookView::readBodyImage(Slot slot) {
+  const int64_t size = bodyImageSize(slot);
   if (size <= 0 || size > platform::BitmapContext::kMaxBytes) return {};
   QByteArray buffer(qsizetype(size), '\0');
-  const int64_t copied = slot == Slot::Single ? r.zknwrap_getSinglePageImage(buffer.data(), size)
-                         : slot == Slot::Left ? r.zknwrap_getLeftPageImage(buffer.data(), size)
-                                              : r.zknwrap_getRightPageImage(buffer.data(), size);
-  return copied == 0 ? buffer : QByteArray();
+  return copyBodyImage(slot, buffer.data(), size) ? buffer : QByteArray();
 }
 
 QByteArray ZKLiteralBookView::readBodySingleImage() { return readBodyImage(Slot::Single); }
@@ -42,23 +54,23 @@ platform::Image ZKLiteralBookView::newBodyImage(Slot slot) {
   const int w = int(s.width), h = int(s.height);
   if (w <= 0 || h <= 0) return {};
   // The pixels are used only when they are exactly one w x h page, so that
-  // rows never shear or run past the buffer.
-  const QByteArray pixels = readBodyImage(slot);
-  const bool usable = !pixels.isEmpty() && int64_t(pixels.size()) == int64_t(w) * h * 4;
-  platform::BitmapContext context(w, h,
-                                  usable ? platform::BitmapFormat::RGBNoneSkipLast
-                                         : platform::BitmapFormat::RGBAPremultipliedLast);
+  // rows never shear or run past the buffer. They go straight into the
+  // bitmap, whose rows run from the top as the renderer's do.
+  const int64_t bytes = int64_t(w) * h * 4;
+  std::optional<platform::BitmapContext> pixels;
+  if (bodyImageSize(slot) == bytes) {
+    pixels.emplace(w, h, platform::BitmapFormat::RGBNoneSkipLast);
+    if (!pixels->isValid() || !copyBodyImage(slot, pixels->data(), bytes)) pixels.reset();
+  }
+  std::optional<platform::BitmapContext> blank;
+  if (!pixels) blank.emplace(w, h, platform::BitmapFormat::RGBAPremultipliedLast);
+  platform::BitmapContext& context = pixels ? *pixels : *blank;
   if (!context.isValid()) return {};
-  if (usable) {
-    uint8_t* out = context.data();
-    const auto* in = reinterpret_cast<const uint8_t*>(pixels.constData());
-    // Top row first, as the context's memory is; the unused byte stays opaque.
-    for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) {
-      out[4 * i] = in[4 * i];
-      out[4 * i + 1] = in[4 * i + 1];
-      out[4 * i + 2] = in[4 * i + 2];
-      out[4 * i + 3] = 255;
-    }
+  if (pixels) {
+    // The unused byte may hold anything; the page is opaque.
+    static_assert(std::endian::native == std::endian::little);
+    auto* words = reinterpret_cast<uint32_t*>(context.data());
+    for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) words[i] |= 0xFF000000u;
   }
   const bool left = slot == Slot::Left;
   const bool firstSpread = rendererMoveResult_ == 1 || rendererMoveResult_ == 2 || rendererMoveResult_ == 3;
