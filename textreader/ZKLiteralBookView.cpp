@@ -163,33 +163,25 @@ void ZKLiteralBookView::setFontSizeIndex(uint64_t v) {
   relayoutIfRendered();
 }
 
-void ZKLiteralBookView::setMarginIndex(int64_t v) {
+void ZKLiteralBookView::setTextAreaIndex(int64_t& field, int64_t v, bool (XmdfRenderer::*hand)(qint64)) {
   v = clampIndex<int64_t>(v, 2);
-  if (v == marginIndex_) return;
-  marginIndex_ = v;
+  if (v == field) return;
+  field = v;
   if (!xmdfRenderer_) return;
+  if (hand) ((*xmdfRenderer_).*hand)(v);
+  // The heads' and numbers' font follows the text area.
   marginFont_.reset();
   relayout();
 }
 
+void ZKLiteralBookView::setMarginIndex(int64_t v) { setTextAreaIndex(marginIndex_, v, nullptr); }
+
 void ZKLiteralBookView::setLineSpaceIndex(int64_t v) {
-  v = clampIndex<int64_t>(v, 2);
-  if (v == lineSpaceIndex_) return;
-  lineSpaceIndex_ = v;
-  if (!xmdfRenderer_) return;
-  xmdfRenderer_->setLinePitchRate(v);
-  marginFont_.reset();
-  relayout();
+  setTextAreaIndex(lineSpaceIndex_, v, &XmdfRenderer::setLinePitchRate);
 }
 
 void ZKLiteralBookView::setCharacterSpaceIndex(int64_t v) {
-  v = clampIndex<int64_t>(v, 2);
-  if (v == characterSpaceIndex_) return;
-  characterSpaceIndex_ = v;
-  if (!xmdfRenderer_) return;
-  xmdfRenderer_->setCharPitchRate(v);
-  marginFont_.reset();
-  relayout();
+  setTextAreaIndex(characterSpaceIndex_, v, &XmdfRenderer::setCharPitchRate);
 }
 
 void ZKLiteralBookView::setColorIndex(int64_t v) {

@@ -223,6 +223,9 @@ class ZKLiteralBookView : public platform::View,
  private:
   enum class Slot { Single, Left, Right };
   bool relayoutIfRendered();
+  // Stores a clamped margin or spacing index; on a change hands it to the
+  // renderer (when `hand` is given) and lays out again.
+  void setTextAreaIndex(int64_t& field, int64_t v, bool (XmdfRenderer::*hand)(qint64));
   void relayout();
   void writeMarginFile(const XDCustomMargin& margin) const;
   bool storeMoveResult(int64_t result);

@@ -1,15 +1,6 @@
 #pragma once
 
-#include "platform/ui/Layer.h"
+#include "textreader/ZKLiteralImageOverlayLayer.h"
 
-// The read-end mark over a page; its contents are the image the view gives.
-class ZKLiteralReadEndLayer : public platform::Layer {
- public:
-  bool isLeftStitch() const { return leftStitch_; }
-  void setLeftStitch(bool v) { leftStitch_ = v; }
-  // The contents' pixel size; zero without contents.
-  platform::Size imageSize() const { return contents().size(); }
-
- private:
-  bool leftStitch_ = false;
-};
+// The read-end mark over a page.
+class ZKLiteralReadEndLayer : public ZKLiteralImageOverlayLayer {};
