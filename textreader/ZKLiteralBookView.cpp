@@ -59,22 +59,24 @@ T clampIndex(T v, T hi) {
 ZKLiteralBookView::ZKLiteralBookView(const Rect& frame) : platform::View(frame) { setWantsLayer(true); }
 
 ZKLiteralBookView::~ZKLiteralBookView() {
-  // Releasing the renderer is what closes the book.
-  if (xmdfRenderer_) {
-    xmdfRenderer_->setDelegate(nullptr);
-    xmdfRenderer_->terminate();
-  }
-  xmdfRenderer_.reset();
+  closeRenderer();
   if (brightnessLayer_) brightnessLayer_->removeFromSuperlayer();
   brightnessLayer_.reset();
+}
+
+void ZKLiteralBookView::closeRenderer() {
+  if (!xmdfRenderer_) return;
+  xmdfRenderer_->setDelegate(nullptr);
+  xmdfRenderer_->terminate();
+  // Releasing the renderer is what closes its book.
+  xmdfRenderer_.reset();
 }
 
 void ZKLiteralBookView::openBook(std::shared_ptr<ZKNBook> book, std::shared_ptr<ZKNZknxFile> bookFile,
                                  const QString& path) {
   book_ = std::move(book);
   bookFile_ = std::move(bookFile);
-  if (xmdfRenderer_) xmdfRenderer_->setDelegate(nullptr);
-  xmdfRenderer_.reset();
+  closeRenderer();
   xmdfReader_.reset();
   if (!brightnessLayer_ && layer()) {
     brightnessLayer_ = platform::Layer::layer();

@@ -222,6 +222,7 @@ class ZKLiteralBookView : public platform::View,
 
  private:
   enum class Slot { Single, Left, Right };
+  void closeRenderer();
   bool relayoutIfRendered();
   // Stores a clamped margin or spacing index; on a change hands it to the
   // renderer (when `hand` is given) and lays out again.

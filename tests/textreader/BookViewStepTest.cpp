@@ -45,12 +45,15 @@ std::string describe(const ZKLiteralBookView& v, const FakeXmdfRenderer& f) {
          (n == placed ? "" : "!");
 }
 
-// Steps until the view does not move ("NO") or moves without a change ("=").
-std::string walk(ZKLiteralBookView& v, const FakeXmdfRenderer& f, bool forward) {
+// Steps until the view does not move ("NO") or moves without a change
+// ("="); "/4" tells the renderer moves a step made.
+std::string walk(ZKLiteralBookView& v, FakeXmdfRenderer& f, bool forward) {
   std::string out, last = describe(v, f);
   for (int n = 0; n < 40; ++n) {
+    f.moveFlags.clear();
     if (!(forward ? v.moveNextPosition() : v.movePreviousPosition())) return out + "NO";
-    const std::string d = describe(v, f);
+    std::string d = describe(v, f);
+    for (qint64 flag : f.moveFlags) d += "/" + std::to_string(flag);
     if (d == last) return out + "=";
     out += d + " ";
     last = d;
@@ -69,24 +72,27 @@ struct WalkCase {
 
 const WalkCase kWalks[] = {
     {{true, 3, true, true}, 0, 0, "C[C]",
-     "B0[b] B1[b] B2[b] B3[b] B4[b] B5[b] A0[A0] A1[A1] A2[A2] L[L] R[R] NO",
-     "L[L] A2[A2] A1[A1] A0[A0] B5[b] B4[b] B3[b] B2[b] B1[b] B0[b] C[C] NO"},
+     "B0[b]/4 B1[b]/2 B2[b]/2 B3[b]/2 B4[b]/2 B5[b]/2 A0[A0] A1[A1] A2[A2] L[L] R[R] NO",
+     "L[L] A2[A2] A1[A1] A0[A0] B5[b]/5 B4[b]/3 B3[b]/3 B2[b]/3 B1[b]/3 B0[b]/3 C[C] NO"},
     {{true, 3, true, true}, 1, 1, "C[-|C]",
-     "B0[b|-] B1[b|b] B3[b|b] B5[b|_] A0[A0|A1] A2[A2|L] L[L|R] NO",
-     "A2[A2|L] A0[A0|A1] B5[b|_] B3[b|b] B1[b|b] B0[b|-] C[-|C] NO"},
+     "B0[b|-]/4 B1[b|b]/2 B3[b|b]/2 B5[b|_]/2 A0[A0|A1] A2[A2|L] L[L|R] NO",
+     "A2[A2|L] A0[A0|A1] B5[b|_]/5 B3[b|b]/3 B1[b|b]/3 B0[b|-]/3 C[-|C] NO"},
     {{true, 3, true, true}, 1, 0, "C[C|-]",
-     "B0[-|b] B1[b|b] B3[b|b] B5[_|b] A0[A1|A0] A2[L|A2] L[R|L] NO",
-     "A2[L|A2] A0[A1|A0] B5[_|b] B3[b|b] B1[b|b] B0[-|b] C[C|-] NO"},
-    {{}, 0, 0, "B0[b]", "B1[b] B2[b] B3[b] B4[b] B5[b] NO", "B4[b] B3[b] B2[b] B1[b] B0[b] ="},
-    {{}, 1, 1, "B0[b|-]", "B1[b|b] B3[b|b] B5[b|_] NO", "B3[b|b] B1[b|b] B0[b|-] ="},
-    {{false, 1, false, true}, 1, 1, "B0[b|-]", "B1[b|b] B3[b|b] B5[b|_] A0[A0|R] NO",
-     "B5[b|_] B3[b|b] B1[b|b] B0[b|-] ="},
-    {{false, 2, true, false}, 1, 1, "B0[b|-]", "B1[b|b] B3[b|b] B5[b|_] A0[A0|A1] L[L|-] NO",
-     "A0[A0|A1] B5[b|_] B3[b|b] B1[b|b] B0[b|-] ="},
-    {{false, 1, true, false}, 1, 0, "B0[-|b]", "B1[b|b] B3[b|b] B5[_|b] A0[L|A0] NO",
-     "B5[_|b] B3[b|b] B1[b|b] B0[-|b] ="},
-    {{true, 2, false, true}, 0, 1, "C[C]", "B0[b] B1[b] B2[b] B3[b] B4[b] B5[b] A0[A0] A1[A1] R[R] NO",
-     "A1[A1] A0[A0] B5[b] B4[b] B3[b] B2[b] B1[b] B0[b] C[C] NO"},
+     "B0[-|b]/4 B1[b|b]/2 B3[b|b]/2 B5[_|b]/2 A0[A1|A0] A2[L|A2] L[R|L] NO",
+     "A2[L|A2] A0[A1|A0] B5[_|b]/5 B3[b|b]/3 B1[b|b]/3 B0[-|b]/3 C[C|-] NO"},
+    // Without a cover the first body page steps back through the renderer,
+    // which stays where it is.
+    {{}, 0, 0, "B0[b]", "B1[b]/2 B2[b]/2 B3[b]/2 B4[b]/2 B5[b]/2 NO", "B4[b]/3 B3[b]/3 B2[b]/3 B1[b]/3 B0[b]/3 ="},
+    {{}, 1, 1, "B0[b|-]", "B1[b|b]/2 B3[b|b]/2 B5[b|_]/2 NO", "B3[b|b]/3 B1[b|b]/3 B0[b|-]/3 ="},
+    {{false, 1, false, true}, 1, 1, "B0[b|-]", "B1[b|b]/2 B3[b|b]/2 B5[b|_]/2 A0[A0|R] NO",
+     "B5[b|_]/5 B3[b|b]/3 B1[b|b]/3 B0[b|-]/3 ="},
+    {{false, 2, true, false}, 1, 1, "B0[b|-]", "B1[b|b]/2 B3[b|b]/2 B5[b|_]/2 A0[A0|A1] L[L|-] NO",
+     "A0[A0|A1] B5[b|_]/5 B3[b|b]/3 B1[b|b]/3 B0[b|-]/3 ="},
+    {{false, 1, true, false}, 1, 0, "B0[-|b]", "B1[b|b]/2 B3[b|b]/2 B5[_|b]/2 A0[L|A0] NO",
+     "B5[_|b]/5 B3[b|b]/3 B1[b|b]/3 B0[-|b]/3 ="},
+    {{true, 2, false, true}, 0, 1, "C[C]",
+     "B0[b]/4 B1[b]/2 B2[b]/2 B3[b]/2 B4[b]/2 B5[b]/2 A0[A0] A1[A1] R[R] NO",
+     "A1[A1] A0[A0] B5[b]/5 B4[b]/3 B3[b]/3 B2[b]/3 B1[b]/3 B0[b]/3 C[C] NO"},
 };
 
 TEST_F(BookViewTest, WalksToTheEndAndBack) {
@@ -103,18 +109,6 @@ TEST_F(BookViewTest, WalksToTheEndAndBack) {
     EXPECT_EQ(walk(v, *fake, true) + "", c.forward);
     EXPECT_EQ(walk(v, *fake, false) + "", c.back);
   }
-}
-
-TEST_F(BookViewTest, WalkUsesTheRendererMovesOnlyInTheBody) {
-  fake->pagesForScale = [](double) { return 6; };
-  ZKLiteralBookView& v = open({true, 3, true, true}, 1);
-  v.setPosition(v.minPosition());
-  fake->moveFlags.clear();
-  walk(v, *fake, true);
-  EXPECT_EQ(fake->moveFlags, (std::vector<qint64>{4, 2, 2, 2}));
-  fake->moveFlags.clear();
-  walk(v, *fake, false);
-  EXPECT_EQ(fake->moveFlags, (std::vector<qint64>{5, 3, 3, 3}));
 }
 
 TEST_F(BookViewTest, PositionsMoveTheRendererByPercentOrOffset) {
