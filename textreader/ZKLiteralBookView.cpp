@@ -238,7 +238,6 @@ void ZKLiteralBookView::updateRenderePageSizeWithLayout(uint64_t layout) {
 
 void ZKLiteralBookView::didEndLiveResize() {
   marginFont_.reset();
-  if (brightnessLayer_) brightnessLayer_->setFrame(bounds());
   relayoutIfRendered();
 }
 

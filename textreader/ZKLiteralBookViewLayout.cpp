@@ -114,8 +114,9 @@ void ZKLiteralBookView::layoutPagesAnimated(bool) {
   ZKLiteralTransaction t;
   const uint64_t body = ZKLiteralPageChapterBody;
   if (layout_ != 1) {
-    if (auto* match = visibleBodyPageLayerWithPercent(positionPercent_, false)) match->setFrame(singlePageRect());
-    else addPageLayerWithFrame(singlePageRect(), positionChapter_, positionPercent_, positionChapterIndex_, false);
+    // Fixed pages are matched by kind too, so that laying out in place never
+    // stacks a second layer of the same page.
+    placePage(singlePageRect(), positionChapter_, positionPercent_, positionChapterIndex_, false);
     return;
   }
   // A half of a body spread: none on the first spread's empty side, a blank

@@ -170,6 +170,21 @@ TEST_F(BookViewTest, FlatIndexFollowsThePosition) {
   EXPECT_TRUE(v.visibleZknPageLayerWithChpater(3, INT32_MAX)->contents().isNull());
 }
 
+TEST_F(BookViewTest, LayingOutInPlaceReusesThePageLayers) {
+  for (uint64_t layout : {0u, 1u}) {
+    view.reset();
+    ZKLiteralBookView& v = open({true, 3, true, true}, layout);
+    for (const char* text : {"COVER:1", "ADDENDUM:1", "SBDY:2007"}) {
+      v.setPosition(ZKNLiteralPagePosition::pagePostionWithString(text));
+      const auto before = v.visiblePageLayers();
+      ASSERT_TRUE(before);
+      v.setOffset({10, 0}, false);
+      v.setOffset({0, 0}, false);
+      EXPECT_EQ(v.visiblePageLayers(), before) << text << " " << layout;
+    }
+  }
+}
+
 TEST_F(BookViewTest, SetIndexLimitsToTheCountAndNegativeClears) {
   ZKLiteralBookView& v = open({true, 3, true, true}, 0);
   v.setPosition(v.minPosition());
