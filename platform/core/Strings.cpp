@@ -53,7 +53,8 @@ T parseInteger(const QString& s) {
   }
   if (saturated) return negative ? static_cast<T>(lo) : static_cast<T>(hi);
   if (negative) return static_cast<T>(acc);
-  if (-acc > hi || acc == lo) return static_cast<T>(hi);
+  // acc == lo first: negating the minimum overflows.
+  if (acc == lo || -acc > hi) return static_cast<T>(hi);
   return static_cast<T>(-acc);
 }
 

@@ -1,0 +1,282 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/View.h"
+#include "renderer/XmdfRenderer.h"
+#include "textreader/ZKLiteralBookPageLayer.h"
+#include "textreader/ZKLiteralBookPageLayerDelegate.h"
+#include "textreader/ZKNLiteralPagePosition.h"
+
+class FileReader;
+class ZKNBook;
+class ZKNZknxFile;
+
+namespace platform {
+class Menu;
+}
+
+// A running head or page number as it is drawn on a page image: its text
+// and the rectangle it takes in the image's pixels (y up).
+struct ZKLiteralMarginText {
+  QString text;
+  platform::Rect rect;
+  platform::TextAlignment alignment = platform::TextAlignment::Left;
+};
+
+// The page view of the text-book window: lays the book out through its
+// renderer for the page size and the reader's settings, and shows the
+// current position as one page or a spread of page layers. Positions run
+// cover, body (paged by the renderer), addenda, link-jump page, copyright
+// page; only the body is the renderer's.
+class ZKLiteralBookView : public platform::View,
+                          public RendererDelegate,
+                          public ZKLiteralBookPageLayerDelegate {
+  Q_OBJECT
+ public:
+  explicit ZKLiteralBookView(const platform::Rect& frame = {});
+  ~ZKLiteralBookView() override;
+
+  // --- Opening and settings ------------------------------------------------
+  void openBook(std::shared_ptr<ZKNBook> book, std::shared_ptr<ZKNZknxFile> bookFile, const QString& path);
+  // Lays the whole book out again for the page size and settings and keeps
+  // the renderer on its page.
+  void resumeRenderer();
+
+  const std::shared_ptr<ZKNBook>& book() const { return book_; }
+  const std::shared_ptr<ZKNZknxFile>& bookFile() const { return bookFile_; }
+  const std::shared_ptr<FileReader>& xmdfReader() const { return xmdfReader_; }
+  const std::shared_ptr<XmdfRenderer>& xmdfRenderer() const { return xmdfRenderer_; }
+  int64_t rendererMoveResult() const { return rendererMoveResult_; }
+  uint64_t positionChapter() const { return positionChapter_; }
+  int32_t positionChapterIndex() const { return positionChapterIndex_; }
+  int32_t positionPercent() const { return positionPercent_; }
+  int32_t pageBinding() const { return pageBinding_; }
+  bool isLeftStitch() const { return pageBinding_ == 1; }
+  bool isDirectionHorizontal() const { return pageBinding_ == 1; }
+  void setDirectionHorizontal(bool horizontal);
+  bool canSetDirection();
+  uint64_t layout() const { return layout_; }
+  void setLayout(uint64_t layout);
+  int32_t index() const { return index_; }
+  int32_t count() const { return coverCount_ + bodyCount() + addendumCount_ + linkJumpCount_ + copyrightCount_; }
+  int32_t coverCount() const { return coverCount_; }
+  int32_t bodyCount() const { return 0; }
+  int32_t addendumCount() const { return addendumCount_; }
+  int32_t linkJumpCount() const { return linkJumpCount_; }
+  int32_t copyrightCount() const { return copyrightCount_; }
+  int32_t totalSteps() const { return totalSteps_; }
+  platform::Point offset() const { return offset_; }
+  float scale() const { return scale_; }
+  bool isFit() const { return fit_; }
+  void setFit(bool v) { fit_ = v; }
+  bool isFullscreen() const { return fullscreen_; }
+  void setFullscreen(bool v) { fullscreen_ = v; }
+  bool ignoreMouseDown() const { return ignoreMouseDown_; }
+  void setIgnoreMouseDown(bool v) { ignoreMouseDown_ = v; }
+  bool editingMarkerMode() const { return editingMarkerMode_; }
+
+  // The setters clamp: font size 0..6; margin, spacing and colour 0..2.
+  uint64_t fontSizeIndex() const { return fontSizeIndex_; }
+  void setFontSizeIndex(uint64_t v);
+  int64_t marginIndex() const { return marginIndex_; }
+  void setMarginIndex(int64_t v);
+  int64_t lineSpaceIndex() const { return lineSpaceIndex_; }
+  void setLineSpaceIndex(int64_t v);
+  int64_t characterSpaceIndex() const { return characterSpaceIndex_; }
+  void setCharacterSpaceIndex(int64_t v);
+  int64_t colorIndex() const { return colorIndex_; }
+  void setColorIndex(int64_t v);
+
+  const std::shared_ptr<ZKNLiteralPagePosition>& bookmarkPosition() const { return bookmarkPosition_; }
+  void setBookmarkPosition(std::shared_ptr<ZKNLiteralPagePosition> position);
+  bool readEnd() const { return readEnd_; }
+  void setReadEnd(bool v);
+  const std::shared_ptr<platform::Layer>& brightnessLayer() const { return brightnessLayer_; }
+
+  // Running heads and page numbers; made for the current screen on first use.
+  const platform::Font& marginFont();
+  void setMarginFont(std::nullopt_t) { marginFont_.reset(); }
+
+  void updateRenderePageSizeWithLayout(uint64_t layout);
+  void didEndLiveResize();
+
+  int64_t rendererViewMode() const { return layout_ == 1 ? 1 : 0; }
+  int64_t rendererMagnification() const;
+  float fontSize() const;
+  float screenScale() const;
+  platform::Size pageSize() const;
+  platform::Size scaledPageSize() const;
+  platform::Size rendererPageSize() const { return scaledPageSize(); }
+  platform::Rect rendererPageRect() const;
+  platform::Rect rendererPageRectAtIndex(int32_t) const { return rendererPageRect(); }
+  platform::Rect scaledRendererPageRect() const;
+  platform::Rect scaledRendererPageRectAtIndex(int32_t) const { return scaledRendererPageRect(); }
+
+  void drawRect(const platform::Rect& dirtyRect, platform::GraphicsContext& context) override;
+
+  // --- Positions and stepping ----------------------------------------------
+  std::shared_ptr<ZKNLiteralPagePosition> position();
+  std::shared_ptr<ZKNLiteralPagePosition> positionForBookmark();
+  bool isPositionVisible(const ZKNLiteralPagePosition* position);
+  std::shared_ptr<ZKNLiteralPagePosition> minPosition() const;
+  void setPosition(const std::shared_ptr<ZKNLiteralPagePosition>& position);
+  bool isCurrentPositionCopyright() const;
+  // YES when the view moved.
+  bool moveNextPosition();
+  bool movePreviousPosition();
+  bool shouldMoveNext() const { return false; }
+  bool shouldMovePrevious() const { return false; }
+  bool canMoveLeft() const { return true; }
+  bool canMoveRight() const { return true; }
+
+  int32_t stepWithPagePosition(const ZKNLiteralPagePosition* position);
+  std::shared_ptr<ZKNLiteralPagePosition> pagePositionWithStep(int32_t step) const;
+
+  // One numbering: cover 0, body pages the renderer's numbers 1..N, then
+  // addenda, the link-jump page and the copyright page.
+  int32_t currentDisplayPage();
+  int32_t minDisplayPage();
+  int32_t maxDisplayPage();
+  int32_t displayPageWithPosition(const ZKNLiteralPagePosition* position);
+  int32_t displayPageWithOffset(uint64_t offset);
+  int32_t displayPageWithChapter(uint64_t chapter, int32_t chapterIndex);
+  std::shared_ptr<ZKNLiteralPagePosition> pagePositionWithDisplayPage(int32_t page);
+
+  // The first flat page index of a kind (cover, body, addenda, link jump,
+  // copyright), -1 when the book has none.
+  int32_t indexWithPageIndexChapter(uint64_t chapter) const;
+
+  void setIndex(int32_t index) { setIndex(index, false); }
+  void setIndex(int32_t index, bool animated);
+  void setOffset(platform::Point offset) { offset_ = offset; }
+  void setOffset(platform::Point offset, bool animated);
+  void setIndex(int32_t index, platform::Point offset, bool animated);
+  void setIndex(int32_t index, platform::Point offset, float scale, bool animated);
+
+  bool acceptsFirstResponder() const override { return true; }
+  void keyDown(const platform::Event& e) override;
+  void mouseDown(const platform::Event& e) override;
+  void rightMouseDown(const platform::Event& e) override;
+  void mouseExited(const platform::Event& e) override;
+  std::shared_ptr<platform::Menu> jumpMenu();
+
+  // --- Page layout ---------------------------------------------------------
+  void layoutPagesAnimated(bool animated);
+  void updateAllPageLayers();
+  void bouncePageLayersAnimated(bool animated);
+  platform::Rect singlePageRect() const;
+  platform::Rect leftPageRect() const;
+  platform::Rect rightPageRect() const;
+  platform::Rect pageRectAtIndex(int32_t) const { return {}; }
+
+  // Null when there is none.
+  std::optional<std::vector<std::shared_ptr<ZKLiteralBookPageLayer>>> visiblePageLayers() const;
+  ZKLiteralBookPageLayer* visibleSinglePageLayer() const;
+  ZKLiteralBookPageLayer* visibleSpreadLeftPageLayer() const;
+  ZKLiteralBookPageLayer* visibleSpreadRightPageLayer() const;
+  ZKLiteralBookPageLayer* visibleBodyPageLayerWithPercent(int32_t percent, bool spreadLeft) const;
+  ZKLiteralBookPageLayer* visibleZknPageLayerWithChpater(uint64_t chapter, int32_t chapterIndex) const;
+  ZKLiteralBookPageLayer* pageLayerWithIndex(int32_t index) const;
+  ZKLiteralBookPageLayer* visiblePageLayerForBookmarkWithPosition(const ZKNLiteralPagePosition* position);
+
+  ZKLiteralBookPageLayer* addPageLayerWithFrame(const platform::Rect& frame, uint64_t chapter, int32_t percent,
+                                                int32_t chapterIndex, bool spreadLeft);
+  void removePageLayer(ZKLiteralBookPageLayer* layer, bool animated);
+  void removePageLayersFrom(int32_t from, int32_t to, bool animated);
+  void removeAllPageLayers();
+
+  platform::Point convertLayerPointFromRendererPoint(ZKLiteralBookPageLayer* pageLayer,
+                                                     platform::Point rendererPoint) override;
+
+  // --- Page images ---------------------------------------------------------
+  platform::Image newBodySingeImage();
+  platform::Image newBodySpreadLeftImage();
+  platform::Image newBodySpreadRightImage();
+  QByteArray readBodySingleImage();
+  QByteArray readBodySpreadLeftImage();
+  QByteArray readBodySpreadRightImage();
+  void drawHashira(platform::GraphicsContext& context, platform::Size size, const platform::Rect& rect,
+                   bool spreadLeft);
+  void drawNombre(platform::GraphicsContext& context, platform::Size size, const platform::Rect& rect,
+                  bool spreadLeft);
+  QString hashiraString(bool spreadLeft);
+  QString nombreString(bool spreadLeft);
+  // Where the running head and the page number of a page go; none when the
+  // page gets none (switched off, or the other page of the spread).
+  std::optional<ZKLiteralMarginText> hashiraText(platform::Size size, const platform::Rect& rect, bool spreadLeft);
+  std::optional<ZKLiteralMarginText> nombreText(platform::Size size, const platform::Rect& rect, bool spreadLeft);
+
+  // The renderer's count reports change nothing here: the layout call has
+  // already ended when they arrive.
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64) override {}
+
+ private:
+  enum class Slot { Single, Left, Right };
+  void closeRenderer();
+  bool relayoutIfRendered();
+  // Stores a clamped margin or spacing index; on a change hands it to the
+  // renderer (when `hand` is given) and lays out again.
+  void setTextAreaIndex(int64_t& field, int64_t v, bool (XmdfRenderer::*hand)(qint64));
+  void relayout();
+  void writeMarginFile(const XDCustomMargin& margin) const;
+  bool storeMoveResult(int64_t result);
+  bool moveRenderer(int64_t flag, int64_t percent = 0, int64_t offset = 0);
+  bool goToPosition(uint64_t chapter, int32_t chapterIndex);
+  bool goToTrailingPages();
+  bool goToLastBodyPage();
+  void becomeBody(int32_t percent);
+  // The flat page index of a page; -1 for a blank page or a kind the book
+  // does not have.
+  int32_t pageIndexOf(uint64_t chapter, int32_t chapterIndex) const;
+  platform::Rect unzoomedPageRect(bool spread, bool spreadLeft) const;
+  int32_t largestBodyPage();
+  platform::Rect scaledRect(const platform::Rect& r) const;
+  void placePage(const platform::Rect& frame, uint64_t chapter, int32_t percent, int32_t chapterIndex,
+                 bool spreadLeft);
+  platform::Image newBodyImage(Slot slot);
+  QByteArray readBodyImage(Slot slot);
+  int64_t bodyImageSize(Slot slot);
+  bool copyBodyImage(Slot slot, void* buffer, int64_t size);
+  platform::Image fixedPageImage(uint64_t chapter, int32_t chapterIndex) const;
+  platform::TextAttributes marginAttributes();
+  std::vector<std::shared_ptr<ZKLiteralBookPageLayer>> pageLayers() const;
+
+  std::shared_ptr<ZKNBook> book_;
+  std::shared_ptr<ZKNZknxFile> bookFile_;
+  std::shared_ptr<FileReader> xmdfReader_;
+  std::shared_ptr<XmdfRenderer> xmdfRenderer_;
+  int64_t rendererMoveResult_ = 0;
+  uint64_t positionChapter_ = 0;
+  int32_t positionChapterIndex_ = 0;
+  int32_t positionPercent_ = -1;
+  int32_t pageBinding_ = 0;
+  uint64_t layout_ = 1;
+  int32_t index_ = -1;
+  int32_t coverCount_ = 0, addendumCount_ = 0, linkJumpCount_ = 0, copyrightCount_ = 0;
+  int32_t totalSteps_ = 0;
+  platform::Point offset_;
+  float scale_ = 1.0f;
+  bool fit_ = true;
+  bool fullscreen_ = false;
+  uint64_t fontSizeIndex_ = 3;
+  int64_t marginIndex_ = 1;
+  int64_t lineSpaceIndex_ = 1;
+  int64_t characterSpaceIndex_ = 1;
+  int64_t colorIndex_ = 0;
+  std::optional<platform::Font> marginFont_;
+  std::shared_ptr<platform::Layer> brightnessLayer_;
+  std::shared_ptr<ZKNLiteralPagePosition> bookmarkPosition_;
+  bool readEnd_ = false;
+  bool ignoreMouseDown_ = false;
+  bool editingMarkerMode_ = false;
+};
