@@ -116,7 +116,9 @@ TEST_F(FlowComposeTest, FailuresAndAbort) {
   EXPECT_EQ(blocks_[0]->loaded, 0);  // a failed block is composed again next time
   zktest::compose_block = nullptr;
 
-  zktest::busy_after = zktest::busy_polls + 1;  // stop before the second block
+  // One poll finds the base style's font, one comes before the first block:
+  // stop before the second block.
+  zktest::busy_after = zktest::busy_polls + 2;
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 100, nullptr), -255);
   EXPECT_EQ(f_.viewer()->abort_status, -253);
   EXPECT_EQ(zktest::composed.size(), 3u);
