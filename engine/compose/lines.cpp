@@ -227,6 +227,7 @@ int lay_line_new(ZkEngineContext* ctx, LineRecord** out, int32_t number, StyleSt
 
 int lay_line_new_append(ZkEngineContext* ctx, LineRecord** out, ZkPtrArray* array, int32_t number,
                         StyleState* style) {
+  if (out) *out = nullptr;
   if (!array || lay_line_new(ctx, out, number, style) != ZK_OK) return ZK_ERR_GENERAL;
   if (eng_array_append(ctx, array, *out) != ZK_OK) return abandon(ctx, *out, out, style);
   return ZK_OK;
@@ -234,6 +235,7 @@ int lay_line_new_append(ZkEngineContext* ctx, LineRecord** out, ZkPtrArray* arra
 
 int lay_line_new_insert(ZkEngineContext* ctx, LineRecord** out, ZkPtrArray* array, uint32_t index, int32_t number,
                         StyleState* style) {
+  if (out) *out = nullptr;
   if (!array || index > array->count || lay_line_new(ctx, out, number, style) != ZK_OK) return ZK_ERR_GENERAL;
   if (eng_array_insert_at(ctx, array, index, *out) != ZK_OK) return abandon(ctx, *out, out, style);
   return lay_lines_renumber(array, index + 1, 1);
