@@ -17,12 +17,8 @@ void derive_metrics(FontRecord* font) {
 
 uint16_t* wcs_copy(ZkEngineContext* ctx, const uint16_t* s) {
   uint32_t bytes = 2 * (eng_wcslen(s) + 1);
-  auto* copy = static_cast<uint16_t*>(eng_pool_alloc(pool_of(ctx), bytes));
-  if (!copy) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return nullptr;
-  }
-  eng_memcpy(copy, s, bytes);
+  auto* copy = static_cast<uint16_t*>(eng_record_alloc(ctx, bytes));
+  if (copy) eng_memcpy(copy, s, bytes);
   return copy;
 }
 
@@ -31,10 +27,7 @@ void copy3(uint8_t* to, const uint8_t* from) { eng_memcpy(to, from, 3); }
 }  // namespace
 
 FontRecord* eng_font_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* f = static_cast<FontRecord*>(eng_pool_alloc(pool_of(ctx), sizeof(FontRecord)));
-  if (!f) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return f;
+  return static_cast<FontRecord*>(eng_record_alloc(ctx, sizeof(FontRecord)));
 }
 
 int eng_font_desc_init(ZkEngineContext* ctx, FontRecord* font) {
@@ -69,10 +62,7 @@ int eng_font_unref(ZkEngineContext* ctx, FontRecord* font, uint32_t* out_freed) 
 }
 
 DocumentStyle* eng_settings_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* s = static_cast<DocumentStyle*>(eng_pool_alloc(pool_of(ctx), sizeof(DocumentStyle)));
-  if (!s) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return s;
+  return static_cast<DocumentStyle*>(eng_record_alloc(ctx, sizeof(DocumentStyle)));
 }
 
 int eng_settings_init(ZkEngineContext*, DocumentStyle* s) {

@@ -86,6 +86,10 @@ EngineGlobalState* eng_root_pool_get();
 int eng_root_pool_destroy();
 uint32_t eng_root_pool_default_size(EngineGlobalState* root);
 
+// A record's block from the context pool; null, with -17 in last_error,
+// when the pool is exhausted.
+void* eng_record_alloc(ZkEngineContext* ctx, uint32_t size);
+
 // The same operations for code handed the context as a trailing argument.
 void* eng_ctx_alloc(uint32_t size, ZkEngineContext* ctx);
 void* eng_ctx_calloc(uint32_t count, uint32_t size, ZkEngineContext* ctx);

@@ -18,10 +18,7 @@ void add_refs(const StyleState* s) {
 }  // namespace
 
 CompositionState* lay_compstate_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* s = static_cast<CompositionState*>(eng_pool_alloc(pool_of(ctx), sizeof(CompositionState)));
-  if (!s) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return s;
+  return static_cast<CompositionState*>(eng_record_alloc(ctx, sizeof(CompositionState)));
 }
 
 int lay_compstate_init(ZkEngineContext* ctx, CompositionState* state) {

@@ -34,13 +34,8 @@ void free_blocks(ZkEngineContext* ctx, ZkPtrArray* a) {
 }  // namespace
 
 DocumentRecord* lay_doc_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* d = static_cast<DocumentRecord*>(eng_pool_alloc(pool_of(ctx), sizeof(DocumentRecord)));
-  if (!d) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return nullptr;
-  }
-  d->alloc_mark = 0;
+  auto* d = static_cast<DocumentRecord*>(eng_record_alloc(ctx, sizeof(DocumentRecord)));
+  if (d) d->alloc_mark = 0;
   return d;
 }
 
@@ -256,10 +251,7 @@ int lay_resources_free_all(ZkEngineContext* ctx, ZkList* list, int keep_linked) 
 }
 
 PlacementSettings* lay_placement_settings_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* s = static_cast<PlacementSettings*>(eng_pool_alloc(pool_of(ctx), sizeof(PlacementSettings)));
-  if (!s) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return s;
+  return static_cast<PlacementSettings*>(eng_record_alloc(ctx, sizeof(PlacementSettings)));
 }
 
 int lay_placement_settings_init(PlacementSettings* s) {

@@ -44,10 +44,7 @@ int abandon(ZkEngineContext* ctx, LineRecord* line, LineRecord** out, StyleState
 }  // namespace
 
 ZkPtrArray* lay_lines_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* a = static_cast<ZkPtrArray*>(eng_pool_alloc(pool_of(ctx), sizeof(ZkPtrArray)));
-  if (!a) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return a;
+  return static_cast<ZkPtrArray*>(eng_record_alloc(ctx, sizeof(ZkPtrArray)));
 }
 
 int lay_lines_init(ZkEngineContext* ctx, ZkPtrArray* array) {
@@ -100,10 +97,7 @@ int lay_lines_sum_extent(ZkEngineContext* ctx, const ZkPtrArray* array, int32_t 
 }
 
 LineRecord* lay_line_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* l = static_cast<LineRecord*>(eng_pool_alloc(pool_of(ctx), sizeof(LineRecord)));
-  if (!l) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return l;
+  return static_cast<LineRecord*>(eng_record_alloc(ctx, sizeof(LineRecord)));
 }
 
 int lay_line_init(ZkEngineContext* ctx, LineRecord* line) {

@@ -11,10 +11,7 @@ ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
 
 template <typename T>
 T* alloc_record(ZkEngineContext* ctx, uint32_t size = sizeof(T)) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* r = static_cast<T*>(eng_pool_alloc(pool_of(ctx), size));
-  if (!r) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return r;
+  return static_cast<T*>(eng_record_alloc(ctx, size));
 }
 
 constexpr uint32_t kNavBuffer = 512;

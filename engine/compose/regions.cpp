@@ -8,10 +8,7 @@ ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
 
 template <typename T>
 T* alloc_record(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* r = static_cast<T*>(eng_pool_alloc(pool_of(ctx), sizeof(T)));
-  if (!r) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return r;
+  return static_cast<T*>(eng_record_alloc(ctx, sizeof(T)));
 }
 
 void init_common(RegionRecord* r) {

@@ -1,5 +1,7 @@
 // Renderable MIME types, the line-break rule sets of flows and the sorted
 // 16-bit character sets that fill them.
+#include <initializer_list>
+
 #include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
 
@@ -8,10 +10,11 @@ namespace {
 ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
 
 uint16_t* alloc_units(ZkEngineContext* ctx, uint64_t units) {
-  if (units * 2 > UINT32_MAX) return nullptr;
-  auto* p = static_cast<uint16_t*>(eng_pool_alloc(pool_of(ctx), static_cast<uint32_t>(units * 2)));
-  if (!p) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return p;
+  if (units * 2 > UINT32_MAX) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return nullptr;
+  }
+  return static_cast<uint16_t*>(eng_record_alloc(ctx, static_cast<uint32_t>(units * 2)));
 }
 
 // Insertion sort over count + 1 units: each element moves right past the
@@ -38,10 +41,13 @@ uint16_t* grow(ZkEngineContext* ctx, uint16_t* old, uint32_t old_count, uint32_t
   return a;
 }
 
-void free_set(ZkEngineContext* ctx, RuleSet16& set) {
-  eng_pool_free(pool_of(ctx), set.chars);
-  set.chars = nullptr;
-  set.count = 0;
+int free_sets(ZkEngineContext* ctx, std::initializer_list<RuleSet16*> sets) {
+  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
+  for (RuleSet16* set : sets) {
+    eng_pool_free(pool_of(ctx), set->chars);
+    *set = RuleSet16{};
+  }
+  return ZK_OK;
 }
 
 }  // namespace
@@ -69,19 +75,13 @@ int lay_strpair3_init(RuleAdditions* record) {
 }
 
 int lay_strtriple_free(ZkEngineContext* ctx, RuleSetRecord* record) {
-  if (!ctx || !ctx->globals || !record) return ZK_ERR_GENERAL;
-  free_set(ctx, record->start_forbidden);
-  free_set(ctx, record->end_forbidden);
-  free_set(ctx, record->hanging);
-  return ZK_OK;
+  if (!record) return ZK_ERR_GENERAL;
+  return free_sets(ctx, {&record->start_forbidden, &record->end_forbidden, &record->hanging});
 }
 
 int lay_strpair3_free(ZkEngineContext* ctx, RuleAdditions* record) {
-  if (!ctx || !ctx->globals || !record) return ZK_ERR_GENERAL;
-  free_set(ctx, record->start_forbidden);
-  free_set(ctx, record->end_forbidden);
-  free_set(ctx, record->hanging);
-  return ZK_OK;
+  if (!record) return ZK_ERR_GENERAL;
+  return free_sets(ctx, {&record->start_forbidden, &record->end_forbidden, &record->hanging});
 }
 
 int lay_wstr_append_sjis(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length, uint16_t** io_array,

@@ -41,10 +41,7 @@ int run_in_line(const LineRecord* line, int32_t position, const ContentNode** ou
 }  // namespace
 
 TextPosition* lay_textpos_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* p = static_cast<TextPosition*>(eng_pool_alloc(pool_of(ctx), sizeof(TextPosition)));
-  if (!p) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return p;
+  return static_cast<TextPosition*>(eng_record_alloc(ctx, sizeof(TextPosition)));
 }
 
 int lay_textpos_init(ZkEngineContext*, TextPosition* p) {
