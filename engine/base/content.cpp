@@ -37,6 +37,8 @@ void strings_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
   f->strings = ZkStringTriple{};
   f->strings.kind = 1;
   f->strings16 = ZkStringTriple16{};
+  lay_strtriple_free(ctx, &f->rules);
+  lay_strtriple_init(&f->rules);
 }
 
 int pending_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
@@ -94,6 +96,7 @@ int eng_flow_reset(ZkFlowRecord* f) {
   f->strings = ZkStringTriple{};
   f->strings.kind = 1;
   f->strings16 = ZkStringTriple16{};
+  lay_strtriple_init(&f->rules);
   f->byte_a = 0;
   f->flag_word &= static_cast<uint8_t>(~1);
   f->word_one = 1;

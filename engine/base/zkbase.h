@@ -863,6 +863,20 @@ struct ZkStringTriple16 {
   } parts[3];
 };
 
+// A flow's built-in line-break sets: sorted 16-bit sets with their counts
+// (made and freed by the composition layer's lay_strtriple_*).
+struct RuleSet16 {
+  uint16_t* chars;
+  uint32_t count;
+};
+struct RuleSetRecord {
+  int32_t rule_state;     // 0; 2 rules on
+  int32_t rules_enabled;  // 1: hanging allowed
+  RuleSet16 start_forbidden;
+  RuleSet16 end_forbidden;
+  RuleSet16 hanging;
+};
+
 // What a flow or object was read from in the book container.
 struct ZkSourceItem {
   uint32_t id;
@@ -926,8 +940,9 @@ struct ZkFlowRecord {
   CompositionState* comp_state;
   ZkLayoutTable* layout;
   int16_t refcount;
-  ZkStringTriple strings;
-  ZkStringTriple16 strings16;
+  ZkStringTriple strings;      // 8-bit copies of the book's rule additions
+  ZkStringTriple16 strings16;  // the book's rule additions (RuleAdditions)
+  RuleSetRecord rules;         // the built-in line-break sets
   uint8_t byte_a;
   uint16_t align_mode;  // 2: end alignment of a page
   uint8_t flag_word;    // bit 0 cleared when the composition is dropped

@@ -80,8 +80,13 @@ int lay_strtriple_free(ZkEngineContext* ctx, RuleSetRecord* record) {
 }
 
 int lay_strpair3_free(ZkEngineContext* ctx, RuleAdditions* record) {
-  if (!record) return ZK_ERR_GENERAL;
-  return free_sets(ctx, {&record->start_forbidden, &record->end_forbidden, &record->hanging});
+  if (!ctx || !ctx->globals || !record) return ZK_ERR_GENERAL;
+  for (auto& part : record->parts) {
+    eng_pool_free(pool_of(ctx), part.units);
+    part.units = nullptr;
+    part.length = 0;
+  }
+  return ZK_OK;
 }
 
 int lay_wstr_append_sjis(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length, uint16_t** io_array,

@@ -385,24 +385,10 @@ struct Entry16 {
   uint64_t value;
 };
 
-// A flow's built-in line-break sets and the book's additions: sorted
-// 16-bit sets with their counts.
-struct RuleSet16 {
-  uint16_t* chars;
-  uint32_t count;
-};
-struct RuleSetRecord {
-  int32_t rule_state;     // 0; 2 rules on
-  int32_t rules_enabled;  // 1: hanging allowed
-  RuleSet16 start_forbidden;
-  RuleSet16 end_forbidden;
-  RuleSet16 hanging;
-};
-struct RuleAdditions {
-  RuleSet16 start_forbidden;
-  RuleSet16 end_forbidden;
-  RuleSet16 hanging;
-};
+// The book's additions to a flow's line-break sets are the flow's 16-bit
+// string record: parts 0 to 2 the start-forbidden, end-forbidden and
+// hanging characters, each a sorted set.
+using RuleAdditions = ZkStringTriple16;
 
 // Regions of a flow.
 struct RegionRecord {

@@ -36,6 +36,8 @@ TEST_F(ContentRecordsTest, AFreshFlowHasItsDefaults) {
   EXPECT_EQ(flow->strings.kind, 1u);
   EXPECT_EQ(flow->wide_word, 0x1FFFFFFFFull);
   EXPECT_EQ(flow->word_one, 1u);
+  EXPECT_EQ(flow->rules.rules_enabled, 1);
+  EXPECT_EQ(flow->rules.hanging.chars, nullptr);
   EXPECT_EQ(eng_flow_init(nullptr), -252);
   EXPECT_EQ(eng_flow_free(f_.ctx(), flow), 0);
 }
@@ -65,6 +67,8 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   flow->strings.parts[0].bytes = static_cast<uint8_t*>(block(4));
   flow->strings16.parts[2].units = static_cast<uint16_t*>(block(4));
   flow->bytes = static_cast<uint8_t*>(block(10));
+  const uint16_t comma[] = {0x3001};
+  ASSERT_EQ(lay_wstr_append_wide(f_.ctx(), comma, 1, &flow->rules.hanging.chars, &flow->rules.hanging.count), 0);
   ResourceRef image{};
   flow->image_ref = &image;
   int placement = 0;

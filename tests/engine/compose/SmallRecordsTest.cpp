@@ -82,13 +82,14 @@ TEST_F(SmallRecordsTest, SortedSetsKeepDuplicatesAndTheirEndMarks) {
 
   RuleAdditions additions{};
   ASSERT_EQ(lay_strpair3_init(&additions), 0);
-  ASSERT_EQ(lay_wstr_append_wide(f_.ctx(), a, 1, &additions.hanging.chars, &additions.hanging.count), 0);
+  auto& hanging = additions.parts[2];
+  ASSERT_EQ(lay_wstr_append_wide(f_.ctx(), a, 1, &hanging.units, &hanging.length), 0);
   {
     zktest::PoolFill full(f_.pool());
-    EXPECT_EQ(lay_wstr_append_wide(f_.ctx(), b, 1, &additions.hanging.chars, &additions.hanging.count), -17);
+    EXPECT_EQ(lay_wstr_append_wide(f_.ctx(), b, 1, &hanging.units, &hanging.length), -17);
     EXPECT_EQ(f_.globals()->last_error, -17);
   }
-  EXPECT_EQ(additions.hanging.count, 1u);  // unchanged by the failure
+  EXPECT_EQ(hanging.length, 1u);  // unchanged by the failure
   EXPECT_EQ(lay_strpair3_free(f_.ctx(), &additions), 0);
 
   uint16_t* s = nullptr;
