@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -90,14 +91,16 @@ TEST_F(DocumentTest, CreatedWithItsItemSettingsAndInitialValuesAndTornDownLeavin
   flow.header.kind_flags = 1;
   flow.block_count = 2;
   ASSERT_EQ(lay_para_cache_get(f_.ctx(), d, &flow.header, 1, &para), 0);
-  ResourceRef background{};
+  ResourceRef background{}, picture{};
   d->background_resource = &background;
+  ASSERT_EQ(eng_list_append(f_.ctx(), &d->resources, &picture), 0);
 
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
   EXPECT_EQ(d->item_count, 0);
   EXPECT_EQ(d->style, nullptr);
   EXPECT_EQ(d->teardown_mark, 1);
   EXPECT_EQ(zktest::resource_releases, 1);  // one reference of the background
+  EXPECT_EQ(zktest::freed, std::vector<ResourceRef*>{&picture});  // every reference of the list
   EXPECT_EQ(zktest::document_calls.back(), "search-free");
   eng_pool_free(f_.pool(), shared);
   EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);
