@@ -10,8 +10,8 @@ namespace {
 ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
 
 void add_refs(const StyleState* s) {
-  if (s->attributes) ++s->attributes->refcount;
-  if (s->boxes) ++s->boxes->refcount;
+  if (s->attributes) ++s->attributes->count;
+  if (s->boxes) ++s->boxes->count;
   if (s->font) ++s->font->refcount;
 }
 
@@ -64,7 +64,7 @@ int lay_style_push(ZkEngineContext* ctx, CompositionState* state, const StyleSta
   if (r != ZK_OK) return r == ZK_ERR_NO_MEMORY ? ZK_ERR_NO_MEMORY : ZK_ERR_GENERAL;
   // The copy takes over the font and box references; the attribute chain
   // gains one.
-  if (style->attributes) ++style->attributes->refcount;
+  if (style->attributes) ++style->attributes->count;
   if (out_top) *out_top = lay_style_top(state);
   return ZK_OK;
 }

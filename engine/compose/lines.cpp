@@ -147,7 +147,7 @@ int lay_line_new(ZkEngineContext* ctx, LineRecord** out, int32_t number, StyleSt
     return ZK_ERR_GENERAL;
   }
   if (style->attributes) {
-    ++style->attributes->refcount;
+    ++style->attributes->count;
     line->element = style->attributes;
   }
   line->group = style->group;

@@ -478,6 +478,10 @@ struct ZkContentHeader;
 // load.
 int lay_object_lookup(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t id, AnchorNode** out);
 
+// Hands a node to the flow's node register, which owns it from then on
+// (the node stays unregistered when a cell cannot be had).
+void lay_chain_append(ZkEngineContext* ctx, ZkFlowRecord* source, void* node);
+
 // ------------------------------------------------ document record
 
 // A new document with one section item, its settings, search page and

@@ -132,18 +132,18 @@ TEST_F(CompositionStateTest, FontRecordsAreSharedByTheComparedFieldsOnly) {
 
 TEST_F(CompositionStateTest, CopiesCountTheirReferencesAndTheFirstIndentFollowsTheClassMode) {
   RefNode200 attributes{};
-  attributes.refcount = 1;
-  auto* boxes = static_cast<RefNode168*>(eng_pool_alloc(f_.pool(), sizeof(RefNode168)));
-  *boxes = RefNode168{};
-  boxes->refcount = 1;
+  attributes.count = 1;
+  RefNode168* boxes = bvf_chain_node_alloc(f_.ctx());
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(bvf_chain_node_init(boxes), 0);
   StyleState s{};
   ASSERT_EQ(lay_style_init(f_.ctx(), &s, 300, 0, 0, 24, 0, -1, &font_, 0, 0), 0);
   s.attributes = &attributes;
   s.boxes = boxes;
   StyleState copy{};
   ASSERT_EQ(lay_style_copy(&copy, &s), 0);
-  EXPECT_EQ(attributes.refcount, 2);
-  EXPECT_EQ(boxes->refcount, 2);
+  EXPECT_EQ(attributes.count, 2);
+  EXPECT_EQ(boxes->count, 2);
   EXPECT_EQ(s.font->refcount, 2);
   StyleState inner{};
   s.line_counter = 4;
@@ -159,9 +159,9 @@ TEST_F(CompositionStateTest, CopiesCountTheirReferencesAndTheFirstIndentFollowsT
   EXPECT_EQ(lay_style_first_indent(f_.ctx(), nullptr), 0);
 
   EXPECT_EQ(lay_style_release_refs(f_.ctx(), &copy), 0);
-  EXPECT_EQ(attributes.refcount, 1);
+  EXPECT_EQ(attributes.count, 1);
   EXPECT_EQ(lay_style_release_refs(f_.ctx(), &s), 0);  // the last box reference frees it
-  EXPECT_EQ(attributes.refcount, 0);
+  EXPECT_EQ(attributes.count, 0);
   EXPECT_EQ(font_count(), 0u);
   EXPECT_EQ(lay_style_release_refs(f_.ctx(), nullptr), 0);
 }

@@ -140,9 +140,9 @@ TEST_F(LinesTest, InsertsAndRemovalsRenumberTheLinesBehind) {
 
 TEST_F(LinesTest, NewLinesTakeTheStylesMeasureGroupAndElement) {
   RefNode200 outer{};
-  outer.refcount = 1;
+  outer.count = 1;
   RefNode200 inner{};
-  inner.refcount = 1;
+  inner.count = 1;
   inner.next = &outer;
   style_.attributes = &inner;
   style_.group = 7;
@@ -152,7 +152,7 @@ TEST_F(LinesTest, NewLinesTakeTheStylesMeasureGroupAndElement) {
   ZkPtrArray* a = lines({1});
   LineRecord* l = at(0);
   EXPECT_EQ(l->element, &inner);
-  EXPECT_EQ(inner.refcount, 2);
+  EXPECT_EQ(inner.count, 2);
   EXPECT_EQ(l->group, 7);
   EXPECT_EQ(l->runs.measure_start, 20);
   EXPECT_EQ(l->runs.measure_end, 369);
@@ -164,8 +164,8 @@ TEST_F(LinesTest, NewLinesTakeTheStylesMeasureGroupAndElement) {
   ASSERT_EQ(lay_line_remove_at(f_.ctx(), a, 0, &style_), 0);
   EXPECT_EQ(inner.start_line, nullptr);
   EXPECT_EQ(outer.end_line, nullptr);
-  EXPECT_EQ(inner.refcount, 1);
-  EXPECT_EQ(outer.refcount, 1);
+  EXPECT_EQ(inner.count, 1);
+  EXPECT_EQ(outer.count, 1);
   EXPECT_EQ(style_.line, nullptr);
 }
 
