@@ -10,6 +10,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/PoolFill.h"
 
 namespace {
 
@@ -167,6 +168,22 @@ TEST_F(LinesTest, NewLinesTakeTheStylesMeasureGroupAndElement) {
   EXPECT_EQ(inner.count, 1);
   EXPECT_EQ(outer.count, 1);
   EXPECT_EQ(style_.line, nullptr);
+}
+
+TEST_F(LinesTest, AFailedCreationLeavesNoLineBehind) {
+  ZkPtrArray* a = numbered(2);
+  style_.line_counter = 2;
+  LineRecord* l = reinterpret_cast<LineRecord*>(1);  // must be cleared
+  {
+    zktest::PoolFill full(f_.pool());
+    EXPECT_EQ(lay_line_new(f_.ctx(), &l, 3, &style_), -255);
+    EXPECT_EQ(f_.globals()->last_error, -17);
+  }
+  EXPECT_EQ(l, nullptr);
+  EXPECT_EQ(style_.line_counter, 2);
+  EXPECT_EQ(style_.line, at(1));  // still the line it had
+  EXPECT_EQ(a->count, 2u);
+  EXPECT_EQ(lay_line_new(f_.ctx(), nullptr, 3, &style_), -255);
 }
 
 TEST_F(LinesTest, ASharedLineGoesOnlyWithItsLastHolder) {
