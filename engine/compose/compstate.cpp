@@ -34,6 +34,7 @@ int lay_compstate_init(ZkEngineContext* ctx, CompositionState* state) {
 
 int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state) {
   if (!state) return ZK_OK;
+  // A flow must still belong to its section item.
   if (!ctx || !ctx->globals || !state->flow || !state->flow->header.owner) return ZK_ERR_GENERAL;
   DocumentRecord* d = eng_current_document(ctx);
   if (!d) return ZK_ERR_GENERAL;

@@ -23,6 +23,7 @@ class ContentRecordsTest : public ::testing::Test {
 
   zktest::EngineFixture f_{256 * 1024};
   DocumentRecord doc_{};
+  SectionItem item_{};
 };
 
 TEST_F(ContentRecordsTest, AFreshFlowHasItsDefaults) {
@@ -48,7 +49,8 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   ASSERT_EQ(eng_flow_init(flow), 0);
   flow->header.body = block(16);
   eng_ptrarray_init(f_.ctx(), &flow->header.attrs, 2, 2);
-  flow->header.owner = &doc_;
+  item_.document = &doc_;
+  flow->header.owner = &item_;  // the owning item
   CompositionState* state = lay_compstate_alloc(f_.ctx());
   ASSERT_EQ(lay_compstate_init(f_.ctx(), state), 0);
   state->flow = flow;

@@ -25,7 +25,8 @@ class FlowComposeTest : public ::testing::Test {
     flow_.header.kind_flags = 1;
     flow_.base_metrics[0] = 24;
     flow_.base_metrics[1] = 6;
-    flow_.header.owner = &doc_;
+    item_.document = &doc_;
+    flow_.header.owner = &item_;  // the owning item
   }
   void TearDown() override {
     doc_.content_kind = doc_.content_kind == 2 ? 2 : 1;
@@ -50,6 +51,7 @@ class FlowComposeTest : public ::testing::Test {
 
   zktest::EngineFixture f_{64 * 1024};
   DocumentRecord doc_{};
+  SectionItem item_{};
   ZkFlowRecord flow_{};
   std::vector<std::unique_ptr<BlockRecord>> blocks_;
   std::vector<BlockRecord*> pointers_;

@@ -32,6 +32,7 @@ class CompositionStateTest : public ::testing::Test {
 
   zktest::EngineFixture f_{1024 * 1024};
   DocumentRecord doc_{};
+  SectionItem item_{};
   FontRecord font_{};
   uint32_t used_ = 0;
 };
@@ -46,7 +47,8 @@ TEST_F(CompositionStateTest, TheStackGrowsByFiveKeepingEarlierTops) {
   EXPECT_EQ(lay_style_top(state), nullptr);
   ZkFlowRecord flow{};
   flow.header.kind_flags = 1;
-  flow.header.owner = &doc_;
+  item_.document = &doc_;
+  flow.header.owner = &item_;  // the owning item
   state->flow = &flow;
 
   for (int16_t i = 0; i < 21; ++i) {
