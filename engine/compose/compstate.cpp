@@ -177,6 +177,25 @@ FontRecord* lay_font_acquire(ZkEngineContext* ctx, ZkList* list, const FontRecor
   return font;
 }
 
+int lay_font_assign(ZkEngineContext* ctx, DocumentRecord* document, FontRecord* scratch, const FontRecord* base,
+                    const FontRecord* container_font, ContentNode* run) {
+  constexpr uint16_t kAdjusted = 0x3801;
+  if (!ctx || !ctx->globals || !document || !scratch || !base || !run) return ZK_ERR_GENERAL;
+  if (!(base->flags & kAdjusted))
+    return doc_run_set_font(ctx, run, const_cast<FontRecord*>(base)) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  eng_font_desc_copy(scratch, base);
+  scratch->flags &= static_cast<uint16_t>(~0x0001);
+  scratch->attr_word_3 = 0;
+  if (container_font && (container_font->flags & kAdjusted))
+    scratch->flags &= static_cast<uint16_t>(~(0x0800 | 0x1000 | 0x2000));
+  FontRecord* shared = lay_font_acquire(ctx, &document->fonts, scratch);
+  if (!shared) return ZK_ERR_GENERAL;
+  int r = doc_run_set_font(ctx, run, shared);
+  // The run holds its own reference now.
+  if (lay_font_release(ctx, &document->fonts, shared) != ZK_OK) r = ZK_ERR_GENERAL;
+  return r == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
 int lay_font_release(ZkEngineContext* ctx, ZkList* list, FontRecord* font) {
   if (!ctx || !ctx->globals || !list || !font) return ZK_ERR_GENERAL;
   ZkListNode* node = nullptr;

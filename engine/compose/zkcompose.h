@@ -576,6 +576,11 @@ int16_t lay_style_first_indent(ZkEngineContext* ctx, const StyleState* style);
 int lay_font_equal(ZkEngineContext* ctx, const void* key, const void* entry);
 FontRecord* lay_font_acquire(ZkEngineContext* ctx, ZkList* list, const FontRecord* font_template);
 int lay_font_release(ZkEngineContext* ctx, ZkList* list, FontRecord* font);
+// Gives a new run the style's font, without the underline (0x0001) it must
+// not repeat and, inside a container that decorates already, without the
+// decorations 0x0800, 0x1000, 0x2000; scratch holds the adjusted copy.
+int lay_font_assign(ZkEngineContext* ctx, DocumentRecord* document, FontRecord* scratch, const FontRecord* base,
+                    const FontRecord* container_font, ContentNode* run);
 
 // ------------------------------------------------ paragraph layout cache
 

@@ -242,6 +242,9 @@ int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page);
 // each for the runs and marks), and cleared, freeing every run.
 int doc_runlist_init(ZkEngineContext* ctx, RunList* runs);
 int doc_runlist_clear(ZkEngineContext* ctx, RunList* runs);
+// Gives a run a font record: the run takes a reference of its own and drops
+// the one it held.
+int doc_run_set_font(ZkEngineContext* ctx, ContentNode* run, FontRecord* font);
 
 // User-data file of a book: load (0 or a failure), create a fresh one.
 int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);

@@ -9,6 +9,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/DocumentFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/PoolFill.h"
 
@@ -166,6 +167,44 @@ TEST_F(CompositionStateTest, CopiesCountTheirReferencesAndTheFirstIndentFollowsT
   EXPECT_EQ(attributes.count, 0);
   EXPECT_EQ(font_count(), 0u);
   EXPECT_EQ(lay_style_release_refs(f_.ctx(), nullptr), 0);
+}
+
+TEST_F(CompositionStateTest, NewRunsTakeTheStylesFontWithoutRepeatedDecorations) {
+  zktest::reset_document_fakes();
+  FontRecord* plain = lay_font_acquire(f_.ctx(), &doc_.fonts, &font_);
+  FontRecord decorated = font_;
+  decorated.flags = 0x0001 | 0x1000 | 0x0100;
+  decorated.attr_word_3 = 5;
+  FontRecord* styled = lay_font_acquire(f_.ctx(), &doc_.fonts, &decorated);
+  FontRecord scratch{};
+  ContentNode run{};
+  struct {
+    const FontRecord* base;
+    const FontRecord* container;
+    uint16_t flags;
+    uint32_t word_3;
+  } cases[] = {
+      {plain, nullptr, 0, 0},                  // nothing to adjust: the style's record itself
+      {styled, plain, 0x1000 | 0x0100, 0},     // the underline and its word go
+      {styled, styled, 0x0100, 0},             // inside a decorated container the decorations go too
+  };
+  for (const auto& c : cases) {
+    zktest::run_fonts.clear();
+    ASSERT_EQ(lay_font_assign(f_.ctx(), &doc_, &scratch, c.base, c.container, &run), 0);
+    ASSERT_EQ(zktest::run_fonts.size(), 1u);
+    FontRecord* given = zktest::run_fonts[0].second;
+    EXPECT_EQ(given->flags, c.flags);
+    EXPECT_EQ(given->attr_word_3, c.word_3);
+    if (c.base == plain) {
+      EXPECT_EQ(given, plain);
+    }
+    EXPECT_EQ(lay_font_release(f_.ctx(), &doc_.fonts, given), 0);  // the run's reference
+  }
+  EXPECT_EQ(font_count(), 2u);  // the adjusted copies went with their runs
+  EXPECT_EQ(lay_font_assign(f_.ctx(), &doc_, &scratch, nullptr, nullptr, &run), -255);
+  EXPECT_EQ(lay_font_release(f_.ctx(), &doc_.fonts, plain), 0);
+  EXPECT_EQ(lay_font_release(f_.ctx(), &doc_.fonts, styled), 0);
+  EXPECT_EQ(font_count(), 0u);
 }
 
 TEST_F(CompositionStateTest, TheParagraphCacheKeepsAnEntryForThreeAgeingPasses) {

@@ -8,10 +8,12 @@ namespace zktest {
 
 std::string fail_step;
 std::vector<std::string> document_calls;
+std::vector<std::pair<ContentNode*, FontRecord*>> run_fonts;
 
 void reset_document_fakes() {
   fail_step.clear();
   document_calls.clear();
+  run_fonts.clear();
 }
 
 }  // namespace zktest
@@ -87,5 +89,12 @@ int doc_runlist_clear(ZkEngineContext* ctx, RunList* runs) {
   if (!runs) return ZK_ERR_GENERAL;
   eng_ptrarray_free(ctx, &runs->items);
   eng_ptrarray_free(ctx, &runs->marks);
+  return ZK_OK;
+}
+
+int doc_run_set_font(ZkEngineContext*, ContentNode* run, FontRecord* font) {
+  if (!run || !font) return ZK_ERR_GENERAL;
+  ++font->refcount;
+  zktest::run_fonts.emplace_back(run, font);
   return ZK_OK;
 }

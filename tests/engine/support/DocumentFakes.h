@@ -6,12 +6,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+struct ContentNode;
+struct FontRecord;
 
 namespace zktest {
 
 extern std::string fail_step;
 extern std::vector<std::string> document_calls;
+// Fonts given to runs, in order; each holds one reference until the test
+// releases it.
+extern std::vector<std::pair<ContentNode*, FontRecord*>> run_fonts;
 
 void reset_document_fakes();
 
