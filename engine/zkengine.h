@@ -228,6 +228,12 @@ struct ZkEngineGlobals {
   int32_t markup_stop;
   // Set to -255 by a failing element handler; handlers do nothing while set.
   int32_t MarkupErrorWord;
+  // The list search status word, and the view counters cleared with it.
+  int32_t list_error;
+  int32_t view_counter_a;
+  int32_t view_counter_b;
+  uint8_t view_flag_a;
+  uint8_t view_flag_b;
 
   // Vocabulary of the process-wide engine context, set at engine start.
   uint8_t class_run[18];

@@ -37,6 +37,8 @@ void strings_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
   f->strings = ZkStringTriple{};
   f->strings.kind = 1;
   f->strings16 = ZkStringTriple16{};
+  lay_strtriple_free(ctx, &f->rules);
+  lay_strtriple_init(&f->rules);
 }
 
 int pending_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
@@ -94,6 +96,7 @@ int eng_flow_reset(ZkFlowRecord* f) {
   f->strings = ZkStringTriple{};
   f->strings.kind = 1;
   f->strings16 = ZkStringTriple16{};
+  lay_strtriple_init(&f->rules);
   f->byte_a = 0;
   f->flag_word &= static_cast<uint8_t>(~1);
   f->word_one = 1;
@@ -161,7 +164,7 @@ int eng_flow_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
   f->bytes_length = 0;
   if (f->image_ref && lay_resource_release(ctx, &d->resources, f->image_ref) != ZK_OK) return ZK_ERR_GENERAL;
   f->image_ref = nullptr;
-  if (f->region_table && lay_region_table_free(ctx, f->region_table) != ZK_OK) return ZK_ERR_GENERAL;
+  if (f->region_table && lay_region_table_free(ctx, static_cast<RegionTable*>(f->region_table)) != ZK_OK) return ZK_ERR_GENERAL;
   if (f->layer_set && lay_layer_set_free(ctx, f->layer_set) != ZK_OK) return ZK_ERR_GENERAL;
   f->region_table = f->layer_set = nullptr;
   if (f->object_place && lay_objplace_clear(ctx, d, f->object_place) != ZK_OK) return ZK_ERR_GENERAL;
@@ -195,7 +198,7 @@ int eng_flow_clear(ZkEngineContext* ctx, ZkFlowRecord* f) {
   f->title = nullptr;
   strings_release(ctx, f);
   DocumentRecord* d = eng_current_document(ctx);
-  if (f->region_table) lay_region_table_free(ctx, f->region_table);
+  if (f->region_table) lay_region_table_free(ctx, static_cast<RegionTable*>(f->region_table));
   if (f->layer_set) lay_layer_set_free(ctx, f->layer_set);
   if (f->object_place && d) lay_objplace_clear(ctx, d, f->object_place);
   f->region_table = f->layer_set = f->object_place = nullptr;
@@ -270,7 +273,7 @@ int eng_object_release(ZkEngineContext* ctx, ZkObjectRecord* o) {
     }
     n = next;
   }
-  check(lay_para_cache_drop(ctx, d, o));
+  check(lay_para_cache_drop_flow(ctx, d, &o->header));
   pool_free(ctx, o->buffer_a);
   pool_free(ctx, o->buffer_b);
   pool_free(ctx, o->extra_a);

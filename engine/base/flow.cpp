@@ -235,14 +235,17 @@ int eng_flow_line_ends_at(ZkEngineContext* ctx, const ZkFlowRecord* f, int32_t a
   uint32_t flagged = 0;
   if (eng_flow_lines_have_flag(f, a, b, 1, &flagged) != ZK_OK || !flagged) return 0;
   LineRecord* l = eng_flow_line_at_position(f, a);
-  return l && lay_line_is_at_end(ctx, l, offset) == 1 ? 1 : 0;
+  uint32_t at = 0;
+  (void)ctx;
+  return l && lay_line_offset_at_start(f, l->number, offset, &at) == ZK_OK && at == 1 ? 1 : 0;
 }
 
 int eng_flow_line_full_at(ZkEngineContext* ctx, const ZkFlowRecord* f, int32_t a, int32_t b, int32_t offset) {
   uint32_t flagged = 0;
   if (eng_flow_lines_have_flag(f, a, b, 2, &flagged) != ZK_OK || !flagged) return 0;
   LineRecord* l = eng_flow_line_at_position(f, b);
-  return l && lay_line_is_full(ctx, l, offset) == 1 ? 1 : 0;
+  uint32_t at = 0;
+  return l && lay_line_offset_at_end(ctx, f, l->number, offset, &at) == ZK_OK && at == 1 ? 1 : 0;
 }
 
 int eng_lines_drop_trailing_empty(ZkEngineContext* ctx, ZkPtrArray* lines, ZkLinePage* page) {

@@ -50,17 +50,32 @@ int eng_flow_compose(ZkEngineContext* ctx, uint16_t start, ZkFlowRecord* f, int3
   if (!d || !is_text(f)) return ZK_ERR_GENERAL;
   CompositionState* st = f->comp_state;
   if (!st) {
-    st = lay_compstate_new(ctx, f);
+    st = lay_compstate_alloc(ctx);
     if (!st) return ZK_ERR_NO_MEMORY;
+    if (int r = lay_compstate_init(ctx, st); r != ZK_OK) {
+      eng_pool_free(&ctx->globals->pool, st);
+      return failure(r);
+    }
     st->flow = f;
     st->current_block = start ? start : 1;
     f->comp_state = st;
   }
-  // Placed objects bring their own metrics.
-  const bool placed = f->object_place != nullptr;
-  if (lay_style_push_base(ctx, st, placed ? 0 : f->base_metrics[0], placed ? 0 : f->base_metrics[1], style) !=
-      ZK_OK)
-    return ZK_ERR_GENERAL;
+  // The base style: the flow's metrics (placed objects bring their own)
+  // over the given font, else the document's default font.
+  {
+    const bool placed = f->object_place != nullptr;
+    FontRecord defaults;
+    eng_font_desc_init(ctx, &defaults);
+    const FontRecord* font = style ? static_cast<const FontRecord*>(style) : &defaults;
+    StyleState base;
+    int r = lay_style_init(ctx, &base, static_cast<int16_t>(placed ? 0 : f->base_metrics[0]), 0, 0,
+                           static_cast<int16_t>(placed ? 0 : f->base_metrics[1]), 0, -1, font, 0, 0);
+    if (r != ZK_OK) return failure(r);
+    if (lay_style_push(ctx, st, &base, nullptr) != ZK_OK) {
+      lay_style_release_refs(ctx, &base);
+      return ZK_ERR_GENERAL;
+    }
+  }
 
   uint32_t saved[3] = {f->colours[0], f->colours[1], f->colours[2]};
   int r = ZK_OK;

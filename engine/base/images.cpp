@@ -229,7 +229,8 @@ int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* d, ZkObjectReco
   if (count == -1) return ZK_OK;
   int64_t sum = 0;
   for (uint32_t i = 0; i < 0xFFFF; ++i) {
-    ZkParaCacheEntry* p = lay_para_cache_get(ctx, d, o, i);
+    ZkParaCacheEntry* p = nullptr;
+    if (lay_para_cache_get(ctx, d, &o->header, static_cast<int32_t>(i), &p) != ZK_OK) return ZK_ERR_GENERAL;
     if (!p) break;
     sum += p->span;
     if (sum == int64_t(count) + 1) {
@@ -263,6 +264,16 @@ int eng_image_ratio(ZkEngineContext*, const ZkImageHandle* h, int32_t* out_num, 
   return ZK_OK;
 }
 
+namespace {
+
+// The cached first paragraph of an object, or null.
+ZkParaCacheEntry* first_paragraph(ZkEngineContext* ctx, DocumentRecord* d, ZkObjectRecord* object) {
+  ZkParaCacheEntry* p = nullptr;
+  return lay_para_cache_get(ctx, d, &object->header, 0, &p) == ZK_OK ? p : nullptr;
+}
+
+}  // namespace
+
 int eng_item_apply_transition(ZkEngineContext* ctx, uint32_t flags, ZkEntryRef* entry, const ObjTransition* t) {
   DocumentRecord* d = eng_current_document(ctx);
   auto* rec = entry ? static_cast<ObjEntryRecord*>(entry->resolved) : nullptr;
@@ -272,7 +283,7 @@ int eng_item_apply_transition(ZkEngineContext* ctx, uint32_t flags, ZkEntryRef* 
   if (!first && !second) return ZK_OK;
   if (flags & 16) {
     if (!t->object) return ZK_ERR_GENERAL;
-    ZkImageHandle* image = eng_image_slot_get(ctx, lay_para_cache_get(ctx, d, t->object, 0), 0, 1);
+    ZkImageHandle* image = eng_image_slot_get(ctx, first_paragraph(ctx, d, t->object), 0, 1);
     if (!image || eng_image_set_level(ctx, image, d, nullptr, 3) != ZK_OK) return ZK_ERR_GENERAL;
     return obj_layer_place_image(ctx, rec->layers, image) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
   }

@@ -418,6 +418,13 @@ uint32_t eng_root_pool_default_size(EngineGlobalState* root) {
   return static_cast<uint64_t>(root->used) + kZkPoolChunkSize <= root->limit ? kZkPoolChunkSize : 0;
 }
 
+void* eng_record_alloc(ZkEngineContext* ctx, uint32_t size) {
+  if (!ctx || !ctx->globals) return nullptr;
+  void* p = eng_pool_alloc(&ctx->globals->pool, size);
+  if (!p) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return p;
+}
+
 void* eng_ctx_alloc(uint32_t size, ZkEngineContext* ctx) {
   return ctx && ctx->globals ? eng_pool_alloc(&ctx->globals->pool, size) : nullptr;
 }

@@ -108,7 +108,7 @@ int eng_font_by_name(ZkEngineContext* ctx, FontRecord* font, const uint8_t* name
   int result = xsw_font_display_name(wide, buffer);
   buffer[1023] = 0;
   if (result == 0 && !(flag == 1 && buffer[0] == 0)) {
-    uint32_t n = std::min<uint32_t>(eng_wcslen(buffer), 127);
+    uint32_t n = std::min<uint32_t>(eng_wcslen(buffer), kFontNameUnits - 1);
     eng_memcpy(font->name, buffer, 2 * n);
     font->name[n] = 0;
     font->name_kind = 2;

@@ -9,6 +9,7 @@
 
 struct ZkEngineContext;
 struct ZkEngineGlobals;
+struct DocumentStyle;
 
 // ---------------------------------------------------------------- pool
 
@@ -84,6 +85,10 @@ EngineGlobalState* eng_root_pool_create(void* ignored, int create);
 EngineGlobalState* eng_root_pool_get();
 int eng_root_pool_destroy();
 uint32_t eng_root_pool_default_size(EngineGlobalState* root);
+
+// A record's block from the context pool; null, with -17 in last_error,
+// when the pool is exhausted.
+void* eng_record_alloc(ZkEngineContext* ctx, uint32_t size);
 
 // The same operations for code handed the context as a trailing argument.
 void* eng_ctx_alloc(uint32_t size, ZkEngineContext* ctx);
@@ -858,6 +863,20 @@ struct ZkStringTriple16 {
   } parts[3];
 };
 
+// A flow's built-in line-break sets: sorted 16-bit sets with their counts
+// (made and freed by the composition layer's lay_strtriple_*).
+struct RuleSet16 {
+  uint16_t* chars;
+  uint32_t count;
+};
+struct RuleSetRecord {
+  int32_t rule_state;     // 0; 2 rules on
+  int32_t rules_enabled;  // 1: hanging allowed
+  RuleSet16 start_forbidden;
+  RuleSet16 end_forbidden;
+  RuleSet16 hanging;
+};
+
 // What a flow or object was read from in the book container.
 struct ZkSourceItem {
   uint32_t id;
@@ -921,8 +940,9 @@ struct ZkFlowRecord {
   CompositionState* comp_state;
   ZkLayoutTable* layout;
   int16_t refcount;
-  ZkStringTriple strings;
-  ZkStringTriple16 strings16;
+  ZkStringTriple strings;      // 8-bit copies of the book's rule additions
+  ZkStringTriple16 strings16;  // the book's rule additions (RuleAdditions)
+  RuleSetRecord rules;         // the built-in line-break sets
   uint8_t byte_a;
   uint16_t align_mode;  // 2: end alignment of a page
   uint8_t flag_word;    // bit 0 cleared when the composition is dropped
@@ -1040,6 +1060,7 @@ struct ZkObjectRecord {
   void** files;  // file_count file records, closed with the object
   uint8_t file_count;
   int16_t refcount;
+  uint16_t para_count;  // paragraphs of its page-object record
 };
 
 // A shared reference to one entry of a flow or object; the document keeps
@@ -1158,14 +1179,33 @@ void* eng_cursor_first_hit_data(ZkEngineContext* ctx, const ZkFlowCursor* cursor
 struct ContentNode;
 int eng_node_has_child_objects(const ContentNode* node);
 
-// The shared attribute record of a style (only what the base fills).
+// The shared attribute record of a style. Two records are equal when the
+// fields from flags to back_colour are; the metrics are not compared.
+inline constexpr uint32_t kFontNameUnits = 1024;  // 1023 units and the terminator
 struct FontRecord {
   uint16_t flags;
-  uint16_t size_class;
-  uint16_t name[128];  // the resolved font name, 0-terminated
-  uint8_t name_kind;   // 2 once resolved by the host
+  uint16_t size_class;  // 0..255, the font size step
+  uint16_t name[kFontNameUnits];  // the resolved font name, 0-terminated
+  uint8_t name_kind;    // 2 once resolved by the host
+  uint32_t attr_word_1;
+  int16_t spacing;
+  uint32_t weight_word;  // 400
+  uint32_t attr_word_2;
+  uint32_t attr_word_3;
+  uint8_t text_colour[3];
+  uint8_t back_colour[3];
+  int16_t metrics[4];   // derived from size_class
   int32_t refcount;
 };
+
+// Font records on the context pool: made (null and -17 in last_error),
+// set to the defaults (the size class of the current document, 9 without
+// one), copied whole from another record (metrics derived again), and one
+// reference dropped (freed at 0, out_freed 1; -255 for a count already 0).
+FontRecord* eng_font_alloc(ZkEngineContext* ctx);
+int eng_font_desc_init(ZkEngineContext* ctx, FontRecord* font);
+int eng_font_desc_copy(FontRecord* destination, const FontRecord* source);
+int eng_font_unref(ZkEngineContext* ctx, FontRecord* font, uint32_t* out_freed);
 
 // The document's base character size and its direction flags.
 struct ZkBaseSize {
@@ -1186,6 +1226,36 @@ int32_t eng_line_spacing_after(ZkEngineContext* ctx, int32_t mode);
 // record (name kind 2); the host's result, -255 for bad arguments, -17.
 int eng_font_by_name(ZkEngineContext* ctx, FontRecord* font, const uint8_t* name, uint32_t length, int flag,
                      uint8_t encoding);
+
+// Finds the first node of a list whose data the comparison answers 0 for;
+// the context's list status word is cleared first, an abort stops the walk
+// (-253 in the viewer and the status word), and a comparison that sets the
+// status word ends it with null.
+using ZkListCompare = int (*)(ZkEngineContext* ctx, const void* key, const void* data);
+ZkListNode* eng_list_find(ZkEngineContext* ctx, ZkList* list, const void* key, ZkListCompare compare);
+
+// The document's layout flags: 16 when the profile's mode word is set, else
+// the settings' layout byte; 1 without settings or document.
+uint32_t eng_layout_flags(ZkEngineContext* ctx, const DocumentStyle* settings);
+
+// Coordinate conversions by the current document's writing mode (0..9;
+// 6 and 7 have no device mapping) over the current item's view. Logical
+// points pack the inline coordinate low and the block coordinate high;
+// arithmetic is 32-bit and results are saturated to 16 bits.
+int eng_point_to_device(ZkEngineContext* ctx, uint32_t logical, ZkPoint16* out);
+int eng_device_to_logical_point(ZkEngineContext* ctx, uint32_t device, uint32_t* out);
+// The device rectangle of a logical one (origin packed, inline and block
+// extents): its top-left and, when wanted, bottom-right corners.
+int eng_rect_to_device(ZkEngineContext* ctx, uint32_t origin, int32_t width, int32_t height, ZkPoint16* out_top_left,
+                       ZkPoint16* out_bottom_right);
+// Device end points of a line along the inline axis.
+int eng_logical_line_to_device(ZkEngineContext* ctx, uint32_t point, int32_t length, int32_t height,
+                               ZkPoint16* out_start, ZkPoint16* out_end);
+// Packed sizes (width low, height high), exchanged for modes 0, 3, 5, 8;
+// -255 for a mode above 9 (and for 6 and 7 going to the device).
+int eng_size_to_device(uint32_t mode, uint32_t size, uint32_t* out);
+int eng_size_to_logical(uint32_t mode, uint32_t size, uint32_t* out);
+int16_t eng_saturate16(int64_t value);
 
 // Usable character size of a stored size: 1 for 0, the size up to 255,
 // 255 above; -255 for a negative size or without viewer and document.
@@ -1373,12 +1443,47 @@ struct DocumentStyle {
   int16_t limit[2];     // two copies; negative: the style keeps no limit
   int32_t switch_j[2];  // two copies
   int32_t value_k;
+  uint8_t layout_byte;  // the document's layout flags without a profile mode
+  // What the host asked for, and what the book fixes itself.
+  uint32_t host_set;    // 0x04 orientation, 0x10 level A, 0x20 level C, 0x40 level B, 0x80 value D,
+                        // 0x200 switch H, 0x400 scale
+  uint32_t book_fixed;  // 0x04 orientation, 0x10 level A, 0x20 level C, 0x40 level B, 0x400 scale
+  uint8_t book_settings;  // bit 0 the book fixes the face, bit 7 the size
+  int16_t host_direction;
+  uint8_t host_progression;
+  uint16_t host_level_a;
+  uint16_t host_level_b;
+  uint16_t host_level_c;
+  uint8_t host_colour_1[3];
+  uint8_t host_colour_2[3];
+  uint16_t* host_face;  // pool copy, or null
+  uint16_t host_size_code;
+  uint8_t host_value_d;
+  uint8_t host_switch_h;
+  int16_t book_direction;
+  uint8_t book_progression;  // 1: scaled
+  uint16_t book_level_a;
+  uint16_t book_level_b;
+  uint16_t book_level_c;
+  uint8_t book_colour_1[3];
+  uint8_t book_colour_2[3];
+  uint8_t book_has_colour_1;
+  uint8_t book_has_colour_2;
+  uint16_t* book_face;  // pool copy, or null
+  uint16_t book_size_code;
 };
 
-// The setters of the style: 0, or -255 for a refused value or a missing
-// style (nothing changed then); the colour setters give -252 for a missing
-// argument. The face setter hands the name to the current item's flow first
-// when that flow is loaded and takes face names.
+// The document's settings record on the context pool: made (null and -17),
+// set to its defaults, freed with the names it owns.
+DocumentStyle* eng_settings_alloc(ZkEngineContext* ctx);
+int eng_settings_init(ZkEngineContext* ctx, DocumentStyle* settings);
+int eng_settings_free(ZkEngineContext* ctx, DocumentStyle* settings);
+
+// The setters of the style: each keeps the host's value and makes the
+// effective value the book's where the book fixes that setting. 0, or -255
+// for a refused value or a missing style (nothing changed then); the colour
+// setters give -252 for a missing argument, the face setter -17 when its
+// copy cannot be made.
 int32_t eng_style_set_direction(ZkEngineContext* ctx, DocumentStyle* style, int32_t direction_bit);
 int32_t eng_style_set_progression(ZkEngineContext* ctx, DocumentStyle* style, int32_t value);
 int32_t eng_style_set_level_a(ZkEngineContext* ctx, DocumentStyle* style, uint16_t level);

@@ -235,3 +235,11 @@ int32_t bvf_canvas_draw_side(ZkEngineContext* ctx, CanvasScriptWriter* writer, i
 // The point offset from a page corner toward the inside of the box by the
 // packed offsets (h high, l low).
 int32_t bvf_canvas_corner_point(uint32_t offsets, int32_t corner, uint32_t point, uint32_t* out);
+
+// ------------------------------------------------ navigation entries
+
+// Navigation entries of an open book: the count, and one entry's type byte
+// and three texts (64 bytes each).
+int32_t bvf_revision_count(int32_t handle, ZkEngineContext* ctx);
+int32_t bvf_revision_item(int32_t handle, int32_t index, uint8_t* type, char* text_a, char* text_b, char* text_c,
+                          ZkEngineContext* ctx);

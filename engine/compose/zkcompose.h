@@ -3,6 +3,7 @@
 // built.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/zkengine.h"
@@ -66,18 +67,137 @@ struct RedrawState {
   int32_t drawing_enabled;
 };
 
-// The open book of a viewer.
+struct NavRecord;
+struct HistoryNode;
+struct PlacementSettings;
+struct SearchPage;
+
+// A growable byte buffer.
+struct BufferRecord {
+  uint8_t* data;  // pool block
+  int64_t size;   // capacity
+  int64_t used;
+};
+
+// The page history header of a document: entries from oldest to newest.
+struct PageHistory {
+  int32_t count;
+  HistoryNode* first;
+  HistoryNode* last;
+  HistoryNode* current;
+};
+
+inline constexpr uint32_t kDocScratchSize = 30720;
+
+// The open book of a viewer. The fields whose names begin with word_,
+// short_, byte_, pair_ and reserved_ are set and read by the layers that
+// use them; the constructor gives only their initial values.
 struct DocumentRecord {
   uint16_t* path;          // the opened book
+  uint16_t* source_name;   // the book file handed to the content layer
+  uint32_t open_word;
+  uint16_t open_short_a;
+  int16_t open_short_b;
+  uint8_t open_bytes[2];
   uint32_t content_kind;   // 1 markup content (flow book), 2 plain text
-  int32_t item_count;
-  SectionItem** items;
+  int32_t item_count;      // never more than 1
+  SectionItem** items;     // points at item_slot
   int16_t current_index;   // negative: none
-  void* settings;
-  int32_t file;            // open handle of a windowed file reader, 0 none
+  DocumentStyle* style;    // the view settings record
+  int32_t content_handle;  // handle in the content layer, -1 none
+  int32_t file;            // open file of the engine's file layer, 0 none
+  ZkPtrArray* page_objects_index;
+  void* title_text;
+  NavRecord* navigation;
+  ZkList fonts;            // FontRecord, shared by content
   ZkList resources;        // ResourceRef
+  ZkList element_list;
+  ZkList para_cache;       // ZkParaCacheEntry, in creation order
+  void* named_values;
+  uint16_t entry_count;
+  ZkPtrArray entries;      // 16-byte entry records
+  ZkPtrArray page_objects;
+  void* reserved_a;
+  uint64_t restart_first;  // non-zero: a position in no block goes to block 1
+  void* reserved_b;
+  uint32_t reserved_b_word;
+  void* reserved_b_ptrs[4];
+  uint32_t reserved_b_word2;
+  ZkPtrArray user_links;
+  uint32_t user_link_count;
+  uint32_t limit_word;     // 256
+  uint32_t spare_word;
+  BufferRecord buffer;
+  ZkPtrArray entry_list_b;
+  ZkPtrArray user_data;
+  void* spare_ptr;
+  PageHistory history;
+  uint16_t history_word;
+  uint8_t scratch[kDocScratchSize];  // the line builder's while scratch_in_use
+  uint32_t scratch_word;
+  char echar_source[257];  // the book's own external-character source
+  char echar_source_b[263];
   void* profile;
+  uint8_t display_flags;   // bit 0: pages are displayed, selections are marked
+  uint32_t alloc_mark;
+  uint8_t flag_byte_b;
+  uint32_t word_a;
+  uint16_t short_a;
+  uint32_t word_b;
+  uint32_t word_c;
+  int32_t teardown_mark;   // 1
+  int16_t design_width;    // the page size the content was designed for, 0 none
+  int16_t design_height;
+  uint32_t word_d;
+  uint8_t byte_c;
   void* image_decoder;     // the host's decoder session
+  void* search_state;
+  SearchPage* search_key;
+  uint32_t word_j;
+  uint32_t word_k;
+  void* owned_ptrs[4];
+  uint32_t owned_count;
+  void* owned_ptr_b;
+  void* ptr_c;
+  ZkPtrArray range_list_a;
+  ZkPtrArray range_list_b;
+  uint16_t display_mode;   // 1
+  uint32_t display_mode_aux;
+  uint16_t page_object_param;  // 215
+  PlacementSettings* placement;
+  void* owned_text_a;
+  void* owned_text_b;
+  ResourceRef* background_resource;
+  uint32_t word_g;
+  int32_t scratch_in_use;  // 1 while the line builder holds scratch
+  uint32_t word_h;
+  int32_t loading_suspended;  // 1: no resource is loaded
+  uint32_t word_e;
+  uint32_t word_i;
+  uint8_t region_default_a;   // 25
+  uint8_t region_default_b;   // 40
+  uint16_t frame_interval;    // 50 ms
+  uint16_t default_size_class;  // 9
+  // The 22-byte block cleared at creation.
+  uint16_t* style_text;
+  void* aux_record;
+  int32_t word_f;
+  uint32_t class_table_mode;  // 1: classes from the loaded table, no first-line indent
+  int32_t pair_a;             // 1
+  int32_t pair_b;             // 1
+  SectionItem* item_slot[1];
+  // The document model's flags, media list and mode.
+  uint32_t doc_flags;
+  ZkPtrArray media_list;
+  uint32_t doc_mode;
+  int16_t fixed_view;         // 1: fixed-view mode
+  int32_t grid_snap;
+  int32_t last_text_gate;     // 0: rule off
+  int32_t last_text_derive;
+  int32_t last_text_lines;
+  void* page_object;          // the page object the document runs
+  uint16_t redraw_flags;      // 0 full redraw; partial redraws set bits while they draw
+  // The lower layers' fields.
   // Decoding of the current section's images.
   uint32_t book_file;      // the book's file number, used to read resources
   uint32_t decode_session; // 0: not registered with the completion dispatch
@@ -104,14 +224,12 @@ struct DocumentRecord {
   ZkFileReader* text_reader; // plain-text books
   int32_t selection_word;
   ZkPtrArray part_tables;    // ZkPartTable of divided resources
-  uint8_t display_flags;     // bit 0: pages are displayed, selections are marked
   ZkStringTriple default_strings;
   ZkStringTriple16 default_strings16;
   uint32_t refresh_count;    // what the content type's refresh counted
   uint8_t fit_objects;       // 1: a page of a single object is scaled to fit
-  // The host's value, the style and the callback switch (host callback bridge).
+  // The host's value and the callback switch (host callback bridge).
   void* user_value;            // the host's drawing handle, handed back to it
-  DocumentStyle* style;
   int32_t callbacks_suppressed;  // 1: host callbacks are skipped
   // Settings of the viewer's setters (the drawing mask is display_flags).
   int32_t switch_a;          // the two switches of command 4339
@@ -143,22 +261,31 @@ struct DocumentRecord {
   int32_t page_number;       // the page value a starting page object is told
 };
 
-// The run container of a line (only what the base reads).
+// The run container of a line or of a paragraph.
 struct RunList {
-  ZkPtrArray items;  // the runs in inline order
-  int32_t text_max;
-  int32_t text_min;
-  int16_t pen;
+  ZkPtrArray items;  // ContentNode runs in inline order; 15 slots, step 5
+  int32_t text_max;  // 0
+  int32_t text_min;  // -1
+  int16_t pen;       // inline coordinate of the next run
   int16_t height;
   int16_t depth;
-  int32_t flags;
+  int32_t flags;     // 0x02 scrolling, 0x40 / 0x80 first run floated, 0x8000 last of its paragraph
   uint8_t align;
-  int32_t empty_scale;
+  int32_t empty_scale;  // per mille, -1 none
   int32_t truncated;
   int16_t measure_start;
   int16_t measure_end;
   uint8_t kind;  // low four bits non-zero: not a text line of the paragraph
+  ZkPtrArray marks;
+  void* owner;   // the line holding the list
+  int16_t hang_room;
+  int32_t no_start_rule;
+  int32_t object_count;
+  int16_t scroll_offset;  // a scrolling line's ticker offset
 };
+
+struct RefNode200;
+struct RefNode168;
 
 // One composed line.
 struct LineRecord {
@@ -166,21 +293,123 @@ struct LineRecord {
   RunList runs;
   int16_t spacing_before;
   int16_t spacing_after;
-  int32_t number;
+  int32_t number;      // INT32_MIN: not numbered yet
   uint8_t page_flags;  // 0x80: a page must end after this line (kept even when empty)
-  int32_t text_last;
-  int32_t text_first;  // the line's start position
+  int32_t text_last;   // 0: none
+  int32_t text_first;  // the line's start position; -1 none
+  int16_t rule_passes;
+  int16_t ink_low;     // 0x7FFF: no ink
+  int16_t ink_high;
+  int16_t share_count; // holders besides the array
   int16_t extra_before;
   int16_t extra_after;
+  int32_t spare_number;
+  uint8_t spare_byte;
+  RefNode200* element;  // one counted reference
+  int32_t group;
+  uint8_t break_end;    // 1: the line was ended by a break
+};
+
+// The style in effect while text is composed; stored by value on the
+// composition state's stack.
+struct StyleState {
+  int16_t measure;
+  int16_t start_margin;
+  int16_t end_margin;
+  int16_t first_indent;
+  int16_t metric_e;
+  int16_t reserved_a;
+  int16_t reserved_b;
+  int32_t line_counter;
+  LineRecord* line;
+  FontRecord* font;     // one counted reference
+  uint8_t mode_a;
+  uint8_t mode_b;
+  uint8_t entry_flags;
+  ContentNode* container;
+  void* owner;
+  uint8_t attr_bytes[6];
+  void* attr_ptr;
+  uint8_t attr_on;      // 1
+  int32_t attr_word;
+  uint8_t attr_byte;
+  int16_t attr_short_a;
+  int16_t attr_short_b;
+  RefNode200* attributes;
+  RefNode168* boxes;
+  uint8_t attr_char;
+  int32_t group;
+  int32_t attr_word_c;
+  int32_t carry_a;      // 1
+  int32_t carry_b;
+  uint16_t attr_short_c;
+  int32_t attr_word_b;
+  uint16_t attr_short_d;
+  uint8_t attr_flag;
 };
 
 // The composition state of a flow while it is composed.
 struct CompositionState {
   ZkFlowRecord* flow;
-  ZkPtrArray* lines;  // LineRecord, in order
+  ZkPtrArray* lines;  // LineRecord, in order; null until attached
   int32_t first_para; // first and last block covered; -2 not started
   int32_t last_para;
+  int32_t text_low;   // plain text: source bytes composed
+  int32_t text_high;
+  ZkElemStack styles; // StyleState by value, 20 reserved, step 5
+  int32_t spare;
   uint16_t current_block;  // the next block to compose
+};
+
+// A saved place of a flow's page view.
+struct TextPosition {
+  int32_t position;        // -1 none
+  int32_t object_offset;
+  int32_t region_index;    // -1 no area
+  int32_t flow_flags;
+  int32_t fixed_list_index;
+  int32_t fixed_page;      // -1 none
+};
+
+// A navigation entry of the book.
+struct NavRecord {
+  int32_t kind;  // 3 or 4
+  char* text;
+  char* name;    // line breaks folded
+};
+
+// A 16-byte entry record: its block and a value that holds the page id
+// high and the anchor id (or kind) low.
+struct Entry16 {
+  void* data;
+  uint64_t value;
+};
+
+// The book's additions to a flow's line-break sets are the flow's 16-bit
+// string record: parts 0 to 2 the start-forbidden, end-forbidden and
+// hanging characters, each a sorted set.
+using RuleAdditions = ZkStringTriple16;
+
+// Regions of a flow.
+struct RegionRecord {
+  uint8_t kind;    // 1 text region, 3 region object
+  void* owner;     // the flow
+  int16_t box[4];  // left, top, right, bottom, inclusive
+  void* extra;
+  ZkRatio scale_a;
+  ZkRatio scale_b;
+};
+struct TextRegionRecord {
+  RegionRecord base;
+  uint8_t* background;  // three bytes, owned; null none
+};
+struct RegionTable {
+  ZkPtrArray records;  // RegionRecord
+};
+
+// The document's object placement settings.
+struct PlacementSettings {
+  int32_t rule_enabled;
 };
 
 // Drops one reference of a resource through a document's resource list.
@@ -203,23 +432,11 @@ int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, ui
 // Redraws of a fixed-layout section and of an object section.
 int lay_redraw_fixed_section(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_redraw_object_section(ZkEngineContext* ctx, DocumentRecord* document);
-// Block extent of a line (spacing and content).
-int32_t lay_line_extent(ZkEngineContext* ctx, const LineRecord* line);
-// 1 when the offset lies at the end of the line / the line is full there.
-int lay_line_is_at_end(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
-int lay_line_is_full(ZkEngineContext* ctx, const LineRecord* line, int32_t offset);
-int lay_line_free(ZkEngineContext* ctx, LineRecord* line);
 // Rebuilds a line's runs before a redraw; lays the line out again after it.
 int lay_line_rebuild(ZkEngineContext* ctx, LineRecord* line);
 int lay_line_relayout(ZkEngineContext* ctx, DocumentRecord* document, LineRecord* line);
-// Owned parts of a flow released through the composition layer.
-int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state);
-int lay_layout_free(ZkEngineContext* ctx, ZkLayoutTable* layout);
-int lay_region_table_free(ZkEngineContext* ctx, void* table);
 int lay_layer_set_free(ZkEngineContext* ctx, void* layers);
 int lay_objplace_clear(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
-// Drops the paragraph cache entries of an object.
-int lay_para_cache_drop(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object);
 // Tiled images: read the header (0, or -194 / -20 / -17 / -255), load,
 // cache level, loaded test, the tile under a point, detach.
 int lay_mig_read(ZkEngineContext* ctx, DocumentRecord* document, const char* name, const int16_t* box, int fit,
@@ -237,20 +454,12 @@ int lay_mig_size(const TiledImage* image, int32_t* width, int32_t* height);
 // The shared reference showing a resource at a size; null on failure.
 ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind, int16_t width,
                                  int16_t height, int32_t key_a, uint8_t flags, int32_t key_b);
-// The cached paragraph index of an object, null past its last paragraph.
-ZkParaCacheEntry* lay_para_cache_get(ZkEngineContext* ctx, DocumentRecord* document, ZkObjectRecord* object,
-                                     uint32_t index);
 
 struct BlockRecord;
-// Composition of flows: a new composition state linked to its flow (null
-// without memory, -17 in last_error); the base style pushed with the
-// flow's metrics; the colour triple of a layer set; whether the floating
+// Composition of flows: the colour triple of a layer set; whether the floating
 // regions leave the page full (1); one block composed into the state's
 // lines (the extent it used, or a failure); the next page of a fixed-layout
 // table (1 at the table's end, 0 when more follow, or a failure).
-CompositionState* lay_compstate_new(ZkEngineContext* ctx, ZkFlowRecord* flow);
-int lay_style_push_base(ZkEngineContext* ctx, CompositionState* state, int32_t metric_a, int32_t metric_b,
-                        const void* style);
 int lay_layerset_colours(ZkEngineContext* ctx, void* layers, uint32_t* out_triple);
 int lay_float_page_full(ZkEngineContext* ctx, CompositionState* state);
 int32_t lay_block_compose(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t extent,
@@ -261,17 +470,6 @@ int eng_flow_compose_fixed(ZkEngineContext* ctx, ZkFlowRecord* flow, Composition
 int lay_line_is_object(ZkEngineContext* ctx, const LineRecord* line);
 int lay_page_fit_object(ZkEngineContext* ctx, DocumentRecord* document, CompositionState* state);
 int lay_objplace_run(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
-// Tears a document down (the record stays allocated), then returns the
-// destroyed record to the pool.
-int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* document);
-int lay_doc_free_block(ZkEngineContext* ctx, DocumentRecord* document);
-// A saved text position of a flow's page view, on the engine pool: made
-// (null and -17 in last_error when the pool is exhausted), set to its
-// initial values, returned (null allowed).
-struct TextPosition;
-TextPosition* lay_textpos_alloc(ZkEngineContext* ctx);
-int lay_textpos_init(ZkEngineContext* ctx, TextPosition* position);
-int lay_textpos_free(ZkEngineContext* ctx, TextPosition* position);
 
 struct AnchorNode;
 struct ZkContentHeader;
@@ -283,3 +481,181 @@ int lay_object_lookup(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t id, A
 // Hands a node to the flow's node register, which owns it from then on
 // (the node stays unregistered when a cell cannot be had).
 void lay_chain_append(ZkEngineContext* ctx, ZkFlowRecord* source, void* node);
+
+// ------------------------------------------------ document record
+
+// A new document with one section item, its settings, search page and
+// placement settings, made the current viewer's; null on failure, with
+// what was made given back.
+DocumentRecord* lay_doc_create(ZkEngineContext* ctx);
+DocumentRecord* lay_doc_alloc(ZkEngineContext* ctx);
+// 0; -255 for a null record or a failed list initialisation; -192 when an
+// array cannot be reserved.
+int lay_doc_init(ZkEngineContext* ctx, DocumentRecord* document);
+// -255 for null arguments or when the document already holds an item.
+int lay_doc_add_item(DocumentRecord* document, SectionItem* item);
+// Tears a document down; every step runs, the first error is returned and
+// the record stays allocated until lay_doc_free_block.
+int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_doc_free_block(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_doc_add_entry16(ZkEngineContext* ctx, DocumentRecord* document, Entry16* entry);
+int lay_doc_reserve_entries(ZkEngineContext* ctx, DocumentRecord* document, uint32_t n);
+// The image size fitted to the page when the page is smaller than the
+// design size; -255 for a missing item or an image side of 0.
+int lay_doc_fit_size(DocumentRecord* document, const int32_t* size, int keep_aspect, int32_t* out);
+int lay_list_init(ZkList* list);
+int lay_list_init_res(ZkList* list);
+int lay_list_init_para(ZkList* list);
+int lay_list_free_nodes(ZkEngineContext* ctx, ZkList* list);
+int lay_resources_free_all(ZkEngineContext* ctx, ZkList* list, int keep_linked);
+// The document's placement settings.
+PlacementSettings* lay_placement_settings_alloc(ZkEngineContext* ctx);
+int lay_placement_settings_init(PlacementSettings* settings);
+int lay_placement_settings_free(ZkEngineContext* ctx, PlacementSettings* settings);
+
+// ------------------------------------------------ lines and line arrays
+
+inline constexpr int32_t kLineUnnumbered = INT32_MIN;
+
+ZkPtrArray* lay_lines_alloc(ZkEngineContext* ctx);
+int lay_lines_init(ZkEngineContext* ctx, ZkPtrArray* array);
+int lay_lines_free(ZkEngineContext* ctx, ZkPtrArray* array);
+int lay_lines_free_all(ZkEngineContext* ctx, ZkPtrArray* array);
+// 0 with the index, -2 when no line has the number, -255 for null
+// arguments.
+int lay_lines_find_number(const ZkPtrArray* array, int32_t number, uint32_t* out_index);
+int lay_lines_index_of_number(const ZkPtrArray* array, int32_t number, uint32_t* out_index);
+int lay_lines_first_number(const ZkPtrArray* array, int32_t* out);
+int lay_lines_last_number(const ZkPtrArray* array, int32_t* out);
+int lay_lines_sum_extent(ZkEngineContext* ctx, const ZkPtrArray* array, int32_t first, int32_t end, int32_t* out);
+int lay_lines_renumber(ZkPtrArray* array, uint32_t from, int32_t delta);
+void* lay_array_at_or_null(const ZkPtrArray* array, int32_t index);
+LineRecord* lay_line_alloc(ZkEngineContext* ctx);
+int lay_line_init(ZkEngineContext* ctx, LineRecord* line);
+int lay_line_free(ZkEngineContext* ctx, LineRecord* line);
+int lay_line_release(ZkEngineContext* ctx, ZkPtrArray* array, LineRecord** holder, uint32_t index);
+int lay_line_new(ZkEngineContext* ctx, LineRecord** out, int32_t number, StyleState* style);
+int lay_line_new_append(ZkEngineContext* ctx, LineRecord** out, ZkPtrArray* array, int32_t number, StyleState* style);
+int lay_line_new_insert(ZkEngineContext* ctx, LineRecord** out, ZkPtrArray* array, uint32_t index, int32_t number,
+                        StyleState* style);
+int lay_line_remove_at(ZkEngineContext* ctx, ZkPtrArray* array, int32_t index, StyleState* style);
+// Block extent of a line, summed in 32 bits and kept in 16; -1 for a null
+// line, -255 without viewer or document.
+int32_t lay_line_extent(ZkEngineContext* ctx, const LineRecord* line);
+int lay_line_offset_at_start(const ZkFlowRecord* flow, int32_t number, int32_t offset, uint32_t* out);
+int lay_line_offset_at_end(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t number, int32_t offset,
+                           uint32_t* out);
+
+// ------------------------------------------------ text positions
+
+TextPosition* lay_textpos_alloc(ZkEngineContext* ctx);
+int lay_textpos_init(ZkEngineContext* ctx, TextPosition* position);
+int lay_textpos_free(ZkEngineContext* ctx, TextPosition* position);
+int lay_flow_run_at_position(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position, int32_t object_offset,
+                             ContentNode** out);
+int lay_flow_line_of_position(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position, LineRecord** out);
+int lay_run_at_position(ZkEngineContext* ctx, ZkFlowRecord* flow, ContentNode* run, int32_t line_number,
+                        ContentNode** out);
+int lay_lines_extent_remaining(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first_line, int32_t first_offset,
+                               int32_t last_line, int32_t last_offset, int32_t total, int32_t* out);
+
+// ------------------------------------------------ composition state and styles
+
+CompositionState* lay_compstate_alloc(ZkEngineContext* ctx);
+int lay_compstate_init(ZkEngineContext* ctx, CompositionState* state);
+int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state);
+int lay_style_push(ZkEngineContext* ctx, CompositionState* state, const StyleState* style, StyleState** out_top);
+StyleState* lay_style_top(CompositionState* state);
+int lay_style_init(ZkEngineContext* ctx, StyleState* style, int16_t measure, int16_t start_margin, int16_t end_margin,
+                   int16_t first_indent, int16_t metric_e, int32_t line_counter, const FontRecord* font_template,
+                   uint8_t mode_a, uint8_t mode_b);
+int lay_style_copy(StyleState* dst, const StyleState* src);
+int lay_style_copy_position(StyleState* dst, const StyleState* src);
+int lay_style_release_refs(ZkEngineContext* ctx, StyleState* style);
+int16_t lay_style_first_indent(ZkEngineContext* ctx, const StyleState* style);
+int lay_font_equal(ZkEngineContext* ctx, const void* key, const void* entry);
+FontRecord* lay_font_acquire(ZkEngineContext* ctx, ZkList* list, const FontRecord* font_template);
+int lay_font_release(ZkEngineContext* ctx, ZkList* list, FontRecord* font);
+// Gives a new run the style's font, without the underline (0x0001) it must
+// not repeat and, inside a container that decorates already, without the
+// decorations 0x0800, 0x1000, 0x2000; scratch holds the adjusted copy.
+int lay_font_assign(ZkEngineContext* ctx, DocumentRecord* document, FontRecord* scratch, const FontRecord* base,
+                    const FontRecord* container_font, ContentNode* run);
+
+// ------------------------------------------------ paragraph layout cache
+
+// The entry of (owner, index), made on first use; index -1 gives 0 and
+// null.
+int lay_para_cache_get(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* owner, int32_t index,
+                       ZkParaCacheEntry** out);
+int lay_para_layout_compare(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_para_cache_age(ZkEngineContext* ctx, ZkList* cache);
+int lay_para_cache_drop_flow(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* owner);
+int lay_para_cache_free(ZkEngineContext* ctx, ZkList* cache);
+
+// ------------------------------------------------ MIME types, rule sets, 16-bit strings
+
+int lay_mime_is_renderable(void* any, const char* mime, uint32_t* out);
+int lay_strtriple_init(RuleSetRecord* record);
+int lay_strpair3_init(RuleAdditions* record);
+int lay_strtriple_free(ZkEngineContext* ctx, RuleSetRecord* record);
+int lay_strpair3_free(ZkEngineContext* ctx, RuleAdditions* record);
+int lay_wstr_append_sjis(ZkEngineContext* ctx, const uint8_t* bytes, uint32_t length, uint16_t** io_array,
+                         uint32_t* io_count);
+int lay_wstr_append_mb(ZkEngineContext* ctx, const char* string, uint8_t encoding, uint16_t** io_array,
+                       uint32_t* io_count);
+int lay_wstr_append_wide(ZkEngineContext* ctx, const uint16_t* chars, uint32_t count, uint16_t** io_array,
+                         uint32_t* io_count);
+int lay_wstr_set(ZkEngineContext* ctx, const uint16_t* chars, uint32_t count, uint16_t** io_string,
+                 uint32_t* out_count);
+int lay_wstr_assign(ZkEngineContext* ctx, const uint16_t* chars, uint32_t count, uint16_t** io_string,
+                    uint32_t* out_count);
+
+// ------------------------------------------------ navigation, buffer and entry records
+
+int lay_navrec_init(NavRecord* record);
+int lay_navrec_free(ZkEngineContext* ctx, NavRecord* record);
+// Reads the last navigation entry of the book behind a content handle.
+int lay_navrec_load(ZkEngineContext* ctx, NavRecord* record, int32_t handle);
+BufferRecord* lay_buf_alloc(ZkEngineContext* ctx);
+BufferRecord* lay_buf_alloc_b(ZkEngineContext* ctx);
+int lay_buf_init(BufferRecord* record);
+// Frees the data and clears size and used.
+int lay_buf_clear(ZkEngineContext* ctx, BufferRecord* record);
+int lay_buf_free(ZkEngineContext* ctx, BufferRecord* record);
+Entry16* lay_entry16_alloc(ZkEngineContext* ctx);
+int lay_entry16_init(Entry16* record);
+int lay_entry16_free(ZkEngineContext* ctx, Entry16* record);
+int lay_doc_places_init(ZkEngineContext* ctx, ZkPtrArray** list);
+int lay_doc_places_free(ZkEngineContext* ctx, ZkPtrArray* list);
+
+// ------------------------------------------------ hooks and context counters
+
+void lay_hook_empty_a();
+void lay_hook_empty_b();
+void lay_hook_empty_c();
+void lay_hook_empty_d();
+void lay_hook_empty_e();
+void lay_hook_empty_f();
+void lay_hook_empty_g();
+void lay_hook_empty_h();
+void lay_hook_empty_i();
+void lay_reset_view_counters(ZkEngineContext* ctx);
+
+// ------------------------------------------------ regions
+
+RegionRecord* lay_region_alloc(ZkEngineContext* ctx);
+int lay_region_init(ZkEngineContext* ctx, RegionRecord* record);
+int lay_region_init_alt(RegionRecord* record);
+int lay_region_discard(ZkEngineContext* ctx, RegionRecord* record);
+TextRegionRecord* lay_text_region_alloc(ZkEngineContext* ctx);
+int lay_text_region_init(ZkEngineContext* ctx, TextRegionRecord* record);
+int lay_text_region_clear(ZkEngineContext* ctx, TextRegionRecord* record);
+int lay_text_region_free(ZkEngineContext* ctx, TextRegionRecord* record);
+RegionTable* lay_region_table_alloc(ZkEngineContext* ctx);
+// Frees the table's records (text regions with their colours) and the table.
+int lay_region_table_free(ZkEngineContext* ctx, RegionTable* table);
+// Frees a fixed-layout table's regions and the table.
+int lay_layout_free(ZkEngineContext* ctx, ZkLayoutTable* layout);
+int lay_region_at_point(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint32_t point, int32_t* out_index);
+int lay_region_find_by_kind(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint8_t kind, uint32_t* out);

@@ -30,6 +30,15 @@ struct ContentNode {
   int32_t word_d;
   void* chain;
   int32_t placement_mode;
+  uint8_t char_flags;   // 0x02: no spacing from the class handlers
+  uint8_t glyph_flags;  // 0x02: upright in vertical writing
+  int16_t extra;        // inline offset in front of the run
+  int32_t tie;          // 1: no break between it and another tied run
+  int32_t doc_rules;    // 1: the document's own break tables apply too
+  uint8_t latin;
+  int32_t dirty;
+  uint16_t glyph_mode;
+  int16_t object_offset;  // objects: the block offset of the slice this run shows
 };
 
 // An object node (kinds 4 and 10) and the child that holds its placed
@@ -216,6 +225,26 @@ void doc_elem_search_link_item_start(ZkEngineContext* ctx, void* parse_state, co
 void doc_elem_search_link_item_end(ZkEngineContext* ctx, void* parse_state, const char* name);
 void doc_elem_search_link_title_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
 void doc_elem_search_link_title_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+
+// Section items and search pages, made for a new document (null and -17
+// when the pool is exhausted), initialised, finished once the item is the
+// document's, and freed with what they own.
+struct SearchPage;
+SectionItem* doc_item_alloc(ZkEngineContext* ctx);
+int doc_item_init(ZkEngineContext* ctx, SectionItem* item);
+int doc_item_init_rest(ZkEngineContext* ctx, SectionItem* item);
+int doc_item_free(ZkEngineContext* ctx, SectionItem* item);
+SearchPage* doc_search_page_new(ZkEngineContext* ctx);
+int doc_search_page_init(ZkEngineContext* ctx, SearchPage* page);
+int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page);
+
+// The run list of a line or paragraph: set to its initial values (15 slots
+// each for the runs and marks), and cleared, freeing every run.
+int doc_runlist_init(ZkEngineContext* ctx, RunList* runs);
+int doc_runlist_clear(ZkEngineContext* ctx, RunList* runs);
+// Gives a run a font record: the run takes a reference of its own and drops
+// the one it held.
+int doc_run_set_font(ZkEngineContext* ctx, ContentNode* run, FontRecord* font);
 
 // User-data file of a book: load (0 or a failure), create a fresh one.
 int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);

@@ -23,6 +23,7 @@ class ContentRecordsTest : public ::testing::Test {
 
   zktest::EngineFixture f_{256 * 1024};
   DocumentRecord doc_{};
+  SectionItem item_{};
 };
 
 TEST_F(ContentRecordsTest, AFreshFlowHasItsDefaults) {
@@ -36,6 +37,8 @@ TEST_F(ContentRecordsTest, AFreshFlowHasItsDefaults) {
   EXPECT_EQ(flow->strings.kind, 1u);
   EXPECT_EQ(flow->wide_word, 0x1FFFFFFFFull);
   EXPECT_EQ(flow->word_one, 1u);
+  EXPECT_EQ(flow->rules.rules_enabled, 1);
+  EXPECT_EQ(flow->rules.hanging.chars, nullptr);
   EXPECT_EQ(eng_flow_init(nullptr), -252);
   EXPECT_EQ(eng_flow_free(f_.ctx(), flow), 0);
 }
@@ -46,22 +49,32 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   ASSERT_EQ(eng_flow_init(flow), 0);
   flow->header.body = block(16);
   eng_ptrarray_init(f_.ctx(), &flow->header.attrs, 2, 2);
-  CompositionState state{};
-  ZkLayoutTable layout{};
-  flow->comp_state = &state;
-  flow->layout = &layout;
+  item_.document = &doc_;
+  flow->header.owner = &item_;  // the owning item
+  CompositionState* state = lay_compstate_alloc(f_.ctx());
+  ASSERT_EQ(lay_compstate_init(f_.ctx(), state), 0);
+  state->flow = flow;
+  auto* layout = static_cast<ZkLayoutTable*>(block(sizeof(ZkLayoutTable)));
+  *layout = ZkLayoutTable{};
+  flow->comp_state = state;
+  flow->layout = layout;
   flow->user_flag = 1;
   flow->block_count = 2;
+  BlockRecord first_block{};
+  first_block.loaded = 1;
   flow->blocks = static_cast<BlockRecord**>(block(2 * sizeof(BlockRecord*)));
-  flow->blocks[0] = reinterpret_cast<BlockRecord*>(&state);
+  flow->blocks[0] = &first_block;
   flow->blocks[1] = nullptr;
   flow->block_ends = static_cast<int32_t*>(block(8));
   flow->strings.parts[0].bytes = static_cast<uint8_t*>(block(4));
   flow->strings16.parts[2].units = static_cast<uint16_t*>(block(4));
   flow->bytes = static_cast<uint8_t*>(block(10));
+  const uint16_t comma[] = {0x3001};
+  ASSERT_EQ(lay_wstr_append_wide(f_.ctx(), comma, 1, &flow->rules.hanging.chars, &flow->rules.hanging.count), 0);
   ResourceRef image{};
   flow->image_ref = &image;
-  flow->object_place = &state;
+  int placement = 0;
+  flow->object_place = &placement;
   ASSERT_EQ(eng_cell_push(f_.ctx(), &flow->pending, block(8)), 0);
   flow->pending_count = 1;
 
@@ -70,15 +83,16 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   EXPECT_EQ(eng_flow_unref(f_.ctx(), flow), 0);
   EXPECT_TRUE(zktest::released.empty());
   EXPECT_EQ(eng_flow_unref(f_.ctx(), flow), 0);
-  EXPECT_EQ(zktest::released,
-            (std::vector<std::string>{"compstate", "layout", "user-data", "block", "placement"}));
+  // The composition state resets the blocks and clears the placement first.
+  EXPECT_EQ(zktest::released, (std::vector<std::string>{"placement", "user-data", "block", "placement"}));
+  EXPECT_EQ(first_block.loaded, 0);
   EXPECT_EQ(zktest::resource_releases, 1);
   EXPECT_EQ(flow->header.body, nullptr);
   EXPECT_EQ(flow->comp_state, nullptr);
   EXPECT_EQ(flow->blocks, nullptr);
   EXPECT_EQ(flow->pending.next, nullptr);
   EXPECT_EQ(eng_flow_unref(f_.ctx(), flow), 0);  // count 0: nothing
-  EXPECT_EQ(zktest::released.size(), 5u);
+  EXPECT_EQ(zktest::released.size(), 4u);
   EXPECT_EQ(eng_flow_free(f_.ctx(), flow), 0);
   EXPECT_EQ(f_.pool()->used, used);  // nothing left on the pool
 
@@ -134,7 +148,7 @@ TEST_F(ContentRecordsTest, FlowsAndObjectsAreFreedOnlyThroughTheirOwnOperation) 
   object->refcount = 1;
   EXPECT_EQ(eng_object_unref(f_.ctx(), object), 0);
   EXPECT_EQ(zktest::resource_releases, 1);
-  EXPECT_EQ(zktest::released, (std::vector<std::string>{"para-cache", "file", "file"}));
+  EXPECT_EQ(zktest::released, (std::vector<std::string>{"file", "file"}));
   EXPECT_EQ(object->name, nullptr);
   EXPECT_EQ(object->header.kind_flags, 8);
   EXPECT_EQ(eng_object_unref(f_.ctx(), object), 0);  // count 0

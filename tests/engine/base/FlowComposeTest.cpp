@@ -10,6 +10,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/PoolFill.h"
 
 namespace {
 
@@ -24,11 +25,16 @@ class FlowComposeTest : public ::testing::Test {
     flow_.header.kind_flags = 1;
     flow_.base_metrics[0] = 24;
     flow_.base_metrics[1] = 6;
-    eng_ptrarray_init(f_.ctx(), &lines_, 4, 4);
-    state_.lines = &lines_;
-    zktest::state_to_make = &state_;
+    item_.document = &doc_;
+    flow_.header.owner = &item_;  // the owning item
   }
-  void TearDown() override { eng_ptrarray_free(f_.ctx(), &lines_); }
+  void TearDown() override {
+    doc_.content_kind = doc_.content_kind == 2 ? 2 : 1;
+    if (flow_.comp_state) {
+      EXPECT_EQ(lay_compstate_free(f_.ctx(), flow_.comp_state), 0);
+    }
+  }
+  StyleState* base_style() { return lay_style_top(flow_.comp_state); }
   void blocks(const std::vector<int32_t>& lengths) {
     int32_t start = 0;
     for (int32_t n : lengths) {
@@ -45,9 +51,8 @@ class FlowComposeTest : public ::testing::Test {
 
   zktest::EngineFixture f_{64 * 1024};
   DocumentRecord doc_{};
+  SectionItem item_{};
   ZkFlowRecord flow_{};
-  CompositionState state_{};
-  ZkPtrArray lines_{};
   std::vector<std::unique_ptr<BlockRecord>> blocks_;
   std::vector<BlockRecord*> pointers_;
 };
@@ -59,12 +64,16 @@ TEST_F(FlowComposeTest, ComposesBlocksWhileExtentAndBlocksRemain) {
   flow_.layer_set = &layers;
   flow_.colours[0] = 7;
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 2, &flow_, 50, nullptr), 0);
-  EXPECT_EQ(flow_.comp_state, &state_);
+  ASSERT_NE(flow_.comp_state, nullptr);
+  CompositionState& state_ = *flow_.comp_state;
   EXPECT_EQ(state_.flow, &flow_);
   // From the start block: 50 covers block 2 and part of block 3.
   EXPECT_EQ(zktest::composed, (std::vector<int32_t>{30, 60}));
   EXPECT_EQ(state_.current_block, 4);
-  EXPECT_EQ(zktest::base_styles, (std::vector<std::pair<int32_t, int32_t>>{{24, 6}}));
+  ASSERT_NE(base_style(), nullptr);
+  EXPECT_EQ(state_.styles.count, 1u);
+  EXPECT_EQ(base_style()->measure, 24);
+  EXPECT_EQ(base_style()->first_indent, 6);
   // The layer set's colours during the call, the flow's own afterwards.
   EXPECT_EQ(zktest::colours_seen, (std::vector<uint32_t>{0xF800, 0xF800}));
   EXPECT_EQ(flow_.colours[0], 7u);
@@ -76,7 +85,9 @@ TEST_F(FlowComposeTest, ComposesBlocksWhileExtentAndBlocksRemain) {
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 500, nullptr), 0);
   EXPECT_EQ(zktest::composed, std::vector<int32_t>{90});
   EXPECT_EQ(state_.current_block, 5);
-  EXPECT_EQ(zktest::base_styles.back(), (std::pair<int32_t, int32_t>{0, 0}));  // placed objects: no metrics
+  EXPECT_EQ(state_.styles.count, 2u);
+  EXPECT_EQ(base_style()->measure, 0);  // placed objects: no metrics
+  EXPECT_EQ(base_style()->first_indent, 0);
 }
 
 TEST_F(FlowComposeTest, StopsAtAPageGroupEndOrAFullPage) {
@@ -88,16 +99,17 @@ TEST_F(FlowComposeTest, StopsAtAPageGroupEndOrAFullPage) {
   zktest::page_full = [](CompositionState* s) { return s->current_block > 3 ? 1 : 0; };
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 1000, nullptr), 0);
   EXPECT_EQ(zktest::composed, std::vector<int32_t>{20});  // block 3, then the page is full
-  EXPECT_EQ(state_.current_block, 4);
+  EXPECT_EQ(flow_.comp_state->current_block, 4);
 }
 
 TEST_F(FlowComposeTest, FailuresAndAbort) {
   blocks({10, 10});
-  zktest::state_to_make = nullptr;
-  EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 100, nullptr), -17);
-  EXPECT_EQ(f_.globals()->last_error, -17);
-  EXPECT_EQ(flow_.comp_state, nullptr);
-  zktest::state_to_make = &state_;
+  {
+    zktest::PoolFill full(f_.pool());
+    EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 100, nullptr), -17);
+    EXPECT_EQ(f_.globals()->last_error, -17);
+    EXPECT_EQ(flow_.comp_state, nullptr);
+  }
 
   zktest::compose_block = [](BlockRecord*, int32_t) { return -17; };
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 100, nullptr), -17);
@@ -106,7 +118,9 @@ TEST_F(FlowComposeTest, FailuresAndAbort) {
   EXPECT_EQ(blocks_[0]->loaded, 0);  // a failed block is composed again next time
   zktest::compose_block = nullptr;
 
-  zktest::busy_after = zktest::busy_polls + 1;  // stop before the second block
+  // One poll finds the base style's font, one comes before the first block:
+  // stop before the second block.
+  zktest::busy_after = zktest::busy_polls + 2;
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 1, &flow_, 100, nullptr), -255);
   EXPECT_EQ(f_.viewer()->abort_status, -253);
   EXPECT_EQ(zktest::composed.size(), 3u);
@@ -132,6 +146,10 @@ TEST_F(FlowComposeTest, FixedLayoutComposesPagesToTheTablesEnd) {
 
 TEST_F(FlowComposeTest, OneBlockAnswersTheExtentLeftAndFitsASingleObjectPage) {
   blocks({30, 30});
+  CompositionState state_{};
+  ZkPtrArray lines_{};
+  eng_ptrarray_init(f_.ctx(), &lines_, 4, 4);
+  state_.lines = &lines_;
   flow_.comp_state = &state_;
   state_.flow = &flow_;
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 1, 50, nullptr), 20);
@@ -155,6 +173,8 @@ TEST_F(FlowComposeTest, OneBlockAnswersTheExtentLeftAndFitsASingleObjectPage) {
   object_line.runs.kind = 0;  // a text line is left as it is
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 1, 5, nullptr), 5);
   EXPECT_TRUE(zktest::line_calls.empty());
+  eng_ptrarray_free(f_.ctx(), &lines_);
+  flow_.comp_state = nullptr;  // the test's own
 }
 
 }  // namespace

@@ -42,19 +42,31 @@ struct Lines {
     eng_ptrarray_init(f.ctx(), &array, 20, 10);
     for (int32_t p : starts) add(p);
   }
-  ~Lines() { eng_ptrarray_free(f_.ctx(), &array); }
+  ~Lines() {
+    while (array.count) lay_line_free(f_.ctx(), static_cast<LineRecord*>(eng_array_pop(&array)));
+    eng_ptrarray_free(f_.ctx(), &array);
+  }
   LineRecord* add(int32_t start) {
-    records.push_back(std::make_unique<LineRecord>());
-    LineRecord* l = records.back().get();
+    LineRecord* l = lay_line_alloc(f_.ctx());
+    lay_line_init(f_.ctx(), l);
     l->text_first = start;
+    l->number = static_cast<int32_t>(array.count) + 1;
     eng_array_append(f_.ctx(), &array, l);
     return l;
   }
   LineRecord* at(uint32_t i) { return static_cast<LineRecord*>(eng_ptrarray_get(&array, i)); }
   zktest::EngineFixture& f_;
   ZkPtrArray array{};
-  std::vector<std::unique_ptr<LineRecord>> records;
 };
+
+CompositionState composed(ZkFlowRecord* flow, ZkPtrArray* lines, int32_t first, int32_t last) {
+  CompositionState state{};
+  state.flow = flow;
+  state.lines = lines;
+  state.first_para = first;
+  state.last_para = last;
+  return state;
+}
 
 TEST(FlowBlocks, BisectionFindsTheBlockOfAPosition) {
   zktest::EngineFixture f(64 * 1024);
@@ -185,9 +197,12 @@ TEST(FlowLines, LineQueriesByStartPosition) {
   zktest::EngineFixture f(64 * 1024);
   zktest::reset_fakes();
   Flow flow({100});
+  DocumentRecord doc{};
+  f.viewer()->document = &doc;
   Lines lines(f, {0, 10, 20, 30});
-  CompositionState state{flow.get(), &lines.array, 1, 1, 0};
+  CompositionState state = composed(flow.get(), &lines.array, 1, 1);
   flow->comp_state = &state;
+  lines.at(3)->runs.height = 20;
   lines.at(1)->page_flags = 1;
   lines.at(1)->text_last = 19;
   lines.at(3)->page_flags = 2;
@@ -213,10 +228,12 @@ TEST(FlowLines, LineQueriesByStartPosition) {
   EXPECT_EQ(eng_flow_lines_have_flag(flow.get(), 20, 30, 1, &out), 0);
   EXPECT_EQ(out, 0u);
   EXPECT_EQ(eng_flow_lines_have_flag(flow.get(), 0, 25, 1, &out), -255);  // 25 starts no line
-  EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), flow.get(), 10, 10, 19), 1);
-  EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), flow.get(), 10, 10, 18), 0);
-  EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), flow.get(), 20, 30, 39), 0);  // no line with bit 0
-  EXPECT_EQ(eng_flow_line_full_at(f.ctx(), flow.get(), 20, 30, 39), 1);
+  // At the start of the first line's content, and at the end of the last.
+  EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), flow.get(), 10, 10, 0), 1);
+  EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), flow.get(), 10, 10, 1), 0);
+  EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), flow.get(), 20, 30, 0), 0);  // no line with bit 0
+  EXPECT_EQ(eng_flow_line_full_at(f.ctx(), flow.get(), 20, 30, 19), 1);
+  EXPECT_EQ(eng_flow_line_full_at(f.ctx(), flow.get(), 20, 30, 18), 0);
   EXPECT_EQ(eng_flow_line_ends_at(f.ctx(), nullptr, 0, 0, 0), -255);
 
   flow->header.kind_flags = 8;  // not a text flow: the flag test says yes
@@ -229,17 +246,18 @@ TEST(FlowLines, LineQueriesByStartPosition) {
 TEST(FlowLines, ATrailingEmptyLineIsDroppedUnlessKept) {
   zktest::EngineFixture f(64 * 1024);
   zktest::reset_fakes();
+  DocumentRecord doc{};
+  f.viewer()->document = &doc;
   {
     Lines lines(f, {0, 10, 20});
-    lines.at(1)->offset = 12;
-    lines.at(2)->offset = 16;
+    lines.at(1)->spacing_before = 12;
+    lines.at(2)->spacing_before = 16;
     ZkLinePage page{1, 99};
     EXPECT_EQ(eng_lines_drop_trailing_empty(f.ctx(), &lines.array, &page), 0);
     EXPECT_EQ(lines.array.count, 2u);
     EXPECT_EQ(page.current, 1u);
     EXPECT_EQ(page.last_pos, 19);
-    EXPECT_EQ(lay_line_extent(f.ctx(), lines.at(1)) + lines.at(1)->spacing_after, 16);
-    EXPECT_EQ(zktest::lines_freed, 1);
+    EXPECT_EQ(lay_line_extent(f.ctx(), lines.at(1)), 16);  // the larger extent, through its spacing after
   }
   {
     Lines lines(f, {0, 10, 20});
@@ -273,10 +291,10 @@ TEST(FlowLines, APageIsAlignedToTheEndOrCentred) {
   for (auto& c : cases) {
     Flow flow({10, 10});
     Lines lines(f, {0, 10});
-    lines.at(0)->offset = 14;
-    lines.at(1)->offset = 15;  // 29 in all
+    lines.at(0)->runs.height = 14;
+    lines.at(1)->runs.height = 15;  // 29 in all
     lines.at(0)->page_flags = 0x20;
-    CompositionState state{flow.get(), &lines.array, 1, 2, 0};
+    CompositionState state = composed(flow.get(), &lines.array, 1, 2);
     flow->comp_state = &state;
     flow->align_mode = c.align_mode;
     int32_t offset = -7;
@@ -289,7 +307,7 @@ TEST(FlowLines, APageIsAlignedToTheEndOrCentred) {
   Flow flow({10, 10});
   flow.pointers[1]->loaded = 0;
   Lines lines(f, {0});
-  CompositionState state{flow.get(), &lines.array, 1, 1, 0};
+  CompositionState state = composed(flow.get(), &lines.array, 1, 1);
   flow->comp_state = &state;
   int32_t offset = -7;
   EXPECT_EQ(eng_flow_align_page(f.ctx(), flow.get(), &offset), 0);

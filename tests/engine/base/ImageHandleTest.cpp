@@ -145,10 +145,16 @@ TEST_F(ImageHandleTest, PlacementAndRescalingInThePage) {
 namespace {
 
 TEST_F(ImageHandleTest, ParagraphOfASpanCount) {
-  ZkParaCacheEntry p[3]{};
-  p[0].span = 1, p[1].span = 2, p[2].span = 1;
-  zktest::paragraphs = {&p[0], &p[1], &p[2]};
   ZkObjectRecord object{};
+  object.header.kind_flags = 8;
+  object.para_count = 3;
+  const uint16_t spans[] = {1, 2, 1};
+  for (int32_t i = 0; i < 3; ++i) {
+    ZkParaCacheEntry* p = nullptr;
+    ASSERT_EQ(lay_para_cache_get(f_.ctx(), &doc_, &object.header, i, &p), 0);
+    ASSERT_NE(p, nullptr);
+    p->span = spans[i];
+  }
   struct {
     int32_t count, index;
     uint32_t wide;
@@ -160,7 +166,8 @@ TEST_F(ImageHandleTest, ParagraphOfASpanCount) {
     EXPECT_EQ(index, c.index) << c.count;
     EXPECT_EQ(wide, c.wide) << c.count;
   }
-  zktest::paragraphs.clear();
+  EXPECT_EQ(lay_para_cache_free(f_.ctx(), &doc_.para_cache), 0);
+  object.para_count = 0;
   int32_t index = 0;
   uint32_t wide = 0;
   EXPECT_EQ(eng_para_index_of_span(f_.ctx(), &doc_, &object, 4, &index, &wide), 0);
@@ -268,9 +275,12 @@ TEST_F(ImageHandleTest, TransitionsPlaceTheLayerTheFlagsSelect) {
   eng_slots_init(&table);
   table.slots = slots;
   table.slot_count = 1;
-  ZkParaCacheEntry para{};
-  para.slots = &table;
-  zktest::paragraphs = {&para};
+  object.header.kind_flags = 8;
+  object.para_count = 1;
+  ZkParaCacheEntry* para = nullptr;
+  ASSERT_EQ(lay_para_cache_get(f_.ctx(), &doc_, &object.header, 0, &para), 0);
+  ASSERT_NE(para, nullptr);
+  para->slots = &table;
   zktest::placed.clear();
   first_image.level = 0;
   EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 16 | 1 | 4, &entry, &t), 0);
@@ -278,7 +288,9 @@ TEST_F(ImageHandleTest, TransitionsPlaceTheLayerTheFlagsSelect) {
   EXPECT_EQ(own_image.level, 3);
   EXPECT_EQ(first_image.level, 0);
 
-  zktest::paragraphs.clear();  // a missing part fails
+  para->slots = nullptr;  // the test's own table
+  EXPECT_EQ(lay_para_cache_free(f_.ctx(), &doc_.para_cache), 0);
+  object.para_count = 0;  // a missing part fails
   EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 16 | 1 | 4, &entry, &t), -255);
   zktest::layers_image = nullptr;
   EXPECT_EQ(eng_item_apply_transition(f_.ctx(), 1 | 4, &entry, &t), -255);

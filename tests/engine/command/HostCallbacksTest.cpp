@@ -14,6 +14,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/PoolFill.h"
 #include "tests/engine/support/StyleFakes.h"
 
 namespace {
@@ -447,7 +448,8 @@ class Settings : public HostTest {
   }
   void TearDown() override {
     eng_pool_free(f.pool(), style.face_name);
-    style.face_name = nullptr;
+    eng_pool_free(f.pool(), style.host_face);
+    style.face_name = style.host_face = nullptr;
     HostTest::TearDown();
   }
   void flags(uint32_t word) {
@@ -546,6 +548,7 @@ TEST_F(Settings, EachFlagAppliesItsValueAndReportsTheChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eng_pool_free(f.pool(), style.face_name);
+    eng_pool_free(f.pool(), style.host_face);
     style = DocumentStyle{};
     style.progression = 1;
     request = ViewSettingsRecord{};
@@ -573,15 +576,40 @@ TEST_F(Settings, EachFlagAppliesItsValueAndReportsTheChange) {
   }
 }
 
-TEST_F(Settings, RowsRunInTableOrder) {
+TEST_F(Settings, EveryRowReachesTheStyleAsTheHostsValueUnlessTheBookFixesIt) {
   request.font_name = const_cast<uint16_t*>(u16(u"Gothic"));
+  request.layout_flags = 1 | 8;
+  request.word_a = 2;
+  request.word_b = 3;
+  request.word_c = 4;
+  request.text_colour = {70, 1, 2, 3};
+  request.word_d = 12;
   request.switch_d = 1;
+  // The book fixes level B, the orientation and its text colour.
+  style.book_fixed = 0x40 | 0x04;
+  style.book_level_b = 1;
+  style.book_direction = 0;
+  style.book_has_colour_1 = 1;
+  style.book_colour_1[0] = 200;
   flags(0xFFFFFFFF);
   EXPECT_EQ(apply(), 0);
-  EXPECT_EQ(
-      zktest::style_calls,
-      (std::vector<std::string>{"direction", "progression", "level_a", "level_b", "level_c", "colour_1",
-                                "colour_2", "derive", "face", "size", "value_d", "switch_h", "value_k"}));
+  EXPECT_EQ(zktest::style_calls, std::vector<std::string>{"derive"});
+  EXPECT_EQ(style.host_set, 0x04u | 0x10 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400);
+  EXPECT_EQ(style.host_direction, 1);
+  EXPECT_EQ(style.direction & 1, 0);  // the book's
+  EXPECT_EQ(style.progression, 16);
+  EXPECT_EQ(style.level_a, 2);
+  EXPECT_EQ(style.host_level_b, 3);
+  EXPECT_EQ(style.level_b, 1);  // the book's
+  EXPECT_EQ(style.level_c, 4);
+  EXPECT_EQ(style.host_colour_1[0], 1);
+  EXPECT_EQ(style.colour_1[0], 200);  // the book's own text colour
+  EXPECT_EQ(eng_wcscmp(style.face_name, u16(u"Gothic")), 0);
+  EXPECT_EQ(eng_wcscmp(style.host_face, u16(u"Gothic")), 0);
+  EXPECT_EQ(style.size_code, 12);
+  EXPECT_EQ(style.switch_h, 1);
+  eng_pool_free(f.pool(), style.host_face);
+  style.host_face = nullptr;
 }
 
 TEST_F(Settings, RefusedValuesEndTheRequest) {
@@ -619,16 +647,18 @@ TEST_F(Settings, RefusedValuesEndTheRequest) {
 
 TEST_F(Settings, AFailingSetterEndsTheRequestWithItsCodeAndKeepsWhatChanged) {
   request.word_a = 2;
-  request.text_colour = {70, 1, 1, 1};
+  request.font_name = const_cast<uint16_t*>(u16(u"Gothic"));
   request.word_d = 3;
-  flags(0x10 | 0x80 | 0x200);
-  zktest::style_fail = "colour_1";
-  zktest::style_fail_code = ZK_ERR_NO_MEMORY;
-  EXPECT_EQ(apply(), ZK_ERR_NO_MEMORY);
+  flags(0x10 | 0x400 | 0x200);
+  {
+    zktest::PoolFill full(f.pool());  // the face's copy cannot be made
+    EXPECT_EQ(apply(), ZK_ERR_NO_MEMORY);
+  }
   EXPECT_EQ(style.level_a, 2);
+  EXPECT_EQ(style.face_name, nullptr);
   EXPECT_EQ(style.size_code, 0);  // after the failing row
   EXPECT_EQ(layout, 1);           // level A did change
-  EXPECT_EQ(flags(), 0x290u);
+  EXPECT_EQ(flags(), 0x610u);
   EXPECT_EQ(cmd_apply_settings_request(f.ctx(), &document, &style, nullptr, &layout, &direction),
             ZK_ERR_ARGUMENT);
   EXPECT_EQ(cmd_apply_settings_request(f.ctx(), &document, nullptr, &request, &layout, &direction),
@@ -654,13 +684,16 @@ TEST_F(Settings, FaceNameChangeIsJudgedByTheStoredName) {
   EXPECT_EQ(apply(), 0);
   EXPECT_EQ(layout, 0);
   EXPECT_EQ(eng_wcscmp(style.face_name, u16(u"Mincho")), 0);
-  // A refused name: its code, and the old name stays.
+  // A name that cannot be stored: its code, and the old name stays.
   request.font_name = const_cast<uint16_t*>(u16(u"Gothic"));
   flags(0x400);
-  zktest::style_fail = "face";
-  zktest::style_fail_code = ZK_ERR_GENERAL;
-  EXPECT_EQ(apply(), ZK_ERR_GENERAL);
+  {
+    zktest::PoolFill full(f.pool());
+    EXPECT_EQ(apply(), ZK_ERR_NO_MEMORY);
+  }
   EXPECT_EQ(eng_wcscmp(style.face_name, u16(u"Mincho")), 0);
+  eng_pool_free(f.pool(), style.host_face);
+  style.host_face = nullptr;
 }
 
 TEST_F(Settings, TheLimitFollowsTheStyleAndTheComposedFlow) {

@@ -617,10 +617,14 @@ TEST_F(ViewerSettings, ViewerReleaseGivesBackTheSettings) {
   EXPECT_EQ(cmd_viewer_set_name_a(ctx(), viewer, kName, 1), 0);
   EXPECT_EQ(cmd_viewer_set_name_b(ctx(), viewer, kName, 1), 0);
   EXPECT_EQ(cmd_viewer_set_locator(ctx(), viewer, kName), 0);
-  DocumentRecord open{};
-  open.items = items;
-  open.item_count = 1;
-  viewer->document = &open;
+  DocumentRecord* open = lay_doc_alloc(ctx());
+  ASSERT_NE(open, nullptr);
+  ASSERT_EQ(lay_doc_init(ctx(), open), 0);
+  SectionItem* own_item = doc_item_alloc(ctx());  // the document frees its item
+  ASSERT_NE(own_item, nullptr);
+  *own_item = item;
+  ASSERT_EQ(lay_doc_add_item(open, own_item), 0);
+  viewer->document = open;
   Table10 t10{{1, 1, 1, 1, 1}};
   EXPECT_EQ(cmd_viewer_set_name16(ctx(), viewer, kName), 0);
   EXPECT_EQ(cmd_doc_set_table10(ctx(), viewer, t10.bytes()), 0);
@@ -628,9 +632,7 @@ TEST_F(ViewerSettings, ViewerReleaseGivesBackTheSettings) {
   EXPECT_EQ(cmd_doc_set_table_ptr(ctx(), viewer, eng_pool_alloc(f.pool(), 8)), 0);
   EXPECT_GT(f.pool()->used, empty);
   EXPECT_EQ(cmd_typed_array_free(ctx(), viewer, kTypeDesc2, 1), 0);
-  EXPECT_EQ(zktest::documents_destroyed, std::vector<DocumentRecord*>{&open});
-  EXPECT_EQ(open.table10, nullptr);
-  EXPECT_EQ(open.name16, nullptr);
+  // The document went with the viewer, the copies its setters made too.
   EXPECT_EQ(f.pool()->used, used);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/DocumentFakes.h"
 #include "tests/engine/support/TypedFakes.h"
 
 namespace {
@@ -350,12 +351,14 @@ TEST_F(TypedRecords, FreeingARecordFreesWhatItOwns) {
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), info, nullptr, 1), 0);
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), beyond_count, nullptr, 1), 0);  // only the counted ones were freed
 
+  uint32_t before_holders = f.pool()->used;
   auto* holders = static_cast<TypedRecord18*>(cmd_typed_array_new(f.ctx(), kTypeDesc18, 2));
   ASSERT_NE(holders, nullptr);
-  EXPECT_NE(holders[1].position, nullptr);
+  ASSERT_NE(holders[1].position, nullptr);
+  EXPECT_EQ(holders[1].position->position, -1);  // initialised
+  EXPECT_EQ(holders[1].position->fixed_page, -1);
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), holders, nullptr, 2), 0);
-  EXPECT_EQ(zktest::textpos_allocs, 2);
-  EXPECT_EQ(zktest::textpos_frees, 2);
+  EXPECT_EQ(f.pool()->used, before_holders);  // both positions given back
 
   auto* hit = static_cast<SearchHit*>(cmd_typed_array_new(f.ctx(), kTypeDescSearchHit, 1));
   ASSERT_NE(hit, nullptr);
@@ -479,20 +482,22 @@ TEST_F(TypedRecords, ViewerReleaseFreesWhatItOwnsAndIsNoLongerCurrent) {
   ASSERT_EQ(eng_char_pages_copy_default(f.ctx(), viewer->char_pages), 0);
   viewer->udt_location = text(u"/u");
   viewer->state_location = text(u"/s");
-  DocumentRecord document{};
-  viewer->document = &document;
   f.globals()->viewer = viewer;
+  zktest::reset_document_fakes();
+  DocumentRecord* document = lay_doc_create(f.ctx());
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(viewer->document, document);
 
   // A document that cannot be torn down keeps the viewer live.
-  zktest::doc_destroy_result = -255;
+  zktest::fail_step = "item-free";
   EXPECT_EQ(cmd_typed_clear(f.ctx(), viewer, nullptr), -255);
   EXPECT_EQ(viewer->type, 2);
   EXPECT_EQ(f.globals()->viewer, viewer);
-  zktest::doc_destroy_result = 0;
+  EXPECT_EQ(viewer->document, document);
+  zktest::fail_step.clear();
 
+  // The second teardown finishes the first and gives the record back.
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), viewer, nullptr, 1), 0);
-  EXPECT_EQ(zktest::documents_destroyed, (std::vector<DocumentRecord*>{&document, &document}));
-  EXPECT_EQ(zktest::documents_freed, (std::vector<DocumentRecord*>{&document}));
   EXPECT_EQ(f.globals()->viewer, nullptr);
 }
 

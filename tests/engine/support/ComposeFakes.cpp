@@ -31,8 +31,6 @@ int live_infos = 0;
 int cancels = 0;
 std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
-int lines_freed = 0;
-std::vector<ZkParaCacheEntry*> paragraphs;
 ZkImageHandle* slot_fill = nullptr;
 int32_t forwarded_argument = 0;
 int32_t bookmark_fill_result = 0;
@@ -65,8 +63,6 @@ int run_jobs() {
 void reset_fakes() {
   reset_timer_fakes();
   applied_colours.clear();
-  state_to_make = nullptr;
-  base_styles.clear();
   std::fill(layer_colours, layer_colours + 3, 0u);
   page_full = nullptr;
   compose_block = nullptr;
@@ -91,7 +87,7 @@ void reset_fakes() {
   decide = nullptr;
   cancels = 0;
   load_block = load_position = nullptr;
-  lines_freed = regions_released = 0;
+  regions_released = 0;
   released.clear();
   read_entry = nullptr;
   udt_load_result = udt_create_result = index_result = 0;
@@ -99,7 +95,6 @@ void reset_fakes() {
   open_calls.clear();
   bookmark_fill_result = 0;
   bookmark_content_flags = 0;
-  paragraphs.clear();
   slot_fill = nullptr;
   forwarded_argument = 0;
 }
@@ -250,42 +245,13 @@ int obj_region_release(ZkEngineContext*, ZkLayoutRegion*) {
   ++zktest::regions_released;
   return 0;
 }
-int32_t lay_line_extent(ZkEngineContext*, const LineRecord* line) {
-  return line ? line->offset + line->spacing_before + line->extra_before : 0;
-}
-int lay_line_is_at_end(ZkEngineContext*, const LineRecord* line, int32_t offset) {
-  return line && offset == line->text_last ? 1 : 0;
-}
-int lay_line_is_full(ZkEngineContext*, const LineRecord* line, int32_t offset) {
-  return line && offset == line->text_last ? 1 : 0;
-}
-int lay_line_free(ZkEngineContext*, LineRecord*) {
-  ++zktest::lines_freed;
-  return 0;
-}
 
-int lay_compstate_free(ZkEngineContext*, CompositionState*) {
-  zktest::released.push_back("compstate");
-  return 0;
-}
-int lay_layout_free(ZkEngineContext*, ZkLayoutTable*) {
-  zktest::released.push_back("layout");
-  return 0;
-}
-int lay_region_table_free(ZkEngineContext*, void*) {
-  zktest::released.push_back("regions");
-  return 0;
-}
 int lay_layer_set_free(ZkEngineContext*, void*) {
   zktest::released.push_back("layers");
   return 0;
 }
 int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
   zktest::released.push_back("placement");
-  return 0;
-}
-int lay_para_cache_drop(ZkEngineContext*, DocumentRecord*, ZkObjectRecord*) {
-  zktest::released.push_back("para-cache");
   return 0;
 }
 int obj_block_release(ZkEngineContext*, BlockRecord*) {
@@ -406,9 +372,6 @@ int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry) {
   return 0;
 }
 
-ZkParaCacheEntry* lay_para_cache_get(ZkEngineContext*, DocumentRecord*, ZkObjectRecord*, uint32_t index) {
-  return index < zktest::paragraphs.size() ? zktest::paragraphs[index] : nullptr;
-}
 int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
   *out = zktest::slot_fill;
   return zktest::slot_fill ? 0 : -255;
@@ -476,22 +439,12 @@ int obj_layer_place_image(ZkEngineContext*, void*, ZkImageHandle*) {
 }
 
 namespace zktest {
-CompositionState* state_to_make = nullptr;
-std::vector<std::pair<int32_t, int32_t>> base_styles;
 uint32_t layer_colours[3] = {0, 0, 0};
 std::function<int(CompositionState*)> page_full;
 std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
 std::vector<int32_t> composed;
 std::vector<uint32_t> colours_seen;
 std::function<int()> compose_fixed;
-}
-CompositionState* lay_compstate_new(ZkEngineContext* ctx, ZkFlowRecord*) {
-  if (!zktest::state_to_make) ctx->globals->last_error = -17;
-  return zktest::state_to_make;
-}
-int lay_style_push_base(ZkEngineContext*, CompositionState*, int32_t a, int32_t b, const void*) {
-  zktest::base_styles.emplace_back(a, b);
-  return 0;
 }
 int lay_layerset_colours(ZkEngineContext*, void*, uint32_t* out) {
   std::copy(zktest::layer_colours, zktest::layer_colours + 3, out);

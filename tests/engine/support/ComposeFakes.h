@@ -61,12 +61,9 @@ extern int cancels;
 // Completes the pending jobs; returns how many were reported.
 int run_jobs();
 
-// Block loaders of flows (unset: fail), line fakes: the extent of a line is
-// its offset field plus its spacing before and extra gap; it is at its end
-// and full at text_last.
+// Block loaders of flows (unset: fail).
 extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_block;
 extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_position;
-extern int lines_freed;
 extern int regions_released;
 
 // Owned parts of flows and objects released so far, by name; what the
@@ -88,9 +85,7 @@ extern std::vector<std::string> open_calls;
 extern int32_t bookmark_fill_result;
 extern uint32_t bookmark_content_flags;
 
-// Paragraph cache entries the fake cache answers for any object; the slot
-// filler's handle; the viewer-callback handlers' last argument.
-extern std::vector<ZkParaCacheEntry*> paragraphs;
+// The slot filler's handle; the viewer-callback handlers' last argument.
 extern ZkImageHandle* slot_fill;
 extern int32_t forwarded_argument;
 
@@ -110,13 +105,10 @@ extern int32_t line_rebuild_result;
 extern ZkImageHandle* layers_image;
 extern std::vector<std::string> placed;
 
-// Flow composition: the state lay_compstate_new answers (null: no memory);
-// base styles pushed; the layer set's colour triple; the full-page test
+// Flow composition: the layer set's colour triple; the full-page test
 // (unset: never full); the block composer (unset: uses the block's length)
 // and the block starts it saw, with the flow's first colour at the time;
 // the fixed-layout page composer (unset: 1, the table's end).
-extern CompositionState* state_to_make;
-extern std::vector<std::pair<int32_t, int32_t>> base_styles;
 extern uint32_t layer_colours[3];
 extern std::function<int(CompositionState*)> page_full;
 extern std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;

@@ -1,5 +1,4 @@
-// Fakes of the base's document-style setters: they store what they accept
-// and refuse as the base does, and record their calls.
+// The fake of the base's companion colour rule, which records its calls.
 #pragma once
 
 #include <string>
@@ -7,11 +6,8 @@
 
 namespace zktest {
 
-// Names of the setters called, in order ("direction", "level_a", ...).
+// "derive" for every companion colour asked for.
 extern std::vector<std::string> style_calls;
-// The setter of this name fails with style_fail_code.
-extern std::string style_fail;
-extern int style_fail_code;
 
 void reset_style_fakes();
 

@@ -1,0 +1,192 @@
+// Text positions and the lookups over composed lines that resolve them:
+// the line of a position (gaps go to the later line), the run at a
+// position with the slice of a floated object, group runs and remaining
+// extents.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+class TextPositionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::reset_fakes();
+    f_.viewer()->document = &doc_;
+    doc_.content_kind = 1;
+    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    state_.lines = &lines_;
+    state_.flow = &flow_;
+    flow_.header.kind_flags = 1;
+    flow_.comp_state = &state_;
+    block_.start = 0;
+    blocks_[0] = &block_;
+    flow_.blocks = blocks_;
+    flow_.block_count = 1;
+  }
+  void TearDown() override {
+    for (auto& l : owned_) eng_ptrarray_free(f_.ctx(), &l->runs.items);
+    eng_ptrarray_free(f_.ctx(), &lines_);
+  }
+  // A line of text positions [first, last] holding the given runs.
+  LineRecord* line(int32_t first, int32_t last, const std::vector<ContentNode*>& runs, int16_t height = 10) {
+    owned_.push_back(std::make_unique<LineRecord>());
+    LineRecord* l = owned_.back().get();
+    l->number = static_cast<int32_t>(lines_.count) + 1;
+    l->text_first = first;
+    l->text_last = last;
+    l->runs.height = height;
+    eng_ptrarray_init(f_.ctx(), &l->runs.items, 4, 4);
+    for (ContentNode* r : runs) eng_array_append(f_.ctx(), &l->runs.items, r);
+    eng_array_append(f_.ctx(), &lines_, l);
+    return l;
+  }
+  ContentNode* run(int32_t kind, int32_t start, int32_t length) {
+    nodes_.push_back(std::make_unique<ContentNode>());
+    ContentNode* r = nodes_.back().get();
+    r->kind = kind;
+    r->start = start;
+    r->length = length;
+    return r;
+  }
+
+  zktest::EngineFixture f_{256 * 1024};
+  DocumentRecord doc_{};
+  ZkFlowRecord flow_{};
+  CompositionState state_{};
+  ZkPtrArray lines_{};
+  BlockRecord block_{};
+  BlockRecord* blocks_[1]{};
+  std::vector<std::unique_ptr<LineRecord>> owned_;
+  std::vector<std::unique_ptr<ContentNode>> nodes_;
+};
+
+TEST_F(TextPositionTest, AFreshRecordHoldsNoPosition) {
+  uint32_t used = f_.pool()->used;
+  TextPosition* p = lay_textpos_alloc(f_.ctx());
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(lay_textpos_init(f_.ctx(), p), 0);
+  EXPECT_EQ(p->position, -1);
+  EXPECT_EQ(p->object_offset, 0);
+  EXPECT_EQ(p->region_index, 0);
+  EXPECT_EQ(p->fixed_page, -1);
+  EXPECT_EQ(lay_textpos_init(f_.ctx(), nullptr), -255);
+  EXPECT_EQ(lay_textpos_free(f_.ctx(), p), 0);
+  EXPECT_EQ(lay_textpos_free(f_.ctx(), nullptr), 0);
+  EXPECT_EQ(f_.pool()->used, used);
+}
+
+TEST_F(TextPositionTest, APositionFindsItsLineAndAGapTheLaterLine) {
+  ContentNode* a = run(3, 10, 10);
+  ContentNode* b = run(3, 25, 6);
+  LineRecord* first = line(10, 19, {a});
+  LineRecord* second = line(25, 30, {b});
+  struct {
+    int32_t position;
+    LineRecord* line;
+  } cases[] = {{10, first}, {15, first}, {19, first}, {22, second}, {25, second}, {30, second},
+               {5, first},  // before the first line, inside its paragraph
+               {31, nullptr}};
+  for (const auto& c : cases) {
+    LineRecord* out = reinterpret_cast<LineRecord*>(1);
+    EXPECT_EQ(lay_flow_line_of_position(f_.ctx(), &flow_, c.position, &out), 0) << c.position;
+    EXPECT_EQ(out, c.line) << c.position;
+  }
+  // The run of a position; a gap holds none.
+  ContentNode* out = nullptr;
+  EXPECT_EQ(lay_flow_run_at_position(f_.ctx(), &flow_, 27, 0, &out), 0);
+  EXPECT_EQ(out, b);
+  EXPECT_EQ(lay_flow_run_at_position(f_.ctx(), &flow_, 22, 0, &out), 0);
+  EXPECT_EQ(out, nullptr);
+
+  // Plain text: the last line holds what lies up to the composed end.
+  doc_.content_kind = 2;
+  state_.text_high = 40;
+  LineRecord* found = nullptr;
+  EXPECT_EQ(lay_flow_line_of_position(f_.ctx(), &flow_, 35, &found), 0);
+  EXPECT_EQ(found, second);
+  EXPECT_EQ(lay_flow_line_of_position(f_.ctx(), &flow_, 41, &found), 0);
+  EXPECT_EQ(found, nullptr);
+  doc_.content_kind = 3;
+  EXPECT_EQ(lay_flow_line_of_position(f_.ctx(), &flow_, 15, &found), -255);
+  flow_.comp_state = nullptr;
+  EXPECT_EQ(lay_flow_line_of_position(f_.ctx(), &flow_, 15, &found), -255);
+  EXPECT_EQ(lay_flow_run_at_position(f_.ctx(), &flow_, 15, 0, &out), -255);
+}
+
+TEST_F(TextPositionTest, AFloatOfThreeLinesResolvesToTheSliceThatStartedThePage) {
+  // One floated object at position 40 stands in three lines of extent 10,
+  // each run showing the slice from its own block offset.
+  ContentNode* slices[3];
+  for (int i = 0; i < 3; ++i) {
+    slices[i] = run(4, 40, 1);
+    slices[i]->placement_mode = 0x01;
+    slices[i]->object_offset = static_cast<int16_t>(10 * i);
+  }
+  ContentNode* text = run(3, 41, 20);
+  line(40, 45, {slices[0], text});
+  line(40, 50, {slices[1]});
+  line(40, 60, {slices[2]});
+  struct {
+    int32_t offset;
+    ContentNode* slice;
+  } cases[] = {{0, slices[0]}, {9, slices[0]}, {10, slices[1]}, {15, slices[1]}, {29, slices[2]},
+               {30, nullptr}};
+  for (const auto& c : cases) {
+    ContentNode* out = nullptr;
+    EXPECT_EQ(lay_flow_run_at_position(f_.ctx(), &flow_, 40, c.offset, &out), 0) << c.offset;
+    EXPECT_EQ(out, c.slice) << c.offset;
+  }
+  // A text run matches only without an object offset.
+  ContentNode* out = nullptr;
+  EXPECT_EQ(lay_flow_run_at_position(f_.ctx(), &flow_, 41, 0, &out), 0);
+  EXPECT_EQ(out, text);
+  EXPECT_EQ(lay_flow_run_at_position(f_.ctx(), &flow_, 41, 5, &out), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(TextPositionTest, TheTopLevelRunOfAGroupMember) {
+  ContentNode* member = run(2, 3, 1);
+  ContentNode* group = run(7, 3, 2);
+  ZkPtrArray children{};
+  eng_ptrarray_init(f_.ctx(), &children, 2, 2);
+  eng_array_append(f_.ctx(), &children, member);
+  group->chain = &children;
+  ContentNode* alone = run(2, 5, 1);
+  line(3, 5, {group, alone});
+  ContentNode* out = nullptr;
+  EXPECT_EQ(lay_run_at_position(f_.ctx(), &flow_, member, 1, &out), 0);
+  EXPECT_EQ(out, group);
+  EXPECT_EQ(lay_run_at_position(f_.ctx(), &flow_, alone, 1, &out), 0);
+  EXPECT_EQ(out, alone);
+  ContentNode stranger{};
+  EXPECT_EQ(lay_run_at_position(f_.ctx(), &flow_, &stranger, 1, &out), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(lay_run_at_position(f_.ctx(), &flow_, member, 2, &out), -2);
+  eng_ptrarray_free(f_.ctx(), &children);
+}
+
+TEST_F(TextPositionTest, RemainingExtentOverARangeOfLines) {
+  for (int i = 0; i < 4; ++i) line(10 * i, 10 * i + 9, {}, 20);
+  int32_t out = 0;
+  // From offset 5 of line 1 to offset 9 of line 3: 15 + 20 + 10.
+  EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), &flow_, 1, 5, 3, 9, 100, &out), 0);
+  EXPECT_EQ(out, 55);
+  EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), &flow_, 2, 4, 2, 8, 100, &out), 0);
+  EXPECT_EQ(out, 95);
+  EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), &flow_, 1, 0, 9, 0, 100, &out), -2);
+  // Sums of tall lines saturate instead of wrapping.
+  for (auto& l : owned_) l->runs.height = 30000;
+  EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), &flow_, 1, 0, 4, 29999, 0, &out), 0);
+  EXPECT_EQ(out, -32767);
+  EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), nullptr, 1, 0, 1, 0, 0, &out), -255);
+}
+
+}  // namespace
