@@ -10,6 +10,11 @@ constexpr uint16_t kDateTimeTag = 0x0010;
 
 bool digest_kind_known(uint8_t kind) { return kind == 0 || kind == 1; }
 
+BvfSha1State* state_of(ZkEngineContext* ctx) {
+  BvfStateBlock* s = eng_bvf_state(ctx);
+  return s ? &s->sha1 : nullptr;
+}
+
 }  // namespace
 
 void bvf_put_be32(uint32_t value, uint8_t* out) {
@@ -298,4 +303,36 @@ int32_t bvf_digest_check_tail(const uint8_t* body, uint32_t length, uint32_t tai
   computed.kind = stored.kind;
   if (bvf_digest_compute(body, covered, &computed) != ZK_OK) return ZK_ERR_BVF_MALFORMED;
   return bvf_digest_equal(&stored, &computed) == 0 ? ZK_OK : ZK_ERR_BVF_MALFORMED;
+}
+
+// ---------------------------------------------------------------- SHA-1 of the context
+
+int32_t bvf_sha1_init(ZkEngineContext* ctx) {
+  BvfSha1State* s = state_of(ctx);
+  if (!s) return ZK_ERR_BVF_NO_STATE;
+  bvf_sha1_state_init(s);
+  return ZK_OK;
+}
+
+int32_t bvf_sha1_update(const uint8_t* bytes, int32_t count, ZkEngineContext* ctx) {
+  BvfSha1State* s = state_of(ctx);
+  if (!s || count < 0 || (count > 0 && !bytes)) return ZK_ERR_BVF_NO_STATE;
+  // Fed in pieces of at most one block.
+  for (int32_t done = 0; done < count; done += 64)
+    bvf_sha1_state_update(s, bytes + done, static_cast<size_t>(count - done < 64 ? count - done : 64));
+  return ZK_OK;
+}
+
+int32_t bvf_sha1_final(uint8_t* out, ZkEngineContext* ctx) {
+  BvfSha1State* s = state_of(ctx);
+  if (!s || !out) return ZK_ERR_BVF_NO_STATE;
+  bvf_sha1_state_final(s, out);
+  return ZK_OK;
+}
+
+int32_t bvf_sha1(const uint8_t* bytes, int32_t count, uint8_t* out, ZkEngineContext* ctx) {
+  int32_t r = bvf_sha1_init(ctx);
+  if (r == ZK_OK) r = bvf_sha1_update(bytes, count, ctx);
+  if (r == ZK_OK) r = bvf_sha1_final(out, ctx);
+  return r;
 }

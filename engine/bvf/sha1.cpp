@@ -1,5 +1,6 @@
 // SHA-1 (FIPS 180-1), small and self-contained: the engine links no
-// crypto library and uses it only as an integrity check.
+// crypto library and uses it only as an integrity check. Needs nothing
+// else of the engine, so that the container writer builds it too.
 #include <cstring>
 
 #include "engine/bvf/zkbvf.h"
@@ -44,11 +45,6 @@ void compress(uint32_t* h, const uint8_t* block) {
   h[4] += e;
 }
 
-BvfSha1State* state_of(ZkEngineContext* ctx) {
-  BvfStateBlock* s = eng_bvf_state(ctx);
-  return s ? &s->sha1 : nullptr;
-}
-
 }  // namespace
 
 void bvf_sha1_state_init(BvfSha1State* s) {
@@ -86,36 +82,6 @@ void bvf_sha1_state_final(BvfSha1State* s, uint8_t* out) {
   std::memset(s->block + s->fill, 0, 56 - s->fill);
   for (int i = 0; i < 8; ++i) s->block[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
   compress(s->h, s->block);
-  for (int i = 0; i < 5; ++i) bvf_put_be32(s->h[i], out + 4 * i);
+  for (int i = 0; i < 20; ++i) out[i] = static_cast<uint8_t>(s->h[i / 4] >> (24 - 8 * (i % 4)));
   s->fill = 0;
-}
-
-int32_t bvf_sha1_init(ZkEngineContext* ctx) {
-  BvfSha1State* s = state_of(ctx);
-  if (!s) return ZK_ERR_BVF_NO_STATE;
-  bvf_sha1_state_init(s);
-  return ZK_OK;
-}
-
-int32_t bvf_sha1_update(const uint8_t* bytes, int32_t count, ZkEngineContext* ctx) {
-  BvfSha1State* s = state_of(ctx);
-  if (!s || count < 0 || (count > 0 && !bytes)) return ZK_ERR_BVF_NO_STATE;
-  // Fed in pieces of at most one block.
-  for (int32_t done = 0; done < count; done += 64)
-    bvf_sha1_state_update(s, bytes + done, static_cast<size_t>(count - done < 64 ? count - done : 64));
-  return ZK_OK;
-}
-
-int32_t bvf_sha1_final(uint8_t* out, ZkEngineContext* ctx) {
-  BvfSha1State* s = state_of(ctx);
-  if (!s || !out) return ZK_ERR_BVF_NO_STATE;
-  bvf_sha1_state_final(s, out);
-  return ZK_OK;
-}
-
-int32_t bvf_sha1(const uint8_t* bytes, int32_t count, uint8_t* out, ZkEngineContext* ctx) {
-  int32_t r = bvf_sha1_init(ctx);
-  if (r == ZK_OK) r = bvf_sha1_update(bytes, count, ctx);
-  if (r == ZK_OK) r = bvf_sha1_final(out, ctx);
-  return r;
 }
