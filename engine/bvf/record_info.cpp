@@ -26,8 +26,12 @@ int32_t set_field(char** field, const char* bytes, uint32_t n, ZkEngineContext* 
   return ZK_OK;
 }
 
+// An absent text leaves the field null.
 int32_t set_string(char** field, const BvfCountedString& s, ZkEngineContext* ctx) {
-  return set_field(field, s.data, s.data ? s.length : 0, ctx);
+  if (s.data) return set_field(field, s.data, s.length, ctx);
+  bvf_free_if(*field, ctx);
+  *field = nullptr;
+  return ZK_OK;
 }
 
 // E7 and E8 as numbers when both are present (a value with bit 15 set is
