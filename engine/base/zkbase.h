@@ -717,13 +717,17 @@ int eng_keysearch_compare(const uint8_t* key, uint32_t key_length, const uint8_t
 
 // A picture of width x height RGB 5-6-5 pixels, row-major, each stored low
 // byte first. half: the buffer holds a picture at half resolution, so
-// coordinates given to it are halved.
+// coordinates given to it are halved; for a decode it is the transparency
+// flag (1: fully transparent pixels become transparent white), for a
+// character bitmap the mode (1 grey mask, else colour pixels).
 struct BlendBuffer {
   int32_t width;
   int32_t height;
-  uint8_t depth;  // only 16 is handled
+  uint8_t depth;  // bits per pixel; only 16 is handled by the engine
   uint8_t half;
   int32_t key;    // -1: no picture yet
+  uint8_t double_size;     // shown at twice its size
+  uint16_t scale_percent;  // 100: as is
   uint8_t* pixels;
 };
 

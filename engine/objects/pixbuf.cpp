@@ -22,6 +22,7 @@ BlendBuffer* obj_pixbuf_create(ZkEngineContext* ctx, const PixbufDescriptor* d) 
   b->depth = 16;
   b->half = d->half;
   b->key = -1;
+  b->scale_percent = 100;
   b->pixels = pixels;
   return b;
 }

@@ -1,5 +1,5 @@
-// Writes the built-in bookmark ribbons, the seasonal splash pictures and the
-// page-turn sounds. Everything is drawn from fixed numbers and a fixed seed,
+// Writes the built-in bookmark ribbons, the seasonal splash pictures, the
+// page-turn sounds and the image reader's cursors. Everything is drawn from fixed numbers and a fixed seed,
 // so a run gives the same files again.
 //
 //   resgen <resources directory>
@@ -177,6 +177,57 @@ bool sound(const QString& path, double seconds, double brightness, unsigned seed
   return true;
 }
 
+// A 16 x 16 cursor: a white arrow outlined in black whose tip touches the
+// edge it points to (at the hot spot), turned by `degrees` clockwise from
+// pointing left.
+QImage arrowCursor(int degrees) {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(8, 8);
+  p.rotate(degrees);
+  QPainterPath arrow;
+  arrow.moveTo(-7.5, 0);
+  arrow.lineTo(-1, -6.5);
+  arrow.lineTo(-1, -3);
+  arrow.lineTo(7, -3);
+  arrow.lineTo(7, 3);
+  arrow.lineTo(-1, 3);
+  arrow.lineTo(-1, 6.5);
+  arrow.closeSubpath();
+  p.setPen(QPen(Qt::black, 1.2));
+  p.setBrush(Qt::white);
+  p.drawPath(arrow);
+  return image;
+}
+
+// A diagonal double arrow from the bottom-left to the top-right corner.
+QImage resizeCursor() {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(8, 8);
+  p.rotate(-45);
+  QPainterPath arrow;
+  arrow.moveTo(-8, 0);
+  arrow.lineTo(-3, -4.5);
+  arrow.lineTo(-3, -1.5);
+  arrow.lineTo(3, -1.5);
+  arrow.lineTo(3, -4.5);
+  arrow.lineTo(8, 0);
+  arrow.lineTo(3, 4.5);
+  arrow.lineTo(3, 1.5);
+  arrow.lineTo(-3, 1.5);
+  arrow.lineTo(-3, 4.5);
+  arrow.closeSubpath();
+  p.setPen(QPen(Qt::black, 1.2));
+  p.setBrush(Qt::white);
+  p.drawPath(arrow);
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +257,17 @@ int main(int argc, char** argv) {
   std::mt19937 rng(20161108);
   for (const Season& s : seasons)
     ok &= save(splash(s, rng), dir.filePath(QStringLiteral("splash_%1.png").arg(QLatin1String(s.name))));
+
+  // Tips at the hot spots the reader gives them: left (0, 7), up (7, 0),
+  // right (15, 7), down (7, 15).
+  const struct {
+    const char* name;
+    int degrees;
+  } cursors[] = {{"cursor_left", 0},      {"cursor_left_cw", 90},   {"cursor_left_ccw", 270},
+                 {"cursor_right", 180},   {"cursor_right_cw", 270}, {"cursor_right_ccw", 90}};
+  for (const auto& c : cursors)
+    ok &= save(arrowCursor(c.degrees), dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(c.name))));
+  ok &= save(resizeCursor(), dir.filePath(QStringLiteral("cursor_resize.png")));
 
   ok &= sound(dir.filePath(QStringLiteral("pageturn_paper.wav")), 0.35, 0.55, 7);
   ok &= sound(dir.filePath(QStringLiteral("pageturn_soft.wav")), 0.5, 0.2, 11);

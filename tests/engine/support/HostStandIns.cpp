@@ -1,0 +1,93 @@
+// Inert stand-ins for the host's drawing, measuring and utility functions:
+// nothing is drawn, widths are 0, hooks answer 0.
+#include <cstdlib>
+
+#include "engine/zkhost.h"
+
+int32_t xsw_file_getc(XswFile) {
+  return -1;
+}
+
+int32_t xsw_draw_char_bitmap(XswPoint, XswRect, const BlendBuffer*, uint16_t, uint16_t, int32_t, uint32_t,
+                             const void*) {
+  return 0;
+}
+int32_t xsw_draw_image(XswPoint, XswRect, const BlendBuffer*, const XswImageHost*) {
+  return 0;
+}
+int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
+  return 0;
+}
+int32_t xsw_draw_line(XswPoint, XswPoint, uint16_t, const void*) {
+  return 0;
+}
+int32_t xsw_fill_rect(XswPoint, XswPoint, uint16_t, const void*) {
+  return 0;
+}
+int32_t xsw_draw_char(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t, int32_t,
+                      const XswCharStyle*) {
+  return 0;
+}
+int32_t xsw_draw_char_quiet(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t,
+                            int32_t, const XswCharStyle*) {
+  return 0;
+}
+
+int32_t xsw_char_width(int32_t, int32_t, int32_t, int32_t* width, const XswWidthRequest* request, void*) {
+  if (!width || !request || !request->face) return -255;
+  *width = 0;
+  return 0;
+}
+int32_t xsw_object_rect(void*, void*, const uint16_t*, uint16_t*) {
+  return 0;
+}
+int32_t xsw_line_metrics(void*, const int16_t*, const uint16_t*, uint16_t*) {
+  return 0;
+}
+int32_t xsw_line_offset(void*, const int16_t*, const uint16_t*, uint16_t*) {
+  return 0;
+}
+
+struct XswLock {};
+XswLock* xsw_lock_new() {
+  return new XswLock;
+}
+void xsw_lock_acquire(XswLock*) {}
+void xsw_lock_release(XswLock*) {}
+void xsw_lock_free(XswLock* lock) {
+  delete lock;
+}
+
+uint16_t* xsw_wstr32_to_utf16(const uint32_t* text) {
+  if (!text) return nullptr;
+  size_t n = 0;
+  while (text[n]) ++n;
+  auto* out = static_cast<uint16_t*>(std::calloc(n + 1, sizeof(uint16_t)));
+  for (size_t i = 0; out && i < n; ++i) out[i] = static_cast<uint16_t>(text[i]);
+  return out;
+}
+
+int32_t xsw_host_open_hook(int32_t*) {
+  return 0;
+}
+int32_t xsw_host_flag_query() {
+  return 0;
+}
+int32_t xsw_host_empty_hook() {
+  return 0;
+}
+int32_t xsw_work_buffer_alloc(uint32_t*) {
+  return -255;
+}
+void* xsw_work_buffer() {
+  return nullptr;
+}
+int32_t xsw_work_buffer_free() {
+  return 0;
+}
+int32_t xsw_clock_now(uint16_t*, uint16_t*, uint16_t*, uint16_t*) {
+  return -255;
+}
+uint32_t xsw_rgb565_to_argb(uint16_t) {
+  return 0xFF000000u;
+}
