@@ -38,10 +38,7 @@ BvfFile bvf_fopen(const uint16_t* path, const uint16_t* mode) { return eng_fopen
 
 int32_t bvf_fclose(BvfFile file) { return file > 0 && xsw_file_close(file) == 0 ? 0 : -1; }
 
-int32_t bvf_fgetc(BvfFile file) {
-  uint8_t byte = 0;
-  return file > 0 && xsw_file_read(&byte, 1, 1, file) == 1 ? byte : -1;
-}
+int32_t bvf_fgetc(BvfFile file) { return file > 0 ? xsw_file_getc(file) : -1; }
 
 int32_t bvf_fseek(BvfFile file, int32_t offset, int32_t whence) {
   return file > 0 && xsw_file_seek(file, offset, whence) == 0 ? 0 : -1;
