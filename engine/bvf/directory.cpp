@@ -444,8 +444,11 @@ int32_t bvf_dir_list_by_extension(BvfDirectory* d, const char* extension, const 
     bool empty = !text.data || text.length == 0;
     if (!any) return empty;
     if (empty) return false;
+    // A given extension shorter than the group's text does not match (the
+    // text may hold a 0 byte of its own).
     for (uint32_t i = 0; i < text.length; ++i)
-      if (bvf_tolower(static_cast<uint8_t>(text.data[i])) != static_cast<uint8_t>(extension[i])) return false;
+      if (!extension[i] || bvf_tolower(static_cast<uint8_t>(text.data[i])) != static_cast<uint8_t>(extension[i]))
+        return false;
     return true;
   };
   uint32_t total = 0;
@@ -455,9 +458,9 @@ int32_t bvf_dir_list_by_extension(BvfDirectory* d, const char* extension, const 
     if (rc != ZK_OK) return rc;
     total += d->groups[i].count;
   }
-  bool any_marked = false;
-  for (int32_t i = 0; i < d->group_count; ++i) any_marked = any_marked || marked(d->groups[i]);
-  if (!any_marked) return 0;
+  // No names (nothing marked, or only empty groups): no array, so that a
+  // caller testing the count never holds one.
+  if (total == 0) return 0;
   auto* list = static_cast<const char**>(bvf_calloc(total + 1, sizeof(char*), d->ctx));
   if (!list) return ZK_ERR_NO_MEMORY;
   uint32_t n = 0;

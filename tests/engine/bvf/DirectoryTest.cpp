@@ -222,6 +222,20 @@ TEST_F(DirectoryTest, FirstBvfMemberAndListings) {
   EXPECT_EQ(names, nullptr);
 }
 
+TEST_F(DirectoryTest, AnExtensionTextWithAZeroByteMatchesNoShorterExtension) {
+  Container c = bvfwriter::SampleBook(220);
+  c.members = {{"a.png", Bytes(1), "", 0, {}}};
+  bvfwriter::Layout layout;
+  Bytes bytes = bvfwriter::WriteContainer(c, &layout);
+  bytes[layout.directory_body + 2 + 2 + 1] = 0;  // the list's "png" becomes "p", 0, "g"
+  BvfContainer* b = nullptr;
+  ASSERT_EQ(open(bytes, &b), 0);
+  opened_.push_back(b);
+  const char** names = nullptr;
+  EXPECT_EQ(bvf_dir_list_by_extension(&b->directory, "p", &names), 0);
+  EXPECT_EQ(names, nullptr);
+}
+
 TEST_F(DirectoryTest, MemberRangeAndChunkReads) {
   // Two chunks: 2 bytes, a 4-byte body length, the body.
   Bytes chunks = {0xAA, 0xBB, 0, 0, 0, 3, 'x', 'y', 'z', 0xCC, 0xDD, 0, 0, 0, 1, 'w'};
