@@ -3,6 +3,7 @@
 // SHA-1 throughput (compare with sha1sum on the same bytes, see the note).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,6 +120,16 @@ void BM_Sha1(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+  // The bytes go to a file, so that sha1sum can be timed on the same ones;
+  // the label is the digest both must give.
+  if (bytes.size() > 4096) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zk-bvf-sha1.bin";
+    bvfwriter::WriteFile(path, bytes);
+    char hex[41];
+    for (int i = 0; i < 20; ++i) std::snprintf(hex + 2 * i, 3, "%02x", out[i]);
+    state.SetLabel(path + " " + hex);
+  }
 }
 BENCHMARK(BM_Sha1)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
