@@ -10,35 +10,19 @@
 
 #include "engine/bvf/zkbvf.h"
 #include "fuzz/engine/BvfMemoryFiles.h"
+#include "fuzz/engine/FuzzContext.h"
 #include "tools/bvfwriter/BvfWriter.h"
 
 namespace {
 
 constexpr int kEntries = 10000;
 
+// The fuzz targets' pool context (a 2 MB region) with a BVF state block.
 struct Context {
-  Context() {
-    if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-    globals = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-    ctx.globals = globals;
-    size = 32u << 20;
-    region = static_cast<uint8_t*>(std::aligned_alloc(8, size));
-    eng_pool_setup(&globals->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 1);
-    eng_pool_chunk_init(&globals->pool, region, size);
-    eng_pool_attach(&globals->pool);
-    bvf_state_create(&ctx);
-  }
-  ~Context() {
-    bvf_state_free(&ctx);
-    eng_pool_release_chunks(&globals->pool);
-    eng_pool_detach(&globals->pool);
-    std::free(region);
-    std::free(globals);
-  }
-  ZkEngineGlobals* globals;
-  ZkEngineContext ctx{};
-  uint8_t* region;
-  uint32_t size;
+  Context() { bvf_state_create(&ctx); }
+  ~Context() { bvf_state_free(&ctx); }
+  zkfuzz::PoolContext pool;
+  ZkEngineContext& ctx = pool.ctx;
 };
 
 std::string Name(int i) {

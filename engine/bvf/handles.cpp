@@ -11,13 +11,6 @@ namespace {
 constexpr auto kLockPoll = std::chrono::milliseconds(1);
 constexpr auto kLockLimit = std::chrono::seconds(10);
 
-void copy_bounded(char* out, const char* text, uint32_t room) {
-  uint32_t n = 0;
-  if (text)
-    for (; n + 1 < room && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 // Runs f(container) under the lock for a used slot; its result, or the
 // lock's or the handle's failure.
 template <typename F>
@@ -171,9 +164,9 @@ int32_t bvf_revision_item(int32_t handle, int32_t index, uint8_t* type, char* te
     if (!type || !text_a || !text_b || !text_c) return ZK_ERR_BVF_NO_STATE;
     const BvfRevisionItem& item = list.items[index];
     *type = item.type;
-    copy_bounded(text_a, item.first.data, 64);
+    bvf_copy_text(text_a, item.first.data, 64);
     if (bvf_datetime_format(&item.date, text_b, 64) != ZK_OK) text_b[0] = 0;
-    copy_bounded(text_c, item.second.data, 256);
+    bvf_copy_text(text_c, item.second.data, 256);
     return ZK_OK;
   });
 }
@@ -202,7 +195,7 @@ int32_t bvf_charset_name(int32_t handle, char* out, ZkEngineContext* ctx) {
   return with_container(handle, ctx, [&](BvfContainer* c) -> int32_t {
     const BvfCountedString& name = c->ext.charset;
     if (!out || !name.data || name.length < 1 || name.length > 255) return ZK_ERR_BVF_MALFORMED;
-    copy_bounded(out, name.data, 256);
+    bvf_copy_text(out, name.data, 256);
     return ZK_OK;
   });
 }

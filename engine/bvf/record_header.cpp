@@ -99,13 +99,6 @@ int32_t read_info_extras(BvfHeaderRecord* r, Cursor& c) {
   return ZK_OK;
 }
 
-void copy_bounded(char* out, const char* text, uint32_t room) {
-  uint32_t n = 0;
-  if (text)
-    for (; n + 1 < room && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 }  // namespace
 
 int32_t bvf_header_init(BvfHeaderRecord* r, ZkEngineContext* ctx) {
@@ -206,7 +199,7 @@ int32_t bvf_info_block_read(BvfHeaderRecord* r, BvfFile file, int32_t version, u
 int32_t bvf_header_copy_format(const BvfHeaderRecord* r, char* out) {
   if (!r) return ZK_ERR_BVF_NO_STATE;
   if (!out) return r->format_id.data ? ZK_ERR_BVF_ARGUMENT : ZK_OK;
-  copy_bounded(out, r->format_id.data, 32);
+  bvf_copy_text(out, r->format_id.data, 32);
   return ZK_OK;
 }
 

@@ -7,14 +7,6 @@ namespace {
 constexpr uint32_t kInfoBlockBits = 0xFA7FC000u;  // fields the information block holds
 constexpr uint16_t kRead[] = {'r', 'b', 0};
 
-void copy_bounded(char* out, const char* text, uint32_t room) {
-  if (!out) return;
-  uint32_t n = 0;
-  if (text)
-    for (; n + 1 < room && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 // Replaces a field by a pool copy of n bytes (and a 0); -17.
 int32_t set_field(char** field, const char* bytes, uint32_t n, ZkEngineContext* ctx) {
   auto* copy = static_cast<char*>(bvf_malloc(n + 1, ctx));
@@ -228,12 +220,12 @@ int32_t bvf_info_by_handle(int32_t handle, BvfInfoRecord* rec, uint32_t flags, Z
 int32_t bvf_header_copy_texts(const BvfHeaderRecord* r, char* prefix, char* value, char* text1, char* text2,
                               char* text3, char* text4) {
   if (!r) return ZK_ERR_BVF_NO_STATE;
-  copy_bounded(prefix, r->prefix.data, 64);
-  copy_bounded(value, r->value.data, 64);
-  copy_bounded(text1, r->text1.data, 256);
-  copy_bounded(text2, r->text2.data, 256);
-  copy_bounded(text3, r->text3.data, 256);
-  copy_bounded(text4, r->version >= 110 ? r->text4.data : nullptr, 256);
+  bvf_copy_text(prefix, r->prefix.data, 64);
+  bvf_copy_text(value, r->value.data, 64);
+  bvf_copy_text(text1, r->text1.data, 256);
+  bvf_copy_text(text2, r->text2.data, 256);
+  bvf_copy_text(text3, r->text3.data, 256);
+  bvf_copy_text(text4, r->version >= 110 ? r->text4.data : nullptr, 256);
   return ZK_OK;
 }
 
@@ -242,27 +234,27 @@ int32_t bvf_header_copy_page_fields(const BvfHeaderRecord* r, char* text1, char*
                                     char* e2, char* e3, char* e4, char* e5, char* e6, uint16_t* number1,
                                     uint16_t* number2, ZkEngineContext* ctx) {
   if (!r || !picture || !picture_size || !number1 || !number2) return ZK_ERR_BVF_NO_STATE;
-  copy_bounded(text1, r->text1.data, 256);
-  copy_bounded(text2, r->text2.data, 256);
-  copy_bounded(text3, r->text3.data, 256);
+  bvf_copy_text(text1, r->text1.data, 256);
+  bvf_copy_text(text2, r->text2.data, 256);
+  bvf_copy_text(text3, r->text3.data, 256);
   // E1 to E3 whole or not at all.
   auto whole = [](char* out, const BvfCountedString& s, uint32_t room) {
-    copy_bounded(out, s.data && s.length < room ? s.data : nullptr, room);
+    bvf_copy_text(out, s.data && s.length < room ? s.data : nullptr, room);
   };
   whole(e1, r->ext[0], 256);
   whole(e2, r->ext[1], 64);
   whole(e3, r->ext[2], 64);
-  copy_bounded(e4, r->ext[3].data, 385);
-  copy_bounded(e5, r->ext[4].data, 385);
-  copy_bounded(e6, r->ext[5].data, 385);
+  bvf_copy_text(e4, r->ext[3].data, 385);
+  bvf_copy_text(e5, r->ext[4].data, 385);
+  bvf_copy_text(e6, r->ext[5].data, 385);
   int32_t rc = numbers_of(r, number1, number2);
   if (rc != ZK_OK) return rc;
   *picture_size = r->picture_size;
   *picture = nullptr;
-  copy_bounded(picture_type, nullptr, 4);
+  bvf_copy_text(picture_type, nullptr, 4);
   if (r->picture_size == 0) return ZK_OK;
   if (!r->picture_type.data) return ZK_ERR_BVF_MALFORMED;
-  copy_bounded(picture_type, r->picture_type.data, 4);
+  bvf_copy_text(picture_type, r->picture_type.data, 4);
   *picture = static_cast<uint8_t*>(bvf_malloc(static_cast<uint32_t>(r->picture_size), ctx));
   if (!*picture) return ZK_ERR_NO_MEMORY;
   bvf_memcpy(*picture, r->picture, static_cast<uint32_t>(r->picture_size));

@@ -180,6 +180,14 @@ int32_t bvf_all_digits(const uint8_t* bytes, uint32_t count) {
   return ZK_OK;
 }
 
+void bvf_copy_text(char* out, const char* text, uint32_t room) {
+  if (!out || room == 0) return;
+  uint32_t n = 0;
+  if (text)
+    for (; n + 1 < room && text[n]; ++n) out[n] = text[n];
+  out[n] = 0;
+}
+
 // ---------------------------------------------------------------- date and time
 
 void bvf_datetime_init(BvfDateTime* d) { *d = BvfDateTime{}; }

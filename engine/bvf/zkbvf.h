@@ -146,6 +146,8 @@ int32_t bvf_strlist_find_ext(const BvfStringList* list, const char* name);
 const char* bvf_name_extension(const char* name);
 int32_t bvf_name_has_suffix(const char* name, const char* extension);
 int32_t bvf_all_digits(const uint8_t* bytes, uint32_t count);
+// Copies at most room - 1 bytes of a text (null: empty) and a 0 into out.
+void bvf_copy_text(char* out, const char* text, uint32_t room);
 
 void bvf_datetime_init(BvfDateTime* record);
 int32_t bvf_datetime_read(BvfDateTime* record, const uint8_t* in, uint32_t available, uint32_t* consumed);
