@@ -1,6 +1,8 @@
 // The member directory: entry and group records, lookup by name with a
 // one-entry cache, listings and the member, range and chunk reads. A flat
 // directory is read whole; a grouped one loads each group on first need.
+#include <algorithm>
+
 #include "engine/bvf/zkbvf.h"
 
 namespace {
@@ -316,7 +318,7 @@ int32_t bvf_dir_group_load(BvfDirectory* d, int32_t index) {
   if (g.loaded) return ZK_OK;
   if (bvf_fseek(d->file, static_cast<int32_t>(g.offset), 0) != 0) return ZK_ERR_BVF_MALFORMED;
   // The group's records lie one after another: gather them, then parse.
-  uint32_t room = d->limit - g.offset, size = 0;
+  uint32_t room = d->limit - g.offset, size = 0, capacity = 0;
   uint8_t* bytes = nullptr;
   int32_t rc = ZK_OK;
   for (uint32_t i = 0; i < g.count && rc == ZK_OK; ++i) {
@@ -327,12 +329,18 @@ int32_t bvf_dir_group_load(BvfDirectory* d, int32_t index) {
       rc = ZK_ERR_BVF_MALFORMED;
       break;
     }
-    auto* grown = static_cast<uint8_t*>(bvf_realloc(bytes, size + 5 + length, d->ctx));
-    if (!grown) {
-      rc = ZK_ERR_NO_MEMORY;
-      break;
+    if (uint64_t(size) + 5 + length > capacity) {
+      // Grown by doubling, so that a group's records are copied a few times at most.
+      uint64_t want = std::max<uint64_t>(uint64_t(size) + 5 + length, uint64_t(capacity) * 2);
+      auto wanted = static_cast<uint32_t>(std::min<uint64_t>(want, room));
+      auto* grown = static_cast<uint8_t*>(bvf_realloc(bytes, wanted, d->ctx));
+      if (!grown) {
+        rc = ZK_ERR_NO_MEMORY;
+        break;
+      }
+      bytes = grown;
+      capacity = wanted;
     }
-    bytes = grown;
     bvf_memcpy(bytes + size, head, 5);
     if (length && bvf_fread(bytes + size + 5, 1, static_cast<int32_t>(length), d->file) != static_cast<int32_t>(length))
       rc = ZK_ERR_BVF_MALFORMED;
