@@ -279,3 +279,7 @@ struct ZkContentHeader;
 // needed): 0 with the node or null; -255 for a null flow, id 0 or a failed
 // load.
 int lay_object_lookup(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t id, AnchorNode** out);
+
+// Hands a node to the flow's node register, which owns it from then on
+// (the node stays unregistered when a cell cannot be had).
+void lay_chain_append(ZkEngineContext* ctx, ZkFlowRecord* source, void* node);

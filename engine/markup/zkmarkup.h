@@ -249,3 +249,8 @@ int doc_flow_entry_index(ZkEngineContext* ctx, SectionItem* item, const ZkConten
 int doc_flow_entry_start(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* flow, uint32_t* out);
 int doc_item_page_kind(ZkEngineContext* ctx, SectionItem* item, uint32_t page, uint8_t* out);
 void* doc_item_entry_get(SectionItem* item, uint32_t index);
+
+// The engine's colour reader: "#" and six hexadecimal digits, or a colour
+// name of at most 15 characters (any case). 1 with red, green, blue in out;
+// 0 when not recognised. The first argument is not used.
+int doc_color_parse(void* unused, uint8_t* out, const char* text);
