@@ -17,20 +17,24 @@ enum ZkEngineResult : int32_t {
   // size); in the command layer a null object, argument or out.
   ZK_ERR_NOTHING = -1,
   ZK_ERR_NULL_ARGUMENT = -1,
+  ZK_ERR_BVF_OPEN = -1,  // BVF: a file does not open
   // -2: not found, and (file layer) a file that could not be opened; in the
   // command layer a refused command (busy object, halted viewer, code not
   // served by the kind).
   ZK_ERR_NOT_FOUND = -2,
   ZK_ERR_FILE_OPEN = -2,
   ZK_ERR_REFUSED = -2,
+  ZK_ERR_BVF_EMPTY_SLOT = -2,  // BVF: the handle's slot is empty
   // -3: a step below the command layer failed; glyph sets: header unreadable.
   ZK_ERR_STEP_FAILED = -3,
   ZK_ERR_GLYPHSET_HEADER = -3,
+  ZK_ERR_BVF_FREE = -3,  // BVF: freeing a container's record holder failed
   // -4: file end or size unknown, short whole-file read; glyph sets: out of
   // memory; hit tests: the point lies on neither page.
   ZK_ERR_FILE_SIZE = -4,
   ZK_ERR_GLYPHSET_MEMORY = -4,
   ZK_ERR_POINT_OFF_PAGE = -4,
+  ZK_ERR_BVF_MALFORMED = -4,  // BVF: malformed or truncated file, failed seek or read
   // -5: glyph sets: already open under another state; running heads: empty.
   ZK_ERR_GLYPHSET_OPEN = -5,
   ZK_ERR_EMPTY_HEAD = -5,
@@ -49,6 +53,7 @@ enum ZkEngineResult : int32_t {
   ZK_ERR_BVF_OPEN_KEPT = -19,    // BVF: open result that keeps the container
   ZK_ERR_VERSION = -20,          // unsupported version of a data part
   ZK_ERR_OPEN_OLD_FORMAT = -20,  // open command: from -131
+  ZK_ERR_BVF_VERSION = -20,      // BVF: unsupported version, kind and format id differ
   ZK_ERR_BOOK_PART = -21,        // book opener: a part failed
   ZK_ERR_BVF_OPEN_KEPT2 = -21,   // BVF: second open result that keeps it open
   ZK_ERR_BOOK_DATA = -22,        // book opener: bad data
@@ -259,6 +264,7 @@ struct ZkEngineGlobals {
 };
 
 struct ZkEngineContext;
+struct BvfStateBlock;
 
 // What an engine context is made with, and what its host keeps in it.
 struct EngineContextInit {
@@ -304,6 +310,8 @@ struct ZkEngineContext {
   uint32_t tick_id;
   uint16_t timers_running;
   EngineTimerSlot timers[kZkTimerSlots];
+  // The BVF layer's handle table, lock and abort flag (made with the context).
+  BvfStateBlock* bvf_state;
 };
 
 // The control entry: the only engine function the binding calls.

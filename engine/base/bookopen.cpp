@@ -53,8 +53,20 @@ int read_profile(ZkEngineContext* ctx, DocumentRecord* d) {
   return r;
 }
 
+// A book held in a BVF container is read through the container layer,
+// unless the host installed a reader of its own.
+int install_container_reader(ZkEngineContext* ctx, DocumentRecord* d) {
+  ZkEngineGlobals* g = ctx->globals;
+  bool ours = g->book_resources == &kBvfBookResources;
+  if (!ours && (g->book_resources || g->book_format)) return ZK_OK;
+  if (!bvf_path_is_container(d->path)) return ZK_OK;
+  return bvf_book_reader_install(ctx, d->path);
+}
+
 int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
-  int r = read_profile(ctx, d);
+  int r = install_container_reader(ctx, d);
+  if (r != ZK_OK) return r;
+  r = read_profile(ctx, d);
   if (r != ZK_OK) return r;
   r = eng_book_format_check(ctx, d, &d->book_type);
   if (r != ZK_OK) return r;

@@ -2,6 +2,7 @@
 // from the process-wide budget, and a host object made by the binding.
 #include <cstring>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/accounting.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkhost.h"
@@ -53,7 +54,8 @@ int32_t cmd_engine_context_create(EngineContextInit* init) {
   if ((r = eng_pool_attach(pool)) != ZK_OK) return fail(r);
   root->used += size;
   cmd_timers_reset(ctx);
-  if (eng_ptrarray_init(ctx, &g->file_cache, 0, 1) != ZK_OK) {
+  if (eng_ptrarray_init(ctx, &g->file_cache, 0, 1) != ZK_OK || bvf_state_create(ctx) != ZK_OK) {
+    eng_ptrarray_free(ctx, &g->file_cache);
     eng_pool_detach(pool);
     unaccount(root, size);
     return fail(ZK_ERR_GENERAL);
@@ -89,6 +91,7 @@ int32_t cmd_engine_context_release(ZkEngineContext* ctx) {
   EngineGlobalState* root = cmd_global_state();
   if (!ctx || !ctx->globals || !root) return ZK_ERR_GENERAL;
   ZkEngineGlobals* g = ctx->globals;
+  bvf_state_free(ctx);  // closes the containers still open
   int32_t flushed = ZK_OK;
   if (g->pool.used > 0) {
     flushed = eng_pending_flush(ctx);

@@ -58,6 +58,11 @@ int32_t xsw_file_write(const void* buffer, int32_t size, int32_t count, XswFile 
   return static_cast<int32_t>(std::fwrite(buffer, size, count, fp));
 }
 
+int32_t xsw_file_getc(XswFile f) {
+  FILE* fp = file_of(f);
+  return fp ? std::fgetc(fp) : -1;
+}
+
 int32_t xsw_file_seek(XswFile f, int32_t offset, int32_t whence) {
   FILE* fp = file_of(f);
   if (!fp) return -1;

@@ -4,10 +4,6 @@
 
 #include "engine/zkhost.h"
 
-int32_t xsw_file_getc(XswFile) {
-  return -1;
-}
-
 int32_t xsw_draw_char_bitmap(XswPoint, XswRect, const BlendBuffer*, uint16_t, uint16_t, int32_t, uint32_t,
                              const void*) {
   return 0;
