@@ -68,7 +68,7 @@ int lay_navrec_load(ZkEngineContext* ctx, NavRecord* record, int32_t handle) {
   int32_t count = bvf_revision_count(handle, ctx);
   int32_t read = count > 0 ? bvf_revision_item(handle, count - 1, &kind, buffer, buffer + kNavField,
                                                buffer + 2 * kNavField, ctx)
-                           : ZK_ERR_GENERAL;
+                           : count == ZK_ERR_BVF_ABORTED ? count : ZK_ERR_GENERAL;
   if (read == ZK_ERR_BVF_ABORTED && ctx->globals->viewer) ctx->globals->viewer->abort_flag = 1;
   // Each field ends inside its slot, whatever the reader left there.
   for (uint32_t f = 0; f < 3; ++f) buffer[(f + 1) * kNavField - 1] = 0;

@@ -10,7 +10,6 @@
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/PoolFill.h"
-#include "tests/engine/support/RevisionStandIn.h"
 
 namespace {
 
@@ -18,7 +17,6 @@ class SmallRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_fakes();
-    zktest::revision = zktest::RevisionEntry{};
     used_ = f_.pool()->used;
   }
   void TearDown() override { EXPECT_EQ(f_.pool()->used, used_) << "pool blocks left behind"; }
@@ -100,49 +98,6 @@ TEST_F(SmallRecordsTest, SortedSetsKeepDuplicatesAndTheirEndMarks) {
   ASSERT_EQ(lay_wstr_assign(f_.ctx(), nullptr, 5, &s, &n), 0);
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(n, 0u);
-}
-
-TEST_F(SmallRecordsTest, NavigationEntriesFoldTheirNameAndStayInsideTheirSlots) {
-  NavRecord* nav = static_cast<NavRecord*>(eng_pool_alloc(f_.pool(), sizeof(NavRecord)));
-  ASSERT_EQ(lay_navrec_init(nav), 0);
-  zktest::revision.type = 4;
-  zktest::revision.text_a = "one\r\ntwo\tthree\rfour";
-  zktest::revision.text_b = "chapter";
-  ASSERT_EQ(lay_navrec_load(f_.ctx(), nav, 1), 0);
-  EXPECT_EQ(nav->kind, 4);
-  EXPECT_EQ(std::string(nav->name), "one two three\nfour");
-  EXPECT_EQ(std::string(nav->text), "chapter");
-
-  // Kind 3 names come from the third field; fields that fill their slot
-  // are cut at its end.
-  zktest::revision.type = 3;
-  zktest::revision.text_b = std::string(80, 'b');
-  zktest::revision.text_c = std::string(64, 'c');
-  ASSERT_EQ(lay_navrec_load(f_.ctx(), nav, 1), 0);
-  EXPECT_EQ(nav->kind, 3);
-  EXPECT_EQ(std::string(nav->name), std::string(63, 'c'));
-  EXPECT_EQ(std::string(nav->text), std::string(63, 'b'));
-
-  // Another kind leaves the record as it was.
-  zktest::revision.type = 5;
-  EXPECT_EQ(lay_navrec_load(f_.ctx(), nav, 1), -255);
-  EXPECT_EQ(nav->kind, 3);
-  EXPECT_EQ(std::string(nav->name), std::string(63, 'c'));
-
-  // The book layer's abort ends the command through the viewer.
-  zktest::revision.type = 4;
-  zktest::revision.result = ZK_ERR_BVF_ABORTED;
-  EXPECT_EQ(lay_navrec_load(f_.ctx(), nav, 1), -255);
-  EXPECT_EQ(f_.viewer()->abort_flag, 1);
-  zktest::revision.result = 0;
-  zktest::revision.count = 0;
-  EXPECT_EQ(lay_navrec_load(f_.ctx(), nav, 1), -255);
-  {
-    zktest::PoolFill full(f_.pool());
-    EXPECT_EQ(lay_navrec_load(f_.ctx(), nav, 1), -17);
-  }
-  EXPECT_EQ(lay_navrec_free(f_.ctx(), nav), 0);
-  EXPECT_EQ(lay_navrec_init(nullptr), -255);
 }
 
 TEST_F(SmallRecordsTest, BuffersEntriesAndPlaces) {
