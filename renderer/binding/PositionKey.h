@@ -29,13 +29,8 @@ struct MarkerKey {
   friend bool operator==(const MarkerKey&, const MarkerKey&) = default;
 };
 
-// What a bookmark key names: flow id, offset and two 16-bit values.
-struct BookmarkKey {
-  uint32_t flowId = 0;
-  uint32_t offset = 0;
-  int16_t first = 0;
-  int16_t second = -1;
-};
+// What a bookmark key names: a page position too.
+using BookmarkKey = PagePosition;
 
 // Units before the first 0 within capacity (capacity when there is none).
 size_t boundedLength(const char32_t* text, size_t capacity);

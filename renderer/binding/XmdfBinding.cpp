@@ -91,10 +91,10 @@ void XmdfBinding::openWith(std::u32string_view path, bool startEngine) {
     hostValue = created.host_value;
     host->setHostObject(static_cast<MyBase*>(hostValue));
 
+    params = std::make_unique<ParamRecord<EngineOpenParams>>(*this, REQ_OPEN_PARAMS);
     rect = std::make_unique<ParamRecord<ReqRect>>(*this, REQ_RECT);
     callbacks = std::make_unique<ParamRecord<ReqHostCallbacks>>(*this, REQ_HOST_CALLBACKS);
     view = std::make_unique<ParamRecord<ReqViewSettings>>(*this, REQ_VIEW_SETTINGS);
-    params = std::make_unique<ParamRecord<EngineOpenParams>>(*this, REQ_OPEN_PARAMS);
 
     (*rect)->x = 0;
     (*rect)->y = 0;

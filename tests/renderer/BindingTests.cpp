@@ -114,6 +114,7 @@ TEST_F(BindingTest, OpenFillsTheRecordsByScreenScale) {
 
     const standin::OpenSeen& o = engine.open;
     ASSERT_TRUE(o.seen);
+    EXPECT_EQ(engine.requested, (std::vector<uint32_t>{0, 15, 17, 16}));
     EXPECT_EQ(o.recordTypes, (std::vector<uint32_t>{0, 15, 16, 17}));
     EXPECT_EQ(o.path, kPath16);  // the book symbol as a surrogate pair
     EXPECT_EQ(std::vector<int16_t>(o.rect, o.rect + 4), (std::vector<int16_t>{0, 0, 128, 128}));

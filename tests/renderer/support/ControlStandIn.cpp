@@ -243,6 +243,7 @@ int32_t cmd_control(EngineContentObject* object, uint16_t command, void* argumen
 
 void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
   if (!object || !engine.objects.count(object)) return nullptr;
+  engine.requested.push_back(type);
   if (std::find(engine.refusedTypes.begin(), engine.refusedTypes.end(), type) != engine.refusedTypes.end())
     return nullptr;
   void* record = nullptr;

@@ -75,6 +75,7 @@ class Engine {
   std::map<uint16_t, int32_t> failures;
   std::vector<uint32_t> refusedTypes;
   std::map<void*, uint32_t> records;
+  std::vector<uint32_t> requested;  // the type of every record asked for, in order
   std::map<EngineContentObject*, void*> objects;  // content object -> its host object
   void* notifier = nullptr;
   void* hostData = nullptr;
