@@ -1,0 +1,22 @@
+#include "renderer/binding/BindingText.h"
+
+#include "renderer/host/HostText.h"
+
+namespace zkbinding {
+
+std::u16string narrowText(std::u32string_view text) {
+  return zkhost::utf16FromUtf32(reinterpret_cast<const uint32_t*>(text.data()), text.size());
+}
+
+std::u32string widenText(const uint16_t* text) {
+  return widenText(text, zkhost::utf16Length(text));
+}
+
+std::u32string widenText(const uint16_t* text, size_t count) {
+  if (!text) return {};
+  size_t n = 0;
+  while (n < count && text[n] != 0) ++n;
+  return zkhost::utf32FromUtf16(text, n);
+}
+
+}  // namespace zkbinding

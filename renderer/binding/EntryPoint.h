@@ -1,0 +1,29 @@
+// The pattern every handle entry point follows: lock, check the handle,
+// run one operation, turn any failure into its number.
+#pragma once
+
+#include <new>
+
+#include "renderer/binding/BindingLock.h"
+#include "renderer/binding/XmdfException.h"
+#include "renderer/binding/XswEntryPoints.h"
+
+namespace zkbinding {
+
+// Runs operation(binding) under the lock; a handle without a binding object
+// answers kXswNoContent.
+template <class Operation>
+int64_t runEntryPoint(XswHandle handle, Operation&& operation) {
+  BindingLockGuard guard(bindingLock());
+  if (!handle || !*handle) return kXswNoContent;
+  try {
+    operation(**handle);
+    return 0;
+  } catch (const XmdfException& failure) {
+    return failure.number;
+  } catch (...) {
+    return kXswUnknownFailure;
+  }
+}
+
+}  // namespace zkbinding

@@ -1,0 +1,305 @@
+#include "tests/renderer/support/ControlStandIn.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/zkhost.h"
+
+namespace standin {
+
+Engine engine;
+
+void Engine::reset() {
+  *this = Engine{};
+}
+
+std::vector<uint16_t> Engine::commands() const {
+  std::vector<uint16_t> out;
+  for (const Sent& s : sent) out.push_back(s.command);
+  return out;
+}
+
+int Engine::pageOf(uint32_t flowId, uint32_t offset) const {
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const Page& p = pages[i];
+    if (kFlowIds[p.flowIndex] == flowId && p.start <= offset && offset <= p.end) return int(i);
+  }
+  return -1;
+}
+
+namespace {
+
+using Notifier = int32_t (*)(int32_t, int32_t, int32_t, int32_t, void*, void*);
+
+std::u16string text16(const uint16_t* text, size_t most) {
+  std::u16string out;
+  for (size_t i = 0; text && i < most && text[i]; ++i) out.push_back(char16_t(text[i]));
+  return out;
+}
+
+std::vector<uint16_t> units(const uint8_t* block, size_t count) {
+  std::vector<uint16_t> out(count);
+  if (block) std::memcpy(out.data(), block, count * 2);
+  else out.clear();
+  return out;
+}
+
+void fillPosition(ReqPositionEntry* record, const Page& page, uint32_t offset) {
+  record->position = int32_t(Engine::kFlowIds[page.flowIndex]);
+  record->third_value = int32_t(offset);
+  record->first_short = 0;
+  record->extra_value = -1;
+  record->entry_index = int32_t(page.flowIndex);
+}
+
+void copyOpen(const EngineOpenParams* params) {
+  OpenSeen& o = engine.open;
+  o.seen = true;
+  o.recordTypes = {params->type};
+  o.path = text16(params->path, 4096);
+  o.member1 = params->member1;
+  o.nameAValue = params->name_a_value;
+  o.nameBValue = params->name_b_value;
+  o.viewerOption = params->viewer_option;
+  o.hostData = params->host_data;
+  if (const ReqRect* r = params->rectangle) {
+    o.recordTypes.push_back(r->type);
+    o.rect[0] = r->x, o.rect[1] = r->y, o.rect[2] = r->width, o.rect[3] = r->height;
+  }
+  if (const ReqViewSettings* v = params->view_settings) {
+    o.recordTypes.push_back(v->type);
+    o.flags = v->flags;
+    o.firstSize = v->first_size;
+    o.percentage = v->percentage;
+    o.styleName = text16(v->style_name, 256);
+    o.count = v->count;
+    o.firstSpacing = v->first_spacing;
+    o.secondSpacing = v->second_spacing;
+    o.table6 = units(v->table6, 3);
+    o.table4 = units(v->table4, 2);
+    o.table10 = v->table10 != nullptr;
+    o.table42 = v->table42 != nullptr;
+  }
+  if (const ReqHostCallbacks* c = params->host_callbacks) {
+    o.recordTypes.push_back(c->type);
+    for (size_t i = 0; i < 13; ++i) o.members[i] = c->members[i] != nullptr;
+    engine.notifier = c->members[1];
+  }
+  engine.hostData = params->host_data;
+}
+
+}  // namespace
+
+int32_t serve(EngineContentObject* object, uint16_t command, void* argument, void* out) {
+  Engine& e = engine;
+  const Page& page = e.pages[e.currentPage];
+  switch (command) {
+    case CMD_CONTENT_CLOSE: {
+      EngineContextInit init{};
+      init.host_object = argument;
+      xsw_host_context_stop(&init);
+      e.objects.erase(object);
+      delete object;
+      return ZK_OK;
+    }
+    case CMD_OPEN_CONTENT:
+      if (!argument) return ZK_ERR_NULL_ARGUMENT;
+      copyOpen(static_cast<EngineOpenParams*>(argument));
+      e.notifyPage();
+      return ZK_OK;
+    case CMD_POSITION_AND_CLOSE:
+    case CMD_SET_SWITCH:
+      return ZK_OK;
+    case CMD_STEP_COMMAND: {
+      uint32_t code = uint32_t(reinterpret_cast<uintptr_t>(argument)) & 0xFFFF;
+      if (code == 5 && e.currentPage + 1 < e.pages.size()) ++e.currentPage;
+      if (code == 4 && e.currentPage > 0) --e.currentPage;
+      e.notifyPage();
+      return ZK_OK;
+    }
+    case CMD_GOTO_ITEM_START:
+      e.currentPage = 0;
+      e.notifyPage();
+      return ZK_OK;
+    case CMD_GOTO_ITEM_END:
+      e.currentPage = e.pages.size() - 1;
+      e.notifyPage();
+      return ZK_OK;
+    case CMD_KIND_ITEM_GET_161: {
+      auto* record = static_cast<ReqPositionEntry*>(argument);
+      if (!record) return ZK_ERR_NULL_ARGUMENT;
+      if (record->position == 0) {
+        fillPosition(record, page, page.start);
+      } else {
+        for (uint32_t i = 0; i < 3; ++i)
+          if (Engine::kFlowIds[i] == uint32_t(record->position)) record->entry_index = int32_t(i);
+      }
+      return ZK_OK;
+    }
+    case CMD_PAGE_RANGE: {
+      auto* start = static_cast<ReqPositionEntry*>(argument);
+      auto* end = static_cast<ReqPositionEntry*>(out);
+      if (!start || !end) return ZK_ERR_NULL_ARGUMENT;
+      fillPosition(start, page, page.start);
+      fillPosition(end, page, page.end);
+      return ZK_OK;
+    }
+    case CMD_POSITION_VALUE_4371:
+    case CMD_POSITION_VALUE_4375: {
+      auto* record = static_cast<ReqPositionEntry*>(argument);
+      auto* value = static_cast<int32_t*>(out);
+      if (!record || !value) return ZK_ERR_NULL_ARGUMENT;
+      int at = e.pageOf(uint32_t(record->position), uint32_t(record->third_value));
+      if (at < 0) return ZK_ERR_GENERAL;
+      *value = command == CMD_POSITION_VALUE_4375 ? at + 1 : int32_t((at + 1) * 100 / int(e.pages.size()));
+      return ZK_OK;
+    }
+    case CMD_RANGE_RECTS: {
+      // One line box for each 50 offsets of the range on the current page.
+      auto* request = static_cast<ReqRangeRects*>(argument);
+      if (!request) return ZK_ERR_NULL_ARGUMENT;
+      request->count = 0;
+      if (uint32_t(request->entry_index) != page.flowIndex) return ZK_OK;
+      uint32_t from = std::max(uint32_t(request->start), page.start);
+      uint32_t to = std::min(uint32_t(request->end), page.end);
+      if (from > to) return ZK_OK;
+      uint32_t lines = (to - from) / 50 + 1;
+      request->rects = static_cast<ReqRect**>(std::calloc(lines, sizeof(ReqRect*)));
+      for (uint32_t i = 0; i < lines; ++i) {
+        auto* r = static_cast<ReqRect*>(std::calloc(1, sizeof(ReqRect)));
+        *r = ReqRect{REQ_RECT, int16_t(10 + 20 * i), int16_t(from - page.start), 16, int16_t(to - from + 1)};
+        request->rects[i] = r;
+      }
+      request->count = lines;
+      return ZK_OK;
+    }
+    default:
+      return ZK_ERR_REFUSED;
+  }
+}
+
+template <class T>
+T* make(uint32_t type) {
+  auto* record = static_cast<T*>(std::calloc(1, sizeof(T)));
+  record->type = type;
+  return record;
+}
+
+void Engine::notifyPage() {
+  if (!notifier) return;
+  int32_t count = int32_t(pages.size());
+  int32_t number = int32_t(currentPage) + 1;
+  int32_t flags = (currentPage > 0 ? 1 : 0) | (currentPage + 1 < pages.size() ? 2 : 0);
+  struct {
+    uint16_t edges;
+    int32_t a, b;
+  } record{uint16_t(flags), 0, 0};
+  reinterpret_cast<Notifier>(notifier)(number * 100 / count, number, count, flags | flagsHighBits, &record,
+                                       hostData);
+}
+
+}  // namespace standin
+
+using standin::engine;
+using standin::make;
+using standin::serve;
+
+int32_t cmd_control(EngineContentObject* object, uint16_t command, void* argument, void* out, void*) {
+  engine.sent.push_back({command, reinterpret_cast<uintptr_t>(argument), object != nullptr});
+  auto failure = engine.failures.find(command);
+  int32_t result = failure == engine.failures.end() ? ZK_OK : failure->second;
+  if (!object) {
+    switch (command) {
+      case CMD_ENGINE_START:
+        ++engine.starts;
+        return result;
+      case CMD_ENGINE_SHUTDOWN:
+        ++engine.shutdowns;
+        return result;
+      case CMD_CONTENT_CREATE: {
+        if (result != ZK_OK) return result;
+        auto* created = static_cast<ContentCreateOut*>(out);
+        if (!created) return ZK_ERR_NULL_ARGUMENT;
+        EngineContextInit init{};
+        xsw_host_context_start(&init);
+        auto* made = new EngineContentObject{};
+        engine.objects[made] = init.host_object;
+        created->object = made;
+        created->host_value = init.host_object;
+        return ZK_OK;
+      }
+      default:
+        return ZK_ERR_NULL_ARGUMENT;
+    }
+  }
+  if (!engine.objects.count(object)) return ZK_ERR_NULL_ARGUMENT;
+  // Closing commands release what they close even when they report a failure.
+  bool closing = command == CMD_CONTENT_CLOSE || command == CMD_POSITION_AND_CLOSE;
+  if (result != ZK_OK && !closing) return result;
+  int32_t served = serve(object, command, argument, out);
+  return result != ZK_OK ? result : served;
+}
+
+void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
+  if (!object || !engine.objects.count(object)) return nullptr;
+  engine.requested.push_back(type);
+  if (std::find(engine.refusedTypes.begin(), engine.refusedTypes.end(), type) != engine.refusedTypes.end())
+    return nullptr;
+  void* record = nullptr;
+  switch (type) {
+    case REQ_OPEN_PARAMS: {
+      auto* r = make<EngineOpenParams>(type);
+      r->name_a_value = 1;
+      r->name_b_value = 1;
+      record = r;
+      break;
+    }
+    case REQ_POSITION_ENTRY: {
+      auto* r = make<ReqPositionEntry>(type);
+      r->first_short = r->extra_value = -1;
+      r->third_value = r->fifth_value = r->entry_index = -1;
+      r->title = static_cast<uint16_t*>(std::calloc(kReqTitleChars, 2));
+      r->text = static_cast<uint16_t*>(std::calloc(kReqTextChars, 2));
+      record = r;
+      break;
+    }
+    case REQ_RECT: record = make<ReqRect>(type); break;
+    case REQ_VIEW_SETTINGS: {
+      auto* r = make<ReqViewSettings>(type);
+      r->first_size = r->second_size = 10;
+      r->percentage = -1;
+      record = r;
+      break;
+    }
+    case REQ_HOST_CALLBACKS: record = make<ReqHostCallbacks>(type); break;
+    case REQ_RANGE_RECTS: {
+      auto* r = make<ReqRangeRects>(type);
+      r->entry_index = r->start = r->end = -1;
+      record = r;
+      break;
+    }
+    default: return nullptr;
+  }
+  engine.records[record] = type;
+  return record;
+}
+
+int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
+  if (!object || !engine.objects.count(object)) return ZK_ERR_NULL_ARGUMENT;
+  auto it = engine.records.find(record);
+  if (it == engine.records.end()) return ZK_ERR_ARGUMENT;
+  if (it->second == REQ_POSITION_ENTRY) {
+    auto* r = static_cast<ReqPositionEntry*>(record);
+    std::free(r->title);
+    std::free(r->text);
+  }
+  if (it->second == REQ_RANGE_RECTS) {
+    auto* r = static_cast<ReqRangeRects*>(record);
+    for (uint32_t i = 0; i < r->count; ++i) std::free(r->rects[i]);
+    std::free(r->rects);
+  }
+  engine.records.erase(it);
+  std::free(record);
+  return ZK_OK;
+}

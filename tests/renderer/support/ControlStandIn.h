@@ -1,0 +1,95 @@
+// A scripted control entry for the binding's tests: cmd_control and the
+// request-record calls over a toy book of three flows, with a log of what
+// the binding sent, a copy of the open record, a count of the records it
+// handed out and failures on chosen commands or record types.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/zkengine.h"
+
+namespace standin {
+
+// One page of the toy book: a range of offsets of one flow.
+struct Page {
+  uint32_t flowIndex;
+  uint32_t start, end;  // inclusive
+};
+
+// What command 17 was handed, copied while the command ran.
+struct OpenSeen {
+  bool seen = false;
+  std::u16string path;
+  int16_t rect[4] = {};
+  uint32_t member1 = 99;
+  int32_t nameAValue = 99, nameBValue = 99;
+  uint16_t viewerOption = 99;
+  void* hostData = nullptr;
+  uint32_t flags = 0;
+  uint16_t firstSize = 0;
+  int32_t percentage = 0;
+  std::u16string styleName;
+  uint16_t count = 0;
+  uint16_t firstSpacing = 99, secondSpacing = 99;
+  std::vector<uint16_t> table6, table4;
+  bool table10 = false, table42 = false;
+  std::array<bool, 13> members{};  // which callback members are set
+  std::vector<uint32_t> recordTypes;  // of the open record and its three sub-records
+};
+
+// One call of the control entry.
+struct Sent {
+  uint16_t command;
+  uintptr_t argument;  // the argument as a number (for a8 commands)
+  bool object;         // sent for a content object
+};
+
+class Engine {
+ public:
+  static constexpr uint32_t kFlowIds[3] = {0x11, 0x22, 0x33};
+
+  void reset();
+  // Every later call of the command answers result (also 1 and 18, which
+  // still release what they close).
+  void failCommand(uint16_t command, int32_t result) { failures[command] = result; }
+  // Records of the type are refused.
+  void failRecord(uint32_t type) { refusedTypes.push_back(type); }
+
+  size_t outstandingRecords() const { return records.size(); }
+  size_t liveObjects() const { return objects.size(); }
+  std::vector<uint16_t> commands() const;  // in order
+  size_t pageCount() const { return pages.size(); }
+
+  // The toy book: flow 0 has 2 pages, flow 1 three, flow 2 one.
+  std::vector<Page> pages = {{0, 0, 99},    {0, 100, 199}, {1, 0, 149},
+                             {1, 150, 299}, {1, 300, 399}, {2, 0, 49}};
+  size_t currentPage = 0;
+  std::vector<Sent> sent;
+  OpenSeen open;
+  int starts = 0, shutdowns = 0;
+  std::map<uint16_t, int32_t> failures;
+  std::vector<uint32_t> refusedTypes;
+  std::map<void*, uint32_t> records;
+  std::vector<uint32_t> requested;  // the type of every record asked for, in order
+  std::map<EngineContentObject*, void*> objects;  // content object -> its host object
+  void* notifier = nullptr;
+  void* hostData = nullptr;
+  // What the page-state notification is told besides the page.
+  int32_t flagsHighBits = 0x5A0000;
+
+  // The page index that holds a position (flow id, offset), or -1.
+  int pageOf(uint32_t flowId, uint32_t offset) const;
+  void notifyPage();
+};
+
+extern Engine engine;
+
+// What the commands of a content object do in the toy book.
+int32_t serve(EngineContentObject* object, uint16_t command, void* argument, void* out);
+
+}  // namespace standin
