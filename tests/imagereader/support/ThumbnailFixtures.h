@@ -21,7 +21,7 @@ namespace readertest {
 struct PageSpec {
   uint16_t width = 600, height = 800;
   bool decodable = true;
-  uint16_t displayNumber = 0;  // 0: index + 1
+  int displayNumber = -1;  // -1: index + 1
 };
 
 inline std::vector<uint8_t> imageBook(const std::string& bookId, const std::vector<PageSpec>& pages) {
@@ -33,7 +33,7 @@ inline std::vector<uint8_t> imageBook(const std::string& bookId, const std::vect
   uint16_t number = 1;
   for (const PageSpec& spec : pages) {
     qxwriter::Page page;
-    page.displayNumber = spec.displayNumber ? spec.displayNumber : number;
+    page.displayNumber = spec.displayNumber >= 0 ? uint16_t(spec.displayNumber) : number;
     ++number;
     page.width = spec.width;
     page.height = spec.height;
