@@ -11,13 +11,12 @@ ZKBookPageThumbnailWindowController::ZKBookPageThumbnailWindowController() {
   auto window = std::make_unique<platform::Window>(content, platform::WindowStyleMask::Borderless);
   // The window's translucent grey ground (alpha E6, grey A7) is its content
   // view's layer.
-  auto root = std::make_unique<platform::View>(content);
+  platform::View* root = window->contentView();
   root->setWantsLayer(true);
   root->layer()->setBackgroundColor(platform::Color::fromARGB32(0xE6A7A7A7));
   auto bar = std::make_unique<ZKPageThumbnailBar>(content);
   bar->setAutoresizingMask(platform::AutoresizingMask::WidthSizable | platform::AutoresizingMask::HeightSizable);
   bar_ = root->addSubview(std::move(bar));
-  window->setContentView(std::move(root));
   setWindow(std::move(window));
 }
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "imagereader/ZKExposeItemView.h"
 #include "platform/ui/View.h"
 
 class ZKExposeView;
-class ZKExposeItemView;
 
 class ZKExposeViewDataSource {
  public:
