@@ -54,6 +54,21 @@ TEST_F(PageThumbnailGeneratorTest, SizeFollowsTheFirstPage) {
   EXPECT_EQ(ZKNPageThumbnailGenerator::preferedThumbnailSizeWithFile(&closed), (platform::Size{216, 288}));
 }
 
+TEST(PageThumbnailDecodeTest, PagesDecodeStraightToTheThumbnailSize) {
+  const auto jpeg = qxwriter::EncodeJpeg(qxwriter::TestPattern(1200, 1700, 3, 5), 90);
+  const QByteArray data(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()));
+  const platform::Image full = platform::Image::fromData(data);
+  const platform::Image small = platform::Image::fromData(data, {216.7, 306});
+  ASSERT_EQ(small.size(), (platform::Size{216, 306}));
+  // The same picture: the middle pixel agrees with the full decode's.
+  const QRgb a = small.qimage().pixel(108, 153), b = full.qimage().pixel(600, 850);
+  EXPECT_NEAR(qRed(a), qRed(b), 40);
+  EXPECT_NEAR(qGreen(a), qGreen(b), 40);
+  EXPECT_TRUE(platform::Image::fromData(data, {0, 306}).isNull());
+  EXPECT_TRUE(platform::Image::fromData(data, {1e12, 306}).isNull());
+  EXPECT_TRUE(platform::Image::fromData(QByteArray("not a picture"), {216, 306}).isNull());
+}
+
 TEST_F(PageThumbnailGeneratorTest, RendersOnTheWorkerAndThenAnswersFromTheCache) {
   struct Case {
     PageSpec page;
