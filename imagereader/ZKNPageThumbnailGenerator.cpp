@@ -1,5 +1,7 @@
 #include "imagereader/ZKNPageThumbnailGenerator.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,11 @@ bool isFontSizeText(const QString& text) {
   if (text.size() != 1) return false;
   const char16_t c = text.at(0).unicode();
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
 }
 
 }  // namespace
@@ -58,10 +65,25 @@ QByteArray ZKNPageThumbnailGeneratorThread::generate() const {
   const platform::Image image = platform::Image::fromData(page, {w, h});
   if (image.isNull()) return {};
   context.drawImage({0, 0, w, h}, image);
-  const QByteArray png = context.makeImage().pngData();
-  auto& files = platform::FileManager::defaultManager();
-  if (png.isEmpty() || !files.writeAtomically(dataPath_, png)) return {};
-  return files.contentsAtPath(dataPath_);
+  // Written beside the target and renamed over it, so a reader on the main
+  // thread sees a whole file or none; not flushed to disk, as the cache is
+  // thrown away with the book's window anyway.
+  const QFileInfo target(dataPath_);
+  const QString part = target.path() + QStringLiteral("/.") + target.fileName() +
+                       QStringLiteral(".%1.part").arg(quintptr(this), 0, 16);
+  const QByteArray png = context.makeImage().pngDataFast();
+  if (png.isEmpty() || !writeFile(part, png)) {
+    platform::FileManager::defaultManager().removeItemAtPath(part);
+    return {};
+  }
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(QFile::encodeName(part).toStdString()),
+                          std::filesystem::path(QFile::encodeName(dataPath_).toStdString()), ec);
+  if (ec) {
+    platform::FileManager::defaultManager().removeItemAtPath(part);
+    return {};
+  }
+  return platform::FileManager::defaultManager().contentsAtPath(dataPath_);
 }
 
 // ---- generator ----
@@ -210,7 +232,7 @@ void ZKNPageThumbnailGenerator::cleanThumbnailFiles() {
     const QString path = directory + QLatin1Char('/') + name;
     std::error_code ec;
     // Plain files only: never a directory or what a link points at.
-    if (std::filesystem::symlink_status(std::filesystem::path(path.toStdString()), ec).type() !=
+    if (std::filesystem::symlink_status(std::filesystem::path(QFile::encodeName(path).toStdString()), ec).type() !=
         std::filesystem::file_type::regular)
       continue;
     files.removeItemAtPath(path);

@@ -212,3 +212,35 @@ BENCHMARK(BM_Djpeg)->Apply(allSources);
 BENCHMARK(BM_Vipsthumbnail)->Apply(allSources);
 
 }  // namespace
+
+namespace {
+void BM_OpenAndRead(benchmark::State& state) {
+  const Source& s = sources()[size_t(state.range(0))];
+  state.SetLabel(s.name);
+  for (auto _ : state) {
+    ZKNZknxFile file;
+    file.openInstanceWithPath(s.bookPath);
+    file.setImageDataAsJpeg(true);
+    QByteArray page = file.imageDataAtIndex(0);
+    benchmark::DoNotOptimize(page);
+    file.closeInstance();
+  }
+}
+BENCHMARK(BM_OpenAndRead)->Apply(allSources);
+}  // namespace
+
+namespace {
+void BM_PngEncode(benchmark::State& state) {
+  const Source& s = sources()[size_t(state.range(0))];
+  state.SetLabel(s.name);
+  const platform::Image image = platform::Image::fromData(jpegOf(s), thumbnailSize(s));
+  for (auto _ : state) {
+    QByteArray png = state.range(1) ? image.pngDataFast() : image.pngData();
+    benchmark::DoNotOptimize(png);
+  }
+}
+BENCHMARK(BM_PngEncode)->Apply([](benchmark::internal::Benchmark* b) {
+  for (size_t i = 0; i < sources().size(); ++i) b->Args({int64_t(i), 0})->Args({int64_t(i), 1});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+});
+}  // namespace

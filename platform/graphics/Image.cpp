@@ -99,6 +99,9 @@ Image Image::fromRGB565(const uint16_t* pixels, int64_t count, int width, int he
 
 QByteArray Image::pngData() const { return encode(image_, "png", -1); }
 
+// Qt's PNG quality runs from 0 (smallest) to 100 (fastest); 80 is zlib's level 1.
+QByteArray Image::pngDataFast() const { return encode(image_, "png", 80); }
+
 QByteArray Image::jpegData(double quality) const {
   if (image_.isNull()) return {};
   int q = int(std::lround(std::clamp(std::isnan(quality) ? 0.9 : quality, 0.0, 1.0) * 100));

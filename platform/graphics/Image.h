@@ -49,6 +49,8 @@ public:
 
   // PNG bytes (empty on failure); JPEG with quality 0..1.
   QByteArray pngData() const;
+  // PNG at the fastest compression, for files that are written often and kept briefly.
+  QByteArray pngDataFast() const;
   QByteArray jpegData(double quality = 0.9) const;
   bool writePNG(const QString& path) const;
 
