@@ -14,15 +14,6 @@ using platform::Rect;
 
 namespace {
 
-// Every character 6 points wide, lines 12 high.
-class FixedMeasurer : public platform::TextMeasurer {
- public:
-  double width(const QString& text, const platform::Font&) const override { return 6.0 * double(text.size()); }
-  double ascent(const platform::Font&) const override { return 9; }
-  double descent(const platform::Font&) const override { return 3; }
-  double leading(const platform::Font&) const override { return 0; }
-};
-
 const QStringList kAll{ZKBookPageSliderDidChangeIndexNotification, ZKBookPageSliderWillStartPhaseKnobNotification,
                        ZKBookPageSliderWillEndPhaseKnobNotification, ZKBookPageSliderDidSelectBookmarkNotification,
                        ZKBookPageSliderDidSelectLabelNotification};
@@ -51,7 +42,7 @@ class PageSliderTest : public ::testing::Test {
     window->sendEvent(Event::mouseEvent(EventType::LeftMouseUp, up, 0, 1, window.get()));
   }
 
-  FixedMeasurer measurer;
+  readertest::FixedMeasurer measurer;
   platform::ScopedTextMeasurer measuring{measurer};
   std::unique_ptr<platform::Window> window;
   ZKBookPageSlider* slider = nullptr;

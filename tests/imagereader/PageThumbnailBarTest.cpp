@@ -18,14 +18,6 @@ using readertest::PageSpec;
 
 namespace {
 
-class FixedMeasurer : public platform::TextMeasurer {
- public:
-  double width(const QString& text, const platform::Font&) const override { return 6.0 * double(text.size()); }
-  double ascent(const platform::Font&) const override { return 9; }
-  double descent(const platform::Font&) const override { return 3; }
-  double leading(const platform::Font&) const override { return 0; }
-};
-
 QString bookID(int n) { return QStringLiteral("THUMBBAR-%1").arg(n, 11, 10, QLatin1Char('0')); }
 
 // 20 pages of 600 x 800 (thumbnails 216 x 288, neighbours 162 x 216); page
@@ -157,7 +149,7 @@ TEST_F(PageThumbnailBarTest, RenderedPicturesFillOnlyThisStripsItems) {
 }
 
 TEST_F(PageThumbnailBarTest, ItemsShowThePlaceholderAndTheBadge) {
-  FixedMeasurer measurer;
+  readertest::FixedMeasurer measurer;
   platform::ScopedTextMeasurer measuring(measurer);
   bar->setIndex(8, 240);
   ASSERT_NE(bar->visibleItemWithIndex(9), nullptr);

@@ -4,7 +4,7 @@
 
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKBookPageThumbnailWindowController.h"
-#include "imagereader/ZKExposeBookWindowController.h"
+#include "imagereader/support/FakeReaderWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
 #include "imagereader/ZKPageThumbnailBar.h"
 #include "imagereader/support/ReaderTestWaits.h"
@@ -17,15 +17,6 @@
 using platform::Rect;
 
 namespace {
-
-class OnScreenReader : public platform::WindowController, public ZKExposeBookWindowController {
- public:
-  explicit OnScreenReader(std::shared_ptr<ZKNBook> book) : book_(std::move(book)) {}
-  std::shared_ptr<ZKNBook> book() const override { return book_; }
-
- private:
-  std::shared_ptr<ZKNBook> book_;
-};
 
 // Not a check: puts a reader window with its slider and thumbnail strip and
 // a second window with the overview in its popover on the screen, for a
@@ -41,7 +32,7 @@ TEST(WindowOverviewOnScreenTest, DISABLED_ShowsTheStripAndTheOverview) {
   lb.book->setThumbnailImage(platform::Image(cover).pngData());
   auto generator = lb.generator();
 
-  OnScreenReader reader(lb.book);
+  readertest::FakeReaderWindowController reader(lb.book);
   reader.setWindow(std::make_unique<platform::Window>(Rect{60, 60, 900, 620}, platform::WindowStyleMask::Titled));
   platform::Window* w = reader.window();
   w->setTitle(QStringLiteral("reader"));

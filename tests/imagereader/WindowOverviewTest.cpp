@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "foundation/ZKImageView.h"
-#include "imagereader/ZKExposeBookWindowController.h"
+#include "imagereader/support/FakeReaderWindowController.h"
 #include "imagereader/ZKExposeItemView.h"
 #include "imagereader/ZKExposeView.h"
 #include "imagereader/ZKExposeViewController.h"
@@ -20,16 +20,6 @@ using platform::EventType;
 using platform::Rect;
 
 namespace {
-
-// A window controller of a reader: its window shows one colour, its book a cover.
-class FakeReaderController : public platform::WindowController, public ZKExposeBookWindowController {
- public:
-  explicit FakeReaderController(std::shared_ptr<ZKNBook> book) : book_(std::move(book)) {}
-  std::shared_ptr<ZKNBook> book() const override { return book_; }
-
- private:
-  std::shared_ptr<ZKNBook> book_;
-};
 
 std::unique_ptr<platform::Window> colouredWindow(const Rect& frame, const platform::Color& colour);
 
@@ -87,7 +77,7 @@ class WindowOverviewTest : public ::testing::Test {
     book->setThumbnailImage(coverPNG());
 
     shelf = controlled({0, 0, 400, 300}, platform::Color::blueColor());
-    reader = std::make_unique<FakeReaderController>(book);
+    reader = std::make_unique<readertest::FakeReaderWindowController>(book);
     reader->setWindow(colouredWindow({50, 50, 300, 200}, platform::Color::redColor()));
     uncontrolled = colouredWindow({10, 10, 100, 100}, platform::Color::white());
     hidden = controlled({0, 0, 100, 100}, platform::Color::black());
@@ -106,7 +96,7 @@ class WindowOverviewTest : public ::testing::Test {
 
   std::shared_ptr<ZKNBook> book;
   std::unique_ptr<platform::WindowController> shelf, hidden, sheetOwner, childOwner;
-  std::unique_ptr<FakeReaderController> reader;
+  std::unique_ptr<readertest::FakeReaderWindowController> reader;
   std::unique_ptr<platform::Window> uncontrolled;
 };
 

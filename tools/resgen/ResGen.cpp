@@ -31,6 +31,19 @@ bool save(const QImage& image, const QString& path) {
   return true;
 }
 
+// The outline of a ribbon hanging from the top edge, `side` in from both
+// edges, with a swallow-tail notch `notch` deep.
+QPainterPath swallowTail(int w, int h, double side, double notch) {
+  QPainterPath path;
+  path.moveTo(side, 0);
+  path.lineTo(w - side, 0);
+  path.lineTo(w - side, h - 1);
+  path.lineTo(w / 2.0, h - 1 - notch);
+  path.lineTo(side, h - 1);
+  path.closeSubpath();
+  return path;
+}
+
 // A ribbon hanging from the top edge with a swallow-tail notch.
 QImage ribbon(QColor colour) {
   const int w = 28, h = 84;
@@ -38,13 +51,7 @@ QImage ribbon(QColor colour) {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.moveTo(2, 0);
-  path.lineTo(w - 2, 0);
-  path.lineTo(w - 2, h - 1);
-  path.lineTo(w / 2.0, h - 14);
-  path.lineTo(2, h - 1);
-  path.closeSubpath();
+  const QPainterPath path = swallowTail(w, h, 2, 13);
   QLinearGradient fill(0, 0, w, 0);
   fill.setColorAt(0, colour.darker(125));
   fill.setColorAt(0.45, colour.lighter(115));
@@ -68,13 +75,7 @@ QImage sliderBookmark() {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.moveTo(1, 0);
-  path.lineTo(w - 1, 0);
-  path.lineTo(w - 1, h - 1);
-  path.lineTo(w / 2.0, h - 8);
-  path.lineTo(1, h - 1);
-  path.closeSubpath();
+  const QPainterPath path = swallowTail(w, h, 1, 7);
   p.fillPath(path, QColor(196, 32, 44));
   p.setPen(QPen(QColor(120, 16, 24), 1.5));
   p.drawPath(path);

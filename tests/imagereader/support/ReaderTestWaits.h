@@ -1,7 +1,8 @@
 #pragma once
 
-// Bounded waits on the main loop and a recorder of posted notifications,
-// for the page slider, thumbnail and overview tests.
+// Bounded waits on the main loop, a recorder of posted notifications and a
+// text measurer independent of the fonts installed, for the page slider,
+// thumbnail and overview tests.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Text.h"
 
 namespace readertest {
 
@@ -42,6 +44,15 @@ class Recorder {
 
  private:
   std::vector<platform::NotificationObserver> tokens_;
+};
+
+// Every character 6 points wide, lines 12 high.
+class FixedMeasurer : public platform::TextMeasurer {
+ public:
+  double width(const QString& text, const platform::Font&) const override { return 6.0 * double(text.size()); }
+  double ascent(const platform::Font&) const override { return 9; }
+  double descent(const platform::Font&) const override { return 3; }
+  double leading(const platform::Font&) const override { return 0; }
 };
 
 }  // namespace readertest
