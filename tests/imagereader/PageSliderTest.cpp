@@ -147,11 +147,14 @@ TEST_F(PageSliderTest, QuickIndexChangesPostOneChangeAfterTheDelay) {
   readertest::Recorder r({ZKBookPageSliderDidChangeIndexNotification}, slider);
   slider->setIndex(0);  // the current index: nothing
   EXPECT_FALSE(slider->hasPendingIndexNotification());
+  QElapsedTimer clock;
+  clock.start();
   slider->setIndex(1);
   slider->setIndex(2);
   slider->setIndex(3);
   EXPECT_TRUE(r.posted.isEmpty());
   ASSERT_TRUE(readertest::runUntil([&] { return !r.posted.isEmpty(); }));
+  EXPECT_GE(clock.elapsed(), 140);  // never before the delay
   readertest::runFor(400);
   EXPECT_EQ(r.posted.size(), 1);
   EXPECT_EQ(slider->index(), 3u);
