@@ -19,7 +19,9 @@ class ZKNDownloadManager {
 
   // The installed manager, or none.
   static std::shared_ptr<ZKNDownloadManager> sharedManager() { return installed(); }
-  static void setSharedManager(std::shared_ptr<ZKNDownloadManager> manager) { installed() = std::move(manager); }
+  static void setSharedManager(std::shared_ptr<ZKNDownloadManager> manager) {
+    installed() = std::move(manager);
+  }
 
   // The book download that runs now, or none.
   virtual std::shared_ptr<ZKNDownloader> bookDownloader() const = 0;

@@ -17,15 +17,20 @@ using platform::Rect;
 namespace {
 
 // The geometry rounds in single precision, halves away from zero.
-double floorF(double v) { return double(std::floor(float(v))); }
-double roundF(double v) { return double(std::round(float(v))); }
+double floorF(double v) {
+  return double(std::floor(float(v)));
+}
+double roundF(double v) {
+  return double(std::round(float(v)));
+}
 
 constexpr double kBarHeight = 9;
 constexpr double kChangeDelay = 0.15;
 
 const platform::Image& bookmarkPositionImage() {
-  static const platform::Image image = platform::Image::fromFile(
-      platform::Bundle::mainBundle().pathForResource(QStringLiteral("Bookmark_Position"), QStringLiteral("png")));
+  static const platform::Image image =
+      platform::Image::fromFile(platform::Bundle::mainBundle().pathForResource(
+          QStringLiteral("Bookmark_Position"), QStringLiteral("png")));
   return image;
 }
 
@@ -104,9 +109,8 @@ void ZKBookPageSlider::setIndex(quint64 index) {
   updateLabel();
   layoutSubviews();
   if (postTimer_) postTimer_->invalidate();
-  postTimer_ = platform::Timer::scheduledTimer(kChangeDelay, false, [this](platform::Timer&) {
-    postDidChangeIndexNotification();
-  });
+  postTimer_ = platform::Timer::scheduledTimer(
+      kChangeDelay, false, [this](platform::Timer&) { postDidChangeIndexNotification(); });
 }
 
 void ZKBookPageSlider::postDidChangeIndexNotification() {

@@ -32,7 +32,8 @@ class ZKBookPageSliderDataSource {
   virtual ~ZKBookPageSliderDataSource() = default;
   // The page number shown for an image index; nullopt: does not answer.
   // A negative number (an image without one) shows the index + 1.
-  virtual std::optional<qint64> displayPageNumberOfIndex(quint64 index, ZKBookPageSlider* inBookPageSliderBar) {
+  virtual std::optional<qint64> displayPageNumberOfIndex(quint64 index,
+                                                         ZKBookPageSlider* inBookPageSliderBar) {
     (void)index, (void)inBookPageSliderBar;
     return std::nullopt;
   }

@@ -15,16 +15,17 @@ ZKBookPageThumbnailWindowController::ZKBookPageThumbnailWindowController() {
   root->setWantsLayer(true);
   root->layer()->setBackgroundColor(platform::Color::fromARGB32(0xE6A7A7A7));
   auto bar = std::make_unique<ZKPageThumbnailBar>(content);
-  bar->setAutoresizingMask(platform::AutoresizingMask::WidthSizable | platform::AutoresizingMask::HeightSizable);
+  bar->setAutoresizingMask(platform::AutoresizingMask::WidthSizable |
+                           platform::AutoresizingMask::HeightSizable);
   bar_ = root->addSubview(std::move(bar));
   setWindow(std::move(window));
 }
 
 ZKBookPageThumbnailWindowController::~ZKBookPageThumbnailWindowController() = default;
 
-void ZKBookPageThumbnailWindowController::showInWindow(platform::Window* parent, double topPosition,
-                                                       std::shared_ptr<ZKNPageThumbnailGenerator> thumbnailGenerator,
-                                                       bool leftStitch) {
+void ZKBookPageThumbnailWindowController::showInWindow(
+    platform::Window* parent, double topPosition,
+    std::shared_ptr<ZKNPageThumbnailGenerator> thumbnailGenerator, bool leftStitch) {
   thumbnailGenerator_ = std::move(thumbnailGenerator);
   platform::Window* strip = window();
   if (parent) {

@@ -31,8 +31,12 @@ ZKExposeItemView::ZKExposeItemView(const platform::Rect& frame) : View(frame) {
   highlightedView_ = addSubview(std::move(highlight));
 }
 
-platform::Image ZKExposeItemView::image() const { return imageView_->image(); }
-platform::Image ZKExposeItemView::thumbnailImage() const { return thumbnailImageView_->image(); }
+platform::Image ZKExposeItemView::image() const {
+  return imageView_->image();
+}
+platform::Image ZKExposeItemView::thumbnailImage() const {
+  return thumbnailImageView_->image();
+}
 
 void ZKExposeItemView::setImage(const platform::Image& image) {
   if (image.qimage().cacheKey() != imageView_->image().qimage().cacheKey()) imageView_->setImage(image);
@@ -62,9 +66,11 @@ void ZKExposeItemView::updateConstraints() {
   const platform::ViewsDictionary views{{QStringLiteral("imageView"), imageView_},
                                         {QStringLiteral("thumbnailImageView"), thumbnailImageView_},
                                         {QStringLiteral("highlightedView"), highlightedView_}};
-  QStringList formats{QStringLiteral("H:|[imageView]|"), QStringLiteral("H:|[thumbnailImageView(==thumbnailWidth)]"),
-                      QStringLiteral("V:|[imageView]|"), QStringLiteral("V:|[thumbnailImageView(==thumbnailHeight)]")};
-  if (highlighted_) formats << QStringLiteral("H:|[highlightedView]|") << QStringLiteral("V:|[highlightedView]|");
+  QStringList formats{
+      QStringLiteral("H:|[imageView]|"), QStringLiteral("H:|[thumbnailImageView(==thumbnailWidth)]"),
+      QStringLiteral("V:|[imageView]|"), QStringLiteral("V:|[thumbnailImageView(==thumbnailHeight)]")};
+  if (highlighted_)
+    formats << QStringLiteral("H:|[highlightedView]|") << QStringLiteral("V:|[highlightedView]|");
   for (const QString& format : formats) {
     const auto list = LayoutConstraint::constraintsWithVisualFormat(format, 0, metrics, views);
     installed_.insert(installed_.end(), list.begin(), list.end());

@@ -93,12 +93,14 @@ void ZKExposeView::mouseDown(const platform::Event& e) {
 void ZKExposeView::mouseMoved(const platform::Event& e) {
   if (highlightedItemView_ && highlightedItemView_->highlighted()) {
     const platform::Point p = convertPointFromView(e.locationInWindow(), nullptr);
-    highlightedItemView_->setHighlighted(platform::mouseInRect(p, highlightedItemView_->frame(), isFlipped()));
+    highlightedItemView_->setHighlighted(
+        platform::mouseInRect(p, highlightedItemView_->frame(), isFlipped()));
   } else {
     highlightedItemView_ = nullptr;
   }
 }
 
 void ZKExposeView::mouseUp(const platform::Event&) {
-  if (highlightedItemView_ && highlightedItemView_->highlighted()) didSelectItemAtIndex(highlightedItemView_->index());
+  if (highlightedItemView_ && highlightedItemView_->highlighted())
+    didSelectItemAtIndex(highlightedItemView_->index());
 }

@@ -21,7 +21,8 @@ void ZKExposeViewController::loadView() {
   root->layer()->setBackgroundColor(platform::Color::clear());
   // The dark translucent ground the popover's content stands on.
   auto ground = std::make_unique<platform::View>(root->bounds());
-  ground->setAutoresizingMask(platform::AutoresizingMask::WidthSizable | platform::AutoresizingMask::HeightSizable);
+  ground->setAutoresizingMask(platform::AutoresizingMask::WidthSizable |
+                              platform::AutoresizingMask::HeightSizable);
   ground->setWantsLayer(true);
   ground->layer()->setBackgroundColor(platform::Color::white(0.16, 0.94));
   root->addSubview(std::move(ground));
@@ -41,7 +42,8 @@ void ZKExposeViewController::updateViewConstraints() {
   if (v->frame().height() == 0) return;
   const platform::ViewsDictionary views{{QStringLiteral("exposeView"), exposeView_}};
   for (const char* format : {"H:|[exposeView]|", "V:|[exposeView]|"}) {
-    const auto list = platform::LayoutConstraint::constraintsWithVisualFormat(QString::fromLatin1(format), 0, {}, views);
+    const auto list =
+        platform::LayoutConstraint::constraintsWithVisualFormat(QString::fromLatin1(format), 0, {}, views);
     constraints_.insert(constraints_.end(), list.begin(), list.end());
   }
   v->addConstraints(constraints_);
@@ -99,7 +101,8 @@ void ZKExposeViewController::didSelectItemAtIndex(ZKExposeView*, qint64 index) {
   // The list was made when the overview opened; the window may be gone since.
   const auto live = platform::Window::windows();
   if (std::find(live.begin(), live.end(), window) == live.end()) return;
-  if (platform::WindowController* controller = window->windowController()) didSelectWindowController(controller);
+  if (platform::WindowController* controller = window->windowController())
+    didSelectWindowController(controller);
 }
 
 void ZKExposeViewController::didSelectWindowController(platform::WindowController* windowController) {

@@ -32,15 +32,17 @@ bool isFontSizeText(const QString& text) {
 
 bool writeFile(const QString& path, const QByteArray& data) {
   QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() &&
+         file.flush();
 }
 
 }  // namespace
 
 // ---- worker ----
 
-ZKNPageThumbnailGeneratorThread::ZKNPageThumbnailGeneratorThread(QString bookPath, quint64 index, QString dataPath,
-                                                                 platform::Size size, qint64 numberOfImages)
+ZKNPageThumbnailGeneratorThread::ZKNPageThumbnailGeneratorThread(QString bookPath, quint64 index,
+                                                                 QString dataPath, platform::Size size,
+                                                                 qint64 numberOfImages)
     : path_(std::move(bookPath)),
       index_(index),
       dataPath_(std::move(dataPath)),
@@ -58,7 +60,8 @@ QByteArray ZKNPageThumbnailGeneratorThread::generate() const {
   if (page.isEmpty()) return {};
 
   const double w = std::trunc(size_.width), h = std::trunc(size_.height);
-  if (!(w >= 1 && h >= 1) || w > platform::BitmapContext::kMaxSide || h > platform::BitmapContext::kMaxSide) return {};
+  if (!(w >= 1 && h >= 1) || w > platform::BitmapContext::kMaxSide || h > platform::BitmapContext::kMaxSide)
+    return {};
   platform::BitmapContext context(int(w), int(h), platform::BitmapFormat::RGBAPremultipliedLast);
   if (!context.isValid()) return {};
   // Decoded straight to the thumbnail size; drawn stretched over all of it.
@@ -97,7 +100,8 @@ std::shared_ptr<ZKNPageThumbnailGenerator> ZKNPageThumbnailGenerator::create(
                                                      std::move(zknxDownloader));
 }
 
-ZKNPageThumbnailGenerator::ZKNPageThumbnailGenerator(Token, std::shared_ptr<ZKNBook> book, platform::Size size,
+ZKNPageThumbnailGenerator::ZKNPageThumbnailGenerator(Token, std::shared_ptr<ZKNBook> book,
+                                                     platform::Size size,
                                                      std::shared_ptr<ZKNZknxFile> zknxFile,
                                                      std::shared_ptr<ZKNZknpreFile> zknpreFile,
                                                      std::shared_ptr<ZKNZknpreFontSizeID> fontSize,
@@ -210,12 +214,13 @@ void ZKNPageThumbnailGenerator::renderingNexIndex() {
   }).detach();
 }
 
-void ZKNPageThumbnailGenerator::generateFinished(const std::shared_ptr<ZKNPageThumbnailGeneratorThread>& worker,
-                                                 const QByteArray& data) {
+void ZKNPageThumbnailGenerator::generateFinished(
+    const std::shared_ptr<ZKNPageThumbnailGeneratorThread>& worker, const QByteArray& data) {
   if (worker && !data.isEmpty()) {
     platform::NotificationCenter::defaultCenter().postNotificationName(
         ZKNPageThumbnailImageRenderedNotification, this,
-        {{QStringLiteral("data"), data}, {QStringLiteral("index"), QVariant::fromValue<quint64>(worker->index())}});
+        {{QStringLiteral("data"), data},
+         {QStringLiteral("index"), QVariant::fromValue<quint64>(worker->index())}});
   }
   if (thread_ == worker) thread_.reset();
   scheduleNext();
@@ -232,8 +237,8 @@ void ZKNPageThumbnailGenerator::cleanThumbnailFiles() {
     const QString path = directory + QLatin1Char('/') + name;
     std::error_code ec;
     // Plain files only: never a directory or what a link points at.
-    if (std::filesystem::symlink_status(std::filesystem::path(QFile::encodeName(path).toStdString()), ec).type() !=
-        std::filesystem::file_type::regular)
+    if (std::filesystem::symlink_status(std::filesystem::path(QFile::encodeName(path).toStdString()), ec)
+            .type() != std::filesystem::file_type::regular)
       continue;
     files.removeItemAtPath(path);
   }

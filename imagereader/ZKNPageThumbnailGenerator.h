@@ -59,11 +59,10 @@ class ZKNPageThumbnailGenerator : public std::enable_shared_from_this<ZKNPageThu
 
  public:
   // The designed initialiser initWithBook:size:zknxFile:zknpreFile:fontSize:zknxDownloader:.
-  static std::shared_ptr<ZKNPageThumbnailGenerator> create(std::shared_ptr<ZKNBook> book, platform::Size size,
-                                                           std::shared_ptr<ZKNZknxFile> zknxFile,
-                                                           std::shared_ptr<ZKNZknpreFile> zknpreFile,
-                                                           std::shared_ptr<ZKNZknpreFontSizeID> fontSize,
-                                                           std::shared_ptr<ZKNZknxFileDownloader> zknxDownloader);
+  static std::shared_ptr<ZKNPageThumbnailGenerator> create(
+      std::shared_ptr<ZKNBook> book, platform::Size size, std::shared_ptr<ZKNZknxFile> zknxFile,
+      std::shared_ptr<ZKNZknpreFile> zknpreFile, std::shared_ptr<ZKNZknpreFontSizeID> fontSize,
+      std::shared_ptr<ZKNZknxFileDownloader> zknxDownloader);
   ZKNPageThumbnailGenerator(Token, std::shared_ptr<ZKNBook> book, platform::Size size,
                             std::shared_ptr<ZKNZknxFile> zknxFile, std::shared_ptr<ZKNZknpreFile> zknpreFile,
                             std::shared_ptr<ZKNZknpreFontSizeID> fontSize,
@@ -90,7 +89,8 @@ class ZKNPageThumbnailGenerator : public std::enable_shared_from_this<ZKNPageThu
   // Starts the next page of the queue (main-queue work).
   void renderingNexIndex();
   // The worker's result, on the main thread.
-  void generateFinished(const std::shared_ptr<ZKNPageThumbnailGeneratorThread>& worker, const QByteArray& data);
+  void generateFinished(const std::shared_ptr<ZKNPageThumbnailGeneratorThread>& worker,
+                        const QByteArray& data);
 
   const std::shared_ptr<ZKNBook>& book() const { return book_; }
   platform::Size size() const { return size_; }

@@ -14,7 +14,9 @@ using platform::Rect;
 
 ZKPageThumbnailBar::ZKPageThumbnailBar(const Rect& frame) : View(frame) {}
 
-ZKPageThumbnailBar::~ZKPageThumbnailBar() { dropIndexTimer(); }
+ZKPageThumbnailBar::~ZKPageThumbnailBar() {
+  dropIndexTimer();
+}
 
 void ZKPageThumbnailBar::setGenerator(std::shared_ptr<ZKNPageThumbnailGenerator> generator) {
   generator_ = std::move(generator);

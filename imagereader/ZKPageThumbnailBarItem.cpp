@@ -21,8 +21,9 @@ platform::TextAttributes badgeAttributes() {
 ZKPageThumbnailBarItem::ZKPageThumbnailBarItem(const Rect& frame) : View(frame) {}
 
 const platform::Image& ZKPageThumbnailBarItem::placeholderImage() {
-  static const platform::Image image = platform::Image::fromFile(
-      platform::Bundle::mainBundle().pathForResource(QStringLiteral("page_thumbnail_logo"), QStringLiteral("png")));
+  static const platform::Image image =
+      platform::Image::fromFile(platform::Bundle::mainBundle().pathForResource(
+          QStringLiteral("page_thumbnail_logo"), QStringLiteral("png")));
   return image;
 }
 

@@ -142,7 +142,8 @@ void BM_GeneratorPage(benchmark::State& state) {
     if (png.isEmpty()) state.SkipWithError("no thumbnail");
     benchmark::DoNotOptimize(png);
   }
-  state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["thumbnails/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 QByteArray jpegOf(const Source& s) {
@@ -159,7 +160,8 @@ void BM_ScaledDecode(benchmark::State& state) {
     if (image.isNull()) state.SkipWithError("no image");
     benchmark::DoNotOptimize(image);
   }
-  state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["thumbnails/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FullDecode(benchmark::State& state) {
@@ -170,7 +172,8 @@ void BM_FullDecode(benchmark::State& state) {
     platform::Image image = platform::Image::fromData(jpeg);
     benchmark::DoNotOptimize(image);
   }
-  state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["thumbnails/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void runTool(benchmark::State& state, const QString& program, const QStringList& arguments) {
@@ -181,15 +184,16 @@ void runTool(benchmark::State& state, const QString& program, const QStringList&
   for (auto _ : state) {
     if (QProcess::execute(program, arguments) != 0) state.SkipWithError("tool failed");
   }
-  state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["thumbnails/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Djpeg(benchmark::State& state) {
   const Source& s = sources()[size_t(state.range(0))];
   state.SetLabel(s.name);
   runTool(state, QStringLiteral("djpeg"),
-          {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"), QStringLiteral("/dev/null"),
-           s.jpegPath});
+          {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
+           QStringLiteral("/dev/null"), s.jpegPath});
 }
 
 void BM_Vipsthumbnail(benchmark::State& state) {

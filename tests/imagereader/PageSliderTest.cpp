@@ -14,11 +14,13 @@ using platform::Rect;
 
 namespace {
 
-const QStringList kAll{ZKBookPageSliderDidChangeIndexNotification, ZKBookPageSliderWillStartPhaseKnobNotification,
-                       ZKBookPageSliderWillEndPhaseKnobNotification, ZKBookPageSliderDidSelectBookmarkNotification,
-                       ZKBookPageSliderDidSelectLabelNotification};
-const QStringList kPresses{ZKBookPageSliderWillStartPhaseKnobNotification, ZKBookPageSliderWillEndPhaseKnobNotification,
-                           ZKBookPageSliderDidSelectBookmarkNotification, ZKBookPageSliderDidSelectLabelNotification};
+const QStringList kAll{
+    ZKBookPageSliderDidChangeIndexNotification, ZKBookPageSliderWillStartPhaseKnobNotification,
+    ZKBookPageSliderWillEndPhaseKnobNotification, ZKBookPageSliderDidSelectBookmarkNotification,
+    ZKBookPageSliderDidSelectLabelNotification};
+const QStringList kPresses{
+    ZKBookPageSliderWillStartPhaseKnobNotification, ZKBookPageSliderWillEndPhaseKnobNotification,
+    ZKBookPageSliderDidSelectBookmarkNotification, ZKBookPageSliderDidSelectLabelNotification};
 
 class PageSliderTest : public ::testing::Test {
  protected:
@@ -38,7 +40,8 @@ class PageSliderTest : public ::testing::Test {
   }
   void press(Point down, Point up, const std::vector<Point>& drags = {}) {
     window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, down, 0, 1, window.get()));
-    for (Point p : drags) window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
+    for (Point p : drags)
+      window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
     window->sendEvent(Event::mouseEvent(EventType::LeftMouseUp, up, 0, 1, window.get()));
   }
 
@@ -58,15 +61,31 @@ struct PositionCase {
 TEST_F(PageSliderTest, PositionsMapToImagesForBothSidesAndSpreads) {
   const PositionCase cases[] = {
       // spreads: 6 positions over 10 images
-      {4, true, 0, 0}, {4, true, 10, 0}, {4, true, 250, 3}, {4, true, 370, 5}, {4, true, 609, 9}, {4, true, 700, 9},
-      {4, false, 10, 9}, {4, false, 250, 5}, {4, false, 370, 3}, {4, false, 610, 0}, {4, false, 540, 1},
+      {4, true, 0, 0},
+      {4, true, 10, 0},
+      {4, true, 250, 3},
+      {4, true, 370, 5},
+      {4, true, 609, 9},
+      {4, true, 700, 9},
+      {4, false, 10, 9},
+      {4, false, 250, 5},
+      {4, false, 370, 3},
+      {4, false, 610, 0},
+      {4, false, 540, 1},
       // single pages: 10 positions
-      {0, true, 10, 0}, {0, true, 250, 4}, {0, true, 610, 9}, {0, false, 5, 9}, {0, false, 10, 9},
-      {0, false, 250, 5}, {0, false, 610, 0}, {0, false, 900, 0},
+      {0, true, 10, 0},
+      {0, true, 250, 4},
+      {0, true, 610, 9},
+      {0, false, 5, 9},
+      {0, false, 10, 9},
+      {0, false, 250, 5},
+      {0, false, 610, 0},
+      {0, false, 900, 0},
   };
   for (const auto& c : cases) {
     configure(10, c.left, c.layout);
-    EXPECT_EQ(slider->indexAtPoint({c.x, 9}), c.index) << "layout " << c.layout << " left " << c.left << " x " << c.x;
+    EXPECT_EQ(slider->indexAtPoint({c.x, 9}), c.index)
+        << "layout " << c.layout << " left " << c.left << " x " << c.x;
   }
 }
 
@@ -78,7 +97,7 @@ TEST_F(PageSliderTest, KnobStandsAtTheIndexPositionAndFindsItBack) {
     double x;
   };
   // Centre 10 + L x 599 / (N - 1), or from the right end; knob 7 wide.
-  const KnobCase cases[] = {{4, true, 0, 6},   {4, true, 3, 246},  {4, true, 4, 246}, {4, true, 9, 605},
+  const KnobCase cases[] = {{4, true, 0, 6},    {4, true, 3, 246},  {4, true, 4, 246}, {4, true, 9, 605},
                             {4, false, 0, 606}, {4, false, 4, 366}, {0, true, 9, 605}, {0, false, 9, 7}};
   for (const auto& c : cases) {
     configure(10, c.left, c.layout);
@@ -90,7 +109,8 @@ TEST_F(PageSliderTest, KnobStandsAtTheIndexPositionAndFindsItBack) {
       configure(10, left, layout);
       for (quint64 i = 0; i < 10; ++i) {
         const Rect knob = slider->knobRectWithIndex(i);
-        EXPECT_EQ(slider->indexAtPoint({knob.midX(), 9}), slider->indexFromLogicalIndex(slider->logicalIndexFromIndex(i)))
+        EXPECT_EQ(slider->indexAtPoint({knob.midX(), 9}),
+                  slider->indexFromLogicalIndex(slider->logicalIndexFromIndex(i)))
             << layout << left << i;
       }
     }

@@ -18,7 +18,9 @@ using readertest::PageSpec;
 
 namespace {
 
-QString bookID(int n) { return QStringLiteral("THUMBBAR-%1").arg(n, 11, 10, QLatin1Char('0')); }
+QString bookID(int n) {
+  return QStringLiteral("THUMBBAR-%1").arg(n, 11, 10, QLatin1Char('0'));
+}
 
 // 20 pages of 600 x 800 (thumbnails 216 x 288, neighbours 162 x 216); page
 // 8 has no display number, page 9 the number 0.
@@ -45,7 +47,8 @@ class PageThumbnailBarTest : public ::testing::Test {
   }
   // Lets the worker finish what the strip queued.
   void drain() {
-    ASSERT_TRUE(readertest::runUntil([&] { return !generator->isPageThumbnailRendering() && !generator->thread(); }));
+    ASSERT_TRUE(
+        readertest::runUntil([&] { return !generator->isPageThumbnailRendering() && !generator->thread(); }));
   }
 
   static inline int counter = 0;

@@ -18,9 +18,13 @@ using readertest::PageSpec;
 
 namespace {
 
-QString bookID(int n) { return QStringLiteral("THUMBGEN-%1").arg(n, 11, 10, QLatin1Char('0')); }
+QString bookID(int n) {
+  return QStringLiteral("THUMBGEN-%1").arg(n, 11, 10, QLatin1Char('0'));
+}
 
-QImage png(const QByteArray& data) { return QImage::fromData(data, "PNG"); }
+QImage png(const QByteArray& data) {
+  return QImage::fromData(data, "PNG");
+}
 
 void touch(const QString& path, const QByteArray& bytes = "x") {
   QFile f(path);
@@ -41,13 +45,17 @@ TEST_F(PageThumbnailGeneratorTest, SizeFollowsTheFirstPage) {
     uint16_t width, height;
     platform::Size size;
   };
-  const Case cases[] = {{600, 800, {216, 288}}, {800, 600, {216, 162}}, {0, 800, {216, 288}}, {600, 0, {216, 288}},
+  const Case cases[] = {{600, 800, {216, 288}},
+                        {800, 600, {216, 162}},
+                        {0, 800, {216, 288}},
+                        {600, 0, {216, 288}},
                         {1000, 1414, {216, 305}}};
   int n = 1;
   for (const Case& c : cases) {
     const LibraryBook lb = LibraryBook::make(bookID(n++), {{c.width, c.height}});
     ASSERT_TRUE(lb.file);
-    EXPECT_EQ(ZKNPageThumbnailGenerator::preferedThumbnailSizeWithFile(lb.file.get()), c.size) << c.width << "x" << c.height;
+    EXPECT_EQ(ZKNPageThumbnailGenerator::preferedThumbnailSizeWithFile(lb.file.get()), c.size)
+        << c.width << "x" << c.height;
   }
   EXPECT_EQ(ZKNPageThumbnailGenerator::preferedThumbnailSizeWithFile(nullptr), (platform::Size{216, 288}));
   ZKNZknxFile closed;
@@ -90,7 +98,8 @@ TEST_F(PageThumbnailGeneratorTest, RendersOnTheWorkerAndThenAnswersFromTheCache)
     const QImage image = png(note.userInfo.value(QStringLiteral("data")).toByteArray());
     ASSERT_EQ(image.size(), QSize(c.width, c.height));
     // Stretched over the whole picture: no corner is left transparent.
-    for (QPoint corner : {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(0, c.height - 1), QPoint(c.width - 1, c.height - 1)})
+    for (QPoint corner :
+         {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(0, c.height - 1), QPoint(c.width - 1, c.height - 1)})
       EXPECT_EQ(qAlpha(image.pixel(corner)), 255);
     EXPECT_EQ(QFileInfo(g->thumbnailFilePathAtIndex(1)).fileName(), QStringLiteral("page_thumbnail_1.png"));
 
@@ -185,17 +194,20 @@ TEST_F(PageThumbnailGeneratorTest, CleaningRemovesOnlyThePlainThumbnailFiles) {
   const QDir dir(lb.directory);
   const QStringList removed{"page_thumbnail_1.png", "page_thumbnail_A_2.PNG", "page_thumbnail_x.Png",
                             "page_thumbnailer.png"};
-  const QStringList kept{"book.zknx", "other.png", "page_thumbnail_1.jpg", "thumbnail_page.png", "Page_thumbnail_3.png"};
+  const QStringList kept{"book.zknx", "other.png", "page_thumbnail_1.jpg", "thumbnail_page.png",
+                         "Page_thumbnail_3.png"};
   for (const QString& name : removed + kept)
     if (name != QStringLiteral("book.zknx")) touch(dir.filePath(name));
   ASSERT_TRUE(dir.mkdir(QStringLiteral("page_thumbnail_dir.png")));
   touch(dir.filePath(QStringLiteral("page_thumbnail_dir.png/inside")));
-  const QString outside = QDir(lb.directory + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("target.png"));
+  const QString outside =
+      QDir(lb.directory + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("target.png"));
   touch(outside);
   ASSERT_TRUE(QFile::link(outside, dir.filePath(QStringLiteral("page_thumbnail_link.png"))));
 
   g->cleanThumbnailFiles();
-  for (const QString& name : removed) EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+  for (const QString& name : removed)
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
   for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
   EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("page_thumbnail_dir.png/inside"))));
   EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("page_thumbnail_link.png"))).isSymLink());
@@ -212,7 +224,8 @@ TEST_F(PageThumbnailGeneratorTest, AHostileBookIDOrFontSizeWritesNothing) {
   };
   EXPECT_EQ(QFileInfo(withFont(QStringLiteral("A"))->thumbnailFilePathAtIndex(3)).fileName(),
             QStringLiteral("page_thumbnail_A_3.png"));
-  for (const QString& text : {QStringLiteral("/"), QStringLiteral("."), QStringLiteral("a"), QStringLiteral("G")}) {
+  for (const QString& text :
+       {QStringLiteral("/"), QStringLiteral("."), QStringLiteral("a"), QStringLiteral("G")}) {
     auto g = withFont(text);
     EXPECT_TRUE(g->thumbnailFilePathAtIndex(0).isNull()) << text.toStdString();
     EXPECT_TRUE(g->pageThumbnailAtIndex(0).isNull());

@@ -4,9 +4,9 @@
 
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKBookPageThumbnailWindowController.h"
-#include "imagereader/support/FakeReaderWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
 #include "imagereader/ZKPageThumbnailBar.h"
+#include "imagereader/support/FakeReaderWindowController.h"
 #include "imagereader/support/ReaderTestWaits.h"
 #include "imagereader/support/ThumbnailFixtures.h"
 #include "platform/graphics/Color.h"
@@ -25,7 +25,8 @@ namespace {
 //   --gtest_filter='*OnScreen*'
 TEST(WindowOverviewOnScreenTest, DISABLED_ShowsTheStripAndTheOverview) {
   std::vector<readertest::PageSpec> pages(20);
-  const readertest::LibraryBook lb = readertest::LibraryBook::make(QStringLiteral("ONSCREEN-00000000001"), pages);
+  const readertest::LibraryBook lb =
+      readertest::LibraryBook::make(QStringLiteral("ONSCREEN-00000000001"), pages);
   ASSERT_TRUE(lb.file);
   QImage cover(60, 80, QImage::Format_RGBA8888);
   cover.fill(QColor(200, 120, 40));
@@ -33,7 +34,8 @@ TEST(WindowOverviewOnScreenTest, DISABLED_ShowsTheStripAndTheOverview) {
   auto generator = lb.generator();
 
   readertest::FakeReaderWindowController reader(lb.book);
-  reader.setWindow(std::make_unique<platform::Window>(Rect{60, 60, 900, 620}, platform::WindowStyleMask::Titled));
+  reader.setWindow(
+      std::make_unique<platform::Window>(Rect{60, 60, 900, 620}, platform::WindowStyleMask::Titled));
   platform::Window* w = reader.window();
   w->setTitle(QStringLiteral("reader"));
   w->contentView()->setWantsLayer(true);
@@ -51,7 +53,8 @@ TEST(WindowOverviewOnScreenTest, DISABLED_ShowsTheStripAndTheOverview) {
   strip.bar()->setIndex(8, s->convertPointToView({s->knobRect().midX(), 0}, nullptr).x);
 
   platform::WindowController shelf;
-  shelf.setWindow(std::make_unique<platform::Window>(Rect{1000, 80, 560, 400}, platform::WindowStyleMask::Titled));
+  shelf.setWindow(
+      std::make_unique<platform::Window>(Rect{1000, 80, 560, 400}, platform::WindowStyleMask::Titled));
   shelf.window()->setTitle(QStringLiteral("shelf"));
   shelf.window()->contentView()->setWantsLayer(true);
   shelf.window()->contentView()->layer()->setBackgroundColor(platform::Color::rgb(0.25, 0.45, 0.7));

@@ -3,10 +3,10 @@
 #include <QImage>
 
 #include "foundation/ZKImageView.h"
-#include "imagereader/support/FakeReaderWindowController.h"
 #include "imagereader/ZKExposeItemView.h"
 #include "imagereader/ZKExposeView.h"
 #include "imagereader/ZKExposeViewController.h"
+#include "imagereader/support/FakeReaderWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "platform/graphics/Color.h"
@@ -58,10 +58,15 @@ TEST(WindowOverviewGridTest, CellsForOneTwoFiveAndNineWindows) {
   };
   const Case cases[] = {
       {1, 0, {16, 0, 768, 600}},
-      {2, 0, {16, 150, 384, 300}},  {2, 1, {400, 150, 384, 300}},
-      {5, 0, {16, 300, 256, 200}},  {5, 2, {528, 300, 256, 200}}, {5, 3, {16, 100, 256, 200}},
+      {2, 0, {16, 150, 384, 300}},
+      {2, 1, {400, 150, 384, 300}},
+      {5, 0, {16, 300, 256, 200}},
+      {5, 2, {528, 300, 256, 200}},
+      {5, 3, {16, 100, 256, 200}},
       {5, 4, {272, 100, 256, 200}},
-      {9, 0, {16, 400, 256, 200}},  {9, 4, {272, 200, 256, 200}}, {9, 8, {528, 0, 256, 200}},
+      {9, 0, {16, 400, 256, 200}},
+      {9, 4, {272, 200, 256, 200}},
+      {9, 8, {528, 0, 256, 200}},
       {0, 0, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(grid.itemRectAtIndex(c.index, c.n), c.rect) << c.n << " " << c.index;

@@ -42,12 +42,12 @@ class FakeZknxFileDownloader : public ZKNZknxFileDownloader {
 
   // As the real one announces a page part and the joined file.
   void postPageFinished(const ZKNZknxPageDownloader* page) {
-    platform::NotificationCenter::defaultCenter().postNotificationName(ZKNZknxFileDownloaderPageFinishedNotification,
-                                                                       page);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKNZknxFileDownloaderPageFinishedNotification, page);
   }
   void postFileCombined() {
-    platform::NotificationCenter::defaultCenter().postNotificationName(ZKNZknxFileDownloaderFileCombinedNotification,
-                                                                       this);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKNZknxFileDownloaderFileCombinedNotification, this);
   }
 };
 

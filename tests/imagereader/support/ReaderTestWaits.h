@@ -49,7 +49,9 @@ class Recorder {
 // Every character 6 points wide, lines 12 high.
 class FixedMeasurer : public platform::TextMeasurer {
  public:
-  double width(const QString& text, const platform::Font&) const override { return 6.0 * double(text.size()); }
+  double width(const QString& text, const platform::Font&) const override {
+    return 6.0 * double(text.size());
+  }
   double ascent(const platform::Font&) const override { return 9; }
   double descent(const platform::Font&) const override { return 3; }
   double leading(const platform::Font&) const override { return 0; }

@@ -42,7 +42,8 @@ inline std::vector<uint8_t> imageBook(const std::string& bookId, const std::vect
       page.image = qxwriter::MakeJpegPage(qxwriter::TestPattern(w, h, 3, seed++));
     } else {
       // A JPEG page header over bytes no decoder takes.
-      page.image = qxwriter::MakeJpegPage(qxwriter::Bytes{0xFF, 0xD8, 0xFF, 0x00, 0x13, 0x37, 0x00, 0x00}, 600, 800);
+      page.image =
+          qxwriter::MakeJpegPage(qxwriter::Bytes{0xFF, 0xD8, 0xFF, 0x00, 0x13, 0x37, 0x00, 0x00}, 600, 800);
     }
     b.pages.push_back(std::move(page));
   }
@@ -76,8 +77,9 @@ struct LibraryBook {
   }
 
   std::shared_ptr<ZKNPageThumbnailGenerator> generator() const {
-    return ZKNPageThumbnailGenerator::create(book, ZKNPageThumbnailGenerator::preferedThumbnailSizeWithFile(file.get()),
-                                            file, nullptr, nullptr, nullptr);
+    return ZKNPageThumbnailGenerator::create(
+        book, ZKNPageThumbnailGenerator::preferedThumbnailSizeWithFile(file.get()), file, nullptr, nullptr,
+        nullptr);
   }
 };
 
