@@ -128,6 +128,11 @@ const std::vector<Source>& sources() {
   return list;
 }
 
+void countRate(benchmark::State& state) {
+  state.counters["thumbnails/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 platform::Size thumbnailSize(const Source& s) {
   return {216, double(std::round(float(double(s.height) * 216.0 / double(s.width))))};
 }
@@ -142,8 +147,7 @@ void BM_GeneratorPage(benchmark::State& state) {
     if (png.isEmpty()) state.SkipWithError("no thumbnail");
     benchmark::DoNotOptimize(png);
   }
-  state.counters["thumbnails/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  countRate(state);
 }
 
 QByteArray jpegOf(const Source& s) {
@@ -160,8 +164,7 @@ void BM_ScaledDecode(benchmark::State& state) {
     if (image.isNull()) state.SkipWithError("no image");
     benchmark::DoNotOptimize(image);
   }
-  state.counters["thumbnails/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  countRate(state);
 }
 
 void BM_FullDecode(benchmark::State& state) {
@@ -172,8 +175,7 @@ void BM_FullDecode(benchmark::State& state) {
     platform::Image image = platform::Image::fromData(jpeg);
     benchmark::DoNotOptimize(image);
   }
-  state.counters["thumbnails/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  countRate(state);
 }
 
 void runTool(benchmark::State& state, const QString& program, const QStringList& arguments) {
@@ -184,8 +186,7 @@ void runTool(benchmark::State& state, const QString& program, const QStringList&
   for (auto _ : state) {
     if (QProcess::execute(program, arguments) != 0) state.SkipWithError("tool failed");
   }
-  state.counters["thumbnails/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  countRate(state);
 }
 
 void BM_Djpeg(benchmark::State& state) {
