@@ -95,10 +95,14 @@ TEST_F(PageThumbnailBarTest, ChangesWhileTheQueueIsBusyApplyAfterTheLast) {
   bar->setIndex(5, 240);  // queues pictures for pages 4 to 6
   ASSERT_TRUE(generator->isPageThumbnailRendering());
   bar->setIndex(6, 250);
+  QElapsedTimer clock;
+  clock.start();
   bar->setIndex(8, 260);
   EXPECT_EQ(bar->index(), 5u);
   EXPECT_TRUE(bar->hasPendingIndexChange());
-  ASSERT_TRUE(readertest::runUntil([&] { return bar->index() == 8; }));
+  ASSERT_TRUE(readertest::runUntil([&] { return bar->index() != 5; }));
+  EXPECT_GE(clock.elapsed(), 90);  // not before the deferral after the last change
+  EXPECT_EQ(bar->index(), 8u);
   EXPECT_EQ(bar->position(), 260);
   EXPECT_FALSE(bar->hasPendingIndexChange());
   EXPECT_EQ(frames(*bar).at(8), (Rect{152, 0, 216, 288}));
