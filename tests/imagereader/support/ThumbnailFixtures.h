@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <memory>
 #include <vector>
@@ -61,6 +62,8 @@ struct LibraryBook {
     LibraryBook lb;
     auto manager = ZKNBookManager::sharedManager();
     if (!manager) return lb;
+    // A fresh directory each time, so that repeated runs find no cache.
+    QDir(manager->bookDirectoryWithBookID(bookID)).removeRecursively();
     lb.directory = manager->bookDirectoryWithBookID(bookID);
     const auto bytes = imageBook(bookID.toStdString(), pages);
     QFile f(lb.directory + QStringLiteral("/book.zknx"));
