@@ -17,13 +17,14 @@ bool sizeAllowed(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= Image::kMaxSide && h <= Image::kMaxSide && w * h <= Image::kMaxPixels;
 }
 
-Image readFirst(QIODevice& device) {
+Image readFirst(QIODevice& device, QSize scaledSize = {}) {
   QImageReader reader(&device);
   reader.setDecideFormatFromContent(true);
   // The reader refuses anything bigger than this before allocating it.
   reader.setAllocationLimit(int(Image::kMaxPixels * 4 / (1024 * 1024)));
   QSize announced = reader.size();
   if (announced.isValid() && !sizeAllowed(announced.width(), announced.height())) return {};
+  if (scaledSize.isValid()) reader.setScaledSize(scaledSize);
   QImage image;
   if (!reader.read(&image) || image.isNull()) return {};
   if (!sizeAllowed(image.width(), image.height())) return {};
@@ -49,6 +50,16 @@ Image Image::fromData(const QByteArray& data) {
   QBuffer buffer(&copy);
   if (!buffer.open(QIODevice::ReadOnly)) return {};
   return readFirst(buffer);
+}
+
+Image Image::fromData(const QByteArray& data, Size size) {
+  const double w = std::floor(size.width), h = std::floor(size.height);
+  if (data.isEmpty() || !(w >= 1 && h >= 1) || !sizeAllowed(int64_t(std::min(w, 1e9)), int64_t(std::min(h, 1e9))))
+    return {};
+  QByteArray copy = data;
+  QBuffer buffer(&copy);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  return readFirst(buffer, QSize(int(w), int(h)));
 }
 
 Image Image::fromFile(const QString& path) {
@@ -87,6 +98,9 @@ Image Image::fromRGB565(const uint16_t* pixels, int64_t count, int width, int he
 }
 
 QByteArray Image::pngData() const { return encode(image_, "png", -1); }
+
+// Qt's PNG quality runs from 0 (smallest) to 100 (fastest); 80 is zlib's level 1.
+QByteArray Image::pngDataFast() const { return encode(image_, "png", 80); }
 
 QByteArray Image::jpegData(double quality) const {
   if (image_.isNull()) return {};

@@ -31,6 +31,10 @@ public:
   // The first image of JPEG, PNG, BMP or GIF data (or any format Qt reads);
   // no image for undecodable, empty or oversized data.
   static Image fromData(const QByteArray& data);
+  // The same, decoded to `size` whole pixels, stretched: JPEG data are
+  // decoded at a reduced scale first, so a small picture of a big page
+  // costs a fraction of a full decode.
+  static Image fromData(const QByteArray& data, Size size);
   static Image fromFile(const QString& path);
 
   // Pixels copied from a buffer of `height` rows of `bytesPerRow` bytes, each
@@ -45,6 +49,8 @@ public:
 
   // PNG bytes (empty on failure); JPEG with quality 0..1.
   QByteArray pngData() const;
+  // PNG at the fastest compression, for files that are written often and kept briefly.
+  QByteArray pngDataFast() const;
   QByteArray jpegData(double quality = 0.9) const;
   bool writePNG(const QString& path) const;
 

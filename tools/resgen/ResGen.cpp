@@ -1,5 +1,6 @@
-// Writes the built-in bookmark ribbons, the seasonal splash pictures, the
-// page-turn sounds and the image reader's cursors. Everything is drawn from fixed numbers and a fixed seed,
+// Writes the built-in bookmark ribbons, the slider's bookmark mark, the page
+// placeholder logo, the seasonal splash pictures, the page-turn sounds and
+// the image reader's cursors. Everything is drawn from fixed numbers and a fixed seed,
 // so a run gives the same files again.
 //
 //   resgen <resources directory>
@@ -30,6 +31,19 @@ bool save(const QImage& image, const QString& path) {
   return true;
 }
 
+// The outline of a ribbon hanging from the top edge, `side` in from both
+// edges, with a swallow-tail notch `notch` deep.
+QPainterPath swallowTail(int w, int h, double side, double notch) {
+  QPainterPath path;
+  path.moveTo(side, 0);
+  path.lineTo(w - side, 0);
+  path.lineTo(w - side, h - 1);
+  path.lineTo(w / 2.0, h - 1 - notch);
+  path.lineTo(side, h - 1);
+  path.closeSubpath();
+  return path;
+}
+
 // A ribbon hanging from the top edge with a swallow-tail notch.
 QImage ribbon(QColor colour) {
   const int w = 28, h = 84;
@@ -37,13 +51,7 @@ QImage ribbon(QColor colour) {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.moveTo(2, 0);
-  path.lineTo(w - 2, 0);
-  path.lineTo(w - 2, h - 1);
-  path.lineTo(w / 2.0, h - 14);
-  path.lineTo(2, h - 1);
-  path.closeSubpath();
+  const QPainterPath path = swallowTail(w, h, 2, 13);
   QLinearGradient fill(0, 0, w, 0);
   fill.setColorAt(0, colour.darker(125));
   fill.setColorAt(0.45, colour.lighter(115));
@@ -56,6 +64,50 @@ QImage ribbon(QColor colour) {
   p.setPen(stitch);
   p.drawLine(QPointF(5.5, 2), QPointF(5.5, h - 20));
   p.drawLine(QPointF(w - 5.5, 2), QPointF(w - 5.5, h - 20));
+  return image;
+}
+
+// The slider's bookmark mark, 10 x 15 points: a small ribbon, drawn at twice
+// the size so that it stays sharp on 2x screens.
+QImage sliderBookmark() {
+  const int w = 20, h = 30;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPainterPath path = swallowTail(w, h, 1, 7);
+  p.fillPath(path, QColor(196, 32, 44));
+  p.setPen(QPen(QColor(120, 16, 24), 1.5));
+  p.drawPath(path);
+  return image;
+}
+
+// The grey logo that stands in for a page picture not rendered yet: an open
+// book, light on transparent ground.
+QImage thumbnailLogo() {
+  const int w = 240, h = 180;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor grey(150, 150, 150), dark(118, 118, 118);
+  for (int side = 0; side < 2; ++side) {
+    const double s = side == 0 ? -1 : 1;
+    QPainterPath page;
+    page.moveTo(w / 2.0, 40);
+    page.cubicTo(w / 2.0 + s * 40, 20, w / 2.0 + s * 80, 22, w / 2.0 + s * 104, 30);
+    page.lineTo(w / 2.0 + s * 104, 150);
+    page.cubicTo(w / 2.0 + s * 80, 142, w / 2.0 + s * 40, 140, w / 2.0, 160);
+    page.closeSubpath();
+    p.fillPath(page, grey);
+    p.setPen(QPen(dark, 3));
+    for (int line = 0; line < 4; ++line) {
+      const double y = 62 + line * 20;
+      p.drawLine(QPointF(w / 2.0 + s * 18, y), QPointF(w / 2.0 + s * 86, y - 6));
+    }
+  }
+  p.setPen(QPen(dark, 4));
+  p.drawLine(QPointF(w / 2.0, 40), QPointF(w / 2.0, 160));
   return image;
 }
 
@@ -247,6 +299,8 @@ int main(int argc, char** argv) {
                             {110, 56, 150}, {200, 80, 140}, {120, 84, 50},  {90, 96, 104}, {24, 24, 28},  {176, 20, 60}};
   for (int i = 0; i < 12; ++i)
     ok &= save(ribbon(ribbons[i]), dir.filePath(QStringLiteral("bookmark_%1.png").arg(i + 1, 2, 10, QLatin1Char('0'))));
+  ok &= save(sliderBookmark(), dir.filePath(QStringLiteral("Bookmark_Position.png")));
+  ok &= save(thumbnailLogo(), dir.filePath(QStringLiteral("page_thumbnail_logo.png")));
 
   const Season seasons[] = {
       {"spring", {252, 236, 240}, {236, 246, 228}, {240, 160, 184}, 0},

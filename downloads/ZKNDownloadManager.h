@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+// A book's state change is announced with the library's
+// ZKNBookStateChangedNotification ("library/ZKNBook.h").
+
+class ZKNBook;
+class ZKNDownloader;
+class ZKNZknpreFile;
+class ZKNZknxFileDownloader;
+
+// The download manager: one book download at a time and the page downloads
+// it took over from readers. The downloads subsystem implements and
+// installs it; without one nothing downloads.
+class ZKNDownloadManager {
+ public:
+  virtual ~ZKNDownloadManager() = default;
+
+  // The installed manager, or none.
+  static std::shared_ptr<ZKNDownloadManager> sharedManager() { return installed(); }
+  static void setSharedManager(std::shared_ptr<ZKNDownloadManager> manager) {
+    installed() = std::move(manager);
+  }
+
+  // The book download that runs now, or none.
+  virtual std::shared_ptr<ZKNDownloader> bookDownloader() const = 0;
+  virtual void setBookDownloader(std::shared_ptr<ZKNDownloader> downloader) = 0;
+  // Replaces the running book download by that of the book's current font size.
+  virtual void startFontSizeDownloader(const std::shared_ptr<ZKNBook>& book,
+                                       const std::shared_ptr<ZKNZknpreFile>& zknpreFile) = 0;
+  // Takes over a download the reader stops reading: its queue stops, the page
+  // parts that run finish without a reader and without failure reports.
+  virtual void silentZknxFileDownloader(const std::shared_ptr<ZKNZknxFileDownloader>& downloader) = 0;
+
+ private:
+  static std::shared_ptr<ZKNDownloadManager>& installed() {
+    static std::shared_ptr<ZKNDownloadManager> manager;
+    return manager;
+  }
+};
