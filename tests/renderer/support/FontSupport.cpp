@@ -1,5 +1,7 @@
 #include "tests/renderer/support/FontSupport.h"
 
+#include <cstring>
+
 #include "platform/graphics/BitmapContext.h"
 
 namespace fonttest {
@@ -56,6 +58,62 @@ Bytes& Bytes::tag(const char (&t)[5]) {
 Bytes& Bytes::append(const Bytes& b) {
   data.insert(data.end(), b.data.begin(), b.data.end());
   return *this;
+}
+
+}  // namespace fonttest
+
+#include <map>
+#include <string>
+
+#include "platform/graphics/Font.h"
+
+namespace fonttest {
+
+namespace {
+
+Bytes nameTable(const char* family) {
+  const std::u16string name(family, family + std::strlen(family)), regular = u"Regular";
+  const std::pair<uint16_t, std::u16string> names[] = {{1, name}, {2, regular}, {4, name}, {6, name}};
+  Bytes head, strings;
+  head.u16(0).u16(4).u16(6 + 12 * 4);
+  for (const auto& [id, text] : names) {
+    head.u16(3).u16(1).u16(0x409).u16(id).u16(uint16_t(2 * text.size())).u16(uint16_t(strings.size()));
+    for (char16_t c : text) strings.u16(c);
+  }
+  return head.append(strings);
+}
+
+std::vector<uint8_t> sfnt(const std::map<std::string, Bytes>& tables) {
+  const uint16_t n = uint16_t(tables.size());
+  uint16_t power = 1, log = 0;
+  while (power * 2 <= n) power *= 2, ++log;
+  Bytes head, body;
+  head.u32(0x00010000).u16(n).u16(power * 16).u16(log).u16(n * 16 - power * 16);
+  const size_t first = 12 + 16 * size_t(n);
+  for (const auto& [tag, table] : tables) {
+    head.data.insert(head.data.end(), tag.begin(), tag.end());
+    head.u32(0).u32(uint32_t(first + body.size())).u32(uint32_t(table.size()));
+    body.append(table);
+    while (body.size() % 4) body.data.push_back(0);
+  }
+  return head.append(body).data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> fontWithoutUsableCmap(const char* family) {
+  const platform::Font source = platform::Font::fromName(QStringLiteral("HiraKakuProN-W3"), 20);
+  std::map<std::string, Bytes> tables;
+  for (const char* tag : {"OS/2", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep"}) {
+    const QByteArray bytes = source.fontTable(tag);
+    tables[tag].data.assign(bytes.begin(), bytes.end());
+  }
+  tables["name"] = nameTable(family);
+  Bytes macRoman;
+  macRoman.u16(0).u16(262).u16(0);
+  macRoman.data.resize(macRoman.size() + 256, 0);
+  tables["cmap"] = Bytes().u16(0).u16(1).u16(1).u16(0).u32(12).append(macRoman);
+  return sfnt(tables);
 }
 
 }  // namespace fonttest

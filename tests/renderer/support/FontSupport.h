@@ -53,3 +53,11 @@ struct Bytes {
 };
 
 }  // namespace fonttest
+
+namespace fonttest {
+
+// A loadable font file: IPAexGothic's outlines under the family name
+// `family`, whose cmap holds only a Mac Roman subtable (none the host can use).
+std::vector<uint8_t> fontWithoutUsableCmap(const char* family);
+
+}  // namespace fonttest
