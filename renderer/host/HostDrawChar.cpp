@@ -120,7 +120,6 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
     else if ((orientation & 3) || horizontal) matrix = {1, 0, 0.25, -1, 0, 0};
     else matrix = {1, 0.25, 0, -1, 0, 0};
   }
-  page.setTextMatrix(matrix);
 
   if (s > 0 && !font.font().isNull() && font.fontEm() > 0) {
     // Keep the glyph inside the font's ascent and descent.
@@ -129,10 +128,16 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
     const double bottom = box.origin.y, top = box.origin.y + box.size.height;
     if (bottom < font.fontDescent()) b -= s * (font.fontDescent() - bottom) / font.fontEm();
     else if (top > font.fontAscent()) b += s * (top - font.fontAscent()) / font.fontEm();
-    page.showGlyphsAtPoint(font.font(), {glyph}, {glyphX, std::trunc(b)});
+    // The text matrix's translation is the glyph's origin, as showing
+    // glyphs at a point sets it; one glyph needs no advances.
+    matrix.tx = glyphX, matrix.ty = std::trunc(b);
+    page.setTextMatrix(matrix);
+    page.showGlyphsAtPositions(font.font(), {glyph}, {{0, 0}});
     if (flags & kBold) {
       page.translateCTM(1, 0);
-      page.showGlyphsAtPoint(font.font(), {glyph}, {glyphX, b});
+      matrix.ty = b;
+      page.setTextMatrix(matrix);
+      page.showGlyphsAtPositions(font.font(), {glyph}, {{0, 0}});
     }
   }
   page.restoreGState();
