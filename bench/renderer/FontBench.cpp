@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/renderer/BenchApplication.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
 #include "renderer/host/CharWidthCache.h"
@@ -24,13 +25,7 @@ namespace {
 
 constexpr int kSize = 20, kColumns = 40, kPerColumn = 50;
 
-void application() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QGuiApplication app(argc, argv);
-}
+using hostbench::application;
 
 // 2,000 characters of running Japanese text: kanji, kana, punctuation and
 // some vertical forms.
@@ -81,7 +76,8 @@ void drawPage(Host& h, bool vertical) {
     const int line = int(i) / kPerColumn, step = int(i) % kPerColumn;
     const int x = vertical ? (kColumns - 1 - line) * kSize + 20 : step * kSize + 20;
     const int y = vertical ? step * kSize + 20 : line * kSize + 20;
-    xsw_draw_char(xsw_point(int16_t(x), int16_t(y)), cell, clip, text[i], 0, 0xFFFF, 0, 0, vertical ? 0 : 1, &h.style);
+    xsw_draw_char(xsw_point(int16_t(x), int16_t(y)), cell, clip, text[i], 0, 0xFFFF, 0, 0, vertical ? 0 : 1,
+                  &h.style);
   }
 }
 

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto table = zkhost::xsw_font_table_new(rest.first(cmapSize), rest.subspan(cmapSize));
 
   // Codes across the planes, the resource's replacements and surrogate pairs.
-  uint16_t codes[] = {0x0000, 0x0041, 0x3001, 0x30FC, 0xD840, 0xDC0B, 0xFFFF, 0xDBFF, 0xDFFF, 0xD800, 0x2014, 0xFE10};
+  uint16_t codes[] = {0x0000, 0x0041, 0x3001, 0x30FC, 0xD840, 0xDC0B,
+                      0xFFFF, 0xDBFF, 0xDFFF, 0xD800, 0x2014, 0xFE10};
   for (uint16_t& c : codes) c = vtable.changeVCharCode(c);
   uint16_t glyphs[sizeof codes / sizeof codes[0]];
   size_t count = 0;

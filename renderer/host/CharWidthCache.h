@@ -40,7 +40,9 @@ class CharWidthCache {
     Key key;
     int32_t width = 0;
   };
-  static uint64_t slotKey(const Key& key) { return uint64_t(uint32_t(key.code)) << 1 | (key.vertical ? 1 : 0); }
+  static uint64_t slotKey(const Key& key) {
+    return uint64_t(uint32_t(key.code)) << 1 | (key.vertical ? 1 : 0);
+  }
 
   std::vector<Entry> entries_;
   // Character and direction to their entry: the answer a search of the

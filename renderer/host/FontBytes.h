@@ -25,15 +25,15 @@ class FontBytes {
   }
   bool u32(uint64_t offset, uint32_t& out) const {
     if (!has(offset, 4)) return false;
-    out = uint32_t(bytes_[offset]) << 24 | uint32_t(bytes_[offset + 1]) << 16 | uint32_t(bytes_[offset + 2]) << 8 |
-          bytes_[offset + 3];
+    out = uint32_t(bytes_[offset]) << 24 | uint32_t(bytes_[offset + 1]) << 16 |
+          uint32_t(bytes_[offset + 2]) << 8 | bytes_[offset + 3];
     return true;
   }
   // Unchecked: only after has() said yes.
   uint16_t u16At(uint64_t offset) const { return uint16_t(bytes_[offset] << 8 | bytes_[offset + 1]); }
   uint32_t u32At(uint64_t offset) const {
-    return uint32_t(bytes_[offset]) << 24 | uint32_t(bytes_[offset + 1]) << 16 | uint32_t(bytes_[offset + 2]) << 8 |
-           bytes_[offset + 3];
+    return uint32_t(bytes_[offset]) << 24 | uint32_t(bytes_[offset + 1]) << 16 |
+           uint32_t(bytes_[offset + 2]) << 8 | bytes_[offset + 3];
   }
 
  private:
@@ -41,7 +41,8 @@ class FontBytes {
 };
 
 constexpr uint32_t fontTag(const char (&t)[5]) {
-  return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 | uint8_t(t[3]);
+  return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
+         uint8_t(t[3]);
 }
 
 }  // namespace zkhost

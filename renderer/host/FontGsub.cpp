@@ -36,7 +36,8 @@ void findVert(const Lists& l, uint64_t langSys, std::optional<uint16_t>& chosen)
 std::optional<uint16_t> chooseFeature(const Lists& l) {
   std::optional<uint16_t> chosen;
   uint16_t scriptCount = 0;
-  if (!l.bytes.u16(l.scripts, scriptCount) || !l.bytes.has(l.scripts + 2, 6 * uint64_t(scriptCount))) return {};
+  if (!l.bytes.u16(l.scripts, scriptCount) || !l.bytes.has(l.scripts + 2, 6 * uint64_t(scriptCount)))
+    return {};
   for (uint64_t s = scriptCount; s-- > 0;) {
     const uint64_t record = l.scripts + 2 + 6 * s;
     if (l.bytes.u32At(record) != kKana) continue;
@@ -48,7 +49,8 @@ std::optional<uint16_t> chooseFeature(const Lists& l) {
     std::optional<uint16_t> inScript;
     for (uint64_t j = langSysCount; j-- > 0;) {
       const uint64_t langRecord = script + 4 + 6 * j;
-      if (l.bytes.u32At(langRecord) == kJapanese) findVert(l, script + l.bytes.u16At(langRecord + 4), inScript);
+      if (l.bytes.u32At(langRecord) == kJapanese)
+        findVert(l, script + l.bytes.u16At(langRecord + 4), inScript);
     }
     if (!inScript && !chosen && defaultLangSys != 0) findVert(l, script + defaultLangSys, inScript);
     if (inScript) chosen = inScript;
@@ -92,7 +94,8 @@ std::unordered_map<uint16_t, uint16_t> xsw_font_vertical_substitutions(std::span
   const uint64_t featureAt = l.features + l.bytes.u16At(l.features + 2 + 6 * uint64_t(*feature) + 4);
   uint16_t lookupIndexCount = 0, lookupIndex = 0, lookupCount = 0;
   if (!l.bytes.u16(featureAt + 2, lookupIndexCount) || lookupIndexCount == 0 ||
-      !l.bytes.u16(featureAt + 4, lookupIndex) || !l.bytes.u16(l.lookups, lookupCount) || lookupIndex >= lookupCount)
+      !l.bytes.u16(featureAt + 4, lookupIndex) || !l.bytes.u16(l.lookups, lookupCount) ||
+      lookupIndex >= lookupCount)
     return vertical;
   uint16_t lookupOffset = 0, lookupType = 0, subTableCount = 0, subOffset = 0;
   if (!l.bytes.u16(l.lookups + 2 + 2 * uint64_t(lookupIndex), lookupOffset)) return vertical;

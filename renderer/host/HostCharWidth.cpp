@@ -20,7 +20,8 @@ constexpr uint32_t kBold = 2;
 std::optional<int32_t> measure(MyFont& font, const QString& name, int32_t size, int32_t code, bool vertical) {
   if (font.fontSize() != uint32_t(size) || font.fontName() != name) font.setFont(name, uint32_t(size));
   if (font.font().isNull()) return std::nullopt;
-  if (code >= 0 && code < 0x10000) return font.getWidth(QString(QChar(char16_t(code))), uint32_t(size), vertical);
+  if (code >= 0 && code < 0x10000)
+    return font.getWidth(QString(QChar(char16_t(code))), uint32_t(size), vertical);
   const uint32_t c = uint32_t(code);
   const std::u16string units = zkhost::utf16FromUtf32(&c, 1);
   const QString text = QString::fromStdU16String(units);

@@ -20,10 +20,14 @@ constexpr uint8_t kMirror = 8;
 
 int turnsOfRotation(int32_t rotation) {
   switch (rotation) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 2;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -33,8 +37,10 @@ int quarterTurns(int32_t rotation, uint8_t orientation) {
   int r = turnsOfRotation(rotation);
   if (rotation == 0) {
     const int low = orientation & 7;
-    if (low == 1 || low == 2) r += 1;
-    else if (low == 4) r += 2;
+    if (low == 1 || low == 2)
+      r += 1;
+    else if (low == 4)
+      r += 2;
   }
   return r;
 }
@@ -47,20 +53,34 @@ struct Offset {
 Offset glyphOrigin(uint8_t orientation, int m, int32_t s, int32_t w, int32_t cx) {
   Offset o;
   if (orientation & kMirror) {
-    if (m == 2) o.y += s;
-    else if (m == 0) o.x += w;
+    if (m == 2)
+      o.y += s;
+    else if (m == 0)
+      o.x += w;
   } else {
-    if (m == 3) o.y += w;
-    else if (m == 2) o.y += s, o.x += w;
-    else if (m == 1) o.x += s;
+    if (m == 3)
+      o.y += w;
+    else if (m == 2)
+      o.y += s, o.x += w;
+    else if (m == 1)
+      o.x += s;
   }
   if (orientation & 0x10) {
     switch (orientation & 0xF0) {
-      case 0x10: o.y -= s / 5, o.x += w / 7; break;
-      case 0x30: o.y -= (3 * s) / 5, o.x += (3 * w) / 5; break;
-      case 0x50: o.y += s / 2, o.x += s + cx - w; break;
-      case 0x90: o.y -= s / 2, o.x += cx; break;
-      default: break;
+      case 0x10:
+        o.y -= s / 5, o.x += w / 7;
+        break;
+      case 0x30:
+        o.y -= (3 * s) / 5, o.x += (3 * w) / 5;
+        break;
+      case 0x50:
+        o.y += s / 2, o.x += s + cx - w;
+        break;
+      case 0x90:
+        o.y -= s / 2, o.x += cx;
+        break;
+      default:
+        break;
     }
   }
   return o;
@@ -68,8 +88,10 @@ Offset glyphOrigin(uint8_t orientation, int m, int32_t s, int32_t w, int32_t cx)
 
 void mirror(platform::GraphicsContext& page, uint8_t orientation, int m) {
   if (!(orientation & kMirror)) return;
-  if (m == 0 || m == 2) page.scaleCTM(-1, 1);
-  else if (m == 1) page.scaleCTM(1, -1);
+  if (m == 0 || m == 2)
+    page.scaleCTM(-1, 1);
+  else if (m == 1)
+    page.scaleCTM(1, -1);
 }
 
 struct Cell {
@@ -87,14 +109,17 @@ void enterCell(platform::GraphicsContext& page, const Cell& cell, uint32_t flags
   }
 }
 
-void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, int32_t code, uint16_t text_colour,
-               uint16_t back_colour, int32_t rotation, uint32_t flags, bool horizontal, uint8_t orientation) {
+void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, int32_t code,
+               uint16_t text_colour, uint16_t back_colour, int32_t rotation, uint32_t flags, bool horizontal,
+               uint8_t orientation) {
   const int32_t s = cell.s;
   uint16_t c = uint16_t(code);
   if (!horizontal) {
     c = font.changeVCharCode(c);
-    if (c == 0x2018 || c == 0x2019) c = 0x2032;
-    else if (c == 0x201C || c == 0x201D) c = 0x2033;
+    if (c == 0x2018 || c == 0x2019)
+      c = 0x2032;
+    else if (c == 0x201C || c == 0x201D)
+      c = 0x2033;
   }
   uint16_t glyph = font.glyphOf(c);
   if (!horizontal && font.checkUseVGlyph(c)) {
@@ -116,9 +141,12 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
   double glyphX = 0;
   platform::AffineTransform matrix{1, 0, 0, -1, 0, 0};
   if (flags & kItalic) {
-    if (orientation == 9) matrix = {1, 0, -0.25, -1, 0, 0}, glyphX = s / 4;
-    else if ((orientation & 3) || horizontal) matrix = {1, 0, 0.25, -1, 0, 0};
-    else matrix = {1, 0.25, 0, -1, 0, 0};
+    if (orientation == 9)
+      matrix = {1, 0, -0.25, -1, 0, 0}, glyphX = s / 4;
+    else if ((orientation & 3) || horizontal)
+      matrix = {1, 0, 0.25, -1, 0, 0};
+    else
+      matrix = {1, 0.25, 0, -1, 0, 0};
   }
 
   if (s > 0 && !font.font().isNull() && font.fontEm() > 0) {
@@ -126,8 +154,10 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
     double b = font.drawOffsetJpn();
     const platform::Rect box = font.glyphBoxUnits(glyph);
     const double bottom = box.origin.y, top = box.origin.y + box.size.height;
-    if (bottom < font.fontDescent()) b -= s * (font.fontDescent() - bottom) / font.fontEm();
-    else if (top > font.fontAscent()) b += s * (top - font.fontAscent()) / font.fontEm();
+    if (bottom < font.fontDescent())
+      b -= s * (font.fontDescent() - bottom) / font.fontEm();
+    else if (top > font.fontAscent())
+      b += s * (top - font.fontAscent()) / font.fontEm();
     // The text matrix's translation is the glyph's origin, as showing
     // glyphs at a point sets it; one glyph needs no advances.
     matrix.tx = glyphX, matrix.ty = std::trunc(b);
@@ -143,8 +173,9 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
   page.restoreGState();
 }
 
-void drawText(platform::GraphicsContext& page, MyFont& font, const Cell& cell, int32_t code, uint16_t text_colour,
-              uint16_t back_colour, int32_t rotation, uint32_t flags, bool horizontal, uint8_t orientation) {
+void drawText(platform::GraphicsContext& page, MyFont& font, const Cell& cell, int32_t code,
+              uint16_t text_colour, uint16_t back_colour, int32_t rotation, uint32_t flags, bool horizontal,
+              uint8_t orientation) {
   const int32_t s = cell.s;
   const int r = quarterTurns(rotation, orientation), m = r % 4;
   const uint32_t c = uint32_t(code);
@@ -155,8 +186,10 @@ void drawText(platform::GraphicsContext& page, MyFont& font, const Cell& cell, i
   const Offset o = glyphOrigin(orientation, m, s, cell.w, int32_t(cell.clip.origin.x));
   platform::AffineTransform base{1, 0, 0, 1, double(o.x), double(o.y)};
   if (flags & kItalic) {
-    if (horizontal && orientation != 9) base = {1, 0, -0.25, 1, double(o.x + s / 4), double(o.y)};
-    else base = {1, 0.25, 0, 1, double(o.x), double(o.y)};
+    if (horizontal && orientation != 9)
+      base = {1, 0, -0.25, 1, double(o.x + s / 4), double(o.y)};
+    else
+      base = {1, 0.25, 0, 1, double(o.x), double(o.y)};
   }
   page.concatCTM(base);
   page.rotateCTM(r * std::numbers::pi / 2);
@@ -199,13 +232,16 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
   const QString name = (flags & kBold) ? xsw_sub_font_name() : zkhost::fontNameOfFamilies(style->face);
   MyFont& font = base->font();
   // A name that does not load keeps the previous font, at this size.
-  if (!font.setFont(name, uint32_t(std::max(c.s, int32_t(0))))) font.setFont(font.fontName(), uint32_t(std::max(c.s, int32_t(0))));
+  if (!font.setFont(name, uint32_t(std::max(c.s, int32_t(0)))))
+    font.setFont(font.fontName(), uint32_t(std::max(c.s, int32_t(0))));
   if (code == 0x2015) code = 0x2014;
 
   if (code >= 0 && code < 0x10000)
-    drawGlyph(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0, style->class_byte);
+    drawGlyph(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,
+              style->class_byte);
   else
-    drawText(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0, style->class_byte);
+    drawText(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,
+             style->class_byte);
   xsw_host_set_text_hold(target, 1);
   xsw_host_set_text_mark(target, 1);
   return 0;

@@ -51,10 +51,13 @@ QString fontNameOfFamilies(const uint16_t* list) {
 int32_t xsw_font_display_name(const uint16_t* name, uint16_t* out) {
   if (!name) return 0;
   if (!out) return -255;
-  static const QString gothicName = QStringLiteral("ヒラギノ角ゴ"), minchoName = QStringLiteral("ヒラギノ明朝");
+  static const QString gothicName = QStringLiteral("ヒラギノ角ゴ"),
+                       minchoName = QStringLiteral("ヒラギノ明朝");
   const QStringList entries = bvf_string_from_utf16(name).split(QLatin1Char(','));
   for (const QString& entry : entries) {
-    const QString* found = entry.startsWith(gothicName) ? &kGothic : entry.startsWith(minchoName) ? &kMincho : nullptr;
+    const QString* found = entry.startsWith(gothicName)   ? &kGothic
+                           : entry.startsWith(minchoName) ? &kMincho
+                                                          : nullptr;
     if (!found) continue;
     // At most 256 bytes: the names are far shorter.
     const std::u16string units = found->toStdU16String();

@@ -29,8 +29,10 @@ int32_t xsw_truncated_width(double width) {
 }
 
 MyFont::MyFont(const platform::Bundle& bundle) : bundle_(&bundle) {
-  const QString path = bundle.pathForResource(QStringLiteral("VTABLE"), QStringLiteral("txt"), QStringLiteral("xmdfRsrc"));
-  if (!path.isNull()) vtable_ = zkhost::VTable::read(bytesOf(platform::FileManager::defaultManager().contentsAtPath(path)));
+  const QString path =
+      bundle.pathForResource(QStringLiteral("VTABLE"), QStringLiteral("txt"), QStringLiteral("xmdfRsrc"));
+  if (!path.isNull())
+    vtable_ = zkhost::VTable::read(bytesOf(platform::FileManager::defaultManager().contentsAtPath(path)));
 }
 
 MyFont::MyFont(MyFont&&) noexcept = default;
@@ -100,7 +102,8 @@ platform::Rect MyFont::glyphBoxUnits(uint16_t glyph) const {
 
 int32_t MyFont::getWidth(const QString& string) const {
   if (string.isEmpty() || fontEm_ <= 0) return int32_t(fontSize_);
-  const int32_t width = xsw_truncated_width(advanceUnits(glyphOf(string.at(0).unicode())) * fontSize_ / fontEm_);
+  const int32_t width =
+      xsw_truncated_width(advanceUnits(glyphOf(string.at(0).unicode())) * fontSize_ / fontEm_);
   return width != 0 ? width : int32_t(fontSize_);
 }
 

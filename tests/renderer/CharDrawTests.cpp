@@ -73,7 +73,8 @@ Centre inkCentre(const hosttest::Page& page, const Ink& box) {
 
 std::filesystem::path outputDir() {
   const char* dir = std::getenv("ZK_BINARY_DIR");
-  std::filesystem::path path = dir && *dir ? std::filesystem::path(dir) / "test-output" : zktest::privateHome();
+  std::filesystem::path path =
+      dir && *dir ? std::filesystem::path(dir) / "test-output" : zktest::privateHome();
   std::filesystem::create_directories(path);
   return path;
 }
@@ -106,10 +107,11 @@ TEST(CharDraw, ColumnAndLineOfJapaneseTextSitInTheirCells) {
       CellBox slack{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1};
       // Latin descenders reach below the em box: the font's reported descent
       // (its OS/2 clipping descent) lies lower than the em box's bottom.
-      if (isLatin(c.code)) (horizontal ? slack.bottom : slack.left) += horizontal ? kLatinOverhang : -kLatinOverhang;
+      if (isLatin(c.code))
+        (horizontal ? slack.bottom : slack.left) += horizontal ? kLatinOverhang : -kLatinOverhang;
       EXPECT_TRUE(ink.inside(slack.left, slack.top, slack.right, slack.bottom))
-          << ink.x0 << "," << ink.y0 << " - " << ink.x1 << "," << ink.y1 << " in " << cell.left << "," << cell.top
-          << " - " << cell.right << "," << cell.bottom;
+          << ink.x0 << "," << ink.y0 << " - " << ink.x1 << "," << ink.y1 << " in " << cell.left << ","
+          << cell.top << " - " << cell.right << "," << cell.bottom;
       const int midX = (cell.left + cell.right) / 2, midY = (cell.top + cell.bottom) / 2;
       if (c.code == U'、' || c.code == U'。') {
         if (horizontal)
@@ -161,8 +163,8 @@ std::vector<uint32_t> pixelsOf(const hosttest::Page& page) {
 }
 
 // The pixels of one character drawn alone.
-std::vector<uint32_t> drawn(CharPage& p, int32_t code, bool horizontal, int32_t rotation = 0, uint8_t classByte = 0,
-                            uint32_t flags = 0) {
+std::vector<uint32_t> drawn(CharPage& p, int32_t code, bool horizontal, int32_t rotation = 0,
+                            uint8_t classByte = 0, uint32_t flags = 0) {
   p.clear();
   EXPECT_EQ(p.draw(code, 50, 50, 40, 40, horizontal, rotation, classByte, flags), 0);
   return pixelsOf(p.page);
@@ -183,11 +185,12 @@ TEST(CharDraw, ReplacedCodesDrawTheGlyphsOfTheirReplacements) {
     bool horizontal;
   };
   const Case cases[] = {
-      {0x2015, 0x2014, true},   {0x2015, 0x2014, false}, {0x2018, 0x2032, false}, {0x2019, 0x2032, false},
-      {0x201C, 0x2033, false},  {0x201D, 0x2033, false},
+      {0x2015, 0x2014, true},  {0x2015, 0x2014, false}, {0x2018, 0x2032, false},
+      {0x2019, 0x2032, false}, {0x201C, 0x2033, false}, {0x201D, 0x2033, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << uint32_t(c.code) << (c.horizontal ? " horizontal" : " vertical"));
+    SCOPED_TRACE(testing::Message() << std::hex << uint32_t(c.code)
+                                    << (c.horizontal ? " horizontal" : " vertical"));
     EXPECT_EQ(drawn(p, int32_t(c.code), c.horizontal), drawn(p, int32_t(c.drawnAs), c.horizontal));
   }
   // Quotes stay themselves in horizontal writing.
@@ -231,10 +234,7 @@ TEST(CharDraw, PositionAdjustmentsAndTheMirror) {
     int dx, dy;
   };
   const Case cases[] = {
-      {0x10, w / 7, -s / 5},
-      {0x30, (3 * w) / 5, -(3 * s) / 5},
-      {0x50, s + cx - w, s / 2},
-      {0x90, cx, -s / 2},
+      {0x10, w / 7, -s / 5}, {0x30, (3 * w) / 5, -(3 * s) / 5}, {0x50, s + cx - w, s / 2}, {0x90, cx, -s / 2},
       {0x70, 0, 0},  // other values with 0x10 adjust nothing
   };
   for (const Case& c : cases) {

@@ -35,7 +35,8 @@ struct FixedMeasurer : platform::TextMeasurer {
 
 TEST_F(CharWidth, AlternatingSizesShareOneEntryAndStayRight) {
   CharPage p(8, 8);
-  const int32_t at20 = measured("HiraMinProN-W3", u'i', 20, false), at24 = measured("HiraMinProN-W3", u'i', 24, false);
+  const int32_t at20 = measured("HiraMinProN-W3", u'i', 20, false),
+                at24 = measured("HiraMinProN-W3", u'i', 24, false);
   ASSERT_NE(at20, at24);
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(p.width('i', 20, false), at20);
@@ -61,7 +62,8 @@ TEST_F(CharWidth, DirectionsAreKeptApart) {
 
 TEST_F(CharWidth, AFullCacheMeasuresNewCharactersWithoutKeepingThem) {
   CharPage p(8, 8);
-  for (int32_t c = 0x4E00; c < 0x4E00 + int32_t(CharWidthCache::kCapacity); ++c) ASSERT_EQ(p.width(c, 20, false), 20);
+  for (int32_t c = 0x4E00; c < 0x4E00 + int32_t(CharWidthCache::kCapacity); ++c)
+    ASSERT_EQ(p.width(c, 20, false), 20);
   EXPECT_EQ(CharWidthCache::shared().size(), CharWidthCache::kCapacity);
   const int32_t expected = measured("HiraMinProN-W3", u'i', 20, false);
   for (int round = 0; round < 2; ++round) EXPECT_EQ(p.width('i', 20, false), expected);

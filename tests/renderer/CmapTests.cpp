@@ -86,7 +86,8 @@ TEST(CmapFormat4, DeltasRangeOffsetsGapsAndTheFinalSegment) {
 }
 
 TEST(CmapFormat12, SurrogatePairsMapThroughTheirCodePoint) {
-  const Bytes table = cmap({{3, 1, Bytes().u16(6)}, {3, 10, format12({{'A', 'Z', 10}, {0x2000B, 0x2000B, 500}})}});
+  const Bytes table =
+      cmap({{3, 1, Bytes().u16(6)}, {3, 10, format12({{'A', 'Z', 10}, {0x2000B, 0x2000B, 500}})}});
   auto font = zkhost::xsw_font_table_new(table.data, {});
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->format, 12);

@@ -17,7 +17,8 @@ struct Resources {
   Resources() {
     std::filesystem::create_directories(root / "res" / "sub");
     const std::vector<uint8_t> font = fonttest::fontWithoutUsableCmap("ZkNoCmap");
-    for (const auto& path : {root / "res" / "ZkNoCmap.ttf", root / "res" / "sub" / "Inner.ttf", root / "Outer.ttf"}) {
+    for (const auto& path :
+         {root / "res" / "ZkNoCmap.ttf", root / "res" / "sub" / "Inner.ttf", root / "Outer.ttf"}) {
       std::ofstream out(path, std::ios::binary);
       out.write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
     }

@@ -79,10 +79,15 @@ Bytes gsub(const std::vector<Script>& scripts, const std::vector<Feature>& featu
     for (uint16_t i : x.lookups) b.u16(i);
     f.push_back({x.tag, b});
   }
-  for (const Lookup& x : lookups) l.push_back({nullptr, Bytes().u16(x.type).u16(0).u16(1).u16(8).append(x.subtable)});
+  for (const Lookup& x : lookups)
+    l.push_back({nullptr, Bytes().u16(x.type).u16(0).u16(1).u16(8).append(x.subtable)});
   const Bytes scriptList = list(s), featureList = list(f), lookupList = list(l);
   Bytes t;
-  t.u16(1).u16(0).u16(10).u16(uint16_t(10 + scriptList.size())).u16(uint16_t(10 + scriptList.size() + featureList.size()));
+  t.u16(1)
+      .u16(0)
+      .u16(10)
+      .u16(uint16_t(10 + scriptList.size()))
+      .u16(uint16_t(10 + scriptList.size() + featureList.size()));
   return t.append(scriptList).append(featureList).append(lookupList);
 }
 
@@ -96,7 +101,8 @@ Bytes coverage2(const std::vector<std::pair<uint16_t, uint16_t>>& ranges) {
   Bytes b;
   b.u16(2).u16(uint16_t(ranges.size()));
   uint16_t index = 0;
-  for (auto [start, end] : ranges) b.u16(start).u16(end).u16(index), index = uint16_t(index + end - start + 1);
+  for (auto [start, end] : ranges)
+    b.u16(start).u16(end).u16(index), index = uint16_t(index + end - start + 1);
   return b;
 }
 Lookup single2(const Bytes& coverage, const std::vector<uint16_t>& substitutes) {
@@ -123,13 +129,15 @@ TEST(GsubVert, DefaultLanguageSystemOfKanaWithBothCoverageFormats) {
                             {single2(coverage1({1}), {2}), single2(coverage1({10, 20, 30}), {11, 21, 31})})),
             (Map{{10, 11}, {20, 21}, {30, 31}}));
   // Ranges expand in order; a substitute list longer than the coverage is cut.
-  EXPECT_EQ(verticalOf(gsub({{"kana", LangSys{{1}}, {}}}, features,
-                            {single2(coverage1({1}), {2}), single2(coverage2({{5, 7}, {9, 9}}), {50, 60, 70, 90, 99})})),
+  EXPECT_EQ(verticalOf(gsub(
+                {{"kana", LangSys{{1}}, {}}}, features,
+                {single2(coverage1({1}), {2}), single2(coverage2({{5, 7}, {9, 9}}), {50, 60, 70, 90, 99})})),
             (Map{{5, 50}, {6, 60}, {7, 70}, {9, 90}}));
   // A glyph delta applies to every covered glyph, modulo 65536.
-  EXPECT_EQ(verticalOf(gsub({{"kana", LangSys{{1}}, {}}}, features,
-                            {single2(coverage1({1}), {2}), single1(coverage2({{3, 4}, {65535, 65535}}), 100)})),
-            (Map{{3, 103}, {4, 104}, {65535, 99}}));
+  EXPECT_EQ(
+      verticalOf(gsub({{"kana", LangSys{{1}}, {}}}, features,
+                      {single2(coverage1({1}), {2}), single1(coverage2({{3, 4}, {65535, 65535}}), 100)})),
+      (Map{{3, 103}, {4, 104}, {65535, 99}}));
 }
 
 TEST(GsubVert, TheCandidateNearestTheStartWins) {
@@ -144,15 +152,20 @@ TEST(GsubVert, TheCandidateNearestTheStartWins) {
   const Case cases[] = {
       {"first of the language system's indices", {{"kana", std::nullopt, {{"JAN ", LangSys{{2, 1}}}}}}, 12},
       {"'JAN ' before the default", {{"kana", LangSys{{0}}, {{"JAN ", LangSys{{3}}}}}}, 13},
-      {"first 'JAN '", {{"kana", std::nullopt, {{"KOR ", LangSys{{0}}}, {"JAN ", LangSys{{1}}}, {"JAN ", LangSys{{2}}}}}}, 11},
+      {"first 'JAN '",
+       {{"kana", std::nullopt, {{"KOR ", LangSys{{0}}}, {"JAN ", LangSys{{1}}}, {"JAN ", LangSys{{2}}}}}},
+       11},
       {"first 'kana' script",
-       {{"latn", LangSys{{0}}, {}}, {"kana", std::nullopt, {{"JAN ", LangSys{{1}}}}}, {"kana", std::nullopt, {{"JAN ", LangSys{{2}}}}}},
+       {{"latn", LangSys{{0}}, {}},
+        {"kana", std::nullopt, {{"JAN ", LangSys{{1}}}}},
+        {"kana", std::nullopt, {{"JAN ", LangSys{{2}}}}}},
        11},
       // The walk runs from the end: a default is searched only while nothing
       // was found, so the last script's default stands.
       {"defaults only while none was found", {{"kana", LangSys{{1}}, {}}, {"kana", LangSys{{2}}, {}}}, 12},
       {"a later script's find stands when the first has none",
-       {{"kana", LangSys{{}}, {}}, {"kana", LangSys{{3}}, {}}}, 13},
+       {{"kana", LangSys{{}}, {}}, {"kana", LangSys{{3}}, {}}},
+       13},
       {"only other scripts", {{"hani", LangSys{{0}}, {}}}, 0},
   };
   for (const Case& c : cases) {
@@ -181,10 +194,14 @@ TEST(GsubVert, TablesThatDoNotFitGiveNoSubstitutions) {
   const Case cases[] = {
       {"coverage count past the end", bigCoverage},
       {"feature index past the list", badIndex},
-      {"lookup index past the list", gsub({{"kana", LangSys{{0}}, {}}}, {{"vert", {3}}}, {single2(coverage1({1}), {2})})},
-      {"feature without lookups", gsub({{"kana", LangSys{{0}}, {}}}, {{"vert", {}}}, {single2(coverage1({1}), {2})})},
-      {"not a single substitution", gsub({{"kana", LangSys{{0}}, {}}}, features, {{4, Bytes().u16(1).u16(6).u16(0).append(coverage1({1}))}})},
-      {"substitute format 3", gsub({{"kana", LangSys{{0}}, {}}}, features, {{1, Bytes().u16(3).u16(6).u16(0).append(coverage1({1}))}})},
+      {"lookup index past the list",
+       gsub({{"kana", LangSys{{0}}, {}}}, {{"vert", {3}}}, {single2(coverage1({1}), {2})})},
+      {"feature without lookups",
+       gsub({{"kana", LangSys{{0}}, {}}}, {{"vert", {}}}, {single2(coverage1({1}), {2})})},
+      {"not a single substitution", gsub({{"kana", LangSys{{0}}, {}}}, features,
+                                         {{4, Bytes().u16(1).u16(6).u16(0).append(coverage1({1}))}})},
+      {"substitute format 3", gsub({{"kana", LangSys{{0}}, {}}}, features,
+                                   {{1, Bytes().u16(3).u16(6).u16(0).append(coverage1({1}))}})},
   };
   for (const Case& c : cases) EXPECT_TRUE(verticalOf(c.table).empty()) << c.name;
 }

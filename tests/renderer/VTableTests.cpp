@@ -29,7 +29,8 @@ hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* data) {
   if (tag == 0) return nullptr;
   const char name[4] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
   const QByteArray bytes = static_cast<const platform::Font*>(data)->fontTable(name);
-  return hb_blob_create(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+  return hb_blob_create(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
+                        nullptr);
 }
 
 uint32_t shapedTopToBottom(hb_font_t* font, uint32_t code) {

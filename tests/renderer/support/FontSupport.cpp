@@ -17,7 +17,8 @@ Ink inkOf(const hosttest::Page& page, int alpha) {
   return ink;
 }
 
-CharPage::CharPage(int32_t width, int32_t height, const char16_t* families) : page(width, height), face(families) {
+CharPage::CharPage(int32_t width, int32_t height, const char16_t* families)
+    : page(width, height), face(families) {
   style.handle = page.target;
   style.face = reinterpret_cast<const uint16_t*>(face.c_str());
   style.text_position = -1;
@@ -26,7 +27,8 @@ CharPage::CharPage(int32_t width, int32_t height, const char16_t* families) : pa
 int32_t CharPage::draw(int32_t code, int x, int y, int w, int s, bool horizontal, int32_t rotation,
                        uint8_t classByte, uint32_t flags) {
   style.class_byte = classByte;
-  const XswRect clip = xsw_rect(int16_t(-x), int16_t(-y), int16_t(page.host.width()), int16_t(page.host.height()));
+  const XswRect clip =
+      xsw_rect(int16_t(-x), int16_t(-y), int16_t(page.host.width()), int16_t(page.host.height()));
   const uint32_t cell = uint32_t(uint16_t(s)) << 16 | uint16_t(w);
   return xsw_draw_char(xsw_point(int16_t(x), int16_t(y)), cell, clip, code, 0x0000, 0xFFFF, rotation, flags,
                        horizontal ? 1 : 0, &style);
@@ -104,7 +106,8 @@ std::vector<uint8_t> sfnt(const std::map<std::string, Bytes>& tables) {
 std::vector<uint8_t> fontWithoutUsableCmap(const char* family) {
   const platform::Font source = platform::Font::fromName(QStringLiteral("HiraKakuProN-W3"), 20);
   std::map<std::string, Bytes> tables;
-  for (const char* tag : {"OS/2", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep"}) {
+  for (const char* tag :
+       {"OS/2", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep"}) {
     const QByteArray bytes = source.fontTable(tag);
     tables[tag].data.assign(bytes.begin(), bytes.end());
   }
