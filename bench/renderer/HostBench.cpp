@@ -13,6 +13,7 @@
 #include "engine/base/zkbase.h"
 #include "engine/zkengine.h"
 #include "engine/zkhost.h"
+#include "bench/renderer/BenchApplication.h"
 #include "platform/graphics/Image.h"
 #include "renderer/host/MyBase.h"
 #include "renderer/host/RenderHost.h"
@@ -26,13 +27,7 @@ int eng_decode_complete_entry(void*, int32_t result, uint32_t) {
 
 namespace {
 
-void application() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QGuiApplication app(argc, argv);
-}
+using hostbench::application;
 
 // A photo-like JPEG (smooth gradients with some texture), also written to a
 // file for djpeg.

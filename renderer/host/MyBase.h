@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/zkhost.h"
+#include "renderer/host/MyFont.h"
 
 struct RenderTarget;
 
@@ -29,7 +30,8 @@ class UTx_AsyncDecodeImageData {
 
 class MyBase {
  public:
-  MyBase() = default;
+  // Starts with the font "HiraKakuProN-W3" at 18 pixels.
+  MyBase();
   ~MyBase();
   MyBase(const MyBase&) = delete;
   MyBase& operator=(const MyBase&) = delete;
@@ -39,6 +41,11 @@ class MyBase {
   void setDrawSkip(char value) { m_bDrawSkip = value; }
   bool isAsyncDecoding() const { return m_isAsyncDecoding; }
   void setAsyncDecoding(bool value) { m_isAsyncDecoding = value; }
+
+  // The font that drawing and measuring use.
+  MyFont& font() { return m_font; }
+  bool setFont(const QString& name, uint32_t size) { return m_font.setFont(name, size); }
+  const QString& getFontName() const { return m_font.fontName(); }
 
   // What a tick timer would call; nothing starts one (engine timers do
   // not fire in this system).
@@ -53,6 +60,7 @@ class MyBase {
   size_t decodeDataCount() const { return m_decodeDataArray.size(); }
 
  private:
+  MyFont m_font;
   std::vector<std::unique_ptr<UTx_AsyncDecodeImageData>> m_decodeDataArray;
   bool m_isAsyncDecoding = false;
   char m_bDrawSkip = 0;
