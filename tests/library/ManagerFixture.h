@@ -18,6 +18,7 @@
 #include "library/ZKNBookManager.h"
 #include "library/ZKNBookUserFolder.h"
 #include "library/neighbours/ZKNTrunkManager.h"
+#include "library/neighbours/ZKNUploadedTrunkBook.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "tools/qxwriter/QxWriter.h"
@@ -142,12 +143,12 @@ public:
   std::vector<Integration> integrations;
   std::vector<QStringList> storageRequests;
 
-  // Answers page i (once); a withdrawn page stays silent.
-  void answerPage(size_t i, const TrunkBooks& books, const platform::Error& e = {}) {
+  // Answers page i (once); a withdrawn page stays silent unless forced.
+  void answerPage(size_t i, const TrunkBooks& books, const platform::Error& e = {}, bool force = false) {
     Page p = pages.at(i);
     pages[i].paged = nullptr;
     pages[i].published = nullptr;
-    if (cancelled.contains(p.identifier)) return;
+    if (cancelled.contains(p.identifier) && !force) return;
     if (p.paged) p.paged(books, p.identifier, QStringLiteral("page"), e);
     if (p.published) p.published(e.isNull() ? books : TrunkBooks(), QStringLiteral("page"), e);
   }
@@ -255,6 +256,22 @@ public:
     if (room && interface == ZKNTrunkBookListInterface) room->cancelled += identifiers;
   }
 };
+
+// A trunk-room record as a listing gives it.
+inline std::shared_ptr<ZKNUploadedTrunkBook> trunkRecord(const QString& id, const QString& name = QStringLiteral("t"),
+                                                        qint64 folderID = 0) {
+  auto t = std::make_shared<ZKNUploadedTrunkBook>();
+  t->bookID_ = id;
+  t->bookName_ = name;
+  t->bookNameKana_ = name;
+  t->writerName_ = QStringLiteral("w");
+  t->writerNameKana_ = QStringLiteral("w");
+  t->fileName_ = QStringLiteral("book.zknx");
+  t->buyDate_ = QStringLiteral("2026/12/01");
+  t->folderID_ = folderID;
+  t->downloadable_ = true;
+  return t;
+}
 
 // Numbers of the fixture books by their roles.
 enum FixtureBook {
