@@ -52,7 +52,7 @@ protected:
   }
   void TearDown() override {
     ZKNBookCloudSyncFactory::setShared(nullptr);
-    m->removeBookActionFile();
+    if (m) m->removeBookActionFile();
     ManagerTest::TearDown();
   }
 
