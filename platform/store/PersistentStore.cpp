@@ -415,8 +415,15 @@ qint64 PersistentStore::allocateRow(const EntityDescription* entity) {
 
 QString PersistentStore::selectColumns(const EntityDescription& entity, const QString& alias) const {
   QString s = alias + QStringLiteral(".\"Z_PK\"");
-  for (int i = 0; i < entity.storedPropertyCount(); ++i)
-    s += QStringLiteral(", ") + alias + QLatin1Char('.') + quoted(entity.storedPropertyName(i));
+  const int attributes = int(entity.attributes().size());
+  for (int i = 0; i < entity.storedPropertyCount(); ++i) {
+    const QString column = alias + QLatin1Char('.') + quoted(entity.storedPropertyName(i));
+    // A lazy value: only whether there is one.
+    if (i < attributes && entity.attributes()[size_t(i)].lazy)
+      s += QStringLiteral(", (") + column + QStringLiteral(" IS NOT NULL)");
+    else
+      s += QStringLiteral(", ") + column;
+  }
   return s;
 }
 
@@ -434,6 +441,10 @@ void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescripti
     // The usual case, a value stored as its attribute's type, without the
     // detour through normalize (a whole-library fetch reads millions).
     const AttributeType type = i < attributes ? entity.attributes()[size_t(i)].type : AttributeType::Integer64;
+    if (i < attributes && entity.attributes()[size_t(i)].lazy) {
+      slot = sqlite3_column_int64(st, col) ? unloadedValue() : QVariant();
+      continue;
+    }
     if (storage == SQLITE_INTEGER && type != AttributeType::Double && type != AttributeType::String &&
         type != AttributeType::Binary) {
       const qint64 v = sqlite3_column_int64(st, col);
@@ -558,6 +569,29 @@ bool PersistentStore::loadRows(const EntityDescription* entity, const std::vecto
   return true;
 }
 
+bool PersistentStore::loadValue(const EntityDescription* entity, qint64 row, int attribute, QVariant* out,
+                                Error* error) {
+  *out = QVariant();
+  if (attribute < 0 || attribute >= int(entity->attributes().size())) return false;
+  const auto& a = entity->attributes()[size_t(attribute)];
+  sqlite3_stmt* st = prepare(QStringLiteral("SELECT ") + quoted(a.name) + QStringLiteral(" FROM ") +
+                                 quoted(entity->name()) + QStringLiteral(" WHERE \"Z_PK\" = ?"),
+                             error);
+  if (!st) return false;
+  Reset reset{st};
+  sqlite3_bind_int64(st, 1, row);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    *out = normalize(a.type, rawColumn(st, 0));
+    return true;
+  }
+  if (rc != SQLITE_DONE) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Load failed"));
+    return false;
+  }
+  return true;
+}
+
 bool PersistentStore::rowsReferencing(const EntityDescription* entity, int relation,
                                       const std::vector<qint64>& destinations, std::vector<qint64>* out,
                                       Error* error) {
@@ -600,6 +634,8 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     } else {
       QStringList cols;
       for (int i = 0; i < e.storedPropertyCount(); ++i) {
+        // A lazy value never read was not changed: the file keeps it.
+        if (isUnloaded((*c.values)[size_t(i)])) continue;
         cols << quoted(e.storedPropertyName(i));
         params.push_back((*c.values)[size_t(i)]);
       }

@@ -74,6 +74,8 @@ public:
   qint64 count(const Query& query, Error* error);
   bool loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
                 std::unordered_map<qint64, Row>* out, Error* error);
+  // The stored value of one lazy attribute (null when the row or the value is absent).
+  bool loadValue(const EntityDescription* entity, qint64 row, int attribute, QVariant* out, Error* error);
   // Rows of `entity` whose to-one `relation` holds one of `destinations`.
   bool rowsReferencing(const EntityDescription* entity, int relation, const std::vector<qint64>& destinations,
                        std::vector<qint64>* out, Error* error);

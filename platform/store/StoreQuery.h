@@ -18,6 +18,25 @@ namespace platform::store_detail {
 
 using Row = std::vector<QVariant>;
 
+// The value of a lazy attribute that is present in the file but not read yet.
+struct UnloadedValue {
+  bool operator==(const UnloadedValue&) const { return true; }
+};
+
+}  // namespace platform::store_detail
+
+Q_DECLARE_METATYPE(platform::store_detail::UnloadedValue)
+
+namespace platform::store_detail {
+
+inline QVariant unloadedValue() { return QVariant::fromValue(UnloadedValue()); }
+inline bool isUnloaded(const QVariant& v) { return v.typeId() == qMetaTypeId<UnloadedValue>(); }
+// Keeps the values of `current` that `fresh` has not read.
+inline void keepLoadedValues(Row& fresh, const Row& current) {
+  for (size_t i = 0; i < fresh.size() && i < current.size(); ++i)
+    if (isUnloaded(fresh[i]) && !isUnloaded(current[i])) fresh[i] = current[i];
+}
+
 // The stored form of a value for an attribute type; a value that cannot be
 // converted (or a NaN) becomes absent.
 QVariant normalize(AttributeType type, const QVariant& value);
