@@ -464,6 +464,11 @@ void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescripti
 }
 
 QString PersistentStore::fromClause(const Query& q, SqlQuery* sql, QString* where) const {
+  auto* self = const_cast<PersistentStore*>(this);  // the index is a cache of the file
+  const EntityDescription* entity = q.entity;
+  sql->containsRows = [self, entity](const std::vector<int>& attributes, const QString& text) {
+    return self->foldedRows(entity, attributes, text);
+  };
   if (q.predicate) toSql(*q.predicate, *q.entity, sql);
   *where = sql->where.isEmpty() ? QStringLiteral("1") : sql->where;
   if (!q.excludedRows.empty()) {
@@ -662,7 +667,101 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     if (sqlite3_step(st) != SQLITE_DONE) return fail(QStringLiteral("Save failed"));
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));
+  updateFoldedIndex(changes);
   return true;
+}
+
+PersistentStore::FoldedIndex* PersistentStore::foldedIndex(const EntityDescription* entity) {
+  FoldedIndex& index = folded_[entity];
+  if (index.loaded) return &index;
+  index = FoldedIndex();
+  QString columns;
+  for (size_t i = 0; i < entity->attributes().size(); ++i) {
+    if (!entity->attributes()[i].searchable) continue;
+    index.attributes.push_back(int(i));
+    columns += QStringLiteral(", ") + quoted(foldedColumn(entity->attributes()[i].name));
+  }
+  if (index.attributes.empty()) return nullptr;
+  sqlite3_stmt* st = nullptr;
+  const QByteArray sql = (QStringLiteral("SELECT \"Z_PK\"") + columns + QStringLiteral(" FROM ") + quoted(entity->name())).toUtf8();
+  if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  index.texts.resize(index.attributes.size());
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    index.at[sqlite3_column_int64(st, 0)] = index.rows.size();
+    index.rows.push_back(sqlite3_column_int64(st, 0));
+    for (size_t a = 0; a < index.attributes.size(); ++a) {
+      const int col = int(a) + 1;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      index.texts[a].push_back(text ? QString::fromUtf8(text, sqlite3_column_bytes(st, col)) : QString());
+    }
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    index = FoldedIndex();
+    return nullptr;
+  }
+  index.loaded = true;
+  return &index;
+}
+
+std::optional<std::vector<qint64>> PersistentStore::foldedRows(const EntityDescription* entity,
+                                                               const std::vector<int>& attributes, const QString& text) {
+  FoldedIndex* index = foldedIndex(entity);
+  if (!index) return std::nullopt;
+  std::vector<const std::vector<QString>*> columns;
+  for (int attribute : attributes) {
+    auto it = std::find(index->attributes.begin(), index->attributes.end(), attribute);
+    if (it == index->attributes.end()) return std::nullopt;
+    columns.push_back(&index->texts[size_t(it - index->attributes.begin())]);
+  }
+  std::vector<qint64> out;
+  for (size_t i = 0; i < index->rows.size(); ++i)
+    for (const auto* column : columns)
+      if ((*column)[i].contains(text)) {
+        out.push_back(index->rows[i]);
+        break;
+      }
+  return out;
+}
+
+void PersistentStore::updateFoldedIndex(const std::vector<Change>& changes) {
+  for (const Change& c : changes) {
+    auto found = folded_.find(c.entity);
+    if (found == folded_.end() || !found->second.loaded) continue;
+    FoldedIndex& index = found->second;
+    auto at = index.at.find(c.row);
+    if (c.kind == Change::Delete) {
+      if (at == index.at.end()) continue;
+      const size_t i = at->second, last = index.rows.size() - 1;
+      if (i != last) {
+        index.rows[i] = index.rows[last];
+        for (auto& column : index.texts) column[i] = std::move(column[last]);
+        index.at[index.rows[i]] = i;
+      }
+      index.rows.pop_back();
+      for (auto& column : index.texts) column.pop_back();
+      index.at.erase(c.row);
+      continue;
+    }
+    size_t i;
+    if (at == index.at.end()) {
+      i = index.rows.size();
+      index.at[c.row] = i;
+      index.rows.push_back(c.row);
+      for (auto& column : index.texts) column.emplace_back();
+    } else {
+      i = at->second;
+    }
+    // The same folding as the file's copy.
+    for (size_t a = 0; a < index.attributes.size(); ++a) {
+      const QVariant& v = (*c.values)[size_t(index.attributes[a])];
+      index.texts[a][i] = v.isNull() ? QString() : foldForSearch(v.toString());
+    }
+  }
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -100,8 +101,24 @@ private:
   void readRow(sqlite3_stmt* st, int firstColumn, const EntityDescription& entity, Row* out) const;
   QString fromClause(const Query& q, store_detail::SqlQuery* sql, QString* where) const;
 
+  // The folded copies of an entity's searchable attributes, in memory, so
+  // that a contains[cd] search scans them instead of the file. Read on the
+  // first search, then kept in step with every write.
+  struct FoldedIndex {
+    bool loaded = false;
+    std::vector<int> attributes;  // the searchable attribute indexes
+    std::vector<qint64> rows;
+    std::vector<std::vector<QString>> texts;  // per attribute, parallel to rows
+    std::unordered_map<qint64, size_t> at;
+  };
+  FoldedIndex* foldedIndex(const EntityDescription* entity);
+  std::optional<std::vector<qint64>> foldedRows(const EntityDescription* entity, const std::vector<int>& attributes,
+                                                const QString& text);
+  void updateFoldedIndex(const std::vector<Change>& changes);
+
   QString path_;
   std::shared_ptr<const ManagedObjectModel> model_;
+  std::unordered_map<const EntityDescription*, FoldedIndex> folded_;
   sqlite3* db_ = nullptr;
   QCollator collator_;
   std::unordered_map<const EntityDescription*, qint64> nextRow_;

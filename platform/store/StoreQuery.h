@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/store/ManagedObjectModel.h"
@@ -76,6 +77,11 @@ struct SqlQuery {
   QString where;
   QString joins;
   std::vector<QVariant> params;
+  // The rows of the queried entity whose folded copy of one of the given
+  // attributes contains the (folded) text, from an index kept in memory;
+  // none where no such index can answer.
+  std::function<std::optional<std::vector<qint64>>(const std::vector<int>& attributes, const QString& text)>
+      containsRows;
 };
 // Builds the WHERE text (alias "t" for the entity) with "?" for every value.
 void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q);
