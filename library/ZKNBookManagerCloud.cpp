@@ -623,7 +623,13 @@ void ZKNBookManager::cloudBrowseFolder(const std::shared_ptr<ZKNBookFolder>& fol
     if (!compact) done(QString(), platform::Error());
   });
   if (compact && visible && endLocal) endLocal();
-  if (!folder) return;
+  if (!folder) {
+    if (compact) {
+      postCountNotifications(nullptr);
+      done(QString(), platform::Error());
+    }
+    return;
+  }
 
   std::optional<qint32> number;
   if (folder->userFolder()) {
