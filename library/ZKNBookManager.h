@@ -440,6 +440,8 @@ private:
   // The trunk-room fields a bare book takes from its record (not its folder).
   // The trunk record of a library book whose local copy goes.
   static std::shared_ptr<ZKNUploadedTrunkBook> trunkBookWithBook(const ZKNBook& book);
+  // Withdraws the folder's outstanding list pages and forgets their identifiers.
+  static void withdrawPages(ZKNBookFolder& folder);
   static void refreshBookFromTrunkBook(ZKNBook& book, const ZKNTrunkBook& trunk);
   // Counts the cloud browses, so that an answer of an ended one changes nothing.
   quint64 cloudBrowseGeneration_ = 0;

@@ -21,11 +21,6 @@ namespace {
 constexpr qint64 kFirstSearchPage = 100;
 constexpr qint64 kNextSearchPage = 1000;
 
-void withdrawPages(ZKNBookFolder& folder) {
-  if (auto trunkManager = ZKNTrunkManager::sharedManager(); trunkManager && !folder.browsingConnectionIdentifiers().isEmpty())
-    trunkManager->cancelConnectionsWithInterface(ZKNTrunkBookListInterface, folder.browsingConnectionIdentifierArray());
-  folder.clearBrowsingConnectionIdentifiers();
-}
 
 std::vector<ZKNShelfTilePtr> tiles(const ZKNBookManager::Books& books) { return {books.begin(), books.end()}; }
 

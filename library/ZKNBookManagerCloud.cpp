@@ -41,10 +41,34 @@ bool isFilter(const ZKNBookFolder& folder, qint64 type) {
   return !folder.userFolder() && folder.filterFolderType() == type;
 }
 
-void withdrawPages(ZKNBookFolder& folder) {
-  if (auto trunkManager = ZKNTrunkManager::sharedManager(); trunkManager && !folder.browsingConnectionIdentifiers().isEmpty())
-    trunkManager->cancelConnectionsWithInterface(ZKNTrunkBookListInterface, folder.browsingConnectionIdentifierArray());
-  folder.clearBrowsingConnectionIdentifiers();
+
+// The items of a move or delete: the library books that pass the test
+// (with their IDs), those that do not, and the trunk records. Online the
+// passing books and the records are deselected.
+struct Sorted {
+  ZKNBookManager::Books eligible, refused;
+  QStringList ids;
+  std::vector<ZKNShelfTilePtr> trunkRecords;
+};
+Sorted sortItems(const std::vector<ZKNShelfTilePtr>& items, bool (ZKNBook::*test)() const, bool online) {
+  Sorted out;
+  for (const auto& item : items) {
+    if (!item) continue;
+    if (item->tileKind() == ZKNShelfTileKind::Book) {
+      auto book = std::static_pointer_cast<ZKNBook>(item);
+      if (!((*book).*test)()) {
+        out.refused.push_back(book);
+        continue;
+      }
+      out.eligible.push_back(book);
+      out.ids.push_back(book->bookID());
+      if (online) book->setSelected(false);
+    } else if (online && item->tileKind() == ZKNShelfTileKind::TrunkBook) {
+      item->setSelected(false);
+      out.trunkRecords.push_back(item);
+    }
+  }
+  return out;
 }
 
 platform::Error trunkError(qint64 code) { return platform::Error(ZKNTrunkErrorDomain, code, {}); }
@@ -82,6 +106,12 @@ void fillFromTrunkBook(ZKNBook& book, const ZKNTrunkBook& trunk, quint16 state) 
 }
 
 }  // namespace
+
+void ZKNBookManager::withdrawPages(ZKNBookFolder& folder) {
+  if (auto trunkManager = ZKNTrunkManager::sharedManager(); trunkManager && !folder.browsingConnectionIdentifiers().isEmpty())
+    trunkManager->cancelConnectionsWithInterface(ZKNTrunkBookListInterface, folder.browsingConnectionIdentifierArray());
+  folder.clearBrowsingConnectionIdentifiers();
+}
 
 void ZKNBookManager::refreshBookFromTrunkBook(ZKNBook& book, const ZKNTrunkBook& trunk) {
   copyTrunkFields(book, trunk);
@@ -453,57 +483,34 @@ void ZKNBookManager::cloudMoveBooks(const std::vector<ZKNShelfTilePtr>& items, c
     done({}, QString(), platform::Error());
     return;
   }
-  Books notMoved, movable;
   auto trunkroom = useColud && clouding ? ZKNConnectedTrunkroom() : nullptr;
   if (!folder || !folder->userFolder()) {
-    for (const auto& item : items)
-      if (item && item->tileKind() == ZKNShelfTileKind::Book) notMoved.push_back(std::static_pointer_cast<ZKNBook>(item));
-    done(notMoved, QString(), platform::Error());
+    done(sortItems(items, &ZKNBook::isBookItem, false).eligible, QString(), platform::Error());
     return;
   }
   const qint32 destination = qint32(folder->userFolder()->trunkFolderID().toLongLong());
   if (!trunkroom) {
-    QStringList ids;
-    for (const auto& item : items) {
-      if (!item || item->tileKind() != ZKNShelfTileKind::Book) continue;
-      auto book = std::static_pointer_cast<ZKNBook>(item);
-      if (book->localMovable()) {
-        movable.push_back(book);
-        ids.push_back(book->bookID());
-      } else {
-        notMoved.push_back(book);
-      }
-    }
-    if (!movable.empty()) moveLocalBooks(movable, folder);
-    if (useColud) addBookMoveActions(ids, destination);
-    done(notMoved, QString(), platform::Error());
+    const Sorted sorted = sortItems(items, &ZKNBook::localMovable, false);
+    if (!sorted.eligible.empty()) moveLocalBooks(sorted.eligible, folder);
+    if (useColud) addBookMoveActions(sorted.ids, destination);
+    done(sorted.refused, QString(), platform::Error());
     return;
   }
+  const Sorted sorted = sortItems(items, &ZKNBook::cloudMovable, true);
+  const Books& movable = sorted.eligible;
+  const Books& notMoved = sorted.refused;
+  const std::vector<ZKNShelfTilePtr>& trunkRecords = sorted.trunkRecords;
   QStringList ids, trialIDs;
   Books shown;
-  std::vector<ZKNShelfTilePtr> trunkRecords;
-  for (const auto& item : items) {
-    if (!item) continue;
-    if (item->tileKind() == ZKNShelfTileKind::Book) {
-      auto book = std::static_pointer_cast<ZKNBook>(item);
-      if (!book->cloudMovable()) {
-        notMoved.push_back(book);
-        continue;
-      }
-      movable.push_back(book);
-      book->setSelected(false);
-      if (ZKNBookIDIsTrial(book->bookID())) {
-        trialIDs.push_back(book->bookID());
-      } else {
-        ids.push_back(book->bookID());
-        shown.push_back(book);
-      }
-    } else if (item->tileKind() == ZKNShelfTileKind::TrunkBook) {
-      item->setSelected(false);
-      ids.push_back(item->bookID());
-      trunkRecords.push_back(item);
+  for (const auto& book : movable) {
+    if (ZKNBookIDIsTrial(book->bookID())) {
+      trialIDs.push_back(book->bookID());
+    } else {
+      ids.push_back(book->bookID());
+      shown.push_back(book);
     }
   }
+  for (const auto& record : trunkRecords) ids.push_back(record->bookID());
   if (ids.isEmpty()) {
     if (!trialIDs.isEmpty()) moveLocalBooks(movable, folder);
     done(notMoved, QString(), platform::Error());
@@ -538,43 +545,20 @@ void ZKNBookManager::cloudDeleteBooks(const std::vector<ZKNShelfTilePtr>& items,
     done({}, QString(), platform::Error());
     return;
   }
-  Books notDeleted, deletable;
-  QStringList ids;
   auto trunkroom = useColud && clouding ? ZKNConnectedTrunkroom() : nullptr;
   if (!trunkroom) {
-    for (const auto& item : items) {
-      if (!item || item->tileKind() != ZKNShelfTileKind::Book) continue;
-      auto book = std::static_pointer_cast<ZKNBook>(item);
-      if (book->localDeletable()) {
-        deletable.push_back(book);
-        ids.push_back(book->bookID());
-      } else {
-        notDeleted.push_back(book);
-      }
-    }
-    if (!deletable.empty()) removeBooks(deletable);
-    if (useColud) addBookDeleteActions(ids);
-    done(notDeleted, QString(), platform::Error());
+    const Sorted sorted = sortItems(items, &ZKNBook::localDeletable, false);
+    if (!sorted.eligible.empty()) removeBooks(sorted.eligible);
+    if (useColud) addBookDeleteActions(sorted.ids);
+    done(sorted.refused, QString(), platform::Error());
     return;
   }
-  std::vector<ZKNShelfTilePtr> trunkRecords;
-  for (const auto& item : items) {
-    if (!item) continue;
-    if (item->tileKind() == ZKNShelfTileKind::Book) {
-      auto book = std::static_pointer_cast<ZKNBook>(item);
-      if (!book->cloudDeletable()) {
-        notDeleted.push_back(book);
-        continue;
-      }
-      deletable.push_back(book);
-      ids.push_back(book->bookID());
-      book->setSelected(false);
-    } else if (item->tileKind() == ZKNShelfTileKind::TrunkBook) {
-      ids.push_back(item->bookID());
-      item->setSelected(false);
-      trunkRecords.push_back(item);
-    }
-  }
+  const Sorted sorted = sortItems(items, &ZKNBook::cloudDeletable, true);
+  const Books& deletable = sorted.eligible;
+  const Books& notDeleted = sorted.refused;
+  const std::vector<ZKNShelfTilePtr>& trunkRecords = sorted.trunkRecords;
+  QStringList ids = sorted.ids;
+  for (const auto& record : trunkRecords) ids.push_back(record->bookID());
   if (ids.isEmpty()) {
     done(notDeleted, QString(), platform::Error());
     return;
