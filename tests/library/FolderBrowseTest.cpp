@@ -276,3 +276,23 @@ TEST_F(FolderBrowse, CurrentFolderTaskStartsAtTheEnd) {
   m->cancelBrowseFolder();
   EXPECT_EQ(m->cloudSync(), nullptr);
 }
+
+// The fetched pages of a full-size machine: 5000 books at a time.
+TEST_F(FolderBrowse, FetchedPagesOfFiveThousand) {
+  makeFolders();
+  auto L = record(ZKNUserFolderTypeLibrary);
+  for (int i = 1; i <= 5001; ++i) addBook(i, L, ZKNBookStateLocal);
+  m->save();
+  auto local = std::make_shared<ZKNBookFolder>(QStringLiteral("l"), ZKNFilterFolderTypeLocal);
+  local->prepareBrowsingBooks(0);
+  FolderWatch watch(local.get());
+  auto browser = std::make_shared<ZKNBookFolderBrowser>(local, local, 0, false, false);
+  int completions = 0;
+  browser->start([&] { ++completions; });
+  EXPECT_TRUE(watch.counts.empty());  // nothing inside the call
+  ASSERT_TRUE(pumpUntil([&] { return !watch.counts.empty(); }));
+  EXPECT_EQ(watch.counts, std::vector<quint64>{5000});
+  EXPECT_EQ(completions, 0);
+  ASSERT_TRUE(pumpUntil([&] { return completions > 0; }, 10000));
+  EXPECT_EQ(watch.counts, (std::vector<quint64>{5000, 5001}));
+}
