@@ -671,6 +671,47 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
   return true;
 }
 
+void PersistentStore::FoldedIndex::append(qint64 row, const std::vector<QString>& values) {
+  at[row] = begins.size();
+  begins.push_back(text.size());
+  rowAt.push_back(row);
+  for (const QString& v : values) {
+    text += v;
+    text += QChar(0);
+  }
+}
+
+void PersistentStore::FoldedIndex::kill(qint64 row) {
+  auto it = at.find(row);
+  if (it == at.end()) return;
+  const size_t r = it->second;
+  const qsizetype end = r + 1 < begins.size() ? begins[r + 1] : text.size();
+  dead += end - begins[r];
+  rowAt[r] = 0;
+  at.erase(it);
+}
+
+void PersistentStore::FoldedIndex::compactIfSparse() {
+  if (dead < (1 << 20) || dead * 2 < text.size()) return;
+  QString kept;
+  kept.reserve(text.size() - dead);
+  std::vector<qsizetype> keptBegins;
+  std::vector<qint64> keptRows;
+  at.clear();
+  for (size_t r = 0; r < begins.size(); ++r) {
+    if (!rowAt[r]) continue;
+    const qsizetype end = r + 1 < begins.size() ? begins[r + 1] : text.size();
+    at[rowAt[r]] = keptBegins.size();
+    keptBegins.push_back(kept.size());
+    keptRows.push_back(rowAt[r]);
+    kept += QStringView(text).mid(begins[r], end - begins[r]);
+  }
+  text = std::move(kept);
+  begins = std::move(keptBegins);
+  rowAt = std::move(keptRows);
+  dead = 0;
+}
+
 PersistentStore::FoldedIndex* PersistentStore::foldedIndex(const EntityDescription* entity) {
   FoldedIndex& index = folded_[entity];
   if (index.loaded) return &index;
@@ -688,16 +729,14 @@ PersistentStore::FoldedIndex* PersistentStore::foldedIndex(const EntityDescripti
     sqlite3_finalize(st);
     return nullptr;
   }
-  index.texts.resize(index.attributes.size());
+  std::vector<QString> values(index.attributes.size());
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    index.at[sqlite3_column_int64(st, 0)] = index.rows.size();
-    index.rows.push_back(sqlite3_column_int64(st, 0));
-    for (size_t a = 0; a < index.attributes.size(); ++a) {
-      const int col = int(a) + 1;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      index.texts[a].push_back(text ? QString::fromUtf8(text, sqlite3_column_bytes(st, col)) : QString());
+    for (size_t a = 0; a < values.size(); ++a) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, int(a) + 1));
+      values[a] = text ? QString::fromUtf8(text, sqlite3_column_bytes(st, int(a) + 1)) : QString();
     }
+    index.append(sqlite3_column_int64(st, 0), values);
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) {
@@ -710,21 +749,35 @@ PersistentStore::FoldedIndex* PersistentStore::foldedIndex(const EntityDescripti
 
 std::optional<std::vector<qint64>> PersistentStore::foldedRows(const EntityDescription* entity,
                                                                const std::vector<int>& attributes, const QString& text) {
+  // The separator can never be part of a match.
+  if (text.isEmpty() || text.contains(QChar(0))) return std::nullopt;
   FoldedIndex* index = foldedIndex(entity);
   if (!index) return std::nullopt;
-  std::vector<const std::vector<QString>*> columns;
+  std::vector<bool> wanted(index->attributes.size(), false);
   for (int attribute : attributes) {
     auto it = std::find(index->attributes.begin(), index->attributes.end(), attribute);
     if (it == index->attributes.end()) return std::nullopt;
-    columns.push_back(&index->texts[size_t(it - index->attributes.begin())]);
+    wanted[size_t(it - index->attributes.begin())] = true;
   }
+  const bool all = std::all_of(wanted.begin(), wanted.end(), [](bool w) { return w; });
+  const QStringView hay(index->text);
+  const size_t regions = index->begins.size();
   std::vector<qint64> out;
-  for (size_t i = 0; i < index->rows.size(); ++i)
-    for (const auto* column : columns)
-      if ((*column)[i].contains(text)) {
-        out.push_back(index->rows[i]);
-        break;
-      }
+  qsizetype pos = 0, p;
+  while ((p = hay.indexOf(text, pos)) >= 0) {
+    const size_t r = size_t(std::upper_bound(index->begins.begin(), index->begins.end(), p) - index->begins.begin()) - 1;
+    const qsizetype end = r + 1 < regions ? index->begins[r + 1] : hay.size();
+    if (!index->rowAt[r]) {
+      pos = end;
+      continue;
+    }
+    if (!all && !wanted[size_t(hay.mid(index->begins[r], p - index->begins[r]).count(QChar(0)))]) {
+      pos = p + 1;
+      continue;
+    }
+    out.push_back(index->rowAt[r]);
+    pos = end;
+  }
   return out;
 }
 
@@ -733,35 +786,18 @@ void PersistentStore::updateFoldedIndex(const std::vector<Change>& changes) {
     auto found = folded_.find(c.entity);
     if (found == folded_.end() || !found->second.loaded) continue;
     FoldedIndex& index = found->second;
-    auto at = index.at.find(c.row);
-    if (c.kind == Change::Delete) {
-      if (at == index.at.end()) continue;
-      const size_t i = at->second, last = index.rows.size() - 1;
-      if (i != last) {
-        index.rows[i] = index.rows[last];
-        for (auto& column : index.texts) column[i] = std::move(column[last]);
-        index.at[index.rows[i]] = i;
-      }
-      index.rows.pop_back();
-      for (auto& column : index.texts) column.pop_back();
-      index.at.erase(c.row);
-      continue;
-    }
-    size_t i;
-    if (at == index.at.end()) {
-      i = index.rows.size();
-      index.at[c.row] = i;
-      index.rows.push_back(c.row);
-      for (auto& column : index.texts) column.emplace_back();
-    } else {
-      i = at->second;
-    }
+    index.kill(c.row);
+    if (c.kind == Change::Delete) continue;
     // The same folding as the file's copy.
-    for (size_t a = 0; a < index.attributes.size(); ++a) {
-      const QVariant& v = (*c.values)[size_t(index.attributes[a])];
-      index.texts[a][i] = v.isNull() ? QString() : foldForSearch(v.toString());
+    std::vector<QString> values;
+    for (int attribute : index.attributes) {
+      const QVariant& v = (*c.values)[size_t(attribute)];
+      values.push_back(v.isNull() ? QString() : foldForSearch(v.toString()));
     }
+    index.append(c.row, values);
   }
+  for (auto& [entity, index] : folded_)
+    if (index.loaded) index.compactIfSparse();
 }
 
 }  // namespace platform

@@ -107,9 +107,16 @@ private:
   struct FoldedIndex {
     bool loaded = false;
     std::vector<int> attributes;  // the searchable attribute indexes
-    std::vector<qint64> rows;
-    std::vector<std::vector<QString>> texts;  // per attribute, parallel to rows
+    // Every row's folded values, each followed by U+0000, one region per
+    // row version; a changed row gets a new region and its old one dies.
+    QString text;
+    std::vector<qsizetype> begins;  // region starts, ascending
+    std::vector<qint64> rowAt;      // the row of each region, 0 for a dead one
     std::unordered_map<qint64, size_t> at;
+    qsizetype dead = 0;  // characters in dead regions
+    void append(qint64 row, const std::vector<QString>& values);
+    void kill(qint64 row);
+    void compactIfSparse();
   };
   FoldedIndex* foldedIndex(const EntityDescription* entity);
   std::optional<std::vector<qint64>> foldedRows(const EntityDescription* entity, const std::vector<int>& attributes,
