@@ -125,7 +125,9 @@ std::optional<QVariantMap> ZKNBookManager::bookActionParameters() const {
   const auto log = readBookActions();
   if (!log) return std::nullopt;
   QVariantMap out;
-  if (log->contains(kActions)) {
+  // Without pending actions there is nothing to send, not even a date.
+  if (!log->contains(kActions)) return out;
+  {
     QVariantList ids, folders, actions;
     const QVariantMap entries = log->value(kActions).toMap();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {

@@ -66,7 +66,8 @@ TEST_F(BookActions, LogEntriesReplaceEachOtherPerBook) {
   // Clearing leaves only the date.
   m->removeUpdateBookActions();
   EXPECT_EQ(file().keys(), QStringList{"lastDate"});
-  EXPECT_EQ(m->bookActionParameters(), (QVariantMap{{"lastDate", QStringLiteral("2026/12/15 10:00:59")}}));
+  EXPECT_TRUE(m->bookActionParameters()->isEmpty());
+  EXPECT_EQ(m->bookActionLastDate(), QStringLiteral("2026/12/15 10:00:59"));
 }
 
 TEST_F(BookActions, DamagedLogsReadAsEmptyOrLoseOnlyTheirBadEntries) {
