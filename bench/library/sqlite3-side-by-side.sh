@@ -21,3 +21,17 @@ SELECT count(*) FROM Book WHERE instr(Z_F_bookName, 'の') > 0 OR instr(Z_F_book
 SELECT count(*) FROM Book WHERE instr(Z_F_bookName, 'emile') > 0 OR instr(Z_F_bookNameKana, 'emile') > 0
   OR instr(Z_F_writerName, 'emile') > 0 OR instr(Z_F_writerNameKana, 'emile') > 0;
 SQL
+# The other candidate for the folded index: an FTS5 trigram table over the
+# same folded values (texts under three characters cannot use it and scan).
+sqlite3 "$db" <<'SQL'
+ATTACH ':memory:' AS m;
+.timer on
+CREATE VIRTUAL TABLE m.folded USING fts5(a, b, c, d, tokenize = 'trigram');
+INSERT INTO m.folded(rowid, a, b, c, d)
+  SELECT Z_PK, Z_F_bookName, Z_F_bookNameKana, Z_F_writerName, Z_F_writerNameKana FROM Book;
+SELECT count(*) FROM m.folded WHERE folded MATCH '"emil"';
+SELECT count(*) FROM m.folded WHERE folded MATCH '"emile"';
+SELECT count(*) FROM m.folded WHERE folded MATCH '"zzq"';
+SELECT count(*) FROM m.folded WHERE folded MATCH '"かきく"';
+SELECT count(*) FROM m.folded WHERE a LIKE '%の%' OR b LIKE '%の%' OR c LIKE '%の%' OR d LIKE '%の%';
+SQL
