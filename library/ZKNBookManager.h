@@ -433,6 +433,10 @@ private:
   void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
                       const QString& zknxPath);
   void searchTrunkroom(const QString& text);
+  // The books of the local search (the predicate's, read or reused).
+  Books searchBooks(const platform::Predicate& predicate);
+  // The last local search's books, kept so that the next keystroke finds them registered.
+  Books lastSearchBooks_;
   void loadTrunkPages(const std::shared_ptr<ZKNBookFolder>& folder, qint32 trunkFolderID, qint64 sortOrder,
                       const QString& countMessage, const platform::Error& countError, MessageCompletion completion);
   void postCountNotifications(const std::shared_ptr<ZKNBookFolder>& folder);

@@ -1,6 +1,7 @@
 // Browse and search: filling the browsed folder, and the search folder from
 // the library store or from the trunk room's pages.
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 #include "cloud/ZKNBookCloudSync.h"
@@ -111,7 +112,7 @@ void ZKNBookManager::updateSearchingWithText(const QString& text) {
     auto trunkroom = ZKNConnectedTrunkroom();
     if (isCloudBooksInvisible() || !trunkroom) {
       folder->removeAllBooks();
-      const Books books = fetchBooks(searchPredicate(text, true));
+      const Books books = searchBooks(searchPredicate(text, true));
       if (!books.empty()) folder->addBooks(tiles(books));
       return;
     }
@@ -145,8 +146,26 @@ void ZKNBookManager::updateSearchingWithText(const QString& text) {
     searchTrunkroom(text);
     return;
   }
-  const Books books = fetchBooks(searchPredicate(text, false));
+  const Books books = searchBooks(searchPredicate(text, false));
   if (!books.empty()) folder->addBooks(tiles(books));
+}
+
+ZKNBookManager::Books ZKNBookManager::searchBooks(const Predicate& predicate) {
+  if (!objectContext_) return {};
+  if (lastSearchBooks_.empty()) return lastSearchBooks_ = fetchBooks(predicate);
+  platform::FetchRequest request(ZKNBook::EntityName);
+  request.setPredicate(predicate);
+  platform::Error error;
+  const auto ids = objectContext_->objectIDsForFetchRequest(request, &error);
+  if (!error.isNull()) return {};
+  // A keystroke mostly finds the books of the one before, which are still
+  // registered: those need no second read. Mostly new ones are read at once.
+  const size_t known = size_t(std::count_if(ids.begin(), ids.end(), [&](const platform::ManagedObjectID& id) {
+    return objectContext_->objectRegisteredForID(id) != nullptr;
+  }));
+  Books books = known * 2 < ids.size() ? fetchBooks(predicate) : booksWithObjectIDArray(ids);
+  lastSearchBooks_ = books;
+  return books;
 }
 
 void ZKNBookManager::searchTrunkroom(const QString& text) {
@@ -229,4 +248,5 @@ void ZKNBookManager::endSearching() {
   if (isCloudCacheCompact() && searchingFolder_) withdrawPages(*searchingFolder_);
   searchingFolder_.reset();
   searchingText_ = QString();
+  lastSearchBooks_.clear();
 }

@@ -74,6 +74,15 @@ TEST_F(Search, LocalSearchFoldsCaseAndAccentsOnly) {
     EXPECT_EQ(shown(), c.found) << c.text;
     EXPECT_EQ(m->searchingText(), QString::fromUtf8(c.text));
   }
+  // The next keystroke reuses the books it found before, but answers what the names say now.
+  m->updateSearchingWithText(QStringLiteral("cafe"));
+  book(1)->setBookName(QStringLiteral("tea"));
+  book(1)->setBookNameKana(QStringLiteral("tea"));
+  book(3)->setBookName(QStringLiteral("cafeteria"));
+  m->updateSearchingWithText(QStringLiteral("caf"));
+  EXPECT_EQ(shown(), (std::set<int>{3}));
+  book(1)->setBookName(QStringLiteral("Café Noir"));
+  book(3)->setBookName(QStringLiteral("カタナ"));
   // Offline with the compact cache too: the local search answers.
   ZKNBookManager::setCloudCacheComact(true);
   m->updateSearchingWithText(QStringLiteral("cafe"));
