@@ -71,6 +71,26 @@ Sorted sortItems(const std::vector<ZKNShelfTilePtr>& items, bool (ZKNBook::*test
   return out;
 }
 
+// The answer to a trunk-room move or delete: the reply's counts first; on
+// an error the eligible books join the refused ones and the library stays,
+// otherwise `follow` changes the library.
+ZKNTrunkroom::FoldersCompletion followTrunkroom(std::weak_ptr<ZKNBookManager> weak, Sorted sorted,
+                                                std::function<void(ZKNBookManager&)> follow,
+                                                ZKNBookManager::BooksCompletion completion) {
+  return [weak, sorted, follow, completion](const ZKNTrunkFolderList& folders, const QString& message,
+                                            const platform::Error& error) {
+    auto self = weak.lock();
+    if (!self) return;
+    ZKNBookManager::Books refused = sorted.refused;
+    if (!folders.empty()) self->cloudUpdateTrunkFolderNumbersWithFolder(folders);
+    if (!error.isNull())
+      refused.insert(refused.end(), sorted.eligible.begin(), sorted.eligible.end());
+    else
+      follow(*self);
+    if (completion) completion(refused, message, error);
+  };
+}
+
 platform::Error trunkError(qint64 code) { return platform::Error(ZKNTrunkErrorDomain, code, {}); }
 
 // The fields a library book and its trunk record share.
@@ -476,73 +496,64 @@ void ZKNBookManager::cloudUpdateTrunkFolderNumbersWithFolder(const std::vector<s
 
 void ZKNBookManager::cloudMoveBooks(const std::vector<ZKNShelfTilePtr>& items, const std::shared_ptr<ZKNBookFolder>& folder,
                                     bool useColud, bool clouding, BooksCompletion completion) {
-  auto done = [completion](const Books& books, const QString& message, const platform::Error& error) {
-    if (completion) completion(books, message, error);
+  auto done = [completion](const Books& books) {
+    if (completion) completion(books, QString(), platform::Error());
   };
   if (items.empty()) {
-    done({}, QString(), platform::Error());
+    done({});
     return;
   }
-  auto trunkroom = useColud && clouding ? ZKNConnectedTrunkroom() : nullptr;
   if (!folder || !folder->userFolder()) {
-    done(sortItems(items, &ZKNBook::isBookItem, false).eligible, QString(), platform::Error());
+    done(sortItems(items, &ZKNBook::isBookItem, false).eligible);
     return;
   }
   const qint32 destination = qint32(folder->userFolder()->trunkFolderID().toLongLong());
+  auto trunkroom = useColud && clouding ? ZKNConnectedTrunkroom() : nullptr;
   if (!trunkroom) {
     const Sorted sorted = sortItems(items, &ZKNBook::localMovable, false);
     if (!sorted.eligible.empty()) moveLocalBooks(sorted.eligible, folder);
     if (useColud) addBookMoveActions(sorted.ids, destination);
-    done(sorted.refused, QString(), platform::Error());
+    done(sorted.refused);
     return;
   }
   const Sorted sorted = sortItems(items, &ZKNBook::cloudMovable, true);
-  const Books& movable = sorted.eligible;
-  const Books& notMoved = sorted.refused;
-  const std::vector<ZKNShelfTilePtr>& trunkRecords = sorted.trunkRecords;
-  QStringList ids, trialIDs;
-  Books shown;
-  for (const auto& book : movable) {
+  QStringList ids;
+  bool trials = false;
+  std::vector<ZKNShelfTilePtr> shown;
+  for (const auto& book : sorted.eligible) {
     if (ZKNBookIDIsTrial(book->bookID())) {
-      trialIDs.push_back(book->bookID());
+      trials = true;
     } else {
       ids.push_back(book->bookID());
       shown.push_back(book);
     }
   }
-  for (const auto& record : trunkRecords) ids.push_back(record->bookID());
+  for (const auto& record : sorted.trunkRecords) ids.push_back(record->bookID());
   if (ids.isEmpty()) {
-    if (!trialIDs.isEmpty()) moveLocalBooks(movable, folder);
-    done(notMoved, QString(), platform::Error());
+    if (trials) moveLocalBooks(sorted.eligible, folder);
+    done(sorted.refused);
     return;
   }
-  std::weak_ptr<ZKNBookManager> weak = weak_from_this();
+  const Books movable = sorted.eligible;
+  const auto records = sorted.trunkRecords;
   trunkroom->moveBooks(ids, destination,
-                       [weak, folder, movable, notMoved, shown, trunkRecords, done](
-                           const ZKNTrunkFolderList& folders, const QString& message, const platform::Error& error) {
-                         auto self = weak.lock();
-                         if (!self) return;
-                         Books unmoved = notMoved;
-                         if (!folders.empty()) self->cloudUpdateTrunkFolderNumbersWithFolder(folders);
-                         if (!error.isNull()) {
-                           unmoved.insert(unmoved.end(), movable.begin(), movable.end());
-                         } else {
-                           const std::vector<ZKNShelfTilePtr> taken = isCloudCacheCompact() ? trunkRecords : tiles(shown);
-                           if (!taken.empty() && self->browsingFolder_ && self->browsingFolder_->userFolder())
-                             self->browsingFolder_->removeBooks(taken);
-                           self->moveLocalBooks(movable, folder);
-                         }
-                         done(unmoved, message, error);
-                       });
+                       followTrunkroom(weak_from_this(), sorted,
+                                       [folder, movable, records, shown](ZKNBookManager& self) {
+                                         const auto& taken = isCloudCacheCompact() ? records : shown;
+                                         if (!taken.empty() && self.browsingFolder_ && self.browsingFolder_->userFolder())
+                                           self.browsingFolder_->removeBooks(taken);
+                                         self.moveLocalBooks(movable, folder);
+                                       },
+                                       completion));
 }
 
 void ZKNBookManager::cloudDeleteBooks(const std::vector<ZKNShelfTilePtr>& items, bool useColud, bool clouding,
                                       BooksCompletion completion) {
-  auto done = [completion](const Books& books, const QString& message, const platform::Error& error) {
-    if (completion) completion(books, message, error);
+  auto done = [completion](const Books& books) {
+    if (completion) completion(books, QString(), platform::Error());
   };
   if (items.empty()) {
-    done({}, QString(), platform::Error());
+    done({});
     return;
   }
   auto trunkroom = useColud && clouding ? ZKNConnectedTrunkroom() : nullptr;
@@ -550,34 +561,25 @@ void ZKNBookManager::cloudDeleteBooks(const std::vector<ZKNShelfTilePtr>& items,
     const Sorted sorted = sortItems(items, &ZKNBook::localDeletable, false);
     if (!sorted.eligible.empty()) removeBooks(sorted.eligible);
     if (useColud) addBookDeleteActions(sorted.ids);
-    done(sorted.refused, QString(), platform::Error());
+    done(sorted.refused);
     return;
   }
   const Sorted sorted = sortItems(items, &ZKNBook::cloudDeletable, true);
-  const Books& deletable = sorted.eligible;
-  const Books& notDeleted = sorted.refused;
-  const std::vector<ZKNShelfTilePtr>& trunkRecords = sorted.trunkRecords;
   QStringList ids = sorted.ids;
-  for (const auto& record : trunkRecords) ids.push_back(record->bookID());
+  for (const auto& record : sorted.trunkRecords) ids.push_back(record->bookID());
   if (ids.isEmpty()) {
-    done(notDeleted, QString(), platform::Error());
+    done(sorted.refused);
     return;
   }
-  std::weak_ptr<ZKNBookManager> weak = weak_from_this();
-  trunkroom->removeBooks(ids, [weak, deletable, notDeleted, trunkRecords, done](
-                                  const ZKNTrunkFolderList& folders, const QString& message, const platform::Error& error) {
-    auto self = weak.lock();
-    if (!self) return;
-    Books kept = notDeleted;
-    if (!folders.empty()) self->cloudUpdateTrunkFolderNumbersWithFolder(folders);
-    if (!error.isNull()) {
-      kept.insert(kept.end(), deletable.begin(), deletable.end());
-    } else {
-      if (!trunkRecords.empty() && self->browsingFolder_) self->browsingFolder_->removeBooks(trunkRecords);
-      self->removeBooks(deletable);
-    }
-    done(kept, message, error);
-  });
+  const Books deletable = sorted.eligible;
+  const auto records = sorted.trunkRecords;
+  trunkroom->removeBooks(ids, followTrunkroom(weak_from_this(), sorted,
+                                              [deletable, records](ZKNBookManager& self) {
+                                                if (!records.empty() && self.browsingFolder_)
+                                                  self.browsingFolder_->removeBooks(records);
+                                                self.removeBooks(deletable);
+                                              },
+                                              completion));
 }
 
 // ---- browsing through the trunk room ----
