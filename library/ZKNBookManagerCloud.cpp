@@ -872,22 +872,41 @@ void saveThroughContexts(const std::shared_ptr<platform::ManagedObjectContext>& 
 
 }  // namespace
 
-void ZKNBookManager::cloudRemoveThumbnailCacheBackground(std::function<void()> completion) {
-  if (!objectContext_) {
-    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(); });
+namespace {
+
+// Runs `work` on a new private child of the main context, then saves it into
+// the main context, which is saved (then the caller hears), then the file.
+void onPrivateChild(const std::shared_ptr<platform::ManagedObjectContext>& main,
+                    const std::shared_ptr<platform::ManagedObjectContext>& storage,
+                    std::function<void(const std::shared_ptr<platform::ManagedObjectContext>&)> work,
+                    std::function<void()> completion) {
+  if (!main) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion();
+    });
     return;
   }
   auto child = platform::ManagedObjectContext::create(platform::ManagedObjectContext::ConcurrencyType::PrivateQueue);
-  child->setParentContext(objectContext_);
-  auto main = objectContext_, storage = storageContext_;
-  child->performBlock([child, main, storage, completion] {
-    for (const auto& object : child->executeFetchRequest(platform::FetchRequest(ZKNBook::EntityName)))
-      if (auto book = ZKNBook::bookWithObject(object)) {
-        book->setThumbnailImage(QByteArray());
-        book->setSpineImage(QByteArray());
-      }
+  child->setParentContext(main);
+  child->performBlock([child, main, storage, work, completion] {
+    work(child);
     saveThroughContexts(child, main, storage, completion);
   });
+}
+
+}  // namespace
+
+void ZKNBookManager::cloudRemoveThumbnailCacheBackground(std::function<void()> completion) {
+  onPrivateChild(
+      objectContext_, storageContext_,
+      [](const std::shared_ptr<platform::ManagedObjectContext>& child) {
+        for (const auto& object : child->executeFetchRequest(platform::FetchRequest(ZKNBook::EntityName)))
+          if (auto book = ZKNBook::bookWithObject(object)) {
+            book->setThumbnailImage(QByteArray());
+            book->setSpineImage(QByteArray());
+          }
+      },
+      std::move(completion));
 }
 
 void ZKNBookManager::cloudRemoveTrunkCacheBackground(std::function<void()> completion) {
@@ -895,24 +914,19 @@ void ZKNBookManager::cloudRemoveTrunkCacheBackground(std::function<void()> compl
   if (browsingStack_) browsingStack_->emptyAllBooks();
   if (browsingFolder_) browsingFolder_->removeAllBooks();
   if (searchingFolder_) searchingFolder_->removeAllBooks();
-  if (!objectContext_) {
-    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(); });
-    return;
-  }
-  auto child = platform::ManagedObjectContext::create(platform::ManagedObjectContext::ConcurrencyType::PrivateQueue);
-  child->setParentContext(objectContext_);
-  auto main = objectContext_, storage = storageContext_;
-  child->performBlock([child, main, storage, completion] {
-    platform::FetchRequest request(ZKNBook::EntityName);
-    request.setPredicate(platform::Key(QStringLiteral("state")) == QVariant(qint64(ZKNBookStateUploaded)));
-    const auto objects = child->executeFetchRequest(request);
-    for (size_t i = objects.size(); i-- > 0;) {
-      auto book = ZKNBook::bookWithObject(objects[i]);
-      if (!book) continue;
-      for (const auto& jump : book->linkJumps()) child->deleteObject(jump->managedObject());
-      book->setFolder(nullptr);
-      child->deleteObject(book->managedObject());
-    }
-    saveThroughContexts(child, main, storage, completion);
-  });
+  onPrivateChild(
+      objectContext_, storageContext_,
+      [](const std::shared_ptr<platform::ManagedObjectContext>& child) {
+        platform::FetchRequest request(ZKNBook::EntityName);
+        request.setPredicate(platform::Key(QStringLiteral("state")) == QVariant(qint64(ZKNBookStateUploaded)));
+        const auto objects = child->executeFetchRequest(request);
+        for (size_t i = objects.size(); i-- > 0;) {
+          auto book = ZKNBook::bookWithObject(objects[i]);
+          if (!book) continue;
+          for (const auto& jump : book->linkJumps()) child->deleteObject(jump->managedObject());
+          book->setFolder(nullptr);
+          child->deleteObject(book->managedObject());
+        }
+      },
+      std::move(completion));
 }
