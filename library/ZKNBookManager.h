@@ -433,6 +433,10 @@ private:
   void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
                       const QString& zknxPath);
   void searchTrunkroom(const QString& text);
+  // Makes the task the running one and starts it; when it ends (the log
+  // cleared after a success, when asked) the completion, then `afterwards`.
+  void startCloudSync(const std::shared_ptr<ZKNBookCloudSync>& task, bool clearsLog, ErrorCompletion completion,
+                      std::function<void(ZKNBookManager&)> afterwards);
   // The books of the local search (the predicate's, read or reused).
   Books searchBooks(const platform::Predicate& predicate);
   // The last local search's books, kept so that the next keystroke finds them registered.

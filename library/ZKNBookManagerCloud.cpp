@@ -183,17 +183,24 @@ void ZKNBookManager::cloudSyncAllBooks(std::function<void(const QVariant&)> prog
   }
   if (cloudSync_) cancelCloudSync();
   auto task = ZKNBookCloudSyncFactory::shared().makeAllSync();
-  cloudSync_ = task;
   task->setProgress(std::move(progress));
+  startCloudSync(task, true, std::move(completion), [](ZKNBookManager& self) {
+    self.save();
+    NotificationCenter::defaultCenter().postNotificationName(ZKNBookFolderNumberOfBooksChangedNotification, nullptr);
+  });
+}
+
+void ZKNBookManager::startCloudSync(const std::shared_ptr<ZKNBookCloudSync>& task, bool clearsLog,
+                                    ErrorCompletion completion, std::function<void(ZKNBookManager&)> afterwards) {
+  cloudSync_ = task;
   std::weak_ptr<ZKNBookManager> weak = weak_from_this();
-  task->start([weak, task, completion](const platform::Error& error) {
+  task->start([weak, task, clearsLog, completion, afterwards](const platform::Error& error) {
     auto self = weak.lock();
     if (!self) return;
-    if (error.isNull()) self->removeUpdateBookActions();
+    if (clearsLog && error.isNull()) self->removeUpdateBookActions();
     if (completion) completion(error);
     if (self->cloudSync_ == task) self->cloudSync_.reset();
-    self->save();
-    NotificationCenter::defaultCenter().postNotificationName(ZKNBookFolderNumberOfBooksChangedNotification, nullptr);
+    if (afterwards) afterwards(*self);
   });
 }
 
@@ -202,16 +209,7 @@ void ZKNBookManager::cloudSyncDeltaBooks(ErrorCompletion completion) {
     if (completion) completion(platform::Error());
     return;
   }
-  auto task = ZKNBookCloudSyncFactory::shared().makeDeltaSync();
-  cloudSync_ = task;
-  std::weak_ptr<ZKNBookManager> weak = weak_from_this();
-  task->start([weak, task, completion](const platform::Error& error) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (error.isNull()) self->removeUpdateBookActions();
-    if (completion) completion(error);
-    if (self->cloudSync_ == task) self->cloudSync_.reset();
-  });
+  startCloudSync(ZKNBookCloudSyncFactory::shared().makeDeltaSync(), true, std::move(completion), nullptr);
 }
 
 void ZKNBookManager::cloudSyncCurrentFolder(ErrorCompletion completion) {
@@ -222,15 +220,7 @@ void ZKNBookManager::cloudSyncCurrentFolder(ErrorCompletion completion) {
     return;
   }
   if (current) cancelCloudSync();
-  auto task = ZKNBookCloudSyncFactory::shared().makeCurrentSync();
-  cloudSync_ = task;
-  std::weak_ptr<ZKNBookManager> weak = weak_from_this();
-  task->start([weak, task, completion](const platform::Error& error) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (completion) completion(error);
-    if (self->cloudSync_ == task) self->cloudSync_.reset();
-  });
+  startCloudSync(ZKNBookCloudSyncFactory::shared().makeCurrentSync(), false, std::move(completion), nullptr);
 }
 
 // ---- merging one folder ----
