@@ -336,3 +336,50 @@ TEST_F(CloudSync, FolderMirror) {
   ASSERT_NE(m->trashFolder(), nullptr);
   EXPECT_EQ(m->trashFolder()->numberOfTrunkBooks(), 3u);
 }
+
+TEST_F(CloudSync, ReplyCountsAndShownRecordsExchanged) {
+  makeFolders();
+  // A move or delete reply's list: -1 to all books, user numbers to their folders, others ignored.
+  m->cloudUpdateTrunkFolderNumbersWithFolder({tf(-1, "all", 40, 0), tf(17, "A", 7, 1), tf(-2, "recent", 3, 0),
+                                              tf(555, "unknown", 9, 2)});
+  EXPECT_EQ(m->allBooksFolder()->numberOfTrunkBooks(), 40u);
+  EXPECT_EQ(m->folderWithName(QStringLiteral("A"))->numberOfTrunkBooks(), 7u);
+
+  // A shown trunk record becomes the library book that now stands for it.
+  auto library = m->libraryFolder();
+  m->browseFolder(library, 0, false, false, nullptr);
+  pumpUntil([&] { return !m->isBrowsingFolder(); });
+  m->cancelCurrentSync();
+  auto shown = trunkRecord(bookID(30));
+  library->addBooks({shown});
+  std::vector<const void*> replaced;
+  auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+      ZKNBrowsingTrunkBookReplacedNotification, nullptr,
+      [&](const platform::Notification& n) { replaced.push_back(n.object); });
+  auto book = addBook(30, record(ZKNUserFolderTypeLibrary), ZKNBookStateWaiting);
+  m->replaceBrowsingTrunkBookWithBook(book);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0], static_cast<const void*>(book.get()));
+  EXPECT_TRUE(library->containsBook(book.get()));
+  EXPECT_FALSE(library->containsBook(shown.get()));
+}
+
+TEST_F(CloudSync, DroppingAllCachedDataStartsAFreshLibrary) {
+  struct History : ManualFactory {
+    int removed = 0;
+    void removeImportHistory() override { ++removed; }
+  };
+  auto history = std::make_shared<History>();
+  ZKNBookCloudSyncFactory::setShared(history);
+  makeFolders();
+  addBook(1, record(ZKNUserFolderTypeLibrary), ZKNBookStateLocal);
+  m->save();
+  pumpUntil([] { return false; }, 50);
+  m->setBrowsingFolder(m->libraryFolder());
+  m->cloudRemoveAllCache();
+  EXPECT_EQ(history->removed, 1);
+  EXPECT_EQ(m->browsingFolder(), nullptr);
+  EXPECT_EQ(m->bookWithBookID(bookID(1)), nullptr);
+  EXPECT_NE(m->libraryFolder(), nullptr);
+  EXPECT_NE(m->trashFolder(), nullptr);
+}
