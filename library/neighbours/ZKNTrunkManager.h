@@ -82,7 +82,8 @@ public:
   virtual QString getBooksPaging(qint32 folderID, qint64 paging, qint64 from, qint64 to, qint32 sortOrder,
                                  const QString& lastDate, const QString& word, PagingCompletion completion) {
     (void)folderID, (void)paging, (void)from, (void)to, (void)sortOrder, (void)lastDate, (void)word;
-    const QString identifier = QStringLiteral("unsupported");
+    static quint64 requests = 0;
+    const QString identifier = QStringLiteral("unsupported-%1").arg(++requests);
     platform::RunLoop::mainQueueAsync(
         [completion, identifier] { if (completion) completion({}, identifier, QString(), unsupported()); });
     return identifier;
