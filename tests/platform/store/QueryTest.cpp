@@ -748,6 +748,18 @@ TEST(StoreQuery, SearchIndexFollowsEverySave) {
   EXPECT_TRUE(found("eclipse").empty());
   lib.reopen();
   EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
+
+  // Long names changed again and again leave dead text behind, which is
+  // dropped once it is most of the index; the answers stay the same.
+  auto longName = lib.main->insertNewObject("Book");
+  longName->setValue(QString("long"), "bookID");
+  for (const char* tail : {"one", "two", "three"}) {
+    longName->setValue(QString(600000, QChar('x')) + QString::fromUtf8(tail), "bookName");
+    ASSERT_TRUE(lib.saveAll());
+    EXPECT_EQ(found(tail), std::vector<QString>{"long"}) << tail;
+  }
+  EXPECT_TRUE(found("xone").empty());
+  EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
 }
 
 }  // namespace
