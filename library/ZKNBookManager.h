@@ -23,10 +23,14 @@ class ZKNBookFolder;
 inline const QString ZKNCloudBooksInvisibleKey = QStringLiteral("zkn cloud boos invisible");
 
 class ZKNBookStack;
+class ZKNBookFolderBrowser;
+class ZKNBookCloudSync;
+class ZKNTrunkFolder;
 class ZKNBookUserFolder;
 class ZKNBookLinkJump;
 class ZKNShelfTile;
 class ZKNTrunkBook;
+class ZKNUploadedTrunkBook;
 class ZKNZknxFile;
 class ZKNZknpreFile;
 class ZKNZknpreFontSizeID;
@@ -119,8 +123,15 @@ public:
   const QString& searchingText() const { return searchingText_; }
   void setSearchingText(const QString& t) { searchingText_ = t; }
 
+  const std::shared_ptr<ZKNBookFolderBrowser>& folderBrowser() const { return folderBrowser_; }
+  void setFolderBrowser(std::shared_ptr<ZKNBookFolderBrowser> b) { folderBrowser_ = std::move(b); }
+  const std::shared_ptr<ZKNBookCloudSync>& cloudSync() const { return cloudSync_; }
+  void setCloudSync(std::shared_ptr<ZKNBookCloudSync> s) { cloudSync_ = std::move(s); }
+
 private:
   bool openStore();
+  std::shared_ptr<ZKNBookFolderBrowser> folderBrowser_;
+  std::shared_ptr<ZKNBookCloudSync> cloudSync_;
 
   std::shared_ptr<platform::ManagedObjectContext> objectContext_;
   std::shared_ptr<platform::ManagedObjectContext> storageContext_;
@@ -313,6 +324,92 @@ public:
   bool writeBookPreferences(const std::optional<QVariantMap>& preferences, const QString& bookID) const;
   bool verifyMarkers();
 
+  // ---- browse and search (ZKNBookManagerBrowse.cpp) ----
+  // Shows the folder (none empties the shelf). The completion comes only at
+  // the end of a page-wise browse.
+  void browseFolder(const std::shared_ptr<ZKNBookFolder>& folder, qint64 sortOrder, bool stacking, bool local,
+                    std::function<void()> completion);
+  bool isBrowsingFolder() const { return folderBrowser_ != nullptr; }
+  void cancelBrowseFolder();
+  void cancelCurrentSync();
+  void browseFolderDidEnd();
+  void browseStack(const std::shared_ptr<ZKNBookStack>& stack, qint64 sortOrder);
+  void startSearchingWithSortOrder(qint64 sortOrder, bool stacking);
+  void updateSearchingWithText(const QString& text);
+  void endSearching();
+  // The local search: the four names contain the text, ignoring case and
+  // accents; the publish search also asks for a publish folder.
+  static platform::Predicate searchPredicate(const QString& text, bool publish);
+
+  // ---- cloud synchronisation (ZKNBookManagerCloud.cpp) ----
+  using ErrorCompletion = std::function<void(const platform::Error& error)>;
+  using TrunkBooks = std::vector<std::shared_ptr<ZKNTrunkBook>>;
+  static bool isBrowseIconInvisible();
+  static void setBrowseIconInvisible(bool invisible);
+  // Absent reads (and is stored) as true.
+  static bool needsCloudSyncAllBooks();
+  static void setCloundSyncAllBooks(bool needs);
+  bool canSync() const;
+  bool isAnyCouldSyncRunning() const { return cloudSync_ != nullptr; }
+  bool isCloudAllSyncRunning() const;
+  void cancelCloudSync();
+  void cloudSyncAllBooks(std::function<void(const QVariant& progress)> progress, ErrorCompletion completion);
+  void cloudSyncDeltaBooks(ErrorCompletion completion);
+  void cloudSyncCurrentFolder(ErrorCompletion completion);
+  void syncLocalFolder(const std::shared_ptr<ZKNBookFolder>& folder, const TrunkBooks& trunkBooks,
+                       ErrorCompletion completion);
+  // None when the record's book ID or file name is not valid.
+  std::shared_ptr<ZKNBook> insertTrunkBook(const std::shared_ptr<ZKNTrunkBook>& trunkBook,
+                                           const std::shared_ptr<ZKNBookUserFolder>& folder, quint16 state);
+  std::shared_ptr<ZKNBook> insertTrunkBookBackground(const std::shared_ptr<ZKNTrunkBook>& trunkBook, quint16 state,
+                                                     const std::shared_ptr<ZKNBookUserFolder>& folder,
+                                                     const std::shared_ptr<platform::ManagedObjectContext>& context);
+  void setBooks(const Books& books, const std::shared_ptr<ZKNBookUserFolder>& folder);
+  void replaceBrowsingTrunkBookWithBook(const std::shared_ptr<ZKNBook>& book);
+  std::shared_ptr<ZKNBookFolder> insertFolderWithTrunkFolder(const std::shared_ptr<ZKNTrunkFolder>& trunkFolder);
+  void cloudUpdateTrunkFolderNumbersWithFolder(const std::vector<std::shared_ptr<ZKNTrunkFolder>>& folders);
+
+  // ---- cloud book and folder operations (ZKNBookManagerCloud.cpp) ----
+  // The books not moved or not deleted are library books only.
+  using BooksCompletion =
+      std::function<void(const Books& books, const QString& message, const platform::Error& error)>;
+  void cloudMoveBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& items, const std::shared_ptr<ZKNBookFolder>& folder,
+                      bool useColud, bool clouding, BooksCompletion completion);
+  void cloudDeleteBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& items, bool useColud, bool clouding,
+                        BooksCompletion completion);
+  // The completion comes once at the end of the browse, except in the
+  // publish folder, where it comes once for every page that answers.
+  void cloudBrowseFolder(const std::shared_ptr<ZKNBookFolder>& folder, qint64 sortOrder, bool stacking, bool useColud,
+                         bool clouding, std::function<void()> beginLocal, std::function<void()> endLocal,
+                         MessageCompletion completion);
+  // True also forgets the browsed folder and stack.
+  void cloudEndBrowsingFolder(bool forget);
+  void cloudSortBrowseFoler(qint64 sortOrder, bool stacking, bool useColud, bool clouding);
+  bool canCloudSortBrowseFolder(bool useColud, bool clouding) const;
+  void cloudRemoveAllCache();
+  void cloudRemoveThumbnailCacheBackground(std::function<void()> completion);
+  void cloudRemoveTrunkCacheBackground(std::function<void()> completion);
+
+  // ---- book-action log (ZKNBookManagerActions.cpp) ----
+  QString bookActionFilePath() const;
+  // An empty log when the file is missing or not a property list; none without a path.
+  std::optional<QVariantMap> readBookActions() const;
+  // False (and logged) when the file could not be written; the log is then
+  // kept and written with the next change.
+  bool writeBookActions(const QVariantMap& actions);
+  void removeBookActionFile();
+  // Refused (false) unless the three lists have the same length.
+  bool addBookActions(const QStringList& bookIDs, const QStringList& folderIDs, const QStringList& actions);
+  void addBookMoveActions(const QStringList& bookIDs, qint32 identifier);
+  void addBookDeleteActions(const QStringList& bookIDs);
+  void removeUpdateBookActions();
+  QString bookActionDate() const;
+  QString bookActionLastDate() const;
+  // "bookIDs", "folderIDs", "actions" and "lastDate"; none without a log.
+  std::optional<QVariantMap> bookActionParameters() const;
+  // Completes with (null, null) when there is nothing to send.
+  void synchronizeIntegration(MessageCompletion completion);
+
   // ---- verification and recovery ----
   void removePreinstallBooks();
   bool verifyBooksDirectory();
@@ -335,8 +432,39 @@ private:
                      const std::shared_ptr<platform::ManagedObjectContext>& context) const;
   void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
                       const QString& zknxPath);
+  void searchTrunkroom(const QString& text);
+  // Makes the task the running one and starts it; when it ends (the log
+  // cleared after a success, when asked) the completion, then `afterwards`.
+  void startCloudSync(const std::shared_ptr<ZKNBookCloudSync>& task, bool clearsLog, ErrorCompletion completion,
+                      std::function<void(ZKNBookManager&)> afterwards);
+  // The books of the local search (the predicate's, read or reused).
+  Books searchBooks(const platform::Predicate& predicate);
+  // The last local search's books, kept so that the next keystroke finds them registered.
+  Books lastSearchBooks_;
+  void loadTrunkPages(const std::shared_ptr<ZKNBookFolder>& folder, qint32 trunkFolderID, qint64 sortOrder,
+                      const QString& countMessage, const platform::Error& countError, MessageCompletion completion);
+  void postCountNotifications(const std::shared_ptr<ZKNBookFolder>& folder);
+  void replaceBrowsingStackFromFolder();
+  // The trunk-room fields a bare book takes from its record (not its folder).
+  // The trunk record of a library book whose local copy goes.
+  static std::shared_ptr<ZKNUploadedTrunkBook> trunkBookWithBook(const ZKNBook& book);
+  // Withdraws the folder's outstanding list pages and forgets their identifiers.
+  static void withdrawPages(ZKNBookFolder& folder);
+  static void refreshBookFromTrunkBook(ZKNBook& book, const ZKNTrunkBook& trunk);
+  // Counts the cloud browses, so that an answer of an ended one changes nothing.
+  quint64 cloudBrowseGeneration_ = 0;
   bool allBooksFolderListed_ = true;
+  // A log that could not be written, written with the next change.
+  std::optional<QVariantMap> unwrittenBookActions_;
 };
+
+// Posted with the library book that took the place of a shown trunk record.
+inline const QString ZKNBrowsingTrunkBookReplacedNotification = QStringLiteral("browsing trunk book replaced");
+// Posted by the integration with the manager as sender; the user information
+// holds the book's new trunk record (std::shared_ptr<ZKNTrunkBook>) under ZKNTrunkBookKey.
+inline const QString ZKNBookManagerDidRemoveLocalBookInSyncronizeNotification =
+    QStringLiteral("book manager did remove local book in syncronize notification");
+inline const QString ZKNTrunkBookKey = QStringLiteral("trunkBook");
 
 // Posted by the book operations, with the manager as sender.
 inline const QString ZKNBookWillRemoveNotification = QStringLiteral("book will remove notification");
@@ -347,3 +475,4 @@ inline const QString ZKNBookManagerDidUploadBooksNotification =
 // The user-information key of ZKNBookWillRemoveNotification; its value holds a std::shared_ptr<ZKNBook>.
 inline const QString ZKNBookWillRemoveBookKey = QStringLiteral("book");
 Q_DECLARE_METATYPE(std::shared_ptr<ZKNBook>)
+Q_DECLARE_METATYPE(std::shared_ptr<ZKNTrunkBook>)

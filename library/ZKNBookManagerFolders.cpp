@@ -521,14 +521,6 @@ void ZKNBookManager::moveUserFolderFrom(qint64 from, qint64 to, bool useCloud, b
 
 // ---- the cloud side's hooks ----
 
-void ZKNBookManager::cloudSyncFolders(std::function<void(bool, const platform::Error&)> completion) {
-  // The mirroring of the trunk room's folder list belongs to the cloud
-  // synchronisation; until it is there nothing changes.
-  later([completion] {
-    if (completion) completion(false, platform::Error());
-  });
-}
-
 void ZKNBookManager::cloudUpdateTrunkFolderNumbers() {
   auto trunkroom = ZKNConnectedTrunkroom();
   if (!trunkroom) return;

@@ -11,71 +11,16 @@
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/store/StoreModels.h"
+#include "bench/support/BenchLibrary.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr int kBooks = 100000;
-constexpr int kUserFolders = 10;
 
+// The shared bench library (bench/support).
 struct Fixture {
-  QTemporaryDir dir;
-  QString path;
-
-  Fixture() {
-    path = dir.filePath("Database.sqlite");
-    QElapsedTimer t;
-    t.start();
-    auto store = PersistentStore::open(path, libraryStoreModel());
-    auto storage = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::PrivateQueue);
-    storage->setPersistentStore(store);
-    auto main = ManagedObjectContext::create();
-    main->setParentContext(storage);
-
-    auto folder = [&](int type, const QString& id, qint64 trunk) {
-      auto f = main->insertNewObject("BookUserFolder");
-      f->setValue(type, "type");
-      f->setValue(id, "folderID");
-      f->setValue(trunk, "trunkFolderID");
-      return f;
-    };
-    auto library = folder(1, "LIBRARY", 0), trash = folder(3, "TRASH", 9999), publish = folder(4, "PUBLISH", -3);
-    std::vector<std::shared_ptr<ManagedObject>> users;
-    for (int i = 0; i < kUserFolders; ++i) users.push_back(folder(0, QStringLiteral("USER%1").arg(i), 100 + i));
-
-    std::mt19937 random(42);
-    auto kana = [&](int min, int max) {
-      QString s;
-      const int n = std::uniform_int_distribution<int>(min, max)(random);
-      for (int i = 0; i < n; ++i) s += QChar(char16_t(0x3041 + std::uniform_int_distribution<int>(0, 82)(random)));
-      return s;
-    };
-    auto latin = [&](int n) {
-      QString s;
-      for (int i = 0; i < n; ++i) s += QChar(char16_t('a' + std::uniform_int_distribution<int>(0, 25)(random)));
-      return s;
-    };
-    for (int i = 0; i < kBooks; ++i) {
-      auto b = main->insertNewObject("Book");
-      b->setValue(QStringLiteral("JPN-%1").arg(i, 16, 10, QLatin1Char('0')), "bookID");
-      const int slot = i % 20;  // 40% library, 5% trash, 5% publish, 50% user folders
-      b->setObject(slot < 8 ? library : slot == 8 ? trash : slot == 9 ? publish : users[size_t(i % kUserFolders)], "folder");
-      b->setValue(slot == 9 || i % 7 == 0 ? 4 : 3, "state");
-      const QString nameKana = kana(3, 14), writerKana = kana(2, 8);
-      b->setValue(nameKana, "bookNameKana");
-      b->setValue(i % 3 ? nameKana : latin(6).toUpper() + QStringLiteral(" ") + latin(8), "bookName");
-      b->setValue(writerKana, "writerNameKana");
-      b->setValue(i % 5 ? writerKana : QStringLiteral("Émile ") + latin(5), "writerName");
-      b->setValue(7e8 + std::uniform_real_distribution<double>(0, 1e8)(random), "buyDateTime");
-      b->setValue(i % 4 ? 0.0 : 7e8 + double(i), "openedTime");
-      b->setValue(qint64(i / 10), "titleID");
-      b->setValue(qint64(i % 10 + 1), "volumeIndex");
-    }
-    const bool ok = main->save() && storage->save();
-    std::fprintf(stderr, "fixture: %d books written in %.2f s (%s)\n", kBooks, t.elapsed() / 1000.0,
-                 ok ? "ok" : "FAILED");
-  }
+  QString path = benchlib::ensureLibrary();
 };
 
 Fixture& fixture() {

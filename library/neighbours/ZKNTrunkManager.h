@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "cloud/ZKNTrunkErrors.h"
+#include "library/neighbours/ZKNTrunkBook.h"
 #include "platform/core/Error.h"
+#include "platform/core/RunLoop.h"
 
 // What the library asks of the trunk room: its folder records, the connected
 // session and the folder and book requests that the library's folder and
@@ -14,7 +17,12 @@
 // installs its manager; without one nothing is connected.
 //
 // Every completion receives the reply's message text (or null) and an error
-// (null on success), on the main loop.
+// (null on success), on the main loop, after the call that sent the request
+// has returned; a cancelled request never calls back.
+//
+// The book and list requests below have defaults that fail at once (on the
+// main loop) with a parameter error, so that a trunk room which does not
+// offer them leaves every caller on its error path.
 
 class ZKNTrunkFolder {
 public:
@@ -51,7 +59,71 @@ public:
   // The folder list of a move or delete reply, or none on an error.
   virtual void moveBooks(const QStringList& bookIDs, qint32 folderID, FoldersCompletion completion) = 0;
   virtual void removeBooks(const QStringList& bookIDs, FoldersCompletion completion) = 0;
+
+  using TrunkBooks = std::vector<std::shared_ptr<ZKNTrunkBook>>;
+  using PagingCompletion = std::function<void(const TrunkBooks& books, const QString& identifier,
+                                              const QString& message, const platform::Error& error)>;
+  using BooksCompletion =
+      std::function<void(const TrunkBooks& books, const QString& message, const platform::Error& error)>;
+  using FieldsCompletion =
+      std::function<void(const QStringList& fields, const QString& message, const platform::Error& error)>;
+
+  // A fresh folder list ("get_folderlist.asp"), in reply order; empty on an error.
+  virtual void getFolders(FoldersCompletion completion) { fail(completion, ZKNTrunkFolderList()); }
+  // Refreshes the book counts of the known folders. With `synchronous` the
+  // request goes out at once, but its completion still comes later.
+  virtual void updateFolderBookCount(bool synchronous, MessageCompletion completion) {
+    (void)synchronous;
+    fail(completion);
+  }
+  // One page of a folder (-1: all folders), rows `from` to `to`, 1-based and
+  // inclusive; `paging` is the page size, which the request does not send.
+  // Answers the request's identifier, which the completion repeats.
+  virtual QString getBooksPaging(qint32 folderID, qint64 paging, qint64 from, qint64 to, qint32 sortOrder,
+                                 const QString& lastDate, const QString& word, PagingCompletion completion) {
+    (void)folderID, (void)paging, (void)from, (void)to, (void)sortOrder, (void)lastDate, (void)word;
+    static quint64 requests = 0;
+    const QString identifier = QStringLiteral("unsupported-%1").arg(++requests);
+    platform::RunLoop::mainQueueAsync(
+        [completion, identifier] { if (completion) completion({}, identifier, QString(), unsupported()); });
+    return identifier;
+  }
+  // One page of the publish folder; a failure calls back too (with no books).
+  virtual void publishGetBooksPaging(qint64 from, qint64 to, qint32 sortOrder, const QString& word,
+                                     BooksCompletion completion) {
+    (void)from, (void)to, (void)sortOrder, (void)word;
+    fail(completion, TrunkBooks());
+  }
+  // The trunk folder number (as text) of each book, in request order.
+  virtual QString getStorageFolder(const QStringList& bookIDs, FieldsCompletion completion) {
+    (void)bookIDs;
+    fail(completion, QStringList());
+    return QString();
+  }
+  // Sends the three parallel lists of the offline log; answers the book IDs
+  // the reply names, with the message and error of the count refresh that
+  // follows it.
+  virtual void synchronizeFromIntegration(const QStringList& bookIDs, const QStringList& folderIDs,
+                                          const QStringList& actions, const QString& lastDate,
+                                          FieldsCompletion completion) {
+    (void)bookIDs, (void)folderIDs, (void)actions, (void)lastDate;
+    fail(completion, QStringList());
+  }
+
+protected:
+  static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
+
+private:
+  template <class Completion, class... Empty>
+  static void fail(const Completion& completion, Empty... empty) {
+    platform::RunLoop::mainQueueAsync([completion, empty...] {
+      if (completion) completion(empty..., QString(), unsupported());
+    });
+  }
 };
+
+// The interface page of the paged book lists, whose requests the library withdraws.
+inline const QString ZKNTrunkBookListInterface = QStringLiteral("get_booklist_paging_search.asp");
 
 class ZKNTrunkManager {
 public:
@@ -64,6 +136,11 @@ public:
   // The live session, or none.
   virtual std::shared_ptr<ZKNTrunkroom> connectedTrunkroom() const = 0;
   virtual bool hasLoginParameters() const = 0;
+  // Withdraws the queued and running requests of that interface page whose
+  // identifiers are listed; their completions are never called.
+  virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {
+    (void)interface, (void)identifiers;
+  }
 
 private:
   static std::shared_ptr<ZKNTrunkManager>& installed() {

@@ -15,14 +15,21 @@ QVariant ManagedObject::valueForKey(const QString& key) const {
     const EntityDescription* dest = entity_->destination(entity_->toOneAt(i));
     return QVariant::fromValue(ManagedObjectID(dest, values_[size_t(i)].toLongLong()));
   }
-  return values_[size_t(i)];
+  QVariant& slot = values_[size_t(i)];
+  if (store_detail::isUnloaded(slot)) {
+    auto context = context_.lock();
+    QVariant loaded;
+    if (!context || !context->loadLazyValue(id_, i, &loaded)) return {};
+    slot = std::move(loaded);
+  }
+  return slot;
 }
 
 void ManagedObject::setStoredValue(int index, QVariant value) {
   auto context = context_.lock();
   if (!context || deleted_ || detached_) return;
   QVariant& slot = values_[size_t(index)];
-  if (slot.isNull() == value.isNull() &&
+  if (!store_detail::isUnloaded(slot) && slot.isNull() == value.isNull() &&
       (slot.isNull() || store_detail::compareValues(slot, value, nullptr) == 0) && slot.typeId() == value.typeId())
     return;
   slot = std::move(value);

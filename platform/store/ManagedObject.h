@@ -68,7 +68,8 @@ private:
 
   const EntityDescription* entity_;
   ManagedObjectID id_;
-  std::vector<QVariant> values_;
+  // Lazy values are read in on first access, also through const getters.
+  mutable std::vector<QVariant> values_;
   std::weak_ptr<ManagedObjectContext> context_;
   bool deleted_ = false;
   bool inserted_ = false;

@@ -129,6 +129,33 @@ void ManagedObjectContext::objectDidChange(ManagedObject* object) {
   updated_[id] = strong;
 }
 
+bool ManagedObjectContext::loadLazyValue(const ManagedObjectID& id, int attribute, QVariant* out) const {
+  const ManagedObjectContext* c = this;
+  while (c->parent_) {
+    c = c->parent_.get();
+    const Row* values = nullptr;
+    switch (c->pendingState(id, &values)) {
+      case Pending::Deleted:
+        *out = QVariant();
+        return true;
+      case Pending::Values:
+        if (!isUnloaded((*values)[size_t(attribute)])) {
+          *out = (*values)[size_t(attribute)];
+          return true;
+        }
+        break;
+      case Pending::None:
+        if (auto o = c->objectRegisteredForID(id); o && !isUnloaded(o->values_[size_t(attribute)])) {
+          *out = o->values_[size_t(attribute)];
+          return true;
+        }
+        break;
+    }
+  }
+  if (!c->store_) return false;
+  return c->store_->loadValue(id.entity(), id.row(), attribute, out, nullptr);
+}
+
 std::shared_ptr<ManagedObject> ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& id) const {
   auto it = registered_.find(id);
   return it == registered_.end() ? nullptr : it->second.lock();
@@ -321,7 +348,10 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
     const ManagedObjectID id(entity, r.row);
     if (auto o = objectRegisteredForID(id)) {
       // Unchanged objects take what the fetch read; changed ones keep theirs.
-      if (!inserted_.count(id) && !updated_.count(id)) o->values_ = std::move(r.values);
+      if (!inserted_.count(id) && !updated_.count(id)) {
+        keepLoadedValues(r.values, o->values_);
+        o->values_ = std::move(r.values);
+      }
       result.push_back(std::move(o));
     } else {
       result.push_back(registerObject(id, std::move(r.values)));
@@ -397,7 +427,9 @@ void ManagedObjectContext::applyFromChild(const std::shared_ptr<ManagedObject>& 
     if (!child->inserted_ && !visibleSnapshot(id, &current, nullptr)) return;
     object = registerObject(id, child->values_);
   } else {
-    object->values_ = child->values_;
+    Row values = child->values_;
+    keepLoadedValues(values, object->values_);
+    object->values_ = std::move(values);
   }
   if (inserted_.count(id) || updated_.count(id)) return;
   if (child->inserted_) {

@@ -90,6 +90,9 @@ public:
 
   // ---- used by ManagedObject ----
   void objectDidChange(ManagedObject* object);
+  // A lazy value of one of this context's objects, read through the parents
+  // (their unsaved or already read values) or from the file.
+  bool loadLazyValue(const ManagedObjectID& id, int attribute, QVariant* out) const;
   std::vector<std::shared_ptr<ManagedObject>> objectsPointingTo(const ManagedObject& object,
                                                                 const RelationshipDescription& toMany);
 

@@ -8,6 +8,11 @@ EntityDescription& EntityDescription::addAttribute(const QString& name, Attribut
   return *this;
 }
 
+EntityDescription& EntityDescription::addLazyAttribute(const QString& name, AttributeType type) {
+  attributes_.push_back({name, type, QVariant(), false, true});
+  return *this;
+}
+
 EntityDescription& EntityDescription::addToOne(const QString& name, const QString& destination,
                                                const QString& inverse) {
   toOnes_.push_back(int(relationships_.size()));

@@ -22,6 +22,9 @@ struct AttributeDescription {
   // Keep a case- and diacritic-folded copy in the file, so that contains[cd]
   // searches need no per-row folding.
   bool searchable = false;
+  // Read from the file only when first asked for, not with every fetch
+  // (pictures: a page of tiles shows a few of many).
+  bool lazy = false;
 };
 
 struct RelationshipDescription {
@@ -45,6 +48,8 @@ public:
 
   EntityDescription& addAttribute(const QString& name, AttributeType type, QVariant defaultValue = {},
                                   bool searchable = false);
+  // A binary attribute that is read when it is first asked for.
+  EntityDescription& addLazyAttribute(const QString& name, AttributeType type);
   EntityDescription& addToOne(const QString& name, const QString& destination, const QString& inverse);
   EntityDescription& addToMany(const QString& name, const QString& destination, const QString& inverse,
                                DeleteRule rule = DeleteRule::Nullify);

@@ -415,8 +415,15 @@ qint64 PersistentStore::allocateRow(const EntityDescription* entity) {
 
 QString PersistentStore::selectColumns(const EntityDescription& entity, const QString& alias) const {
   QString s = alias + QStringLiteral(".\"Z_PK\"");
-  for (int i = 0; i < entity.storedPropertyCount(); ++i)
-    s += QStringLiteral(", ") + alias + QLatin1Char('.') + quoted(entity.storedPropertyName(i));
+  const int attributes = int(entity.attributes().size());
+  for (int i = 0; i < entity.storedPropertyCount(); ++i) {
+    const QString column = alias + QLatin1Char('.') + quoted(entity.storedPropertyName(i));
+    // A lazy value: only whether there is one.
+    if (i < attributes && entity.attributes()[size_t(i)].lazy)
+      s += QStringLiteral(", (") + column + QStringLiteral(" IS NOT NULL)");
+    else
+      s += QStringLiteral(", ") + column;
+  }
   return s;
 }
 
@@ -434,6 +441,10 @@ void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescripti
     // The usual case, a value stored as its attribute's type, without the
     // detour through normalize (a whole-library fetch reads millions).
     const AttributeType type = i < attributes ? entity.attributes()[size_t(i)].type : AttributeType::Integer64;
+    if (i < attributes && entity.attributes()[size_t(i)].lazy) {
+      slot = sqlite3_column_int64(st, col) ? unloadedValue() : QVariant();
+      continue;
+    }
     if (storage == SQLITE_INTEGER && type != AttributeType::Double && type != AttributeType::String &&
         type != AttributeType::Binary) {
       const qint64 v = sqlite3_column_int64(st, col);
@@ -453,6 +464,11 @@ void PersistentStore::readRow(sqlite3_stmt* st, int first, const EntityDescripti
 }
 
 QString PersistentStore::fromClause(const Query& q, SqlQuery* sql, QString* where) const {
+  auto* self = const_cast<PersistentStore*>(this);  // the index is a cache of the file
+  const EntityDescription* entity = q.entity;
+  sql->containsRows = [self, entity](const std::vector<int>& attributes, const QString& text) {
+    return self->foldedRows(entity, attributes, text);
+  };
   if (q.predicate) toSql(*q.predicate, *q.entity, sql);
   *where = sql->where.isEmpty() ? QStringLiteral("1") : sql->where;
   if (!q.excludedRows.empty()) {
@@ -558,6 +574,29 @@ bool PersistentStore::loadRows(const EntityDescription* entity, const std::vecto
   return true;
 }
 
+bool PersistentStore::loadValue(const EntityDescription* entity, qint64 row, int attribute, QVariant* out,
+                                Error* error) {
+  *out = QVariant();
+  if (attribute < 0 || attribute >= int(entity->attributes().size())) return false;
+  const auto& a = entity->attributes()[size_t(attribute)];
+  sqlite3_stmt* st = prepare(QStringLiteral("SELECT ") + quoted(a.name) + QStringLiteral(" FROM ") +
+                                 quoted(entity->name()) + QStringLiteral(" WHERE \"Z_PK\" = ?"),
+                             error);
+  if (!st) return false;
+  Reset reset{st};
+  sqlite3_bind_int64(st, 1, row);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    *out = normalize(a.type, rawColumn(st, 0));
+    return true;
+  }
+  if (rc != SQLITE_DONE) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Load failed"));
+    return false;
+  }
+  return true;
+}
+
 bool PersistentStore::rowsReferencing(const EntityDescription* entity, int relation,
                                       const std::vector<qint64>& destinations, std::vector<qint64>* out,
                                       Error* error) {
@@ -600,6 +639,8 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     } else {
       QStringList cols;
       for (int i = 0; i < e.storedPropertyCount(); ++i) {
+        // A lazy value never read was not changed: the file keeps it.
+        if (isUnloaded((*c.values)[size_t(i)])) continue;
         cols << quoted(e.storedPropertyName(i));
         params.push_back((*c.values)[size_t(i)]);
       }
@@ -626,7 +667,137 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     if (sqlite3_step(st) != SQLITE_DONE) return fail(QStringLiteral("Save failed"));
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));
+  updateFoldedIndex(changes);
   return true;
+}
+
+void PersistentStore::FoldedIndex::append(qint64 row, const std::vector<QString>& values) {
+  at[row] = begins.size();
+  begins.push_back(text.size());
+  rowAt.push_back(row);
+  for (const QString& v : values) {
+    text += v;
+    text += QChar(0);
+  }
+}
+
+void PersistentStore::FoldedIndex::kill(qint64 row) {
+  auto it = at.find(row);
+  if (it == at.end()) return;
+  const size_t r = it->second;
+  const qsizetype end = r + 1 < begins.size() ? begins[r + 1] : text.size();
+  dead += end - begins[r];
+  rowAt[r] = 0;
+  at.erase(it);
+}
+
+void PersistentStore::FoldedIndex::compactIfSparse() {
+  if (dead < (1 << 20) || dead * 2 < text.size()) return;
+  QString kept;
+  kept.reserve(text.size() - dead);
+  std::vector<qsizetype> keptBegins;
+  std::vector<qint64> keptRows;
+  at.clear();
+  for (size_t r = 0; r < begins.size(); ++r) {
+    if (!rowAt[r]) continue;
+    const qsizetype end = r + 1 < begins.size() ? begins[r + 1] : text.size();
+    at[rowAt[r]] = keptBegins.size();
+    keptBegins.push_back(kept.size());
+    keptRows.push_back(rowAt[r]);
+    kept += QStringView(text).mid(begins[r], end - begins[r]);
+  }
+  text = std::move(kept);
+  begins = std::move(keptBegins);
+  rowAt = std::move(keptRows);
+  dead = 0;
+}
+
+PersistentStore::FoldedIndex* PersistentStore::foldedIndex(const EntityDescription* entity) {
+  FoldedIndex& index = folded_[entity];
+  if (index.loaded) return &index;
+  index = FoldedIndex();
+  QString columns;
+  for (size_t i = 0; i < entity->attributes().size(); ++i) {
+    if (!entity->attributes()[i].searchable) continue;
+    index.attributes.push_back(int(i));
+    columns += QStringLiteral(", ") + quoted(foldedColumn(entity->attributes()[i].name));
+  }
+  if (index.attributes.empty()) return nullptr;
+  sqlite3_stmt* st = nullptr;
+  const QByteArray sql = (QStringLiteral("SELECT \"Z_PK\"") + columns + QStringLiteral(" FROM ") + quoted(entity->name())).toUtf8();
+  if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  std::vector<QString> values(index.attributes.size());
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (size_t a = 0; a < values.size(); ++a) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, int(a) + 1));
+      values[a] = text ? QString::fromUtf8(text, sqlite3_column_bytes(st, int(a) + 1)) : QString();
+    }
+    index.append(sqlite3_column_int64(st, 0), values);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    index = FoldedIndex();
+    return nullptr;
+  }
+  index.loaded = true;
+  return &index;
+}
+
+std::optional<std::vector<qint64>> PersistentStore::foldedRows(const EntityDescription* entity,
+                                                               const std::vector<int>& attributes, const QString& text) {
+  // The separator can never be part of a match.
+  if (text.isEmpty() || text.contains(QChar(0))) return std::nullopt;
+  FoldedIndex* index = foldedIndex(entity);
+  if (!index) return std::nullopt;
+  std::vector<bool> wanted(index->attributes.size(), false);
+  for (int attribute : attributes) {
+    auto it = std::find(index->attributes.begin(), index->attributes.end(), attribute);
+    if (it == index->attributes.end()) return std::nullopt;
+    wanted[size_t(it - index->attributes.begin())] = true;
+  }
+  const bool all = std::all_of(wanted.begin(), wanted.end(), [](bool w) { return w; });
+  const QStringView hay(index->text);
+  const size_t regions = index->begins.size();
+  std::vector<qint64> out;
+  qsizetype pos = 0, p;
+  while ((p = hay.indexOf(text, pos)) >= 0) {
+    const size_t r = size_t(std::upper_bound(index->begins.begin(), index->begins.end(), p) - index->begins.begin()) - 1;
+    const qsizetype end = r + 1 < regions ? index->begins[r + 1] : hay.size();
+    if (!index->rowAt[r]) {
+      pos = end;
+      continue;
+    }
+    if (!all && !wanted[size_t(hay.mid(index->begins[r], p - index->begins[r]).count(QChar(0)))]) {
+      pos = p + 1;
+      continue;
+    }
+    out.push_back(index->rowAt[r]);
+    pos = end;
+  }
+  return out;
+}
+
+void PersistentStore::updateFoldedIndex(const std::vector<Change>& changes) {
+  for (const Change& c : changes) {
+    auto found = folded_.find(c.entity);
+    if (found == folded_.end() || !found->second.loaded) continue;
+    FoldedIndex& index = found->second;
+    index.kill(c.row);
+    if (c.kind == Change::Delete) continue;
+    // The same folding as the file's copy.
+    std::vector<QString> values;
+    for (int attribute : index.attributes) {
+      const QVariant& v = (*c.values)[size_t(attribute)];
+      values.push_back(v.isNull() ? QString() : foldForSearch(v.toString()));
+    }
+    index.append(c.row, values);
+  }
+  for (auto& [entity, index] : folded_)
+    if (index.loaded) index.compactIfSparse();
 }
 
 }  // namespace platform

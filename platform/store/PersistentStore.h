@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
   qint64 count(const Query& query, Error* error);
   bool loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
                 std::unordered_map<qint64, Row>* out, Error* error);
+  // The stored value of one lazy attribute (null when the row or the value is absent).
+  bool loadValue(const EntityDescription* entity, qint64 row, int attribute, QVariant* out, Error* error);
   // Rows of `entity` whose to-one `relation` holds one of `destinations`.
   bool rowsReferencing(const EntityDescription* entity, int relation, const std::vector<qint64>& destinations,
                        std::vector<qint64>* out, Error* error);
@@ -98,8 +101,31 @@ private:
   void readRow(sqlite3_stmt* st, int firstColumn, const EntityDescription& entity, Row* out) const;
   QString fromClause(const Query& q, store_detail::SqlQuery* sql, QString* where) const;
 
+  // The folded copies of an entity's searchable attributes, in memory, so
+  // that a contains[cd] search scans them instead of the file. Read on the
+  // first search, then kept in step with every write.
+  struct FoldedIndex {
+    bool loaded = false;
+    std::vector<int> attributes;  // the searchable attribute indexes
+    // Every row's folded values, each followed by U+0000, one region per
+    // row version; a changed row gets a new region and its old one dies.
+    QString text;
+    std::vector<qsizetype> begins;  // region starts, ascending
+    std::vector<qint64> rowAt;      // the row of each region, 0 for a dead one
+    std::unordered_map<qint64, size_t> at;
+    qsizetype dead = 0;  // characters in dead regions
+    void append(qint64 row, const std::vector<QString>& values);
+    void kill(qint64 row);
+    void compactIfSparse();
+  };
+  FoldedIndex* foldedIndex(const EntityDescription* entity);
+  std::optional<std::vector<qint64>> foldedRows(const EntityDescription* entity, const std::vector<int>& attributes,
+                                                const QString& text);
+  void updateFoldedIndex(const std::vector<Change>& changes);
+
   QString path_;
   std::shared_ptr<const ManagedObjectModel> model_;
+  std::unordered_map<const EntityDescription*, FoldedIndex> folded_;
   sqlite3* db_ = nullptr;
   QCollator collator_;
   std::unordered_map<const EntityDescription*, qint64> nextRow_;

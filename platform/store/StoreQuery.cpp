@@ -291,6 +291,39 @@ QString foldedColumn(const QString& attribute) { return QStringLiteral("Z_F_") +
 
 namespace {
 
+// A search of the entity's own searchable columns (one contains[cd], or an
+// OR of them with one text) answered by the store's in-memory index as a
+// list of rows.
+bool indexedContains(const Compiled& c, SqlQuery* q, QString* out) {
+  if (!q->containsRows) return false;
+  auto leaf = [](const Compiled& x) {
+    return x.kind == Predicate::Kind::Comparison && x.op == Predicate::Operator::Contains && x.searchableColumn &&
+           x.relation < 0 && x.property >= 0;
+  };
+  std::vector<int> attributes;
+  QString text;
+  if (c.kind == Predicate::Kind::Comparison) {
+    if (!leaf(c)) return false;
+    attributes.push_back(c.property);
+    text = c.value.toString();
+  } else {
+    if (c.children.empty()) return false;
+    text = c.children.front().value.toString();
+    for (const auto& child : c.children) {
+      if (!leaf(child) || child.value.toString() != text) return false;
+      attributes.push_back(child.property);
+    }
+  }
+  if (text.isEmpty()) return false;
+  const auto rows = q->containsRows(attributes, text);
+  if (!rows) return false;
+  QJsonArray array;
+  for (qint64 r : *rows) array.append(QJsonValue(r));
+  *out += QStringLiteral("(t.\"Z_PK\" IN (SELECT value FROM json_each(?)))");
+  q->params.push_back(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+  return true;
+}
+
 void sqlNode(const Compiled& c, const EntityDescription& entity, bool negated, std::vector<bool>* joined,
              SqlQuery* q, QString* out) {
   switch (c.kind) {
@@ -303,6 +336,7 @@ void sqlNode(const Compiled& c, const EntityDescription& entity, bool negated, s
     case Predicate::Kind::And:
     case Predicate::Kind::Or: {
       const bool isAnd = c.kind == Predicate::Kind::And;
+      if (!isAnd && indexedContains(c, q, out)) return;
       if (c.children.empty()) {
         *out += isAnd ? QLatin1String("1") : QLatin1String("0");
         return;
@@ -322,6 +356,7 @@ void sqlNode(const Compiled& c, const EntityDescription& entity, bool negated, s
       *out += QLatin1Char(')');
       return;
     case Predicate::Kind::Comparison:
+      if (indexedContains(c, q, out)) return;
       break;
   }
 

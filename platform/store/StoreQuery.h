@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/store/ManagedObjectModel.h"
@@ -17,6 +18,25 @@ class QCollator;
 namespace platform::store_detail {
 
 using Row = std::vector<QVariant>;
+
+// The value of a lazy attribute that is present in the file but not read yet.
+struct UnloadedValue {
+  bool operator==(const UnloadedValue&) const { return true; }
+};
+
+}  // namespace platform::store_detail
+
+Q_DECLARE_METATYPE(platform::store_detail::UnloadedValue)
+
+namespace platform::store_detail {
+
+inline QVariant unloadedValue() { return QVariant::fromValue(UnloadedValue()); }
+inline bool isUnloaded(const QVariant& v) { return v.typeId() == qMetaTypeId<UnloadedValue>(); }
+// Keeps the values of `current` that `fresh` has not read.
+inline void keepLoadedValues(Row& fresh, const Row& current) {
+  for (size_t i = 0; i < fresh.size() && i < current.size(); ++i)
+    if (isUnloaded(fresh[i]) && !isUnloaded(current[i])) fresh[i] = current[i];
+}
 
 // The stored form of a value for an attribute type; a value that cannot be
 // converted (or a NaN) becomes absent.
@@ -57,6 +77,11 @@ struct SqlQuery {
   QString where;
   QString joins;
   std::vector<QVariant> params;
+  // The rows of the queried entity whose folded copy of one of the given
+  // attributes contains the (folded) text, from an index kept in memory;
+  // none where no such index can answer.
+  std::function<std::optional<std::vector<qint64>>(const std::vector<int>& attributes, const QString& text)>
+      containsRows;
 };
 // Builds the WHERE text (alias "t" for the entity) with "?" for every value.
 void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q);

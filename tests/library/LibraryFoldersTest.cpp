@@ -273,6 +273,10 @@ TEST_F(LibraryFolders, LocalFolderOperations) {
 TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
   makeFolders();
   auto room = connectTrunkroom();
+  // The server's list, which every operation mirrors after it succeeded.
+  room->serverFolders = {std::make_shared<FakeTrunkFolder>(0, "folder name library", 3, 0),
+                         std::make_shared<FakeTrunkFolder>(17, "A", 1, 1),
+                         std::make_shared<FakeTrunkFolder>(9999, "folder name trash", 1, 9999)};
 
   // Not both flags: nothing is sent or made.
   int plain = 0;
@@ -300,7 +304,8 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
   EXPECT_TRUE(made.error.isNull());
   EXPECT_EQ(made.folder->userFolder()->trunkFolderID().toLongLong(), 42);
   EXPECT_EQ(made.folder->userFolder()->displayOrder().toLongLong(), 5);
-  EXPECT_EQ(userFolderNames(), (std::vector<QString>{"folder name library", "A", "pre", "X", "folder name trash"}));
+  // The mirror no longer lists the preinstalled-books folder, which the server never knows.
+  EXPECT_EQ(userFolderNames(), (std::vector<QString>{"folder name library", "A", "X", "folder name trash"}));
   ASSERT_EQ(room->calls.size(), 1u);
   EXPECT_EQ(room->calls[0].what, QStringLiteral("create"));
 

@@ -18,6 +18,7 @@
 #include "library/ZKNBookManager.h"
 #include "library/ZKNBookUserFolder.h"
 #include "library/neighbours/ZKNTrunkManager.h"
+#include "library/neighbours/ZKNUploadedTrunkBook.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "tools/qxwriter/QxWriter.h"
@@ -93,6 +94,8 @@ public:
   quint64 bookCount() const override { return count_; }
   quint64 numberOfBooks() const override { return count_; }
   qint64 displayOrder() const override { return order_; }
+  void setName(const QString& n) { name_ = n; }
+  void setCount(quint64 c) { count_ = c; }
 
 private:
   qint32 id_;
@@ -115,6 +118,40 @@ public:
   qint32 newIdentifier = 42;
   qint64 newDisplayOrder = 5;
   std::map<qint32, std::shared_ptr<ZKNTrunkFolder>> folders;
+  // What get_folderlist answers, in order; creating, renaming and removing
+  // folders change it as the server would.
+  std::vector<std::shared_ptr<FakeTrunkFolder>> serverFolders;
+  platform::Error folderListError, countError, storageError, integrationError;
+  QStringList storageAnswer, integrationAnswer;
+  int folderListRequests = 0, countRequests = 0;
+
+  // Book pages wait until the test answers them, in any order.
+  struct Page {
+    qint32 folder = 0;
+    qint64 paging = 0, from = 0, to = 0;
+    qint32 sortOrder = 0;
+    QString word, identifier;
+    PagingCompletion paged;
+    BooksCompletion published;
+  };
+  std::vector<Page> pages;
+  QStringList cancelled;
+  struct Integration {
+    QStringList ids, folders, actions;
+    QString date;
+  };
+  std::vector<Integration> integrations;
+  std::vector<QStringList> storageRequests;
+
+  // Answers page i (once); a withdrawn page stays silent unless forced.
+  void answerPage(size_t i, const TrunkBooks& books, const platform::Error& e = {}, bool force = false) {
+    Page p = pages.at(i);
+    pages[i].paged = nullptr;
+    pages[i].published = nullptr;
+    if (cancelled.contains(p.identifier) && !force) return;
+    if (p.paged) p.paged(books, p.identifier, QStringLiteral("page"), e);
+    if (p.published) p.published(e.isNull() ? books : TrunkBooks(), QStringLiteral("page"), e);
+  }
 
   static platform::Error error() { return platform::Error(QStringLiteral("ZKNTrunkErrorDomain"), 2, {}); }
 
@@ -126,16 +163,22 @@ public:
                             std::function<void(qint32, qint64, const QString&, const platform::Error&)> c) override {
     calls.push_back({"create", 0, name, {}});
     const auto e = failWith;
+    if (e.isNull() && !serverFolders.empty())
+      serverFolders.insert(serverFolders.end() - 1, std::make_shared<FakeTrunkFolder>(newIdentifier, name, 0, newDisplayOrder));
     const qint32 id = e.isNull() ? newIdentifier : 0;
     const qint64 order = e.isNull() ? newDisplayOrder : -1;
     platform::RunLoop::mainQueueAsync([c, e, id, order] { c(id, order, QStringLiteral("reply"), e); });
   }
   void renameFolder(qint32 identifier, const QString& name, MessageCompletion c) override {
     calls.push_back({"rename", identifier, name, {}});
+    if (failWith.isNull())
+      for (const auto& f : serverFolders)
+        if (f->identifier() == identifier) f->setName(name);
     answer(c);
   }
   void removeFolder(qint32 identifier, MessageCompletion c) override {
     calls.push_back({"remove", identifier, {}, {}});
+    if (failWith.isNull()) std::erase_if(serverFolders, [&](const auto& f) { return f->identifier() == identifier; });
     answer(c);
   }
   void moveFolder(qint32 identifier, qint64 toIndex, MessageCompletion c) override {
@@ -149,6 +192,48 @@ public:
   void removeBooks(const QStringList& ids, FoldersCompletion c) override {
     calls.push_back({"removeBooks", 0, {}, ids});
     answerFolders(c);
+  }
+  void getFolders(FoldersCompletion c) override {
+    ++folderListRequests;
+    ZKNTrunkFolderList list(serverFolders.begin(), serverFolders.end());
+    const auto e = folderListError;
+    platform::RunLoop::mainQueueAsync([c, list, e] { c(e.isNull() ? list : ZKNTrunkFolderList(), QString(), e); });
+  }
+  void updateFolderBookCount(bool, MessageCompletion c) override {
+    ++countRequests;
+    const auto e = countError;
+    platform::RunLoop::mainQueueAsync([c, e] { c(QStringLiteral("counted"), e); });
+  }
+  QString getBooksPaging(qint32 folder, qint64 paging, qint64 from, qint64 to, qint32 sortOrder, const QString&,
+                         const QString& word, PagingCompletion c) override {
+    Page p;
+    p.folder = folder, p.paging = paging, p.from = from, p.to = to, p.sortOrder = sortOrder, p.word = word;
+    p.identifier = QStringLiteral("page-%1").arg(pages.size());
+    p.paged = std::move(c);
+    pages.push_back(p);
+    return p.identifier;
+  }
+  void publishGetBooksPaging(qint64 from, qint64 to, qint32 sortOrder, const QString& word,
+                             BooksCompletion c) override {
+    Page p;
+    p.folder = -3, p.from = from, p.to = to, p.sortOrder = sortOrder, p.word = word;
+    p.identifier = QStringLiteral("publish-%1").arg(pages.size());
+    p.published = std::move(c);
+    pages.push_back(p);
+  }
+  QString getStorageFolder(const QStringList& ids, FieldsCompletion c) override {
+    storageRequests.push_back(ids);
+    const auto e = storageError;
+    const auto answer = storageAnswer;
+    platform::RunLoop::mainQueueAsync([c, e, answer] { c(e.isNull() ? answer : QStringList(), QString(), e); });
+    return QStringLiteral("storage");
+  }
+  void synchronizeFromIntegration(const QStringList& ids, const QStringList& folderIDs, const QStringList& actions,
+                                  const QString& date, FieldsCompletion c) override {
+    integrations.push_back({ids, folderIDs, actions, date});
+    const auto e = integrationError;
+    const auto answer = integrationAnswer;
+    platform::RunLoop::mainQueueAsync([c, e, answer] { c(e.isNull() ? answer : QStringList(), QStringLiteral("synced"), e); });
   }
 
 private:
@@ -167,7 +252,26 @@ public:
   std::shared_ptr<FakeTrunkroom> room;
   std::shared_ptr<ZKNTrunkroom> connectedTrunkroom() const override { return room; }
   bool hasLoginParameters() const override { return true; }
+  void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) override {
+    if (room && interface == ZKNTrunkBookListInterface) room->cancelled += identifiers;
+  }
 };
+
+// A trunk-room record as a listing gives it.
+inline std::shared_ptr<ZKNUploadedTrunkBook> trunkRecord(const QString& id, const QString& name = QStringLiteral("t"),
+                                                        qint64 folderID = 0) {
+  auto t = std::make_shared<ZKNUploadedTrunkBook>();
+  t->bookID_ = id;
+  t->bookName_ = name;
+  t->bookNameKana_ = name;
+  t->writerName_ = QStringLiteral("w");
+  t->writerNameKana_ = QStringLiteral("w");
+  t->fileName_ = QStringLiteral("book.zknx");
+  t->buyDate_ = QStringLiteral("2026/12/01");
+  t->folderID_ = folderID;
+  t->downloadable_ = true;
+  return t;
+}
 
 // Numbers of the fixture books by their roles.
 enum FixtureBook {

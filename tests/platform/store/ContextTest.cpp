@@ -423,3 +423,55 @@ TEST(StoreContext, SeriesAndSyncModelsOpen) {
 }
 
 }  // namespace
+
+// Pictures are read when first asked for: fetches carry only whether there
+// is one, and an object that never read its picture does not write it back.
+TEST(StoreContext, LazyPicturesAreReadOnFirstUse) {
+  storetest::Library lib;
+  ASSERT_TRUE(lib.store);
+  const int thumbnail = storetest::bookEntity()->attributeIndex("thumbnailImage");
+  {
+    auto with = lib.main->insertNewObject("Book");
+    with->setValue(QString("with"), "bookID");
+    with->setValue(QByteArray("cover"), "thumbnailImage");
+    auto without = lib.main->insertNewObject("Book");
+    without->setValue(QString("without"), "bookID");
+    ASSERT_TRUE(lib.saveAll());
+  }
+  lib.reopen();
+  auto fetchByID = [&](const std::shared_ptr<platform::ManagedObjectContext>& c, const char* id) {
+    platform::FetchRequest r("Book");
+    r.setPredicate(platform::Key("bookID") == QVariant(QString(id)));
+    auto found = c->executeFetchRequest(r);
+    return found.empty() ? nullptr : found.front();
+  };
+  auto with = fetchByID(lib.main, "with");
+  auto without = fetchByID(lib.main, "without");
+  ASSERT_TRUE(with && without);
+  EXPECT_TRUE(platform::store_detail::isUnloaded(with->storedValues()[size_t(thumbnail)]));
+  EXPECT_TRUE(without->storedValues()[size_t(thumbnail)].isNull());
+
+  // A change of another value leaves the unread picture in the file.
+  with->setValue(QString("renamed"), "bookName");
+  ASSERT_TRUE(lib.saveAll());
+  lib.reopen();
+  with = fetchByID(lib.main, "with");
+  EXPECT_EQ(with->dataForKey("thumbnailImage"), QByteArray("cover"));
+  EXPECT_FALSE(platform::store_detail::isUnloaded(with->storedValues()[size_t(thumbnail)]));
+  // A refetch keeps what was read.
+  with = fetchByID(lib.main, "with");
+  EXPECT_FALSE(platform::store_detail::isUnloaded(with->storedValues()[size_t(thumbnail)]));
+
+  // A child reads its parent's unsaved picture; clearing an unread one writes the clearing.
+  with->setValue(QByteArray("new"), "thumbnailImage");
+  auto child = lib.child();
+  EXPECT_EQ(fetchByID(child, "with")->dataForKey("thumbnailImage"), QByteArray("new"));
+  ASSERT_TRUE(lib.saveAll());
+  lib.reopen();
+  with = fetchByID(lib.main, "with");
+  with->setValue(QVariant(), "thumbnailImage");
+  ASSERT_TRUE(lib.saveAll());
+  lib.reopen();
+  EXPECT_TRUE(fetchByID(lib.main, "with")->dataForKey("thumbnailImage").isNull());
+  EXPECT_EQ(fetchByID(lib.main, "with")->stringForKey("bookName"), QString("renamed"));
+}

@@ -713,3 +713,53 @@ TEST(StoreQueries, RandomPredicatesAgreeInSqlAndInMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The in-memory folded index answers searches of the file; every save keeps
+// it in step: inserts, changed names and deletions.
+TEST(StoreQuery, SearchIndexFollowsEverySave) {
+  Library lib;
+  ASSERT_TRUE(lib.store);
+  auto add = [&](const char* id, const char* name) {
+    auto o = lib.main->insertNewObject("Book");
+    o->setValue(QString(id), "bookID");
+    o->setValue(QString::fromUtf8(name), "bookName");
+    return o;
+  };
+  auto a = add("a", "Éclair"), b = add("b", "eclipse");
+  ASSERT_TRUE(lib.saveAll());
+  auto found = [&](const char* text) {
+    FetchRequest r("Book");
+    r.setPredicate(Key("bookName").containsCD(QString::fromUtf8(text)) || Key("writerName").containsCD(QString::fromUtf8(text)));
+    r.setSortDescriptors({SortDescriptor("bookID", true, SortDescriptor::Comparison::Binary)});
+    std::vector<QString> ids;
+    for (const auto& o : lib.main->executeFetchRequest(r)) ids.push_back(o->stringForKey("bookID"));
+    return ids;
+  };
+  EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "b"}));
+  a->setValue(QString("tart"), "bookName");
+  a->setValue(QString::fromUtf8("Eclairé"), "writerName");
+  lib.main->deleteObject(b);
+  add("c", "ECLAT");
+  ASSERT_TRUE(lib.saveAll());
+  EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
+  EXPECT_EQ(found("tart"), (std::vector<QString>{"a"}));
+  EXPECT_TRUE(found("eclipse").empty());
+  lib.reopen();
+  EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
+
+  // Long names changed again and again leave dead text behind, which is
+  // dropped once it is most of the index; the answers stay the same.
+  auto longName = lib.main->insertNewObject("Book");
+  longName->setValue(QString("long"), "bookID");
+  for (const char* tail : {"one", "two", "three"}) {
+    longName->setValue(QString(600000, QChar('x')) + QString::fromUtf8(tail), "bookName");
+    ASSERT_TRUE(lib.saveAll());
+    EXPECT_EQ(found(tail), std::vector<QString>{"long"}) << tail;
+  }
+  EXPECT_TRUE(found("xone").empty());
+  EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
+}
+
+}  // namespace
