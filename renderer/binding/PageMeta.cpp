@@ -14,8 +14,10 @@
 
 namespace {
 
-constexpr uintptr_t kSwitchQuiet = 255;
-constexpr uintptr_t kSwitchDraw = 1;
+// Command 4339: 255 lets the engine draw the pages it moves to, 1 moves
+// without drawing (the neighbour probes and the count).
+constexpr uintptr_t kSwitchDrawing = 255;
+constexpr uintptr_t kSwitchQuiet = 1;
 constexpr uint32_t kProbeStep = 0x10000;
 constexpr uint32_t kReturnStep = 0x20000;
 constexpr uint32_t kTwoPageFlags = 0x58;
@@ -70,7 +72,7 @@ PageMetaCache::Step PageMetaCache::pageStep(bool forward) {
 
 std::u32string PageMetaCache::neighbourKey(bool forward) {
   binding_.recordPageState = 0;
-  if (int32_t r = sendSwitch(kSwitchDraw); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
   Step there = pageStep(forward);
   for (int i = 0; i < there.count; ++i)
     if (int32_t r = binding_.sendNoFlush(CMD_STEP_COMMAND, number(there.code | kProbeStep), nullptr); r != ZK_OK)
@@ -80,7 +82,7 @@ std::u32string PageMetaCache::neighbourKey(bool forward) {
   for (int i = 0; i < back.count; ++i)
     if (int32_t r = binding_.sendNoFlush(CMD_STEP_COMMAND, number(back.code | kReturnStep), nullptr); r != ZK_OK)
       throwEngineFailure(r);
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
   binding_.recordPageState = 1;
   return key;
 }
@@ -257,19 +259,19 @@ PageMeta* PageMetaCache::put(std::unique_ptr<PageMeta> page) {
 
 PageMeta* PageMetaCache::top() {
   pushLayout();
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
   binding_.sendChecked(CMD_GOTO_ITEM_START, nullptr, nullptr);
   PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchDraw); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
   return page;
 }
 
 PageMeta* PageMetaCache::last() {
   pushLayout();
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
   binding_.sendChecked(CMD_GOTO_ITEM_END, nullptr, nullptr);
   PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchDraw); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
   return page;
 }
 
@@ -293,10 +295,10 @@ PageMeta* PageMetaCache::atPosition(std::u32string_view key, bool stay) {
   pushLayout();
   std::u32string back;
   if (!stay) back = currentKey();
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
   jump(key);
   PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchDraw); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
   if (!stay) jump(back);
   return page;
 }
@@ -305,10 +307,10 @@ PageMeta* PageMetaCache::atPercent(int32_t value, bool stay) {
   pushLayout();
   std::u32string back;
   if (!stay) back = currentKey();
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
   binding_.sendChecked(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr);
   PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchDraw); r != ZK_OK) throwEngineFailure(r);
+  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
   if (!stay) jump(back);
   return page;
 }
@@ -316,7 +318,7 @@ PageMeta* PageMetaCache::atPercent(int32_t value, bool stay) {
 PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) {
   pushLayout();
   lastResult_ = 0;
-  int32_t result = sendSwitch(kSwitchQuiet);
+  int32_t result = sendSwitch(kSwitchDrawing);
   PageMeta* page = nullptr;
   if (result == ZK_OK) {
     switch (type) {
@@ -347,7 +349,7 @@ PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) 
       binding_.sendChecked(CMD_KIND_ITEM_GET_161, position.get(), nullptr);
       page->flowIndex = zkbinding::flowIndexOf(*position.get());
     }
-    int32_t drawResult = sendSwitch(kSwitchDraw);
+    int32_t drawResult = sendSwitch(kSwitchQuiet);
     if (result == ZK_OK) result = drawResult;
   }
   if (result != ZK_OK) {

@@ -107,14 +107,19 @@ TEST_F(BindingTest, OpenFillsTheRecordsByScreenScale) {
                                      : xsw_open(kPath.c_str(), kPath.size(), U"/ignored", 7, 8);
     ASSERT_NE(handle, nullptr);
     XmdfBinding& binding = **handle;
-    std::vector<uint16_t> expected = {CMD_CONTENT_CREATE, CMD_SET_SWITCH, CMD_OPEN_CONTENT};
+    // The open, then the package, the book information and the layout
+    // defaults (the book gives no binding side: the page kind is asked).
+    std::vector<uint16_t> expected = {CMD_CONTENT_CREATE,      CMD_SET_SWITCH, CMD_OPEN_CONTENT,
+                                      CMD_BOOK_PROPERTIES_GET, CMD_NAME_LOOKUP, CMD_ITEM_PROPS,
+                                      CMD_BOOK_PROPERTIES_GET, CMD_ITEM_PROPS, CMD_LAYOUT_PROPS};
     if (c.startEngine) expected.insert(expected.begin(), CMD_ENGINE_START);
     EXPECT_EQ(engine.commands(), expected);
-    EXPECT_EQ(engine.sent[expected.size() - 2].argument, 1u);  // 4339 with 1
+    const size_t switchAt = c.startEngine ? 2 : 1;
+    EXPECT_EQ(engine.sent[switchAt].argument, 1u);  // 4339 with 1
 
     const standin::OpenSeen& o = engine.open;
     ASSERT_TRUE(o.seen);
-    EXPECT_EQ(engine.requested, (std::vector<uint32_t>{0, 15, 17, 16}));
+    EXPECT_EQ(engine.requested, (std::vector<uint32_t>{0, 15, 17, 16, 33, 11, 53, 33, 53, 56}));
     EXPECT_EQ(o.recordTypes, (std::vector<uint32_t>{0, 15, 16, 17}));
     EXPECT_EQ(o.path, kPath16);  // the book symbol as a surrogate pair
     EXPECT_EQ(std::vector<int16_t>(o.rect, o.rect + 4), (std::vector<int16_t>{0, 0, 128, 128}));
@@ -286,19 +291,19 @@ TEST_F(BindingTest, PageStateNotificationKeepsPercentFlagsAndPageNumbers) {
   XmdfBinding& binding = **handle;
   // Command 17 reported page 1 of 6.
   EXPECT_EQ(binding.pagePercent, 16);
-  EXPECT_EQ(binding.pageFlags, 2);  // the high bits of the word are cut off
+  EXPECT_EQ(binding.pageFlags, 0xA);  // the high bits of the word are cut off
   EXPECT_EQ(binding.pageNumberPair[0], 1u);
   EXPECT_EQ(binding.pageNumberPair[1], 6u);
 
   EXPECT_EQ(binding.send(CMD_STEP_COMMAND, reinterpret_cast<void*>(uintptr_t{5}), nullptr), 0);
   EXPECT_EQ(binding.pagePercent, 33);
-  EXPECT_EQ(binding.pageFlags, 3);
+  EXPECT_EQ(binding.pageFlags, 0xF);
   EXPECT_EQ(binding.pageNumberPair[0], 2u);
 
   binding.recordPageState = 0;
   EXPECT_EQ(binding.send(CMD_STEP_COMMAND, reinterpret_cast<void*>(uintptr_t{5}), nullptr), 0);
   EXPECT_EQ(binding.pagePercent, 33);
-  EXPECT_EQ(binding.pageFlags, 3);
+  EXPECT_EQ(binding.pageFlags, 0xF);
   EXPECT_EQ(binding.pageNumberPair[0], 3u);
   EXPECT_EQ(XmdfBinding::pageStateNotification(1, 2, 3, 4, nullptr, nullptr), 0);
   EXPECT_EQ(xsw_close(handle), 0);
