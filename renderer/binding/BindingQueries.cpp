@@ -5,6 +5,7 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
+#include "renderer/binding/BindingText.h"
 #include "renderer/binding/EnginePosition.h"
 #include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/PackageInfo.h"
@@ -21,11 +22,6 @@ constexpr int64_t kMarginMax = 600;
 
 void check(bool ok) {
   if (!ok) throwBindingFailure(XmdfException::kBadArgument);
-}
-
-void copyPositionField(char32_t* field, const std::u32string& text) {
-  std::fill_n(field, 33, char32_t(0));
-  std::copy_n(text.data(), std::min<size_t>(text.size(), 32), field);
 }
 
 // The position record a position string names (none: flow 0, offset 0).
@@ -148,21 +144,22 @@ void XmdfBinding::copyXml(const std::u32string& xml, char32_t* buffer, uint64_t*
   std::copy_n(xml.data(), xml.size(), buffer);
 }
 
+void XmdfBinding::copyPage(const PageMeta& page, uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml,
+                           uint64_t* xmlLength) {
+  copyImage(page, bitmap, bitmapSize);
+  copyXml(page.xml, xml, xmlLength);
+}
+
 void XmdfBinding::copyPosition(const PageMeta& page, PositionRecord* record) {
   if (!record) return;
-  copyPositionField(record->positions[0], page.offset);
-  copyPositionField(record->positions[1], page.prev);
-  copyPositionField(record->positions[2], page.next);
-  copyPositionField(record->positions[3], page.offset);
-  copyPositionField(record->positions[4], page.endOffset);
+  const std::u32string* texts[5] = {&page.offset, &page.prev, &page.next, &page.offset, &page.endOffset};
+  for (size_t i = 0; i < 5; ++i) zkbinding::copyTextField(record->positions[i], 33, *texts[i]);
   record->percent = page.percent;
 }
 
 void XmdfBinding::getTopPageMeta(uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength) {
   check(bitmapSize && xmlLength);
-  const PageMeta& page = *cache().top();
-  copyImage(page, bitmap, bitmapSize);
-  copyXml(page.xml, xml, xmlLength);
+  copyPage(*cache().top(), bitmap, bitmapSize, xml, xmlLength);
 }
 
 void XmdfBinding::getTopPosition(uint8_t* bitmap, uint64_t* bitmapSize, PositionRecord* record) {
@@ -174,9 +171,7 @@ void XmdfBinding::getTopPosition(uint8_t* bitmap, uint64_t* bitmapSize, Position
 
 void XmdfBinding::getLastPageMeta(uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength) {
   check(bitmapSize && xmlLength);
-  const PageMeta& page = *cache().last();
-  copyImage(page, bitmap, bitmapSize);
-  copyXml(page.xml, xml, xmlLength);
+  copyPage(*cache().last(), bitmap, bitmapSize, xml, xmlLength);
 }
 
 void XmdfBinding::getLastPosition(uint8_t* bitmap, uint64_t* bitmapSize, PositionRecord* record) {
@@ -190,9 +185,7 @@ void XmdfBinding::getPageMetaAtPercent(uint8_t stay, int64_t percent, uint8_t* b
                                        char32_t* xml, uint64_t* xmlLength) {
   check(percent >= 0 && percent <= 100);
   check(bitmapSize && xmlLength);
-  const PageMeta& page = *cache().atPercent(int32_t(percent), stay != 0);
-  copyImage(page, bitmap, bitmapSize);
-  copyXml(page.xml, xml, xmlLength);
+  copyPage(*cache().atPercent(int32_t(percent), stay != 0), bitmap, bitmapSize, xml, xmlLength);
 }
 
 void XmdfBinding::renderPage(uint8_t side, const char32_t* position, uint8_t* bitmap, uint64_t* bitmapSize,
@@ -215,8 +208,7 @@ void XmdfBinding::renderPage(uint8_t side, const char32_t* position, uint8_t* bi
     throw;
   }
   host->setTextHold(0);
-  copyImage(*page, bitmap, bitmapSize);
-  copyXml(page->xml, xml, xmlLength);
+  copyPage(*page, bitmap, bitmapSize, xml, xmlLength);
 }
 
 void XmdfBinding::getPageMeta(char32_t* xml, uint64_t* xmlLength) {

@@ -138,32 +138,29 @@ bool LayoutSettings::boundFactor(float& value, float other) const {
   return true;
 }
 
-void LayoutSettings::setFontScaleBounded(float& scale) {
-  if (!boundFactor(scale, expansion) || fixed[kFixedFontSize]) return;
+void LayoutSettings::storeFactor(float& factor, float value, uint8_t fixedFlag, bool bounded) {
+  if (fixedFlag) return;
   changes |= kFontSize;
-  fontScale = scale;
-  fontSize = std::clamp(truncatedSize(fontScale, expansion), 10 * screenScale(), 255 * screenScale());
+  factor = value;
+  fontSize = truncatedSize(fontScale, expansion);
+  // A clamped factor can land a rounding step outside the bound.
+  if (bounded) fontSize = std::clamp(fontSize, 10 * screenScale(), 255 * screenScale());
+}
+
+void LayoutSettings::setFontScaleBounded(float& scale) {
+  if (boundFactor(scale, expansion)) storeFactor(fontScale, scale, fixed[kFixedFontSize], true);
 }
 
 void LayoutSettings::setFontScale(float scale) {
-  if (fixed[kFixedFontSize]) return;
-  changes |= kFontSize;
-  fontScale = scale;
-  fontSize = truncatedSize(fontScale, expansion);
+  storeFactor(fontScale, scale, fixed[kFixedFontSize], false);
 }
 
 void LayoutSettings::setExpansionBounded(float& value) {
-  if (!boundFactor(value, fontScale) || fixed[kFixedExpansion]) return;
-  changes |= kFontSize;
-  expansion = value;
-  fontSize = std::clamp(truncatedSize(fontScale, expansion), 10 * screenScale(), 255 * screenScale());
+  if (boundFactor(value, fontScale)) storeFactor(expansion, value, fixed[kFixedExpansion], true);
 }
 
 void LayoutSettings::setExpansion(float value) {
-  if (fixed[kFixedExpansion]) return;
-  changes |= kFontSize;
-  expansion = value;
-  fontSize = truncatedSize(fontScale, expansion);
+  storeFactor(expansion, value, fixed[kFixedExpansion], false);
 }
 
 int32_t LayoutSettings::fontSizeFor(int which, float value) const {

@@ -103,6 +103,7 @@ class LayoutSettings {
   int32_t truncatedSize(float scale, float factor) const;
   // Clamps a bounded factor; true when the setter may store it.
   bool boundFactor(float& value, float other) const;
+  void storeFactor(float& factor, float value, uint8_t fixedFlag, bool bounded);
   uint16_t loadBindPosition();
 
   XmdfBinding& binding_;

@@ -14,11 +14,6 @@ namespace {
 // Counts, the text property and the package document.
 constexpr uint32_t kPackageRequest = 0x02 | 0x04 | 0x40;
 
-void copyField(char32_t* field, size_t capacity, std::u32string_view text) {
-  std::fill_n(field, capacity, char32_t(0));
-  std::copy_n(text.data(), std::min(text.size(), capacity - 1), field);
-}
-
 }  // namespace
 
 std::u32string indexTitleText(const uint16_t* units, size_t count, size_t most) {
@@ -76,16 +71,16 @@ uint64_t PackageInfo::indexList(IndexEntry* entries, uint64_t* count) {
     binding_.sendChecked(CMD_POSITION_VALUE_4371, record.get(), &value);
     const zkbinding::PagePosition position = zkbinding::pagePositionOf(*record.get());
     IndexEntry& entry = entries[i - 1];
-    copyField(entry.positionKey, IndexEntry::kKeyChars,
+    zkbinding::copyTextField(entry.positionKey, IndexEntry::kKeyChars,
               zkbinding::formatMarkerKey({position.flowId, position.offset}));
     entry.flowId = position.flowId;
     entry.entryOffset = position.offset;
     entry.flowIndex = zkbinding::flowIndexOf(*record.get());
     entry.positionValue = uint64_t(int64_t(value));
-    copyField(entry.text1, IndexEntry::kTextChars, {});
-    copyField(entry.text2, IndexEntry::kTextChars, {});
+    zkbinding::copyTextField(entry.text1, IndexEntry::kTextChars, {});
+    zkbinding::copyTextField(entry.text2, IndexEntry::kTextChars, {});
     std::u32string title = indexTitleText(record->title, kReqTitleChars, IndexEntry::kTitleChars - 1);
-    copyField(entry.entryTitle, IndexEntry::kTitleChars, title);
+    zkbinding::copyTextField(entry.entryTitle, IndexEntry::kTitleChars, title);
     entry.entryTitleLength = title.size();
   }
   return entryCount;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
@@ -257,22 +258,24 @@ PageMeta* PageMetaCache::put(std::unique_ptr<PageMeta> page) {
   return records_.back().get();
 }
 
-PageMeta* PageMetaCache::top() {
+PageMeta* PageMetaCache::drive(const std::function<void()>& moveThere, bool withImage, bool stay) {
   pushLayout();
+  std::u32string back;
+  if (!stay) back = currentKey();
   if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
-  binding_.sendChecked(CMD_GOTO_ITEM_START, nullptr, nullptr);
-  PageMeta* page = build(true);
+  moveThere();
+  PageMeta* page = build(withImage);
   if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  if (!stay) jump(back);
   return page;
 }
 
+PageMeta* PageMetaCache::top() {
+  return drive([&] { binding_.sendChecked(CMD_GOTO_ITEM_START, nullptr, nullptr); }, true, true);
+}
+
 PageMeta* PageMetaCache::last() {
-  pushLayout();
-  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
-  binding_.sendChecked(CMD_GOTO_ITEM_END, nullptr, nullptr);
-  PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
-  return page;
+  return drive([&] { binding_.sendChecked(CMD_GOTO_ITEM_END, nullptr, nullptr); }, true, true);
 }
 
 PageMeta* PageMetaCache::current() {
@@ -292,27 +295,13 @@ void PageMetaCache::jump(std::u32string_view key) {
 }
 
 PageMeta* PageMetaCache::atPosition(std::u32string_view key, bool stay) {
-  pushLayout();
-  std::u32string back;
-  if (!stay) back = currentKey();
-  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
-  jump(key);
-  PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
-  if (!stay) jump(back);
-  return page;
+  const std::u32string target(key);
+  return drive([&] { jump(target); }, true, stay);
 }
 
 PageMeta* PageMetaCache::atPercent(int32_t value, bool stay) {
-  pushLayout();
-  std::u32string back;
-  if (!stay) back = currentKey();
-  if (int32_t r = sendSwitch(kSwitchDrawing); r != ZK_OK) throwEngineFailure(r);
-  binding_.sendChecked(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr);
-  PageMeta* page = build(true);
-  if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
-  if (!stay) jump(back);
-  return page;
+  return drive(
+      [&] { binding_.sendChecked(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr); }, true, stay);
 }
 
 PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -95,6 +96,9 @@ class PageMetaCache {
 
  private:
   void pushLayout();
+  // Moves the engine (drawing on), builds that page, and unless stay
+  // jumps back to where the engine stood.
+  PageMeta* drive(const std::function<void()>& moveThere, bool withImage, bool stay);
   PageMeta* build(bool withImage);
   std::u32string neighbourKey(bool forward);
   bool rebuildLists(PageMeta& page);

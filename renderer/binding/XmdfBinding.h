@@ -168,6 +168,7 @@ class XmdfBinding {
   // (capacity at least its length).
   void copyImage(const PageMeta& page, uint8_t* buffer, uint64_t* size);
   void copyXml(const std::u32string& xml, char32_t* buffer, uint64_t* length);
+  void copyPage(const PageMeta& page, uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength);
   void copyPosition(const PageMeta& page, PositionRecord* record);
   void getTopPageMeta(uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength);
   void getTopPosition(uint8_t* bitmap, uint64_t* bitmapSize, PositionRecord* record);

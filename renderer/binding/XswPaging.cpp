@@ -58,6 +58,14 @@ int64_t sideImageValue(XswHandle handle, Side side, ImageValue value) {
   return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) { return imageValueOf(b, slotOf(b, side), value); });
 }
 
+int slotIndex(int64_t slot) {
+  return slot == 0 || slot == 1 ? int(slot) : -1;
+}
+
+int64_t slotImageValue(XswHandle handle, int64_t slot, ImageValue value) {
+  return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) { return imageValueOf(b, slotIndex(slot), value); });
+}
+
 const uint8_t* imagePointer(XmdfBinding& b, int slot) {
   if (slot < 0 || slot > 1) return nullptr;
   b.currentSlot = slot;
@@ -392,36 +400,28 @@ int64_t xsw_zknwrap_get_spread_mode(XswHandle handle) {
 }
 
 int64_t xsw_zknwrap_get_nombre_at(XswHandle handle, int64_t slot) {
-  return readEntryPoint(handle, int64_t{-1},
-                        [&](XmdfBinding& b) { return nombreOf(b, slot == 0 || slot == 1 ? int(slot) : -1, false); });
+  return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) { return nombreOf(b, slotIndex(slot), false); });
 }
 
 int64_t xsw_zknwrap_get_nombre_max_at(XswHandle handle, int64_t slot) {
-  return readEntryPoint(handle, int64_t{-1},
-                        [&](XmdfBinding& b) { return nombreOf(b, slot == 0 || slot == 1 ? int(slot) : -1, true); });
+  return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) { return nombreOf(b, slotIndex(slot), true); });
 }
 
 const uint8_t* xsw_zknwrap_get_page_image_ptr_at(XswHandle handle, int64_t slot) {
   return readEntryPoint(handle, static_cast<const uint8_t*>(nullptr),
-                        [&](XmdfBinding& b) { return imagePointer(b, slot == 0 || slot == 1 ? int(slot) : -1); });
+                        [&](XmdfBinding& b) { return imagePointer(b, slotIndex(slot)); });
 }
 
 int64_t xsw_zknwrap_get_page_image_size_at(XswHandle handle, int64_t slot) {
-  return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) {
-    return imageValueOf(b, slot == 0 || slot == 1 ? int(slot) : -1, ImageValue::kSize);
-  });
+  return slotImageValue(handle, slot, ImageValue::kSize);
 }
 
 int64_t xsw_zknwrap_get_page_image_width_at(XswHandle handle, int64_t slot) {
-  return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) {
-    return imageValueOf(b, slot == 0 || slot == 1 ? int(slot) : -1, ImageValue::kWidth);
-  });
+  return slotImageValue(handle, slot, ImageValue::kWidth);
 }
 
 int64_t xsw_zknwrap_get_page_image_height_at(XswHandle handle, int64_t slot) {
-  return readEntryPoint(handle, int64_t{-1}, [&](XmdfBinding& b) {
-    return imageValueOf(b, slot == 0 || slot == 1 ? int(slot) : -1, ImageValue::kHeight);
-  });
+  return slotImageValue(handle, slot, ImageValue::kHeight);
 }
 
 int64_t xsw_zknwrap_is_page_shown(XswHandle handle) {
