@@ -39,6 +39,9 @@ int32_t PageMetaCache::countBatch(PageCountEntry* entries, const PageCountEntry*
   if (!binding_.settings) throwBindingFailure(XmdfException::kNoContent);
   if (binding_.settings->push()) clear();
   const uint64_t cap = *count;
+  // The array holds cap + 1 entries; a capacity past any book's page count
+  // is a caller's mistake, not a size to write.
+  if (cap > kCountCapacityMost) throwBindingFailure(XmdfException::kBadArgument);
   *count = 0;
   if (cap == 0) return 0;
   std::fill_n(entries, cap + 1, PageCountEntry{});

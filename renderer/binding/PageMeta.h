@@ -62,6 +62,7 @@ class PageMetaCache {
   static constexpr size_t kRecords = 2;
   static constexpr uint64_t kImageBound = 0xF00000;
   static constexpr uint64_t kCountCapacity = 100;
+  static constexpr uint64_t kCountCapacityMost = uint64_t{1} << 20;
 
   PageMetaCache(XmdfBinding& binding, RenderHost* host) : binding_(binding), host_(host) {}
 

@@ -102,6 +102,8 @@ TEST_F(CountingTest, AFailingCommandThrowsAfterTheRecordsWereGivenBack) {
   EXPECT_EQ(binding().recordPageState, 0);
   engine.failures.clear();
   binding().recordPageState = 1;
+  count = ~uint64_t{0};  // cap + 1 would wrap
+  EXPECT_EQ(xsw_total_page(handle, entries.data(), nullptr, &count), kXswBadArgument);
 }
 
 TEST_F(CountingTest, APendingLayoutIsPushedAndEmptiesTheCache) {
