@@ -1,5 +1,7 @@
 #include "renderer/binding/BindingText.h"
 
+#include <algorithm>
+
 #include "renderer/host/HostText.h"
 
 namespace zkbinding {
@@ -17,6 +19,13 @@ std::u32string widenText(const uint16_t* text, size_t count) {
   size_t n = 0;
   while (n < count && text[n] != 0) ++n;
   return zkhost::utf32FromUtf16(text, n);
+}
+
+void copyTextField(char32_t* field, size_t capacity, std::u32string_view text) {
+  if (!field || capacity == 0) return;
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::fill_n(field, capacity, char32_t(0));
+  std::copy_n(text.data(), n, field);
 }
 
 }  // namespace zkbinding

@@ -16,4 +16,8 @@ std::u32string widenText(const uint16_t* text);
 // The host form of count engine units (a terminator among them ends it).
 std::u32string widenText(const uint16_t* text, size_t count);
 
+// Writes text into a fixed field of capacity characters: at most
+// capacity - 1 of them, the rest of the field zero.
+void copyTextField(char32_t* field, size_t capacity, std::u32string_view text);
+
 }  // namespace zkbinding

@@ -26,4 +26,28 @@ int64_t runEntryPoint(XswHandle handle, Operation&& operation) {
   }
 }
 
+// The same for an operation with a result of its own, which is answered
+// in place of 0.
+template <class Operation>
+int64_t runValueEntryPoint(XswHandle handle, Operation&& operation) {
+  BindingLockGuard guard(bindingLock());
+  if (!handle || !*handle) return kXswNoContent;
+  try {
+    return int64_t(operation(**handle));
+  } catch (const XmdfException& failure) {
+    return failure.number;
+  } catch (...) {
+    return kXswUnknownFailure;
+  }
+}
+
+// Reads of the binding object that cannot fail: the lock, and fallback
+// for a missing binding object.
+template <class Result, class Operation>
+Result readEntryPoint(XswHandle handle, Result fallback, Operation&& operation) {
+  BindingLockGuard guard(bindingLock());
+  if (!handle || !*handle) return fallback;
+  return operation(**handle);
+}
+
 }  // namespace zkbinding

@@ -6,7 +6,10 @@
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "renderer/binding/BindingText.h"
+#include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/MarkerStore.h"
+#include "renderer/binding/PackageInfo.h"
+#include "renderer/binding/PageMeta.h"
 #include "renderer/host/MyBase.h"
 #include "renderer/host/RenderHost.h"
 
@@ -136,7 +139,11 @@ void XmdfBinding::openWith(std::u32string_view path, bool startEngine) {
     sendChecked(CMD_SET_SWITCH, byteArgument(1), nullptr);
     sendChecked(CMD_OPEN_CONTENT, params->get(), nullptr);
 
+    pageMetaCache = std::make_unique<PageMetaCache>(*this, host.get());
     markerStore = std::make_unique<MarkerStore>(*this, host.get());
+    package = std::make_unique<PackageInfo>(path16, *this, host.get());
+    this->settings = std::make_unique<LayoutSettings>(*this, host.get());
+    this->settings->load();
     // The blocks were the caller's for the command only.
     settings.table6 = nullptr;
     settings.table4 = nullptr;
@@ -161,7 +168,15 @@ int32_t XmdfBinding::closeEngineObject() {
 }
 
 void XmdfBinding::releaseSubObjects() {
+  if (pageMetaCache) pageMetaCache->clear();
+  pageMetaCache.reset();
+  settings.reset();
   markerStore.reset();
+  package.reset();
+  clearSlot(0);
+  clearSlot(1);
+  indexEntries.clear();
+  indexFetched = false;
 }
 
 void XmdfBinding::closeContent() {

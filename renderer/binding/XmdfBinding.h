@@ -8,12 +8,39 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "renderer/binding/XmdfException.h"
 
 struct EngineContentObject;
 class RenderHost;
 class MarkerStore;
+class PackageInfo;
+class LayoutSettings;
+class PageMetaCache;
+struct PageMeta;
+struct PageCountEntry;
+struct IndexEntry;
+struct PositionRecord;
+struct RenderTarget;
+
+// One page the view shows: a page of the book or a filler in the
+// background colour. The image may be shared with the page result it came
+// from; it stays valid until the slot is cleared.
+struct PageSlot {
+  std::shared_ptr<const std::vector<uint8_t>> image;
+  uint64_t imageSize = 0;
+  int64_t width = 0, height = 0;
+  int64_t blank = 0;
+  std::u32string position, prevPosition, nextPosition;  // 32 digits or empty
+  int64_t percent = 0;
+  int64_t flowIndex = 0;
+  uint8_t spread = 0;
+  int64_t nombre = 0, nombreMax = 0;
+  int64_t displayRegion[4] = {};  // x, y, width, height in view coordinates
+
+  const uint8_t* imageData() const { return image && !image->empty() ? image->data() : nullptr; }
+};
 
 // The engine's page-state notification: reading percent, current page,
 // page count, page-turn flags (low 16 bits), a page record, the user data
@@ -87,12 +114,95 @@ class XmdfBinding {
   uint16_t selectionState = 1;
   std::unique_ptr<RenderHost> host;
   uint8_t recordPageState = 1;
+  std::unique_ptr<PackageInfo> package;
+  std::unique_ptr<LayoutSettings> settings;
+  std::unique_ptr<PageMetaCache> pageMetaCache;
+  PageSlot slots[2];
+  // The index, fetched once for the running heads.
+  std::vector<IndexEntry> indexEntries;
+  bool indexFetched = false;
+
+  // Page slots and two-page paging.
+  static constexpr int kNotPaging = -9;
+  int32_t requestPage(int type, int32_t value, std::u32string_view position, int64_t* flowIndex,
+                      PageMeta** result = nullptr);
+  int32_t loadSlot(int slot, int type, int32_t value, std::u32string_view position);
+  void blankSlot(int slot);
+  int32_t syncSlot(int slot);
+  bool canPlace(int slot, int side) const;
+  int32_t edgeCode(int64_t mode) const;
+  int32_t slotAtPoint(int64_t x, int64_t y) const;
+  std::u32string hashira(int slot);
+  void clearSlot(int slot);
+  int32_t moveForward(int type, int32_t value, uint64_t positionValue);
+  int32_t moveBackward();
+  int64_t movePage(int64_t mode, int type, int32_t percent, uint64_t positionValue);
+  // The slot of a side (0 right, 1 left) under the binding direction; -1
+  // for a direction other than 1 or 2.
+  int sideSlot(int side) const;
+  bool isFirstPage(const PageSlot& slot) const;
+  bool isLastPage(const PageSlot& slot) const;
+  int32_t confirmBookMark(uint64_t positionValue) const;
+  // The 32-character position string of a 64-bit position value.
+  static std::u32string positionString(uint64_t value);
+
+  // Layout setters and page queries.
+  LayoutSettings& layout();
+  PageMetaCache& cache();
+  void setViewSize(int64_t mode, int64_t height, int64_t width);
+  void setFontScale(float* scale);
+  void setExpansion(float* value);
+  void setBinding(int64_t value);
+  void setUserFont(const char32_t* name, int64_t length);
+  void setShowRuby(int64_t value);
+  void setMargin(int64_t top, int64_t bottom, int64_t right, int64_t left);
+  void setTextColor(uint8_t r, uint8_t g, uint8_t b);
+  void setBackgroundColor(uint8_t r, uint8_t g, uint8_t b);
+  void setMarkerColor(const uint8_t colour[4]);
+  void setBackgroundImage(const char32_t* path, int64_t length);
+  void setCharPitchRate(uint16_t rate);
+  void setLinePitchRate(uint16_t rate);
+  uint16_t getBindingValue();
+  bool layoutChanged();
+  // The two-call copies of a page result: bitmap (size must match) and XML
+  // (capacity at least its length).
+  void copyImage(const PageMeta& page, uint8_t* buffer, uint64_t* size);
+  void copyXml(const std::u32string& xml, char32_t* buffer, uint64_t* length);
+  void copyPage(const PageMeta& page, uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength);
+  void copyPosition(const PageMeta& page, PositionRecord* record);
+  void getTopPageMeta(uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength);
+  void getTopPosition(uint8_t* bitmap, uint64_t* bitmapSize, PositionRecord* record);
+  void getLastPageMeta(uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml, uint64_t* xmlLength);
+  void getLastPosition(uint8_t* bitmap, uint64_t* bitmapSize, PositionRecord* record);
+  void getPageMetaAtPercent(uint8_t stay, int64_t percent, uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml,
+                            uint64_t* xmlLength);
+  void renderPage(uint8_t side, const char32_t* position, uint8_t* bitmap, uint64_t* bitmapSize, char32_t* xml,
+                  uint64_t* xmlLength);
+  void getPageMeta(char32_t* xml, uint64_t* xmlLength);
+  void getPosition(PositionRecord* record);
+  void getBookMeta(char32_t* xml, uint64_t* xmlLength);
+  void getPageCompulsion(uint8_t out[4]);
+  int32_t totalPage(PageCountEntry* entries, const PageCountEntry* continuation, uint64_t* count);
+  void getIndexList(IndexEntry* entries, uint64_t* count);
+  int64_t getPositionPercent(std::u32string_view position);
+  int64_t getPositionNombre(std::u32string_view position);
+  uint64_t getCurrentPosition();
+  void moveToPosition(const char32_t* position, int64_t length);
+  int32_t comparePositions(const char32_t* a, int64_t aLength, const char32_t* b, int64_t bLength);
+  bool hasNextPage();
+  bool hasPreviousPage();
+  int32_t getViewDirection();
 
  private:
   void openWith(std::u32string_view path, bool startEngine);
   // Sends command 1 for the open content and forgets it; the result.
   int32_t closeEngineObject();
   void releaseSubObjects();
+  // A position record of a position string; false when it names none.
+  int64_t positionValueQuery(uint16_t command, std::u32string_view position, bool offsetNone);
+
+  // The host's drawing target cell handed to the engine with command 4309.
+  RenderTarget* drawingCell_ = nullptr;
 };
 
 // One engine record of an operation, given back when the scope ends (also

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/zkengine.h"
+#include "renderer/binding/BindingText.h"
 #include "renderer/binding/EntryPoint.h"
 #include "renderer/binding/XmdfBinding.h"
 
@@ -49,12 +50,6 @@ int64_t closeHandle(XswHandle handle, bool shutdownEngine) {
   }
 }
 
-void copyText(char32_t* field, size_t capacity, std::u32string_view text) {
-  size_t n = std::min(text.size(), capacity - 1);
-  std::fill_n(field, capacity, 0);
-  std::copy_n(text.data(), n, field);
-}
-
 int64_t samplePosition(XswHandle handle, PositionRecord* record) {
   return zkbinding::runEntryPoint(handle, [&](XmdfBinding&) {
     if (!record) throwBindingFailure(XmdfException::kBadArgument);
@@ -65,7 +60,7 @@ int64_t samplePosition(XswHandle handle, PositionRecord* record) {
         U"00000001000000200000000000000000",
         U"00000001000000300000000000000000",
     };
-    for (size_t i = 0; i < 5; ++i) copyText(record->positions[i], 33, kSamples[i]);
+    for (size_t i = 0; i < 5; ++i) zkbinding::copyTextField(record->positions[i], 33, kSamples[i]);
     record->percent = 50;
   });
 }
@@ -119,7 +114,7 @@ int64_t xsw_sample_position_at_percent(XswHandle handle, int32_t, PositionRecord
 int64_t xsw_sample_view_settings(XswHandle handle, SampleViewSettings* record) {
   return zkbinding::runEntryPoint(handle, [&](XmdfBinding&) {
     if (!record) throwBindingFailure(XmdfException::kBadArgument);
-    copyText(record->fontName, std::size(record->fontName), U"SampleFont");
+    zkbinding::copyTextField(record->fontName, std::size(record->fontName), U"SampleFont");
     record->fontSize = 14.0;
     record->vertical = 1;
     record->showRuby = 1;

@@ -107,14 +107,19 @@ TEST_F(BindingTest, OpenFillsTheRecordsByScreenScale) {
                                      : xsw_open(kPath.c_str(), kPath.size(), U"/ignored", 7, 8);
     ASSERT_NE(handle, nullptr);
     XmdfBinding& binding = **handle;
-    std::vector<uint16_t> expected = {CMD_CONTENT_CREATE, CMD_SET_SWITCH, CMD_OPEN_CONTENT};
+    // The open, then the package, the book information and the layout
+    // defaults (the book gives no binding side: the page kind is asked).
+    std::vector<uint16_t> expected = {CMD_CONTENT_CREATE,      CMD_SET_SWITCH, CMD_OPEN_CONTENT,
+                                      CMD_BOOK_PROPERTIES_GET, CMD_NAME_LOOKUP, CMD_ITEM_PROPS,
+                                      CMD_BOOK_PROPERTIES_GET, CMD_ITEM_PROPS, CMD_LAYOUT_PROPS};
     if (c.startEngine) expected.insert(expected.begin(), CMD_ENGINE_START);
     EXPECT_EQ(engine.commands(), expected);
-    EXPECT_EQ(engine.sent[expected.size() - 2].argument, 1u);  // 4339 with 1
+    const size_t switchAt = c.startEngine ? 2 : 1;
+    EXPECT_EQ(engine.sent[switchAt].argument, 1u);  // 4339 with 1
 
     const standin::OpenSeen& o = engine.open;
     ASSERT_TRUE(o.seen);
-    EXPECT_EQ(engine.requested, (std::vector<uint32_t>{0, 15, 17, 16}));
+    EXPECT_EQ(engine.requested, (std::vector<uint32_t>{0, 15, 17, 16, 33, 11, 53, 33, 53, 56}));
     EXPECT_EQ(o.recordTypes, (std::vector<uint32_t>{0, 15, 16, 17}));
     EXPECT_EQ(o.path, kPath16);  // the book symbol as a surrogate pair
     EXPECT_EQ(std::vector<int16_t>(o.rect, o.rect + 4), (std::vector<int16_t>{0, 0, 128, 128}));
@@ -229,6 +234,10 @@ TEST_F(BindingTest, CloseReportsTheCloseCommandFirst) {
 TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
   PositionRecord position{};
   SampleViewSettings settings{};
+  float scale = 1.0f;
+  uint64_t size = 0;
+  uint8_t bytes[4] = {};
+  int32_t order = 0;
   struct Case {
     const char* name;
     std::function<int64_t(XswHandle)> call;
@@ -238,6 +247,49 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
       {"xsw_sample_position", [&](XswHandle h) { return xsw_sample_position(h, &position); }},
       {"xsw_sample_position_at_percent", [&](XswHandle h) { return xsw_sample_position_at_percent(h, 10, &position); }},
       {"xsw_sample_view_settings", [&](XswHandle h) { return xsw_sample_view_settings(h, &settings); }},
+      {"xsw_set_view_size", [](XswHandle h) { return xsw_set_view_size(h, 1, 10, 10); }},
+      {"xsw_set_font_scale", [&](XswHandle h) { return xsw_set_font_scale(h, &scale); }},
+      {"xsw_set_expansion", [&](XswHandle h) { return xsw_set_expansion(h, &scale); }},
+      {"xsw_set_binding", [](XswHandle h) { return xsw_set_binding(h, 1); }},
+      {"xsw_set_margin", [](XswHandle h) { return xsw_set_margin(h, 0, 0, 0, 0); }},
+      {"xsw_set_show_ruby", [](XswHandle h) { return xsw_set_show_ruby(h, 0); }},
+      {"xsw_set_user_font", [](XswHandle h) { return xsw_set_user_font(h, U"F", 1); }},
+      {"xsw_set_text_color", [](XswHandle h) { return xsw_set_text_color(h, 0, 0, 0); }},
+      {"xsw_set_background_color", [](XswHandle h) { return xsw_set_background_color(h, 0, 0, 0); }},
+      {"xsw_set_marker_color", [&](XswHandle h) { return xsw_set_marker_color(h, bytes); }},
+      {"xsw_set_background_image", [](XswHandle h) { return xsw_set_background_image(h, nullptr, 0); }},
+      {"xsw_set_char_pitch_rate", [](XswHandle h) { return xsw_set_char_pitch_rate(h, 1); }},
+      {"xsw_set_line_pitch_rate", [](XswHandle h) { return xsw_set_line_pitch_rate(h, 1); }},
+      {"xsw_set_marker_list", [](XswHandle h) { return xsw_set_marker_list(h, nullptr, 0, nullptr, 0); }},
+      {"xsw_get_top_page_meta", [&](XswHandle h) { return xsw_get_top_page_meta(h, nullptr, &size, nullptr, &size); }},
+      {"xsw_get_top_position", [&](XswHandle h) { return xsw_get_top_position(h, nullptr, &size, &position); }},
+      {"xsw_get_last_page_meta", [&](XswHandle h) { return xsw_get_last_page_meta(h, nullptr, &size, nullptr, &size); }},
+      {"xsw_get_last_position", [&](XswHandle h) { return xsw_get_last_position(h, nullptr, &size, &position); }},
+      {"xsw_get_page_meta_at_percent",
+       [&](XswHandle h) { return xsw_get_page_meta_at_percent(h, 0, 5, nullptr, &size, nullptr, &size); }},
+      {"xsw_render_page", [&](XswHandle h) { return xsw_render_page(h, 0, U"", 0, nullptr, &size, nullptr, &size); }},
+      {"xsw_get_page_meta", [&](XswHandle h) { return xsw_get_page_meta(h, nullptr, &size); }},
+      {"xsw_get_position", [&](XswHandle h) { return xsw_get_position(h, &position); }},
+      {"xsw_get_book_meta", [&](XswHandle h) { return xsw_get_book_meta(h, nullptr, &size); }},
+      {"xsw_get_index_list", [&](XswHandle h) { return xsw_get_index_list(h, nullptr, &size); }},
+      {"xsw_get_page_compulsion", [&](XswHandle h) { return xsw_get_page_compulsion(h, bytes); }},
+      {"xsw_total_page", [&](XswHandle h) { return xsw_total_page(h, nullptr, nullptr, &size); }},
+      {"xsw_move_to_position", [](XswHandle h) { return xsw_move_to_position(h, U"0", 1); }},
+      {"xsw_compare_positions", [&](XswHandle h) { return xsw_compare_positions(h, U"0", 1, U"0", 1, &order); }},
+      {"xsw_move_to_first_page", [](XswHandle h) { return xsw_move_to_first_page(h, 0); }},
+      {"xsw_zknwrap_move_page", [](XswHandle h) { return xsw_zknwrap_move_page(h, 0, 1, 0, 0); }},
+      {"xsw_zknwrap_get_book_mark_percent", [](XswHandle h) { return xsw_zknwrap_get_book_mark_percent(h, 1); }},
+      {"xsw_zknwrap_get_book_mark_nombre", [](XswHandle h) { return xsw_zknwrap_get_book_mark_nombre(h, 1); }},
+      {"xsw_zknwrap_switch_core_engine_first_page",
+       [](XswHandle h) { return xsw_zknwrap_switch_core_engine_first_page(h); }},
+      {"xsw_zknwrap_switch_core_engine_to_right_page",
+       [](XswHandle h) { return xsw_zknwrap_switch_core_engine_to_right_page(h); }},
+      {"xsw_zknwrap_switch_core_engine_use_app_coordinates",
+       [](XswHandle h) { return xsw_zknwrap_switch_core_engine_use_app_coordinates(h, 0, 0); }},
+      {"xsw_zknwrap_set_paging_mode", [](XswHandle h) { return xsw_zknwrap_set_paging_mode(h, 0); }},
+      {"xsw_zknwrap_get_paging_mode", [](XswHandle h) { return xsw_zknwrap_get_paging_mode(h); }},
+      {"xsw_zknwrap_get_spread_mode", [](XswHandle h) { return xsw_zknwrap_get_spread_mode(h); }},
+      {"xsw_zknwrap_is_page_shown", [](XswHandle h) { return xsw_zknwrap_is_page_shown(h); }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(nullptr), kXswNoContent) << c.name;
@@ -245,6 +297,16 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
   }
   EXPECT_TRUE(engine.sent.empty());
   EXPECT_EQ(position.percent, 0);
+  // Slot readers answer their own "nothing" without a binding object.
+  EXPECT_EQ(xsw_zknwrap_get_single_nombre(nullptr), -1);
+  EXPECT_EQ(xsw_zknwrap_get_right_page_image_ptr(nullptr), nullptr);
+  EXPECT_EQ(xsw_zknwrap_get_left_page_image_size(nullptr), -1);
+  EXPECT_EQ(xsw_zknwrap_get_single_page_hashira(nullptr), nullptr);
+  EXPECT_EQ(xsw_zknwrap_get_current_page_percent(nullptr), -1);
+  EXPECT_EQ(xsw_zknwrap_get_book_mark(nullptr, 0), 0u);
+  EXPECT_EQ(xsw_zknwrap_confirm_book_mark(nullptr, 1), 0);
+  EXPECT_EQ(xsw_zknwrap_set_single_page_display_region(nullptr, 0, 0, 1, 1), -1);
+  EXPECT_TRUE(lockIsFree());
 }
 
 TEST_F(BindingTest, AnswerOnlyEntryPoints) {
@@ -286,19 +348,19 @@ TEST_F(BindingTest, PageStateNotificationKeepsPercentFlagsAndPageNumbers) {
   XmdfBinding& binding = **handle;
   // Command 17 reported page 1 of 6.
   EXPECT_EQ(binding.pagePercent, 16);
-  EXPECT_EQ(binding.pageFlags, 2);  // the high bits of the word are cut off
+  EXPECT_EQ(binding.pageFlags, 0xA);  // the high bits of the word are cut off
   EXPECT_EQ(binding.pageNumberPair[0], 1u);
   EXPECT_EQ(binding.pageNumberPair[1], 6u);
 
   EXPECT_EQ(binding.send(CMD_STEP_COMMAND, reinterpret_cast<void*>(uintptr_t{5}), nullptr), 0);
   EXPECT_EQ(binding.pagePercent, 33);
-  EXPECT_EQ(binding.pageFlags, 3);
+  EXPECT_EQ(binding.pageFlags, 0xF);
   EXPECT_EQ(binding.pageNumberPair[0], 2u);
 
   binding.recordPageState = 0;
   EXPECT_EQ(binding.send(CMD_STEP_COMMAND, reinterpret_cast<void*>(uintptr_t{5}), nullptr), 0);
   EXPECT_EQ(binding.pagePercent, 33);
-  EXPECT_EQ(binding.pageFlags, 3);
+  EXPECT_EQ(binding.pageFlags, 0xF);
   EXPECT_EQ(binding.pageNumberPair[0], 3u);
   EXPECT_EQ(XmdfBinding::pageStateNotification(1, 2, 3, 4, nullptr, nullptr), 0);
   EXPECT_EQ(xsw_close(handle), 0);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/zkhost.h"
+#include "renderer/host/RenderHost.h"
+#include "renderer/host/RenderTarget.h"
 
 namespace standin {
 
@@ -26,6 +28,27 @@ int Engine::pageOf(uint32_t flowId, uint32_t offset) const {
     if (kFlowIds[p.flowIndex] == flowId && p.start <= offset && offset <= p.end) return int(i);
   }
   return -1;
+}
+
+uint16_t Engine::pageColour(size_t page) {
+  return uint16_t(((page * 5 + 3) & 31) << 11 | ((page * 11 + 7) & 63) << 5 | ((page * 3 + 1) & 31));
+}
+
+void Engine::drawPage() {
+  if (drawSwitch != 255 || !hostData) return;
+  void* cell = hostData;
+  const void* holder = drawingCell ? drawingCell : &cell;
+  RenderTarget* target = xsw_target_of_holder(holder);
+  RenderHost* owner = target ? target->owner : nullptr;
+  if (!owner) return;
+  xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(owner->width()), int16_t(owner->height())),
+                pageColour(currentPage), holder);
+  drawn.push_back(currentPage);
+}
+
+void Engine::makeFlatBook(size_t n) {
+  pages.clear();
+  for (size_t i = 0; i < n; ++i) pages.push_back({0, uint32_t(i * 100), uint32_t(i * 100 + 99)});
 }
 
 namespace {
@@ -109,23 +132,171 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       e.notifyPage();
       return ZK_OK;
     case CMD_POSITION_AND_CLOSE:
+      return ZK_OK;
     case CMD_SET_SWITCH:
+      e.drawSwitch = reinterpret_cast<uintptr_t>(argument);
       return ZK_OK;
     case CMD_STEP_COMMAND: {
       uint32_t code = uint32_t(reinterpret_cast<uintptr_t>(argument)) & 0xFFFF;
-      if (code == 5 && e.currentPage + 1 < e.pages.size()) ++e.currentPage;
-      if (code == 4 && e.currentPage > 0) --e.currentPage;
+      if ((code == 5 || code == 7) && e.currentPage + 1 < e.pages.size()) ++e.currentPage;
+      if ((code == 4 || code == 6) && e.currentPage > 0) --e.currentPage;
+      if (auto* step = static_cast<ReqStep*>(out); step && step->type == REQ_STEP)
+        step->result_flag = e.currentPage + 1 == e.pages.size() ? 1 : 0;
       e.notifyPage();
+      e.drawPage();
       return ZK_OK;
     }
     case CMD_GOTO_ITEM_START:
       e.currentPage = 0;
       e.notifyPage();
+      e.drawPage();
       return ZK_OK;
     case CMD_GOTO_ITEM_END:
       e.currentPage = e.pages.size() - 1;
       e.notifyPage();
+      e.drawPage();
       return ZK_OK;
+    case CMD_UPDATE_VIEW:
+      e.notifyPage();
+      e.drawPage();
+      return ZK_OK;
+    case CMD_KIND_VALUE_SET: {
+      auto value = size_t(reinterpret_cast<uintptr_t>(argument));
+      e.currentPage = std::min(e.pages.size() - 1, value * e.pages.size() / 100);
+      e.notifyPage();
+      e.drawPage();
+      return ZK_OK;
+    }
+    case CMD_PAGE_VALUE_GET: {
+      auto* word = static_cast<uint32_t*>(argument);
+      if (!word) return ZK_ERR_NULL_ARGUMENT;
+      *reinterpret_cast<uint16_t*>(word) = uint16_t((e.currentPage + 1) * 100 / e.pages.size());
+      return ZK_OK;
+    }
+    case CMD_KIND_ITEM_GET_160: {
+      auto* record = static_cast<ReqPositionEntry*>(argument);
+      auto* mode = static_cast<ReqPair*>(out);
+      if (!record || !mode) return ZK_ERR_NULL_ARGUMENT;
+      e.jumpModes.push_back({mode->first_value, mode->second_value});
+      int at = e.pageOf(uint32_t(record->position), uint32_t(record->third_value));
+      if (at < 0) return ZK_ERR_GENERAL;
+      e.currentPage = size_t(at);
+      e.notifyPage();
+      e.drawPage();
+      return ZK_OK;
+    }
+    case CMD_USER_VALUE_SET:
+      e.drawingCell = argument;
+      return ZK_OK;
+    case CMD_VIEW_RECT_SET:
+      if (auto* r = static_cast<ReqRect*>(argument)) e.viewRects.push_back(*r);
+      return ZK_OK;
+    case CMD_VIEW_FLAGS_GET:
+      if (!argument) return ZK_ERR_NULL_ARGUMENT;
+      *static_cast<uint32_t*>(argument) = e.viewFlags528;
+      return ZK_OK;
+    case CMD_VIEW_SETTINGS_SET: {
+      auto* v = static_cast<ReqViewSettings*>(argument);
+      if (!v) return ZK_ERR_NULL_ARGUMENT;
+      PushSeen p;
+      p.flags = v->flags;
+      p.fontSize = v->first_size;
+      p.vertical = v->switch_2;
+      p.ruby = v->switch_8;
+      p.count = v->count;
+      p.countValue = v->count_value;
+      p.table10 = units(v->table10, 5);
+      p.table6 = units(v->table6, 3);
+      p.table4 = units(v->table4, 2);
+      p.styleName = text16(v->style_name, 256);
+      p.text = v->first_colour;
+      p.background = v->second_colour;
+      p.marker = v->third_colour;
+      p.hasImagePath = v->local_image_name != nullptr;
+      p.imagePath = text16(v->local_image_name, 4096);
+      if (v->flags & 0x2) e.vertical = v->switch_2;
+      if (v->flags & 0x8) e.ruby = v->switch_8;
+      if (v->flags & 0x8000) e.textColour = v->first_colour;
+      if (v->flags & 0x10000) e.backgroundColour = v->second_colour;
+      e.pushes.push_back(std::move(p));
+      return ZK_OK;
+    }
+    case CMD_VIEW_PROPS_GET: {
+      auto* v = static_cast<ReqViewSettings*>(argument);
+      if (!v) return ZK_ERR_NULL_ARGUMENT;
+      v->switch_2 = e.vertical;
+      v->switch_8 = e.ruby;
+      v->first_colour = e.textColour;
+      v->second_colour = e.backgroundColour;
+      std::fill(std::begin(v->style_name), std::end(v->style_name), 0);
+      std::copy_n(u"EngineFont", 10, v->style_name);
+      return ZK_OK;
+    }
+    case CMD_BOOK_PROPERTIES_GET: {
+      auto* r = static_cast<ReqBookProperties*>(argument);
+      if (!r) return ZK_ERR_NULL_ARGUMENT;
+      r->page_count = 3;
+      r->flags = e.packageFlags;
+      if ((r->options & 0x4) && r->stamp && !e.footer.empty()) {
+        r->stamp->first = static_cast<uint16_t*>(std::calloc(e.footer.size() + 1, 2));
+        std::copy(e.footer.begin(), e.footer.end(), r->stamp->first);
+      }
+      if ((r->options & 0x40) && !e.opf.empty()) {
+        r->opf = static_cast<uint8_t*>(std::calloc(e.opf.size() + 4, 1));
+        std::memcpy(r->opf, e.opf.data(), e.opf.size());
+      }
+      return ZK_OK;
+    }
+    case CMD_NAME_LOOKUP: {
+      auto* r = static_cast<ReqBookInfo*>(out);
+      if (!r || !argument) return ZK_ERR_NULL_ARGUMENT;
+      const std::u16string* texts[3] = {&e.title, &e.author, &e.publisher};
+      for (int i = 0; i < 3; ++i) {
+        if (texts[i]->empty()) continue;
+        r->texts[i] = static_cast<uint16_t*>(std::calloc(texts[i]->size() + 1, 2));
+        std::copy(texts[i]->begin(), texts[i]->end(), r->texts[i]);
+      }
+      return ZK_OK;
+    }
+    case CMD_ITEM_PROPS: {
+      auto* r = static_cast<ReqItemStyle*>(argument);
+      if (!r) return ZK_ERR_NULL_ARGUMENT;
+      ReqItemStyle answer = e.style;
+      answer.type = r->type;
+      answer.face_name = nullptr;
+      *r = answer;
+      return ZK_OK;
+    }
+    case CMD_LAYOUT_PROPS: {
+      auto* r = static_cast<ReqPageProperties*>(argument);
+      if (!r || !r->flow_style) return ZK_ERR_NULL_ARGUMENT;
+      r->page_class = e.detailClass;
+      r->flow_style->direction_mode = e.detailDirection;
+      return ZK_OK;
+    }
+    case CMD_JUMP_COUNT_GET:
+      if (!argument) return ZK_ERR_NULL_ARGUMENT;
+      *static_cast<uint32_t*>(argument) = uint32_t(e.index.size());
+      return ZK_OK;
+    case CMD_JUMP_TARGET_GET: {
+      auto i = size_t(reinterpret_cast<uintptr_t>(argument));
+      auto* record = static_cast<ReqPositionEntry*>(out);
+      if (!record || i < 1 || i > e.index.size()) return ZK_ERR_ARGUMENT;
+      const IndexItem& item = e.index[i - 1];
+      const Page& p = e.pages[item.page];
+      record->position = int32_t(Engine::kFlowIds[p.flowIndex]);
+      record->third_value = int32_t(p.start);
+      std::fill_n(record->title, kReqTitleChars, 0);
+      std::copy_n(item.title.begin(), std::min<size_t>(item.title.size(), kReqTitleChars - 1), record->title);
+      return ZK_OK;
+    }
+    case CMD_POSITION_CONVERT: {
+      auto* record = static_cast<ReqPositionEntry*>(argument);
+      if (!record) return ZK_ERR_NULL_ARGUMENT;
+      for (uint32_t i = 0; i < 3; ++i)
+        if (Engine::kFlowIds[i] == uint32_t(record->position)) record->entry_index = int32_t(i);
+      return ZK_OK;
+    }
     case CMD_KIND_ITEM_GET_161: {
       auto* record = static_cast<ReqPositionEntry*>(argument);
       if (!record) return ZK_ERR_NULL_ARGUMENT;
@@ -190,7 +361,8 @@ void Engine::notifyPage() {
   if (!notifier) return;
   int32_t count = int32_t(pages.size());
   int32_t number = int32_t(currentPage) + 1;
-  int32_t flags = (currentPage > 0 ? 1 : 0) | (currentPage + 1 < pages.size() ? 2 : 0);
+  // Previous in bits 0 and 2, next in bits 1 and 3.
+  int32_t flags = (currentPage > 0 ? 0x5 : 0) | (currentPage + 1 < pages.size() ? 0xA : 0);
   struct {
     uint16_t edges;
     int32_t a, b;
@@ -273,6 +445,27 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
       break;
     }
     case REQ_HOST_CALLBACKS: record = make<ReqHostCallbacks>(type); break;
+    case REQ_PAIR: {
+      auto* r = make<ReqPair>(type);
+      r->first_value = 1;
+      record = r;
+      break;
+    }
+    case REQ_STEP: record = make<ReqStep>(type); break;
+    case REQ_BOOK_INFO: record = make<ReqBookInfo>(type); break;
+    case REQ_BOOK_PROPERTIES: {
+      auto* r = make<ReqBookProperties>(type);
+      r->stamp = make<ReqStamp>(REQ_STAMP);
+      record = r;
+      break;
+    }
+    case REQ_ITEM_STYLE: record = make<ReqItemStyle>(type); break;
+    case REQ_PAGE_PROPERTIES: {
+      auto* r = make<ReqPageProperties>(type);
+      r->flow_style = make<ReqFlowStyle>(REQ_FLOW_STYLE);
+      record = r;
+      break;
+    }
     case REQ_RANGE_RECTS: {
       auto* r = make<ReqRangeRects>(type);
       r->entry_index = r->start = r->end = -1;
@@ -299,6 +492,18 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     for (uint32_t i = 0; i < r->count; ++i) std::free(r->rects[i]);
     std::free(r->rects);
   }
+  if (it->second == REQ_BOOK_PROPERTIES) {
+    auto* r = static_cast<ReqBookProperties*>(record);
+    if (r->stamp) std::free(r->stamp->first), std::free(r->stamp->second);
+    std::free(r->stamp);
+    std::free(r->opf);
+    std::free(r->page_list);
+  }
+  if (it->second == REQ_BOOK_INFO) {
+    auto* r = static_cast<ReqBookInfo*>(record);
+    for (uint16_t* t : r->texts) std::free(t);
+  }
+  if (it->second == REQ_PAGE_PROPERTIES) std::free(static_cast<ReqPageProperties*>(record)->flow_style);
   engine.records.erase(it);
   std::free(record);
   return ZK_OK;

@@ -42,6 +42,26 @@ struct OpenSeen {
   std::vector<uint32_t> recordTypes;  // of the open record and its three sub-records
 };
 
+// What one command 194 carried.
+struct PushSeen {
+  uint32_t flags = 0;
+  uint16_t fontSize = 0;
+  int32_t vertical = 0, ruby = 0;
+  uint16_t count = 0;
+  int32_t countValue = 0;
+  std::vector<uint16_t> table10, table6, table4;
+  std::u16string styleName;
+  ReqColour text{}, background{}, marker{};
+  std::u16string imagePath;
+  bool hasImagePath = false;
+};
+
+// An entry of the toy book's index.
+struct IndexItem {
+  size_t page;  // the page whose start it names
+  std::u16string title;
+};
+
 // One call of the control entry.
 struct Sent {
   uint16_t command;
@@ -81,6 +101,33 @@ class Engine {
   void* hostData = nullptr;
   // What the page-state notification is told besides the page.
   int32_t flagsHighBits = 0x5A0000;
+
+  // Command 4339: 255 draws the pages moved to, anything else moves quietly.
+  uintptr_t drawSwitch = 1;
+  std::vector<size_t> drawn;  // the page of every fill, in order
+  void* drawingCell = nullptr;  // command 4309's holder
+  // The book's layout (4354), the package flags (4304) and the page kind (4355).
+  ReqItemStyle style{};
+  uint32_t packageFlags = 0;
+  int32_t detailClass = 0;
+  int32_t detailDirection = 0;
+  std::string opf;
+  std::u16string footer, title, author, publisher;
+  std::vector<IndexItem> index;
+  // What 193 answers: the engine's view state, changed by every 194.
+  int32_t vertical = 1, ruby = 0;
+  ReqColour textColour{0, 0, 0}, backgroundColour{255, 255, 255};
+  uint32_t viewFlags528 = 0;
+  std::vector<PushSeen> pushes;
+  std::vector<ReqRect> viewRects;
+  std::vector<std::pair<int32_t, int32_t>> jumpModes;  // the pair of every 160
+
+  // The 5-6-5 colour a page is filled with; distinct for 32 pages.
+  static uint16_t pageColour(size_t page);
+  // Draws the current page when drawing is on.
+  void drawPage();
+  // Flow 0 made of n pages of 100 offsets each.
+  void makeFlatBook(size_t n);
 
   // The page index that holds a position (flow id, offset), or -1.
   int pageOf(uint32_t flowId, uint32_t offset) const;
