@@ -103,7 +103,7 @@ int doc_item_free(ZkEngineContext* ctx, SectionItem* item) {
 int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document) {
   if (!ctx || !ctx->globals || !document) return ZK_ERR_GENERAL;
   SectionItem* item = eng_current_item(ctx);
-  if (!item || item->document != document) return ZK_ERR_GENERAL;
+  if (!item) return ZK_ERR_GENERAL;
   release_records(ctx, item);
   free_entries(ctx, item);
   return ZK_OK;

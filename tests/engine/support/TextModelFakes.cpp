@@ -1,0 +1,31 @@
+#include "tests/engine/support/TextModelFakes.h"
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+
+namespace zktest {
+
+TextModelFakes text_model_fakes;
+void reset_text_model_fakes() {
+  text_model_fakes = TextModelFakes{};
+}
+
+}  // namespace zktest
+
+using zktest::text_model_fakes;
+
+int16_t lay_run_gap(SectionItem*, ContentNode*, uint32_t) {
+  return text_model_fakes.run_gap;
+}
+
+int lay_objplace_hang_room(ZkEngineContext*, SectionItem*, void*, int32_t* out_room) {
+  if (!out_room || text_model_fakes.hang_room_result != 0) return ZK_ERR_GENERAL;
+  *out_room = text_model_fakes.hang_room;
+  return ZK_OK;
+}
+
+int doc_udt_save_notes(ZkEngineContext*, void*, int32_t mode) {
+  ++text_model_fakes.save_notes_calls;
+  text_model_fakes.save_notes_mode = mode;
+  return text_model_fakes.save_notes_result;
+}
