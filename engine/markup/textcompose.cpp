@@ -147,7 +147,9 @@ struct Pending {
 };
 
 int flush(Piece& p, Pending& pend, int32_t end, int32_t flag = 0) {
-  int r = run_emit(p, pend.first, end - 1, pend.extent, pend.height, flag);
+  Pending run;
+  run.restart(p, pend.first, end);
+  int r = run_emit(p, pend.first, end - 1, run.extent, run.height, flag);
   pend.restart(p, end, end);
   return r;
 }
@@ -261,7 +263,8 @@ int overflow(Piece& p, Pending& pend, int32_t i, bool* hung) {
 int break_lines(Piece& p) {
   Pending pend;
   const bool no_wrap = p.runs().flags & 0x02;
-  for (int32_t i = 0; i < p.count;) {
+  int32_t i = 0;
+  while (i < p.count) {
     const GlyphRecord& g = p.glyphs[i];
     if (no_wrap) {
       // The limit does not count; the text past the 16-bit extent is dropped.
@@ -287,7 +290,7 @@ int break_lines(Piece& p) {
     if (overflow(p, pend, i, &hung) != ZK_OK) return ZK_ERR_GENERAL;
     if (hung) ++i;
   }
-  return flush(p, pend, p.count);
+  return flush(p, pend, i);
 }
 
 // Measures one character: the inline extent in the low half, the cross
@@ -395,10 +398,14 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   const int64_t code_bytes = 3 * len + 3;
   const int64_t code_room = (code_bytes + 7) & ~int64_t(7);
   uint8_t* codes_at;
+  // The scratch area sits inside the document record: start it on 8 bytes.
+  const auto skew = static_cast<uint32_t>((8 - reinterpret_cast<uintptr_t>(d->scratch) % 8) % 8);
+  uint8_t* const scratch = d->scratch + skew;
+  const int64_t scratch_size = int64_t(kDocScratchSize) - skew;
   if (code_bytes <= kScratchCodeBytes && !d->scratch_in_use) {
     d->scratch_in_use = 1;
     buf.scratch = true;
-    codes_at = d->scratch;
+    codes_at = scratch;
   } else {
     if (code_room > 0xFFFFFFFFLL) return fail_no_memory(ctx);
     buf.codes_block = eng_pool_alloc(&ctx->globals->pool, static_cast<uint32_t>(code_room));
@@ -424,8 +431,8 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
     if (keep == 0) return fail_no_memory(ctx);
   }
   GlyphRecord* glyphs;
-  if (buf.scratch && code_room + keep * int64_t(sizeof(GlyphRecord)) <= int64_t(kDocScratchSize)) {
-    glyphs = reinterpret_cast<GlyphRecord*>(d->scratch + code_room);
+  if (buf.scratch && code_room + keep * int64_t(sizeof(GlyphRecord)) <= scratch_size) {
+    glyphs = reinterpret_cast<GlyphRecord*>(scratch + code_room);
   } else {
     buf.glyph_block = eng_pool_alloc(&ctx->globals->pool, static_cast<uint32_t>(keep * sizeof(GlyphRecord)));
     if (!buf.glyph_block) return fail_no_memory(ctx);
