@@ -2,8 +2,10 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -12,6 +14,8 @@ namespace {
 struct Placeholder {
   uint8_t kind_flags;
 } const g_placeholder{0};
+
+constexpr uint32_t kTrimAge = 100;
 
 ZkMemPool* pool_of(ZkEngineContext* ctx) {
   return &ctx->globals->pool;
@@ -37,20 +41,44 @@ void free_entries(ZkEngineContext* ctx, SectionItem* item) {
   item->unit_total = 0;
 }
 
-// Releases the records the entries loaded; the entries hold the placeholder again.
+bool loaded(const ItemEntry& e) {
+  return e.record && e.record != doc_item_placeholder();
+}
+
+// Frees an entry's record; the entry holds the placeholder again.
+int free_record(ZkEngineContext* ctx, ItemEntry& e) {
+  auto* head = static_cast<ZkContentHeader*>(e.record);
+  int done = ZK_OK;
+  if (head->kind_flags & 0x01) done = eng_flow_free(ctx, reinterpret_cast<ZkFlowRecord*>(head));
+  else if (head->kind_flags & 0x08) done = eng_object_free(ctx, reinterpret_cast<ZkObjectRecord*>(head));
+  e.record = doc_item_placeholder();
+  e.age = 0;
+  return done == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
 int release_records(ZkEngineContext* ctx, SectionItem* item) {
   int r = ZK_OK;
-  for (int32_t i = 0; item->entries && i < item->entry_count; ++i) {
-    void* rec = item->entries[i].record;
-    if (!rec || rec == doc_item_placeholder()) continue;
-    auto* head = static_cast<ZkContentHeader*>(rec);
-    int done = ZK_OK;
-    if (head->kind_flags & 0x01) done = eng_flow_free(ctx, reinterpret_cast<ZkFlowRecord*>(head));
-    else if (head->kind_flags & 0x08) done = eng_object_free(ctx, reinterpret_cast<ZkObjectRecord*>(head));
-    if (done != ZK_OK) r = ZK_ERR_GENERAL;
-    item->entries[i].record = doc_item_placeholder();
-  }
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i)
+    if (loaded(item->entries[i]) && free_record(ctx, item->entries[i]) != ZK_OK) r = ZK_ERR_GENERAL;
   return r;
+}
+
+// A record someone still holds: a text flow with references, an object on a page.
+bool held(const ItemEntry& e) {
+  auto* head = static_cast<const ZkContentHeader*>(e.record);
+  if (head->kind_flags & 0x01) return reinterpret_cast<const ZkFlowRecord*>(head)->refcount > 0;
+  if (head->kind_flags & 0x08) return head->page_object != nullptr;
+  return true;
+}
+
+bool in_range(const SectionItem* item, int64_t index) {
+  return item && item->entries && index >= 0 && index < item->entry_count;
+}
+
+int32_t index_of(const SectionItem* item, const void* record) {
+  for (int32_t i = 0; record && item && item->entries && i < item->entry_count; ++i)
+    if (item->entries[i].record == record) return i;
+  return -1;
 }
 
 }  // namespace
@@ -162,4 +190,94 @@ int doc_char_class_at(const SectionItem* item, int32_t index, uint8_t* out) {
   if (index >= item->entry_count) return ZK_ERR_GENERAL;
   *out = item->class_codes[index] & 0x3F;
   return ZK_OK;
+}
+
+void* doc_item_entry_get(SectionItem* item, uint32_t index) {
+  return in_range(item, index) ? item->entries[index].record : nullptr;
+}
+
+ZkContentHeader* doc_item_entry_record(ZkEngineContext* ctx, SectionItem* item, uint32_t index) {
+  if (!ctx || !ctx->globals || !in_range(item, index)) return nullptr;
+  ItemEntry& e = item->entries[index];
+  if (!loaded(e)) {
+    ZkContentHeader* record = nullptr;
+    int r = obj_page_object_create(ctx, item, index, &record);
+    if (r != ZK_OK || !record) {
+      if (ctx->globals->viewer) ctx->globals->viewer->abort_status = r != ZK_OK ? r : ZK_ERR_GENERAL;
+      return nullptr;
+    }
+    e.record = record;
+  }
+  if (e.age < UINT32_MAX) ++e.age;
+  return static_cast<ZkContentHeader*>(e.record);
+}
+
+int doc_item_entry_id(ZkEngineContext*, SectionItem* item, uint32_t index, uint32_t* out) {
+  if (!out || !in_range(item, index) || !loaded(item->entries[index])) return ZK_ERR_GENERAL;
+  *out = item->entries[index].id;
+  return ZK_OK;
+}
+
+ZkContentHeader* doc_item_find_by_id(ZkEngineContext* ctx, SectionItem* item, uint32_t id) {
+  if (!item || !item->entries) return nullptr;
+  if (id == 0 && (!item->document || item->document->content_kind != 2)) return nullptr;
+  for (int32_t i = 0; i < item->entry_count; ++i)
+    if (item->entries[i].id == id) return doc_item_entry_record(ctx, item, static_cast<uint32_t>(i));
+  return nullptr;
+}
+
+int doc_flow_entry_index(ZkEngineContext*, SectionItem* item, const ZkContentHeader* flow, uint32_t* out) {
+  int32_t i = index_of(item, flow);
+  if (i < 0 || !out) return ZK_ERR_GENERAL;
+  *out = static_cast<uint32_t>(i);
+  return ZK_OK;
+}
+
+int doc_flow_entry_start(ZkEngineContext*, SectionItem* item, const ZkContentHeader* flow, uint32_t* out) {
+  int32_t i = index_of(item, flow);
+  if (i < 0 || !out) return ZK_ERR_GENERAL;
+  *out = static_cast<uint32_t>(item->entries[i].start);
+  return ZK_OK;
+}
+
+int doc_item_next_record(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* record,
+                         ZkContentHeader** out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = nullptr;
+  int32_t i = index_of(item, record);
+  if (i < 0) return ZK_ERR_GENERAL;
+  if (i + 1 >= item->entry_count) return ZK_OK;
+  *out = doc_item_entry_record(ctx, item, static_cast<uint32_t>(i + 1));
+  return *out ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int doc_item_prev_record(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* record,
+                         ZkContentHeader** out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = nullptr;
+  int32_t i = index_of(item, record);
+  if (i < 0) return ZK_ERR_GENERAL;
+  if (i == 0) return ZK_OK;
+  *out = doc_item_entry_record(ctx, item, static_cast<uint32_t>(i - 1));
+  return *out ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int doc_item_trim(ZkEngineContext* ctx, SectionItem* item) {
+  if (!ctx || !ctx->globals || !item) return ZK_ERR_GENERAL;
+  // Entries age by their accesses; a record no holder keeps goes once the
+  // busiest has been read 100 times and it fell to 1.
+  uint32_t busiest = 0;
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i) {
+    const ItemEntry& e = item->entries[i];
+    if (loaded(e) && !held(e) && e.age > busiest) busiest = e.age;
+  }
+  if (busiest < kTrimAge) return ZK_OK;
+  int r = ZK_OK;
+  for (int32_t i = 0; i < item->entry_count; ++i) {
+    ItemEntry& e = item->entries[i];
+    if (!loaded(e) || held(e)) continue;
+    if (e.age > 0) --e.age;
+    if (e.age <= 1 && free_record(ctx, e) != ZK_OK) r = ZK_ERR_GENERAL;
+  }
+  return r;
 }

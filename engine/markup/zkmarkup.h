@@ -361,6 +361,18 @@ int doc_item_set_geometry(SectionItem* item, int16_t x, int16_t y, int16_t width
 int doc_item_entries_alloc(ZkEngineContext* ctx, SectionItem* item, int32_t count);
 // The shared record of entries not loaded.
 void* doc_item_placeholder();
+// An entry's record, loaded through the page-object layer when the entry
+// holds the placeholder (null on failure, its code in the viewer's status
+// word); its id (-255 when not loaded); the record of the entry after or
+// before a record's (null past the ends); and the trim that frees the
+// records no holder keeps once the busiest entry was read 100 times.
+ZkContentHeader* doc_item_entry_record(ZkEngineContext* ctx, SectionItem* item, uint32_t index);
+int doc_item_entry_id(ZkEngineContext* ctx, SectionItem* item, uint32_t index, uint32_t* out);
+int doc_item_next_record(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* record,
+                         ZkContentHeader** out);
+int doc_item_prev_record(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* record,
+                         ZkContentHeader** out);
+int doc_item_trim(ZkEngineContext* ctx, SectionItem* item);
 // Writes the live note lists back: mode 1 the given page's, mode 2 every
 // page's that holds one.
 int doc_udt_save_notes(ZkEngineContext* ctx, void* page, int32_t mode);

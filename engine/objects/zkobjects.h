@@ -10,6 +10,8 @@
 int obj_viewer_busy_check(ZkEngineContext* ctx);
 
 struct FontRecord;
+// Makes the content record of an item's page entry by its flow type.
+int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t page, ZkContentHeader** out);
 // The box of one character in a font record: the clamped size and the
 // host's advance packed in one word, size high for mode bit 0 set (and for
 // upright width classes 0x01 / 0x08), else advance high. 0 without viewer

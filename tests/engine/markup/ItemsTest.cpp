@@ -92,3 +92,54 @@ TEST_F(ItemsTest, FreeingAnItemSavesItsNotesAndStopsItsMedia) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemsTest, EntriesLoadOnDemandTrimAndLoadAgain) {
+  ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 3), 0);
+  for (uint32_t i = 0; i < 3; ++i) item_->entries[i].id = 10 + i;
+  EXPECT_EQ(doc_item_entry_get(item_, 2), doc_item_placeholder());
+  EXPECT_EQ(doc_item_entry_get(item_, 3), nullptr);  // one past the last
+  uint32_t id = 0;
+  EXPECT_EQ(doc_item_entry_id(f_.ctx(), item_, 1, &id), -255);  // not loaded
+  ZkContentHeader* first = doc_item_find_by_id(f_.ctx(), item_, 10);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(doc_item_entry_get(item_, 0), first);
+  EXPECT_EQ(doc_item_entry_id(f_.ctx(), item_, 0, &id), 0);
+  EXPECT_EQ(id, 10u);
+  EXPECT_EQ(doc_item_find_by_id(f_.ctx(), item_, 0), nullptr);  // id 0 only for plain text
+  ZkContentHeader* second = nullptr;
+  EXPECT_EQ(doc_item_next_record(f_.ctx(), item_, first, &second), 0);
+  ASSERT_NE(second, nullptr);
+  ZkContentHeader* back = nullptr;
+  EXPECT_EQ(doc_item_prev_record(f_.ctx(), item_, second, &back), 0);
+  EXPECT_EQ(back, first);
+  EXPECT_EQ(doc_item_prev_record(f_.ctx(), item_, first, &back), 0);
+  EXPECT_EQ(back, nullptr);
+  EXPECT_EQ(zktest::text_model_fakes.entry_loads, 2);
+
+  // The second is read 100 times; the first stays at two reads and is held.
+  reinterpret_cast<ZkFlowRecord*>(first)->refcount = 1;
+  for (int i = 0; i < 98; ++i) ASSERT_EQ(doc_item_entry_record(f_.ctx(), item_, 1), second);
+  EXPECT_EQ(doc_item_trim(f_.ctx(), item_), 0);
+  EXPECT_NE(doc_item_entry_get(item_, 1), doc_item_placeholder());  // 99 reads: no trim yet
+  EXPECT_EQ(doc_item_entry_record(f_.ctx(), item_, 1), second);
+  ZkContentHeader* third = doc_item_entry_record(f_.ctx(), item_, 2);  // one read
+  ASSERT_EQ(third, doc_item_entry_get(item_, 2));
+  EXPECT_EQ(doc_item_trim(f_.ctx(), item_), 0);
+  EXPECT_EQ(doc_item_entry_get(item_, 0), first);                   // held
+  EXPECT_NE(doc_item_entry_get(item_, 1), doc_item_placeholder());  // busy
+  EXPECT_EQ(doc_item_entry_get(item_, 2), doc_item_placeholder());  // aged out
+  EXPECT_NE(doc_item_entry_record(f_.ctx(), item_, 2), nullptr);    // and loaded again
+  EXPECT_EQ(zktest::text_model_fakes.entry_loads, 4);
+  reinterpret_cast<ZkFlowRecord*>(first)->refcount = 0;
+
+  // A load that fails leaves its code in the viewer and the placeholder in the entry.
+  ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 1), 0);  // the loaded records go
+  zktest::text_model_fakes.entry_load_result = ZK_ERR_DATA_PART;
+  EXPECT_EQ(doc_item_entry_record(f_.ctx(), item_, 0), nullptr);
+  EXPECT_EQ(f_.viewer()->abort_status, ZK_ERR_DATA_PART);
+  EXPECT_EQ(doc_item_entry_get(item_, 0), doc_item_placeholder());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 
 namespace zktest {
 
@@ -28,4 +29,16 @@ int doc_udt_save_notes(ZkEngineContext*, void*, int32_t mode) {
   ++text_model_fakes.save_notes_calls;
   text_model_fakes.save_notes_mode = mode;
   return text_model_fakes.save_notes_result;
+}
+
+int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t, ZkContentHeader** out) {
+  ++text_model_fakes.entry_loads;
+  if (text_model_fakes.entry_load_result != 0) return text_model_fakes.entry_load_result;
+  ZkFlowRecord* flow = eng_flow_alloc(ctx);
+  if (!flow) return ZK_ERR_NO_MEMORY;
+  eng_flow_init(flow);
+  flow->header.kind_flags = 1;
+  flow->header.owner = item;
+  *out = &flow->header;
+  return ZK_OK;
 }

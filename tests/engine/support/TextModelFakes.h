@@ -1,6 +1,6 @@
 // Fakes of what the text model calls in layers not built yet: the run
-// spacing, the hang room beside a column and the note save of a released
-// item. Tests set the answers; reset puts the defaults back.
+// spacing, the hang room beside a column, the note save of a released item
+// and the page-object loader of item entries (a fresh text flow each). Tests set the answers; reset puts the defaults back.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct TextModelFakes {
   int save_notes_result = 0;     // what the note save answers
   int save_notes_calls = 0;
   int32_t save_notes_mode = 0;
+  int entry_load_result = 0;     // non-zero: the loader fails with it
+  int entry_loads = 0;
 };
 extern TextModelFakes text_model_fakes;
 void reset_text_model_fakes();
