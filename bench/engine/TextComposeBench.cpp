@@ -4,12 +4,12 @@
 // tests; the lines are freed outside the timing.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/engine/PoolContext.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -27,13 +27,7 @@ const char kSentence[] =
     "\u2014\u2014それからastonishingなコーヒーをのんだ。\r\n";
 
 struct Composer {
-  Composer() {
-    if (!eng_root_pool_get()) eng_root_pool_create(nullptr, 1);
-    globals = static_cast<ZkEngineGlobals*>(std::calloc(1, sizeof(ZkEngineGlobals)));
-    ctx.globals = globals;
-    region = static_cast<uint8_t*>(std::aligned_alloc(8, kRegion));
-    eng_pool_setup(&globals->pool, eng_root_pool_get(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-    eng_pool_chunk_init(&globals->pool, region, kRegion);
+  Composer() : pool(kRegion), ctx(pool.ctx) {
     doc = std::make_unique<DocumentRecord>();
     doc->content_kind = 1;
     doc->items = doc->item_slot;
@@ -42,7 +36,7 @@ struct Composer {
     item.document = doc.get();
     doc->item_slot[0] = &item;
     viewer.document = doc.get();
-    globals->viewer = &viewer;
+    pool.globals->viewer = &viewer;
     flow.header.seven = ENC_UTF8;
     flow.rules = RuleSetRecord{2, 1, {no_start, 3}, {no_end, 1}, {hang, 2}};
     lay_compstate_init(&ctx, &state);
@@ -60,16 +54,13 @@ struct Composer {
   ~Composer() {
     lay_style_release_refs(&ctx, top);
     eng_elemstack_free(&ctx, &state.styles);
-    std::free(region);
-    std::free(globals);
   }
 
   uint16_t no_start[3] = {0x3001, 0x3002, 0x30FC};
   uint16_t no_end[1] = {0x300C};
   uint16_t hang[2] = {0x3001, 0x3002};
-  ZkEngineGlobals* globals = nullptr;
-  ZkEngineContext ctx{};
-  uint8_t* region = nullptr;
+  zkbench::PoolContext pool;
+  ZkEngineContext& ctx;
   ViewerRecord viewer{};
   std::unique_ptr<DocumentRecord> doc;
   SectionItem item{};
