@@ -457,3 +457,43 @@ int doc_run_find_glyph(const TextRunNode* run, int32_t position, int32_t* out_in
     }
   return ZK_ERR_GENERAL;
 }
+
+int doc_node_style_flag(const ContentNode* node, uint32_t which) {
+  const FontRecord* s = doc_node_style(node);
+  if (!s) return 0;
+  switch (which) {
+    case 1: return s->flags & 0x0001 ? 1 : 0;
+    case 2048: return s->flags & 0x0800 ? 1 : 0;
+    case 4096: return s->flags & 0x1000 ? 1 : 0;
+    case 8192: return s->flags & 0x2000 ? 1 : 0;
+    default: return 0;
+  }
+}
+
+int32_t doc_group_edge_position(const ContentNode* group, int32_t first) {
+  if (!group) return -1;
+  if (group->kind != NODE_GROUP && group->kind != NODE_RUBY) return group->start;
+  const ZkPtrArray& children = reinterpret_cast<const GroupNode*>(group)->children;
+  if (!children.count) return group->start;
+  return static_cast<const ContentNode*>(children.items[first == 1 ? 0 : children.count - 1])->start;
+}
+
+int doc_node_index_at(ZkEngineContext*, const ContentNode* node, int32_t offset, int32_t* out) {
+  if (!node || !out) return ZK_ERR_GENERAL;
+  *out = -1;
+  if (node->kind == NODE_TEXT_RUN) {
+    auto* run = reinterpret_cast<const TextRunNode*>(node);
+    for (int32_t i = 0; run->glyphs && i < run->glyph_count; ++i) {
+      const GlyphEntry& g = run->glyphs[i];
+      if (offset >= g.inline_pos && offset < g.inline_pos + g.advance) *out = i;
+    }
+  } else if (node->kind == NODE_GROUP || node->kind == NODE_RUBY) {
+    const ZkPtrArray& children = reinterpret_cast<const GroupNode*>(node)->children;
+    for (uint32_t i = 0; i < children.count; ++i) {
+      auto* c = static_cast<const ContentNode*>(children.items[i]);
+      if (offset >= c->inline_offset && offset < c->inline_offset + (c->inline_extent > 0 ? c->inline_extent : 0))
+        *out = static_cast<int32_t>(i);
+    }
+  }
+  return ZK_OK;
+}

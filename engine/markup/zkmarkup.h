@@ -406,6 +406,15 @@ int doc_node_export_text(const ContentNode* node, uint8_t* out, uint32_t capacit
 int32_t doc_node_byte_length(const ContentNode* node);
 // Text position of glyph or child index; -255 outside.
 int doc_node_position_of(const ContentNode* node, int32_t index, int32_t* out);
+// Bit 0, 11, 12 or 13 of the style's flags for which 1, 2048, 4096 or 8192;
+// 0 for other values and kinds without a style.
+int doc_node_style_flag(const ContentNode* node, uint32_t which);
+// Start position of a group's first (first 1) or last child; the node's
+// own start for other kinds and empty groups.
+int32_t doc_group_edge_position(const ContentNode* group, int32_t first);
+// Index of the glyph (text runs) or child (groups) under an inline offset
+// of the node; -1 when none.
+int doc_node_index_at(ZkEngineContext* ctx, const ContentNode* node, int32_t offset, int32_t* out);
 // The node's colour, or the style's as 5-6-5 when the node takes it.
 int doc_node_colour(const ContentNode* node, uint32_t* out);
 

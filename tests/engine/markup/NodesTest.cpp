@@ -168,6 +168,36 @@ TEST_F(NodesTest, TextExportWritesOneTwoOrFourBytes) {
   EXPECT_EQ(doc_node_free(f_.ctx(), &group->base), 0);  // and its children
 }
 
+TEST_F(NodesTest, QueriesOfStyleFlagsEdgesAndOffsets) {
+  TextRunNode* run = run_of("\xE3\x81\x82\xE3\x81\x84", 7);  // あい at 7
+  run->style->flags = 0x0001 | 0x1000;
+  struct {
+    uint32_t which;
+    int expected;
+  } flags[] = {{1, 1}, {2048, 0}, {4096, 1}, {8192, 0}, {2, 0}};
+  for (auto c : flags) EXPECT_EQ(doc_node_style_flag(&run->base, c.which), c.expected) << c.which;
+  ContentNode* spacer = doc_node_new(f_.ctx(), NODE_SPACER);
+  EXPECT_EQ(doc_node_style_flag(spacer, 1), 0);
+  run->style->flags = 0;
+  int32_t index = 0;
+  EXPECT_EQ(doc_node_index_at(f_.ctx(), &run->base, 25, &index), 0);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(doc_node_index_at(f_.ctx(), &run->base, 40, &index), 0);
+  EXPECT_EQ(index, -1);
+  auto* group = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_GROUP));
+  group->base.start = 3;
+  EXPECT_EQ(doc_group_edge_position(&group->base, 1), 3);  // empty: its own start
+  CharNode* a = char_of('a');
+  a->base.start = 4;
+  ASSERT_EQ(doc_group_add(f_.ctx(), group, &a->base, nullptr), 0);
+  ASSERT_EQ(doc_group_add(f_.ctx(), group, &run->base, nullptr), 0);
+  EXPECT_EQ(doc_group_edge_position(&group->base, 1), 4);
+  EXPECT_EQ(doc_group_edge_position(&group->base, 0), 7);
+  EXPECT_EQ(doc_group_edge_position(spacer, 1), -1);
+  EXPECT_EQ(doc_node_free(f_.ctx(), spacer), 0);
+  EXPECT_EQ(doc_node_free(f_.ctx(), &group->base), 0);
+}
+
 TEST_F(NodesTest, ColoursComeFromTheNodeOrTheStyleAs565) {
   TextRunNode* run = run_of("a");
   run->style->text_colour[0] = 0xFF;
