@@ -376,7 +376,7 @@ int doc_item_trim(ZkEngineContext* ctx, SectionItem* item);
 // Writes the live note lists back: mode 1 the given page's, mode 2 every
 // page's that holds one.
 int doc_udt_save_notes(ZkEngineContext* ctx, void* page, int32_t mode);
-// Search pages, made for a new document (S6.3's).
+// Search pages, made for a new document.
 SearchPage* doc_search_page_new(ZkEngineContext* ctx);
 int doc_search_page_init(ZkEngineContext* ctx, SearchPage* page);
 int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page);
