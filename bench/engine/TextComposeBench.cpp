@@ -15,7 +15,9 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
-int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
+int obj_viewer_busy_check(ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
+}
 
 namespace {
 

@@ -47,7 +47,8 @@ void refit(GroupNode* g) {
   g->base.inline_extent = static_cast<int16_t>(base > ruby ? base : ruby);
   g->base.start = -1;
   g->base.length = 0;
-  for (uint32_t i = 0; i < g->children.count; ++i) reach(&g->base, static_cast<ContentNode*>(g->children.items[i]));
+  for (uint32_t i = 0; i < g->children.count; ++i)
+    reach(&g->base, static_cast<ContentNode*>(g->children.items[i]));
 }
 
 // Moves the tail of a list from index on to another list.
@@ -116,8 +117,8 @@ int doc_ruby_spread(ZkEngineContext* ctx, GroupNode* group) {
   return ZK_OK;
 }
 
-int doc_ruby_split(ZkEngineContext* ctx, RunList* line, GroupNode* group, int32_t base_offset, int32_t ruby_offset,
-                   GroupNode** out) {
+int doc_ruby_split(ZkEngineContext* ctx, RunList* line, GroupNode* group, int32_t base_offset,
+                   int32_t ruby_offset, GroupNode** out) {
   if (out) *out = nullptr;
   if (!ctx || !ctx->globals || !group || group->base.kind != NODE_RUBY || !out || base_offset <= 0 ||
       static_cast<uint32_t>(base_offset) >= group->children.count || ruby_offset < 0 ||
@@ -159,7 +160,8 @@ int doc_ruby_split(ZkEngineContext* ctx, RunList* line, GroupNode* group, int32_
       if (line->items.items[i] == group) {
         if (eng_array_insert_at(ctx, &line->items, i + 1, piece) != ZK_OK) break;
         if (group->base.inline_offset != static_cast<int16_t>(0x8000))
-          piece->base.inline_offset = static_cast<int16_t>(group->base.inline_offset + extent_of(&group->base));
+          piece->base.inline_offset =
+              static_cast<int16_t>(group->base.inline_offset + extent_of(&group->base));
         break;
       }
   }

@@ -49,8 +49,10 @@ bool loaded(const ItemEntry& e) {
 int free_record(ZkEngineContext* ctx, ItemEntry& e) {
   auto* head = static_cast<ZkContentHeader*>(e.record);
   int done = ZK_OK;
-  if (head->kind_flags & 0x01) done = eng_flow_free(ctx, reinterpret_cast<ZkFlowRecord*>(head));
-  else if (head->kind_flags & 0x08) done = eng_object_free(ctx, reinterpret_cast<ZkObjectRecord*>(head));
+  if (head->kind_flags & 0x01)
+    done = eng_flow_free(ctx, reinterpret_cast<ZkFlowRecord*>(head));
+  else if (head->kind_flags & 0x08)
+    done = eng_object_free(ctx, reinterpret_cast<ZkObjectRecord*>(head));
   e.record = doc_item_placeholder();
   e.age = 0;
   return done == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
@@ -158,7 +160,8 @@ int doc_item_entries_alloc(ZkEngineContext* ctx, SectionItem* item, int32_t coun
     ctx->globals->last_error = ZK_ERR_NO_MEMORY;
     return ZK_ERR_NO_MEMORY;
   }
-  auto* entries = static_cast<ItemEntry*>(eng_record_alloc(ctx, static_cast<uint32_t>(count) * sizeof(ItemEntry)));
+  auto* entries =
+      static_cast<ItemEntry*>(eng_record_alloc(ctx, static_cast<uint32_t>(count) * sizeof(ItemEntry)));
   auto* classes = static_cast<uint8_t*>(eng_record_alloc(ctx, static_cast<uint32_t>(count)));
   if (!entries || !classes) {
     if (entries) eng_pool_free(pool_of(ctx), entries);

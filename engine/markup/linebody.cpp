@@ -12,7 +12,11 @@ constexpr int16_t kUnplaced = static_cast<int16_t>(0x8000);
 
 bool spaced_kind(int32_t kind) {
   switch (kind) {
-    case NODE_CHAR: case NODE_IMAGE: case NODE_GROUP: case NODE_RUBY: case NODE_IMAGE_STATE:
+    case NODE_CHAR:
+    case NODE_IMAGE:
+    case NODE_GROUP:
+    case NODE_RUBY:
+    case NODE_IMAGE_STATE:
       return true;
     default:
       // A text run carries its spacing in its glyph advances.
@@ -113,11 +117,12 @@ int doc_runlist_insert_node(ZkEngineContext* ctx, RunList* runs, ContentNode* no
   if (eng_array_insert_at(ctx, &runs->items, index, node) != ZK_OK) return ZK_ERR_GENERAL;
   if (shift) {
     const auto* prev = index ? static_cast<ContentNode*>(runs->items.items[index - 1]) : nullptr;
-    node->inline_offset = prev && prev->inline_offset != kUnplaced
-                              ? static_cast<int16_t>(prev->inline_offset + (prev->inline_extent > 0 ? prev->inline_extent : 0))
-                              : (index + 1 < runs->items.count
-                                     ? static_cast<ContentNode*>(runs->items.items[index + 1])->inline_offset
-                                     : runs->pen);
+    node->inline_offset =
+        prev && prev->inline_offset != kUnplaced
+            ? static_cast<int16_t>(prev->inline_offset + (prev->inline_extent > 0 ? prev->inline_extent : 0))
+            : (index + 1 < runs->items.count
+                   ? static_cast<ContentNode*>(runs->items.items[index + 1])->inline_offset
+                   : runs->pen);
     for (uint32_t i = index + 1; i < runs->items.count; ++i) {
       auto* n = static_cast<ContentNode*>(runs->items.items[i]);
       if (n->kind != NODE_SPACER && n->inline_offset != kUnplaced)

@@ -95,7 +95,8 @@ int doc_media_start(ZkEngineContext* ctx, MediaNode* media) {
     d->doc_flags |= 0x2008;
     d->doc_flags &= ~0x2008u;
     media->context = ctx;
-    media->timer = cmd_timer_start_in(ctx, static_cast<uint32_t>(frame_delay(media, 0)), 1, media, media_tick);
+    media->timer =
+        cmd_timer_start_in(ctx, static_cast<uint32_t>(frame_delay(media, 0)), 1, media, media_tick);
   }
   media->state = 2;
   return ZK_OK;

@@ -17,39 +17,56 @@ ZkMemPool* pool_of(ZkEngineContext* ctx) {
 
 uint32_t node_size(int32_t kind) {
   switch (kind) {
-    case NODE_CHAR: return sizeof(CharNode);
-    case NODE_TEXT_RUN: return sizeof(TextRunNode);
-    case NODE_OBJECT: return sizeof(ObjectNode);
+    case NODE_CHAR:
+      return sizeof(CharNode);
+    case NODE_TEXT_RUN:
+      return sizeof(TextRunNode);
+    case NODE_OBJECT:
+      return sizeof(ObjectNode);
     case NODE_IMAGE:
-    case NODE_IMAGE_STATE: return sizeof(ImageNode);
-    case NODE_SPACER: return sizeof(SpacerNode);
+    case NODE_IMAGE_STATE:
+      return sizeof(ImageNode);
+    case NODE_SPACER:
+      return sizeof(SpacerNode);
     case NODE_GROUP:
-    case NODE_RUBY: return sizeof(GroupNode);
-    case NODE_MEDIA: return sizeof(MediaNode);
-    default: return 0;
+    case NODE_RUBY:
+      return sizeof(GroupNode);
+    case NODE_MEDIA:
+      return sizeof(MediaNode);
+    default:
+      return 0;
   }
 }
 
 FontRecord** style_slot(ContentNode* node) {
   switch (node ? node->kind : 0) {
-    case NODE_CHAR: return &reinterpret_cast<CharNode*>(node)->style;
-    case NODE_TEXT_RUN: return &reinterpret_cast<TextRunNode*>(node)->style;
+    case NODE_CHAR:
+      return &reinterpret_cast<CharNode*>(node)->style;
+    case NODE_TEXT_RUN:
+      return &reinterpret_cast<TextRunNode*>(node)->style;
     case NODE_IMAGE:
-    case NODE_IMAGE_STATE: return &reinterpret_cast<ImageNode*>(node)->style;
+    case NODE_IMAGE_STATE:
+      return &reinterpret_cast<ImageNode*>(node)->style;
     case NODE_GROUP:
-    case NODE_RUBY: return &reinterpret_cast<GroupNode*>(node)->style;
-    default: return nullptr;
+    case NODE_RUBY:
+      return &reinterpret_cast<GroupNode*>(node)->style;
+    default:
+      return nullptr;
   }
 }
 
 ResourceRef** resource_slot(ContentNode* node) {
   switch (node ? node->kind : 0) {
     case NODE_OBJECT:
-    case NODE_MEDIA: return &reinterpret_cast<ObjectNode*>(node)->resource;
+    case NODE_MEDIA:
+      return &reinterpret_cast<ObjectNode*>(node)->resource;
     case NODE_IMAGE:
-    case NODE_IMAGE_STATE: return &reinterpret_cast<ImageNode*>(node)->resource;
-    case NODE_SPACER: return &reinterpret_cast<SpacerNode*>(node)->resource;
-    default: return nullptr;
+    case NODE_IMAGE_STATE:
+      return &reinterpret_cast<ImageNode*>(node)->resource;
+    case NODE_SPACER:
+      return &reinterpret_cast<SpacerNode*>(node)->resource;
+    default:
+      return nullptr;
   }
 }
 
@@ -69,7 +86,8 @@ int style_release(ZkEngineContext* ctx, FontRecord* font) {
 int resource_release(ZkEngineContext* ctx, ResourceRef* resource) {
   if (!resource) return ZK_OK;
   DocumentRecord* d = eng_current_document(ctx);
-  if (d && eng_list_find_data(ctx, &d->resources, resource)) return lay_resource_release(ctx, &d->resources, resource);
+  if (d && eng_list_find_data(ctx, &d->resources, resource))
+    return lay_resource_release(ctx, &d->resources, resource);
   if (resource->refcount > 0) --resource->refcount;
   return ZK_OK;
 }
@@ -113,7 +131,8 @@ int destroy_node(ZkEngineContext* ctx, void* record) {
       auto* m = reinterpret_cast<MediaNode*>(node);
       if (m->timer != 0xFFFF) cmd_timer_stop_in(ctx, m->timer);
       m->timer = 0xFFFF;
-      for (uint32_t i = 0; m->frames.items && i < m->frames.count; ++i) eng_pool_free(pool_of(ctx), m->frames.items[i]);
+      for (uint32_t i = 0; m->frames.items && i < m->frames.count; ++i)
+        eng_pool_free(pool_of(ctx), m->frames.items[i]);
       m->frames.count = 0;
       eng_ptrarray_free(ctx, &m->frames);
       eng_bytebuf_release(ctx, &m->name);
@@ -197,7 +216,8 @@ void put_code(uint32_t code, uint8_t* out, uint32_t capacity, uint32_t* used, bo
 void export_node(const ContentNode* node, uint8_t* out, uint32_t capacity, uint32_t* used, bool* stopped) {
   switch (node->kind) {
     case NODE_CHAR:
-      put_code(static_cast<uint32_t>(reinterpret_cast<const CharNode*>(node)->code), out, capacity, used, stopped);
+      put_code(static_cast<uint32_t>(reinterpret_cast<const CharNode*>(node)->code), out, capacity, used,
+               stopped);
       break;
     case NODE_TEXT_RUN: {
       auto* run = reinterpret_cast<const TextRunNode*>(node);
@@ -311,11 +331,13 @@ int32_t doc_node_byte_length(const ContentNode* node) {
   if (!node) return 0;
   auto width = [](uint32_t c) { return c < 0x100 ? 1 : c < 0x10000 ? 2 : 4; };
   switch (node->kind) {
-    case NODE_CHAR: return width(static_cast<uint32_t>(reinterpret_cast<const CharNode*>(node)->code));
+    case NODE_CHAR:
+      return width(static_cast<uint32_t>(reinterpret_cast<const CharNode*>(node)->code));
     case NODE_TEXT_RUN: {
       auto* run = reinterpret_cast<const TextRunNode*>(node);
       int32_t n = 0;
-      for (int32_t i = 0; run->glyphs && i < run->glyph_count; ++i) n += width(static_cast<uint16_t>(run->glyphs[i].code));
+      for (int32_t i = 0; run->glyphs && i < run->glyph_count; ++i)
+        n += width(static_cast<uint16_t>(run->glyphs[i].code));
       return n;
     }
     case NODE_GROUP:
@@ -326,7 +348,8 @@ int32_t doc_node_byte_length(const ContentNode* node) {
         n += doc_node_byte_length(static_cast<const ContentNode*>(g->children.items[i]));
       return n;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -350,7 +373,12 @@ int doc_node_position_of(const ContentNode* node, int32_t index, int32_t* out) {
       *out = child->start;
       return ZK_OK;
     }
-    case NODE_CHAR: case NODE_OBJECT: case NODE_IMAGE: case NODE_SPACER: case NODE_IMAGE_STATE: case NODE_MEDIA:
+    case NODE_CHAR:
+    case NODE_OBJECT:
+    case NODE_IMAGE:
+    case NODE_SPACER:
+    case NODE_IMAGE_STATE:
+    case NODE_MEDIA:
       *out = node->start;
       return ZK_OK;
     default:
@@ -371,8 +399,10 @@ int doc_node_colour(const ContentNode* node, uint32_t* out) {
   return ZK_OK;
 }
 
-int doc_run_create(ZkEngineContext* ctx, TextRunNode* run, const GlyphRecord* first, const GlyphRecord* last) {
-  if (!ctx || !ctx->globals || !run || run->base.kind != NODE_TEXT_RUN || (!first) != (!last) || (first && last < first))
+int doc_run_create(ZkEngineContext* ctx, TextRunNode* run, const GlyphRecord* first,
+                   const GlyphRecord* last) {
+  if (!ctx || !ctx->globals || !run || run->base.kind != NODE_TEXT_RUN || (!first) != (!last) ||
+      (first && last < first))
     return ZK_ERR_GENERAL;
   if (!first) {
     run->base.start = -1;
@@ -381,14 +411,22 @@ int doc_run_create(ZkEngineContext* ctx, TextRunNode* run, const GlyphRecord* fi
   }
   int64_t count = last - first + 1;
   if (count > INT32_MAX / int64_t(sizeof(GlyphEntry))) return ZK_ERR_GENERAL;
-  auto* glyphs = static_cast<GlyphEntry*>(eng_record_alloc(ctx, static_cast<uint32_t>(count * sizeof(GlyphEntry))));
+  auto* glyphs =
+      static_cast<GlyphEntry*>(eng_record_alloc(ctx, static_cast<uint32_t>(count * sizeof(GlyphEntry))));
   if (!glyphs) return ZK_ERR_NO_MEMORY;
   int16_t height = 0;
   for (int64_t i = 0; i < count; ++i) {
     const GlyphRecord& g = first[i];
-    glyphs[i] = GlyphEntry{static_cast<int16_t>(g.code), static_cast<int16_t>(g.inline_pos - first->inline_pos),
-                           eng_saturate16(int64_t(g.position) - first->position), g.advance,
-                           static_cast<int16_t>(g.sideways ? 2 : 0), g.width, g.height, 0, 1, 1};
+    glyphs[i] = GlyphEntry{static_cast<int16_t>(g.code),
+                           static_cast<int16_t>(g.inline_pos - first->inline_pos),
+                           eng_saturate16(int64_t(g.position) - first->position),
+                           g.advance,
+                           static_cast<int16_t>(g.sideways ? 2 : 0),
+                           g.width,
+                           g.height,
+                           0,
+                           1,
+                           1};
     if (g.height > height) height = g.height;
     if (!run->first_cross_advance && !g.sideways && g.code > 0x7E) run->first_cross_advance = g.cross_advance;
   }
@@ -411,7 +449,8 @@ TextRunNode* doc_run_split(ZkEngineContext* ctx, TextRunNode* run, int32_t index
   int32_t n = run->glyph_count - from;
   auto* piece = reinterpret_cast<TextRunNode*>(doc_node_new(ctx, NODE_TEXT_RUN));
   if (!piece) return nullptr;
-  piece->glyphs = static_cast<GlyphEntry*>(eng_record_alloc(ctx, static_cast<uint32_t>(n) * sizeof(GlyphEntry)));
+  piece->glyphs =
+      static_cast<GlyphEntry*>(eng_record_alloc(ctx, static_cast<uint32_t>(n) * sizeof(GlyphEntry)));
   if (!piece->glyphs || (run->style && doc_run_set_font(ctx, &piece->base, run->style) != ZK_OK)) {
     doc_node_free(ctx, &piece->base);
     return nullptr;
@@ -462,11 +501,16 @@ int doc_node_style_flag(const ContentNode* node, uint32_t which) {
   const FontRecord* s = doc_node_style(node);
   if (!s) return 0;
   switch (which) {
-    case 1: return s->flags & 0x0001 ? 1 : 0;
-    case 2048: return s->flags & 0x0800 ? 1 : 0;
-    case 4096: return s->flags & 0x1000 ? 1 : 0;
-    case 8192: return s->flags & 0x2000 ? 1 : 0;
-    default: return 0;
+    case 1:
+      return s->flags & 0x0001 ? 1 : 0;
+    case 2048:
+      return s->flags & 0x0800 ? 1 : 0;
+    case 4096:
+      return s->flags & 0x1000 ? 1 : 0;
+    case 8192:
+      return s->flags & 0x2000 ? 1 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -491,7 +535,8 @@ int doc_node_index_at(ZkEngineContext*, const ContentNode* node, int32_t offset,
     const ZkPtrArray& children = reinterpret_cast<const GroupNode*>(node)->children;
     for (uint32_t i = 0; i < children.count; ++i) {
       auto* c = static_cast<const ContentNode*>(children.items[i]);
-      if (offset >= c->inline_offset && offset < c->inline_offset + (c->inline_extent > 0 ? c->inline_extent : 0))
+      if (offset >= c->inline_offset &&
+          offset < c->inline_offset + (c->inline_extent > 0 ? c->inline_extent : 0))
         *out = static_cast<int32_t>(i);
     }
   }

@@ -35,8 +35,10 @@ bool sorted_has(const uint16_t* set, uint32_t count, uint16_t c) {
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     if (set[mid] == c) return true;
-    if (set[mid] < c) lo = mid + 1;
-    else hi = mid;
+    if (set[mid] < c)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return false;
 }
@@ -124,7 +126,8 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
 // Finishes the current line and takes a new one after it.
 int line_advance(Piece& p) {
   LineRecord* line = p.style->line;
-  int32_t number = line && line->number != kLineUnnumbered ? line->number + 1 : static_cast<int32_t>(p.lines->count);
+  int32_t number =
+      line && line->number != kLineUnnumbered ? line->number + 1 : static_cast<int32_t>(p.lines->count);
   LineRecord* next = nullptr;
   return lay_line_new_append(p.ctx, &next, p.lines, number, p.style) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
@@ -295,7 +298,8 @@ int break_lines(Piece& p) {
 
 // Measures one character: the inline extent in the low half, the cross
 // extent in the high half.
-bool measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint16_t code, int16_t* w, int16_t* h) {
+bool measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint16_t code, int16_t* w,
+             int16_t* h) {
   const bool half = half_width(code);
   if (font->name_kind == 2) {
     uint32_t box = obj_char_box(ctx, font, (direction & 1) ? 0u : 1u, code);
@@ -387,10 +391,14 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   StyleState* style = flow->comp_state ? lay_style_top(flow->comp_state) : nullptr;
   if (!d || !item || !style || !style->font) return ZK_ERR_GENERAL;
   bool sjis;
-  if (d->content_kind == 2) sjis = true;
-  else if (flow->header.seven == ENC_SHIFT_JIS) sjis = true;
-  else if (flow->header.seven == ENC_UTF8) sjis = false;
-  else return ZK_ERR_GENERAL;
+  if (d->content_kind == 2)
+    sjis = true;
+  else if (flow->header.seven == ENC_SHIFT_JIS)
+    sjis = true;
+  else if (flow->header.seven == ENC_UTF8)
+    sjis = false;
+  else
+    return ZK_ERR_GENERAL;
 
   // Codes and byte lengths: the scratch area for ordinary pieces.
   Buffers buf{ctx, d};

@@ -15,7 +15,8 @@ uint32_t obj_char_box(ZkEngineContext* ctx, const FontRecord* font, uint32_t mod
   int32_t style = ((font->flags & 0x02) << 2) | ((font->flags & 0x10) >> 3);
   XswWidthRequest request{font->name, d->user_value, (mode & 1) ? 0u : 1u};
   int32_t advance = 0;
-  if (xsw_char_width(size, style, static_cast<int32_t>(code), &advance, &request, d->user_value) != 0) return 0;
+  if (xsw_char_width(size, style, static_cast<int32_t>(code), &advance, &request, d->user_value) != 0)
+    return 0;
   uint32_t s = static_cast<uint32_t>(size) & 0xFFFF;
   uint32_t a = static_cast<uint32_t>(advance) & 0xFFFF;
   if (mode & 1) return s << 16 | a;
@@ -30,8 +31,20 @@ uint8_t obj_break_class(ZkEngineContext*, uint32_t code, uint8_t) {
   if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return 1;
   // Marks that belong to the word they stand in.
   switch (byte) {
-    case '\'': case '-': case '.': case ',': case '_': case '!': case '?': case ':': case ';': case ')':
-    case ']': case '}': case '"': case '%':
+    case '\'':
+    case '-':
+    case '.':
+    case ',':
+    case '_':
+    case '!':
+    case '?':
+    case ':':
+    case ';':
+    case ')':
+    case ']':
+    case '}':
+    case '"':
+    case '%':
       return 1;
     default:
       return 0;

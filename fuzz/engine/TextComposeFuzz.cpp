@@ -20,7 +20,9 @@ const uint16_t kHang[] = {0x3001, 0x3002};
 
 }  // namespace
 
-int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
+int obj_viewer_busy_check(ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
@@ -46,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ZkFlowRecord flow{};
     flow.header.seven = encoding;
-    flow.rules = RuleSetRecord{2, data[0] & 2 ? 1 : 0, {const_cast<uint16_t*>(kNoStart), 6},
-                               {const_cast<uint16_t*>(kNoEnd), 2}, {const_cast<uint16_t*>(kHang), 2}};
+    flow.rules = RuleSetRecord{2,
+                               data[0] & 2 ? 1 : 0,
+                               {const_cast<uint16_t*>(kNoStart), 6},
+                               {const_cast<uint16_t*>(kNoEnd), 2},
+                               {const_cast<uint16_t*>(kHang), 2}};
     CompositionState state{};
     if (lay_compstate_init(&pool.ctx, &state) != 0) return 0;
     flow.comp_state = &state;

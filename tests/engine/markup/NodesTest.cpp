@@ -144,7 +144,7 @@ TEST_F(NodesTest, TextExportWritesOneTwoOrFourBytes) {
   } cases[] = {
       {'A', 2, "A"},
       {0x3042, 3, "\x30\x42"},
-      {0x3042, 2, ""},                       // no room for both bytes and the end
+      {0x3042, 2, ""},                                   // no room for both bytes and the end
       {0x1F600, 5, std::string("\xD8\x3D\xDE\x00", 4)},  // the surrogate pair
       {0x1F600, 4, ""},
   };
@@ -271,7 +271,8 @@ TEST_F(NodesTest, LineBodiesKeepWhatPassesTheExtentInTheOverflow) {
 TEST_F(NodesTest, RubyReadingsSpreadOverTheBasesAndSplitOnlyAtABreak) {
   auto* ruby = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_RUBY));
   ASSERT_EQ(doc_run_set_font(f_.ctx(), &ruby->base, top_->font), 0);
-  for (int32_t code : {0x6F22, 0x5B57}) ASSERT_EQ(doc_group_add(f_.ctx(), ruby, &char_of(code)->base, nullptr), 0);
+  for (int32_t code : {0x6F22, 0x5B57})
+    ASSERT_EQ(doc_group_add(f_.ctx(), ruby, &char_of(code)->base, nullptr), 0);
   for (int i = 0; i < 5; ++i) ASSERT_EQ(doc_ruby_add(f_.ctx(), ruby, &char_of(0x304B, 10)->base), 0);
   int32_t reading = 0;
   EXPECT_EQ(doc_ruby_text_extent(ruby, &reading), 0);

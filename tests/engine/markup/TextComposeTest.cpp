@@ -24,12 +24,12 @@ const std::string kProse =
 // ヒ comes along.
 const std::vector<std::string> kHanging = {
     "きょうは1日いい天気。", "ふたりで公園へ行く", "「散歩しよう」と彼女", "はしずかにも言った",
-    "\u2014\u2014それから",   "astonishingなコー", "ヒーをのんだ。おわり",
+    "\u2014\u2014それから",  "astonishingなコー",  "ヒーをのんだ。おわり",
 };
 // Without hanging 。 may not begin a line and takes 気 with it.
 const std::vector<std::string> kNoHanging = {
-    "きょうは1日いい天", "気。ふたりで公園へ行", "く「散歩しよう」と彼", "女はしずかにも言った",
-    "\u2014\u2014それから", "astonishingなコー",  "ヒーをのんだ。おわり",
+    "きょうは1日いい天",    "気。ふたりで公園へ行", "く「散歩しよう」と彼", "女はしずかにも言った",
+    "\u2014\u2014それから", "astonishingなコー",    "ヒーをのんだ。おわり",
 };
 
 class TextComposeTest : public zktest::TextFixture {
@@ -42,8 +42,9 @@ class TextComposeTest : public zktest::TextFixture {
 
   std::string to_sjis(const std::string& utf8) {
     std::string out(utf8.size() * 2 + 8, '\0');
-    uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<uint32_t>(utf8.size()),
-                                  reinterpret_cast<uint8_t*>(out.data()), static_cast<uint32_t>(out.size()));
+    uint32_t n =
+        eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<uint32_t>(utf8.size()),
+                         reinterpret_cast<uint8_t*>(out.data()), static_cast<uint32_t>(out.size()));
     out.resize(n);
     return out;
   }
@@ -73,7 +74,8 @@ class TextComposeTest : public zktest::TextFixture {
       std::vector<uint16_t> codes;
       for (uint32_t k = 0; k < line(i)->runs.items.count; ++k) {
         auto* run = static_cast<TextRunNode*>(line(i)->runs.items.items[k]);
-        for (int32_t g = 0; g < run->glyph_count; ++g) codes.push_back(static_cast<uint16_t>(run->glyphs[g].code));
+        for (int32_t g = 0; g < run->glyph_count; ++g)
+          codes.push_back(static_cast<uint16_t>(run->glyphs[g].code));
       }
       ASSERT_FALSE(codes.empty());
       if (i > 0) {
@@ -148,9 +150,12 @@ TEST_F(TextComposeTest, GlyphsAreMeasuredThroughTheCharacterBox) {
 TEST_F(TextComposeTest, EdgesOfThePiece) {
   EXPECT_EQ(compose(""), 0);
   EXPECT_EQ(lines_.count, 0u);
-  EXPECT_EQ(doc_text_compose(f_.ctx(), &flow_, &lines_, reinterpret_cast<const uint8_t*>("a"), -1, 1, 0), -255);
-  EXPECT_EQ(doc_text_compose(f_.ctx(), nullptr, &lines_, reinterpret_cast<const uint8_t*>("a"), 1, 1, 0), -255);
-  EXPECT_EQ(doc_text_compose(f_.ctx(), &flow_, nullptr, reinterpret_cast<const uint8_t*>("a"), 1, 1, 0), -255);
+  EXPECT_EQ(doc_text_compose(f_.ctx(), &flow_, &lines_, reinterpret_cast<const uint8_t*>("a"), -1, 1, 0),
+            -255);
+  EXPECT_EQ(doc_text_compose(f_.ctx(), nullptr, &lines_, reinterpret_cast<const uint8_t*>("a"), 1, 1, 0),
+            -255);
+  EXPECT_EQ(doc_text_compose(f_.ctx(), &flow_, nullptr, reinterpret_cast<const uint8_t*>("a"), 1, 1, 0),
+            -255);
   flow_.header.seven = 5;  // no such encoding
   EXPECT_EQ(compose("a"), -255);
   doc_->content_kind = 2;  // plain-text books are Shift_JIS whatever the flow says
