@@ -425,6 +425,14 @@ void* eng_record_alloc(ZkEngineContext* ctx, uint32_t size) {
   return p;
 }
 
+int eng_record_set_type(void* record, int32_t kind, ZkRecordRelease release) {
+  if (!record) return ZK_ERR_ARGUMENT;
+  auto* head = static_cast<ZkTypedHead*>(record);
+  head->kind = kind;
+  head->release = release;
+  return ZK_OK;
+}
+
 void* eng_ctx_alloc(uint32_t size, ZkEngineContext* ctx) {
   return ctx && ctx->globals ? eng_pool_alloc(&ctx->globals->pool, size) : nullptr;
 }

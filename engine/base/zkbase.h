@@ -89,6 +89,14 @@ uint32_t eng_root_pool_default_size(EngineGlobalState* root);
 // A record's block from the context pool; null, with -17 in last_error,
 // when the pool is exhausted.
 void* eng_record_alloc(ZkEngineContext* ctx, uint32_t size);
+// Typed records begin with their kind and the operation that releases what
+// they hold; the setter stores both (-252 for a null record).
+using ZkRecordRelease = int (*)(ZkEngineContext* ctx, void* record);
+struct ZkTypedHead {
+  int32_t kind;
+  ZkRecordRelease release;
+};
+int eng_record_set_type(void* record, int32_t kind, ZkRecordRelease release);
 
 // The same operations for code handed the context as a trailing argument.
 void* eng_ctx_alloc(uint32_t size, ZkEngineContext* ctx);

@@ -75,7 +75,11 @@ int lay_lines_free_all(ZkEngineContext* ctx, ZkPtrArray* array) {
     if (stopped(ctx)) return ZK_ERR_ABORTED;
     LineRecord* line = static_cast<LineRecord*>(eng_array_pop(array));
     if (!line) continue;
-    doc_runlist_clear(ctx, &line->runs);
+    // A stop inside the run list's clear keeps the line and its runs.
+    if (doc_runlist_clear(ctx, &line->runs) != ZK_OK) {
+      ++array->count;
+      return ZK_ERR_ABORTED;
+    }
     eng_pool_free(pool_of(ctx), line);
   }
   eng_ptrarray_free(ctx, array);

@@ -123,10 +123,10 @@ int lay_run_at_position(ZkEngineContext*, ZkFlowRecord* flow, ContentNode* run, 
     auto* top = static_cast<ContentNode*>(line->runs.items.items[i]);
     if (!top) return ZK_ERR_GENERAL;
     if (top == run) return *out = top, ZK_OK;
-    if ((top->kind == 7 || top->kind == 8) && top->chain) {
-      auto* children = static_cast<const ZkPtrArray*>(top->chain);
-      for (uint32_t c = 0; c < children->count; ++c)
-        if (children->items[c] == run) return *out = top, ZK_OK;
+    if (top->kind == NODE_GROUP || top->kind == NODE_RUBY) {
+      const ZkPtrArray& children = reinterpret_cast<const GroupNode*>(top)->children;
+      for (uint32_t c = 0; c < children.count; ++c)
+        if (children.items[c] == run) return *out = top, ZK_OK;
     }
   }
   return ZK_OK;

@@ -183,6 +183,7 @@ struct DocumentRecord {
   void* aux_record;
   int32_t word_f;
   uint32_t class_table_mode;  // 1: classes from the loaded table, no first-line indent
+  const uint8_t* class_table;  // the book's 65,536 width classes, null none
   int32_t pair_a;             // 1
   int32_t pair_b;             // 1
   SectionItem* item_slot[1];
@@ -282,6 +283,7 @@ struct RunList {
   int32_t no_start_rule;
   int32_t object_count;
   int16_t scroll_offset;  // a scrolling line's ticker offset
+  int32_t justify_total;  // ruby reading extent beyond the bases, shared when justified
 };
 
 struct RefNode200;
@@ -659,3 +661,9 @@ int lay_region_table_free(ZkEngineContext* ctx, RegionTable* table);
 int lay_layout_free(ZkEngineContext* ctx, ZkLayoutTable* layout);
 int lay_region_at_point(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint32_t point, int32_t* out_index);
 int lay_region_find_by_kind(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint8_t kind, uint32_t* out);
+
+// The gap after a run: 1 for an object run placed inline, else the
+// section item's character spacing; bit 0x8000 set on failure.
+int16_t lay_run_gap(SectionItem* item, ContentNode* run, uint32_t writing_flags);
+// The inline room past a column's end that hanging characters may use.
+int lay_objplace_hang_room(ZkEngineContext* ctx, SectionItem* item, void* placement, int32_t* out_room);

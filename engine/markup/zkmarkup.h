@@ -6,15 +6,32 @@
 
 #include "engine/zkengine.h"
 
-struct ContentEntry;
+struct FontRecord;
+struct ResourceRef;
+struct RefNode168;
+struct RunList;
+struct LineRecord;
 
-// The node base of the composed text (only what the lower layers read).
+// Node kinds of the composed text.
+enum ContentNodeKind : int32_t {
+  NODE_CHAR = 2,
+  NODE_TEXT_RUN = 3,
+  NODE_OBJECT = 4,
+  NODE_IMAGE = 5,
+  NODE_SPACER = 6,
+  NODE_GROUP = 7,
+  NODE_RUBY = 8,
+  NODE_IMAGE_STATE = 9,
+  NODE_MEDIA = 10,
+};
+
+// The node base of the composed text; every kind's record starts with it.
 struct ContentNode {
   int32_t kind;  // 2..10
-  void* destroy;
-  int32_t start;
-  int32_t length;
-  int16_t inline_offset;
+  ZkRecordRelease destroy;  // set with eng_record_set_type
+  int32_t start;   // -1: no text position
+  int32_t length;  // in text positions
+  int16_t inline_offset;  // 0x8000 not placed
   int16_t cross_offset;
   int16_t baseline_shift;
   int16_t inline_extent;
@@ -23,13 +40,13 @@ struct ContentNode {
   int16_t extent_d;
   int16_t word_a;
   int16_t word_b;
-  int32_t colour;
-  int32_t word_c;
+  int32_t colour;             // 1: the style's colour
+  int32_t background_colour;  // 1: none
   int32_t flags;  // bit 0: highlighted
   void* owner;
   int32_t word_d;
-  void* chain;
-  int32_t placement_mode;
+  RefNode168* chain;  // open inline elements, one counted reference
+  int32_t placement_mode;  // 1: keeps its offset when the line is justified
   uint8_t char_flags;   // 0x02: no spacing from the class handlers
   uint8_t glyph_flags;  // 0x02: upright in vertical writing
   int16_t extra;        // inline offset in front of the run
@@ -39,6 +56,45 @@ struct ContentNode {
   int32_t dirty;
   uint16_t glyph_mode;
   int16_t object_offset;  // objects: the block offset of the slice this run shows
+};
+
+// A character node (kind 2).
+struct CharNode {
+  ContentNode base;
+  int32_t code;  // Unicode scalar
+  FontRecord* style;
+  void* pointer;
+};
+
+// A glyph of a text run (24 bytes).
+struct GlyphEntry {
+  int16_t code;
+  int16_t inline_pos;
+  int16_t text_offset;
+  int16_t advance;
+  int16_t flags;  // 0x01 highlighted, 0x02 sideways half-width, 0x08 selected
+  int16_t width;
+  int16_t height;
+  int16_t spare;
+  int32_t one_a;  // text colour override, 1 none
+  int32_t one_b;  // background colour override, 1 none
+};
+static_assert(sizeof(GlyphEntry) == 24);
+
+// A text run node (kind 3).
+struct TextRunNode {
+  ContentNode base;
+  int32_t first_pos;
+  GlyphEntry* glyphs;
+  FontRecord* style;
+  int32_t glyph_count;
+  int16_t first_cross_advance;  // of the first full-width glyph
+  int32_t origin_flag;          // 1: does not fit at a line end
+};
+
+// The block several object nodes share (kind 4); freed with its last holder.
+struct SharedBlock {
+  int32_t count;
 };
 
 // An object node (kinds 4 and 10) and the child that holds its placed
@@ -51,38 +107,79 @@ struct ObjectChild {
 };
 struct ObjectNode {
   ContentNode base;
-  ObjectChild* child;
+  ResourceRef* resource;
+  int32_t word;
+  void* pointer;
+  int16_t reserved_pos;
+  uint8_t placement;  // bits 0-1: placed outside the text flow
+  SharedBlock* shared;
+  void* pointer_b;
+  void* pointer_c;
+  ObjectChild* child;  // the object's own record
 };
 
-// A glyph of a text run (24 bytes).
-struct GlyphEntry {
-  int16_t code;
-  int16_t inline_pos;
-  int16_t text_offset;
-  int16_t advance;
-  int16_t flags;  // bit 0: highlighted; 2: sideways half-width glyph
-  int16_t width;
-  int16_t height;
-  int16_t spare;
-  int32_t one_a;
-  int32_t one_b;
-};
-
-// A text run node (kind 3).
-struct TextRunNode {
+// An image node (kinds 5 and 9) and a spacer (kind 6).
+struct ImageNode {
   ContentNode base;
-  int32_t first_pos;
-  GlyphEntry* glyphs;
-  void* style;
-  int32_t glyph_count;
+  ResourceRef* resource;
+  FontRecord* style;
+  uint8_t cleared[26];
+  int32_t state_a;  // kind 9
+  int32_t state_b;
 };
+struct SpacerNode {
+  ContentNode base;
+  int16_t box[4];  // 0x8000
+  int16_t word;
+  ResourceRef* resource;
+};
+
+// Inline groups (kind 7) and ruby groups (kind 8): the base children, the
+// style, and for ruby the reading's children.
+struct GroupNode {
+  ContentNode base;
+  ZkPtrArray children;
+  FontRecord* style;
+  ZkPtrArray ruby;  // kind 8
+  int32_t ruby_word;
+};
+
+// A media (animated) object (kind 10). State 1 stopped, 2 running, 3
+// paused, 4 ended.
+struct MediaFrame {
+  int32_t delay_ms;
+};
+struct MediaNode {
+  ObjectNode object;
+  ZkPtrArray frames;  // MediaFrame
+  ByteBuffer name;    // UTF-8, no terminator counted
+  int32_t playing;
+  int32_t frame;
+  int32_t word_a;
+  int32_t word_b;  // -1
+  int32_t seen;
+  int32_t state;
+  uint16_t timer;  // 0xFFFF none
+  ZkEngineContext* context;  // the engine the frame timer runs in
+};
+
+// A section item's entry (64 bytes): its content record or the shared
+// placeholder while not loaded.
+struct ItemEntry {
+  void* record;
+  uint32_t id;
+  uint32_t index;
+  int32_t start;  // the entry's first text position
+  uint32_t age;   // raised on each access; the trim ages entries by it
+  uint8_t spare[40];
+};
+static_assert(sizeof(ItemEntry) == 64);
 
 // The composed page of a section item.
 struct ZkPageState {
   uint16_t flags;  // bit 0 composed; bits 1 and 3: the base size is the reference height
   ZkPtrArray nodes;  // ContentNode of the page
 };
-struct ResourceRef;
 
 // The image header of a section.
 struct SectionImageHeader {
@@ -90,14 +187,32 @@ struct SectionImageHeader {
   ResourceRef* designated_image;
 };
 
-// One section of a document: a flow of text or a page sequence. Only the
-// fields the lower layers use; the model adds the rest.
+// One section of a document: a flow of text or a page sequence.
 struct SectionItem {
   DocumentRecord* document;
   int32_t entry_count;  // -1: no entries
-  ContentEntry* entries;
+  ItemEntry* entries;
+  // The sub-entries of the entries: their total, one count per entry, the
+  // total units and, while the total stays at most 99, one pointer per entry
+  // into a block of per-sub-entry sizes.
+  int32_t sub_entry_total;
+  uint16_t* sub_entry_counts;  // entry_count long, or null
+  int32_t unit_total;
+  uint32_t** index;
+  uint8_t* class_codes;  // one per entry, low six bits the class; null none
   void* flow;           // the item's flow record
   int32_t item_kind;
+  int16_t x;
+  int16_t y;
+  int16_t width;
+  int16_t height;
+  // Page size per writing mode (ten widths, then ten heights, modes 0, 3,
+  // 5, 8 exchanged) and the four insets.
+  int16_t page_sizes[20];
+  int16_t inset_box[4];
+  ZkTextRange anchors;  // selection anchors
+  int16_t page_width;   // flows without fixed pages
+  int16_t page_height;
   // Decoding of the section's images.
   int32_t busy;         // 1 while a queue operation runs
   int32_t aborted;      // 1 once decoding was cancelled or the section is being left
@@ -109,9 +224,7 @@ struct SectionItem {
   void* bvf_record;     // database-kind documents
   DecodeQueue decode_queue;
   ZkPageState* page_state;
-  // Page size per writing mode (ten widths, then ten heights) and the
-  // placement of the section's picture.
-  int16_t page_sizes[20];
+  // The placement of the section's picture.
   int16_t image_offset[2];
   int16_t image_box[2];
   int32_t image_permille;
@@ -129,9 +242,6 @@ struct SectionItem {
   int32_t window_last;
   uint16_t draw_state;
   int16_t origin[2];  // the item's origin in the view (x, y)
-  // The sub-entries of the entries: their total and one count per entry.
-  int32_t sub_entry_total;
-  uint16_t* sub_entry_counts;  // entry_count long, or null
   // Page objects and timers: the page shown, the range of page keys the
   // item spans, its insets, its flow's id, and 1 once a resource failed
   // (timer callbacks may then fail with -249 without harm).
@@ -140,9 +250,19 @@ struct SectionItem {
   int16_t insets[2];
   uint32_t flow_id;
   int32_t resource_failure;
+  int16_t first_sequence;  // -32768 unset
+  int16_t last_sequence;
+  // The recorded range and the displayed state.
+  int32_t first_line;
+  int32_t last_line;
+  int32_t clip_start;
+  int32_t clip_end;
+  int32_t shown_state_a;
+  int32_t shown_state_b;
+  int16_t reserved_extent;  // kept off a no-wrap line's end
+  ZkSelection view;          // the page view
+  ZkTextRangeEx selection;
 };
-struct ContentNode;  // content node of a line body
-struct RunList;      // line body
 
 // Element handlers of the markup model. A start handler receives the
 // context, the parse state (its first field is the builder), the element
@@ -226,25 +346,154 @@ void doc_elem_search_link_item_end(ZkEngineContext* ctx, void* parse_state, cons
 void doc_elem_search_link_title_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
 void doc_elem_search_link_title_end(ZkEngineContext* ctx, void* parse_state, const char* name);
 
-// Section items and search pages, made for a new document (null and -17
-// when the pool is exhausted), initialised, finished once the item is the
-// document's, and freed with what they own.
+// ------------------------------------------------ section items
+// A section item on the pool (null and -17 when exhausted), set to its
+// initial values (no entries), finished once it is the document's, freed
+// with what it owns (media stopped, notes saved, records released).
 struct SearchPage;
 SectionItem* doc_item_alloc(ZkEngineContext* ctx);
 int doc_item_init(ZkEngineContext* ctx, SectionItem* item);
 int doc_item_init_rest(ZkEngineContext* ctx, SectionItem* item);
 int doc_item_free(ZkEngineContext* ctx, SectionItem* item);
+// Geometry: the four values and the per-mode page sizes from width and height.
+int doc_item_set_geometry(SectionItem* item, int16_t x, int16_t y, int16_t width, int16_t height);
+// count entries, each holding the placeholder until loaded; -17, -255.
+int doc_item_entries_alloc(ZkEngineContext* ctx, SectionItem* item, int32_t count);
+// The shared record of entries not loaded.
+void* doc_item_placeholder();
+// An entry's record, loaded through the page-object layer when the entry
+// holds the placeholder (null on failure, its code in the viewer's status
+// word); its id (-255 when not loaded); the record of the entry after or
+// before a record's (null past the ends); and the trim that frees the
+// records no holder keeps once the busiest entry was read 100 times.
+ZkContentHeader* doc_item_entry_record(ZkEngineContext* ctx, SectionItem* item, uint32_t index);
+int doc_item_entry_id(ZkEngineContext* ctx, SectionItem* item, uint32_t index, uint32_t* out);
+int doc_item_next_record(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* record,
+                         ZkContentHeader** out);
+int doc_item_prev_record(ZkEngineContext* ctx, SectionItem* item, const ZkContentHeader* record,
+                         ZkContentHeader** out);
+int doc_item_trim(ZkEngineContext* ctx, SectionItem* item);
+// Writes the live note lists back: mode 1 the given page's, mode 2 every
+// page's that holds one.
+int doc_udt_save_notes(ZkEngineContext* ctx, void* page, int32_t mode);
+// Search pages, made for a new document.
 SearchPage* doc_search_page_new(ZkEngineContext* ctx);
 int doc_search_page_init(ZkEngineContext* ctx, SearchPage* page);
 int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page);
 
-// The run list of a line or paragraph: set to its initial values (15 slots
-// each for the runs and marks), and cleared, freeing every run.
+// ------------------------------------------------ nodes
+// A node of a kind, made on the pool and initialised (null, and -17 in
+// last_error when the pool is exhausted; null for a kind outside 2..10).
+ContentNode* doc_node_new(ZkEngineContext* ctx, int32_t kind);
+// Sets the base to its initial values; -252 for a null node.
+int doc_node_base_init(ContentNode* node);
+// Releases what the node holds through its kind's destroy operation, clears
+// the node from its inline chain, drops the chain and frees the record.
+int doc_node_free(ZkEngineContext* ctx, ContentNode* node);
+// The style record of a node (null for the kinds without one).
+FontRecord* doc_node_style(const ContentNode* node);
+// Gives a node a font record: it takes a reference of its own and drops
+// the one it held; -255 for a kind without a style.
+int doc_run_set_font(ZkEngineContext* ctx, ContentNode* run, FontRecord* font);
+// Child at index of a group (kinds 7 and 8), element of a list; null out of range.
+ContentNode* doc_record_list_get(const ContentNode* group, int32_t index);
+void* doc_list_get(const ZkPtrArray* list, int32_t index);
+// The node's text as bytes: per character one byte below 0x100, two (high
+// first) below 0x10000, else the surrogate pair as four; appended at
+// out[*used], always 0-terminated, stopping when room is short. 0, or -255.
+int doc_node_export_text(const ContentNode* node, uint8_t* out, uint32_t capacity, uint32_t* used);
+// Byte length of the node's text in that form.
+int32_t doc_node_byte_length(const ContentNode* node);
+// Text position of glyph or child index; -255 outside.
+int doc_node_position_of(const ContentNode* node, int32_t index, int32_t* out);
+// Bit 0, 11, 12 or 13 of the style's flags for which 1, 2048, 4096 or 8192;
+// 0 for other values and kinds without a style.
+int doc_node_style_flag(const ContentNode* node, uint32_t which);
+// Start position of a group's first (first 1) or last child; the node's
+// own start for other kinds and empty groups.
+int32_t doc_group_edge_position(const ContentNode* group, int32_t first);
+// Index of the glyph (text runs) or child (groups) under an inline offset
+// of the node; -1 when none.
+int doc_node_index_at(ZkEngineContext* ctx, const ContentNode* node, int32_t offset, int32_t* out);
+// The node's colour, or the style's as 5-6-5 when the node takes it.
+int doc_node_colour(const ContentNode* node, uint32_t* out);
+
+// A glyph record of the piece composer (24 bytes).
+struct GlyphRecord {
+  int16_t advance;
+  int16_t cross_advance;
+  uint8_t sideways;  // 1: a half-width character turned with the line
+  uint8_t spare_a;
+  uint16_t code;
+  int16_t inline_pos;
+  uint8_t spare_b[2];
+  int32_t position;
+  int16_t width;
+  int16_t height;
+  uint8_t byte_length;
+  uint8_t word_group;  // non-zero: a word that must not be split
+  uint8_t spare_c[2];
+};
+static_assert(sizeof(GlyphRecord) == 24);
+
+// Text runs: a run of glyphs first..last (both null: empty, start -1); a
+// split at index (-1 a full copy) gives a new run with the glyphs from index
+// on, null at the first glyph, past the end or on failure; the glyph at a
+// text position.
+int doc_run_create(ZkEngineContext* ctx, TextRunNode* run, const GlyphRecord* first, const GlyphRecord* last);
+TextRunNode* doc_run_split(ZkEngineContext* ctx, TextRunNode* run, int32_t index);
+int doc_run_find_glyph(const TextRunNode* run, int32_t position, int32_t* out_index);
+
+// Groups: a child appended (style flag 8: the extents add); the ruby
+// reading's extent; its spread over the base; a split of a ruby group at the
+// given base and ruby offsets into out (only at an allowed break).
+int doc_group_add(ZkEngineContext* ctx, GroupNode* group, ContentNode* child, FontRecord* style);
+int doc_ruby_add(ZkEngineContext* ctx, GroupNode* group, ContentNode* child);
+int doc_ruby_text_extent(const GroupNode* group, int32_t* out);
+int doc_ruby_spread(ZkEngineContext* ctx, GroupNode* group);
+int doc_ruby_split(ZkEngineContext* ctx, RunList* line, GroupNode* group, int32_t base_offset, int32_t ruby_offset,
+                   GroupNode** out);
+
+// Media objects of the document's media list.
+int doc_media_add_frame(ZkEngineContext* ctx, MediaNode* media, int32_t delay_ms);
+int doc_media_start(ZkEngineContext* ctx, MediaNode* media);
+int doc_media_stop(ZkEngineContext* ctx, MediaNode* media);
+int doc_media_end_playing(ZkEngineContext* ctx);
+int doc_media_pause(ZkEngineContext* ctx, MediaNode* media);
+int doc_media_resume(ZkEngineContext* ctx, MediaNode* media);
+int doc_media_reset_ended(ZkEngineContext* ctx, MediaNode* media);
+int doc_media_stop_all(ZkEngineContext* ctx);
+
+// ------------------------------------------------ line bodies
+// The run list of a line or paragraph: made, set to its initial values (15
+// slots each for the runs and the overflow), cleared (every node of both
+// lists freed; an abort stop gives -253 in the viewer and -255), freed.
+RunList* doc_runlist_alloc(ZkEngineContext* ctx);
 int doc_runlist_init(ZkEngineContext* ctx, RunList* runs);
 int doc_runlist_clear(ZkEngineContext* ctx, RunList* runs);
-// Gives a run a font record: the run takes a reference of its own and drops
-// the one it held.
-int doc_run_set_font(ZkEngineContext* ctx, ContentNode* run, FontRecord* font);
+int doc_runlist_free(ZkEngineContext* ctx, RunList* runs);
+// Appends a node at the pen with the run spacing and the chain's margins;
+// a node that would take the line past 0x7FFF goes to the overflow list.
+int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node);
+// Inserts at index and shifts the following nodes by its extent.
+int doc_runlist_insert_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node, uint32_t index);
+// 1 when every node of the list is an object placed outside the text.
+int doc_runs_only_placed_objects(const RunList* runs);
+
+// ------------------------------------------------ text pieces
+// Composes a piece of book text onto the lines of the flow (the current
+// line of its composition state's top style, new lines appended to lines):
+// measured glyph runs broken under the flow's line-breaking rules. The
+// flow's encoding code decides the decoding (6 Shift_JIS, 7 UTF-8; a
+// plain-text document's flows are Shift_JIS). 0 or -255 (-17 in last_error
+// when not one glyph fits; -253 in the viewer after an abort stop).
+int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* bytes,
+                     int32_t length, int32_t direction, int32_t base_position);
+// Decoders of a piece into 16-bit codes and byte lengths, both 0-ended;
+// the number of characters. A Shift_JIS lead byte without its trail byte
+// ends the walk; UTF-8 sequences longer than three bytes are skipped.
+uint32_t doc_text_decode_sjis(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t length);
+uint32_t doc_text_decode_utf8(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t length);
 
 // User-data file of a book: load (0 or a failure), create a fresh one.
 int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);

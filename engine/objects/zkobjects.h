@@ -9,6 +9,19 @@
 // work in progress must stop.
 int obj_viewer_busy_check(ZkEngineContext* ctx);
 
+struct FontRecord;
+// Makes the content record of an item's page entry by its flow type.
+int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t page, ZkContentHeader** out);
+// The box of one character in a font record: the clamped size and the
+// host's advance packed in one word, size high for mode bit 0 set (and for
+// upright width classes 0x01 / 0x08), else advance high. 0 without viewer
+// or document, or when the size or the measurement fails.
+uint32_t obj_char_box(ZkEngineContext* ctx, const FontRecord* font, uint32_t mode, uint32_t code);
+// The word-group code of a single-byte character (the flow's encoding code
+// does not change it): 1 for letters, digits and the marks that stay with
+// a word, 0 where a line may break.
+uint8_t obj_break_class(ZkEngineContext* ctx, uint32_t code, uint8_t encoding);
+
 struct BlendBuffer;
 
 // How a pixel buffer is made: depth 16, kind 3.

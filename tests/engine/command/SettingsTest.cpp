@@ -14,7 +14,6 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
-#include "tests/engine/support/MarkupFakes.h"
 #include "tests/engine/support/TypedFakes.h"
 
 namespace {
@@ -49,7 +48,6 @@ Table42 margins(uint16_t count, uint16_t value) {
 class ViewerSettings : public testing::Test {
  protected:
   void SetUp() override {
-    zktest::reset_markup_fakes();
     zktest::reset_typed_fakes();
     items[0] = &item;
     doc.items = items;
@@ -517,8 +515,8 @@ TEST_F(ViewerSettings, TextClassMaskSortsTheItemsClasses) {
       {{}, 0, 0},           {{2, 3, 5}, 0, 3}, {{0, 2}, 0, 2}, {{5, 4}, 0, 2},
       {{0, 1, 4, 6}, 0, 0}, {{2}, 1, 7},       {{}, 1, 4},     {{1, 3}, 1, 6},
   };
-  for (const Case& c : cases) {
-    zktest::class_codes = c.classes;
+  for (Case& c : cases) {
+    item.class_codes = c.classes.empty() ? nullptr : c.classes.data();
     item.entry_count = static_cast<int32_t>(c.classes.size());
     doc.class_flag = c.class_flag;
     int32_t out = -1;
@@ -526,7 +524,7 @@ TEST_F(ViewerSettings, TextClassMaskSortsTheItemsClasses) {
     EXPECT_EQ(out, c.expected) << testing::PrintToString(c.classes) << " flag " << c.class_flag;
   }
   // An item that keeps no class bytes answers 255 for each: none of the first kind.
-  zktest::class_codes.clear();
+  item.class_codes = nullptr;
   item.entry_count = 2;
   doc.class_flag = 0;
   int32_t out = -1;
@@ -535,25 +533,19 @@ TEST_F(ViewerSettings, TextClassMaskSortsTheItemsClasses) {
 }
 
 TEST_F(ViewerSettings, TextClassMaskFailures) {
-  zktest::class_codes = {2, 2, 2};
+  uint8_t classes[] = {2, 2, 2};
+  item.class_codes = classes;
   item.entry_count = 3;
   int32_t out = -1;
   EXPECT_EQ(cmd_item_text_class_mask(ctx(), v(), nullptr), ZK_ERR_ARGUMENT);
 
-  zktest::class_fail_at = 1;
-  EXPECT_EQ(cmd_item_text_class_mask(ctx(), v(), &out), ZK_ERR_GENERAL);
-  expect_words(ZK_ERR_GENERAL);
-  EXPECT_EQ(out, -1);
-  zktest::class_fail_at = -1;
-
   // A stop asked for during the walk aborts it.
   zktest::busy_after = 1;
   zktest::busy_polls = 0;
-  zktest::class_reads = 0;
   EXPECT_EQ(cmd_item_text_class_mask(ctx(), v(), &out), ZK_ERR_ABORTED);
   expect_words(ZK_ERR_ABORTED);
   EXPECT_EQ(v()->abort_flag, 1);
-  EXPECT_EQ(zktest::class_reads, 1);
+  EXPECT_EQ(zktest::busy_polls, 2);  // one class read between the polls
   EXPECT_EQ(out, -1);
   zktest::busy_after = -1;
 

@@ -12,6 +12,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/DocumentFakes.h"
+#include "tests/engine/support/TextModelFakes.h"
 #include "tests/engine/support/TypedFakes.h"
 
 namespace {
@@ -489,12 +490,12 @@ TEST_F(TypedRecords, ViewerReleaseFreesWhatItOwnsAndIsNoLongerCurrent) {
   EXPECT_EQ(viewer->document, document);
 
   // A document that cannot be torn down keeps the viewer live.
-  zktest::fail_step = "item-free";
+  zktest::text_model_fakes.save_notes_result = ZK_ERR_GENERAL;  // the item's notes cannot be saved
   EXPECT_EQ(cmd_typed_clear(f.ctx(), viewer, nullptr), -255);
   EXPECT_EQ(viewer->type, 2);
   EXPECT_EQ(f.globals()->viewer, viewer);
   EXPECT_EQ(viewer->document, document);
-  zktest::fail_step.clear();
+  zktest::reset_text_model_fakes();
 
   // The second teardown finishes the first and gives the record back.
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), viewer, nullptr, 1), 0);

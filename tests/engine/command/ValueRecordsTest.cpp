@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
@@ -11,6 +12,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/TextModelFakes.h"
 #include "tests/engine/support/ValueFakes.h"
 
 namespace {
@@ -21,6 +23,7 @@ class ValueRecords : public testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_value_fakes();
+    zktest::reset_text_model_fakes();
     items_[0] = &item_;
     document_.items = items_;
     document_.item_count = 1;
@@ -63,16 +66,24 @@ class ValueRecords : public testing::Test {
     hold(&other_, id, page, start);
     return &other_;
   }
-  void hold(ZkContentHeader* flow, uint32_t id, uint32_t page, uint32_t start) {
-    value_fakes.flows[id] = flow;
-    value_fakes.page_of[flow] = page;
-    value_fakes.start_of[flow] = start;
+  // The item's entry at page holds the flow under its id.
+  void hold(void* flow, uint32_t id, uint32_t page, uint32_t start) {
+    if (entries_.size() <= page) entries_.resize(page + 1, ItemEntry{doc_item_placeholder(), 0, 0, -1, 0, {}});
+    entries_[page] = ItemEntry{flow, id, page, static_cast<int32_t>(start), 0, {}};
+    item_.entries = entries_.data();
+    item_.entry_count = static_cast<int32_t>(entries_.size());
+  }
+  void forget_entries() {
+    entries_.clear();
+    item_.entries = nullptr;
+    item_.entry_count = -1;
   }
 
   zktest::EngineFixture f_;
   DocumentRecord document_{};
   SectionItem item_{};
   SectionItem* items_[1] = {};
+  std::vector<ItemEntry> entries_;
   ZkFlowRecord text_{};
   ZkContentHeader other_{};
   BlockRecord blocks_[3] = {};
@@ -216,9 +227,11 @@ TEST_F(ValueRecords, PageIndexOfTheNamedFlow) {
   EXPECT_EQ(cmd_value_page_index(ctx(), view(), &r, &out), ZK_ERR_GENERAL);
   words_are(ZK_ERR_GENERAL);
   // A code the failing read left in the error word is what is reported.
-  value_fakes.find_error = ZK_ERR_DATA_PART;
+  hold(doc_item_placeholder(), 8, 6, 0);
+  zktest::text_model_fakes.entry_load_result = ZK_ERR_DATA_PART;
   EXPECT_EQ(cmd_value_page_index(ctx(), view(), &r, &out), ZK_ERR_DATA_PART);
   words_are(ZK_ERR_DATA_PART);
+  zktest::reset_text_model_fakes();
 
   document_.current_index = -1;
   r.first = 7;
@@ -287,7 +300,7 @@ TEST_F(ValueRecords, PercentHandsTheRightPlaceToProgress) {
   value_fakes.unit_positions[2] = 12;
   for (const Case& c : cases) {
     value_fakes.places.clear();
-    value_fakes.flows.clear();
+    forget_entries();
     if (c.kind == 1)
       text_flow(7, 0);
     else
@@ -364,7 +377,7 @@ TEST_F(ValueRecords, BlockNumberIsThePageStartPlusTheBlock) {
   EXPECT_EQ(cmd_value_block_number_get(ctx(), view(), &r, &out), 0);
   EXPECT_EQ(out, 63);
   // Kept to 16 bits.
-  value_fakes.start_of[&text_.header] = 0xFFFF;
+  entries_[2].start = 0xFFFF;
   r.third = 10;
   EXPECT_EQ(cmd_value_block_number_get(ctx(), view(), &r, &out), 0);
   EXPECT_EQ(out, 1);
@@ -373,7 +386,7 @@ TEST_F(ValueRecords, BlockNumberIsThePageStartPlusTheBlock) {
   EXPECT_EQ(cmd_value_block_number_get(ctx(), view(), &r, &out), ZK_ERR_GENERAL);
   // With the document's fallback it is block 1.
   document_.block_fallback = 1;
-  value_fakes.start_of[&text_.header] = 60;
+  entries_[2].start = 60;
   EXPECT_EQ(cmd_value_block_number_get(ctx(), view(), &r, &out), 0);
   EXPECT_EQ(out, 61);
   // A flow the item does not hold.
@@ -417,14 +430,19 @@ TEST_F(ValueRecords, CompareOrdersPlaces) {
 TEST_F(ValueRecords, NeighbourPageKinds) {
   text_flow(7, 0);
   item_.flow = &text_.header;
-  item_.entry_count = 6;
   value_fakes.page_kinds = {0, 1, 2, 3, 4, 5};
+  // Six entries, the flow's at the page of the case.
+  auto at_page = [&](uint32_t page) {
+    forget_entries();
+    hold(doc_item_placeholder(), 99, 5, 0);
+    hold(&text_.header, 7, page, 0);
+  };
   struct Case {
     uint32_t page, previous, next;
   };
   const Case cases[] = {{0, 0, 2}, {1, 1, 4}, {2, 2, 0}, {3, 4, 0x20}, {4, 0, 0}, {5, 0x20, 0}};
   for (const Case& c : cases) {
-    value_fakes.page_of[&text_.header] = c.page;
+    at_page(c.page);
     uint32_t previous = 9, next = 9;
     EXPECT_EQ(cmd_neighbour_page_kinds(ctx(), view(), &previous, &next), 0) << c.page;
     EXPECT_EQ(previous, c.previous) << c.page;
@@ -432,7 +450,7 @@ TEST_F(ValueRecords, NeighbourPageKinds) {
   }
   // A page the item cannot give a kind for reports 0.
   value_fakes.page_kinds.resize(3);
-  value_fakes.page_of[&text_.header] = 2;
+  at_page(2);
   uint32_t previous = 9, next = 9;
   EXPECT_EQ(cmd_neighbour_page_kinds(ctx(), view(), &previous, &next), 0);
   EXPECT_EQ(next, 0u);
@@ -464,13 +482,13 @@ TEST_F(ValueRecords, DirectionOverrideRules) {
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);  // nothing says anything
   EXPECT_EQ(out, 0);
 
-  value_fakes.entries = {&image};
+  hold(&image, 1, 0, 0);
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
   EXPECT_EQ(out, 0);
-  value_fakes.entries = {&media};
+  hold(&media, 1, 0, 0);
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
   EXPECT_EQ(out, 1);
-  value_fakes.entries = {&text};
+  hold(&text, 1, 0, 0);
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
   EXPECT_EQ(out, 1);
   value_fakes.flow_style_flags = 0x04;

@@ -177,7 +177,9 @@ TEST_F(CompositionStateTest, NewRunsTakeTheStylesFontWithoutRepeatedDecorations)
   decorated.attr_word_3 = 5;
   FontRecord* styled = lay_font_acquire(f_.ctx(), &doc_.fonts, &decorated);
   FontRecord scratch{};
-  ContentNode run{};
+  TextRunNode text{};
+  text.base.kind = NODE_TEXT_RUN;
+  ContentNode& run = text.base;
   struct {
     const FontRecord* base;
     const FontRecord* container;
@@ -189,16 +191,16 @@ TEST_F(CompositionStateTest, NewRunsTakeTheStylesFontWithoutRepeatedDecorations)
       {styled, styled, 0x0100, 0},             // inside a decorated container the decorations go too
   };
   for (const auto& c : cases) {
-    zktest::run_fonts.clear();
     ASSERT_EQ(lay_font_assign(f_.ctx(), &doc_, &scratch, c.base, c.container, &run), 0);
-    ASSERT_EQ(zktest::run_fonts.size(), 1u);
-    FontRecord* given = zktest::run_fonts[0].second;
+    FontRecord* given = text.style;
+    ASSERT_NE(given, nullptr);
     EXPECT_EQ(given->flags, c.flags);
     EXPECT_EQ(given->attr_word_3, c.word_3);
     if (c.base == plain) {
       EXPECT_EQ(given, plain);
     }
     EXPECT_EQ(lay_font_release(f_.ctx(), &doc_.fonts, given), 0);  // the run's reference
+    text.style = nullptr;
   }
   EXPECT_EQ(font_count(), 2u);  // the adjusted copies went with their runs
   EXPECT_EQ(lay_font_assign(f_.ctx(), &doc_, &scratch, nullptr, nullptr, &run), -255);

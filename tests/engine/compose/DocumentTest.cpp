@@ -10,6 +10,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/DocumentFakes.h"
+#include "tests/engine/support/TextModelFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/PoolFill.h"
 
@@ -110,7 +111,7 @@ TEST_F(DocumentTest, CreatedWithItsItemSettingsAndInitialValuesAndTornDownLeavin
 TEST_F(DocumentTest, AFailedCreationGivesBackWhatItMade) {
   DocumentRecord before{};
   f_.viewer()->document = &before;
-  for (const char* step : {"item-alloc", "item-init", "item-rest", "search-new", "search-init"}) {
+  for (const char* step : {"search-new", "search-init"}) {
     SCOPED_TRACE(step);
     zktest::reset_document_fakes();
     zktest::fail_step = step;
@@ -132,7 +133,7 @@ TEST_F(DocumentTest, TeardownGoesOnPastAFailingStepAndReportsTheFirst) {
   ASSERT_NE(d, nullptr);
   d->title_text = block(12);
   d->owned_text_b = block(12);
-  zktest::fail_step = "item-free";
+  zktest::text_model_fakes.save_notes_result = ZK_ERR_GENERAL;  // the item's notes cannot be saved
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), -255);
   // The later steps ran all the same.
   EXPECT_EQ(d->title_text, nullptr);
@@ -142,7 +143,7 @@ TEST_F(DocumentTest, TeardownGoesOnPastAFailingStepAndReportsTheFirst) {
   EXPECT_EQ(d->owned_text_b, nullptr);
   // A second teardown of the same record is harmless; the record stays
   // until it is returned.
-  zktest::fail_step.clear();
+  zktest::reset_text_model_fakes();
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
   EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);
 }

@@ -306,7 +306,8 @@ TEST_F(LinesTest, FreeingArraysStopsAtAnEmptySlotOrAnAbort) {
     LineRecord* l = nullptr;
     ASSERT_EQ(lay_line_new_append(f_.ctx(), &l, &own, n, &style_), 0);
   }
-  zktest::busy_after = zktest::busy_polls + 1;
+  // The walk and each line's run-list clear poll: the second line's walk poll stops.
+  zktest::busy_after = zktest::busy_polls + 2;
   EXPECT_EQ(lay_lines_free_all(f_.ctx(), &own), -253);
   EXPECT_EQ(f_.viewer()->abort_status, -253);
   EXPECT_EQ(own.count, 2u);  // kept, with their slots

@@ -154,11 +154,14 @@ TEST_F(TextPositionTest, AFloatOfThreeLinesResolvesToTheSliceThatStartedThePage)
 
 TEST_F(TextPositionTest, TheTopLevelRunOfAGroupMember) {
   ContentNode* member = run(2, 3, 1);
-  ContentNode* group = run(7, 3, 2);
-  ZkPtrArray children{};
+  GroupNode held{};
+  held.base.kind = NODE_GROUP;
+  held.base.start = 3;
+  held.base.length = 2;
+  ContentNode* group = &held.base;
+  ZkPtrArray& children = held.children;
   eng_ptrarray_init(f_.ctx(), &children, 2, 2);
   eng_array_append(f_.ctx(), &children, member);
-  group->chain = &children;
   ContentNode* alone = run(2, 5, 1);
   line(3, 5, {group, alone});
   ContentNode* out = nullptr;

@@ -346,10 +346,6 @@ int doc_item_build_index_counted(ZkEngineContext*, SectionItem*) {
   zktest::open_calls.push_back("index-counted");
   return zktest::index_result;
 }
-int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord*) {
-  zktest::open_calls.push_back("prepare");
-  return eng_current_item(ctx) ? 0 : -255;
-}
 int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
   zktest::open_calls.push_back("startup");
   return zktest::markup_startup ? zktest::markup_startup(document) : 0;

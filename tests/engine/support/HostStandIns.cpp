@@ -29,9 +29,11 @@ int32_t xsw_draw_char_quiet(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint
   return 0;
 }
 
-int32_t xsw_char_width(int32_t, int32_t, int32_t, int32_t* width, const XswWidthRequest* request, void*) {
+// Fixed pitch: 10 for the half-width codes, 20 for every other.
+int32_t xsw_char_width(int32_t, int32_t, int32_t code, int32_t* width, const XswWidthRequest* request, void*) {
   if (!width || !request || !request->face) return -255;
-  *width = 0;
+  bool half = (code >= 0 && code <= 126) || code == 165 || code == 8254 || (code >= 0xFF61 && code <= 0xFF9F);
+  *width = half ? 10 : 20;
   return 0;
 }
 int32_t xsw_object_rect(void*, void*, const uint16_t*, uint16_t*) {

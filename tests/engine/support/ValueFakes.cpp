@@ -18,36 +18,10 @@ void reset_value_fakes() {
 
 using zktest::value_fakes;
 
-ZkContentHeader* doc_item_find_by_id(ZkEngineContext* ctx, SectionItem* item, uint32_t id) {
-  auto it = value_fakes.flows.find(id);
-  if (item && it != value_fakes.flows.end()) return it->second;
-  if (value_fakes.find_error && ctx->globals->viewer)
-    ctx->globals->viewer->abort_status = value_fakes.find_error;
-  return nullptr;
-}
-
-int doc_flow_entry_index(ZkEngineContext*, SectionItem* item, const ZkContentHeader* flow, uint32_t* out) {
-  auto it = value_fakes.page_of.find(flow);
-  if (!item || !out || it == value_fakes.page_of.end()) return ZK_ERR_GENERAL;
-  *out = it->second;
-  return ZK_OK;
-}
-
-int doc_flow_entry_start(ZkEngineContext*, SectionItem* item, const ZkContentHeader* flow, uint32_t* out) {
-  auto it = value_fakes.start_of.find(flow);
-  if (!item || !out || it == value_fakes.start_of.end()) return ZK_ERR_GENERAL;
-  *out = it->second;
-  return ZK_OK;
-}
-
 int doc_item_page_kind(ZkEngineContext*, SectionItem* item, uint32_t page, uint8_t* out) {
   if (!item || !out || page >= value_fakes.page_kinds.size()) return ZK_ERR_GENERAL;
   *out = value_fakes.page_kinds[page];
   return ZK_OK;
-}
-
-void* doc_item_entry_get(SectionItem* item, uint32_t index) {
-  return item && index < value_fakes.entries.size() ? value_fakes.entries[index] : nullptr;
 }
 
 int lay_object_lookup(ZkEngineContext*, ZkContentHeader* flow, int32_t id, AnchorNode** out) {

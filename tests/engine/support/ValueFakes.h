@@ -13,12 +13,7 @@ struct ZkContentHeader;
 namespace zktest {
 
 struct ValueFakes {
-  std::map<uint32_t, ZkContentHeader*> flows;           // by id
-  int32_t find_error = 0;                               // left in the viewer's error word on a miss
-  std::map<const ZkContentHeader*, uint32_t> page_of;   // page index of a flow
-  std::map<const ZkContentHeader*, uint32_t> start_of;  // start position of its page entry
   std::vector<uint8_t> page_kinds;                      // kind byte per page
-  std::vector<void*> entries;                           // first pointers of the item's entries
   std::map<int32_t, AnchorNode*> anchors;               // by anchor id
   int lookup_result = 0;
   int lookups = 0;

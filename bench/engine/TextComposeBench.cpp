@@ -1,0 +1,125 @@
+// Characters per second of text-piece composition: 1 MB of Japanese prose
+// (UTF-8) in pieces of at most 1,023 bytes onto lines of 40 characters,
+// vertical, measured through the fixed-pitch width stand-in of the engine
+// tests; the lines are freed outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/engine/PoolContext.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+
+int obj_viewer_busy_check(ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
+}
+
+namespace {
+
+constexpr uint32_t kRegion = kZkPoolMaxRegion & ~7u;
+// Lines composed so far are freed (outside the timing) after this many pieces.
+constexpr size_t kPiecesPerFree = 256;
+const char kSentence[] =
+    "きょうは1日いい天気。ふたりで公園へ行く「散歩しよう」と彼女はしずかにも言った"
+    "\u2014\u2014それからastonishingなコーヒーをのんだ。\r\n";
+
+struct Composer {
+  Composer() : pool(kRegion), ctx(pool.ctx) {
+    doc = std::make_unique<DocumentRecord>();
+    doc->content_kind = 1;
+    doc->items = doc->item_slot;
+    doc->item_count = 1;
+    doc_item_init(&ctx, &item);
+    item.document = doc.get();
+    doc->item_slot[0] = &item;
+    viewer.document = doc.get();
+    pool.globals->viewer = &viewer;
+    flow.header.seven = ENC_UTF8;
+    flow.rules = RuleSetRecord{2, 1, {no_start, 3}, {no_end, 1}, {hang, 2}};
+    lay_compstate_init(&ctx, &state);
+    state.flow = &flow;
+    flow.comp_state = &state;
+    FontRecord font{};
+    eng_font_desc_init(&ctx, &font);
+    font.size_class = 20;
+    font.name_kind = 2;
+    font.name[0] = 'M';
+    StyleState style{};
+    lay_style_init(&ctx, &style, 800, 0, 0, 0, 0, 0, &font, 0, 0);
+    lay_style_push(&ctx, &state, &style, &top);
+  }
+  ~Composer() {
+    lay_style_release_refs(&ctx, top);
+    eng_elemstack_free(&ctx, &state.styles);
+  }
+
+  uint16_t no_start[3] = {0x3001, 0x3002, 0x30FC};
+  uint16_t no_end[1] = {0x300C};
+  uint16_t hang[2] = {0x3001, 0x3002};
+  zkbench::PoolContext pool;
+  ZkEngineContext& ctx;
+  ViewerRecord viewer{};
+  std::unique_ptr<DocumentRecord> doc;
+  SectionItem item{};
+  ZkFlowRecord flow{};
+  CompositionState state{};
+  StyleState* top = nullptr;
+};
+
+void BM_TextCompose(benchmark::State& state) {
+  std::string text;
+  while (text.size() < (1u << 20)) text += kSentence;
+  // Pieces end on character boundaries: cut before a UTF-8 continuation byte.
+  std::vector<std::pair<size_t, size_t>> pieces;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(at + 1023, text.size());
+    while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    pieces.emplace_back(at, end - at);
+    at = end;
+  }
+  uint32_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) characters += (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+  Composer c;
+  if (!c.top) {
+    state.SkipWithError("no style");
+    return;
+  }
+  uint32_t line_count = 0;
+  for (auto _ : state) {
+    ZkPtrArray lines{};
+    lay_lines_init(&c.ctx, &lines);
+    c.top->line = nullptr;
+    int32_t position = 0;
+    line_count = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      auto [at, length] = pieces[i];
+      int r = doc_text_compose(&c.ctx, &c.flow, &lines, reinterpret_cast<const uint8_t*>(text.data() + at),
+                               static_cast<int32_t>(length), 1, position);
+      if (r != 0) {
+        state.SkipWithError("composition failed");
+        break;
+      }
+      position += static_cast<int32_t>(length);
+      if ((i + 1) % kPiecesPerFree == 0 || i + 1 == pieces.size()) {
+        state.PauseTiming();
+        line_count += lines.count;
+        lay_lines_free_all(&c.ctx, &lines);
+        lay_lines_init(&c.ctx, &lines);
+        c.top->line = nullptr;
+        state.ResumeTiming();
+      }
+    }
+    lay_lines_free_all(&c.ctx, &lines);
+  }
+  state.counters["lines"] = line_count;
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * characters);
+  state.counters["characters"] = characters;
+}
+BENCHMARK(BM_TextCompose)->Unit(benchmark::kMillisecond);
+
+}  // namespace

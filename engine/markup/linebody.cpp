@@ -1,0 +1,142 @@
+// Line bodies: the nodes of one line in reading order, and the nodes that
+// did not fit within the 16-bit extent of a line.
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+
+namespace {
+
+constexpr int16_t kUnplaced = static_cast<int16_t>(0x8000);
+
+bool spaced_kind(int32_t kind) {
+  switch (kind) {
+    case NODE_CHAR:
+    case NODE_IMAGE:
+    case NODE_GROUP:
+    case NODE_RUBY:
+    case NODE_IMAGE_STATE:
+      return true;
+    default:
+      // A text run carries its spacing in its glyph advances.
+      return false;
+  }
+}
+
+bool placed_object(const ContentNode* node) {
+  return node && (node->kind == NODE_OBJECT || node->kind == NODE_MEDIA) &&
+         (reinterpret_cast<const ObjectNode*>(node)->placement & 0x03);
+}
+
+int free_nodes(ZkEngineContext* ctx, ZkPtrArray* list) {
+  int r = ZK_OK;
+  while (list->items && list->count) {
+    auto* node = static_cast<ContentNode*>(eng_array_pop(list));
+    if (doc_node_free(ctx, node) != ZK_OK) r = ZK_ERR_GENERAL;
+  }
+  return r;
+}
+
+int32_t gap_of(ZkEngineContext* ctx, ContentNode* node) {
+  if (!spaced_kind(node->kind)) return 0;
+  int16_t gap = lay_run_gap(eng_current_item(ctx), node, 0);
+  return (gap & 0x8000) ? -1 : gap;
+}
+
+}  // namespace
+
+RunList* doc_runlist_alloc(ZkEngineContext* ctx) {
+  return static_cast<RunList*>(eng_record_alloc(ctx, sizeof(RunList)));
+}
+
+int doc_runlist_init(ZkEngineContext* ctx, RunList* runs) {
+  if (!runs) return ZK_ERR_GENERAL;
+  *runs = RunList{};
+  runs->text_min = -1;
+  runs->empty_scale = -1;
+  runs->measure_start = -1;
+  runs->measure_end = -1;
+  if (eng_ptrarray_init(ctx, &runs->items, 15, 5) != ZK_OK) return ZK_ERR_GENERAL;
+  if (eng_ptrarray_init(ctx, &runs->marks, 15, 5) != ZK_OK) {
+    eng_ptrarray_free(ctx, &runs->items);
+    return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}
+
+int doc_runlist_clear(ZkEngineContext* ctx, RunList* runs) {
+  if (!ctx || !ctx->globals || !runs) return ZK_ERR_GENERAL;
+  if (obj_viewer_busy_check(ctx)) {
+    if (ctx->globals->viewer) ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;
+    return ZK_ERR_GENERAL;
+  }
+  int r = free_nodes(ctx, &runs->items);
+  if (free_nodes(ctx, &runs->marks) != ZK_OK) r = ZK_ERR_GENERAL;
+  eng_ptrarray_free(ctx, &runs->items);
+  eng_ptrarray_free(ctx, &runs->marks);
+  return r;
+}
+
+int doc_runlist_free(ZkEngineContext* ctx, RunList* runs) {
+  if (!runs) return ZK_OK;
+  int r = doc_runlist_clear(ctx, runs);
+  if (r == ZK_OK) eng_pool_free(&ctx->globals->pool, runs);
+  return r;
+}
+
+int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node) {
+  if (!ctx || !ctx->globals || !runs || !node) return ZK_ERR_GENERAL;
+  int32_t gap = gap_of(ctx, node);
+  if (gap < 0) return ZK_ERR_GENERAL;
+  int32_t extent = node->inline_extent > 0 ? node->inline_extent : 0;
+  if (int64_t(runs->pen) + extent + gap > 0x7FFF)
+    return eng_array_append(ctx, &runs->marks, node) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  if (eng_array_append(ctx, &runs->items, node) != ZK_OK) return ZK_ERR_GENERAL;
+  if (node->kind == NODE_RUBY) {
+    auto* g = reinterpret_cast<GroupNode*>(node);
+    doc_ruby_spread(ctx, g);
+    int32_t ruby = 0;
+    if (doc_ruby_text_extent(g, &ruby) == ZK_OK) runs->justify_total += ruby;
+  }
+  if (!placed_object(node)) {
+    node->inline_offset = runs->pen;
+    runs->pen = static_cast<int16_t>(runs->pen + extent + gap);
+  }
+  if (node->cross_extent > runs->height) runs->height = node->cross_extent;
+  return ZK_OK;
+}
+
+int doc_runlist_insert_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node, uint32_t index) {
+  if (!ctx || !ctx->globals || !runs || !node || index > runs->items.count) return ZK_ERR_GENERAL;
+  int32_t gap = gap_of(ctx, node);
+  if (gap < 0) return ZK_ERR_GENERAL;
+  int32_t extent = node->inline_extent > 0 ? node->inline_extent : 0;
+  int32_t shift = placed_object(node) ? 0 : extent + gap;
+  if (int64_t(runs->pen) + shift > 0x7FFF) return ZK_ERR_GENERAL;
+  if (eng_array_insert_at(ctx, &runs->items, index, node) != ZK_OK) return ZK_ERR_GENERAL;
+  if (shift) {
+    const auto* prev = index ? static_cast<ContentNode*>(runs->items.items[index - 1]) : nullptr;
+    node->inline_offset =
+        prev && prev->inline_offset != kUnplaced
+            ? static_cast<int16_t>(prev->inline_offset + (prev->inline_extent > 0 ? prev->inline_extent : 0))
+            : (index + 1 < runs->items.count
+                   ? static_cast<ContentNode*>(runs->items.items[index + 1])->inline_offset
+                   : runs->pen);
+    for (uint32_t i = index + 1; i < runs->items.count; ++i) {
+      auto* n = static_cast<ContentNode*>(runs->items.items[i]);
+      if (n->kind != NODE_SPACER && n->inline_offset != kUnplaced)
+        n->inline_offset = static_cast<int16_t>(n->inline_offset + shift);
+    }
+    runs->pen = static_cast<int16_t>(runs->pen + shift);
+  }
+  if (node->cross_extent > runs->height) runs->height = node->cross_extent;
+  return ZK_OK;
+}
+
+int doc_runs_only_placed_objects(const RunList* runs) {
+  if (!runs || !runs->items.count) return 0;
+  for (uint32_t i = 0; i < runs->items.count; ++i)
+    if (!placed_object(static_cast<const ContentNode*>(runs->items.items[i]))) return 0;
+  return 1;
+}

@@ -1,0 +1,44 @@
+#include "tests/engine/support/TextModelFakes.h"
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+
+namespace zktest {
+
+TextModelFakes text_model_fakes;
+void reset_text_model_fakes() {
+  text_model_fakes = TextModelFakes{};
+}
+
+}  // namespace zktest
+
+using zktest::text_model_fakes;
+
+int16_t lay_run_gap(SectionItem*, ContentNode*, uint32_t) {
+  return text_model_fakes.run_gap;
+}
+
+int lay_objplace_hang_room(ZkEngineContext*, SectionItem*, void*, int32_t* out_room) {
+  if (!out_room || text_model_fakes.hang_room_result != 0) return ZK_ERR_GENERAL;
+  *out_room = text_model_fakes.hang_room;
+  return ZK_OK;
+}
+
+int doc_udt_save_notes(ZkEngineContext*, void*, int32_t mode) {
+  ++text_model_fakes.save_notes_calls;
+  text_model_fakes.save_notes_mode = mode;
+  return text_model_fakes.save_notes_result;
+}
+
+int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t, ZkContentHeader** out) {
+  ++text_model_fakes.entry_loads;
+  if (text_model_fakes.entry_load_result != 0) return text_model_fakes.entry_load_result;
+  ZkFlowRecord* flow = eng_flow_alloc(ctx);
+  if (!flow) return ZK_ERR_NO_MEMORY;
+  eng_flow_init(flow);
+  flow->header.kind_flags = 1;
+  flow->header.owner = item;
+  *out = &flow->header;
+  return ZK_OK;
+}
