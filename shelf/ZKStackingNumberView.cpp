@@ -13,6 +13,7 @@ ZKStackingNumberView::ZKStackingNumberView(const Rect& frame) : View(frame) {
   label->setTextColor(platform::Color::white());
   label->setAlignment(platform::TextAlignment::Left);
   label->setWraps(false);
+  label->setStringValue(QStringLiteral("0"));
   label_ = addSubview(std::move(label));
   setWantsLayer(true);
   layer()->setBackgroundColor(Additional::colorWithRGBA(0x5181F8CC));
