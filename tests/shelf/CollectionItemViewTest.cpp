@@ -192,6 +192,7 @@ TEST_F(CollectionItemView, AFinishedPictureForAnotherBookIsIgnored) {
   t->setSpineImageURL(QUrl(QStringLiteral("https://example.invalid/s.jpg")));
   ASSERT_TRUE(t->isDownloadingSpine());
   const Image logo = t->imageView()->image();
+  EXPECT_FALSE(logo.isNull());  // the portrait logo meanwhile
   center.postNotificationName(ZKNDownloadManagerSpineDidFinishNotification, nullptr,
                               {{"bookID", "b2"}, {"path", cover}});
   center.postNotificationName(ZKNDownloadManagerSpineDidFinishNotification, nullptr, {{"bookID", "b1"}});
@@ -199,6 +200,7 @@ TEST_F(CollectionItemView, AFinishedPictureForAnotherBookIsIgnored) {
                               {{"bookID", "b1"}, {"path", cover}});
   EXPECT_TRUE(t->isDownloadingSpine());
   EXPECT_TRUE(t->spineImage().isNull());
+  EXPECT_EQ(t->imageView()->image().qimage().cacheKey(), logo.qimage().cacheKey());
   center.postNotificationName(ZKNDownloadManagerSpineDidFinishNotification, nullptr,
                               {{"bookID", "b1"}, {"path", cover}});
   EXPECT_FALSE(t->isDownloadingSpine());
@@ -213,7 +215,6 @@ TEST_F(CollectionItemView, AFinishedPictureForAnotherBookIsIgnored) {
                               {{"bookID", "b1"}, {"path", broken}});
   EXPECT_FALSE(u->isDownloadingThumbnail());
   EXPECT_TRUE(u->thumbnailImage().isNull());
-  (void)logo;
 }
 
 TEST_F(CollectionItemView, DragPicturesAndRectangles) {
