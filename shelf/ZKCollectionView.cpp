@@ -444,7 +444,8 @@ void ZKCollectionView::reloadContentViews() {
 
 void ZKCollectionView::layoutContentViews() {
   resetSectionHeights();
-  removeAllItemViews();
+  // The tiles stay: the pass moves those still visible and hands the others
+  // to entering positions, so a resize step does not rebuild every tile.
   updateFrame();
   updateContentViews();
 }

@@ -23,10 +23,10 @@ void ensureApplication() {
 }
 
 struct Grid {
+  bool application = (ensureApplication(), true);  // before the first widget
   zktest::FakeShelfDataSource source;
   ZKCollectionView view{Rect(0, 0, 900, 700)};
   Grid(qint64 items, qint64 type) : source({items}) {
-    ensureApplication();
     view.setDataSource(&source);
     view.setDelegate(&source);
     view.setType(type);

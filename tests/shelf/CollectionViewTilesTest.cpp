@@ -33,8 +33,9 @@ class CollectionViewTiles : public ::testing::Test {
       EXPECT_EQ(tile->frame(), view.itemRectAtIndexPath(tile->indexPath()));
       EXPECT_TRUE(shown.insert(tile->indexPath()).second) << "two tiles for one position";
     }
+    const qint64 columns = view.numberOfColumns();
     const qint64 firstRow = qint64(visible.minY() / 188) - 1;
-    for (qint64 i = std::max<qint64>(0, firstRow * 4); i < (firstRow + 5) * 4; ++i)
+    for (qint64 i = std::max<qint64>(0, firstRow * columns); i < (firstRow + 5) * columns; ++i)
       if (view.itemRectAtIndexPath({0, i}).intersects(visible)) {
         EXPECT_TRUE(shown.count({0, i})) << i;
       }
@@ -151,4 +152,17 @@ TEST(CollectionViewHeaders, AnEmptyVisibleAreaSkipsThePass) {
   view.layoutSubtreeIfNeeded();
   EXPECT_TRUE(view.visibleAllItemViews().empty());
   EXPECT_EQ(source.tilesMade, 0);
+}
+
+TEST_F(CollectionViewTiles, ARelayoutMovesTheTilesInsteadOfRebuildingThem) {
+  ZKCollectionItemView* first = view.visibleItemViewWithIndexPath({0, 0});
+  ASSERT_NE(first, nullptr);
+  const qint64 made = source.tilesMade;
+  view.setFrame(Rect(0, 0, 500, 400));  // three columns
+  view.layoutSubtreeIfNeeded();
+  EXPECT_EQ(view.numberOfColumns(), 3);
+  EXPECT_EQ(view.visibleItemViewWithIndexPath({0, 0}), first);
+  EXPECT_EQ(first->frame(), view.itemRectAtIndexPath({0, 0}));
+  EXPECT_EQ(source.tilesMade, made);
+  expectExactlyTheVisibleTiles();
 }
