@@ -281,10 +281,6 @@ ZKCollectionSectionHeaderView* ZKCollectionView::dequeueSectionHeaderViewInSecti
   return it == sectionHeaderViews_.end() ? nullptr : it->second;
 }
 
-void ZKCollectionView::removeAllItemViews() {
-  for (ZKCollectionItemView* tile : visibleAllItemViews()) tile->removeFromSuperview();
-}
-
 namespace {
 
 // Headers stay cached while they are out of the content view; the cache
@@ -310,12 +306,15 @@ void showHeader(ZKCollectionSectionHeaderView* header, platform::View* content,
 
 }  // namespace
 
-void ZKCollectionView::updateContentViews() {
+void ZKCollectionView::updateContentViews(bool recycleAll) {
   const Rect visible = documentVisibleRect();
   if (visible.isEmpty()) return;
   std::map<qint64, std::vector<ZKCollectionItemView*>> bySection;
-  for (ZKCollectionItemView* tile : visibleAllItemViews()) bySection[tile->indexPath().section].push_back(tile);
   std::vector<ZKCollectionItemView*> spare;
+  for (ZKCollectionItemView* tile : visibleAllItemViews()) {
+    if (recycleAll) spare.push_back(tile);
+    else bySection[tile->indexPath().section].push_back(tile);
+  }
   std::map<IndexPath, ZKCollectionItemView*> kept;
   const qint64 sections = sectionCount();
   std::vector<qint64> shownSections;
@@ -437,9 +436,10 @@ void ZKCollectionView::reloadContentViews() {
   for (auto& [section, header] : sectionHeaderViews_) hideHeader(header, hiddenHeaders_);
   sectionHeaderViews_.clear();
   hiddenHeaders_.clear();
-  removeAllItemViews();
   updateFrame();
-  updateContentViews();
+  // Every tile may show other data now: all are handed out again through
+  // prepareForReuse and the delegate, which is far cheaper than new tiles.
+  updateContentViews(true);
 }
 
 void ZKCollectionView::layoutContentViews() {

@@ -168,7 +168,8 @@ class ZKCollectionView : public platform::ScrollView {
   void scrollContentViews();
   void updateType();
   void updateFrame();
-  void updateContentViews();
+  // The tile pass; `recycleAll` hands every existing tile out again.
+  void updateContentViews(bool recycleAll = false);
 
   // The drag of the selection from the tile under the press.
   std::optional<ZKCollectionDraggingItem> draggingItem();
@@ -206,7 +207,6 @@ class ZKCollectionView : public platform::ScrollView {
   qint64 itemCount(qint64 section) const;
   qint64 sectionCount() const;
   void resetSectionHeights();
-  void removeAllItemViews();
   float sectionTop(qint64 section) const;
   void removeSelectionView();
   void moveSelection(char16_t key);

@@ -64,9 +64,10 @@ TEST_F(CollectionViewTiles, AHundredThousandItemsScrollWithOnlyTheVisibleTiles) 
 }
 
 TEST_F(CollectionViewTiles, ManyRequestsInOneTurnCostOnePass) {
-  const qint64 made = source.tilesMade;
+  const qint64 made = source.tilesMade, configured = source.tilesConfigured;
   const size_t shown = view.visibleAllItemViews().size();
-  // Each reload rebuilds every tile, so the tiles made count the passes.
+  // Each reload hands every tile out again, so the reconfigured tiles count
+  // the passes.
   for (int i = 0; i < 5; ++i) {
     view.reloadContents();
     view.layoutContents();
@@ -76,7 +77,8 @@ TEST_F(CollectionViewTiles, ManyRequestsInOneTurnCostOnePass) {
   EXPECT_FALSE(view.shouldLayout());
   EXPECT_FALSE(view.shouldScroll());
   view.layoutSubtreeIfNeeded();
-  EXPECT_EQ(source.tilesMade - made, qint64(shown));
+  EXPECT_EQ(source.tilesConfigured - configured, qint64(shown));
+  EXPECT_EQ(source.tilesMade, made);
   EXPECT_FALSE(view.shouldReload());
 
   // A layout absorbs scroll requests; a scroll alone keeps the tiles.
@@ -85,15 +87,15 @@ TEST_F(CollectionViewTiles, ManyRequestsInOneTurnCostOnePass) {
   EXPECT_TRUE(view.shouldLayout());
   EXPECT_FALSE(view.shouldScroll());
   view.layoutSubtreeIfNeeded();
-  const qint64 afterLayout = source.tilesMade;
+  const qint64 afterLayout = source.tilesConfigured;
   view.scrollContents();
   view.scrollContents();
   view.layoutSubtreeIfNeeded();
-  EXPECT_EQ(source.tilesMade, afterLayout);
+  EXPECT_EQ(source.tilesConfigured, afterLayout);
   view.reloadContents();
   view.cancelReloadContents();
   view.layoutSubtreeIfNeeded();
-  EXPECT_EQ(source.tilesMade, afterLayout);
+  EXPECT_EQ(source.tilesConfigured, afterLayout);
 }
 
 TEST_F(CollectionViewTiles, TilesShowTheDelegatesSelectionAndScale) {
@@ -103,6 +105,15 @@ TEST_F(CollectionViewTiles, TilesShowTheDelegatesSelectionAndScale) {
   for (ZKCollectionItemView* tile : view.visibleAllItemViews()) {
     EXPECT_EQ(tile->isSelected(), (tile->indexPath() == ZKCollectionIndexPath{0, 1}));
     EXPECT_EQ(tile->scale(), 0.5);
+  }
+  // A reload hands every tile out again: reset, then set up by the delegate.
+  ZKCollectionItemView* first = view.visibleItemViewWithIndexPath({0, 0});
+  first->setTrial(true);
+  first->setBookID(QStringLiteral("stale"));
+  view.reloadContents(true);
+  for (ZKCollectionItemView* tile : view.visibleAllItemViews()) {
+    EXPECT_FALSE(tile->isTrial());
+    EXPECT_EQ(tile->bookID(), zktest::FakeShelfDataSource::bookID(tile->indexPath()));
   }
   view.setDelegate(nullptr);
   view.reloadContents(true);
