@@ -60,6 +60,7 @@ ZKCollectionView::ZKCollectionView(const Rect& frame) : ScrollView(frame) {
         cancelScrollContents();
         scrollContents();
       });
+  registerAction("selectAll:", [this](QObject*) { selectAll(); });
   setNeedsUpdateConstraints();
 }
 

@@ -253,3 +253,16 @@ TEST(CollectionViewResponder, FirstResponderChangesAreAnnounced) {
   EXPECT_EQ(seen, QStringList({"become", "resign"}));
   EXPECT_TRUE(view.acceptsFirstResponder());
 }
+
+TEST_F(CollectionViewInteraction, SelectAllListsEveryPosition) {
+  click(centre({0, 1}));
+  EXPECT_TRUE(view.respondsToSelector("selectAll:"));
+  view.doCommandBySelector("selectAll:");
+  EXPECT_EQ(source.selectedReports.back().size(), 16u);
+  EXPECT_EQ(source.selectedReports.back().back(), (P{1, 5}));
+  EXPECT_TRUE(view.lastSelectedIndexPath().isNone());
+  for (ZKCollectionItemView* t : view.visibleAllItemViews()) EXPECT_TRUE(t->isSelected());
+  view.deselectAll();
+  EXPECT_TRUE(shownSelected().empty());
+  EXPECT_EQ(source.log.back(), QStringLiteral("deselectAll"));
+}
