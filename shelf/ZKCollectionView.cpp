@@ -32,7 +32,38 @@ QString rectText(const Rect& r) {
   return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height);
 }
 
+// A whole number >= 0 stored as an integer (a property list keeps the type).
+std::optional<qint64> wholeNumber(const QVariant& v) {
+  const int type = v.typeId();
+  if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::ULongLong &&
+      type != QMetaType::UInt)
+    return std::nullopt;
+  bool ok = false;
+  const qint64 n = v.toLongLong(&ok);
+  if (!ok || n < 0 || (type == QMetaType::ULongLong && v.toULongLong() > quint64(n))) return std::nullopt;
+  return n;
+}
+
 }  // namespace
+
+std::vector<ZKCollectionDraggedItem> ZKCollectionDraggedItemsFromPasteboard(const QMimeData* data) {
+  std::vector<ZKCollectionDraggedItem> out;
+  if (!data || !platform::Pasteboard::hasType(data, ZKCollectionItemPasteboardType)) return out;
+  const QVariant plist = platform::Pasteboard::propertyListForType(data, ZKCollectionItemPasteboardType);
+  if (plist.typeId() != QMetaType::QVariantMap) return out;
+  const QVariant items = plist.toMap().value(QStringLiteral("items"));
+  if (items.typeId() != QMetaType::QVariantList) return out;
+  for (const QVariant& entry : items.toList()) {
+    if (entry.typeId() != QMetaType::QVariantMap) continue;
+    const QVariantMap map = entry.toMap();
+    const std::optional<qint64> section = wholeNumber(map.value(QStringLiteral("section")));
+    const std::optional<qint64> index = wholeNumber(map.value(QStringLiteral("index")));
+    const QVariant bookID = map.value(QStringLiteral("bookID"));
+    if (!section || !index || bookID.typeId() != QMetaType::QString || bookID.toString().isEmpty()) continue;
+    out.push_back({{*section, *index}, bookID.toString()});
+  }
+  return out;
+}
 
 void ZKCollectionContentView::setFrame(const Rect& frame) {
   const bool changed = !(frame == this->frame());

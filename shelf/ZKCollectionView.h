@@ -26,6 +26,19 @@ inline const QString ZKCollectionItemPasteboardType = QStringLiteral("zkreader.s
 
 using ZKCollectionIndexPaths = std::vector<ZKCollectionIndexPath>;
 
+// One dragged tile as a drop target reads it back.
+struct ZKCollectionDraggedItem {
+  ZKCollectionIndexPath indexPath;
+  QString bookID;
+  friend bool operator==(const ZKCollectionDraggedItem&, const ZKCollectionDraggedItem&) = default;
+};
+
+// The dragged tiles of a drop, read as outside input: none unless the data
+// carries the collection-item type with an "items" list; an entry without a
+// non-negative whole "section" and "index" and a non-empty text "bookID" is
+// left out.
+std::vector<ZKCollectionDraggedItem> ZKCollectionDraggedItemsFromPasteboard(const QMimeData* data);
+
 // Answers what the grid shows. An unanswered question counts as 0 or none.
 class ZKCollectionViewDataSource {
  public:

@@ -172,6 +172,8 @@ TEST_F(CollectionViewInteraction, DraggingATileWritesTheSelection) {
       platform::Pasteboard::mimeDataWithPropertyList(ZKCollectionItemPasteboardType, view.drags[0].propertyList));
   EXPECT_EQ(platform::Pasteboard::propertyListForType(data.get(), ZKCollectionItemPasteboardType).toMap(),
             view.drags[0].propertyList);
+  EXPECT_EQ(ZKCollectionDraggedItemsFromPasteboard(data.get()),
+            (std::vector<ZKCollectionDraggedItem>{{{0, 1}, "book-0-1"}, {{0, 6}, "book-0-6"}}));
 }
 
 TEST_F(CollectionViewInteraction, RequestKeys) {
@@ -265,4 +267,32 @@ TEST_F(CollectionViewInteraction, SelectAllListsEveryPosition) {
   view.deselectAll();
   EXPECT_TRUE(shownSelected().empty());
   EXPECT_EQ(source.log.back(), QStringLiteral("deselectAll"));
+}
+
+TEST(CollectionItemPayload, ReadsBackOnlyWellFormedEntries) {
+  auto read = [](const QVariant& plist) {
+    std::unique_ptr<QMimeData> data(platform::Pasteboard::mimeDataWithPropertyList(ZKCollectionItemPasteboardType, plist));
+    return ZKCollectionDraggedItemsFromPasteboard(data.get());
+  };
+  const QVariantMap good{{"section", 1}, {"index", 2}, {"bookID", "b"}};
+  EXPECT_EQ(read(QVariantMap{{"items", QVariantList{good}}}),
+            (std::vector<ZKCollectionDraggedItem>{{{1, 2}, "b"}}));
+  const QVariant bad[] = {
+      QVariantMap{{"section", -1}, {"index", 2}, {"bookID", "b"}},
+      QVariantMap{{"section", 1}, {"index", "2"}, {"bookID", "b"}},
+      QVariantMap{{"section", 1}, {"index", 2.5}, {"bookID", "b"}},
+      QVariantMap{{"section", 1}, {"index", 2}},
+      QVariantMap{{"section", 1}, {"index", 2}, {"bookID", ""}},
+      QVariantMap{{"section", 1}, {"index", 2}, {"bookID", 7}},
+      QVariant(QStringLiteral("items")),
+  };
+  for (const QVariant& entry : bad) {
+    EXPECT_EQ(read(QVariantMap{{"items", QVariantList{entry, good}}}).size(), 1u) << entry.toString().toStdString();
+  }
+  EXPECT_TRUE(read(QVariantMap{{"items", good}}).empty());
+  EXPECT_TRUE(read(QVariantList{good}).empty());
+  EXPECT_TRUE(ZKCollectionDraggedItemsFromPasteboard(nullptr).empty());
+  QMimeData foreign;
+  foreign.setData(platform::Pasteboard::mimeTypeForType(ZKCollectionItemPasteboardType), "not a property list");
+  EXPECT_TRUE(ZKCollectionDraggedItemsFromPasteboard(&foreign).empty());
 }
