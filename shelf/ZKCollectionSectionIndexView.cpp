@@ -41,7 +41,7 @@ void ZKCollectionSectionIndexView::reloadItemViews() {
   for (qint64 i = 0; i < n; ++i) {
     auto label = std::make_unique<ZKTextLabel>();
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setStringValue(dataSource_->collectionSectionIndexViewTitleAtIndex(this, i));
+    label->setStringValue(dataSource_->titleAtIndex(this, i));
     label->setAlignment(platform::TextAlignment::Center);
     labels_.push_back(addSubview(std::move(label)));
   }
@@ -107,7 +107,7 @@ qint64 ZKCollectionSectionIndexView::indexOfPoint(platform::Point point) const {
 void ZKCollectionSectionIndexView::selectAtY(double y) {
   const qint64 index = indexOfPoint({0, y});
   if (index != selectedIndex_) {
-    if (delegate_) delegate_->collectionSectionIndexViewDidSelectIndex(this, index);
+    if (delegate_) delegate_->didSelectIndex(this, index);
     selectedIndex_ = index;
   }
   setHighlighted(true);

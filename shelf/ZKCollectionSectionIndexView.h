@@ -12,13 +12,13 @@ class ZKCollectionSectionIndexViewDataSource {
  public:
   virtual ~ZKCollectionSectionIndexViewDataSource() = default;
   virtual qint64 numberOfItemsInCollectionSectionIndexView(ZKCollectionSectionIndexView*) { return 0; }
-  virtual QString collectionSectionIndexViewTitleAtIndex(ZKCollectionSectionIndexView*, qint64) { return {}; }
+  virtual QString titleAtIndex(ZKCollectionSectionIndexView*, qint64) { return {}; }
 };
 
 class ZKCollectionSectionIndexViewDelegate {
  public:
   virtual ~ZKCollectionSectionIndexViewDelegate() = default;
-  virtual void collectionSectionIndexViewDidSelectIndex(ZKCollectionSectionIndexView*, qint64) {}
+  virtual void didSelectIndex(ZKCollectionSectionIndexView*, qint64) {}
 };
 
 // The narrow index at the grid's right edge: one title per section in equal

@@ -180,15 +180,15 @@ qint64 ZKCollectionView::sectionCount() const {
 }
 
 qint64 ZKCollectionView::itemCount(qint64 section) const {
-  return dataSource_ ? std::max<qint64>(0, dataSource_->collectionViewNumberOfItemsInSection(
+  return dataSource_ ? std::max<qint64>(0, dataSource_->numberOfItemsInSection(
                                                 const_cast<ZKCollectionView*>(this), section))
                      : 0;
 }
 
 void ZKCollectionView::report(const ZKCollectionIndexPaths& unselected, const ZKCollectionIndexPaths& selected) {
   if (!delegate_) return;
-  if (!unselected.empty()) delegate_->collectionViewDidDeselectItemViewsAtIndexPaths(this, unselected);
-  if (!selected.empty()) delegate_->collectionViewDidSelectItemViewsAtIndexPaths(this, selected);
+  if (!unselected.empty()) delegate_->didDeselectItemViewsAtIndexPaths(this, unselected);
+  if (!selected.empty()) delegate_->didSelectItemViewsAtIndexPaths(this, selected);
 }
 
 // Geometry ------------------------------------------------------------------
@@ -365,9 +365,9 @@ void ZKCollectionView::updateContentViews(bool recycleAll) {
     if (headerRect.intersects(visible)) {
       if (header) {
         header->prepareForReuse();
-        if (delegate_) delegate_->collectionViewWillDisplaySectionHeaderView(this, header, k);
+        if (delegate_) delegate_->willDisplaySectionHeaderView(this, header, k);
       } else if (dataSource_) {
-        if (auto made = dataSource_->collectionViewSectionHeaderViewInSection(this, k)) {
+        if (auto made = dataSource_->sectionHeaderViewInSection(this, k)) {
           header = made.release();
           hiddenHeaders_.emplace_back(header);
           sectionHeaderViews_[k] = header;
@@ -411,7 +411,7 @@ void ZKCollectionView::updateContentViews(bool recycleAll) {
         if (path.index >= items) break;
         const Rect rect = itemRectAtIndexPath(path);
         if (!rect.intersects(visible)) continue;
-        const bool selected = delegate_ && delegate_->collectionViewShouldSelectItemViewAtIndexPath(this, path);
+        const bool selected = delegate_ && delegate_->shouldSelectItemViewAtIndexPath(this, path);
         auto keptTile = kept.find(path);
         ZKCollectionItemView* tile = keptTile == kept.end() ? nullptr : keptTile->second;
         if (tile) {
@@ -424,14 +424,14 @@ void ZKCollectionView::updateContentViews(bool recycleAll) {
             tile = spare.back();
             spare.pop_back();
             tile->prepareForReuse();
-            if (delegate_) delegate_->collectionViewWillDisplayItemView(this, tile, path);
+            if (delegate_) delegate_->willDisplayItemView(this, tile, path);
           } else {
             std::unique_ptr<ZKCollectionItemView> made =
-                dataSource_ ? dataSource_->collectionViewItemViewAtIndexPath(this, path) : nullptr;
+                dataSource_ ? dataSource_->itemViewAtIndexPath(this, path) : nullptr;
             if (!made) continue;  // a data source that counts an item must hand out its tile
             ++createdItemViews_;
             tile = made.get();
-            if (delegate_) delegate_->collectionViewWillDisplayItemView(this, tile, path);
+            if (delegate_) delegate_->willDisplayItemView(this, tile, path);
             contentView_->addSubview(std::move(made));
           }
           tile->setFrame(rect);
@@ -500,7 +500,7 @@ void ZKCollectionView::reloadContentAtIndexPath(IndexPath indexPath) {
   ZKCollectionItemView* tile = visibleItemViewWithIndexPath(indexPath);
   if (!tile) return;
   tile->prepareForReuse();
-  if (delegate_) delegate_->collectionViewWillDisplayItemView(this, tile, indexPath);
+  if (delegate_) delegate_->willDisplayItemView(this, tile, indexPath);
   tile->layoutSubviews();
 }
 
@@ -700,7 +700,7 @@ void ZKCollectionView::mouseDragged(const Event& e) {
 void ZKCollectionView::mouseUp(const Event& e) {
   if (e.clickCount() >= 2)
     if (ZKCollectionItemView* tile = itemViewAtPoint(pointFromTop(e)))
-      if (delegate_) delegate_->collectionViewDidDoubleClickedItemViewAtIndexPath(this, tile->indexPath());
+      if (delegate_) delegate_->didDoubleClickedItemViewAtIndexPath(this, tile->indexPath());
   removeSelectionView();
   downPoint_ = downPointInContentView_ = {kNoPoint, kNoPoint};
   dragStarted_ = false;
@@ -738,7 +738,7 @@ std::optional<ZKCollectionDraggingItem> ZKCollectionView::draggingItem() {
   QVariantList items;
   for (const IndexPath& path : paths) {
     // The book ID lets a drop after a reload check what it moves.
-    const QString bookID = dataSource_ ? dataSource_->collectionViewBookIDAtIndexPath(this, path) : QString();
+    const QString bookID = dataSource_ ? dataSource_->bookIDAtIndexPath(this, path) : QString();
     items.push_back(QVariantMap{{QStringLiteral("section"), path.section},
                                 {QStringLiteral("index"), path.index},
                                 {QStringLiteral("bookID"), bookID}});
@@ -784,7 +784,7 @@ void ZKCollectionView::keyDown(const Event& e) {
     case 13:
     case 3: {
       const ZKCollectionIndexPaths selected = delegate_->selectedIndexPathsInCollectionView(this);
-      if (!selected.empty()) delegate_->collectionViewDidDoubleClickedItemViewAtIndexPath(this, selected.front());
+      if (!selected.empty()) delegate_->didDoubleClickedItemViewAtIndexPath(this, selected.front());
       return;
     }
     case platform::FunctionKey::UpArrow:

@@ -44,16 +44,16 @@ class ZKCollectionViewDataSource {
  public:
   virtual ~ZKCollectionViewDataSource() = default;
   virtual qint64 numberOfSectionsInCollectionView(ZKCollectionView*) { return 0; }
-  virtual qint64 collectionViewNumberOfItemsInSection(ZKCollectionView*, qint64) { return 0; }
-  virtual bool collectionViewExistObjectAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) { return false; }
-  virtual QString collectionViewBookIDAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) { return {}; }
+  virtual qint64 numberOfItemsInSection(ZKCollectionView*, qint64) { return 0; }
+  virtual bool existObjectAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) { return false; }
+  virtual QString bookIDAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) { return {}; }
   // A new configured tile; the grid owns it from then on.
-  virtual std::unique_ptr<ZKCollectionItemView> collectionViewItemViewAtIndexPath(ZKCollectionView*,
+  virtual std::unique_ptr<ZKCollectionItemView> itemViewAtIndexPath(ZKCollectionView*,
                                                                                 ZKCollectionIndexPath) {
     return nullptr;
   }
   // A new header, or none for a section without one.
-  virtual std::unique_ptr<ZKCollectionSectionHeaderView> collectionViewSectionHeaderViewInSection(ZKCollectionView*,
+  virtual std::unique_ptr<ZKCollectionSectionHeaderView> sectionHeaderViewInSection(ZKCollectionView*,
                                                                                                   qint64) {
     return nullptr;
   }
@@ -64,17 +64,17 @@ class ZKCollectionViewDataSource {
 class ZKCollectionViewDelegate {
  public:
   virtual ~ZKCollectionViewDelegate() = default;
-  virtual bool collectionViewShouldSelectItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) { return false; }
+  virtual bool shouldSelectItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) { return false; }
   virtual qint64 numberOfSelectedBooksInCollectionView(ZKCollectionView*) { return 0; }
   // In position order.
   virtual ZKCollectionIndexPaths selectedIndexPathsInCollectionView(ZKCollectionView*) { return {}; }
   virtual void collectionViewDidDeselectAllItemViews(ZKCollectionView*) {}
-  virtual void collectionViewDidSelectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths&) {}
-  virtual void collectionViewDidDeselectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths&) {}
-  virtual void collectionViewWillDisplaySectionHeaderView(ZKCollectionView*, ZKCollectionSectionHeaderView*, qint64) {}
-  virtual void collectionViewWillDisplayItemView(ZKCollectionView*, ZKCollectionItemView*, ZKCollectionIndexPath) {}
+  virtual void didSelectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths&) {}
+  virtual void didDeselectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths&) {}
+  virtual void willDisplaySectionHeaderView(ZKCollectionView*, ZKCollectionSectionHeaderView*, qint64) {}
+  virtual void willDisplayItemView(ZKCollectionView*, ZKCollectionItemView*, ZKCollectionIndexPath) {}
   virtual void collectionViewDidChangeFrameOfContentView(ZKCollectionView*) {}
-  virtual void collectionViewDidDoubleClickedItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) {}
+  virtual void didDoubleClickedItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath) {}
   virtual void collectionViewDidRequestNextFirstResponder(ZKCollectionView*) {}
   virtual void collectionViewDidRequestBack(ZKCollectionView*) {}
   virtual void collectionViewDidRequestDelete(ZKCollectionView*) {}

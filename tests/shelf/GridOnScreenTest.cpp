@@ -18,21 +18,21 @@ namespace {
 class LookDataSource : public zktest::FakeShelfDataSource, public ZKCollectionSectionIndexViewDataSource {
  public:
   using FakeShelfDataSource::FakeShelfDataSource;
-  void collectionViewWillDisplayItemView(ZKCollectionView* v, ZKCollectionItemView* tile,
+  void willDisplayItemView(ZKCollectionView* v, ZKCollectionItemView* tile,
                                          ZKCollectionIndexPath p) override {
-    FakeShelfDataSource::collectionViewWillDisplayItemView(v, tile, p);
+    FakeShelfDataSource::willDisplayItemView(v, tile, p);
     configure(tile, p);
   }
-  std::unique_ptr<ZKCollectionItemView> collectionViewItemViewAtIndexPath(ZKCollectionView* v,
+  std::unique_ptr<ZKCollectionItemView> itemViewAtIndexPath(ZKCollectionView* v,
                                                                           ZKCollectionIndexPath p) override {
-    auto tile = FakeShelfDataSource::collectionViewItemViewAtIndexPath(v, p);
+    auto tile = FakeShelfDataSource::itemViewAtIndexPath(v, p);
     configure(tile.get(), p);
     return tile;
   }
   qint64 numberOfItemsInCollectionSectionIndexView(ZKCollectionSectionIndexView*) override {
     return qint64(counts.size());
   }
-  QString collectionSectionIndexViewTitleAtIndex(ZKCollectionSectionIndexView*, qint64 i) override {
+  QString titleAtIndex(ZKCollectionSectionIndexView*, qint64 i) override {
     return QString(QChar(u'A' + int(i)));
   }
 

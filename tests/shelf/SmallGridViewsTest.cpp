@@ -68,10 +68,10 @@ struct Titles : ZKCollectionSectionIndexViewDataSource, ZKCollectionSectionIndex
   QStringList titles;
   std::vector<qint64> chosen;
   qint64 numberOfItemsInCollectionSectionIndexView(ZKCollectionSectionIndexView*) override { return titles.size(); }
-  QString collectionSectionIndexViewTitleAtIndex(ZKCollectionSectionIndexView*, qint64 i) override {
+  QString titleAtIndex(ZKCollectionSectionIndexView*, qint64 i) override {
     return titles.value(int(i));
   }
-  void collectionSectionIndexViewDidSelectIndex(ZKCollectionSectionIndexView*, qint64 i) override {
+  void didSelectIndex(ZKCollectionSectionIndexView*, qint64 i) override {
     chosen.push_back(i);
   }
 };

@@ -25,11 +25,11 @@ class FakeShelfDataSource : public ZKCollectionViewDataSource, public ZKCollecti
   static QString bookID(ZKCollectionIndexPath p) { return QStringLiteral("book-%1-%2").arg(p.section).arg(p.index); }
 
   qint64 numberOfSectionsInCollectionView(ZKCollectionView*) override { return qint64(counts.size()); }
-  qint64 collectionViewNumberOfItemsInSection(ZKCollectionView*, qint64 s) override {
+  qint64 numberOfItemsInSection(ZKCollectionView*, qint64 s) override {
     return s >= 0 && s < qint64(counts.size()) ? counts[size_t(s)] : 0;
   }
-  QString collectionViewBookIDAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath p) override { return bookID(p); }
-  std::unique_ptr<ZKCollectionItemView> collectionViewItemViewAtIndexPath(ZKCollectionView* view,
+  QString bookIDAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath p) override { return bookID(p); }
+  std::unique_ptr<ZKCollectionItemView> itemViewAtIndexPath(ZKCollectionView* view,
                                                                           ZKCollectionIndexPath p) override {
     ++tilesMade;
     auto tile = std::make_unique<ZKCollectionItemView>();
@@ -38,7 +38,7 @@ class FakeShelfDataSource : public ZKCollectionViewDataSource, public ZKCollecti
     tile->setBookID(bookID(p));
     return tile;
   }
-  std::unique_ptr<ZKCollectionSectionHeaderView> collectionViewSectionHeaderViewInSection(ZKCollectionView*,
+  std::unique_ptr<ZKCollectionSectionHeaderView> sectionHeaderViewInSection(ZKCollectionView*,
                                                                                           qint64 s) override {
     if (!headers) return nullptr;
     ++headersMade;
@@ -47,7 +47,7 @@ class FakeShelfDataSource : public ZKCollectionViewDataSource, public ZKCollecti
     return header;
   }
 
-  bool collectionViewShouldSelectItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath p) override {
+  bool shouldSelectItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath p) override {
     return selection.count(p) > 0;
   }
   qint64 numberOfSelectedBooksInCollectionView(ZKCollectionView*) override { return qint64(selection.size()); }
@@ -58,27 +58,27 @@ class FakeShelfDataSource : public ZKCollectionViewDataSource, public ZKCollecti
     selection.clear();
     log << QStringLiteral("deselectAll");
   }
-  void collectionViewDidSelectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths& p) override {
+  void didSelectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths& p) override {
     selection.insert(p.begin(), p.end());
     selectedReports.push_back(p);
     log << QStringLiteral("select %1").arg(p.size());
   }
-  void collectionViewDidDeselectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths& p) override {
+  void didDeselectItemViewsAtIndexPaths(ZKCollectionView*, const ZKCollectionIndexPaths& p) override {
     for (auto& i : p) selection.erase(i);
     deselectedReports.push_back(p);
     log << QStringLiteral("deselect %1").arg(p.size());
   }
-  void collectionViewWillDisplaySectionHeaderView(ZKCollectionView*, ZKCollectionSectionHeaderView* h,
+  void willDisplaySectionHeaderView(ZKCollectionView*, ZKCollectionSectionHeaderView* h,
                                                   qint64 s) override {
     ++headersConfigured;
     h->setText(QStringLiteral("Section %1").arg(s));
   }
-  void collectionViewWillDisplayItemView(ZKCollectionView*, ZKCollectionItemView* tile,
+  void willDisplayItemView(ZKCollectionView*, ZKCollectionItemView* tile,
                                          ZKCollectionIndexPath p) override {
     ++tilesConfigured;
     tile->setBookID(bookID(p));
   }
-  void collectionViewDidDoubleClickedItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath p) override {
+  void didDoubleClickedItemViewAtIndexPath(ZKCollectionView*, ZKCollectionIndexPath p) override {
     log << QStringLiteral("open %1,%2").arg(p.section).arg(p.index);
   }
   void collectionViewDidRequestNextFirstResponder(ZKCollectionView*) override { log << QStringLiteral("tab"); }
