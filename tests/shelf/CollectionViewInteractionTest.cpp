@@ -296,3 +296,22 @@ TEST(CollectionItemPayload, ReadsBackOnlyWellFormedEntries) {
   foreign.setData(platform::Pasteboard::mimeTypeForType(ZKCollectionItemPasteboardType), "not a property list");
   EXPECT_TRUE(ZKCollectionDraggedItemsFromPasteboard(&foreign).empty());
 }
+
+TEST(CollectionViewInWindow, PressesOnTilesAndKeysReachTheGrid) {
+  zktest::FixedMeasurer measurer;
+  platform::ScopedTextMeasurer scoped(measurer);
+  zktest::FakeShelfDataSource source({10});
+  platform::Window window(Rect(100, 100, 624, 400), platform::WindowStyleMask::Titled);
+  auto grid = std::make_unique<ZKCollectionView>(Rect(0, 0, 624, 400));
+  grid->setDataSource(&source);
+  grid->setDelegate(&source);
+  ZKCollectionView* view = window.contentView()->addSubview(std::move(grid));
+  view->layoutSubtreeIfNeeded();
+  const Rect tile = view->itemRectAtIndexPath({0, 5});
+  const Point inWindow{tile.midX(), 400 - tile.midY()};
+  zktest::click(window, inWindow, inWindow);
+  EXPECT_EQ(source.selection, (std::set<P>{{0, 5}}));
+  EXPECT_EQ(window.firstResponder(), view);
+  window.sendEvent(Event::keyEvent(EventType::KeyDown, platform::KeyCode::Delete));
+  EXPECT_EQ(source.log.back(), QStringLiteral("delete"));
+}
