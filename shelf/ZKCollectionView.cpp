@@ -239,14 +239,25 @@ double ZKCollectionView::contentHeight() {
     sectionHeights_[size_t(k)] = height;
     total += height;
   }
+  storeSectionTops();
   return total;
 }
 
-float ZKCollectionView::sectionTop(qint64 section) const {
+void ZKCollectionView::storeSectionTops() {
+  // Summed once per layout, so that a rectangle costs no walk over the
+  // sections before it.
+  sectionTops_.resize(sectionHeights_.size() + 1);
   float top = 0;
-  const qint64 end = std::min<qint64>(section, qint64(sectionHeights_.size()));
-  for (qint64 k = 0; k < end; ++k) top += float(sectionHeights_[size_t(k)]);
-  return top;
+  for (size_t k = 0; k < sectionHeights_.size(); ++k) {
+    sectionTops_[k] = top;
+    top += float(sectionHeights_[k]);
+  }
+  sectionTops_.back() = top;
+}
+
+float ZKCollectionView::sectionTop(qint64 section) const {
+  if (sectionTops_.empty() || section <= 0) return 0;
+  return sectionTops_[size_t(std::min<qint64>(section, qint64(sectionTops_.size()) - 1))];
 }
 
 Rect ZKCollectionView::sectionRectInSection(qint64 section) const {
@@ -272,7 +283,10 @@ Rect ZKCollectionView::itemRectAtIndexPath(IndexPath indexPath) const {
   return Rect(x, y, item.width, item.height).integral();
 }
 
-void ZKCollectionView::resetSectionHeights() { sectionHeights_.assign(size_t(sectionCount()), 0); }
+void ZKCollectionView::resetSectionHeights() {
+  sectionHeights_.assign(size_t(sectionCount()), 0);
+  storeSectionTops();
+}
 
 // Tiles and headers ---------------------------------------------------------
 

@@ -220,6 +220,7 @@ class ZKCollectionView : public platform::ScrollView {
   qint64 itemCount(qint64 section) const;
   qint64 sectionCount() const;
   void resetSectionHeights();
+  void storeSectionTops();
   float sectionTop(qint64 section) const;
   void removeSelectionView();
   void moveSelection(char16_t key);
@@ -239,6 +240,7 @@ class ZKCollectionView : public platform::ScrollView {
   std::map<qint64, ZKCollectionSectionHeaderView*> sectionHeaderViews_;
   std::vector<std::unique_ptr<ZKCollectionSectionHeaderView>> hiddenHeaders_;
   std::vector<double> sectionHeights_;
+  std::vector<float> sectionTops_;  // running sums of the heights; one more entry than sections
   std::optional<platform::Rect> pendingScroll_;
   qint64 pendingScrollTicket_ = 0;
   bool shouldReload_ = true, shouldLayout_ = false, shouldScroll_ = false;

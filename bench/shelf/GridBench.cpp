@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <vector>
 
 #include "shelf/ZKCollectionView.h"
 #include "tests/shelf/support/FakeShelfDataSource.h"
@@ -56,6 +57,23 @@ BENCHMARK(BM_ScrollStep)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
     ->ArgNames({"items", "type"})
     ->Unit(benchmark::kMicrosecond);
+
+// 10,000 sections of 10 covers: the pass walks every section's rectangle.
+void BM_ScrollStepManySections(benchmark::State& state) {
+  ensureApplication();
+  zktest::FakeShelfDataSource source(std::vector<qint64>(10000, 10));
+  ZKCollectionView view(Rect(0, 0, 900, 700));
+  view.setDataSource(&source);
+  view.reloadContents(true);
+  const double end = view.collectionContentView()->frame().size.height - 700;
+  double y = end / 2;
+  for (auto _ : state) {
+    y = y + 40 > end ? end / 2 : y + 40;
+    view.contentView()->scrollToPoint({0, y});
+    view.scrollContentViews();
+  }
+}
+BENCHMARK(BM_ScrollStepManySections)->Unit(benchmark::kMicrosecond);
 
 void BM_Reload(benchmark::State& state) {
   Grid g(100000, state.range(0));

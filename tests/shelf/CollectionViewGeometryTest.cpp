@@ -89,3 +89,16 @@ TEST(CollectionViewGeometry, ChangingTheTypeKeepsTheFirstTileInView) {
   EXPECT_EQ(clip->bounds().origin.y, g.view.itemRectAtIndexPath(first).origin.y);
   for (ZKCollectionItemView* tile : g.view.visibleAllItemViews()) EXPECT_EQ(tile->type(), 1);
 }
+
+TEST(CollectionViewGeometry, ManySectionsStackUp) {
+  Grid g(std::vector<qint64>(20000, 1), 624);
+  EXPECT_EQ(g.view.sectionRectInSection(19999).origin.y, float(19999 * 212.0));
+  g.view.contentView()->scrollToPoint({0, g.view.sectionRectInSection(12345).origin.y});
+  g.view.layoutSubtreeIfNeeded();
+  std::set<qint64> sections;
+  for (ZKCollectionItemView* tile : g.view.visibleAllItemViews()) {
+    EXPECT_EQ(tile->frame(), g.view.itemRectAtIndexPath(tile->indexPath()));
+    sections.insert(tile->indexPath().section);
+  }
+  EXPECT_EQ(sections, (std::set<qint64>{12345, 12346}));
+}
