@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
 #include <memory>
 
 // A book's state change is announced with the library's
@@ -9,6 +12,13 @@ class ZKNBook;
 class ZKNDownloader;
 class ZKNZknpreFile;
 class ZKNZknxFileDownloader;
+
+// Posted when a cover or spine picture of a book has been fetched; user
+// information "bookID" (text) and "path" (the file of the picture).
+inline const QString ZKNDownloadManagerThumbnailDidFinishNotification =
+    QStringLiteral("thumbnail download did finish notification");
+inline const QString ZKNDownloadManagerSpineDidFinishNotification =
+    QStringLiteral("spine download did finish notification");
 
 // The download manager: one book download at a time and the page downloads
 // it took over from readers. The downloads subsystem implements and
@@ -32,6 +42,17 @@ class ZKNDownloadManager {
   // Takes over a download the reader stops reading: its queue stops, the page
   // parts that run finish without a reader and without failure reports.
   virtual void silentZknxFileDownloader(const std::shared_ptr<ZKNZknxFileDownloader>& downloader) = 0;
+
+  // Cover and spine pictures of the shelf's tiles: a request per book and
+  // kind, answered by the finish notification above; a cancel withdraws it.
+  // A manager that fetches no pictures keeps these defaults.
+  virtual void addThumbnailDownload(const QString& bookID, const QUrl& url) { (void)bookID, (void)url; }
+  virtual void addSpineDownload(const QString& bookID, const QUrl& url) { (void)bookID, (void)url; }
+  virtual void cancelThumbnailDownload(const QString& bookID) { (void)bookID; }
+  virtual void cancelSpineDownload(const QString& bookID) { (void)bookID; }
+  // The picture bytes fetched earlier, or none.
+  virtual QByteArray cachedThumbnailData(const QString& bookID) const { (void)bookID; return {}; }
+  virtual QByteArray cachedSpineData(const QString& bookID) const { (void)bookID; return {}; }
 
  private:
   static std::shared_ptr<ZKNDownloadManager>& installed() {

@@ -1,8 +1,14 @@
 #include "platform/ui/Pasteboard.h"
 
+#include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QPixmap>
+#include <memory>
 
 #include "platform/core/PropertyList.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
 
 namespace platform::Pasteboard {
 
@@ -29,3 +35,24 @@ QVariant propertyListForType(const QMimeData* data, const QString& type) {
 }
 
 }  // namespace platform::Pasteboard
+
+namespace platform {
+
+void beginDraggingSession(View* source, QMimeData* payload, const Image& image, const Point& hotSpot,
+                          quint64 operations) {
+  std::unique_ptr<QMimeData> owned(payload);
+  if (!source || !owned || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  auto* drag = new QDrag(source);
+  drag->setMimeData(owned.release());
+  if (!image.isNull()) {
+    drag->setPixmap(QPixmap::fromImage(image.qimage()));
+    drag->setHotSpot(QPoint(int(hotSpot.x), int(hotSpot.y)));
+  }
+  Qt::DropActions actions;
+  if (operations & DragOperation::Copy) actions |= Qt::CopyAction;
+  if (operations & DragOperation::Move) actions |= Qt::MoveAction;
+  if (operations & DragOperation::Link) actions |= Qt::LinkAction;
+  drag->exec(actions ? actions : Qt::IgnoreAction);
+}
+
+}  // namespace platform

@@ -21,6 +21,17 @@ QVariant propertyListForType(const QMimeData* data, const QString& type);
 
 }  // namespace Pasteboard
 
+class Image;
+class View;
+struct Point;
+
+// Starts a drag of `payload` (taken over) from `source`, showing `image`
+// with the pointer at `hotSpot` (image coordinates, y down). Drops inside the
+// application are offered `operations`. Without a windowing system nothing
+// happens.
+void beginDraggingSession(View* source, QMimeData* payload, const Image& image, const Point& hotSpot,
+                          quint64 operations);
+
 // Drag operation masks as the platform numbers them.
 namespace DragOperation {
 inline constexpr quint64 None = 0;

@@ -1,5 +1,5 @@
 // Writes the built-in bookmark ribbons, the slider's bookmark mark, the page
-// placeholder logo, the seasonal splash pictures, the page-turn sounds and
+// placeholder logo, the shelf tiles' badges and logo, the seasonal splash pictures, the page-turn sounds and
 // the image reader's cursors. Everything is drawn from fixed numbers and a fixed seed,
 // so a run gives the same files again.
 //
@@ -280,6 +280,114 @@ QImage resizeCursor() {
   return image;
 }
 
+// The shelf tiles' badges and placeholder logo: flat shapes on clear ground.
+QImage canvas(int w, int h, QPainter& p, QImage& image) {
+  image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  p.begin(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  return image;
+}
+
+QImage readEndBadge() {
+  QImage image;
+  QPainter p;
+  canvas(28, 30, p, image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(60, 150, 80));
+  p.drawEllipse(QRectF(1, 2, 26, 26));
+  p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolyline(QPolygonF({QPointF(8, 15), QPointF(12.5, 20), QPointF(20, 10)}));
+  p.end();
+  return image;
+}
+
+QImage bookmarkBadge() {
+  QImage image;
+  QPainter p;
+  canvas(28, 30, p, image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(214, 48, 48));
+  p.drawPath(swallowTail(28, 30, 6, 7));
+  p.end();
+  return image;
+}
+
+QImage noDownloadBadge() {
+  QImage image;
+  QPainter p;
+  canvas(64, 64, p, image);
+  p.setPen(QPen(QColor(200, 40, 40), 7));
+  p.setBrush(QColor(255, 255, 255, 200));
+  p.drawEllipse(QRectF(6, 6, 52, 52));
+  p.drawLine(QPointF(15, 49), QPointF(49, 15));
+  p.end();
+  return image;
+}
+
+QImage belt(int w, int h, bool spine) {
+  QImage image;
+  QPainter p;
+  canvas(w, h, p, image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(236, 120, 30));
+  if (spine) {
+    p.drawRect(QRectF(0, h * 0.3, w, h * 0.4));
+  } else {
+    QPainterPath corner;  // a band across the upper-right corner
+    corner.moveTo(w * 0.35, 0);
+    corner.lineTo(w * 0.65, 0);
+    corner.lineTo(w, h * 0.35);
+    corner.lineTo(w, h * 0.65);
+    corner.closeSubpath();
+    p.drawPath(corner);
+  }
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(w * 0.72, h * 0.18, w * 0.1, h * 0.1));
+  p.end();
+  return image;
+}
+
+QImage cloud(bool mixed, bool corner) {
+  QImage image;
+  QPainter p;
+  canvas(64, 64, p, image);
+  if (corner) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 110, 200, 220));
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(64, 0), QPointF(64, 64)}));
+  }
+  QPainterPath shape;
+  const double s = corner ? 0.5 : 1.0, ox = corner ? 30 : 0, oy = corner ? 4 : 0;
+  shape.addEllipse(QRectF(ox + 10 * s, oy + 26 * s, 22 * s, 22 * s));
+  shape.addEllipse(QRectF(ox + 22 * s, oy + 16 * s, 26 * s, 26 * s));
+  shape.addEllipse(QRectF(ox + 36 * s, oy + 26 * s, 20 * s, 20 * s));
+  shape.addRect(QRectF(ox + 20 * s, oy + 34 * s, 26 * s, 12 * s));
+  p.setPen(Qt::NoPen);
+  p.setBrush(corner ? QColor(Qt::white) : QColor(40, 110, 200));
+  p.drawPath(shape.simplified());
+  if (mixed) {
+    p.setBrush(QColor(236, 120, 30));
+    p.drawEllipse(QRectF(ox + 40 * s, oy + 38 * s, 18 * s, 18 * s));
+  }
+  p.end();
+  return image;
+}
+
+QImage shelfLogo(int w, int h) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(232, 232, 228));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double side = std::min(w, h) * 0.4;
+  const QRectF book((w - side) / 2, (h - side) / 2, side, side * 1.2);
+  p.setPen(QPen(QColor(170, 170, 166), side * 0.06));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(book.adjusted(0, -side * 0.1, 0, -side * 0.1), side * 0.08, side * 0.08);
+  p.drawLine(QPointF(book.center().x(), book.top() - side * 0.1), QPointF(book.center().x(), book.bottom() - side * 0.1));
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +409,17 @@ int main(int argc, char** argv) {
     ok &= save(ribbon(ribbons[i]), dir.filePath(QStringLiteral("bookmark_%1.png").arg(i + 1, 2, 10, QLatin1Char('0'))));
   ok &= save(sliderBookmark(), dir.filePath(QStringLiteral("Bookmark_Position.png")));
   ok &= save(thumbnailLogo(), dir.filePath(QStringLiteral("page_thumbnail_logo.png")));
+  ok &= save(readEndBadge(), dir.filePath(QStringLiteral("ReadEnd.png")));
+  ok &= save(bookmarkBadge(), dir.filePath(QStringLiteral("Bookmark.png")));
+  ok &= save(noDownloadBadge(), dir.filePath(QStringLiteral("NoDownload.png")));
+  ok &= save(belt(88, 88, false), dir.filePath(QStringLiteral("Belt_Try.png")));
+  ok &= save(belt(64, 64, true), dir.filePath(QStringLiteral("Belt_Spine_Try.png")));
+  ok &= save(cloud(false, false), dir.filePath(QStringLiteral("Cloud.png")));
+  ok &= save(cloud(true, false), dir.filePath(QStringLiteral("Cloud_Mix.png")));
+  ok &= save(cloud(false, true), dir.filePath(QStringLiteral("Cloud_Corner.png")));
+  ok &= save(cloud(true, true), dir.filePath(QStringLiteral("Cloud_Mix_Corner.png")));
+  ok &= save(shelfLogo(300, 200), dir.filePath(QStringLiteral("shelf_logo_landscape.png")));
+  ok &= save(shelfLogo(80, 930), dir.filePath(QStringLiteral("shelf_logo_portrait.png")));
 
   const Season seasons[] = {
       {"spring", {252, 236, 240}, {236, 246, 228}, {240, 160, 184}, 0},
