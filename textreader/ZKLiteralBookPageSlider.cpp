@@ -1,5 +1,6 @@
 #include "textreader/ZKLiteralBookPageSlider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Bundle.h"
@@ -218,7 +219,10 @@ void ZKLiteralBookPageSlider::layoutSubviews() {
                     area.minY() - floorF((area.height() - size.height) / 2), area.width(), area.height()});
   bar_->setFrame(barRect());
   knob_->setFrame(knobRect());
-  finishedView_->setFrame(finishedRect());
+  // Nothing read yet computes to a negative width: show none.
+  Rect finished = finishedRect();
+  finished.size.width = std::max(0.0, finished.size.width);
+  finishedView_->setFrame(finished);
   bookmarkView_->setFrame(bookmarkRect());
 }
 
