@@ -33,10 +33,16 @@ bool ZKLiteralBookView::updateSelectionWithStartPoint(Point start, Point drag, Q
     if (!rects) continue;
     delivered = true;
     const Rect inside = page->bounds();
+    const double viewHeight = bounds().height();
     for (const Rect& r : *rects) {
-      const Rect frame = page->convertRectFromLayer(r, layer());
+      // The renderer measures view points from the top, as its display
+      // regions are given; the page keeps pixels from its own top.
+      const Rect up{r.origin.x, viewHeight - r.maxY(), r.width(), r.height()};
+      const Rect frame = page->convertRectFromLayer(up, layer());
       // A rectangle straddling the gap between two pages shows on neither.
-      if (inside.containsRect(frame)) page->addSelection(frame, ZKScaleRect(float(k), frame));
+      if (!inside.containsRect(frame)) continue;
+      const Rect fromTop{frame.origin.x, inside.height() - frame.maxY(), frame.width(), frame.height()};
+      page->addSelection(frame, ZKScaleRect(float(k), fromTop));
     }
   }
   if (string) *string = xmdfRenderer_->zknwrap_getStringUseLatestSelectRectangle();
@@ -104,16 +110,16 @@ void ZKLiteralBookView::addSearchResultSelection(const XDSearchResult& result) {
   const auto pages = pageLayers();
   for (const auto& page : pages) page->setSelection({});
   if (!xmdfRenderer_) return;
-  const double k = screenScale();
   for (const auto& page : pages) {
     if (layout_ == 1) switchRendererToPage(page.get());
     const auto found = xmdfRenderer_->getSearchCharRectangle(result);
-    if (!found || k <= 0) continue;
+    if (!found) continue;
     const Rect inside = page->bounds();
     const size_t n = size_t(std::min<quint64>(found->RectCount, found->Frame.size()));
     for (size_t i = 0; i < n; ++i) {
       const Rect& f = found->Frame[i];
-      const Rect frame = ZKScaleRect(float(1 / k), f);
+      // Pixels from the page's top, placed as the page re-places them.
+      const Rect frame = page->convertLayerRectFromRendererRect(f);
       if (inside.containsRect(frame)) page->addSelection(frame, f);
     }
   }

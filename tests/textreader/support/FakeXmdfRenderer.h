@@ -214,6 +214,7 @@ class FakeXmdfRenderer : public XmdfRenderer {
     m.UniqueKey = nextKey++;
     m.StartPos = pendingStart;
     m.EndPos = pendingEnd;
+    m.offsetVal = pendingStart;
     m.Color = markerColor.size() == 4 ? qint64((quint32(markerColor[3]) << 24) | (quint32(markerColor[0]) << 16) |
                                                (quint32(markerColor[1]) << 8) | markerColor[2])
                                       : 0;
