@@ -1,5 +1,7 @@
 #include "BookViewFixture.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Menu.h"
 #include "textreader/ZKLiteralMarkerLayer.h"
 #include "textreader/ZKLiteralSelectLayer.h"
 
@@ -222,6 +224,39 @@ TEST_F(BookViewSelectionTest, MarkersAreCommittedConnectedEditedListedAndDeleted
   EXPECT_TRUE(v.removeMarker(0, {25, 40}));
   EXPECT_TRUE(fake->markers.empty());
   EXPECT_FALSE(v.removeMarker(0, {25, 40}));
+}
+
+TEST_F(BookViewSelectionTest, RightClickOnAMarkerOffersItsDeletionAndEditEnds) {
+  ZKLiteralBookView& v = openSpread();
+  fake->markers.resize(1);  // at (10, 20, 30, 40) pixels of each page, from the top
+  v.updateMarkers();
+  std::vector<std::shared_ptr<platform::Menu>> shown;
+  platform::Menu::setContextMenuPresenter(
+      [&](const std::shared_ptr<platform::Menu>& m, const platform::Event&, platform::View*) { shown.push_back(m); });
+  v.setEditingMarkerMode(true);
+  fake->calls.clear();
+  v.rightMouseDown(platform::Event::mouseEvent(platform::EventType::RightMouseDown, {540, 660}));
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0]->itemArray().size(), 1u);
+  const auto& item = shown[0]->itemArray()[0];
+  EXPECT_EQ(item->action(), platform::Selector("removeLiteralMarker:"));
+  const auto hit = item->representedObject().value<std::shared_ptr<ZKLiteralHitTestMarkerResult>>();
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->point, (Point{25, 40}));
+  EXPECT_EQ(v.editMarkerStartPoint(), (Point{25, 40}));
+  EXPECT_TRUE(v.canEditMarkerBeginning());
+  EXPECT_TRUE(v.canEditMarkerEnd());
+  // The edit in progress ended first; each check is closed again.
+  EXPECT_EQ(fake->calls.count("markerEditEnd"), 3);
+  EXPECT_TRUE(fake->calls.contains("switchToRightPage"));
+  EXPECT_FALSE(v.editingMarkerMode());
+  // The next right click ends that state first; no marker there: the jump menu.
+  v.rightMouseDown(platform::Event::mouseEvent(platform::EventType::RightMouseDown, {900, 100}));
+  platform::Menu::setContextMenuPresenter({});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1]->itemArray()[0]->action(), platform::Selector("goBookmarkPage:"));
+  EXPECT_FALSE(v.canEditMarkerBeginning());
+  EXPECT_EQ(v.editMarkerStartPoint(), Point{});
 }
 
 TEST_F(BookViewSelectionTest, AtMostFifteenTextMarkersAndTheirColour) {
