@@ -47,8 +47,9 @@ void ZKConnectMarkerWindowController::windowWillClose(QObject*) {
   platform::Application::shared().stopModalWithCode(closeCode_);
 }
 
-platform::Button* ZKConnectMarkerWindowController::addButton(const char* titleKey, const platform::Rect& frame,
-                                                             const char* action, int code) {
+platform::Button* ZKConnectMarkerWindowController::addButton(const char* titleKey,
+                                                             const platform::Rect& frame, const char* action,
+                                                             int code) {
   using namespace platform::AutoresizingMask;
   auto button = std::make_unique<platform::Button>(frame);
   button->setTitle(text(titleKey));
@@ -59,12 +60,14 @@ platform::Button* ZKConnectMarkerWindowController::addButton(const char* titleKe
   return window()->contentView()->addSubview(std::move(button));
 }
 
-ZKConnectMarkerOneWindowController::ZKConnectMarkerOneWindowController() : ZKConnectMarkerWindowController(2) {
+ZKConnectMarkerOneWindowController::ZKConnectMarkerOneWindowController()
+    : ZKConnectMarkerWindowController(2) {
   connectButton_ = addButton("Connect", {14, 15, 160, 32}, "connectButtonSelected:", 0);
   notConnectButton_ = addButton("Not Connect", {186, 15, 160, 32}, "notConnectButtonSelected:", 1);
 }
 
-ZKConnectMarkerTwoWindowController::ZKConnectMarkerTwoWindowController() : ZKConnectMarkerWindowController(3) {
+ZKConnectMarkerTwoWindowController::ZKConnectMarkerTwoWindowController()
+    : ZKConnectMarkerWindowController(3) {
   connectBeforeButton_ = addButton("Connect Before", {14, 15, 100, 32}, "connectBeforeButtonSelected:", 1);
   connectBothButton_ = addButton("Connect Both", {130, 15, 100, 32}, "connectBothButtonSelected:", 2);
   connectAfterButton_ = addButton("Connect After", {246, 15, 100, 32}, "connectAfterButtonSelected:", 0);

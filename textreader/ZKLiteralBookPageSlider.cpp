@@ -18,8 +18,12 @@ using platform::Rect;
 namespace {
 
 // The geometry rounds in single precision, halves away from zero.
-double floorF(double v) { return double(std::floor(float(v))); }
-double roundF(double v) { return double(std::round(float(v))); }
+double floorF(double v) {
+  return double(std::floor(float(v)));
+}
+double roundF(double v) {
+  return double(std::round(float(v)));
+}
 
 constexpr double kBarHeight = 9;
 constexpr double kChangeDelay = 0.15;
@@ -88,8 +92,8 @@ void ZKLiteralBookPageSlider::setIndex(uint64_t index) {
   if (postTimer_) postTimer_->invalidate();
   postTimer_.reset();
   if (!postingNotification_) return;
-  postTimer_ = platform::Timer::scheduledTimer(kChangeDelay, false,
-                                               [this](platform::Timer&) { postDidChangeIndexNotification(); });
+  postTimer_ = platform::Timer::scheduledTimer(
+      kChangeDelay, false, [this](platform::Timer&) { postDidChangeIndexNotification(); });
 }
 
 void ZKLiteralBookPageSlider::setCount(uint64_t count) {
@@ -161,16 +165,16 @@ Rect ZKLiteralBookPageSlider::knobRectWithIndex(uint64_t index) const {
   if (count_ == 0) return {};
   const Rect bar = barRect();
   const platform::Size s = knobSize();
-  return {floorF(centreOfStep(double(index)) - 3.5), bar.minY() + floorF((bar.height() - s.height) / 2), s.width,
-          s.height};
+  return {floorF(centreOfStep(double(index)) - 3.5), bar.minY() + floorF((bar.height() - s.height) / 2),
+          s.width, s.height};
 }
 
 Rect ZKLiteralBookPageSlider::bookmarkRect() const {
   if (bookmarkIndex_ < 0 || count_ == 0) return {};
   const Rect bar = barRect();
   const platform::Size s = bookmarkSize();
-  return {floorF(centreOfStep(double(bookmarkIndex_)) - 5), bar.minY() + floorF((bar.height() - s.height) / 2),
-          s.width, s.height};
+  return {floorF(centreOfStep(double(bookmarkIndex_)) - 5),
+          bar.minY() + floorF((bar.height() - s.height) / 2), s.width, s.height};
 }
 
 Rect ZKLiteralBookPageSlider::finishedRect() const {
@@ -214,7 +218,8 @@ void ZKLiteralBookPageSlider::layoutSubviews() {
   attributes.font = label_->font();
   attributes.paragraphStyle = paragraphStyle();
   const QString text = label_->stringValue();
-  const platform::Size size = text.isEmpty() ? platform::Size{0, 0} : platform::sizeWithAttributes(text, attributes);
+  const platform::Size size =
+      text.isEmpty() ? platform::Size{0, 0} : platform::sizeWithAttributes(text, attributes);
   label_->setFrame({area.minX() + floorF((area.width() - size.width) / 2),
                     area.minY() - floorF((area.height() - size.height) / 2), area.width(), area.height()});
   bar_->setFrame(barRect());

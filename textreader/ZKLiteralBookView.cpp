@@ -1,7 +1,5 @@
 #include "textreader/ZKLiteralBookView.h"
 
-#include "platform/core/NotificationCenter.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "foundation/ZKDrawingHelpers.h"
 #include "library/ZKNBook.h"
 #include "platform/core/FileManager.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"

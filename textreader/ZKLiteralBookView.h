@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,8 +30,10 @@ namespace platform {
 class Menu;
 }
 
-inline const QString ZKLiteralMarkerDisplayChangedNotification = QStringLiteral("marker display changed notification");
-inline const QString ZKLiteralMarkerColorChangedNotification = QStringLiteral("marker color changed notification");
+inline const QString ZKLiteralMarkerDisplayChangedNotification =
+    QStringLiteral("marker display changed notification");
+inline const QString ZKLiteralMarkerColorChangedNotification =
+    QStringLiteral("marker color changed notification");
 
 // Where a tap on the view falls.
 enum ZKLiteralTapPart : uint64_t {
@@ -233,7 +235,6 @@ class ZKLiteralBookView : public platform::View,
   std::optional<ZKLiteralMarginText> hashiraText(platform::Size size, const platform::Rect& rect, bool spreadLeft);
   std::optional<ZKLiteralMarginText> nombreText(platform::Size size, const platform::Rect& rect, bool spreadLeft);
 
-
   // --- Bookmark, read-end mark, preview, brightness -------------------------
   bool canSetBookmark() const;
   bool isBookmarkVisible();
@@ -284,7 +285,9 @@ class ZKLiteralBookView : public platform::View,
   bool isIndexVisible(int32_t index) const;
   bool isTextColorChangable();
   bool isChapterVisible(uint64_t chapter) const;
-  int32_t indexWithBodyIndex(int32_t n) const { return indexWithPageIndexChapter(ZKLiteralPageChapterBody) + n; }
+  int32_t indexWithBodyIndex(int32_t n) const {
+    return indexWithPageIndexChapter(ZKLiteralPageChapterBody) + n;
+  }
   uint64_t tapPartWithPoint(platform::Point point);
   platform::Rect previousPagePartRect() const;
   platform::Rect nextPagePartRect() const;

@@ -3,10 +3,10 @@
 // renderer's page pixels.
 #include <QVariantMap>
 
+#include "imagereader/ZKBookMarkerLayer.h"
 #include "platform/core/Bundle.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralBookmarkLayer.h"
-#include "imagereader/ZKBookMarkerLayer.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
 using platform::Point;
@@ -40,9 +40,11 @@ std::optional<QVariantList> ZKLiteralBookView::chapters() {
     out.append(fixedEntry(title, chapter, displayPageWithChapter(chapter, 0)));
   };
   if (coverCount_ > 0) fixed(text("Chapter Cover"), ZKLiteralPageChapterCover);
-  const std::vector<XDBookIndex> items =
-      xmdfRenderer_ ? xmdfRenderer_->indexList().value_or(std::vector<XDBookIndex>{}) : std::vector<XDBookIndex>{};
-  if (items.empty() || items.front().index != 0) body(text("Chapter Honpen"), items.empty() ? 0 : items.front().offsetVal);
+  const std::vector<XDBookIndex> items = xmdfRenderer_
+                                             ? xmdfRenderer_->indexList().value_or(std::vector<XDBookIndex>{})
+                                             : std::vector<XDBookIndex>{};
+  if (items.empty() || items.front().index != 0)
+    body(text("Chapter Honpen"), items.empty() ? 0 : items.front().offsetVal);
   const QString okuzuke = text("Chapter Okuzuke"), furoku = text("Chapter Furoku");
   bool bodyHasOkuzuke = false, bodyHasFuroku = false;
   for (const XDBookIndex& item : items) {
@@ -147,18 +149,25 @@ void ZKLiteralBookView::prepareHotSpotWithPoint(Point point) {
     const auto tap = xmdfRenderer_->zknwrap_getLinkInfo_Mac(point, rendererMagnification(), &error);
     if (!tap || error != 0) return;
     switch (tap->type) {
-      case 1: hotSpotURL_ = tap->url; break;
-      case 2: hotSpotOffset_ = tap->offsetVal; break;
+      case 1:
+        hotSpotURL_ = tap->url;
+        break;
+      case 2:
+        hotSpotOffset_ = tap->offsetVal;
+        break;
       case 3:
         // A stated size beyond the bytes that came gives no picture.
-        if (tap->imageSize > 0 && !tap->imageData.isEmpty() && qint64(tap->imageSize) <= qint64(tap->imageData.size()))
+        if (tap->imageSize > 0 && !tap->imageData.isEmpty() &&
+            qint64(tap->imageSize) <= qint64(tap->imageData.size()))
           hotSpotImage_ = tap->imageData.left(qsizetype(tap->imageSize));
         break;
-      default: break;
+      default:
+        break;
     }
     return;
   }
-  if (linkJumpCount_ < 1 || page->index() != indexWithPageIndexChapter(ZKLiteralPageChapterLinkJump) || !bookFile_)
+  if (linkJumpCount_ < 1 || page->index() != indexWithPageIndexChapter(ZKLiteralPageChapterLinkJump) ||
+      !bookFile_)
     return;
   const auto areas = bookFile_->getJumpForLinkJump();
   if (!areas || areas->isEmpty()) return;

@@ -30,7 +30,8 @@ constexpr double kBackgroundTabWidth = 15;
 constexpr uint64_t kMaxPageMarkers = 8;
 
 template <class Keep>
-std::optional<ZKLiteralBookView::MarkerLayers> selectTabs(const ZKLiteralBookView::MarkerLayers& all, Keep keep) {
+std::optional<ZKLiteralBookView::MarkerLayers> selectTabs(const ZKLiteralBookView::MarkerLayers& all,
+                                                          Keep keep) {
   ZKLiteralBookView::MarkerLayers out;
   for (const auto& tab : all)
     if (keep(*tab)) out.push_back(tab);
@@ -50,7 +51,8 @@ Rect tabRect(const ZKLiteralBookView& view, uint64_t i, uint64_t n, bool backgro
     step = float(H / double(n));
   }
   const double width = background ? kBackgroundTabWidth : kTabWidth;
-  Rect r = ZKScaleRect(view.scale(), Rect{atLeft ? 0 : W - width, H - double(i + 1) * double(step), width, kTabHeight});
+  Rect r = ZKScaleRect(view.scale(),
+                       Rect{atLeft ? 0 : W - width, H - double(i + 1) * double(step), width, kTabHeight});
   r.origin = {r.origin.x + view.offset().x, r.origin.y + view.offset().y};
   if (view.isFullscreen()) r.origin.y -= kTabHeight;
   return r;
@@ -121,7 +123,9 @@ void ZKLiteralBookView::setBookmarkPosition(std::shared_ptr<ZKNLiteralPagePositi
 
 // --- Read-end mark ------------------------------------------------------------
 
-double ZKLiteralBookView::readEndDateX(double dateWidth) { return std::floor((100 - dateWidth) * 0.5) + 24; }
+double ZKLiteralBookView::readEndDateX(double dateWidth) {
+  return std::floor((100 - dateWidth) * 0.5) + 24;
+}
 
 platform::Image ZKLiteralBookView::readEndImageWithDate(const platform::Image& picture, const QString& date) {
   if (picture.isNull()) return {};
@@ -138,7 +142,8 @@ platform::Image ZKLiteralBookView::readEndImageWithDate(const platform::Image& p
 }
 
 platform::Image ZKLiteralBookView::newReadEndImageWithDate(const QString& date, int64_t) const {
-  const QString path = platform::Bundle::mainBundle().pathForResource(QStringLiteral("read_end"), QStringLiteral("png"));
+  const QString path =
+      platform::Bundle::mainBundle().pathForResource(QStringLiteral("read_end"), QStringLiteral("png"));
   if (path.isEmpty()) return {};
   return readEndImageWithDate(platform::Image::fromFile(path), date);
 }
@@ -146,8 +151,10 @@ platform::Image ZKLiteralBookView::newReadEndImageWithDate(const QString& date, 
 // --- Dressing a new page layer --------------------------------------------------
 
 void ZKLiteralBookView::switchRendererToPage(const ZKLiteralBookPageLayer* page) {
-  if (page->isSpreadLeft()) xmdfRenderer_->zknwrap_switchCoreEngineToLeftPage();
-  else xmdfRenderer_->zknwrap_switchCoreEngineToRightPage();
+  if (page->isSpreadLeft())
+    xmdfRenderer_->zknwrap_switchCoreEngineToLeftPage();
+  else
+    xmdfRenderer_->zknwrap_switchCoreEngineToRightPage();
 }
 
 void ZKLiteralBookView::dressPageLayer(ZKLiteralBookPageLayer* page) {
@@ -165,9 +172,12 @@ void ZKLiteralBookView::dressPageLayer(ZKLiteralBookPageLayer* page) {
     bool mark = page->chapter() == int32_t(ZKLiteralPageChapterCopyright);
     if (body && copyrightCount_ == 0) {
       const int64_t r = rendererMoveResult_;
-      if (!spread) mark = r == 4;
-      else if (isLeftStitch()) mark = (page->isSpreadLeft() && r == 6) || (!page->isSpreadLeft() && r == 5);
-      else mark = (!page->isSpreadLeft() && r == 6) || (page->isSpreadLeft() && r == 5);
+      if (!spread)
+        mark = r == 4;
+      else if (isLeftStitch())
+        mark = (page->isSpreadLeft() && r == 6) || (!page->isSpreadLeft() && r == 5);
+      else
+        mark = (!page->isSpreadLeft() && r == 6) || (page->isSpreadLeft() && r == 5);
     }
     if (mark) {
       auto readEnd = std::make_shared<ZKLiteralReadEndLayer>();
@@ -210,8 +220,10 @@ void ZKLiteralBookView::endImagePreviewAnimated(bool animated) {
   ZKLiteralTransaction t(!animated);
   const auto sublayers = layer()->sublayers();
   for (auto it = sublayers.rbegin(); it != sublayers.rend(); ++it) {
-    if (auto* page = dynamic_cast<ZKLiteralBookPageLayer*>(it->get())) page->setOpacity(1);
-    else if (dynamic_cast<ZKLiteralImageLayer*>(it->get())) (*it)->removeFromSuperlayer();
+    if (auto* page = dynamic_cast<ZKLiteralBookPageLayer*>(it->get()))
+      page->setOpacity(1);
+    else if (dynamic_cast<ZKLiteralImageLayer*>(it->get()))
+      (*it)->removeFromSuperlayer();
   }
 }
 
@@ -271,11 +283,13 @@ void ZKLiteralBookView::removeMarker(ZKBookMarkerLayer* marker) {
   layoutPagesAnimated(false);
 }
 
-std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersLessEqualIndex(uint64_t index) const {
+std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersLessEqualIndex(
+    uint64_t index) const {
   return selectTabs(markerLayers_, [index](const ZKBookMarkerLayer& tab) { return tab.index() <= index; });
 }
 
-std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersGreaterEqualIndex(uint64_t index) const {
+std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersGreaterEqualIndex(
+    uint64_t index) const {
   return selectTabs(markerLayers_, [index](const ZKBookMarkerLayer& tab) { return tab.index() >= index; });
 }
 
@@ -288,7 +302,8 @@ std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersLessEqu
   });
 }
 
-std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersExcluding(const MarkerLayers& excluded) const {
+std::optional<ZKLiteralBookView::MarkerLayers> ZKLiteralBookView::markersExcluding(
+    const MarkerLayers& excluded) const {
   return selectTabs(markerLayers_, [&excluded](const ZKBookMarkerLayer& tab) {
     return std::none_of(excluded.begin(), excluded.end(), [&tab](const auto& e) { return e.get() == &tab; });
   });
@@ -327,7 +342,8 @@ void ZKLiteralBookView::placeMarkerTabs(const std::optional<MarkerLayers>& tabs,
   for (uint64_t i = 0; i < n; ++i) {
     ZKBookMarkerLayer& tab = *(*tabs)[i];
     const bool shown = isMarkerVisible(tab.marker().get(), against);
-    const Rect frame = less ? lessMarkerLayerRectAtIndex(i, n, !shown) : greaterMarkerLayerRectAtIndex(i, n, !shown);
+    const Rect frame =
+        less ? lessMarkerLayerRectAtIndex(i, n, !shown) : greaterMarkerLayerRectAtIndex(i, n, !shown);
     tab.setFrame(frame);
     if (shown) {
       tab.setZPosition(1.0);

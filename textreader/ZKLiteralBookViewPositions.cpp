@@ -361,9 +361,10 @@ void ZKLiteralBookView::rightMouseDown(const platform::Event& e) {
     xmdfRenderer_->markerEditEnd();
   }
   auto menu = std::make_shared<platform::Menu>(QString());
-  auto item = menu->addItem(platform::Bundle::mainBundle().localizedStringForKey(
-                                QStringLiteral("Delete Marker"), QStringLiteral(""), QStringLiteral("TextReader")),
-                            platform::Selector("removeLiteralMarker:"));
+  auto item =
+      menu->addItem(platform::Bundle::mainBundle().localizedStringForKey(
+                        QStringLiteral("Delete Marker"), QStringLiteral(""), QStringLiteral("TextReader")),
+                    platform::Selector("removeLiteralMarker:"));
   item->setRepresentedObject(QVariant::fromValue(hit));
   platform::Menu::popUpContextMenu(menu, e, this);
 }
@@ -381,7 +382,8 @@ std::shared_ptr<platform::Menu> ZKLiteralBookView::jumpMenu() {
   menu->addItem(platform::MenuItem::separatorItem());
   const QVariantList chapterList = chapters().value_or(QVariantList{});
   for (qsizetype i = 0; i < chapterList.size(); ++i)
-    menu->addItem(chapterList[i].toMap().value(QStringLiteral("title")).toString(), platform::Selector("jumpChapter:"))
+    menu->addItem(chapterList[i].toMap().value(QStringLiteral("title")).toString(),
+                  platform::Selector("jumpChapter:"))
         ->setTag(qint64(i));
   menu->addItem(platform::MenuItem::separatorItem());
   menu->addItem(text("Return Link Page"), platform::Selector("returnLinkJump:"));

@@ -29,7 +29,8 @@ bool ZKLiteralBookView::updateSelectionWithStartPoint(Point start, Point drag, Q
     ZKLiteralTransaction t;
     page->removeSelection();
     qint64 error = 0;
-    const auto rects = xmdfRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, drag, rendererMagnification(), &error);
+    const auto rects =
+        xmdfRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, drag, rendererMagnification(), &error);
     if (!rects) continue;
     delivered = true;
     const Rect inside = page->bounds();
@@ -143,7 +144,8 @@ bool ZKLiteralBookView::canConnectMarker(Point start, Point end, uint16_t, uint1
   return (xmdfRenderer_->checkArroundMarker(0, start, end, 0, 0) & 24) != 0;
 }
 
-std::shared_ptr<ZKLiteralConnectMarkerResult> ZKLiteralBookView::endSelectionWithStartPoint(Point start, Point end) {
+std::shared_ptr<ZKLiteralConnectMarkerResult> ZKLiteralBookView::endSelectionWithStartPoint(Point start,
+                                                                                            Point end) {
   if (!shouldDisplayMarker() || !xmdfRenderer_) return nullptr;
   const auto* a = pageLayerWithPoint(start);
   const auto* b = pageLayerWithPoint(end);
@@ -257,7 +259,7 @@ void ZKLiteralBookView::saveTextMarkers() {
   QVariantList records;
   for (const XDMarkerInfo& m : xmdfRenderer_->getMarkerList().value_or(std::vector<XDMarkerInfo>{}))
     records.append(ZKNConditionTextMarkerDictionaryMake(qint64(m.UniqueKey), m.Comment, qint64(m.StartPos),
-                                                         qint64(m.EndPos), m.InputDate, m.Color));
+                                                        qint64(m.EndPos), m.InputDate, m.Color));
   book_->setTextMarkers(records);
 }
 
@@ -305,7 +307,8 @@ void ZKLiteralBookView::markerDisplayChanged() {
   const bool show = shouldDisplayMarker();
   for (const auto& page : pageLayers()) {
     std::vector<XDMarkerInfo> markers;
-    if (show && xmdfRenderer_) markers = xmdfRenderer_->GetMarkerInfoAtPageIndex(0).value_or(std::vector<XDMarkerInfo>{});
+    if (show && xmdfRenderer_)
+      markers = xmdfRenderer_->GetMarkerInfoAtPageIndex(0).value_or(std::vector<XDMarkerInfo>{});
     page->setMarkers(markers);
   }
 }
@@ -315,6 +318,7 @@ void ZKLiteralBookView::markerColorChanged() {
   static constexpr uint8_t kBlue[4] = {90, 195, 255, 127};
   static constexpr uint8_t kYellow[4] = {221, 255, 0, 127};
   static constexpr uint8_t kRed[4] = {255, 90, 90, 127};
-  const qint64 color = platform::UserDefaults::standardUserDefaults().integerForKey(QStringLiteral("marker color"));
+  const qint64 color =
+      platform::UserDefaults::standardUserDefaults().integerForKey(QStringLiteral("marker color"));
   xmdfRenderer_->setMarkerColor(color == 1 ? kBlue : color == 2 ? kYellow : kRed);
 }

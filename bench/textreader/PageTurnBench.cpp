@@ -9,9 +9,9 @@
 
 #include "TextReaderFixtures.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/Screen.h"
 #include "support/FakeXmdfRenderer.h"
 #include "textreader/ZKLiteralBookView.h"
-#include "platform/graphics/Screen.h"
 
 namespace {
 

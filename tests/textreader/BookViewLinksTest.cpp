@@ -46,8 +46,8 @@ TEST_F(BookViewLinksTest, ChapterListCarriesItsSpecialEntries) {
   fake->chapterIndex = std::vector<XDBookIndex>{item("Chapter 1", 0, 0), item("Appendix", 3007, 3),
                                                 item("The Colophon", 5007, 5)};
   list = v.chapters();
-  EXPECT_EQ(titles(list), (QStringList{"Cover", "Chapter 1", "Appendix", "The Colophon", "Appendix2", "Link Page",
-                                       "Colophon(Tessarin)"}));
+  EXPECT_EQ(titles(list), (QStringList{"Cover", "Chapter 1", "Appendix", "The Colophon", "Appendix2",
+                                       "Link Page", "Colophon(Tessarin)"}));
   EXPECT_EQ(list->at(2).toMap().value("offset").toULongLong(), 3007u);
   EXPECT_EQ(list->at(2).toMap().value("page").toInt(), v.displayPageWithOffset(3007));
   fake->chapterIndex = std::vector<XDBookIndex>{item("Later", 2007, 2)};
@@ -128,7 +128,8 @@ TEST_F(BookViewLinksTest, TapsFindRibbonTabsAndZonesInThatOrder) {
   v.setBookmarkPosition(Position::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(3)));
   ZKLiteralBookmarkLayer* ribbon = v.bookmarkLayer();
   ASSERT_TRUE(ribbon);
-  ribbon->setFrame(Rect{f.minX() - v.visibleSinglePageLayer()->frame().minX(), f.minY(), f.width(), f.height()});
+  ribbon->setFrame(
+      Rect{f.minX() - v.visibleSinglePageLayer()->frame().minX(), f.minY(), f.width(), f.height()});
   EXPECT_EQ(v.tapPartWithPoint({f.midX(), 700 - f.midY()}), uint64_t(ZKLiteralTapPartBookmark));
 }
 
@@ -201,7 +202,7 @@ TEST_F(BookViewLinksTest, LinkJumpAreasOnTheLinkJumpPageOfABookWithACover) {
   ASSERT_TRUE(page);
   ASSERT_EQ(page->index(), v.indexWithPageIndexChapter(ZKLiteralPageChapterLinkJump));
   ASSERT_EQ(page->imageSize(), (platform::Size{24, 32}));
-  const Rect f = page->frame();  // 1000 x 700: x / 41.7, y / 21.9 pixels
+  const Rect f = page->frame();                                // 1000 x 700: x / 41.7, y / 21.9 pixels
   v.prepareHotSpotWithPoint({f.minX() + 100, f.maxY() - 50});  // near the top-left corner
   EXPECT_EQ(v.hotSpotNumber(), 3001u);
   v.prepareHotSpotWithPoint({f.minX() + 100, f.minY() + 50});  // bottom-left: outside

@@ -110,7 +110,8 @@ TEST_F(BookViewMarksTest, ReadEndMarkGoesOnTheLastPageAndCarriesTheDate) {
   platform::BitmapContext white(150, 130);
   white.setFillColor(platform::Color::white());
   white.fillRect({0, 0, 150, 130});
-  const platform::Image marked = ZKLiteralBookView::readEndImageWithDate(white.makeImage(), QStringLiteral("2026/12/31"));
+  const platform::Image marked =
+      ZKLiteralBookView::readEndImageWithDate(white.makeImage(), QStringLiteral("2026/12/31"));
   ASSERT_EQ(marked.size(), (platform::Size{150, 130}));
   const QImage q = marked.qimage().convertToFormat(QImage::Format_ARGB32);
   int dark = 0, darkOutside = 0;
@@ -133,7 +134,8 @@ TEST_F(BookViewMarksTest, ReadEndMarkGoesOnTheLastPageAndCarriesTheDate) {
     v.setPosition(Position::initWithChapter(5, 0));
     ASSERT_EQ(count(&ZKLiteralBookPageLayer::hasReadEndLayer), 1);
     EXPECT_EQ(pageWith(&ZKLiteralBookPageLayer::hasReadEndLayer)->chapter(), 5);
-    EXPECT_EQ(pageWith(&ZKLiteralBookPageLayer::hasReadEndLayer)->readEndLayer()->isLeftStitch(), v.isLeftStitch());
+    EXPECT_EQ(pageWith(&ZKLiteralBookPageLayer::hasReadEndLayer)->readEndLayer()->isLeftStitch(),
+              v.isLeftStitch());
   }
 }
 

@@ -86,7 +86,8 @@ TEST_F(BookViewSelectionTest, SearchListsItsHitsAndHighlightsTheChosenOne) {
   EXPECT_FALSE(v.searchWithString(QStringLiteral("ね")));  // no hits: the run is closed
   EXPECT_EQ(fake->calls.count("getSearchResultEnd"), 1);
 
-  fake->searchHits = {hit(FakeXmdfRenderer::offsetOfPage(3), "ねこ", "", "が"), hit(FakeXmdfRenderer::offsetOfPage(4), "ねこ", "白い", ""),
+  fake->searchHits = {hit(FakeXmdfRenderer::offsetOfPage(3), "ねこ", "", "が"),
+                      hit(FakeXmdfRenderer::offsetOfPage(4), "ねこ", "白い", ""),
                       hit(FakeXmdfRenderer::offsetOfPage(8), "ねこ")};
   const auto hits = v.searchWithString(QStringLiteral("ねこ"));
   ASSERT_TRUE(hits);
@@ -98,7 +99,8 @@ TEST_F(BookViewSelectionTest, SearchListsItsHitsAndHighlightsTheChosenOne) {
   EXPECT_EQ(first.value("after").toString(), QStringLiteral("が"));
   EXPECT_EQ(hits->at(1).toMap().value("before").toString(), QStringLiteral("白い"));
   EXPECT_FALSE(third.contains("before") || third.contains("after"));
-  for (const char* key : {"string", "hitChar", "hitEndChar", "page", "result"}) EXPECT_TRUE(third.contains(key)) << key;
+  for (const char* key : {"string", "hitChar", "hitEndChar", "page", "result"})
+    EXPECT_TRUE(third.contains(key)) << key;
   EXPECT_EQ(third.value("hitChar").toULongLong(), FakeXmdfRenderer::offsetOfPage(8));
   EXPECT_EQ(third.value("page").toInt(), v.displayPageWithOffset(FakeXmdfRenderer::offsetOfPage(8)));
 
@@ -115,8 +117,16 @@ TEST_F(BookViewSelectionTest, SearchListsItsHitsAndHighlightsTheChosenOne) {
 
 TEST_F(BookViewSelectionTest, FlagWordsGiveConnectionTypes) {
   ZKLiteralBookView& v = openSpread();
-  const std::pair<quint16, std::optional<int64_t>> cases[] = {
-      {1, 0}, {6, 4}, {2, 4}, {4, 4}, {8, 1}, {16, 2}, {24, 3}, {9, 0}, {0, std::nullopt}, {32, std::nullopt}};
+  const std::pair<quint16, std::optional<int64_t>> cases[] = {{1, 0},
+                                                              {6, 4},
+                                                              {2, 4},
+                                                              {4, 4},
+                                                              {8, 1},
+                                                              {16, 2},
+                                                              {24, 3},
+                                                              {9, 0},
+                                                              {0, std::nullopt},
+                                                              {32, std::nullopt}};
   for (const auto& [flags, type] : cases) {
     fake->makeFlags = flags;
     const auto result = v.endSelectionWithStartPoint({600, 100}, {100, 100});
@@ -162,7 +172,7 @@ TEST_F(BookViewSelectionTest, MarkersAreCommittedConnectedEditedListedAndDeleted
   EXPECT_EQ(entry.value("pageIndex").toInt(), 3);
   EXPECT_EQ(entry.value("page").toInt(), v.displayPageWithOffset(fake->pendingStart));
   EXPECT_EQ(entry.value("color").toLongLong(), 0x7fff5a5a);  // the default red at 127
-  EXPECT_FALSE(entry.contains("point"));  // no rectangle in the list
+  EXPECT_FALSE(entry.contains("point"));                     // no rectangle in the list
   fake->markers.front().Frames = {{10, 20, 30, 40}};
   fake->markers.front().RectCount = 1;
   EXPECT_EQ(v.markerList()->front().toMap().value("point").value<Point>(), (Point{25, 40}));
@@ -231,8 +241,9 @@ TEST_F(BookViewSelectionTest, RightClickOnAMarkerOffersItsDeletionAndEditEnds) {
   fake->markers.resize(1);  // at (10, 20, 30, 40) pixels of each page, from the top
   v.updateMarkers();
   std::vector<std::shared_ptr<platform::Menu>> shown;
-  platform::Menu::setContextMenuPresenter(
-      [&](const std::shared_ptr<platform::Menu>& m, const platform::Event&, platform::View*) { shown.push_back(m); });
+  platform::Menu::setContextMenuPresenter([&](const std::shared_ptr<platform::Menu>& m,
+                                              const platform::Event&,
+                                              platform::View*) { shown.push_back(m); });
   v.setEditingMarkerMode(true);
   fake->calls.clear();
   v.rightMouseDown(platform::Event::mouseEvent(platform::EventType::RightMouseDown, {540, 660}));
@@ -266,9 +277,12 @@ TEST_F(BookViewSelectionTest, AtMostFifteenTextMarkersAndTheirColour) {
   fake->markers.resize(15);
   EXPECT_FALSE(v.canSetTextMarker());
   for (auto [word, rgba] : {std::pair{qint64(1), std::vector<uint8_t>{90, 195, 255, 127}},
-                            {2, {221, 255, 0, 127}}, {0, {255, 90, 90, 127}}, {5, {255, 90, 90, 127}}}) {
+                            {2, {221, 255, 0, 127}},
+                            {0, {255, 90, 90, 127}},
+                            {5, {255, 90, 90, 127}}}) {
     platform::UserDefaults::standardUserDefaults().setInteger(word, QStringLiteral("marker color"));
-    platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralMarkerColorChangedNotification);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKLiteralMarkerColorChangedNotification);
     EXPECT_EQ(fake->markerColor, rgba) << word;
   }
   platform::UserDefaults::standardUserDefaults().setInteger(0, QStringLiteral("marker color"));
@@ -278,10 +292,12 @@ TEST_F(BookViewSelectionTest, AtMostFifteenTextMarkersAndTheirColour) {
   left = v.pageLayerWithPoint({100, 100});
   ASSERT_TRUE(left->markerLayers());
   platform::UserDefaults::standardUserDefaults().setBool(false, QStringLiteral("display marker"));
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralMarkerDisplayChangedNotification);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKLiteralMarkerDisplayChangedNotification);
   EXPECT_FALSE(left->markerLayers());
   platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("display marker"));
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralMarkerDisplayChangedNotification);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKLiteralMarkerDisplayChangedNotification);
   EXPECT_TRUE(left->markerLayers());
 }
 
@@ -289,7 +305,8 @@ TEST_F(BookViewSelectionTest, MarkersAreSavedAndReadBackAfterReopening) {
   ZKLiteralBookView& v = openSpread();
   // The library keeps 20 UTF-16 units, never half a pair.
   const QString long25 = QStringLiteral("abcdefghijklmnopqrstuvwxy");
-  const QString pairAtCut = QStringLiteral("abcdefghijklmnopqrs") + QString::fromUtf8("\xF0\x9F\x90\x88") + "z";
+  const QString pairAtCut =
+      QStringLiteral("abcdefghijklmnopqrs") + QString::fromUtf8("\xF0\x9F\x90\x88") + "z";
   XDMarkerInfo a, b, c;
   a.UniqueKey = 0xFFFFFFFFFFFFFFF0ull;  // an identity beyond the signed range
   a.Comment = long25;

@@ -38,7 +38,8 @@ class LiteralPageSliderTest : public ::testing::Test {
   }
   void press(Point down, Point up, const std::vector<Point>& drags = {}) {
     window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, down, 0, 1, window.get()));
-    for (Point p : drags) window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
+    for (Point p : drags)
+      window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
     window->sendEvent(Event::mouseEvent(EventType::LeftMouseUp, up, 0, 1, window.get()));
   }
 
@@ -49,8 +50,13 @@ class LiteralPageSliderTest : public ::testing::Test {
 };
 
 TEST_F(LiteralPageSliderTest, LabelWidthFollowsThePageCount) {
-  for (auto [pages, width] : {std::pair{5u, 40.0}, {99u, 40.0}, {100u, 56.0}, {150u, 56.0}, {999u, 56.0},
-                              {1000u, 72.0}, {1500u, 72.0}}) {
+  for (auto [pages, width] : {std::pair{5u, 40.0},
+                              {99u, 40.0},
+                              {100u, 56.0},
+                              {150u, 56.0},
+                              {999u, 56.0},
+                              {1000u, 72.0},
+                              {1500u, 72.0}}) {
     slider->setNumberOfPages(pages);
     EXPECT_EQ(slider->labelRect(), (Rect{660 - width - 10, 0, width, 20})) << pages;
     EXPECT_EQ(slider->barRect(), (Rect{10, 5, 650 - width - 10, 9})) << pages;
@@ -67,7 +73,8 @@ TEST_F(LiteralPageSliderTest, StepsRunInTheReadingDirection) {
     double knobCentre;
   };
   // Bar 10..610 (width 600), count 100: a step is 5.99 points.
-  for (const Case c : {Case{true, 0, 10}, {true, 100, 609}, {false, 0, 610}, {false, 100, 11}, {true, 50, 309.5}}) {
+  for (const Case c :
+       {Case{true, 0, 10}, {true, 100, 609}, {false, 0, 610}, {false, 100, 11}, {true, 50, 309.5}}) {
     configure(100, 50, c.left);
     slider->setIndex(c.index);
     const Rect knob = slider->knobRect();
@@ -100,8 +107,14 @@ TEST_F(LiteralPageSliderTest, BookmarkMarkAndPressedSteps) {
     double x;
     uint64_t step;
   };
-  for (const Case c : {Case{true, 0, 0}, {true, 10, 0}, {true, 310, 50}, {true, 700, 100}, {false, 0, 100},
-                       {false, 10, 100}, {false, 310, 50}, {false, 700, 0}}) {
+  for (const Case c : {Case{true, 0, 0},
+                       {true, 10, 0},
+                       {true, 310, 50},
+                       {true, 700, 100},
+                       {false, 0, 100},
+                       {false, 10, 100},
+                       {false, 310, 50},
+                       {false, 700, 0}}) {
     configure(100, 50, c.left);
     EXPECT_EQ(slider->indexAtPoint({c.x, 9}), c.step) << c.left << " " << c.x;
   }
@@ -158,7 +171,8 @@ TEST_F(LiteralPageSliderTest, LabelAndBookmarkPressesForBothStitchSides) {
     EXPECT_EQ(slider->bookmarkView()->alphaValue(), 1.0);
     EXPECT_EQ(slider->phase(), uint64_t(ZKLiteralBookPageSliderPhaseNone));
     readertest::runFor(250);
-    EXPECT_EQ(r.posted.size(), 1) << r.posted.join(',').toStdString();  // presses outside the knob change no index
+    EXPECT_EQ(r.posted.size(), 1)
+        << r.posted.join(',').toStdString();  // presses outside the knob change no index
   }
 }
 

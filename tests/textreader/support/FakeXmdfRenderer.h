@@ -193,8 +193,9 @@ class FakeXmdfRenderer : public XmdfRenderer {
     if (error) *error = linkError;
     return tap;
   }
-  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point a, platform::Point b,
-                                                                                qint64, qint64*) override {
+  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point a,
+                                                                                platform::Point b, qint64,
+                                                                                qint64*) override {
     note("getSelectRectangleInfo");
     selectPoints = {a, b};
     return selectRects;
@@ -215,9 +216,10 @@ class FakeXmdfRenderer : public XmdfRenderer {
     m.StartPos = pendingStart;
     m.EndPos = pendingEnd;
     m.offsetVal = pendingStart;
-    m.Color = markerColor.size() == 4 ? qint64((quint32(markerColor[3]) << 24) | (quint32(markerColor[0]) << 16) |
-                                               (quint32(markerColor[1]) << 8) | markerColor[2])
-                                      : 0;
+    m.Color = markerColor.size() == 4
+                  ? qint64((quint32(markerColor[3]) << 24) | (quint32(markerColor[0]) << 16) |
+                           (quint32(markerColor[1]) << 8) | markerColor[2])
+                  : 0;
     m.InputDate = QStringLiteral("2026/12/31");
     markers.push_back(m);
     return 0;
@@ -258,7 +260,8 @@ class FakeXmdfRenderer : public XmdfRenderer {
   qint32 pageIndexAtMarker(const XDMarkerInfo& m) override {
     return note("pageIndexAtMarker"), qint32(pageOfOffset(m.StartPos));
   }
-  quint64 checkArroundMarker(qint64 pageIndex, platform::Point, platform::Point, quint16 a, quint16 b) override {
+  quint64 checkArroundMarker(qint64 pageIndex, platform::Point, platform::Point, quint16 a,
+                             quint16 b) override {
     note("checkArroundMarker");
     aroundArgs = {pageIndex, a, b};
     return aroundFlags;
@@ -327,7 +330,7 @@ class FakeXmdfRenderer : public XmdfRenderer {
   bool editAccepts = true, connectAccepts = true;
   std::vector<platform::Point> editPoints;
   std::vector<qint64> connectTypes;
-  std::vector<XDSearchResult> searchHits;  // the run's hits in order
+  std::vector<XDSearchResult> searchHits;                   // the run's hits in order
   std::map<quint64, std::vector<platform::Rect>> hitRects;  // by hitCharIndex
   QString searchText;
   size_t searchCursor = 0;

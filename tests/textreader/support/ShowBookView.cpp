@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     // Passed and later page markers at the book's edges, one on this page.
     for (auto [page, colour] : {std::pair{0, 1}, {3, 3}, {9, 5}}) {
       auto at = ZKNLiteralPagePosition::initWithBodyOffset(texttest::FakeXmdfRenderer::offsetOfPage(page));
-      auto marker = ZKBookMarker::markerWithIndex(uint64_t(v->stepWithPagePosition(at.get())), uint64_t(colour));
+      auto marker =
+          ZKBookMarker::markerWithIndex(uint64_t(v->stepWithPagePosition(at.get())), uint64_t(colour));
       marker->setPageIndex(at->stringValue());
       auto tab = ZKBookMarkerLayer::layerWithIndex(marker->index());
       tab->setMarker(marker);
