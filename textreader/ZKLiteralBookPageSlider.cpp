@@ -192,7 +192,9 @@ uint64_t ZKLiteralBookPageSlider::indexAtPoint(Point point) const {
   const double x = point.x, bx = bar.minX(), bw = bar.width(), c = double(count_);
   if (x <= bx) return leftStitch_ ? 0 : count_;
   if (x >= bx + bw) return leftStitch_ ? count_ : 0;
-  return uint64_t(roundF((leftStitch_ ? x - bx : bx + bw - x) / bw * c));
+  // In single precision a huge count can round past itself.
+  const double step = roundF((leftStitch_ ? x - bx : bx + bw - x) / bw * c);
+  return step >= c ? count_ : uint64_t(std::max(0.0, step));
 }
 
 uint64_t ZKLiteralBookPageSlider::phaseWithPoint(Point point) const {
