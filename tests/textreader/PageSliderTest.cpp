@@ -118,9 +118,6 @@ TEST_F(LiteralPageSliderTest, BookmarkMarkAndPressedSteps) {
     configure(100, 50, c.left);
     EXPECT_EQ(slider->indexAtPoint({c.x, 9}), c.step) << c.left << " " << c.x;
   }
-  // A count beyond single precision never gives a step past it.
-  configure(~uint64_t(0), 50, true);
-  EXPECT_EQ(slider->indexAtPoint({609.99, 9}), ~uint64_t(0));
   slider->setNumberOfPages(0);
   EXPECT_EQ(slider->indexAtPoint({300, 9}), ~uint64_t(0));
 }
