@@ -7,6 +7,7 @@
 #include "foundation/ZKDrawingHelpers.h"
 #include "library/ZKNBook.h"
 #include "platform/core/FileManager.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
@@ -56,9 +57,17 @@ T clampIndex(T v, T hi) {
 
 }  // namespace
 
-ZKLiteralBookView::ZKLiteralBookView(const Rect& frame) : platform::View(frame) { setWantsLayer(true); }
+ZKLiteralBookView::ZKLiteralBookView(const Rect& frame) : platform::View(frame) {
+  setWantsLayer(true);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, ZKLiteralMarkerDisplayChangedNotification, nullptr,
+                     [this](const platform::Notification&) { markerDisplayChanged(); });
+  center.addObserver(this, ZKLiteralMarkerColorChangedNotification, nullptr,
+                     [this](const platform::Notification&) { markerColorChanged(); });
+}
 
 ZKLiteralBookView::~ZKLiteralBookView() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   closeRenderer();
   if (brightnessLayer_) brightnessLayer_->removeFromSuperlayer();
   brightnessLayer_.reset();
@@ -105,11 +114,7 @@ void ZKLiteralBookView::openBook(std::shared_ptr<ZKNBook> book, std::shared_ptr<
   const PageColors& colors = kPageColors[size_t(colorIndex_)];
   xmdfRenderer_->setTextColor(colors.text);
   xmdfRenderer_->setBackGroundColor(colors.background);
-  const qint64 marker = platform::UserDefaults::standardUserDefaults().integerForKey(QStringLiteral("marker color"));
-  static constexpr uint8_t kMarkerBlue[4] = {90, 195, 255, 127};
-  static constexpr uint8_t kMarkerYellow[4] = {221, 255, 0, 127};
-  static constexpr uint8_t kMarkerRed[4] = {255, 90, 90, 127};
-  xmdfRenderer_->setMarkerColor(marker == 1 ? kMarkerBlue : marker == 2 ? kMarkerYellow : kMarkerRed);
+  markerColorChanged();
   xmdfRenderer_->setLinePitchRate(lineSpaceIndex_);
   xmdfRenderer_->setCharPitchRate(characterSpaceIndex_);
   if (const auto bookInfo = xmdfRenderer_->bookInfo()) {
@@ -117,6 +122,7 @@ void ZKLiteralBookView::openBook(std::shared_ptr<ZKNBook> book, std::shared_ptr<
     book_->setReadingDirectionHorizontal(bookInfo->initialBinding == 1);
   }
   resumeRenderer();
+  readTextMarkers();
 }
 
 void ZKLiteralBookView::resumeRenderer() {
@@ -213,13 +219,6 @@ void ZKLiteralBookView::setReadEnd(bool v) {
   if (v == readEnd_) return;
   readEnd_ = v;
   updateAllPageLayers();
-}
-
-void ZKLiteralBookView::setBookmarkPosition(std::shared_ptr<ZKNLiteralPagePosition> position) {
-  bookmarkPosition_ = std::move(position);
-  for (const auto& page : pageLayers()) page->removeBookmarkLayerAnimated(false);
-  // The ribbon's image comes with the bookmark operations; until then there
-  // is nothing to show on the page that holds the position.
 }
 
 bool ZKLiteralBookView::canSetDirection() {

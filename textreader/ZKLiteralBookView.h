@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,15 +16,33 @@
 #include "renderer/XmdfRenderer.h"
 #include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookPageLayerDelegate.h"
+#include "textreader/ZKLiteralMarkerResults.h"
 #include "textreader/ZKNLiteralPagePosition.h"
 
 class FileReader;
+class ZKBookMarker;
+class ZKBookMarkerLayer;
+class ZKLiteralBookmarkLayer;
 class ZKNBook;
 class ZKNZknxFile;
 
 namespace platform {
 class Menu;
 }
+
+inline const QString ZKLiteralMarkerDisplayChangedNotification =
+    QStringLiteral("marker display changed notification");
+inline const QString ZKLiteralMarkerColorChangedNotification =
+    QStringLiteral("marker color changed notification");
+
+// Where a tap on the view falls.
+enum ZKLiteralTapPart : uint64_t {
+  ZKLiteralTapPartNone = 0,
+  ZKLiteralTapPartPrevious = 1,
+  ZKLiteralTapPartNext = 2,
+  ZKLiteralTapPartBookmark = 3,
+  ZKLiteralTapPartMarker = 4,
+};
 
 // A running head or page number as it is drawn on a page image: its text
 // and the rectangle it takes in the image's pixels (y up).
@@ -215,6 +235,120 @@ class ZKLiteralBookView : public platform::View,
   std::optional<ZKLiteralMarginText> hashiraText(platform::Size size, const platform::Rect& rect, bool spreadLeft);
   std::optional<ZKLiteralMarginText> nombreText(platform::Size size, const platform::Rect& rect, bool spreadLeft);
 
+  // --- Bookmark, read-end mark, preview, brightness -------------------------
+  bool canSetBookmark() const;
+  bool isBookmarkVisible();
+  ZKLiteralBookmarkLayer* bookmarkLayer() const;
+  bool isBookmarkTransparent() const;
+  void setBookmarkTransparent(bool transparent, bool animated);
+  void removeBookmarkInAllPageLayersAnimated(bool animated);
+  void updateBookmarkImage();
+  platform::Image newBookmarkImage() const;
+  platform::Image newReadEndImageWithDate(const QString& date, int64_t index) const;
+  // The read-end picture with the date written on it; none without a picture.
+  static platform::Image readEndImageWithDate(const platform::Image& picture, const QString& date);
+  // Where a date of that width starts: centred in a 100-point band 24 from
+  // the left edge.
+  static double readEndDateX(double dateWidth);
+  int64_t readEndNumber() const { return 0; }
+  bool isImagePreviewing() const;
+  void startImagePreviewWithImageData(const QByteArray& data, bool animated);
+  void endImagePreviewAnimated(bool animated);
+  void setBrightness(float brightness);
+
+  // --- Page markers (tabs at the book's edge) --------------------------------
+  bool canSetMarker() const;
+  uint64_t numberOfMarkers() const { return markerLayers_.size(); }
+  ZKBookMarkerLayer* markerAtIndex(uint64_t place) const;
+  ZKBookMarkerLayer* markerWithIndex(uint64_t index) const;
+  // A point of the root layer, the space of the tabs' frames.
+  ZKBookMarkerLayer* markerWithPoint(platform::Point point) const;
+  void addMarker(std::shared_ptr<ZKBookMarkerLayer> marker);
+  void removeMarker(ZKBookMarkerLayer* marker);
+  using MarkerLayers = std::vector<std::shared_ptr<ZKBookMarkerLayer>>;
+  // Null rather than empty.
+  std::optional<MarkerLayers> markersLessEqualIndex(uint64_t index) const;
+  std::optional<MarkerLayers> markersGreaterEqualIndex(uint64_t index) const;
+  std::optional<MarkerLayers> markersLessEqualPage(int32_t page);
+  std::optional<MarkerLayers> markersExcluding(const MarkerLayers& excluded) const;
+  std::optional<MarkerLayers> visibleMarkers() const;
+  platform::Rect lessMarkerLayerRectAtIndex(uint64_t i, uint64_t n, bool background) const;
+  platform::Rect greaterMarkerLayerRectAtIndex(uint64_t i, uint64_t n, bool background) const;
+  void setNeedsDisplayMarkerLayers();
+  bool isMarkerVisible(const ZKBookMarker* marker, int32_t index);
+  const MarkerLayers& markerLayers() const { return markerLayers_; }
+
+  // --- Chapters, taps, hot spots -------------------------------------------
+  // Entries {"title", "page", "chapter", "chapterIndex" | "offset"}; null
+  // when there is none.
+  std::optional<QVariantList> chapters();
+  bool isIndexVisible(int32_t index) const;
+  bool isTextColorChangable();
+  bool isChapterVisible(uint64_t chapter) const;
+  int32_t indexWithBodyIndex(int32_t n) const {
+    return indexWithPageIndexChapter(ZKLiteralPageChapterBody) + n;
+  }
+  uint64_t tapPartWithPoint(platform::Point point);
+  platform::Rect previousPagePartRect() const;
+  platform::Rect nextPagePartRect() const;
+  ZKLiteralBookPageLayer* pageLayerWithPoint(platform::Point point) const;
+  int32_t indexWithPoint(platform::Point point) const;
+  platform::Point convertPoint(platform::Point point, int32_t atPageLayerIndex) const;
+  bool isPageLayerIndexRight(int32_t index) const { return layout_ == 1 && index % 2 == 0; }
+  void prepareHotSpotWithPoint(platform::Point point);
+  void cancelHotSpot();
+  uint64_t hotSpotOffset() const { return hotSpotOffset_; }
+  const QString& hotSpotURL() const { return hotSpotURL_; }
+  const QByteArray& hotSpotImage() const { return hotSpotImage_; }
+  uint64_t hotSpotNumber() const { return hotSpotNumber_; }
+  // A point of the root layer measured from the top, to the renderer's page
+  // pixels of that layer.
+  platform::Point convertRendererPoint(platform::Point point, ZKLiteralBookPageLayer* pageLayer) const;
+
+  // --- Selection and search -------------------------------------------------
+  bool updateSelectionWithStartPoint(platform::Point start, platform::Point drag, QString* string = nullptr);
+  void removeSelection();
+  void setSelection(int32_t pageIndex, const std::vector<platform::Rect>& rects);
+  void removeSelectionWithout(ZKLiteralBookPageLayer* keep);
+  bool hasSelection() const;
+  bool hitTestSelectWithPoint(platform::Point point) const;
+  // Hits {"string", "before", "after", "hitChar", "hitEndChar", "page",
+  // "result"}; null when there is none.
+  std::optional<QVariantList> searchWithString(const QString& text);
+  QVariantMap dictionaryFromSearchResult(const std::shared_ptr<XDSearchResult>& result);
+  void addSearchResultSelection(const XDSearchResult& result);
+
+  // --- Text markers ---------------------------------------------------------
+  bool shouldDisplayMarker() const;
+  bool canSetTextMarker();
+  bool canConnectMarker(platform::Point start, platform::Point end, uint16_t startOffset, uint16_t endOffset);
+  std::shared_ptr<ZKLiteralConnectMarkerResult> endSelectionWithStartPoint(platform::Point start,
+                                                                           platform::Point end);
+  bool setMarker(int32_t index, platform::Point start, platform::Point end, uint16_t startOffset,
+                 uint16_t endOffset, int64_t type);
+  bool connectMarker(int64_t pageIndex, platform::Point start, platform::Point end, uint16_t startOffset,
+                     uint16_t endOffset, int64_t type);
+  bool removeMarker(int64_t pageIndex, platform::Point point);
+  bool removeMarkerAtIndex(uint64_t place);
+  std::optional<XDMarkerInfo> markerInfoAtIndex(uint64_t place);
+  void updateMarkers() { updateAllPageLayers(); }
+  std::shared_ptr<ZKLiteralHitTestMarkerResult> hitTestMarkerWithPoint(platform::Point point);
+  std::optional<QVariantList> markerList();
+  void readTextMarkers();
+  void saveTextMarkers();
+  void startEditMarkerBeginning(int64_t pageIndex, platform::Point point);
+  void startEditMarkerEnd(int64_t pageIndex, platform::Point point);
+  int64_t checkEditMarker(platform::Point point);
+  uint16_t doEditMarker(int64_t pageIndex, platform::Point point);
+  void endEditMarker();
+  void setEditingMarkerMode(bool v) { editingMarkerMode_ = v; }
+  bool canEditMarkerBeginning() const { return canEditMarkerBeginning_; }
+  bool canEditMarkerEnd() const { return canEditMarkerEnd_; }
+  platform::Point editMarkerStartPoint() const { return editMarkerStartPoint_; }
+  platform::Point editMarkerEndPoint() const { return editMarkerEndPoint_; }
+  void markerDisplayChanged();
+  void markerColorChanged();
+
   // The renderer's count reports change nothing here: the layout call has
   // already ended when they arrive.
   void progressPageCount(qint64) override {}
@@ -250,6 +384,13 @@ class ZKLiteralBookView : public platform::View,
   platform::Image fixedPageImage(uint64_t chapter, int32_t chapterIndex) const;
   platform::TextAttributes marginAttributes();
   std::vector<std::shared_ptr<ZKLiteralBookPageLayer>> pageLayers() const;
+  // The dressing of a new page layer: ribbon, read-end mark, text markers.
+  void placePages();
+  void dressPageLayer(ZKLiteralBookPageLayer* page);
+  std::shared_ptr<ZKLiteralBookmarkLayer> newBookmarkLayer() const;
+  void layoutMarkerLayers();
+  void placeMarkerTabs(const std::optional<MarkerLayers>& tabs, bool less, int32_t against);
+  void switchRendererToPage(const ZKLiteralBookPageLayer* page);
 
   std::shared_ptr<ZKNBook> book_;
   std::shared_ptr<ZKNZknxFile> bookFile_;
@@ -279,4 +420,14 @@ class ZKLiteralBookView : public platform::View,
   bool readEnd_ = false;
   bool ignoreMouseDown_ = false;
   bool editingMarkerMode_ = false;
+  bool canEditMarkerBeginning_ = false;
+  bool canEditMarkerEnd_ = false;
+  platform::Point editMarkerStartPoint_, editMarkerEndPoint_;
+  MarkerLayers markerLayers_;
+  uint64_t hotSpotOffset_ = 0;
+  QString hotSpotURL_;
+  QByteArray hotSpotImage_;
+  uint64_t hotSpotNumber_ = 0;
 };
+
+Q_DECLARE_METATYPE(std::shared_ptr<XDSearchResult>)

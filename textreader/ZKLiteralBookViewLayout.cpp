@@ -112,6 +112,11 @@ void ZKLiteralBookView::placePage(const Rect& frame, uint64_t chapter, int32_t p
 
 void ZKLiteralBookView::layoutPagesAnimated(bool) {
   ZKLiteralTransaction t;
+  placePages();
+  layoutMarkerLayers();
+}
+
+void ZKLiteralBookView::placePages() {
   const uint64_t body = ZKLiteralPageChapterBody;
   if (layout_ != 1) {
     // Fixed pages are matched by kind too, so that laying out in place never
@@ -219,6 +224,7 @@ ZKLiteralBookPageLayer* ZKLiteralBookView::addPageLayerWithFrame(const Rect& fra
   page->setZPosition(0.5);
   ZKLiteralBookPageLayer* raw = page.get();
   if (layer()) layer()->insertSublayer(std::move(page), 0);
+  dressPageLayer(raw);
   return raw;
 }
 

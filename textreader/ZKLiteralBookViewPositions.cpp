@@ -338,9 +338,35 @@ void ZKLiteralBookView::mouseDown(const platform::Event& e) {
 }
 
 void ZKLiteralBookView::rightMouseDown(const platform::Event& e) {
-  // Text markers under the pointer come with the marker operations; until
-  // then every context click shows the jump menu.
-  platform::Menu::popUpContextMenu(jumpMenu(), e, this);
+  endEditMarker();
+  const platform::Point p = convertPointFromView(e.locationInWindow(), nullptr);
+  const auto hit = hitTestMarkerWithPoint(p);
+  if (!hit) {
+    platform::Menu::popUpContextMenu(jumpMenu(), e, this);
+    return;
+  }
+  ZKLiteralBookPageLayer* page = pageLayerWithPoint(p);
+  if (page && page->chapter() == int32_t(ZKLiteralPageChapterBody) && xmdfRenderer_) {
+    const platform::Point fromTop{p.x, bounds().height() - p.y};
+    if (layout_ == 1) {
+      switchRendererToPage(page);
+      editMarkerStartPoint_ = convertRendererPoint(fromTop, page);
+    } else {
+      editMarkerStartPoint_ = fromTop;
+      xmdfRenderer_->zknwrap_switchCoreEngineUseAppCoordinates({0, 0});
+    }
+    canEditMarkerBeginning_ = xmdfRenderer_->checkMarkerStartEdit(0, editMarkerStartPoint_);
+    xmdfRenderer_->markerEditEnd();
+    canEditMarkerEnd_ = xmdfRenderer_->checkMarkerEndEdit(0, editMarkerStartPoint_);
+    xmdfRenderer_->markerEditEnd();
+  }
+  auto menu = std::make_shared<platform::Menu>(QString());
+  auto item =
+      menu->addItem(platform::Bundle::mainBundle().localizedStringForKey(
+                        QStringLiteral("Delete Marker"), QStringLiteral(""), QStringLiteral("TextReader")),
+                    platform::Selector("removeLiteralMarker:"));
+  item->setRepresentedObject(QVariant::fromValue(hit));
+  platform::Menu::popUpContextMenu(menu, e, this);
 }
 
 void ZKLiteralBookView::mouseExited(const platform::Event&) { platform::Cursor::arrowCursor().set(); }
@@ -354,7 +380,11 @@ std::shared_ptr<platform::Menu> ZKLiteralBookView::jumpMenu() {
   menu->addItem(platform::MenuItem::separatorItem());
   menu->addItem(text("Page Jump"), platform::Selector("typePage:"));
   menu->addItem(platform::MenuItem::separatorItem());
-  // The chapter items join here with the chapter list.
+  const QVariantList chapterList = chapters().value_or(QVariantList{});
+  for (qsizetype i = 0; i < chapterList.size(); ++i)
+    menu->addItem(chapterList[i].toMap().value(QStringLiteral("title")).toString(),
+                  platform::Selector("jumpChapter:"))
+        ->setTag(qint64(i));
   menu->addItem(platform::MenuItem::separatorItem());
   menu->addItem(text("Return Link Page"), platform::Selector("returnLinkJump:"));
   return menu;

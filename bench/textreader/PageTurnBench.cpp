@@ -9,6 +9,7 @@
 
 #include "TextReaderFixtures.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/Screen.h"
 #include "support/FakeXmdfRenderer.h"
 #include "textreader/ZKLiteralBookView.h"
 
@@ -83,5 +84,51 @@ void BM_FontSizeRelayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FontSizeRelayout)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One drag event of a selection over the whole spread: 2 x 20 columns of
+// 28-point-wide character runs (the renderer's answer is ready-made), the
+// highlights rebuilt on both pages and the frame composited.
+void BM_SelectionDrag(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Reader r(scale, 1);
+  r.view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(50));
+  std::vector<platform::Rect> columns;
+  for (int page = 0; page < 2; ++page)
+    for (int c = 0; c < 20; ++c) columns.push_back({20.0 + page * 500 + c * 24, 40, 22, 620});
+  r.fake->selectRects = columns;
+  int i = 0;
+  for (auto _ : state) {
+    const platform::Point drag{30.0 + (i++ % 2), 650};
+    r.view->updateSelectionWithStartPoint({1000, 50}, drag);
+    QImage frame = r.view->imageForBounds(scale);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("drag events");
+}
+BENCHMARK(BM_SelectionDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Listing a search for a common kana in a 1 MB body: one hit every 20
+// characters of a 512 Ki-character body, 26,214 hits, each made a hit
+// dictionary with its display page.
+void BM_SearchList(benchmark::State& state) {
+  Reader r(1, 1);
+  const quint64 body = 1 << 19;
+  for (quint64 at = 0; at + 20 <= body; at += 20) {
+    XDSearchResult hit;
+    hit.hitCharIndex = at;
+    hit.hitEndCharIndex = at + 1;
+    hit.hitString = QStringLiteral("の");
+    hit.hitBeforeString = QStringLiteral("吾輩は猫である。名前");
+    hit.hitAfterString = QStringLiteral("まだ無い。どこで生れ");
+    r.fake->searchHits.push_back(hit);
+  }
+  for (auto _ : state) {
+    const auto hits = r.view->searchWithString(QStringLiteral("の"));
+    benchmark::DoNotOptimize(hits->size());
+  }
+  state.counters["hits"] = double(r.fake->searchHits.size());
+}
+BENCHMARK(BM_SearchList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,7 +30,7 @@ class BookViewTest : public ::testing::Test {
 
   ZKLiteralBookView& open(const FixedPages& pages, uint64_t layout = 1, platform::Rect frame = {0, 0, 1030, 700}) {
     const QString path = dir.path() + "/book.zknx";
-    EXPECT_TRUE(writeFile(path, qxTextBook(pages)));
+    EXPECT_TRUE(writeFile(path, qxTextBook(pages, "テキスト", linkJumps)));
     file = std::make_shared<ZKNZknxFile>();
     EXPECT_TRUE(file->openInstanceWithPath(path));
     if (!view) makeView(frame, layout);
@@ -48,6 +48,7 @@ class BookViewTest : public ::testing::Test {
     return *view;
   }
 
+  std::vector<qxwriter::JumpRecord> linkJumps;  // of the next book opened
   QTemporaryDir dir;
   BookRecord record{dir.path()};
   std::shared_ptr<FakeXmdfRenderer> fake = std::make_shared<FakeXmdfRenderer>();

@@ -284,12 +284,14 @@ TEST_F(BookViewTest, ContextClicksShowTheJumpMenu) {
   platform::Menu::setContextMenuPresenter({});
   ASSERT_EQ(shown.size(), 2u);
   for (const auto& m : shown) {
-    ASSERT_EQ(m->itemArray().size(), 6u);
+    // A body without an index still has its one body chapter.
+    ASSERT_EQ(m->itemArray().size(), 7u);
     EXPECT_EQ(m->itemArray()[0]->action(), platform::Selector("goBookmarkPage:"));
-    // Without chapters two separators follow each other.
     EXPECT_TRUE(m->itemArray()[3]->isSeparatorItem());
-    EXPECT_TRUE(m->itemArray()[4]->isSeparatorItem());
-    EXPECT_EQ(m->itemArray()[5]->action(), platform::Selector("returnLinkJump:"));
+    EXPECT_EQ(m->itemArray()[4]->action(), platform::Selector("jumpChapter:"));
+    EXPECT_EQ(m->itemArray()[4]->tag(), 0);
+    EXPECT_TRUE(m->itemArray()[5]->isSeparatorItem());
+    EXPECT_EQ(m->itemArray()[6]->action(), platform::Selector("returnLinkJump:"));
   }
 }
 

@@ -39,7 +39,9 @@ inline qxwriter::Bytes solidPage(uint8_t r, uint8_t g, uint8_t b) {
 inline constexpr uint8_t kCoverRed = 200, kLinkJumpRed = 40, kCopyrightRed = 120;
 inline uint8_t addendumRed(int i) { return uint8_t(60 + 10 * i); }
 
-inline qxwriter::Bytes qxTextBook(const FixedPages& f, const std::string& body = "テキスト") {
+// `linkJumps`: the areas of the link-jump page.
+inline qxwriter::Bytes qxTextBook(const FixedPages& f, const std::string& body = "テキスト",
+                                  const std::vector<qxwriter::JumpRecord>& linkJumps = {}) {
   qxwriter::Book b;
   b.format = 1;
   b.bookId = "TEXT-1";
@@ -48,7 +50,7 @@ inline qxwriter::Bytes qxTextBook(const FixedPages& f, const std::string& body =
   b.rawBody.assign(body.begin(), body.end());
   b.info[qxwriter::kBookName] = u"猫の本";
   if (f.cover) b.typeImages.push_back({2, {}, solidPage(kCoverRed, 0, 0)});
-  if (f.linkJump) b.typeImages.push_back({3, {}, solidPage(kLinkJumpRed, 0, 0)});
+  if (f.linkJump) b.typeImages.push_back({3, linkJumps, solidPage(kLinkJumpRed, 0, 0)});
   if (f.copyright) b.typeImages.push_back({4, {}, solidPage(kCopyrightRed, 0, 0)});
   for (int i = 0; i < f.addenda; ++i) b.addenda.push_back({0, {}, solidPage(addendumRed(i), 0, 0)});
   return qxwriter::WriteBook(b);

@@ -42,6 +42,7 @@ class FakeXmdfRenderer : public XmdfRenderer {
   QString mainFont, subFont;
   RendererDelegate* delegate = nullptr;
   bool terminated = false;
+  std::vector<qint64> compulsionPages;
 
   int pages() const { return pages_; }
   int page() const { return page_; }
@@ -99,13 +100,16 @@ class FakeXmdfRenderer : public XmdfRenderer {
     info->initialBinding = initialBinding;
     return info;
   }
-  std::shared_ptr<XDPageCompulsionInfo> getPageCompulsionInfo(qint64) override {
+  std::shared_ptr<XDPageCompulsionInfo> getPageCompulsionInfo(qint64 page) override {
     note("getPageCompulsionInfo");
+    compulsionPages.push_back(page);
+    const auto it = compulsion.find(page);
+    if (it != compulsion.end()) return std::make_shared<XDPageCompulsionInfo>(it->second);
     auto info = std::make_shared<XDPageCompulsionInfo>();
     info->baselineEnableChange = baselineEnableChange;
     return info;
   }
-  std::optional<std::vector<XDBookIndex>> indexList() override { return note("indexList"), std::nullopt; }
+  std::optional<std::vector<XDBookIndex>> indexList() override { return note("indexList"), chapterIndex; }
   void terminate() override { note("terminate"), terminated = true; }
 
   qint64 zknwrap_movePage(qint64 mode, qint64 flag, qint64 percent, qint64 offset) override {
@@ -183,41 +187,155 @@ class FakeXmdfRenderer : public XmdfRenderer {
   qint64 zknwrap_switchCoreEngineToRightPage() override { return note("switchToRightPage"), 0; }
   qint64 zknwrap_switchCoreEngineUseAppCoordinates(platform::Point) override { return note("useAppCoordinates"), -4; }
 
-  std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point, qint64, qint64* error) override {
-    if (error) *error = 0;
-    return note("getLinkInfo"), nullptr;
+  std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point p, qint64, qint64* error) override {
+    note("getLinkInfo");
+    linkPoints.push_back(p);
+    if (error) *error = linkError;
+    return tap;
   }
-  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point, platform::Point,
-                                                                                qint64, qint64*) override {
-    return note("getSelectRectangleInfo"), std::nullopt;
+  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point a,
+                                                                                platform::Point b, qint64,
+                                                                                qint64*) override {
+    note("getSelectRectangleInfo");
+    selectPoints = {a, b};
+    return selectRects;
   }
-  QString zknwrap_getStringUseLatestSelectRectangle() override { return note("getString"), QString(); }
-  qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16*) override { return note("makeMarker"), -1; }
-  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return note("powerOnMarker"), -1; }
+  QString zknwrap_getStringUseLatestSelectRectangle() override { return note("getString"), selectString; }
+  qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override {
+    note("makeMarker");
+    if (flags) *flags = makeFlags;
+    return makeStatus;
+  }
+  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16 connection) override {
+    note("powerOnMarker");
+    powerOnTypes.push_back(connection);
+    if (powerOnStatus != 0) return powerOnStatus;
+    // The pending marker: the latest selection's range, in the marker colour.
+    XDMarkerInfo m;
+    m.UniqueKey = nextKey++;
+    m.StartPos = pendingStart;
+    m.EndPos = pendingEnd;
+    m.offsetVal = pendingStart;
+    m.Color = markerColor.size() == 4
+                  ? qint64((quint32(markerColor[3]) << 24) | (quint32(markerColor[0]) << 16) |
+                           (quint32(markerColor[1]) << 8) | markerColor[2])
+                  : 0;
+    m.InputDate = QStringLiteral("2026/12/31");
+    markers.push_back(m);
+    return 0;
+  }
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64) override {
-    return note("GetMarkerInfoAtPageIndex"), std::nullopt;
+    note("GetMarkerInfoAtPageIndex");
+    if (markers.empty()) return std::nullopt;
+    std::vector<XDMarkerInfo> out = markers;
+    for (auto& m : out)
+      if (m.Frames.empty()) m.Frames = {platform::Rect{10, 20, 30, 40}}, m.RectCount = 1;
+    return out;
   }
-  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return note("getMarkerList"), std::nullopt; }
-  bool setMarkerList(const std::vector<XDMarkerInfo>&) override { return note("setMarkerList"), true; }
-  qint32 pageIndexAtMarker(const XDMarkerInfo&) override { return note("pageIndexAtMarker"), -1; }
-  quint64 checkArroundMarker(qint64, platform::Point, platform::Point, quint16, quint16) override {
-    return note("checkArroundMarker"), 0;
+  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override {
+    note("getMarkerList");
+    if (markers.empty()) return std::nullopt;
+    return markers;
   }
-  bool checkMarkerStartEdit(qint64, platform::Point) override { return note("checkMarkerStartEdit"), false; }
-  bool checkMarkerEndEdit(qint64, platform::Point) override { return note("checkMarkerEndEdit"), false; }
+  // Keeps what the engine keeps: key, range, colour, comment cut to 30
+  // UTF-16 units, date.
+  bool setMarkerList(const std::vector<XDMarkerInfo>& list) override {
+    note("setMarkerList");
+    markers.clear();
+    for (const XDMarkerInfo& in : list) {
+      XDMarkerInfo m;
+      m.UniqueKey = in.UniqueKey;
+      m.StartPos = in.StartPos;
+      m.EndPos = in.EndPos;
+      m.Color = in.Color;
+      m.Comment = in.Comment.left(30);
+      m.InputDate = in.InputDate;
+      m.offsetVal = in.StartPos;
+      m.Frames = in.Frames;
+      m.RectCount = in.RectCount;
+      markers.push_back(m);
+    }
+    return true;
+  }
+  qint32 pageIndexAtMarker(const XDMarkerInfo& m) override {
+    return note("pageIndexAtMarker"), qint32(pageOfOffset(m.StartPos));
+  }
+  quint64 checkArroundMarker(qint64 pageIndex, platform::Point, platform::Point, quint16 a,
+                             quint16 b) override {
+    note("checkArroundMarker");
+    aroundArgs = {pageIndex, a, b};
+    return aroundFlags;
+  }
+  bool checkMarkerStartEdit(qint64, platform::Point) override { return note("checkMarkerStartEdit"), true; }
+  bool checkMarkerEndEdit(qint64, platform::Point) override { return note("checkMarkerEndEdit"), true; }
   void markerEditEnd() override { note("markerEditEnd"); }
-  bool editMarker(qint64, platform::Point, quint16, quint16, quint16*) override { return note("editMarker"), false; }
-  bool editMarker(qint64, platform::Point, quint16*) override { return note("editMarker"), false; }
-  bool connectEditMarker(qint64, platform::Point, qint64) override { return note("connectEditMarker"), false; }
-  bool deleteMarker(qint64, platform::Point) override { return note("deleteMarker"), false; }
-  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64, const QString&) override {
-    return note("getSearchResultStart"), nullptr;
+  bool editMarker(qint64, platform::Point p, quint16, quint16, quint16* connect) override {
+    note("editMarker");
+    editPoints.push_back(p);
+    if (connect) *connect = editConnect;
+    return editAccepts;
   }
-  std::shared_ptr<XDSearchResult> getSearchResultNext() override { return note("getSearchResultNext"), nullptr; }
+  bool editMarker(qint64, platform::Point p, quint16* connect) override {
+    note("editMarker");
+    editPoints.push_back(p);
+    if (connect) *connect = editConnect;
+    return editAccepts;
+  }
+  bool connectEditMarker(qint64, platform::Point, qint64 type) override {
+    note("connectEditMarker");
+    connectTypes.push_back(type);
+    return connectAccepts;
+  }
+  bool deleteMarker(qint64, platform::Point) override {
+    note("deleteMarker");
+    if (markers.empty()) return false;
+    markers.erase(markers.begin());
+    return true;
+  }
+  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64, const QString& text) override {
+    note("getSearchResultStart");
+    searchText = text;
+    searchCursor = 0;
+    return getSearchResultNextHit();
+  }
+  std::shared_ptr<XDSearchResult> getSearchResultNext() override {
+    return note("getSearchResultNext"), getSearchResultNextHit();
+  }
   void getSearchResultEnd() override { note("getSearchResultEnd"); }
-  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult&) override {
-    return note("getSearchCharRectangle"), nullptr;
+  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult& r) override {
+    note("getSearchCharRectangle");
+    const auto it = hitRects.find(r.hitCharIndex);
+    if (it == hitRects.end()) return nullptr;
+    auto out = std::make_shared<XDSelectCharResult>();
+    out->Frame = it->second;
+    out->RectCount = it->second.size();
+    return out;
   }
+
+  // Script and record of links, selection, markers and search.
+  std::shared_ptr<XDTapResult> tap;
+  qint64 linkError = 0;
+  std::vector<platform::Point> linkPoints;
+  std::optional<std::vector<platform::Rect>> selectRects;
+  std::vector<platform::Point> selectPoints;
+  QString selectString;
+  quint16 makeFlags = 1;
+  qint64 makeStatus = 0, powerOnStatus = 0;
+  quint64 pendingStart = 0, pendingEnd = 0, nextKey = 1;
+  std::vector<quint16> powerOnTypes;
+  std::vector<XDMarkerInfo> markers;
+  quint64 aroundFlags = 0;
+  std::vector<qint64> aroundArgs;
+  quint16 editConnect = 0;
+  bool editAccepts = true, connectAccepts = true;
+  std::vector<platform::Point> editPoints;
+  std::vector<qint64> connectTypes;
+  std::vector<XDSearchResult> searchHits;                   // the run's hits in order
+  std::map<quint64, std::vector<platform::Rect>> hitRects;  // by hitCharIndex
+  QString searchText;
+  size_t searchCursor = 0;
+  std::optional<std::vector<XDBookIndex>> chapterIndex;
+  std::map<qint64, XDPageCompulsionInfo> compulsion;  // by page index; others allow all
 
   // Pixels: the top row pure green, the rest red = shadeOfPage, blue 200;
   // the unused byte 0, which the reader must not take for transparency.
@@ -235,6 +353,10 @@ class FakeXmdfRenderer : public XmdfRenderer {
   }
 
  private:
+  std::shared_ptr<XDSearchResult> getSearchResultNextHit() {
+    if (searchCursor >= searchHits.size()) return nullptr;
+    return std::make_shared<XDSearchResult>(searchHits[searchCursor++]);
+  }
   void note(const char* name) { calls << QString::fromUtf8(name); }
   bool leftBound() const { return binding_ == 1; }
   int spreadOf(int p) const { return p <= 0 ? 0 : (p + 1) / 2; }
