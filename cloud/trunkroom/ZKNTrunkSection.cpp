@@ -64,13 +64,15 @@ bool ZKNTrunkSection::removeBook(const ZKNShelfTile* book) {
 }
 
 void ZKNTrunkSection::sortBooks() {
-  ZKNSortTiles(objects_, sortOrder_);
+  // Stacks first: sorting their books may change the first book, whose
+  // names and time place the stack among the objects.
   for (const auto& object : objects_) {
     if (auto stack = ZKNAsTrunkStack(object)) {
       stack->setSortOrder(sortOrder_);
       stack->sortBooks();
     }
   }
+  ZKNSortTiles(objects_, sortOrder_);
 }
 
 std::shared_ptr<ZKNTrunkStack> ZKNTrunkSection::stackWithTitleID(qint64 titleID) const {
