@@ -1,17 +1,10 @@
 #include "cloud/connection/ZKNTrunkConnection.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QJsonValue>
-#include <QStringDecoder>
 #include <QUrl>
 #include <cassert>
-#include <cmath>
-#include <limits>
 
 #include "cloud/ZKNTrunkErrors.h"
+#include "cloud/connection/ZKNTrunkReply.h"
 #include "cloud/connection/ZKNTrunkSettings.h"
 #include "foundation/ZKNReachability.h"
 #include "platform/core/RunLoop.h"
@@ -24,43 +17,19 @@ namespace {
 // Escaped in values although a URL allows them.
 const QString kExtraEscapes = QStringLiteral(":/?#[]@!$&'()*+,;=");
 
-bool decodeUtf8(const QByteArray& bytes, QString* text) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  *text = decoder.decode(bytes);
-  return !decoder.hasError();
-}
-
 // The value with its escapes decoded, or as given when they do not decode
 // to UTF-8 text.
 QString decodedValue(const QString& value) {
   if (!value.contains(u'%')) return value;
   const QByteArray bytes = platform::percentDecodedBytes(value);
   QString text;
-  if (bytes.isNull() || !decodeUtf8(bytes, &text)) return value;
+  if (bytes.isNull() || !ZKNTrunkDecodeUtf8(bytes, &text)) return value;
   return text;
 }
 
 bool isReachable() { return ZKNReachability::sharedReachability().isReacable(); }
 
 }  // namespace
-
-bool ZKNTrunkParseStatus(const QString& field, qint64* status) {
-  qsizetype i = 0;
-  const qsizetype n = field.size();
-  while (i < n && field.at(i) == u' ') ++i;
-  bool negative = false;
-  if (i < n && (field.at(i) == u'-' || field.at(i) == u'+')) negative = field.at(i++) == u'-';
-  if (i >= n || !field.at(i).isDigit() || field.at(i).unicode() > 0x7f) return false;
-  // Saturates instead of wrapping: a hostile status never turns into a small one.
-  qint64 value = 0;
-  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-  for (; i < n && field.at(i).unicode() >= u'0' && field.at(i).unicode() <= u'9'; ++i) {
-    const int digit = field.at(i).unicode() - u'0';
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
-  }
-  *status = negative ? -value : value;
-  return true;
-}
 
 ZKNTrunkConnection::ZKNTrunkConnection(QString baseURL, QString interface)
     : interface_(std::move(interface)), timeout_(ZKNTrunkSettings::shared().timeout), baseURL_(std::move(baseURL)) {}
@@ -217,58 +186,13 @@ void ZKNTrunkConnection::didFail(const Error& error) {
 }
 
 void ZKNTrunkConnection::parseReceivedData(const QByteArray& body) {
-  receivedStatus_ = 0;
-  receivedValues_.clear();
-  receivedMessage_.clear();
-  receivedObjects_.clear();
-  if (canceled_ || body.isNull()) {
-    receivedStatus_ = UnreadableStatus;
-    return;
-  }
-  formatJson_ ? parseJson(body) : parseText(body);
-}
-
-void ZKNTrunkConnection::parseText(const QByteArray& body) {
-  QString text;
-  if (!decodeUtf8(body, &text)) {
-    receivedStatus_ = UnreadableStatus;
-    return;
-  }
-  // Only the pair splits; a lone line feed stays inside its line.
-  const QStringList lines = text.split(QStringLiteral("\r\n"));
-  const QStringList fields = lines.first().split(u'\t');
-  // A first field without a number (an HTML page, a portal) is unreadable,
-  // not a success.
-  if (!ZKNTrunkParseStatus(fields.first(), &receivedStatus_)) {
-    receivedStatus_ = UnreadableStatus;
-    return;
-  }
-  if (receivedStatus_ > 0 && fields.size() > 1) receivedMessage_ = fields.at(1);
-  if (lines.size() > 1) receivedValues_ = lines.mid(1);
-}
-
-void ZKNTrunkConnection::parseJson(const QByteArray& body) {
-  receivedStatus_ = UnreadableStatus;
-  // Wrapped in an array so that a bare value (a fragment) reads too.
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &parseError);
-  if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) return;
-  const QJsonValue root = document.array().at(0);
-  receivedObjects_ = root.toVariant();
-  const QJsonValue status = root.toObject().value(QLatin1String("titleData")).toObject().value(QLatin1String("status"));
-  if (!status.isObject()) return;
-  const QJsonValue code = status.toObject().value(QLatin1String("statusCode"));
-  qint64 value = 0;
-  if (code.isDouble()) {
-    const double d = code.toDouble();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.0e18) return;
-    value = code.toInteger(static_cast<qint64>(d));
-  } else if (!code.isString() || !ZKNTrunkParseStatus(code.toString(), &value)) {
-    return;
-  }
-  receivedStatus_ = value;
-  if (value > 0) {
-    const QJsonValue name = status.toObject().value(QLatin1String("statusName"));
-    if (name.isString()) receivedMessage_ = name.toString();
-  }
+  ZKNTrunkReply reply;
+  if (canceled_ || body.isNull())
+    reply.status = UnreadableStatus;
+  else
+    reply = ZKNTrunkReply::parse(body, formatJson_);
+  receivedStatus_ = reply.status;
+  receivedMessage_ = std::move(reply.message);
+  receivedValues_ = std::move(reply.values);
+  receivedObjects_ = std::move(reply.objects);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cloud/connection/ZKNTrunkReply.h"
 #include "platform/core/Error.h"
 #include "platform/core/UrlConnection.h"
 
@@ -33,7 +34,7 @@ public:
   using Completion = std::function<void(const QString& message, const platform::Error& error)>;
   using Field = std::pair<QString, QString>;
 
-  static constexpr qint64 UnreadableStatus = 9999;
+  static constexpr qint64 UnreadableStatus = ZKNTrunkReply::UnreadableStatus;
 
   ZKNTrunkConnection(QString baseURL, QString interface);
   ~ZKNTrunkConnection() override;
@@ -114,8 +115,6 @@ private:
   void failLater(const platform::Error& error);
   // The request, or none when the address may not be used.
   bool makeRequest(platform::UrlRequest* request) const;
-  void parseText(const QByteArray& body);
-  void parseJson(const QByteArray& body);
   void resetReply();
 
   bool formatJson_ = false;
@@ -139,7 +138,3 @@ private:
   // Replaced on cancel and destruction, so reports queued before are dropped.
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
-
-// Reads the leading decimal number of a status field (blanks and a sign
-// allowed before it); false when the field holds no number.
-bool ZKNTrunkParseStatus(const QString& field, qint64* status);

@@ -1,7 +1,6 @@
 #include "cloud/trunkroom/ZKNBookDataCipher.h"
 
-#include <QStringDecoder>
-
+#include "cloud/connection/ZKNTrunkReply.h"
 #include "cloud/connection/ZKNTrunkSettings.h"
 #include "platform/core/Crypto.h"
 
@@ -29,8 +28,6 @@ QString ZKNBookDataDecryptString(const QString& text, const QString& keyString) 
   if (cipher.isNull() || cipher.size() % 8 != 0) return QString();
   const QByteArray plain = crypto::desDecrypt(cipher, keyString);
   if (plain.isNull() || plain.isEmpty()) return QString();
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString result = decoder.decode(plain);
-  if (decoder.hasError()) return QString();
-  return result;
+  QString result;
+  return ZKNTrunkDecodeUtf8(plain, &result) ? result : QString();
 }
