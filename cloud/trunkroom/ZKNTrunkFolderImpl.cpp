@@ -1,10 +1,10 @@
 #include "cloud/trunkroom/ZKNTrunkFolderImpl.h"
 
-#include <QStringList>
+#include "cloud/trunkroom/ZKNTrunkFolderLine.h"
+
 #include <algorithm>
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Strings.h"
 
 namespace {
 
@@ -15,14 +15,12 @@ void addUnique(std::vector<ZKNTrunkSection*>& list, ZKNTrunkSection* section) {
 }  // namespace
 
 std::shared_ptr<ZKNTrunkFolderImpl> ZKNTrunkFolderImpl::fromString(const QString& line) {
-  const QStringList f = line.split(u'\t');
-  if (f.size() < 4) return nullptr;
-  auto folder = std::make_shared<ZKNTrunkFolderImpl>(static_cast<qint32>(platform::integerValue(f.at(0))));
-  folder->name_ = f.at(1);
-  // A negative count is no count.
-  const qint64 count = platform::integerValue(f.at(2));
-  folder->bookCount_ = folder->numberOfBooks_ = count > 0 ? static_cast<quint64>(count) : 0;
-  folder->displayOrder_ = platform::integerValue(f.at(3));
+  const auto fields = ZKNTrunkFolderLine::parse(line);
+  if (!fields) return nullptr;
+  auto folder = std::make_shared<ZKNTrunkFolderImpl>(fields->identifier);
+  folder->name_ = fields->name;
+  folder->bookCount_ = folder->numberOfBooks_ = fields->bookCount;
+  folder->displayOrder_ = fields->displayOrder;
   return folder;
 }
 
