@@ -33,6 +33,16 @@ std::shared_ptr<ZKNTrunkBookImpl> ZKNTrunkBookImpl::fromFields(const QStringList
   return book;
 }
 
+// Fields 8 to 10 and 17, 18 of the paging and list forms.
+void ZKNTrunkBookImpl::readDatedFields(const QStringList& f) {
+  buyDate_ = f.at(8);
+  language_ = f.at(9);
+  downloadable_ = f.at(10) == QLatin1String("OK");
+  if (f.size() >= 18) hasBookmark_ = platform::boolValue(f.at(17));
+  if (f.size() >= 19) folderID_ = platform::integerValue(f.at(18));
+  buyDateTime_ = ZKNUtilityAdditions::absoluteTime(buyDate_);
+}
+
 bool ZKNTrunkBookImpl::acceptable(const ZKNTrunkBookImpl& book) {
   // Both become paths on the shelf.
   if (!ZKNBookIDIsValid(book.bookID_)) return false;
@@ -43,16 +53,11 @@ std::shared_ptr<ZKNTrunkBookImpl> ZKNTrunkBookImpl::fromPagingString(const QStri
   const QStringList f = line.split(u'\t');
   if (f.size() < kPagingFields) return nullptr;
   auto book = fromFields(f);
-  book->buyDate_ = f.at(8);
-  book->language_ = f.at(9);
-  book->downloadable_ = f.at(10) == QLatin1String("OK");
+  book->readDatedFields(f);
   book->readFinish_ = platform::boolValue(f.at(11));
   book->titleID_ = platform::integerValue(f.at(13));
   book->volumeTitle_ = f.at(14);
   book->volumeIndex_ = platform::integerValue(f.at(15));
-  if (f.size() >= 18) book->hasBookmark_ = platform::boolValue(f.at(17));
-  if (f.size() >= 19) book->folderID_ = platform::integerValue(f.at(18));
-  book->buyDateTime_ = ZKNUtilityAdditions::absoluteTime(book->buyDate_);
   if (book->bookID_.isEmpty() || book->bookName_.isEmpty() || !acceptable(*book)) return nullptr;
   return book;
 }
@@ -74,13 +79,8 @@ std::shared_ptr<ZKNTrunkBookImpl> ZKNTrunkBookImpl::fromListString(const QString
   const QStringList f = line.split(u'\t');
   if (f.size() < kListFields) return nullptr;
   auto book = fromFields(f);
-  book->buyDate_ = f.at(8);
-  book->language_ = f.at(9);
-  book->downloadable_ = f.at(10) == QLatin1String("OK");
+  book->readDatedFields(f);
   if (f.size() >= 12) book->readFinish_ = platform::boolValue(f.at(11));
-  if (f.size() >= 18) book->hasBookmark_ = platform::boolValue(f.at(17));
-  if (f.size() >= 19) book->folderID_ = platform::integerValue(f.at(18));
-  book->buyDateTime_ = ZKNUtilityAdditions::absoluteTime(book->buyDate_);
   if (!acceptable(*book)) return nullptr;
   return book;
 }

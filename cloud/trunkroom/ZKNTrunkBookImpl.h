@@ -76,6 +76,7 @@ public:
 private:
   static std::shared_ptr<ZKNTrunkBookImpl> fromFields(const QStringList& fields);
   static bool acceptable(const ZKNTrunkBookImpl& book);
+  void readDatedFields(const QStringList& fields);
 
   QString bookID_, bookName_, bookNameKana_, writerName_, writerNameKana_, thumbnailURL_, spineURL_, fileName_,
       buyDate_, language_, volumeTitle_;
