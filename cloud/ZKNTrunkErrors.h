@@ -50,14 +50,17 @@ inline platform::Error ZKNTrunkHTTPStatusError(qint64 status) {
 }
 
 // A null page or message leaves its entry out; the status is always there.
-inline platform::Error ZKNTrunkServerStatusError(const QString& interface, qint64 status, const QString& message) {
+inline platform::Error ZKNTrunkServerStatusError(const QString& interface, qint64 status,
+                                                 const QString& message) {
   QVariantMap info{{ZKNTrunkStatusKey, QVariant::fromValue<qint64>(status)}};
   if (!interface.isNull()) info.insert(ZKNTrunkInterfaceKey, interface);
   if (!message.isNull()) info.insert(ZKNTrunkMessageKey, message);
   return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorServerStatus, info);
 }
 
-inline platform::Error ZKNTrunkParameterError() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter); }
+inline platform::Error ZKNTrunkParameterError() {
+  return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter);
+}
 
 // The reason is read from the main string table each time.
 inline platform::Error ZKNTrunkUnregisteredDeviceError() {

@@ -28,4 +28,6 @@ void ZKNTrunkErrorShowAlert(const platform::Error& error) {
   runModalAlert(text);
 }
 
-void ZKNSetTrunkErrorAlertRunner(ZKNTrunkErrorAlertRunner runner) { installedRunner() = std::move(runner); }
+void ZKNSetTrunkErrorAlertRunner(ZKNTrunkErrorAlertRunner runner) {
+  installedRunner() = std::move(runner);
+}

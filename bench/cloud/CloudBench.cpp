@@ -35,7 +35,8 @@ const QStringList& pagingLines(int n) {
       file += line + "\r\n";
     }
     const char* tmp = std::getenv("TMPDIR");
-    std::ofstream(std::string(tmp && *tmp ? tmp : "/tmp") + "/zk-cloud-bench-paging.txt", std::ios::binary) << file;
+    std::ofstream(std::string(tmp && *tmp ? tmp : "/tmp") + "/zk-cloud-bench-paging.txt", std::ios::binary)
+        << file;
   }
   return lines;
 }
@@ -60,7 +61,8 @@ void BM_ParseReplyOf1000Lines(benchmark::State& state) {
   for (auto _ : state) {
     const ZKNTrunkReply reply = ZKNTrunkReply::parse(body, false);
     size_t made = 0;
-    for (qsizetype i = 3; i < reply.values.size(); ++i) made += ZKNTrunkBookImpl::fromPagingString(reply.values[i]) != nullptr;
+    for (qsizetype i = 3; i < reply.values.size(); ++i)
+      made += ZKNTrunkBookImpl::fromPagingString(reply.values[i]) != nullptr;
     benchmark::DoNotOptimize(made);
   }
   state.SetBytesProcessed(state.iterations() * body.size());
@@ -79,7 +81,8 @@ void BM_AddBooks10000InPagesOf800(benchmark::State& state) {
     folder.setStacking(stacking);
     folder.prepareUpdateBooks();
     for (size_t from = 0; from < books.size(); from += 800)
-      folder.addBooks(ZKNTrunkFolderImpl::Books(books.begin() + from, books.begin() + std::min(books.size(), from + 800)));
+      folder.addBooks(ZKNTrunkFolderImpl::Books(books.begin() + from,
+                                                books.begin() + std::min(books.size(), from + 800)));
     if (folder.numberOfBooks() != books.size()) state.SkipWithError("books lost");
   }
   state.SetItemsProcessed(state.iterations() * books.size());

@@ -27,12 +27,16 @@ QString decodedValue(const QString& value) {
   return text;
 }
 
-bool isReachable() { return ZKNReachability::sharedReachability().isReacable(); }
+bool isReachable() {
+  return ZKNReachability::sharedReachability().isReacable();
+}
 
 }  // namespace
 
 ZKNTrunkConnection::ZKNTrunkConnection(QString baseURL, QString interface)
-    : interface_(std::move(interface)), timeout_(ZKNTrunkSettings::shared().timeout), baseURL_(std::move(baseURL)) {}
+    : interface_(std::move(interface)),
+      timeout_(ZKNTrunkSettings::shared().timeout),
+      baseURL_(std::move(baseURL)) {}
 
 ZKNTrunkConnection::~ZKNTrunkConnection() = default;
 
@@ -131,7 +135,8 @@ bool ZKNTrunkConnection::sendSynchronous(Error* error) {
   expectedLength_ = response.expectedContentLength();
   receivedData_ = body;
   parseReceivedData(body);
-  if (receivedStatus_ == UnreadableStatus) return fail(ZKNTrunkServerStatusError(interface_, UnreadableStatus, QString()));
+  if (receivedStatus_ == UnreadableStatus)
+    return fail(ZKNTrunkServerStatusError(interface_, UnreadableStatus, QString()));
   return true;
 }
 
@@ -159,7 +164,9 @@ void ZKNTrunkConnection::didReceiveResponse(platform::UrlConnection&, const plat
   expectedLength_ = response.expectedContentLength();
 }
 
-void ZKNTrunkConnection::didReceiveData(platform::UrlConnection&, const QByteArray& data) { receivedData_ += data; }
+void ZKNTrunkConnection::didReceiveData(platform::UrlConnection&, const QByteArray& data) {
+  receivedData_ += data;
+}
 
 void ZKNTrunkConnection::didFinishLoading(platform::UrlConnection&) {
   if (expectedLength_ > 0 && static_cast<qint64>(receivedData_.size()) != expectedLength_)

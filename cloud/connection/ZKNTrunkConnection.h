@@ -17,7 +17,7 @@ class ZKNTrunkConnection;
 
 // Told about the end of an asynchronous request, on the main loop.
 class ZKNTrunkConnectionDelegate {
-public:
+ public:
   virtual ~ZKNTrunkConnectionDelegate() = default;
   virtual void trunkConnectionDidFinish(ZKNTrunkConnection& connection) { (void)connection; }
   virtual void trunkConnectionDidFail(ZKNTrunkConnection& connection, const platform::Error& error) {
@@ -30,7 +30,7 @@ public:
 // JSON). Only absolute https addresses are used; anything else sends nothing
 // and fails with a parameter error.
 class ZKNTrunkConnection : private platform::UrlConnectionDelegate {
-public:
+ public:
   using Completion = std::function<void(const QString& message, const platform::Error& error)>;
   using Field = std::pair<QString, QString>;
 
@@ -102,8 +102,9 @@ public:
   // mode), as a finished load does.
   void parseReceivedData(const QByteArray& body);
 
-private:
-  void didReceiveResponse(platform::UrlConnection& connection, const platform::UrlResponse& response) override;
+ private:
+  void didReceiveResponse(platform::UrlConnection& connection,
+                          const platform::UrlResponse& response) override;
   void didReceiveData(platform::UrlConnection& connection, const QByteArray& data) override;
   void didFinishLoading(platform::UrlConnection& connection) override;
   void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;

@@ -59,10 +59,12 @@ void parseJson(const QByteArray& body, ZKNTrunkReply& r) {
   // Wrapped in an array so that a bare value (a fragment) reads too.
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &parseError);
-  if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) return;
+  if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+    return;
   const QJsonValue root = document.array().at(0);
   r.objects = root.toVariant();
-  const QJsonValue status = root.toObject().value(QLatin1String("titleData")).toObject().value(QLatin1String("status"));
+  const QJsonValue status =
+      root.toObject().value(QLatin1String("titleData")).toObject().value(QLatin1String("status"));
   if (!status.isObject()) return;
   const QJsonValue code = status.toObject().value(QLatin1String("statusCode"));
   qint64 value = 0;

@@ -7,7 +7,7 @@
 // default to empty and are never logged. A key of the wrong length counts
 // as none.
 class ZKNTrunkSettings {
-public:
+ public:
   static constexpr double DefaultTimeout = 15.0;
   static constexpr qsizetype ServiceKeyLength = 16;
   static constexpr qsizetype BookDataKeyLength = 14;
@@ -29,6 +29,6 @@ public:
   static ZKNTrunkSettings shared();
   static void setShared(const ZKNTrunkSettings& settings);
 
-private:
+ private:
   static QString checkedKey(const QString& key, qsizetype length);
 };

@@ -16,7 +16,9 @@ constexpr qsizetype kPublishFields = 13;
 constexpr qsizetype kListFields = 11;
 constexpr qint64 kPublishFolderID = -3;
 
-bool isTrunkStack(const ZKNShelfTile& tile) { return dynamic_cast<const ZKNTrunkStack*>(&tile) != nullptr; }
+bool isTrunkStack(const ZKNShelfTile& tile) {
+  return dynamic_cast<const ZKNTrunkStack*>(&tile) != nullptr;
+}
 
 }  // namespace
 

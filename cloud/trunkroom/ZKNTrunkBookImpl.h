@@ -11,7 +11,7 @@
 // record line. Lines whose book ID or non-empty file name the library would
 // refuse give no record.
 class ZKNTrunkBookImpl : public ZKNTrunkBook {
-public:
+ public:
   // Paging line (16 fields or more), photo-book line (13) and list line (11).
   static std::shared_ptr<ZKNTrunkBookImpl> fromPagingString(const QString& line);
   static std::shared_ptr<ZKNTrunkBookImpl> fromPublishPagingString(const QString& line);
@@ -73,13 +73,13 @@ public:
   // Ascending title IDs of books; other kinds are the same.
   Result titleIDCompare(const ZKNShelfTile& other) const;
 
-private:
+ private:
   static std::shared_ptr<ZKNTrunkBookImpl> fromFields(const QStringList& fields);
   static bool acceptable(const ZKNTrunkBookImpl& book);
   void readDatedFields(const QStringList& fields);
 
-  QString bookID_, bookName_, bookNameKana_, writerName_, writerNameKana_, thumbnailURL_, spineURL_, fileName_,
-      buyDate_, language_, volumeTitle_;
+  QString bookID_, bookName_, bookNameKana_, writerName_, writerNameKana_, thumbnailURL_, spineURL_,
+      fileName_, buyDate_, language_, volumeTitle_;
   QByteArray thumbnailImage_, spineImage_;
   QVariant buyDateTime_;
   qint64 titleID_ = 0, volumeIndex_ = 0, folderID_ = 0;

@@ -1,9 +1,8 @@
 #include "cloud/trunkroom/ZKNTrunkFolderImpl.h"
 
-#include "cloud/trunkroom/ZKNTrunkFolderLine.h"
-
 #include <algorithm>
 
+#include "cloud/trunkroom/ZKNTrunkFolderLine.h"
 #include "platform/core/NotificationCenter.h"
 
 namespace {
@@ -36,14 +35,15 @@ void ZKNTrunkFolderImpl::prepareUpdateBooks() {
     filter_ = std::make_shared<ZKNKanaSectionFilter>();
   else
     filter_ = std::make_shared<ZKNDateSectionFilter>();
-  valueKey_ = sortOrder_ < 2 ? QStringLiteral("bookNameKana")
-                             : (sortOrder_ < 4 ? QStringLiteral("writerNameKana") : QStringLiteral("buyDateTime"));
+  valueKey_ = sortOrder_ < 2
+                  ? QStringLiteral("bookNameKana")
+                  : (sortOrder_ < 4 ? QStringLiteral("writerNameKana") : QStringLiteral("buyDateTime"));
   sortKey_ = QStringLiteral("bookNameKana");
   ascending_ = sortOrder_ % 2 == 0;
 }
 
-std::shared_ptr<ZKNTrunkSection> ZKNTrunkFolderImpl::newSection(const QString& title, const QString& indexTitle,
-                                                                qint64 order) {
+std::shared_ptr<ZKNTrunkSection> ZKNTrunkFolderImpl::newSection(const QString& title,
+                                                                const QString& indexTitle, qint64 order) {
   auto section = std::make_shared<ZKNTrunkSection>();
   section->setTitle(title);
   section->setIndexTitle(indexTitle);
@@ -56,15 +56,18 @@ std::shared_ptr<ZKNTrunkSection> ZKNTrunkFolderImpl::newSection(const QString& t
   return section;
 }
 
-bool ZKNTrunkFolderImpl::stackBook(const std::shared_ptr<ZKNTrunkBook>& book, std::vector<ZKNTrunkSection*>& touched) {
+bool ZKNTrunkFolderImpl::stackBook(const std::shared_ptr<ZKNTrunkBook>& book,
+                                   std::vector<ZKNTrunkSection*>& touched) {
   if (!titlesValid_) {
     titles_.clear();
     for (const auto& section : sections_)
       for (const auto& object : section->objects())
-        if (auto stack = ZKNAsTrunkStack(object)) titles_.try_emplace(stack->titleID(), TitleEntry{section.get(), stack});
+        if (auto stack = ZKNAsTrunkStack(object))
+          titles_.try_emplace(stack->titleID(), TitleEntry{section.get(), stack});
     for (const auto& section : sections_)
       for (const auto& object : section->objects())
-        if (auto single = ZKNAsTrunkBook(object)) titles_.try_emplace(single->titleID(), TitleEntry{section.get(), single});
+        if (auto single = ZKNAsTrunkBook(object))
+          titles_.try_emplace(single->titleID(), TitleEntry{section.get(), single});
     titlesValid_ = true;
   }
   auto it = titles_.find(book->titleID());
@@ -156,8 +159,8 @@ void ZKNTrunkFolderImpl::reloadBooks() {
 }
 
 void ZKNTrunkFolderImpl::postChange() {
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKNTrunkFolderNumberOfBooksChangedNotification,
-                                                                     this);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKNTrunkFolderNumberOfBooksChangedNotification, this);
 }
 
 ZKNTrunkFolderImpl::Books ZKNTrunkFolderImpl::books() const {
@@ -181,7 +184,8 @@ std::shared_ptr<ZKNTrunkStack> ZKNTrunkFolderImpl::trunkStackWithTitleID(qint64 
   return nullptr;
 }
 
-std::shared_ptr<ZKNTrunkStack> ZKNTrunkFolderImpl::findRemoveBookWithBook(const std::shared_ptr<ZKNTrunkBook>& book) {
+std::shared_ptr<ZKNTrunkStack> ZKNTrunkFolderImpl::findRemoveBookWithBook(
+    const std::shared_ptr<ZKNTrunkBook>& book) {
   for (const auto& section : sections_) {
     if (auto stack = section->findRemoveBookWithBook(book)) {
       titlesValid_ = false;

@@ -16,7 +16,7 @@ inline const QString ZKNTrunkFolderNumberOfBooksChangedNotification =
 // One folder of the trunk room, and the listing of its books while the shelf
 // shows it: sections by the sort order's filter, optionally with stacks.
 class ZKNTrunkFolderImpl : public ZKNTrunkFolder {
-public:
+ public:
   using Books = std::vector<std::shared_ptr<ZKNTrunkBook>>;
   using Sections = std::vector<std::shared_ptr<ZKNTrunkSection>>;
 
@@ -83,7 +83,7 @@ public:
   bool selectAll();
   bool deselectAll();
 
-private:
+ private:
   struct TitleEntry {
     ZKNTrunkSection* section = nullptr;
     std::weak_ptr<ZKNShelfTile> object;

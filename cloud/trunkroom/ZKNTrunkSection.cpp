@@ -5,8 +5,9 @@
 using platform::ComparisonResult;
 
 std::shared_ptr<ZKNTrunkBook> ZKNAsTrunkBook(const ZKNShelfTilePtr& tile) {
-  return tile && tile->tileKind() == ZKNShelfTileKind::TrunkBook ? std::static_pointer_cast<ZKNTrunkBook>(tile)
-                                                                 : nullptr;
+  return tile && tile->tileKind() == ZKNShelfTileKind::TrunkBook
+             ? std::static_pointer_cast<ZKNTrunkBook>(tile)
+             : nullptr;
 }
 
 std::shared_ptr<ZKNTrunkStack> ZKNAsTrunkStack(const ZKNShelfTilePtr& tile) {
@@ -87,7 +88,8 @@ std::shared_ptr<ZKNTrunkBook> ZKNTrunkSection::bookWithTitleID(qint64 titleID) c
   return nullptr;
 }
 
-std::shared_ptr<ZKNTrunkStack> ZKNTrunkSection::findRemoveBookWithBook(const std::shared_ptr<ZKNTrunkBook>& book) {
+std::shared_ptr<ZKNTrunkStack> ZKNTrunkSection::findRemoveBookWithBook(
+    const std::shared_ptr<ZKNTrunkBook>& book) {
   auto single = bookWithTitleID(book->titleID());
   return single ? makeStack(single, book) : nullptr;
 }

@@ -11,7 +11,7 @@
 // One section of a trunk folder's listing: single trunk books and stacks in
 // display order.
 class ZKNTrunkSection {
-public:
+ public:
   using Objects = std::vector<ZKNShelfTilePtr>;
   using Books = std::vector<std::shared_ptr<ZKNTrunkBook>>;
 
@@ -33,7 +33,9 @@ public:
   void setObjects(Objects objects) { objects_ = std::move(objects); }
 
   size_t numberOfObjects() const { return objects_.size(); }
-  ZKNShelfTilePtr objectAtIndex(size_t index) const { return index < objects_.size() ? objects_[index] : nullptr; }
+  ZKNShelfTilePtr objectAtIndex(size_t index) const {
+    return index < objects_.size() ? objects_[index] : nullptr;
+  }
   bool containsObject(const ZKNShelfTile* object) const { return indexOfObject(object) >= 0; }
   // -1 when absent.
   qint64 indexOfObject(const ZKNShelfTile* object) const;
@@ -49,7 +51,9 @@ public:
   void sortBooks();
 
   std::shared_ptr<ZKNTrunkStack> stackWithTitleID(qint64 titleID) const;
-  std::shared_ptr<ZKNTrunkStack> trunkStackWithTitleID(qint64 titleID) const { return stackWithTitleID(titleID); }
+  std::shared_ptr<ZKNTrunkStack> trunkStackWithTitleID(qint64 titleID) const {
+    return stackWithTitleID(titleID);
+  }
   std::shared_ptr<ZKNTrunkBook> bookWithTitleID(qint64 titleID) const;
   // Turns the single book of the same title and the given one into a stack
   // at the end; none when there is no such book.
@@ -67,7 +71,7 @@ public:
   platform::ComparisonResult orderCompare(const ZKNTrunkSection& other) const;
   platform::ComparisonResult reverseOrderCompare(const ZKNTrunkSection& other) const;
 
-private:
+ private:
   std::shared_ptr<ZKNTrunkStack> makeStack(const std::shared_ptr<ZKNTrunkBook>& single,
                                            const std::shared_ptr<ZKNTrunkBook>& book);
 

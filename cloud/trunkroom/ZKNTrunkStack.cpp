@@ -7,7 +7,8 @@
 using platform::ComparisonResult;
 
 bool ZKNIsTrunkTile(const ZKNShelfTile& tile) {
-  return tile.tileKind() == ZKNShelfTileKind::TrunkBook || dynamic_cast<const ZKNTrunkStack*>(&tile) != nullptr;
+  return tile.tileKind() == ZKNShelfTileKind::TrunkBook ||
+         dynamic_cast<const ZKNTrunkStack*>(&tile) != nullptr;
 }
 
 void ZKNTrunkStack::setSelected(bool selected) {
@@ -54,16 +55,16 @@ void ZKNTrunkStack::addBook(const std::shared_ptr<ZKNTrunkBook>& book) {
   book->setSelected(selected_);
   books_.push_back(book);
   copyNames();
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKNTrunkStackNumberOfBooksChangedNotification,
-                                                                     this);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKNTrunkStackNumberOfBooksChangedNotification, this);
 }
 
 void ZKNTrunkStack::removeBook(const ZKNShelfTile* book) {
   auto it = std::find_if(books_.begin(), books_.end(), [book](const auto& b) { return b.get() == book; });
   if (it == books_.end()) return;
   books_.erase(it);
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKNTrunkStackNumberOfBooksChangedNotification,
-                                                                     this);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKNTrunkStackNumberOfBooksChangedNotification, this);
 }
 
 void ZKNTrunkStack::sortBooks() {

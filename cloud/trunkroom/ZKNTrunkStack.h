@@ -15,7 +15,7 @@ inline const QString ZKNTrunkStackNumberOfBooksChangedNotification =
 // names of its first book (its volume title as the name). Its purchase time,
 // file name and language are the first book's too.
 class ZKNTrunkStack : public ZKNShelfTile {
-public:
+ public:
   using Books = std::vector<std::shared_ptr<ZKNTrunkBook>>;
 
   ZKNShelfTileKind tileKind() const override { return ZKNShelfTileKind::Stack; }
@@ -46,7 +46,9 @@ public:
   bool isDownloadable() const;
   size_t numberOfBooks() const { return books_.size(); }
   const Books& books() const { return books_; }
-  std::shared_ptr<ZKNTrunkBook> bookAtIndex(size_t index) const { return index < books_.size() ? books_[index] : nullptr; }
+  std::shared_ptr<ZKNTrunkBook> bookAtIndex(size_t index) const {
+    return index < books_.size() ? books_[index] : nullptr;
+  }
   bool containsBook(const ZKNShelfTile* book) const;
   std::shared_ptr<ZKNTrunkBook> bookWithBookID(const QString& bookID) const;
   bool containsBookWithBookID(const QString& bookID) const { return bookWithBookID(bookID) != nullptr; }
@@ -79,7 +81,7 @@ public:
   Result buyDateTimeCompare(const ZKNShelfTile& other) const override;
   Result reverseBuyDateTimeCompare(const ZKNShelfTile& other) const override;
 
-private:
+ private:
   const ZKNTrunkBook* first() const { return books_.empty() ? nullptr : books_.front().get(); }
   void copyNames();
 

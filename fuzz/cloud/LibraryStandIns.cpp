@@ -5,9 +5,15 @@
 
 #include "platform/core/Date.h"
 
-bool ZKNBookIDIsValid(const QString& bookID) { return !bookID.isEmpty(); }
-bool ZKNFileNameIsValid(const QString& fileName) { return !fileName.isEmpty(); }
+bool ZKNBookIDIsValid(const QString& bookID) {
+  return !bookID.isEmpty();
+}
+bool ZKNFileNameIsValid(const QString& fileName) {
+  return !fileName.isEmpty();
+}
 
 namespace ZKNUtilityAdditions {
-platform::TimeInterval absoluteTime(const QString& s) { return s.count(u'/') == 2 ? 1.0 + s.size() : 0; }
+platform::TimeInterval absoluteTime(const QString& s) {
+  return s.count(u'/') == 2 ? 1.0 + s.size() : 0;
+}
 }  // namespace ZKNUtilityAdditions

@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   section.setSortOrder(static_cast<qint32>(size % 7));
   size_t filed = 0;
   for (const QString& line : text.split(QStringLiteral("\r\n"))) {
-    for (const auto& book : {ZKNTrunkBookImpl::fromPagingString(line), ZKNTrunkBookImpl::fromPublishPagingString(line),
-                             ZKNTrunkBookImpl::fromListString(line)}) {
+    for (const auto& book :
+         {ZKNTrunkBookImpl::fromPagingString(line), ZKNTrunkBookImpl::fromPublishPagingString(line),
+          ZKNTrunkBookImpl::fromListString(line)}) {
       if (!book) continue;
       check(!book->bookID().isEmpty());
       section.addBook(book);

@@ -30,13 +30,14 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs
 inline void spinFor(int ms) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  while (clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 // The loopback server, trusted for the fixture's lifetime as a system root
 // would be, with the network reported reachable.
 class TrustedServer {
-public:
+ public:
   TrustedServer() : saved_(QSslConfiguration::defaultConfiguration()) {
     QSslConfiguration trusting = saved_;
     trusting.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(server.certificatePath())));
@@ -49,7 +50,7 @@ public:
 
   trunkserver::TrunkServer server;
 
-private:
+ private:
   QSslConfiguration saved_;
 };
 

@@ -17,7 +17,7 @@ using trunkserver::Fault;
 namespace {
 
 class TrunkConnectionTest : public ::testing::Test {
-protected:
+ protected:
   std::unique_ptr<ZKNTrunkConnection> make(const QString& page = QStringLiteral("get_folderlist.asp")) {
     auto c = std::make_unique<ZKNTrunkConnection>(trusted.baseURL(), page);
     c->setDelegate(&recorder);
@@ -52,8 +52,10 @@ TEST_F(TrunkConnectionTest, BodiesGoOutByteForByteInFieldOrder) {
        [](ZKNTrunkConnection& c) { c.addParameterValue(":/?#[]@!$&'()*+,;=-._~Az9", "v"); },
        "v=%3A%2F%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2B%2C%3B%3D-._~Az9"},
       {"UTF-8", [](ZKNTrunkConnection& c) { c.addParameterValue(QStringLiteral("本"), "v"); }, "v=%E6%9C%AC"},
-      {"undecodable kept as given", [](ZKNTrunkConnection& c) { c.addParameterValue("50%", "v"); }, "v=50%25"},
-      {"names as given", [](ZKNTrunkConnection& c) { c.addParameterValue("x", "searchword "); }, "searchword =x"},
+      {"undecodable kept as given", [](ZKNTrunkConnection& c) { c.addParameterValue("50%", "v"); },
+       "v=50%25"},
+      {"names as given", [](ZKNTrunkConnection& c) { c.addParameterValue("x", "searchword "); },
+       "searchword =x"},
       {"null removes the last of the name and its equals",
        [](ZKNTrunkConnection& c) {
          c.addParameterValue("1", "a");
@@ -312,9 +314,11 @@ TEST(TrunkConnection, StatusFieldsAreReadWithoutOverflow) {
     bool ok;
     qint64 status;
   };
-  const Case cases[] = {{"0", true, 0},       {"1005", true, 1005}, {" 12x", true, 12},
-                        {"-3", true, -3},     {"", false, 0},       {"x1", false, 0},
-                        {"+", false, 0},      {"99999999999999999999999", true, std::numeric_limits<qint64>::max()}};
+  const Case cases[] = {
+      {"0", true, 0},     {"1005", true, 1005},
+      {" 12x", true, 12}, {"-3", true, -3},
+      {"", false, 0},     {"x1", false, 0},
+      {"+", false, 0},    {"99999999999999999999999", true, std::numeric_limits<qint64>::max()}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.field);
     qint64 status = 0;

@@ -13,8 +13,12 @@ using platform::Error;
 
 namespace {
 
-QString text(const char* key) { return platform::Bundle::mainBundle().localizedStringForKey(key, "", QString()); }
-QString trunkroom(const char* key) { return platform::Bundle::mainBundle().localizedStringForKey(key, "", "Trunkroom"); }
+QString text(const char* key) {
+  return platform::Bundle::mainBundle().localizedStringForKey(key, "", QString());
+}
+QString trunkroom(const char* key) {
+  return platform::Bundle::mainBundle().localizedStringForKey(key, "", "Trunkroom");
+}
 
 // Records what the alert would show instead of running it.
 struct AlertRecorder {
@@ -46,11 +50,14 @@ TEST(TrunkErrors, TheAlertShowsWhatTheDescriptionSays) {
       {"connect 1003", ZKNTrunkServerStatusError("trunk_connect.asp", 1003, QString()), QString()},
       {"1003 elsewhere", ZKNTrunkServerStatusError("get_devicelist.asp", 1003, QString()),
        "get_devicelist.asp_1003"},
-      {"padded key", ZKNTrunkServerStatusError("get_folderlist.asp", 42, QString()), "get_folderlist.asp_0042"},
-      {"never cut", ZKNTrunkServerStatusError("get_folderlist.asp", 12345, QString()), "get_folderlist.asp_12345"},
+      {"padded key", ZKNTrunkServerStatusError("get_folderlist.asp", 42, QString()),
+       "get_folderlist.asp_0042"},
+      {"never cut", ZKNTrunkServerStatusError("get_folderlist.asp", 12345, QString()),
+       "get_folderlist.asp_12345"},
       {"in the table", ZKNTrunkServerStatusError("create_folder.asp", 1005, "taken"),
        trunkroom("create_folder.asp_1005")},
-      {"no page", ZKNTrunkServerStatusError(QString(), 1004, QString()), text("HTTP Status Code Error") + ":1004"},
+      {"no page", ZKNTrunkServerStatusError(QString(), 1004, QString()),
+       text("HTTP Status Code Error") + ":1004"},
       {"parameter", ZKNTrunkParameterError(), text("Parameter Error")},
       {"unregistered", ZKNTrunkUnregisteredDeviceError(), QString()},
       {"code 0", Error(ZKNTrunkErrorDomain, 0), QString()},
@@ -76,8 +83,9 @@ TEST(TrunkErrors, BuildersAndTests) {
             QStringList{ZKNTrunkStatusKey});
   EXPECT_EQ(ZKNTrunkServerStatusError("p.asp", 1004, "m").userInfo().size(), 3);
   EXPECT_EQ(ZKNTrunkHTTPStatusError(-1).userInfo().value(ZKNTrunkHTTPStatusCodeKey).toLongLong(), -1);
-  EXPECT_EQ(ZKNTrunkUnregisteredDeviceError().userInfo().value(platform::LocalizedFailureReasonKey).toString(),
-            text("unregistered device error"));
+  EXPECT_EQ(
+      ZKNTrunkUnregisteredDeviceError().userInfo().value(platform::LocalizedFailureReasonKey).toString(),
+      text("unregistered device error"));
 
   struct Row {
     Error error;
@@ -141,8 +149,8 @@ TEST(BookDataCipher, NilCases) {
       {"empty to encrypt", kKey, "", true},
       {"null to encrypt", kKey, QString(), true},
       {"empty to decrypt", kKey, "", false},
-      {"under one block", kKey, "YWJj", false},                    // 3 bytes
-      {"not whole blocks", kKey, "hymjfboIA10AAA==", false},       // 10 bytes
+      {"under one block", kKey, "YWJj", false},               // 3 bytes
+      {"not whole blocks", kKey, "hymjfboIA10AAA==", false},  // 10 bytes
       {"not Base64", kKey, "hymjfboIA10*", false},
       {"not UTF-8 inside", kKey, "ne1KoLN29sM=", false},  // ff fe 80
   };

@@ -17,7 +17,9 @@ using trunkserver::BookLine;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 std::shared_ptr<ZKNTrunkBook> book(long long i, long long titleID, const std::string& kana = {},
                                    const std::string& date = "2024/01/02") {
@@ -71,9 +73,10 @@ TEST(TrunkBookRecord, LinesParseByTheirForms) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::shared_ptr<ZKNTrunkBookImpl> b = row.form == 0   ? ZKNTrunkBookImpl::fromPagingString(row.line)
-                                          : row.form == 1 ? ZKNTrunkBookImpl::fromPublishPagingString(row.line)
-                                                          : ZKNTrunkBookImpl::fromListString(row.line);
+    std::shared_ptr<ZKNTrunkBookImpl> b = row.form == 0 ? ZKNTrunkBookImpl::fromPagingString(row.line)
+                                          : row.form == 1
+                                              ? ZKNTrunkBookImpl::fromPublishPagingString(row.line)
+                                              : ZKNTrunkBookImpl::fromListString(row.line);
     ASSERT_EQ(b != nullptr, row.made);
     if (!b) continue;
     EXPECT_EQ(b->hasBookmark(), row.bookmark);

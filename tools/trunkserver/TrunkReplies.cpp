@@ -23,7 +23,8 @@ std::string statusLine(long long status, const std::string& message) {
   return line;
 }
 
-std::string valuesReply(long long status, const std::vector<std::string>& values, const std::string& message) {
+std::string valuesReply(long long status, const std::vector<std::string>& values,
+                        const std::string& message) {
   std::string out = statusLine(status, message);
   for (const auto& value : values) out += "\r\n" + value;
   return out;
@@ -67,26 +68,29 @@ std::string jsonReply(long long statusCode, const std::string& statusName, const
 }
 
 std::string pagingLine(const BookLine& b) {
-  return join({b.bookID, b.bookName, b.bookNameKana, b.writerName, b.writerNameKana, b.thumbnailURL, b.spineURL,
-               b.fileName, b.buyDate, b.language, b.downloadable, b.readFinish, "", std::to_string(b.titleID),
-               b.volumeTitle, std::to_string(b.volumeIndex), "", b.hasBookmark, std::to_string(b.folderID)},
-              "\t");
+  return join(
+      {b.bookID, b.bookName, b.bookNameKana, b.writerName, b.writerNameKana, b.thumbnailURL, b.spineURL,
+       b.fileName, b.buyDate, b.language, b.downloadable, b.readFinish, "", std::to_string(b.titleID),
+       b.volumeTitle, std::to_string(b.volumeIndex), "", b.hasBookmark, std::to_string(b.folderID)},
+      "\t");
 }
 
 std::string publishLine(const BookLine& b) {
-  return join({b.bookID, b.bookName, b.bookNameKana, b.writerName, b.writerNameKana, b.thumbnailURL, b.spineURL,
-               b.fileName, b.buyDate, std::to_string(b.titleID), b.volumeTitle, std::to_string(b.volumeIndex), ""},
-              "\t");
+  return join(
+      {b.bookID, b.bookName, b.bookNameKana, b.writerName, b.writerNameKana, b.thumbnailURL, b.spineURL,
+       b.fileName, b.buyDate, std::to_string(b.titleID), b.volumeTitle, std::to_string(b.volumeIndex), ""},
+      "\t");
 }
 
 std::string listLine(const BookLine& b) {
-  return join({b.bookID, b.bookName, b.bookNameKana, b.writerName, b.writerNameKana, b.thumbnailURL, b.spineURL,
-               b.fileName, b.buyDate, b.language, b.downloadable, b.readFinish, "", "", "", "", "", b.hasBookmark,
-               std::to_string(b.folderID)},
+  return join({b.bookID, b.bookName, b.bookNameKana, b.writerName, b.writerNameKana, b.thumbnailURL,
+               b.spineURL, b.fileName, b.buyDate, b.language, b.downloadable, b.readFinish, "", "", "", "",
+               "", b.hasBookmark, std::to_string(b.folderID)},
               "\t");
 }
 
-std::string folderLine(long long identifier, const std::string& name, long long count, long long displayOrder) {
+std::string folderLine(long long identifier, const std::string& name, long long count,
+                       long long displayOrder) {
   return join({std::to_string(identifier), name, std::to_string(count), std::to_string(displayOrder)}, "\t");
 }
 

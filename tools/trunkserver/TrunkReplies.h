@@ -10,7 +10,8 @@ namespace trunkserver {
 // "status" or "status<TAB>message".
 std::string statusLine(long long status, const std::string& message = {});
 // The status line, then each value on its own line.
-std::string valuesReply(long long status, const std::vector<std::string>& values, const std::string& message = {});
+std::string valuesReply(long long status, const std::vector<std::string>& values,
+                        const std::string& message = {});
 // Count list: line 0 the count, then the records.
 std::string countListReply(const std::vector<std::string>& records);
 // Paging list: lines 0 and 1 as given, line 2 the count, then the records.
@@ -38,9 +39,11 @@ std::string publishLine(const BookLine& book);
 // 19 fields in the list layout.
 std::string listLine(const BookLine& book);
 // Identifier, name, count, display order.
-std::string folderLine(long long identifier, const std::string& name, long long count, long long displayOrder);
+std::string folderLine(long long identifier, const std::string& name, long long count,
+                       long long displayOrder);
 
-// A deterministic book for row `i` (20-character IDs "JPNB<i, 12 digits>0000", a title every `perTitle` rows).
+// A deterministic book for row `i` (20-character IDs "JPNB<i, 12 digits>0000", a title every `perTitle`
+// rows).
 BookLine sampleBook(long long i, long long perTitle = 5);
 
 }  // namespace trunkserver

@@ -34,8 +34,8 @@ bool writeSelfSignedCertificate(const std::string& certPath, const std::string& 
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
@@ -139,7 +139,8 @@ TrunkServer::TrunkServer() {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
   if (rawSocket_ < 0 || ::bind(rawSocket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(rawSocket_, 8) != 0 || ::getsockname(rawSocket_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      ::listen(rawSocket_, 8) != 0 ||
+      ::getsockname(rawSocket_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
     return;
   rawPort_ = ntohs(addr.sin_port);
   rawThread_ = std::thread([this] { runRawListener(); });
@@ -166,8 +167,12 @@ TrunkServer::~TrunkServer() {
   }
 }
 
-std::string TrunkServer::baseURL() const { return "https://127.0.0.1:" + std::to_string(port_); }
-std::string TrunkServer::rawBaseURL() const { return "https://127.0.0.1:" + std::to_string(rawPort_); }
+std::string TrunkServer::baseURL() const {
+  return "https://127.0.0.1:" + std::to_string(port_);
+}
+std::string TrunkServer::rawBaseURL() const {
+  return "https://127.0.0.1:" + std::to_string(rawPort_);
+}
 
 void TrunkServer::setPage(const std::string& page, Handler handler) {
   std::lock_guard lock(mutex_);
@@ -216,20 +221,28 @@ void TrunkServer::handle(const std::string& page, const std::string& body, void*
   }
   if (faulted) {
     switch (fault.kind) {
-      case Fault::ServerStatus: res.set_content(statusLine(fault.status, fault.message), "text/plain"); return;
+      case Fault::ServerStatus:
+        res.set_content(statusLine(fault.status, fault.message), "text/plain");
+        return;
       case Fault::HttpStatus:
         res.status = static_cast<int>(fault.status);
         res.set_content("error", "text/plain");
         return;
-      case Fault::Stall: sleepUnlessStopped(fault.stallSeconds); break;
+      case Fault::Stall:
+        sleepUnlessStopped(fault.stallSeconds);
+        break;
       case Fault::ShortBody:
         res.set_content_provider(100, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
           if (offset == 0) return sink.write(std::string(80, '0').data(), 80);
           return false;  // hangs up 20 bytes early
         });
         return;
-      case Fault::LoneLineFeeds: res.set_content("0\nX\nY", "text/plain"); return;
-      case Fault::NonUtf8: res.set_content("0\r\n\xff\xfe\x80", "text/plain"); return;
+      case Fault::LoneLineFeeds:
+        res.set_content("0\nX\nY", "text/plain");
+        return;
+      case Fault::NonUtf8:
+        res.set_content("0\r\n\xff\xfe\x80", "text/plain");
+        return;
       case Fault::HtmlPage:
         res.set_content("<html>\r\n<body>Please sign in to the network</body>\r\n</html>\r\n", "text/html");
         return;

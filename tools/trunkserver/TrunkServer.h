@@ -20,8 +20,8 @@ namespace trunkserver {
 
 // One request as the server saw it.
 struct LoggedRequest {
-  std::string page;  // path without the leading "/"
-  std::string body;  // raw, as sent
+  std::string page;                                         // path without the leading "/"
+  std::string body;                                         // raw, as sent
   std::vector<std::pair<std::string, std::string>> fields;  // decoded, in order
 };
 
@@ -46,7 +46,7 @@ struct Fault {
 // certificatePath() to talk to it), plus a TLS listener that answers bytes
 // that are not HTTP. Pages are POST handlers; a page without one answers 404.
 class TrunkServer {
-public:
+ public:
   using Handler = std::function<std::string(const LoggedRequest& request)>;
 
   TrunkServer();
@@ -73,7 +73,7 @@ public:
   // Splits a form body at "&" and "=" and percent-decodes the values.
   static std::vector<std::pair<std::string, std::string>> parseForm(const std::string& body);
 
-private:
+ private:
   void handle(const std::string& page, const std::string& body, void* response);
   void runRawListener();
   // Waits up to `seconds` or until the server stops.
