@@ -270,11 +270,16 @@ TEST_F(TrunkConnectionTest, SynchronousSendsHaveFinishedWhenTheyReturn) {
   trusted.server.scriptFault("denied.asp", Fault{Fault::HttpStatus, 503, {}, 0});
   auto denied = make(QStringLiteral("denied.asp"));
   platform::Error deniedError;
+  trusted.server.setPageReply("short.asp", trunkserver::statusLine(0));
+  trusted.server.scriptFault("short.asp", Fault{Fault::ShortBody, 0, {}, 0});
+  auto cut = make(QStringLiteral("short.asp"));
+  platform::Error cutError;
   std::thread worker([&] {
     okResult = ok->sendSynchronous(nullptr);
     busyResult = busy->sendSynchronous(nullptr);
     portalResult = portal->sendSynchronous(&portalError);
     EXPECT_FALSE(denied->sendSynchronous(&deniedError));
+    EXPECT_FALSE(cut->sendSynchronous(&cutError));
   });
   worker.join();
   EXPECT_TRUE(okResult);
@@ -284,6 +289,7 @@ TEST_F(TrunkConnectionTest, SynchronousSendsHaveFinishedWhenTheyReturn) {
   EXPECT_FALSE(portalResult);
   EXPECT_EQ(portalError, ZKNTrunkServerStatusError(QStringLiteral("portal.asp"), 9999, QString()));
   EXPECT_EQ(deniedError, ZKNTrunkHTTPStatusError(503));
+  EXPECT_EQ(cutError.code(), ZKNTrunkErrorNetwork);
   EXPECT_FALSE(recorder.ended());  // no delegate calls for synchronous sends
 }
 
