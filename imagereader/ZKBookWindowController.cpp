@@ -13,6 +13,7 @@
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookPageLayer.h"
+#include "imagereader/ZKBookStoredValues.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
@@ -20,7 +21,6 @@
 #include "imagereader/ZKNPageThumbnailGenerator.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
-#include "platform/core/GeometryStrings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Window.h"
@@ -42,22 +42,15 @@ bool isLeftStitch(const ZKNZknxFile* file) {
   return info && info->stitch == QLatin1String("L");
 }
 
-// A stored index: a decimal number below the count, or none.
-std::optional<quint64> storedIndex(const QString& text, quint64 count) {
-  bool ok = false;
-  const qint64 value = text.trimmed().toLongLong(&ok);
-  if (!ok || value < 0 || quint64(value) >= count) return std::nullopt;
-  return quint64(value);
-}
-
 }  // namespace
 
 ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
-    : platform::WindowController(std::make_unique<ZKWindow>(
-          Rect{0, 0, 1000, 270}, platform::WindowStyleMask::Titled | platform::WindowStyleMask::Closable |
-                                     platform::WindowStyleMask::Miniaturizable |
-                                     platform::WindowStyleMask::Resizable)),
-      book_(std::move(book)) {
+    : book_(std::move(book)) {
+  // setWindow links the window back to this controller (its events, its close).
+  setWindow(std::make_unique<ZKWindow>(Rect{0, 0, 1000, 270},
+                                       platform::WindowStyleMask::Titled | platform::WindowStyleMask::Closable |
+                                           platform::WindowStyleMask::Miniaturizable |
+                                           platform::WindowStyleMask::Resizable));
   platform::Window* w = window();
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
@@ -77,6 +70,8 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   view->setAutoresizingMask(platform::AutoresizingMask::WidthSizable | platform::AutoresizingMask::HeightSizable);
   view->setResizable(true);
   bookView_ = w->contentView()->addSubview(std::move(view));
+  // Keys reach the view (page keys) and, through it, the arrow commands here.
+  w->makeFirstResponder(bookView_);
   w->setFrame(platform::Screen::mainScreenVisibleFrame(), true);
 
   const qint64 loupe = ZKPreferences::sharedPreferences().loupeSize();
@@ -111,28 +106,13 @@ void ZKBookWindowController::observeTurn(const QString& name, void (ZKBookWindow
 }
 
 void ZKBookWindowController::restoreView(const QVariantMap& prefs) {
-  // Stored values are taken only when they are values the view knows.
-  bool ok = false;
-  if (prefs.contains(QStringLiteral("pageLayout"))) {
-    const qint64 layout = prefs.value(QStringLiteral("pageLayout")).toLongLong(&ok);
-    if (ok && layout >= 0 && layout <= qint64(ZKBookPageLayoutDouble)) bookView_->setPageLayout(quint64(layout));
-  }
+  namespace Stored = ZKBookStoredValues;
+  if (auto layout = Stored::pageLayout(prefs.value(QStringLiteral("pageLayout")))) bookView_->setPageLayout(*layout);
   pageSlider_->setDataSource(this);
   pageSlider_->setPageLayout(bookView_->pageLayout());
-  if (prefs.contains(QStringLiteral("scale"))) {
-    const double scale = prefs.value(QStringLiteral("scale")).toDouble(&ok);
-    if (ok && std::isfinite(scale)) bookView_->setScale(float(scale));
-  }
-  if (prefs.contains(QStringLiteral("pageOffset"))) {
-    const QString text = prefs.value(QStringLiteral("pageOffset")).toString();
-    const platform::Point p = platform::pointFromString(text);
-    // Only the form the document writes: it reads back to the same text.
-    if (std::isfinite(p.x) && std::isfinite(p.y) && platform::stringFromPoint(p) == text) bookView_->setOffset(p);
-  }
-  if (prefs.contains(QStringLiteral("pageFit"))) {
-    const qint64 fit = prefs.value(QStringLiteral("pageFit")).toLongLong(&ok);
-    if (ok && fit >= 0 && fit <= qint64(ZKBookPageFitAll)) bookView_->setPageFit(quint64(fit));
-  }
+  if (auto scale = Stored::scale(prefs.value(QStringLiteral("scale")))) bookView_->setScale(*scale);
+  if (auto offset = Stored::offset(prefs.value(QStringLiteral("pageOffset")))) bookView_->setOffset(*offset);
+  if (auto fit = Stored::pageFit(prefs.value(QStringLiteral("pageFit")))) bookView_->setPageFit(*fit);
 }
 
 void ZKBookWindowController::loadContents() {
@@ -226,7 +206,7 @@ void ZKBookWindowController::loadContents() {
   } else {
     restoreBookmark();
     loadMarkers(false);
-    setIndex(book_ ? storedIndex(book_->page(), count).value_or(0) : 0);
+    setIndex(book_ ? ZKBookStoredValues::index(book_->page(), count).value_or(0) : 0);
   }
 
   setVisibleInspector(platform::UserDefaults::standardUserDefaults().boolForKey(ZKViewerUtilitiesVisibleKey));
@@ -250,7 +230,7 @@ void ZKBookWindowController::restoreBookmark() {
       if (r >= 0 && quint64(r) < count) mark = quint64(r);
     }
   } else {
-    mark = storedIndex(book_->bookmarkIndex(), count);
+    mark = ZKBookStoredValues::index(book_->bookmarkIndex(), count);
   }
   if (!mark) return;
   if (ZKDocument* document = bookDocument()) document->setBookmarkIndex(*mark);
