@@ -124,7 +124,8 @@ bool ZKBookWindowController::canGoNextPage() const {
   };
   switch (bookView_->pageLayout()) {
     case ZKBookPageLayoutTwoStep:
-      return bookView_->step() == 0 || moves(index_ + 1);
+      // From the second half the command always returns to a first half.
+      return bookView_->step() == 0 || index_ + 1 < count;
     case ZKBookPageLayoutDouble:
       return moves(index_ == 0 ? 1 : index_ + (index_ & 1) + 1);
     case ZKBookPageLayoutSingle:
@@ -145,7 +146,7 @@ bool ZKBookWindowController::canGoPreviousPage() const {
   };
   switch (bookView_->pageLayout()) {
     case ZKBookPageLayoutTwoStep:
-      return bookView_->step() == 1 || (index_ != 0 && moves(index_ - 1));
+      return bookView_->step() == 1 || index_ != 0;
     case ZKBookPageLayoutDouble:
       return index_ != 0 && moves(index_ <= 1 ? 0 : index_ - 3 + ((index_ & 1) || index_ == 2 ? 1 : 0));
     case ZKBookPageLayoutSingle:

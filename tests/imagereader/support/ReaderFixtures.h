@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -60,6 +61,7 @@ struct ReaderBookSpec {
   const char16_t* stitch = u"R";  // nullptr: no stitch text
   uint16_t width = 300, height = 400;
   std::u16string writer;
+  int navigations = 0;  // addendum pages of a navigation document
 };
 
 inline ReaderBookSpec bookSpec(int pages, const char16_t* stitch = u"R", std::set<int> hidden = {},
@@ -105,6 +107,9 @@ inline qxwriter::Bytes readerBookBytes(const std::string& bookId, const ReaderBo
     page.image = flatPage(spec.width, spec.height, pageColor(i));
     b.pages.push_back(std::move(page));
   }
+  b.addendumKind = 2;  // the addenda form a navigation document
+  for (int i = 0; i < spec.navigations; ++i)
+    b.addenda.push_back({0, {}, flatPage(spec.width, spec.height, pageColor(spec.pages + i))});
   return qxwriter::WriteBook(b);
 }
 
