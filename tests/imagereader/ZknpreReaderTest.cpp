@@ -67,6 +67,17 @@ struct PreBook {
     book->setState(qint64(ZKNBookStateLocal));
     book->setFontSize(QString::fromLatin1(fontSize));
   }
+  // The page file of size 2 arriving as the manager's download.
+  std::shared_ptr<readertest::FakeZknxFileDownloader> secondSizeDownload(ReaderEnvironment& env) const {
+    writeSecondSize();
+    auto downloader = std::make_shared<readertest::FakeZknxFileDownloader>();
+    downloader->book_ = book;
+    downloader->fontSize_ = ZKNZknpreFontSizeID::initWithString("2");
+    downloader->file_ = std::make_shared<ZKNZknxFile>();
+    EXPECT_TRUE(downloader->file_->openInstanceWithPath(directory + "/pre_2.zknx"));
+    env.downloads->bookDownloader_ = downloader;
+    return downloader;
+  }
   void writeSecondSize() const {
     readertest::writeBytes(directory + "/pre_2.zknx", pageFile(book ? book->bookID().toStdString() : "", 3, 20));
   }
@@ -117,14 +128,7 @@ TEST(ZknpreReader, WaitsForAMissingSizeAndLandsOnTheCarriedPosition) {
   wc->goNextPage();  // nothing to turn while waiting
   EXPECT_EQ(wc->index(), ZKBookWindowController::NotFound);
 
-  // The size arrives through the manager's download.
-  pre.writeSecondSize();
-  auto downloader = std::make_shared<readertest::FakeZknxFileDownloader>();
-  downloader->book_ = pre.book;
-  downloader->fontSize_ = ZKNZknpreFontSizeID::initWithString("2");
-  downloader->file_ = std::make_shared<ZKNZknxFile>();
-  ASSERT_TRUE(downloader->file_->openInstanceWithPath(pre.directory + "/pre_2.zknx"));
-  env.downloads->bookDownloader_ = downloader;
+  auto downloader = pre.secondSizeDownload(env);
   downloader->postHeaderValidated();
   EXPECT_EQ(wc->index(), 2u);
   EXPECT_EQ(wc->pageSlider()->numberOfPages(), 3u);
@@ -152,13 +156,7 @@ TEST(ZknpreReader, ClosingDuringASizeDownloadWithAnotherSizeComplete) {
   env.controller.openBooks({pre.book});
   ZKBookWindowController* wc = reader(env, pre.book);
   ASSERT_TRUE(wc);
-  pre.writeSecondSize();
-  auto downloader = std::make_shared<readertest::FakeZknxFileDownloader>();
-  downloader->book_ = pre.book;
-  downloader->fontSize_ = ZKNZknpreFontSizeID::initWithString("2");
-  downloader->file_ = std::make_shared<ZKNZknxFile>();
-  downloader->file_->openInstanceWithPath(pre.directory + "/pre_2.zknx");
-  env.downloads->bookDownloader_ = downloader;
+  auto downloader = pre.secondSizeDownload(env);
   downloader->postHeaderValidated();
   env.downloads->bookDownloader_ = nullptr;
   pre.book->setState(qint64(ZKNBookStateDownloading));
