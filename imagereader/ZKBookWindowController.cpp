@@ -13,6 +13,7 @@
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookPageLayer.h"
+#include "imagereader/ZKBookPagePrefetcher.h"
 #include "imagereader/ZKBookStoredValues.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKDocument.h"
@@ -128,7 +129,8 @@ void ZKBookWindowController::loadContents() {
   std::shared_ptr<ZKNZknpreFontSizeID> fontSize;
   std::shared_ptr<ZKNZknxFileDownloader> downloader = document ? document->zknxDownloader() : nullptr;
   bool waiting = false;
-  auto openZknx = [](const QString& path) {
+  auto openZknx = [this](const QString& path) {
+    prefetcher_ = std::make_shared<ZKBookPagePrefetcher>(path);
     auto f = std::make_shared<ZKNZknxFile>();
     f->openInstanceWithPath(path);
     f->setImageDataAsJpeg(true);
@@ -286,6 +288,7 @@ void ZKBookWindowController::setIndex(quint64 index) {
     if (position) book_->setPageToBookmark(bookView_->bookPreFile()->stringFromPageBookmark(position.get()));
   }
   updateToolbarItems();
+  prefetchNeighbours();
   platform::NotificationCenter::defaultCenter().postNotificationName(
       ZKBookWindowControllerDidChangeIndexNotification, this,
       {{QStringLiteral("book"), QVariant::fromValue(book_)}});

@@ -13,6 +13,7 @@
 
 class ZKAlert;
 class ZKBookPageLayer;
+class ZKBookPagePrefetcher;
 class ZKBookView;
 class ZKDocument;
 class ZKNBook;
@@ -97,6 +98,7 @@ class ZKBookWindowController : public platform::WindowController,
   void downloaderFileCombined(const platform::Notification& n);
   void partialDownloadHeaderFailed(const platform::Notification&) {}
   const std::shared_ptr<ZKAlert>& partialAlert() const { return partialAlert_; }
+  ZKBookPagePrefetcher* prefetcher() const { return prefetcher_.get(); }
 
   // Carried across a font-size change.
   void setReflowIndex(std::shared_ptr<ZKNZknprePageBookmark> p) { reflowIndex_ = std::move(p); }
@@ -132,6 +134,7 @@ class ZKBookWindowController : public platform::WindowController,
   bool isHidden(quint64 index) const;
   void releaseDownloader(bool toWaiting);
   std::shared_ptr<ZKNZknxFileDownloader> knownDownloader(const void* object) const;
+  void prefetchNeighbours();
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
@@ -146,5 +149,7 @@ class ZKBookWindowController : public platform::WindowController,
   std::vector<std::shared_ptr<ZKNZknprePageBookmark>> reflowMarkers_;
   std::optional<QStringList> reflowLinkJumps_;
   std::shared_ptr<ZKAlert> partialAlert_;
+  // Decodes the next and previous spread ahead; none while a download runs.
+  std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
 };

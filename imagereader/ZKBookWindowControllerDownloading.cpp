@@ -10,6 +10,7 @@
 #include "foundation/ZKAlert.h"
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookPageLayer.h"
+#include "imagereader/ZKBookPagePrefetcher.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
@@ -52,6 +53,7 @@ void ZKBookWindowController::downloaderHeaderValidated(const platform::Notificat
   std::shared_ptr<ZKNZknxFileDownloader> downloader = knownDownloader(n.object);
   if (!document || !downloader || !book_ || downloader->book() != book_) return;
   const std::shared_ptr<ZKNZknxFile> file = downloader->bookFile();
+  prefetcher_.reset();  // pages come from the download now
   bookView_->setBookFile(file);
   bookView_->setBookDownloader(downloader);
   document->setZknxDownloader(downloader);
@@ -136,6 +138,7 @@ std::shared_ptr<ZKBookPageLayer> ZKBookWindowController::createPageLayerAtIndex(
   const auto& downloader = bookView_->bookDownloader();
   auto layer = std::make_shared<ZKBookPageLayer>(index);
   QByteArray data;
+  platform::Image prefetched;
   if (navigating) {
     // Navigation pages are the addendum's: no page part to ask for.
     if (file) data = file->addendumImageDataAtIndex(i);
@@ -144,9 +147,10 @@ std::shared_ptr<ZKBookPageLayer> ZKBookWindowController::createPageLayerAtIndex(
     if (page && page->isFinished()) data = downloader->imageDataAtIndex(i);
     else if (page) data = page->blankImageData();
   } else if (file) {
-    data = file->imageDataAtIndex(i);
+    if (prefetcher_) prefetched = prefetcher_->take(index);
+    if (prefetched.isNull()) data = file->imageDataAtIndex(i);
   }
-  const platform::Image image = decoded(data);
+  const platform::Image image = prefetched.isNull() ? decoded(data) : prefetched;
   if (!image.isNull()) layer->setContents(image);
   layer->setOpaque(true);
   layer->setContentsGravity(platform::ContentsGravity::Resize);

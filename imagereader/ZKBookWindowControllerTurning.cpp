@@ -1,8 +1,11 @@
 // Page turning: the next and previous commands of each layout, hidden
 // pages, and whether a command would move.
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
+#include "imagereader/ZKBookPagePrefetcher.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
@@ -163,6 +166,33 @@ quint64 ZKBookWindowController::readEndIndex() const {
   if (count == 0) return NotFound;
   const quint64 last = count - 1;
   return isHidden(last) ? previousVisibleIndex(last) : last;
+}
+
+void ZKBookWindowController::prefetchNeighbours() {
+  if (!prefetcher_ || bookView_->bookDownloader() || bookView_->isNavigating() || index_ == NotFound) return;
+  const quint64 count = imageCount();
+  std::vector<quint64> pages;
+  auto add = [&](quint64 i) {
+    if (i < count && std::find(pages.begin(), pages.end(), i) == pages.end()) pages.push_back(i);
+  };
+  if (bookView_->pageLayout() == ZKBookPageLayoutDouble) {
+    // The spreads the next and the previous command show.
+    const quint64 next = index_ == 0 ? 1 : index_ + (index_ & 1) + 1;
+    add(next);
+    add(next + 1);
+    if (index_ > 1) {
+      const quint64 previous = index_ - 3 + ((index_ & 1) || index_ == 2 ? 1 : 0);
+      const quint64 first = previous == 0 ? 0 : (previous - 1) | 1;
+      add(first);
+      if (first != 0) add(first + 1);
+    } else if (index_ == 1) {
+      add(0);
+    }
+  } else {
+    if (const quint64 n = nextVisibleIndex(index_); n != NotFound) add(n);
+    if (const quint64 p = previousVisibleIndex(index_); p != NotFound) add(p);
+  }
+  prefetcher_->prefetch(pages);
 }
 
 std::optional<qint64> ZKBookWindowController::displayPageNumberOfIndex(quint64 index, ZKBookPageSlider*) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imagereader/ZKBookPageLayer.h"
+#include "imagereader/ZKBookPagePrefetcher.h"
 #include "imagereader/ZKBookStoredValues.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
@@ -285,4 +286,26 @@ TEST(ReaderWindow, TitleShowsNameWriterAndZoom) {
   }
   ZKBookWindowController none(nullptr);
   EXPECT_EQ(none.windowTitleForDocumentDisplayName("Name"), "Name");
+}
+
+TEST(ReaderWindow, TheNextSpreadIsDecodedAheadAndShownFromThere) {
+  ReaderEnvironment env;
+  auto book = makeReaderBook(bookID("AHEAD", 0), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  book->setPage("1");
+  ZKBookWindowController* wc = open(env, book);
+  ASSERT_TRUE(wc && wc->prefetcher());
+  // Spread (1, 2) is shown: (3, 4) and the cover are decoded on the worker.
+  ASSERT_TRUE(readertest::runUntil([&] {
+    return !wc->prefetcher()->take(3).isNull() && !wc->prefetcher()->take(4).isNull() &&
+           !wc->prefetcher()->take(0).isNull();
+  }));
+  const qint64 ahead = wc->prefetcher()->take(3).qimage().cacheKey();
+  wc->goNextPage();
+  ASSERT_EQ(wc->index(), 3u);
+  EXPECT_EQ(wc->bookView()->pageLayerAtIndex(0)->contents().qimage().cacheKey(), ahead);
+  EXPECT_EQ(shownSlots(wc, 8), std::make_pair(4, 3));
+  // The pages of the old request that the new one does not want are let go.
+  EXPECT_TRUE(wc->prefetcher()->take(0).isNull());
+  readertest::runUntil([&] { return !wc->prefetcher()->isDecoding(); });
 }

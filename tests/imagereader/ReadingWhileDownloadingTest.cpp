@@ -201,3 +201,11 @@ TEST(ReadingWhileDownloading, ClosingHandsTheDownloadOverOrStopsIt) {
     EXPECT_EQ(d.book->openAfterDownload().toLongLong(), 0);
   }
 }
+
+TEST(ReadingWhileDownloading, NothingIsDecodedAheadWhileDownloading) {
+  Downloading d(10);
+  ASSERT_TRUE(d.wc);
+  EXPECT_FALSE(d.wc->prefetcher());
+  d.downloader->postHeaderValidated();
+  EXPECT_FALSE(d.wc->prefetcher());
+}
