@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "imagereader/ZKBookPagePrefetcher.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "library/ZKNBook.h"
@@ -85,18 +86,26 @@ std::shared_ptr<ZKNBook> book(const QString& bookID, int pages, uint32_t w, uint
 void BM_TurnToFrame(benchmark::State& state) {
   const uint32_t w = uint32_t(state.range(0)), h = uint32_t(state.range(1));
   const quint64 layout = quint64(state.range(2));
+  const bool ahead = state.range(3) != 0;
   auto b = book(QStringLiteral("BENCHTURN%1x%2L%3").arg(w).arg(h).arg(layout).leftJustified(20, '0'), 40, w, h);
   ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(layout)}}, b->bookID());
   ZKBookWindowController wc(b);
   wc.loadContents();
   wc.setIndex(1);
   for (auto _ : state) {
+    state.PauseTiming();
     if (!wc.canGoNextPage()) wc.setIndex(1);
+    // The reader's time on a page: the decodes ahead finish (or, without
+    // them, the next pages are dropped so that the turn decodes them).
+    while (wc.prefetcher()->isDecoding()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!ahead) wc.prefetcher()->prefetch({});
+    state.ResumeTiming();
     wc.goNextPage();
     QImage frame = wc.bookView()->imageForBounds();
     benchmark::DoNotOptimize(frame.constBits());
   }
-  state.SetLabel(layout == ZKBookPageLayoutDouble ? "double" : "single");
+  state.SetLabel(std::string(layout == ZKBookPageLayoutDouble ? "double" : "single") +
+                 (ahead ? ", decoded ahead" : ", decoded at the turn"));
 }
 
 QByteArray streamOf(uint32_t w, uint32_t h) {
@@ -159,10 +168,8 @@ void pages(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_TurnToFrame)
-    ->Args({1200, 1667, 0})
-    ->Args({1200, 1667, 4})
-    ->Args({1633, 2450, 0})
-    ->Args({1633, 2450, 4})
+    ->ArgsProduct({{1200}, {1667}, {0, 4}, {0, 1}})
+    ->ArgsProduct({{1633}, {2450}, {0, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeHalfPlatform)->Apply(pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeHalfQImageReader)->Apply(pages)->Unit(benchmark::kMillisecond);
