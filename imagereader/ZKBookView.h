@@ -241,8 +241,8 @@ class ZKBookView : public platform::View, public platform::LayoutManager, public
   QString stringForToolTip(platform::View* view, qint64 tag, platform::Point point, void* userData) override;
 
  protected:
-  // The jumps a part-wise download has of a page; none until the downloads
-  // layer provides them (the window controller's view overrides this).
+  // The jumps a part-wise download has of a page: the downloader's, none
+  // for an index no page of the download can have.
   virtual std::optional<QVariantList> downloaderJumpsAtIndex(quint64 pageIndex) const;
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "downloads/ZKNZknxFileDownloader.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "platform/core/RunLoop.h"
@@ -30,8 +31,9 @@ bool usableJumpRect(const Rect& r) {
 
 }  // namespace
 
-std::optional<QVariantList> ZKBookView::downloaderJumpsAtIndex(quint64) const {
-  return std::nullopt;
+std::optional<QVariantList> ZKBookView::downloaderJumpsAtIndex(quint64 pageIndex) const {
+  if (!bookDownloader_ || pageIndex > quint64(std::numeric_limits<qint32>::max())) return std::nullopt;
+  return bookDownloader_->jumpsAtIndex(qint32(pageIndex));
 }
 
 std::optional<QVariantList> ZKBookView::jumpsAtPageIndex(quint64 pageIndex) const {

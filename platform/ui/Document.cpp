@@ -80,9 +80,16 @@ void Document::windowControllerDidClose(WindowController* controller) {
   if (controllers_.empty()) close();
 }
 
+DocumentController* DocumentController::installed_ = nullptr;
+
 DocumentController& DocumentController::sharedDocumentController() {
+  if (installed_) return *installed_;
   static DocumentController* shared = new DocumentController;  // lives as long as the process
   return *shared;
+}
+
+void DocumentController::setSharedDocumentController(DocumentController* controller) {
+  installed_ = controller;
 }
 
 DocumentController::DocumentController() = default;
@@ -118,6 +125,21 @@ std::shared_ptr<Document> DocumentController::makeDocumentWithContentsOfURL(cons
     doc->setFileURL(absolute);
     doc->setFileType(type);
     return doc;
+  }
+  if (error)
+    *error = Error(DocumentErrorDomain, DocumentErrorNoType,
+                   {{LocalizedDescriptionKey, QStringLiteral("Files of this kind cannot be opened.")}});
+  return nullptr;
+}
+
+std::shared_ptr<Document> DocumentController::makeUntitledDocumentOfType(const QString& type, Error* error) {
+  for (const Type& t : types_) {
+    if (t.name != type || !t.factory) continue;
+    if (std::shared_ptr<Document> doc = t.factory()) {
+      doc->setFileType(type);
+      return doc;
+    }
+    break;
   }
   if (error)
     *error = Error(DocumentErrorDomain, DocumentErrorNoType,

@@ -66,6 +66,9 @@ class DocumentController {
   using Factory = std::function<std::shared_ptr<Document>()>;
 
   static DocumentController& sharedDocumentController();
+  // Installs the application's own controller as the shared one (not owned;
+  // the caller keeps it alive while installed). Null restores the plain one.
+  static void setSharedDocumentController(DocumentController* controller);
   DocumentController();
   virtual ~DocumentController();
 
@@ -78,6 +81,9 @@ class DocumentController {
   std::shared_ptr<Document> documentForURL(const QString& path) const;
   virtual std::shared_ptr<Document> makeDocumentWithContentsOfURL(const QString& path, const QString& type,
                                                                   Error* error);
+  // A new document of the type with no file; null (and `error`) when no
+  // registered type makes one.
+  virtual std::shared_ptr<Document> makeUntitledDocumentOfType(const QString& type, Error* error);
   void addDocument(const std::shared_ptr<Document>& document);
   void removeDocument(Document* document);
 
@@ -100,6 +106,7 @@ class DocumentController {
   };
   std::vector<Type> types_;
   std::vector<std::shared_ptr<Document>> documents_;
+  static DocumentController* installed_;
 };
 
 // Error domain and codes of the document machinery.

@@ -6,6 +6,7 @@
 
 #include "BookViewFixture.h"
 #include "platform/ui/Menu.h"
+#include "support/FakeDownloads.h"
 #include "support/TestEnvironment.h"
 #include "tools/qxwriter/QxWriter.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
@@ -150,6 +151,25 @@ TEST(BookViewInput, HostileJumpsHitNothing) {
     v.setPageLayers({page(index, 400, 600)}, false);
     EXPECT_EQ(v.jumpIndexWithPoint({500, 500}), platform::NotFound) << index;
   }
+}
+
+TEST(BookViewInput, ADownloadingBookTakesItsJumpsFromTheDownloader) {
+  ZKBookView v(Rect{0, 0, 1000, 1000});
+  v.setPageFit(ZKBookPageFitNone);
+  v.setPageLayout(ZKBookPageLayoutSingle);
+  v.setBookFile(jumpBook());
+  auto downloader = std::make_shared<readertest::FakeZknxFileDownloader>();
+  downloader->jumps[0] = {jump({0, 0, 400, 600}, 21)};
+  v.setBookDownloader(downloader);
+  v.setPageLayers({page(0, 400, 600)}, false);
+  EXPECT_EQ(v.jumpIndexWithPoint({500, 500}), 21);
+  // A page whose part has not arrived has no jumps, whatever the file says.
+  v.setPageLayers({page(1, 400, 600)}, false);
+  EXPECT_EQ(v.jumpIndexWithPoint({500, 500}), platform::NotFound);
+  // An index no download page can have never reaches the downloader.
+  downloader->jumps[-1] = {jump({0, 0, 400, 600}, 22)};
+  v.setPageLayers({page(quint64(1) << 32 | 0xFFFFFFFF, 400, 600)}, false);
+  EXPECT_EQ(v.jumpIndexWithPoint({500, 500}), platform::NotFound);
 }
 
 TEST(BookViewInput, GripWinsOverALinkOnlyWhenResizable) {

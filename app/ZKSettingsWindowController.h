@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Notifications of the preferences window (the window itself comes later).
+inline const QString ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification =
+    QStringLiteral("ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification");

@@ -1,0 +1,177 @@
+// The reader window: (a) one page turn to the composited 1200 x 900 window
+// (goNextPage, then the offscreen composite of the book view), single and
+// double layout, for books of 2 and 4 MP JPEG pages; (b) the decode and
+// scale of the same JPEG stream to half size in process, through
+// QImageReader::setScaledSize and by djpeg -scale 1/2 (a process, so its
+// figure includes the process start); (c) opening a 500-page book to its
+// first composited page.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "imagereader/ZKBookPagePrefetcher.h"
+#include "imagereader/ZKBookView.h"
+#include "imagereader/ZKBookWindowController.h"
+#include "library/ZKNBook.h"
+#include "library/ZKNBookManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "tools/qxwriter/QxPageImages.h"
+#include "tools/qxwriter/QxWriter.h"
+#include "zknqxlib/facades/ZKNZknxFile.h"
+
+namespace {
+
+QTemporaryDir& home() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = [] {
+    // A private library, away from the user's.
+    const QByteArray root = home().path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_DATA_HOME", root + "/data");
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("XDG_CACHE_HOME", root + "/cache");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* instance = new QApplication(argc, argv);
+    platform::Screen::setFrameOverride(platform::Rect{0, 0, 1200, 900}, platform::Rect{0, 0, 1200, 900});
+    ZKNZknxFile::libraryInitialize();
+    return instance;
+  }();
+  return *a;
+}
+
+qxwriter::Bytes jpegOf(uint32_t w, uint32_t h) {
+  return qxwriter::EncodeJpeg(qxwriter::TestPattern(w, h, 3, 11), 90);
+}
+
+// A held book of `pages` pages, all the same JPEG stream of w x h.
+std::shared_ptr<ZKNBook> book(const QString& bookID, int pages, uint32_t w, uint32_t h) {
+  app();
+  auto manager = ZKNBookManager::sharedManager();
+  const QString path = manager->bookDirectoryWithBookID(bookID) + "/book.zknx";
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = bookID.toStdString();
+  b.info[qxwriter::kStitch] = u"R";
+  const qxwriter::Bytes page = qxwriter::MakeJpegPage(jpegOf(w, h), uint16_t(w), uint16_t(h));
+  for (int i = 0; i < pages; ++i) {
+    qxwriter::Page p;
+    p.displayNumber = uint16_t(i + 1);
+    p.width = uint16_t(w);
+    p.height = uint16_t(h);
+    p.image = page;
+    b.pages.push_back(p);
+  }
+  qxwriter::WriteFile(path.toStdString(), qxwriter::WriteBook(b));
+  auto record = ZKNBook::insertNewBook(manager->objectContext());
+  record->setBookID(bookID);
+  record->setFileName("book.zknx");
+  record->setState(qint64(ZKNBookStateLocal));
+  return record;
+}
+
+void BM_TurnToFrame(benchmark::State& state) {
+  const uint32_t w = uint32_t(state.range(0)), h = uint32_t(state.range(1));
+  const quint64 layout = quint64(state.range(2));
+  const bool ahead = state.range(3) != 0;
+  auto b = book(QStringLiteral("BENCHTURN%1x%2L%3").arg(w).arg(h).arg(layout).leftJustified(20, '0'), 40, w, h);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(layout)}}, b->bookID());
+  ZKBookWindowController wc(b);
+  wc.loadContents();
+  wc.setIndex(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!wc.canGoNextPage()) wc.setIndex(1);
+    // The reader's time on a page: the decodes ahead finish (or, without
+    // them, the next pages are dropped so that the turn decodes them).
+    while (wc.prefetcher()->isDecoding()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!ahead) wc.prefetcher()->prefetch({});
+    state.ResumeTiming();
+    wc.goNextPage();
+    QImage frame = wc.bookView()->imageForBounds();
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetLabel(std::string(layout == ZKBookPageLayoutDouble ? "double" : "single") +
+                 (ahead ? ", decoded ahead" : ", decoded at the turn"));
+}
+
+QByteArray streamOf(uint32_t w, uint32_t h) {
+  const qxwriter::Bytes jpeg = jpegOf(w, h);
+  return QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()));
+}
+
+void BM_DecodeHalfPlatform(benchmark::State& state) {
+  app();
+  const QByteArray jpeg = streamOf(uint32_t(state.range(0)), uint32_t(state.range(1)));
+  const platform::Size half{double(state.range(0)) / 2, double(state.range(1)) / 2};
+  for (auto _ : state) benchmark::DoNotOptimize(platform::Image::fromData(jpeg, half).pixelsWide());
+}
+
+void BM_DecodeHalfQImageReader(benchmark::State& state) {
+  app();
+  const QByteArray jpeg = streamOf(uint32_t(state.range(0)), uint32_t(state.range(1)));
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setScaledSize(QSize(int(state.range(0) / 2), int(state.range(1) / 2)));
+    benchmark::DoNotOptimize(reader.read().width());
+  }
+}
+
+void BM_DecodeHalfDjpeg(benchmark::State& state) {
+  app();
+  const QString path = home().path() + QStringLiteral("/page_%1.jpg").arg(state.range(0));
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(streamOf(uint32_t(state.range(0)), uint32_t(state.range(1))));
+  f.close();
+  if (QStandardPaths::findExecutable("djpeg").isEmpty()) {
+    state.SkipWithError("djpeg not installed");
+    return;
+  }
+  for (auto _ : state) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start("djpeg", {"-scale", "1/2", "-outfile", home().path() + "/out.ppm", path});
+    p.waitForFinished();
+  }
+}
+
+void BM_OpenToFirstPage(benchmark::State& state) {
+  auto b = book(QStringLiteral("BENCHOPEN50000000001"), 500, 1200, 1667);
+  for (auto _ : state) {
+    ZKBookWindowController wc(b);
+    wc.loadContents();
+    QImage frame = wc.bookView()->imageForBounds();
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+}
+
+void pages(benchmark::internal::Benchmark* b) {
+  b->Args({1200, 1667})->Args({1633, 2450});
+}
+
+}  // namespace
+
+BENCHMARK(BM_TurnToFrame)
+    ->ArgsProduct({{1200}, {1667}, {0, 4}, {0, 1}})
+    ->ArgsProduct({{1633}, {2450}, {0, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHalfPlatform)->Apply(pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHalfQImageReader)->Apply(pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHalfDjpeg)->Apply(pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstPage)->Unit(benchmark::kMillisecond);

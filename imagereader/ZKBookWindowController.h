@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "imagereader/ZKBookPageSlider.h"
+#include "imagereader/ZKExposeBookWindowController.h"
+#include "imagereader/neighbours/ZKBookInformationPane.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/WindowController.h"
+
+class ZKAlert;
+class ZKBookPageLayer;
+class ZKBookPagePrefetcher;
+class ZKBookView;
+class ZKDocument;
+class ZKNBook;
+class ZKNBookManager;
+class ZKNDownloadManager;
+class ZKNZknprePageBookmark;
+class ZKNZknxFileDownloader;
+
+inline const QString ZKBookWindowControllerDidChangeIndexNotification =
+    QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
+
+// The image-book reader window: opens the book's page file, shows pages by
+// the view's layout, turns them, reads a book while it downloads, and hands
+// a running download over when it closes.
+class ZKBookWindowController : public platform::WindowController,
+                               public ZKBookPageSliderDataSource,
+                               public ZKExposeBookWindowController,
+                               public ZKBookInformationPaneDelegate {
+ public:
+  static constexpr quint64 NotFound = quint64(INT64_MAX);
+
+  // initWithBook:
+  explicit ZKBookWindowController(std::shared_ptr<ZKNBook> book);
+  ~ZKBookWindowController() override;
+
+  void loadContents();
+  quint64 index() const { return index_; }
+  void setIndex(quint64 index);
+
+  std::shared_ptr<ZKNBook> book() const override { return book_; }
+  void setBook(std::shared_ptr<ZKNBook> book);
+  ZKDocument* bookDocument() const;
+  platform::View* contentView();
+  ZKBookView* bookView() const { return bookView_; }
+  ZKBookPageSlider* pageSlider() const { return pageSlider_.get(); }
+  const std::shared_ptr<ZKBookInformationPane>& utilitiesViewController() const { return utilitiesViewController_; }
+  static std::shared_ptr<ZKNBookManager> bookManager();
+  static std::shared_ptr<ZKNDownloadManager> downloadManager();
+  bool isFullscreen() const { return false; }
+  bool visibleThumbnail() const;
+  quint64 loupeSize() const { return loupeSize_; }
+  float scaleAmount() const { return scaleAmount_; }
+  bool isLoupe() const { return loupe_; }
+  void setLoupe(bool loupe);
+
+  // Title, closing, cancelling, suspending.
+  QString windowTitleForDocumentDisplayName(const QString& displayName) const override;
+  void close() override;
+  void windowDidClose() override;
+  void setDocument(platform::Document* document) override;
+  // Runs once however the window goes; always answers true.
+  bool shouldCloseDocument();
+  void cancelDocument();
+  void suspendBook() { syncBook(); }
+  void syncBook();
+
+  // Page turning.
+  void goNextPage(QObject* sender = nullptr);
+  void goPreviousPage(QObject* sender = nullptr);
+  quint64 nextVisibleIndex(quint64 index) const;
+  quint64 previousVisibleIndex(quint64 index) const;
+  quint64 adjustedIndex(quint64 index, bool forward) const;
+  bool canGoNextPage() const;
+  bool canGoPreviousPage() const;
+  quint64 readEndIndex() const;
+  std::optional<qint64> displayPageNumberOfIndex(quint64 index, ZKBookPageSlider* slider) override;
+  void bookViewLeftClicked(const platform::Notification&) { goNextPage(); }
+  void bookViewRightClicked(const platform::Notification&) { goPreviousPage(); }
+
+  // Keys.
+  void keyDown(const platform::Event& e) override;
+  void keyUp(const platform::Event& e) override;
+  void moveLeft(QObject* sender);
+  void moveRight(QObject* sender);
+
+  // Reading while downloading.
+  void downloaderHeaderValidated(const platform::Notification& n);
+  std::shared_ptr<ZKBookPageLayer> createPageLayerAtIndex(quint64 index);
+  void partialPageDownloaded(const platform::Notification& n);
+  void partialPageFailed(const platform::Notification& n);
+  void alertDidEnd(const ZKAlert* alert);
+  void downloaderFileCombined(const platform::Notification& n);
+  void partialDownloadHeaderFailed(const platform::Notification&) {}
+  const std::shared_ptr<ZKAlert>& partialAlert() const { return partialAlert_; }
+  ZKBookPagePrefetcher* prefetcher() const { return prefetcher_.get(); }
+
+  // Carried across a font-size change.
+  void setReflowIndex(std::shared_ptr<ZKNZknprePageBookmark> p) { reflowIndex_ = std::move(p); }
+  const std::shared_ptr<ZKNZknprePageBookmark>& reflowIndex() const { return reflowIndex_; }
+  void setReflowBookmark(std::shared_ptr<ZKNZknprePageBookmark> p) { reflowBookmark_ = std::move(p); }
+  const std::shared_ptr<ZKNZknprePageBookmark>& reflowBookmark() const { return reflowBookmark_; }
+  void setReflowMarkers(std::vector<std::shared_ptr<ZKNZknprePageBookmark>> m) { reflowMarkers_ = std::move(m); }
+  const std::vector<std::shared_ptr<ZKNZknprePageBookmark>>& reflowMarkers() const { return reflowMarkers_; }
+  void setReflowLinkJumps(std::optional<QStringList> l) { reflowLinkJumps_ = std::move(l); }
+
+  // Filled by the toolbar, the commands and the window events.
+  void prepareToolbarItems() {}
+  void updateToolbarItems() {}
+  void updateBookmark() {}
+  void updateReadEnd() {}
+  void updateNavigation() {}
+  void updateAutoTimer() {}
+  void prepareToClose() {}
+  bool isOkuzukeVisible() const { return false; }
+  void setVisibleInspector(bool) {}
+  void setLoupeWindowVisible(bool) {}
+  void setLinkJumpArray(const QStringList&) {}
+
+ private:
+  void observe(const QString& name, const void* object, void (ZKBookWindowController::*handler)(const platform::Notification&));
+  void observeTurn(const QString& name, void (ZKBookWindowController::*turn)(QObject*));
+  void restoreView(const QVariantMap& prefs);
+  void loadMarkers(bool waiting);
+  void restoreBookmark();
+  std::shared_ptr<ZKBookPageLayer> pageLayer(quint64 index);
+  quint64 imageCount() const;
+  quint64 modeCount() const;
+  bool isHidden(quint64 index) const;
+  void releaseDownloader(bool toWaiting);
+  std::shared_ptr<ZKNZknxFileDownloader> knownDownloader(const void* object) const;
+  void prefetchNeighbours();
+
+  std::shared_ptr<ZKNBook> book_;
+  ZKBookView* bookView_ = nullptr;
+  std::unique_ptr<ZKBookPageSlider> pageSlider_;
+  std::shared_ptr<ZKBookInformationPane> utilitiesViewController_;
+  quint64 index_ = NotFound;
+  quint64 loupeSize_ = 512;
+  float scaleAmount_ = 0.01f;
+  bool loupe_ = false;
+  bool closed_ = false;
+  std::shared_ptr<ZKNZknprePageBookmark> reflowIndex_, reflowBookmark_;
+  std::vector<std::shared_ptr<ZKNZknprePageBookmark>> reflowMarkers_;
+  std::optional<QStringList> reflowLinkJumps_;
+  std::shared_ptr<ZKAlert> partialAlert_;
+  // Decodes the next and previous spread ahead; none while a download runs.
+  std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
+  std::vector<platform::NotificationObserver> observers_;
+};

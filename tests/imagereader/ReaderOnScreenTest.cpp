@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "imagereader/ZKBookView.h"
+#include "imagereader/ZKBookWindowController.h"
+#include "imagereader/support/ReaderFixtures.h"
+#include "imagereader/support/ReaderTestWaits.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// Not a check: opens a reader window on a spread of real photographs for a
+// look under a virtual display:
+//   screenshot out.png 10 zk_imagereader_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*ReaderOnScreen*'
+TEST(ReaderOnScreen, DISABLED_ShowsAPhotoSpread) {
+  const char* photos[] = {"/usr/share/backgrounds/mate/nature/Garden.jpg",
+                          "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+                          "/usr/share/backgrounds/mate/nature/TwoWings.jpg",
+                          "/usr/share/backgrounds/mate/nature/Aqua.jpg"};
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = "ONSCREENREADER000001";
+  b.info[qxwriter::kBookName] = u"Photographs";
+  b.info[qxwriter::kStitch] = u"R";
+  for (const char* path : photos) {
+    QFile f(QString::fromLatin1(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    const QByteArray jpeg = f.readAll();
+    qxwriter::Page page;
+    page.width = 2560;
+    page.height = 1600;
+    page.image = qxwriter::MakeJpegPage(qxwriter::Bytes(jpeg.begin(), jpeg.end()), 2560, 1600);
+    b.pages.push_back(std::move(page));
+  }
+  auto manager = ZKNBookManager::sharedManager();
+  const QString dir = manager->bookDirectoryWithBookID("ONSCREENREADER000001");
+  ASSERT_TRUE(readertest::writeBytes(dir + "/book.zknx", qxwriter::WriteBook(b)));
+  auto book = ZKNBook::insertNewBook(manager->objectContext());
+  book->setBookID("ONSCREENREADER000001");
+  book->setFileName("book.zknx");
+  book->setBookName("Photographs");
+  book->setState(qint64(ZKNBookStateLocal));
+  book->setPage("1");
+
+  readertest::ReaderEnvironment env;
+  env.controller.openBooks({book});
+  auto doc = env.controller.documentForBook(book.get());
+  ASSERT_TRUE(doc);
+  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ASSERT_TRUE(wc);
+  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
+  readertest::runFor(60000);
+}
+
+}  // namespace
