@@ -12,6 +12,7 @@
 #include "renderer/binding/BindingLock.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/XmdfException.h"
+#include "renderer/facade/RendererText.h"
 #include "renderer/facade/XDRenderer.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/support/ControlStandIn.h"
@@ -248,6 +249,64 @@ TEST_F(FacadeTest, TheAppearanceSettersIgnoreNullAndEmptyArguments) {
   renderer->setCharPitchRate(3);
   EXPECT_EQ(renderer->charPitchRate(), 3);
   EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(FacadeTest, BookInformationAndTheIndexComeFromTheBinding) {
+  engine.title = u"Title";
+  engine.author = u"Author";
+  engine.index = {{0, u"One"}, {3, u"Two"}};
+  open();
+  layOut();
+  auto display = renderer->displayBookInfo();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->title, QStringLiteral("Title"));
+  EXPECT_EQ(display->author, QStringLiteral("Author"));
+  auto info = renderer->bookInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->bookType, 1);
+  EXPECT_EQ(info->disableFunctions, 3u);
+
+  auto index = renderer->indexList();
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->size(), 2u);
+  EXPECT_EQ((*index)[0].title, QStringLiteral("One"));
+  EXPECT_EQ((*index)[1].offsetVal, setOffset(standin::Engine::kFlowIds[1], 150));
+  // Cached until the next layout call.
+  engine.sent.clear();
+  EXPECT_EQ(renderer->indexList()->size(), 2u);
+  EXPECT_TRUE(engine.sent.empty());
+  layOut();
+  engine.sent.clear();
+  EXPECT_EQ(renderer->indexList()->size(), 2u);
+  EXPECT_FALSE(engine.sent.empty());
+  EXPECT_TRUE(recorder.errors.empty());
+
+  auto top = renderer->getTopPageMeta();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->curStartOffset, setOffset(standin::Engine::kFlowIds[0], 0));
+}
+
+TEST_F(FacadeTest, PageQueriesAnswerFromTheRecordOnceKnown) {
+  open();
+  layOut();
+  countFreely(10);
+  recorder = Recorder{};
+  int32_t nombre = renderer->isNombreAtPageIndex(3);
+  EXPECT_NE(nombre, -1);
+  engine.sent.clear();
+  EXPECT_EQ(renderer->isNombreAtPageIndex(3), nombre);
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_EQ(renderer->isNombreAtPageIndex(10), 0);
+  auto markers = renderer->getMarkerInfo(2);
+  ASSERT_TRUE(markers);
+  EXPECT_TRUE(markers->empty());
+  EXPECT_EQ(renderer->getMarkerInfo(10), std::nullopt);
+  EXPECT_TRUE(recorder.errors.empty());
+
+  EXPECT_FALSE(renderer->renderAtPageIndex(10, nullptr));
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_FALSE(renderer->renderAtPageIndex(0, nullptr));
+  EXPECT_EQ(recorder.errors, std::vector<qint64>{XDRendererNoContext});
 }
 
 // The renderer the text reader gets, over a contents reader of a book file.
