@@ -5,9 +5,6 @@
 #include <new>
 
 #include "platform/core/RunLoop.h"
-#include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/Image.h"
-#include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/facade/RendererText.h"
 #include "renderer/host/HostFontNames.h"
@@ -15,7 +12,6 @@
 namespace {
 
 const QString kDefaultSubFont = QStringLiteral("HiraKakuProN-W3");
-constexpr int64_t kNotOpen = -9;
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
@@ -26,19 +22,16 @@ int32_t formatOfPath(const QString& path) {
   return 6;
 }
 
-// A wide buffer of n + 1 zeroed characters; empty when it cannot be had.
-std::u32string wideBuffer(uint64_t n) {
-  if (n >= (uint64_t{1} << 40)) return {};
+}  // namespace
+
+std::u32string wideDocumentBuffer(uint64_t n) {
+  if (n >= (uint64_t{1} << 30)) return {};
   try {
     return std::u32string(size_t(n) + 1, U'\0');
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
-
-QString wideText(const std::u32string& buffer) { return xsw_wstr_to_string(buffer.c_str()); }
-
-}  // namespace
 
 // --- XDDepend -----------------------------------------------------------------
 
@@ -106,20 +99,8 @@ void XDRenderer::setErrorCode(int64_t code) {
 // --- Book information ---------------------------------------------------------------
 
 std::shared_ptr<XDBookMetaXMLParser> XDRenderer::getBookMeta() {
-  uint64_t n = 0;
-  if (!engineStep([&] { return xsw_get_book_meta(handle_, nullptr, &n); })) return nullptr;
-  std::u32string xml = wideBuffer(n);
-  if (xml.empty()) {
-    setErrorCode(XDRendererNoBuffer);
-    return nullptr;
-  }
-  if (!engineStep([&] { return xsw_get_book_meta(handle_, xml.data(), &n); })) return nullptr;
-  auto meta = std::make_shared<XDBookMetaXMLParser>();
-  if (!meta->parseWithXMLString(wideText(xml))) {
-    setErrorCode(XDRendererUnparsed);
-    return nullptr;
-  }
-  return meta;
+  return fetchDocument<XDBookMetaXMLParser>(
+      [&](char32_t* xml, uint64_t* n) { return xsw_get_book_meta(handle_, xml, n); });
 }
 
 std::shared_ptr<XDBookInfo> XDRenderer::bookInfo() {

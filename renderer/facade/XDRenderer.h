@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/XswEntryPoints.h"
 #include "renderer/facade/MetaReaders.h"
+#include "renderer/facade/RendererText.h"
 
 namespace platform {
 class GraphicsContext;
@@ -60,6 +62,10 @@ class XDRendererDelegate {
 };
 
 using XDPageTable = std::vector<std::shared_ptr<XDPageMetaXMLParser>>;
+
+// n + 1 zeroed characters for a document of n; empty when it cannot be had
+// (documents past 2^30 characters are not fetched).
+std::u32string wideDocumentBuffer(uint64_t n);
 
 class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
  public:
@@ -194,6 +200,29 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
     }
     if (result != 0) setErrorCode(result);
     return result == 0;
+  }
+  // Parses a fetched document into `into`; a document that does not parse
+  // is reported.
+  template <class P>
+  bool parseInto(P& into, const std::u32string& xml) {
+    if (into.parseWithXMLString(xsw_wstr_to_string(xml.c_str()))) return true;
+    setErrorCode(XDRendererUnparsed);
+    return false;
+  }
+  // The two-call fetch of a wide document (its length first), parsed into a
+  // new P; null, and reported, on any failure.
+  template <class P, class F>
+  std::shared_ptr<P> fetchDocument(F&& fetch) {
+    uint64_t n = 0;
+    if (!engineStep([&] { return fetch(nullptr, &n); })) return nullptr;
+    std::u32string xml = wideDocumentBuffer(n);
+    if (xml.empty()) {
+      setErrorCode(XDRendererNoBuffer);
+      return nullptr;
+    }
+    if (!engineStep([&] { return fetch(xml.data(), &n); })) return nullptr;
+    auto parsed = std::make_shared<P>();
+    return parseInto(*parsed, xml) ? parsed : nullptr;
   }
   std::shared_ptr<XDPageMetaXMLParser> pageAt(int32_t index) const;
   QString hashiraText(const char32_t* head, qint64* error);

@@ -16,17 +16,8 @@ namespace {
 using Guard = std::lock_guard<std::recursive_mutex>;
 constexpr int64_t kNotOpen = -9;
 constexpr int64_t kNoPage = -2;
-// Meta documents and page images larger than this are not fetched.
+// Page images larger than this are not fetched.
 constexpr uint64_t kFetchMost = uint64_t{1} << 30;
-
-std::u32string wideBuffer(uint64_t n) {
-  if (n >= kFetchMost) return {};
-  try {
-    return std::u32string(size_t(n) + 1, U'\0');
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-}
 
 }  // namespace
 
@@ -129,20 +120,8 @@ std::shared_ptr<XDPageMetaXMLParser> XDRenderer::getPageMeta(const char32_t* pos
   Guard own(ownLock_);
   int64_t length = int64_t(std::char_traits<char32_t>::length(position));
   if (!engineStep([&] { return xsw_move_to_position(handle_, position, length); })) return nullptr;
-  uint64_t n = 0;
-  if (!engineStep([&] { return xsw_get_page_meta(handle_, nullptr, &n); })) return nullptr;
-  std::u32string xml = wideBuffer(n);
-  if (xml.empty()) {
-    setErrorCode(XDRendererNoBuffer);
-    return nullptr;
-  }
-  if (!engineStep([&] { return xsw_get_page_meta(handle_, xml.data(), &n); })) return nullptr;
-  auto meta = std::make_shared<XDPageMetaXMLParser>();
-  if (!meta->parseWithXMLString(xsw_wstr_to_string(xml.c_str()))) {
-    setErrorCode(XDRendererUnparsed);
-    return nullptr;
-  }
-  return meta;
+  return fetchDocument<XDPageMetaXMLParser>(
+      [&](char32_t* xml, uint64_t* n) { return xsw_get_page_meta(handle_, xml, n); });
 }
 
 std::shared_ptr<XDPageMetaXMLParser> XDRenderer::getTopPageMeta() {
@@ -151,7 +130,7 @@ std::shared_ptr<XDPageMetaXMLParser> XDRenderer::getTopPageMeta() {
   uint64_t imageSize = 0, n = 0;
   if (!engineStep([&] { return xsw_get_top_page_meta(handle_, nullptr, &imageSize, nullptr, &n); }))
     return nullptr;
-  std::u32string xml = wideBuffer(n);
+  std::u32string xml = wideDocumentBuffer(n);
   std::vector<uint8_t> image;
   try {
     if (imageSize < kFetchMost) image.resize(size_t(imageSize) + 1);
@@ -164,11 +143,7 @@ std::shared_ptr<XDPageMetaXMLParser> XDRenderer::getTopPageMeta() {
   if (!engineStep([&] { return xsw_get_top_page_meta(handle_, image.data(), &imageSize, xml.data(), &n); }))
     return nullptr;
   auto meta = std::make_shared<XDPageMetaXMLParser>();
-  if (!meta->parseWithXMLString(xsw_wstr_to_string(xml.c_str()))) {
-    setErrorCode(XDRendererUnparsed);
-    return nullptr;
-  }
-  return meta;
+  return parseInto(*meta, xml) ? meta : nullptr;
 }
 
 std::optional<std::vector<XDBookIndex>> XDRenderer::indexList() {
@@ -240,7 +215,7 @@ bool XDRenderer::renderAtPageIndex(int64_t index, platform::GraphicsContext* con
   if (!engineStep([&] { return xsw_render_page(handle_, 1, key.c_str(), 32, nullptr, &imageSize, nullptr, &n); }))
     return false;
   int64_t w = int64_t(float(pageSize_.width)), h = int64_t(float(pageSize_.height));
-  std::u32string xml = wideBuffer(n);
+  std::u32string xml = wideDocumentBuffer(n);
   std::vector<uint8_t> image;
   try {
     if (imageSize < kFetchMost) image.resize(size_t(imageSize));
@@ -256,8 +231,7 @@ bool XDRenderer::renderAtPageIndex(int64_t index, platform::GraphicsContext* con
     return false;
   {
     Guard table(pageArryForLock_);
-    if ((page->isNombre == -1 || page->rectCount == -1) && !page->parseWithXMLString(xsw_wstr_to_string(xml.c_str())))
-      setErrorCode(XDRendererUnparsed);
+    if (page->isNombre == -1 || page->rectCount == -1) parseInto(*page, xml);
   }
   // The engine's pixels are red, green, blue and an unused byte, top row
   // first; the page is opaque.
