@@ -160,6 +160,14 @@ TEST(FacadeMarginFile, OnlyADictionaryOfMarginsGivesAMargin) {
   EXPECT_EQ(read->top, 9u);
   EXPECT_EQ(read->left + read->right + read->bottom, 0u);
 
+  // A string with a NUL inside is read up to the NUL, not a crash.
+  QByteArray nul("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>xmdfBlank</key><dict>"
+                 "<key>top</key><integer>5</integer><key>left</key><string>x");
+  nul.append('\0').append("y</string></dict></dict></plist>");
+  read = marginFromData(nul);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->top, 5u);
+
   EXPECT_EQ(marginFromData(QByteArray()), std::nullopt);
   EXPECT_EQ(marginFromData(QByteArray("not a list")), std::nullopt);
   EXPECT_EQ(marginFromData(data(QVariantList{1})), std::nullopt);
