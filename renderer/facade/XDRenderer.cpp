@@ -1,6 +1,7 @@
 #include "renderer/facade/XDRenderer.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -151,9 +152,11 @@ bool XDRenderer::setLayoutInfo(platform::Size size, double scale, int32_t bindin
   }
   allDone &= engineStep([&] { return xsw_set_binding(handle_, binding == 0 ? 1 : 2); });
   XDCustomMargin m = margin ? *margin : XDCustomMargin{};
-  allDone &= engineStep([&] {
-    return xsw_set_margin(handle_, uint16_t(m.top), uint16_t(m.bottom), uint16_t(m.right), uint16_t(m.left));
-  });
+  // Past 16 bits a margin stays too large for the binding (which refuses
+  // it) instead of wrapping round to a small one.
+  auto side = [](quint32 v) { return int64_t(std::min<quint32>(v, 0xFFFF)); };
+  allDone &= engineStep(
+      [&] { return xsw_set_margin(handle_, side(m.top), side(m.bottom), side(m.right), side(m.left)); });
   allDone &= engineStep([&] { return xsw_set_show_ruby(handle_, 0); });
   return allDone;
 }

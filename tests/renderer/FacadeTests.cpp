@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/PropertyList.h"
+#include "platform/graphics/BitmapContext.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/XmdfException.h"
@@ -137,7 +138,7 @@ TEST_F(FacadeTest, LayoutRunsEveryStepAndReportsEachFailureOnce) {
   // other steps still applied, and the call answers false.
   recorder = Recorder{};
   XDCustomMargin wide;
-  wide.top = 700;
+  wide.top = 65536 + 10;  // not 10
   EXPECT_FALSE(renderer->setLayoutInfo({0, 800}, 2.0, 1, &wide, 0));
   EXPECT_EQ(recorder.errors, (std::vector<qint64>{kXswBadArgument, kXswBadArgument}));
   EXPECT_TRUE(recorder.sizes.empty());
@@ -307,6 +308,21 @@ TEST_F(FacadeTest, PageQueriesAnswerFromTheRecordOnceKnown) {
   EXPECT_TRUE(recorder.errors.empty());
   EXPECT_FALSE(renderer->renderAtPageIndex(0, nullptr));
   EXPECT_EQ(recorder.errors, std::vector<qint64>{XDRendererNoContext});
+}
+
+TEST_F(FacadeTest, RenderingDrawsThePageAndReadsItsMetaIntoTheRecord) {
+  open();
+  layOut();
+  countFreely(10);
+  platform::BitmapContext first(30, 40), second(30, 40);
+  ASSERT_TRUE(renderer->renderAtPageIndex(0, &first));
+  ASSERT_TRUE(renderer->renderAtPageIndex(1, &second));
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_NE((*renderer->pageArry())[0]->isNombre, -1);
+  uint32_t colour = first.pixelRGBA(0, 0);
+  EXPECT_EQ(colour & 0xFF, 0xFFu);  // opaque, whatever the unused byte held
+  EXPECT_EQ(first.pixelRGBA(29, 39), colour);
+  EXPECT_NE(second.pixelRGBA(0, 0), colour);
 }
 
 // The renderer the text reader gets, over a contents reader of a book file.
