@@ -10,6 +10,7 @@
 
 #include "platform/core/PropertyList.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/XmdfException.h"
@@ -416,6 +417,39 @@ TEST_F(BookRendererTest, ReleasingTheRendererWithACountPendingCallsNoDelegate) {
   pump();
   EXPECT_TRUE(recorder.finished.empty());
   EXPECT_TRUE(recorder.progress.empty());
+}
+
+TEST_F(BookRendererTest, PagesMoveOnAndBackThroughTheInterfaceOnly) {
+  book = XmdfRenderer::rendererWithReader(reader, &error);
+  book->setDelegate(&recorder);
+  ASSERT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
+  pump();
+  ASSERT_EQ(recorder.finished.size(), 1u);
+
+  auto copy = [&] {
+    qint64 size = book->zknwrap_getSinglePageImageSize();
+    std::vector<uint8_t> bytes(size_t(std::max<qint64>(size, 0)));
+    EXPECT_EQ(book->zknwrap_getSinglePageImage(bytes.data(), size), 0);
+    return bytes;
+  };
+  auto writePng = [&](const std::vector<uint8_t>& bytes, const char* name) {
+    platform::Image image = platform::Image::fromRGBA(bytes.data(), int64_t(bytes.size()), 30, 40, 30 * 4, false);
+    EXPECT_TRUE(image.writePNG(folder.filePath(QString::fromLatin1(name))));
+  };
+  ASSERT_GE(book->zknwrap_movePage(0, 1, 0, 0), 0);
+  std::vector<uint8_t> first = copy();
+  ASSERT_EQ(first.size(), 30u * 40 * 4);
+  writePng(first, "first.png");
+  for (int i = 0; i < 3; ++i) ASSERT_GE(book->zknwrap_movePage(0, 2, 0, 0), 0);
+  std::vector<uint8_t> fourth = copy();
+  writePng(fourth, "fourth.png");
+  EXPECT_NE(fourth, first);
+  EXPECT_EQ(book->zknwrap_getSingleNombre(), 4);
+  for (int i = 0; i < 3; ++i) ASSERT_GE(book->zknwrap_movePage(0, 3, 0, 0), 0);
+  EXPECT_EQ(copy(), first);
+  EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("fourth.png"))));
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_TRUE(book->lastError().isNull());
 }
 
 }  // namespace
