@@ -32,6 +32,19 @@ class XDCustomMargin {
             {QStringLiteral("right"), qint64(right)},
             {QStringLiteral("left"), qint64(left)}};
   }
+  // A missing key, or a value that is not an integer of 0..2^32 - 1, is 0.
+  static XDCustomMargin fromDictionary(const QVariantMap& m) {
+    auto side = [&](const char* key) -> quint32 {
+      QVariant v = m.value(QString::fromLatin1(key));
+      if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int) return 0;
+      qint64 n = v.toLongLong();
+      return n >= 0 && n <= qint64(UINT32_MAX) ? quint32(n) : 0;
+    };
+    XDCustomMargin margin;
+    margin.top = side("top"), margin.bottom = side("bottom"), margin.right = side("right");
+    margin.left = side("left");
+    return margin;
+  }
   // The margin file both the reader writes and the renderer reads before a
   // layout: a property list {"xmdfBlank": m, "dotbookBlank": m}.
   static QString filePath() {
@@ -45,6 +58,9 @@ class XDBookInfo {
   // 1: horizontal writing bound on the left; anything else vertical, bound
   // on the right.
   qint32 initialBinding = 0;
+  qint32 bookType = 0;
+  bool forceBinding = false;
+  quint32 disableFunctions = 0;
 };
 
 // What a page lets the reader change.
@@ -144,6 +160,8 @@ class XmdfRenderer {
   virtual std::shared_ptr<XDPageCompulsionInfo> getPageCompulsionInfo(qint64 pageIndex) = 0;
   virtual std::optional<std::vector<XDBookIndex>> indexList() = 0;
   virtual void terminate() = 0;
+  // The last failure the renderer was told of; none before the first.
+  virtual platform::Error lastError() const { return {}; }
 
   // Pages. Mode 0 single, 1 spread.
   virtual qint64 zknwrap_movePage(qint64 viewMode, qint64 moveFlag, qint64 percent, qint64 offset) = 0;

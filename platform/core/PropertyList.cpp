@@ -3,8 +3,10 @@
 #include <plist/plist.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/core/Date.h"
@@ -57,11 +59,16 @@ QVariant toVariant(plist_t node, int depth, bool* ok) {
     }
     case PLIST_STRING:
     case PLIST_KEY: {
+      // The string's own length: a string with a NUL inside makes the
+      // library's copying getter abort.
+      if (plist_get_node_type(node) == PLIST_STRING) {
+        uint64_t length = 0;
+        const char* p = plist_get_string_ptr(node, &length);
+        if (!p || length > uint64_t(std::numeric_limits<qsizetype>::max())) return QVariant(QStringLiteral(""));
+        return QVariant(QString::fromUtf8(p, qsizetype(std::min<uint64_t>(length, std::strlen(p)))));
+      }
       char* s = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING)
-        plist_get_string_val(node, &s);
-      else
-        plist_get_key_val(node, &s);
+      plist_get_key_val(node, &s);
       QString out = s ? QString::fromUtf8(s) : QStringLiteral("");
       std::free(s);
       return QVariant(out);

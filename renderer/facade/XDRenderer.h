@@ -1,0 +1,248 @@
+// The renderer facade: the one object through which the text reader's side
+// reads a reflowable book. It turns the application's values into calls of
+// the binding's entry points, keeps the page table that counting builds and
+// reports every failure to its delegate.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Geometry.h"
+#include "renderer/XmdfRenderer.h"
+#include "renderer/binding/XswEntryPoints.h"
+#include "renderer/facade/MetaReaders.h"
+#include "renderer/facade/RendererText.h"
+
+namespace platform {
+class GraphicsContext;
+}
+
+inline const QString XDRendererErrorDomain = QStringLiteral("XDRendererErrorDomain");
+
+// The facade's own failure codes beside the binding's.
+enum XDRendererErrorCode : qint64 {
+  XDRendererOpenFailed = 12039999,
+  XDRendererNoBuffer = 1,
+  XDRendererNoContext = 3,
+  XDRendererUnparsed = 12999999,
+};
+
+class XDDisplayBookInfo {
+ public:
+  QString title, author, publisher;
+};
+
+// The process-wide sub-font name the host's character drawing uses.
+class XDDepend {
+ public:
+  static XDDepend& getInstance();
+  QString SubFont() const;
+  void setSubFont(const QString& name);
+
+ private:
+  XDDepend() = default;
+};
+
+class XDRendererDelegate {
+ public:
+  virtual ~XDRendererDelegate() = default;
+  virtual void FinishPageCount(qint64 pages) = 0;
+  virtual void setLoadingState(int32_t state) = 0;
+  virtual void setPageSize(platform::Size size) = 0;
+  virtual void setFontScale(double scale) = 0;
+  virtual void errorOccor(const platform::Error& error) = 0;
+  virtual void progressPageCount(qint64 percent) = 0;
+};
+
+using XDPageTable = std::vector<std::shared_ptr<XDPageMetaXMLParser>>;
+
+// n + 1 zeroed characters for a document of n; empty when it cannot be had
+// (documents past 2^30 characters are not fetched).
+std::u32string wideDocumentBuffer(uint64_t n);
+
+class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
+ public:
+  // Engine start and shutdown.
+  static void initialize();
+  static void finalize();
+  static QByteArray getXMDFLibVersion();
+  // Also a facade when the open failed: `error` then holds the first error.
+  static std::shared_ptr<XDRenderer> rendererWithPath(const QString& path, const QString& tempPath,
+                                                      platform::Error* error);
+
+  XDRenderer() = default;
+  ~XDRenderer();
+  XDRenderer(const XDRenderer&) = delete;
+  XDRenderer& operator=(const XDRenderer&) = delete;
+
+  void terminate();
+  bool isContentOpen() const { return handle_ != nullptr; }
+  int32_t bookFormat() const { return format_; }
+  std::shared_ptr<XDBookInfo> bookInfo();
+  std::shared_ptr<XDDisplayBookInfo> displayBookInfo();
+  std::shared_ptr<XDBookMetaXMLParser> getBookMeta();
+
+  // Runs every step; false when no book is open or a step failed (each
+  // failure reported once).
+  bool setLayoutInfo(platform::Size pageSize, double fontScale, int32_t binding, const XDCustomMargin* margin,
+                     int32_t direction = 0);
+  // Counts on the caller's thread; progress and the end reach the delegate
+  // on the main loop afterwards.
+  void countPage();
+  void setErrorCode(int64_t code);
+
+  void setUserFont(const QString& mainFont, const QString& subFont);
+  void setTextColor_xdrender(const uint8_t* rgb);
+  void setBackGroundColor_xdrender(const uint8_t* rgb);
+  void setMarkerColor_xdrender(const uint8_t* rgba);
+  void setCharPitchRate(uint16_t rate);
+  void setLinePitchRate(uint16_t rate);
+  void setBackGroundImage(const QString& path);
+
+  double fontScale() const { return fontScale_; }
+  platform::Size pageSize() const { return pageSize_; }
+  XDRendererDelegate* delegate() const { return delegate_; }
+  void setDelegate(XDRendererDelegate* d) { delegate_ = d; }
+  QString mainFontName() const;
+  QString subFontName() const;
+  QString bgImagePath() const;
+  uint16_t charPitchRate() const { return charPitchRate_; }
+  uint16_t linePitchRate() const { return linePitchRate_; }
+  int32_t bookBinding() const { return bookBinding_; }
+  int32_t bookDirection() const { return bookDirection_; }
+  const platform::Error& error() const { return error_; }
+  uint64_t imageFileSize() const { return imageFileSize_; }
+  std::shared_ptr<XDPageTable> pageArry() const;
+  void setPageArry(std::shared_ptr<XDPageTable> table);
+  size_t pageCount() const;
+
+  // Page-table queries.
+  int32_t pageIndexAtCharactorIndex(int64_t position);
+  int64_t charactorIndexAtPageIndex(int32_t index);
+  int64_t charactorIndexStartAtPageIndex(int32_t index);
+  bool isLoadedPage(int32_t index);
+  bool isNombreDrawable(int32_t) { return true; }
+  int32_t isNombreAtPageIndex(int32_t index);
+  std::optional<std::vector<XDMarkerInfo>> getMarkerInfo(int32_t index);
+  std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(int32_t index) { return getMarkerInfo(index); }
+  std::shared_ptr<XDPageCompulsionInfo> getPageCompulsionInfo(int32_t index);
+  std::shared_ptr<XDPageMetaXMLParser> getPageMeta(const char32_t* position);
+  std::shared_ptr<XDPageMetaXMLParser> getTopPageMeta();
+  std::optional<std::vector<XDBookIndex>> indexList();
+  bool renderAtPageIndex(int64_t index, platform::GraphicsContext* context);
+
+  // Pass-through accessors; on a facade that is not open they answer -9,
+  // null or an empty string.
+  int64_t zknwrap_setPagingMode(int64_t mode);
+  int64_t zknwrap_getPagingMode(int64_t unused);
+  int64_t zknwrap_switchCoreEngineToLeftPage();
+  int64_t zknwrap_switchCoreEngineToRightPage();
+  int64_t zknwrap_switchCoreEngineFirstPage();
+  int64_t zknwrap_switchCoreEngineSecondPage();
+  int64_t zknwrap_switchCoreEngineUseAppCoordinates(platform::Point point);
+  int64_t zknwrap_getCurrentPagePercent();
+  int64_t zknwrap_getBookMarkPercent(uint64_t position);
+  int64_t zknwrap_getBookMarkNombre(uint64_t position);
+  int64_t zknwrap_movePage(int64_t mode, int64_t moveFlag, int64_t percent, uint64_t position);
+  uint64_t zknwrap_getBookMark(int64_t side);
+  int64_t zknwrap_confirmBookMark(int64_t position);
+  const uint8_t* zknwrap_getSinglePageImagePtr();
+  const uint8_t* zknwrap_getRightPageImagePtr();
+  const uint8_t* zknwrap_getLeftPageImagePtr();
+  int64_t zknwrap_getSinglePageImageSize();
+  int64_t zknwrap_getRightPageImageSize();
+  int64_t zknwrap_getLeftPageImageSize();
+  int64_t zknwrap_getSinglePageImageWidth();
+  int64_t zknwrap_getSinglePageImageHeight();
+  int64_t zknwrap_getRightPageImageWidth();
+  int64_t zknwrap_getRightPageImageHeight();
+  int64_t zknwrap_getLeftPageImageWidth();
+  int64_t zknwrap_getLeftPageImageHeight();
+  int64_t zknwrap_setSinglePageDisplayRegion(const platform::Rect& region);
+  int64_t zknwrap_setRightPageDisplayRegion(const platform::Rect& region);
+  int64_t zknwrap_setLeftPageDisplayRegion(const platform::Rect& region);
+  int64_t zknwrap_getSinglePageImage(void* buffer, int64_t size);
+  int64_t zknwrap_getRightPageImage(void* buffer, int64_t size);
+  int64_t zknwrap_getLeftPageImage(void* buffer, int64_t size);
+  int64_t zknwrap_getSingleNombre();
+  int64_t zknwrap_getRightNombre();
+  int64_t zknwrap_getLeftNombre();
+  int64_t zknwrap_getSingleNombreMax();
+  int64_t zknwrap_getRightNombreMax();
+  int64_t zknwrap_getLeftNombreMax();
+  const char32_t* zknwrap_getSinglePageHashira();
+  const char32_t* zknwrap_getRightPageHashira();
+  const char32_t* zknwrap_getLeftPageHashira();
+  QString zknwrap_getSinglePageHashira_Mac(qint64* error);
+  QString zknwrap_getRightPageHashira_Mac(qint64* error);
+  QString zknwrap_getLeftPageHashira_Mac(qint64* error);
+
+  static int64_t privateFunc_copyImageBuffer(void* destination, int64_t size, const void* source,
+                                             int64_t sourceSize);
+
+ private:
+  void initWithPath(const QString& path, platform::Error* error);
+  void forward(void (XDRendererDelegate::*call)(qint64), qint64 value);
+  // Calls the entry point under the engine lock; a failure is reported.
+  template <class F>
+  bool engineStep(F&& call) {
+    int64_t result;
+    {
+      std::lock_guard engine(vpCapiHandleForLock_);
+      result = call();
+    }
+    if (result != 0) setErrorCode(result);
+    return result == 0;
+  }
+  // Parses a fetched document into `into`; a document that does not parse
+  // is reported.
+  template <class P>
+  bool parseInto(P& into, const std::u32string& xml) {
+    if (into.parseWithXMLString(xsw_wstr_to_string(xml.c_str()))) return true;
+    setErrorCode(XDRendererUnparsed);
+    return false;
+  }
+  // The two-call fetch of a wide document (its length first), parsed into a
+  // new P; null, and reported, on any failure.
+  template <class P, class F>
+  std::shared_ptr<P> fetchDocument(F&& fetch) {
+    uint64_t n = 0;
+    if (!engineStep([&] { return fetch(nullptr, &n); })) return nullptr;
+    std::u32string xml = wideDocumentBuffer(n);
+    if (xml.empty()) {
+      setErrorCode(XDRendererNoBuffer);
+      return nullptr;
+    }
+    if (!engineStep([&] { return fetch(xml.data(), &n); })) return nullptr;
+    auto parsed = std::make_shared<P>();
+    return parseInto(*parsed, xml) ? parsed : nullptr;
+  }
+  std::shared_ptr<XDPageMetaXMLParser> pageAt(int32_t index) const;
+  QString hashiraText(const char32_t* head, qint64* error);
+
+  double fontScale_ = 0;
+  platform::Size pageSize_;
+  XDRendererDelegate* delegate_ = nullptr;
+  std::shared_ptr<XDPageTable> pageArry_;
+  platform::Error error_;
+  int32_t format_ = 6;
+  uint64_t imageFileSize_ = 0;
+  XswHandle handle_ = nullptr;
+  QString mainFontName_, subFontName_;
+  uint8_t fontColor_[3] = {}, bgColor_[3] = {}, markerColor_[4] = {};
+  uint16_t charPitchRate_ = 0, linePitchRate_ = 0;
+  QString bgImagePath_;
+  int32_t bookBinding_ = 0, bookDirection_ = 0;
+  std::optional<std::vector<XDBookIndex>> savedIndexList_;
+  // Outermost first: whole multi-step operations, the page table, single
+  // entry-point calls.
+  mutable std::recursive_mutex ownLock_, pageArryForLock_, vpCapiHandleForLock_;
+  mutable std::mutex fieldLock_;
+};

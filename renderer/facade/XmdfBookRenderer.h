@@ -1,0 +1,121 @@
+// The renderer the text reader drives: it owns one facade, is its delegate,
+// adds the user's margins to every layout and counts the pages after it.
+#pragma once
+
+#include <memory>
+
+#include "renderer/XmdfRenderer.h"
+#include "renderer/facade/XDRenderer.h"
+
+class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
+ public:
+  // Starts the engine once, then installs the maker that makes these.
+  static void installRendererMaker();
+  // Also a renderer when the book did not open: `error` then says why.
+  static std::shared_ptr<XmdfBookRenderer> rendererWithReader(const std::shared_ptr<Reader>& reader,
+                                                              platform::Error* error);
+  ~XmdfBookRenderer() override;
+
+  XDRenderer& facade() { return *xdRenderer_; }
+  qint32 maxPage() const { return maxPage_; }
+  double fontScale() const { return fontScale_; }
+  platform::Size pageSize() const { return pageSize_; }
+  qint32 loadingState() const { return loadingState_; }
+  RendererDelegate* delegate() const { return delegate_; }
+  platform::Error lastError() const override { return lastError_; }
+  platform::Size getViewSize() const { return {}; }
+  platform::Size originalSizeAtPageIndex(qint64) const { return {}; }
+  qint32 searchText(const QString&, qint32) const { return -1; }
+  std::shared_ptr<XDDisplayBookInfo> displayBookInfo() { return xdRenderer_->displayBookInfo(); }
+  qint32 bookFormat() const { return xdRenderer_->bookFormat(); }
+  bool setBackGroundImage(const QString& path);
+
+  // XDRendererDelegate
+  void FinishPageCount(qint64 pages) override;
+  void setLoadingState(int32_t state) override { loadingState_ = state; }
+  void setPageSize(platform::Size size) override { pageSize_ = size; }
+  void setFontScale(double scale) override { fontScale_ = scale; }
+  void errorOccor(const platform::Error& error) override;
+  void progressPageCount(qint64 percent) override;
+
+  // XmdfRenderer
+  void setDelegate(RendererDelegate* delegate) override { delegate_ = delegate; }
+  void setUserFont(const QString& mainFont, const QString& subPath) override;
+  void setTextColor(const uint8_t* rgb) override;
+  void setBackGroundColor(const uint8_t* rgb) override;
+  void setMarkerColor(const uint8_t* rgba) override;
+  bool setLinePitchRate(qint64 code) override;
+  bool setCharPitchRate(qint64 code) override;
+  bool pageSize(platform::Size pixels, double fontScale, qint32 binding, qint32 direction, qint32 blank) override;
+  std::shared_ptr<XDBookInfo> bookInfo() override;
+  std::shared_ptr<XDPageCompulsionInfo> getPageCompulsionInfo(qint64 pageIndex) override;
+  std::optional<std::vector<XDBookIndex>> indexList() override;
+  void terminate() override;
+
+  qint64 zknwrap_movePage(qint64 viewMode, qint64 moveFlag, qint64 percent, qint64 offset) override;
+  qint64 zknwrap_getCurrentPagePercent() override;
+  quint64 zknwrap_getBookMark(qint64 slot) override;
+  qint64 zknwrap_getBookMarkPercent(quint64 offset) override;
+  qint64 zknwrap_getBookMarkNombre(quint64 offset) override;
+  qint64 zknwrap_confirmBookMark(quint64 offset) override;
+  qint64 zknwrap_getSingleNombre() override;
+  qint64 zknwrap_getLeftNombre() override;
+  qint64 zknwrap_getRightNombre() override;
+  qint64 zknwrap_getSingleNombreMax() override;
+  qint64 zknwrap_getLeftNombreMax() override;
+  qint64 zknwrap_getRightNombreMax() override;
+  qint64 zknwrap_getSinglePageImageSize() override;
+  qint64 zknwrap_getLeftPageImageSize() override;
+  qint64 zknwrap_getRightPageImageSize() override;
+  qint64 zknwrap_getSinglePageImage(void* buffer, qint64 size) override;
+  qint64 zknwrap_getLeftPageImage(void* buffer, qint64 size) override;
+  qint64 zknwrap_getRightPageImage(void* buffer, qint64 size) override;
+  QString zknwrap_getSinglePageHashira_Mac(qint64* code) override;
+  QString zknwrap_getLeftPageHashira_Mac(qint64* code) override;
+  QString zknwrap_getRightPageHashira_Mac(qint64* code) override;
+  qint64 zknwrap_setSinglePageDisplayRegion(const platform::Rect& region) override;
+  qint64 zknwrap_setLeftPageDisplayRegion(const platform::Rect& region) override;
+  qint64 zknwrap_setRightPageDisplayRegion(const platform::Rect& region) override;
+  qint64 zknwrap_switchCoreEngineToLeftPage() override;
+  qint64 zknwrap_switchCoreEngineToRightPage() override;
+  qint64 zknwrap_switchCoreEngineUseAppCoordinates(platform::Point point) override;
+
+  // Links, selection, markers and search are not reachable through the
+  // binding yet: they answer nothing found.
+  std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
+                                                       qint64* error) override;
+  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
+                                                                                platform::Point end,
+                                                                                qint64 magnification,
+                                                                                qint64* error) override;
+  QString zknwrap_getStringUseLatestSelectRectangle() override { return QString(QLatin1String("")); }
+  qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override;
+  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return -9; }
+  std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
+  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return std::nullopt; }
+  bool setMarkerList(const std::vector<XDMarkerInfo>&) override { return false; }
+  qint32 pageIndexAtMarker(const XDMarkerInfo&) override { return 0; }
+  quint64 checkArroundMarker(qint64, platform::Point, platform::Point, quint16, quint16) override { return 0; }
+  bool checkMarkerStartEdit(qint64, platform::Point) override { return false; }
+  bool checkMarkerEndEdit(qint64, platform::Point) override { return false; }
+  void markerEditEnd() override {}
+  bool editMarker(qint64, platform::Point, quint16, quint16, quint16*) override { return false; }
+  bool editMarker(qint64, platform::Point, quint16*) override { return false; }
+  bool connectEditMarker(qint64, platform::Point, qint64) override { return false; }
+  bool deleteMarker(qint64, platform::Point) override { return false; }
+  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64, const QString&) override { return nullptr; }
+  std::shared_ptr<XDSearchResult> getSearchResultNext() override { return nullptr; }
+  void getSearchResultEnd() override {}
+  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult&) override { return nullptr; }
+
+ private:
+  XmdfBookRenderer() = default;
+
+  qint32 maxPage_ = 0;
+  double fontScale_ = 0;
+  platform::Size pageSize_;
+  std::shared_ptr<XDRenderer> xdRenderer_;
+  qint32 loadingState_ = 0;
+  RendererDelegate* delegate_ = nullptr;
+  platform::Error lastError_;
+};

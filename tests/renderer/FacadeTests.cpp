@@ -1,0 +1,455 @@
+// The renderer facade and the renderer the text reader drives, against the
+// scripted control entry.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "platform/core/PropertyList.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/binding/PageMeta.h"
+#include "renderer/binding/XmdfException.h"
+#include "renderer/facade/RendererText.h"
+#include "renderer/facade/XDRenderer.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/renderer/support/ControlStandIn.h"
+#include "zknqxlib/facades/Reader.h"
+#include "zknqxlib/facades/XDFileReader.h"
+
+namespace {
+
+using standin::engine;
+
+struct Recorder : XDRendererDelegate, RendererDelegate {
+  std::vector<qint64> progress, finished, errors;
+  std::vector<int32_t> states;
+  std::vector<platform::Size> sizes;
+  std::vector<double> scales;
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+  void setLoadingState(int32_t state) override { states.push_back(state); }
+  void setPageSize(platform::Size size) override { sizes.push_back(size); }
+  void setFontScale(double scale) override { scales.push_back(scale); }
+  void errorOccor(const platform::Error& error) override {
+    EXPECT_EQ(error.domain(), XDRendererErrorDomain);
+    errors.push_back(error.code());
+  }
+  void progressPageCount(qint64 percent) override { progress.push_back(percent); }
+};
+
+void pump() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+class FacadeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine.reset(); }
+  void TearDown() override {
+    renderer.reset();
+    pump();
+    EXPECT_EQ(engine.liveObjects(), 0u);
+    EXPECT_EQ(engine.outstandingRecords(), 0u);
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+    engine.reset();
+  }
+  void open(const QString& path = QStringLiteral("/books/a.txt")) {
+    renderer = XDRenderer::rendererWithPath(path, QStringLiteral("/tmp"), &error);
+    renderer->setDelegate(&recorder);
+  }
+  void layOut(platform::Size size = {30, 40}) {
+    ASSERT_TRUE(renderer->setLayoutInfo(size, 1.0, 0, nullptr));
+    recorder = Recorder{};
+  }
+  // Counts a flat book of n pages outside paging mode.
+  void countFreely(size_t n) {
+    engine.makeFlatBook(n);
+    ASSERT_EQ(renderer->zknwrap_setPagingMode(0), 0);
+    renderer->countPage();
+    pump();
+  }
+
+  std::shared_ptr<XDRenderer> renderer;
+  platform::Error error;
+  Recorder recorder;
+};
+
+TEST_F(FacadeTest, TheFormatComesFromTheSuffixWhateverItsCase) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"/b/a.ZKNX", 1}, {"/b/a.lvf", 1}, {"/b/a.zbf", 1}, {"/b/a.TXT", 5}, {"/b/a.text", 5},
+      {"/b/a.zbk", 5},  {"/b/a.epub", 6}, {"/b/noext", 6}};
+  for (auto [path, format] : cases) {
+    open(QString::fromLatin1(path));
+    EXPECT_EQ(renderer->bookFormat(), format) << path;
+    EXPECT_TRUE(renderer->isContentOpen());
+    renderer.reset();
+  }
+  EXPECT_EQ(XDRenderer::getXMDFLibVersion(), QByteArray("2016-08-26(NoPrepaging)"));
+}
+
+TEST_F(FacadeTest, AFailedOpenReportsOnceAndThenCallsNothing) {
+  engine.failCommand(17, -5);
+  open();
+  EXPECT_FALSE(renderer->isContentOpen());
+  EXPECT_EQ(error.domain(), XDRendererErrorDomain);
+  EXPECT_EQ(error.code(), XDRendererOpenFailed);
+  EXPECT_EQ(renderer->error(), error);
+  engine.sent.clear();
+
+  EXPECT_EQ(renderer->bookInfo(), nullptr);
+  EXPECT_EQ(renderer->displayBookInfo(), nullptr);
+  EXPECT_FALSE(renderer->setLayoutInfo({600, 800}, 1.0, 0, nullptr));
+  renderer->countPage();
+  renderer->terminate();
+  EXPECT_EQ(renderer->pageArry(), nullptr);
+  EXPECT_EQ(renderer->indexList(), std::nullopt);
+  EXPECT_EQ(renderer->charactorIndexAtPageIndex(0), -2);
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 1, 0, 0), -9);
+  EXPECT_EQ(renderer->zknwrap_getSinglePageImageSize(), -9);
+  EXPECT_EQ(renderer->zknwrap_getSinglePageImagePtr(), nullptr);
+  uint8_t byte = 0;
+  EXPECT_EQ(renderer->zknwrap_getSinglePageImage(&byte, 1), -9);
+  qint64 code = 0;
+  EXPECT_EQ(renderer->zknwrap_getSinglePageHashira_Mac(&code), QString());
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(renderer->zknwrap_getBookMark(0), 0u);
+  pump();
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_TRUE(recorder.states.empty());
+  EXPECT_TRUE(recorder.finished.empty());
+}
+
+TEST_F(FacadeTest, LayoutRunsEveryStepAndReportsEachFailureOnce) {
+  open();
+  ASSERT_TRUE(renderer->setLayoutInfo({599.7, 800.2}, 1.5, 0, nullptr, 1));
+  ASSERT_EQ(recorder.sizes.size(), 1u);
+  EXPECT_EQ(recorder.sizes[0], (platform::Size{599.7, 800.2}));
+  EXPECT_EQ(renderer->pageSize(), (platform::Size{599.7, 800.2}));
+  ASSERT_EQ(recorder.scales.size(), 1u);
+  EXPECT_EQ(renderer->fontScale(), recorder.scales[0]);
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_EQ(renderer->bookDirection(), 1);
+
+  // A zero width and a margin past what the binding takes: two reports, the
+  // other steps still applied, and the call answers false.
+  recorder = Recorder{};
+  XDCustomMargin wide;
+  wide.top = 65536 + 10;  // not 10
+  EXPECT_FALSE(renderer->setLayoutInfo({0, 800}, 2.0, 1, &wide, 0));
+  EXPECT_EQ(recorder.errors, (std::vector<qint64>{kXswBadArgument, kXswBadArgument}));
+  EXPECT_TRUE(recorder.sizes.empty());
+  EXPECT_EQ(renderer->pageSize(), (platform::Size{599.7, 800.2}));
+  EXPECT_EQ(recorder.scales, std::vector<double>{2.0});
+  EXPECT_EQ(renderer->bookBinding(), 1);
+  // The first error is kept.
+  EXPECT_EQ(renderer->error().code(), kXswBadArgument);
+  renderer->setErrorCode(42);
+  EXPECT_EQ(recorder.errors.back(), 42);
+  EXPECT_EQ(renderer->error().code(), kXswBadArgument);
+}
+
+TEST_F(FacadeTest, CountingFillsTheTableInBatchesAndReportsOnTheMainLoop) {
+  open();
+  layOut();
+  engine.makeFlatBook(250);
+  ASSERT_EQ(renderer->zknwrap_setPagingMode(0), 0);
+  renderer->countPage();
+  // Nothing reaches the delegate's main-loop callbacks before the caller returns.
+  EXPECT_TRUE(recorder.progress.empty());
+  EXPECT_TRUE(recorder.finished.empty());
+  EXPECT_EQ(recorder.states, (std::vector<int32_t>{2, 0}));
+  pump();
+  ASSERT_EQ(renderer->pageCount(), 250u);
+  std::shared_ptr<XDPageTable> table = renderer->pageArry();
+  ASSERT_EQ(recorder.progress.size(), 4u);
+  EXPECT_EQ(recorder.progress[0], 0);
+  EXPECT_EQ(recorder.progress[1], (*table)[99]->percent);
+  EXPECT_EQ(recorder.progress[3], (*table)[249]->percent);
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{250});
+  EXPECT_TRUE(recorder.errors.empty());
+  // Page 1 of the flat book starts at offset 100 of its only flow.
+  const XDPageMetaXMLParser& second = *(*table)[1];
+  uint64_t flow = uint64_t(standin::Engine::kFlowIds[0]) << 32;
+  EXPECT_EQ(second.curStartOffset, flow + 100);
+  EXPECT_EQ(second.offset, flow + 100);
+  EXPECT_EQ(second.prevOffset, flow);
+  EXPECT_EQ(second.nextOffset, flow + 200);
+  EXPECT_EQ(second.isNombre, -1);
+  EXPECT_EQ(second.rectCount, -1);
+
+  // Page queries over the table.
+  EXPECT_EQ(renderer->charactorIndexAtPageIndex(250), -2);
+  EXPECT_EQ(renderer->charactorIndexAtPageIndex(-1), -2);
+  EXPECT_FALSE(renderer->isLoadedPage(250));
+  EXPECT_TRUE(renderer->isLoadedPage(249));
+  EXPECT_EQ(renderer->charactorIndexStartAtPageIndex(1), int64_t(flow + 100));
+  EXPECT_EQ(renderer->charactorIndexAtPageIndex(1), int64_t(second.curStartOffset + (second.curEndOffset - second.curStartOffset) / 2));
+
+  // A count that fails is reported, keeps what it had and still finishes.
+  recorder = Recorder{};
+  engine.failCommand(CMD_PAGE_RANGE, -194);
+  renderer->countPage();
+  pump();
+  EXPECT_EQ(recorder.errors, std::vector<qint64>{12010194});
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{0});
+  EXPECT_EQ(renderer->pageCount(), 0u);
+}
+
+TEST_F(FacadeTest, InPagingModeTheCountHoldsOneBatchOfZeroPages) {
+  open();
+  layOut();
+  renderer->countPage();
+  pump();
+  ASSERT_EQ(renderer->pageCount(), 100u);
+  EXPECT_EQ((*renderer->pageArry())[99]->curEndOffset, 0u);
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{100});
+}
+
+TEST_F(FacadeTest, PageImagesAreCopiedOnlyIntoABufferOfTheirSize) {
+  open();
+  layOut();
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 1, 0, 0), 1);
+  int64_t size = renderer->zknwrap_getSinglePageImageSize();
+  ASSERT_EQ(size, 30 * 40 * 4);
+  std::vector<uint8_t> buffer(size_t(size) + 1, 0xEE);
+  EXPECT_EQ(renderer->zknwrap_getSinglePageImage(buffer.data(), size - 1), -1);
+  EXPECT_EQ(buffer[0], 0xEE);
+  EXPECT_EQ(renderer->zknwrap_getSinglePageImage(buffer.data(), size), 0);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end() - 1, renderer->zknwrap_getSinglePageImagePtr()));
+  EXPECT_EQ(buffer.back(), 0xEE);
+  EXPECT_EQ(renderer->zknwrap_getSinglePageImage(nullptr, size), -1);
+  // A single page shows no right or left page.
+  EXPECT_EQ(renderer->zknwrap_getRightPageImageSize(), -1);
+  EXPECT_EQ(renderer->zknwrap_getRightPageImage(buffer.data(), size), -1);
+
+  qint64 code = 0;
+  EXPECT_EQ(renderer->zknwrap_getRightPageHashira_Mac(&code), QString());
+  EXPECT_EQ(code, -1);
+  engine.sent.clear();
+  EXPECT_EQ(renderer->zknwrap_getSinglePageHashira_Mac(nullptr), QString());
+  EXPECT_TRUE(engine.sent.empty());
+}
+
+TEST_F(FacadeTest, TheAppearanceSettersIgnoreNullAndEmptyArguments) {
+  open();
+  engine.sent.clear();
+  renderer->setTextColor_xdrender(nullptr);
+  renderer->setBackGroundColor_xdrender(nullptr);
+  renderer->setMarkerColor_xdrender(nullptr);
+  renderer->setUserFont(QString(), QString());
+  EXPECT_EQ(renderer->mainFontName(), QString());
+  EXPECT_EQ(renderer->subFontName(), QStringLiteral("HiraKakuProN-W3"));
+  EXPECT_EQ(XDDepend::getInstance().SubFont(), QStringLiteral("HiraKakuProN-W3"));
+  renderer->setUserFont(QStringLiteral("IPAexMincho"), QStringLiteral("IPAexGothic"));
+  EXPECT_EQ(renderer->mainFontName(), QStringLiteral("IPAexMincho"));
+  EXPECT_EQ(XDDepend::getInstance().SubFont(), QStringLiteral("IPAexGothic"));
+  renderer->setCharPitchRate(3);
+  EXPECT_EQ(renderer->charPitchRate(), 3);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(FacadeTest, BookInformationAndTheIndexComeFromTheBinding) {
+  engine.title = u"Title";
+  engine.author = u"Author";
+  engine.index = {{0, u"One"}, {3, u"Two"}};
+  open();
+  layOut();
+  auto display = renderer->displayBookInfo();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->title, QStringLiteral("Title"));
+  EXPECT_EQ(display->author, QStringLiteral("Author"));
+  auto info = renderer->bookInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->bookType, 1);
+  EXPECT_EQ(info->disableFunctions, 3u);
+
+  auto index = renderer->indexList();
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->size(), 2u);
+  EXPECT_EQ((*index)[0].title, QStringLiteral("One"));
+  EXPECT_EQ((*index)[1].offsetVal, setOffset(standin::Engine::kFlowIds[1], 150));
+  // Cached until the next layout call.
+  engine.sent.clear();
+  EXPECT_EQ(renderer->indexList()->size(), 2u);
+  EXPECT_TRUE(engine.sent.empty());
+  layOut();
+  engine.sent.clear();
+  EXPECT_EQ(renderer->indexList()->size(), 2u);
+  EXPECT_FALSE(engine.sent.empty());
+  EXPECT_TRUE(recorder.errors.empty());
+
+  auto top = renderer->getTopPageMeta();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->curStartOffset, setOffset(standin::Engine::kFlowIds[0], 0));
+}
+
+TEST_F(FacadeTest, PageQueriesAnswerFromTheRecordOnceKnown) {
+  open();
+  layOut();
+  countFreely(10);
+  recorder = Recorder{};
+  int32_t nombre = renderer->isNombreAtPageIndex(3);
+  EXPECT_NE(nombre, -1);
+  engine.sent.clear();
+  EXPECT_EQ(renderer->isNombreAtPageIndex(3), nombre);
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_EQ(renderer->isNombreAtPageIndex(10), 0);
+  auto markers = renderer->getMarkerInfo(2);
+  ASSERT_TRUE(markers);
+  EXPECT_TRUE(markers->empty());
+  EXPECT_EQ(renderer->getMarkerInfo(10), std::nullopt);
+  EXPECT_TRUE(recorder.errors.empty());
+
+  EXPECT_FALSE(renderer->renderAtPageIndex(10, nullptr));
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_FALSE(renderer->renderAtPageIndex(0, nullptr));
+  EXPECT_EQ(recorder.errors, std::vector<qint64>{XDRendererNoContext});
+}
+
+TEST_F(FacadeTest, RenderingDrawsThePageAndReadsItsMetaIntoTheRecord) {
+  open();
+  layOut();
+  countFreely(10);
+  platform::BitmapContext first(30, 40), second(30, 40);
+  ASSERT_TRUE(renderer->renderAtPageIndex(0, &first));
+  ASSERT_TRUE(renderer->renderAtPageIndex(1, &second));
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_NE((*renderer->pageArry())[0]->isNombre, -1);
+  uint32_t colour = first.pixelRGBA(0, 0);
+  EXPECT_EQ(colour & 0xFF, 0xFFu);  // opaque, whatever the unused byte held
+  EXPECT_EQ(first.pixelRGBA(29, 39), colour);
+  EXPECT_NE(second.pixelRGBA(0, 0), colour);
+}
+
+// The renderer the text reader gets, over a contents reader of a book file.
+class BookRendererTest : public FacadeTest {
+ protected:
+  void SetUp() override {
+    FacadeTest::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    QFile book(folder.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.write("text");
+    book.close();
+    reader = Reader::readerWithPath(book.fileName(), folder.path(), false);
+    ASSERT_NE(reader, nullptr);
+    XmdfBookRenderer::installRendererMaker();
+  }
+  void TearDown() override {
+    book.reset();
+    XmdfRenderer::setRendererMaker({});
+    qputenv("XDG_CONFIG_HOME", previousConfig);
+    FacadeTest::TearDown();
+  }
+  void writeMargin(const QVariant& margin) {
+    QDir().mkpath(QFileInfo(XDCustomMargin::filePath()).path());
+    QVariantMap file{{QStringLiteral("xmdfBlank"), margin}, {QStringLiteral("dotbookBlank"), margin}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(file, XDCustomMargin::filePath(), platform::PropertyList::Format::XML));
+  }
+  XmdfBookRenderer& concrete() { return static_cast<XmdfBookRenderer&>(*book); }
+
+  QTemporaryDir folder;
+  QByteArray previousConfig;
+  std::shared_ptr<Reader> reader;
+  std::shared_ptr<XmdfRenderer> book;
+};
+
+TEST_F(BookRendererTest, LayoutReadsTheMarginFileAndCounts) {
+  book = XmdfRenderer::rendererWithReader(reader, &error);
+  ASSERT_NE(book, nullptr);
+  EXPECT_TRUE(error.isNull());
+  EXPECT_EQ(XDFileReader::getInstance().reader(), nullptr);
+  EXPECT_EQ(engine.open.path, folder.filePath(QStringLiteral("a.txt")).toStdU16String());
+  book->setDelegate(&recorder);
+
+  // No margin file: zero margins, the pages counted.
+  EXPECT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 7));
+  EXPECT_EQ(concrete().loadingState(), 0);
+  pump();
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{100});
+  EXPECT_EQ(concrete().maxPage(), 100);
+  EXPECT_EQ(recorder.progress.front(), 0);
+  EXPECT_EQ(concrete().pageSize(), (platform::Size{30, 40}));
+
+  // A margin the binding refuses shows that the file was read.
+  XDCustomMargin margin;
+  margin.left = 601;
+  writeMargin(margin.dictionary());
+  EXPECT_FALSE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
+  EXPECT_EQ(book->lastError().code(), kXswBadArgument);
+  margin.left = 20;
+  writeMargin(margin.dictionary());
+  EXPECT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
+
+  EXPECT_TRUE(book->setCharPitchRate(65537));
+  EXPECT_EQ(concrete().facade().charPitchRate(), 1);
+  EXPECT_EQ(concrete().getViewSize(), (platform::Size{}));
+  EXPECT_EQ(concrete().searchText(QStringLiteral("x"), 0), -1);
+}
+
+TEST_F(BookRendererTest, ABookThatDoesNotOpenStillGivesARenderer) {
+  engine.failCommand(17, -5);
+  book = XmdfRenderer::rendererWithReader(reader, &error);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(error.code(), XDRendererOpenFailed);
+  EXPECT_EQ(book->lastError().code(), XDRendererOpenFailed);
+  EXPECT_EQ(XDFileReader::getInstance().reader(), nullptr);
+  book->setDelegate(&recorder);
+  EXPECT_FALSE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
+  EXPECT_EQ(book->bookInfo(), nullptr);
+  EXPECT_EQ(book->zknwrap_movePage(0, 1, 0, 0), -9);
+  pump();
+  EXPECT_TRUE(recorder.finished.empty());
+}
+
+TEST_F(BookRendererTest, ReleasingTheRendererWithACountPendingCallsNoDelegate) {
+  book = XmdfRenderer::rendererWithReader(reader, &error);
+  book->setDelegate(&recorder);
+  EXPECT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
+  book.reset();
+  pump();
+  EXPECT_TRUE(recorder.finished.empty());
+  EXPECT_TRUE(recorder.progress.empty());
+}
+
+TEST_F(BookRendererTest, PagesMoveOnAndBackThroughTheInterfaceOnly) {
+  book = XmdfRenderer::rendererWithReader(reader, &error);
+  book->setDelegate(&recorder);
+  ASSERT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
+  pump();
+  ASSERT_EQ(recorder.finished.size(), 1u);
+
+  auto copy = [&] {
+    qint64 size = book->zknwrap_getSinglePageImageSize();
+    std::vector<uint8_t> bytes(size_t(std::max<qint64>(size, 0)));
+    EXPECT_EQ(book->zknwrap_getSinglePageImage(bytes.data(), size), 0);
+    return bytes;
+  };
+  auto writePng = [&](const std::vector<uint8_t>& bytes, const char* name) {
+    platform::Image image = platform::Image::fromRGBA(bytes.data(), int64_t(bytes.size()), 30, 40, 30 * 4, false);
+    EXPECT_TRUE(image.writePNG(folder.filePath(QString::fromLatin1(name))));
+  };
+  ASSERT_GE(book->zknwrap_movePage(0, 1, 0, 0), 0);
+  std::vector<uint8_t> first = copy();
+  ASSERT_EQ(first.size(), 30u * 40 * 4);
+  writePng(first, "first.png");
+  for (int i = 0; i < 3; ++i) ASSERT_GE(book->zknwrap_movePage(0, 2, 0, 0), 0);
+  std::vector<uint8_t> fourth = copy();
+  writePng(fourth, "fourth.png");
+  EXPECT_NE(fourth, first);
+  EXPECT_EQ(book->zknwrap_getSingleNombre(), 4);
+  for (int i = 0; i < 3; ++i) ASSERT_GE(book->zknwrap_movePage(0, 3, 0, 0), 0);
+  EXPECT_EQ(copy(), first);
+  EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("fourth.png"))));
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_TRUE(book->lastError().isNull());
+}
+
+}  // namespace
