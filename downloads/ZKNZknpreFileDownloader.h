@@ -18,8 +18,8 @@ inline const QString ZKNZknpreFileDownloaderFailedNotification =
 // The download of a text-layout book: its container (unless one is given),
 // then the page file of the book's font size through a part-wise download.
 class ZKNZknpreFileDownloader : public ZKNDownloader,
-                                private ZKNDownloaderDelegate,
-                                private ZKNZknxFileDownloaderDelegate {
+                                public ZKNDownloaderDelegate,
+                                public ZKNZknxFileDownloaderDelegate {
  public:
   // A new book.
   ZKNZknpreFileDownloader(std::shared_ptr<ZKNBook> book, bool partial);
@@ -48,10 +48,12 @@ class ZKNZknpreFileDownloader : public ZKNDownloader,
   // For test doubles of the reader's side.
   ZKNZknpreFileDownloader() = default;
 
- private:
+ // The part downloaders' delegate.
   void downloaderDidFinish(ZKNDownloader* downloader) override;
   void downloaderDidFail(ZKNDownloader* downloader, const platform::Error& error) override;
   void zknxFileDownloaderDidCommit(ZKNZknxFileDownloader* downloader) override;
+
+ private:
 
   void startDownloadZknpre();
   void endDownloadZknpre();

@@ -145,6 +145,7 @@ void ZKNZknxFileDownloader::post(const QString& name, const void* object) {
 void ZKNZknxFileDownloader::start() {
   if (!book_) return;
   ++generation_;
+  finished_ = false;
   if (!committed_) book_->setState(qint64(ZKNBookStateDownloading));
   post(ZKNZknxFileDownloaderStartedNotification, this);
   if (fontSizeID_) {
@@ -370,22 +371,29 @@ void ZKNZknxFileDownloader::updatePageQueue() {
     }
 }
 
-QByteArray ZKNZknxFileDownloader::imageDataAtIndex(qint32 index) const {
+QByteArray ZKNZknxFileDownloader::pageBytes(qint32 index) const {
   if (!bookFile_ || index < 0 || qint64(index) >= qint64(pageDownloaders_.size())) return {};
   const auto& page = pageDownloaders_[size_t(index)];
   if (!page->isFinished()) return {};
-  QFile file(page->path());
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return bookFile_->decodeImageDataAtIndex(index, file.readAll());
+  QFile part(page->path());
+  if (part.open(QIODevice::ReadOnly)) return part.readAll();
+  // Joined already: the page's range of the book file.
+  const auto range = page->range();
+  QFile joined(joinedPath_);
+  if (!range || joinedPath_.isEmpty() || !joined.open(QIODevice::ReadOnly) || !joined.seek(qint64(range->location)))
+    return {};
+  return joined.read(qint64(range->length));
+}
+
+QByteArray ZKNZknxFileDownloader::imageDataAtIndex(qint32 index) const {
+  const QByteArray bytes = pageBytes(index);
+  return bytes.isNull() ? QByteArray() : bookFile_->decodeImageDataAtIndex(index, bytes);
 }
 
 std::optional<QVariantList> ZKNZknxFileDownloader::jumpsAtIndex(qint32 index) const {
-  if (!bookFile_ || index < 0 || qint64(index) >= qint64(pageDownloaders_.size())) return std::nullopt;
-  const auto& page = pageDownloaders_[size_t(index)];
-  if (!page->isFinished()) return std::nullopt;
-  QFile file(page->path());
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return bookFile_->getJumpWithData(file.readAll(), index);
+  const QByteArray bytes = pageBytes(index);
+  if (bytes.isNull()) return std::nullopt;
+  return bookFile_->getJumpWithData(bytes, index);
 }
 
 bool ZKNZknxFileDownloader::containsPageDownloader(const ZKNZknxPageDownloader* downloader) const {
@@ -472,7 +480,15 @@ void ZKNZknxFileDownloader::downloaderDidFail(ZKNDownloader* downloader, const p
   const std::weak_ptr<int> alive = lifeToken();
   post(ZKNZknxFileDownloaderPageFailedNotification, page);
   if (alive.expired()) return;
-  if (!ignorePageFail_ || ++pageFailures_[page->index()] >= kPageTries) fail(error);
+  if (!ignorePageFail_ || ++pageFailures_[page->index()] >= kPageTries) {
+    fail(error);
+    return;
+  }
+  // Tried again at once: with nothing else running no later finish would.
+  const quint64 generation = generation_;
+  platform::RunLoop::mainQueueAsync([this, alive, generation] {
+    if (!alive.expired() && generation == generation_) updatePageQueue();
+  });
 }
 
 // ---- the end ----
@@ -524,6 +540,7 @@ void ZKNZknxFileDownloader::endDownloadBook() {
       bookFile_ = file;
     }
   }
+  finished_ = true;
   didFinish();
 }
 
@@ -564,6 +581,7 @@ void ZKNZknxFileDownloader::endDownloadBookPages() {
     fail(ZKNDownloadFileRemoveError());
     return;
   }
+  joinedPath_ = target;
   QFile::remove(headerPath);
   for (const auto& page : pageDownloaders_) {
     page->setDelegate(nullptr);
@@ -578,6 +596,7 @@ void ZKNZknxFileDownloader::endDownloadBookPages() {
     file->setImageDataAsJpeg(true);
     bookFile_ = file;
   }
+  finished_ = true;
   const std::weak_ptr<int> alive = lifeToken();
   post(ZKNZknxFileDownloaderFileCombinedNotification, this);
   if (!alive.expired()) didFinish();
@@ -613,6 +632,7 @@ float ZKNZknxFileDownloader::progress() const {
 }
 
 bool ZKNZknxFileDownloader::isDownloading() const {
+  if (finished_) return false;
   if (!partial_) return bookDownloader_ && bookDownloader_->isDownloading();
   if (bookDownloader_ && bookDownloader_->isDownloading()) return true;
   if (pageDownloaders_.empty()) return bookDownloader_ != nullptr;
@@ -621,6 +641,7 @@ bool ZKNZknxFileDownloader::isDownloading() const {
 }
 
 bool ZKNZknxFileDownloader::isFinished() const {
+  if (finished_) return true;
   if (!partial_) return bookDownloader_ ? bookDownloader_->isFinished() : bookFile_ != nullptr;
   if (pageDownloaders_.empty()) return false;
   return std::all_of(pageDownloaders_.begin(), pageDownloaders_.end(),

@@ -53,7 +53,7 @@ class ZKNZknxFileDownloaderDelegate {
 // onward from the last asked page, wrapping to the front), and joins header
 // and pages into the book file. A header or page table that does not hold
 // together is fetched as a whole file instead.
-class ZKNZknxFileDownloader : public ZKNDownloader, private ZKNDownloaderDelegate {
+class ZKNZknxFileDownloader : public ZKNDownloader, public ZKNDownloaderDelegate {
  public:
   ZKNZknxFileDownloader(std::shared_ptr<ZKNBook> book, bool partial);
   // A font-size variant: its file name, font size, base address and the
@@ -110,11 +110,13 @@ class ZKNZknxFileDownloader : public ZKNDownloader, private ZKNDownloaderDelegat
   // For test doubles of the reader's side.
   ZKNZknxFileDownloader() = default;
 
- private:
+  // The part downloaders' delegate.
   void downloaderDidFinish(ZKNDownloader* downloader) override;
   void downloaderDidFail(ZKNDownloader* downloader, const platform::Error& error) override;
   void downloaderDidReceiveResponse(ZKNDownloader* downloader, const platform::UrlResponse& response) override;
   void downloaderDidReceiveData(ZKNDownloader* downloader) override;
+
+ private:
 
   void startDownloadBook();
   void fallBackToWholeFile();
@@ -134,6 +136,7 @@ class ZKNZknxFileDownloader : public ZKNDownloader, private ZKNDownloaderDelegat
   QString pageName(qint32 index) const;
   QString finalFileName() const;
   ZKNZknxPageDownloader* pageOf(const ZKNDownloader* downloader) const;
+  QByteArray pageBytes(qint32 index) const;
 
   std::shared_ptr<ZKNBook> book_;
   bool partial_ = false;
@@ -151,6 +154,8 @@ class ZKNZknxFileDownloader : public ZKNDownloader, private ZKNDownloaderDelegat
 
   // Bumped by start and cancel: answers and deferred work of an older run do nothing.
   quint64 generation_ = 0;
+  bool finished_ = false;
+  QString joinedPath_;
   qint64 entityLength_ = -1;
   qint64 headerEnd_ = -1;
   std::map<qint32, int> pageFailures_;

@@ -74,6 +74,10 @@ ZKNZknxHeaderStep ZKNZknxNextHeaderStep(quint32 done, const QByteArray& header, 
         if (length < ZKNZknxFirstPartLength) return whole();
         return fetch(ZKNChunkBody, length, offset + 32 - length, entityLength);
       }
+      // A page-table size already at hand is checked now.
+      const qint64 n = read16(header, offset + 18);
+      const qint64 p = n >= 0 && n <= kMaxChapters ? read32(header, offset + 48 + 16 * n) : -1;
+      if (p >= 0 && (p < kMinPageTable || p > kMaxPageTable)) return whole();
       return chapters(header, offset, entityLength, offset + 32 < length ? offset + 32 : -1);
     }
     case ZKNChunkBody: {
