@@ -28,7 +28,7 @@ bool tagIsZkn(const QByteArray& b) {
 ZKNZknxHeaderStep whole() { return {}; }
 
 ZKNZknxHeaderStep fetch(quint32 chunk, qint64 location, qint64 length, qint64 entityLength, qint64 cutTo = -1) {
-  if (length <= 0 || location < 0) return whole();
+  if (length <= 0 || location < 0 || location + length > ZKNZknxMaxHeaderLength) return whole();
   if (entityLength > 0 && location + length > entityLength) return whole();
   return {ZKNZknxHeaderStep::Fetch, chunk, location, length, cutTo};
 }

@@ -14,6 +14,8 @@ inline constexpr quint32 ZKNChunkChapter = 0x63687074;  // 'chpt'
 inline constexpr quint32 ZKNChunkPage = 0x70616765;     // 'page'
 
 inline constexpr qint64 ZKNZknxFirstPartLength = 204800;
+// The header is read into memory: a longer one is fetched as a whole file.
+inline constexpr qint64 ZKNZknxMaxHeaderLength = qint64(16) << 20;
 
 struct ZKNZknxHeaderStep {
   enum Kind {
