@@ -57,6 +57,13 @@ struct Recorder : ZKNDownloaderDelegate {
   int progressCalls = 0;
 };
 
+// Starts the download and waits for its end.
+inline bool runToEnd(ZKNDownloader& downloader, Recorder& recorder) {
+  downloader.setDelegate(&recorder);
+  downloader.start();
+  return spinUntil([&] { return recorder.ended(); });
+}
+
 inline void setReachable(bool reachable) { ZKNReachability::sharedReachability().setReachable(reachable); }
 
 }  // namespace downloadtest

@@ -35,9 +35,7 @@ class FileDownloaderTest : public ::testing::Test {
   }
   // Runs one download to its end.
   void run(ZKNFileDownloader& d) {
-    d.setDelegate(&recorder);
-    d.start();
-    ASSERT_TRUE(spinUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(runToEnd(d, recorder));
     spinFor(50);  // nothing more may follow
   }
 
@@ -69,9 +67,7 @@ TEST_F(FileDownloaderTest, WholeFileAndRanges) {
     server.clearLog();
     ZKNFileDownloader part(server.url(QStringLiteral("/book")), path);
     part.setRange(c.asked);
-    part.setDelegate(&r);
-    part.start();
-    ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+    ASSERT_TRUE(runToEnd(part, r));
     EXPECT_EQ(r.events, (QStringList{"response", "finish"})) << c.header;
     EXPECT_EQ(part.range(), c.kept);
     EXPECT_EQ(part.entityLength(), 1000);
@@ -99,9 +95,7 @@ TEST_F(FileDownloaderTest, NotFoundTriesTheFallbacksInTurn) {
   server.serve("/retry", LoopbackResource::of("found"));
   ZKNFileDownloader again(server.url(QStringLiteral("/first")), path);
   again.setRetryURL(server.url(QStringLiteral("/retry")));
-  again.setDelegate(&r);
-  again.start();
-  ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+  ASSERT_TRUE(runToEnd(again, r));
   EXPECT_EQ(r.events, (QStringList{"response", "finish"}));
   EXPECT_EQ(readAll(path), "found");
   EXPECT_EQ(again.url(), server.url(QStringLiteral("/retry")));
@@ -131,9 +125,7 @@ TEST_F(FileDownloaderTest, FailuresLeaveNoFile) {
     Recorder r;
     ZKNFileDownloader d(server.url(QStringLiteral("/x")), path);
     d.setRange(c.range);
-    d.setDelegate(&r);
-    d.start();
-    ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+    ASSERT_TRUE(runToEnd(d, r));
     spinFor(30);
     EXPECT_EQ(r.events.count(QStringLiteral("fail")), 1);
     EXPECT_FALSE(r.events.contains(QStringLiteral("finish")));
@@ -159,9 +151,7 @@ TEST_F(FileDownloaderTest, ProgressAtMostOncePerPercent) {
     void downloaderDidReceiveData(ZKNDownloader*) override { percents.push_back(int(d->progress() * 100)); }
   } counting;
   counting.d = &d;
-  d.setDelegate(&counting);
-  d.start();
-  ASSERT_TRUE(spinUntil([&] { return counting.ended(); }));
+  ASSERT_TRUE(runToEnd(d, counting));
   ASSERT_FALSE(counting.percents.empty());
   EXPECT_LE(counting.percents.size(), 100u);
   for (size_t i = 1; i < counting.percents.size(); ++i) EXPECT_GT(counting.percents[i], counting.percents[i - 1]);
@@ -309,9 +299,7 @@ TEST(DataDownloader, RepliesIntoMemory) {
     } reading;
     reading.d = &d;
     reading.got = &got;
-    d.setDelegate(&reading);
-    d.start();
-    ASSERT_TRUE(spinUntil([&] { return reading.ended(); }));
+    ASSERT_TRUE(runToEnd(d, reading));
     spinFor(30);
     EXPECT_EQ(reading.events, c.events) << c.path;
     EXPECT_EQ(got, c.data) << c.path;

@@ -50,9 +50,7 @@ TEST_F(TrunkDownloadTest, PreparedThenCommittedOnce) {
           [&](const platform::Notification&) { d.requestPage(0); });
     }
     Recorder r;
-    d.setDelegate(&r);
-    d.start();
-    ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+    ASSERT_TRUE(runToEnd(d, r));
     EXPECT_EQ(r.events, (QStringList{"finish"}));
     EXPECT_EQ(trunk->room->calls, (QStringList{"prepare zknx " + book->procID(),
                                                QStringLiteral("commit %1 %2").arg(book->procID(), book->bookID())}));
@@ -71,9 +69,7 @@ TEST_F(TrunkDownloadTest, PhotoBooksArePreparedByTheirID) {
   ASSERT_TRUE(book->setBookID(photoID));
   ZKNZknxFileDownloader d(book, false);
   Recorder r;
-  d.setDelegate(&r);
-  d.start();
-  ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+  ASSERT_TRUE(runToEnd(d, r));
   EXPECT_EQ(r.events, (QStringList{"finish"}));
   ASSERT_FALSE(trunk->room->calls.isEmpty());
   EXPECT_EQ(trunk->room->calls.first(), "prepare photo book " + photoID);
@@ -86,9 +82,7 @@ TEST_F(TrunkDownloadTest, AFailedCommitIsNotCountedButKeptForLater) {
   CommitCounter counter;
   d.setZknxDelegate(&counter);
   Recorder r;
-  d.setDelegate(&r);
-  d.start();
-  ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+  ASSERT_TRUE(runToEnd(d, r));
   EXPECT_EQ(r.events, (QStringList{"finish"}));
   EXPECT_FALSE(d.committed());
   EXPECT_EQ(counter.commits, 0);
@@ -121,9 +115,7 @@ TEST_F(TrunkDownloadTest, NoConnectedTrunkRoomFails) {
   auto book = serveBook(toString(qxBook(2, 0)), QStringLiteral("trunk"));
   ZKNZknxFileDownloader d(book, false);
   Recorder r;
-  d.setDelegate(&r);
-  d.start();
-  ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+  ASSERT_TRUE(runToEnd(d, r));
   EXPECT_EQ(r.events, (QStringList{"fail"}));
   EXPECT_EQ(r.error.domain(), ZKNTrunkErrorDomain);
   EXPECT_EQ(r.error.code(), ZKNTrunkErrorNotReachable);
@@ -133,9 +125,7 @@ TEST_F(TrunkDownloadTest, NoConnectedTrunkRoomFails) {
   Recorder other;
   auto unknown = serveBook(toString(qxBook(2, 0)), QStringLiteral("shop"));
   ZKNZknxFileDownloader refused(unknown, false);
-  refused.setDelegate(&other);
-  refused.start();
-  ASSERT_TRUE(spinUntil([&] { return other.ended(); }));
+  ASSERT_TRUE(runToEnd(refused, other));
   EXPECT_EQ(other.error.code(), ZKNDownloadErrorBookType);
 }
 

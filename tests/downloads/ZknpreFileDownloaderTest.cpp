@@ -79,9 +79,7 @@ TEST_F(ZknpreFileDownloaderTest, AFontSizeWithoutAPageFileFails) {
   book->setFontSize(QStringLiteral("F"));  // not one of the container's sizes
   ZKNZknpreFileDownloader d(book, true);
   Recorder r;
-  d.setDelegate(&r);
-  d.start();
-  ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+  ASSERT_TRUE(runToEnd(d, r));
   EXPECT_EQ(r.events, (QStringList{"fail"}));
   EXPECT_EQ(r.error.code(), ZKNDownloadErrorBookFile);
 }

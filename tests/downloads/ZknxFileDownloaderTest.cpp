@@ -46,9 +46,7 @@ class ZknxFileDownloaderTest : public BookDownloadTest {
     ZKNZknxFileDownloader d(book, partial);
     Reader reader(&d);
     Recorder r;
-    d.setDelegate(&r);
-    d.start();
-    ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+    ASSERT_TRUE(runToEnd(d, r));
     EXPECT_EQ(r.events, (QStringList{"finish"})) << r.error.domain().toStdString() << " " << r.error.code();
     const auto asked = ranges();
     ASSERT_GE(asked.size(), headerRanges.size());
@@ -144,9 +142,7 @@ TEST_F(ZknxFileDownloaderTest, BooksThatCannotGoPartWiseComeWhole) {
   server.clearLog();
   ZKNZknxFileDownloader d(book, true);
   Recorder r;
-  d.setDelegate(&r);
-  d.start();
-  ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+  ASSERT_TRUE(runToEnd(d, r));
   EXPECT_EQ(r.events, (QStringList{"finish"}));
   EXPECT_EQ(ranges(), (std::vector<std::string>{first, ""}));
   EXPECT_FALSE(d.isPartial());
@@ -255,9 +251,7 @@ TEST_F(ZknxFileDownloaderTest, PageFailuresWithAndWithoutIgnoring) {
         ZKNZknxFileDownloaderHeaderValidatedNotification, &d,
         [&](const platform::Notification&) { d.requestPage(0); });
     Recorder r;
-    d.setDelegate(&r);
-    d.start();
-    ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
+    ASSERT_TRUE(runToEnd(d, r));
     spinFor(50);
     EXPECT_EQ(r.events, c.events);
     if (c.events == QStringList{"finish"}) {
