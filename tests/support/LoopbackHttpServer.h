@@ -72,8 +72,10 @@ class LoopbackHttpServer {
 
   // Resources for one path; each request takes the next, the last repeats.
   void serve(const std::string& path, std::vector<LoopbackResource> answers) {
+    Script script;
+    for (auto& a : answers) script.answers.push_back(std::make_shared<const LoopbackResource>(std::move(a)));
     std::lock_guard lock(mutex_);
-    resources_[path] = {std::move(answers), 0};
+    resources_[path] = std::move(script);
   }
   void serve(const std::string& path, LoopbackResource answer) { serve(path, std::vector{std::move(answer)}); }
   // A delay for every answer from now on.
@@ -96,19 +98,21 @@ class LoopbackHttpServer {
     const int now = ++concurrent_;
     for (int seen = maxConcurrent_; now > seen && !maxConcurrent_.compare_exchange_weak(seen, now);) {
     }
-    LoopbackResource r;
-    bool found = false;
+    // Shared, not copied: books of hundreds of megabytes are served.
+    std::shared_ptr<const LoopbackResource> resource;
     {
       std::lock_guard lock(mutex_);
       log_.push_back({req.path, req.get_header_value("Range")});
       auto it = resources_.find(req.path);
       if (it != resources_.end() && !it->second.answers.empty()) {
         auto& [answers, next] = it->second;
-        r = answers[std::min(next, answers.size() - 1)];
+        resource = answers[std::min(next, answers.size() - 1)];
         ++next;
-        found = true;
       }
     }
+    const bool found = resource != nullptr;
+    static const LoopbackResource none;
+    const LoopbackResource& r = found ? *resource : none;
     const int delay = r.delayMs + delayMs_;
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     if (!found) {
@@ -119,7 +123,7 @@ class LoopbackHttpServer {
       res.set_content("refused", "text/plain");
     } else {
       if (!r.contentDisposition.empty()) res.set_header("Content-Disposition", r.contentDisposition);
-      auto body = std::make_shared<std::string>(std::move(r.body));
+      const std::shared_ptr<const std::string> body(resource, &resource->body);
       if (r.noLength || (r.ignoreRange && req.has_header("Range"))) {
         res.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
           if (offset < body->size())
@@ -157,7 +161,7 @@ class LoopbackHttpServer {
   }
 
   struct Script {
-    std::vector<LoopbackResource> answers;
+    std::vector<std::shared_ptr<const LoopbackResource>> answers;
     size_t next = 0;
   };
   std::unique_ptr<httplib::Server> server_;
