@@ -47,7 +47,6 @@ TEST_F(ZknpreFileDownloaderTest, FetchesTheContainerThenTheFontSizesPagesPartWis
   auto& centre = platform::NotificationCenter::defaultCenter();
   auto startedToken = centre.addObserverForName(ZKNZknpreFileDownloaderStartedNotification, &d,
                                                 [&](const platform::Notification&) { started = true; });
-  platform::NotificationObserver reader;
   float halfWay = -1;
   auto validated = centre.addObserverForName(ZKNZknxFileDownloaderHeaderValidatedNotification, nullptr,
                                              [&](const platform::Notification&) {

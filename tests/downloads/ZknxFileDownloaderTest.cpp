@@ -230,8 +230,6 @@ TEST_F(ZknxFileDownloaderTest, CancelHalfWayThenANewDownloadJoinsTheSource) {
 
 TEST_F(ZknxFileDownloaderTest, PageFailuresWithAndWithoutIgnoring) {
   const std::string source = toString(qxBook(3, 0));
-  const qint64 o = u32(source, 100);
-  (void)o;
   struct Case {
     bool ignore;
     int failures;  // answers of 500 after the header
