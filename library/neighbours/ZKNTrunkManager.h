@@ -110,6 +110,31 @@ public:
     fail(completion, QStringList());
   }
 
+  // ---- Downloads: the two phases of a book download ----
+  // The completion gives the book's name and URL.
+  using PrepareDownloadCompletion = std::function<void(const QString& bookName, const QString& bookURL,
+                                                       const QString& message, const platform::Error& error)>;
+  // An image book, by the download's process ID.
+  virtual void prepareDownloadZknx(const QString& procID, PrepareDownloadCompletion completion) {
+    (void)procID;
+    fail(completion, QString(), QString());
+  }
+  // A photo book, by its book ID.
+  virtual void publishPrepareDownloadZknx(const QString& bookID, PrepareDownloadCompletion completion) {
+    (void)bookID;
+    fail(completion, QString(), QString());
+  }
+  // A text-layout book, by the download's process ID.
+  virtual void prepareDownloadZknpre(const QString& procID, PrepareDownloadCompletion completion) {
+    (void)procID;
+    fail(completion, QString(), QString());
+  }
+  // Tells the trunk room the file is complete (the book ID is not sent).
+  virtual void commitDownload(const QString& procID, const QString& bookID, MessageCompletion completion) {
+    (void)procID, (void)bookID;
+    fail(completion);
+  }
+
 protected:
   static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
 

@@ -1,0 +1,201 @@
+// Whole-file throughput of ZKNFileDownloader beside curl, and a part-wise
+// download read in page order at several server delays.
+//   bench_downloads [delays in ms, default "0 50 200"]
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "downloads/ZKNFileDownloader.h"
+#include "downloads/ZKNZknxFileDownloader.h"
+#include "foundation/ZKNReachability.h"
+#include "library/ZKNBook.h"
+#include "library/ZKNBookManager.h"
+#include "platform/core/NotificationCenter.h"
+#include "support/LoopbackHttpServer.h"
+#include "tools/qxwriter/QxPageImages.h"
+#include "tools/qxwriter/QxWriter.h"
+#include "zknqxlib/facades/ZKNZknxFile.h"
+
+namespace {
+
+double cpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void spinUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// A QX book of `pages` pages of `pageBytes` each (stored bytes, not decodable).
+std::string book(int pages, size_t pageBytes) {
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = "BENCH";
+  for (int i = 0; i < pages; ++i) {
+    qxwriter::Page page;
+    page.displayNumber = uint16_t(i + 1);
+    page.width = 1200;
+    page.height = 1700;
+    qxwriter::Bytes data(pageBytes);
+    for (size_t k = 0; k < data.size(); ++k) data[k] = uint8_t((k * 131 + size_t(i)) & 0xFF);
+    data[0] = 0xFF, data[1] = 0xD8;
+    page.image = qxwriter::MakeJpegPage(data, 1200, 1700);
+    b.pages.push_back(std::move(page));
+  }
+  qxwriter::Layout layout;
+  qxwriter::Bytes bytes = qxwriter::WriteBook(b, &layout);
+  const uint32_t p = 24 * uint32_t(pages);  // the page table's size, which the writer leaves 0
+  for (int i = 0; i < 4; ++i) bytes[layout.body + 48 + size_t(i)] = uint8_t(p >> (8 * i));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Done : ZKNDownloaderDelegate {
+  bool ended = false, failed = false;
+  void downloaderDidFinish(ZKNDownloader*) override { ended = true; }
+  void downloaderDidFail(ZKNDownloader*, const platform::Error&) override { ended = failed = true; }
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+double percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+void wholeFile(testsupport::LoopbackHttpServer& server, const QString& dir) {
+  const std::string bytes = book(200, 1'000'000);
+  server.serve("/big.zknx", testsupport::LoopbackResource::of(bytes));
+  const double mb = double(bytes.size()) / 1e6;
+  const QString url = server.url(QStringLiteral("/big.zknx")).toString();
+  std::vector<double> ours, oursCpu, curl, curlCpu;
+  for (int run = 0; run < 5; ++run) {
+    {
+      const QString path = dir + QStringLiteral("/ours.bin");
+      ZKNFileDownloader d(QUrl(url), path);
+      Done done;
+      d.setDelegate(&done);
+      const double cpu0 = cpuSeconds(RUSAGE_SELF);
+      QElapsedTimer clock;
+      clock.start();
+      d.start();
+      spinUntil([&] { return done.ended; });
+      ours.push_back(mb / (double(clock.nsecsElapsed()) / 1e9));
+      oursCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu0);
+      if (done.failed || QFileInfo(path).size() != qint64(bytes.size())) std::fprintf(stderr, "download failed\n");
+      QFile::remove(path);
+    }
+    {
+      const QString path = dir + QStringLiteral("/curl.bin");
+      const QByteArray command = QStringLiteral("curl -s -o '%1' '%2'").arg(path, url).toUtf8();
+      const double cpu0 = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
+      QElapsedTimer clock;
+      clock.start();
+      if (std::system(command.constData()) != 0) std::fprintf(stderr, "curl failed\n");
+      curl.push_back(mb / (double(clock.nsecsElapsed()) / 1e9));
+      curlCpu.push_back(cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+      QFile::remove(path);
+    }
+  }
+  std::printf("whole file %.0f MB (5 runs, median; CPU includes the in-process server)\n", mb);
+  std::printf("  ZKNFileDownloader  %7.1f MB/s  CPU %.2f s\n", median(ours), median(oursCpu));
+  std::printf("  curl -o            %7.1f MB/s  CPU %.2f s\n", median(curl), median(curlCpu));
+}
+
+void partWise(testsupport::LoopbackHttpServer& server, int delayMs, qint64 bookBytesOut[1]) {
+  static int counter = 0;
+  const std::string bytes = book(300, 200'000);
+  bookBytesOut[0] = qint64(bytes.size());
+  auto manager = ZKNBookManager::sharedManager();
+  const QString id = QStringLiteral("BENCH-%1").arg(++counter, 14, 10, QChar(u'0'));
+  const std::string path = "/" + id.toStdString() + ".zknx";
+  server.serve(path, testsupport::LoopbackResource::of(bytes));
+  server.setDelayMs(delayMs);
+
+  auto run = [&](bool partial) {
+    QDir(manager->bookDirectoryWithBookID(id)).removeRecursively();
+    auto b = ZKNBook::insertNewBook(manager->objectContext());
+    b->setBookID(id);
+    b->setBookURL(server.url(QString::fromStdString(path)).toString());
+    b->setDownloadType(QStringLiteral("zkdl"));
+    ZKNZknxFileDownloader d(b, partial);
+    Done done;
+    d.setDelegate(&done);
+    QElapsedTimer clock;
+    double header = -1, first = -1;
+    std::vector<double> waits;
+    qint64 askedAt = 0;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    // The reader: page 0 when the header is open, the next page when one arrives.
+    auto validated = centre.addObserverForName(ZKNZknxFileDownloaderHeaderValidatedNotification, &d,
+                                               [&](const platform::Notification&) {
+                                                 header = double(clock.nsecsElapsed()) / 1e6;
+                                                 askedAt = clock.nsecsElapsed();
+                                                 d.requestPage(0);
+                                               });
+    qint32 reading = 0;
+    auto pageDone = centre.addObserverForName(
+        ZKNZknxFileDownloaderPageFinishedNotification, nullptr, [&](const platform::Notification& n) {
+          auto page = static_cast<const ZKNZknxPageDownloader*>(n.object);
+          if (!d.containsPageDownloader(page) || page->index() != reading) return;
+          const double wait = double(clock.nsecsElapsed() - askedAt) / 1e6;
+          if (first < 0) first = double(clock.nsecsElapsed()) / 1e6;
+          waits.push_back(wait);
+          // Pages already here cost the reader nothing.
+          while (++reading < 300) {
+            auto next = d.requestPage(reading);
+            if (!next || !next->isFinished()) break;
+            waits.push_back(0);
+          }
+          askedAt = clock.nsecsElapsed();
+        });
+    clock.start();
+    d.start();
+    spinUntil([&] { return done.ended; });
+    const double total = double(clock.nsecsElapsed()) / 1e6;
+    if (done.failed) std::fprintf(stderr, "part-wise download failed\n");
+    if (partial)
+      std::printf("  part-wise  header %7.1f ms  first page %7.1f ms  page wait p50 %6.1f p99 %6.1f ms  total %8.1f ms\n",
+                  header, first, waits.empty() ? -1 : percentile(waits, 0.5), waits.empty() ? -1 : percentile(waits, 0.99),
+                  total);
+    else
+      std::printf("  whole file                                                              total %8.1f ms\n", total);
+  };
+  std::printf("300 pages of 200 KB, server delay %d ms per request\n", delayMs);
+  run(true);
+  run(false);
+  server.setDelayMs(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+  QCoreApplication app(argc, argv);
+  ZKNReachability::sharedReachability().setReachable(true);
+  ZKNZknxFile::libraryInitialize();
+  testsupport::LoopbackHttpServer server;
+  std::vector<int> delays;
+  for (int i = 1; i < argc; ++i) delays.push_back(std::atoi(argv[i]));
+  if (delays.empty()) delays = {0, 50, 200};
+  wholeFile(server, home.path());
+  qint64 size[1] = {0};
+  for (int delay : delays) partWise(server, delay, size);
+  return 0;
+}

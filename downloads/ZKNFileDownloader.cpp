@@ -1,0 +1,192 @@
+#include "downloads/ZKNFileDownloader.h"
+
+#include <QVariant>
+#include <cmath>
+
+#include "foundation/ZKNReachability.h"
+#include "platform/core/RunLoop.h"
+
+namespace {
+
+constexpr double kTimeout = 120.0;
+
+bool isLoadable(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+platform::Error fileError(const QFile& file) {
+  return platform::Error(QStringLiteral("NSPOSIXErrorDomain"), qint64(file.error()),
+                         {{platform::LocalizedDescriptionKey, file.errorString()}});
+}
+
+}  // namespace
+
+std::shared_ptr<ZKNFileDownloader> ZKNFileDownloader::create(const QUrl& url, const QString& path) {
+  if (url.isEmpty() || path.isEmpty()) return nullptr;
+  return std::make_shared<ZKNFileDownloader>(url, path);
+}
+
+std::shared_ptr<ZKNImageDownloader> ZKNImageDownloader::create(const QUrl& url, const QString& path,
+                                                               const QString& bookID) {
+  if (url.isEmpty() || path.isEmpty() || bookID.isEmpty()) return nullptr;
+  return std::make_shared<ZKNImageDownloader>(url, path, bookID);
+}
+
+ZKNFileDownloader::~ZKNFileDownloader() { setConnection(nullptr); }
+
+void ZKNFileDownloader::start() {
+  removeFile();
+  downloadFinished_ = false;
+  contentLength_ = 0;
+  entityLength_ = -1;
+  setConnection(nullptr);
+  postedProgress_ = 0;
+  if (!isLoadable(url_)) {
+    didFail(ZKNDownloadConnectionError());
+    return;
+  }
+  if (!ZKNReachability::sharedReachability().isReacable()) {
+    didFail(ZKNDownloadNotReachableError());
+    return;
+  }
+  platform::UrlRequest request(url_, kTimeout);
+  if (range_) {
+    // A zero-length range would ask for nothing; the platform refuses it.
+    if (range_->length == 0 || range_->location > quint64(INT64_MAX) - range_->length) {
+      didFail(ZKNDownloadHTTPStatusError(-1));
+      return;
+    }
+    request.setByteRange(*range_);
+  }
+  setConnection(std::make_unique<platform::UrlConnection>(std::move(request), static_cast<platform::UrlConnectionDelegate*>(this)));
+}
+
+void ZKNFileDownloader::cancel() {
+  if (connection_) setConnection(nullptr);
+}
+
+float ZKNFileDownloader::progress() const {
+  if (downloadFinished_) return 1;
+  if (!connection_ || expectedLength_ <= 0) return 0;
+  return float(double(contentLength_) / double(expectedLength_));
+}
+
+bool ZKNFileDownloader::removeFile(platform::Error* error) {
+  setConnection(nullptr);
+  downloadFinished_ = false;
+  if (path_.isEmpty() || !QFile::exists(path_)) return true;
+  QFile file(path_);
+  if (file.remove()) return true;
+  if (error) *error = ZKNDownloadFileRemoveError(fileError(file));
+  return false;
+}
+
+void ZKNFileDownloader::slientDownload() {
+  stream_.reset();
+  silent_ = true;
+}
+
+void ZKNFileDownloader::setConnection(std::unique_ptr<platform::UrlConnection> connection) {
+  if (connection_) {
+    connection_->cancel();
+    connection_.reset();
+  }
+  stream_.reset();
+  if (!connection) return;
+  connection_ = std::move(connection);
+  if (silent_) return;
+  stream_ = std::make_unique<QFile>(path_);
+  if (!stream_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // Told once the caller has returned, as every other end.
+    const QString reason = stream_->errorString();
+    stream_.reset();
+    std::weak_ptr<int> alive = lifeToken();
+    platform::RunLoop::mainQueueAsync([this, alive, reason] {
+      if (!alive.expired() && connection_) failStream(reason);
+    });
+  }
+}
+
+bool ZKNFileDownloader::writeToFile(QFile& file, const QByteArray& bytes) {
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+void ZKNFileDownloader::failStream(const QString& reason) {
+  setConnection(nullptr);
+  didFail(ZKNDownloadStreamError(platform::Error(QStringLiteral("NSPOSIXErrorDomain"), 0,
+                                                 {{platform::LocalizedDescriptionKey, reason}})));
+}
+
+void ZKNFileDownloader::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) {
+  const int status = response.statusCode();
+  if (status >= 200 && status <= 299) {
+    suggestedFileName_ = response.suggestedFilename();
+    expectedLength_ = response.expectedContentLength();
+    contentLength_ = 0;
+    if (auto contentRange = response.contentRange()) entityLength_ = contentRange->total;
+    // Unsigned on purpose: an unknown (negative) length never shortens the range.
+    if (range_ && range_->length > quint64(expectedLength_)) range_->length = quint64(expectedLength_);
+    if (delegate() && !silent_) delegate()->downloaderDidReceiveResponse(this, response);
+    return;
+  }
+  if (status == 404 && !retryURL_.isEmpty()) {
+    setConnection(nullptr);
+    url_ = retryURL_;
+    retryURL_ = fixedURL_;
+    fixedURL_ = QUrl();
+    start();
+    return;
+  }
+  setConnection(nullptr);
+  didFail(ZKNDownloadHTTPStatusError(status));
+}
+
+void ZKNFileDownloader::didReceiveData(platform::UrlConnection&, const QByteArray& data) {
+  if (stream_ && !writeToFile(*stream_, data)) {
+    failStream(stream_->errorString());
+    return;
+  }
+  contentLength_ += data.size();
+  if (expectedLength_ <= 0) return;
+  const double fraction = double(contentLength_) / double(expectedLength_);
+  if (std::floor(fraction * 100) == std::floor(postedProgress_ * 100)) return;
+  postedProgress_ = fraction;
+  if (!silent_ && delegate()) delegate()->downloaderDidReceiveData(this);
+}
+
+void ZKNFileDownloader::didFinishLoading(platform::UrlConnection&) {
+  const qint64 wanted = range_ ? qint64(range_->length) : expectedLength_;
+  if (contentLength_ != wanted) {
+    setConnection(nullptr);
+    didFail(ZKNDownloadHTTPStatusError(-1));
+    return;
+  }
+  if (stream_ && !stream_->flush()) {
+    failStream(stream_->errorString());
+    return;
+  }
+  downloadFinished_ = true;
+  setConnection(nullptr);
+  if (!silent_) didFinish();
+}
+
+void ZKNFileDownloader::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
+  setConnection(nullptr);
+  didFail(error);
+}
+
+void ZKNFileDownloader::didFail(const platform::Error& error) {
+  platform::Error removeError;
+  if (!removeFile(&removeError)) {
+    if (!silent_) ZKNDownloader::didFail(removeError);
+    return;
+  }
+  if (!silent_) ZKNDownloader::didFail(error);
+}

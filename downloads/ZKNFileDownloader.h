@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "downloads/ZKNDownloader.h"
+#include "platform/core/UrlConnection.h"
+
+// One URL, or one byte range of it, into a file: the bytes go to `path` as
+// they arrive, progress is told at most once per whole percent, a 404 moves on
+// to `retryURL` and then `fixedURL`, and a failure leaves no file at `path`.
+// Only http and https addresses are loaded.
+class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionDelegate {
+ public:
+  // None when the URL is empty or the path is.
+  static std::shared_ptr<ZKNFileDownloader> create(const QUrl& url, const QString& path);
+  ZKNFileDownloader() = default;
+  ZKNFileDownloader(QUrl url, QString path) : url_(std::move(url)), path_(std::move(path)) {}
+  ~ZKNFileDownloader() override;
+
+  // Begins again from an empty file, also while running.
+  void start() override;
+  void cancel() override;
+  bool isDownloading() const override { return connection_ != nullptr; }
+  bool isFinished() const override { return downloadFinished_; }
+  float progress() const override;
+
+  // Drops the connection, clears the finished flag and deletes the file;
+  // false (with *error, code 4) when it cannot be deleted.
+  bool removeFile(platform::Error* error = nullptr);
+  // Closes the file and stops telling: the transfer runs on, its bytes are
+  // dropped (the name is spelled so).
+  void slientDownload();
+  bool isSilent() const { return silent_; }
+
+  const QUrl& url() const { return url_; }
+  void setUrl(QUrl url) { url_ = std::move(url); }
+  const QUrl& retryURL() const { return retryURL_; }
+  void setRetryURL(QUrl url) { retryURL_ = std::move(url); }
+  const QUrl& fixedURL() const { return fixedURL_; }
+  void setFixedURL(QUrl url) { fixedURL_ = std::move(url); }
+  const QString& path() const { return path_; }
+  void setPath(QString path) { path_ = std::move(path); }
+  const std::optional<platform::ByteRange>& range() const { return range_; }
+  void setRange(std::optional<platform::ByteRange> range) { range_ = range; }
+  quint32 chunk() const { return chunk_; }
+  void setChunk(quint32 chunk) { chunk_ = chunk; }
+  const QString& suggestedFileName() const { return suggestedFileName_; }
+  qint64 expectedLength() const { return expectedLength_; }
+  qint64 contentLength() const { return contentLength_; }
+  // The whole entity's length from the last Content-Range (-1 when none came).
+  qint64 entityLength() const { return entityLength_; }
+
+ protected:
+  void didFail(const platform::Error& error) override;
+  // Writes all of `bytes` to the open file; false on any error.
+  virtual bool writeToFile(QFile& file, const QByteArray& bytes);
+
+ private:
+  void setConnection(std::unique_ptr<platform::UrlConnection> connection);
+  void failStream(const QString& reason);
+
+  void didReceiveResponse(platform::UrlConnection& connection, const platform::UrlResponse& response) override;
+  void didReceiveData(platform::UrlConnection& connection, const QByteArray& data) override;
+  void didFinishLoading(platform::UrlConnection& connection) override;
+  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
+
+  QUrl url_;
+  QUrl retryURL_;
+  QUrl fixedURL_;
+  QString path_;
+  std::optional<platform::ByteRange> range_;
+  quint32 chunk_ = 0;
+  QString suggestedFileName_;
+  std::unique_ptr<platform::UrlConnection> connection_;
+  std::unique_ptr<QFile> stream_;
+  qint64 expectedLength_ = -1;
+  qint64 contentLength_ = 0;
+  qint64 entityLength_ = -1;
+  bool downloadFinished_ = false;
+  double postedProgress_ = 0;
+  bool silent_ = false;
+};
+
+// A cover or spine picture, filed under its book.
+class ZKNImageDownloader : public ZKNFileDownloader {
+ public:
+  // None when any of the three is empty.
+  static std::shared_ptr<ZKNImageDownloader> create(const QUrl& url, const QString& path, const QString& bookID);
+  ZKNImageDownloader(QUrl url, QString path, QString bookID)
+      : ZKNFileDownloader(std::move(url), std::move(path)), bookID_(std::move(bookID)) {}
+  const QString& bookID() const { return bookID_; }
+
+ private:
+  QString bookID_;
+};
