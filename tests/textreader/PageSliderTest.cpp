@@ -175,4 +175,22 @@ TEST_F(LiteralPageSliderTest, PressesChangeNothingWhenDisabledOrEmpty) {
   EXPECT_TRUE(r.posted.isEmpty());
 }
 
+TEST_F(LiteralPageSliderTest, StepsGoneDuringAPressLeaveTheIndex) {
+  for (bool pagesGo : {true, false}) {
+    configure(100, 50, true);
+    slider->setIndex(0);
+    send(platform::EventType::LeftMouseDown, {310, 9});
+    ASSERT_EQ(slider->index(), 50u);
+    if (pagesGo)
+      slider->setNumberOfPages(0);
+    else
+      slider->setCount(0);
+    send(platform::EventType::LeftMouseDragged, {400, 9});
+    send(platform::EventType::LeftMouseUp, {400, 9});
+    EXPECT_EQ(slider->index(), 50u) << pagesGo;
+    EXPECT_EQ(slider->phase(), uint64_t(ZKLiteralBookPageSliderPhaseNone));
+    EXPECT_EQ(slider->knob()->alphaValue(), 1.0);
+  }
+}
+
 }  // namespace

@@ -27,13 +27,13 @@ class SliderFixture : public ::testing::Test {
     slider = owned.get();
     window->contentView()->addSubview(owned.release());
   }
+  void send(platform::EventType type, platform::Point p) {
+    window->sendEvent(platform::Event::mouseEvent(type, p, 0, 1, window.get()));
+  }
   void press(platform::Point down, platform::Point up, const std::vector<platform::Point>& drags = {}) {
-    using platform::Event;
-    using platform::EventType;
-    window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, down, 0, 1, window.get()));
-    for (platform::Point p : drags)
-      window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
-    window->sendEvent(Event::mouseEvent(EventType::LeftMouseUp, up, 0, 1, window.get()));
+    send(platform::EventType::LeftMouseDown, down);
+    for (platform::Point p : drags) send(platform::EventType::LeftMouseDragged, p);
+    send(platform::EventType::LeftMouseUp, up);
   }
 
   FixedMeasurer measurer;
