@@ -2,13 +2,10 @@
 
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/support/ReaderTestWaits.h"
+#include "imagereader/support/SliderFixture.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Event.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 
-using platform::Event;
-using platform::EventType;
 using platform::Point;
 using platform::Rect;
 
@@ -22,33 +19,16 @@ const QStringList kPresses{
     ZKBookPageSliderWillStartPhaseKnobNotification, ZKBookPageSliderWillEndPhaseKnobNotification,
     ZKBookPageSliderDidSelectBookmarkNotification, ZKBookPageSliderDidSelectLabelNotification};
 
-class PageSliderTest : public ::testing::Test {
+// The reader's 660 x 20 slider in a window: bar x 10..610, y 5..14 for
+// fewer than 100 pages, label 610..650.
+class PageSliderTest : public readertest::SliderFixture<ZKBookPageSlider> {
  protected:
-  // The reader's 660 x 20 slider in a window: bar x 10..610, y 5..14 for
-  // fewer than 100 pages, label 610..650.
-  void SetUp() override {
-    window = std::make_unique<platform::Window>(Rect{0, 0, 660, 20}, platform::WindowStyleMask::Borderless);
-    auto owned = std::make_unique<ZKBookPageSlider>(Rect{0, 0, 660, 20});
-    slider = owned.get();
-    window->contentView()->addSubview(owned.release());
-  }
   void configure(quint64 images, bool left, quint64 layout = 0) {
     slider->setLeftStitch(left);
     slider->setPageLayout(layout);
     slider->setNumberOfPages(images);
     slider->setNumberOfImages(images);
   }
-  void press(Point down, Point up, const std::vector<Point>& drags = {}) {
-    window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, down, 0, 1, window.get()));
-    for (Point p : drags)
-      window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
-    window->sendEvent(Event::mouseEvent(EventType::LeftMouseUp, up, 0, 1, window.get()));
-  }
-
-  readertest::FixedMeasurer measurer;
-  platform::ScopedTextMeasurer measuring{measurer};
-  std::unique_ptr<platform::Window> window;
-  ZKBookPageSlider* slider = nullptr;
 };
 
 struct PositionCase {

@@ -3,14 +3,11 @@
 #include <QElapsedTimer>
 
 #include "imagereader/support/ReaderTestWaits.h"
-#include "platform/ui/Event.h"
+#include "imagereader/support/SliderFixture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 #include "textreader/ZKLiteralBookPageSlider.h"
 
-using platform::Event;
-using platform::EventType;
 using platform::Point;
 using platform::Rect;
 
@@ -22,31 +19,14 @@ const QStringList kAll{ZKLiteralBookPageSliderDidChangeIndexNotification,
 
 // A 660 x 20 slider in a window: for fewer than 100 pages the bar runs
 // x 10..610 (y 5..14) and the label 610..650.
-class LiteralPageSliderTest : public ::testing::Test {
+class LiteralPageSliderTest : public readertest::SliderFixture<ZKLiteralBookPageSlider> {
  protected:
-  void SetUp() override {
-    window = std::make_unique<platform::Window>(Rect{0, 0, 660, 20}, platform::WindowStyleMask::Borderless);
-    auto owned = std::make_unique<ZKLiteralBookPageSlider>(Rect{0, 0, 660, 20});
-    slider = owned.get();
-    window->contentView()->addSubview(owned.release());
-  }
   void configure(uint64_t count, uint64_t pages, bool left) {
     slider->setLeftStitch(left);
     slider->setCount(count);
     slider->setNumberOfPages(pages);
     slider->setDisplayPage(1);
   }
-  void press(Point down, Point up, const std::vector<Point>& drags = {}) {
-    window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, down, 0, 1, window.get()));
-    for (Point p : drags)
-      window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, p, 0, 1, window.get()));
-    window->sendEvent(Event::mouseEvent(EventType::LeftMouseUp, up, 0, 1, window.get()));
-  }
-
-  readertest::FixedMeasurer measurer;
-  platform::ScopedTextMeasurer measuring{measurer};
-  std::unique_ptr<platform::Window> window;
-  ZKLiteralBookPageSlider* slider = nullptr;
 };
 
 TEST_F(LiteralPageSliderTest, LabelWidthFollowsThePageCount) {
@@ -193,6 +173,24 @@ TEST_F(LiteralPageSliderTest, PressesChangeNothingWhenDisabledOrEmpty) {
   }
   readertest::runFor(250);
   EXPECT_TRUE(r.posted.isEmpty());
+}
+
+TEST_F(LiteralPageSliderTest, StepsGoneDuringAPressLeaveTheIndex) {
+  for (bool pagesGo : {true, false}) {
+    configure(100, 50, true);
+    slider->setIndex(0);
+    send(platform::EventType::LeftMouseDown, {310, 9});
+    ASSERT_EQ(slider->index(), 50u);
+    if (pagesGo)
+      slider->setNumberOfPages(0);
+    else
+      slider->setCount(0);
+    send(platform::EventType::LeftMouseDragged, {400, 9});
+    send(platform::EventType::LeftMouseUp, {400, 9});
+    EXPECT_EQ(slider->index(), 50u) << pagesGo;
+    EXPECT_EQ(slider->phase(), uint64_t(ZKLiteralBookPageSliderPhaseNone));
+    EXPECT_EQ(slider->knob()->alphaValue(), 1.0);
+  }
 }
 
 }  // namespace
