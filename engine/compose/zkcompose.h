@@ -663,7 +663,53 @@ int lay_region_at_point(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint32_t
 int lay_region_find_by_kind(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint8_t kind, uint32_t* out);
 
 // The gap after a run: 1 for an object run placed inline, else the
-// section item's character spacing; bit 0x8000 set on failure.
+// section item's character spacing; -255 (bit 0x8000 set) without an item
+// or for a negative spacing.
 int16_t lay_run_gap(SectionItem* item, ContentNode* run, uint32_t writing_flags);
+
+// Neighbour tests of the run drawing: 1 when the pair is drawn as one span.
+using LayRunPairTest = int (*)(const ContentNode* run, const ContentNode* neighbour);
+int lay_runs_any_float(const ContentNode* run, const ContentNode* neighbour);
+int lay_runs_same_owner(const ContentNode* run, const ContentNode* neighbour);
+int lay_runs_joinable(const ContentNode* run, const ContentNode* neighbour);
+int lay_runs_joinable_text(const ContentNode* run, const ContentNode* neighbour);
+int lay_run_kind_joins(const ContentNode* run, const ContentNode* neighbour);
+// Largest cross extent / advance of a run array (0 when empty).
+int lay_runs_max_height(const ZkPtrArray* runs, int16_t* out);
+int lay_runs_max_advance(const ZkPtrArray* runs, int16_t* out);
+// Block offsets from the tallest run (half of it in vertical writing) and
+// inline positions from the widest, each plus the run's baseline shift.
+int lay_runs_set_baseline(ZkPtrArray* runs, uint32_t writing_flags);
+int lay_runs_set_inline(ZkPtrArray* runs);
+// Inline end of the last ruby reading of a list, from its measure start.
+int lay_line_ruby_end(const RunList* list, int32_t* out);
+// A run's inline and block span; a neighbour the test joins it to makes the
+// span start at the neighbour's end, covering the gap.
+int lay_run_span(ZkEngineContext* ctx, const ContentNode* run, const ContentNode* neighbour, int32_t block_origin,
+                 LayRunPairTest test, int32_t* out_inline_start, int32_t* out_inline_end, int32_t* out_block_start,
+                 int32_t* out_block_end);
+int lay_run_span_neighbour(const ContentNode* run, uint32_t packed_position, const ContentNode* neighbour,
+                           int32_t neighbour_start, LayRunPairTest test, int32_t* out_inline_start,
+                           int32_t* out_inline_end, int32_t* out_block_start, int32_t* out_block_end);
+// Lays a line holding one object run into a box, centred.
+int lay_line_single_object(ZkEngineContext* ctx, LineRecord* line, ResourceRef* resource, int16_t box_width,
+                           int16_t box_height, uint32_t writing_flags);
+
+// 1 when both runs are tied (two text runs never are); -255 for a null run.
+int lay_runs_tied(const RunList* list, const ContentNode* a, const ContentNode* b);
+// 1 in out_flag when the last run ends past measure_end.
+int lay_line_overflows(const RunList* list, int32_t* out_flag);
+// Objects inside a run (groups summed); -1 for a missing child.
+int32_t lay_node_count_objects(const ContentNode* run);
+int lay_line_text_last(LineRecord* line);
+// Line height and depth from the runs (floats left out), then block offsets.
+int lay_line_vertical_metrics(ZkEngineContext* ctx, RunList* list);
+// The line-height rule: the target extent for a mode (-1 for mode 0), and
+// the spacing that brings a line up to it.
+int lay_line_height_target(uint8_t mode, int16_t per_mille, int16_t fixed_height, int16_t natural_height,
+                           int16_t content_height, int32_t* out_target);
+int lay_line_fit_height(ZkEngineContext* ctx, LineRecord* line, int32_t target);
+// Inline alignment of a finished line by its run list's alignment mode.
+int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // The inline room past a column's end that hanging characters may use.
 int lay_objplace_hang_room(ZkEngineContext* ctx, SectionItem* item, void* placement, int32_t* out_room);

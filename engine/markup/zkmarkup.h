@@ -260,6 +260,7 @@ struct SectionItem {
   int32_t shown_state_a;
   int32_t shown_state_b;
   int16_t reserved_extent;  // kept off a no-wrap line's end
+  int16_t char_spacing;     // gap after each run; negative is refused
   ZkSelection view;          // the page view
   ZkTextRangeEx selection;
 };

@@ -1,0 +1,162 @@
+// Line metrics shared by the finisher and the line-break rules: ties,
+// overflow, object counts, text range end, block metrics, the line-height
+// rule and inline alignment.
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+
+namespace {
+
+ContentNode* run_at(const ZkPtrArray* a, uint32_t i) {
+  return a && a->items && i < a->count ? static_cast<ContentNode*>(a->items[i]) : nullptr;
+}
+
+bool floated(const ContentNode* r) {
+  return r && r->kind == 4 && (reinterpret_cast<const ObjectNode*>(r)->placement & 0x03) != 0;
+}
+
+int64_t inline_end(const ContentNode* r) {
+  return static_cast<int64_t>(r->inline_offset) + r->extra + r->inline_extent;
+}
+
+}  // namespace
+
+int lay_runs_tied(const RunList*, const ContentNode* a, const ContentNode* b) {
+  if (!a || !b) return ZK_ERR_GENERAL;
+  auto ties = [](const ContentNode* r) { return (r->kind == 2 || r->kind == 3 || r->kind == 8) && r->tie == 1; };
+  if (a->kind == 3 && b->kind == 3) return 0;
+  return ties(a) && ties(b) ? 1 : 0;
+}
+
+int lay_line_overflows(const RunList* list, int32_t* out_flag) {
+  if (!list || !out_flag) return ZK_ERR_ARGUMENT;
+  *out_flag = 0;
+  if (list->flags & (0x02 | 0x80)) return ZK_OK;
+  const ContentNode* last = run_at(&list->items, list->items.count ? list->items.count - 1 : 0);
+  if (last && inline_end(last) - 1 > list->measure_end) *out_flag = 1;
+  return ZK_OK;
+}
+
+int32_t lay_node_count_objects(const ContentNode* run) {
+  if (!run) return -1;
+  switch (run->kind) {
+    case 4: case 5: case 9: case 10:
+      return 1;
+    case 7: case 8: {
+      const auto* g = reinterpret_cast<const GroupNode*>(run);
+      int64_t sum = 0;
+      const ZkPtrArray* lists[2] = {&g->children, run->kind == 8 ? &g->ruby : nullptr};
+      for (const ZkPtrArray* l : lists) {
+        if (!l) continue;
+        for (uint32_t i = 0; i < l->count; ++i) {
+          const int32_t n = lay_node_count_objects(run_at(l, i));
+          if (n < 0) return -1;
+          sum += n;
+        }
+      }
+      return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+    }
+    default:
+      return 0;
+  }
+}
+
+int lay_line_text_last(LineRecord* line) {
+  if (!line) return ZK_ERR_GENERAL;
+  int64_t last = 0;
+  for (uint32_t i = 0; i < line->runs.items.count; ++i)
+    if (const ContentNode* r = run_at(&line->runs.items, i)) {
+      const int64_t e = static_cast<int64_t>(r->start) + r->length - 1;
+      if (e > last) last = e;
+    }
+  line->text_last = last > INT32_MAX ? INT32_MAX : static_cast<int32_t>(last);
+  return ZK_OK;
+}
+
+int lay_line_vertical_metrics(ZkEngineContext*, RunList* list) {
+  if (!list) return ZK_ERR_GENERAL;
+  const ZkPtrArray& runs = list->items;
+  if (runs.count == 0 || (runs.count == 1 && floated(run_at(&runs, 0)))) return ZK_OK;
+  int32_t height = 0;
+  int32_t depth = 0;
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    const ContentNode* r = run_at(&runs, i);
+    if (!r || floated(r)) continue;
+    if (r->cross_extent > height) height = r->cross_extent;
+    if (-int32_t{r->baseline_shift} > depth) depth = -int32_t{r->baseline_shift};
+  }
+  list->height = eng_saturate16(height);
+  list->depth = eng_saturate16(depth);
+  for (uint32_t i = 0; i < runs.count; ++i)
+    if (ContentNode* r = run_at(&runs, i); r && !floated(r))
+      r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+  return ZK_OK;
+}
+
+int lay_line_height_target(uint8_t mode, int16_t per_mille, int16_t fixed_height, int16_t natural_height,
+                           int16_t content_height, int32_t* out_target) {
+  if (!out_target) return ZK_ERR_GENERAL;
+  switch (mode) {
+    case 0:
+      *out_target = -1;
+      return ZK_OK;
+    case 1: case 3:
+      *out_target = static_cast<int32_t>(int64_t{natural_height} * per_mille / 1000);
+      return ZK_OK;
+    case 4: case 6: case 7: case 8: case 9: case 10:
+      *out_target = fixed_height;
+      return ZK_OK;
+    default:
+      *out_target = static_cast<int32_t>(int64_t{content_height} * per_mille / 1000);
+      return ZK_OK;
+  }
+}
+
+int lay_line_fit_height(ZkEngineContext* ctx, LineRecord* line, int32_t target) {
+  if (!line) return ZK_ERR_GENERAL;
+  const int32_t extent = lay_line_extent(ctx, line);
+  if (extent < 0) return ZK_ERR_GENERAL;
+  if (target <= extent) return ZK_OK;
+  const int32_t d = target - extent;
+  const int32_t before = int32_t{line->spacing_before} + line->extra_before;
+  const int32_t after = int32_t{line->spacing_after} + line->extra_after;
+  // The added room goes to the smaller side when that keeps it smaller;
+  // otherwise the line is centred in the target.
+  if (after + d <= before) {
+    line->spacing_after = eng_saturate16(after + d);
+  } else if (before + d <= after) {
+    line->spacing_before = eng_saturate16(before + d);
+  } else {
+    const int32_t h = target - line->runs.height;
+    line->spacing_before = eng_saturate16(h - h / 2);
+    line->spacing_after = eng_saturate16(h / 2);
+  }
+  return ZK_OK;
+}
+
+int lay_line_align(ZkEngineContext*, LineRecord* line) {
+  if (!line) return ZK_ERR_GENERAL;
+  RunList& list = line->runs;
+  if (list.flags & 0x02) return ZK_OK;
+  const ZkPtrArray& runs = list.items;
+  const ContentNode* last = run_at(&runs, runs.count ? runs.count - 1 : 0);
+  const int64_t used = last ? inline_end(last) : list.measure_start;
+  const int64_t room = list.measure_end - used;
+  const bool para_last = (list.flags & 0x8000) != 0;
+  int64_t shift = 0;
+  switch (list.align) {
+    case 2: shift = room >= 0 ? (room + 1) / 2 : 0; break;
+    case 3: shift = room >= 0 ? room + 1 : 0; break;
+    case 6: shift = room >= 0 && para_last ? (room + 1) / 2 : 0; break;
+    case 7: shift = room >= 0 && para_last ? room + 1 : 0; break;
+    default: break;
+  }
+  if (shift == 0) return ZK_OK;
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    ContentNode* r = run_at(&runs, i);
+    if (!r || r->kind == 6 || (i == 0 && floated(r))) continue;
+    r->inline_offset = eng_saturate16(r->inline_offset + shift);
+  }
+  list.pen = eng_saturate16(list.pen + shift);
+  return ZK_OK;
+}

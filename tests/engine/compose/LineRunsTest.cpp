@@ -1,0 +1,347 @@
+// Runs inside lines and the line metrics the finisher uses: gaps, spans,
+// neighbour tests, baselines, ties, overflow, the line-height rule and
+// inline alignment.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+ContentNode run(int32_t kind, int16_t pos, int16_t advance, int16_t height = 20, int16_t descent = 0) {
+  ContentNode r{};
+  r.kind = kind;
+  r.inline_offset = pos;
+  r.inline_extent = advance;
+  r.cross_extent = height;
+  r.baseline_shift = descent;
+  return r;
+}
+
+ObjectNode object(uint8_t placement, int16_t pos = 0, int16_t advance = 10) {
+  ObjectNode o{};
+  o.base = run(4, pos, advance);
+  o.placement = placement;
+  return o;
+}
+
+struct Array {
+  std::vector<void*> slots;
+  ZkPtrArray a{};
+  explicit Array(std::vector<ContentNode*> runs) : slots(runs.begin(), runs.end()) {
+    a.items = slots.data();
+    a.count = static_cast<uint32_t>(slots.size());
+    a.capacity = a.count;
+  }
+};
+
+void set_runs(RunList& list, Array& array) { list.items = array.a; }
+
+TEST(LineRunsTest, GapIsTheItemSpacingOrOneForInlineObjects) {
+  SectionItem item{};
+  item.char_spacing = 3;
+  ContentNode c = run(2, 0, 20);
+  ObjectNode inline_object = object(1);
+  ObjectNode floating = object(2);
+  EXPECT_EQ(lay_run_gap(&item, &c, 0), 3);
+  EXPECT_EQ(lay_run_gap(&item, nullptr, 0), 3);
+  EXPECT_EQ(lay_run_gap(&item, &inline_object.base, 0), 1);
+  EXPECT_EQ(lay_run_gap(&item, &floating.base, 0), 3);
+  item.char_spacing = -1;
+  EXPECT_EQ(lay_run_gap(&item, &c, 0), -255);
+  EXPECT_EQ(lay_run_gap(nullptr, &c, 0), -255);
+}
+
+TEST(LineRunsTest, SpanCoversTheGapToAJoinedNeighbourButNotToAFloat) {
+  ContentNode prev = run(2, 0, 20);
+  ContentNode cur = run(2, 25, 20);
+  cur.cross_offset = 4;
+  int32_t is = 0, ie = 0, bs = 0, be = 0;
+  ASSERT_EQ(lay_run_span(nullptr, &cur, &prev, 100, nullptr, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ((std::vector<int32_t>{is, ie, bs, be}), (std::vector<int32_t>{25, 44, 104, 123}));
+  auto always = [](const ContentNode*, const ContentNode*) { return 1; };
+  ASSERT_EQ(lay_run_span(nullptr, &cur, &prev, 100, always, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ(is, 20);
+  ObjectNode end_float = object(2, 0, 20);
+  ASSERT_EQ(lay_run_span(nullptr, &cur, &end_float.base, 100, always, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ(is, 25);
+  ContentNode empty = run(2, 0, 0);
+  EXPECT_EQ(lay_run_span(nullptr, &empty, nullptr, 0, nullptr, &is, &ie, &bs, &be), -255);
+  // From an explicit position: the test must join the pair.
+  const uint32_t at = (uint32_t{7} << 16) | 30;
+  ASSERT_EQ(lay_run_span_neighbour(&cur, at, &prev, 2, always, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ((std::vector<int32_t>{is, ie, bs, be}), (std::vector<int32_t>{22, 49, 7, 26}));
+  auto never = [](const ContentNode*, const ContentNode*) { return 0; };
+  EXPECT_EQ(lay_run_span_neighbour(&cur, at, &prev, 2, never, &is, &ie, &bs, &be), -255);
+}
+
+TEST(LineRunsTest, NeighbourTests) {
+  int owner = 0;
+  ContentNode a = run(2, 0, 10);
+  ContentNode b = run(2, 10, 10);
+  EXPECT_EQ(lay_runs_same_owner(&a, &b), 0);  // no owner is no match
+  a.owner = b.owner = &owner;
+  EXPECT_EQ(lay_runs_same_owner(&a, &b), 1);
+
+  // Highlight: the run's first unit and the neighbour's last unit.
+  GlyphEntry glyphs[2]{};
+  glyphs[1].flags = 0x01;
+  TextRunNode text{};
+  text.base = run(3, 0, 20);
+  text.glyphs = glyphs;
+  text.glyph_count = 2;
+  a.flags = 0x01;
+  EXPECT_EQ(lay_runs_joinable(&a, &text.base), 1);
+  glyphs[1].flags = 0;
+  EXPECT_EQ(lay_runs_joinable(&a, &text.base), 0);
+  ContentNode child = run(2, 0, 10);
+  child.flags = 0x01;
+  Array kids({&child});
+  GroupNode group{};
+  group.base = run(7, 0, 10);
+  group.children = kids.a;
+  EXPECT_EQ(lay_runs_joinable(&a, &group.base), 1);
+  EXPECT_EQ(lay_runs_joinable_text(&a, &group.base), 0);
+  ContentNode spacer = run(6, 0, 10);
+  spacer.flags = 0x01;
+  EXPECT_EQ(lay_runs_joinable(&a, &spacer), 0);
+
+  for (int32_t kind = 1; kind <= 11; ++kind) {
+    ContentNode n = run(kind, 0, 1);
+    const bool joins = kind >= 2 && kind <= 9 && kind != 6;
+    EXPECT_EQ(lay_run_kind_joins(&a, &n), joins ? 1 : 0) << kind;
+  }
+  ObjectNode start_float = object(1);
+  ObjectNode inline_obj = object(0);
+  EXPECT_EQ(lay_runs_any_float(&a, &start_float.base), 1);
+  EXPECT_EQ(lay_runs_any_float(&inline_obj.base, &a), 0);
+}
+
+TEST(LineRunsTest, ArrayHeightsBaselinesAndRubyEnd) {
+  ZkPtrArray empty{};
+  int16_t h = -1;
+  ASSERT_EQ(lay_runs_max_height(&empty, &h), 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(lay_runs_max_height(nullptr, &h), -255);
+  ContentNode a = run(2, 0, 10, 20, -20);
+  ContentNode b = run(2, 10, 30, 30, -10);
+  Array arr({&a, &b});
+  ASSERT_EQ(lay_runs_max_advance(&arr.a, &h), 0);
+  EXPECT_EQ(h, 30);
+  ASSERT_EQ(lay_runs_set_baseline(&arr.a, 0x01), 0);
+  EXPECT_EQ(a.cross_offset, 10);
+  EXPECT_EQ(b.cross_offset, 20);
+  ASSERT_EQ(lay_runs_set_baseline(&arr.a, 0), 0);  // vertical: half the tallest
+  EXPECT_EQ(a.cross_offset, -5);
+  ASSERT_EQ(lay_runs_set_inline(&arr.a), 0);
+  EXPECT_EQ(a.inline_offset, 10);
+
+  ContentNode reading = run(2, 5, 10);
+  Array ruby({&reading});
+  GroupNode g{};
+  g.base = run(8, 40, 20);
+  g.base.extra = 2;
+  g.ruby = ruby.a;
+  Array line({&a, &g.base});
+  RunList list{};
+  list.measure_start = 10;
+  set_runs(list, line);
+  int32_t end = -1;
+  ASSERT_EQ(lay_line_ruby_end(&list, &end), 0);
+  EXPECT_EQ(end, 40 + 2 - 10 + 5 + 10 - 1);
+  g.ruby = ZkPtrArray{};
+  ASSERT_EQ(lay_line_ruby_end(&list, &end), 0);
+  EXPECT_EQ(end, 0);
+}
+
+TEST(LineRunsTest, SingleObjectIsCentredInItsBox) {
+  ResourceRef image{};
+  image.width = 100;
+  image.height = 50;
+  ObjectNode o = object(0);
+  Array arr({&o.base});
+  LineRecord line{};
+  set_runs(line.runs, arr);
+  line.offset = 9;
+  ASSERT_EQ(lay_line_single_object(nullptr, &line, &image, 200, 100, 0x01), 0);
+  EXPECT_EQ(o.base.inline_offset, 50);
+  EXPECT_EQ(o.base.cross_offset, 25);
+  EXPECT_EQ(line.runs.measure_end, 199);
+  EXPECT_EQ(line.runs.pen, 100);
+  EXPECT_EQ(line.offset, 0);
+  ASSERT_EQ(lay_line_single_object(nullptr, &line, &image, 200, 100, 0), 0);  // vertical: exchanged
+  EXPECT_EQ(o.base.inline_extent, 50);
+  EXPECT_EQ(o.base.inline_offset, 75);
+  ContentNode c = run(2, 0, 10);
+  Array chars({&c});
+  set_runs(line.runs, chars);
+  EXPECT_EQ(lay_line_single_object(nullptr, &line, &image, 200, 100, 0), -255);
+  EXPECT_EQ(lay_line_single_object(nullptr, &line, nullptr, 200, 100, 0), -252);
+}
+
+TEST(LineRunsTest, TiesOverflowAndObjectCounts) {
+  ContentNode c1 = run(2, 0, 10), c2 = run(2, 10, 10);
+  TextRunNode t1{}, t2{};
+  t1.base = run(3, 0, 10);
+  t2.base = run(3, 0, 10);
+  c1.tie = c2.tie = t1.base.tie = t2.base.tie = 1;
+  ObjectNode o = object(0);
+  o.base.tie = 1;
+  EXPECT_EQ(lay_runs_tied(nullptr, &c1, &c2), 1);
+  EXPECT_EQ(lay_runs_tied(nullptr, &c1, &t1.base), 1);
+  EXPECT_EQ(lay_runs_tied(nullptr, &t1.base, &t2.base), 0);
+  EXPECT_EQ(lay_runs_tied(nullptr, &c1, &o.base), 0);
+  EXPECT_EQ(lay_runs_tied(nullptr, &c1, nullptr), -255);
+
+  RunList list{};
+  list.measure_end = 19;
+  Array arr({&c1, &c2});
+  set_runs(list, arr);
+  int32_t over = -1;
+  ASSERT_EQ(lay_line_overflows(&list, &over), 0);
+  EXPECT_EQ(over, 0);
+  c2.extra = 1;
+  ASSERT_EQ(lay_line_overflows(&list, &over), 0);
+  EXPECT_EQ(over, 1);
+  list.flags = 0x80;
+  ASSERT_EQ(lay_line_overflows(&list, &over), 0);
+  EXPECT_EQ(over, 0);
+  EXPECT_EQ(lay_line_overflows(nullptr, &over), -252);
+
+  ContentNode image = run(5, 0, 10);
+  Array kids({&c1, &o.base, &image});
+  Array reading({&o.base});
+  GroupNode ruby{};
+  ruby.base = run(8, 0, 10);
+  ruby.children = kids.a;
+  ruby.ruby = reading.a;
+  EXPECT_EQ(lay_node_count_objects(&ruby.base), 3);
+  EXPECT_EQ(lay_node_count_objects(&c1), 0);
+  Array broken({nullptr});
+  ruby.children = broken.a;
+  EXPECT_EQ(lay_node_count_objects(&ruby.base), -1);
+}
+
+TEST(LineRunsTest, VerticalMetricsLeaveFloatsOut) {
+  ContentNode a = run(2, 0, 10, 20, -16);
+  ContentNode b = run(2, 10, 10, 24, -20);
+  ObjectNode f = object(1);
+  f.base.cross_extent = 90;
+  f.base.baseline_shift = -90;
+  f.base.cross_offset = 7;
+  Array arr({&f.base, &a, &b});
+  RunList list{};
+  set_runs(list, arr);
+  ASSERT_EQ(lay_line_vertical_metrics(nullptr, &list), 0);
+  EXPECT_EQ(list.height, 24);
+  EXPECT_EQ(list.depth, 20);
+  EXPECT_EQ(a.cross_offset, 4);
+  EXPECT_EQ(b.cross_offset, 0);
+  EXPECT_EQ(f.base.cross_offset, 7);
+  Array lone({&f.base});
+  set_runs(list, lone);
+  list.height = 3;
+  ASSERT_EQ(lay_line_vertical_metrics(nullptr, &list), 0);
+  EXPECT_EQ(list.height, 3);
+}
+
+TEST(LineRunsTest, TextLastIsTheHighestEnd) {
+  ContentNode a = run(2, 0, 10), b = run(2, 10, 10);
+  a.start = 40;
+  a.length = 3;
+  b.start = 10;
+  b.length = 1;
+  Array arr({&a, &b});
+  LineRecord line{};
+  set_runs(line.runs, arr);
+  ASSERT_EQ(lay_line_text_last(&line), 0);
+  EXPECT_EQ(line.text_last, 42);
+}
+
+class LineFinishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f_.viewer()->document = &doc_;
+    doc_.style = &settings_;
+  }
+  zktest::EngineFixture f_{256 * 1024};
+  DocumentRecord doc_{};
+  DocumentStyle settings_{};
+};
+
+TEST_F(LineFinishTest, LineHeightTargetsByMode) {
+  struct Case {
+    uint8_t mode;
+    int32_t target;
+  } cases[] = {{0, -1}, {1, 36}, {3, 36}, {4, 30}, {10, 30}, {2, 30}, {5, 30}, {11, 30}};
+  for (const Case& c : cases) {
+    int32_t t = 0;
+    ASSERT_EQ(lay_line_height_target(c.mode, 1500, 30, 24, 20, &t), 0);
+    EXPECT_EQ(t, c.target) << int(c.mode);
+  }
+}
+
+TEST_F(LineFinishTest, LineHeightGoesToTheSmallerSideOrSplits) {
+  struct Case {
+    int16_t before, after, target;
+    int16_t want_before, want_after;
+  } cases[] = {
+      {0, 0, 30, 5, 5},     // D 10 fits neither side alone: split, larger half before
+      {0, 0, 31, 6, 5},
+      {12, 0, 30, 12, 0},   // extent 32 already reaches the target
+      {12, 0, 36, 12, 4},   // A + D <= B: all after
+      {0, 12, 36, 4, 12},   // B + D <= A: all before
+      {0, 0, 20, 0, 0},     // target not above the extent
+  };
+  for (const Case& c : cases) {
+    LineRecord line{};
+    line.runs.height = 20;
+    line.spacing_before = c.before;
+    line.spacing_after = c.after;
+    ASSERT_EQ(lay_line_fit_height(f_.ctx(), &line, c.target), 0);
+    EXPECT_EQ(line.spacing_before, c.want_before) << c.before << "/" << c.after << "/" << c.target;
+    EXPECT_EQ(line.spacing_after, c.want_after) << c.before << "/" << c.after << "/" << c.target;
+  }
+}
+
+TEST_F(LineFinishTest, AlignmentShiftsByMode) {
+  struct Case {
+    uint8_t align;
+    int16_t measure_end;
+    bool para_last;
+    bool closed;
+    int16_t shift;
+  } cases[] = {
+      {2, 43, false, false, 2},  // R 4
+      {2, 44, false, false, 3},  // R 5
+      {3, 43, false, false, 5},
+      {6, 43, false, false, 0}, {6, 43, true, false, 2},
+      {7, 43, false, false, 0}, {7, 43, true, false, 5},
+      {0, 43, false, false, 0}, {4, 43, true, false, 0},
+      {3, 43, false, true, 0},   // closed lines stay put
+      {3, 37, false, false, 0},  // overflowing: R < 0
+  };
+  for (const Case& c : cases) {
+    ObjectNode f = object(1, 0, 10);
+    ContentNode a = run(2, 10, 10), s = run(6, 20, 5), b = run(2, 25, 14);
+    Array arr({&f.base, &a, &s, &b});
+    LineRecord line{};
+    set_runs(line.runs, arr);
+    line.runs.align = c.align;
+    line.runs.measure_end = c.measure_end;
+    line.runs.pen = 39;
+    line.runs.flags = (c.para_last ? 0x8000 : 0) | (c.closed ? 0x02 : 0);
+    ASSERT_EQ(lay_line_align(f_.ctx(), &line), 0);
+    EXPECT_EQ(a.inline_offset, 10 + c.shift) << int(c.align) << " " << c.measure_end;
+    EXPECT_EQ(b.inline_offset, 25 + c.shift);
+    EXPECT_EQ(line.runs.pen, 39 + c.shift);
+    EXPECT_EQ(f.base.inline_offset, 0);  // the floated first object stays
+    EXPECT_EQ(s.inline_offset, 20);      // and so do spacers
+  }
+}
+
+}  // namespace
