@@ -711,5 +711,15 @@ int lay_line_height_target(uint8_t mode, int16_t per_mille, int16_t fixed_height
 int lay_line_fit_height(ZkEngineContext* ctx, LineRecord* line, int32_t target);
 // Inline alignment of a finished line by its run list's alignment mode.
 int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
+
+// Ordinary book text into the flow's lines: up to 1,023 bytes go to the
+// piece builder at once, longer text in pieces cut where a line may break.
+// The first failure of a piece is returned.
+int lay_text_append(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data, int32_t length,
+                    int32_t style_word, int32_t base_pos);
+// Where the piece of a long text that begins at start ends: after the first
+// character that brings it to 1,025 bytes or more at a break place.
+int64_t lay_text_piece_end(const DocumentRecord* doc, const ZkFlowRecord* flow, const uint8_t* data, int64_t length,
+                           int64_t start);
 // The inline room past a column's end that hanging characters may use.
 int lay_objplace_hang_room(ZkEngineContext* ctx, SectionItem* item, void* placement, int32_t* out_room);
