@@ -711,6 +711,9 @@ int lay_line_height_target(uint8_t mode, int16_t per_mille, int16_t fixed_height
 int lay_line_fit_height(ZkEngineContext* ctx, LineRecord* line, int32_t target);
 // Inline alignment of a finished line by its run list's alignment mode.
 int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
+// Stretches a finished line so that its last unit ends at measure_end,
+// when its alignment mode asks for it (next null: the flow's last line).
+int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList* previous, const RunList* next);
 
 // Ordinary book text into the flow's lines: up to 1,023 bytes go to the
 // piece builder at once, longer text in pieces cut where a line may break.
