@@ -691,6 +691,18 @@ int lay_run_span(ZkEngineContext* ctx, const ContentNode* run, const ContentNode
 int lay_run_span_neighbour(const ContentNode* run, uint32_t packed_position, const ContentNode* neighbour,
                            int32_t neighbour_start, LayRunPairTest test, int32_t* out_inline_start,
                            int32_t* out_inline_end, int32_t* out_block_start, int32_t* out_block_end);
+// Bit 0x01 when the run's character class is Latin, 0x02 when the
+// neighbour's is; the out flags are 1 in vertical writing for each run
+// that was classified.
+int lay_run_pair_spacing(ZkEngineContext* ctx, const ContentNode* run, const ContentNode* neighbour,
+                         int32_t* out_run_flag, int32_t* out_neighbour_flag);
+// A run's span from an explicit position, joined to the neighbour unless
+// just one of the two is Latin, then widened to the limits (0x7FFF and
+// 0x8000: none).
+int lay_run_span_at(ZkEngineContext* ctx, const ContentNode* run, uint32_t packed_position,
+                    const ContentNode* neighbour, int32_t neighbour_start, int32_t limit_start, int32_t limit_end,
+                    LayRunPairTest test, int32_t* out_inline_start, int32_t* out_inline_end, int32_t* out_block_start,
+                    int32_t* out_block_end);
 // Lays a line holding one object run into a box, centred.
 int lay_line_single_object(ZkEngineContext* ctx, LineRecord* line, ResourceRef* resource, int16_t box_width,
                            int16_t box_height, uint32_t writing_flags);

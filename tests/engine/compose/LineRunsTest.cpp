@@ -345,3 +345,41 @@ TEST_F(LineFinishTest, AlignmentShiftsByMode) {
 }
 
 }  // namespace
+
+namespace {
+
+CharNode letter(int32_t code, int16_t pos) {
+  CharNode c{};
+  c.base = run(2, pos, 10);
+  c.code = code;
+  return c;
+}
+
+TEST_F(LineFinishTest, PairSpacingAndSpansFromAPosition) {
+  CharNode a = letter('a', 0), b = letter('b', 12), kana = letter(0x3042, 12);
+  int32_t fa = -1, fb = -1;
+  settings_.direction = 0;  // vertical
+  EXPECT_EQ(lay_run_pair_spacing(f_.ctx(), &a.base, &kana.base, &fa, &fb), 1);
+  EXPECT_EQ(fa, 1);
+  EXPECT_EQ(fb, 1);
+  settings_.direction = 1;
+  EXPECT_EQ(lay_run_pair_spacing(f_.ctx(), &a.base, &b.base, &fa, &fb), 3);
+  EXPECT_EQ(fa, 0);
+  a.base.char_flags = 0x02;  // no class spacing: not classified
+  EXPECT_EQ(lay_run_pair_spacing(f_.ctx(), &a.base, &b.base, &fa, &fb), 2);
+  a.base.char_flags = 0;
+
+  auto always = [](const ContentNode*, const ContentNode*) { return 1; };
+  int32_t is = 0, ie = 0, bs = 0, be = 0;
+  const uint32_t at = (uint32_t{5} << 16) | 12;
+  // Two Latin letters join; a Latin letter beside kana keeps the gap.
+  ASSERT_EQ(lay_run_span_at(f_.ctx(), &b.base, at, &a.base, 0, 0x7FFF, 0x8000, always, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ((std::vector<int32_t>{is, ie, bs, be}), (std::vector<int32_t>{10, 21, 5, 24}));
+  ASSERT_EQ(lay_run_span_at(f_.ctx(), &kana.base, at, &a.base, 0, 0x7FFF, 0x8000, always, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ(is, 12);
+  ASSERT_EQ(lay_run_span_at(f_.ctx(), &kana.base, at, &a.base, 0, 3, 40, nullptr, &is, &ie, &bs, &be), 0);
+  EXPECT_EQ(is, 3);
+  EXPECT_EQ(ie, 40);
+}
+
+}  // namespace
