@@ -160,3 +160,60 @@ int lay_line_align(ZkEngineContext*, LineRecord* line) {
   list.pen = eng_saturate16(list.pen + shift);
   return ZK_OK;
 }
+
+namespace {
+
+// Tallest ruby reading over the line's ruby groups.
+int32_t ruby_height(const LineRecord* line) {
+  int32_t best = 0;
+  const ZkPtrArray& runs = line->runs.items;
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    const ContentNode* r = run_at(&runs, i);
+    if (!r || r->kind != 8) continue;
+    const ZkPtrArray& ruby = reinterpret_cast<const GroupNode*>(r)->ruby;
+    for (uint32_t k = 0; k < ruby.count; ++k)
+      if (const ContentNode* t = run_at(&ruby, k); t && t->cross_extent > best) best = t->cross_extent;
+  }
+  return best;
+}
+
+int ruby_space(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line, uint32_t bits, bool above,
+               int32_t* out) {
+  if (!doc || !doc->style || !line || !out) return ZK_ERR_GENERAL;
+  *out = 0;
+  if (!(eng_layout_flags(ctx, doc->style) & bits)) return ZK_OK;
+  const bool vertical = !(doc->style->direction & 0x01);
+  *out = ruby_height(line) + (above ? (vertical ? 1 : 0) : 1);
+  return ZK_OK;
+}
+
+}  // namespace
+
+int lay_line_ruby_space_before(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line,
+                               int32_t* out) {
+  return ruby_space(ctx, doc, line, 0x02 | 0x10, true, out);
+}
+
+int lay_line_ruby_space_after(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line,
+                              int32_t* out) {
+  return ruby_space(ctx, doc, line, 0x04 | 0x20, false, out);
+}
+
+int lay_line_after_object_line(ZkEngineContext* ctx, ZkFlowRecord*, ZkPtrArray* lines, LineRecord* line) {
+  if (!lines || !line) return ZK_ERR_GENERAL;
+  uint32_t at = 0;
+  while (at < lines->count && lines->items[at] != line) ++at;
+  if (at == 0 || at >= lines->count) return ZK_OK;
+  auto* prev = static_cast<LineRecord*>(lines->items[at - 1]);
+  const int32_t float_bits = 0x40 | 0x80;
+  if (!prev || !(prev->runs.flags & float_bits) || (line->runs.flags & float_bits)) return ZK_OK;
+  const ContentNode* f = run_at(&prev->runs.items, 0);
+  if (!f) return ZK_OK;
+  const int32_t extent = lay_line_extent(ctx, prev);
+  if (extent < 0) return ZK_ERR_GENERAL;
+  // The float reaches below its line: the line makes room rather than
+  // letting this one cut it off.
+  if (extent < f->cross_extent)
+    prev->spacing_after = eng_saturate16(int32_t{prev->spacing_after} + f->cross_extent - extent);
+  return ZK_OK;
+}

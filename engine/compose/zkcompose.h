@@ -721,6 +721,15 @@ int lay_line_vertical_metrics(ZkEngineContext* ctx, RunList* list);
 int lay_line_height_target(uint8_t mode, int16_t per_mille, int16_t fixed_height, int16_t natural_height,
                            int16_t content_height, int32_t* out_target);
 int lay_line_fit_height(ZkEngineContext* ctx, LineRecord* line, int32_t target);
+// Block room ruby needs above / below a line, when the layout flags
+// reserve it (0x02/0x10 above, 0x04/0x20 below).
+int lay_line_ruby_space_before(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line,
+                               int32_t* out);
+int lay_line_ruby_space_after(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line,
+                              int32_t* out);
+// Widens the spacing after a line that starts with a float taller than it,
+// once the next line without a float follows.
+int lay_line_after_object_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line);
 // Inline alignment of a finished line by its run list's alignment mode.
 int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // Stretches a finished line so that its last unit ends at measure_end,

@@ -383,3 +383,53 @@ TEST_F(LineFinishTest, PairSpacingAndSpansFromAPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LineFinishTest, RubySpaceOnlyWhereTheLayoutFlagsReserveIt) {
+  ContentNode reading = run(2, 0, 10, 12);
+  Array ruby({&reading});
+  GroupNode g{};
+  g.base = run(8, 0, 20);
+  g.ruby = ruby.a;
+  Array arr({&g.base});
+  LineRecord line{};
+  set_runs(line.runs, arr);
+  int32_t above = -1, below = -1;
+  settings_.layout_byte = 0;
+  ASSERT_EQ(lay_line_ruby_space_before(f_.ctx(), &doc_, &line, &above), 0);
+  EXPECT_EQ(above, 0);
+  settings_.layout_byte = 0x02 | 0x04;
+  settings_.direction = 0;  // vertical: one unit more above
+  ASSERT_EQ(lay_line_ruby_space_before(f_.ctx(), &doc_, &line, &above), 0);
+  ASSERT_EQ(lay_line_ruby_space_after(f_.ctx(), &doc_, &line, &below), 0);
+  EXPECT_EQ(above, 13);
+  EXPECT_EQ(below, 13);
+  settings_.direction = 1;
+  ASSERT_EQ(lay_line_ruby_space_before(f_.ctx(), &doc_, &line, &above), 0);
+  EXPECT_EQ(above, 12);
+}
+
+TEST_F(LineFinishTest, ATallFloatWidensItsLinesSpacingAfter) {
+  ObjectNode f = object(1);
+  f.base.cross_extent = 50;
+  Array first_runs({&f.base});
+  LineRecord first{}, second{};
+  set_runs(first.runs, first_runs);
+  first.runs.flags = 0x40;
+  first.runs.height = 20;
+  first.spacing_after = 4;
+  std::vector<void*> slots{&first, &second};
+  ZkPtrArray lines{slots.data(), 2, 2, 5};
+  ASSERT_EQ(lay_line_after_object_line(f_.ctx(), nullptr, &lines, &second), 0);
+  EXPECT_EQ(first.spacing_after, 4 + 50 - 24);
+  // Once the float fits, nothing more is added.
+  ASSERT_EQ(lay_line_after_object_line(f_.ctx(), nullptr, &lines, &second), 0);
+  EXPECT_EQ(first.spacing_after, 30);
+  second.runs.flags = 0x80;  // a float of its own
+  first.spacing_after = 0;
+  ASSERT_EQ(lay_line_after_object_line(f_.ctx(), nullptr, &lines, &second), 0);
+  EXPECT_EQ(first.spacing_after, 0);
+}
+
+}  // namespace
