@@ -217,3 +217,37 @@ int lay_line_after_object_line(ZkEngineContext* ctx, ZkFlowRecord*, ZkPtrArray* 
     prev->spacing_after = eng_saturate16(int32_t{prev->spacing_after} + f->cross_extent - extent);
   return ZK_OK;
 }
+
+int lay_line_update_object_flags(LineRecord* line) {
+  if (!line) return ZK_ERR_GENERAL;
+  RunList& list = line->runs;
+  const int32_t object_bits = 0x08 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
+  int32_t flags = list.flags & ~object_bits;
+  bool only_objects = true;
+  bool inline_object = false;
+  for (uint32_t i = 0; i < list.items.count; ++i) {
+    const ContentNode* r = run_at(&list.items, i);
+    if (!r) continue;
+    if (r->kind != 4 && r->kind != 10) {
+      only_objects = false;
+      continue;
+    }
+    if (r->kind == 10) flags |= 0x08;
+    const uint8_t placement = reinterpret_cast<const ObjectNode*>(r)->placement;
+    if (i == 0 && (placement & 0x01)) {
+      flags |= 0x40;
+    } else if (i == 0 && (placement & 0x02)) {
+      flags |= 0x80;
+    } else if (!(placement & 0x03)) {
+      inline_object = true;
+      flags |= 0x100;
+      if (placement & 0x04) flags |= 0x200;
+      if (placement & 0x08) flags |= 0x400;
+      if (placement & 0x10) flags |= 0x800;
+    }
+  }
+  if (only_objects) flags |= 0x20;
+  list.flags = flags;
+  line->page_flags = static_cast<uint8_t>(inline_object ? line->page_flags | 0x04 : line->page_flags & ~0x04);
+  return ZK_OK;
+}

@@ -730,6 +730,9 @@ int lay_line_ruby_space_after(ZkEngineContext* ctx, const DocumentRecord* doc, c
 // Widens the spacing after a line that starts with a float taller than it,
 // once the next line without a float follows.
 int lay_line_after_object_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line);
+// The object bits of a line's flags (0x08, 0x20, 0x40, 0x80, 0x100 and the
+// inline object's alignment 0x200..0x800) and page flag 0x04, from its runs.
+int lay_line_update_object_flags(LineRecord* line);
 // Inline alignment of a finished line by its run list's alignment mode.
 int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // Stretches a finished line so that its last unit ends at measure_end,

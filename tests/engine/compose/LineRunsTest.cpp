@@ -3,6 +3,7 @@
 // inline alignment.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "engine/compose/zkcompose.h"
@@ -430,6 +431,49 @@ TEST_F(LineFinishTest, ATallFloatWidensItsLinesSpacingAfter) {
   first.spacing_after = 0;
   ASSERT_EQ(lay_line_after_object_line(f_.ctx(), nullptr, &lines, &second), 0);
   EXPECT_EQ(first.spacing_after, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineObjectFlagsTest, BitsFollowTheObjectRuns) {
+  struct Case {
+    std::vector<int> runs;  // -1 character, else an object's placement; 100 + p: an animation
+    int32_t flags;
+    bool inline_page_flag;
+  } cases[] = {
+      {{}, 0x20, false},
+      {{-1}, 0, false},
+      {{1, -1}, 0x40, false},
+      {{2, -1}, 0x80, false},
+      {{-1, 1}, 0, false},  // a float bit only counts on the first run
+      {{-1, 0x08}, 0x100 | 0x400, true},
+      {{100, 0x04}, 0x08 | 0x20 | 0x100 | 0x200, true},
+  };
+  for (const Case& c : cases) {
+    std::deque<ObjectNode> objects;
+    std::deque<ContentNode> chars;
+    std::vector<ContentNode*> nodes;
+    for (int r : c.runs) {
+      if (r < 0) {
+        chars.push_back(run(2, 0, 10));
+        nodes.push_back(&chars.back());
+        continue;
+      }
+      objects.push_back(object(static_cast<uint8_t>(r % 100)));
+      if (r >= 100) objects.back().base.kind = 10;
+      nodes.push_back(&objects.back().base);
+    }
+    Array arr(nodes);
+    LineRecord line{};
+    set_runs(line.runs, arr);
+    line.runs.flags = 0x8000 | 0x40 | 0x800;  // stale object bits go, the rest stays
+    line.page_flags = 0x04 | 0x01;
+    ASSERT_EQ(lay_line_update_object_flags(&line), 0);
+    EXPECT_EQ(line.runs.flags, 0x8000 | c.flags) << nodes.size();
+    EXPECT_EQ(line.page_flags, c.inline_page_flag ? 0x05 : 0x01) << nodes.size();
+  }
 }
 
 }  // namespace
