@@ -1,6 +1,8 @@
 // Line metrics shared by the finisher and the line-break rules: ties,
 // overflow, object counts, text range end, block metrics, the line-height
 // rule and inline alignment.
+#include <algorithm>
+
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
@@ -249,5 +251,40 @@ int lay_line_update_object_flags(LineRecord* line) {
   if (only_objects) flags |= 0x20;
   list.flags = flags;
   line->page_flags = static_cast<uint8_t>(inline_object ? line->page_flags | 0x04 : line->page_flags & ~0x04);
+  return ZK_OK;
+}
+
+int lay_line_ink_range(ZkEngineContext* ctx, ZkFlowRecord*, LineRecord* line) {
+  const DocumentRecord* doc = eng_current_document(ctx);
+  if (!line || !doc || !doc->style) return ZK_ERR_GENERAL;
+  const bool vertical = !(doc->style->direction & 0x01);
+  const int64_t size = doc->style->size_code < 1 ? 1 : (doc->style->size_code > 255 ? 255 : doc->style->size_code);
+  const ZkPtrArray& runs = line->runs.items;
+  if (runs.count == 0) {
+    const int32_t extent = lay_line_extent(ctx, line);
+    if (extent < 0) return ZK_ERR_GENERAL;
+    const bool para_last = (line->runs.flags & 0x8000) != 0;
+    line->ink_low = para_last ? 0 : 0x7FFF;
+    line->ink_high = para_last ? eng_saturate16(extent - 1) : 0;
+    return ZK_OK;
+  }
+  int64_t low = INT64_MAX;
+  int64_t high = INT64_MIN;
+  const int64_t above = int64_t{line->spacing_before} + line->extra_before + line->offset;
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    const ContentNode* r = run_at(&runs, i);
+    if (!r || r->kind == 4 || r->kind == 6 || r->kind == 10) continue;
+    // A tall vertical group (a rotated block) leaves its ink to the page.
+    if (vertical && r->kind == 7 && r->cross_extent > 3 * size) continue;
+    low = std::min<int64_t>(low, r->cross_offset);
+    high = std::max<int64_t>(high, int64_t{r->cross_offset} + r->cross_extent + above - 1);
+  }
+  if (low == INT64_MAX) {
+    line->ink_low = 0x7FFF;
+    line->ink_high = 0;
+    return ZK_OK;
+  }
+  line->ink_low = eng_saturate16(low);
+  line->ink_high = eng_saturate16(high);
   return ZK_OK;
 }

@@ -733,6 +733,9 @@ int lay_line_after_object_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrAr
 // The object bits of a line's flags (0x08, 0x20, 0x40, 0x80, 0x100 and the
 // inline object's alignment 0x200..0x800) and page flag 0x04, from its runs.
 int lay_line_update_object_flags(LineRecord* line);
+// The block range a line's glyphs ink (objects and spacers left out);
+// an empty line inks its whole extent when it ends a paragraph, else none.
+int lay_line_ink_range(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line);
 // Inline alignment of a finished line by its run list's alignment mode.
 int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // Stretches a finished line so that its last unit ends at measure_end,

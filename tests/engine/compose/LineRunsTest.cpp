@@ -477,3 +477,39 @@ TEST(LineObjectFlagsTest, BitsFollowTheObjectRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LineFinishTest, InkRangeOverTheGlyphs) {
+  settings_.size_code = 20;
+  settings_.direction = 0;
+  ContentNode a = run(2, 0, 10, 20), b = run(2, 10, 10, 24);
+  a.cross_offset = 4;
+  ObjectNode o = object(0);
+  o.base.cross_extent = 200;
+  GroupNode tall{};
+  tall.base = run(7, 20, 10, 61);  // more than three font sizes
+  Array arr({&a, &b, &o.base, &tall.base});
+  LineRecord line{};
+  set_runs(line.runs, arr);
+  line.spacing_before = 3;
+  line.offset = 2;
+  ASSERT_EQ(lay_line_ink_range(f_.ctx(), nullptr, &line), 0);
+  EXPECT_EQ(line.ink_low, 0);
+  EXPECT_EQ(line.ink_high, 24 + 3 + 2 - 1);
+  settings_.direction = 1;  // horizontal: the group inks too
+  ASSERT_EQ(lay_line_ink_range(f_.ctx(), nullptr, &line), 0);
+  EXPECT_EQ(line.ink_high, 61 + 3 + 2 - 1);
+
+  LineRecord empty{};
+  empty.runs.height = 30;
+  ASSERT_EQ(lay_line_ink_range(f_.ctx(), nullptr, &empty), 0);
+  EXPECT_EQ(empty.ink_low, 0x7FFF);
+  EXPECT_EQ(empty.ink_high, 0);
+  empty.runs.flags = 0x8000;
+  ASSERT_EQ(lay_line_ink_range(f_.ctx(), nullptr, &empty), 0);
+  EXPECT_EQ(empty.ink_low, 0);
+  EXPECT_EQ(empty.ink_high, 29);
+}
+
+}  // namespace
