@@ -175,3 +175,65 @@ int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList*, const 
   }
   return ZK_OK;
 }
+
+namespace {
+
+bool tied_text(const ContentNode* r) { return r && r->kind == 3 && r->tie == 1; }
+
+int64_t start_of(const ContentNode* r) { return int64_t{r->inline_offset} + r->extra; }
+int64_t end_of(const ContentNode* r) { return start_of(r) + r->inline_extent; }
+
+// How far the other runs follow a collapsed space: 2 all of it, 1 half.
+int follow(const RunList& list, bool leading) {
+  const bool para_last = (list.flags & 0x8000) != 0;
+  const uint8_t m = list.align;
+  const bool centred = m == 2 || (m == 6 && para_last);
+  const bool end_aligned = m == 3 || (m == 7 && para_last);
+  if (centred) return 1;
+  if (leading) return end_aligned ? 0 : 2;
+  return end_aligned ? 2 : 0;
+}
+
+int64_t part_of(int64_t distance, int share) { return share == 2 ? distance : share == 1 ? distance / 2 : 0; }
+
+}  // namespace
+
+int lay_line_trim_spaces(RunList* list, const RunList* previous, const RunList* next) {
+  if (!list) return ZK_ERR_GENERAL;
+  const ZkPtrArray& runs = list->items;
+  const uint32_t first = floated(run_at(&runs, 0)) ? 1 : 0;
+  ContentNode* space = run_at(&runs, first);
+  ContentNode* after = run_at(&runs, first + 1);
+  const ContentNode* prev_last =
+      previous && previous->items.count ? run_at(&previous->items, previous->items.count - 1) : nullptr;
+  if (is_space(space) && tied_text(after) && previous && !(previous->flags & (0x02 | 0x8000)) &&
+      tied_text(prev_last)) {
+    const int64_t e = start_of(after) - start_of(space);
+    space->inline_extent = 0;
+    space->inline_offset = eng_saturate16(start_of(after));
+    space->extra = 0;
+    const int64_t back = part_of(e, follow(*list, true));
+    for (uint32_t i = first + 1; i < runs.count; ++i)
+      if (ContentNode* r = run_at(&runs, i)) {
+        r->inline_offset = eng_saturate16(start_of(r) - back);
+        r->extra = 0;
+      }
+  }
+  if (runs.count < 2) return ZK_OK;
+  ContentNode* tail = run_at(&runs, runs.count - 1);
+  const ContentNode* before = run_at(&runs, runs.count - 2);
+  const bool next_ok =
+      !next || (next->flags & 0x02) || tied_text(run_at(&next->items, floated(run_at(&next->items, 0)) ? 1 : 0));
+  if (is_space(tail) && tied_text(before) && next_ok) {
+    const int64_t f = end_of(tail) - end_of(before);
+    tail->inline_extent = 0;
+    tail->inline_offset = eng_saturate16(end_of(before) - 1);
+    tail->extra = 0;
+    const int64_t on = part_of(f, follow(*list, false));
+    if (on != 0)
+      for (uint32_t i = 0; i + 1 < runs.count; ++i)
+        if (ContentNode* r = run_at(&runs, i); r && !(i == 0 && floated(r)))
+          r->inline_offset = eng_saturate16(int64_t{r->inline_offset} + on);
+  }
+  return ZK_OK;
+}

@@ -741,6 +741,10 @@ int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // Stretches a finished line so that its last unit ends at measure_end,
 // when its alignment mode asks for it (next null: the flow's last line).
 int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList* previous, const RunList* next);
+// Collapses a space at the start or end of a line that stands between two
+// tied text runs across the line break; the other runs follow by the
+// line's alignment.
+int lay_line_trim_spaces(RunList* list, const RunList* previous, const RunList* next);
 
 // Ordinary book text into the flow's lines: up to 1,023 bytes go to the
 // piece builder at once, longer text in pieces cut where a line may break.

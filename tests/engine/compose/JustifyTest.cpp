@@ -136,3 +136,62 @@ TEST_F(JustifyTest, FailuresAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TrimLine {
+  CharNode space{};
+  TextRunNode text{};
+  std::vector<void*> slots;
+  RunList list{};
+  // A space and a tied text run of 30, the space first or last.
+  TrimLine(bool space_first, uint8_t align) {
+    space.base.kind = 2;
+    space.base.inline_extent = 10;
+    space.code = 32;
+    text.base.kind = 3;
+    text.base.tie = 1;
+    text.base.inline_extent = 30;
+    (space_first ? text.base : space.base).inline_offset = space_first ? 10 : 30;
+    slots = space_first ? std::vector<void*>{&space.base, &text.base} : std::vector<void*>{&text.base, &space.base};
+    list.items.items = slots.data();
+    list.items.count = 2;
+    list.align = align;
+  }
+};
+
+TEST(TrimSpacesTest, ASpaceBetweenTiedRunsAcrossTheBreakTakesNoRoom) {
+  TrimLine other(true, 0);  // a neighbour that is one tied text run
+  other.slots = {&other.text.base};
+  other.list.items.items = other.slots.data();
+  other.list.items.count = 1;
+  struct Case {
+    uint8_t align;
+    int16_t lead_text_pos;   // the text run after a collapsed leading space
+    int16_t trail_text_pos;  // the text run before a collapsed trailing space
+  } cases[] = {{0, 0, 0}, {2, 5, 5}, {3, 10, 10}, {4, 0, 0}};
+  for (const Case& c : cases) {
+    TrimLine lead(true, c.align);
+    ASSERT_EQ(lay_line_trim_spaces(&lead.list, &other.list, nullptr), 0);
+    EXPECT_EQ(lead.space.base.inline_extent, 0);
+    EXPECT_EQ(lead.text.base.inline_offset, c.lead_text_pos) << int(c.align);
+    TrimLine trail(false, c.align);
+    ASSERT_EQ(lay_line_trim_spaces(&trail.list, nullptr, &other.list), 0);
+    EXPECT_EQ(trail.space.base.inline_extent, 0);
+    EXPECT_EQ(trail.space.base.inline_offset, 29);
+    EXPECT_EQ(trail.text.base.inline_offset, c.trail_text_pos) << int(c.align);
+  }
+  // Not across a paragraph end, and not without a tied run before the break.
+  TrimLine lead(true, 0);
+  other.list.flags = 0x8000;
+  ASSERT_EQ(lay_line_trim_spaces(&lead.list, &other.list, nullptr), 0);
+  EXPECT_EQ(lead.space.base.inline_extent, 10);
+  ASSERT_EQ(lay_line_trim_spaces(&lead.list, nullptr, nullptr), 0);
+  EXPECT_EQ(lead.space.base.inline_extent, 10);
+  TrimLine trail(false, 0);
+  trail.text.base.tie = 0;
+  ASSERT_EQ(lay_line_trim_spaces(&trail.list, nullptr, nullptr), 0);
+  EXPECT_EQ(trail.space.base.inline_extent, 10);
+}
+
+}  // namespace
