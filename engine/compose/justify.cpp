@@ -237,3 +237,27 @@ int lay_line_trim_spaces(RunList* list, const RunList* previous, const RunList* 
   }
   return ZK_OK;
 }
+
+int lay_lines_justify_paragraph(ZkEngineContext* ctx, ZkPtrArray* lines, uint32_t last_index) {
+  if (!lines || last_index >= lines->count) return ZK_ERR_GENERAL;
+  auto line_at = [lines](int64_t i) {
+    return i >= 0 && i < lines->count ? static_cast<LineRecord*>(lines->items[i]) : nullptr;
+  };
+  int64_t first = last_index;
+  while (first > 0) {
+    const LineRecord* before = line_at(first - 1);
+    if (!before || (before->runs.flags & 0x8000)) break;
+    --first;
+  }
+  // No rule pass moves runs across a paragraph end, so these lines are
+  // final; the paragraph's last line has no next line yet.
+  for (int64_t i = first; i <= last_index; ++i) {
+    LineRecord* line = line_at(i);
+    if (!line) return ZK_ERR_GENERAL;
+    const LineRecord* prev = line_at(i - 1);
+    const LineRecord* next = i < last_index ? line_at(i + 1) : nullptr;
+    if (lay_line_justify(ctx, &line->runs, prev ? &prev->runs : nullptr, next ? &next->runs : nullptr) != ZK_OK)
+      return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}

@@ -741,6 +741,9 @@ int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // Stretches a finished line so that its last unit ends at measure_end,
 // when its alignment mode asks for it (next null: the flow's last line).
 int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList* previous, const RunList* next);
+// Justifies every line of the paragraph that ends with the line at
+// last_index, in order, each with its neighbours.
+int lay_lines_justify_paragraph(ZkEngineContext* ctx, ZkPtrArray* lines, uint32_t last_index);
 // Collapses a space at the start or end of a line that stands between two
 // tied text runs across the line break; the other runs follow by the
 // line's alignment.

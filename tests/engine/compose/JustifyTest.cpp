@@ -195,3 +195,28 @@ TEST(TrimSpacesTest, ASpaceBetweenTiedRunsAcrossTheBreakTakesNoRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JustifyTest, AFinishedParagraphIsJustifiedLineByLine) {
+  // The end of the paragraph before, then a paragraph of three lines.
+  std::deque<Line> text;
+  for (int i = 0; i < 4; ++i) text.emplace_back(u"\u3042\u3044\u3046", 39, 5);
+  text[0].list.flags = 0x8000;
+  text[3].list.flags = 0x8000;
+  std::vector<LineRecord> records(4);
+  std::vector<void*> slots;
+  for (int i = 0; i < 4; ++i) {
+    records[i].runs = text[i].list;
+    slots.push_back(&records[i]);
+  }
+  ZkPtrArray lines{slots.data(), 4, 4, 5};
+  ASSERT_EQ(lay_lines_justify_paragraph(nullptr, &lines, 3), 0);
+  EXPECT_EQ(text[0].end(2), 29);  // the paragraph before is left alone
+  EXPECT_EQ(text[1].end(2), 39);
+  EXPECT_EQ(text[2].end(2), 39);
+  EXPECT_EQ(text[3].end(2), 29);  // mode 5: the paragraph's last line stays
+  EXPECT_EQ(lay_lines_justify_paragraph(nullptr, &lines, 4), -255);
+}
+
+}  // namespace
