@@ -40,6 +40,16 @@ bool highlighted(const ContentNode* r, bool first_side) {
   return (r->flags & 0x01) != 0;
 }
 
+// The largest of one extent over a run array, 0 when empty.
+int largest(const ZkPtrArray* runs, int16_t ContentNode::*extent, int16_t* out) {
+  if (!runs || !out) return ZK_ERR_GENERAL;
+  int16_t best = 0;
+  for (uint32_t i = 0; i < runs->count; ++i)
+    if (const ContentNode* r = run_at(runs, i); r && r->*extent > best) best = r->*extent;
+  *out = best;
+  return ZK_OK;
+}
+
 int64_t inline_end(const ContentNode* r) {
   return static_cast<int64_t>(r->inline_offset) + r->extra + r->inline_extent;
 }
@@ -81,23 +91,9 @@ int lay_run_kind_joins(const ContentNode*, const ContentNode* neighbour) {
   }
 }
 
-int lay_runs_max_height(const ZkPtrArray* runs, int16_t* out) {
-  if (!runs || !out) return ZK_ERR_GENERAL;
-  int16_t best = 0;
-  for (uint32_t i = 0; i < runs->count; ++i)
-    if (const ContentNode* r = run_at(runs, i); r && r->cross_extent > best) best = r->cross_extent;
-  *out = best;
-  return ZK_OK;
-}
+int lay_runs_max_height(const ZkPtrArray* runs, int16_t* out) { return largest(runs, &ContentNode::cross_extent, out); }
 
-int lay_runs_max_advance(const ZkPtrArray* runs, int16_t* out) {
-  if (!runs || !out) return ZK_ERR_GENERAL;
-  int16_t best = 0;
-  for (uint32_t i = 0; i < runs->count; ++i)
-    if (const ContentNode* r = run_at(runs, i); r && r->inline_extent > best) best = r->inline_extent;
-  *out = best;
-  return ZK_OK;
-}
+int lay_runs_max_advance(const ZkPtrArray* runs, int16_t* out) { return largest(runs, &ContentNode::inline_extent, out); }
 
 int lay_runs_set_baseline(ZkPtrArray* runs, uint32_t writing_flags) {
   int16_t h = 0;
