@@ -288,3 +288,47 @@ int lay_line_ink_range(ZkEngineContext* ctx, ZkFlowRecord*, LineRecord* line) {
   line->ink_high = eng_saturate16(high);
   return ZK_OK;
 }
+
+int lay_line_block_metrics(ZkEngineContext*, RunList* list, uint32_t writing_flags) {
+  if (!list) return ZK_ERR_GENERAL;
+  const ZkPtrArray& runs = list->items;
+  const bool horizontal = (writing_flags & 0x01) != 0;
+  const bool aligned = (list->flags & (0x400 | 0x800)) != 0;
+  auto placement = [](const ContentNode* r) {
+    return r->kind == 4 || r->kind == 10 ? reinterpret_cast<const ObjectNode*>(r)->placement : uint8_t{0};
+  };
+  auto object = [](const ContentNode* r) { return r->kind == 4 || r->kind == 10; };
+  int32_t depth = 0;
+  int32_t ascent = 0;
+  int32_t text_depth = 0;
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    const ContentNode* r = run_at(&runs, i);
+    if (!r || floated(r)) continue;
+    // Objects placed against the text take their shift from it below.
+    const bool placed = (placement(r) & 0x04) || (aligned && (placement(r) & 0x10));
+    if (!placed) depth = std::max(depth, -int32_t{r->baseline_shift});
+    if (!object(r)) {
+      ascent = std::max(ascent, int32_t{r->cross_extent} + r->baseline_shift);
+      text_depth = std::max(text_depth, -int32_t{r->baseline_shift});
+    }
+  }
+  // Objects aligned to the text top are raised by the text's ascent.
+  if (aligned)
+    for (uint32_t i = 0; i < runs.count; ++i)
+      if (ContentNode* r = run_at(&runs, i); r && !floated(r) && (placement(r) & 0x10)) {
+        r->baseline_shift = eng_saturate16(int32_t{r->baseline_shift} + ascent);
+        depth = std::max(depth, -int32_t{r->baseline_shift});
+      }
+  int32_t height = list->height;
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    ContentNode* r = run_at(&runs, i);
+    if (!r || floated(r)) continue;
+    if (placement(r) & 0x04)
+      r->baseline_shift = eng_saturate16(aligned ? -(horizontal ? text_depth : ascent) : -depth);
+    r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+    height = std::max(height, int32_t{r->cross_offset} + r->cross_extent);
+  }
+  list->depth = eng_saturate16(depth);
+  list->height = eng_saturate16(height);
+  return ZK_OK;
+}

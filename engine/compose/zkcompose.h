@@ -736,6 +736,10 @@ int lay_line_update_object_flags(LineRecord* line);
 // The block range a line's glyphs ink (objects and spacers left out);
 // an empty line inks its whole extent when it ends a paragraph, else none.
 int lay_line_ink_range(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line);
+// Block offsets of a finished line's runs from its depth, objects aligned
+// by their placement bits (0x04 bottom, 0x10 raised by the text ascent
+// when the line has aligned objects), and the height that covers them.
+int lay_line_block_metrics(ZkEngineContext* ctx, RunList* list, uint32_t writing_flags);
 // Inline alignment of a finished line by its run list's alignment mode.
 int lay_line_align(ZkEngineContext* ctx, LineRecord* line);
 // Stretches a finished line so that its last unit ends at measure_end,

@@ -513,3 +513,41 @@ TEST_F(LineFinishTest, InkRangeOverTheGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineBlockMetricsTest, ObjectsAlignToTheText) {
+  // Text of height 20 sitting 16 above and 4 below its baseline.
+  ContentNode a = run(2, 0, 10, 20, -4);
+  ObjectNode top = object(0x10), bottom = object(0x04);
+  top.base.cross_extent = 30;
+  top.base.baseline_shift = -30;
+  bottom.base.cross_extent = 8;
+  bottom.base.baseline_shift = -8;
+  ObjectNode f = object(1);
+  f.base.cross_offset = 99;
+  Array arr({&f.base, &a, &top.base, &bottom.base});
+  RunList list{};
+  list.items = arr.a;
+  list.flags = 0x800 | 0x100;
+  ASSERT_EQ(lay_line_block_metrics(nullptr, &list, 0x01), 0);
+  EXPECT_EQ(top.base.baseline_shift, -30 + 16);
+  EXPECT_EQ(bottom.base.baseline_shift, -4);  // horizontal: on the text's depth
+  EXPECT_EQ(list.depth, 14);
+  EXPECT_EQ(a.cross_offset, 10);
+  EXPECT_EQ(top.base.cross_offset, 0);
+  EXPECT_EQ(list.height, 30);
+  EXPECT_EQ(f.base.cross_offset, 99);  // floats keep their place
+  // Without aligned objects a bottom object sits on the line's depth.
+  ContentNode b = run(2, 0, 10, 20, -12);
+  bottom.base.baseline_shift = -8;
+  Array plain({&b, &bottom.base});
+  RunList other{};
+  other.items = plain.a;
+  ASSERT_EQ(lay_line_block_metrics(nullptr, &other, 0x01), 0);
+  EXPECT_EQ(bottom.base.baseline_shift, -12);
+  EXPECT_EQ(bottom.base.cross_offset, 0);
+  EXPECT_EQ(other.height, 20);
+}
+
+}  // namespace
