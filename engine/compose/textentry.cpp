@@ -82,3 +82,22 @@ int lay_text_append(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines,
   }
   return ZK_OK;
 }
+
+int lay_member_offsets(ZkEngineContext* ctx, ContentNode* run, uint32_t flags, ContentNode* group, int32_t index) {
+  if (!run || !group || (group->kind != 7 && group->kind != 8) || index < 0) return ZK_ERR_GENERAL;
+  const DocumentRecord* doc = eng_current_document(ctx);
+  if (!doc || !doc->style) return ZK_ERR_GENERAL;
+  const ZkPtrArray& members = reinterpret_cast<GroupNode*>(group)->children;
+  int64_t pos = 0;
+  if (index > 0) {
+    if (static_cast<uint32_t>(index) > members.count || !members.items) return ZK_ERR_GENERAL;
+    const auto* prev = static_cast<const ContentNode*>(members.items[index - 1]);
+    if (!prev) return ZK_ERR_GENERAL;
+    pos = int64_t{prev->inline_offset} + prev->extra + prev->inline_extent;
+  }
+  const int32_t gap = (doc->style->direction & 0x01) ? 0 : 1;
+  run->inline_offset = eng_saturate16(pos);
+  run->cross_offset = eng_saturate16((flags & 0x02) ? -int32_t{run->cross_extent} - gap
+                                                    : int32_t{group->cross_extent} + gap);
+  return ZK_OK;
+}

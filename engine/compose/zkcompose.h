@@ -758,6 +758,10 @@ int lay_line_trim_spaces(RunList* list, const RunList* previous, const RunList* 
 // The first failure of a piece is returned.
 int lay_text_append(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data, int32_t length,
                     int32_t style_word, int32_t base_pos);
+// Places member index of a group: after the previous member inline, and
+// above the group (flag 0x02) or below it with a one-unit gap in vertical
+// writing.
+int lay_member_offsets(ZkEngineContext* ctx, ContentNode* run, uint32_t flags, ContentNode* group, int32_t index);
 // Where the piece of a long text that begins at start ends: after the first
 // character that brings it to 1,025 bytes or more at a break place.
 int64_t lay_text_piece_end(const DocumentRecord* doc, const ZkFlowRecord* flow, const uint8_t* data, int64_t length,

@@ -83,3 +83,34 @@ TEST_F(TextEntryTest, MissingPreconditionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextEntryTest, GroupMembersFollowEachOtherAboveOrBelowTheGroup) {
+  DocumentStyle settings{};
+  doc_->style = &settings;
+  ContentNode first{}, second{};
+  first.inline_offset = 3;
+  first.extra = 2;
+  first.inline_extent = 10;
+  second.cross_extent = 8;
+  std::vector<void*> slots{&first, &second};
+  GroupNode group{};
+  group.base.kind = 8;
+  group.base.cross_extent = 20;
+  group.children = ZkPtrArray{slots.data(), 2, 2, 5};
+  ASSERT_EQ(lay_member_offsets(f_.ctx(), &second, 0, &group.base, 1), 0);
+  EXPECT_EQ(second.inline_offset, 15);
+  EXPECT_EQ(second.cross_offset, 21);  // vertical: below with the gap
+  ASSERT_EQ(lay_member_offsets(f_.ctx(), &second, 0x02, &group.base, 0), 0);
+  EXPECT_EQ(second.inline_offset, 0);
+  EXPECT_EQ(second.cross_offset, -9);
+  settings.direction = 1;  // horizontal: no gap
+  ASSERT_EQ(lay_member_offsets(f_.ctx(), &second, 0x02, &group.base, 1), 0);
+  EXPECT_EQ(second.cross_offset, -8);
+  EXPECT_EQ(lay_member_offsets(f_.ctx(), &second, 0, &group.base, 3), -255);
+  EXPECT_EQ(lay_member_offsets(f_.ctx(), &second, 0, &first, 0), -255);  // not a group
+  doc_->style = nullptr;
+}
+
+}  // namespace
