@@ -101,3 +101,16 @@ int lay_member_offsets(ZkEngineContext* ctx, ContentNode* run, uint32_t flags, C
                                                     : int32_t{group->cross_extent} + gap);
   return ZK_OK;
 }
+
+int lay_echar_result_init(ZkEngineContext* ctx, EcharResult* result) {
+  if (!result) return ZK_ERR_ARGUMENT;
+  result->first = 0;
+  result->second = 0;
+  result->third = 0;
+  return doc_runlist_init(ctx, &result->runs) == ZK_OK ? ZK_OK : ZK_ERR_ARGUMENT;
+}
+
+int lay_echar_result_free(ZkEngineContext* ctx, EcharResult* result) {
+  if (!result) return ZK_ERR_GENERAL;
+  return doc_runlist_clear(ctx, &result->runs) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}

@@ -762,6 +762,18 @@ int lay_text_append(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines,
 // above the group (flag 0x02) or below it with a one-unit gap in vertical
 // writing.
 int lay_member_offsets(ZkEngineContext* ctx, ContentNode* run, uint32_t flags, ContentNode* group, int32_t index);
+// The single-line result of an external-character definition: the
+// stream's trailing values and the composed line.
+struct EcharResult {
+  int32_t first;
+  int32_t second;
+  int16_t third;
+  RunList runs;
+};
+// Clears a result and readies its line (-252 for none); frees the line's
+// runs (-255 when that fails or for none).
+int lay_echar_result_init(ZkEngineContext* ctx, EcharResult* result);
+int lay_echar_result_free(ZkEngineContext* ctx, EcharResult* result);
 // Where the piece of a long text that begins at start ends: after the first
 // character that brings it to 1,025 bytes or more at a break place.
 int64_t lay_text_piece_end(const DocumentRecord* doc, const ZkFlowRecord* flow, const uint8_t* data, int64_t length,

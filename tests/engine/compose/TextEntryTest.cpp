@@ -114,3 +114,21 @@ TEST_F(TextEntryTest, GroupMembersFollowEachOtherAboveOrBelowTheGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextEntryTest, AnExternalCharacterResultGivesBackItsLine) {
+  EcharResult result{};
+  result.first = 7;
+  ASSERT_EQ(lay_echar_result_init(f_.ctx(), &result), 0);
+  EXPECT_EQ(result.first, 0);
+  EXPECT_EQ(result.runs.measure_end, -1);
+  ContentNode* c = doc_node_new(f_.ctx(), NODE_CHAR);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &result.runs, c), 0);
+  EXPECT_EQ(lay_echar_result_free(f_.ctx(), &result), 0);  // the pool check sees the run go
+  EXPECT_EQ(lay_echar_result_init(f_.ctx(), nullptr), -252);
+  EXPECT_EQ(lay_echar_result_free(f_.ctx(), nullptr), -255);
+}
+
+}  // namespace
