@@ -1,7 +1,9 @@
 // Characters per second of text-piece composition: 1 MB of Japanese prose
 // (UTF-8) in pieces of at most 1,023 bytes onto lines of 40 characters,
 // vertical, measured through the fixed-pitch width stand-in of the engine
-// tests; the lines are freed outside the timing.
+// tests; the lines are freed outside the timing. Text entry: 1 and 5 MB of
+// plain or kinsoku-heavy prose through lay_text_append in both directions,
+// characters and lines per second (growth should be linear).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -40,6 +42,7 @@ struct Composer {
     viewer.document = doc.get();
     pool.globals->viewer = &viewer;
     flow.header.seven = ENC_UTF8;
+    flow.header.kind_flags = 1;
     flow.rules = RuleSetRecord{2, 1, {no_start, 3}, {no_end, 1}, {hang, 2}};
     lay_compstate_init(&ctx, &state);
     state.flow = &flow;
@@ -71,25 +74,46 @@ struct Composer {
   StyleState* top = nullptr;
 };
 
-void BM_TextCompose(benchmark::State& state) {
-  std::string text;
-  while (text.size() < (1u << 20)) text += kSentence;
-  // Pieces end on character boundaries: cut before a UTF-8 continuation byte.
+// Pieces of at most max bytes that end on character boundaries: each cut
+// goes before a UTF-8 continuation byte.
+std::vector<std::pair<size_t, size_t>> cut_at_characters(const std::string& text, size_t max) {
   std::vector<std::pair<size_t, size_t>> pieces;
   for (size_t at = 0; at < text.size();) {
-    size_t end = std::min(at + 1023, text.size());
+    size_t end = std::min(at + max, text.size());
     while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
     pieces.emplace_back(at, end - at);
     at = end;
   }
-  uint32_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) characters += (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+  return pieces;
+}
+
+uint64_t count_characters(const std::string& text) {
+  uint64_t n = 0;
+  for (char ch : text) n += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
+  return n;
+}
+
+// Counts and frees the lines made so far, outside the timing.
+void restart_lines(benchmark::State& state, Composer& c, ZkPtrArray& lines, uint64_t& line_count) {
+  state.PauseTiming();
+  line_count += lines.count;
+  lay_lines_free_all(&c.ctx, &lines);
+  lay_lines_init(&c.ctx, &lines);
+  c.top->line = nullptr;
+  state.ResumeTiming();
+}
+
+void BM_TextCompose(benchmark::State& state) {
+  std::string text;
+  while (text.size() < (1u << 20)) text += kSentence;
+  const auto pieces = cut_at_characters(text, 1023);
+  const uint64_t characters = count_characters(text);
   Composer c;
   if (!c.top) {
     state.SkipWithError("no style");
     return;
   }
-  uint32_t line_count = 0;
+  uint64_t line_count = 0;
   for (auto _ : state) {
     ZkPtrArray lines{};
     lay_lines_init(&c.ctx, &lines);
@@ -105,21 +129,57 @@ void BM_TextCompose(benchmark::State& state) {
         break;
       }
       position += static_cast<int32_t>(length);
-      if ((i + 1) % kPiecesPerFree == 0 || i + 1 == pieces.size()) {
-        state.PauseTiming();
-        line_count += lines.count;
-        lay_lines_free_all(&c.ctx, &lines);
-        lay_lines_init(&c.ctx, &lines);
-        c.top->line = nullptr;
-        state.ResumeTiming();
-      }
+      if ((i + 1) % kPiecesPerFree == 0 || i + 1 == pieces.size()) restart_lines(state, c, lines, line_count);
     }
     lay_lines_free_all(&c.ctx, &lines);
   }
-  state.counters["lines"] = line_count;
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * characters);
-  state.counters["characters"] = characters;
+  state.counters["lines"] = static_cast<double>(line_count);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
+  state.counters["characters"] = static_cast<double>(characters);
 }
 BENCHMARK(BM_TextCompose)->Unit(benchmark::kMillisecond);
+
+// Closing brackets, small kana and full stops at every turn.
+const char kKinsoku[] =
+    "「ぁっ」、「ゃゅょ」。ーーっ、ぇ」。（ぃ）、「ゎ」ッャュョ。";
+
+// Chunks handed to the entry at once; lines are freed between them.
+constexpr size_t kChunk = 64 * 1024;
+
+void BM_TextAppend(benchmark::State& state) {
+  const size_t megabytes = static_cast<size_t>(state.range(0));
+  const bool heavy = state.range(1) != 0;
+  const int32_t direction = static_cast<int32_t>(state.range(2));
+  std::string text;
+  while (text.size() < (megabytes << 20)) text += heavy ? kKinsoku : kSentence;
+  const auto chunks = cut_at_characters(text, kChunk);
+  const uint64_t characters = count_characters(text);
+  Composer c;
+  uint64_t line_count = 0;
+  for (auto _ : state) {
+    ZkPtrArray lines{};
+    lay_lines_init(&c.ctx, &lines);
+    c.top->line = nullptr;
+    line_count = 0;
+    for (auto [at, length] : chunks) {
+      if (lay_text_append(&c.ctx, &c.flow, &lines, reinterpret_cast<const uint8_t*>(text.data() + at),
+                          static_cast<int32_t>(length), direction, static_cast<int32_t>(at)) != 0) {
+        state.SkipWithError("entry failed");
+        break;
+      }
+      restart_lines(state, c, lines, line_count);
+    }
+    lay_lines_free_all(&c.ctx, &lines);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
+  state.counters["characters"] = static_cast<double>(characters);
+  state.counters["lines"] = static_cast<double>(line_count);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(line_count) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextAppend)
+    ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
+    ->ArgNames({"MB", "kinsoku", "horizontal"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -56,6 +56,7 @@ struct ContentNode {
   int32_t dirty;
   uint16_t glyph_mode;
   int16_t object_offset;  // objects: the block offset of the slice this run shows
+  int32_t no_gap;         // 1: justification puts no space in front of it
 };
 
 // A character node (kind 2).
@@ -260,6 +261,7 @@ struct SectionItem {
   int32_t shown_state_a;
   int32_t shown_state_b;
   int16_t reserved_extent;  // kept off a no-wrap line's end
+  int16_t char_spacing;     // gap after each run; negative is refused
   ZkSelection view;          // the page view
   ZkTextRangeEx selection;
 };
@@ -479,6 +481,15 @@ int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node)
 int doc_runlist_insert_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node, uint32_t index);
 // 1 when every node of the list is an object placed outside the text.
 int doc_runs_only_placed_objects(const RunList* runs);
+// Per-kind operations of justification: the character class of a node
+// (bit 0x02 a Latin letter), and the share of a justified line's free room
+// for one node: count opportunities, the quotient and remainder of the room,
+// whether the node starts after the range start; it moves the node by the
+// running offset (in and out) and adds its share, counting the remainder
+// units handed out.
+int doc_node_char_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t* out_class);
+int doc_node_justify(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node, int32_t* io_offset,
+                     int32_t quotient, int32_t remainder, int32_t* io_handed);
 
 // ------------------------------------------------ text pieces
 // Composes a piece of book text onto the lines of the flow (the current

@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const int32_t direction = data[0] & 1;
   const int16_t measure = static_cast<int16_t>(data[1] * 4);
-  zktest::text_model_fakes.run_gap = static_cast<int16_t>(data[2] & 7);
   zktest::text_model_fakes.hang_room = data[3] & 31;
   const uint8_t* text = data + 4;
   const auto length = static_cast<int32_t>(size - 4);
@@ -41,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc->item_count = 1;
     SectionItem item{};
     doc_item_init(&pool.ctx, &item);
+    item.char_spacing = static_cast<int16_t>(data[2] & 7);
     item.document = doc.get();
     doc->item_slot[0] = &item;
     viewer.document = doc.get();

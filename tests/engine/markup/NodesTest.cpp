@@ -254,10 +254,10 @@ TEST_F(NodesTest, LineBodiesKeepWhatPassesTheExtentInTheOverflow) {
   EXPECT_EQ(y->base.inline_offset, 35);
   EXPECT_EQ(line.pen, 55);
   // A failed spacing query refuses the node.
-  zktest::text_model_fakes.run_gap = static_cast<int16_t>(0x8000);
+  eng_current_item(f_.ctx())->char_spacing = -1;
   CharNode* z = char_of('z');
   EXPECT_EQ(doc_runlist_add_node(f_.ctx(), &line, &z->base), -255);
-  zktest::text_model_fakes.run_gap = 0;
+  eng_current_item(f_.ctx())->char_spacing = 0;
   EXPECT_EQ(doc_node_free(f_.ctx(), &z->base), 0);
   // An abort stops the clear before anything goes.
   zktest::busy_after = zktest::busy_polls;

@@ -166,9 +166,9 @@ TEST_F(TextComposeTest, EdgesOfThePiece) {
   // TAB and NUL become spaces; a failed spacing query fails the piece.
   EXPECT_EQ(compose(std::string("\t\0", 2)), 0);
   EXPECT_EQ(texts(), std::vector<std::string>{"あ  "});
-  text_model_fakes.run_gap = static_cast<int16_t>(0x8000);
+  item_->char_spacing = -1;
   EXPECT_EQ(compose("b"), -255);
-  text_model_fakes.run_gap = 0;
+  item_->char_spacing = 0;
   EXPECT_EQ(doc_->scratch_in_use, 0);
   // A trailing lead byte and a four-byte character give nothing to measure.
   flow_.header.seven = ENC_SHIFT_JIS;
@@ -185,7 +185,7 @@ TEST_F(TextComposeTest, EdgesOfThePiece) {
 }
 
 TEST_F(TextComposeTest, ASpacingWidensEveryGlyph) {
-  text_model_fakes.run_gap = 5;
+  item_->char_spacing = 5;
   ASSERT_EQ(compose("\xE3\x81\x82\xE3\x81\x84"), 0);  // あい
   auto* run = static_cast<TextRunNode*>(line(0)->runs.items.items[0]);
   EXPECT_EQ(run->glyphs[1].inline_pos, 25);

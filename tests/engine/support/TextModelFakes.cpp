@@ -15,10 +15,6 @@ void reset_text_model_fakes() {
 
 using zktest::text_model_fakes;
 
-int16_t lay_run_gap(SectionItem*, ContentNode*, uint32_t) {
-  return text_model_fakes.run_gap;
-}
-
 int lay_objplace_hang_room(ZkEngineContext*, SectionItem*, void*, int32_t* out_room) {
   if (!out_room || text_model_fakes.hang_room_result != 0) return ZK_ERR_GENERAL;
   *out_room = text_model_fakes.hang_room;

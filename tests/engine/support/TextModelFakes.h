@@ -1,7 +1,7 @@
-// Fakes of what the text model calls in layers not built yet: the run
-// spacing, the hang room beside a column, the note save of a released item
-// and the page-object loader of item entries (a fresh text flow each). Tests set the answers; reset puts the
-// defaults back.
+// Fakes of what the text model calls in layers not built yet: the hang
+// room beside a column, the note save of a released item and the
+// page-object loader of item entries (a fresh text flow each). Tests set
+// the answers; reset puts the defaults back.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 namespace zktest {
 
 struct TextModelFakes {
-  int16_t run_gap = 0;        // bit 0x8000: a failed spacing query
   int32_t hang_room = 0;      // room past the line end for hanging characters
   int hang_room_result = 0;   // non-zero: the room query fails
   int save_notes_result = 0;  // what the note save answers
