@@ -22,8 +22,10 @@
 #include "imagereader/ZKNPageThumbnailGenerator.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "zknqxlib/facades/ZKNZknpreFile.h"
 #include "zknqxlib/facades/ZKNZknpreFontSizeID.h"
@@ -85,10 +87,16 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("moveDown:", [](QObject*) {});
   registerAction("goNextPage:", &ZKBookWindowController::goNextPage);
   registerAction("goPreviousPage:", &ZKBookWindowController::goPreviousPage);
+  registerAction("endNavigation:", &ZKBookWindowController::endNavigation);
+  registerAction("toggleReadEnd:", &ZKBookWindowController::toggleReadEnd);
+  registerAction("toggleAuto:", &ZKBookWindowController::toggleAuto);
   prepareToolbarItems();
 }
 
 ZKBookWindowController::~ZKBookWindowController() {
+  setAutoTimer(nullptr);
+  setAutoSound(nullptr);
+  platform::RunLoop::cancelPreviousPerformRequests(this);
   observers_.clear();
   if (utilitiesViewController_) utilitiesViewController_->setDelegate(nullptr);
   if (pageSlider_) pageSlider_->setDataSource(nullptr);
@@ -184,6 +192,7 @@ void ZKBookWindowController::loadContents() {
   observe(ZKBookViewRightClickedNotification, bookView_, &Self::bookViewRightClicked);
   observeTurn(ZKBookViewPageUpNotification, &Self::goNextPage);
   observeTurn(ZKBookViewPageDownNotification, &Self::goPreviousPage);
+  observe(ZKBookViewNavigationClickedNotification, bookView_, &Self::bookViewNavigationClicked);
   observe(ZKNZknxFileDownloaderPageFinishedNotification, nullptr, &Self::partialPageDownloaded);
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);
@@ -246,15 +255,19 @@ void ZKBookWindowController::loadMarkers(bool waiting) {
   const QVariantList before = book_->markers();
   const ZKBookMarkerList markers = ZKBookMarkersLoad(*book_);
   if (book_->markers() != before) book_->setModifiedFlagWithNumber(3);
-  const ZKNZknxFile* file = bookView_->bookFile().get();
   for (const auto& marker : markers) {
     if (document) document->addMarker(marker);
-    auto layer = ZKBookMarkerLayer::layerWithIndex(marker->index());
-    const bool addressable = !waiting && file && marker->index() <= quint64(std::numeric_limits<qint32>::max());
-    layer->setPage(addressable ? quint64(std::max(0, file->displayPageNumberAtIndex(qint32(marker->index())))) : 0);
-    layer->setMarker(marker);
-    bookView_->addMarker(layer);
+    addMarkerLayer(marker, !waiting);
   }
+}
+
+void ZKBookWindowController::addMarkerLayer(const std::shared_ptr<ZKBookMarker>& marker, bool numbered) {
+  const ZKNZknxFile* file = bookView_->bookFile().get();
+  auto layer = ZKBookMarkerLayer::layerWithIndex(marker->index());
+  const bool addressable = numbered && file && marker->index() <= quint64(std::numeric_limits<qint32>::max());
+  layer->setPage(addressable ? quint64(std::max(0, file->displayPageNumberAtIndex(qint32(marker->index())))) : 0);
+  layer->setMarker(marker);
+  bookView_->addMarker(layer);
 }
 
 void ZKBookWindowController::setIndex(quint64 index) {

@@ -9,9 +9,16 @@
 #include "imagereader/ZKExposeBookWindowController.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/WindowController.h"
 
+namespace platform {
+class Sound;
+class Timer;
+}  // namespace platform
+
 class ZKAlert;
+class ZKBookMarker;
 class ZKBookPageLayer;
 class ZKBookPagePrefetcher;
 class ZKBookView;
@@ -24,6 +31,8 @@ class ZKNZknxFileDownloader;
 
 inline const QString ZKBookWindowControllerDidChangeIndexNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
+inline const QString ZKBookWindowControllerDidChangeReadEndNotification =
+    QStringLiteral("ZKBookWindowControllerDidChangeReadEndNotification");
 
 // The image-book reader window: opens the book's page file, shows pages by
 // the view's layout, turns them, reads a book while it downloads, and hands
@@ -109,15 +118,35 @@ class ZKBookWindowController : public platform::WindowController,
   const std::vector<std::shared_ptr<ZKNZknprePageBookmark>>& reflowMarkers() const { return reflowMarkers_; }
   void setReflowLinkJumps(std::optional<QStringList> l) { reflowLinkJumps_ = std::move(l); }
 
+  // Read-end stamp on the last visible page.
+  void toggleReadEnd(QObject* sender = nullptr);
+  void updateReadEnd();
+  bool isOkuzukeVisible() const;
+  static platform::Image newReadEndImageWithDate(const QString& date, quint64 index);
+  quint64 readEndNumber() const { return 0; }
+
+  // Navigation document mode.
+  void startNavigations();
+  void endNavigations(quint64 page);
+  void endNavigation(QObject* sender = nullptr);
+  void bookViewNavigationClicked(const platform::Notification&) { endNavigation(); }
+  void updateNavigation();
+
+  // Timed page turning.
+  void toggleAuto(QObject* sender = nullptr);
+  void updateAutoTimer();
+  void pauseAutoTimer();
+  void resumeAutoTimer();
+  void autoTimerFired();
+  void autoSoundFinished();
+  const std::shared_ptr<platform::Timer>& autoTimer() const { return autoTimer_; }
+  platform::Sound* autoSound() const { return autoSound_.get(); }
+
   // Filled by the toolbar, the commands and the window events.
   void prepareToolbarItems() {}
   void updateToolbarItems() {}
   void updateBookmark() {}
-  void updateReadEnd() {}
-  void updateNavigation() {}
-  void updateAutoTimer() {}
   void prepareToClose() {}
-  bool isOkuzukeVisible() const { return false; }
   void setVisibleInspector(bool) {}
   void setLoupeWindowVisible(bool) {}
   void setLinkJumpArray(const QStringList&) {}
@@ -135,6 +164,12 @@ class ZKBookWindowController : public platform::WindowController,
   void releaseDownloader(bool toWaiting);
   std::shared_ptr<ZKNZknxFileDownloader> knownDownloader(const void* object) const;
   void prefetchNeighbours();
+  // A marker's tab; `numbered` when the page file can name its page.
+  void addMarkerLayer(const std::shared_ptr<ZKBookMarker>& marker, bool numbered);
+  void setAutoTimer(std::shared_ptr<platform::Timer> timer);
+  void setAutoSound(std::unique_ptr<platform::Sound> sound);
+  std::shared_ptr<platform::Timer> freshAutoTimer();
+  void updateAutoplayButton() {}
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
@@ -152,4 +187,6 @@ class ZKBookWindowController : public platform::WindowController,
   // Decodes the next and previous spread ahead; none while a download runs.
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
+  std::shared_ptr<platform::Timer> autoTimer_;
+  std::unique_ptr<platform::Sound> autoSound_;
 };

@@ -82,6 +82,37 @@ QImage sliderBookmark() {
   return image;
 }
 
+// The read-end stamp laid over the last page: a red seal ring with a pale
+// band where the reader writes the finishing date (a 100-point field from
+// x 22, text baseline area at y 95 from the bottom).
+QImage readEndStamp() {
+  const int w = 144, h = 144;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor red(200, 36, 40);
+  p.setPen(QPen(red, 6));
+  p.setBrush(QColor(255, 250, 244, 230));
+  p.drawEllipse(QRectF(6, 6, w - 12, h - 12));
+  p.setPen(QPen(red, 2));
+  p.drawEllipse(QRectF(16, 16, w - 32, h - 32));
+  // Band behind the date: y-up 92..112 is rows 32..52 from the top.
+  p.fillRect(QRectF(22, h - 112, 100, 20), QColor(255, 255, 255));
+  p.setPen(QPen(red, 1.5));
+  p.drawLine(QPointF(22, h - 112), QPointF(122, h - 112));
+  p.drawLine(QPointF(22, h - 92), QPointF(122, h - 92));
+  // A check mark below the band.
+  QPainterPath check;
+  check.moveTo(48, 84);
+  check.lineTo(66, 104);
+  check.lineTo(98, 66);
+  p.setPen(QPen(red, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(check);
+  return image;
+}
+
 // The grey logo that stands in for a page picture not rendered yet: an open
 // book, light on transparent ground.
 QImage thumbnailLogo() {
@@ -410,6 +441,7 @@ int main(int argc, char** argv) {
   ok &= save(sliderBookmark(), dir.filePath(QStringLiteral("Bookmark_Position.png")));
   ok &= save(thumbnailLogo(), dir.filePath(QStringLiteral("page_thumbnail_logo.png")));
   ok &= save(readEndBadge(), dir.filePath(QStringLiteral("ReadEnd.png")));
+  ok &= save(readEndStamp(), dir.filePath(QStringLiteral("read_end.png")));
   ok &= save(bookmarkBadge(), dir.filePath(QStringLiteral("Bookmark.png")));
   ok &= save(noDownloadBadge(), dir.filePath(QStringLiteral("NoDownload.png")));
   ok &= save(belt(88, 88, false), dir.filePath(QStringLiteral("Belt_Try.png")));
