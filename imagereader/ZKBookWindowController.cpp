@@ -20,6 +20,7 @@
 #include "imagereader/ZKImageReaderDefaults.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "imagereader/ZKNPageThumbnailGenerator.h"
+#include "imagereader/ZKPageWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/RunLoop.h"
@@ -90,6 +91,11 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("endNavigation:", &ZKBookWindowController::endNavigation);
   registerAction("toggleReadEnd:", &ZKBookWindowController::toggleReadEnd);
   registerAction("toggleAuto:", &ZKBookWindowController::toggleAuto);
+  registerAction("typePage:", &ZKBookWindowController::typePage);
+  registerAction("jumpChapter:", &ZKBookWindowController::jumpChapter);
+  registerAction("goBookmarkPage:", &ZKBookWindowController::goBookmarkPage);
+  registerAction("fullIndex:", &ZKBookWindowController::fullIndex);
+  registerAction("returnLinkJump:", &ZKBookWindowController::returnLinkJump);
   prepareToolbarItems();
 }
 
@@ -193,6 +199,8 @@ void ZKBookWindowController::loadContents() {
   observeTurn(ZKBookViewPageUpNotification, &Self::goNextPage);
   observeTurn(ZKBookViewPageDownNotification, &Self::goPreviousPage);
   observe(ZKBookViewNavigationClickedNotification, bookView_, &Self::bookViewNavigationClicked);
+  observe(ZKBookViewJumpClickedNotification, bookView_, &Self::bookViewJumpClicked);
+  observe(platform::WindowDidBecomeMainNotification, window(), &Self::windowDidBecomeMain);
   observe(ZKNZknxFileDownloaderPageFinishedNotification, nullptr, &Self::partialPageDownloaded);
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);

@@ -13,6 +13,7 @@
 #include "platform/ui/WindowController.h"
 
 namespace platform {
+class Menu;
 class Sound;
 class Timer;
 }  // namespace platform
@@ -28,6 +29,7 @@ class ZKNBookManager;
 class ZKNDownloadManager;
 class ZKNZknprePageBookmark;
 class ZKNZknxFileDownloader;
+class ZKPageWindowController;
 
 inline const QString ZKBookWindowControllerDidChangeIndexNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
@@ -132,6 +134,19 @@ class ZKBookWindowController : public platform::WindowController,
   void bookViewNavigationClicked(const platform::Notification&) { endNavigation(); }
   void updateNavigation();
 
+  // Jumps: page-number sheet, chapters, bookmark page, links and the way back.
+  void typePage(QObject* sender = nullptr);
+  void jumpChapter(QObject* sender);
+  void goBookmarkPage(QObject* sender = nullptr);
+  void fullIndex(QObject* sender = nullptr);
+  void returnLinkJump(QObject* sender = nullptr);
+  void bookViewJumpClicked(const platform::Notification& n);
+  void windowDidBecomeMain(const platform::Notification& n);
+  ZKPageWindowController* pageSheet() const { return pageSheet_.get(); }
+  // The application's chapter menu, which the main reader window rebuilds.
+  static void setChapterMenu(std::shared_ptr<platform::Menu> menu);
+  static const std::shared_ptr<platform::Menu>& chapterMenu();
+
   // Timed page turning.
   void toggleAuto(QObject* sender = nullptr);
   void updateAutoTimer();
@@ -164,6 +179,11 @@ class ZKBookWindowController : public platform::WindowController,
   void releaseDownloader(bool toWaiting);
   std::shared_ptr<ZKNZknxFileDownloader> knownDownloader(const void* object) const;
   void prefetchNeighbours();
+  std::optional<qint64> displayPageNumber(quint64 index) const;
+  // A chapter's "page" when it names a page of this book.
+  std::optional<quint64> chapterPage(const QVariant& chapter) const;
+  void goToBodyPage(quint64 page);
+  void rebuildChapterMenu();
   // A marker's tab; `numbered` when the page file can name its page.
   void addMarkerLayer(const std::shared_ptr<ZKBookMarker>& marker, bool numbered);
   void setAutoTimer(std::shared_ptr<platform::Timer> timer);
@@ -187,6 +207,7 @@ class ZKBookWindowController : public platform::WindowController,
   // Decodes the next and previous spread ahead; none while a download runs.
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
+  std::unique_ptr<ZKPageWindowController> pageSheet_;
   std::shared_ptr<platform::Timer> autoTimer_;
   std::unique_ptr<platform::Sound> autoSound_;
 };
