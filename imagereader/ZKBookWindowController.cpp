@@ -14,6 +14,7 @@
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookPageLayer.h"
 #include "imagereader/ZKBookPagePrefetcher.h"
+#include "imagereader/ZKBookPageThumbnailWindowController.h"
 #include "imagereader/ZKBookStoredValues.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKDocument.h"
@@ -26,6 +27,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "zknqxlib/facades/ZKNZknpreFile.h"
@@ -96,11 +98,14 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("goBookmarkPage:", &ZKBookWindowController::goBookmarkPage);
   registerAction("fullIndex:", &ZKBookWindowController::fullIndex);
   registerAction("returnLinkJump:", &ZKBookWindowController::returnLinkJump);
+  registerAction("exposeButtonSelected:", &ZKBookWindowController::exposeButtonSelected);
   prepareToolbarItems();
 }
 
 ZKBookWindowController::~ZKBookWindowController() {
   setAutoTimer(nullptr);
+  thumbnailWindowController_.reset();
+  exposePopover_.reset();
   setAutoSound(nullptr);
   platform::RunLoop::cancelPreviousPerformRequests(this);
   observers_.clear();
@@ -201,6 +206,14 @@ void ZKBookWindowController::loadContents() {
   observe(ZKBookViewNavigationClickedNotification, bookView_, &Self::bookViewNavigationClicked);
   observe(ZKBookViewJumpClickedNotification, bookView_, &Self::bookViewJumpClicked);
   observe(platform::WindowDidBecomeMainNotification, window(), &Self::windowDidBecomeMain);
+  observe(platform::WindowWillCloseNotification, window(), &Self::windowWillClose);
+  observe(platform::WindowDidResizeNotification, window(), &Self::windowDidResize);
+  observe(ZKBookPageSliderWillStartPhaseKnobNotification, pageSlider_.get(), &Self::sliderWillStartPhaseKnob);
+  observe(ZKBookPageSliderDidChangeIndexNotification, pageSlider_.get(), &Self::sliderIndexChanged);
+  observe(ZKBookPageSliderWillEndPhaseKnobNotification, pageSlider_.get(), &Self::sliderWillEndPhaseKnob);
+  observe(ZKBookPageSliderDidSelectLabelNotification, pageSlider_.get(), &Self::sliderLabelSelected);
+  observe(ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification, nullptr,
+          &Self::settingsWindowControllerDidChangeViewerBrightnessValue);
   observe(ZKNZknxFileDownloaderPageFinishedNotification, nullptr, &Self::partialPageDownloaded);
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);

@@ -7,6 +7,7 @@
 
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKExposeBookWindowController.h"
+#include "imagereader/ZKExposeViewController.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -14,6 +15,7 @@
 
 namespace platform {
 class Menu;
+class Popover;
 class Sound;
 class Timer;
 }  // namespace platform
@@ -21,6 +23,7 @@ class Timer;
 class ZKAlert;
 class ZKBookMarker;
 class ZKBookPageLayer;
+class ZKBookPageThumbnailWindowController;
 class ZKBookPagePrefetcher;
 class ZKBookView;
 class ZKDocument;
@@ -42,7 +45,8 @@ inline const QString ZKBookWindowControllerDidChangeReadEndNotification =
 class ZKBookWindowController : public platform::WindowController,
                                public ZKBookPageSliderDataSource,
                                public ZKExposeBookWindowController,
-                               public ZKBookInformationPaneDelegate {
+                               public ZKBookInformationPaneDelegate,
+                               public ZKExposeViewControllerDelegate {
  public:
   static constexpr quint64 NotFound = quint64(INT64_MAX);
 
@@ -134,6 +138,23 @@ class ZKBookWindowController : public platform::WindowController,
   void bookViewNavigationClicked(const platform::Notification&) { endNavigation(); }
   void updateNavigation();
 
+  // Window events.
+  // Stops the timer, ends the sheets with 0 and detaches the toolbar.
+  void prepareToClose();
+  void windowWillClose(const platform::Notification& n);
+  void windowDidResize(const platform::Notification& n);
+  void copyPropertiesWithWindowController(const ZKBookWindowController& other);
+  void sliderWillStartPhaseKnob(const platform::Notification& n);
+  void sliderIndexChanged(const platform::Notification& n);
+  void sliderWillEndPhaseKnob(const platform::Notification& n);
+  void sliderLabelSelected(const platform::Notification&) { typePage(); }
+  ZKBookPageThumbnailWindowController* thumbnailWindowController() const { return thumbnailWindowController_.get(); }
+  void exposeButtonSelected(QObject* sender = nullptr);
+  platform::Popover* exposePopover() const { return exposePopover_.get(); }
+  void didSelectWindowController(ZKExposeViewController* controller,
+                                 platform::WindowController* windowController) override;
+  void settingsWindowControllerDidChangeViewerBrightnessValue(const platform::Notification& n);
+
   // Jumps: page-number sheet, chapters, bookmark page, links and the way back.
   void typePage(QObject* sender = nullptr);
   void jumpChapter(QObject* sender);
@@ -161,7 +182,6 @@ class ZKBookWindowController : public platform::WindowController,
   void prepareToolbarItems() {}
   void updateToolbarItems() {}
   void updateBookmark() {}
-  void prepareToClose() {}
   void setVisibleInspector(bool) {}
   void setLoupeWindowVisible(bool) {}
   void setLinkJumpArray(const QStringList&) {}
@@ -184,6 +204,9 @@ class ZKBookWindowController : public platform::WindowController,
   std::optional<quint64> chapterPage(const QVariant& chapter) const;
   void goToBodyPage(quint64 page);
   void rebuildChapterMenu();
+  // The thumbnail strip's item under the slider knob.
+  void followKnob();
+  platform::View* exposeAnchor();
   // A marker's tab; `numbered` when the page file can name its page.
   void addMarkerLayer(const std::shared_ptr<ZKBookMarker>& marker, bool numbered);
   void setAutoTimer(std::shared_ptr<platform::Timer> timer);
@@ -208,6 +231,8 @@ class ZKBookWindowController : public platform::WindowController,
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
   std::unique_ptr<ZKPageWindowController> pageSheet_;
+  std::unique_ptr<ZKBookPageThumbnailWindowController> thumbnailWindowController_;
+  std::unique_ptr<platform::Popover> exposePopover_;
   std::shared_ptr<platform::Timer> autoTimer_;
   std::unique_ptr<platform::Sound> autoSound_;
 };
