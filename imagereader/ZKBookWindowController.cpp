@@ -22,6 +22,7 @@
 #include "imagereader/ZKImageReaderStrings.h"
 #include "imagereader/ZKNPageThumbnailGenerator.h"
 #include "imagereader/ZKPageWindowController.h"
+#include "imagereader/ZKSelectJumpWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/RunLoop.h"
@@ -93,6 +94,8 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("endNavigation:", &ZKBookWindowController::endNavigation);
   registerAction("toggleReadEnd:", &ZKBookWindowController::toggleReadEnd);
   registerAction("toggleAuto:", &ZKBookWindowController::toggleAuto);
+  registerAction("showJump:", &ZKBookWindowController::showJump);
+  registerAction("showBookInformation:", &ZKBookWindowController::showBookInformation);
   registerAction("typePage:", &ZKBookWindowController::typePage);
   registerAction("jumpChapter:", &ZKBookWindowController::jumpChapter);
   registerAction("goBookmarkPage:", &ZKBookWindowController::goBookmarkPage);

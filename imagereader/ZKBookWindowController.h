@@ -33,6 +33,7 @@ class ZKNDownloadManager;
 class ZKNZknprePageBookmark;
 class ZKNZknxFileDownloader;
 class ZKPageWindowController;
+class ZKSelectJumpWindowController;
 
 inline const QString ZKBookWindowControllerDidChangeIndexNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
@@ -156,6 +157,9 @@ class ZKBookWindowController : public platform::WindowController,
   void settingsWindowControllerDidChangeViewerBrightnessValue(const platform::Notification& n);
 
   // Jumps: page-number sheet, chapters, bookmark page, links and the way back.
+  void showJump(QObject* sender = nullptr);
+  void showBookInformation(QObject* sender = nullptr);
+  ZKSelectJumpWindowController* jumpSheet() const { return jumpSheet_.get(); }
   void typePage(QObject* sender = nullptr);
   void jumpChapter(QObject* sender);
   void goBookmarkPage(QObject* sender = nullptr);
@@ -231,6 +235,7 @@ class ZKBookWindowController : public platform::WindowController,
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
   std::unique_ptr<ZKPageWindowController> pageSheet_;
+  std::unique_ptr<ZKSelectJumpWindowController> jumpSheet_;
   std::unique_ptr<ZKBookPageThumbnailWindowController> thumbnailWindowController_;
   std::unique_ptr<platform::Popover> exposePopover_;
   std::shared_ptr<platform::Timer> autoTimer_;

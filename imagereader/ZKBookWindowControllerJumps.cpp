@@ -14,6 +14,7 @@
 #include "imagereader/ZKImageReaderStrings.h"
 #include "imagereader/ZKLinkJump.h"
 #include "imagereader/ZKPageWindowController.h"
+#include "imagereader/ZKSelectJumpWindowController.h"
 #include "library/ZKNBook.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Workspace.h"
@@ -59,6 +60,40 @@ std::optional<quint64> ZKBookWindowController::chapterPage(const QVariant& chapt
   const qint64 page = it->toLongLong(&ok);
   if (!ok || page < 0 || quint64(page) >= imageCount()) return std::nullopt;
   return quint64(page);
+}
+
+void ZKBookWindowController::showJump(QObject*) {
+  auto* parent = dynamic_cast<ZKWindow*>(window());
+  if (jumpSheet_ || !parent) return;
+  jumpSheet_ = std::make_unique<ZKSelectJumpWindowController>();
+  const ZKDocument* document = bookDocument();
+  jumpSheet_->setHasBookmark(document && document->bookmarkIndex() != NotFound);
+  jumpSheet_->setChapters(bookView_->chapters());
+  jumpSheet_->setHasNavigation(bookView_->hasNavigations());
+  jumpSheet_->setIsNavigating(bookView_->isNavigating());
+  jumpSheet_->setHasLinkJump(document && document->linkJumps());
+  const bool begun = parent->beginSheet(jumpSheet_->window(), [this](qint64 code) {
+    const auto sheet = std::move(jumpSheet_);
+    switch (code) {
+      case 100: showBookInformation(); return;
+      case 200: goBookmarkPage(); return;
+      case 300: typePage(); return;
+      case 500: fullIndex(); return;
+      case 600: endNavigation(); return;
+      case 700: returnLinkJump(); return;
+      default: break;
+    }
+    if (const auto position = ZKSelectJumpWindowController::chapterPositionOfResponse(code))
+      if (const auto chapter = sheet->chapterAtIndex(*position))
+        if (const auto page = chapterPage(*chapter)) goToBodyPage(*page);
+  });
+  if (!begun) jumpSheet_.reset();
+}
+
+void ZKBookWindowController::showBookInformation(QObject*) {
+  if (!utilitiesViewController_) return;
+  setVisibleInspector(true);
+  utilitiesViewController_->setType(ZKBookInformationPane::TypeBookInformation);
 }
 
 void ZKBookWindowController::typePage(QObject*) {
