@@ -102,10 +102,13 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("fullIndex:", &ZKBookWindowController::fullIndex);
   registerAction("returnLinkJump:", &ZKBookWindowController::returnLinkJump);
   registerAction("exposeButtonSelected:", &ZKBookWindowController::exposeButtonSelected);
+  registerAction("toggleInspector:", &ZKBookWindowController::toggleInspector);
   prepareToolbarItems();
 }
 
 ZKBookWindowController::~ZKBookWindowController() {
+  if (platform::Window* w = window(); w && w->toolbar()) w->toolbar()->setDelegate(nullptr);
+  detachBorrowedViews();
   setAutoTimer(nullptr);
   thumbnailWindowController_.reset();
   exposePopover_.reset();
@@ -217,6 +220,7 @@ void ZKBookWindowController::loadContents() {
   observe(ZKBookPageSliderDidSelectLabelNotification, pageSlider_.get(), &Self::sliderLabelSelected);
   observe(ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification, nullptr,
           &Self::settingsWindowControllerDidChangeViewerBrightnessValue);
+  updateAutoplayButton();
   observe(ZKNZknxFileDownloaderPageFinishedNotification, nullptr, &Self::partialPageDownloaded);
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);

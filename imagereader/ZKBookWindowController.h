@@ -11,6 +11,7 @@
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/WindowController.h"
 
 namespace platform {
@@ -21,6 +22,7 @@ class Timer;
 }  // namespace platform
 
 class ZKAlert;
+class ZKButton;
 class ZKBookMarker;
 class ZKBookPageLayer;
 class ZKBookPageThumbnailWindowController;
@@ -47,7 +49,8 @@ class ZKBookWindowController : public platform::WindowController,
                                public ZKBookPageSliderDataSource,
                                public ZKExposeBookWindowController,
                                public ZKBookInformationPaneDelegate,
-                               public ZKExposeViewControllerDelegate {
+                               public ZKExposeViewControllerDelegate,
+                               public platform::ToolbarDelegate {
  public:
   static constexpr quint64 NotFound = quint64(INT64_MAX);
 
@@ -182,11 +185,30 @@ class ZKBookWindowController : public platform::WindowController,
   const std::shared_ptr<platform::Timer>& autoTimer() const { return autoTimer_; }
   platform::Sound* autoSound() const { return autoSound_.get(); }
 
-  // Filled by the toolbar, the commands and the window events.
-  void prepareToolbarItems() {}
-  void updateToolbarItems() {}
+  // Toolbar and utilities pane.
+  void prepareToolbarItems();
+  void updateToolbarItems();
+  QStringList toolbarDefaultItemIdentifiers(platform::Toolbar* toolbar) override;
+  std::shared_ptr<platform::ToolbarItem> itemForItemIdentifier(platform::Toolbar* toolbar, const QString& identifier,
+                                                               bool willBeInserted) override;
+  ZKButton* autoplayButton() { return toolbarButton(QStringLiteral("AutoPlay")); }
+  ZKButton* returnButton() { return toolbarButton(QStringLiteral("Return")); }
+  ZKButton* layoutButton() { return toolbarButton(QStringLiteral("Layout")); }
+  ZKButton* scaleButton() { return toolbarButton(QStringLiteral("Scale")); }
+  ZKButton* jumpButton() { return toolbarButton(QStringLiteral("Jump")); }
+  ZKButton* fontSizeButton() { return toolbarButton(QStringLiteral("FontSize")); }
+  ZKButton* zoomButton() { return toolbarButton(QStringLiteral("Zoom")); }
+  ZKButton* markerButton() { return toolbarButton(QStringLiteral("Tag")); }
+  ZKButton* bookmarkButton() { return toolbarButton(QStringLiteral("Bookmark")); }
+  ZKButton* exposeButton() { return toolbarButton(QStringLiteral("Expose")); }
+  ZKButton* utilitiesButton() { return toolbarButton(QStringLiteral("Utilities")); }
+  bool visibleInspector() const { return visibleInspector_; }
+  void setVisibleInspector(bool visible);
+  void updateVisibleInspector();
+  void toggleInspector(QObject* = nullptr) { setVisibleInspector(!visibleInspector_); }
+
+  // Filled by the commands of the loupe and the font sizes.
   void updateBookmark() {}
-  void setVisibleInspector(bool) {}
   void setLoupeWindowVisible(bool) {}
   void setLinkJumpArray(const QStringList&) {}
 
@@ -216,7 +238,14 @@ class ZKBookWindowController : public platform::WindowController,
   void setAutoTimer(std::shared_ptr<platform::Timer> timer);
   void setAutoSound(std::unique_ptr<platform::Sound> sound);
   std::shared_ptr<platform::Timer> freshAutoTimer();
-  void updateAutoplayButton() {}
+  void updateAutoplayButton();
+  bool isZknpreBook() const;
+  qint64 toolbarIndexOf(const QString& identifier);
+  ZKButton* toolbarButton(const QString& identifier);
+  // Puts the item at the anchor's index plus offset, unless it is there.
+  void insertToolbarItem(const QString& identifier, const QString& anchor, qint64 offset);
+  void removeToolbarItem(const QString& identifier);
+  void detachBorrowedViews();
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
@@ -227,6 +256,7 @@ class ZKBookWindowController : public platform::WindowController,
   float scaleAmount_ = 0.01f;
   bool loupe_ = false;
   bool closed_ = false;
+  bool visibleInspector_ = false;
   std::shared_ptr<ZKNZknprePageBookmark> reflowIndex_, reflowBookmark_;
   std::vector<std::shared_ptr<ZKNZknprePageBookmark>> reflowMarkers_;
   std::optional<QStringList> reflowLinkJumps_;

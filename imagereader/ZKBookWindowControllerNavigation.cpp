@@ -15,7 +15,6 @@
 void ZKBookWindowController::startNavigations() {
   if (bookView_->isNavigating()) return;
   pauseAutoTimer();
-  updateAutoplayButton();
   if (book_ && bookView_->bookPreFile() && bookView_->bookFile() &&
       index_ <= quint64(std::numeric_limits<qint32>::max())) {
     if (const auto position = bookView_->bookFile()->getPageBookmark(qint32(index_)))
@@ -23,6 +22,7 @@ void ZKBookWindowController::startNavigations() {
   }
   if (book_ && index_ != NotFound) book_->setPage(QString::number(index_));
   bookView_->setNavigating(true);
+  updateAutoplayButton();
   const quint64 count = bookView_->numberOfNavigations();
   pageSlider_->setNumberOfPages(count);
   pageSlider_->setNumberOfImages(count);
