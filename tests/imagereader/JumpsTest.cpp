@@ -19,18 +19,12 @@
 
 using readertest::bookSpec;
 using readertest::makeReaderBook;
+using readertest::openReader;
 using readertest::ReaderEnvironment;
 
 namespace {
 
 QString bookID(int n) { return QStringLiteral("JUMP%1").arg(n, 16, 10, QLatin1Char('0')); }
-
-ZKBookWindowController* openReader(ReaderEnvironment& env, const std::shared_ptr<ZKNBook>& book) {
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  if (!doc || doc->windowControllers().empty()) return nullptr;
-  return dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
-}
 
 void postJump(ZKBookWindowController* wc, QVariant j) {
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKBookViewJumpClickedNotification, wc->bookView(),

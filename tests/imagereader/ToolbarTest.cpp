@@ -13,6 +13,7 @@
 
 using readertest::bookSpec;
 using readertest::makeReaderBook;
+using readertest::openReader;
 using readertest::ReaderEnvironment;
 
 namespace {
@@ -21,13 +22,6 @@ QStringList identifiers(ZKBookWindowController* wc) {
   QStringList out;
   for (const auto& item : wc->window()->toolbar()->items()) out << item->itemIdentifier();
   return out;
-}
-
-ZKBookWindowController* openReader(ReaderEnvironment& env, const std::shared_ptr<ZKNBook>& book) {
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  if (!doc || doc->windowControllers().empty()) return nullptr;
-  return dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
 }
 
 }  // namespace
