@@ -13,12 +13,8 @@ using namespace platform;
 namespace {
 
 std::unique_ptr<TextField> staticLabel(const Rect& frame) {
-  auto label = std::make_unique<TextField>(frame);
-  label->setDrawsBackground(false);
-  label->setBordered(false);
-  label->setBezeled(false);
-  label->setEditable(false);
-  label->setSelectable(false);
+  auto label = TextField::labelWithString(QString());
+  label->setFrame(frame);
   label->setFont(Font::systemFont(13));
   label->setTextColor(Color::black());
   label->setAlignment(TextAlignment::Center);
