@@ -14,16 +14,22 @@
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookPageLayer.h"
 #include "imagereader/ZKBookPagePrefetcher.h"
+#include "imagereader/ZKBookPageThumbnailWindowController.h"
 #include "imagereader/ZKBookStoredValues.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "imagereader/ZKNPageThumbnailGenerator.h"
+#include "imagereader/ZKPageWindowController.h"
+#include "imagereader/ZKSelectJumpWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "zknqxlib/facades/ZKNZknpreFile.h"
 #include "zknqxlib/facades/ZKNZknpreFontSizeID.h"
@@ -85,10 +91,29 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("moveDown:", [](QObject*) {});
   registerAction("goNextPage:", &ZKBookWindowController::goNextPage);
   registerAction("goPreviousPage:", &ZKBookWindowController::goPreviousPage);
+  registerAction("endNavigation:", &ZKBookWindowController::endNavigation);
+  registerAction("toggleReadEnd:", &ZKBookWindowController::toggleReadEnd);
+  registerAction("toggleAuto:", &ZKBookWindowController::toggleAuto);
+  registerAction("showJump:", &ZKBookWindowController::showJump);
+  registerAction("showBookInformation:", &ZKBookWindowController::showBookInformation);
+  registerAction("typePage:", &ZKBookWindowController::typePage);
+  registerAction("jumpChapter:", &ZKBookWindowController::jumpChapter);
+  registerAction("goBookmarkPage:", &ZKBookWindowController::goBookmarkPage);
+  registerAction("fullIndex:", &ZKBookWindowController::fullIndex);
+  registerAction("returnLinkJump:", &ZKBookWindowController::returnLinkJump);
+  registerAction("exposeButtonSelected:", &ZKBookWindowController::exposeButtonSelected);
+  registerAction("toggleInspector:", &ZKBookWindowController::toggleInspector);
   prepareToolbarItems();
 }
 
 ZKBookWindowController::~ZKBookWindowController() {
+  if (platform::Window* w = window(); w && w->toolbar()) w->toolbar()->setDelegate(nullptr);
+  detachBorrowedViews();
+  setAutoTimer(nullptr);
+  thumbnailWindowController_.reset();
+  exposePopover_.reset();
+  setAutoSound(nullptr);
+  platform::RunLoop::cancelPreviousPerformRequests(this);
   observers_.clear();
   if (utilitiesViewController_) utilitiesViewController_->setDelegate(nullptr);
   if (pageSlider_) pageSlider_->setDataSource(nullptr);
@@ -184,6 +209,18 @@ void ZKBookWindowController::loadContents() {
   observe(ZKBookViewRightClickedNotification, bookView_, &Self::bookViewRightClicked);
   observeTurn(ZKBookViewPageUpNotification, &Self::goNextPage);
   observeTurn(ZKBookViewPageDownNotification, &Self::goPreviousPage);
+  observe(ZKBookViewNavigationClickedNotification, bookView_, &Self::bookViewNavigationClicked);
+  observe(ZKBookViewJumpClickedNotification, bookView_, &Self::bookViewJumpClicked);
+  observe(platform::WindowDidBecomeMainNotification, window(), &Self::windowDidBecomeMain);
+  observe(platform::WindowWillCloseNotification, window(), &Self::windowWillClose);
+  observe(platform::WindowDidResizeNotification, window(), &Self::windowDidResize);
+  observe(ZKBookPageSliderWillStartPhaseKnobNotification, pageSlider_.get(), &Self::sliderWillStartPhaseKnob);
+  observe(ZKBookPageSliderDidChangeIndexNotification, pageSlider_.get(), &Self::sliderIndexChanged);
+  observe(ZKBookPageSliderWillEndPhaseKnobNotification, pageSlider_.get(), &Self::sliderWillEndPhaseKnob);
+  observe(ZKBookPageSliderDidSelectLabelNotification, pageSlider_.get(), &Self::sliderLabelSelected);
+  observe(ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification, nullptr,
+          &Self::settingsWindowControllerDidChangeViewerBrightnessValue);
+  updateAutoplayButton();
   observe(ZKNZknxFileDownloaderPageFinishedNotification, nullptr, &Self::partialPageDownloaded);
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);
@@ -246,15 +283,19 @@ void ZKBookWindowController::loadMarkers(bool waiting) {
   const QVariantList before = book_->markers();
   const ZKBookMarkerList markers = ZKBookMarkersLoad(*book_);
   if (book_->markers() != before) book_->setModifiedFlagWithNumber(3);
-  const ZKNZknxFile* file = bookView_->bookFile().get();
   for (const auto& marker : markers) {
     if (document) document->addMarker(marker);
-    auto layer = ZKBookMarkerLayer::layerWithIndex(marker->index());
-    const bool addressable = !waiting && file && marker->index() <= quint64(std::numeric_limits<qint32>::max());
-    layer->setPage(addressable ? quint64(std::max(0, file->displayPageNumberAtIndex(qint32(marker->index())))) : 0);
-    layer->setMarker(marker);
-    bookView_->addMarker(layer);
+    addMarkerLayer(marker, !waiting);
   }
+}
+
+void ZKBookWindowController::addMarkerLayer(const std::shared_ptr<ZKBookMarker>& marker, bool numbered) {
+  const ZKNZknxFile* file = bookView_->bookFile().get();
+  auto layer = ZKBookMarkerLayer::layerWithIndex(marker->index());
+  const bool addressable = numbered && file && marker->index() <= quint64(std::numeric_limits<qint32>::max());
+  layer->setPage(addressable ? quint64(std::max(0, file->displayPageNumberAtIndex(qint32(marker->index())))) : 0);
+  layer->setMarker(marker);
+  bookView_->addMarker(layer);
 }
 
 void ZKBookWindowController::setIndex(quint64 index) {

@@ -7,12 +7,25 @@
 
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKExposeBookWindowController.h"
+#include "imagereader/ZKExposeViewController.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/WindowController.h"
 
+namespace platform {
+class Menu;
+class Popover;
+class Sound;
+class Timer;
+}  // namespace platform
+
 class ZKAlert;
+class ZKButton;
+class ZKBookMarker;
 class ZKBookPageLayer;
+class ZKBookPageThumbnailWindowController;
 class ZKBookPagePrefetcher;
 class ZKBookView;
 class ZKDocument;
@@ -21,9 +34,13 @@ class ZKNBookManager;
 class ZKNDownloadManager;
 class ZKNZknprePageBookmark;
 class ZKNZknxFileDownloader;
+class ZKPageWindowController;
+class ZKSelectJumpWindowController;
 
 inline const QString ZKBookWindowControllerDidChangeIndexNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
+inline const QString ZKBookWindowControllerDidChangeReadEndNotification =
+    QStringLiteral("ZKBookWindowControllerDidChangeReadEndNotification");
 
 // The image-book reader window: opens the book's page file, shows pages by
 // the view's layout, turns them, reads a book while it downloads, and hands
@@ -31,7 +48,9 @@ inline const QString ZKBookWindowControllerDidChangeIndexNotification =
 class ZKBookWindowController : public platform::WindowController,
                                public ZKBookPageSliderDataSource,
                                public ZKExposeBookWindowController,
-                               public ZKBookInformationPaneDelegate {
+                               public ZKBookInformationPaneDelegate,
+                               public ZKExposeViewControllerDelegate,
+                               public platform::ToolbarDelegate {
  public:
   static constexpr quint64 NotFound = quint64(INT64_MAX);
 
@@ -109,16 +128,87 @@ class ZKBookWindowController : public platform::WindowController,
   const std::vector<std::shared_ptr<ZKNZknprePageBookmark>>& reflowMarkers() const { return reflowMarkers_; }
   void setReflowLinkJumps(std::optional<QStringList> l) { reflowLinkJumps_ = std::move(l); }
 
-  // Filled by the toolbar, the commands and the window events.
-  void prepareToolbarItems() {}
-  void updateToolbarItems() {}
+  // Read-end stamp on the last visible page.
+  void toggleReadEnd(QObject* sender = nullptr);
+  void updateReadEnd();
+  bool isOkuzukeVisible() const;
+  static platform::Image newReadEndImageWithDate(const QString& date, quint64 index);
+  quint64 readEndNumber() const { return 0; }
+
+  // Navigation document mode.
+  void startNavigations();
+  void endNavigations(quint64 page);
+  void endNavigation(QObject* sender = nullptr);
+  void bookViewNavigationClicked(const platform::Notification&) { endNavigation(); }
+  void updateNavigation();
+
+  // Window events.
+  // Stops the timer, ends the sheets with 0 and detaches the toolbar.
+  void prepareToClose();
+  void windowWillClose(const platform::Notification& n);
+  void windowDidResize(const platform::Notification& n);
+  void copyPropertiesWithWindowController(const ZKBookWindowController& other);
+  void sliderWillStartPhaseKnob(const platform::Notification& n);
+  void sliderIndexChanged(const platform::Notification& n);
+  void sliderWillEndPhaseKnob(const platform::Notification& n);
+  void sliderLabelSelected(const platform::Notification&) { typePage(); }
+  ZKBookPageThumbnailWindowController* thumbnailWindowController() const { return thumbnailWindowController_.get(); }
+  void exposeButtonSelected(QObject* sender = nullptr);
+  platform::Popover* exposePopover() const { return exposePopover_.get(); }
+  void didSelectWindowController(ZKExposeViewController* controller,
+                                 platform::WindowController* windowController) override;
+  void settingsWindowControllerDidChangeViewerBrightnessValue(const platform::Notification& n);
+
+  // Jumps: page-number sheet, chapters, bookmark page, links and the way back.
+  void showJump(QObject* sender = nullptr);
+  void showBookInformation(QObject* sender = nullptr);
+  ZKSelectJumpWindowController* jumpSheet() const { return jumpSheet_.get(); }
+  void typePage(QObject* sender = nullptr);
+  void jumpChapter(QObject* sender);
+  void goBookmarkPage(QObject* sender = nullptr);
+  void fullIndex(QObject* sender = nullptr);
+  void returnLinkJump(QObject* sender = nullptr);
+  void bookViewJumpClicked(const platform::Notification& n);
+  void windowDidBecomeMain(const platform::Notification& n);
+  ZKPageWindowController* pageSheet() const { return pageSheet_.get(); }
+  // The application's chapter menu, which the main reader window rebuilds.
+  static void setChapterMenu(std::shared_ptr<platform::Menu> menu);
+  static const std::shared_ptr<platform::Menu>& chapterMenu();
+
+  // Timed page turning.
+  void toggleAuto(QObject* sender = nullptr);
+  void updateAutoTimer();
+  void pauseAutoTimer();
+  void resumeAutoTimer();
+  void autoTimerFired();
+  void autoSoundFinished();
+  const std::shared_ptr<platform::Timer>& autoTimer() const { return autoTimer_; }
+  platform::Sound* autoSound() const { return autoSound_.get(); }
+
+  // Toolbar and utilities pane.
+  void prepareToolbarItems();
+  void updateToolbarItems();
+  QStringList toolbarDefaultItemIdentifiers(platform::Toolbar* toolbar) override;
+  std::shared_ptr<platform::ToolbarItem> itemForItemIdentifier(platform::Toolbar* toolbar, const QString& identifier,
+                                                               bool willBeInserted) override;
+  ZKButton* autoplayButton() { return toolbarButton(QStringLiteral("AutoPlay")); }
+  ZKButton* returnButton() { return toolbarButton(QStringLiteral("Return")); }
+  ZKButton* layoutButton() { return toolbarButton(QStringLiteral("Layout")); }
+  ZKButton* scaleButton() { return toolbarButton(QStringLiteral("Scale")); }
+  ZKButton* jumpButton() { return toolbarButton(QStringLiteral("Jump")); }
+  ZKButton* fontSizeButton() { return toolbarButton(QStringLiteral("FontSize")); }
+  ZKButton* zoomButton() { return toolbarButton(QStringLiteral("Zoom")); }
+  ZKButton* markerButton() { return toolbarButton(QStringLiteral("Tag")); }
+  ZKButton* bookmarkButton() { return toolbarButton(QStringLiteral("Bookmark")); }
+  ZKButton* exposeButton() { return toolbarButton(QStringLiteral("Expose")); }
+  ZKButton* utilitiesButton() { return toolbarButton(QStringLiteral("Utilities")); }
+  bool visibleInspector() const { return visibleInspector_; }
+  void setVisibleInspector(bool visible);
+  void updateVisibleInspector();
+  void toggleInspector(QObject* = nullptr) { setVisibleInspector(!visibleInspector_); }
+
+  // Filled by the commands of the loupe and the font sizes.
   void updateBookmark() {}
-  void updateReadEnd() {}
-  void updateNavigation() {}
-  void updateAutoTimer() {}
-  void prepareToClose() {}
-  bool isOkuzukeVisible() const { return false; }
-  void setVisibleInspector(bool) {}
   void setLoupeWindowVisible(bool) {}
   void setLinkJumpArray(const QStringList&) {}
 
@@ -135,6 +225,27 @@ class ZKBookWindowController : public platform::WindowController,
   void releaseDownloader(bool toWaiting);
   std::shared_ptr<ZKNZknxFileDownloader> knownDownloader(const void* object) const;
   void prefetchNeighbours();
+  std::optional<qint64> displayPageNumber(quint64 index) const;
+  // A chapter's "page" when it names a page of this book.
+  std::optional<quint64> chapterPage(const QVariant& chapter) const;
+  void goToBodyPage(quint64 page);
+  void rebuildChapterMenu();
+  // The thumbnail strip's item under the slider knob.
+  void followKnob();
+  platform::View* exposeAnchor();
+  // A marker's tab; `numbered` when the page file can name its page.
+  void addMarkerLayer(const std::shared_ptr<ZKBookMarker>& marker, bool numbered);
+  void setAutoTimer(std::shared_ptr<platform::Timer> timer);
+  void setAutoSound(std::unique_ptr<platform::Sound> sound);
+  std::shared_ptr<platform::Timer> freshAutoTimer();
+  void updateAutoplayButton();
+  bool isZknpreBook() const;
+  qint64 toolbarIndexOf(const QString& identifier);
+  ZKButton* toolbarButton(const QString& identifier);
+  // Puts the item at the anchor's index plus offset, unless it is there.
+  void insertToolbarItem(const QString& identifier, const QString& anchor, qint64 offset);
+  void removeToolbarItem(const QString& identifier);
+  void detachBorrowedViews();
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
@@ -145,6 +256,7 @@ class ZKBookWindowController : public platform::WindowController,
   float scaleAmount_ = 0.01f;
   bool loupe_ = false;
   bool closed_ = false;
+  bool visibleInspector_ = false;
   std::shared_ptr<ZKNZknprePageBookmark> reflowIndex_, reflowBookmark_;
   std::vector<std::shared_ptr<ZKNZknprePageBookmark>> reflowMarkers_;
   std::optional<QStringList> reflowLinkJumps_;
@@ -152,4 +264,10 @@ class ZKBookWindowController : public platform::WindowController,
   // Decodes the next and previous spread ahead; none while a download runs.
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
+  std::unique_ptr<ZKPageWindowController> pageSheet_;
+  std::unique_ptr<ZKSelectJumpWindowController> jumpSheet_;
+  std::unique_ptr<ZKBookPageThumbnailWindowController> thumbnailWindowController_;
+  std::unique_ptr<platform::Popover> exposePopover_;
+  std::shared_ptr<platform::Timer> autoTimer_;
+  std::unique_ptr<platform::Sound> autoSound_;
 };

@@ -161,6 +161,8 @@ public:
   // The live session, or none.
   virtual std::shared_ptr<ZKNTrunkroom> connectedTrunkroom() const = 0;
   virtual bool hasLoginParameters() const = 0;
+  // Whether the development server's texts are used; never in this build.
+  virtual bool useDevelopmentURL() const { return false; }
   // Withdraws the queued and running requests of that interface page whose
   // identifiers are listed; their completions are never called.
   virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {

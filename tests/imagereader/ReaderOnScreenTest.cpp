@@ -55,3 +55,27 @@ TEST(ReaderOnScreen, DISABLED_ShowsAPhotoSpread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Not a check: a reader window on the colophon page, where the toolbar holds
+// "ReadEnd" right after "Tag", for a look under a virtual display.
+TEST(ReaderOnScreen, DISABLED_ShowsTheToolbarOnTheColophonPage) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENTOOLBAR00001"), readertest::bookSpec(4));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
+  book->setPage(QStringLiteral("3"));
+  book->setReadFinish(true);
+  book->setFinishDate(QStringLiteral("2026/12/31"));
+  env.controller.openBooks({book});
+  auto doc = env.controller.documentForBook(book.get());
+  ASSERT_TRUE(doc);
+  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ASSERT_TRUE(wc);
+  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
+  wc->showWindow();
+  readertest::runFor(8000);
+}
+
+}  // namespace

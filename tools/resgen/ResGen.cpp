@@ -82,6 +82,104 @@ QImage sliderBookmark() {
   return image;
 }
 
+// The read-end stamp laid over the last page: a red seal ring with a pale
+// band where the reader writes the finishing date (a 100-point field from
+// x 22, text baseline area at y 95 from the bottom).
+QImage readEndStamp() {
+  const int w = 144, h = 144;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor red(200, 36, 40);
+  p.setPen(QPen(red, 6));
+  p.setBrush(QColor(255, 250, 244, 230));
+  p.drawEllipse(QRectF(6, 6, w - 12, h - 12));
+  p.setPen(QPen(red, 2));
+  p.drawEllipse(QRectF(16, 16, w - 32, h - 32));
+  // Band behind the date: y-up 92..112 is rows 32..52 from the top.
+  p.fillRect(QRectF(22, h - 112, 100, 20), QColor(255, 255, 255));
+  p.setPen(QPen(red, 1.5));
+  p.drawLine(QPointF(22, h - 112), QPointF(122, h - 112));
+  p.drawLine(QPointF(22, h - 92), QPointF(122, h - 92));
+  // A check mark below the band.
+  QPainterPath check;
+  check.moveTo(48, 84);
+  check.lineTo(66, 104);
+  check.lineTo(98, 66);
+  p.setPen(QPen(red, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(check);
+  return image;
+}
+
+// The reader's toolbar pictures, 37 x 24: a dark glyph, or a blue one for
+// the selected and enabled forms.
+QImage toolbarPicture(const char* glyph, bool selected) {
+  const int w = 37, h = 24;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = selected ? QColor(7, 80, 207) : QColor(64, 64, 64);
+  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  const QString g = QString::fromLatin1(glyph);
+  const QPointF c(w / 2.0, h / 2.0);
+  if (g == "play" || g == "play_reverse") {
+    const double s = g == "play" ? -1 : 1;
+    QPolygonF t({c + QPointF(-5 * s, -7), c + QPointF(-5 * s, 7), c + QPointF(7 * s, 0)});
+    p.setBrush(ink);
+    p.drawPolygon(t);
+  } else if (g == "return") {
+    QPainterPath a;
+    a.moveTo(c + QPointF(8, 6));
+    a.cubicTo(c + QPointF(8, -6), c + QPointF(-2, -6), c + QPointF(-7, -2));
+    p.drawPath(a);
+    p.drawLine(c + QPointF(-7, -2), c + QPointF(-2, -7));
+    p.drawLine(c + QPointF(-7, -2), c + QPointF(-1, 1));
+  } else if (g.startsWith("layout")) {
+    const int kind = g.back().digitValue();
+    const QRectF page(c.x() - 5, c.y() - 8, 10, 16);
+    if (kind == 4) {
+      p.drawRect(page.translated(-5.5, 0));
+      p.drawRect(page.translated(5.5, 0));
+    } else if (kind == 2 || kind == 3) {
+      p.drawRect(QRectF(c.x() - 8, c.y() - 5, 16, 10));
+      p.drawLine(c + QPointF(kind == 2 ? 5 : -5, -5), c + QPointF(kind == 2 ? 5 : -5, 5));
+    } else {
+      p.drawRect(kind == 1 ? page.adjusted(-2, -2, 2, 2) : page);
+      if (kind == 0) p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
+    }
+  } else if (g == "scale" || g == "zoom") {
+    p.drawEllipse(c + QPointF(-2, -2), 6, 6);
+    p.drawLine(c + QPointF(2.5, 2.5), c + QPointF(8, 8));
+    if (g == "scale") {
+      p.drawLine(c + QPointF(-5, -2), c + QPointF(1, -2));
+      p.drawLine(c + QPointF(-2, -5), c + QPointF(-2, 1));
+    }
+  } else if (g == "jump") {
+    p.drawLine(c + QPointF(-8, 5), c + QPointF(6, -5));
+    p.drawLine(c + QPointF(6, -5), c + QPointF(0, -5));
+    p.drawLine(c + QPointF(6, -5), c + QPointF(6, 1));
+  } else if (g == "fontsize") {
+    p.drawLine(c + QPointF(-9, 7), c + QPointF(-4, -7));
+    p.drawLine(c + QPointF(-4, -7), c + QPointF(1, 7));
+    p.drawLine(c + QPointF(3, 7), c + QPointF(6, -2));
+    p.drawLine(c + QPointF(6, -2), c + QPointF(9, 7));
+  } else if (g == "tag") {
+    QPolygonF t({c + QPointF(-7, -6), c + QPointF(4, -6), c + QPointF(8, 0), c + QPointF(4, 6), c + QPointF(-7, 6)});
+    p.drawPolygon(t);
+  } else if (g == "expose") {
+    for (int i = 0; i < 4; ++i)
+      p.drawRect(QRectF(c.x() - 9 + (i % 2) * 10, c.y() - 8 + (i / 2) * 9, 8, 7));
+  } else if (g == "inspector") {
+    p.drawRect(QRectF(c.x() - 9, c.y() - 7, 18, 14));
+    p.drawLine(c + QPointF(3, -7), c + QPointF(3, 7));
+  }
+  return image;
+}
+
 // The grey logo that stands in for a page picture not rendered yet: an open
 // book, light on transparent ground.
 QImage thumbnailLogo() {
@@ -410,6 +508,23 @@ int main(int argc, char** argv) {
   ok &= save(sliderBookmark(), dir.filePath(QStringLiteral("Bookmark_Position.png")));
   ok &= save(thumbnailLogo(), dir.filePath(QStringLiteral("page_thumbnail_logo.png")));
   ok &= save(readEndBadge(), dir.filePath(QStringLiteral("ReadEnd.png")));
+  ok &= save(readEndStamp(), dir.filePath(QStringLiteral("read_end.png")));
+  const struct {
+    const char* name;
+    const char* glyph;
+    bool selected;
+  } toolbar[] = {{"Play", "play", false},           {"Play_Selected", "play", true},
+                 {"Play_Reverse", "play_reverse", false}, {"Play_Reverse_Selected", "play_reverse", true},
+                 {"Return", "return", false},       {"Return_Selected", "return", true},
+                 {"Layout_Page_Portrait", "layout0", false}, {"Layout_Page_Portrait_Large", "layout1", false},
+                 {"Layout_Page_Landscape_Right", "layout2", false}, {"Layout_Page_Landscape_Left", "layout3", false},
+                 {"Layout_Pages", "layout4", false}, {"Scale", "scale", false},
+                 {"Jump", "jump", false},           {"FontSize", "fontsize", false},
+                 {"Zoom", "zoom", false},           {"Zoom_Selected", "zoom", true},
+                 {"Tag", "tag", false},             {"Expose", "expose", false},
+                 {"Inspector", "inspector", false}, {"Inspector_Selected", "inspector", true}};
+  for (const auto& t : toolbar)
+    ok &= save(toolbarPicture(t.glyph, t.selected), dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".png")));
   ok &= save(bookmarkBadge(), dir.filePath(QStringLiteral("Bookmark.png")));
   ok &= save(noDownloadBadge(), dir.filePath(QStringLiteral("NoDownload.png")));
   ok &= save(belt(88, 88, false), dir.filePath(QStringLiteral("Belt_Try.png")));

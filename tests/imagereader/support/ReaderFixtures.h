@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cloud/ZKNSyncManager.h"
+#include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKDocumentController.h"
 #include "imagereader/support/FakeDownloads.h"
@@ -199,5 +200,13 @@ struct ReaderEnvironment {
     platform::DocumentController::setSharedDocumentController(nullptr);
   }
 };
+
+// Opens the book through the environment's controller: its reader window.
+inline ZKBookWindowController* openReader(ReaderEnvironment& env, const std::shared_ptr<ZKNBook>& book) {
+  env.controller.openBooks({book});
+  auto doc = env.controller.documentForBook(book.get());
+  if (!doc || doc->windowControllers().empty()) return nullptr;
+  return dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+}
 
 }  // namespace readertest

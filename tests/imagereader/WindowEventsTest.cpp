@@ -1,0 +1,147 @@
+// Window-level events of the reader: the slider's thumbnails, the overview,
+// brightness and what closing stops and ends.
+
+#include <gtest/gtest.h>
+
+#include "app/ZKSettingsWindowController.h"
+#include "foundation/ZKPreferences.h"
+#include "imagereader/ZKBookPageThumbnailWindowController.h"
+#include "imagereader/ZKBookView.h"
+#include "imagereader/ZKBookWindowController.h"
+#include "imagereader/ZKImageReaderDefaults.h"
+#include "imagereader/ZKPageThumbnailBar.h"
+#include "imagereader/ZKPageWindowController.h"
+#include "imagereader/support/ReaderFixtures.h"
+#include "imagereader/support/ReaderTestWaits.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+using readertest::bookSpec;
+using readertest::makeReaderBook;
+using readertest::openReader;
+using readertest::ReaderEnvironment;
+
+namespace {
+
+QString bookID(int n) { return QStringLiteral("EVNT%1").arg(n, 16, 10, QLatin1Char('0')); }
+
+void postFromSlider(ZKBookWindowController* wc, const QString& name) {
+  platform::NotificationCenter::defaultCenter().postNotificationName(name, wc->pageSlider());
+}
+
+double knobCentreInBar(ZKBookWindowController* wc) {
+  ZKPageThumbnailBar* bar = wc->thumbnailWindowController()->bar();
+  const platform::Rect knob = bar->convertRectFromView(wc->pageSlider()->knobRect(), wc->pageSlider());
+  return knob.origin.x + knob.size.width * 0.5;
+}
+
+}  // namespace
+
+TEST(WindowEvents, DraggingTheKnobTurnsPagesUnderAFollowingStrip) {
+  ReaderEnvironment env;
+  ZKImageReaderRegisterDefaults();
+  auto book = makeReaderBook(bookID(1), bookSpec(10, u"R", {4}));
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(ZKBookPageLayoutSingle)}},
+                                                       book->bookID());
+  ZKBookWindowController* wc = openReader(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  wc->setIndex(0);
+
+  postFromSlider(wc, ZKBookPageSliderWillStartPhaseKnobNotification);
+  ASSERT_TRUE(wc->thumbnailWindowController());
+  ZKPageThumbnailBar* bar = wc->thumbnailWindowController()->bar();
+  postFromSlider(wc, ZKBookPageSliderWillStartPhaseKnobNotification);  // one strip per drag
+  EXPECT_EQ(wc->thumbnailWindowController()->bar(), bar);
+
+  for (quint64 to : {2u, 7u}) {
+    wc->pageSlider()->setIndex(to);
+    postFromSlider(wc, ZKBookPageSliderDidChangeIndexNotification);
+    EXPECT_EQ(wc->index(), to);
+    EXPECT_TRUE(readertest::runUntil([&] { return bar->index() == to; }, 3000));
+    EXPECT_DOUBLE_EQ(bar->position(), knobCentreInBar(wc));
+  }
+  // A hidden page: the reader and the slider go to the page chosen instead.
+  wc->pageSlider()->setIndex(4);
+  postFromSlider(wc, ZKBookPageSliderDidChangeIndexNotification);
+  EXPECT_EQ(wc->index(), 5u);
+  EXPECT_EQ(wc->pageSlider()->index(), 5u);
+
+  postFromSlider(wc, ZKBookPageSliderWillEndPhaseKnobNotification);
+  EXPECT_FALSE(wc->thumbnailWindowController());
+
+  // With the strip switched off a drag only turns pages.
+  platform::UserDefaults::standardUserDefaults().setBool(false, ZKViewerThumbnailbarVisibleKey);
+  postFromSlider(wc, ZKBookPageSliderWillStartPhaseKnobNotification);
+  EXPECT_FALSE(wc->thumbnailWindowController());
+  platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZKViewerThumbnailbarVisibleKey);
+}
+
+TEST(WindowEvents, OverviewAndBrightness) {
+  ReaderEnvironment env;
+  auto a = makeReaderBook(bookID(10), bookSpec(4));
+  auto b = makeReaderBook(bookID(11), bookSpec(4));
+  ZKBookWindowController* first = openReader(env, a);
+  ZKBookWindowController* second = openReader(env, b);
+  ASSERT_TRUE(first && second);
+  first->showWindow();
+  first->exposeButtonSelected();
+  ASSERT_TRUE(first->exposePopover());
+  EXPECT_TRUE(first->exposePopover()->isShown());
+  first->didSelectWindowController(nullptr, second);
+  EXPECT_FALSE(first->exposePopover());
+  EXPECT_TRUE(second->window()->isVisible());
+
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  defaults.setFloat(0.25f, QStringLiteral("brightness value"));
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification, nullptr);
+  for (ZKBookWindowController* wc : {first, second}) {
+    ASSERT_TRUE(wc->bookView()->brightnessLayer());
+    EXPECT_NEAR(wc->bookView()->brightnessLayer()->backgroundColor().alpha, 0.75, 1e-6);
+  }
+  defaults.removeObjectForKey(QStringLiteral("brightness value"));
+}
+
+TEST(WindowEvents, ClosingStopsTheTimerEndsSheetsAndStampsTheLastAccess) {
+  ReaderEnvironment env;
+  auto book = makeReaderBook(bookID(20), bookSpec(6));
+  book->setLastAccess(QString());
+  ZKBookWindowController* wc = openReader(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  wc->setIndex(1);
+  wc->toggleAuto();
+  wc->typePage();
+  ASSERT_TRUE(wc->pageSheet());
+  wc->pageSheet()->field()->setStringValue(QStringLiteral("4"));
+
+  wc->prepareToClose();
+  EXPECT_FALSE(wc->autoTimer());
+  EXPECT_FALSE(wc->pageSheet());  // ended with 0: nothing moved
+  EXPECT_EQ(wc->index(), 1u);
+  wc->prepareToClose();  // again: nothing left to do
+
+  wc->close();
+  readertest::runUntil([&] { return !env.controller.documentForBook(book.get()); }, 3000);
+  EXPECT_FALSE(book->lastAccess().isEmpty());
+}
+
+TEST(WindowEvents, ThePageSheetGoesToTheTypedDisplayNumber) {
+  ReaderEnvironment env;
+  auto book = makeReaderBook(bookID(30), bookSpec(6));
+  ZKBookWindowController* wc = openReader(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  wc->setIndex(1);
+  wc->typePage();
+  ASSERT_TRUE(wc->pageSheet());
+  EXPECT_EQ(wc->pageSheet()->page(), 2u);  // display numbers are index + 1 in this book
+  EXPECT_EQ(wc->pageSheet()->numberOfPages(), 6u);
+  wc->pageSheet()->field()->setStringValue(QStringLiteral("5"));
+  wc->pageSheet()->okButtonSelected();
+  EXPECT_TRUE(readertest::runUntil([&] { return !wc->pageSheet(); }, 3000));
+  EXPECT_EQ(wc->index(), 4u);
+}
