@@ -88,6 +88,7 @@ class ZKUtilitiesViewController : public platform::ViewController,
   QString currentBookID() const;
 
   const std::vector<ZKUtilitiesItemPtr>& contents() const { return contents_; }
+  void setContents(std::vector<ZKUtilitiesItemPtr> contents) { contents_ = std::move(contents); }
   platform::ScrollView* scrollView() const { return scrollView_; }
   ZKUtilitiesOutlineView* outlineView() const { return outlineView_; }
   ZKTextLabel* messageLabel() const { return messageLabel_; }
