@@ -7,6 +7,7 @@
 #include "sidebar/ZKUtilitiesViewController.h"
 #include "foundation/ZKTextLabel.h"
 #include "library/ZKNBook.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Layer.h"
 
 using namespace zkutilities;
@@ -95,9 +96,15 @@ platform::View* ZKUtilitiesViewController::viewForTableColumn(OutlineView* outli
       ZKUtilitiesDescriptionItemTableCellView::setCollapse(false);
       outline->reloadData();
     };
-    cell->shouldReloadCompletion = [outline, item] {
-      const qint64 row = outline->rowForItem(item);
-      if (row >= 0) outline->noteHeightOfRowsWithIndexesChanged({row});
+    // The cell asks while the outline places it: the height is noted once
+    // the outline has finished that pass.
+    std::weak_ptr<bool> alive = alive_;
+    cell->shouldReloadCompletion = [outline, item, alive] {
+      platform::RunLoop::mainQueueAsync([outline, item, alive] {
+        if (!alive.lock()) return;
+        const qint64 row = outline->rowForItem(item);
+        if (row >= 0) outline->noteHeightOfRowsWithIndexesChanged({row});
+      });
     };
   } else if (type == kTypeSeriesBook) {
     static_cast<ZKUtilitiesSeriesItemTableCellView*>(view)->prepareToReuse();
