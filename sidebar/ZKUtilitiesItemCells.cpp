@@ -1,7 +1,7 @@
 #include "sidebar/ZKUtilitiesItemCells.h"
 
-#include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "foundation/Additional.h"
 #include "foundation/ZKButton.h"
@@ -277,7 +277,9 @@ double ZKUtilitiesKeyValueItemTableCellView::heightWithTitle(const QString& titl
   if (!title.isNull()) {
     platform::TextAttributes attributes;
     attributes.font = titleFont();
-    measured = platform::boundingRect(title, {leftWidth, DBL_MAX},
+    // Unbounded height: the platform's truncation counts the lines that fit
+    // into a finite height, which the largest double overflows.
+    measured = platform::boundingRect(title, {leftWidth, std::numeric_limits<double>::infinity()},
                                       platform::StringDrawingUsesLineFragmentOrigin |
                                           platform::StringDrawingTruncatesLastVisibleLine,
                                       attributes)
