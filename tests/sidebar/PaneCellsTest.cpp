@@ -252,3 +252,37 @@ TEST_F(PaneCells, SeriesCellLoadsItsCoverThroughTheDownloadManager) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaneCells, CellsLayOutAsTheirConstraintsSay) {
+  ZKUtilitiesSeriesItemTableCellView series(Rect{0, 0, 300, 44});
+  series.setType(2);
+  series.updateConstraintsForSubtreeIfNeeded();
+  series.layoutSubtreeIfNeeded();
+  // The cover 24 by 32 at 8 from the left; two half buttons 2 apart, 8 from the right.
+  EXPECT_EQ(series.iconView()->frame().size, (platform::Size{24, 32}));
+  EXPECT_EQ(series.iconView()->frame().origin.x, 8);
+  EXPECT_EQ(series.purchaseButton()->frame().maxX(), 292);
+  EXPECT_EQ(series.purchaseButton()->frame().width(), 44);
+  EXPECT_EQ(series.tryButton()->frame().maxX(), series.purchaseButton()->frame().minX() - 2);
+  EXPECT_EQ(series.titleLabel()->frame().origin.x, 40);
+  EXPECT_EQ(series.titleLabel()->frame().maxX(), 300 - 98);
+
+  ZKUtilitiesImageItemTableCellView image(Rect{0, 0, 300, 160});
+  image.setAllowsButtonAction(true);
+  image.updateConstraintsForSubtreeIfNeeded();
+  image.layoutSubtreeIfNeeded();
+  EXPECT_EQ(image.thumbnailView()->frame(), (Rect{99, 12, 102, 136}));
+  EXPECT_EQ(image.button()->frame(), image.thumbnailView()->frame());
+
+  ZKUtilitiesDescriptionItemTableCellView description(Rect{0, 0, 300, 96});
+  description.setText(QString(QStringLiteral("x")).repeated(47 * 9));
+  description.updateConstraintsForSubtreeIfNeeded();
+  description.layoutSubtreeIfNeeded();
+  EXPECT_EQ(description.containerView()->frame().height(), 48);
+  EXPECT_EQ(description.expandButton()->frame().width(), 85);
+  EXPECT_EQ(description.expandButton()->frame().midX(), 150);
+}
+
+}  // namespace
