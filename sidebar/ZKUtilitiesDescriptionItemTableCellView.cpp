@@ -71,14 +71,8 @@ void ZKUtilitiesDescriptionItemTableCellView::setText(const QString& text) {
 
 double ZKUtilitiesDescriptionItemTableCellView::heightWithText(const QString& text, double width) {
   const ZKEdgeInsets insets = padding();
-  double measured = 0;
-  if (!text.isNull()) {
-    platform::TextAttributes attributes;
-    attributes.font = textFont();
-    measured = platform::boundingRect(text, {width - insets.left - insets.right, DBL_MAX},
-                                      platform::StringDrawingUsesLineFragmentOrigin, attributes)
-                   .height();
-  }
+  const double measured = measuredHeight(text, textFont(), {width - insets.left - insets.right, DBL_MAX},
+                                         platform::StringDrawingUsesLineFragmentOrigin);
   return insets.top + measured + insets.bottom;
 }
 
@@ -142,13 +136,10 @@ void ZKUtilitiesDescriptionItemTableCellView::updatingConstraints() {
                                     "expandButtonHeight)]")
                    : QStringLiteral("V:|-(top)-[containerView(==containerHeight)]"));
   LayoutConstraintList all = formats(list, metrics, views);
-  LayoutConstraintList more = centre(containerView_, platform::LayoutAttribute::CenterX);
-  all.insert(all.end(), more.begin(), more.end());
+  append(all, centre(containerView_, platform::LayoutAttribute::CenterX));
   if (visible) {
-    more = formats({"H:[expandButton(==expandButtonWidth)]"}, metrics, views);
-    all.insert(all.end(), more.begin(), more.end());
-    more = centre(expandButton_, platform::LayoutAttribute::CenterX);
-    all.insert(all.end(), more.begin(), more.end());
+    append(all, formats({"H:[expandButton(==expandButtonWidth)]"}, metrics, views));
+    append(all, centre(expandButton_, platform::LayoutAttribute::CenterX));
   }
   install(std::move(all));
   containerConstraints_ = formats({"H:|[textView(==containerView)]|", "V:|[textView]|"}, metrics, views);

@@ -99,8 +99,17 @@ LayoutConstraintList ZKUtilitiesItemTableCellView::centre(platform::View* view, 
                                                0)};
 }
 
-static void append(LayoutConstraintList& to, const LayoutConstraintList& more) {
-  to.insert(to.end(), more.begin(), more.end());
+double ZKUtilitiesItemTableCellView::measuredHeight(const QString& text, const platform::Font& font,
+                                                   platform::Size size, unsigned options) {
+  if (text.isNull()) return 0;
+  platform::TextAttributes attributes;
+  attributes.font = font;
+  return platform::boundingRect(text, size, options, attributes).height();
+}
+
+double ZKUtilitiesItemTableCellView::lineHeight(const ZKTextLabel& label, unsigned options) {
+  const QString text = label.stringValue();
+  return measuredHeight(text.isEmpty() ? QStringLiteral("x") : text, label.font(), {0, 0}, options);
 }
 
 // --- image view
@@ -273,18 +282,11 @@ void ZKUtilitiesKeyValueItemTableCellView::prepareForReuse() {
 
 double ZKUtilitiesKeyValueItemTableCellView::heightWithTitle(const QString& title, double leftWidth) {
   const ZKEdgeInsets insets = padding();
-  double measured = 0;
-  if (!title.isNull()) {
-    platform::TextAttributes attributes;
-    attributes.font = titleFont();
-    // Unbounded height: the platform's truncation counts the lines that fit
-    // into a finite height, which the largest double overflows.
-    measured = platform::boundingRect(title, {leftWidth, std::numeric_limits<double>::infinity()},
-                                      platform::StringDrawingUsesLineFragmentOrigin |
-                                          platform::StringDrawingTruncatesLastVisibleLine,
-                                      attributes)
-                   .height();
-  }
+  // Unbounded height: the platform's truncation counts the lines that fit
+  // into a finite height, which the largest double overflows.
+  const double measured = measuredHeight(
+      title, titleFont(), {leftWidth, std::numeric_limits<double>::infinity()},
+      platform::StringDrawingUsesLineFragmentOrigin | platform::StringDrawingTruncatesLastVisibleLine);
   return std::max(height(), insets.top + insets.bottom + measured);
 }
 

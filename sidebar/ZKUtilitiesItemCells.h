@@ -73,6 +73,14 @@ class ZKUtilitiesItemTableCellView : public platform::View {
   static platform::LayoutConstraintList formats(const QStringList& formats, const QVariantMap& metrics,
                                                 const platform::ViewsDictionary& views);
   platform::LayoutConstraintList centre(platform::View* view, platform::LayoutAttribute attribute);
+  static void append(platform::LayoutConstraintList& to, const platform::LayoutConstraintList& more) {
+    to.insert(to.end(), more.begin(), more.end());
+  }
+  // The measured height of `text` in `font` (0 for a null text).
+  static double measuredHeight(const QString& text, const platform::Font& font, platform::Size size,
+                               unsigned options);
+  // One line of the label's text; an empty one is measured as "x".
+  static double lineHeight(const ZKTextLabel& label, unsigned options);
 
   platform::LayoutConstraintList constraints_;
 };

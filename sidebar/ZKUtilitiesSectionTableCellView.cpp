@@ -82,16 +82,8 @@ void ZKUtilitiesSectionTableCellView::updateTrackingAreas() {
 
 void ZKUtilitiesSectionTableCellView::updatingConstraints() {
   removeInstalled();
-  platform::TextAttributes attributes;
-  attributes.font = textLabel_->font();
-  QString text = textLabel_->stringValue();
-  if (text.isEmpty()) text = QStringLiteral("x");
-  const double textHeight =
-      platform::boundingRect(text, {0, 0},
-                             platform::StringDrawingUsesLineFragmentOrigin |
-                                 platform::StringDrawingTruncatesLastVisibleLine,
-                             attributes)
-          .height();
+  const double textHeight = lineHeight(*textLabel_, platform::StringDrawingUsesLineFragmentOrigin |
+                                                         platform::StringDrawingTruncatesLastVisibleLine);
   const QVariantMap metrics{{"textHeight", textHeight}, {"upperlineHeight", 1}, {"left", 8}, {"right", 8}};
   const platform::ViewsDictionary views{
       {"textLabel", textLabel_}, {"upperlineView", upperlineView_}, {"rightLink", rightLink_}};
@@ -99,8 +91,7 @@ void ZKUtilitiesSectionTableCellView::updatingConstraints() {
       formats({"H:|-(left)-[textLabel]-(right)-|", "H:|[upperlineView]|", "H:|[rightLink]|",
                "V:[textLabel(==textHeight)]", "V:|[upperlineView(==upperlineHeight)]", "V:|[rightLink]|"},
               metrics, views);
-  LayoutConstraintList centring = centre(textLabel_, platform::LayoutAttribute::CenterY);
-  all.insert(all.end(), centring.begin(), centring.end());
+  append(all, centre(textLabel_, platform::LayoutAttribute::CenterY));
   install(std::move(all));
   updateTrackingAreas();
 }

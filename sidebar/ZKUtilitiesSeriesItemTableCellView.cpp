@@ -198,13 +198,6 @@ void ZKUtilitiesSeriesItemTableCellView::downloadManagerDidFinishDownloadThumbna
 void ZKUtilitiesSeriesItemTableCellView::updatingConstraints() {
   removeInstalled();
   if (bounds().width() == 0 || bounds().height() == 0) return;
-  auto lineHeight = [](ZKTextLabel* label) {
-    platform::TextAttributes attributes;
-    attributes.font = label->font();
-    QString text = label->stringValue();
-    if (text.isEmpty()) text = QStringLiteral("x");
-    return platform::boundingRect(text, {0, 0}, 0, attributes).height();
-  };
   const ZKEdgeInsets insets = padding();
   const double imageHeight = bounds().height() - insets.top - insets.bottom;
   const double right = insets.right + (type_ != TypeShown ? fullButtonSize().width : 0);
@@ -216,8 +209,8 @@ void ZKUtilitiesSeriesItemTableCellView::updatingConstraints() {
                       {"right", right},
                       {"imageWidth", imageHeight * 0.25 * 3},
                       {"imageHeight", imageHeight},
-                      {"titleHeight", lineHeight(titleLabel_)},
-                      {"statusHeight", lineHeight(statusLabel_)}};
+                      {"titleHeight", lineHeight(*titleLabel_, 0)},
+                      {"statusHeight", lineHeight(*statusLabel_, 0)}};
   const platform::ViewsDictionary views{{"iconView", iconView_},
                                         {"titleLabel", titleLabel_},
                                         {"statusLabel", statusLabel_},
@@ -231,7 +224,7 @@ void ZKUtilitiesSeriesItemTableCellView::updatingConstraints() {
                                       "statusHeight)]",
                                       "V:|-(top)-[iconView(==imageHeight)]"},
                                      metrics, views);
-  auto add = [&all](const LayoutConstraintList& more) { all.insert(all.end(), more.begin(), more.end()); };
+  auto add = [&all](const LayoutConstraintList& more) { append(all, more); };
   if (type_ != TypeShown) {
     const QVariantMap buttons{{"right", insets.right},
                               {"fullButtonWidth", fullButtonSize().width},

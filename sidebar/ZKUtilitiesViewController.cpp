@@ -396,20 +396,20 @@ QString ZKUtilitiesViewController::numberOfPagesStringForLocalBook(ZKNBook& book
   return number ? pageText(*number) : QString();
 }
 
-QString ZKUtilitiesViewController::lastPageStringForLocalBook(ZKNBook& book) {
+QString ZKUtilitiesViewController::storedPageString(ZKNBook& book, const QString& stored) {
   if (waitsOrDownloads(book)) return QString();
-  const auto index = storedIndex(book.page());
+  const auto index = storedIndex(stored);
   if (!index || *index < 1) return QString();
   const auto number = displayPageNumber(book, *index, false);
   return number ? pageText(*number) : QString();
 }
 
+QString ZKUtilitiesViewController::lastPageStringForLocalBook(ZKNBook& book) {
+  return storedPageString(book, book.page());
+}
+
 QString ZKUtilitiesViewController::bookmarkPageStringForLocalBook(ZKNBook& book) {
-  if (waitsOrDownloads(book)) return QString();
-  const auto index = storedIndex(book.bookmarkIndex());
-  if (!index || *index < 1) return QString();
-  const auto number = displayPageNumber(book, *index, false);
-  return number ? pageText(*number) : QString();
+  return storedPageString(book, book.bookmarkIndex());
 }
 
 // --- keyboard

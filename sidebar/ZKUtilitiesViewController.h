@@ -133,6 +133,8 @@ class ZKUtilitiesViewController : public platform::ViewController,
   // when there is no such page or the file does not open.
   std::optional<qint32> displayPageNumber(ZKNBook& book, qint64 index, bool last);
   QString pageText(qint32 number) const;
+  // The printed number of a stored position (page or bookmark) from 1 on.
+  QString storedPageString(ZKNBook& book, const QString& stored);
 
   QString downloadingThumbnailTrunkBookID_;
   std::shared_ptr<ZKNShelfTile> object_;
