@@ -72,11 +72,11 @@ ZKUtilitiesViewController::ZKUtilitiesViewController() = default;
 ZKUtilitiesViewController::~ZKUtilitiesViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (openFile_ && openFile_->opened) openFile_->file.closeInstance();
-  // The rows hold no pointer back, but the outline view does.
-  if (outlineView_) {
-    outlineView_->setOutlineDataSource(nullptr);
-    outlineView_->setOutlineDelegate(nullptr);
-    outlineView_->setDelegate(nullptr);
+  // The outline view may live on in a window that took the pane's view.
+  if (QPointer<ZKUtilitiesOutlineView> outline = outlineGuard_) {
+    outline->setOutlineDataSource(nullptr);
+    outline->setOutlineDelegate(nullptr);
+    outline->setDelegate(nullptr);
   }
   if (seriesMenu_) seriesMenu_->setDelegate(nullptr);
 }
@@ -125,6 +125,7 @@ void ZKUtilitiesViewController::loadView() {
   seriesMenu_->setDelegate(this);
   outline->setMenu(seriesMenu_);
   outlineView_ = outline.get();
+  outlineGuard_ = outline.get();
   scroll->setDocumentView(std::move(outline));
   scroll->setHidden(true);
   scrollView_ = root->addSubview(std::move(scroll));

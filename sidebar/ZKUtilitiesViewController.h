@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -142,6 +143,7 @@ class ZKUtilitiesViewController : public platform::ViewController,
   ZKBookInformationPaneDelegate* delegate_ = nullptr;
   platform::ScrollView* scrollView_ = nullptr;
   ZKUtilitiesOutlineView* outlineView_ = nullptr;
+  QPointer<ZKUtilitiesOutlineView> outlineGuard_;
   ZKTextLabel* messageLabel_ = nullptr;
   std::shared_ptr<platform::Menu> seriesMenu_;
   std::vector<ZKUtilitiesItemPtr> contents_;

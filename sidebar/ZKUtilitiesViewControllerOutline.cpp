@@ -1,5 +1,7 @@
 // The pane's answers to its outline view and its context menu.
 
+#include <QPointer>
+
 #include "sidebar/ZKUtilitiesDescriptionItemTableCellView.h"
 #include "sidebar/ZKUtilitiesKeys.h"
 #include "sidebar/ZKUtilitiesSectionTableCellView.h"
@@ -98,10 +100,11 @@ platform::View* ZKUtilitiesViewController::viewForTableColumn(OutlineView* outli
     };
     // The cell asks while the outline places it: the height is noted once
     // the outline has finished that pass.
-    std::weak_ptr<bool> alive = alive_;
-    cell->shouldReloadCompletion = [outline, item, alive] {
-      platform::RunLoop::mainQueueAsync([outline, item, alive] {
-        if (!alive.lock()) return;
+    QPointer<OutlineView> guarded(outline);
+    cell->shouldReloadCompletion = [guarded, item] {
+      platform::RunLoop::mainQueueAsync([guarded, item] {
+        OutlineView* outline = guarded.data();
+        if (!outline) return;
         const qint64 row = outline->rowForItem(item);
         if (row >= 0) outline->noteHeightOfRowsWithIndexesChanged({row});
       });
