@@ -6,7 +6,10 @@
 
 #include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKTextLabel.h"
+#include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
+#include "imagereader/ZKDocument.h"
+#include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "library/neighbours/ZKNTrunkBook.h"
@@ -353,12 +356,27 @@ void ZKUtilitiesViewController::bookWindowControllerDidChangeIndex(const platfor
 
 // --- page texts
 
+// The printed number of the last page of the book open in an image reader.
+static std::optional<qint32> openReaderLastPageNumber(const ZKNBook& book) {
+  auto* documents = dynamic_cast<ZKDocumentController*>(&platform::DocumentController::sharedDocumentController());
+  auto document = documents ? documents->documentForBook(&book) : nullptr;
+  if (!document || document->windowControllers().empty()) return std::nullopt;
+  // The text reader's window exposes no book file: only image readers answer.
+  auto* reader = dynamic_cast<ZKBookWindowController*>(document->windowControllers().front().get());
+  const ZKNZknxFile* file = reader && reader->bookView() ? reader->bookView()->bookFile().get() : nullptr;
+  const qint64 count = file ? file->getImageCount() : 0;
+  if (count <= 0) return std::nullopt;
+  return file->displayPageNumberAtIndex(qint32(count - 1));
+}
+
 std::optional<qint32> ZKUtilitiesViewController::displayPageNumber(ZKNBook& book, qint64 index, bool last) {
   auto manager = ZKNBookManager::sharedManager();
   if (!manager) return std::nullopt;
   bool exists = false;
   const QString path = manager->bookPathWithBook(book, &exists);
-  if (path.isEmpty() || !exists || QFileInfo(path).suffix() == QLatin1String("zknpre")) return std::nullopt;
+  // Without a file an open reader still knows the count.
+  if (path.isEmpty() || !exists) return last ? openReaderLastPageNumber(book) : std::nullopt;
+  if (QFileInfo(path).suffix() == QLatin1String("zknpre")) return std::nullopt;
   // The file stays open while it is unchanged: every reload asks again.
   const QFileInfo info(path);
   if (!openFile_ || openFile_->path != path || openFile_->modified != info.lastModified() ||
@@ -370,7 +388,7 @@ std::optional<qint32> ZKUtilitiesViewController::displayPageNumber(ZKNBook& book
     openFile_->size = info.size();
     openFile_->opened = openFile_->file.openInstanceWithPath(path);
   }
-  if (!openFile_->opened) return std::nullopt;
+  if (!openFile_->opened) return last ? openReaderLastPageNumber(book) : std::nullopt;
   const qint64 count = openFile_->file.getImageCount();
   if (last) index = count - 1;
   if (index < 0 || index >= count) return std::nullopt;

@@ -252,3 +252,26 @@ TEST_F(PaneContents, OfflineATrunkBookAsksNoSummary) {
 }
 
 }  // namespace
+
+#include "imagereader/support/ReaderFixtures.h"
+
+namespace {
+
+TEST(PaneOpenReader, WithoutItsFileABookOpenInAReaderTakesTheReadersCount) {
+  readertest::ReaderEnvironment env;
+  const QString id = QStringLiteral("PANEREADER0000000001");
+  auto book = readertest::makeReaderBook(id, readertest::bookSpec(6));
+  ASSERT_NE(book, nullptr);
+  ZKUtilitiesViewController pane;
+  EXPECT_EQ(pane.numberOfPagesStringForLocalBook(*book), "6" + L(zkutilities::kPage));
+  env.controller.openBooks({book});
+  auto document = env.controller.documentForBook(book.get());
+  ASSERT_TRUE(document && !document->windowControllers().empty());
+  const QString path = ZKNBookManager::sharedManager()->bookPathWithBook(*book);
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_EQ(pane.numberOfPagesStringForLocalBook(*book), "6" + L(zkutilities::kPage));
+  env.controller.closeAllBookDocuments();
+  EXPECT_TRUE(pane.numberOfPagesStringForLocalBook(*book).isNull());
+}
+
+}  // namespace
