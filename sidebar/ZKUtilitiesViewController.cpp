@@ -338,8 +338,10 @@ void ZKUtilitiesViewController::thumbnailImageForTrunKBook(const ZKNTrunkBook& b
         const QByteArray data = file.readAll();
         if (data.isEmpty()) return;
         const platform::Image image = platform::Image::fromData(data);
+        // Removing the observer may drop this block: keep what is still needed.
+        const auto done = completion;
         trunkCoverObserver_.remove();
-        if (completion) completion(image);
+        if (done) done(image);
       });
   auto manager = ZKNDownloadManager::sharedManager();
   if (!manager) return;
