@@ -2,28 +2,8 @@
 
 #include <functional>
 
-#include "sidebar/ZKUtilitiesItemCells.h"
-
-// Draws a text hanging from its top edge.
-class ZKUtilitiesDescriptionTextView : public platform::View {
-  Q_OBJECT
- public:
-  explicit ZKUtilitiesDescriptionTextView(const platform::Rect& frame = {}) : platform::View(frame) {}
-
-  const platform::Font& font() const { return font_; }
-  void setFont(const platform::Font& font);
-  const platform::Color& textColor() const { return textColor_; }
-  void setTextColor(const platform::Color& color);
-  const QString& string() const { return string_; }
-  void setString(const QString& string);
-
-  void drawRect(const platform::Rect& dirtyRect, platform::GraphicsContext& context) override;
-
- private:
-  platform::Font font_ = platform::Font::systemFont(12);
-  platform::Color textColor_ = platform::Color::black();
-  QString string_;
-};
+#include "sidebar/ZKUtilitiesDescriptionTextView.h"
+#include "sidebar/ZKUtilitiesItemTableCellView.h"
 
 // A book's summary: cut to a fixed height with a "Show All" button while
 // the pane is collapsed (one flag for every description cell).

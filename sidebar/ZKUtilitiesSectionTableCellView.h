@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "sidebar/ZKUtilitiesItemCells.h"
+#include "sidebar/ZKUtilitiesItemTableCellView.h"
 
 class ZKTextLink;
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "sidebar/ZKUtilitiesItemCells.h"
+#include "sidebar/ZKUtilitiesItemTableCellView.h"
 
 namespace platform {
 class ImageView;

@@ -20,6 +20,12 @@
 #include "platform/ui/Window.h"
 #include "sidebar/ZKUtilitiesDescriptionItemTableCellView.h"
 #include "sidebar/ZKUtilitiesKeys.h"
+#include "sidebar/ZKUtilitiesItemTableRowView.h"
+#include "sidebar/ZKSpaceItemTableCellView.h"
+#include "sidebar/ZKUtilitiesImageItemTableCellView.h"
+#include "sidebar/ZKUtilitiesTextItemTableCellView.h"
+#include "sidebar/ZKUtilitiesKeyValueItemTableCellView.h"
+#include "sidebar/ZKUtilitiesButtonTableCellView.h"
 #include "sidebar/ZKUtilitiesSeriesItemTableCellView.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 

@@ -4,6 +4,12 @@
 
 #include "sidebar/ZKUtilitiesDescriptionItemTableCellView.h"
 #include "sidebar/ZKUtilitiesKeys.h"
+#include "sidebar/ZKUtilitiesItemTableRowView.h"
+#include "sidebar/ZKSpaceItemTableCellView.h"
+#include "sidebar/ZKUtilitiesImageItemTableCellView.h"
+#include "sidebar/ZKUtilitiesTextItemTableCellView.h"
+#include "sidebar/ZKUtilitiesKeyValueItemTableCellView.h"
+#include "sidebar/ZKUtilitiesButtonTableCellView.h"
 #include "sidebar/ZKUtilitiesSectionTableCellView.h"
 #include "sidebar/ZKUtilitiesSeriesItemTableCellView.h"
 #include "sidebar/ZKUtilitiesViewController.h"
