@@ -172,6 +172,29 @@ TEST_F(PaneContents, KindsObjectsAndTheNotice) {
   EXPECT_EQ(pane.messageLabel()->stringValue(), L("No Book Selection"));
 }
 
+// A shelf tile that is no book (a stack, say).
+class OtherTile : public ZKNShelfTile {
+ public:
+  ZKNShelfTileKind tileKind() const override { return ZKNShelfTileKind::Stack; }
+  bool isSelected() const override { return false; }
+  void setSelected(bool) override {}
+  QString bookID() const override { return QStringLiteral("PANESTACK00000000001"); }
+  QString bookName() const override { return QStringLiteral("Stack"); }
+  QString bookNameKana() const override { return {}; }
+  QString writerNameKana() const override { return {}; }
+  double buyDateTimeValue() const override { return 0; }
+  QVariant tileValueForKey(const QString&) const override { return {}; }
+};
+
+TEST_F(PaneContents, AnotherTileOfTheShelfShowsAnEmptyList) {
+  pane.setObject(std::static_pointer_cast<ZKNShelfTile>(std::make_shared<OtherTile>()));
+  EXPECT_TRUE(pane.contents().empty());
+  EXPECT_TRUE(pane.currentBookID().isNull());  // so no series request either
+  EXPECT_FALSE(pane.scrollView()->isHidden());
+  EXPECT_TRUE(pane.messageLabel()->isHidden());
+  EXPECT_TRUE(downloads->added.empty());
+}
+
 TEST_F(PaneContents, ATrunkBookFetchesItsCoverAndIgnoresOneForAnotherBook) {
   auto trunk = trunkBook(QStringLiteral("PANETRUNK00000000001"));
   pane.setObject(std::static_pointer_cast<ZKNShelfTile>(trunk));
