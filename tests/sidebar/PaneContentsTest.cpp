@@ -282,7 +282,8 @@ namespace {
 
 TEST(PaneOpenReader, WithoutItsFileABookOpenInAReaderTakesTheReadersCount) {
   readertest::ReaderEnvironment env;
-  const QString id = QStringLiteral("PANEREADER0000000001");
+  static int run = 0;  // a fresh book each time the test runs
+  const QString id = QStringLiteral("PANEREADER%1").arg(++run, 10, 10, QLatin1Char('0'));
   auto book = readertest::makeReaderBook(id, readertest::bookSpec(6));
   ASSERT_NE(book, nullptr);
   ZKUtilitiesViewController pane;
