@@ -134,6 +134,15 @@ public:
     (void)procID, (void)bookID;
     fail(completion);
   }
+  // A book's description ("get_bookinfo.asp"); an empty text on an error.
+  using BookInfoCompletion = std::function<void(const QString& description, const QString& message,
+                                                const platform::Error& error)>;
+  virtual void getBookInfo(const QString& bookID, BookInfoCompletion completion) {
+    (void)bookID;
+    fail(completion, QString());
+  }
+  // Withdraws the running description request; its completion is never called.
+  virtual void cancelGetBookInfo() {}
 
 protected:
   static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "foundation/ZKUtilitiesOutlineView.h"
+#include "imagereader/neighbours/ZKBookInformationPane.h"
+#include "platform/core/Error.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ViewController.h"
+
+class ZKNBook;
+class ZKNShelfTile;
+class ZKNTrunkBook;
+class ZKNZknxFile;
+class ZKTextLabel;
+namespace platform {
+class ScrollView;
+}
+
+struct ZKUtilitiesItem;
+using ZKUtilitiesItemPtr = std::shared_ptr<ZKUtilitiesItem>;
+
+// One entry of the pane's contents: a section (it has `items`) or a row
+// (its "type" says which). The outline view's items are these entries, by
+// identity.
+struct ZKUtilitiesItem {
+  // "title", "type", "content" (text or, for a button, its list), "itemType".
+  QVariantMap values;
+  // The "content" of a "thumbnail" row; null while the cover is fetched.
+  platform::Image image;
+  // The target of a "button" row (its second "content" entry).
+  platform::ResponderRef target;
+  std::optional<std::vector<ZKUtilitiesItemPtr>> items;
+
+  bool isSection() const { return items.has_value(); }
+  QString type() const;
+  QString title() const;
+  QString text() const;
+  static ZKUtilitiesItemPtr section(const QString& title, std::vector<ZKUtilitiesItemPtr> items);
+  static ZKUtilitiesItemPtr row(const QString& type, const QVariantMap& more = {});
+};
+
+// What the pane's owner hears (both optional).
+class ZKUtilitiesViewControllerDelegate : public ZKBookInformationPaneDelegate {
+ public:
+  virtual void utilitiesViewControllerDidRequestNextFirstResponder(ZKBookInformationPane* pane) { (void)pane; }
+};
+
+// The book-information pane: the shown object's cover, title, bibliographic
+// rows, page texts and summary in an outline view, or a notice while
+// nothing is shown. Kind 0 is the shelf's pane, 1 a reader's, 2 a reader's
+// with the book information.
+class ZKUtilitiesViewController : public platform::ViewController,
+                                  public ZKBookInformationPane,
+                                  public platform::OutlineViewDataSource,
+                                  public platform::OutlineViewDelegate,
+                                  public ZKUtilitiesOutlineViewDelegate,
+                                  public platform::MenuDelegate {
+ public:
+  ZKUtilitiesViewController();
+  ~ZKUtilitiesViewController() override;
+
+  // Installs the readers' maker of the pane.
+  static void installBookInformationPaneMaker();
+
+  // The shown object: a library book, a trunk-room book, another tile of the
+  // shelf's selection, or none.
+  const std::shared_ptr<ZKNShelfTile>& object() const { return object_; }
+  void setObject(const std::shared_ptr<ZKNShelfTile>& object);
+  void setObject(const std::shared_ptr<ZKNBook>& book) override;
+  qint64 type() const { return type_; }
+  void setType(qint64 type) override;
+  ZKBookInformationPaneDelegate* delegate() const { return delegate_; }
+  void setDelegate(ZKBookInformationPaneDelegate* delegate) override { delegate_ = delegate; }
+  platform::View* view() override { return platform::ViewController::view(); }
+
+  void updateContents();
+  void reloadContents() override;
+  void makeFirstResponderToOutlineView();
+  QString currentBookID() const;
+
+  const std::vector<ZKUtilitiesItemPtr>& contents() const { return contents_; }
+  void setContents(std::vector<ZKUtilitiesItemPtr> contents) { contents_ = std::move(contents); }
+  platform::ScrollView* scrollView() const { return scrollView_; }
+  ZKUtilitiesOutlineView* outlineView() const { return outlineView_; }
+  ZKTextLabel* messageLabel() const { return messageLabel_; }
+  const std::shared_ptr<platform::Menu>& seriesMenu() const { return seriesMenu_; }
+  const platform::LayoutConstraintList& contentConstraints() const { return contentConstraints_; }
+
+  // Page texts of a local book; null when they do not apply.
+  QString numberOfPagesStringForLocalBook(ZKNBook& book);
+  QString lastPageStringForLocalBook(ZKNBook& book);
+  QString bookmarkPageStringForLocalBook(ZKNBook& book);
+
+  void thumbnailImageForTrunKBook(const ZKNTrunkBook& book, std::function<void(const platform::Image&)> completion);
+
+  // The outline's data source and delegate.
+  qint64 numberOfChildrenOfItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
+  platform::OutlineItem child(platform::OutlineView* outline, qint64 index, const platform::OutlineItem& item) override;
+  bool isItemExpandable(platform::OutlineView* outline, const platform::OutlineItem& item) override;
+  platform::View* viewForTableColumn(platform::OutlineView* outline, platform::TableColumn* column,
+                                     const platform::OutlineItem& item) override;
+  std::unique_ptr<platform::TableRowView> rowViewForItem(platform::OutlineView* outline,
+                                                         const platform::OutlineItem& item) override;
+  std::optional<double> heightOfRowByItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
+  bool shouldSelectItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
+  void menuNeedsUpdate(platform::Menu* menu) override;
+  void utilitiesOutlineViewDidRequestNextFirstResponder(ZKUtilitiesOutlineView* outlineView) override;
+  void didRequestNextFirstResponder();
+
+  void loadView() override;
+  void updateViewConstraints() override;
+
+  static ZKUtilitiesItemPtr itemOf(const platform::OutlineItem& item);
+  static platform::OutlineItem outlineItem(const ZKUtilitiesItemPtr& item);
+
+ private:
+  void appendLocalBookSections(ZKNBook& book);
+  void appendTrunkBookSections(const std::shared_ptr<ZKNTrunkBook>& book);
+  void trunkSummaryArrived(const QString& bookID, const QString& description, const platform::Error& error);
+  void trunkCoverArrived(const QString& bookID, const platform::Image& image);
+  void updateSeriesBooks(const QString& bookID) { (void)bookID; }  // comes with the series store
+  void bookWindowControllerDidChangeIndex(const platform::Notification& notification);
+  // The printed number of the page at `index` of the book's zknx file; null
+  // when there is no such page or the file does not open.
+  std::optional<qint32> displayPageNumber(ZKNBook& book, qint64 index, bool last);
+  QString pageText(qint32 number) const;
+  // The printed number of a stored position (page or bookmark) from 1 on.
+  QString storedPageString(ZKNBook& book, const QString& stored);
+
+  QString downloadingThumbnailTrunkBookID_;
+  std::shared_ptr<ZKNShelfTile> object_;
+  qint64 type_ = 0;
+  ZKBookInformationPaneDelegate* delegate_ = nullptr;
+  platform::ScrollView* scrollView_ = nullptr;
+  ZKUtilitiesOutlineView* outlineView_ = nullptr;
+  QPointer<ZKUtilitiesOutlineView> outlineGuard_;
+  ZKTextLabel* messageLabel_ = nullptr;
+  std::shared_ptr<platform::Menu> seriesMenu_;
+  std::vector<ZKUtilitiesItemPtr> contents_;
+  platform::LayoutConstraintList contentConstraints_;
+
+  // The cover observer of the shown trunk-room book, removed when the object changes.
+  platform::NotificationObserver trunkCoverObserver_;
+  // The zknx file of the shown book, kept open between reloads.
+  struct OpenFile;
+  std::unique_ptr<OpenFile> openFile_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
