@@ -211,6 +211,8 @@ template <class T>
 class ParamRecord {
  public:
   ParamRecord(XmdfBinding& binding, uint32_t kind) : binding_(binding), record_(binding.newParamOf<T>(kind)) {}
+  // Takes over a record obtained elsewhere (null allowed).
+  ParamRecord(XmdfBinding& binding, T* record) : binding_(binding), record_(record) {}
   ~ParamRecord() { release(); }
   ParamRecord(const ParamRecord&) = delete;
   ParamRecord& operator=(const ParamRecord&) = delete;
@@ -224,6 +226,8 @@ class ParamRecord {
     }
     record_ = nullptr;
   }
+  // The record is someone else's to give back now.
+  void forget() noexcept { record_ = nullptr; }
 
  private:
   XmdfBinding& binding_;
