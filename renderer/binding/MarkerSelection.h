@@ -28,6 +28,7 @@ class MarkerSelection {
   static constexpr uint16_t kTouchesBefore = 0x08;
   static constexpr uint16_t kTouchesAfter = 0x10;
   static constexpr uint16_t kNoRange = 0x20;
+  static constexpr uint16_t kOtherFlow = 0x40;
   static constexpr size_t kJoinLimit = 19998;
   // Connection types.
   static constexpr uint16_t kJoinBefore = 1, kJoinAfter = 2;
@@ -60,12 +61,33 @@ class MarkerSelection {
   bool makeMarker(uint16_t mode, SelectionPoint start, SelectionPoint current);
   // Binding step: connect, then store the joined marker; the result.
   uint16_t connectMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, uint16_t type);
+  // Hit test and editing. The markers of the page under the point: the
+  // count, and into out (when given, count at most 1) the one that starts
+  // last.
+  void markersAtPoint(uint16_t mode, const SelectionPoint* point, _MarkerInfo* out, uint64_t* count);
+  // Binding step: removes the marker under the point; true when one was.
+  bool deleteMarker(uint16_t mode, SelectionPoint point);
+  // 1 when a marker under the point became current for editing its end e
+  // (1 start, 2 end), else 2.
+  void grabEnd(uint16_t mode, const SelectionPoint* point, uint16_t end, uint16_t* result);
+  // Picks the end of the current marker nearer to the point.
+  void nearestEnd(SelectionPoint point);
+  // Moves the edited end of the current marker's record to the point.
+  void editToPoint(uint16_t mode, SelectionPoint point, uint16_t* flags, _MarkerInfo& record);
+  // Binding step: one drag step of the edit; the marker is stored again in
+  // every case.
+  void editMarker(uint16_t mode, SelectionPoint point, uint16_t* flags);
+  void endEdit();
+
   // The colour word of markers made now.
   int64_t markerColourWord() const;
 
  private:
   void jumpTo(uint32_t flowIndex, uint32_t offset);
   void jumpBack(ReqPositionEntry* saved);
+  bool hits(const MarkerItem& marker, uint16_t mode, SelectionPoint point);
+  // The top-left corner of the first rectangle of one character, if any.
+  std::optional<SelectionPoint> characterCorner(uint32_t flowIndex, uint32_t offset);
 
   XmdfBinding& binding_;
   SelectionGeometry& geometry_;

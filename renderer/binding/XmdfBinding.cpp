@@ -216,3 +216,7 @@ int32_t XmdfBinding::pageStateNotification(int32_t percent, int32_t page, int32_
   }
   return 0;
 }
+
+void XmdfBinding::setCurrentMarker(std::unique_ptr<MarkerItem> item) {
+  currentMarker = std::move(item);
+}

@@ -18,6 +18,7 @@ class MarkerStore;
 class PackageInfo;
 class LayoutSettings;
 class PageMetaCache;
+struct MarkerItem;
 struct PageMeta;
 struct PageCountEntry;
 struct IndexEntry;
@@ -111,7 +112,11 @@ class XmdfBinding {
   // Current page and page count of the last page-state notification.
   uint32_t pageNumberPair[2] = {};
   std::unique_ptr<MarkerStore> markerStore;
+  // The end of the edited marker that moves: 1 the start, 2 the end.
   uint16_t selectionState = 1;
+  // The marker being edited: a copy of the stored one with its number.
+  std::unique_ptr<MarkerItem> currentMarker;
+  void setCurrentMarker(std::unique_ptr<MarkerItem> item);
   std::unique_ptr<RenderHost> host;
   uint8_t recordPageState = 1;
   std::unique_ptr<PackageInfo> package;

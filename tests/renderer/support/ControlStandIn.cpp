@@ -411,6 +411,7 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       if (!range) return ZK_ERR_NULL_ARGUMENT;
       std::free(range->text);
       range->text = nullptr;
+      e.notes.push_back({range->entry_index, range->start, range->end});
       const uint32_t length = e.flowLength(uint32_t(range->entry_index));
       if (range->start < 0 || range->end < range->start || uint32_t(range->end) >= length) return ZK_OK;
       const uint32_t n = uint32_t(range->end - range->start) + 1;
@@ -418,8 +419,30 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       for (uint32_t i = 0; i < n; ++i) range->text[i] = Engine::charAt(uint32_t(range->start) + i);
       return ZK_OK;
     }
-    case CMD_MARKER_REMOVE:
-      return argument ? ZK_OK : ZK_ERR_NULL_ARGUMENT;
+    case CMD_MARKER_REMOVE: {
+      auto* range = static_cast<ReqNoteEntry*>(argument);
+      if (!range) return ZK_ERR_NULL_ARGUMENT;
+      for (auto it = e.notes.begin(); it != e.notes.end(); ++it)
+        if (*it == std::array<int32_t, 3>{range->entry_index, range->start, range->end}) {
+          e.notes.erase(it);
+          break;
+        }
+      return ZK_OK;
+    }
+    case CMD_MARKER_QUERY: {
+      auto* point = static_cast<ReqPoint*>(argument);
+      auto* found = static_cast<ReqNoteEntry*>(out);
+      if (!point || !found) return ZK_ERR_NULL_ARGUMENT;
+      if (point->y < 0 || uint32_t(point->y) > page.end - page.start) return ZK_OK;
+      const int32_t at = int32_t(page.start) + point->y;
+      for (const auto& n : e.notes)
+        if (n[0] == int32_t(page.flowIndex) && n[1] <= at && at <= n[2]) {
+          found->entry_index = n[0];
+          found->start = n[1];
+          found->end = n[2];
+        }
+      return ZK_OK;
+    }
     default:
       return ZK_ERR_REFUSED;
   }

@@ -132,6 +132,9 @@ class Engine {
   int16_t pressed[2] = {};
   std::vector<std::pair<uintptr_t, uintptr_t>> viewerModes;  // the argument and out of every 208
   std::function<std::array<uint32_t, 3>(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY)> selectRange;
+  // The ranges 4308 resolved and 227 has not released (flow index, start,
+  // end); 4305 finds the one under a point.
+  std::vector<std::array<int32_t, 3>> notes;
   // The character at an offset of a flow (within the flow's pages).
   static char16_t charAt(uint32_t offset) { return char16_t(u'a' + offset % 26); }
   uint32_t flowLength(uint32_t flowIndex) const;
