@@ -213,3 +213,36 @@ void MarkerSelection::editMarker(uint16_t mode, SelectionPoint point, uint16_t* 
 void MarkerSelection::endEdit() {
   if (binding_.currentMarker) binding_.setCurrentMarker(nullptr);
 }
+
+uint16_t MarkerSelection::connectEditMarker(uint16_t type) {
+  if (!(type & (kJoinBefore | kJoinAfter))) return 0;
+  if (!binding_.currentMarker) throwBindingFailure(XmdfException::kNoContent);
+  const MarkerItem& c = *binding_.currentMarker;
+  auto current = std::make_unique<_MarkerInfo>();
+  auto before = std::make_unique<_MarkerInfo>();
+  auto after = std::make_unique<_MarkerInfo>();
+  for (_MarkerInfo* r : {current.get(), before.get(), after.get()}) std::memset(static_cast<void*>(r), 0, sizeof *r);
+  c.toRecord(*current, MarkerStore::kMaxCommentLimit);
+  binding_.markerStore->remove(current.get());
+  uint16_t flags = 0;
+  try {
+    checkRange({c.start.flowIndex, c.start.offset, c.end.offset}, &flags, before.get(), after.get());
+  } catch (...) {
+    binding_.markerStore->put(current.get());
+    throw;
+  }
+  const bool takeBefore = (type & kJoinBefore) && (flags & kTouchesBefore);
+  const bool takeAfter = (type & kJoinAfter) && (flags & kTouchesAfter);
+  if (takeBefore) binding_.markerStore->remove(before.get());
+  if (takeAfter) binding_.markerStore->remove(after.get());
+  if (binding_.pageMetaCache) binding_.pageMetaCache->invalidateLists();
+  if (!takeBefore && !takeAfter) {
+    binding_.markerStore->put(current.get());
+    return 1;
+  }
+  auto joined = std::make_unique<_MarkerInfo>();
+  std::memset(static_cast<void*>(joined.get()), 0, sizeof *joined);
+  join(takeBefore ? before.get() : current.get(), takeAfter ? after.get() : current.get(), joined.get());
+  binding_.markerStore->put(joined.get());
+  return 1;
+}

@@ -78,6 +78,9 @@ class MarkerSelection {
   // every case.
   void editMarker(uint16_t mode, SelectionPoint point, uint16_t* flags);
   void endEdit();
+  // Binding step: joins the current marker with the neighbours the type
+  // names and stores the result; 0 for a type that names neither.
+  uint16_t connectEditMarker(uint16_t type);
 
   // The colour word of markers made now.
   int64_t markerColourWord() const;

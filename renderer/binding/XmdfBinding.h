@@ -19,6 +19,8 @@ class PackageInfo;
 class LayoutSettings;
 class PageMetaCache;
 struct MarkerItem;
+class SelectionGeometry;
+class MarkerSelection;
 struct PageMeta;
 struct PageCountEntry;
 struct IndexEntry;
@@ -122,6 +124,8 @@ class XmdfBinding {
   std::unique_ptr<PackageInfo> package;
   std::unique_ptr<LayoutSettings> settings;
   std::unique_ptr<PageMetaCache> pageMetaCache;
+  std::unique_ptr<SelectionGeometry> selectionGeometry;
+  std::unique_ptr<MarkerSelection> selection;
   PageSlot slots[2];
   // The index, fetched once for the running heads.
   std::vector<IndexEntry> indexEntries;

@@ -142,3 +142,29 @@ TEST_F(MarkerHit, RefusedEditsStoreTheMarkerAgainUnchanged) {
 
 }  // namespace
 }  // namespace standin
+
+namespace standin {
+namespace {
+
+TEST_F(MarkerHit, AnEditedMarkerJoinsItsNeighbours) {
+  struct Case {
+    uint16_t type;
+    std::vector<StoredMarker> after;
+  } cases[] = {
+      {0, {{1, 100, 119}, {2, 120, 130}, {3, 131, 150}}},
+      {1, {{1, 100, 130}, {3, 131, 150}}},
+      {2, {{1, 100, 119}, {2, 120, 150}}},
+      {3, {{1, 100, 150}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    store({{1, 100, 119}, {2, 120, 130}, {3, 131, 150}});
+    ASSERT_EQ(grab(25, 2), 1);
+    EXPECT_EQ(selection->connectEditMarker(c.type), c.type ? 1 : 0);
+    EXPECT_EQ(stored(), c.after);
+    EXPECT_EQ(engine.currentPage, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace standin

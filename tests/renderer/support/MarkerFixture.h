@@ -1,5 +1,5 @@
-// An open toy book with a selection geometry and a marker selection over
-// it, and helpers to store markers of flow 0.
+// An open toy book with the selection geometry and the marker selection
+// the open made, and helpers to store markers of flow 0.
 #pragma once
 
 #include <cstring>
@@ -23,13 +23,9 @@ class MarkerFixture : public OpenBookTest {
  protected:
   void SetUp() override {
     OpenBookTest::SetUp();
-    geometry = std::make_unique<SelectionGeometry>(binding());
-    selection = std::make_unique<MarkerSelection>(binding(), *geometry);
-  }
-  void TearDown() override {
-    selection.reset();
-    geometry.reset();
-    OpenBookTest::TearDown();
+    geometry = binding().selectionGeometry.get();
+    selection = binding().selection.get();
+    ASSERT_TRUE(geometry && selection);
   }
   // Records are large: kept on the heap.
   static std::unique_ptr<_MarkerInfo> record(const StoredMarker& m) {
@@ -57,8 +53,8 @@ class MarkerFixture : public OpenBookTest {
     return n;
   }
 
-  std::unique_ptr<SelectionGeometry> geometry;
-  std::unique_ptr<MarkerSelection> selection;
+  SelectionGeometry* geometry = nullptr;
+  MarkerSelection* selection = nullptr;
 };
 
 inline bool operator==(const StoredMarker& a, const StoredMarker& b) {
