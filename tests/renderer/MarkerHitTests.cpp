@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/zkengine.h"
+#include "renderer/binding/XswMarkers.h"
 #include "tests/renderer/support/MarkerFixture.h"
 
 namespace standin {
@@ -164,6 +165,36 @@ TEST_F(MarkerHit, AnEditedMarkerJoinsItsNeighbours) {
     EXPECT_EQ(stored(), c.after);
     EXPECT_EQ(engine.currentPage, 1u);
   }
+}
+
+}  // namespace
+}  // namespace standin
+
+namespace standin {
+namespace {
+
+TEST_F(MarkerHit, EntryPointsMakeTapEditAndDelete) {
+  const SelectionPoint a{5, 20}, b{5, 30}, inside{5, 25}, further{5, 40};
+  uint16_t word = 0;
+  uint64_t count = 0;
+  EXPECT_EQ(xsw_set_marker(handle, 1, &a, &b), 0);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(xsw_check_arround_marker(handle, 1, &a, &b, &word), 0);
+  EXPECT_EQ(word, 0x06);
+  EXPECT_EQ(xsw_tap_to_page_marker(handle, 1, &inside, nullptr, &count), 0);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(xsw_check_marker_edit(handle, 1, &inside, 2, &word), 0);
+  EXPECT_EQ(word, 1);
+  EXPECT_EQ(xsw_edit_marker(handle, 1, &further, &word), 0);
+  EXPECT_EQ(xsw_marker_edit_end(handle), 0);
+  EXPECT_EQ(stored(), (std::vector<StoredMarker>{{1, 120, 140}}));
+  EXPECT_EQ(xsw_check_marker_edit(handle, 1, &inside, 5, &word), kXswBadArgument);
+  EXPECT_EQ(xsw_check_arround_marker(handle, 3, &a, &b, &word), kXswBadArgument);
+  EXPECT_EQ(xsw_edit_marker(handle, 1, &further, &word), kXswNoContent);
+  EXPECT_EQ(xsw_delete_marker(handle, 1, &inside), 0);
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(bindingLock().try_lock());
+  bindingLock().unlock();
 }
 
 }  // namespace
