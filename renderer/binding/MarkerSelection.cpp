@@ -126,11 +126,25 @@ void MarkerSelection::jumpBack(ReqPositionEntry* saved) {
   binding_.sendChecked(CMD_KIND_ITEM_GET_160, saved, jumpMode.get());
 }
 
-void MarkerSelection::checkRange(const TextRange& range, uint16_t* flags, _MarkerInfo* before, _MarkerInfo* after) {
-  check(flags);
+void MarkerSelection::atSavedPosition(const std::function<void(ReqPositionEntry*)>& body) {
   ParamRecord<ReqPositionEntry> saved(binding_, REQ_POSITION_ENTRY);
   binding_.sendChecked(CMD_KIND_ITEM_GET_161, saved.get(), nullptr);
   try {
+    body(saved.get());
+  } catch (...) {
+    try {
+      jumpBack(saved.get());
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  jumpBack(saved.get());
+}
+
+void MarkerSelection::checkRange(const TextRange& range, uint16_t* flags, _MarkerInfo* before, _MarkerInfo* after) {
+  check(flags);
+  atSavedPosition([&](ReqPositionEntry* saved) {
     std::vector<MarkerItem> markers;
     binding_.markerStore->markersInFlow(markers);
     uint16_t found = kNothingAround;
@@ -139,7 +153,7 @@ void MarkerSelection::checkRange(const TextRange& range, uint16_t* flags, _Marke
       binding_.sendChecked(CMD_STEP_COMMAND, reinterpret_cast<void*>(kNextPage), nullptr);
       binding_.sendChecked(CMD_PAGE_RANGE, pageStart.get(), pageEnd.get());
       const zkbinding::MarkerKey windowEnd{zkbinding::flowIndexOf(*pageEnd.get()), uint32_t(pageEnd->third_value)};
-      jumpBack(saved.get());
+      jumpBack(saved);
       binding_.sendChecked(CMD_STEP_COMMAND, reinterpret_cast<void*>(kPreviousPage), nullptr);
       binding_.sendChecked(CMD_PAGE_RANGE, pageStart.get(), pageEnd.get());
       const zkbinding::MarkerKey windowStart{zkbinding::flowIndexOf(*pageStart.get()),
@@ -181,15 +195,7 @@ void MarkerSelection::checkRange(const TextRange& range, uint16_t* flags, _Marke
       if (found & (kStartOverlaps | kEndOverlaps | kTouchesBefore | kTouchesAfter)) found &= ~kNothingAround;
     }
     *flags = found;
-  } catch (...) {
-    try {
-      jumpBack(saved.get());
-    } catch (...) {
-      // The first failure is the one to report.
-    }
-    throw;
-  }
-  jumpBack(saved.get());
+  });
 }
 
 void MarkerSelection::join(const _MarkerInfo* a, const _MarkerInfo* b, _MarkerInfo* out) {
@@ -215,9 +221,7 @@ void MarkerSelection::join(const _MarkerInfo* a, const _MarkerInfo* b, _MarkerIn
 void MarkerSelection::connect(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current,
                               uint16_t type, uint16_t* result, _MarkerInfo* out) {
   check(out && result && start && current);
-  ParamRecord<ReqPositionEntry> saved(binding_, REQ_POSITION_ENTRY);
-  binding_.sendChecked(CMD_KIND_ITEM_GET_161, saved.get(), nullptr);
-  try {
+  atSavedPosition([&](ReqPositionEntry*) {
     auto before = std::make_unique<_MarkerInfo>();
     auto after = std::make_unique<_MarkerInfo>();
     auto made = std::make_unique<_MarkerInfo>();
@@ -256,15 +260,7 @@ void MarkerSelection::connect(uint16_t mode, const SelectionPoint* start, const 
       }
     }
     *result = r;
-  } catch (...) {
-    try {
-      jumpBack(saved.get());
-    } catch (...) {
-      // The first failure is the one to report.
-    }
-    throw;
-  }
-  jumpBack(saved.get());
+  });
 }
 
 bool MarkerSelection::makeMarker(uint16_t mode, SelectionPoint start, SelectionPoint current) {

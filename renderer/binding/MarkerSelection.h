@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -88,6 +89,9 @@ class MarkerSelection {
  private:
   void jumpTo(uint32_t flowIndex, uint32_t offset);
   void jumpBack(ReqPositionEntry* saved);
+  // Runs body with the saved position and puts the engine back there,
+  // also when body throws.
+  void atSavedPosition(const std::function<void(ReqPositionEntry*)>& body);
   bool hits(const MarkerItem& marker, uint16_t mode, SelectionPoint point);
   // The top-left corner of the first rectangle of one character, if any.
   std::optional<SelectionPoint> characterCorner(uint32_t flowIndex, uint32_t offset);
