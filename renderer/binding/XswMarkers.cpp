@@ -73,3 +73,11 @@ int64_t xsw_edit_marker(XswHandle handle, uint16_t mode, const SelectionPoint* p
 int64_t xsw_marker_edit_end(XswHandle handle) {
   return runEntryPoint(handle, [&](XmdfBinding& b) { selectionOf(b).endEdit(); });
 }
+
+int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t capacity, uint64_t* count,
+                            int64_t commentMax) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    if (!b.markerStore) throwBindingFailure(XmdfException::kNoContent);
+    b.markerStore->getMarkers(records, size_t(capacity), count, commentMax);
+  });
+}

@@ -22,3 +22,7 @@ int64_t xsw_check_marker_edit(XswHandle handle, uint16_t mode, const SelectionPo
                               uint16_t* result);
 int64_t xsw_edit_marker(XswHandle handle, uint16_t mode, const SelectionPoint* point, uint16_t* flags);
 int64_t xsw_marker_edit_end(XswHandle handle);
+// Without records: the number of stored markers into count. With room for
+// capacity records: every marker, comments cut at commentMax characters.
+int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t capacity, uint64_t* count,
+                            int64_t commentMax);

@@ -145,6 +145,11 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   bool connectEditMarker(int32_t index, platform::Point point, int32_t type);
   bool markerEditEnd();
   bool deleteMarker(int32_t index, platform::Point point);
+  // The binding's markers become exactly these (no bookmarks).
+  bool setMarkerList(const std::vector<XDMarkerInfo>& markers);
+  // Every stored marker, comments cut at 30 characters; none when there
+  // are none. offsetVal is not filled yet.
+  std::optional<std::vector<XDMarkerInfo>> getMarkerList();
   // The keys of the markers of before that after does not list unchanged.
   static std::vector<uint64_t> getUniqueKeyOfPageMetaDiff(const XDPageMetaXMLParser& before,
                                                           const XDPageMetaXMLParser& after);

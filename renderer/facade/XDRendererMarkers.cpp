@@ -1,7 +1,12 @@
 // The facade's marker calls: each runs the binding's marker entry point on
 // the page shown and reads the page's markers back into its record.
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 
+#include "renderer/binding/BindingText.h"
+#include "renderer/binding/PositionKey.h"
 #include "renderer/binding/XswMarkers.h"
 #include "renderer/facade/RendererText.h"
 #include "renderer/facade/XDRenderer.h"
@@ -19,7 +24,75 @@ void takeMarkers(XDPageMetaXMLParser& page, const XDPageMetaXMLParser& meta) {
   page.rectCount = meta.rectCount;
 }
 
+constexpr int64_t kListedComment = 30;
+
+// Zeroed records: each is large, so they live on the heap.
+std::unique_ptr<_MarkerInfo[]> markerRecords(size_t n) {
+  std::unique_ptr<_MarkerInfo[]> records(new (std::nothrow) _MarkerInfo[n]);
+  if (records) std::memset(static_cast<void*>(records.get()), 0, n * sizeof(_MarkerInfo));
+  return records;
+}
+
+void fillRecord(_MarkerInfo& record, const XDMarkerInfo& marker) {
+  zkbinding::copyTextField(record.UniqueKey, _MarkerInfo::kKeyChars, zkbinding::formatUniqueKey(marker.UniqueKey));
+  zkbinding::copyTextField(record.StartPos, _MarkerInfo::kPosChars, xsw_position_to_wstr(marker.StartPos));
+  zkbinding::copyTextField(record.EndPos, _MarkerInfo::kPosChars, xsw_position_to_wstr(marker.EndPos));
+  record.Color = marker.Color;
+  zkbinding::copyTextField(record.Comment, _MarkerInfo::kCommentChars, xsw_string_to_wstr(marker.Comment));
+  zkbinding::copyTextField(record.InputDate, _MarkerInfo::kDateChars, xsw_string_to_wstr(marker.InputDate));
+}
+
+XDMarkerInfo markerOf(const _MarkerInfo& record) {
+  XDMarkerInfo m;
+  const size_t keyLength = zkbinding::boundedLength(record.UniqueKey, _MarkerInfo::kKeyChars);
+  m.UniqueKey = zkbinding::parseUniqueKey(record.UniqueKey, keyLength);
+  auto text = [](const char32_t* field, size_t capacity) {
+    return std::u32string(field, zkbinding::boundedLength(field, capacity));
+  };
+  m.StartPos = xsw_wstr_to_position(text(record.StartPos, _MarkerInfo::kPosChars).c_str());
+  m.EndPos = xsw_wstr_to_position(text(record.EndPos, _MarkerInfo::kPosChars).c_str());
+  m.Color = record.Color;
+  m.Comment = xsw_wstr_to_string(text(record.Comment, _MarkerInfo::kCommentChars).c_str());
+  m.InputDate = xsw_wstr_to_string(text(record.InputDate, _MarkerInfo::kDateChars).c_str());
+  return m;
+}
+
 }  // namespace
+
+bool XDRenderer::setMarkerList(const std::vector<XDMarkerInfo>& markers) {
+  Guard own(ownLock_);
+  if (!isContentOpen()) return false;
+  auto records = markerRecords(std::max<size_t>(markers.size(), 1));
+  if (!records) {
+    setErrorCode(XDRendererNoBuffer);
+    return false;
+  }
+  for (size_t i = 0; i < markers.size(); ++i) fillRecord(records[i], markers[i]);
+  return engineStep(
+      [&] { return xsw_set_marker_list(handle_, nullptr, 0, records.get(), int64_t(markers.size())); });
+}
+
+std::optional<std::vector<XDMarkerInfo>> XDRenderer::getMarkerList() {
+  if (!isContentOpen()) return std::nullopt;
+  uint64_t n = 0;
+  {
+    Guard engine(vpCapiHandleForLock_);
+    xsw_get_marker_list(handle_, nullptr, 0, &n, kListedComment);
+  }
+  if (n == 0) return std::nullopt;
+  auto records = markerRecords(size_t(n));
+  if (!records) {
+    setErrorCode(XDRendererNoBuffer);
+    return std::nullopt;
+  }
+  {
+    Guard engine(vpCapiHandleForLock_);
+    xsw_get_marker_list(handle_, records.get(), n, nullptr, kListedComment);
+  }
+  std::vector<XDMarkerInfo> markers;
+  for (size_t i = 0; i < size_t(n); ++i) markers.push_back(markerOf(records[i]));
+  return markers;
+}
 
 bool XDRenderer::moveToPage(int32_t index) {
   const std::u32string start = xsw_position_to_wstr(uint64_t(charactorIndexStartAtPageIndex(index)));

@@ -92,8 +92,8 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override;
   qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return -9; }
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
-  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return std::nullopt; }
-  bool setMarkerList(const std::vector<XDMarkerInfo>&) override { return false; }
+  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return xdRenderer_->getMarkerList(); }
+  bool setMarkerList(const std::vector<XDMarkerInfo>& markers) override { return xdRenderer_->setMarkerList(markers); }
   qint32 pageIndexAtMarker(const XDMarkerInfo&) override { return 0; }
   // The offset corrections are not taken yet: the plain forms run.
   quint64 checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16,

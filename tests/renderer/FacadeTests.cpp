@@ -499,3 +499,40 @@ TEST_F(FacadeTest, ADeleteRefreshesThePagesThatShowedTheMarker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FacadeTest, AMarkerListComesBackWithItsKeys) {
+  open();
+  layOut();
+  countFreely(10);
+  EXPECT_EQ(renderer->getMarkerList(), std::nullopt);
+  std::vector<XDMarkerInfo> markers(15);
+  for (size_t i = 0; i < markers.size(); ++i) {
+    markers[i].UniqueKey = i + 1;
+    markers[i].StartPos = setOffset(0, 100 * i);
+    markers[i].EndPos = setOffset(0, 100 * i + 20);
+    markers[i].Color = -int64_t(i);
+    markers[i].Comment = QString(int(10 + i * 2000), QChar(u'c'));
+    markers[i].InputDate = QStringLiteral("2024/05/06 07:08:09");
+  }
+  markers[14].UniqueKey = 123456789;
+  ASSERT_TRUE(renderer->setMarkerList(markers));
+  const auto listed = renderer->getMarkerList();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), markers.size());
+  for (size_t i = 0; i < markers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*listed)[i].UniqueKey, markers[i].UniqueKey);
+    EXPECT_EQ((*listed)[i].StartPos, markers[i].StartPos);
+    EXPECT_EQ((*listed)[i].EndPos, markers[i].EndPos);
+    EXPECT_EQ((*listed)[i].Color, markers[i].Color);
+    EXPECT_EQ((*listed)[i].Comment, markers[i].Comment.left(30));
+    EXPECT_EQ((*listed)[i].InputDate, markers[i].InputDate);
+  }
+  ASSERT_TRUE(renderer->setMarkerList({}));
+  EXPECT_EQ(renderer->getMarkerList(), std::nullopt);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+}  // namespace
