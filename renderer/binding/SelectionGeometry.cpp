@@ -1,5 +1,6 @@
 #include "renderer/binding/SelectionGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +16,12 @@ constexpr uint16_t kStillSelecting = 6;
 constexpr size_t kMaxPointText = 2 * size_t(SelectionGeometry::kCharacterLimit) + 2;
 
 void* value(int64_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
+
+// A drag length as an integer; far beyond any page it is cut, NaN is 0.
+int64_t dragUnits(double v) {
+  if (!std::isfinite(v)) return 0;
+  return int64_t(std::clamp(std::trunc(v), -1e9, 1e9));
+}
 
 }  // namespace
 
@@ -77,7 +84,7 @@ void SelectionGeometry::rangeFromPoints(uint16_t mode, SelectionPoint a, Selecti
   binding_.sendChecked(CMD_FOLLOW_SWITCH_GET, &follow, nullptr);
   if (follow == 1) binding_.sendChecked(CMD_FOLLOW_SWITCH_SET, nullptr, nullptr);
 
-  const int64_t dx = int64_t(std::trunc(a.x - b.x)), dy = int64_t(std::trunc(a.y - b.y));
+  const int64_t dx = dragUnits(a.x - b.x), dy = dragUnits(a.y - b.y);
   const int64_t r = std::llabs(dx), s = std::llabs(dy);
   const double ratio = r > s ? (dx == 0 ? 0.0 : double(s) / double(r)) : (dy == 0 ? 0.0 : double(r) / double(s));
   const double u = threshold;

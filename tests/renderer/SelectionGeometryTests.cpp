@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/zkengine.h"
 #include "renderer/binding/LayoutSettings.h"
 #include "tests/renderer/support/MarkerFixture.h"
@@ -46,6 +48,13 @@ TEST_F(Geometry, AShortDragSelectsOnceForward) {
   EXPECT_EQ(count(CMD_VIEWER_MODE_SET), 1u);
   EXPECT_EQ((engine.viewerModes.back()), (std::pair<uintptr_t, uintptr_t>{1, 20000}));
   EXPECT_FALSE(engine.selecting);
+
+  // Points far off the page or not numbers at all select without harm.
+  for (SelectionPoint far : {SelectionPoint{1e300, -1e300}, SelectionPoint{std::nan(""), 3}}) {
+    ReqPoint *s = nullptr, *e = nullptr;
+    geometry->rangeFromPoints(1, {3, 10}, far, &s, &e, 5);
+    ParamRecord<ReqPoint> gs(binding(), s), ge(binding(), e);
+  }
 }
 
 // The stand-in's selections by direction: (forward text, reverse text)
