@@ -7,6 +7,7 @@
 #include "engine/zkengine.h"
 #include "renderer/binding/BindingText.h"
 #include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/MarkerSelection.h"
 #include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PageMeta.h"
@@ -144,6 +145,10 @@ void XmdfBinding::openWith(std::u32string_view path, bool startEngine) {
     package = std::make_unique<PackageInfo>(path16, *this, host.get());
     this->settings = std::make_unique<LayoutSettings>(*this, host.get());
     this->settings->load();
+    selectionGeometry = std::make_unique<SelectionGeometry>(*this);
+    selection = std::make_unique<MarkerSelection>(*this, *selectionGeometry);
+    setCurrentMarker(nullptr);
+    selectionState = 1;
     // The blocks were the caller's for the command only.
     settings.table6 = nullptr;
     settings.table4 = nullptr;
@@ -173,6 +178,10 @@ void XmdfBinding::releaseSubObjects() {
   settings.reset();
   markerStore.reset();
   package.reset();
+  // The selection refers to the geometry: it goes first.
+  selection.reset();
+  selectionGeometry.reset();
+  setCurrentMarker(nullptr);
   clearSlot(0);
   clearSlot(1);
   indexEntries.clear();
@@ -215,4 +224,8 @@ int32_t XmdfBinding::pageStateNotification(int32_t percent, int32_t page, int32_
     binding->pageFlags = uint16_t(flags);
   }
   return 0;
+}
+
+void XmdfBinding::setCurrentMarker(std::unique_ptr<MarkerItem> item) {
+  currentMarker = std::move(item);
 }

@@ -18,6 +18,9 @@ class MarkerStore;
 class PackageInfo;
 class LayoutSettings;
 class PageMetaCache;
+struct MarkerItem;
+class SelectionGeometry;
+class MarkerSelection;
 struct PageMeta;
 struct PageCountEntry;
 struct IndexEntry;
@@ -111,12 +114,18 @@ class XmdfBinding {
   // Current page and page count of the last page-state notification.
   uint32_t pageNumberPair[2] = {};
   std::unique_ptr<MarkerStore> markerStore;
+  // The end of the edited marker that moves: 1 the start, 2 the end.
   uint16_t selectionState = 1;
+  // The marker being edited: a copy of the stored one with its number.
+  std::unique_ptr<MarkerItem> currentMarker;
+  void setCurrentMarker(std::unique_ptr<MarkerItem> item);
   std::unique_ptr<RenderHost> host;
   uint8_t recordPageState = 1;
   std::unique_ptr<PackageInfo> package;
   std::unique_ptr<LayoutSettings> settings;
   std::unique_ptr<PageMetaCache> pageMetaCache;
+  std::unique_ptr<SelectionGeometry> selectionGeometry;
+  std::unique_ptr<MarkerSelection> selection;
   PageSlot slots[2];
   // The index, fetched once for the running heads.
   std::vector<IndexEntry> indexEntries;
@@ -211,6 +220,8 @@ template <class T>
 class ParamRecord {
  public:
   ParamRecord(XmdfBinding& binding, uint32_t kind) : binding_(binding), record_(binding.newParamOf<T>(kind)) {}
+  // Takes over a record obtained elsewhere (null allowed).
+  ParamRecord(XmdfBinding& binding, T* record) : binding_(binding), record_(record) {}
   ~ParamRecord() { release(); }
   ParamRecord(const ParamRecord&) = delete;
   ParamRecord& operator=(const ParamRecord&) = delete;
@@ -224,6 +235,8 @@ class ParamRecord {
     }
     record_ = nullptr;
   }
+  // The record is someone else's to give back now.
+  void forget() noexcept { record_ = nullptr; }
 
  private:
   XmdfBinding& binding_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -133,6 +134,28 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   std::optional<std::vector<XDMarkerInfo>> getMarkerInfo(int32_t index);
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(int32_t index) { return getMarkerInfo(index); }
   std::shared_ptr<XDPageCompulsionInfo> getPageCompulsionInfo(int32_t index);
+
+  // Markers. Each change refreshes the page record at the index; a delete
+  // also the neighbouring pages that showed the removed marker.
+  bool setMarker(int32_t index, platform::Point start, platform::Point now);
+  uint16_t checkArroundMarker(int32_t index, platform::Point start, platform::Point now);
+  bool checkMarkerStartEdit(int32_t index, platform::Point point);
+  bool checkMarkerEndEdit(int32_t index, platform::Point point);
+  bool editMarker(int32_t index, platform::Point point, uint16_t* connect);
+  bool connectEditMarker(int32_t index, platform::Point point, int32_t type);
+  bool markerEditEnd();
+  bool deleteMarker(int32_t index, platform::Point point);
+  // The binding's markers become exactly these (no bookmarks).
+  bool setMarkerList(const std::vector<XDMarkerInfo>& markers);
+  // Every stored marker, comments cut at 30 characters; none when there
+  // are none. offsetVal is not filled yet.
+  std::optional<std::vector<XDMarkerInfo>> getMarkerList();
+  // The keys of the markers of before that after does not list unchanged.
+  static std::vector<uint64_t> getUniqueKeyOfPageMetaDiff(const XDPageMetaXMLParser& before,
+                                                          const XDPageMetaXMLParser& after);
+  // Refreshes the pages next to index, in one direction, up to the first
+  // that shows none of the keys.
+  void updateMarkerInfoOfUniquKey(const std::vector<uint64_t>& keys, int32_t index, bool forward);
   std::shared_ptr<XDPageMetaXMLParser> getPageMeta(const char32_t* position);
   std::shared_ptr<XDPageMetaXMLParser> getTopPageMeta();
   std::optional<std::vector<XDBookIndex>> indexList();
@@ -225,6 +248,14 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
     return parseInto(*parsed, xml) ? parsed : nullptr;
   }
   std::shared_ptr<XDPageMetaXMLParser> pageAt(int32_t index) const;
+  // The page's meta after it was made current; null (reported) on failure.
+  std::shared_ptr<XDPageMetaXMLParser> freshPageMeta(int32_t index);
+  // Makes the page current, runs the marker call and refreshes the page's
+  // record; false (reported) when a step fails.
+  template <class F>
+  bool changeOnPage(int32_t index, F&& call, std::shared_ptr<XDPageMetaXMLParser>* meta = nullptr);
+  bool moveToPage(int32_t index);
+  uint16_t answerOnPage(int32_t index, const std::function<int64_t(uint16_t*)>& call, uint16_t preset);
   QString hashiraText(const char32_t* head, qint64* error);
 
   double fontScale_ = 0;

@@ -92,6 +92,30 @@ std::optional<std::vector<XDMarkerInfo>> XmdfBookRenderer::GetMarkerInfoAtPageIn
   return xdRenderer_->GetMarkerInfoAtPageIndex(qint32(pageIndex));
 }
 
+quint64 XmdfBookRenderer::checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16,
+                                             quint16) {
+  return xdRenderer_->checkArroundMarker(qint32(pageIndex), start, now);
+}
+bool XmdfBookRenderer::checkMarkerStartEdit(qint64 pageIndex, platform::Point point) {
+  return xdRenderer_->checkMarkerStartEdit(qint32(pageIndex), point);
+}
+bool XmdfBookRenderer::checkMarkerEndEdit(qint64 pageIndex, platform::Point point) {
+  return xdRenderer_->checkMarkerEndEdit(qint32(pageIndex), point);
+}
+void XmdfBookRenderer::markerEditEnd() { xdRenderer_->markerEditEnd(); }
+bool XmdfBookRenderer::editMarker(qint64 pageIndex, platform::Point point, quint16, quint16, quint16* connect) {
+  return xdRenderer_->editMarker(qint32(pageIndex), point, connect);
+}
+bool XmdfBookRenderer::editMarker(qint64 pageIndex, platform::Point point, quint16* connect) {
+  return xdRenderer_->editMarker(qint32(pageIndex), point, connect);
+}
+bool XmdfBookRenderer::connectEditMarker(qint64 pageIndex, platform::Point point, qint64 type) {
+  return xdRenderer_->connectEditMarker(qint32(pageIndex), point, int32_t(type));
+}
+bool XmdfBookRenderer::deleteMarker(qint64 pageIndex, platform::Point point) {
+  return xdRenderer_->deleteMarker(qint32(pageIndex), point);
+}
+
 qint64 XmdfBookRenderer::zknwrap_movePage(qint64 viewMode, qint64 moveFlag, qint64 percent, qint64 offset) {
   return xdRenderer_->zknwrap_movePage(viewMode, moveFlag, percent, quint64(offset));
 }

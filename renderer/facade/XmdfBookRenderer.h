@@ -92,17 +92,19 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override;
   qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return -9; }
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
-  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return std::nullopt; }
-  bool setMarkerList(const std::vector<XDMarkerInfo>&) override { return false; }
+  std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return xdRenderer_->getMarkerList(); }
+  bool setMarkerList(const std::vector<XDMarkerInfo>& markers) override { return xdRenderer_->setMarkerList(markers); }
   qint32 pageIndexAtMarker(const XDMarkerInfo&) override { return 0; }
-  quint64 checkArroundMarker(qint64, platform::Point, platform::Point, quint16, quint16) override { return 0; }
-  bool checkMarkerStartEdit(qint64, platform::Point) override { return false; }
-  bool checkMarkerEndEdit(qint64, platform::Point) override { return false; }
-  void markerEditEnd() override {}
-  bool editMarker(qint64, platform::Point, quint16, quint16, quint16*) override { return false; }
-  bool editMarker(qint64, platform::Point, quint16*) override { return false; }
-  bool connectEditMarker(qint64, platform::Point, qint64) override { return false; }
-  bool deleteMarker(qint64, platform::Point) override { return false; }
+  // The offset corrections are not taken yet: the plain forms run.
+  quint64 checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16,
+                             quint16) override;
+  bool checkMarkerStartEdit(qint64 pageIndex, platform::Point point) override;
+  bool checkMarkerEndEdit(qint64 pageIndex, platform::Point point) override;
+  void markerEditEnd() override;
+  bool editMarker(qint64 pageIndex, platform::Point point, quint16, quint16, quint16* connect) override;
+  bool editMarker(qint64 pageIndex, platform::Point point, quint16* connect) override;
+  bool connectEditMarker(qint64 pageIndex, platform::Point point, qint64 type) override;
+  bool deleteMarker(qint64 pageIndex, platform::Point point) override;
   std::shared_ptr<XDSearchResult> getSearchResultStart(qint64, const QString&) override { return nullptr; }
   std::shared_ptr<XDSearchResult> getSearchResultNext() override { return nullptr; }
   void getSearchResultEnd() override {}

@@ -18,6 +18,7 @@
 #include "renderer/binding/PositionKey.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
+#include "renderer/binding/XswMarkers.h"
 #include "renderer/host/RenderHost.h"
 #include "tests/renderer/support/ControlStandIn.h"
 
@@ -238,6 +239,8 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
   uint64_t size = 0;
   uint8_t bytes[4] = {};
   int32_t order = 0;
+  SelectionPoint point;
+  uint16_t word = 0;
   struct Case {
     const char* name;
     std::function<int64_t(XswHandle)> call;
@@ -261,6 +264,15 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
       {"xsw_set_char_pitch_rate", [](XswHandle h) { return xsw_set_char_pitch_rate(h, 1); }},
       {"xsw_set_line_pitch_rate", [](XswHandle h) { return xsw_set_line_pitch_rate(h, 1); }},
       {"xsw_set_marker_list", [](XswHandle h) { return xsw_set_marker_list(h, nullptr, 0, nullptr, 0); }},
+      {"xsw_set_marker", [&](XswHandle h) { return xsw_set_marker(h, 1, &point, &point); }},
+      {"xsw_check_arround_marker", [&](XswHandle h) { return xsw_check_arround_marker(h, 1, &point, &point, &word); }},
+      {"xsw_connect_marker", [&](XswHandle h) { return xsw_connect_marker(h, 1, &point, &point, 3, &word); }},
+      {"xsw_connect_edit_marker", [&](XswHandle h) { return xsw_connect_edit_marker(h, 3, &word); }},
+      {"xsw_tap_to_page_marker", [&](XswHandle h) { return xsw_tap_to_page_marker(h, 1, &point, nullptr, &size); }},
+      {"xsw_delete_marker", [&](XswHandle h) { return xsw_delete_marker(h, 1, &point); }},
+      {"xsw_check_marker_edit", [&](XswHandle h) { return xsw_check_marker_edit(h, 1, &point, 1, &word); }},
+      {"xsw_edit_marker", [&](XswHandle h) { return xsw_edit_marker(h, 1, &point, &word); }},
+      {"xsw_marker_edit_end", [](XswHandle h) { return xsw_marker_edit_end(h); }},
       {"xsw_get_top_page_meta", [&](XswHandle h) { return xsw_get_top_page_meta(h, nullptr, &size, nullptr, &size); }},
       {"xsw_get_top_position", [&](XswHandle h) { return xsw_get_top_position(h, nullptr, &size, &position); }},
       {"xsw_get_last_page_meta", [&](XswHandle h) { return xsw_get_last_page_meta(h, nullptr, &size, nullptr, &size); }},

@@ -453,3 +453,86 @@ TEST_F(BookRendererTest, PagesMoveOnAndBackThroughTheInterfaceOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Markers made and deleted through the facade on a flat book of ten
+// pages (page i holds offsets 100 i .. 100 i + 99; y names page start + y).
+TEST_F(FacadeTest, ADeleteRefreshesThePagesThatShowedTheMarker) {
+  open();
+  layOut();
+  countFreely(10);
+  ASSERT_TRUE(renderer->setMarker(4, {0, 50}, {0, 99}));
+  ASSERT_TRUE(renderer->setMarker(5, {0, 0}, {0, 99}));  // touches it
+  ASSERT_TRUE(renderer->setMarker(6, {0, 0}, {0, 50}));
+  // Refused by the binding (it overlaps), which is no failure of the call.
+  EXPECT_TRUE(renderer->setMarker(6, {0, 40}, {0, 60}));
+  for (int32_t p = 2; p <= 8; ++p) ASSERT_TRUE(renderer->getMarkerInfo(p));
+  auto listed = [&](int32_t p) { return (*renderer->pageArry())[size_t(p)]->markerInfoArray.size(); };
+  EXPECT_EQ(listed(4), 1u);
+  EXPECT_EQ(listed(6), 1u);
+  EXPECT_EQ(listed(5), 1u);
+  EXPECT_EQ(renderer->checkArroundMarker(7, {0, 10}, {0, 20}), 0x01);
+  EXPECT_EQ(renderer->checkArroundMarker(4, {0, 40}, {0, 60}), 0x04);
+
+  // The middle one grabbed and joined with both: one marker over pages 4 to 6.
+  EXPECT_FALSE(renderer->checkMarkerEndEdit(7, {0, 10}));
+  ASSERT_TRUE(renderer->checkMarkerStartEdit(5, {0, 10}));
+  ASSERT_TRUE(renderer->checkMarkerEndEdit(5, {0, 10}));
+  ASSERT_TRUE(renderer->connectEditMarker(5, {0, 10}, 3));
+  for (int32_t p = 4; p <= 6; ++p) ASSERT_TRUE(renderer->getMarkerInfo(p));
+  ASSERT_EQ(listed(5), 1u);
+  ASSERT_TRUE(renderer->markerEditEnd());
+  // Stale copies beyond the pages next to it: the walk must stop before them.
+  const XDMarkerInfo marker = (*renderer->pageArry())[5]->markerInfoArray[0];
+  (*renderer->pageArry())[2]->markerInfoArray.push_back(marker);
+  (*renderer->pageArry())[8]->markerInfoArray.push_back(marker);
+
+  ASSERT_TRUE(renderer->deleteMarker(5, {0, 10}));
+  EXPECT_EQ(listed(4), 0u);
+  EXPECT_EQ(listed(5), 0u);
+  EXPECT_EQ(listed(6), 0u);
+  EXPECT_EQ(listed(2), 1u);
+  EXPECT_EQ(listed(8), 1u);
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_FALSE(renderer->deleteMarker(20, {0, 10}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeTest, AMarkerListComesBackWithItsKeys) {
+  open();
+  layOut();
+  countFreely(10);
+  EXPECT_EQ(renderer->getMarkerList(), std::nullopt);
+  std::vector<XDMarkerInfo> markers(15);
+  for (size_t i = 0; i < markers.size(); ++i) {
+    markers[i].UniqueKey = i + 1;
+    markers[i].StartPos = setOffset(0, 100 * i);
+    markers[i].EndPos = setOffset(0, 100 * i + 20);
+    markers[i].Color = -int64_t(i);
+    markers[i].Comment = QString(int(10 + i * 2000), QChar(u'c'));
+    markers[i].InputDate = QStringLiteral("2024/05/06 07:08:09");
+  }
+  markers[14].UniqueKey = 123456789;
+  ASSERT_TRUE(renderer->setMarkerList(markers));
+  const auto listed = renderer->getMarkerList();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), markers.size());
+  for (size_t i = 0; i < markers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*listed)[i].UniqueKey, markers[i].UniqueKey);
+    EXPECT_EQ((*listed)[i].StartPos, markers[i].StartPos);
+    EXPECT_EQ((*listed)[i].EndPos, markers[i].EndPos);
+    EXPECT_EQ((*listed)[i].Color, markers[i].Color);
+    EXPECT_EQ((*listed)[i].Comment, markers[i].Comment.left(30));
+    EXPECT_EQ((*listed)[i].InputDate, markers[i].InputDate);
+  }
+  ASSERT_TRUE(renderer->setMarkerList({}));
+  EXPECT_EQ(renderer->getMarkerList(), std::nullopt);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+}  // namespace

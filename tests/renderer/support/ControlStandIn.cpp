@@ -16,6 +16,13 @@ void Engine::reset() {
   *this = Engine{};
 }
 
+uint32_t Engine::flowLength(uint32_t flowIndex) const {
+  uint32_t n = 0;
+  for (const Page& p : pages)
+    if (p.flowIndex == flowIndex) n = std::max(n, p.end + 1);
+  return n;
+}
+
 std::vector<uint16_t> Engine::commands() const {
   std::vector<uint16_t> out;
   for (const Sent& s : sent) out.push_back(s.command);
@@ -178,7 +185,11 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       auto* mode = static_cast<ReqPair*>(out);
       if (!record || !mode) return ZK_ERR_NULL_ARGUMENT;
       e.jumpModes.push_back({mode->first_value, mode->second_value});
-      int at = e.pageOf(uint32_t(record->position), uint32_t(record->third_value));
+      // A position without a flow id names its flow by index.
+      uint32_t flowId = uint32_t(record->position);
+      if (flowId == 0 && record->entry_index >= 0 && record->entry_index < 3)
+        flowId = Engine::kFlowIds[record->entry_index];
+      int at = e.pageOf(flowId, uint32_t(record->third_value));
       if (at < 0) return ZK_ERR_GENERAL;
       e.currentPage = size_t(at);
       e.notifyPage();
@@ -345,6 +356,93 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       request->count = lines;
       return ZK_OK;
     }
+    case CMD_GET_KIND_STATUS: {
+      if (argument) *static_cast<uint16_t*>(argument) = e.selecting ? 6 : e.contentKind;
+      if (out) *static_cast<uint32_t*>(out) = e.contentStatus;
+      return ZK_OK;
+    }
+    case CMD_FOLLOW_SWITCH_GET:
+      if (argument) *static_cast<uint32_t*>(argument) = 0;
+      return ZK_OK;
+    case CMD_VIEWER_MODE_SET:
+      e.viewerModes.push_back({reinterpret_cast<uintptr_t>(argument), reinterpret_cast<uintptr_t>(out)});
+      e.selecting = true;
+      return ZK_OK;
+    case CMD_LEAVE_MODE:
+      e.selecting = false;
+      return ZK_OK;
+    case CMD_POINT_SET:
+    case CMD_POINT_MOVE: {
+      auto* point = static_cast<ReqPoint*>(argument);
+      if (!point || !e.selecting) return ZK_ERR_GENERAL;
+      if (command == CMD_POINT_SET) e.pressed[0] = point->x, e.pressed[1] = point->y;
+      return ZK_OK;
+    }
+    case CMD_POINT_ACT: {
+      auto* point = static_cast<ReqPoint*>(argument);
+      if (!point || !e.selecting) return ZK_ERR_GENERAL;
+      std::array<uint32_t, 3> range{};
+      if (e.selectRange) {
+        range = e.selectRange(e.pressed[0], e.pressed[1], point->x, point->y);
+      } else {
+        auto offsetAt = [&](int16_t y) {
+          return page.start + std::min<uint32_t>(uint32_t(std::max<int16_t>(y, 0)), page.end - page.start);
+        };
+        uint32_t a = offsetAt(e.pressed[1]), b = offsetAt(point->y);
+        range = {page.flowIndex, std::min(a, b), std::max(a, b)};
+      }
+      std::free(point->member);
+      std::free(point->geometry);
+      point->member = nullptr;
+      point->geometry = nullptr;
+      if (range[1] > range[2]) return ZK_OK;
+      auto* g = static_cast<ReqObjectGeometry*>(std::calloc(1, sizeof(ReqObjectGeometry)));
+      *g = ReqObjectGeometry{REQ_OBJECT_GEOMETRY, int32_t(range[0]), int32_t(range[1]), int32_t(range[2]), 0,
+                             nullptr, nullptr};
+      point->geometry = g;
+      const uint32_t n = range[2] - range[1] + 1;
+      auto* text = static_cast<uint16_t*>(std::calloc(n + 1, 2));
+      for (uint32_t i = 0; i < n; ++i) text[i] = Engine::charAt(range[1] + i);
+      point->member = text;
+      return ZK_OK;
+    }
+    case CMD_MARKER_ADD: {
+      auto* range = static_cast<ReqNoteEntry*>(argument);
+      if (!range) return ZK_ERR_NULL_ARGUMENT;
+      std::free(range->text);
+      range->text = nullptr;
+      e.notes.push_back({range->entry_index, range->start, range->end});
+      const uint32_t length = e.flowLength(uint32_t(range->entry_index));
+      if (range->start < 0 || range->end < range->start || uint32_t(range->end) >= length) return ZK_OK;
+      const uint32_t n = uint32_t(range->end - range->start) + 1;
+      range->text = static_cast<uint16_t*>(std::calloc(n + 1, 2));
+      for (uint32_t i = 0; i < n; ++i) range->text[i] = Engine::charAt(uint32_t(range->start) + i);
+      return ZK_OK;
+    }
+    case CMD_MARKER_REMOVE: {
+      auto* range = static_cast<ReqNoteEntry*>(argument);
+      if (!range) return ZK_ERR_NULL_ARGUMENT;
+      for (auto it = e.notes.begin(); it != e.notes.end(); ++it)
+        if (*it == std::array<int32_t, 3>{range->entry_index, range->start, range->end}) {
+          e.notes.erase(it);
+          break;
+        }
+      return ZK_OK;
+    }
+    case CMD_MARKER_QUERY: {
+      auto* point = static_cast<ReqPoint*>(argument);
+      auto* found = static_cast<ReqNoteEntry*>(out);
+      if (!point || !found) return ZK_ERR_NULL_ARGUMENT;
+      if (point->y < 0 || uint32_t(point->y) > page.end - page.start) return ZK_OK;
+      const int32_t at = int32_t(page.start) + point->y;
+      for (const auto& n : e.notes)
+        if (n[0] == int32_t(page.flowIndex) && n[1] <= at && at <= n[2]) {
+          found->entry_index = n[0];
+          found->start = n[1];
+          found->end = n[2];
+        }
+      return ZK_OK;
+    }
     default:
       return ZK_ERR_REFUSED;
   }
@@ -437,6 +535,9 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
       break;
     }
     case REQ_RECT: record = make<ReqRect>(type); break;
+    case REQ_POINT: record = make<ReqPoint>(type); break;
+    case REQ_NOTE_ENTRY: record = make<ReqNoteEntry>(type); break;
+    case REQ_ACTION_RESULT: record = make<ReqActionResult>(type); break;
     case REQ_VIEW_SETTINGS: {
       auto* r = make<ReqViewSettings>(type);
       r->first_size = r->second_size = 10;
@@ -487,6 +588,12 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     std::free(r->title);
     std::free(r->text);
   }
+  if (it->second == REQ_POINT) {
+    auto* r = static_cast<ReqPoint*>(record);
+    std::free(r->member);
+    std::free(r->geometry);
+  }
+  if (it->second == REQ_NOTE_ENTRY) std::free(static_cast<ReqNoteEntry*>(record)->text);
   if (it->second == REQ_RANGE_RECTS) {
     auto* r = static_cast<ReqRangeRects*>(record);
     for (uint32_t i = 0; i < r->count; ++i) std::free(r->rects[i]);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +122,22 @@ class Engine {
   std::vector<PushSeen> pushes;
   std::vector<ReqRect> viewRects;
   std::vector<std::pair<int32_t, int32_t>> jumpModes;  // the pair of every 160
+
+  // Selection: a point of the current page names the offset page start +
+  // y; a drag selects from the pressed offset to the released one unless
+  // selectRange says otherwise (flow index, start, end; start > end: none).
+  uint16_t contentKind = 1;
+  uint32_t contentStatus = 1;
+  bool selecting = false;
+  int16_t pressed[2] = {};
+  std::vector<std::pair<uintptr_t, uintptr_t>> viewerModes;  // the argument and out of every 208
+  std::function<std::array<uint32_t, 3>(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY)> selectRange;
+  // The ranges 4308 resolved and 227 has not released (flow index, start,
+  // end); 4305 finds the one under a point.
+  std::vector<std::array<int32_t, 3>> notes;
+  // The character at an offset of a flow (within the flow's pages).
+  static char16_t charAt(uint32_t offset) { return char16_t(u'a' + offset % 26); }
+  uint32_t flowLength(uint32_t flowIndex) const;
 
   // The 5-6-5 colour a page is filled with; distinct for 32 pages.
   static uint16_t pageColour(size_t page);

@@ -1,0 +1,135 @@
+#include "renderer/binding/SelectionGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/zkengine.h"
+#include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/XmdfBinding.h"
+
+namespace {
+
+constexpr uint16_t kStillSelecting = 6;
+// The engine sizes a selection's text buffer at twice its repeat value
+// plus two units; nothing attached can be longer.
+constexpr size_t kMaxPointText = 2 * size_t(SelectionGeometry::kCharacterLimit) + 2;
+
+void* value(int64_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
+
+// A drag length as an integer; far beyond any page it is cut, NaN is 0.
+int64_t dragUnits(double v) {
+  if (!std::isfinite(v)) return 0;
+  return int64_t(std::clamp(std::trunc(v), -1e9, 1e9));
+}
+
+}  // namespace
+
+size_t pointTextLength(const ReqPoint& record) {
+  const auto* text = static_cast<const uint16_t*>(record.member);
+  size_t n = 0;
+  while (text && n < kMaxPointText && text[n]) ++n;
+  return n;
+}
+
+double SelectionGeometry::dragThreshold() const {
+  return binding_.settings ? binding_.settings->fontSize / 2.0 : 0.0;
+}
+
+void SelectionGeometry::toEngine(uint16_t mode, SelectionPoint point, int16_t& x, int16_t& y) const {
+  double ex = point.x, ey = point.y;
+  if (mode == 2) {
+    const LayoutSettings* s = binding_.settings.get();
+    ex = double(s ? s->pageWidth : 0) * point.x;
+    ey = double(s ? s->pageHeight : 0) * point.y;
+  } else if (mode != 1) {
+    throwBindingFailure(XmdfException::kBadArgument);
+  }
+  // Out-of-range points wrap like the engine's 16-bit fields; NaN is 0.
+  auto cut = [](double v) { return std::isfinite(v) ? int16_t(int64_t(std::fmod(std::trunc(v), 65536.0))) : int16_t(0); };
+  x = cut(ex);
+  y = cut(ey);
+}
+
+void SelectionGeometry::selectBetween(ReqPoint* start, ReqPoint* end) {
+  ParamRecord<ReqActionResult> result(binding_, REQ_ACTION_RESULT);
+  auto finish = [&] {
+    binding_.send(CMD_LEAVE_MODE, nullptr, nullptr);
+    uint16_t kind = 0;
+    uint32_t status = 0;
+    binding_.send(CMD_GET_KIND_STATUS, &kind, &status);
+    if (kind == kStillSelecting) binding_.send(CMD_LEAVE_MODE, nullptr, nullptr);
+  };
+  try {
+    binding_.sendChecked(CMD_VIEWER_MODE_SET, value(kViewerMode), value(kCharacterLimit));
+    binding_.sendChecked(CMD_POINT_SET, start, nullptr);
+    binding_.sendChecked(CMD_POINT_MOVE, end, nullptr);
+    binding_.sendChecked(CMD_POINT_ACT, end, result.get());
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void SelectionGeometry::rangeFromPoints(uint16_t mode, SelectionPoint a, SelectionPoint b, ReqPoint** outStart,
+                                        ReqPoint** outEnd, double threshold) {
+  if (!outStart || !outEnd) throwBindingFailure(XmdfException::kBadArgument);
+  *outStart = *outEnd = nullptr;
+  uint16_t kind = 0;
+  uint32_t status = 0;
+  binding_.sendChecked(CMD_GET_KIND_STATUS, &kind, &status);
+  if (kind != 1 || !(status & 1)) return;
+  uint32_t follow = 0;
+  binding_.sendChecked(CMD_FOLLOW_SWITCH_GET, &follow, nullptr);
+  if (follow == 1) binding_.sendChecked(CMD_FOLLOW_SWITCH_SET, nullptr, nullptr);
+
+  const int64_t dx = dragUnits(a.x - b.x), dy = dragUnits(a.y - b.y);
+  const int64_t r = std::llabs(dx), s = std::llabs(dy);
+  const double ratio = r > s ? (dx == 0 ? 0.0 : double(s) / double(r)) : (dy == 0 ? 0.0 : double(r) / double(s));
+  const double u = threshold;
+  double ox = 0, oy = 0;
+  int direction = 0;
+  if (double(r) > u) {
+    ox = r > s ? u : u * ratio;
+    if (!(a.x > b.x)) ox = -ox;
+    direction += a.x > b.x ? 1 : 2;
+  }
+  if (double(s) > u) {
+    oy = s > r ? u : u * ratio;
+    if (!(a.y > b.y)) oy = -oy;
+    direction += a.y > b.y ? 10 : 20;
+  }
+
+  ParamRecord<ReqPoint> f1(binding_, REQ_POINT), f2(binding_, REQ_POINT);
+  ParamRecord<ReqPoint> r1(binding_, REQ_POINT), r2(binding_, REQ_POINT);
+  toEngine(mode, a, f1->x, f1->y);
+  toEngine(mode, b, f2->x, f2->y);
+  r1->x = f2->x, r1->y = f2->y;
+  r2->x = f1->x, r2->y = f1->y;
+  selectBetween(f1.get(), f2.get());
+  bool forward = true;
+  if (direction != 0) {
+    selectBetween(r1.get(), r2.get());
+    const size_t j = pointTextLength(*f2.get()), i = pointTextLength(*r2.get());
+    if (j > 1 || (j == 1 && i == 1)) {
+      forward = true;
+    } else if (i >= 2) {
+      forward = false;
+    } else {
+      const LayoutSettings* st = binding_.settings.get();
+      const int64_t w = st ? int64_t(st->pageWidth) : 0, h = st ? int64_t(st->pageHeight) : 0;
+      bool inside = true;
+      for (const ReqPoint* p : {f1.get(), f2.get(), r1.get(), r2.get()})
+        inside = inside && p->x >= 0 && p->y >= 0 && p->x <= w && p->y <= h;
+      if (inside && ox * ox + oy * oy <= double(r * r + s * s)) return;
+    }
+  }
+  ParamRecord<ReqPoint>& start = forward ? f1 : r1;
+  ParamRecord<ReqPoint>& end = forward ? f2 : r2;
+  *outStart = start.get();
+  *outEnd = end.get();
+  // The pair handed out is the caller's now.
+  start.forget();
+  end.forget();
+}

@@ -1,0 +1,83 @@
+#include "renderer/binding/XswMarkers.h"
+
+#include "renderer/binding/EntryPoint.h"
+#include "renderer/binding/MarkerSelection.h"
+#include "renderer/binding/XmdfBinding.h"
+
+using zkbinding::runEntryPoint;
+
+namespace {
+
+MarkerSelection& selectionOf(XmdfBinding& b) {
+  if (!b.selection || !b.markerStore) throwBindingFailure(XmdfException::kNoContent);
+  return *b.selection;
+}
+
+void check(bool ok) {
+  if (!ok) throwBindingFailure(XmdfException::kBadArgument);
+}
+
+}  // namespace
+
+int64_t xsw_set_marker(XswHandle handle, uint16_t mode, const SelectionPoint* start, const SelectionPoint* now) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(start && now);
+    selectionOf(b).makeMarker(mode, *start, *now);
+  });
+}
+
+int64_t xsw_check_arround_marker(XswHandle handle, uint16_t mode, const SelectionPoint* start,
+                                 const SelectionPoint* now, uint16_t* flags) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { selectionOf(b).checkAround(mode, start, now, flags); });
+}
+
+int64_t xsw_connect_marker(XswHandle handle, uint16_t mode, const SelectionPoint* start, const SelectionPoint* now,
+                           uint16_t type, uint16_t* result) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(start && now && result);
+    *result = selectionOf(b).connectMarker(mode, *start, *now, type);
+  });
+}
+
+int64_t xsw_connect_edit_marker(XswHandle handle, uint16_t type, uint16_t* result) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(result);
+    *result = selectionOf(b).connectEditMarker(type);
+  });
+}
+
+int64_t xsw_tap_to_page_marker(XswHandle handle, uint16_t mode, const SelectionPoint* point, _MarkerInfo* out,
+                               uint64_t* count) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { selectionOf(b).markersAtPoint(mode, point, out, count); });
+}
+
+int64_t xsw_delete_marker(XswHandle handle, uint16_t mode, const SelectionPoint* point) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(point);
+    selectionOf(b).deleteMarker(mode, *point);
+  });
+}
+
+int64_t xsw_check_marker_edit(XswHandle handle, uint16_t mode, const SelectionPoint* point, uint16_t end,
+                              uint16_t* result) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { selectionOf(b).grabEnd(mode, point, end, result); });
+}
+
+int64_t xsw_edit_marker(XswHandle handle, uint16_t mode, const SelectionPoint* point, uint16_t* flags) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(point);
+    selectionOf(b).editMarker(mode, *point, flags);
+  });
+}
+
+int64_t xsw_marker_edit_end(XswHandle handle) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { selectionOf(b).endEdit(); });
+}
+
+int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t capacity, uint64_t* count,
+                            int64_t commentMax) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    if (!b.markerStore) throwBindingFailure(XmdfException::kNoContent);
+    b.markerStore->getMarkers(records, size_t(capacity), count, commentMax);
+  });
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/zkengine.h"
+#include "renderer/binding/LayoutSettings.h"
+#include "tests/renderer/support/MarkerFixture.h"
+
+namespace standin {
+namespace {
+
+using Geometry = MarkerFixture;
+
+std::u16string pointText(const ReqPoint* p) {
+  std::u16string out;
+  for (size_t i = 0; i < pointTextLength(*p); ++i) out.push_back(char16_t(static_cast<const uint16_t*>(p->member)[i]));
+  return out;
+}
+
+TEST_F(Geometry, ConvertsPointsInBothModes) {
+  int16_t x = 0, y = 0;
+  geometry->toEngine(1, {12.7, 30.9}, x, y);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(y, 30);
+  binding().setViewSize(1, 1000, 800);
+  ASSERT_EQ(binding().settings->pageWidth, 800u);
+  geometry->toEngine(2, {0.5, 0.25}, x, y);
+  EXPECT_EQ(x, 400);
+  EXPECT_EQ(y, 250);
+  for (uint16_t mode : {0, 3}) {
+    try {
+      geometry->toEngine(mode, {1, 1}, x, y);
+      ADD_FAILURE() << mode;
+    } catch (const XmdfException& e) {
+      EXPECT_EQ(e.number, kXswBadArgument);
+    }
+  }
+}
+
+TEST_F(Geometry, AShortDragSelectsOnceForward) {
+  ReqPoint *start = nullptr, *end = nullptr;
+  geometry->rangeFromPoints(1, {3, 10}, {4, 12}, &start, &end, 5);
+  ParamRecord<ReqPoint> a(binding(), start), b(binding(), end);
+  ASSERT_TRUE(start && end);
+  EXPECT_EQ(start->y, 10);
+  EXPECT_EQ(end->y, 12);
+  EXPECT_EQ(pointText(end), u"klm");
+  EXPECT_EQ(count(CMD_VIEWER_MODE_SET), 1u);
+  EXPECT_EQ((engine.viewerModes.back()), (std::pair<uintptr_t, uintptr_t>{1, 20000}));
+  EXPECT_FALSE(engine.selecting);
+
+  // Points far off the page or not numbers at all select without harm.
+  for (SelectionPoint far : {SelectionPoint{1e300, -1e300}, SelectionPoint{std::nan(""), 3}}) {
+    ReqPoint *s = nullptr, *e = nullptr;
+    geometry->rangeFromPoints(1, {3, 10}, far, &s, &e, 5);
+    ParamRecord<ReqPoint> gs(binding(), s), ge(binding(), e);
+  }
+}
+
+// The stand-in's selections by direction: (forward text, reverse text)
+// lengths; a length 0 selects nothing.
+struct ChoiceCase {
+  uint32_t forward, reverse;
+  bool inside;  // every point on the page
+  int expected;  // 0 none, 1 forward, 2 reverse
+};
+
+TEST_F(Geometry, ChoosesTheForwardOrTheReversePair) {
+  binding().setViewSize(1, 100, 100);
+  const ChoiceCase cases[] = {
+      {5, 1, true, 1}, {1, 1, true, 1}, {1, 5, true, 2}, {0, 3, true, 2},
+      {0, 0, true, 0}, {1, 0, true, 0}, {0, 0, false, 1},
+  };
+  for (const ChoiceCase& c : cases) {
+    engine.selectRange = [&](int16_t, int16_t fromY, int16_t, int16_t toY) {
+      const uint32_t n = fromY < toY ? c.forward : c.reverse;
+      return std::array<uint32_t, 3>{0, 10, 10 + n - 1};
+    };
+    const SelectionPoint a{10, 10}, b{c.inside ? 60.0 : 160.0, 50};
+    ReqPoint *start = nullptr, *end = nullptr;
+    geometry->rangeFromPoints(1, a, b, &start, &end, 5);
+    ParamRecord<ReqPoint> s(binding(), start), e(binding(), end);
+    SCOPED_TRACE(c.forward * 10 + c.reverse);
+    if (c.expected == 0) {
+      EXPECT_FALSE(start || end);
+      continue;
+    }
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(start->y, c.expected == 1 ? 10 : 50);
+    EXPECT_EQ(end->y, c.expected == 1 ? 50 : 10);
+  }
+}
+
+TEST_F(Geometry, NoSelectionOutsideTextContent) {
+  for (auto [kind, status] : {std::pair<uint16_t, uint32_t>{2, 1}, {1, 0}}) {
+    engine.contentKind = kind;
+    engine.contentStatus = status;
+    ReqPoint *start = nullptr, *end = nullptr;
+    geometry->rangeFromPoints(1, {0, 0}, {0, 30}, &start, &end, 5);
+    EXPECT_FALSE(start || end);
+  }
+  EXPECT_EQ(count(CMD_VIEWER_MODE_SET), 0u);
+}
+
+TEST_F(Geometry, AFailedSelectionStillEndsIt) {
+  for (uint16_t failing : {CMD_VIEWER_MODE_SET, CMD_POINT_MOVE, CMD_POINT_ACT}) {
+    engine.failures.clear();
+    engine.failCommand(failing, -7);
+    engine.sent.clear();
+    ReqPoint *start = nullptr, *end = nullptr;
+    try {
+      geometry->rangeFromPoints(1, {0, 0}, {0, 30}, &start, &end, 5);
+      ADD_FAILURE() << failing;
+    } catch (const XmdfException& e) {
+      EXPECT_EQ(e.code, XmdfException::kEngine);
+      EXPECT_EQ(e.subCode, 7);
+    }
+    EXPECT_FALSE(start || end);
+    const std::vector<uint16_t> sentCommands = engine.commands();
+    ASSERT_GE(sentCommands.size(), 2u);
+    EXPECT_EQ(sentCommands[sentCommands.size() - 2], CMD_LEAVE_MODE);
+    EXPECT_EQ(sentCommands.back(), CMD_GET_KIND_STATUS);
+    EXPECT_EQ(engine.outstandingRecords(), 0u);
+  }
+  engine.failures.clear();
+}
+
+}  // namespace
+}  // namespace standin
