@@ -85,7 +85,9 @@ class BookDownloadTest : public ::testing::Test {
     const QString id = QStringLiteral("DLTEST-%1").arg(++counter, 13, 10, QChar(u'0'));
     const std::string path = "/books/" + id.toStdString() + ".zknx";
     server.serve(path, testsupport::LoopbackResource::of(bytes));
-    QDir(manager->bookDirectoryWithBookID(id)).removeRecursively();
+    // QDir("") would be the working directory: an invalid ID has none.
+    if (const QString old = manager->bookDirectoryWithBookID(id); !old.isEmpty())
+      QDir(old).removeRecursively();
     auto book = ZKNBook::insertNewBook(manager->objectContext());
     book->setBookID(id);
     book->setBookURL(server.url(QString::fromStdString(path)).toString());

@@ -41,7 +41,9 @@ struct PreBook {
     ZKNZknpreFile::libraryInitialize();
     ZKNZknxFile::libraryInitialize();
     auto manager = ZKNBookManager::sharedManager();
-    QDir(manager->bookDirectoryWithBookID(bookID)).removeRecursively();
+    // QDir("") would be the working directory: an invalid ID has none.
+    if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty())
+      QDir(old).removeRecursively();
     directory = manager->bookDirectoryWithBookID(bookID);
     const std::string id = bookID.toStdString();
     zknprewriter::Book pre;

@@ -95,6 +95,7 @@ TEST_F(BookActions, AnUnwrittenLogIsKeptAndWrittenWithTheNextChange) {
   ASSERT_TRUE(QDir().mkpath(m->bookActionFilePath()));
   m->addBookDeleteActions({bookID(1)});
   EXPECT_EQ(m->bookActionParameters()->value("bookIDs").toList(), QVariantList{bookID(1)});
+  ASSERT_FALSE(m->bookActionFilePath().isEmpty());
   ASSERT_TRUE(QDir(m->bookActionFilePath()).removeRecursively());
   m->addBookMoveActions({bookID(2)}, 17);
   EXPECT_EQ(file().value("actions").toMap().keys(), (QStringList{bookID(1), bookID(2)}));

@@ -125,7 +125,9 @@ inline std::shared_ptr<ZKNBook> makeReaderBook(const QString& bookID, const Read
   ZKNZknxFile::libraryInitialize();
   auto manager = ZKNBookManager::sharedManager();
   if (!manager) return nullptr;
-  QDir(manager->bookDirectoryWithBookID(bookID)).removeRecursively();
+  // QDir("") would be the working directory: an invalid ID has none.
+  if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty())
+    QDir(old).removeRecursively();
   const QString dir = manager->bookDirectoryWithBookID(bookID);
   if (!writeBytes(dir + QStringLiteral("/book.zknx"), readerBookBytes(bookID.toStdString(), spec))) return nullptr;
   auto book = ZKNBook::insertNewBook(manager->objectContext());

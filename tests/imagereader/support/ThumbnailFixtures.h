@@ -63,7 +63,9 @@ struct LibraryBook {
     auto manager = ZKNBookManager::sharedManager();
     if (!manager) return lb;
     // A fresh directory each time, so that repeated runs find no cache.
-    QDir(manager->bookDirectoryWithBookID(bookID)).removeRecursively();
+    // QDir("") would be the working directory: an invalid ID has none.
+    if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty())
+      QDir(old).removeRecursively();
     lb.directory = manager->bookDirectoryWithBookID(bookID);
     const auto bytes = imageBook(bookID.toStdString(), pages);
     QFile f(lb.directory + QStringLiteral("/book.zknx"));

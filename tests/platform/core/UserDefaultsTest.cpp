@@ -247,6 +247,7 @@ TEST(UserDefaults, SynchronizeReportsAWriteFailure) {
   EXPECT_FALSE(d.synchronize(&error));
   EXPECT_FALSE(error.isNull());
   // Still pending: a later synchronize tries again.
+  ASSERT_FALSE(path.isEmpty());
   ASSERT_TRUE(QDir(path).removeRecursively());
   EXPECT_TRUE(d.synchronize(&error));
   EXPECT_TRUE(error.isNull());

@@ -170,6 +170,7 @@ inline std::shared_ptr<ZKNBook> libraryBook(const QString& bookID, const qxwrite
   auto manager = ZKNBookManager::sharedManager();
   if (!manager) return nullptr;
   const QString dir = manager->bookDirectoryWithBookID(bookID);
+  if (dir.isEmpty()) return nullptr;  // QDir("") would be the working directory
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   const QString fileName = QStringLiteral("book.") + extension;
