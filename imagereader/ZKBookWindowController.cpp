@@ -188,6 +188,7 @@ void ZKBookWindowController::loadContents() {
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);
   observe(ZKNZknxFileDownloaderHeaderValidatedNotification, nullptr, &Self::downloaderHeaderValidated);
+  observeMarkersAndBookmark();
 
   if (book_) {
     book_->setOpenAfterDownload(false);
@@ -239,21 +240,17 @@ void ZKBookWindowController::restoreBookmark() {
   pageSlider_->setBookmarkIndex(*mark);
 }
 
-void ZKBookWindowController::loadMarkers(bool waiting) {
+// While waiting for a font size there is no page file: the tabs show page 0.
+void ZKBookWindowController::loadMarkers(bool /*waiting*/) {
   if (!book_) return;
   ZKDocument* document = bookDocument();
   // Loading sorts the records and writes them back when their order differed.
   const QVariantList before = book_->markers();
   const ZKBookMarkerList markers = ZKBookMarkersLoad(*book_);
   if (book_->markers() != before) book_->setModifiedFlagWithNumber(3);
-  const ZKNZknxFile* file = bookView_->bookFile().get();
   for (const auto& marker : markers) {
     if (document) document->addMarker(marker);
-    auto layer = ZKBookMarkerLayer::layerWithIndex(marker->index());
-    const bool addressable = !waiting && file && marker->index() <= quint64(std::numeric_limits<qint32>::max());
-    layer->setPage(addressable ? quint64(std::max(0, file->displayPageNumberAtIndex(qint32(marker->index())))) : 0);
-    layer->setMarker(marker);
-    bookView_->addMarker(layer);
+    addMarkerToView(marker);
   }
 }
 

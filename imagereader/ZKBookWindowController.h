@@ -7,6 +7,7 @@
 
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKExposeBookWindowController.h"
+#include "imagereader/ZKMarkerWindowControllerDelegate.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/WindowController.h"
@@ -24,6 +25,8 @@ class ZKNZknxFileDownloader;
 
 inline const QString ZKBookWindowControllerDidChangeIndexNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
+inline const QString ZKBookWindowControllerDidChangeBookmarkNotification =
+    QStringLiteral("ZKBookWindowControllerDidChangeBookmarkNotification");
 
 // The image-book reader window: opens the book's page file, shows pages by
 // the view's layout, turns them, reads a book while it downloads, and hands
@@ -31,7 +34,8 @@ inline const QString ZKBookWindowControllerDidChangeIndexNotification =
 class ZKBookWindowController : public platform::WindowController,
                                public ZKBookPageSliderDataSource,
                                public ZKExposeBookWindowController,
-                               public ZKBookInformationPaneDelegate {
+                               public ZKBookInformationPaneDelegate,
+                               public ZKMarkerWindowControllerDelegate {
  public:
   static constexpr quint64 NotFound = quint64(INT64_MAX);
 
@@ -109,10 +113,39 @@ class ZKBookWindowController : public platform::WindowController,
   const std::vector<std::shared_ptr<ZKNZknprePageBookmark>>& reflowMarkers() const { return reflowMarkers_; }
   void setReflowLinkJumps(std::optional<QStringList> l) { reflowLinkJumps_ = std::move(l); }
 
+  // Markers and the bookmark (ZKBookWindowControllerMarkers.cpp).
+  // The bookmark of a position: the first slot of its spread in the double layout.
+  quint64 bookmarkKey(quint64 index) const;
+  void toggleBookmark(QObject* sender = nullptr);
+  void updateBookmark();
+  void bookViewBookmarkClicked(const platform::Notification&);
+  void bookViewMarkerClicked(const platform::Notification& n);
+  void sliderBookmarkSelected(const platform::Notification&);
+  void preferencesNotificationBookmarkNameChanged(const platform::Notification&) { updateBookmark(); }
+  // How the marker sheet opens on the shown page: editing its first marker,
+  // else making one where that is allowed.
+  struct MarkerSheetState {
+    std::shared_ptr<ZKBookMarker> editingMarker;
+    bool create = false;
+  };
+  MarkerSheetState markerSheetState() const;
+  // The sheet's end: code 0 changes nothing; else the memo is stored, or a
+  // marker of the colour and memo is made on the current page.
+  void markerSheetDidEnd(int code, const MarkerSheetState& state, quint64 colorIndex, const QString& text);
+#ifndef NDEBUG
+  void debugAddMarkers(QObject* sender = nullptr);
+#endif
+  // The marker windows' delegate.
+  std::optional<ZKBookMarkerList> markerListForMarkerWindowController(ZKMarkerWindowController*) override;
+  qint64 markerWindowControllerDisplayPageOfMarker(ZKMarkerWindowController*, const ZKBookMarker& marker) override;
+  void markerWindowControllerSetMarkerComment(ZKMarkerWindowController*, const std::shared_ptr<ZKBookMarker>& marker,
+                                              const QString& comment) override;
+  void markerWindowControllerJumpToMarker(ZKMarkerWindowController*, const std::shared_ptr<ZKBookMarker>& marker) override;
+  void markerWindowControllerRemoveMarkers(ZKMarkerWindowController*, const ZKBookMarkerList& markers) override;
+
   // Filled by the toolbar, the commands and the window events.
   void prepareToolbarItems() {}
   void updateToolbarItems() {}
-  void updateBookmark() {}
   void updateReadEnd() {}
   void updateNavigation() {}
   void updateAutoTimer() {}
@@ -135,6 +168,8 @@ class ZKBookWindowController : public platform::WindowController,
   void releaseDownloader(bool toWaiting);
   std::shared_ptr<ZKNZknxFileDownloader> knownDownloader(const void* object) const;
   void prefetchNeighbours();
+  void observeMarkersAndBookmark();
+  void addMarkerToView(const std::shared_ptr<ZKBookMarker>& marker);
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
