@@ -1,6 +1,7 @@
 #include "imagereader/ZKBookSearchWindowController.h"
 
 #include "imagereader/ZKImageReaderStrings.h"
+#include "imagereader/ZKTextListTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -11,8 +12,7 @@ using platform::Rect;
 
 namespace {
 namespace Mask = platform::AutoresizingMask;
-const QString kText = QStringLiteral("text");
-const QString kPage = QStringLiteral("page");
+using ZKTextListTable::inList;
 }  // namespace
 
 ZKBookSearchWindowController::ZKBookSearchWindowController()
@@ -37,29 +37,11 @@ ZKBookSearchWindowController::ZKBookSearchWindowController()
   button_->setAutoresizingMask(Mask::MinXMargin | Mask::MinYMargin);
   content->addSubview(button_);
 
-  auto scroll = std::make_unique<platform::ScrollView>(Rect{20, 24, 600, 395});
-  scroll->setHasVerticalScroller(true);
-  scroll->setAutohidesScrollers(true);
-  scroll->setAutoresizingMask(Mask::WidthSizable | Mask::HeightSizable);
   auto table = std::make_unique<platform::TableView>(Rect{0, 0, 600, 395});
   tableView_ = table.get();
-  auto text = std::make_shared<platform::TableColumn>(kText);
-  text->setWidth(434);
-  auto page = std::make_shared<platform::TableColumn>(kPage);
-  page->setWidth(160);
-  page->setMinWidth(160);
-  page->setMaxWidth(160);
-  tableView_->addTableColumn(text);
-  tableView_->addTableColumn(page);
-  tableView_->setColumnAutoresizingStyle(5);
-  for (const QString& id : {kText, kPage})
-    tableView_->registerViewFactory(id, [] {
-      auto cell = platform::TextField::labelWithString(QString());
-      return std::unique_ptr<platform::View>(std::move(cell));
-    });
   tableView_->setDataSource(this);
   tableView_->setDelegate(this);
-  scroll->setDocumentView(std::move(table));
+  auto scroll = ZKTextListTable::makeScrollView(Rect{20, 24, 600, 395}, std::move(table), 434);
   content->addSubview(scroll.release());
 
   registerAction("searchButtonSelected:", &ZKBookSearchWindowController::searchButtonSelected);
@@ -90,30 +72,28 @@ void ZKBookSearchWindowController::windowWillClose(const platform::Notification&
 }
 
 QString ZKBookSearchWindowController::textOfRow(qint64 row) const {
-  if (!results_ || row < 0 || row >= results_->size()) return {};
+  if (!results_ || !inList(row, results_->size())) return {};
   const QVariantMap hit = results_->at(row).toMap();
   return hit.value(QStringLiteral("string")).toString() + hit.value(QStringLiteral("after")).toString();
 }
 
 QString ZKBookSearchWindowController::pageOfRow(qint64 row) const {
-  if (!results_ || row < 0 || row >= results_->size()) return {};
-  const qint64 page = results_->at(row).toMap().value(QStringLiteral("page")).toLongLong();
-  return QString::number(page) + ZKImageReaderLocalizedString(QStringLiteral("page"));
+  if (!results_ || !inList(row, results_->size())) return {};
+  return ZKTextListTable::pageText(results_->at(row).toMap().value(QStringLiteral("page")).toLongLong());
 }
 
 qint64 ZKBookSearchWindowController::numberOfRows(platform::TableView*) { return results_ ? results_->size() : 0; }
 
 platform::View* ZKBookSearchWindowController::viewForTableColumn(platform::TableView* table,
                                                                  platform::TableColumn* column, qint64 row) {
-  if (!column || !results_ || row < 0 || row >= results_->size()) return nullptr;
-  auto* cell = dynamic_cast<platform::TextField*>(table->makeViewWithIdentifier(column->identifier(), this));
-  if (cell) cell->setStringValue(column->identifier() == kText ? textOfRow(row) : pageOfRow(row));
-  return cell;
+  if (!column || !results_ || !inList(row, results_->size())) return nullptr;
+  return ZKTextListTable::cell(table, column,
+                               column->identifier() == ZKTextListTable::kText ? textOfRow(row) : pageOfRow(row));
 }
 
 void ZKBookSearchWindowController::selectionDidChange(platform::TableView* table) {
   const qint64 row = table->selectedRow();
-  if (!results_ || row < 0 || row >= results_->size() || !delegate_) return;
+  if (!results_ || !inList(row, results_->size()) || !delegate_) return;
   const QVariantMap hit = results_->at(row).toMap();
   bool ok = false;
   const quint64 offset = hit.value(QStringLiteral("hitChar")).toULongLong(&ok);
