@@ -129,6 +129,9 @@ class ZKBookWindowController : public platform::WindowController,
     bool create = false;
   };
   MarkerSheetState markerSheetState() const;
+  // Opens the marker sheet on the reader window for the shown page.
+  void toggleMarker(QObject* sender = nullptr);
+  ZKMarkerWindowController* markerSheet() const { return markerSheet_.get(); }
   // The sheet's end: code 0 changes nothing; else the memo is stored, or a
   // marker of the colour and memo is made on the current page.
   void markerSheetDidEnd(int code, const MarkerSheetState& state, quint64 colorIndex, const QString& text);
@@ -187,4 +190,5 @@ class ZKBookWindowController : public platform::WindowController,
   // Decodes the next and previous spread ahead; none while a download runs.
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
   std::vector<platform::NotificationObserver> observers_;
+  std::shared_ptr<ZKMarkerWindowController> markerSheet_;
 };

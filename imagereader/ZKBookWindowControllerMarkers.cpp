@@ -7,13 +7,17 @@
 #include <limits>
 
 #include "foundation/ZKPreferences.h"
+#include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookBookmarkLayer.h"
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
+#include "imagereader/ZKMarkerWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/TextView.h"
 #include "zknqxlib/facades/ZKNZknpreFile.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
@@ -130,6 +134,30 @@ ZKBookWindowController::MarkerSheetState ZKBookWindowController::markerSheetStat
   state.create = !bookView_->isNavigating() && index_ != 0 && index_ != NotFound && index_ + 1 < count &&
                  markers < kMaxMarkers && (!book_ || book_->numberOfMarkers() < kMaxMarkers);
   return state;
+}
+
+void ZKBookWindowController::toggleMarker(QObject*) {
+  auto* parent = dynamic_cast<ZKWindow*>(window());
+  if (bookView_->isNavigating() || markerSheet_ || !parent) return;
+  const MarkerSheetState state = markerSheetState();
+  auto sheet = std::make_shared<ZKMarkerWindowController>();
+  sheet->setDelegate(this);
+  sheet->setEditingMarker(state.editingMarker);
+  sheet->setCreate(state.create);
+  std::weak_ptr<ZKMarkerWindowController> weak = sheet;
+  const bool begun = parent->beginSheet(sheet->window(), [this, weak](qint64 code) {
+    auto ended = weak.lock();
+    if (!ended) return;
+    markerSheetDidEnd(int(code == 1 ? 1 : 0), {ended->editingMarker(), ended->isCreate()}, ended->selectedColorIndex(),
+                      ended->textView()->string());
+    // Dropped after the run that ended it returns.
+    platform::RunLoop::mainQueueAsync([ended] {});
+    markerSheet_.reset();
+  });
+  if (!begun) return;
+  markerSheet_ = std::move(sheet);
+  markerSheet_->reloadMarkerList();
+  markerSheet_->updateMarkerSelection();
 }
 
 void ZKBookWindowController::markerSheetDidEnd(int code, const MarkerSheetState& state, quint64 colorIndex,

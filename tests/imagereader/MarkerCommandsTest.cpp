@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "imagereader/ZKBookMarker.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
+#include "imagereader/ZKMarkerWindowController.h"
 #include "imagereader/support/ReaderFixtures.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/TextView.h"
 
 using readertest::makeReaderBook;
 using readertest::ReaderEnvironment;
@@ -255,4 +259,40 @@ TEST(BookmarkCommands, RibbonAndSliderJumpToTheBookmark) {
   wc->setIndex(1);
   center.postNotificationName(ZKBookViewBookmarkClickedNotification, wc->bookView(), {});
   EXPECT_EQ(wc->index(), 5u);
+}
+
+TEST(MarkerCommands, TheMarkerCommandRunsTheSheetOnTheReaderWindow) {
+  ReaderEnvironment env;
+  auto book = makeReaderBook(bookID("SHEET", 0), readertest::bookSpec(10));
+  ZKBookWindowController* wc = open(env, book);
+  ASSERT_TRUE(wc);
+  show(wc, 4);
+  wc->toggleMarker();
+  ZKMarkerWindowController* sheet = wc->markerSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isCreate());
+  EXPECT_FALSE(sheet->editingMarker());
+  sheet->textView()->setString("note");
+  sheet->okButtonSelected(nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(wc->markerSheet());
+  ASSERT_EQ(documentIndices(wc), std::vector<quint64>{4});
+  EXPECT_EQ(wc->bookDocument()->markerAtIndex(0)->comment(), "note");
+
+  // Again on the marked page: the sheet shows the marker; deleting it there
+  // removes marker, tab and record, and closing makes nothing new.
+  wc->bookView()->layoutSublayersAnimated(false);
+  wc->toggleMarker();
+  sheet = wc->markerSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->isCreate());
+  ASSERT_TRUE(sheet->editingMarker());
+  sheet->tableView()->selectRowIndexes({0}, false);
+  sheet->deleteButtonSelected(nullptr);
+  EXPECT_TRUE(sheet->isCreate());
+  sheet->cancelButtonSelected(nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(documentIndices(wc).empty());
+  EXPECT_TRUE(tabIndices(wc).empty());
+  EXPECT_TRUE(book->markers().isEmpty());
 }
