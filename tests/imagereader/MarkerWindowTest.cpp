@@ -65,7 +65,7 @@ TEST_F(MarkerSheet, MemoKeeps144UnitsWithoutSplittingAPair) {
   wc.setCreate(true);
   wc.textView()->setString(QString(200, QLatin1Char('m')));
   EXPECT_EQ(wc.textView()->string().size(), 144);
-  EXPECT_TRUE(wc.remainingLabel()->stringValue().contains(QLatin1String("0")));
+  EXPECT_TRUE(wc.remainingLabel()->stringValue().startsWith(QLatin1String("0 "))) << wc.remainingLabel()->stringValue().toStdString();
   const QString pair = QString::fromUcs4(U"\U0001F600");
   EXPECT_EQ(ZKMarkerWindowController::cutMemo(QString(143, QLatin1Char('a')) + pair).size(), 143);
   EXPECT_EQ(ZKMarkerWindowController::cutMemo(QString(142, QLatin1Char('a')) + pair).size(), 144);
