@@ -225,6 +225,7 @@ void ZKBookWindowController::loadContents() {
   observe(ZKNZknxFileDownloaderPageFailedNotification, nullptr, &Self::partialPageFailed);
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);
   observe(ZKNZknxFileDownloaderHeaderValidatedNotification, nullptr, &Self::downloaderHeaderValidated);
+  observeMarkersAndBookmark();
 
   if (book_) {
     book_->setOpenAfterDownload(false);
@@ -276,6 +277,7 @@ void ZKBookWindowController::restoreBookmark() {
   pageSlider_->setBookmarkIndex(*mark);
 }
 
+// While waiting for a font size there is no page file: the tabs show page 0.
 void ZKBookWindowController::loadMarkers(bool waiting) {
   if (!book_) return;
   ZKDocument* document = bookDocument();

@@ -8,6 +8,7 @@
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKExposeBookWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
+#include "imagereader/ZKMarkerWindowControllerDelegate.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -41,6 +42,8 @@ inline const QString ZKBookWindowControllerDidChangeIndexNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeIndexNotification");
 inline const QString ZKBookWindowControllerDidChangeReadEndNotification =
     QStringLiteral("ZKBookWindowControllerDidChangeReadEndNotification");
+inline const QString ZKBookWindowControllerDidChangeBookmarkNotification =
+    QStringLiteral("ZKBookWindowControllerDidChangeBookmarkNotification");
 
 // The image-book reader window: opens the book's page file, shows pages by
 // the view's layout, turns them, reads a book while it downloads, and hands
@@ -50,7 +53,8 @@ class ZKBookWindowController : public platform::WindowController,
                                public ZKExposeBookWindowController,
                                public ZKBookInformationPaneDelegate,
                                public ZKExposeViewControllerDelegate,
-                               public platform::ToolbarDelegate {
+                               public platform::ToolbarDelegate,
+                               public ZKMarkerWindowControllerDelegate {
  public:
   static constexpr quint64 NotFound = quint64(INT64_MAX);
 
@@ -127,6 +131,40 @@ class ZKBookWindowController : public platform::WindowController,
   void setReflowMarkers(std::vector<std::shared_ptr<ZKNZknprePageBookmark>> m) { reflowMarkers_ = std::move(m); }
   const std::vector<std::shared_ptr<ZKNZknprePageBookmark>>& reflowMarkers() const { return reflowMarkers_; }
   void setReflowLinkJumps(std::optional<QStringList> l) { reflowLinkJumps_ = std::move(l); }
+
+  // Markers and the bookmark (ZKBookWindowControllerMarkers.cpp).
+  // The bookmark of a position: the first slot of its spread in the double layout.
+  quint64 bookmarkKey(quint64 index) const;
+  void toggleBookmark(QObject* sender = nullptr);
+  void updateBookmark();
+  void bookViewBookmarkClicked(const platform::Notification&);
+  void bookViewMarkerClicked(const platform::Notification& n);
+  void sliderBookmarkSelected(const platform::Notification&);
+  void preferencesNotificationBookmarkNameChanged(const platform::Notification&) { updateBookmark(); }
+  // How the marker sheet opens on the shown page: editing its first marker,
+  // else making one where that is allowed.
+  struct MarkerSheetState {
+    std::shared_ptr<ZKBookMarker> editingMarker;
+    bool create = false;
+  };
+  MarkerSheetState markerSheetState() const;
+  // Opens the marker sheet on the reader window for the shown page.
+  void toggleMarker(QObject* sender = nullptr);
+  ZKMarkerWindowController* markerSheet() const { return markerSheet_.get(); }
+  // The sheet's end: code 0 changes nothing; else the memo is stored, or a
+  // marker of the colour and memo is made on the current page.
+  void markerSheetDidEnd(int code, const MarkerSheetState& state, quint64 colorIndex, const QString& text);
+#ifndef NDEBUG
+  void debugAddMarkers(QObject* sender = nullptr);
+#endif
+  // The marker windows' delegate.
+  std::optional<ZKBookMarkerList> markerListForMarkerWindowController(ZKMarkerWindowController*) override;
+  qint64 markerWindowControllerDisplayPageOfMarker(ZKMarkerWindowController*, const ZKBookMarker& marker) override;
+  void markerWindowControllerSetMarkerComment(ZKMarkerWindowController*, const std::shared_ptr<ZKBookMarker>& marker,
+                                              const QString& comment) override;
+  void markerWindowControllerJumpToMarker(ZKMarkerWindowController*, const std::shared_ptr<ZKBookMarker>& marker) override;
+  void markerWindowControllerRemoveMarkers(ZKMarkerWindowController*, const ZKBookMarkerList& markers) override;
+
 
   // Read-end stamp on the last visible page.
   void toggleReadEnd(QObject* sender = nullptr);
@@ -208,7 +246,6 @@ class ZKBookWindowController : public platform::WindowController,
   void toggleInspector(QObject* = nullptr) { setVisibleInspector(!visibleInspector_); }
 
   // Filled by the commands of the loupe and the font sizes.
-  void updateBookmark() {}
   void setLoupeWindowVisible(bool) {}
   void setLinkJumpArray(const QStringList&) {}
 
@@ -246,6 +283,7 @@ class ZKBookWindowController : public platform::WindowController,
   void insertToolbarItem(const QString& identifier, const QString& anchor, qint64 offset);
   void removeToolbarItem(const QString& identifier);
   void detachBorrowedViews();
+  void observeMarkersAndBookmark();
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
@@ -270,4 +308,5 @@ class ZKBookWindowController : public platform::WindowController,
   std::unique_ptr<platform::Popover> exposePopover_;
   std::shared_ptr<platform::Timer> autoTimer_;
   std::unique_ptr<platform::Sound> autoSound_;
+  std::shared_ptr<ZKMarkerWindowController> markerSheet_;
 };
