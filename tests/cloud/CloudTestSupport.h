@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <functional>
@@ -10,29 +7,14 @@
 #include "cloud/connection/ZKNTrunkConnection.h"
 #include "cloud/connection/ZKNTrunkSettings.h"
 #include "foundation/ZKNReachability.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tools/trunkserver/TrunkServer.h"
 
 namespace cloudtest {
 
-// Generous: the tests run under the sanitizers on a shared machine.
-constexpr int kWaitMs = 20000;
-
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
-
-inline void spinFor(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
+constexpr int kWaitMs = zktest::kLoopWaitMs;
+using zktest::spinFor;
+using zktest::spinUntil;
 
 // The loopback server, trusted for the fixture's lifetime as a system root
 // would be, with the network reported reachable.

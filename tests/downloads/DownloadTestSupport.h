@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
 #include <functional>
@@ -12,27 +9,13 @@
 #include "downloads/ZKNDownloader.h"
 #include "foundation/ZKNReachability.h"
 #include "platform/core/Error.h"
+#include "tests/support/EventLoopWaits.h"
 
 namespace downloadtest {
 
-// Generous: the tests run under the sanitizers on a shared machine.
-constexpr int kWaitMs = 20000;
-
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
-
-inline void spinFor(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
+constexpr int kWaitMs = zktest::kLoopWaitMs;
+using zktest::spinFor;
+using zktest::spinUntil;
 
 inline QByteArray readAll(const QString& path) {
   QFile f(path);
