@@ -66,10 +66,15 @@ TEST(TextBookWindowInput, ClicksTurnPagesByTheBindingSide) {
     const int after = env.fake->page();
     singleClick(wc, back);
     EXPECT_LT(env.fake->page(), after);
-    const int32_t index = wc->bookView()->index();
+    const int page = env.fake->page();
     singleClick(wc, z.middle);
-    EXPECT_EQ(wc->bookView()->index(), index);
+    EXPECT_EQ(env.fake->page(), page);
     EXPECT_TRUE(wc->lastMouseUp());
+    // Through the window, as the platform delivers a click: the view passes it up.
+    wc->setLastMouseUp(std::nullopt);
+    wc->window()->sendEvent(mouse(wc, EventType::LeftMouseDown, next));
+    wc->window()->sendEvent(mouse(wc, EventType::LeftMouseUp, next));
+    EXPECT_GT(env.fake->page(), page);
     env.close(book);
   }
 }
@@ -202,7 +207,7 @@ TEST(TextBookWindowInput, DragsSelectAndOfferTheSelectionMenu) {
   ZKLiteralBookView* view = wc->bookView();
   const Zones z = zones(wc);
   const Point end{z.middle.x + 30, z.middle.y - 20};
-  const int32_t index = view->index();
+  const int page = env.fake->page();
 
   // Nothing selected: the pages spring back and no menu comes.
   env.fake->selectRects = std::nullopt;
@@ -210,7 +215,7 @@ TEST(TextBookWindowInput, DragsSelectAndOfferTheSelectionMenu) {
   wc->mouseDraggedWithEvent(mouse(wc, EventType::LeftMouseDragged, end));
   wc->mouseUpWithEvent(mouse(wc, EventType::LeftMouseUp, end));
   EXPECT_TRUE(env.contextMenus.empty());
-  EXPECT_EQ(view->index(), index);
+  EXPECT_EQ(env.fake->page(), page);
 
   // A selection: the menu pops up, and its closing removes the selection.
   env.fake->selectRects = std::vector<platform::Rect>{{20, 20, 60, 16}};
@@ -221,7 +226,7 @@ TEST(TextBookWindowInput, DragsSelectAndOfferTheSelectionMenu) {
   ASSERT_EQ(env.contextMenus.size(), 1u);
   EXPECT_EQ(env.contextMenus[0], wc->markerMenu());
   EXPECT_EQ(wc->mouseUpPoint(), (Point{end.x, view->bounds().height() - end.y}));
-  EXPECT_EQ(view->index(), index);
+  EXPECT_EQ(env.fake->page(), page);
   QStringList titles;
   for (const auto& item : wc->markerMenu()->itemArray())
     if (!item->isSeparatorItem()) titles << QString::fromLatin1(*item->action());
