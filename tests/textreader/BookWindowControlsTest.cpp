@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "BookWindowFixture.h"
+#include <QBuffer>
+#include <QImage>
+
 #include "foundation/ZKButton.h"
+#include "imagereader/ZKImagePreviewWindowController.h"
+#include "platform/ui/Application.h"
 #include "imagereader/support/FakeInformationPane.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
@@ -286,4 +291,62 @@ TEST(TextBookWindowAuto, PausesWhileTheButtonIsDownRestartsAndStopsAtTheEnd) {
   EXPECT_FALSE(wc->autoTimer());
   EXPECT_FALSE(wc->autoplayButton()->isSelected());
   EXPECT_TRUE(wc->bookView()->isCurrentPositionCopyright());
+}
+
+TEST(TextBookWindowPreview, APictureIsFittedToTheReadingWindowAndRunsModally) {
+  TextWindowEnvironment env;
+  auto book = makeTextBook(textBookID("PREV", 1), kAllPages);
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  wc->bookView()->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(3)));
+  // A room of 1000 x 400 for the picture: the reading window less the preview's frame and its 60-point bar.
+  platform::Size decoration;
+  {
+    ZKImagePreviewWindowController probe;
+    const platform::Rect frame = probe.window()->frame();
+    const platform::Rect content = probe.window()->contentRectForFrameRect(frame);
+    decoration = {frame.size.width - content.size.width, frame.size.height - content.size.height};
+  }
+  const platform::Rect reading{100, 50, 1000 + decoration.width, 400 + decoration.height + 60};
+  wc->window()->setFrame(reading);
+  QImage picture(100, 50, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  auto tap = std::make_shared<XDTapResult>();
+  tap->type = 3;
+  tap->imageData = png;
+  tap->imageSize = quint32(png.size());
+  env.fake->tap = tap;
+  const platform::Rect b = wc->bookView()->bounds();
+  wc->bookView()->didEndLiveResize();
+  wc->bookView()->prepareHotSpotWithPoint({b.width() * 0.3, b.midY()});
+  ASSERT_FALSE(wc->bookView()->hotSpotImage().isEmpty());
+
+  platform::Size shown;
+  platform::Rect placed;
+  bool ran = false;
+  QTimer::singleShot(50, [&] {
+    ZKImagePreviewWindowController* preview = wc->imagePreviewWindowController();
+    ran = preview != nullptr;
+    if (!preview) return platform::Application::shared().stopModalWithCode(0);
+    shown = preview->imageSize();
+    placed = preview->window()->frame();
+    EXPECT_TRUE(wc->bookView()->hotSpotImage().isEmpty());
+    preview->window()->close();
+  });
+  wc->startImagePreviewing();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(shown, (platform::Size{800, 400}));
+  EXPECT_EQ(placed.origin.y, reading.origin.y);
+  EXPECT_NEAR(placed.midX(), reading.midX(), 1.0);
+  // The window's closing ended the run with 1: the preview is gone.
+  EXPECT_FALSE(wc->imagePreviewWindowController());
+
+  // No picture: nothing opens.
+  wc->startImagePreviewing();
+  EXPECT_FALSE(wc->imagePreviewWindowController());
 }
