@@ -350,3 +350,17 @@ TEST(TextBookWindowPreview, APictureIsFittedToTheReadingWindowAndRunsModally) {
   wc->startImagePreviewing();
   EXPECT_FALSE(wc->imagePreviewWindowController());
 }
+
+TEST(TextBookWindowEvents, FullScreenAndLiveResizeLayTheBookOutOnce) {
+  TextWindowEnvironment env;
+  auto book = makeTextBook(textBookID("FULL", 1), kAllPages);
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  const size_t layouts = env.fake->layoutSizes.size();
+  wc->window()->toggleFullScreen();
+  zktest::spinUntil([&] { return wc->window()->isFullScreen(); }, 2000);
+  EXPECT_EQ(env.fake->layoutSizes.size(), layouts + 1);
+  wc->windowDidEndLiveResize({});
+  EXPECT_EQ(env.fake->layoutSizes.size(), layouts + 2);
+}
