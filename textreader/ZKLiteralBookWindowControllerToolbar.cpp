@@ -2,7 +2,6 @@
 // its items, slider, utilities pane, menu validation, the chapter menu, the
 // image preview and automatic page turning.
 
-#include <QPointer>
 #include <cmath>
 #include <limits>
 
@@ -12,8 +11,8 @@
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
 #include "imagereader/ZKImagePreviewWindowController.h"
+#include "imagereader/ZKReaderToolbar.h"
 #include "library/ZKNBook.h"
-#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -31,28 +30,6 @@ const QString kBookmark = QStringLiteral("Bookmark");
 const QString kReadEnd = QStringLiteral("ReadEnd");
 const QString kTag = QStringLiteral("Tag");
 constexpr double kPaneWidth = 280;
-
-platform::Image picture(const QString& name) {
-  const QString path = platform::Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
-  return path.isNull() ? platform::Image() : platform::Image::fromFile(path);
-}
-
-// Shows the controller's slider in the toolbar without owning it.
-class SliderHolder : public platform::View {
- public:
-  SliderHolder(const platform::Rect& frame, ZKLiteralBookPageSlider* slider) : View(frame), slider_(slider) {
-    if (slider->superview()) slider->removeFromSuperview().release();
-    slider->setFrame(bounds());
-    slider->setAutoresizingMask(platform::AutoresizingMask::WidthSizable);
-    addSubview(slider);
-  }
-  ~SliderHolder() override {
-    if (slider_ && slider_->superview() == this) slider_->removeFromSuperview().release();
-  }
-
- private:
-  QPointer<ZKLiteralBookPageSlider> slider_;
-};
 
 }  // namespace
 
@@ -79,14 +56,8 @@ QStringList ZKLiteralBookWindowController::toolbarDefaultItemIdentifiers(platfor
 std::shared_ptr<platform::ToolbarItem> ZKLiteralBookWindowController::itemForItemIdentifier(
     platform::Toolbar* toolbar, const QString& identifier, bool) {
   if (!window() || toolbar != window()->toolbar().get()) return nullptr;
+  if (identifier == QLatin1String("PageSlider")) return ZKReaderToolbar::sliderItem(identifier, pageSlider_.get());
   auto item = std::make_shared<platform::ToolbarItem>(identifier);
-  if (identifier == QLatin1String("PageSlider")) {
-    item->setView(std::make_unique<SliderHolder>(platform::Rect{0, 0, pageSlider_->frame().size.width, 20},
-                                                 pageSlider_.get()));
-    item->setMinSize({100, 20});
-    item->setMaxSize({std::numeric_limits<double>::max(), 20});
-    return item;
-  }
   struct Look {
     const char* id;
     QString image, selected, enabled;
@@ -113,14 +84,10 @@ std::shared_ptr<platform::ToolbarItem> ZKLiteralBookWindowController::itemForIte
   };
   for (const Look& l : looks) {
     if (identifier != QLatin1String(l.id)) continue;
-    auto button = std::make_unique<ZKButton>(platform::Rect{0, 0, 37, 24});
-    button->setFrameType(1);
-    button->setImage(picture(l.image));
-    if (!l.selected.isEmpty()) button->setSelectedImage(picture(l.selected));
-    if (!l.enabled.isEmpty()) button->setEnabledImage(picture(l.enabled));
-    button->setTarget(this);
-    button->setAction(platform::Selector(l.action));
-    button->setToolTip(ZKTextReaderLocalizedString(QString::fromLatin1(l.tooltip)));
+    auto button = ZKReaderToolbar::button(
+        {l.image, l.selected, l.enabled, platform::Selector(l.action),
+         ZKTextReaderLocalizedString(QString::fromLatin1(l.tooltip))},
+        this);
     if (identifier == QLatin1String("Return")) button->setEnable(hasLinkJumps());
     else if (identifier == kTag || identifier == kReadEnd) button->setEnable(true);
     else if (identifier == kBookmark) button->setEnable(canToggleBookmark());
@@ -133,27 +100,19 @@ std::shared_ptr<platform::ToolbarItem> ZKLiteralBookWindowController::itemForIte
 }
 
 qint64 ZKLiteralBookWindowController::toolbarIndexOf(const QString& identifier) {
-  const platform::Toolbar* toolbar = window() ? window()->toolbar().get() : nullptr;
-  if (!toolbar) return -1;
-  const auto& items = toolbar->items();
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i]->itemIdentifier() == identifier) return qint64(i);
-  return -1;
+  return ZKReaderToolbar::indexOf(window(), identifier);
 }
 
 ZKButton* ZKLiteralBookWindowController::toolbarButton(const QString& identifier) {
-  const qint64 i = toolbarIndexOf(identifier);
-  return i < 0 ? nullptr : dynamic_cast<ZKButton*>(window()->toolbar()->items()[size_t(i)]->view());
+  return ZKReaderToolbar::buttonOf(window(), identifier);
 }
 
 void ZKLiteralBookWindowController::insertToolbarItemAfterTag(const QString& identifier) {
-  if (toolbarIndexOf(identifier) >= 0) return;
-  const qint64 tag = toolbarIndexOf(kTag);
-  if (tag >= 0) window()->toolbar()->insertItemWithItemIdentifier(identifier, tag + 1);
+  ZKReaderToolbar::insert(window(), identifier, kTag, 1);
 }
 
 void ZKLiteralBookWindowController::removeToolbarItem(const QString& identifier) {
-  if (const qint64 i = toolbarIndexOf(identifier); i >= 0) window()->toolbar()->removeItemAtIndex(i);
+  ZKReaderToolbar::remove(window(), identifier);
 }
 
 void ZKLiteralBookWindowController::insertBookmarkToolbarItem() { insertToolbarItemAfterTag(kBookmark); }
