@@ -23,7 +23,6 @@ namespace {
 const QString kFontSize = QStringLiteral("FontSize");
 const QString kBookmark = QStringLiteral("Bookmark");
 const QString kReadEnd = QStringLiteral("ReadEnd");
-constexpr double kPaneWidth = 280;
 
 using ZKReaderToolbar::picture;
 
@@ -165,20 +164,8 @@ void ZKBookWindowController::setVisibleInspector(bool visible) {
 
 void ZKBookWindowController::updateVisibleInspector() {
   if (ZKButton* button = utilitiesButton()) button->setSelected(visibleInspector_);
-  if (!utilitiesViewController_) return;
-  platform::View* pane = utilitiesViewController_->view();
-  platform::View* content = contentView();
-  if (!pane || !content) return;
-  if (!visibleInspector_) {
-    // The pane keeps its view.
-    if (pane->superview() == content) pane->removeFromSuperview().release();
-  } else if (pane->superview() != content) {
-    const platform::Rect bounds = content->bounds();
-    pane->setFrame({bounds.size.width - kPaneWidth, 0, kPaneWidth, bounds.size.height});
-    pane->setAutoresizingMask(platform::AutoresizingMask::MinXMargin | platform::AutoresizingMask::HeightSizable);
-    content->addSubview(pane);
-    utilitiesViewController_->setObject(book_);
-  }
+  if (!utilitiesViewController_ || !utilitiesViewController_->view() || !contentView()) return;
+  ZKReaderToolbar::dockPane(utilitiesViewController_.get(), contentView(), book_, visibleInspector_);
   utilitiesViewController_->reloadContents();
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/ZKButton.h"
+#include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
@@ -83,6 +84,22 @@ void insert(platform::Window* window, const QString& identifier, const QString& 
 
 void remove(platform::Window* window, const QString& identifier) {
   if (const qint64 i = indexOf(window, identifier); i >= 0) window->toolbar()->removeItemAtIndex(i);
+}
+
+void dockPane(ZKBookInformationPane* pane, platform::View* content, const std::shared_ptr<ZKNBook>& book,
+              bool visible) {
+  constexpr double kPaneWidth = 280;
+  platform::View* view = pane ? pane->view() : nullptr;
+  if (!view || !content) return;
+  if (!visible) {
+    if (view->superview() == content) view->removeFromSuperview().release();
+  } else if (view->superview() != content) {
+    const platform::Rect bounds = content->bounds();
+    view->setFrame({bounds.size.width - kPaneWidth, 0, kPaneWidth, bounds.size.height});
+    view->setAutoresizingMask(platform::AutoresizingMask::MinXMargin | platform::AutoresizingMask::HeightSizable);
+    content->addSubview(view);
+    pane->setObject(book);
+  }
 }
 
 }  // namespace ZKReaderToolbar

@@ -7,7 +7,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Responder.h"
 
+class ZKBookInformationPane;
 class ZKButton;
+class ZKNBook;
 
 namespace platform {
 class ToolbarItem;
@@ -46,5 +48,11 @@ ZKButton* buttonOf(platform::Window* window, const QString& identifier);
 // the anchor is not.
 void insert(platform::Window* window, const QString& identifier, const QString& anchor, qint64 offset);
 void remove(platform::Window* window, const QString& identifier);
+
+// Docks the pane's view 280 wide at the content view's right edge, the pane
+// showing the book, or takes it away (the pane keeps its view). Nothing
+// without a pane view or content view.
+void dockPane(ZKBookInformationPane* pane, platform::View* content, const std::shared_ptr<ZKNBook>& book,
+              bool visible);
 
 }  // namespace ZKReaderToolbar

@@ -29,7 +29,6 @@ namespace {
 const QString kBookmark = QStringLiteral("Bookmark");
 const QString kReadEnd = QStringLiteral("ReadEnd");
 const QString kTag = QStringLiteral("Tag");
-constexpr double kPaneWidth = 280;
 
 }  // namespace
 
@@ -170,23 +169,10 @@ void ZKLiteralBookWindowController::setVisibleInspector(bool visible) {
 
 void ZKLiteralBookWindowController::updateVisibleInspector() {
   if (ZKButton* button = utilitiesButton()) button->setSelected(visibleInspector_);
-  if (!utilitiesViewController_) return;
-  platform::View* pane = utilitiesViewController_->view();
-  platform::View* content = contentView();
-  if (!pane || !content) return;
-  if (!visibleInspector_) {
-    // The pane keeps its view.
-    if (pane->superview() == content) pane->removeFromSuperview().release();
-    return;
-  }
-  if (pane->superview() != content) {
-    const platform::Rect bounds = content->bounds();
-    pane->setFrame({bounds.size.width - kPaneWidth, 0, kPaneWidth, bounds.size.height});
-    pane->setAutoresizingMask(platform::AutoresizingMask::MinXMargin | platform::AutoresizingMask::HeightSizable);
-    content->addSubview(pane);
-    utilitiesViewController_->setObject(book_);
-  }
-  utilitiesViewController_->reloadContents();
+  if (!utilitiesViewController_ || !utilitiesViewController_->view() || !contentView()) return;
+  ZKReaderToolbar::dockPane(utilitiesViewController_.get(), contentView(), book_, visibleInspector_);
+  // A hidden pane is not reloaded.
+  if (visibleInspector_) utilitiesViewController_->reloadContents();
 }
 
 void ZKLiteralBookWindowController::detachBorrowedViews() {
