@@ -43,15 +43,7 @@ bool ZKBookWindowController::isZknpreBook() const {
   return book_ && QFileInfo(book_->fileName()).suffix().compare(QStringLiteral("zknpre"), Qt::CaseInsensitive) == 0;
 }
 
-void ZKBookWindowController::prepareToolbarItems() {
-  const QString id = book_ && !book_->bookID().isEmpty() ? book_->bookID() : QStringLiteral("bookWindowToolbar");
-  auto toolbar = std::make_shared<platform::Toolbar>(id);
-  toolbar->setSizeMode(platform::ToolbarSizeMode::Small);
-  toolbar->setDisplayMode(platform::ToolbarDisplayMode::IconOnly);
-  window()->setToolbar(toolbar);
-  // The items come with the delegate, which answers only its window's toolbar.
-  toolbar->setDelegate(this);
-}
+void ZKBookWindowController::prepareToolbarItems() { ZKReaderToolbar::prepare(window(), book_, this); }
 
 QStringList ZKBookWindowController::toolbarDefaultItemIdentifiers(platform::Toolbar* toolbar) {
   if (!window() || toolbar != window()->toolbar().get()) return {};

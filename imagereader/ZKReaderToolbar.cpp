@@ -5,6 +5,7 @@
 
 #include "foundation/ZKButton.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
+#include "library/ZKNBook.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
@@ -35,6 +36,16 @@ const platform::Toolbar* toolbarOf(platform::Window* window) { return window ? w
 }  // namespace
 
 namespace ZKReaderToolbar {
+
+void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book, platform::ToolbarDelegate* delegate) {
+  const QString id = book && !book->bookID().isEmpty() ? book->bookID() : QStringLiteral("bookWindowToolbar");
+  auto toolbar = std::make_shared<platform::Toolbar>(id);
+  toolbar->setSizeMode(platform::ToolbarSizeMode::Small);
+  toolbar->setDisplayMode(platform::ToolbarDisplayMode::IconOnly);
+  window->setToolbar(toolbar);
+  // The items come with the delegate, which answers only its window's toolbar.
+  toolbar->setDelegate(delegate);
+}
 
 platform::Image picture(const QString& name) {
   const QString path =

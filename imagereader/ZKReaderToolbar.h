@@ -12,6 +12,7 @@ class ZKButton;
 class ZKNBook;
 
 namespace platform {
+class ToolbarDelegate;
 class ToolbarItem;
 class View;
 class Window;
@@ -21,6 +22,10 @@ class Window;
 // resources, the buttons, the slider item and finding, adding and removing
 // items by identifier on a window's toolbar.
 namespace ZKReaderToolbar {
+
+// Gives the window a small icon-only toolbar named by the book's ID
+// ("bookWindowToolbar" without one), filled by the delegate.
+void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book, platform::ToolbarDelegate* delegate);
 
 // A picture of the resources ("Play" is Play.png); none for an empty name
 // or a missing file.

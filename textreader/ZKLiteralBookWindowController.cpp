@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cloud/ZKNSyncManager.h"
 #include "foundation/ZKAlert.h"
 #include "foundation/ZKButton.h"
 #include "foundation/ZKNUtilityAdditions.h"
@@ -14,6 +13,7 @@
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
 #include "imagereader/ZKImagePreviewWindowController.h"
+#include "imagereader/ZKReaderSync.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/RunLoop.h"
@@ -239,17 +239,7 @@ void ZKLiteralBookWindowController::suspendBook() {
   syncBook();
 }
 
-void ZKLiteralBookWindowController::syncBook() {
-  if (!book_) return;
-  book_->setModifiedFlagWithNumber(1);
-  auto sync = ZKNSyncManager::sharedManager();
-  if (!sync) return;
-  sync->updateBookCondition(book_, true, [book = book_](const QString& date, const QString&, const platform::Error&) {
-    if (date.isEmpty()) return;
-    book->setConditionUpdatedDate(date);
-    book->clearModifedFlags();
-  });
-}
+void ZKLiteralBookWindowController::syncBook() { ZKReaderSyncBook(book_); }
 
 bool ZKLiteralBookWindowController::shouldCloseDocument() {
   if (closed_) return true;

@@ -34,14 +34,7 @@ const QString kTag = QStringLiteral("Tag");
 
 // --- Toolbar -------------------------------------------------------------------
 
-void ZKLiteralBookWindowController::prepareToolbarItems() {
-  const QString id = book_ && !book_->bookID().isEmpty() ? book_->bookID() : QStringLiteral("bookWindowToolbar");
-  auto toolbar = std::make_shared<platform::Toolbar>(id);
-  toolbar->setSizeMode(platform::ToolbarSizeMode::Small);
-  toolbar->setDisplayMode(platform::ToolbarDisplayMode::IconOnly);
-  window()->setToolbar(toolbar);
-  toolbar->setDelegate(this);
-}
+void ZKLiteralBookWindowController::prepareToolbarItems() { ZKReaderToolbar::prepare(window(), book_, this); }
 
 QStringList ZKLiteralBookWindowController::toolbarDefaultItemIdentifiers(platform::Toolbar* toolbar) {
   if (!window() || toolbar != window()->toolbar().get()) return {};
