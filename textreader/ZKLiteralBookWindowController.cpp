@@ -169,7 +169,8 @@ std::shared_ptr<ZKNLiteralPagePosition> ZKLiteralBookWindowController::storedPos
 
 void ZKLiteralBookWindowController::openBookDelayed() {
   openScheduled_ = false;
-  if (!book_ || bookView_->book()) return;
+  // A window closed before its book opened stays empty.
+  if (!book_ || bookView_->book() || closed_) return;
   openBook();
   if (book_->isReadFinish()) bookView_->setReadEnd(true);
   if (book_->verifyMarkers())
@@ -181,7 +182,7 @@ void ZKLiteralBookWindowController::openBookDelayed() {
     bookView_->setBookmarkPosition(bookmark);
     const qint32 step = bookView_->stepWithPagePosition(bookmark.get());
     pageSlider_->setBookmarkIndex(step);
-    if (ZKDocument* document = bookDocument()) document->setBookmarkIndex(quint64(std::max(0, step)));
+    if (ZKDocument* document = bookDocument(); document && step >= 0) document->setBookmarkIndex(quint64(step));
   }
   if (auto manager = bookManager()) manager->setBookOpened(book_);
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralBookWindowControllerDidOpenBookNotification,

@@ -5,6 +5,7 @@
 #include "BookWindowFixture.h"
 #include "foundation/ZKButton.h"
 #include "foundation/ZKWindow.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/store/ManagedObjectContext.h"
 
 using namespace texttest;
@@ -138,4 +139,22 @@ TEST(TextBookWindowClosing, ASheetEndsWithZeroAndOtherWindowsChangeNothing) {
   // The toolbar lets its items go with its delegate.
   EXPECT_FALSE(wc->window()->toolbar()->delegate());
   EXPECT_TRUE(wc->window()->toolbar()->items().empty());
+}
+
+TEST(TextBookWindowClosing, AWindowClosedBeforeItsBookOpenedLeavesTheReadingStateAlone) {
+  TextWindowEnvironment env;
+  auto book = makeTextBook(textBookID("EARLY", 1), kAllPages);
+  ASSERT_TRUE(book);
+  book->setPage(QStringLiteral("SBDY:3007"));
+  book->setTextMarkers({QVariantMap{{"uniquekey", 3}, {"startoffset", 10}, {"endoffset", 20}}});
+  int opened = 0;
+  auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+      ZKLiteralBookWindowControllerDidOpenBookNotification, nullptr, [&](const platform::Notification&) { ++opened; });
+  env.controller.openBooks({book});
+  ASSERT_TRUE(env.windowOf(book));
+  env.close(book);
+  zktest::spinFor(700);
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(book->page(), QStringLiteral("SBDY:3007"));
+  EXPECT_EQ(book->textMarkers().size(), 1);
 }
