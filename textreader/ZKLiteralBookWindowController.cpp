@@ -95,12 +95,6 @@ ZKLiteralBookWindowController::~ZKLiteralBookWindowController() {
 
 ZKTextBookView* ZKLiteralBookWindowController::textBookView() const { return settings_.get(); }
 
-void ZKLiteralBookWindowController::observe(const QString& name, const void* object,
-                                            void (ZKLiteralBookWindowController::*handler)(const platform::Notification&)) {
-  observers_.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
-      name, object, [this, handler](const platform::Notification& n) { (this->*handler)(n); }));
-}
-
 void ZKLiteralBookWindowController::buildMarkerMenu() {
   markerMenu_ = std::make_shared<platform::Menu>(QString());
   auto add = [this](const char* key, const char* action) {

@@ -161,9 +161,6 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
 
  private:
   class Settings;
-  void observe(const QString& name, const void* object,
-               void (ZKLiteralBookWindowController::*handler)(const platform::Notification&));
-  void ignore(const platform::Notification&) {}
   void buildMarkerMenu();
   void restoreViewState(const QVariantMap& prefs);
   // A stored position that names a place of the open book; none otherwise.
