@@ -44,6 +44,20 @@ const QString kLiteralBookWindowControllerDidOpenBookNotification =
 const QString kItemIdentifier = QStringLiteral("Item");
 const char* const kCountRequestProperty = "zkFolderCountRequest";
 
+// The controller's root view: each constraint pass lets the controller
+// rebuild its constraints.
+class ZKFoldersRootView : public platform::View {
+ public:
+  explicit ZKFoldersRootView(ZKFoldersViewController* controller) : controller_(controller) {}
+  void updateConstraints() override {
+    platform::View::updateConstraints();
+    if (auto* c = dynamic_cast<ZKFoldersViewController*>(controller_.get())) c->updateViewConstraints();
+  }
+
+ private:
+  platform::ResponderRef controller_;
+};
+
 // A scroll view that tells its owner when its frame changes.
 class ZKFoldersScrollView : public platform::ScrollView {
  public:
@@ -152,7 +166,7 @@ platform::Window* ZKFoldersViewController::sidebarWindow() const {
 // ---- the view ---------------------------------------------------------------
 
 void ZKFoldersViewController::loadView() {
-  auto root = std::make_unique<platform::View>();
+  auto root = std::make_unique<ZKFoldersRootView>(this);
   root->setWantsLayer(true);
   root->layer()->setBackgroundColor(platform::Color::clear());
 
@@ -200,6 +214,7 @@ void ZKFoldersViewController::loadView() {
   recentBookView_->setAction(platform::Selector("recentBookViewSelected:"));
 
   setView(std::move(root));
+  view()->setNeedsUpdateConstraints(true);
   observeNotifications();
 }
 
