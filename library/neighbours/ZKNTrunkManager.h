@@ -144,6 +144,10 @@ public:
   // Withdraws the running description request; its completion is never called.
   virtual void cancelGetBookInfo() {}
 
+  // ---- The session's users (the shelf among them) ----
+  virtual bool containsTrunkroomObserver(const void* observer) const { (void)observer; return false; }
+  virtual void removeTrunkroomObserver(const void* observer) { (void)observer; }
+
 protected:
   static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
 
@@ -176,6 +180,15 @@ public:
   // identifiers are listed; their completions are never called.
   virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {
     (void)interface, (void)identifiers;
+  }
+  // Whether the alternative server's texts are used.
+  virtual bool useSecondaryURL() const { return false; }
+  // Connects when needed, enters the observer in the session's users and
+  // prepares the folders for browsing; the completion comes on the main loop.
+  // A manager that cannot connect fails with "not reachable".
+  virtual void prepareBrowsing(const void* observer, std::function<void(bool success, const platform::Error& error)> completion) {
+    (void)observer;
+    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(false, ZKNTrunkNotReachableError()); });
   }
 
 private:
