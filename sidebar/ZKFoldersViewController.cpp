@@ -413,7 +413,10 @@ void ZKFoldersViewController::setNumberOnCell(ZKFolderItemTableCellView* cell, c
   cell->setProperty(kCountRequestProperty, request);
   const bool local = ZKNBookManager::isCloudBooksInvisible() || !clouding();
   QPointer<ZKFolderItemTableCellView> guard(cell);
-  manager->numberOfBooksInFolderBackground(folder, local, [guard, request](quint64 count) {
+  std::shared_ptr<qint64> pending = pendingCounts_;
+  ++*pending;
+  manager->numberOfBooksInFolderBackground(folder, local, [guard, request, pending](quint64 count) {
+    --*pending;
     if (!guard || guard->property(kCountRequestProperty).toLongLong() != request) return;
     guard->setNumber(qint64(std::min<quint64>(count, quint64(std::numeric_limits<qint64>::max()))));
   });

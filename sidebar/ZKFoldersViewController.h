@@ -128,6 +128,8 @@ class ZKFoldersViewController : public platform::ViewController,
   platform::Point selectedFolderPoint() const;
   platform::Rect outlineVisibleRect() const;
   void scrollRectToVisible(const platform::Rect& rect);
+  // Book counts asked of the library and not answered yet.
+  qint64 pendingCountRequests() const { return *pendingCounts_; }
   // The folder of the selected row, or none.
   std::shared_ptr<ZKNBookFolder> selectedFolder() const;
 
@@ -223,6 +225,7 @@ class ZKFoldersViewController : public platform::ViewController,
   std::vector<ZKFolderSectionInfoPtr> sectionInfos_;
   platform::LayoutConstraintList contentConstraints_;
   std::vector<platform::NotificationObserver> observers_;
+  std::shared_ptr<qint64> pendingCounts_ = std::make_shared<qint64>(0);
   // Lets late completions find out that the controller went away.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
