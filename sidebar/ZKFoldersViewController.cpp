@@ -21,7 +21,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
-#include "shelf/ZKBrowseViewControllerNotifications.h"
+#include "shelf/ZKBrowseViewController.h"
 #include "shelf/ZKFolderItemTableCellView.h"
 #include "shelf/ZKFolderSectionTableCellView.h"
 #include "shelf/ZKRecentBookView.h"

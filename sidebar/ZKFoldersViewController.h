@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -203,6 +204,9 @@ class ZKFoldersViewController : public platform::ViewController,
   void reloadRows(const platform::IndexSet& rows);
   void setNumberOnCell(ZKFolderItemTableCellView* cell, const std::shared_ptr<ZKNBookFolder>& folder);
   std::unique_ptr<platform::TextField> makeNameField(const QString& text);
+  // The "New Folder" or "Rename Folder" alert; `confirmed` gets a valid new name.
+  void showNameAlert(const QString& message, const QString& confirm, const QString& text, bool isCreate,
+                     std::function<void(const QString& name)> confirmed);
   bool isInvalidFolderName(const QString& name) const;
   platform::Window* sidebarWindow() const;
   std::shared_ptr<ZKNBookFolder> folderOfSelectedRow() const;

@@ -5,7 +5,7 @@
 #include "foundation/ZKNumberLabel.h"
 #include "foundation/ZKScrollLabel.h"
 #include "imagereader/ZKDocumentController.h"
-#include "shelf/ZKBrowseViewControllerNotifications.h"
+#include "shelf/ZKBrowseViewController.h"
 #include "shelf/ZKFolderItemTableCellView.h"
 #include "shelf/ZKRecentBookView.h"
 #include "app/ZKSettingsWindowController.h"
