@@ -4,6 +4,7 @@
 #include "foundation/ZKButton.h"
 #include "foundation/ZKNumberLabel.h"
 #include "foundation/ZKScrollLabel.h"
+#include "downloads/ZKNZknpreFileDownloader.h"
 #include "imagereader/ZKDocumentController.h"
 #include "shelf/ZKBrowseViewController.h"
 #include "shelf/ZKFolderItemTableCellView.h"
@@ -126,7 +127,6 @@ TEST_F(FoldersSidebar, NotificationsReloadOnlyTheRowsTheyName) {
   vc.reloadItems();
   auto a = folderNamed("A");
   const qint64 row = rowOf(a);
-  auto* before = cellOf(vc, row);
   auto* libraryBefore = cellOf(vc, rowOf(m->libraryFolder()));
   a->setName("A2");
   auto& centre = platform::NotificationCenter::defaultCenter();
@@ -135,7 +135,19 @@ TEST_F(FoldersSidebar, NotificationsReloadOnlyTheRowsTheyName) {
   centre.postNotificationName(ZKNBookFolderNumberOfBooksChangedNotification, a.get());
   EXPECT_EQ(cellOf(vc, row)->textLabel()->text(), "A2");
   EXPECT_EQ(cellOf(vc, rowOf(m->libraryFolder())), libraryBefore);
-  (void)before;
+
+  // Downloads reload the rows of the filter folders they change, and only those.
+  auto downloading = m->folderWithFilterFolderType(ZKNFilterFolderTypeDownloading);
+  auto unread = m->folderWithFilterFolderType(ZKNFilterFolderTypeUnread);
+  auto trial = m->folderWithFilterFolderType(ZKNFilterFolderTypeTrial);
+  for (const Folder& f : {downloading, unread, trial}) f->setName(f->name() + "*");
+  auto shown = [&](const Folder& f) { return cellOf(vc, rowOf(f))->textLabel()->text(); };
+  centre.postNotificationName(ZKNZknxFileDownloaderStartedNotification, nullptr);
+  EXPECT_EQ(shown(downloading), downloading->name());
+  EXPECT_NE(shown(unread), unread->name());
+  centre.postNotificationName(ZKNZknpreFileDownloaderFinishedNotification, nullptr);
+  EXPECT_EQ(shown(unread), unread->name());
+  EXPECT_NE(shown(trial), trial->name());
 
   // A folder that is not shown is left alone.
   auto hidden = std::make_shared<ZKNBookFolder>(QStringLiteral("elsewhere"), 5);
