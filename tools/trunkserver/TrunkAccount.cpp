@@ -113,6 +113,11 @@ void TrunkAccount::failNextLogin(long long status, const std::string& message) {
   loginFailures_.emplace_back(status, message);
 }
 
+void TrunkAccount::failCall(const std::string& page, int call, long long status) {
+  std::lock_guard lock(mutex_);
+  callFailures_[{page, call}] = status;
+}
+
 void TrunkAccount::setDownloadCondition(const std::string& cipherText, const std::string& date) {
   std::lock_guard lock(mutex_);
   conditionText_ = cipherText;
@@ -238,9 +243,12 @@ void TrunkAccount::install(TrunkServer& server) {
 
   // Pages of a session: each checks the session, then answers.
   auto page = [this, &server](const std::string& name, std::function<std::string(const Fields&)> answer) {
-    server.setPage(name, [this, answer](const LoggedRequest& r) {
+    server.setPage(name, [this, name, answer](const LoggedRequest& r) {
       std::lock_guard lock(mutex_);
       if (!sessionValid(r.fields)) return statusLine(1002, "session expired");
+      const int call = calls_[name]++;
+      if (auto it = callFailures_.find({name, call}); it != callFailures_.end())
+        return statusLine(it->second, "scripted failure");
       return answer(r.fields);
     });
   };

@@ -66,6 +66,8 @@ class TrunkAccount {
   void expireSessions();
   // The next logins fail with this status (one a login).
   void failNextLogin(long long status, const std::string& message = "refused");
+  // Call number `call` (from 0) of a session page answers `status` instead.
+  void failCall(const std::string& page, int call, long long status);
   // The condition text that download_book.asp returns (already enciphered).
   void setDownloadCondition(const std::string& cipherText, const std::string& date);
 
@@ -100,6 +102,8 @@ class TrunkAccount {
   std::set<std::string> sessions_;
   std::vector<std::pair<long long, std::string>> loginFailures_;
   std::string conditionText_, conditionDate_;
+  std::map<std::string, int> calls_;
+  std::map<std::pair<std::string, int>, long long> callFailures_;
   long long nextFolder_ = 1;
   long long nextSession_ = 1;
   long long nextProc_ = 1;
