@@ -128,8 +128,9 @@ class AccountTest : public ::testing::Test {
     return "<none>";
   }
 
-  TrustedServer trusted;
+  // The account outlives the server, whose threads may still answer during its shutdown.
   trunkserver::TrunkAccount account;
+  TrustedServer trusted;
   std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
   std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
   std::shared_ptr<ZKNTrunkManagerImpl> manager;
