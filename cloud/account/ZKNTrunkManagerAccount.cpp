@@ -157,26 +157,26 @@ void ZKNTrunkManagerImpl::login(bool background, qint64 priority, bool recovery,
 void ZKNTrunkManagerImpl::finishLogin(const ZKNTrunkConnection& connection, Leg leg, bool recovery,
                                       const QString& message, const Error& error) {
   loginUnderWay_ = false;
-  const QStringList values = connection.receivedValues();
+  const auto values = ZKNTrunkLoginValues::parse(connection.receivedValues(), leg == Leg::Portal);
   Error result = error;
-  if (!result && values.isEmpty()) result = ZKNTrunkParameterError();  // no session ID: no session
+  if (!result && !values) result = ZKNTrunkParameterError();  // no session ID: no session
   if (result) {
     if (leg == Leg::Portal && droppedPortalStatus(result, true)) dropPortalToken();
     if (recovery) return failRecovery(result);
   } else if (recovery && session_) {
-    session_->updateSessionID(values.at(0));
-    for (Entry& entry : queue_) entry.connection->replaceParameterValue(values.at(0), QStringLiteral("sessionid"));
+    session_->updateSessionID(values->sessionID);
+    for (Entry& entry : queue_) entry.connection->replaceParameterValue(values->sessionID, QStringLiteral("sessionid"));
   } else {
-    session_ = std::make_shared<ZKNTrunkroomImpl>(values.at(0), baseURL(), weak_from_this());
+    session_ = std::make_shared<ZKNTrunkroomImpl>(values->sessionID, baseURL(), weak_from_this());
     session_->setAccount(account_);
     updateConnectionsSessionID();
-    if (values.size() > 1) session_->setUserId(values.at(1));
-    if (leg == Leg::Portal && values.size() > 2) {
-      session_->setNickname(values.at(2));
-      writePortalNickname(values.at(2));
+    if (!values->userId.isNull()) session_->setUserId(values->userId);
+    if (!values->nickname.isNull()) {
+      session_->setNickname(values->nickname);
+      writePortalNickname(values->nickname);
     }
-    if (leg == Leg::Portal && values.size() > 3) {
-      setAccount(values.at(3));
+    if (!values->account.isNull()) {
+      setAccount(values->account);
       setPassword(QString());
     }
   }

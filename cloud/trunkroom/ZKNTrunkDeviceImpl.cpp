@@ -1,9 +1,9 @@
 #include "cloud/trunkroom/ZKNTrunkDeviceImpl.h"
 
-#include "foundation/ZKNUtilityAdditions.h"
 
 std::shared_ptr<ZKNTrunkDeviceImpl> ZKNTrunkDeviceImpl::fromString(const QString& line) {
-  const QStringList fields = ZKNUtilityAdditions::componentsSeparatedByTab(line);
+  // Adjacent tabs give empty fields.
+  const QStringList fields = line.split(u'\t');
   if (fields.size() != 3) return nullptr;
   auto device = std::make_shared<ZKNTrunkDeviceImpl>();
   device->pcid_ = fields.at(0);

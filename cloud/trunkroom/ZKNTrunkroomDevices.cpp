@@ -79,17 +79,7 @@ void ZKNTrunkroomImpl::isSelfDeviceRegistered(std::function<void(bool)> completi
 void ZKNTrunkroomImpl::getBtoBShopList(DealersCompletion completion) {
   sendConnection(makeConnection(QStringLiteral("get_btobshoplist.asp")),
                  [completion](const ZKNTrunkConnection& r, const QString& message, const Error& error) {
-                   ZKNTrunkDealerList dealers;
-                   const QStringList& v = r.receivedValues();
-                   bool ok = false;
-                   const qint64 n = !error && !v.isEmpty() ? v.first().trimmed().toLongLong(&ok) : 0;
-                   // Lines 1 to n that the reply holds; a short reply gives fewer.
-                   for (qint64 i = 1; ok && i <= n && i < static_cast<qint64>(v.size()); ++i) {
-                     const QStringList fields = ZKNUtilityAdditions::componentsSeparatedByTab(v.at(i));
-                     if (fields.size() != 2) continue;
-                     dealers << QVariantMap{{QStringLiteral("dealerID"), fields.at(0).toLongLong()},
-                                            {QStringLiteral("name"), fields.at(1)}};
-                   }
+                   const ZKNTrunkDealerList dealers = error ? ZKNTrunkDealerList() : ZKNTrunkDealers(r.receivedValues());
                    if (completion) completion(dealers, message, error);
                  });
 }

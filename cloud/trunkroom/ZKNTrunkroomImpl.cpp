@@ -13,22 +13,6 @@ using platform::Error;
 
 const QString ZKNTrunkroomImpl::BookListPage = ZKNTrunkBookListInterface;
 
-namespace {
-
-// n from line `countLine`, the records after it; empty unless all n are there.
-QStringList listRecords(const QStringList& values, qsizetype countLine) {
-  if (values.size() <= countLine) return {};
-  bool ok = false;
-  const qint64 n = values.at(countLine).trimmed().toLongLong(&ok);
-  if (!ok || n <= 0 || n > static_cast<qint64>(values.size()) - countLine - 1) return {};
-  return values.mid(countLine + 1, n);
-}
-
-}  // namespace
-
-QStringList ZKNTrunkCountListRecords(const QStringList& values) { return listRecords(values, 0); }
-QStringList ZKNTrunkPagingListRecords(const QStringList& values) { return listRecords(values, 2); }
-
 ZKNTrunkroomImpl::ZKNTrunkroomImpl(QString sessionID, QString baseURL, std::weak_ptr<ZKNTrunkManagerImpl> manager)
     : manager_(std::move(manager)), sessionID_(std::move(sessionID)), baseURL_(std::move(baseURL)) {}
 

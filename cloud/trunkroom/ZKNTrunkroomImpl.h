@@ -11,6 +11,7 @@
 
 #include "cloud/connection/ZKNTrunkConnection.h"
 #include "cloud/trunkroom/ZKNTrunkFolderImpl.h"
+#include "cloud/trunkroom/ZKNTrunkReplyLists.h"
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/Date.h"
 #include "platform/core/IndexPath.h"
@@ -201,8 +202,3 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   // The identifiers of this session's own browse and search requests.
   QStringList browseTokens_, searchTokens_;
 };
-
-// The records of a count list (line 0 the count n, lines 1 to n) and of a
-// paging list (line 2 the count n, lines 3 to n + 2); empty when short.
-QStringList ZKNTrunkCountListRecords(const QStringList& values);
-QStringList ZKNTrunkPagingListRecords(const QStringList& values);
