@@ -163,9 +163,13 @@ void ZKNTrunkManagerImpl::finishLogin(const ZKNTrunkConnection& connection, Leg 
   if (result) {
     if (leg == Leg::Portal && droppedPortalStatus(result, true)) dropPortalToken();
     if (recovery) return failRecovery(result);
-  } else if (recovery && session_) {
-    session_->updateSessionID(values->sessionID);
-    for (Entry& entry : queue_) entry.connection->replaceParameterValue(values->sessionID, QStringLiteral("sessionid"));
+  } else if (recovery) {
+    // A session logged out meanwhile stays logged out.
+    if (session_) {
+      session_->updateSessionID(values->sessionID);
+      for (Entry& entry : queue_)
+        entry.connection->replaceParameterValue(values->sessionID, QStringLiteral("sessionid"));
+    }
   } else {
     session_ = std::make_shared<ZKNTrunkroomImpl>(values->sessionID, baseURL(), weak_from_this());
     session_->setAccount(account_);
@@ -264,7 +268,10 @@ void ZKNTrunkManagerImpl::prepareBrowsing(const void* user, BrowsingCompletion c
     session_->addTrunkroomObserver(user);
     prepareBrowsingFolder(completion);
   };
-  if (session_) return later([proceed] { proceed(QString(), Error()); });
+  std::weak_ptr<int> alive = alive_;
+  if (session_) return later([alive, proceed] {
+    if (!alive.expired()) proceed(QString(), Error());
+  });
   connect(proceed);
 }
 

@@ -102,13 +102,13 @@ class ZKNTrunkManagerImpl : public ZKNTrunkManager,
 
   // ---- Requests without a session ----
   void getSynchronizeStatus(const QString& mode, qint64 priority,
-                            std::function<void(bool ok, const QString& message, const platform::Error& error)> completion);
+                            std::function<void(bool ok, const QString& message, const platform::Error& error)>
+                                completion) override;
   void getReaderVersion(std::function<void(const QString& first, const QString& second, const QUrl& url,
                                            const QString& message, const platform::Error& error)>
-                            completion);
-  // The reply's status, 9999 on failure.
+                            completion) override;
   void trunkServiceInformation(
-      std::function<void(qint64 status, const QString& message, const platform::Error& error)> completion);
+      std::function<void(qint64 status, const QString& message, const platform::Error& error)> completion) override;
 
   // ---- Keep-alive ----
   // Asked before each keep-alive request; false suppresses it.

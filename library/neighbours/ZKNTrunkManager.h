@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -352,6 +353,34 @@ public:
   virtual void renameDevice(const QString& pcid, const QString& name, DeviceListCompletion completion) {
     (void)pcid, (void)name;
     failDevices(completion);
+  }
+
+  // ---- Requests without a session ----
+  // YES when the server answers "OK" for the mode.
+  virtual void getSynchronizeStatus(const QString& mode, qint64 priority,
+                                    std::function<void(bool ok, const QString& message, const platform::Error& error)>
+                                        completion) {
+    (void)mode, (void)priority;
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+  // The reader's versions and its page; each empty when missing.
+  virtual void getReaderVersion(std::function<void(const QString& first, const QString& second, const QUrl& url,
+                                                   const QString& message, const platform::Error& error)>
+                                    completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion)
+        completion(QString(), QString(), QUrl(), QString(),
+                   platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+  // The service's status, 9999 on failure.
+  virtual void trunkServiceInformation(
+      std::function<void(qint64 status, const QString& message, const platform::Error& error)> completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(9999, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
   }
 
 private:
