@@ -209,25 +209,19 @@ void ZKNTrunkManagerImpl::dropPortalToken() {
   writePortalNickname(QString());
 }
 
-bool ZKNTrunkManagerImpl::isConnecting() const {
+bool ZKNTrunkManagerImpl::hasLoginRequest(const QString& mode) const {
   for (const Entry& e : queue_) {
     const QString page = e.connection->interface();
     if ((page == ZKNTrunkConnectPage || page == ZKNTrunkConnectPortalPage) &&
-        e.connection->parameterValueForName(QStringLiteral("mode")) == QLatin1String("login"))
+        e.connection->parameterValueForName(QStringLiteral("mode")) == mode)
       return true;
   }
   return false;
 }
 
-bool ZKNTrunkManagerImpl::isDisconnecting() const {
-  for (const Entry& e : queue_) {
-    const QString page = e.connection->interface();
-    if ((page == ZKNTrunkConnectPage || page == ZKNTrunkConnectPortalPage) &&
-        e.connection->parameterValueForName(QStringLiteral("mode")) == QLatin1String("logout"))
-      return true;
-  }
-  return false;
-}
+bool ZKNTrunkManagerImpl::isConnecting() const { return hasLoginRequest(QStringLiteral("login")); }
+
+bool ZKNTrunkManagerImpl::isDisconnecting() const { return hasLoginRequest(QStringLiteral("logout")); }
 
 // ---- Logout ----
 

@@ -146,6 +146,8 @@ class ZKNTrunkManagerImpl : public ZKNTrunkManager,
   void failRecovery(const platform::Error& error);
   void logout(Leg leg, const QString& mail, const QString& password, MessageCompletion completion);
   void dropPortalToken();
+  // A login-page request of that mode is queued or running.
+  bool hasLoginRequest(const QString& mode) const;
   // Runs `work` with a session, opening one (and closing it after) when none is open.
   void withSession(std::function<void(const std::shared_ptr<ZKNTrunkroomImpl>& session,
                                       std::function<void()> done)> work,

@@ -71,15 +71,29 @@ void ZKNTrunkroomImpl::refreshBrowsingStack() {
     browsingStack_ = browsingFolder_->trunkStackWithTitleID(browsingStack_->titleID());
 }
 
-void ZKNTrunkroomImpl::updateBooksWithFolder(qint32 folderID, qint64 paging, qint32 sortOrder,
-                                             MessageCompletion completion) {
+QString ZKNTrunkroomImpl::beginLoad(qint32 folderID, qint64 paging, const MessageCompletion& completion) {
   const Folder folder = folderImpl(folderID);
-  if (!folder || paging <= 0) return completeLater(completion, folder ? ZKNTrunkParameterError() : Error());
-  const quint64 count = folder->bookCount();
-  if (count == 0) return completeLater(completion);
+  // An unknown or empty folder has nothing to load; a page size below 1 is refused.
+  if (folder && paging <= 0) {
+    completeLater(completion, ZKNTrunkParameterError());
+    return QString();
+  }
+  if (!folder || folder->bookCount() == 0) {
+    completeLater(completion);
+    return QString();
+  }
   // One identifier for all pages of this load: a failure withdraws exactly them.
   const QString token = ZKNUtilityAdditions::UUID();
   browseTokens_ << token;
+  return token;
+}
+
+void ZKNTrunkroomImpl::updateBooksWithFolder(qint32 folderID, qint64 paging, qint32 sortOrder,
+                                             MessageCompletion completion) {
+  const QString token = beginLoad(folderID, paging, completion);
+  if (token.isNull()) return;
+  const Folder folder = folderImpl(folderID);
+  const quint64 count = folder->bookCount();
   const quint64 size = static_cast<quint64>(paging);
   const quint64 pages = (count - 1) / size + 1;
   auto remaining = std::make_shared<quint64>(pages);
@@ -110,12 +124,9 @@ void ZKNTrunkroomImpl::updateBooksWithFolder(qint32 folderID, qint64 paging, qin
 
 void ZKNTrunkroomImpl::updateBooksWithFolderDelayed(qint32 folderID, qint64 paging, qint32 sortOrder,
                                                     MessageCompletion completion) {
-  const Folder folder = folderImpl(folderID);
-  if (!folder || paging <= 0) return completeLater(completion, folder ? ZKNTrunkParameterError() : Error());
-  const quint64 count = folder->bookCount();
-  if (count == 0) return completeLater(completion);
-  const QString token = ZKNUtilityAdditions::UUID();
-  browseTokens_ << token;
+  const QString token = beginLoad(folderID, paging, completion);
+  if (token.isNull()) return;
+  const quint64 count = folderImpl(folderID)->bookCount();
   loadDelayedPage(folderID, paging, sortOrder, 0, static_cast<qint64>((count - 1) / static_cast<quint64>(paging) + 1),
                   token, std::move(completion));
 }

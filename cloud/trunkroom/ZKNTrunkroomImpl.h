@@ -178,6 +178,9 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   void moveFolderStep(qint32 identifier, quint64 from, quint64 to, MessageCompletion completion);
   std::shared_ptr<ZKNTrunkConnection> bookListConnection(qint32 folderID, qint32 sortOrder, qint64 from, qint64 to,
                                                          qint64 priority) const;
+  // A fresh identifier for a load of the folder's pages, or null when the
+  // load ends at once (its completion then comes on the next turn).
+  QString beginLoad(qint32 folderID, qint64 paging, const MessageCompletion& completion);
   void loadDelayedPage(qint32 folderID, qint64 paging, qint32 sortOrder, qint64 index, qint64 count,
                        const QString& token, MessageCompletion completion);
   void refreshBrowsingStack();
