@@ -371,6 +371,23 @@ TEST_F(TrunkroomTest, MovingAndDeletingBooks) {
   EXPECT_EQ(account.books().size(), 3u);
 }
 
+TEST_F(TrunkroomTest, PhotoBookListFieldsAndTheLastSentDateOfAFailedRequest) {
+  session->setLastSentDate(std::nullopt);
+  clock->time = kFixedNow + 5;
+  Outcome out;
+  session->publishGetBooksPaging(-1, 20, 3, QStringLiteral("cat"),
+                                 [&](const ZKNTrunkroom::TrunkBooks& books, const QString& m, const Error& e) {
+                                   EXPECT_TRUE(books.empty());
+                                   out.completion()(m, e);
+                                 });
+  EXPECT_EQ(session->lastSentDate(), kFixedNow + 5);
+  ASSERT_TRUE(out.wait());
+  EXPECT_TRUE(out.error);  // the test server has no photo-book list
+  const auto r = trusted.server.requests().at(0);
+  EXPECT_EQ(r.page, "photobook/get_booklist.asp");
+  EXPECT_EQ(fieldNames(r), (Names{"sessionid", "sortid", "lastrownum", "searchword "}));
+}
+
 // ---- Failures on each kind of page ----
 
 TEST_F(TrunkroomTest, FaultsReachTheCallerAndTheQueueGoesOn) {
