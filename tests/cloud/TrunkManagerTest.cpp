@@ -216,7 +216,8 @@ TEST_F(AccountTest, CancelledRequestsNeverCallBackAndTheQueueGoesOn) {
   EXPECT_EQ(manager->numberOfConnections(), 0u);
 }
 
-TEST_F(AccountTest, ALostSessionRecoversOnceWhileTimersKeepFiring) {
+TEST_F(AccountTest, ALostSessionDuringABrowseRecoversOnceWhileTimersKeepFiring) {
+  account.addBooks(0, 250);
   auto session = connected();
   session->updateFolders(nullptr);
   ASSERT_TRUE(spinUntil([&] { return session->isFolderUpdated(); }));
@@ -226,19 +227,26 @@ TEST_F(AccountTest, ALostSessionRecoversOnceWhileTimersKeepFiring) {
   int ticks = 0;
   auto timer = platform::Timer::scheduledTimer(0.02, true, [&](platform::Timer&) { ++ticks; });
   trusted.server.scriptFault("trunk_connect.asp", Fault{Fault::Stall, 0, {}, 0.3});
+  auto folder = session->userFolderWithIdentifier(0);
+  session->startBrowsingFolder(folder, 0, false);
   Outcome out;
-  session->updateRegisteredDevices(false, out.completion());
+  session->updateBooksWithFolder(0, 100, 0, out.completion());
   ASSERT_TRUE(out.wait());
   timer->invalidate();
   spinFor(50);
   EXPECT_EQ(out.calls, 1);
   EXPECT_FALSE(out.error);
   EXPECT_GT(ticks, 5);
+  EXPECT_EQ(folder->books().size(), 250u);
   EXPECT_NE(session->sessionID(), oldID);
   EXPECT_EQ(manager->session(), session);
-  EXPECT_EQ(pages(), (Names{"get_devicelist.asp", "trunk_connect.asp", "get_devicelist.asp"}));
+  const std::string page = "get_booklist_paging_search.asp";
+  EXPECT_EQ(pages(), (Names{page, "trunk_connect.asp", page, page, page}));
   const auto requests = trusted.server.requests();
-  EXPECT_EQ(fieldValue(requests[2], "sessionid"), session->sessionID().toStdString());
+  EXPECT_EQ(fieldValue(requests[0], "sessionid"), oldID.toStdString());
+  for (size_t i = 2; i < requests.size(); ++i)
+    EXPECT_EQ(fieldValue(requests[i], "sessionid"), session->sessionID().toStdString());
+  EXPECT_EQ(fieldValue(requests[2], "firstrownum"), "1");
 }
 
 TEST_F(AccountTest, ASecondLostSessionFailsTheRequestInsteadOfLooping) {
