@@ -40,6 +40,15 @@ class TrunkroomTest : public AccountTest {
     for (const auto& f : session->userFolders()) ids.push_back(f->identifier());
     return ids;
   }
+  // A user folder of `books` server books, cached and being browsed.
+  std::shared_ptr<ZKNTrunkFolderImpl> browsedFolder(long long books) {
+    const long long id = account.addFolder("Big");
+    account.addBooks(id, books);
+    reload();
+    auto folder = session->userFolderWithIdentifier(static_cast<qint32>(id));
+    session->startBrowsingFolder(folder, 0, false);
+    return folder;
+  }
   Rows rows(const std::string& page) const {
     Rows out;
     for (const auto& r : trusted.server.requests())
@@ -238,11 +247,7 @@ TEST_F(TrunkroomTest, AFolderLoadsInPagesWithOneCompletion) {
 }
 
 TEST_F(TrunkroomTest, AFailingPageCancelsOnlyTheRestOfItsOwnLoad) {
-  const long long id = account.addFolder("Big");
-  account.addBooks(id, 250);
-  reload();
-  auto folder = session->userFolderWithIdentifier(static_cast<qint32>(id));
-  session->startBrowsingFolder(folder, 0, false);
+  auto folder = browsedFolder(250);
   account.failCall("get_booklist_paging_search.asp", 1, 1010);
   Outcome out;
   session->updateBooksWithFolder(folder->identifier(), 100, 0, out.completion());
@@ -264,11 +269,7 @@ TEST_F(TrunkroomTest, AFailingPageCancelsOnlyTheRestOfItsOwnLoad) {
 }
 
 TEST_F(TrunkroomTest, EndingTheBrowseWithdrawsItsPagesOnly) {
-  const long long id = account.addFolder("Big");
-  account.addBooks(id, 300);
-  reload();
-  auto folder = session->userFolderWithIdentifier(static_cast<qint32>(id));
-  session->startBrowsingFolder(folder, 0, false);
+  auto folder = browsedFolder(300);
   Outcome browse;
   session->updateBooksWithFolder(folder->identifier(), 100, 0, browse.completion());
   int otherCalls = 0;
