@@ -4,11 +4,14 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 // A book's state change is announced with the library's
 // ZKNBookStateChangedNotification ("library/ZKNBook.h").
 
 class ZKNBook;
+class ZKNBookUserFolder;
+class ZKNShelfTile;
 class ZKNDownloader;
 class ZKNZknpreFile;
 class ZKNZknxFileDownloader;
@@ -53,6 +56,24 @@ class ZKNDownloadManager {
   // The picture bytes fetched earlier, or none.
   virtual QByteArray cachedThumbnailData(const QString& bookID) const { (void)bookID; return {}; }
   virtual QByteArray cachedSpineData(const QString& bookID) const { (void)bookID; return {}; }
+
+  // The shelf's download queue. A manager without one keeps these defaults.
+  virtual void setBookSortOrder(qint64 sortOrder) { (void)sortOrder; }
+  // Queues the books (library books, trunk-room books) for download into the
+  // folder (none: where each belongs); `open` opens each while it downloads.
+  virtual void insertDownloadBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& books,
+                                   const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
+    (void)books, (void)folder, (void)open;
+  }
+  virtual void start(bool resume) { (void)resume; }
+  // Stops and forgets every queued and running download.
+  virtual void cancel() {}
+
+  // The books of a set that can be downloaded: library books in the trunk
+  // room that are marked downloadable (absent counts as yes), stacks, and
+  // trunk-room books; empty for none. Reads the records without writing.
+  static std::vector<std::shared_ptr<ZKNShelfTile>> downloadableBooksInBooks(
+      const std::vector<std::shared_ptr<ZKNShelfTile>>& books);
 
  private:
   static std::shared_ptr<ZKNDownloadManager>& installed() {

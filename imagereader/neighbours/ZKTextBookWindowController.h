@@ -37,4 +37,6 @@ class ZKTextBookWindowController : public platform::WindowController, public ZKE
 
   virtual void loadContents() = 0;
   virtual ZKTextBookView* textBookView() const = 0;
+  // The reader stands on the book's copyright page.
+  virtual bool shouldShowLastPageView() const { return false; }
 };
