@@ -780,3 +780,43 @@ int64_t lay_text_piece_end(const DocumentRecord* doc, const ZkFlowRecord* flow, 
                            int64_t start);
 // The inline room past a column's end that hanging characters may use.
 int lay_objplace_hang_room(ZkEngineContext* ctx, SectionItem* item, void* placement, int32_t* out_room);
+
+// ------------------------------------------------ line-break rules between lines
+
+// One rule pass on a finished line: hanging, line-start and line-end
+// prohibition against its neighbours, then the overflow split; at most 20
+// passes per line. removed = 1 when the line was emptied and taken out.
+int lay_line_apply_break_rules(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line,
+                               uint32_t writing);
+int lay_line_rule_pass(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line,
+                       uint32_t writing, int* removed);
+// The last 2 - keep units of a run list as single-character runs.
+int lay_runs_split_tail(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList* list, int32_t keep, uint32_t writing);
+// A measured character run at a place; narrow_override 1 / -1 forces the
+// narrow class, 0 takes it from the document.
+int lay_char_run_new(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t text_pos, int32_t length, int16_t inline_pos,
+                     int16_t block_offset, void* owner, uint16_t code, FontRecord* font, ContentNode** out,
+                     uint32_t writing, int32_t rotate, int32_t narrow_override);
+// Moves the tail of from to the start of to where the rules allow a break.
+int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* to, LineRecord* from,
+                      int32_t rules, int32_t tied);
+// Inserts a run in front of a line's text; what no longer fits moves on.
+int lay_line_prepend_run(ZkEngineContext* ctx, ZkPtrArray* lines, LineRecord* line, ContentNode* run,
+                         StyleState* style);
+// Moves the run at index of from to the end of to; the following lines'
+// first runs move up while they fit.
+int lay_line_pull_in(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* from, LineRecord* to,
+                     ContentNode* run, int32_t index, int32_t rules);
+
+// ------------------------------------------------ finishing lines
+
+// Spacing, line height, block metrics, alignment, floats, one rule pass,
+// text and ink ranges; a paragraph's last line justifies its paragraph.
+// runs is the line's own run list (or null).
+int lay_line_finish(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, RunList* runs, ZkPtrArray* lines,
+                    uint32_t writing);
+int lay_line_set_spacing(ZkEngineContext* ctx, LineRecord* line, int32_t setting);
+// The height of a line without runs from the style's font, scaled per mille.
+int lay_line_empty_height(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line);
+int lay_line_text_range(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line);
+int lay_line_has_attribute(const LineRecord* line, uint32_t writing, int32_t* out);
