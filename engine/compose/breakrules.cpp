@@ -665,6 +665,16 @@ int start_step(Pass& p, LineRecord* line, int64_t at, int* done) {
   if (!r) return ZK_OK;
   LineRecord* prev = line_at(p.lines, text_line(p.lines, at, -1));
   if (!prev || para_last(prev->runs)) return ZK_OK;
+  // The piece builder never ties its text runs and backs off only two
+  // characters: a run it left opening with a forbidden character is taken
+  // apart so that the rule can move characters.
+  if (r->kind == 3 && r->tie != 1) {
+    const int32_t c = first_char(r);
+    if (c >= 0 && in_rule(p.flow, kStartRule, static_cast<uint16_t>(c), true, r->doc_rules == 1)) {
+      if (split_head(p.ctx, p.flow, list, 2, p.writing) != ZK_OK) return ZK_ERR_GENERAL;
+      r = run_at(&list.items, first_text(list));
+    }
+  }
   const ContentNode* end = run_at(&prev->runs.items, int64_t{prev->runs.items.count} - 1);
   const bool pair = end && tied(end, r);
   if (!pair && !run_in_rule(p.flow, r, kStartRule, true)) return ZK_OK;
