@@ -366,3 +366,82 @@ TEST_F(BreakRulesTest, FinishingSetsRangesEmptyHeightAndRefusesBadSpacing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
+  ResourceRef picture{};
+  picture.width = 50;
+  picture.height = 60;
+  picture.refcount = 1;
+  LineRecord* a = add_line(u"");
+  auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
+  ASSERT_NE(f, nullptr);
+  f->resource = &picture;
+  ++picture.refcount;
+  f->placement = 0x01;
+  f->base.inline_extent = 50;
+  f->base.cross_extent = 60;
+  f->base.start = 3;
+  f->base.length = 1;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &a->runs.items, &f->base), 0);
+  ContentNode* c = nullptr;
+  ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 4, 1, 51, 0, nullptr, u'あ', top_->font, &c, 1, 0, 0), 0);
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, c), 0);
+  ASSERT_EQ(lay_line_update_object_flags(a), 0);
+  ASSERT_EQ(a->runs.flags & 0x40, 0x40);
+
+  // Each line is 22 high (20 and one unit of spacing on each side): the
+  // 60-high float continues into two more lines.
+  for (uint32_t i = 0; i < 3; ++i) {
+    ASSERT_LT(i, lines_.count);
+    ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(i), nullptr, &lines_, 1), 0) << i;
+    ASSERT_EQ(lay_line_extent(f_.ctx(), line(i)), 22) << i;
+  }
+  ASSERT_EQ(lines_.count, 3u);
+  for (uint32_t i = 1; i < 3; ++i) {
+    const LineRecord* l = line(i);
+    ASSERT_GE(l->runs.items.count, 1u);
+    const auto* cont = reinterpret_cast<const ObjectNode*>(run(l, 0));
+    EXPECT_EQ(cont->base.kind, NODE_OBJECT);
+    EXPECT_EQ(cont->resource, &picture);
+    EXPECT_EQ(cont->placement, 0x01);
+    EXPECT_EQ(cont->base.object_offset, 22 * static_cast<int32_t>(i));
+    EXPECT_EQ(cont->base.cross_extent, 60 - 22 * static_cast<int32_t>(i));
+    EXPECT_EQ(cont->base.start, 3);
+    EXPECT_EQ(l->runs.flags & 0x40, 0x40);
+    EXPECT_EQ(l->runs.measure_start, 51);  // the float's width and its gap
+    EXPECT_EQ(l->runs.pen, 51);
+  }
+  EXPECT_EQ(picture.refcount, 4);
+  // The float in its first line reaches down to the end of its extent.
+  EXPECT_EQ(f->base.baseline_shift, 1 - 22);
+  EXPECT_EQ(f->base.cross_offset, -1);
+  EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+  EXPECT_EQ(picture.refcount, 1);
+
+  // In fixed pages a float that is not on the flow's last line ends in its
+  // line, clipped there.
+  settings_.layout_mode = 2;
+  LineRecord* b = add_line(u"");
+  auto* g = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
+  ASSERT_NE(g, nullptr);
+  g->resource = &picture;
+  ++picture.refcount;
+  g->placement = 0x02;
+  g->base.cross_extent = 60;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &b->runs.items, &g->base), 0);
+  ASSERT_EQ(lay_line_update_object_flags(b), 0);
+  LineRecord* after = add_line(u"い");
+  ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, b, nullptr, &lines_, 1), 0);
+  EXPECT_EQ(lines_.count, 2u);
+  EXPECT_EQ(chars(after), u"い");
+  EXPECT_EQ(after->runs.flags & 0xC0, 0);
+  EXPECT_EQ(g->base.baseline_shift, -22);
+  settings_.layout_mode = 1;
+  EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);  // before the picture goes
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+}
+
+}  // namespace
