@@ -820,3 +820,28 @@ int lay_line_set_spacing(ZkEngineContext* ctx, LineRecord* line, int32_t setting
 int lay_line_empty_height(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line);
 int lay_line_text_range(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line);
 int lay_line_has_attribute(const LineRecord* line, uint32_t writing, int32_t* out);
+
+// ------------------------------------------------ single-line text
+
+// A short UTF-8 text on one free-standing line in a font; a text that does
+// not fit is cut and ends with one ellipsis. -17 when a run cannot be made.
+int lay_text_single_line(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font, int16_t height,
+                         int16_t start_pen, int16_t measure_end, RunList* list, uint32_t writing);
+// Every character as a run while it fits (overflow = 1 once one did not);
+// the second form shows external characters by their glyph or the geta mark.
+int lay_text_add_plain(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font, RunList* list,
+                       int32_t* out_overflow, uint32_t writing);
+int lay_text_add_with_external(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font,
+                               RunList* list, int32_t* out_overflow, uint32_t writing);
+// One external character by its glyph; added = 0 when it has none.
+int lay_external_char_add(ZkEngineContext* ctx, uint16_t code, FontRecord* font, int32_t* out_added, RunList* list,
+                          int32_t* out_overflow, uint32_t writing);
+// One character measured and placed at the pen when it fits, else overflow.
+int lay_line_offer_char(ZkEngineContext* ctx, uint16_t code, int32_t text_pos, int32_t length, FontRecord* font,
+                        RunList* list, int32_t* out_overflow, uint32_t writing);
+// Ends a line with an ellipsis, dropping runs from the end until it fits;
+// a line already ended so is left alone.
+int lay_line_truncate_ellipsis(ZkEngineContext* ctx, FontRecord* font, RunList* list, uint32_t writing);
+// The page box of a single text line (points packed inline low, block high).
+int lay_text_line_box(ZkEngineContext* ctx, const SectionItem* item, const RunList* list, int16_t top,
+                      int32_t* out_top_left, int32_t* out_bottom_right);
