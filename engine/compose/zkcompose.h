@@ -845,3 +845,36 @@ int lay_line_truncate_ellipsis(ZkEngineContext* ctx, FontRecord* font, RunList* 
 // The page box of a single text line (points packed inline low, block high).
 int lay_text_line_box(ZkEngineContext* ctx, const SectionItem* item, const RunList* list, int16_t top,
                       int32_t* out_top_left, int32_t* out_bottom_right);
+
+// ------------------------------------------------ character entries
+
+// Decodes the character at *io_offset of a piece (length bytes) into a
+// character run of the style (none for CR and LF; a tab or space is written
+// back as a space); the apostrophe rule makes ' before a digit U+2019.
+int lay_piece_scan(ZkEngineContext* ctx, ZkFlowRecord* flow, StyleState* style, uint8_t* data, int64_t length,
+                   int64_t* io_offset, int32_t base_pos, ContentNode** out_run, uint16_t* out_code, int32_t* out_len,
+                   int32_t apostrophe_rule);
+// Characters into the style's container group: one after another inline,
+// stacked in the block direction, or as the ruby reading of a ruby group.
+// A container that would pass 32,767 units ends the entry with -255.
+int lay_text_add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data, int32_t len,
+                       uint32_t mode, int32_t base_pos);
+int lay_text_add_scanned(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                         int32_t len, uint32_t mode, int32_t base_pos);
+int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                           int32_t len, uint32_t mode, int32_t base_pos);
+// One character given by its code, attached to the container or placed in
+// the current line.
+int lay_text_add_code(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t mode, int32_t base_pos,
+                      int32_t len, uint16_t code, int32_t mark);
+// Attaches a finished run to the style's container by its entry flags.
+int lay_node_close_child(ZkEngineContext* ctx, ContentNode* run, StyleState* style, uint32_t close_mode,
+                         uint32_t mode);
+// A group's baseline from its lowest child, then placed in the line.
+int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
+                        ContentNode* group, uint32_t mode);
+// Places a character, object or group run at the pen of the style's
+// current line; a full line is finished and a new one opened first. On
+// failure the run is not attached (the caller frees it).
+int lay_run_place(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style, ContentNode* run,
+                  uint32_t writing);
