@@ -770,6 +770,14 @@ struct EcharResult {
   int16_t third;
   RunList runs;
 };
+// Composes an external-character definition stream (docs/engine-formats.md)
+// into the result's single line of run_len units: alternative texts, the
+// geta mark when nothing was produced, an ellipsis when cut; the stream's
+// trailing values into first, second (none for kind_code 353) and third.
+// -255 for a malformed or truncated stream or records nested past 8.
+int lay_echar_stream_compose(ZkEngineContext* ctx, uint32_t mode, const uint8_t* stream, int64_t size,
+                             FontRecord* font, int16_t run_len, int16_t height, int32_t run_pos, EcharResult* result,
+                             int32_t kind_code);
 // Clears a result and readies its line (-252 for none); frees the line's
 // runs (-255 when that fails or for none).
 int lay_echar_result_init(ZkEngineContext* ctx, EcharResult* result);
