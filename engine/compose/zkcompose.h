@@ -886,3 +886,23 @@ int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
 // failure the run is not attached (the caller frees it).
 int lay_run_place(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style, ContentNode* run,
                   uint32_t writing);
+
+// ------------------------------------------------ hit tests
+
+// The run under a packed point (inline low, block high) of a line whose
+// top is line_top; null above the line or below its extent (unless it
+// holds a float).
+int lay_line_run_at_point(ZkEngineContext* ctx, const LineRecord* line, int32_t a, int32_t b, int32_t line_top,
+                          uint32_t packed_point, ContentNode** out);
+// The box (left, top, right, bottom; 0x8000 unset) of the run under a point
+// in line coordinates, from start_run on; found = 1 when there is one.
+int lay_line_hit_run(ZkEngineContext* ctx, const LineRecord* line, uint32_t point, const ContentNode* start_run,
+                     int32_t mode, int16_t* out_box, int32_t* out_found);
+// Walks a line's runs from start_run (forward or backward) until one holds
+// the point: outcome 0 none, 1 the start run (or any without a start run),
+// 3 another run.
+int lay_line_visit_runs(ZkEngineContext* ctx, const LineRecord* line, uint32_t point, const ContentNode* start_run,
+                        int32_t value, int16_t* box, int32_t forward, int16_t* box2, int32_t* out_outcome);
+// 0 when the neighbour's decoration continues past its end unit, else 1;
+// 0 for spacers and media, -255 for a text run without characters.
+int lay_run_decoration_ends(const ContentNode* run, const ContentNode* neighbour);
