@@ -149,12 +149,26 @@ const char kKinsoku[] =
 // Chunks handed to the entry at once; lines are freed between them.
 constexpr size_t kChunk = 64 * 1024;
 
-void BM_TextAppend(benchmark::State& state) {
+// The text of a run: range 0 megabytes, range 1 non-zero for the
+// kinsoku-heavy prose.
+std::string generated_text(const benchmark::State& state) {
   const size_t megabytes = static_cast<size_t>(state.range(0));
-  const bool heavy = state.range(1) != 0;
-  const int32_t direction = static_cast<int32_t>(state.range(2));
   std::string text;
-  while (text.size() < (megabytes << 20)) text += heavy ? kKinsoku : kSentence;
+  while (text.size() < (megabytes << 20)) text += state.range(1) != 0 ? kKinsoku : kSentence;
+  return text;
+}
+
+void report_rates(benchmark::State& state, uint64_t characters, uint64_t line_count) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
+  state.counters["characters"] = static_cast<double>(characters);
+  state.counters["lines"] = static_cast<double>(line_count);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(line_count) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_TextAppend(benchmark::State& state) {
+  const int32_t direction = static_cast<int32_t>(state.range(2));
+  const std::string text = generated_text(state);
   const auto chunks = cut_at_characters(text, kChunk);
   const uint64_t characters = count_characters(text);
   Composer c;
@@ -174,11 +188,7 @@ void BM_TextAppend(benchmark::State& state) {
     }
     lay_lines_free_all(&c.ctx, &lines);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
-  state.counters["characters"] = static_cast<double>(characters);
-  state.counters["lines"] = static_cast<double>(line_count);
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(line_count) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  report_rates(state, characters, line_count);
 }
 BENCHMARK(BM_TextAppend)
     ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
@@ -186,11 +196,8 @@ BENCHMARK(BM_TextAppend)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LineFinish(benchmark::State& state) {
-  const size_t megabytes = static_cast<size_t>(state.range(0));
-  const bool heavy = state.range(1) != 0;
   const int32_t direction = static_cast<int32_t>(state.range(2));
-  std::string text;
-  while (text.size() < (megabytes << 20)) text += heavy ? kKinsoku : kSentence;
+  const std::string text = generated_text(state);
   const auto chunks = cut_at_characters(text, kChunk);
   const uint64_t characters = count_characters(text);
   Composer c;
@@ -230,11 +237,7 @@ void BM_LineFinish(benchmark::State& state) {
   }
   c.doc->style = nullptr;
   c.doc->base_size = nullptr;
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
-  state.counters["characters"] = static_cast<double>(characters);
-  state.counters["lines"] = static_cast<double>(line_count);
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(line_count) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  report_rates(state, characters, line_count);
 }
 BENCHMARK(BM_LineFinish)
     ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})

@@ -12,33 +12,21 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
+#include "engine/compose/lineaccess.h"
+
 namespace {
+
+using zkline::aborted;
+using zkline::floated;
+using zkline::index_of;
+using zkline::inline_end;
+using zkline::inline_start;
+using zkline::line_at;
+using zkline::run_at;
 
 constexpr int16_t kMaxRulePasses = 20;
 
-ContentNode* run_at(const ZkPtrArray* a, int64_t i) {
-  return a && a->items && i >= 0 && i < a->count ? static_cast<ContentNode*>(a->items[i]) : nullptr;
-}
-
-LineRecord* line_at(ZkPtrArray* lines, int64_t i) {
-  return lines && lines->items && i >= 0 && i < lines->count ? static_cast<LineRecord*>(lines->items[i]) : nullptr;
-}
-
-int64_t index_of(const ZkPtrArray* lines, const LineRecord* line) {
-  if (!lines || !line) return -1;
-  for (uint32_t i = 0; i < lines->count; ++i)
-    if (lines->items[i] == line) return i;
-  return -1;
-}
-
 bool is_object(const ContentNode* r) { return r && (r->kind == 4 || r->kind == 10); }
-
-bool floated(const ContentNode* r) {
-  return r && r->kind == 4 && (reinterpret_cast<const ObjectNode*>(r)->placement & 0x03) != 0;
-}
-
-int64_t inline_start(const ContentNode* r) { return int64_t{r->inline_offset} + r->extra; }
-int64_t inline_end(const ContentNode* r) { return inline_start(r) + r->inline_extent; }
 
 // Text runs begin behind a float that opens the line.
 uint32_t first_text(const RunList& list) { return (list.flags & 0xC0) && list.items.count ? 1 : 0; }
@@ -118,12 +106,6 @@ int32_t first_char(const ContentNode* r) {
 }
 
 bool tied(const ContentNode* a, const ContentNode* b) { return lay_runs_tied(nullptr, a, b) == 1; }
-
-bool aborted(ZkEngineContext* ctx) {
-  if (!obj_viewer_busy_check(ctx)) return false;
-  if (ctx->globals->viewer) ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;
-  return true;
-}
 
 // The gap after a run, -1 when it is refused.
 int32_t gap_after(ZkEngineContext* ctx, ContentNode* r, uint32_t writing) {

@@ -11,13 +11,13 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
+#include "engine/compose/lineaccess.h"
+
 namespace {
 
-constexpr int64_t kMaxExtent = 32767;
+using zkline::run_at;
 
-ContentNode* run_at(const ZkPtrArray* a, int64_t i) {
-  return a && a->items && i >= 0 && i < a->count ? static_cast<ContentNode*>(a->items[i]) : nullptr;
-}
+constexpr int64_t kMaxExtent = 32767;
 
 bool is_group(const ContentNode* r) { return r && (r->kind == NODE_GROUP || r->kind == NODE_RUBY); }
 

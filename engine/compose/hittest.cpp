@@ -4,13 +4,13 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
+#include "engine/compose/lineaccess.h"
+
 namespace {
 
-constexpr int16_t kUnset = static_cast<int16_t>(0x8000);
+using zkline::run_at;
 
-ContentNode* run_at(const ZkPtrArray* a, int64_t i) {
-  return a && a->items && i >= 0 && i < a->count ? static_cast<ContentNode*>(a->items[i]) : nullptr;
-}
+constexpr int16_t kUnset = static_cast<int16_t>(0x8000);
 
 // The block origin of a line's runs from the line's top.
 int64_t content_top(const LineRecord* line) {

@@ -12,32 +12,17 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
+#include "engine/compose/lineaccess.h"
+
 namespace {
 
-ContentNode* run_at(const ZkPtrArray* a, int64_t i) {
-  return a && a->items && i >= 0 && i < a->count ? static_cast<ContentNode*>(a->items[i]) : nullptr;
-}
-
-LineRecord* line_at(ZkPtrArray* lines, int64_t i) {
-  return lines && lines->items && i >= 0 && i < lines->count ? static_cast<LineRecord*>(lines->items[i]) : nullptr;
-}
-
-int64_t index_of(const ZkPtrArray* lines, const LineRecord* line) {
-  if (!lines || !line) return -1;
-  for (uint32_t i = 0; i < lines->count; ++i)
-    if (lines->items[i] == line) return i;
-  return -1;
-}
-
-int64_t inline_end(const ContentNode* r) { return int64_t{r->inline_offset} + r->extra + r->inline_extent; }
+using zkline::aborted;
+using zkline::index_of;
+using zkline::inline_end;
+using zkline::line_at;
+using zkline::run_at;
 
 int32_t font_size(const DocumentStyle* s) { return std::clamp<int32_t>(s->size_code, 1, 255); }
-
-bool aborted(ZkEngineContext* ctx) {
-  if (!obj_viewer_busy_check(ctx)) return false;
-  if (ctx->globals->viewer) ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;
-  return true;
-}
 
 // The line's float (index 0) ends in it, or continues into the next line
 // with a run that shows the rest of it.

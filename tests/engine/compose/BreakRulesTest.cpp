@@ -9,27 +9,17 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/compose/FinishFixture.h"
 #include "tests/engine/support/JustifyStandIns.h"
 #include "tests/engine/support/TextModelFakes.h"
 
 namespace {
 
-class BreakRulesTest : public zktest::TextFixture {
+class BreakRulesTest : public zktest::FinishFixture {
  protected:
   void SetUp() override {
-    TextFixture::SetUp();
+    FinishFixture::SetUp();
     zktest::reset_justify_stand_ins();
-    settings_.size_code = 20;
-    settings_.layout_mode = 1;
-    settings_.direction = 1;
-    doc_->style = &settings_;
-    doc_->base_size = &base_;
-  }
-  void TearDown() override {
-    TextFixture::TearDown();
-    doc_->style = nullptr;
-    doc_->base_size = nullptr;
   }
 
   // A new line at the end of the array holding one character run per code
@@ -88,8 +78,20 @@ class BreakRulesTest : public zktest::TextFixture {
     }
     return out + " passes " + std::to_string(line(i)->rule_passes);
   }
-  DocumentStyle settings_{};
-  ZkBaseSize base_{20, 1};
+  // A float of the picture at index 0 of a line.
+  ObjectNode* add_float(LineRecord* l, ResourceRef* picture, uint8_t placement, int16_t width, int16_t height) {
+    auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
+    EXPECT_NE(f, nullptr);
+    if (!f) return nullptr;
+    f->resource = picture;
+    ++picture->refcount;
+    f->placement = placement;
+    f->base.inline_extent = width;
+    f->base.cross_extent = height;
+    EXPECT_EQ(eng_array_insert_at(f_.ctx(), &l->runs.items, 0, &f->base), 0);
+    EXPECT_EQ(lay_line_update_object_flags(l), 0);
+    return f;
+  }
 };
 
 // Ten full-width characters fill the measure of 200 exactly.
@@ -375,20 +377,13 @@ TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
   picture.height = 60;
   picture.refcount = 1;
   LineRecord* a = add_line(u"");
-  auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
-  ASSERT_NE(f, nullptr);
-  f->resource = &picture;
-  ++picture.refcount;
-  f->placement = 0x01;
-  f->base.inline_extent = 50;
-  f->base.cross_extent = 60;
-  f->base.start = 3;
-  f->base.length = 1;
-  ASSERT_EQ(eng_array_append(f_.ctx(), &a->runs.items, &f->base), 0);
   ContentNode* c = nullptr;
   ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 4, 1, 51, 0, nullptr, u'あ', top_->font, &c, 1, 0, 0), 0);
   ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, c), 0);
-  ASSERT_EQ(lay_line_update_object_flags(a), 0);
+  ObjectNode* f = add_float(a, &picture, 0x01, 50, 60);
+  ASSERT_NE(f, nullptr);
+  f->base.start = 3;
+  f->base.length = 1;
   ASSERT_EQ(a->runs.flags & 0x40, 0x40);
 
   // Each line is 22 high (20 and one unit of spacing on each side): the
@@ -425,14 +420,8 @@ TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
   // line, clipped there.
   settings_.layout_mode = 2;
   LineRecord* b = add_line(u"");
-  auto* g = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
+  ObjectNode* g = add_float(b, &picture, 0x02, 0, 60);
   ASSERT_NE(g, nullptr);
-  g->resource = &picture;
-  ++picture.refcount;
-  g->placement = 0x02;
-  g->base.cross_extent = 60;
-  ASSERT_EQ(eng_array_append(f_.ctx(), &b->runs.items, &g->base), 0);
-  ASSERT_EQ(lay_line_update_object_flags(b), 0);
   LineRecord* after = add_line(u"い");
   ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, b, nullptr, &lines_, 1), 0);
   EXPECT_EQ(lines_.count, 2u);

@@ -8,24 +8,16 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/compose/FinishFixture.h"
 
 namespace {
 
-class EntriesTest : public zktest::TextFixture {
+class EntriesTest : public zktest::FinishFixture {
  protected:
-  void SetUp() override {
-    TextFixture::SetUp();
-    settings_.direction = 1;
-    settings_.layout_mode = 1;
-    settings_.size_code = 20;
-    doc_->style = &settings_;
-    doc_->base_size = &base_;
-  }
   void TearDown() override {
     top_->container = nullptr;
     for (ContentNode* g : groups_) doc_node_free(f_.ctx(), g);
-    TextFixture::TearDown();
+    FinishFixture::TearDown();
   }
   GroupNode* container(int32_t kind) {
     ContentNode* g = doc_node_new(f_.ctx(), kind);
@@ -44,8 +36,6 @@ class EntriesTest : public zktest::TextFixture {
     return entry(f_.ctx(), &flow_, &lines_, reinterpret_cast<const uint8_t*>(text.data()),
                  static_cast<int32_t>(text.size()), mode, base);
   }
-  DocumentStyle settings_{};
-  ZkBaseSize base_{20, 1};
   std::vector<ContentNode*> groups_;
 };
 
