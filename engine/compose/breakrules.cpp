@@ -419,6 +419,13 @@ int lay_line_prepend_run(ZkEngineContext* ctx, ZkPtrArray* lines, LineRecord* li
           next->runs.flags |= 0x8000;
         }
       }
+      // Characters move one at a time, not whole text runs: a line keeps
+      // what still fits of its last run.
+      if (last->kind == NODE_TEXT_RUN && last->tie != 1 &&
+          reinterpret_cast<TextRunNode*>(last)->glyph_count > 1) {
+        if (lay_runs_split_tail(ctx, nullptr, &list, 1, writing) != ZK_OK) return ZK_ERR_GENERAL;
+        continue;
+      }
       ContentNode* moved = take_run(list, list.items.count - 1);
       if (insert_front(ctx, next->runs, moved, writing, &settled) != ZK_OK) {
         doc_node_free(ctx, moved);
@@ -675,8 +682,7 @@ int start_step(Pass& p, LineRecord* line, int64_t at, int* done) {
 
 // A character that may not end the line moves down to the next. Answers
 // removed = 1 when the emptied line was taken out of the array.
-int end_step(Pass& p, LineRecord* line, int64_t at, int* removed) {
-  *removed = 0;
+int end_rule(Pass& p, LineRecord* line, int64_t at) {
   RunList& list = line->runs;
   if (!p.loaded || !has_rule(p.flow, kEndRule) || para_last(list)) return ZK_OK;
   ContentNode* last = run_at(&list.items, int64_t{list.items.count} - 1);
@@ -693,16 +699,26 @@ int end_step(Pass& p, LineRecord* line, int64_t at, int* removed) {
     if (!next) return ZK_ERR_GENERAL;
     if (lay_line_push_out(p.ctx, p.flow, p.lines, next, line, 1, 0) != ZK_OK) return ZK_ERR_GENERAL;
   }
-  if (list.items.count == 0) {
-    const int64_t ni = text_line(p.lines, at, 1);
-    if (LineRecord* next = line_at(p.lines, ni)) {
-      next->rule_passes = eng_saturate16(int32_t{next->rule_passes} + line->rule_passes);
-      const bool current = p.style->line == line;
-      if (lay_line_remove_at(p.ctx, p.lines, static_cast<int32_t>(at), p.style) != ZK_OK) return ZK_ERR_GENERAL;
-      if (current) p.style->line = line_at(p.lines, at - 1);
-      *removed = 1;
-    }
-  }
+  return ZK_OK;
+}
+
+// The end rule, then a line the pass emptied is taken out. With a line
+// behind it, that line takes over its passes; as the flow's last line its
+// paragraph mark went with its runs, and it would stand as a blank line
+// between paragraphs: composition opens a new line instead. Answers
+// removed = 1 when the line was taken out.
+int end_step(Pass& p, LineRecord* line, int64_t at, bool had_runs, int* removed) {
+  *removed = 0;
+  if (end_rule(p, line, at) != ZK_OK) return ZK_ERR_GENERAL;
+  if (line->runs.items.count != 0 || !had_runs) return ZK_OK;
+  LineRecord* next = line_at(p.lines, text_line(p.lines, at, 1));
+  const bool last = at + 1 == p.lines->count;
+  if (!next && (!last || para_last(line->runs))) return ZK_OK;
+  if (next) next->rule_passes = eng_saturate16(int32_t{next->rule_passes} + line->rule_passes);
+  const bool current = p.style->line == line;
+  if (lay_line_remove_at(p.ctx, p.lines, static_cast<int32_t>(at), p.style) != ZK_OK) return ZK_ERR_GENERAL;
+  if (current) p.style->line = next ? line_at(p.lines, at - 1) : nullptr;
+  *removed = 1;
   return ZK_OK;
 }
 
@@ -723,13 +739,14 @@ int lay_line_rule_pass(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lin
   if (!p.style) return ZK_ERR_GENERAL;
   if (line->rule_passes < kMaxRulePasses) {
     if (aborted(ctx)) return ZK_ERR_GENERAL;
+    const bool had_runs = line->runs.items.count > 0;
     int64_t at = index_of(lines, line);
     if (at < 0) return ZK_ERR_GENERAL;
     if (hang_step(p, line, at) != ZK_OK) return ZK_ERR_GENERAL;
     int done = 0;
     if (start_step(p, line, at, &done) != ZK_OK) return ZK_ERR_GENERAL;
     if (!done) {
-      if (end_step(p, line, at, removed) != ZK_OK) return ZK_ERR_GENERAL;
+      if (end_step(p, line, at, had_runs, removed) != ZK_OK) return ZK_ERR_GENERAL;
       if (*removed) return ZK_OK;
     }
     ++line->rule_passes;

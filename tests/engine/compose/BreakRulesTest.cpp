@@ -187,6 +187,25 @@ TEST_F(BreakRulesTest, HangingPullsTheFollowingLinesUpWhileTheyFit) {
   EXPECT_EQ(run(b, 9)->inline_offset, 180);
 }
 
+TEST_F(BreakRulesTest, ALastLineEmptiedByHangingIsTakenOut) {
+  // Its paragraph mark went up with the mark: a blank line would stand
+  // between the paragraphs, so composition opens a new line instead.
+  zktest::text_model_fakes.hang_room = 10;
+  LineRecord* a = add_line(kFull);
+  LineRecord* b = add_line(u"。", 10);
+  b->runs.flags |= 0x8000;
+  ASSERT_EQ(top_->line, b);
+  ASSERT_EQ(pass(b), 0);
+  ASSERT_EQ(lines_.count, 1u);
+  EXPECT_EQ(chars(a), kFull + u"。");
+  EXPECT_EQ(a->runs.flags & 0x8000, 0x8000);
+  EXPECT_EQ(top_->line, nullptr);
+  // A line that was empty before its pass (a blank line) stays.
+  LineRecord* blank = add_line(u"");
+  ASSERT_EQ(pass(blank), 0);
+  EXPECT_EQ(lines_.count, 2u);
+}
+
 TEST_F(BreakRulesTest, DashPairsPassCapAndUnruledLinesStayPut) {
   // Two em dashes split over the break stay where they are, even when the
   // book forbids the dash at a line start.
@@ -275,66 +294,114 @@ std::string generated_text(uint32_t seed, size_t words) {
   return out;
 }
 
-TEST_F(BreakRulesTest, FinishedParagraphsKeepTheRulesInBothDirections) {
-  for (int32_t direction : {1, 0}) {
-    settings_.direction = static_cast<int16_t>(direction);
-    EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
-    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
-    set_measure(200);
-    top_->line = nullptr;
-    std::string text;
-    uint32_t first_line = 0;
-    for (uint32_t para = 0; para < 3; ++para) {
-      const std::string piece = generated_text(7 + para + 10 * static_cast<uint32_t>(direction), 300);
-      ASSERT_EQ(compose(piece, direction, static_cast<int32_t>(text.size())), 0);
-      text += piece;
-      // Finish the paragraph's lines in order, the last as its end.
-      for (uint32_t i = first_line; i < lines_.count; ++i) {
-        for (uint32_t k = 0; k < line(i)->runs.items.count; ++k)
-          ASSERT_NE(static_cast<ContentNode*>(line(i)->runs.items.items[k])->kind, 0);
-        line(i)->runs.align = 4;
-        if (i + 1 == lines_.count) line(i)->runs.flags |= 0x8000;
-        ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(i), nullptr, &lines_, static_cast<uint32_t>(direction)), 0);
-      }
-      first_line = lines_.count;
+TEST_F(BreakRulesTest, FinishedParagraphsKeepTheRulesInBothDirectionsAndEncodings) {
+  zktest::text_model_fakes.hang_room = 10;
+  const uint8_t aligns[] = {4, 5, 4};  // 5 leaves a paragraph's last line alone
+  for (uint8_t encoding : {uint8_t{ENC_UTF8}, uint8_t{ENC_SHIFT_JIS}}) {
+    for (int32_t direction : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "encoding " << int{encoding} << " direction " << direction);
+      settings_.direction = static_cast<int16_t>(direction);
+      flow_.header.seven = encoding;
+      EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+      ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+      // Ten full-width characters and 10 units to spare: a mark that
+      // follows them hangs half outside the measure.
+      set_measure(210);
       top_->line = nullptr;
-    }
-    // Nothing lost, nothing reordered.
-    std::u16string joined;
-    for (const std::u16string& s : all_chars()) joined += s;
-    std::u16string expected;
-    for (size_t at = 0; at < text.size();) {
-      uint16_t code = 0;
-      uint8_t cell[4]{};
-      std::copy_n(text.data() + at, 3, cell);
-      at += eng_utf8_get_char(cell, &code);
-      expected += static_cast<char16_t>(code);
-    }
-    EXPECT_EQ(joined, expected);
+      std::u16string expected;
+      int32_t source = 0;
+      std::vector<std::pair<int32_t, int32_t>> paragraphs;  // source byte ranges
+      uint32_t first_line = 0;
+      for (uint32_t para = 0; para < 3; ++para) {
+        const std::string utf8 = generated_text(7 + para + 10 * static_cast<uint32_t>(direction), 300);
+        for (size_t at = 0; at < utf8.size();) {
+          uint16_t code = 0;
+          uint8_t cell[4]{};
+          std::copy_n(utf8.data() + at, std::min<size_t>(3, utf8.size() - at), cell);
+          at += eng_utf8_get_char(cell, &code);
+          expected += static_cast<char16_t>(code);
+        }
+        std::string bytes = utf8;
+        if (encoding == ENC_SHIFT_JIS) {
+          bytes.assign(utf8.size(), '\0');
+          const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()),
+                                              static_cast<uint32_t>(utf8.size()),
+                                              reinterpret_cast<uint8_t*>(bytes.data()),
+                                              static_cast<uint32_t>(bytes.size()));
+          bytes.resize(n);
+        }
+        ASSERT_EQ(lay_text_append(f_.ctx(), &flow_, &lines_, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  static_cast<int32_t>(bytes.size()), direction, source),
+                  0);
+        paragraphs.emplace_back(source, source + static_cast<int32_t>(bytes.size()));
+        source += static_cast<int32_t>(bytes.size());
+        // Finish the paragraph's lines in order, the last as its end.
+        for (uint32_t i = first_line; i < lines_.count; ++i) {
+          line(i)->runs.align = aligns[para];
+          if (i + 1 == lines_.count) line(i)->runs.flags |= 0x8000;
+          ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(i), nullptr, &lines_, static_cast<uint32_t>(direction)),
+                    0);
+        }
+        first_line = lines_.count;
+        top_->line = nullptr;
+      }
+      // Nothing lost, nothing reordered.
+      std::u16string joined;
+      for (const std::u16string& s : all_chars()) joined += s;
+      EXPECT_EQ(joined, expected);
 
-    auto forbidden = [](const uint16_t* set, size_t n, char16_t c) { return std::binary_search(set, set + n, c); };
-    for (uint32_t i = 0; i < lines_.count; ++i) {
-      const std::u16string s = chars(line(i));
-      ASSERT_FALSE(s.empty()) << i;
-      const bool para_end = line(i)->runs.flags & 0x8000;
-      const bool para_start = i == 0 || (line(i - 1)->runs.flags & 0x8000);
-      if (!para_start) {
-        EXPECT_FALSE(forbidden(no_start_, std::size(no_start_), s.front())) << direction << " " << i << " " << dump(i - 1) << " | " << dump(i);
-      }
-      if (!para_end) {
-        EXPECT_FALSE(forbidden(no_end_, std::size(no_end_), s.back())) << direction << " " << i << " " << dump(i) << " | " << dump(i + 1);
-      }
-      // Justified lines reach the measure end; a hanging mark past it.
-      const RunList& l = line(i)->runs;
-      if (!para_end && l.items.count > 1) {
+      auto forbidden = [](const uint16_t* set, size_t n, char16_t c) { return std::binary_search(set, set + n, c); };
+      size_t para = 0;
+      int hung = 0;
+      for (uint32_t i = 0; i < lines_.count; ++i) {
+        const std::u16string s = chars(line(i));
+        ASSERT_FALSE(s.empty()) << i;
+        const RunList& l = line(i)->runs;
+        const bool para_end = l.flags & 0x8000;
+        const bool para_start = i == 0 || (line(i - 1)->runs.flags & 0x8000);
+        if (!para_start) {
+          EXPECT_FALSE(forbidden(no_start_, std::size(no_start_), s.front())) << i << " " << dump(i - 1) << " | " << dump(i);
+        }
+        if (!para_end) {
+          EXPECT_FALSE(forbidden(no_end_, std::size(no_end_), s.back())) << i << " " << dump(i) << " | " << dump(i + 1);
+        }
+        // Every run stays in its paragraph: nothing hangs across its end.
+        for (uint32_t k = 0; k < l.items.count; ++k) {
+          EXPECT_GE(run(line(i), k)->start, paragraphs[para].first) << i;
+          EXPECT_LT(run(line(i), k)->start, paragraphs[para].second) << i;
+        }
         int32_t over = 0;
         ASSERT_EQ(lay_line_overflows(&l, &over), 0);
-        const ContentNode* last = run(line(i), l.items.count - (over ? 2 : 1));
-        EXPECT_EQ(last->inline_offset + last->extra + last->inline_extent - 1, l.measure_end) << i;
+        const ContentNode* tail = run(line(i), l.items.count - 1);
+        // A hanging mark starts behind the measure at most and takes no
+        // more than half its advance of the room past it.
+        if (over) {
+          ++hung;
+          EXPECT_LE(tail->inline_offset + tail->extra, l.measure_end + 1) << i;
+          EXPECT_LE(tail->inline_offset + tail->extra + tail->inline_extent / 2 - 1 - l.measure_end, 10) << i;
+        }
+        if (!para_end || aligns[para] == 4) {
+          // Justified lines reach the measure end, up to a hanging mark.
+          if (l.items.count > 1) {
+            const ContentNode* last = run(line(i), l.items.count - (over ? 2 : 1));
+            EXPECT_EQ(last->inline_offset + last->extra + last->inline_extent - 1, l.measure_end) << i;
+          }
+        } else {
+          // A line left alone keeps its runs packed from the start.
+          int32_t pen = l.measure_start;
+          for (uint32_t k = 0; k < l.items.count; ++k) {
+            EXPECT_EQ(run(line(i), k)->inline_offset + run(line(i), k)->extra, pen) << i << " " << k;
+            pen = run(line(i), k)->inline_offset + run(line(i), k)->extra + run(line(i), k)->inline_extent;
+          }
+        }
+        if (para_end) ++para;
       }
+      EXPECT_GT(hung, 0);  // the text does hang marks
+      EXPECT_EQ(para, 3u);
     }
   }
   settings_.direction = 1;
+  flow_.header.seven = ENC_UTF8;
 }
 
 TEST_F(BreakRulesTest, FinishingSetsRangesEmptyHeightAndRefusesBadSpacing) {
