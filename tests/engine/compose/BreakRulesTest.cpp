@@ -246,6 +246,38 @@ TEST_F(BreakRulesTest, TiedRunsStayTogether) {
   EXPECT_EQ(chars(b), u"けこ」さ");
 }
 
+TEST_F(BreakRulesTest, ARubyGroupMovesWithItsBaseAndAnAbortStopsThePass) {
+  // The first line ends with a ruby group of two base characters: the
+  // closing bracket that opens the next line brings it down whole.
+  LineRecord* a = add_line(kFull.substr(0, 8));
+  auto* ruby = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_RUBY));
+  ASSERT_NE(ruby, nullptr);
+  for (int32_t k = 0; k < 2; ++k) {
+    ContentNode* base = nullptr;
+    ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 8 + k, 1, static_cast<int16_t>(20 * k), 0, nullptr, u'漢',
+                               top_->font, &base, 1, 0, 0),
+              0);
+    ASSERT_EQ(doc_group_add(f_.ctx(), ruby, base, nullptr), 0);
+  }
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, &ruby->base), 0);
+  LineRecord* b = add_line(u"」さ", 10);
+  ASSERT_EQ(pass(b), 0);
+  EXPECT_EQ(chars(a), kFull.substr(0, 8));
+  ASSERT_EQ(b->runs.items.count, 3u);
+  EXPECT_EQ(run(b, 0), &ruby->base);
+  EXPECT_EQ(ruby->children.count, 2u);
+  EXPECT_EQ(run(b, 1)->inline_offset, ruby->base.inline_extent);
+
+  // The abort poll stops a pass: -255, and -253 in the viewer.
+  LineRecord* c = add_line(u"」す");
+  zktest::busy_polls = 0;
+  zktest::busy_after = 0;
+  EXPECT_EQ(pass(c), -255);
+  EXPECT_EQ(f_.viewer()->abort_status, -253);
+  zktest::busy_after = -1;
+  f_.viewer()->abort_status = 0;
+}
+
 TEST_F(BreakRulesTest, SplitTailTurnsTheLastUnitsIntoCharacters) {
   ASSERT_EQ(compose("abcdefgh"), 0);
   LineRecord* l = line(0);
