@@ -429,3 +429,42 @@ int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
   group->baseline_shift = static_cast<int16_t>(least);
   return lay_run_place(ctx, flow, lines, style, group, mode & 0x01);
 }
+
+int lay_object_run_new(ZkEngineContext* ctx, int32_t kind, ResourceRef* resource, uint8_t placement, int16_t advance,
+                       int16_t height, int32_t text_pos, ContentNode** out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = nullptr;
+  if (!ctx || !ctx->globals || (kind != NODE_OBJECT && kind != NODE_MEDIA) || advance < 0 || height < 0)
+    return ZK_ERR_GENERAL;
+  ContentNode* run = doc_node_new(ctx, kind);
+  if (!run) return ZK_ERR_NO_MEMORY;
+  auto* object = reinterpret_cast<ObjectNode*>(run);
+  object->resource = resource;
+  if (resource) ++resource->refcount;  // the run's own reference, dropped when it is freed
+  object->placement = placement;
+  run->inline_extent = advance;
+  run->cross_extent = height;
+  run->baseline_shift = eng_saturate16(-int32_t{height});
+  run->start = text_pos;
+  run->length = 1;
+  *out = run;
+  return ZK_OK;
+}
+
+int lay_animation_run_new(ZkEngineContext* ctx, ResourceRef* first_frame, uint8_t placement, int16_t advance,
+                          int16_t height, int32_t text_pos, const int32_t* delays_ms, int32_t frames,
+                          ContentNode** out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = nullptr;
+  if (frames < 0 || (frames > 0 && !delays_ms)) return ZK_ERR_GENERAL;
+  ContentNode* run = nullptr;
+  const int rc = lay_object_run_new(ctx, NODE_MEDIA, first_frame, placement, advance, height, text_pos, &run);
+  if (rc != ZK_OK) return rc;
+  for (int32_t i = 0; i < frames; ++i)
+    if (doc_media_add_frame(ctx, reinterpret_cast<MediaNode*>(run), delays_ms[i]) != ZK_OK) {
+      doc_node_free(ctx, run);
+      return ZK_ERR_GENERAL;
+    }
+  *out = run;
+  return ZK_OK;
+}

@@ -906,3 +906,11 @@ int lay_line_visit_runs(ZkEngineContext* ctx, const LineRecord* line, uint32_t p
 // 0 when the neighbour's decoration continues past its end unit, else 1;
 // 0 for spacers and media, -255 for a text run without characters.
 int lay_run_decoration_ends(const ContentNode* run, const ContentNode* neighbour);
+// An object run (kind 4, or 10 for media) of a resource (one counted
+// reference of its own), its placement bits and extents; -17 when it cannot
+// be made. The animation form adds its frames' delays in order.
+int lay_object_run_new(ZkEngineContext* ctx, int32_t kind, ResourceRef* resource, uint8_t placement, int16_t advance,
+                       int16_t height, int32_t text_pos, ContentNode** out);
+int lay_animation_run_new(ZkEngineContext* ctx, ResourceRef* first_frame, uint8_t placement, int16_t advance,
+                          int16_t height, int32_t text_pos, const int32_t* delays_ms, int32_t frames,
+                          ContentNode** out);

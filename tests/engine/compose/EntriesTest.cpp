@@ -154,4 +154,31 @@ TEST_F(EntriesTest, FinishedChildrenAttachByTheEntryFlags) {
   EXPECT_EQ(line(0)->runs.items.items[0], &g->base);
 }
 
+TEST_F(EntriesTest, ObjectAndAnimationRunsHoldTheirResourceAndPlaceInTheLine) {
+  ResourceRef picture{};
+  picture.refcount = 1;
+  ContentNode* run = nullptr;
+  ASSERT_EQ(lay_object_run_new(f_.ctx(), NODE_OBJECT, &picture, 0, 30, 40, 9, &run), 0);
+  EXPECT_EQ(picture.refcount, 2);
+  EXPECT_EQ(run->inline_extent, 30);
+  EXPECT_EQ(run->baseline_shift, -40);
+  ASSERT_EQ(lay_run_place(f_.ctx(), &flow_, &lines_, top_, run, 1), 0);
+  EXPECT_EQ(line(0)->runs.object_count, 1);
+  EXPECT_EQ(line(0)->runs.flags & 0x100, 0x100);  // an inline object
+  EXPECT_EQ(line(0)->runs.pen, 30);
+
+  const int32_t delays[] = {100, 250};
+  ContentNode* media = nullptr;
+  ASSERT_EQ(lay_animation_run_new(f_.ctx(), &picture, 0x02, 10, 10, 10, delays, 2, &media), 0);
+  EXPECT_EQ(media->kind, NODE_MEDIA);
+  ASSERT_EQ(reinterpret_cast<MediaNode*>(media)->frames.count, 2u);
+  EXPECT_EQ(static_cast<MediaFrame*>(reinterpret_cast<MediaNode*>(media)->frames.items[1])->delay_ms, 250);
+  EXPECT_EQ(doc_node_free(f_.ctx(), media), 0);
+  EXPECT_EQ(lay_object_run_new(f_.ctx(), NODE_CHAR, &picture, 0, 1, 1, 0, &run), -255);
+  EXPECT_EQ(lay_animation_run_new(f_.ctx(), &picture, 0, 1, 1, 0, nullptr, 1, &run), -255);
+  EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+  EXPECT_EQ(picture.refcount, 1);
+}
+
 }  // namespace
