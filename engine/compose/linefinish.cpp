@@ -42,14 +42,21 @@ int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, Li
   if (extent >= f->base.cross_extent || (doc->style->layout_mode == 2 && !last_line)) {
     f->base.baseline_shift = eng_saturate16(-extent);
     f->base.cross_offset = top;
+    // A continuation left in the next line by an earlier finish goes.
+    LineRecord* next = nullptr;
+    if (doc->style->layout_mode == 1 && !last_line &&
+        lay_float_next_line(ctx, flow, lines, style, line, f->resource, &next, writing, 0) != ZK_OK)
+      return ZK_ERR_GENERAL;
     return ZK_OK;
   }
   if (doc->style->layout_mode != 1 && doc->style->layout_mode != 2) return ZK_ERR_GENERAL;
-  LineRecord* next = line_at(lines, at + 1);
+  LineRecord* next = nullptr;
   LineRecord* keep = style->line;
-  if (!next || (next->runs.flags & (0x40 | 0x80))) {
+  if (last_line) {
     if (lay_line_new_insert(ctx, &next, lines, static_cast<uint32_t>(at + 1), line->number + 1, style) != ZK_OK)
       return ZK_ERR_GENERAL;
+  } else if (lay_float_next_line(ctx, flow, lines, style, line, f->resource, &next, writing, 1) != ZK_OK || !next) {
+    return ZK_ERR_GENERAL;
   }
   style->line = keep;
   f->base.baseline_shift = eng_saturate16(int32_t{line->spacing_after} + line->extra_after - extent);
@@ -105,6 +112,73 @@ void style_line_rule(const StyleState* style, uint8_t* mode, int16_t* per_mille,
 }
 
 }  // namespace
+
+int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, LineRecord* line,
+                                  int32_t* out_text_pos) {
+  if (!ctx || !line) return ZK_ERR_GENERAL;
+  RunList& list = line->runs;
+  if (!(list.flags & (0x40 | 0x80))) return ZK_OK;
+  ContentNode* cont = run_at(&list.items, 0);
+  if (!cont || (cont->kind != NODE_OBJECT && cont->kind != NODE_MEDIA)) return ZK_ERR_GENERAL;
+  if (cont->object_offset <= 0) return ZK_OK;  // the float itself, not a continuation
+  const int16_t gap = lay_run_gap(eng_current_item(ctx), cont, doc && doc->style ? doc->style->direction : 0);
+  if (gap & 0x8000) return ZK_ERR_GENERAL;
+  eng_array_remove_at(&list.items, 0);
+  --list.object_count;
+  if (list.flags & 0x40) {
+    const int32_t back = int32_t{cont->inline_extent} + gap;
+    list.pen = eng_saturate16(int32_t{list.pen} - back);
+    list.measure_start = eng_saturate16(int32_t{list.measure_start} - back);
+    for (uint32_t i = 0; i < list.items.count; ++i)
+      if (ContentNode* r = run_at(&list.items, i); r && r->kind != NODE_SPACER)
+        r->inline_offset = eng_saturate16(int32_t{r->inline_offset} - back);
+  } else {
+    list.measure_end = eng_saturate16(int32_t{list.measure_end} + cont->inline_extent + 1);
+  }
+  lay_line_update_object_flags(line);
+  lay_line_text_last(line);
+  if (out_text_pos) *out_text_pos = cont->start;
+  return doc_node_free(ctx, cont) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int lay_float_next_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
+                        LineRecord* line, const ResourceRef* resource, LineRecord** out_next, uint32_t writing,
+                        int32_t create) {
+  if (!out_next) return ZK_ERR_GENERAL;
+  *out_next = nullptr;
+  if (!ctx || !flow || !lines || !style || !line) return ZK_ERR_GENERAL;
+  const int64_t at = index_of(lines, line);
+  LineRecord* next = line_at(lines, at + 1);
+  if (at < 0 || !next) return ZK_ERR_GENERAL;
+  const int32_t object_bits = 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
+  if (!(next->runs.flags & object_bits)) {
+    if (create) style->line = next;
+    *out_next = next;
+    return ZK_OK;
+  }
+  const auto* first = reinterpret_cast<const ObjectNode*>(run_at(&next->runs.items, 0));
+  const bool continuation = first && first->base.kind == NODE_OBJECT && first->resource == resource &&
+                            first->base.object_offset > 0;
+  if (continuation) {
+    const DocumentRecord* doc = eng_current_document(ctx);
+    if (lay_float_remove_continuation(ctx, doc, next, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+    if (create) {
+      style->line = next;
+    } else if (next->runs.items.count == 0 && at + 2 < lines->count) {
+      // An emptied line with lines behind it has nothing left to show.
+      if (lay_line_remove_at(ctx, lines, static_cast<int32_t>(at + 1), style) != ZK_OK) return ZK_ERR_GENERAL;
+      return ZK_OK;
+    }
+    *out_next = next;
+    return ZK_OK;
+  }
+  if (!create) return ZK_OK;
+  if (lay_line_new_insert(ctx, &next, lines, static_cast<uint32_t>(at + 1), line->number + 1, style) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  (void)writing;
+  *out_next = next;
+  return ZK_OK;
+}
 
 int lay_line_set_spacing(ZkEngineContext* ctx, LineRecord* line, int32_t setting) {
   if (!ctx || !line) return ZK_ERR_GENERAL;

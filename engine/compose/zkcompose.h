@@ -914,3 +914,14 @@ int lay_object_run_new(ZkEngineContext* ctx, int32_t kind, ResourceRef* resource
 int lay_animation_run_new(ZkEngineContext* ctx, ResourceRef* first_frame, uint8_t placement, int16_t advance,
                           int16_t height, int32_t text_pos, const int32_t* delays_ms, int32_t frames,
                           ContentNode** out);
+// The line behind a line whose float continues: the next line when it has
+// no float or inline object, else (create) a new line inserted behind; a
+// continuation of the same resource found there is removed first (without
+// create an emptied line with lines behind it goes).
+int lay_float_next_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
+                        LineRecord* line, const ResourceRef* resource, LineRecord** out_next, uint32_t writing,
+                        int32_t create);
+// Removes a float continuation from index 0 of a line and gives its room
+// back; the float itself (nothing consumed yet) stays.
+int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, LineRecord* line,
+                                  int32_t* out_text_pos);

@@ -511,6 +511,21 @@ TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
   // The float in its first line reaches down to the end of its extent.
   EXPECT_EQ(f->base.baseline_shift, 1 - 22);
   EXPECT_EQ(f->base.cross_offset, -1);
+
+  // Finishing the first line again replaces the continuation, it does not
+  // add a second one or narrow the measure twice.
+  ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(0), nullptr, &lines_, 1), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  EXPECT_EQ(line(1)->runs.items.count, 1u);
+  EXPECT_EQ(line(1)->runs.measure_start, 51);
+  EXPECT_EQ(picture.refcount, 4);
+  // A float that now fits its line takes its stale continuation back; the
+  // emptied line goes.
+  f->base.cross_extent = 20;
+  ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(0), nullptr, &lines_, 1), 0);
+  EXPECT_EQ(lines_.count, 2u);
+  EXPECT_EQ(picture.refcount, 3);
+  EXPECT_EQ(f->base.baseline_shift, -22);
   EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
   ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
   EXPECT_EQ(picture.refcount, 1);
