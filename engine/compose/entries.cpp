@@ -161,7 +161,8 @@ int lay_piece_scan(ZkEngineContext* ctx, ZkFlowRecord* flow, StyleState* style, 
     if (valid) std::copy_n(p, want, cell);
     used = valid ? eng_utf8_get_char(cell, &code) : 0;
   }
-  if (used <= 0) {
+  // A lead byte at the very end stands for itself.
+  if (used <= 0 || used > length - at) {
     code = p[0];
     used = 1;
   }
@@ -299,7 +300,7 @@ int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*
       if (valid) std::copy_n(data + at, want, cell);
       used = valid ? eng_utf8_get_char(cell, &code) : 0;
     }
-    if (used <= 0) {
+    if (used <= 0 || used > len - at) {
       code = data[at];
       used = 1;
     }
@@ -412,9 +413,12 @@ int lay_text_add_code(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
   }
   const bool halve = (e.style->entry_flags & 0x01) && !(mode & 0x01);
   run->baseline_shift = eng_saturate16(halve ? -run->cross_extent / 2 : -run->cross_extent);
-  const int rc = (e.style->entry_flags & 0x0F) && is_group(e.style->container)
-                     ? lay_node_close_child(ctx, run, e.style, 0, mode)
-                     : lay_run_place(ctx, flow, lines, e.style, run, mode & 0x01);
+  // Inline and stacked entry always go to the container; member entry only
+  // while the layout does not take ruby members inline.
+  const uint8_t flags = e.style->entry_flags;
+  const bool attach = (flags & (0x01 | 0x08)) || ((flags & 0x02) && !(eng_layout_flags(ctx, e.doc->style) & 0x01));
+  const int rc = attach && is_group(e.style->container) ? lay_node_close_child(ctx, run, e.style, 0, mode)
+                                                        : lay_run_place(ctx, flow, lines, e.style, run, mode & 0x01);
   if (rc != ZK_OK) doc_node_free(ctx, run);
   return rc;
 }

@@ -436,6 +436,26 @@ TEST_F(BreakRulesTest, FinishedParagraphsKeepTheRulesInBothDirectionsAndEncoding
   flow_.header.seven = ENC_UTF8;
 }
 
+TEST_F(BreakRulesTest, TheStylesLineHeightRuleShapesTheFinishedLine) {
+  // Fixed height 30 on a line of content height 20 with one unit of
+  // spacing on each side (extent 22): the 8 units left are split evenly
+  // around the content.
+  top_->mode_a = 4;
+  top_->attr_short_b = 30;
+  LineRecord* a = add_line(u"あい");
+  ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, a, nullptr, &lines_, 1), 0);
+  EXPECT_EQ(a->spacing_before, 5);
+  EXPECT_EQ(a->spacing_after, 5);
+  EXPECT_EQ(lay_line_extent(f_.ctx(), a), 30);
+  // 1500 per mille of the content height.
+  top_->mode_a = 2;
+  top_->attr_short_a = 1500;
+  LineRecord* b = add_line(u"う");
+  ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, b, nullptr, &lines_, 1), 0);
+  EXPECT_EQ(lay_line_extent(f_.ctx(), b), 30);
+  top_->mode_a = 0;
+}
+
 TEST_F(BreakRulesTest, FinishingSetsRangesEmptyHeightAndRefusesBadSpacing) {
   LineRecord* a = add_line(u"あい", 5);
   ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, a, &a->runs, &lines_, 1), 0);
