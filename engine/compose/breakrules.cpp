@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -226,6 +227,17 @@ int chars_from(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList& list, uint32_t
     c->baseline_shift = tail->base.baseline_shift;
     c->char_flags = tail->base.char_flags;
     c->doc_rules = tail->base.doc_rules;
+    c->colour = tail->base.colour;
+    c->background_colour = tail->base.background_colour;
+    c->flags = tail->glyphs[g].flags & 0x01;
+    // The characters stay inside the inline elements the run was in.
+    if (RefNode168* chain = tail->base.chain) {
+      ++chain->count;
+      c->chain = chain;
+      // Ends of the elements that the run held go to its characters.
+      if (chain->start_run == tail && g == 0) chain->start_run = c;
+      if (chain->end_run == run && g + 1 == tail->glyph_count) chain->end_run = c;
+    }
     if (eng_array_insert_at(ctx, &list.items, at + count, c) != ZK_OK) {
       doc_node_free(ctx, c);
       rc = ZK_ERR_GENERAL;

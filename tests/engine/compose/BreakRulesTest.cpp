@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
@@ -279,7 +280,13 @@ TEST_F(BreakRulesTest, ARubyGroupMovesWithItsBaseAndAnAbortStopsThePass) {
 }
 
 TEST_F(BreakRulesTest, SplitTailTurnsTheLastUnitsIntoCharacters) {
+  // The run sits inside an inline element whose box chain ends with it.
+  RefNode168* chain = bvf_chain_node_alloc(f_.ctx());
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(bvf_chain_node_init(chain), 0);
+  top_->boxes = chain;
   ASSERT_EQ(compose("abcdefgh"), 0);
+  top_->boxes = nullptr;
   LineRecord* l = line(0);
   ASSERT_EQ(l->runs.items.count, 1u);
   const int16_t pen = l->runs.pen;
@@ -292,7 +299,18 @@ TEST_F(BreakRulesTest, SplitTailTurnsTheLastUnitsIntoCharacters) {
   EXPECT_EQ(run(l, 2)->inline_offset, 70);
   EXPECT_EQ(l->runs.pen, pen);
   EXPECT_EQ(chars(l), u"abcdefgh");
+  // The characters keep the element: its end is now the last character.
+  EXPECT_EQ(run(l, 2)->chain, chain);
+  EXPECT_EQ(chain->start_run, run(l, 0));
+  EXPECT_EQ(chain->end_run, run(l, 2));
+  EXPECT_EQ(chain->count, 4);
   EXPECT_EQ(lay_runs_split_tail(f_.ctx(), &flow_, &l->runs, 2, 1), -255);
+  EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+  EXPECT_EQ(chain->count, 1);
+  int32_t freed = 0;
+  EXPECT_EQ(bvf_chain_node_release(f_.ctx(), chain, &freed), 0);
+  EXPECT_EQ(freed, 1);
 }
 
 // Generated Japanese text, heavy in characters that the rules govern:
