@@ -4,22 +4,8 @@
 // the last as its paragraph's end, and all is freed again. Checks that no
 // line is left with a negative pen and that the lines stay numbered in
 // order. The layers above are the engine tests' stand-ins.
-#include <memory>
-
-#include "engine/command/zkcommand.h"
-#include "engine/compose/zkcompose.h"
-#include "engine/markup/zkmarkup.h"
-#include "engine/zkengine.h"
-#include "fuzz/engine/FuzzContext.h"
+#include "fuzz/engine/TextFlowFuzz.h"
 #include "tests/engine/support/TextModelFakes.h"
-
-namespace {
-
-const uint16_t kNoStart[] = {0x3001, 0x3002, 0x300D, 0x3063, 0x30FC, 0xFF09};
-const uint16_t kNoEnd[] = {0x300C, 0xFF08};
-const uint16_t kHang[] = {0x3001, 0x3002};
-
-}  // namespace
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -36,54 +22,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto length = static_cast<int32_t>(size - 5);
 
   zkfuzz::PoolContext pool;
-  ViewerRecord viewer{};
-  auto doc = std::make_unique<DocumentRecord>();
-  doc->content_kind = 1;
-  doc->items = doc->item_slot;
-  doc->item_count = 1;
+  zkfuzz::TextFlow t(pool, encoding, data[0] & 2, static_cast<int16_t>(data[2] & 3), 2);
+  if (!t.ready) return 0;
   DocumentStyle settings{};
   settings.direction = static_cast<int16_t>(direction);
   settings.layout_mode = 1;
   settings.size_code = 20;
   ZkBaseSize base{20, 1};
-  doc->style = &settings;
-  doc->base_size = &base;
-  SectionItem item{};
-  doc_item_init(&pool.ctx, &item);
-  item.char_spacing = static_cast<int16_t>(data[2] & 3);
-  item.document = doc.get();
-  doc->item_slot[0] = &item;
-  viewer.document = doc.get();
-  pool.g->viewer = &viewer;
-
-  ZkFlowRecord flow{};
-  flow.header.kind_flags = 1;
-  flow.header.seven = encoding;
-  flow.rules = RuleSetRecord{2,
-                             data[0] & 2 ? 1 : 0,
-                             {const_cast<uint16_t*>(kNoStart), 6},
-                             {const_cast<uint16_t*>(kNoEnd), 2},
-                             {const_cast<uint16_t*>(kHang), 2}};
-  CompositionState state{};
-  if (lay_compstate_init(&pool.ctx, &state) != 0) return 0;
-  flow.comp_state = &state;
-  state.flow = &flow;
-  FontRecord font{};
-  eng_font_desc_init(&pool.ctx, &font);
-  font.size_class = 20;
-  font.name_kind = 2;
-  font.name[0] = 'M';
+  t.doc->style = &settings;
+  t.doc->base_size = &base;
+  t.flow.header.kind_flags = 1;
   StyleState style{};
   StyleState* top = nullptr;
   ZkPtrArray lines{};
-  if (lay_style_init(&pool.ctx, &style, measure, 0, 0, 0, 0, 0, &font, 0, 0) == 0 &&
-      lay_style_push(&pool.ctx, &state, &style, &top) == 0 && lay_lines_init(&pool.ctx, &lines) == 0 &&
-      lay_text_append(&pool.ctx, &flow, &lines, text, length, direction, 0) == 0) {
+  if (lay_style_init(&pool.ctx, &style, measure, 0, 0, 0, 0, 0, &t.font, 0, 0) == 0 &&
+      lay_style_push(&pool.ctx, &t.state, &style, &top) == 0 && lay_lines_init(&pool.ctx, &lines) == 0 &&
+      lay_text_append(&pool.ctx, &t.flow, &lines, text, length, direction, 0) == 0) {
     for (uint32_t i = 0; i < lines.count; ++i) static_cast<LineRecord*>(lines.items[i])->runs.align = align;
     if (lines.count) static_cast<LineRecord*>(lines.items[lines.count - 1])->runs.flags |= 0x8000;
     // The rule passes may insert and remove lines behind the one finished.
     for (uint32_t i = 0; i < lines.count && i < 4096; ++i) {
-      if (lay_line_finish(&pool.ctx, &flow, static_cast<LineRecord*>(lines.items[i]), nullptr, &lines,
+      if (lay_line_finish(&pool.ctx, &t.flow, static_cast<LineRecord*>(lines.items[i]), nullptr, &lines,
                           static_cast<uint32_t>(direction)) != 0)
         break;
     }
@@ -95,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lay_lines_free_all(&pool.ctx, &lines);
   if (top) lay_style_release_refs(&pool.ctx, top);
-  eng_elemstack_free(&pool.ctx, &state.styles);
-  eng_list_free(&pool.ctx, &doc->fonts);
+  eng_elemstack_free(&pool.ctx, &t.state.styles);
+  eng_list_free(&pool.ctx, &t.doc->fonts);
   return 0;
 }
