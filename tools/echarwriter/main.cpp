@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   EcharRecord named;
   EcharEntry n;
   n.flags = 0x20 | 0x10 | 0x08;
-  n.name = "XMDF-ECHAR";
+  n.name = "glyph#4e00";
   n.second_name = "alt";
   n.text = "x";
   named.entries.push_back(n);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -76,7 +77,7 @@ TEST_F(EcharStreamTest, AlternativeTextsAndTheTrailingValues) {
 TEST_F(EcharStreamTest, NothingShownGivesTheGetaMark) {
   EcharEntry named;
   named.flags = 0x20 | 0x10;
-  named.name = "XMDF-ECHAR";
+  named.name = kZkEcharSet;
   named.second_name = "b";
   for (const EcharRecord& r : {one(named), one(echar_code(0x9999)), EcharRecord{}}) {
     ASSERT_EQ(compose(write_echar_stream(r, EcharTail{})), 0);
