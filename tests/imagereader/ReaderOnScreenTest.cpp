@@ -79,3 +79,38 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheToolbarOnTheColophonPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Not a check: the marker sheet on a reader window that already holds two
+// markers, browsing the first, for a look under a virtual display (capture
+// the root with `import -window root`: `xwd -root` shows the sheet black).
+TEST(ReaderOnScreen, DISABLED_ShowsTheMarkerSheet) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENMARKERS00001"), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
+  book->setPage(QStringLiteral("2"));
+  env.controller.openBooks({book});
+  auto doc = env.controller.documentForBook(book.get());
+  ASSERT_TRUE(doc);
+  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ASSERT_TRUE(wc);
+  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
+  wc->showWindow();
+  readertest::runFor(1500);
+  // Two markers made as the sheet's end makes them, then the sheet on the first.
+  const struct {
+    quint64 page, colour;
+    const char* memo;
+  } made[] = {{2, 2, "The harbour at dawn\nsecond line"}, {5, 4, "Map of the old town"}};
+  for (const auto& m : made) {
+    wc->setIndex(m.page);
+    wc->markerSheetDidEnd(1, wc->markerSheetState(), m.colour, QString::fromUtf8(m.memo));
+  }
+  wc->setIndex(2);
+  wc->toggleMarker();
+  readertest::runFor(60000);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Writes the built-in bookmark ribbons, the slider's bookmark mark, the page
-// placeholder logo, the shelf tiles' badges and logo, the seasonal splash pictures, the page-turn sounds and
-// the image reader's cursors. Everything is drawn from fixed numbers and a fixed seed,
+// placeholder logo, the shelf tiles' badges and logo, the seasonal splash pictures, the page-turn sounds,
+// the image reader's cursors and the text-marker list's pictures. Everything is drawn from fixed numbers and a fixed seed,
 // so a run gives the same files again.
 //
 //   resgen <resources directory>
@@ -486,6 +486,27 @@ QImage shelfLogo(int w, int h) {
   return image;
 }
 
+// The text-marker list's row pictures, 20 x 20: a highlighter band in the
+// marker's colour over three short lines of "text".
+QImage textMarker(QColor colour) {
+  QImage image;
+  QPainter p;
+  canvas(20, 20, p, image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(1, 6.5, 18, 7), 2, 2);
+  p.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
+  for (int line = 0; line < 3; ++line) {
+    const double y = 4 + line * 6;
+    p.drawLine(QPointF(3.5, y), QPointF(line == 2 ? 11.5 : 16.5, y));
+  }
+  p.setPen(QPen(colour.darker(160), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(1, 6.5, 18, 7), 2, 2);
+  p.end();
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -533,6 +554,10 @@ int main(int argc, char** argv) {
   ok &= save(cloud(true, false), dir.filePath(QStringLiteral("Cloud_Mix.png")));
   ok &= save(cloud(false, true), dir.filePath(QStringLiteral("Cloud_Corner.png")));
   ok &= save(cloud(true, true), dir.filePath(QStringLiteral("Cloud_Mix_Corner.png")));
+  // Pink for every colour the list does not know, then blue and lime.
+  const QColor textMarkers[] = {{255, 138, 184}, {90, 195, 255}, {221, 255, 0}};
+  for (int i = 0; i < 3; ++i)
+    ok &= save(textMarker(textMarkers[i]), dir.filePath(QStringLiteral("textmarker_%1.png").arg(i + 1)));
   ok &= save(shelfLogo(300, 200), dir.filePath(QStringLiteral("shelf_logo_landscape.png")));
   ok &= save(shelfLogo(80, 930), dir.filePath(QStringLiteral("shelf_logo_portrait.png")));
 
