@@ -2,6 +2,7 @@
 // pop-up and the typed-scale sheet.
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
@@ -98,7 +99,9 @@ void ZKBookWindowController::typeScale(QObject*) {
   auto* parent = dynamic_cast<ZKWindow*>(window());
   if (scaleSheet_ || !parent) return;
   scaleSheet_ = std::make_unique<ZKScaleWindowController>();
-  scaleSheet_->setScale(double(bookView_->scale()) * 100);
+  // In hundredths of a per cent, as the title shows it: 1.55 held as
+  // 1.5499999 reads 155, not 154.
+  scaleSheet_->setScale(std::round(double(bookView_->scale()) * 10000) / 100);
   willBeginSheetPresentation();
   const bool begun = parent->beginSheet(scaleSheet_->window(), [this](qint64 code) {
     const double typed = scaleSheet_->scale();
