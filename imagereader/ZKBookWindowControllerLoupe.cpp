@@ -40,8 +40,10 @@ void ZKBookWindowController::setLoupeWindowVisible(bool visible) {
     return;
   }
   loupeObservers_.clear();
-  if (loupeWindowController_) loupeWindowController_->close();
-  loupeWindowController_.reset();
+  if (!loupeWindowController_) return;
+  loupeWindowController_->window()->orderOut();
+  // Perhaps inside one of the loupe view's own notices: it goes after them.
+  dropAfterRun(loupeWindowController_);
 }
 
 void ZKBookWindowController::bringLoupeWindowToFront() {
