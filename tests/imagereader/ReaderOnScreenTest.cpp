@@ -114,3 +114,28 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheMarkerSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Not a check: the scale pop-up over a spread at 150 %, for a look under a
+// virtual display (capture the root with `import -window root`).
+TEST(ReaderOnScreen, DISABLED_ShowsTheScalePopUp) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENSCALE0000001"), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(
+      QVariantMap{{"pageLayout", qint64(4)}, {"pageFit", qint64(0)}, {"scale", 1.5}}, book->bookID());
+  book->setPage(QStringLiteral("3"));
+  env.controller.openBooks({book});
+  auto doc = env.controller.documentForBook(book.get());
+  ASSERT_TRUE(doc);
+  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ASSERT_TRUE(wc);
+  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
+  wc->showWindow();
+  readertest::runFor(1500);
+  wc->showScale();
+  readertest::runFor(60000);
+}
+
+}  // namespace
