@@ -51,11 +51,8 @@ qint32 ZKBookWindowController::reflowPageOf(const std::shared_ptr<ZKNZknprePageB
 
 std::optional<ZKBookWindowController::PageBookmarkList> ZKBookWindowController::linkJumpArray() const {
   if (!book_) return std::nullopt;
-  auto records = book_->linkJumps();
+  const auto records = ZKDocument::sortedLinkJumpRecords(*book_);
   if (records.empty()) return std::nullopt;
-  std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    return a->indexCompare(*b) == platform::ComparisonResult::Ascending;
-  });
   PageBookmarkList list;
   for (const auto& record : records) {
     bool ok = false;

@@ -11,14 +11,7 @@
 using namespace platform;
 
 ZKPageWindowController::ZKPageWindowController() {
-  ZKNumberSheet sheet;
-  auto window = sheet.make(QStringLiteral("page"), [this] { cancelButtonSelected(); }, [this] { okButtonSelected(); });
-  label_ = sheet.label;
-  field_ = sheet.field;
-  numberOfPagesLabel_ = sheet.rangeLabel;
-  cancelButton_ = sheet.cancelButton;
-  okButton_ = sheet.okButton;
-  setWindow(std::move(window));
+  setWindow(sheet_.make(QStringLiteral("page"), [this] { cancelButtonSelected(); }, [this] { okButtonSelected(); }));
 }
 
 ZKPageWindowController::~ZKPageWindowController() = default;
@@ -26,19 +19,19 @@ ZKPageWindowController::~ZKPageWindowController() = default;
 void ZKPageWindowController::setPage(quint64 page) {
   if (page == page_) return;
   page_ = page;
-  field_->setStringValue(QString::number(page));
+  sheet_.field->setStringValue(QString::number(page));
 }
 
 void ZKPageWindowController::setNumberOfPages(quint64 count) {
   if (count == numberOfPages_) return;
   numberOfPages_ = count;
-  numberOfPagesLabel_->setStringValue(
+  sheet_.rangeLabel->setStringValue(
       ZKImageReaderLocalizedString(QStringLiteral("(1~%lu)")).replace(QStringLiteral("%lu"), QString::number(count)));
 }
 
 void ZKPageWindowController::okButtonSelected(QObject*) {
   // Not a number reads as 0; a negative number is refused as 0 is.
-  setPage(quint64(std::max<qint64>(0, field_->integerValue())));
+  setPage(quint64(std::max<qint64>(0, sheet_.field->integerValue())));
   if (page_ != 0 && page_ <= numberOfPages_) {
     end(1);
   } else {

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "imagereader/ZKNumberSheet.h"
 #include "platform/ui/WindowController.h"
 
 namespace platform {
@@ -24,20 +25,16 @@ class ZKPageWindowController : public platform::WindowController {
   void okButtonSelected(QObject* sender = nullptr);
   void cancelButtonSelected(QObject* sender = nullptr);
 
-  platform::TextField* field() const { return field_; }
-  platform::TextField* label() const { return label_; }
-  platform::TextField* numberOfPagesLabel() const { return numberOfPagesLabel_; }
-  platform::Button* okButton() const { return okButton_; }
-  platform::Button* cancelButton() const { return cancelButton_; }
+  platform::TextField* field() const { return sheet_.field; }
+  platform::TextField* label() const { return sheet_.label; }
+  platform::TextField* numberOfPagesLabel() const { return sheet_.rangeLabel; }
+  platform::Button* okButton() const { return sheet_.okButton; }
+  platform::Button* cancelButton() const { return sheet_.cancelButton; }
 
  private:
   void end(qint64 code);
 
   quint64 page_ = 0;
   quint64 numberOfPages_ = 0;
-  platform::TextField* label_ = nullptr;
-  platform::TextField* field_ = nullptr;
-  platform::TextField* numberOfPagesLabel_ = nullptr;
-  platform::Button* cancelButton_ = nullptr;
-  platform::Button* okButton_ = nullptr;
+  ZKNumberSheet sheet_;
 };

@@ -17,14 +17,7 @@ qint64 truncated(double v) {
 }  // namespace
 
 ZKScaleWindowController::ZKScaleWindowController() {
-  ZKNumberSheet sheet;
-  auto window = sheet.make(QStringLiteral("Scale"), [this] { cancelButtonSelected(); }, [this] { okButtonSelected(); });
-  label_ = sheet.label;
-  field_ = sheet.field;
-  numberOfPagesLabel_ = sheet.rangeLabel;
-  cancelButton_ = sheet.cancelButton;
-  okButton_ = sheet.okButton;
-  setWindow(std::move(window));
+  setWindow(sheet_.make(QStringLiteral("Scale"), [this] { cancelButtonSelected(); }, [this] { okButtonSelected(); }));
   updateRange();
 }
 
@@ -33,7 +26,7 @@ ZKScaleWindowController::~ZKScaleWindowController() = default;
 void ZKScaleWindowController::setScale(double scale) {
   if (scale == scale_) return;
   scale_ = scale;
-  field_->setStringValue(QString::number(truncated(scale)));
+  sheet_.field->setStringValue(QString::number(truncated(scale)));
 }
 
 void ZKScaleWindowController::setMinScale(double scale) {
@@ -43,19 +36,19 @@ void ZKScaleWindowController::setMinScale(double scale) {
 }
 
 void ZKScaleWindowController::updateRange() {
-  numberOfPagesLabel_->setStringValue(
+  sheet_.rangeLabel->setStringValue(
       QStringLiteral("% (%1~%2%)").arg(truncated(minScale_)).arg(truncated(maxScale())));
 }
 
 void ZKScaleWindowController::okButtonSelected(QObject*) {
   // Read as a float, as typed values always were; text that is no number is 0.
-  const float typed = float(field_->doubleValue());
+  const float typed = float(sheet_.field->doubleValue());
   scale_ = double(typed);
   if (!(scale_ >= minScale_)) {
-    field_->setStringValue(QString::number(float(minScale_)));
+    sheet_.field->setStringValue(QString::number(float(minScale_)));
     beep();
   } else if (scale_ > maxScale()) {
-    field_->setStringValue(QString::number(float(maxScale())));
+    sheet_.field->setStringValue(QString::number(float(maxScale())));
     beep();
   } else {
     end(1);

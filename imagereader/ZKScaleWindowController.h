@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imagereader/ZKNumberSheet.h"
 #include "platform/ui/WindowController.h"
 
 namespace platform {
@@ -26,11 +27,11 @@ class ZKScaleWindowController : public platform::WindowController {
   void okButtonSelected(QObject* sender = nullptr);
   void cancelButtonSelected(QObject* sender = nullptr);
 
-  platform::TextField* field() const { return field_; }
-  platform::TextField* label() const { return label_; }
-  platform::TextField* numberOfPagesLabel() const { return numberOfPagesLabel_; }
-  platform::Button* okButton() const { return okButton_; }
-  platform::Button* cancelButton() const { return cancelButton_; }
+  platform::TextField* field() const { return sheet_.field; }
+  platform::TextField* label() const { return sheet_.label; }
+  platform::TextField* numberOfPagesLabel() const { return sheet_.rangeLabel; }
+  platform::Button* okButton() const { return sheet_.okButton; }
+  platform::Button* cancelButton() const { return sheet_.cancelButton; }
 
  protected:
   // The system beep for a refused value.
@@ -42,9 +43,5 @@ class ZKScaleWindowController : public platform::WindowController {
 
   double scale_ = 0;
   double minScale_ = 10;
-  platform::TextField* label_ = nullptr;
-  platform::TextField* field_ = nullptr;
-  platform::TextField* numberOfPagesLabel_ = nullptr;
-  platform::Button* cancelButton_ = nullptr;
-  platform::Button* okButton_ = nullptr;
+  ZKNumberSheet sheet_;
 };

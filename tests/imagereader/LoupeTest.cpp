@@ -35,6 +35,17 @@ void moveMouse(ZKBookView* view, platform::Point p) {
   view->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, view->convertPointToView(p, nullptr)));
 }
 
+// A six-page book open on page 2 in the single layout, laid out.
+ZKBookWindowController* openOnPage2(ReaderEnvironment& env, const QString& id) {
+  auto book = readertest::makeReaderBook(id, readertest::bookSpec(6));
+  if (!book) return nullptr;
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, id);
+  book->setPage("2");
+  ZKBookWindowController* wc = readertest::openReader(env, book);
+  if (wc) wc->bookView()->layoutSublayersAnimated(false);
+  return wc;
+}
+
 struct LoupeSizePreference {
   qint64 saved = ZKPreferences::sharedPreferences().loupeSize();
   ~LoupeSizePreference() { ZKPreferences::sharedPreferences().setLoupeSize(saved); }
@@ -119,14 +130,9 @@ TEST(ReaderLoupe, FollowsTheMouseOverThePagesAndClosesOnRequest) {
   LoupeSizePreference keep;
   ZKPreferences::sharedPreferences().setLoupeSize(2);
   ReaderEnvironment env;
-  auto book = readertest::makeReaderBook("LOUPEFOLLOW000000001", readertest::bookSpec(6));
-  ASSERT_TRUE(book);
-  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
-  book->setPage("2");
-  ZKBookWindowController* wc = readertest::openReader(env, book);
+  ZKBookWindowController* wc = openOnPage2(env, "LOUPEFOLLOW000000001");
   ASSERT_TRUE(wc);
   ZKBookView* view = wc->bookView();
-  view->layoutSublayersAnimated(false);
   const platform::Point centre = ZKRectCenter(view->pageLayerAtIndex(0)->frame());
 
   wc->toggleLoupe();
@@ -166,14 +172,9 @@ TEST(ReaderLoupe, ChoosingASizeReopensALoupeThatIsOn) {
   LoupeSizePreference keep;
   ZKPreferences::sharedPreferences().setLoupeSize(0);
   ReaderEnvironment env;
-  auto book = readertest::makeReaderBook("LOUPESIZES0000000001", readertest::bookSpec(6));
-  ASSERT_TRUE(book);
-  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
-  book->setPage("2");
-  ZKBookWindowController* wc = readertest::openReader(env, book);
+  ZKBookWindowController* wc = openOnPage2(env, "LOUPESIZES0000000001");
   ASSERT_TRUE(wc);
   ZKBookView* view = wc->bookView();
-  view->layoutSublayersAnimated(false);
   const platform::Point centre = ZKRectCenter(view->pageLayerAtIndex(0)->frame());
 
   platform::MenuItem small("small", platform::Selector("selectLoupeSize:"));
@@ -206,11 +207,7 @@ TEST(ReaderLoupe, ShowsThePointUnderThePointerInTurnedLayouts) {
   LoupeSizePreference keep;
   ZKPreferences::sharedPreferences().setLoupeSize(2);
   ReaderEnvironment env;
-  auto book = readertest::makeReaderBook("LOUPETURNED000000001", readertest::bookSpec(6));
-  ASSERT_TRUE(book);
-  book->setPage("2");
-  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
-  ZKBookWindowController* wc = readertest::openReader(env, book);
+  ZKBookWindowController* wc = openOnPage2(env, "LOUPETURNED000000001");
   ASSERT_TRUE(wc);
   ZKBookView* view = wc->bookView();
   wc->toggleLoupe();

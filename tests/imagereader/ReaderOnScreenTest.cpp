@@ -10,6 +10,13 @@
 
 namespace {
 
+// The book's reader window, titled as the application titles it.
+ZKBookWindowController* openTitled(readertest::ReaderEnvironment& env, const std::shared_ptr<ZKNBook>& book) {
+  ZKBookWindowController* wc = readertest::openReader(env, book);
+  if (wc) wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
+  return wc;
+}
+
 // Not a check: opens a reader window on a spread of real photographs for a
 // look under a virtual display:
 //   screenshot out.png 10 zk_imagereader_tests --gtest_also_run_disabled_tests
@@ -45,12 +52,8 @@ TEST(ReaderOnScreen, DISABLED_ShowsAPhotoSpread) {
   book->setPage("1");
 
   readertest::ReaderEnvironment env;
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  ASSERT_TRUE(doc);
-  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
   readertest::runFor(60000);
 }
 
@@ -68,12 +71,8 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheToolbarOnTheColophonPage) {
   book->setPage(QStringLiteral("3"));
   book->setReadFinish(true);
   book->setFinishDate(QStringLiteral("2026/12/31"));
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  ASSERT_TRUE(doc);
-  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
   wc->showWindow();
   readertest::runFor(8000);
 }
@@ -91,12 +90,8 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheMarkerSheet) {
   ASSERT_TRUE(book);
   ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
   book->setPage(QStringLiteral("2"));
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  ASSERT_TRUE(doc);
-  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
   wc->showWindow();
   readertest::runFor(1500);
   // Two markers made as the sheet's end makes them, then the sheet on the first.
@@ -126,12 +121,8 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheScalePopUp) {
   ZKNBookManager::sharedManager()->writeBookPreferences(
       QVariantMap{{"pageLayout", qint64(4)}, {"pageFit", qint64(0)}, {"scale", 1.5}}, book->bookID());
   book->setPage(QStringLiteral("3"));
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  ASSERT_TRUE(doc);
-  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
   wc->showWindow();
   readertest::runFor(1500);
   wc->showScale();
