@@ -83,11 +83,11 @@ void ZKBookWindowController::setLinkJumpArray(const PageBookmarkList& list) {
 void ZKBookWindowController::applyReflowState(const std::shared_ptr<ZKNZknxFile>& file, quint64 count) {
   ZKDocument* document = bookDocument();
   const auto& container = bookView_->bookPreFile();
-  if (!book_ || !document) return;
+  if (!book_) return;
   // Carried markers lost their tabs with the old size.
   const bool retab = !reflowMarkers_.empty();
   auto inBook = [count](qint32 page) { return page >= 0 && quint64(page) < count; };
-  if (reflowBookmark_) {
+  if (reflowBookmark_ && document) {
     const qint32 page = reflowPageOf(reflowBookmark_);
     if (inBook(page) && file && container) {
       const auto position = file->getPageBookmark(page);
@@ -97,7 +97,7 @@ void ZKBookWindowController::applyReflowState(const std::shared_ptr<ZKNZknxFile>
       book_->setModifiedFlagWithNumber(2);
     }
   }
-  if (!reflowMarkers_.empty()) {
+  if (!reflowMarkers_.empty() && document) {
     bool moved = false;
     if (reflowMarkers_.size() == document->numberOfMarkers()) {
       for (quint64 i = 0; i < reflowMarkers_.size(); ++i) {
@@ -109,10 +109,10 @@ void ZKBookWindowController::applyReflowState(const std::shared_ptr<ZKNZknxFile>
       }
     }
     if (moved) book_->setModifiedFlagWithNumber(3);
-    reflowMarkers_.clear();
   }
+  reflowMarkers_.clear();
   // Every marker gets its tab again, moved or not.
-  if (retab && !bookView_->isNavigating())
+  if (retab && document && !bookView_->isNavigating())
     for (quint64 i = 0; i < document->numberOfMarkers(); ++i) addMarkerLayer(document->markerAtIndex(i), true);
   if (reflowLinkJumps_) setLinkJumpArray(*reflowLinkJumps_);
   const qint32 page = reflowIndex_ ? reflowPageOf(reflowIndex_) : -1;

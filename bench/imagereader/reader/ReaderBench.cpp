@@ -192,7 +192,7 @@ void BM_ZoomStepToFrame(benchmark::State& state) {
 
 // Every layout in turn: single, two-step, turned right, turned left, spread.
 void BM_LayoutToggleToFrame(benchmark::State& state) {
-  auto wc = sizingReader("TOGGLE", uint32_t(state.range(0)), uint32_t(state.range(1)), 0);
+  auto wc = sizingReader("TGL", uint32_t(state.range(0)), uint32_t(state.range(1)), 0);
   for (auto _ : state) {
     wc->togglePageLayout();
     QImage frame = wc->bookView()->imageForBounds();
@@ -257,12 +257,19 @@ void BM_FontSizeChangeToFrame(benchmark::State& state) {
     return;
   }
   size_t next = 1;
+  quint64 shown = 0;
   for (auto _ : state) {
     wc.fontSizeWindowControllerDidSelectFontSize(nullptr, sizes[next]);
     next = 1 - next;
     QImage frame = wc.bookView()->imageForBounds();
     benchmark::DoNotOptimize(frame.constBits());
+    state.PauseTiming();
+    // Each size places a mark on the page after it: start again from page 4.
+    if (wc.index() != ZKBookWindowController::NotFound) ++shown;
+    if (wc.index() != 4) wc.setIndex(4);
+    state.ResumeTiming();
   }
+  state.SetLabel(std::to_string(shown) + " of the changes showed a page");
 }
 
 void pages(benchmark::internal::Benchmark* b) {
