@@ -345,4 +345,15 @@ TEST(FontSizeCommands, DoNothingAtTheEndsAndAtTheDefault) {
   ASSERT_TRUE(readertest::runUntil([&] { return pre.book->fontSize() == "1"; }));
   wc->fontSizeSheet()->okButtonSelected();
   EXPECT_FALSE(wc->fontSizeSheet());
+  wc->hideFontSizeWindowIndicator();  // no sheet: nothing
+
+  // The waiting form goes when the wait ends; a sheet the user opened stays.
+  wc->showFontSizeWindowIndicator();
+  ASSERT_TRUE(wc->fontSizeSheet());
+  EXPECT_TRUE(wc->fontSizeSheet()->indicator()->isAnimating());
+  wc->hideFontSizeWindowIndicator();
+  EXPECT_FALSE(wc->fontSizeSheet());
+  wc->showFontSize();
+  wc->hideFontSizeWindowIndicator();
+  EXPECT_TRUE(wc->fontSizeSheet());
 }
