@@ -10,6 +10,7 @@
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKLoupeView.h"
 #include "imagereader/ZKLoupeWindowController.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 
@@ -41,6 +42,7 @@ void ZKBookWindowController::setLoupeWindowVisible(bool visible) {
   }
   loupeObservers_.clear();
   if (!loupeWindowController_) return;
+  loupeWindowController_->loupeView()->setMouseMovedHandler({});
   loupeWindowController_->window()->orderOut();
   // Perhaps inside one of the loupe view's own notices: it goes after them.
   dropAfterRun(loupeWindowController_);
@@ -58,7 +60,12 @@ void ZKBookWindowController::showLoupeWindowAtPoint(platform::Point p) {
   frame.origin = {p.x - std::floor(frame.size.width * 0.5), p.y - std::floor(frame.size.height * 0.5)};
   w->setFrame(frame, true);
   loupeWindowController_->showWindow();
-  const ZKLoupeView* view = loupeWindowController_->loupeView();
+  ZKLoupeView* view = loupeWindowController_->loupeView();
+  // Moves over the loupe are moves over the pages under it.
+  view->setMouseMovedHandler([this](platform::Point screen) {
+    const platform::Point inWindow{screen.x - window()->frame().origin.x, screen.y - window()->frame().origin.y};
+    bookView_->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, inWindow));
+  });
   auto watch = [&](const QString& name, void (ZKBookWindowController::*handler)(const platform::Notification&)) {
     loupeObservers_.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
         name, view, [this, handler](const platform::Notification& n) { (this->*handler)(n); }));

@@ -10,6 +10,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
 
 using platform::Point;
 
@@ -65,6 +66,11 @@ void ZKLoupeView::scrollWheel(const platform::Event& e) {
   if (next == scale_) return;
   scale_ = next;
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewScaleChangedNotification, this);
+}
+
+void ZKLoupeView::mouseMoved(const platform::Event& e) {
+  platform::Window* w = window();
+  if (mouseMovedHandler_ && w) mouseMovedHandler_(w->convertPointToScreen(e.locationInWindow()));
 }
 
 std::shared_ptr<platform::Menu> ZKLoupeView::loupeMenu() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/core/Geometry.h"
@@ -35,6 +36,13 @@ class ZKLoupeView : public platform::View {
   void updateWithImage(const platform::Image& image, platform::Point point, quint64 degrees);
 
   void scrollWheel(const platform::Event& e) override;
+  // The loupe sits under the pointer, so the pointer's moves reach its
+  // window, not the reader's: they are handed on, in screen points.
+  bool acceptsFirstResponder() const override { return true; }
+  void mouseMoved(const platform::Event& e) override;
+  void setMouseMovedHandler(std::function<void(platform::Point screenPoint)> handler) {
+    mouseMovedHandler_ = std::move(handler);
+  }
   // A new menu: the three sizes (tags 0, 1, 2), a separator, "Close Loupe".
   std::shared_ptr<platform::Menu> loupeMenu();
   std::shared_ptr<platform::Menu> menuForEvent(const platform::Event& e) override;
@@ -46,4 +54,5 @@ class ZKLoupeView : public platform::View {
  private:
   float scale_ = 2.0f;
   std::shared_ptr<platform::Layer> imageLayer_;
+  std::function<void(platform::Point)> mouseMovedHandler_;
 };

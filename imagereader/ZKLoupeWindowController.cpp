@@ -19,6 +19,8 @@ ZKLoupeWindowController::ZKLoupeWindowController(quint64 loupeSize) {
   // Only the sides grow, so the one-point frame stays one point when the loupe size changes.
   view->setAutoresizingMask(platform::AutoresizingMask::WidthSizable | platform::AutoresizingMask::HeightSizable);
   loupeView_ = content->addSubview(std::move(view));
+  window->setAcceptsMouseMovedEvents(true);
+  window->makeFirstResponder(loupeView_);
   setWindow(std::move(window));
 }
 

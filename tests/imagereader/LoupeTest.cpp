@@ -149,6 +149,12 @@ TEST(ReaderLoupe, FollowsTheMouseOverThePagesAndClosesOnRequest) {
   EXPECT_EQ(loupe->loupeView()->imageLayer()->contents().qimage(),
             view->pageLayerAtIndex(0)->contents().qimage());
 
+  // Moves over the loupe window, which sits under the pointer, move it on.
+  platform::Window* lw = loupe->window();
+  lw->sendEvent(platform::Event::mouseEvent(platform::EventType::MouseMoved, {74, 64}));
+  EXPECT_DOUBLE_EQ(lw->frame().midX(), screen.x + 10);
+  EXPECT_DOUBLE_EQ(lw->frame().midY(), screen.y);
+
   // A scroll in the loupe redraws it at the new magnification.
   const double before = loupe->loupeView()->imageLayer()->frame().size.width;
   loupe->loupeView()->scrollWheel(platform::Event::scrollEvent({10, 10}, 0, 20));
