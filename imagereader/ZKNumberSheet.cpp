@@ -1,5 +1,8 @@
 #include "imagereader/ZKNumberSheet.h"
 
+#include <functional>
+#include <memory>
+
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "platform/ui/Button.h"
@@ -20,14 +23,13 @@ std::unique_ptr<TextField> staticLabel(const Rect& frame) {
 
 }  // namespace
 
-std::unique_ptr<Window> ZKNumberSheet::make(const QString& labelKey, std::function<void()> cancel,
-                                            std::function<void()> ok) {
+ZKNumberSheet::ZKNumberSheet(const QString& labelKey) {
   auto window = std::make_unique<ZKWindow>(Rect{0, 0, 360, 97}, WindowStyleMask::Titled);
   View* content = window->contentView();
 
   auto text = staticLabel({17, 60, 81, 17});
   text->setStringValue(ZKImageReaderLocalizedString(labelKey));
-  label = content->addSubview(std::move(text));
+  label_ = content->addSubview(std::move(text));
 
   auto entry = std::make_unique<TextField>(Rect{103, 57, 96, 22});
   entry->setEditable(true);
@@ -36,9 +38,9 @@ std::unique_ptr<Window> ZKNumberSheet::make(const QString& labelKey, std::functi
   entry->setTextColor(Color::black());
   entry->setAlignment(TextAlignment::Left);
   entry->setAutoresizingMask(AutoresizingMask::WidthSizable | AutoresizingMask::MinYMargin);
-  field = content->addSubview(std::move(entry));
+  field_ = content->addSubview(std::move(entry));
 
-  rangeLabel = content->addSubview(staticLabel({204, 60, 139, 17}));
+  rangeLabel_ = content->addSubview(staticLabel({204, 60, 139, 17}));
 
   auto button = [&](const Rect& frame, const QString& key, const QString& equivalent, std::function<void()> action) {
     auto b = std::make_unique<Button>(frame);
@@ -48,7 +50,14 @@ std::unique_ptr<Window> ZKNumberSheet::make(const QString& labelKey, std::functi
     b->setActionHandler([action = std::move(action)](Control*) { action(); });
     return content->addSubview(std::move(b));
   };
-  cancelButton = button({145, 12, 105, 32}, QStringLiteral("Cancel"), QStringLiteral("\x1b"), std::move(cancel));
-  okButton = button({250, 12, 96, 32}, QStringLiteral("OK"), QStringLiteral("\r"), std::move(ok));
-  return window;
+  cancelButton_ = button({145, 12, 105, 32}, QStringLiteral("Cancel"), QStringLiteral("\x1b"),
+                         [this] { cancelButtonSelected(); });
+  okButton_ = button({250, 12, 96, 32}, QStringLiteral("OK"), QStringLiteral("\r"), [this] { okButtonSelected(); });
+  setWindow(std::move(window));
+}
+
+ZKNumberSheet::~ZKNumberSheet() = default;
+
+void ZKNumberSheet::end(qint64 code) {
+  if (auto* w = dynamic_cast<ZKWindow*>(window())) w->endSheetWithResponse(code);
 }

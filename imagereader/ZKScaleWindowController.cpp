@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "foundation/ZKWindow.h"
-#include "imagereader/ZKNumberSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
 
@@ -16,17 +14,14 @@ qint64 truncated(double v) {
 
 }  // namespace
 
-ZKScaleWindowController::ZKScaleWindowController() {
-  setWindow(sheet_.make(QStringLiteral("Scale"), [this] { cancelButtonSelected(); }, [this] { okButtonSelected(); }));
-  updateRange();
-}
+ZKScaleWindowController::ZKScaleWindowController() : ZKNumberSheet(QStringLiteral("Scale")) { updateRange(); }
 
 ZKScaleWindowController::~ZKScaleWindowController() = default;
 
 void ZKScaleWindowController::setScale(double scale) {
   if (scale == scale_) return;
   scale_ = scale;
-  sheet_.field->setStringValue(QString::number(truncated(scale)));
+  field()->setStringValue(QString::number(truncated(scale)));
 }
 
 void ZKScaleWindowController::setMinScale(double scale) {
@@ -36,29 +31,25 @@ void ZKScaleWindowController::setMinScale(double scale) {
 }
 
 void ZKScaleWindowController::updateRange() {
-  sheet_.rangeLabel->setStringValue(
+  numberOfPagesLabel()->setStringValue(
       QStringLiteral("% (%1~%2%)").arg(truncated(minScale_)).arg(truncated(maxScale())));
 }
 
 void ZKScaleWindowController::okButtonSelected(QObject*) {
   // Read as a float, as typed values always were; text that is no number is 0.
-  const float typed = float(sheet_.field->doubleValue());
+  const float typed = float(field()->doubleValue());
   scale_ = double(typed);
   if (!(scale_ >= minScale_)) {
-    sheet_.field->setStringValue(QString::number(float(minScale_)));
+    field()->setStringValue(QString::number(float(minScale_)));
     beep();
   } else if (scale_ > maxScale()) {
-    sheet_.field->setStringValue(QString::number(float(maxScale())));
+    field()->setStringValue(QString::number(float(maxScale())));
     beep();
   } else {
     end(1);
   }
 }
 
-void ZKScaleWindowController::cancelButtonSelected(QObject*) { end(0); }
 
 void ZKScaleWindowController::beep() { platform::Application::shared().beep(); }
 
-void ZKScaleWindowController::end(qint64 code) {
-  if (auto* w = dynamic_cast<ZKWindow*>(window())) w->endSheetWithResponse(code);
-}
