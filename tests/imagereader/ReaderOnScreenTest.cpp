@@ -6,6 +6,7 @@
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/support/ReaderFixtures.h"
 #include "imagereader/support/ReaderTestWaits.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -126,6 +127,31 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheScalePopUp) {
   wc->showWindow();
   readertest::runFor(1500);
   wc->showScale();
+  readertest::runFor(60000);
+}
+
+}  // namespace
+
+namespace {
+
+// Not a check: the loupe over the seam of a spread, for a look
+// under a virtual display.
+TEST(ReaderOnScreen, DISABLED_ShowsTheLoupe) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENLOUPE0000001"), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(4)}}, book->bookID());
+  book->setPage(QStringLiteral("3"));
+  ZKBookWindowController* wc = openTitled(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  readertest::runFor(1500);
+  wc->toggleLoupe();
+  ZKBookView* view = wc->bookView();
+  // On the seam of the spread, so both pages show in the loupe.
+  const platform::Rect a = view->pageLayerAtIndex(0)->frame(), b = view->pageLayerAtIndex(1)->frame();
+  const platform::Point seam{(std::min(a.maxX(), b.maxX()) + std::max(a.minX(), b.minX())) / 2 + 20, a.midY()};
+  view->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, view->convertPointToView(seam, nullptr)));
   readertest::runFor(60000);
 }
 
