@@ -55,9 +55,9 @@ void ZKBookPlayerButton::drawRect(const platform::Rect&, platform::GraphicsConte
   const platform::Image& image = shownImage();
   if (image.isNull()) return;
   const platform::Size s = image.size();
-  context.drawImageUpright({std::floor((b.width() - s.width) / 2), std::floor((b.height() - s.height) / 2), s.width,
-                            s.height},
-                           image, 1.0);
+  context.drawImageUpright(
+      {std::floor((b.width() - s.width) / 2), std::floor((b.height() - s.height) / 2), s.width, s.height},
+      image, 1.0);
 }
 
 void ZKBookPlayerButton::mouseDown(const platform::Event&) {
@@ -66,7 +66,8 @@ void ZKBookPlayerButton::mouseDown(const platform::Event&) {
 
 void ZKBookPlayerButton::mouseDragged(const platform::Event& e) {
   if (!enabled_) return;
-  setMouseInside(platform::mouseInRect(convertPointFromView(e.locationInWindow(), nullptr), bounds(), isFlipped()));
+  setMouseInside(
+      platform::mouseInRect(convertPointFromView(e.locationInWindow(), nullptr), bounds(), isFlipped()));
 }
 
 void ZKBookPlayerButton::mouseUp(const platform::Event&) {

@@ -98,7 +98,7 @@ Rect ZKBookSegmentedControl::rectAtSegment(qint64 segment) const {
 }
 
 void ZKBookSegmentedControl::drawCellInRect(platform::GraphicsContext& context, const Rect& rect,
-                                           qint64 segment) const {
+                                            qint64 segment) const {
   const bool highlighted = segment == highlightedSegment();
   const double top = highlighted ? 0.8 : 1.0, bottom = highlighted ? 0.7 : 0.9;
   const double components[] = {top, top, top, 1, bottom, bottom, bottom, 1};
@@ -109,7 +109,8 @@ void ZKBookSegmentedControl::drawCellInRect(platform::GraphicsContext& context, 
   context.addPath(ZKCreateRoundedSegmentPath(left, right, 4, 0, rect));
   context.clip();
   context.setAlpha(disabled_ ? 0.5 : 1.0);
-  ZKDrawLinearGradient(context, 2, locations, components, {rect.minX(), rect.maxY()}, {rect.minX(), rect.minY()});
+  ZKDrawLinearGradient(context, 2, locations, components, {rect.minX(), rect.maxY()},
+                       {rect.minX(), rect.minY()});
   context.restoreGState();
   // Middle outlines reach half a point into their neighbours, so the lines overlap.
   const Rect outline = left || segment == last ? rect.inset(0.5, 0.5) : rect.inset(-0.5, 0.5);
@@ -121,7 +122,7 @@ void ZKBookSegmentedControl::drawCellInRect(platform::GraphicsContext& context, 
 }
 
 void ZKBookSegmentedControl::drawTextInRect(platform::GraphicsContext& context, const Rect& rect,
-                                           qint64 segment) const {
+                                            qint64 segment) const {
   const QString text = textAtSegment(segment);
   if (text.isEmpty()) return;
   const platform::TextAttributes attributes = textAttributesAtSegment(segment);

@@ -113,13 +113,15 @@ void ZKBookWindowController::applyReflowState(const std::shared_ptr<ZKNZknxFile>
   reflowMarkers_.clear();
   // Every marker gets its tab again, moved or not.
   if (retab && document && !bookView_->isNavigating())
-    for (quint64 i = 0; i < document->numberOfMarkers(); ++i) addMarkerLayer(document->markerAtIndex(i), true);
+    for (quint64 i = 0; i < document->numberOfMarkers(); ++i)
+      addMarkerLayer(document->markerAtIndex(i), true);
   if (reflowLinkJumps_) setLinkJumpArray(*reflowLinkJumps_);
   const qint32 page = reflowIndex_ ? reflowPageOf(reflowIndex_) : -1;
   if (bookView_->isNavigating()) {
     // The body position is kept for leaving navigation; never a negative page.
     if (page >= 0) book_->setPage(QString::number(page));
-    if (reflowIndex_ && container) book_->setPageToBookmark(container->stringFromPageBookmark(reflowIndex_.get()));
+    if (reflowIndex_ && container)
+      book_->setPageToBookmark(container->stringFromPageBookmark(reflowIndex_.get()));
     setIndex(0);
     pageSlider_->setNumberOfPages(bookView_->numberOfNavigations());
     pageSlider_->setNumberOfImages(bookView_->numberOfNavigations());
@@ -232,9 +234,13 @@ void ZKBookWindowController::downFontSize(QObject*) {
   changeFontSize(bookView_->fontSizes()[size_t(i - 1)]);
 }
 
-void ZKBookWindowController::showFontSize(QObject*) { beginFontSizeSheet(false); }
+void ZKBookWindowController::showFontSize(QObject*) {
+  beginFontSizeSheet(false);
+}
 
-void ZKBookWindowController::showFontSizeWindowIndicator() { beginFontSizeSheet(true); }
+void ZKBookWindowController::showFontSizeWindowIndicator() {
+  beginFontSizeSheet(true);
+}
 
 void ZKBookWindowController::beginFontSizeSheet(bool waiting) {
   auto* parent = dynamic_cast<ZKWindow*>(window());
@@ -247,7 +253,8 @@ void ZKBookWindowController::beginFontSizeSheet(bool waiting) {
     fontSizeSheet_->showIndicator();
   }
   willBeginSheetPresentation();
-  const bool begun = parent->beginSheet(fontSizeSheet_->window(), [this](qint64) { dropAfterRun(fontSizeSheet_); });
+  const bool begun =
+      parent->beginSheet(fontSizeSheet_->window(), [this](qint64) { dropAfterRun(fontSizeSheet_); });
   if (!begun) fontSizeSheet_.reset();
 }
 

@@ -18,7 +18,9 @@ namespace {
 
 constexpr float kMinScale = 0.1f, kMaxScale = 2.0f;
 
-bool shows(const ZKBookPageLayer* layer, quint64 index) { return layer && layer->index() == index; }
+bool shows(const ZKBookPageLayer* layer, quint64 index) {
+  return layer && layer->index() == index;
+}
 
 // The tag of a menu item or a control; none for other senders.
 std::optional<qint64> tagOf(QObject* sender) {
@@ -36,11 +38,21 @@ void ZKBookWindowController::changePageLayout(ZKBookPageLayout layout) {
   pageSlider_->setPageLayout(layout);
 }
 
-void ZKBookWindowController::setPageLayoutSingle(QObject*) { changePageLayout(ZKBookPageLayoutSingle); }
-void ZKBookWindowController::setPageLayout2Step(QObject*) { changePageLayout(ZKBookPageLayoutTwoStep); }
-void ZKBookWindowController::setPageLayoutSingleCW(QObject*) { changePageLayout(ZKBookPageLayoutClockwise); }
-void ZKBookWindowController::setPageLayoutSingleCCW(QObject*) { changePageLayout(ZKBookPageLayoutCounterClockwise); }
-void ZKBookWindowController::setPageLayoutDouble(QObject*) { changePageLayout(ZKBookPageLayoutDouble); }
+void ZKBookWindowController::setPageLayoutSingle(QObject*) {
+  changePageLayout(ZKBookPageLayoutSingle);
+}
+void ZKBookWindowController::setPageLayout2Step(QObject*) {
+  changePageLayout(ZKBookPageLayoutTwoStep);
+}
+void ZKBookWindowController::setPageLayoutSingleCW(QObject*) {
+  changePageLayout(ZKBookPageLayoutClockwise);
+}
+void ZKBookWindowController::setPageLayoutSingleCCW(QObject*) {
+  changePageLayout(ZKBookPageLayoutCounterClockwise);
+}
+void ZKBookWindowController::setPageLayoutDouble(QObject*) {
+  changePageLayout(ZKBookPageLayoutDouble);
+}
 
 void ZKBookWindowController::togglePageLayout(QObject*) {
   const ZKBookPageLayout now = bookView_->pageLayout();
@@ -69,16 +81,24 @@ void ZKBookWindowController::updatePageLayersForLayout(ZKBookPageLayout layout) 
   updateReadEnd();
 }
 
-void ZKBookWindowController::setPageFitHorizontal(QObject*) { bookView_->setPageFit(ZKBookPageFitHorizontal, true); }
-void ZKBookWindowController::setPageFitVertical(QObject*) { bookView_->setPageFit(ZKBookPageFitVertical, true); }
-void ZKBookWindowController::setPageFitAll(QObject*) { bookView_->setPageFit(ZKBookPageFitAll, true); }
+void ZKBookWindowController::setPageFitHorizontal(QObject*) {
+  bookView_->setPageFit(ZKBookPageFitHorizontal, true);
+}
+void ZKBookWindowController::setPageFitVertical(QObject*) {
+  bookView_->setPageFit(ZKBookPageFitVertical, true);
+}
+void ZKBookWindowController::setPageFitAll(QObject*) {
+  bookView_->setPageFit(ZKBookPageFitAll, true);
+}
 
 void ZKBookWindowController::applyScale(float scale) {
   bookView_->setPageFit(ZKBookPageFitNone);
   bookView_->setScale(scale, true);
 }
 
-void ZKBookWindowController::setLargerScale(QObject*) { applyScale(std::min(bookView_->scale() + scaleAmount_, kMaxScale)); }
+void ZKBookWindowController::setLargerScale(QObject*) {
+  applyScale(std::min(bookView_->scale() + scaleAmount_, kMaxScale));
+}
 
 void ZKBookWindowController::setSmallerScale(QObject*) {
   const float scale = bookView_->scale();
@@ -124,12 +144,19 @@ void ZKBookWindowController::showScale(QObject*) {
     dropAfterRun(selectScaleSheet_);
     static constexpr float kScales[] = {2.0f, 1.5f, 1.0f, 0.75f, 0.5f, 0.25f};
     switch (code) {
-      case 100: setPageFitAll(); return;
-      case 101: setPageFitVertical(); return;
-      case 102: setPageFitHorizontal(); return;
+      case 100:
+        setPageFitAll();
+        return;
+      case 101:
+        setPageFitVertical();
+        return;
+      case 102:
+        setPageFitHorizontal();
+        return;
       case 200:
         // Only once the pop-up has gone, so that the two sheets never overlap.
-        platform::RunLoop::performAfterDelay(this, QStringLiteral("typeScale"), {}, 0, [this] { typeScale(); });
+        platform::RunLoop::performAfterDelay(this, QStringLiteral("typeScale"), {}, 0,
+                                             [this] { typeScale(); });
         return;
       default:
         if (code >= 300 && code <= 305) applyScale(kScales[code - 300]);

@@ -33,7 +33,9 @@ void ZKBookWindowController::selectLoupeSize(QObject* sender) {
   toggleLoupe();
 }
 
-bool ZKBookWindowController::isLoupeWindowVisible() const { return bool(loupeWindowController_); }
+bool ZKBookWindowController::isLoupeWindowVisible() const {
+  return bool(loupeWindowController_);
+}
 
 void ZKBookWindowController::setLoupeWindowVisible(bool visible) {
   if (visible) {
@@ -63,10 +65,12 @@ void ZKBookWindowController::showLoupeWindowAtPoint(platform::Point p) {
   ZKLoupeView* view = loupeWindowController_->loupeView();
   // Moves over the loupe are moves over the pages under it.
   view->setMouseMovedHandler([this](platform::Point screen) {
-    const platform::Point inWindow{screen.x - window()->frame().origin.x, screen.y - window()->frame().origin.y};
+    const platform::Point inWindow{screen.x - window()->frame().origin.x,
+                                   screen.y - window()->frame().origin.y};
     bookView_->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, inWindow));
   });
-  auto watch = [&](const QString& name, void (ZKBookWindowController::*handler)(const platform::Notification&)) {
+  auto watch = [&](const QString& name,
+                   void (ZKBookWindowController::*handler)(const platform::Notification&)) {
     loupeObservers_.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
         name, view, [this, handler](const platform::Notification& n) { (this->*handler)(n); }));
   };
@@ -96,7 +100,9 @@ void ZKBookWindowController::bookViewMouseMoved(const platform::Notification& n)
                                                        degrees.toULongLong());
 }
 
-void ZKBookWindowController::loupeScaleChanged(const platform::Notification&) { bookView_->postMouseMoved(); }
+void ZKBookWindowController::loupeScaleChanged(const platform::Notification&) {
+  bookView_->postMouseMoved();
+}
 
 void ZKBookWindowController::loupeSizeChanged(const platform::Notification&) {
   loupeSize_ = loupeSizeFromPreferences();

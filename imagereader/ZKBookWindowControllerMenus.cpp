@@ -1,14 +1,14 @@
 // Which reader commands the menus offer now, with their check marks and
 // the titles that change.
 
+#include <cmath>
+
 #include "foundation/ZKPreferences.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "platform/ui/Menu.h"
-
-#include <cmath>
 
 std::optional<bool> ZKBookWindowController::validateMenuItem(platform::MenuItem* item) {
   if (!item || !item->action()) return true;
@@ -32,8 +32,10 @@ std::optional<bool> ZKBookWindowController::validateMenuItem(platform::MenuItem*
   if (action == "returnLinkJump:") return document && document->linkJumps().has_value();
   if (action == "togglePageLayout:") return true;
   static const std::pair<const char*, ZKBookPageLayout> layouts[] = {
-      {"setPageLayoutSingle:", ZKBookPageLayoutSingle},       {"setPageLayout2Step:", ZKBookPageLayoutTwoStep},
-      {"setPageLayoutSingleCW:", ZKBookPageLayoutClockwise}, {"setPageLayoutSingleCCW:", ZKBookPageLayoutCounterClockwise},
+      {"setPageLayoutSingle:", ZKBookPageLayoutSingle},
+      {"setPageLayout2Step:", ZKBookPageLayoutTwoStep},
+      {"setPageLayoutSingleCW:", ZKBookPageLayoutClockwise},
+      {"setPageLayoutSingleCCW:", ZKBookPageLayoutCounterClockwise},
       {"setPageLayoutDouble:", ZKBookPageLayoutDouble}};
   for (const auto& [name, layout] : layouts)
     if (action == name) {
@@ -56,9 +58,10 @@ std::optional<bool> ZKBookWindowController::validateMenuItem(platform::MenuItem*
     mark(double(item->tag()) * 100 == std::round(scale * 10000));
     return true;
   }
-  static const std::pair<const char*, ZKBookPageFit> fits[] = {{"setPageFitHorizontal:", ZKBookPageFitHorizontal},
-                                                               {"setPageFitVertical:", ZKBookPageFitVertical},
-                                                               {"setPageFitAll:", ZKBookPageFitAll}};
+  static const std::pair<const char*, ZKBookPageFit> fits[] = {
+      {"setPageFitHorizontal:", ZKBookPageFitHorizontal},
+      {"setPageFitVertical:", ZKBookPageFitVertical},
+      {"setPageFitAll:", ZKBookPageFitAll}};
   for (const auto& [name, fit] : fits)
     if (action == name) {
       mark(bookView_->pageFit() == fit);
@@ -81,8 +84,10 @@ std::optional<bool> ZKBookWindowController::validateMenuItem(platform::MenuItem*
   }
   if (action == "toggleReadEnd:") return !navigating && isOkuzukeVisible();
   if (action == "toggleLoupe:") {
-    const QString format = ZKImageReaderLocalizedString(loupe_ ? QStringLiteral("Hide %@") : QStringLiteral("Show %@"));
-    item->setTitle(QString(format).replace(QStringLiteral("%@"), ZKImageReaderLocalizedString(QStringLiteral("Loupe"))));
+    const QString format =
+        ZKImageReaderLocalizedString(loupe_ ? QStringLiteral("Hide %@") : QStringLiteral("Show %@"));
+    item->setTitle(
+        QString(format).replace(QStringLiteral("%@"), ZKImageReaderLocalizedString(QStringLiteral("Loupe"))));
     return true;
   }
   if (action == "selectLoupeSize:") {

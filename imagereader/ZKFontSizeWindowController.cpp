@@ -32,14 +32,16 @@ std::unique_ptr<TextField> plainLabel(const Rect& frame, const char* key) {
 
 ZKFontSizeWindowController::ZKFontSizeWindowController() {
   namespace Mask = AutoresizingMask;
-  auto window = std::make_unique<ZKWindow>(Rect{0, 0, 368, 128}, WindowStyleMask::Titled | WindowStyleMask::Closable);
+  auto window =
+      std::make_unique<ZKWindow>(Rect{0, 0, 368, 128}, WindowStyleMask::Titled | WindowStyleMask::Closable);
   View* content = window->contentView();
   label_ = content->addSubview(plainLabel({17, 91, 334, 17}, "Font Size"));
 
   auto imageButton = [&](const Rect& frame, const char* image, uint64_t mask,
                          void (ZKFontSizeWindowController::*action)(QObject*)) {
     auto b = std::make_unique<Button>(frame);
-    b->setImage(Image::fromFile(Bundle::mainBundle().pathForResource(QString::fromLatin1(image), QStringLiteral("png"))));
+    b->setImage(Image::fromFile(
+        Bundle::mainBundle().pathForResource(QString::fromLatin1(image), QStringLiteral("png"))));
     b->setAutoresizingMask(mask);
     b->setActionHandler([this, action](Control*) { (this->*action)(nullptr); });
     return content->addSubview(std::move(b));
@@ -117,8 +119,8 @@ void ZKFontSizeWindowController::setSizeControlsEnabled(bool enabled) {
 }
 
 void ZKFontSizeWindowController::showIndicator() {
-  for (View* v : {static_cast<View*>(smallButton_), static_cast<View*>(largeButton_), static_cast<View*>(slider_),
-                  static_cast<View*>(okButton_)})
+  for (View* v : {static_cast<View*>(smallButton_), static_cast<View*>(largeButton_),
+                  static_cast<View*>(slider_), static_cast<View*>(okButton_)})
     v->setHidden(true);
   indicator_->setHidden(false);
   messageLabel_->setHidden(false);
@@ -127,8 +129,8 @@ void ZKFontSizeWindowController::showIndicator() {
 
 void ZKFontSizeWindowController::hideIndicator() {
   indicator_->stopAnimation();
-  for (View* v : {static_cast<View*>(smallButton_), static_cast<View*>(largeButton_), static_cast<View*>(slider_),
-                  static_cast<View*>(okButton_)})
+  for (View* v : {static_cast<View*>(smallButton_), static_cast<View*>(largeButton_),
+                  static_cast<View*>(slider_), static_cast<View*>(okButton_)})
     v->setHidden(false);
   indicator_->setHidden(true);
   messageLabel_->setHidden(true);
@@ -168,7 +170,8 @@ void ZKFontSizeWindowController::fontDidSelect() {
   const ZKFontSizeList sizes = delegate_->fontSizesForFontSizeWindowController(this);
   const qint64 i = slider_->integerValue();
   if (i < 0 || i >= qint64(sizes.size())) return;
-  if (!delegate_->fontSizeWindowControllerDidSelectFontSize(this, sizes[size_t(i)])) setSizeControlsEnabled(false);
+  if (!delegate_->fontSizeWindowControllerDidSelectFontSize(this, sizes[size_t(i)]))
+    setSizeControlsEnabled(false);
 }
 
 void ZKFontSizeWindowController::downloaderHeaderValidated(const Notification& n) {
@@ -176,7 +179,8 @@ void ZKFontSizeWindowController::downloaderHeaderValidated(const Notification& n
   auto manager = ZKNDownloadManager::sharedManager();
   if (!manager || !n.object || !book_) return;
   auto downloader = std::dynamic_pointer_cast<ZKNZknxFileDownloader>(manager->bookDownloader());
-  if (!downloader || static_cast<const void*>(downloader.get()) != n.object || downloader->book() != book_) return;
+  if (!downloader || static_cast<const void*>(downloader.get()) != n.object || downloader->book() != book_)
+    return;
   setSizeControlsEnabled(true);
 }
 

@@ -28,8 +28,8 @@ class ZKFontSizeWindowControllerDelegate {
   virtual std::shared_ptr<ZKNZknpreFontSizeID> selectedFontSizeForFontSizeWindowController(
       ZKFontSizeWindowController* sheet) = 0;
   // True when the book shows in the size at once, false while it downloads.
-  virtual bool fontSizeWindowControllerDidSelectFontSize(ZKFontSizeWindowController* sheet,
-                                                         const std::shared_ptr<ZKNZknpreFontSizeID>& size) = 0;
+  virtual bool fontSizeWindowControllerDidSelectFontSize(
+      ZKFontSizeWindowController* sheet, const std::shared_ptr<ZKNZknpreFontSizeID>& size) = 0;
 };
 
 // The sheet in which the reader steps through a zknpre book's font sizes.

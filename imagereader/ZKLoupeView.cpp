@@ -65,7 +65,8 @@ void ZKLoupeView::scrollWheel(const platform::Event& e) {
   const float next = std::clamp(scale_ + float(e.deltaY()) / 20.0f, 0.1f, 3.0f);
   if (next == scale_) return;
   scale_ = next;
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewScaleChangedNotification, this);
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewScaleChangedNotification,
+                                                                     this);
 }
 
 void ZKLoupeView::mouseMoved(const platform::Event& e) {
@@ -77,7 +78,8 @@ std::shared_ptr<platform::Menu> ZKLoupeView::loupeMenu() {
   auto menu = std::make_shared<platform::Menu>(QString());
   const char* sizes[] = {"Loupe Size Large", "Loupe Size Midium", "Loupe Size Small"};
   for (qint64 tag = 0; tag < 3; ++tag) {
-    auto item = menu->addItem(ZKImageReaderLocalizedString(QString::fromLatin1(sizes[tag])), "selectLoupeSize:");
+    auto item =
+        menu->addItem(ZKImageReaderLocalizedString(QString::fromLatin1(sizes[tag])), "selectLoupeSize:");
     item->setTag(tag);
     item->setTarget(this);
   }
@@ -86,7 +88,9 @@ std::shared_ptr<platform::Menu> ZKLoupeView::loupeMenu() {
   return menu;
 }
 
-std::shared_ptr<platform::Menu> ZKLoupeView::menuForEvent(const platform::Event&) { return loupeMenu(); }
+std::shared_ptr<platform::Menu> ZKLoupeView::menuForEvent(const platform::Event&) {
+  return loupeMenu();
+}
 
 void ZKLoupeView::selectLoupeSize(QObject* sender) {
   auto* item = qobject_cast<platform::MenuItem*>(sender);
@@ -94,7 +98,8 @@ void ZKLoupeView::selectLoupeSize(QObject* sender) {
   ZKPreferences& prefs = ZKPreferences::sharedPreferences();
   if (item->tag() == prefs.loupeSize()) return;
   prefs.setLoupeSize(item->tag());
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewSizeChangedNotification, this);
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewSizeChangedNotification,
+                                                                     this);
 }
 
 void ZKLoupeView::closeLoupe(QObject*) {
@@ -103,5 +108,6 @@ void ZKLoupeView::closeLoupe(QObject*) {
 }
 
 void ZKLoupeView::requestCloseLoupe() {
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewCloseRequestedNotification, this);
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLoupeViewCloseRequestedNotification,
+                                                                     this);
 }

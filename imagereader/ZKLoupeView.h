@@ -13,8 +13,10 @@ class Layer;
 class Menu;
 }  // namespace platform
 
-inline const QString ZKLoupeViewScaleChangedNotification = QStringLiteral("loupe view scale changed notification");
-inline const QString ZKLoupeViewSizeChangedNotification = QStringLiteral("loupe view size changed notification");
+inline const QString ZKLoupeViewScaleChangedNotification =
+    QStringLiteral("loupe view scale changed notification");
+inline const QString ZKLoupeViewSizeChangedNotification =
+    QStringLiteral("loupe view size changed notification");
 inline const QString ZKLoupeViewCloseRequestedNotification =
     QStringLiteral("lopupe view close requested notification");
 

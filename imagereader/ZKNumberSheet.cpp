@@ -42,7 +42,8 @@ ZKNumberSheet::ZKNumberSheet(const QString& labelKey) {
 
   rangeLabel_ = content->addSubview(staticLabel({204, 60, 139, 17}));
 
-  auto button = [&](const Rect& frame, const QString& key, const QString& equivalent, std::function<void()> action) {
+  auto button = [&](const Rect& frame, const QString& key, const QString& equivalent,
+                    std::function<void()> action) {
     auto b = std::make_unique<Button>(frame);
     b->setTitle(ZKImageReaderLocalizedString(key));
     b->setKeyEquivalent(equivalent);
@@ -52,7 +53,8 @@ ZKNumberSheet::ZKNumberSheet(const QString& labelKey) {
   };
   cancelButton_ = button({145, 12, 105, 32}, QStringLiteral("Cancel"), QStringLiteral("\x1b"),
                          [this] { cancelButtonSelected(); });
-  okButton_ = button({250, 12, 96, 32}, QStringLiteral("OK"), QStringLiteral("\r"), [this] { okButtonSelected(); });
+  okButton_ =
+      button({250, 12, 96, 32}, QStringLiteral("OK"), QStringLiteral("\r"), [this] { okButtonSelected(); });
   setWindow(std::move(window));
 }
 

@@ -14,7 +14,9 @@ qint64 truncated(double v) {
 
 }  // namespace
 
-ZKScaleWindowController::ZKScaleWindowController() : ZKNumberSheet(QStringLiteral("Scale")) { updateRange(); }
+ZKScaleWindowController::ZKScaleWindowController() : ZKNumberSheet(QStringLiteral("Scale")) {
+  updateRange();
+}
 
 ZKScaleWindowController::~ZKScaleWindowController() = default;
 
@@ -50,6 +52,6 @@ void ZKScaleWindowController::okButtonSelected(QObject*) {
   }
 }
 
-
-void ZKScaleWindowController::beep() { platform::Application::shared().beep(); }
-
+void ZKScaleWindowController::beep() {
+  platform::Application::shared().beep();
+}

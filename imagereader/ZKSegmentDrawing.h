@@ -21,8 +21,8 @@ void ZKDrawLinearGradient(platform::GraphicsContext& context, size_t count, cons
 // The outline of a segment of `rect` inset by half the line width, with
 // its left and/or right corners rounded by cubic curves of radius `radius`.
 // Only a segment rounded at both ends or at neither is closed.
-platform::Path ZKCreateRoundedSegmentPath(bool leftRounded, bool rightRounded, double radius, double lineWidth,
-                                          const platform::Rect& rect);
+platform::Path ZKCreateRoundedSegmentPath(bool leftRounded, bool rightRounded, double radius,
+                                          double lineWidth, const platform::Rect& rect);
 
 // A width x height picture: a rounded rectangle of the colour with a thin
 // dark outline. No image for a size of 0 or one too big to draw.

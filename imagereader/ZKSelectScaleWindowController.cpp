@@ -22,17 +22,22 @@ constexpr Row kFits[] = {{"Select Scale Fit", "setPageFitAll:", 0, 100},
                          {"Select Scale Fit Horizontal", "setPageFitHorizontal:", 0, 102},
                          {nullptr, nullptr, 0, 0}};
 constexpr Row kType[] = {{"Select Scale Type", nullptr, 0, 200}, {nullptr, nullptr, 0, 0}};
-constexpr Row kScales[] = {{"Select Scale 200", "selectScale:", 200, 300}, {"Select Scale 150", "selectScale:", 150, 301},
-                           {"Select Scale 100", "selectScale:", 100, 302}, {"Select Scale 75", "selectScale:", 75, 303},
-                           {"Select Scale 50", "selectScale:", 50, 304},   {"Select Scale 25", "selectScale:", 25, 305}};
+constexpr Row kScales[] = {
+    {"Select Scale 200", "selectScale:", 200, 300}, {"Select Scale 150", "selectScale:", 150, 301},
+    {"Select Scale 100", "selectScale:", 100, 302}, {"Select Scale 75", "selectScale:", 75, 303},
+    {"Select Scale 50", "selectScale:", 50, 304},   {"Select Scale 25", "selectScale:", 25, 305}};
 
 const Row* rowAt(qint64 row, qint64 section) {
   if (row < 0) return nullptr;
   switch (section) {
-    case 0: return row < qint64(std::size(kFits)) ? &kFits[row] : nullptr;
-    case 1: return row < qint64(std::size(kType)) ? &kType[row] : nullptr;
-    case 2: return row < qint64(std::size(kScales)) ? &kScales[row] : nullptr;
-    default: return nullptr;
+    case 0:
+      return row < qint64(std::size(kFits)) ? &kFits[row] : nullptr;
+    case 1:
+      return row < qint64(std::size(kType)) ? &kType[row] : nullptr;
+    case 2:
+      return row < qint64(std::size(kScales)) ? &kScales[row] : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -48,8 +53,8 @@ ZKSelectScaleWindowController::ZKSelectScaleWindowController() {
   list->setDelegate(this);
   menuTableView_ = content->addSubview(std::move(list));
 
-  auto player = [&](const Rect& frame, const char* image, void (ZKSelectScaleWindowController::*action)(QObject*),
-                    const char* selector) {
+  auto player = [&](const Rect& frame, const char* image,
+                    void (ZKSelectScaleWindowController::*action)(QObject*), const char* selector) {
     auto b = std::make_unique<ZKBookPlayerButton>(frame);
     b->setAutoresizingMask(AutoresizingMask::MaxXMargin | AutoresizingMask::MaxYMargin);
     b->setImageName(QString::fromLatin1(image));
@@ -58,10 +63,10 @@ ZKSelectScaleWindowController::ZKSelectScaleWindowController() {
     registerAction(selector, action);
     return content->addSubview(std::move(b));
   };
-  zoomInButton_ = player({14, 14, 32, 32}, "player_zoomin", &ZKSelectScaleWindowController::zoomInButtonSelected,
-                         "zoomInButtonSelected:");
-  zoomOutButton_ = player({46, 14, 32, 32}, "player_zoomout", &ZKSelectScaleWindowController::zoomOutButtonSelected,
-                          "zoomOutButtonSelected:");
+  zoomInButton_ = player({14, 14, 32, 32}, "player_zoomin",
+                         &ZKSelectScaleWindowController::zoomInButtonSelected, "zoomInButtonSelected:");
+  zoomOutButton_ = player({46, 14, 32, 32}, "player_zoomout",
+                          &ZKSelectScaleWindowController::zoomOutButtonSelected, "zoomOutButtonSelected:");
 
   auto close = std::make_unique<Button>(Rect{195, 13, 111, 32});
   close->setTitle(ZKImageReaderLocalizedString(QStringLiteral("Close")));
@@ -85,9 +90,15 @@ void ZKSelectScaleWindowController::zoom(const std::optional<Selector>& selector
   menuTableView_->reloadItems();
 }
 
-void ZKSelectScaleWindowController::zoomInButtonSelected(QObject*) { zoom(zoomInSelector_); }
-void ZKSelectScaleWindowController::zoomOutButtonSelected(QObject*) { zoom(zoomOutSelector_); }
-void ZKSelectScaleWindowController::cancelButtonSelected(QObject*) { end(0); }
+void ZKSelectScaleWindowController::zoomInButtonSelected(QObject*) {
+  zoom(zoomInSelector_);
+}
+void ZKSelectScaleWindowController::zoomOutButtonSelected(QObject*) {
+  zoom(zoomOutSelector_);
+}
+void ZKSelectScaleWindowController::cancelButtonSelected(QObject*) {
+  end(0);
+}
 
 qint64 ZKSelectScaleWindowController::responseAtRow(qint64 row, qint64 section) {
   const Row* r = rowAt(row, section);
@@ -104,10 +115,14 @@ std::unique_ptr<MenuItem> ZKSelectScaleWindowController::probeItemAtRow(qint64 r
 
 qint64 ZKSelectScaleWindowController::menuTableViewNumberOfRowsAtSection(ZKMenuTableView*, qint64 section) {
   switch (section) {
-    case 0: return qint64(std::size(kFits));
-    case 1: return qint64(std::size(kType));
-    case 2: return qint64(std::size(kScales));
-    default: return 0;
+    case 0:
+      return qint64(std::size(kFits));
+    case 1:
+      return qint64(std::size(kType));
+    case 2:
+      return qint64(std::size(kScales));
+    default:
+      return 0;
   }
 }
 

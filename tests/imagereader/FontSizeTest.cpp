@@ -26,7 +26,9 @@ namespace {
 
 using Size = std::shared_ptr<ZKNZknpreFontSizeID>;
 
-Size size(const char* id) { return ZKNZknpreFontSizeID::initWithString(QString::fromLatin1(id)); }
+Size size(const char* id) {
+  return ZKNZknpreFontSizeID::initWithString(QString::fromLatin1(id));
+}
 
 // Sizes S, M, L with M in use; records every report and answers as told.
 struct Sizes : ZKFontSizeWindowControllerDelegate {
@@ -59,7 +61,9 @@ struct Target : platform::Responder {
   }
 };
 
-bool flagSet(const ZKNBook& book, int node) { return (book.modifiedFlags().toLongLong() >> node) & 1; }
+bool flagSet(const ZKNBook& book, int node) {
+  return (book.modifiedFlags().toLongLong() >> node) & 1;
+}
 
 std::vector<QString> recordPages(const ZKNBook& book) {
   std::vector<QString> out;
@@ -69,9 +73,8 @@ std::vector<QString> recordPages(const ZKNBook& book) {
 
 std::vector<QString> linkPages(const ZKNBook& book) {
   auto records = book.linkJumps();
-  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    return a->index().toLongLong() < b->index().toLongLong();
-  });
+  std::sort(records.begin(), records.end(),
+            [](const auto& a, const auto& b) { return a->index().toLongLong() < b->index().toLongLong(); });
   std::vector<QString> out;
   for (const auto& r : records) out.push_back(r->page());
   return out;
@@ -142,8 +145,10 @@ TEST(FontSizeSheet, StartsOnTheSelectedSizeOrTheFirst) {
     Size selected;
     qint64 position;
     Controls controls;
-  } cases[] = {{size("1"), 0, {false, true, true}}, {size("3"), 2, {true, false, true}},
-               {size("9"), 0, {false, true, true}}, {nullptr, 0, {false, true, true}}};
+  } cases[] = {{size("1"), 0, {false, true, true}},
+               {size("3"), 2, {true, false, true}},
+               {size("9"), 0, {false, true, true}},
+               {nullptr, 0, {false, true, true}}};
   for (const Case& c : cases) {
     ZKFontSizeWindowController sheet;
     Sizes sizes;
@@ -188,11 +193,15 @@ TEST(FontSizeSlider, WholePositionsAndItsThreeActions) {
   slider.setDownAction("down:");
   slider.setAction("changed:");
   slider.setContinuousAction("moved:");
-  auto press = [&](double x) { slider.mouseDown(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, {x, 12})); };
+  auto press = [&](double x) {
+    slider.mouseDown(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, {x, 12}));
+  };
   auto drag = [&](double x) {
     slider.mouseDragged(platform::Event::mouseEvent(platform::EventType::LeftMouseDragged, {x, 12}));
   };
-  auto release = [&] { slider.mouseUp(platform::Event::mouseEvent(platform::EventType::LeftMouseUp, {0, 0})); };
+  auto release = [&] {
+    slider.mouseUp(platform::Event::mouseEvent(platform::EventType::LeftMouseUp, {0, 0}));
+  };
 
   // No range: presses and drags change nothing, every position reads 0.
   press(80);
@@ -236,13 +245,15 @@ namespace {
 // the first page of the other size that starts after it: page p of size 1
 // (node 10p) is page 2p + 1 of size 2 and page p / 2 + 1 of size 3.
 struct ThreeSizes : PreBook {
-  explicit ThreeSizes(const QString& id) : PreBook(id, "1", {{"1", 6, 10}, {"2", 12, 5}, {"3", 3, 20, false}}) {}
+  explicit ThreeSizes(const QString& id)
+      : PreBook(id, "1", {{"1", 6, 10}, {"2", 12, 5}, {"3", 3, 20, false}}) {}
 };
 
 // The reader on size 1 at page 4, the bookmark on page 2, markers on 1, 2
 // and 4, and two link jumps back to pages 4 and 1.
 ZKBookWindowController* openMarked(ReaderEnvironment& env, const ThreeSizes& pre) {
-  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, pre.book->bookID());
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}},
+                                                        pre.book->bookID());
   ZKBookWindowController* wc = readertest::openReader(env, pre.book);
   if (!wc) return nullptr;
   for (quint64 page : {1, 2, 4}) {
@@ -277,7 +288,8 @@ TEST(FontSizeChange, ASizeOnDiskTakesPageBookmarkMarkersAndLinkJumpsAlong) {
   EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 5u);
   EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 5u);
   std::vector<quint64> markers;
-  for (const auto& m : wc->bookDocument()->markers().value_or(ZKBookMarkerList())) markers.push_back(m->index());
+  for (const auto& m : wc->bookDocument()->markers().value_or(ZKBookMarkerList()))
+    markers.push_back(m->index());
   EXPECT_EQ(markers, (std::vector<quint64>{3, 5, 9}));
   EXPECT_EQ(recordPages(*pre.book), (std::vector<QString>{"3", "5", "9"}));
   EXPECT_EQ(wc->bookView()->numberOfMarkers(), 3u);
@@ -287,7 +299,6 @@ TEST(FontSizeChange, ASizeOnDiskTakesPageBookmarkMarkersAndLinkJumpsAlong) {
   EXPECT_TRUE(flagSet(*pre.book, 3));
   EXPECT_FALSE(wc->reflowIndex());
   EXPECT_FALSE(wc->reflowLinkJumps());
-
 }
 
 TEST(FontSizeChange, AMissingSizeWaitsForItsDownload) {
@@ -316,7 +327,8 @@ TEST(FontSizeChange, AMissingSizeWaitsForItsDownload) {
   EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 2u);
   // Page 4's mark has no page at this size: that marker stays where it was.
   EXPECT_EQ(recordPages(*pre.book), (std::vector<QString>{"1", "2", "4"}));
-  for (quint64 tab : {1, 2, 4}) EXPECT_TRUE(wc->bookView()->markerWithIndex(tab)) << tab;  // the tabs are back
+  for (quint64 tab : {1, 2, 4})
+    EXPECT_TRUE(wc->bookView()->markerWithIndex(tab)) << tab;         // the tabs are back
   EXPECT_EQ(linkPages(*pre.book), (std::vector<QString>{"4", "1"}));  // page 4's link keeps its page; 1 -> 1
   EXPECT_FALSE(wc->reflowIndex());
 }

@@ -67,7 +67,8 @@ TEST(ReaderLayouts, TheToggleGoesRoundAndReusesTheShownPage) {
     EXPECT_EQ(wc->pageSlider()->pageLayout(), s.layout);
     ASSERT_TRUE(wc->layoutButton());
     EXPECT_EQ(wc->layoutButton()->image().qimage(), picture(s.image)) << s.layout;
-    EXPECT_EQ(wc->layoutButton()->toolTip(), platform::Bundle::mainBundle().localizedStringForKey(s.tooltip, ""))
+    EXPECT_EQ(wc->layoutButton()->toolTip(),
+              platform::Bundle::mainBundle().localizedStringForKey(s.tooltip, ""))
         << s.layout;
     if (s.layout == ZKBookPageLayoutSingle) {
       // The page that showed stays, now in slot 0.
@@ -106,12 +107,18 @@ TEST(ReaderScale, StepsMenuScalesAndFits) {
     float from;
     bool larger;
     float to;
-  } cases[] = {{1.98f, true, 2.0f}, {2.0f, true, 2.0f}, {0.12f, false, 0.1f}, {0.1f, false, 0.1f}, {1.0f, true, 1.05f}};
+  } cases[] = {{1.98f, true, 2.0f},
+               {2.0f, true, 2.0f},
+               {0.12f, false, 0.1f},
+               {0.1f, false, 0.1f},
+               {1.0f, true, 1.05f}};
   for (const Case& c : cases) {
     view->setPageFit(ZKBookPageFitNone);
     view->setScale(c.from);
-    if (c.larger) wc->setLargerScale();
-    else wc->setSmallerScale();
+    if (c.larger)
+      wc->setLargerScale();
+    else
+      wc->setSmallerScale();
     EXPECT_FLOAT_EQ(view->scale(), c.to) << c.from;
   }
   view->setPageFit(ZKBookPageFitAll);
@@ -149,9 +156,10 @@ TEST(ReaderScale, ThePopUpsCodesAndTheTypedScaleAfterIt) {
     qint64 row, section;
     ZKBookPageFit fit;
     float scale;  // 0: the fit's
-  } cases[] = {{0, 0, ZKBookPageFitAll, 0},       {1, 0, ZKBookPageFitVertical, 0}, {2, 0, ZKBookPageFitHorizontal, 0},
-               {0, 2, ZKBookPageFitNone, 2.0f},   {1, 2, ZKBookPageFitNone, 1.5f},  {2, 2, ZKBookPageFitNone, 1.0f},
-               {3, 2, ZKBookPageFitNone, 0.75f},  {4, 2, ZKBookPageFitNone, 0.5f},  {5, 2, ZKBookPageFitNone, 0.25f}};
+  } cases[] = {
+      {0, 0, ZKBookPageFitAll, 0},      {1, 0, ZKBookPageFitVertical, 0}, {2, 0, ZKBookPageFitHorizontal, 0},
+      {0, 2, ZKBookPageFitNone, 2.0f},  {1, 2, ZKBookPageFitNone, 1.5f},  {2, 2, ZKBookPageFitNone, 1.0f},
+      {3, 2, ZKBookPageFitNone, 0.75f}, {4, 2, ZKBookPageFitNone, 0.5f},  {5, 2, ZKBookPageFitNone, 0.25f}};
   for (const Case& c : cases) {
     view->setScale(0.3f);
     view->setPageFit(ZKBookPageFitNone);

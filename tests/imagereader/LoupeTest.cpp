@@ -32,7 +32,8 @@ platform::Image picture(int w, int h) {
 
 // A mouse move over the book view at one of its points, as the window sends it.
 void moveMouse(ZKBookView* view, platform::Point p) {
-  view->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, view->convertPointToView(p, nullptr)));
+  view->mouseMoved(
+      platform::Event::mouseEvent(platform::EventType::MouseMoved, view->convertPointToView(p, nullptr)));
 }
 
 // A six-page book open on page 2 in the single layout, laid out.
@@ -60,8 +61,11 @@ TEST(LoupeView, ThePicturePointLandsAtTheCentreInEveryRotation) {
     quint64 degrees;
     platform::Point point;
     platform::Size frameSize;
-  } cases[] = {{0, {150, 200}, {600, 800}}, {0, {10, 390}, {600, 800}}, {90, {40, 300}, {800, 600}},
-               {270, {40, 300}, {800, 600}}, {45, {40, 300}, {600, 800}}};
+  } cases[] = {{0, {150, 200}, {600, 800}},
+               {0, {10, 390}, {600, 800}},
+               {90, {40, 300}, {800, 600}},
+               {270, {40, 300}, {800, 600}},
+               {45, {40, 300}, {600, 800}}};
   for (const Case& c : cases) {
     view.updateWithImage(image, c.point, c.degrees);
     platform::Layer* layer = view.imageLayer();
@@ -143,7 +147,8 @@ TEST(ReaderLoupe, FollowsTheMouseOverThePagesAndClosesOnRequest) {
   ASSERT_TRUE(loupe);
   const platform::Rect frame = loupe->window()->frame();
   EXPECT_EQ(frame.size, (platform::Size{128, 128}));
-  const platform::Point screen = wc->window()->convertPointToScreen(view->convertPointToView(centre, nullptr));
+  const platform::Point screen =
+      wc->window()->convertPointToScreen(view->convertPointToView(centre, nullptr));
   EXPECT_DOUBLE_EQ(frame.midX(), screen.x);
   EXPECT_DOUBLE_EQ(frame.midY(), screen.y);
   EXPECT_EQ(loupe->loupeView()->imageLayer()->contents().qimage(),
@@ -217,7 +222,8 @@ TEST(ReaderLoupe, ShowsThePointUnderThePointerInTurnedLayouts) {
   ASSERT_TRUE(wc);
   ZKBookView* view = wc->bookView();
   wc->toggleLoupe();
-  for (ZKBookPageLayout layout : {ZKBookPageLayoutSingle, ZKBookPageLayoutClockwise, ZKBookPageLayoutCounterClockwise}) {
+  for (ZKBookPageLayout layout :
+       {ZKBookPageLayoutSingle, ZKBookPageLayoutClockwise, ZKBookPageLayoutCounterClockwise}) {
     while (view->pageLayout() != layout) wc->togglePageLayout();
     view->layoutSublayersAnimated(false);
     const ZKBookPageLayer* page = view->pageLayerAtIndex(0);
@@ -231,7 +237,8 @@ TEST(ReaderLoupe, ShowsThePointUnderThePointerInTurnedLayouts) {
     ZKLoupeView* lv = loupe->loupeView();
     const platform::Point image = view->imagePointFromViewPoint(p, page);
     const double s = lv->scale();
-    const platform::Point seen = lv->layer()->convertPointFromLayer({image.x * s, image.y * s}, lv->imageLayer());
+    const platform::Point seen =
+        lv->layer()->convertPointFromLayer({image.x * s, image.y * s}, lv->imageLayer());
     EXPECT_NEAR(seen.x, lv->bounds().width() / 2, 1e-6) << layout;
     EXPECT_NEAR(seen.y, lv->bounds().height() / 2, 1e-6) << layout;
     const bool turned = layout != ZKBookPageLayoutSingle;

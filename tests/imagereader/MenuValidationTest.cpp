@@ -51,8 +51,10 @@ const Row kRows[] = {
     {"LoupeOffOffersShow", Situation::Page2, "toggleLoupe:", 0, true, std::nullopt, "Show %@"},
     {"StoredLoupeSizeIsMarked", Situation::Page2, "selectLoupeSize:", 2, true, 1},
     {"OtherLoupeSizeIsNot", Situation::Page2, "selectLoupeSize:", 0, true, 0},
-    {"BookmarkOnThisSpread", Situation::SpreadPage2, "toggleBookmark:", 0, true, std::nullopt, "Remove Bookmark"},
-    {"BookmarkOnAnotherSpread", Situation::SpreadPage3, "toggleBookmark:", 0, true, std::nullopt, "Set Bookmark"},
+    {"BookmarkOnThisSpread", Situation::SpreadPage2, "toggleBookmark:", 0, true, std::nullopt,
+     "Remove Bookmark"},
+    {"BookmarkOnAnotherSpread", Situation::SpreadPage3, "toggleBookmark:", 0, true, std::nullopt,
+     "Set Bookmark"},
     {"BookmarkPageReachable", Situation::SpreadPage3, "goBookmarkPage:", 0, true, std::nullopt},
     {"NoBookmarkOnTheCover", Situation::Cover, "toggleBookmark:", 0, false, std::nullopt, "Set Bookmark"},
     {"NothingBeforeTheCover", Situation::Cover, "goPreviousPage:", 0, false, std::nullopt},
@@ -88,9 +90,9 @@ class ReaderMenus : public ::testing::TestWithParam<Row> {
     auto book = readertest::makeReaderBook(id, spec);
     if (!book) return nullptr;
     const bool spread = s == Situation::SpreadPage2 || s == Situation::SpreadPage3;
-    manager->writeBookPreferences(QVariantMap{{"pageLayout", qint64(spread ? 4 : 0)}, {"pageFit", qint64(0)},
-                                              {"scale", 1.5}},
-                                  book->bookID());
+    manager->writeBookPreferences(
+        QVariantMap{{"pageLayout", qint64(spread ? 4 : 0)}, {"pageFit", qint64(0)}, {"scale", 1.5}},
+        book->bookID());
     if (spread) book->setBookmarkIndex("1");
     book->setPage(s == Situation::Cover ? "0" : s == Situation::SpreadPage3 ? "3" : "2");
     ZKBookWindowController* wc = readertest::openReader(env_, book);
@@ -118,8 +120,9 @@ TEST_P(ReaderMenus, Validates) {
     EXPECT_EQ(item.state(), *row.state);
   }
   if (row.title) {
-    const QString want = ZKImageReaderLocalizedString(QString::fromLatin1(row.title))
-                             .replace(QStringLiteral("%@"), ZKImageReaderLocalizedString(QStringLiteral("Loupe")));
+    const QString want =
+        ZKImageReaderLocalizedString(QString::fromLatin1(row.title))
+            .replace(QStringLiteral("%@"), ZKImageReaderLocalizedString(QStringLiteral("Loupe")));
     EXPECT_EQ(item.title(), want);
   }
   // The menus reach the reader through the item itself too.
@@ -129,4 +132,6 @@ TEST_P(ReaderMenus, Validates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReaderMenus, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });

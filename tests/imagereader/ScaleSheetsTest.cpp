@@ -47,8 +47,8 @@ TEST(ScaleSheet, KeepsTypedValuesBetweenTheMinimumAndTwoHundred) {
     std::optional<qint64> code;  // none: the sheet stays open
     const char* fieldAfter;
     int beeps;
-  } cases[] = {{"5", std::nullopt, "10", 1},   {"250", std::nullopt, "200", 1}, {"200", 1, "200", 0},
-               {"10", 1, "10", 0},             {"abc", std::nullopt, "10", 1},  {"87.5", 1, "87.5", 0}};
+  } cases[] = {{"5", std::nullopt, "10", 1}, {"250", std::nullopt, "200", 1}, {"200", 1, "200", 0},
+               {"10", 1, "10", 0},           {"abc", std::nullopt, "10", 1},  {"87.5", 1, "87.5", 0}};
   for (const Case& c : cases) {
     BeepingScaleSheet sheet;
     SheetRun run(sheet.window());
@@ -96,13 +96,15 @@ TEST(SelectScaleSheet, EnablesAndMarksRowsThroughTheReadersValidation) {
     qint64 row, section;
     bool enabled, on;
     qint64 code;
-  } rows[] = {{0, 0, true, true, 100},  {1, 0, false, false, 101}, {2, 0, true, false, 102}, {3, 0, false, false, 0},
-              {0, 1, true, false, 200}, {1, 1, false, false, 0},   {0, 2, true, false, 300}, {1, 2, true, true, 301},
-              {5, 2, true, false, 305}, {6, 2, false, false, 0},   {0, 3, false, false, 0}};
+  } rows[] = {{0, 0, true, true, 100},  {1, 0, false, false, 101}, {2, 0, true, false, 102},
+              {3, 0, false, false, 0},  {0, 1, true, false, 200},  {1, 1, false, false, 0},
+              {0, 2, true, false, 300}, {1, 2, true, true, 301},   {5, 2, true, false, 305},
+              {6, 2, false, false, 0},  {0, 3, false, false, 0}};
   for (const Row& r : rows) {
     EXPECT_EQ(list->isItemEnabled(r.row, r.section), r.enabled) << r.row << "," << r.section;
     EXPECT_EQ(list->isItemOn(r.row, r.section), r.on) << r.row << "," << r.section;
-    EXPECT_EQ(ZKSelectScaleWindowController::responseAtRow(r.row, r.section), r.code) << r.row << "," << r.section;
+    EXPECT_EQ(ZKSelectScaleWindowController::responseAtRow(r.row, r.section), r.code)
+        << r.row << "," << r.section;
   }
   EXPECT_TRUE(list->itemText(3, 0).isNull());  // separators
   EXPECT_EQ(ZKSelectScaleWindowController::probeItemAtRow(2, 2)->tag(), 100);

@@ -30,7 +30,9 @@ void click(platform::View& view, platform::Point down, platform::Point up) {
   view.mouseUp(Event::mouseEvent(EventType::LeftMouseUp, up));
 }
 
-int grey(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); }
+int grey(const QImage& image, int x, int y) {
+  return qGray(image.pixel(x, y));
+}
 
 }  // namespace
 
@@ -158,8 +160,8 @@ TEST(ColorSwatch, FillsARoundedRectangleFramedInDarkGrey) {
   ASSERT_EQ(swatch.pixelsHigh(), 20);
   const QImage image = swatch.qimage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(image.pixel(20, 10), 0xFFFF0000u);
-  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);    // rounded corner
-  EXPECT_LT(qRed(image.pixel(20, 0)), 200);   // the outline along the edge
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);   // rounded corner
+  EXPECT_LT(qRed(image.pixel(20, 0)), 200);  // the outline along the edge
   EXPECT_TRUE(ZKColorSwatchImageMake(platform::Color::white(), 0, 20).isNull());
 }
 
@@ -168,7 +170,9 @@ TEST(SegmentPath, RoundsOnlyTheAskedEnds) {
   struct Case {
     bool left, right;
     bool cornerInside[2];  // (0.3, 0.3) and (39.7, 0.3)
-  } cases[] = {{true, true, {false, false}}, {true, false, {false, true}}, {false, true, {true, false}},
+  } cases[] = {{true, true, {false, false}},
+               {true, false, {false, true}},
+               {false, true, {true, false}},
                {false, false, {true, true}}};
   for (const Case& c : cases) {
     const platform::Path path = ZKCreateRoundedSegmentPath(c.left, c.right, 4, 0, r);

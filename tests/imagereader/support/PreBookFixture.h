@@ -51,7 +51,8 @@ struct PreBook {
     ZKNZknxFile::libraryInitialize();
     auto manager = ZKNBookManager::sharedManager();
     // QDir("") would be the working directory: an invalid ID has none.
-    if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty()) QDir(old).removeRecursively();
+    if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty())
+      QDir(old).removeRecursively();
     directory = manager->bookDirectoryWithBookID(bookID);
     const std::string id = bookID.toStdString();
     zknprewriter::Book pre;
@@ -81,7 +82,8 @@ struct PreBook {
   void writeSize(const char* id) const {
     for (const PreSize& size : sizes)
       if (std::string(size.id) == id)
-        writeBytes(directory + "/pre_" + id + ".zknx", pageFile(book ? book->bookID().toStdString() : "", size.pages, size.step));
+        writeBytes(directory + "/pre_" + id + ".zknx",
+                   pageFile(book ? book->bookID().toStdString() : "", size.pages, size.step));
   }
 
   // The page file of a size arriving as the manager's download.
