@@ -26,14 +26,14 @@ const QString kReadEnd = QStringLiteral("ReadEnd");
 
 using ZKReaderToolbar::picture;
 
-// Layout pictures and tooltips by the view's layout.
+// Layout pictures by the view's layout; the tooltip names the layout the toggle goes to.
 struct LayoutLook {
   const char* image;
   const char* tooltip;
 };
 constexpr LayoutLook kLayoutLooks[] = {{"Layout_Page_Portrait", "Tooltip Page Layout 2Step"},
-                                       {"Layout_Page_Portrait_Large", "Tooltip Page Layout Single CCW"},
-                                       {"Layout_Page_Landscape_Right", "tooltip page layout single ccw"},
+                                       {"Layout_Page_Portrait_Large", "Tooltip Page Layout Single CW"},
+                                       {"Layout_Page_Landscape_Right", "Tooltip Page Layout Single CCW"},
                                        {"Layout_Page_Landscape_Left", "Tooltip Page Layout Double"},
                                        {"Layout_Pages", "Tooltip Page Layout Single"}};
 
@@ -133,6 +133,15 @@ void ZKBookWindowController::updateToolbarItems() {
   insertToolbarItem(kBookmark, QStringLiteral("Tag"), 1);
   removeToolbarItem(kReadEnd);
   if (ZKButton* bookmark = bookmarkButton()) bookmark->setEnable(index_ != 0 && !bookView_->isNavigating());
+}
+
+void ZKBookWindowController::updateLayoutButton() {
+  ZKButton* button = layoutButton();
+  const quint64 layout = bookView_->pageLayout();
+  if (!button || layout >= std::size(kLayoutLooks)) return;
+  button->setImage(picture(QString::fromLatin1(kLayoutLooks[layout].image)));
+  button->setToolTip(
+      platform::Bundle::mainBundle().localizedStringForKey(QString::fromLatin1(kLayoutLooks[layout].tooltip), QStringLiteral("")));
 }
 
 void ZKBookWindowController::updateAutoplayButton() {
