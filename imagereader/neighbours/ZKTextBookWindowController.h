@@ -36,5 +36,7 @@ class ZKTextBookWindowController : public platform::WindowController, public ZKE
   }
 
   virtual void loadContents() = 0;
+  // Stores and syncs the reading state when the application goes inactive.
+  virtual void suspendBook() {}
   virtual ZKTextBookView* textBookView() const = 0;
 };

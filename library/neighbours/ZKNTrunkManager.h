@@ -144,6 +144,9 @@ public:
   // Withdraws the running description request; its completion is never called.
   virtual void cancelGetBookInfo() {}
 
+  // Renews the session with the server.
+  virtual void updateSession(MessageCompletion completion) { fail(completion); }
+
 protected:
   static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
 
@@ -158,6 +161,19 @@ private:
 
 // The interface page of the paged book lists, whose requests the library withdraws.
 inline const QString ZKNTrunkBookListInterface = QStringLiteral("get_booklist_paging_search.asp");
+
+// Posted by the trunk manager when a connect request of the user's own
+// (not a background one) fails with the server's status 1003.
+inline const QString ZKNTrunkManagerUnregisterAccountConnectionNotification =
+    QStringLiteral("unregister account connection notification");
+
+// What the trunk manager asks of the application.
+class ZKNTrunkManagerDelegate {
+public:
+  virtual ~ZKNTrunkManagerDelegate() = default;
+  // Asked before the session is renewed on the manager's timer.
+  virtual bool shouldUseUpdateSession() { return true; }
+};
 
 class ZKNTrunkManager {
 public:
@@ -177,6 +193,45 @@ public:
   virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {
     (void)interface, (void)identifiers;
   }
+
+  // ---- What the application shell asks at start-up and activation ----
+  // Every completion below comes once, on the main loop, after the call returned.
+  // Not owned; may be null.
+  virtual void setDelegate(ZKNTrunkManagerDelegate* delegate) { (void)delegate; }
+  // Drops the live session (the user counts as not connected).
+  virtual void setConnectedTrunkroom(std::shared_ptr<ZKNTrunkroom> trunkroom) { (void)trunkroom; }
+  // The latest and the minimum reader version and the address of the latest.
+  using ReaderVersionCompletion = std::function<void(const QString& latestVersion, const QString& minimumVersion,
+                                                     const QString& downloadAddress, const platform::Error& error)>;
+  virtual void getReaderVersion(ReaderVersionCompletion completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(QString(), QString(), QString(), ZKNTrunkNotReachableError());
+    });
+  }
+  // The service's status (0: no problem; 9999 when the request failed) and its message.
+  using ServiceInformationCompletion =
+      std::function<void(qint64 status, const QString& message, const platform::Error& error)>;
+  virtual void trunkServiceInformation(ServiceInformationCompletion completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(9999, QString(), ZKNTrunkNotReachableError());
+    });
+  }
+  // Refreshes the registered devices and, when asked, the account's shop list
+  // (a list of {"dealerID", "name"} maps; null when the reply has none).
+  using RegisteredDevicesCompletion = std::function<void(const QVariant& shopInfos, const QString& message,
+                                                         const platform::Error& error)>;
+  virtual void updateRegisteredDevices(bool withShopList, RegisteredDevicesCompletion completion) {
+    (void)withShopList;
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(QVariant(), QString(), ZKNTrunkNotReachableError());
+    });
+  }
+  // The server switches of the developer menu; inert in this build.
+  virtual void setUseDevelopmentURL(bool use) { (void)use; }
+  virtual bool useSecondaryURL() const { return false; }
+  virtual void setUseSecondaryURL(bool use) { (void)use; }
+  virtual bool useCSharpURL() const { return false; }
+  virtual void setUseCSharpURL(bool use) { (void)use; }
 
 private:
   static std::shared_ptr<ZKNTrunkManager>& installed() {
