@@ -5,8 +5,9 @@
 
 namespace {
 
-const QString kDealerID = QStringLiteral("dealerID");
-const QString kName = QStringLiteral("name");
+// Functions, not globals: shop infos are also made during static initialisation.
+QString kDealerID() { return QStringLiteral("dealerID"); }
+QString kName() { return QStringLiteral("name"); }
 
 bool isNumber(const QVariant& v) {
   switch (v.typeId()) {
@@ -47,7 +48,7 @@ bool containsInfo(const QVariantList& list, const QVariantMap& info) {
 
 // A dealer ID that is not a number matches nothing.
 std::optional<qint64> dealerIDOf(const QVariant& info) {
-  const QVariant id = info.toMap().value(kDealerID);
+  const QVariant id = info.toMap().value(kDealerID());
   if (!isNumber(id)) return std::nullopt;
   return id.toLongLong();
 }
@@ -72,7 +73,7 @@ platform::UserDefaults& ZKShopsOrganizer::defaults() const {
 }
 
 QVariantMap ZKShopsOrganizer::shopInfo(qint64 dealerID, const QString& name) {
-  return {{kDealerID, QVariant::fromValue<qint64>(dealerID)}, {kName, name}};
+  return {{kDealerID(), QVariant::fromValue<qint64>(dealerID)}, {kName(), name}};
 }
 
 QVariantMap ZKShopsOrganizer::tessarinShopInfo() { return shopInfo(ZKTessarinDealerID, QStringLiteral("Tessarin")); }
