@@ -11,18 +11,18 @@ class ShelfAdapter : public ZKAppShelf {
   ShelfAdapter() : controller_(std::make_shared<ZKShelfWindowController>()) {}
   platform::WindowController& windowController() override { return *controller_; }
   void startBrowsing() override {
-    if (auto* shelf = controller_->shelfViewController()) shelf->startBrowsing();
+    if (const auto& shelf = controller_->shelfViewController()) shelf->startBrowsing();
   }
   bool startedBrowse() const override {
-    auto* shelf = controller_->shelfViewController();
+    const auto& shelf = controller_->shelfViewController();
     return shelf && shelf->startedBrowse();
   }
   bool preparedBrowse() const override {
-    auto* shelf = controller_->shelfViewController();
+    const auto& shelf = controller_->shelfViewController();
     return shelf && shelf->preparedBrowse();
   }
   void deselectAllContents() override { controller_->deselectAllContents(); }
-  platform::Responder* shelfViewController() override { return controller_->shelfViewController(); }
+  platform::Responder* shelfViewController() override { return controller_->shelfViewController().get(); }
 
  private:
   std::shared_ptr<ZKShelfWindowController> controller_;

@@ -211,6 +211,6 @@ void ZKApplicationDelegate::downloadCurrentBook(const CurrentBookInfo& current) 
       current.trunkFolderID <= std::numeric_limits<qint32>::max())
     folder = books->folderWithTrunkFolderID(qint32(current.trunkFolderID));
   if (shelfWindowController_) shelfWindowController_->deselectAllContents();
-  downloads->insertDownloadBooks({request}, folder ? folder->userFolder() : nullptr, true);
+  downloads->insertDownloadBookRequests({request}, folder ? folder->userFolder() : nullptr, true);
   downloads->start(false);
 }

@@ -12,6 +12,7 @@
 class ZKNBook;
 class ZKNBookUserFolder;
 class ZKNDownloadManager;
+class ZKNShelfTile;
 class ZKNDownloader;
 class ZKNZknpreFile;
 class ZKNZknxFileDownloader;
@@ -78,16 +79,33 @@ class ZKNDownloadManager {
   virtual void setDelegate(ZKNDownloadManagerDelegate* delegate) { (void)delegate; }
   // A "zkdl://" link; one that does not decode is dropped.
   virtual void downloadZkdlURL(const QUrl& url) { (void)url; }
-  // Queues the books for the folder; `open` opens each once it has arrived.
-  virtual void insertDownloadBooks(const std::vector<ZKNDownloadBookRequest>& books,
-                                   const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
+  // Queues books the library does not hold yet, named by the application,
+  // for the folder; `open` opens each once it has arrived.
+  virtual void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
+                                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
     (void)books, (void)folder, (void)open;
   }
-  // Starts the queue; `restored` when it resumes downloads of an earlier run.
-  virtual void start(bool restored) { (void)restored; }
   // Removes the pictures of books the library no longer knows.
   virtual void cleanThumbnailDirectory() {}
   virtual void cleanSpineDirectory() {}
+
+  // The shelf's download queue. A manager without one keeps these defaults.
+  virtual void setBookSortOrder(qint64 sortOrder) { (void)sortOrder; }
+  // Queues the books (library books, trunk-room books) for download into the
+  // folder (none: where each belongs); `open` opens each while it downloads.
+  virtual void insertDownloadBooks(const std::vector<std::shared_ptr<ZKNShelfTile>>& books,
+                                   const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
+    (void)books, (void)folder, (void)open;
+  }
+  virtual void start(bool resume) { (void)resume; }
+  // Stops and forgets every queued and running download.
+  virtual void cancel() {}
+
+  // The books of a set that can be downloaded: library books in the trunk
+  // room that are marked downloadable (absent counts as yes), stacks, and
+  // trunk-room books; empty for none. Reads the records without writing.
+  static std::vector<std::shared_ptr<ZKNShelfTile>> downloadableBooksInBooks(
+      const std::vector<std::shared_ptr<ZKNShelfTile>>& books);
 
  private:
   static std::shared_ptr<ZKNDownloadManager>& installed() {

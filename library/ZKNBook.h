@@ -150,6 +150,11 @@ public:
   bool cloudDeletable() const { return cloudMovable(); }
   // Absent counts as true, and is then stored as true.
   bool isCloudDownloadable();
+  // The same reading without storing: for views that must not write the record.
+  bool cloudDownloadableFlag() const {
+    const QVariant v = downloadable();
+    return v.isNull() || v.toBool();
+  }
 
   // Reading state, parsed from `condition` on every call.
   QString bookmarkIndex() const;

@@ -297,6 +297,10 @@ std::vector<ZKCollectionItemView*> ZKCollectionView::visibleAllItemViews() const
   return out;
 }
 
+void ZKCollectionView::clearContentViews() {
+  for (ZKCollectionItemView* tile : visibleAllItemViews()) tile->removeFromSuperview();
+}
+
 std::vector<ZKCollectionItemView*> ZKCollectionView::visibleItemViewInSection(qint64 section) const {
   std::vector<ZKCollectionItemView*> out;
   for (ZKCollectionItemView* tile : visibleAllItemViews())

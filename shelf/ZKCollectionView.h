@@ -171,6 +171,8 @@ class ZKCollectionView : public platform::ScrollView {
   ZKCollectionItemView* dequeueItemViewAtIndexPath(ZKCollectionIndexPath indexPath) const;
   ZKCollectionSectionHeaderView* dequeueSectionHeaderViewInSection(qint64 section) const;
   std::vector<ZKCollectionItemView*> visibleAllItemViews() const;
+  // Drops every tile view (a grid that is put away).
+  void clearContentViews();
   std::vector<ZKCollectionItemView*> visibleItemViewInSection(qint64 section) const;
   static ZKCollectionItemView* visibleItemViewAtIndex(qint64 index, std::vector<ZKCollectionItemView*>& views);
   ZKCollectionItemView* visibleItemViewWithIndexPath(ZKCollectionIndexPath indexPath) const;

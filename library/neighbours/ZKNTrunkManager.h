@@ -147,6 +147,10 @@ public:
   // Renews the session with the server.
   virtual void updateSession(MessageCompletion completion) { fail(completion); }
 
+  // ---- The session's users (the shelf among them) ----
+  virtual bool containsTrunkroomObserver(const void* observer) const { (void)observer; return false; }
+  virtual void removeTrunkroomObserver(const void* observer) { (void)observer; }
+
 protected:
   static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
 
@@ -193,6 +197,15 @@ public:
   virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {
     (void)interface, (void)identifiers;
   }
+  // Whether the alternative server's texts are used.
+  virtual bool useSecondaryURL() const { return false; }
+  // Connects when needed, enters the observer in the session's users and
+  // prepares the folders for browsing; the completion comes on the main loop.
+  // A manager that cannot connect fails with "not reachable".
+  virtual void prepareBrowsing(const void* observer, std::function<void(bool success, const platform::Error& error)> completion) {
+    (void)observer;
+    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(false, ZKNTrunkNotReachableError()); });
+  }
 
   // ---- What the application shell asks at start-up and activation ----
   // Every completion below comes once, on the main loop, after the call returned.
@@ -228,7 +241,6 @@ public:
   }
   // The server switches of the developer menu; inert in this build.
   virtual void setUseDevelopmentURL(bool use) { (void)use; }
-  virtual bool useSecondaryURL() const { return false; }
   virtual void setUseSecondaryURL(bool use) { (void)use; }
   virtual bool useCSharpURL() const { return false; }
   virtual void setUseCSharpURL(bool use) { (void)use; }

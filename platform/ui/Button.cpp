@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include <QPalette>
+
 #include <QCheckBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -51,6 +53,13 @@ void Button::setButtonType(ButtonType type) {
 void Button::setTitle(const QString& title) {
   title_ = title;
   button_->setText(title);
+}
+
+void Button::setTitleColor(const Color& color) {
+  titleColor_ = color;
+  QPalette palette = button_->palette();
+  palette.setColor(QPalette::ButtonText, color.toQColor());
+  button_->setPalette(palette);
 }
 
 void Button::setImage(const Image& image) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Control.h"
 
@@ -28,6 +31,10 @@ class Button : public Control {
   void setButtonType(ButtonType type);
   const QString& title() const { return title_; }
   void setTitle(const QString& title);
+  // The title drawn in a colour of its own, centred, cut at its tail when
+  // it does not fit (an attributed title); none while unset.
+  const std::optional<Color>& titleColor() const { return titleColor_; }
+  void setTitleColor(const Color& color);
   const Image& image() const { return image_; }
   void setImage(const Image& image);
   // Return for the default button, Escape for the cancel one; pressed
@@ -62,6 +69,7 @@ class Button : public Control {
 
   ButtonType type_;
   QString title_;
+  std::optional<Color> titleColor_;
   Image image_;
   QString keyEquivalent_;
   uint64_t keyMask_ = 0;

@@ -135,7 +135,8 @@ class FakeDownloadManager : public ZKNDownloadManager {
   void silentZknxFileDownloader(const std::shared_ptr<ZKNZknxFileDownloader>&) override {}
   void setDelegate(ZKNDownloadManagerDelegate*) override { logEvent(QStringLiteral("downloads.setDelegate")); }
   void downloadZkdlURL(const QUrl& url) override { links.append(url.toString()); }
-  void insertDownloadBooks(const std::vector<ZKNDownloadBookRequest>& books, const std::shared_ptr<ZKNBookUserFolder>&,
+  void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
+                                  const std::shared_ptr<ZKNBookUserFolder>&,
                            bool open) override {
     for (const auto& b : books) inserted.append(b.bookID + u'|' + b.bookName + u'|' + QString::number(open));
   }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "downloads/ZKNZknpreFileDownloader.h"
+
+// Names the shelf observes whose posters are not built yet.
+// The application delegate, after a trunk-room book was asked for.
+inline const QString ZKApplicationDelegateDidShouldTrunkBookNotification =
+    QStringLiteral("ZKApplicationDelegateDidShouldTrunkBookNotification");
+// A book bought in the store finished downloading.
+inline const QString ZKActionDownloadBookNotification = QStringLiteral("action download book notification");
+// A book of a "zkdl:" link finished downloading.
+inline const QString ZKZkdlDownloadBookNotification = QStringLiteral("zkdl download book notification");
+// The text-book window, when a book's bookmark or read-end mark changed;
+// user information "book".
+inline const QString ZKLiteralBookWindowControllerDidChangeBookmarkNotification =
+    QStringLiteral("ZKLiteralBookWindowControllerDidChangeBookmarkNotification");
+inline const QString ZKLiteralBookWindowControllerDidChangeReadEndNotification =
+    QStringLiteral("ZKLiteralBookWindowControllerDidChangeReadEndNotification");
