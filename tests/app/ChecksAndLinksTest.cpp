@@ -23,13 +23,7 @@ struct Checks : ShellFixture {
     ShellFixture::SetUp();
     noticesSeen();
   }
-  QString zkdl(const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    return path;
-  }
+  QString zkdl(const QString& name, const QByteArray& content) { return writeFile(dir, name, content); }
   // The launch with the trunk service answering "no problem"; the check then
   // waits for the automatic sync.
   void launchToSync() {

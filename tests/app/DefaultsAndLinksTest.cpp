@@ -5,6 +5,7 @@
 
 #include "app/ZKApplicationDefaults.h"
 #include "app/ZKZkdlFile.h"
+#include "app/support/AppFakes.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 
@@ -57,13 +58,7 @@ TEST(ApplicationDefaults, RegistersTheTwentySixDefaultsUnderStoredValues) {
 
 struct ZkdlFiles : ::testing::Test {
   QTemporaryDir dir;
-  QString write(const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
+  QString write(const QString& name, const QByteArray& bytes) { return apptest::writeFile(dir, name, bytes); }
 };
 
 TEST_F(ZkdlFiles, TextInAnyOfTheThreeEncodingsGivesTheLink) {

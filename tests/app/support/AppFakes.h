@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QTimer>
 #include <deque>
@@ -214,6 +216,15 @@ struct AlertUser {
     alert->buttons()[size_t(button - 1000)]->performClick();
   }
 };
+
+// Writes a file into the directory and answers its path.
+inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
 
 // Removes every value the user defaults hold.
 inline void clearDefaults() {
