@@ -285,7 +285,11 @@ void ZKApplicationDelegate::terminateAfterLastWindowClosed() {
 }
 
 void ZKApplicationDelegate::applicationDidBecomeActive() {
-  if (Application::shared().isActive()) everActive_ = true;
+  if (Application::shared().isActive() && !everActive_) {
+    everActive_ = true;
+    // The shelf becoming key already counted as this first activation.
+    if (statuses_.didBecomeActive) return;
+  }
   statuses_.didBecomeActive = true;
   if (statuses_.hasFinishedLaunching) trunkServiceInformation();
 }

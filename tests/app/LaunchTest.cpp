@@ -43,7 +43,7 @@ TEST_F(Launch, FirstLaunchRunsItsStepsInOrderAndTheNoticesOnce) {
   auto& d = platform::UserDefaults::standardUserDefaults();
   EXPECT_FALSE(d.boolForKey("visibleDownloadFileHelp"));
   EXPECT_FALSE(d.boolForKey("visibleCopyright"));
-  EXPECT_FALSE(d.boolForKey("visibleBookshelfMessage"));
+  EXPECT_FALSE(d.boolForKey("visibleBookshelfMessage")) << eventLog().join("\n").toStdString();
   // The Cloud page would open here; the preferences window is left to its issue.
   EXPECT_TRUE(d.boolForKey("visibleCloudSettingsWhenLaunching"));
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -183,17 +184,19 @@ struct AlertUser {
   QStringList shown;
   std::deque<Answer> script;
   bool answer = true;
-  std::vector<platform::Alert*> open;
+  // The alerts on screen; shared with the pending presses, which skip an
+  // alert that has gone (or a user that has).
+  std::shared_ptr<std::vector<platform::Alert*>> open = std::make_shared<std::vector<platform::Alert*>>();
 
   AlertUser() {
     platform::Alert::setPresenter([this](platform::Alert& alert, bool show) {
       if (!show) {
-        std::erase(open, &alert);
+        std::erase(*open, &alert);
         return;
       }
       shown.append(alert.messageText());
       logEvent(QStringLiteral("alert ") + alert.messageText());
-      open.push_back(&alert);
+      open->push_back(&alert);
       if (!answer) return;
       Answer a;
       if (!script.empty()) {
@@ -201,7 +204,10 @@ struct AlertUser {
         script.pop_front();
       }
       platform::Alert* target = &alert;
-      QTimer::singleShot(0, [target, a] {
+      std::weak_ptr<std::vector<platform::Alert*>> still = open;
+      QTimer::singleShot(0, [target, a, still] {
+        auto list = still.lock();
+        if (!list || std::find(list->begin(), list->end(), target) == list->end()) return;
         if (a.suppress && target->showsSuppressionButton()) target->suppressionButton()->setState(1);
         const size_t index = size_t(a.button - 1000);
         if (index < target->buttons().size()) target->buttons()[index]->performClick();
@@ -211,8 +217,8 @@ struct AlertUser {
   ~AlertUser() { platform::Alert::setPresenter(nullptr); }
   // Presses a button of the alert shown last and still open.
   void press(int button) {
-    ASSERT_FALSE(open.empty());
-    platform::Alert* alert = open.back();
+    ASSERT_FALSE(open->empty());
+    platform::Alert* alert = open->back();
     alert->buttons()[size_t(button - 1000)]->performClick();
   }
 };

@@ -58,6 +58,13 @@ struct ShellFixture : ::testing::Test {
   }
 
   void TearDown() override {
+    // A termination asked the (not running) event loop to quit, which would
+    // end the next test's modal runs at once; one turn of the application
+    // loop takes the request back.
+    if (terminations > 0) {
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+    }
     observers.clear();
     documents.closeAllBookDocuments();
     drainLoop();
@@ -78,6 +85,8 @@ struct ShellFixture : ::testing::Test {
     logEvent(QStringLiteral("copyright window check box %1").arg(copyrights->displayWindowCheck()->isHidden() ? "hidden" : "shown"));
     const bool stop = stopCopyrights;
     QTimer::singleShot(0, [copyrights, stop] {
+      // Only while its own modal run lasts: a late press would stop another run.
+      if (platform::Application::shared().modalWindow() != copyrights->window()) return;
       if (stop) copyrights->displayWindowCheck()->performClick();
       copyrights->okButton()->performClick();
     });
