@@ -30,6 +30,7 @@ struct ShellFixture : ::testing::Test {
   // Ticks the copyright window's check box before pressing OK.
   bool stopCopyrights = false;
   int terminations = 0;
+  bool terminated = false;
   std::vector<platform::NotificationObserver> observers;
 
   void SetUp() override {
@@ -54,14 +55,17 @@ struct ShellFixture : ::testing::Test {
     observers.push_back(center.addObserverForName(platform::WindowDidBecomeKeyNotification, nullptr,
                                                   [this](const platform::Notification& n) { windowBecameKey(n); }));
     observers.push_back(center.addObserverForName(platform::ApplicationWillTerminateNotification, nullptr,
-                                                  [this](const platform::Notification&) { ++terminations; }));
+                                                  [this](const platform::Notification&) {
+                                                    ++terminations;
+                                                    terminated = true;
+                                                  }));
   }
 
   void TearDown() override {
     // A termination asked the (not running) event loop to quit, which would
     // end the next test's modal runs at once; one turn of the application
     // loop takes the request back.
-    if (terminations > 0) {
+    if (terminated) {
       QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
       QCoreApplication::exec();
     }
