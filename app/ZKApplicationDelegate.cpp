@@ -189,10 +189,10 @@ void ZKApplicationDelegate::checkVersion() {
   auto trunk = trunkManager();
   if (!trunk) return;
   std::weak_ptr<bool> alive = alive_;
-  trunk->getReaderVersion([this, alive](const QString& latest, const QString& minimum, const QString& address,
-                                        const Error& error) {
+  trunk->getReaderVersion([this, alive](const QString& latest, const QString& minimum, const QUrl& address,
+                                        const QString&, const Error& error) {
     if (!alive.lock() || error) return;
-    showVersionAlert(latest, minimum, address);
+    showVersionAlert(latest, minimum, address.toString());
   });
 }
 
@@ -260,10 +260,11 @@ void ZKApplicationDelegate::hasFinishedLaunching() {
         trunk->setConnectedTrunkroom(nullptr);
       });
     } else if (trunk->hasLoginParameters()) {
-      trunk->updateRegisteredDevices(true, [this, alive, restored](const QVariant& shopInfos, const QString&,
-                                                                   const Error& error) {
+      trunk->updateRegisteredDevices(true, [this, alive, restored](const ZKNTrunkDeviceList&,
+                                                                   const ZKNTrunkDealerList& shopInfos,
+                                                                   const QString&, const Error& error) {
         if (!alive.lock() || error) return;
-        shopsOrganizer().setOriginalShopInfos(shopInfos);
+        shopsOrganizer().setOriginalShopInfos(QVariant(shopInfos));
         if (restored)
           if (auto downloads = downloadManager()) downloads->start(true);
       });

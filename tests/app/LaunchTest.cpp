@@ -86,7 +86,8 @@ TEST_F(Launch, RestoredDownloadsStartOnlyAfterTheDevicesWereUpdated) {
   ASSERT_TRUE(trunk->devicesCompletion);
   EXPECT_EQ(count("trunk.updateRegisteredDevices 1"), 1);
   // Nothing was left downloading, so nothing restarts; the shop list arrives.
-  trunk->devicesCompletion(QVariantList{QVariant(ZKShopsOrganizer::shopInfo(7, "Seven"))}, QString(), platform::Error());
+  trunk->devicesCompletion({}, ZKNTrunkDealerList{QVariant(ZKShopsOrganizer::shopInfo(7, "Seven"))}, QString(),
+                           platform::Error());
   EXPECT_EQ(count("downloads.start 1"), 0);
   EXPECT_EQ(ZKShopsOrganizer::sharedOrganizer().selectedShopIdentifier(), 7);
   ZKShopsOrganizer::sharedOrganizer().setOriginalShopInfos(QVariant());

@@ -52,14 +52,17 @@ class FakeTrunkManager : public ZKNTrunkManager {
     return loginParameters;
   }
   void setDelegate(ZKNTrunkManagerDelegate*) override { logEvent(QStringLiteral("trunk.setDelegate")); }
-  void getReaderVersion(ReaderVersionCompletion completion) override {
+  void getReaderVersion(std::function<void(const QString&, const QString&, const QUrl&, const QString&,
+                                           const platform::Error&)>
+                            completion) override {
     logEvent(QStringLiteral("trunk.getReaderVersion"));
     auto answer = version;
     platform::RunLoop::mainQueueAsync([completion, answer] {
-      completion(answer.latest, answer.minimum, answer.address, answer.error);
+      completion(answer.latest, answer.minimum, QUrl(answer.address), QString(), answer.error);
     });
   }
-  void trunkServiceInformation(ServiceInformationCompletion completion) override {
+  void trunkServiceInformation(
+      std::function<void(qint64, const QString&, const platform::Error&)> completion) override {
     logEvent(QStringLiteral("trunk.serviceInformation"));
     const qint64 s = status;
     const QString m = message;
@@ -67,7 +70,7 @@ class FakeTrunkManager : public ZKNTrunkManager {
       completion(s, m, s == 0 ? platform::Error() : ZKNTrunkNotReachableError());
     });
   }
-  void updateRegisteredDevices(bool withShopList, RegisteredDevicesCompletion completion) override {
+  void updateRegisteredDevices(bool withShopList, DevicesCompletion completion) override {
     logEvent(QStringLiteral("trunk.updateRegisteredDevices %1").arg(withShopList));
     devicesCompletion = std::move(completion);
   }
@@ -79,7 +82,7 @@ class FakeTrunkManager : public ZKNTrunkManager {
   bool loginParameters = false;
   qint64 status = 9999;
   QString message;
-  RegisteredDevicesCompletion devicesCompletion;
+  DevicesCompletion devicesCompletion;
 };
 
 class FakeSyncManager : public ZKNSyncManager {
