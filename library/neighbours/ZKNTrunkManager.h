@@ -338,6 +338,9 @@ public:
   virtual bool isConnecting() const { return false; }
   virtual bool isDisconnecting() const { return false; }
 
+  // Whether the alternative server's texts are used.
+  virtual bool useSecondaryURL() const { return false; }
+
   // Ensures a session, enters `user` among its users, then loads the folder
   // list and the devices; `registered` tells whether this computer is among them.
   using BrowsingCompletion =

@@ -151,7 +151,7 @@ QImage toolbarPicture(const char* glyph, bool selected) {
       p.drawRect(kind == 1 ? page.adjusted(-2, -2, 2, 2) : page);
       if (kind == 0) p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
     }
-  } else if (g == "scale" || g == "zoom") {
+  } else if (g == "scale" || g == "zoom" || g == "search") {
     p.drawEllipse(c + QPointF(-2, -2), 6, 6);
     p.drawLine(c + QPointF(2.5, 2.5), c + QPointF(8, 8));
     if (g == "scale") {
@@ -170,6 +170,10 @@ QImage toolbarPicture(const char* glyph, bool selected) {
   } else if (g == "tag") {
     QPolygonF t({c + QPointF(-7, -6), c + QPointF(4, -6), c + QPointF(8, 0), c + QPointF(4, 6), c + QPointF(-7, 6)});
     p.drawPolygon(t);
+  } else if (g == "marker") {
+    for (int i = 0; i < 3; ++i) p.drawLine(c + QPointF(-4, -6 + 6 * i), c + QPointF(9, -6 + 6 * i));
+    p.setBrush(ink);
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(c.x() - 9, c.y() - 7.5 + 6 * i, 3, 3));
   } else if (g == "expose") {
     for (int i = 0; i < 4; ++i)
       p.drawRect(QRectF(c.x() - 9 + (i % 2) * 10, c.y() - 8 + (i / 2) * 9, 8, 7));
@@ -587,7 +591,9 @@ int main(int argc, char** argv) {
                  {"Return", "return", false},       {"Return_Selected", "return", true},
                  {"Layout_Page_Portrait", "layout0", false}, {"Layout_Page_Portrait_Large", "layout1", false},
                  {"Layout_Page_Landscape_Right", "layout2", false}, {"Layout_Page_Landscape_Left", "layout3", false},
-                 {"Layout_Pages", "layout4", false}, {"Scale", "scale", false},
+                 {"Layout_Pages", "layout4", false}, {"Layout_Page", "layout1", false},
+                 {"Scale", "scale", false},         {"Search", "search", false},
+                 {"Marker", "marker", false},
                  {"Jump", "jump", false},           {"FontSize", "fontsize", false},
                  {"Zoom", "zoom", false},           {"Zoom_Selected", "zoom", true},
                  {"Tag", "tag", false},             {"Expose", "expose", false},
