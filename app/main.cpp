@@ -8,6 +8,8 @@
 #include "app/ZKAppShelf.h"
 #include "app/ZKApplicationDelegate.h"
 #include "cloud/ZKNOfflineManagers.h"
+#include "cloud/account/ZKNTrunkManagerImpl.h"
+#include "foundation/ZKNCredentialStore.h"
 #include "downloads/ZKNOfflineDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocumentController.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 #include "sidebar/ZKUtilitiesViewController.h"
+#include "textreader/ZKLiteralBookWindowController.h"
 
 int main(int argc, char** argv) {
   QApplication qtApplication(argc, argv);
@@ -22,8 +25,10 @@ int main(int argc, char** argv) {
   // The delegate decides when the last window's close ends the application.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // This build has no store account: the offline managers answer for it.
-  ZKNTrunkManager::setSharedManager(std::make_shared<ZKNOfflineTrunkManager>());
+  // The trunk room's own manager; without store addresses in the settings
+  // its requests fail and the shelf browses the local library. Sync and
+  // downloads are the offline stand-ins until they are built.
+  ZKNTrunkManager::setSharedManager(std::make_shared<ZKNTrunkManagerImpl>(ZKNCredentialStore::defaultStore()));
   ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
   ZKNDownloadManager::setSharedManager(std::make_shared<ZKNOfflineDownloadManager>());
 
@@ -31,6 +36,8 @@ int main(int argc, char** argv) {
   platform::DocumentController::setSharedDocumentController(documents.get());
   ZKInstallTextRenderer();
   ZKUtilitiesViewController::installBookInformationPaneMaker();
+  ZKLiteralBookWindowControllerInstall();
+  ZKTextReaderRegisterDefaults();
   ZKAppShelf::installShelfWindowMaker();
 
   platform::Application& application = platform::Application::shared();

@@ -279,8 +279,6 @@ public:
   virtual bool hasLoginParameters() const = 0;
   // Whether the development server's texts are used; never in this build.
   virtual bool useDevelopmentURL() const { return false; }
-  // Whether the alternative server's texts are used.
-  virtual bool useSecondaryURL() const { return false; }
   // Withdraws the queued and running requests of that interface page whose
   // identifiers are listed; their completions are never called.
   virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {
