@@ -330,24 +330,37 @@ struct StyleState {
   uint8_t entry_flags;
   ContentNode* container;
   void* owner;
-  uint8_t attr_bytes[6];
-  void* attr_ptr;
+  // The markup fields: which element pushed the entry (17 paragraph, 18 a
+  // paragraph kept as a span, 33 a suppressed ruby, 49 generated content, 2
+  // a span that closes its paragraph too), how ruby shows, where text goes
+  // (2 the open ruby's reading, 0 the base), its text mode (0 plain, 1
+  // character entry, 2 the piece scanner, 16 an inline ruby's base), the
+  // mode bits (0x01 text body, 0x02 external character, 0x04 key item, 0x08
+  // nested external character, 0x10 object, 0x80 key entry) and the
+  // variable-baseline byte of select.
+  uint8_t element_kind;
+  uint8_t ruby_mode;
+  uint8_t text_target;
+  uint8_t text_mode;
+  uint8_t mode_flags;
+  uint8_t variable_baseline;
+  void* para_style;     // the paragraph's attribute node (RefNode200), not counted
   uint8_t attr_on;      // 1
-  int32_t attr_word;
-  uint8_t attr_byte;
-  int16_t attr_short_a;
-  int16_t attr_short_b;
+  int32_t hide_content;  // 1: an unknown element hides what it holds
+  uint8_t org_ruby;      // 1: the ruby came from converted markup
+  int16_t p_skip_depth;  // non-zero while a paragraph's content is dropped
+  int16_t page_index;    // the page record breaks are recorded on
   RefNode200* attributes;
   RefNode168* boxes;
-  uint8_t attr_char;
+  uint8_t text_flags;    // 0x80 a ruby is open
   int32_t group;
-  int32_t attr_word_c;
+  int32_t select_only;   // 1: only the end of select_item is honoured
   int32_t carry_a;      // 1
   int32_t carry_b;
-  uint16_t attr_short_c;
-  int32_t attr_word_b;
-  uint16_t attr_short_d;
-  uint8_t attr_flag;
+  uint16_t para_align;   // the paragraph's alignment code
+  int32_t selected;      // 1: a select_item matched the baseline
+  uint16_t para_bottom;  // space after the paragraph
+  uint8_t gen_role;      // what a gen element became (0 a plain push)
 };
 
 // The composition state of a flow while it is composed.
@@ -780,3 +793,24 @@ int64_t lay_text_piece_end(const DocumentRecord* doc, const ZkFlowRecord* flow, 
                            int64_t start);
 // The inline room past a column's end that hanging characters may use.
 int lay_objplace_hang_room(ZkEngineContext* ctx, SectionItem* item, void* placement, int32_t* out_room);
+
+// ------------------------------------------------ text entries of the markup handlers
+
+// Characters into the container of the top style: placed inline, stacked
+// in the block direction, or (for a ruby group, kind 8) as its reading.
+int lay_text_add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                       int32_t length, int32_t mode, int32_t base_pos);
+int lay_text_add_scanned(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                         int32_t length, int32_t mode, int32_t base_pos);
+int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                           int32_t length, int32_t mode, int32_t base_pos);
+// Attaches a finished run to the container of the style by its entry flags.
+int lay_node_close_child(ZkEngineContext* ctx, ContentNode* run, StyleState* style, int32_t close_mode, int32_t mode);
+// Sets a group's descent from its children and places it into the style's
+// current line.
+int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
+                        ContentNode* group, int32_t mode);
+// Finishes a line that received its last run: spacing, line height,
+// alignment, vertical metrics and one pass of the line-break rules.
+int lay_line_finish(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, RunList* runs, ZkPtrArray* lines,
+                    uint32_t writing_flags);
