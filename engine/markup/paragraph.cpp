@@ -435,6 +435,33 @@ void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, con
                                    ? static_cast<const LineRecord*>(lines->items[lines->count - 2])
                                    : nullptr;
   if (line->runs.items.count <= allowed && !(previous && previous->break_end)) return;
+  if (mode == 0) {
+    doc_line_finish_and_next(ctx, &hc, 1);
+    return;
+  }
+  // Lines that still hold a float on the cleared side are finished and
+  // passed over; the first free one (or a new one) continues.
+  const int32_t side = mode == 1 ? 0x80 : mode == 2 ? 0x40 : 0xC0;
+  line->break_end = 1;
+  if (lay_line_finish(ctx, hc.flow, line, &line->runs, hc.state->lines,
+                      static_cast<uint32_t>(doc_writing_index(&hc))) != ZK_OK)
+    return fail(ctx);
+  ZkPtrArray* all = hc.state->lines;
+  uint32_t index = 0;
+  while (index < all->count && all->items[index] != line) ++index;
+  for (++index; index < all->count; ++index) {
+    auto* next = static_cast<LineRecord*>(all->items[index]);
+    if (!(next->runs.flags & side)) {
+      hc.top->line = next;
+      return;
+    }
+    if (lay_line_finish(ctx, hc.flow, next, &next->runs, all, static_cast<uint32_t>(doc_writing_index(&hc))) !=
+        ZK_OK)
+      return fail(ctx);
+    line = next;
+  }
+  hc.top->line = line;
+  hc.top->line->break_end = 1;
   doc_line_finish_and_next(ctx, &hc, 1);
 }
 
@@ -460,6 +487,20 @@ void doc_elem_page_break_start(ZkEngineContext* ctx, void* parse_state, const ch
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   LineRecord* line = ensure_line(ctx, &hc);
   if (!line) return fail(ctx);
+  // The current line and every later one of the paragraph end; the last of
+  // them carries the page end.
+  ZkPtrArray* all = hc.state->lines;
+  uint32_t index = 0;
+  while (index < all->count && all->items[index] != line) ++index;
+  for (; index + 1 < all->count; ++index) {
+    auto* each = static_cast<LineRecord*>(all->items[index]);
+    each->break_end = 1;
+    if (lay_line_finish(ctx, hc.flow, each, &each->runs, all, static_cast<uint32_t>(doc_writing_index(&hc))) !=
+        ZK_OK)
+      return fail(ctx);
+  }
+  if (index < all->count) line = static_cast<LineRecord*>(all->items[index]);
+  hc.top->line = line;
   line->page_flags |= 0x80;
   doc_line_finish_and_next(ctx, &hc, 1);
 }

@@ -49,7 +49,7 @@ void doc_elem_ruby_start(ZkEngineContext* ctx, void* parse_state, const char*, c
   StyleState* top = hc.top;
   top->element_kind = 0;
   top->container = nullptr;
-  top->ruby_mode = hc.document->style ? static_cast<uint8_t>(hc.document->style->progression & 0x01) : 0;
+  top->ruby_mode = hc.document->style ? static_cast<uint8_t>(hc.document->style->direction & 0xFF) : 0;
   top->org_ruby = 0;
   if (doc_layout_flag(hc.document)) {
     if (const char* org = doc_attr_value(attributes, "org", "O"); org && std::strcmp(org, "ruby") == 0) {
@@ -137,6 +137,11 @@ void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char*, c
   FontRecord f{};
   if (top->font) eng_font_desc_copy(&f, top->font);
   f.size_class = doc_clamp_byte(in_effect * 4 / 10);
+  if (hc.item->ruby_size_setting > 0) {
+    const int64_t document_size = hc.document->style ? hc.document->style->size_code : in_effect;
+    const int64_t size = document_size * hc.item->ruby_size_setting / 100000;
+    f.size_class = doc_clamp_byte(static_cast<int32_t>(size > 32767 ? 32767 : size));
+  }
   f.flags &= static_cast<uint16_t>(~(kFontBold | kFontUnderline | kFontEmphasisA | kFontEmphasisB));
   Style style(ctx, doc_attr_value(attributes, "style", "S"));
   if (!style.ok) return fail(ctx);

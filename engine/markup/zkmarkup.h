@@ -262,6 +262,7 @@ struct SectionItem {
   int32_t shown_state_b;
   int16_t reserved_extent;  // kept off a no-wrap line's end
   int16_t char_spacing;     // gap after each run; negative is refused
+  int32_t ruby_size_setting;  // ruby reading size per 100000 of the document size, 0 none
   ZkSelection view;          // the page view
   ZkTextRangeEx selection;
 };
