@@ -272,7 +272,8 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   const int64_t at = int64_t{hc.state->base_position} +
                      (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
   group->length = at > group->start ? static_cast<int32_t>(at - group->start) : 0;
-  if (lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, group, doc_writing_index(&hc)) != ZK_OK) {
+  if (!doc_current_line(ctx, &hc) ||
+      lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, group, doc_writing_index(&hc)) != ZK_OK) {
     doc_node_free(ctx, group);
     return fail(ctx);
   }

@@ -124,17 +124,18 @@ struct PseudAttributes {
   }
 };
 
-LineRecord* ensure_line(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
+void fail(ZkEngineContext* ctx) { doc_markup_fail(ctx, ZK_ERR_GENERAL); }
+
+}  // namespace
+
+LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   if (hc->top->line) return hc->top->line;
+  if (!hc->state->lines) return nullptr;
   LineRecord* line = nullptr;
   const auto number = static_cast<int32_t>(hc->state->lines->count);
   if (lay_line_new_append(ctx, &line, hc->state->lines, number, hc->top) != ZK_OK) return nullptr;
   return hc->top->line;
 }
-
-void fail(ZkEngineContext* ctx) { doc_markup_fail(ctx, ZK_ERR_GENERAL); }
-
-}  // namespace
 
 int doc_layout_flag(const DocumentRecord* document) {
   return document && document->style && document->style->layout_mode != 0 ? 1 : 0;
@@ -156,7 +157,7 @@ int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int
     fail(ctx);
     return ZK_ERR_GENERAL;
   }
-  LineRecord* line = ensure_line(ctx, hc);
+  LineRecord* line = doc_current_line(ctx, hc);
   if (!line) {
     fail(ctx);
     return ZK_ERR_GENERAL;
@@ -179,7 +180,7 @@ int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int
 }
 
 int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
-  LineRecord* line = ensure_line(ctx, hc);
+  LineRecord* line = doc_current_line(ctx, hc);
   if (!line) {
     fail(ctx);
     return ZK_ERR_GENERAL;
@@ -249,7 +250,7 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   if (!hc.state->lines) return fail(ctx);
   if (doc_style_push_copy(ctx, &hc) != ZK_OK) return;
   hc.top->element_kind = kKindParagraph;
-  LineRecord* line = ensure_line(ctx, &hc);
+  LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
   if (line->runs.items.count > 0 && !(line->runs.flags & 0xC0)) {
     if (doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
@@ -411,7 +412,7 @@ void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name
 void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  LineRecord* line = ensure_line(ctx, &hc);
+  LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
   int mode = 0;
   if (const char* clear = doc_attr_value(attributes, "clear", "c")) {
@@ -471,7 +472,7 @@ void doc_elem_telop_start(ZkEngineContext* ctx, void* parse_state, const char*, 
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   if (doc_line_break(ctx, &hc) != ZK_OK) return;
-  LineRecord* line = ensure_line(ctx, &hc);
+  LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
   line->runs.flags |= 0x02;  // a ticker line scrolls instead of wrapping
 }
@@ -485,7 +486,7 @@ void doc_elem_telop_end(ZkEngineContext* ctx, void* parse_state, const char*) {
 void doc_elem_page_break_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  LineRecord* line = ensure_line(ctx, &hc);
+  LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
   // The current line and every later one of the paragraph end; the last of
   // them carries the page end.

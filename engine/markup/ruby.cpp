@@ -204,7 +204,7 @@ void doc_elem_ruby_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   const int32_t end = source_position(ctx, hc);
   group->base.length = end > group->base.start ? end - group->base.start : 0;
   if (org_ruby && group->ruby.count == 0) group->ruby_word |= 0x01;
-  if (lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, node, mode) != ZK_OK) {
+  if (!doc_current_line(ctx, &hc) || lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, node, mode) != ZK_OK) {
     doc_node_free(ctx, node);
     return fail(ctx);
   }

@@ -686,6 +686,8 @@ int doc_paragraph_attributes(const char* const* attributes, int layout_flag, Par
 // or follows a broken line, is marked as ended by a break and finished,
 // and a new line begun. 0, or -255 stored.
 int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+// The top style's current line, begun when it has none (null on failure).
+LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 // Finishes the top style's current line and begins the next one.
 int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break);
 // Gives the top entry a font made from the template (one reference of its
