@@ -4,6 +4,7 @@
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
@@ -25,6 +26,9 @@ int cmd_markup_parse(ZkEngineContext* ctx, MarkupParseState* state, const uint8_
   if (!ctx || !ctx->globals || !state || !state->builder || (!bytes && length)) return ZK_ERR_GENERAL;
   ZkEngineGlobals* g = ctx->globals;
   g->MarkupErrorWord = 0;
+  auto* flow = static_cast<ZkFlowRecord*>(state->builder);
+  const uint32_t depth =
+      (flow->header.kind_flags & 0x01) && flow->comp_state ? flow->comp_state->styles.count : 0;
   MarkupParser* parser = eng_markup_parser_create(ctx);
   if (!parser) return ZK_ERR_NO_MEMORY;
   state->parser = parser;
@@ -42,6 +46,10 @@ int cmd_markup_parse(ZkEngineContext* ctx, MarkupParseState* state, const uint8_
   eng_markup_parser_free(ctx, parser);
   state->parser = nullptr;
   state->input = nullptr;
+  for (uint8_t& collecting : state->rule_collecting) collecting = 0;
+  // What the parse left open is closed, so that no parse leaves state (or
+  // nodes) to the next one.
+  if (depth) doc_style_unwind(ctx, flow->comp_state, depth);
   if (g->MarkupErrorWord != 0) return ZK_ERR_GENERAL;
   return parsed ? ZK_OK : ZK_ERR_MARKUP_SYNTAX;
 }

@@ -361,6 +361,7 @@ struct StyleState {
   int32_t selected;      // 1: a select_item matched the baseline
   uint16_t para_bottom;  // space after the paragraph
   uint8_t gen_role;      // what a gen element became (0 a plain push)
+  uint8_t container_owned;  // 1: this entry made the container and frees it unless placed
 };
 
 // The composition state of a flow while it is composed.

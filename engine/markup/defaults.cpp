@@ -15,7 +15,9 @@ bool is(const char* v, const char* a, const char* b = nullptr) {
   return v && ((a && std::strcmp(v, a) == 0) || (b && std::strcmp(v, b) == 0));
 }
 
-void fail(ZkEngineContext* ctx) { doc_markup_fail(ctx, ZK_ERR_GENERAL); }
+void fail(ZkEngineContext* ctx) {
+  doc_markup_fail(ctx, ZK_ERR_GENERAL);
+}
 
 void free_rule_set(ZkEngineContext* ctx, ZkFlowRecord* flow, int which) {
   eng_pool_free(&ctx->globals->pool, flow->strings16.parts[which].units);
@@ -51,8 +53,8 @@ void rule_set_end(ZkEngineContext* ctx, void* parse_state, int which) {
 void mode_bits(ZkEngineContext* ctx, void* parse_state, uint8_t bits, bool on) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  hc.top->mode_flags = on ? static_cast<uint8_t>(hc.top->mode_flags | bits)
-                          : static_cast<uint8_t>(hc.top->mode_flags & ~bits);
+  hc.top->mode_flags =
+      on ? static_cast<uint8_t>(hc.top->mode_flags | bits) : static_cast<uint8_t>(hc.top->mode_flags & ~bits);
 }
 
 void pop_plain(ZkEngineContext* ctx, void* parse_state) {
@@ -82,7 +84,8 @@ ZK_NO_EFFECT_END(text_data)
 #undef ZK_NO_EFFECT_START
 #undef ZK_NO_EFFECT_END
 
-void doc_elem_text_default_font_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
+void doc_elem_text_default_font_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                      const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   FlowTextDefaults& d = hc.flow->text_defaults;
@@ -115,11 +118,16 @@ void doc_elem_text_default_font_start(ZkEngineContext* ctx, void* parse_state, c
     } else if (is(n, "opacity", "o")) {
       if (!is(v, "100")) return fail(ctx);
     } else if (is(n, "ruby_flag", "r")) {
-      if (is(v, "yes", "y")) d.ruby_on = 1, d.ruby_display = 0x200, d.ruby_mode = 0x400;
-      else if (is(v, "yes_only", "e")) d.ruby_on = 1, d.ruby_display = 0x200, d.ruby_mode = 0xC00;
-      else if (is(v, "no", "n")) d.ruby_on = 0, d.ruby_display = 0, d.ruby_mode = 0x400;
-      else if (is(v, "no_only", "o")) d.ruby_on = 0, d.ruby_display = 0, d.ruby_mode = 0xC00;
-      else return fail(ctx);
+      if (is(v, "yes", "y"))
+        d.ruby_on = 1, d.ruby_display = 0x200, d.ruby_mode = 0x400;
+      else if (is(v, "yes_only", "e"))
+        d.ruby_on = 1, d.ruby_display = 0x200, d.ruby_mode = 0xC00;
+      else if (is(v, "no", "n"))
+        d.ruby_on = 0, d.ruby_display = 0, d.ruby_mode = 0x400;
+      else if (is(v, "no_only", "o"))
+        d.ruby_on = 0, d.ruby_display = 0, d.ruby_mode = 0xC00;
+      else
+        return fail(ctx);
       d.flags |= 0x100;
     }
   }
@@ -138,11 +146,16 @@ void doc_elem_text_default_attribute_start(ZkEngineContext* ctx, void* parse_sta
   if (const char* v = doc_attr_value(attributes, "baseline", "b"); v && !(d.flags & 0x80)) {
     uint32_t code = 0, mode = 0;
     int32_t horizontal = 0;
-    if (is(v, "right", "r")) code = 0, horizontal = 1, mode = 1;
-    else if (is(v, "right_only", "t")) code = 2, horizontal = 1, mode = 3;
-    else if (is(v, "down", "d")) code = 1, horizontal = 0, mode = 1;
-    else if (is(v, "down_only", "w")) code = 3, horizontal = 0, mode = 3;
-    else return fail(ctx);
+    if (is(v, "right", "r"))
+      code = 0, horizontal = 1, mode = 1;
+    else if (is(v, "right_only", "t"))
+      code = 2, horizontal = 1, mode = 3;
+    else if (is(v, "down", "d"))
+      code = 1, horizontal = 0, mode = 1;
+    else if (is(v, "down_only", "w"))
+      code = 3, horizontal = 0, mode = 3;
+    else
+      return fail(ctx);
     d.flags = (d.flags & ~0x18u) | 0x04u | (code << 3);
     d.horizontal = horizontal;
     d.writing_mode = (d.writing_mode & ~0x0Cu) | (mode << 2);
@@ -164,13 +177,19 @@ void doc_elem_kinsoku_start(ZkEngineContext* ctx, void* parse_state, const char*
     const char* n = attributes[i];
     const char* v = attributes[i + 1];
     if (is(n, "method", "m")) {
-      if (is(v, "none", "o")) hc.flow->rules.rule_state = 0;
-      else if (is(v, "run_down", "r")) hc.flow->rules.rule_state = 2;
-      else return fail(ctx);
+      if (is(v, "none", "o"))
+        hc.flow->rules.rule_state = 0;
+      else if (is(v, "run_down", "r"))
+        hc.flow->rules.rule_state = 2;
+      else
+        return fail(ctx);
     } else if (is(n, "hanging_punctuation", "h")) {
-      if (is(v, "yes", "y")) hc.flow->rules.rules_enabled = 1;
-      else if (is(v, "no", "n")) hc.flow->rules.rules_enabled = 0;
-      else return fail(ctx);
+      if (is(v, "yes", "y"))
+        hc.flow->rules.rules_enabled = 1;
+      else if (is(v, "no", "n"))
+        hc.flow->rules.rules_enabled = 0;
+      else
+        return fail(ctx);
     }
   }
   drop_unused_sets(ctx, hc.flow);
@@ -179,15 +198,21 @@ void doc_elem_kinsoku_start(ZkEngineContext* ctx, void* parse_state, const char*
 void doc_elem_top_prohibit_char_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {
   rule_set_start(ctx, ps, 0);
 }
-void doc_elem_top_prohibit_char_end(ZkEngineContext* ctx, void* ps, const char*) { rule_set_end(ctx, ps, 0); }
+void doc_elem_top_prohibit_char_end(ZkEngineContext* ctx, void* ps, const char*) {
+  rule_set_end(ctx, ps, 0);
+}
 void doc_elem_end_prohibit_char_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {
   rule_set_start(ctx, ps, 1);
 }
-void doc_elem_end_prohibit_char_end(ZkEngineContext* ctx, void* ps, const char*) { rule_set_end(ctx, ps, 1); }
+void doc_elem_end_prohibit_char_end(ZkEngineContext* ctx, void* ps, const char*) {
+  rule_set_end(ctx, ps, 1);
+}
 void doc_elem_hanging_char_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {
   rule_set_start(ctx, ps, 2);
 }
-void doc_elem_hanging_char_end(ZkEngineContext* ctx, void* ps, const char*) { rule_set_end(ctx, ps, 2); }
+void doc_elem_hanging_char_end(ZkEngineContext* ctx, void* ps, const char*) {
+  rule_set_end(ctx, ps, 2);
+}
 
 void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
@@ -208,9 +233,12 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
   if (bvf_style_list_find(&list, 29, &p) == ZK_OK && p) {
     const int64_t v = p->number;
     int64_t size = f.size_class;
-    if (p->value_code == STYLE_UNIT_PERCENT) size = size * v / 100000;
-    else if (p->value_code == STYLE_UNIT_EM) size = size * v / 1000;
-    else if (p->value_code == STYLE_UNIT_PX || p->value_code == STYLE_UNIT_NUMBER) size = v / 1000;
+    if (p->value_code == STYLE_UNIT_PERCENT)
+      size = size * v / 100000;
+    else if (p->value_code == STYLE_UNIT_EM)
+      size = size * v / 1000;
+    else if (p->value_code == STYLE_UNIT_PX || p->value_code == STYLE_UNIT_NUMBER)
+      size = v / 1000;
     f.size_class = doc_clamp_byte(static_cast<int32_t>(size > 4096 ? 4096 : size));
   }
   p = nullptr;
@@ -219,9 +247,12 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
     f.flags |= kFontItalic;
   p = nullptr;
   if (bvf_style_list_find(&list, 45, &p) == ZK_OK && p && p->text) {
-    if (is(p->text, "start") || is(p->text, "left")) hc.top->para_align = 1;
-    else if (is(p->text, "center")) hc.top->para_align = 2;
-    else if (is(p->text, "end") || is(p->text, "right")) hc.top->para_align = 3;
+    if (is(p->text, "start") || is(p->text, "left"))
+      hc.top->para_align = 1;
+    else if (is(p->text, "center"))
+      hc.top->para_align = 2;
+    else if (is(p->text, "end") || is(p->text, "right"))
+      hc.top->para_align = 3;
   }
   bvf_style_list_free(ctx, &list);
   doc_style_set_font(ctx, &hc, &f);
@@ -256,14 +287,16 @@ void doc_elem_yoko_start(ZkEngineContext* ctx, void* parse_state, const char*, c
   group->start = at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
   hc.top->element_kind = 8;
   hc.top->container = group;
+  hc.top->container_owned = 1;
   hc.top->text_mode = kTextChars;
 }
 
 void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  ContentNode* group = hc.top->element_kind == 8 ? hc.top->container : nullptr;
+  ContentNode* group = hc.top->element_kind == 8 && hc.top->container_owned ? hc.top->container : nullptr;
   if (group) hc.top->container = nullptr;
+  hc.top->container_owned = 0;
   if (doc_style_pop(ctx, &hc) != ZK_OK) {
     if (group) doc_node_free(ctx, group);
     return;
@@ -292,11 +325,15 @@ void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, con
 void doc_elem_key_entry_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {
   mode_bits(ctx, ps, kModeKeyEntry, true);
 }
-void doc_elem_key_entry_end(ZkEngineContext* ctx, void* ps, const char*) { mode_bits(ctx, ps, kModeKeyEntry, false); }
+void doc_elem_key_entry_end(ZkEngineContext* ctx, void* ps, const char*) {
+  mode_bits(ctx, ps, kModeKeyEntry, false);
+}
 void doc_elem_key_item_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {
   mode_bits(ctx, ps, kModeKeyItem, true);
 }
-void doc_elem_key_item_end(ZkEngineContext* ctx, void* ps, const char*) { mode_bits(ctx, ps, kModeKeyItem, false); }
+void doc_elem_key_item_end(ZkEngineContext* ctx, void* ps, const char*) {
+  mode_bits(ctx, ps, kModeKeyItem, false);
+}
 
 void doc_elem_select_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
@@ -310,7 +347,8 @@ void doc_elem_select_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   hc.top->variable_baseline = 0;
 }
 
-void doc_elem_select_item_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
+void doc_elem_select_item_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   const char* type = doc_attr_value(attributes, "type", "t");
@@ -371,11 +409,23 @@ void doc_elem_gen_end(ZkEngineContext* ctx, void* parse_state, const char* name)
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   switch (hc.top->gen_role) {
-    case kGenRuby: doc_elem_ruby_end(ctx, parse_state, name); break;
-    case kGenRtop: doc_elem_rtop_end(ctx, parse_state, name); break;
-    case kGenRbase: doc_elem_rbase_end(ctx, parse_state, name); break;
-    case kGenYoko: doc_elem_yoko_end(ctx, parse_state, name); break;
-    case kGenFont: doc_elem_font_end(ctx, parse_state, name); break;
-    default: pop_plain(ctx, parse_state); break;
+    case kGenRuby:
+      doc_elem_ruby_end(ctx, parse_state, name);
+      break;
+    case kGenRtop:
+      doc_elem_rtop_end(ctx, parse_state, name);
+      break;
+    case kGenRbase:
+      doc_elem_rbase_end(ctx, parse_state, name);
+      break;
+    case kGenYoko:
+      doc_elem_yoko_end(ctx, parse_state, name);
+      break;
+    case kGenFont:
+      doc_elem_font_end(ctx, parse_state, name);
+      break;
+    default:
+      pop_plain(ctx, parse_state);
+      break;
   }
 }

@@ -12,14 +12,18 @@
 
 namespace {
 
-bool latched(ZkEngineContext* ctx) { return !ctx || !ctx->globals || ctx->globals->MarkupErrorWord != 0; }
+bool latched(ZkEngineContext* ctx) {
+  return !ctx || !ctx->globals || ctx->globals->MarkupErrorWord != 0;
+}
 
 bool is_line_end(const char* bytes, uint32_t length) {
   if (length == 1) return bytes[0] == '\r' || bytes[0] == '\n';
   return length == 2 && bytes[0] == '\r' && bytes[1] == '\n';
 }
 
-bool named(const char* name, const char* exact) { return name && std::strcmp(name, exact) == 0; }
+bool named(const char* name, const char* exact) {
+  return name && std::strcmp(name, exact) == 0;
+}
 
 // Appends text, decoded by the encoding, to a collector's 16-bit string.
 int collect(ZkEngineContext* ctx, MarkupParseState* s, int which, const char* bytes, uint32_t length) {
@@ -32,12 +36,14 @@ int collect(ZkEngineContext* ctx, MarkupParseState* s, int which, const char* by
     eng_pool_free(&ctx->globals->pool, wide);
     return ZK_ERR_GENERAL;
   }
-  auto* joined = static_cast<uint16_t*>(eng_pool_alloc(&ctx->globals->pool, static_cast<uint32_t>((total + 1) * 2)));
+  auto* joined =
+      static_cast<uint16_t*>(eng_pool_alloc(&ctx->globals->pool, static_cast<uint32_t>((total + 1) * 2)));
   if (!joined) {
     eng_pool_free(&ctx->globals->pool, wide);
     return ZK_ERR_NO_MEMORY;
   }
-  if (s->collector_lengths[which]) std::memcpy(joined, s->collectors[which], s->collector_lengths[which] * 2u);
+  if (s->collector_lengths[which])
+    std::memcpy(joined, s->collectors[which], s->collector_lengths[which] * 2u);
   if (units) std::memcpy(joined + s->collector_lengths[which], wide, units * 2u);
   joined[total] = 0;
   eng_pool_free(&ctx->globals->pool, wide);
@@ -52,9 +58,9 @@ int collect(ZkEngineContext* ctx, MarkupParseState* s, int which, const char* by
 int collect_rule(ZkEngineContext* ctx, MarkupParseState* s, ZkFlowRecord* flow, int which, const char* bytes,
                  uint32_t length) {
   auto& wide = flow->strings16.parts[which];
-  int r = s->encoding == ENC_SHIFT_JIS
-              ? lay_wstr_append_sjis(ctx, reinterpret_cast<const uint8_t*>(bytes), length, &wide.units, &wide.length)
-              : ZK_OK;
+  int r = s->encoding == ENC_SHIFT_JIS ? lay_wstr_append_sjis(ctx, reinterpret_cast<const uint8_t*>(bytes),
+                                                              length, &wide.units, &wide.length)
+                                       : ZK_OK;
   if (s->encoding != ENC_SHIFT_JIS) {
     uint32_t units = 0;
     uint16_t* decoded =
@@ -112,6 +118,7 @@ int doc_handler_context(ZkEngineContext* ctx, void* parse_state, MarkupHandlerCo
 
 int doc_style_push_copy(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   StyleState copy = *hc->top;
+  copy.container_owned = 0;  // the entry below keeps its container
   // The pushed entry takes over a font and box reference of its own; the
   // push adds the attribute node's.
   if (copy.font) ++copy.font->refcount;
@@ -128,21 +135,41 @@ int doc_style_push_copy(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   return ZK_OK;
 }
 
+namespace {
+
+// Pops the top entry onto the one below: its position goes back, its
+// references are dropped, and a group it made and no handler placed (a
+// stray end tag closed it) is freed.
+int pop_entry(ZkEngineContext* ctx, CompositionState* cs) {
+  StyleState popped = *lay_style_top(cs);
+  eng_elemstack_pop(&cs->styles);
+  StyleState* top = lay_style_top(cs);
+  if (popped.container && popped.container_owned && popped.container != top->container)
+    doc_node_free(ctx, popped.container);
+  lay_style_copy_position(top, &popped);
+  return lay_style_release_refs(ctx, &popped);
+}
+
+}  // namespace
+
 int doc_style_pop(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   // The flow's base entry is never popped: a stray end tag is refused.
   if (hc->composition->styles.count < 2) {
     doc_markup_fail(ctx, ZK_ERR_GENERAL);
     return ZK_ERR_GENERAL;
   }
-  StyleState popped = *hc->top;
-  eng_elemstack_pop(&hc->composition->styles);
+  const int r = pop_entry(ctx, hc->composition);
   hc->top = lay_style_top(hc->composition);
-  lay_style_copy_position(hc->top, &popped);
-  if (lay_style_release_refs(ctx, &popped) != ZK_OK) {
+  if (r != ZK_OK) {
     doc_markup_fail(ctx, ZK_ERR_GENERAL);
     return ZK_ERR_GENERAL;
   }
   return ZK_OK;
+}
+
+void doc_style_unwind(ZkEngineContext* ctx, CompositionState* composition, uint32_t depth) {
+  if (!composition || depth == 0) return;
+  while (composition->styles.count > depth) pop_entry(ctx, composition);
 }
 
 const char* doc_attr_value(const char* const* attributes, const char* long_name, const char* short_code) {
@@ -154,7 +181,8 @@ const char* doc_attr_value(const char* const* attributes, const char* long_name,
   return nullptr;
 }
 
-void doc_unknown_element_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
+void doc_unknown_element_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                               const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   // Content already hidden by an outer element stays hidden.
@@ -170,7 +198,8 @@ void doc_unknown_element_end(ZkEngineContext* ctx, void* parse_state, const char
   doc_style_pop(ctx, &hc);
 }
 
-void doc_markup_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
+void doc_markup_element_start(ZkEngineContext* ctx, void* parse_state, const char* name,
+                              const char** attributes) {
   if (latched(ctx)) return;
   if (!parse_state || !name) {
     doc_markup_fail(ctx, ZK_ERR_GENERAL);
@@ -247,7 +276,8 @@ void doc_markup_text(ZkEngineContext* ctx, void* parse_state, const char* bytes,
     doc_markup_fail(ctx, ZK_ERR_GENERAL);
     return;
   }
-  const int64_t position = int64_t{s->base_position} + (s->parser ? eng_markup_event_offset(ctx, s->parser) : 0);
+  const int64_t position =
+      int64_t{s->base_position} + (s->parser ? eng_markup_event_offset(ctx, s->parser) : 0);
   if (position > INT32_MAX || length > INT32_MAX) {
     doc_markup_fail(ctx, ZK_ERR_GENERAL);
     return;

@@ -41,7 +41,9 @@ struct Style {
   bool has_border() const { return find(1) || find(2) || find(4) || find(3); }
 };
 
-int32_t font_size(const MarkupHandlerContext& hc) { return hc.top->font ? hc.top->font->size_class : 0; }
+int32_t font_size(const MarkupHandlerContext& hc) {
+  return hc.top->font ? hc.top->font->size_class : 0;
+}
 
 // A font-size property as a size step: absolute units at the document's
 // resolution (72), pixels as they are, em and percent of the current size.
@@ -51,16 +53,35 @@ int32_t size_from(const StyleProperty* p, int32_t current) {
   int64_t s = current;
   switch (p->value_code) {
     case STYLE_UNIT_PX:
-    case STYLE_UNIT_NUMBER: s = v / 1000; break;
-    case STYLE_UNIT_EM: s = current * v / 1000; break;
-    case STYLE_UNIT_PERCENT: s = current * v / 100000; break;
-    case STYLE_UNIT_EX: s = current * v / 2000; break;
-    case STYLE_UNIT_CM: s = v * 72 * 100 / 254000; break;
-    case STYLE_UNIT_MM: s = v * 72 * 10 / 254000; break;
-    case STYLE_UNIT_IN: s = v * 72 / 1000; break;
-    case STYLE_UNIT_PT: s = v / 1000; break;
-    case STYLE_UNIT_PC: s = v * 12 / 1000; break;
-    default: break;
+    case STYLE_UNIT_NUMBER:
+      s = v / 1000;
+      break;
+    case STYLE_UNIT_EM:
+      s = current * v / 1000;
+      break;
+    case STYLE_UNIT_PERCENT:
+      s = current * v / 100000;
+      break;
+    case STYLE_UNIT_EX:
+      s = current * v / 2000;
+      break;
+    case STYLE_UNIT_CM:
+      s = v * 72 * 100 / 254000;
+      break;
+    case STYLE_UNIT_MM:
+      s = v * 72 * 10 / 254000;
+      break;
+    case STYLE_UNIT_IN:
+      s = v * 72 / 1000;
+      break;
+    case STYLE_UNIT_PT:
+      s = v / 1000;
+      break;
+    case STYLE_UNIT_PC:
+      s = v * 12 / 1000;
+      break;
+    default:
+      break;
   }
   return doc_clamp_byte(static_cast<int32_t>(s > 32767 ? 32767 : s));
 }
@@ -70,8 +91,10 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
   if (StyleProperty* p = style.find(27); p && p->text && (is(p->text, "italic") || is(p->text, "oblique")))
     f->flags |= kFontItalic;
   if (StyleProperty* p = style.find(28); p && p->text) {
-    if (is(p->text, "bold") || is(p->text, "bolder") || std::atoi(p->text) >= 600) f->flags |= kFontBold;
-    else f->flags &= static_cast<uint16_t>(~kFontBold);
+    if (is(p->text, "bold") || is(p->text, "bolder") || std::atoi(p->text) >= 600)
+      f->flags |= kFontBold;
+    else
+      f->flags &= static_cast<uint16_t>(~kFontBold);
   }
   if (StyleProperty* p = style.find(29)) f->size_class = static_cast<uint16_t>(size_from(p, f->size_class));
   if (StyleProperty* p = style.find(47); p && p->extra && p->value_code != STYLE_COLOUR_NONE)
@@ -80,9 +103,14 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
     case kDecorationUnderline:
       if (!layout_flag) f->flags |= kFontUnderline;
       break;
-    case kDecorationOverline: f->flags |= kFontOverline; break;
-    case kDecorationLineThrough: f->flags |= kFontLineThrough; break;
-    default: break;
+    case kDecorationOverline:
+      f->flags |= kFontOverline;
+      break;
+    case kDecorationLineThrough:
+      f->flags |= kFontLineThrough;
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,7 +152,9 @@ struct PseudAttributes {
   }
 };
 
-void fail(ZkEngineContext* ctx) { doc_markup_fail(ctx, ZK_ERR_GENERAL); }
+void fail(ZkEngineContext* ctx) {
+  doc_markup_fail(ctx, ZK_ERR_GENERAL);
+}
 
 }  // namespace
 
@@ -168,8 +198,8 @@ int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int
     fail(ctx);
     return ZK_ERR_GENERAL;
   }
-  const int32_t number = line->number != kLineUnnumbered ? line->number + 1
-                                                         : static_cast<int32_t>(hc->state->lines->count);
+  const int32_t number =
+      line->number != kLineUnnumbered ? line->number + 1 : static_cast<int32_t>(hc->state->lines->count);
   LineRecord* next = nullptr;
   if (lay_line_new_append(ctx, &next, hc->state->lines, number, hc->top) != ZK_OK) {
     fail(ctx);
@@ -186,10 +216,9 @@ int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
     return ZK_ERR_GENERAL;
   }
   const auto* lines = hc->state->lines;
-  const LineRecord* previous =
-      lines && lines->count >= 2 && lines->items[lines->count - 1] == line
-          ? static_cast<const LineRecord*>(lines->items[lines->count - 2])
-          : nullptr;
+  const LineRecord* previous = lines && lines->count >= 2 && lines->items[lines->count - 1] == line
+                                   ? static_cast<const LineRecord*>(lines->items[lines->count - 2])
+                                   : nullptr;
   const uint32_t floats = (line->runs.flags & 0xC0) ? 1 : 0;
   if (line->runs.items.count <= floats && !(previous && previous->break_end)) return ZK_OK;
   return doc_line_finish_and_next(ctx, hc, 1);
@@ -214,14 +243,22 @@ int doc_paragraph_attributes(const char* const* attributes, int layout_flag, Par
       if (align_seen) continue;
       align_seen = true;
       uint8_t code = 0;
-      if (is(v, "left", "l")) code = 1;
-      else if (is(v, "center", "c")) code = 2;
-      else if (is(v, "right", "r")) code = 3;
-      else if (is(v, "justified", "j")) code = 4;
-      else if (is(v, "justified_left", "L")) code = 5;
-      else if (is(v, "justified_center", "C")) code = 6;
-      else if (is(v, "justified_right", "R")) code = 7;
-      else return ZK_ERR_GENERAL;
+      if (is(v, "left", "l"))
+        code = 1;
+      else if (is(v, "center", "c"))
+        code = 2;
+      else if (is(v, "right", "r"))
+        code = 3;
+      else if (is(v, "justified", "j"))
+        code = 4;
+      else if (is(v, "justified_left", "L"))
+        code = 5;
+      else if (is(v, "justified_center", "C"))
+        code = 6;
+      else if (is(v, "justified_right", "R"))
+        code = 7;
+      else
+        return ZK_ERR_GENERAL;
       out->align = (code >= 1 && code <= 3 && !layout_flag) ? 0 : code;
     }
   }
@@ -275,14 +312,18 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   apply_style_font(style, &f, doc_layout_flag(hc.document));
   for (int side = 0; side < 4; ++side) {
     int16_t px = 0;
-    if (StyleProperty* p = style.find(21 + side); p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
+    if (StyleProperty* p = style.find(21 + side);
+        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
       node->style.edges[side].padding = px;
-    if (StyleProperty* p = style.find(17 + side); p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
+    if (StyleProperty* p = style.find(17 + side);
+        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
       node->style.edges[side].margin = px;
-    if (StyleProperty* p = style.find(9 + side); p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
+    if (StyleProperty* p = style.find(9 + side);
+        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
       node->style.edges[side].border_width = px;
   }
-  if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 && doc_style_set_font(ctx, &hc, &f) != ZK_OK)
+  if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 &&
+      doc_style_set_font(ctx, &hc, &f) != ZK_OK)
     return;
   if (StyleProperty* p = style.find(44); p && !pa.indent_scale) {
     pa.indent = p->number;
@@ -291,9 +332,12 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   if (!pa.align) {
     const StyleProperty* p = style.find(45);
     if (p && p->text) {
-      if (is(p->text, "center")) pa.align = 2;
-      else if (is(p->text, "right") || is(p->text, "end")) pa.align = 3;
-      else if (is(p->text, "justify")) pa.align = 4;
+      if (is(p->text, "center"))
+        pa.align = 2;
+      else if (is(p->text, "right") || is(p->text, "end"))
+        pa.align = 3;
+      else if (is(p->text, "justify"))
+        pa.align = 4;
     }
   }
   const int32_t px_size = hc.top->font ? hc.top->font->size_class : size;
@@ -357,7 +401,8 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
     const char* n = attributes[i];
     const char* v = attributes[i + 1];
     if (is(n, "name", "n")) {
-      if (eng_font_by_name(ctx, &f, reinterpret_cast<const uint8_t*>(v), eng_strlen(v), 0, hc.state->encoding) < 0)
+      if (eng_font_by_name(ctx, &f, reinterpret_cast<const uint8_t*>(v), eng_strlen(v), 0,
+                           hc.state->encoding) < 0)
         break;
     } else if (is(n, "size", "z")) {
       size = v;
@@ -372,13 +417,18 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
     } else if (is(n, "opacity", "o")) {
       if (!is(v, "100")) break;
     } else if (is(n, "bold", "b")) {
-      if (is(v, "yes", "y")) f.flags |= kFontBold | kFontBoldGiven;
-      else if (is(v, "no", "n")) f.flags = static_cast<uint16_t>((f.flags & ~kFontBold) | kFontBoldGiven);
-      else break;
+      if (is(v, "yes", "y"))
+        f.flags |= kFontBold | kFontBoldGiven;
+      else if (is(v, "no", "n"))
+        f.flags = static_cast<uint16_t>((f.flags & ~kFontBold) | kFontBoldGiven);
+      else
+        break;
     } else if (is(n, "underline", "u")) {
       if (layout_flag) continue;
-      if (is(v, "yes", "y")) f.flags |= kFontUnderline;
-      else if (is(v, "no", "n")) f.flags &= static_cast<uint16_t>(~kFontUnderline);
+      if (is(v, "yes", "y"))
+        f.flags |= kFontUnderline;
+      else if (is(v, "no", "n"))
+        f.flags &= static_cast<uint16_t>(~kFontUnderline);
     }
   }
   if (size) {
@@ -392,8 +442,10 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
   }
   apply_style_font(style, &f, layout_flag);
   if (StyleProperty* p = style.find(33)) {
-    if (p->value_code == 8706) f.flags = static_cast<uint16_t>((f.flags & ~kFontSideways) | kFontUpright);
-    else if (p->value_code == 8705) f.flags = static_cast<uint16_t>((f.flags & ~kFontUpright) | kFontSideways);
+    if (p->value_code == 8706)
+      f.flags = static_cast<uint16_t>((f.flags & ~kFontSideways) | kFontUpright);
+    else if (p->value_code == 8705)
+      f.flags = static_cast<uint16_t>((f.flags & ~kFontUpright) | kFontSideways);
   }
   doc_style_set_font(ctx, &hc, &f);
 }
@@ -416,20 +468,32 @@ void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, con
   if (!line) return fail(ctx);
   int mode = 0;
   if (const char* clear = doc_attr_value(attributes, "clear", "c")) {
-    if (is(clear, "left", "l")) mode = (line->runs.flags & 0x80) ? 0 : 1;
-    else if (is(clear, "right", "r")) mode = (line->runs.flags & 0x40) ? 0 : 2;
-    else if (is(clear, "all", "a")) mode = 4;
-    else return;
+    if (is(clear, "left", "l"))
+      mode = (line->runs.flags & 0x80) ? 0 : 1;
+    else if (is(clear, "right", "r"))
+      mode = (line->runs.flags & 0x40) ? 0 : 2;
+    else if (is(clear, "all", "a"))
+      mode = 4;
+    else
+      return;
   }
   if (const char* width = doc_attr_value(attributes, "width", "w"); width && std::strstr(width, "em")) {
     if (doc_parse_em(width) == 0 && line->runs.items.count == 0) return;
   }
   uint32_t allowed = 0;
   switch (mode) {
-    case 0: allowed = (line->runs.flags & 0xC0) ? 1 : 0; break;
-    case 1: allowed = (line->runs.flags & 0x80) ? 1 : 0; break;
-    case 2: allowed = (line->runs.flags & 0x40) ? 1 : 0; break;
-    default: allowed = 0; break;
+    case 0:
+      allowed = (line->runs.flags & 0xC0) ? 1 : 0;
+      break;
+    case 1:
+      allowed = (line->runs.flags & 0x80) ? 1 : 0;
+      break;
+    case 2:
+      allowed = (line->runs.flags & 0x40) ? 1 : 0;
+      break;
+    default:
+      allowed = 0;
+      break;
   }
   const auto* lines = hc.state->lines;
   const LineRecord* previous = lines && lines->count >= 2 && lines->items[lines->count - 1] == line
@@ -456,8 +520,8 @@ void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, con
       hc.top->line = next;
       return;
     }
-    if (lay_line_finish(ctx, hc.flow, next, &next->runs, all, static_cast<uint32_t>(doc_writing_index(&hc))) !=
-        ZK_OK)
+    if (lay_line_finish(ctx, hc.flow, next, &next->runs, all,
+                        static_cast<uint32_t>(doc_writing_index(&hc))) != ZK_OK)
       return fail(ctx);
     line = next;
   }
@@ -496,8 +560,8 @@ void doc_elem_page_break_start(ZkEngineContext* ctx, void* parse_state, const ch
   for (; index + 1 < all->count; ++index) {
     auto* each = static_cast<LineRecord*>(all->items[index]);
     each->break_end = 1;
-    if (lay_line_finish(ctx, hc.flow, each, &each->runs, all, static_cast<uint32_t>(doc_writing_index(&hc))) !=
-        ZK_OK)
+    if (lay_line_finish(ctx, hc.flow, each, &each->runs, all,
+                        static_cast<uint32_t>(doc_writing_index(&hc))) != ZK_OK)
       return fail(ctx);
   }
   if (index < all->count) line = static_cast<LineRecord*>(all->items[index]);

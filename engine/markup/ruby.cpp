@@ -10,9 +10,13 @@
 
 namespace {
 
-void fail(ZkEngineContext* ctx) { doc_markup_fail(ctx, ZK_ERR_GENERAL); }
+void fail(ZkEngineContext* ctx) {
+  doc_markup_fail(ctx, ZK_ERR_GENERAL);
+}
 
-bool is_inline(const StyleState* s) { return (s->ruby_mode & 0x01) != 0; }
+bool is_inline(const StyleState* s) {
+  return (s->ruby_mode & 0x01) != 0;
+}
 
 int32_t source_position(ZkEngineContext* ctx, const MarkupHandlerContext& hc) {
   const int64_t at = int64_t{hc.state->base_position} +
@@ -39,6 +43,34 @@ struct Style {
     return bvf_style_list_find(&list, code, &p) == ZK_OK ? p : nullptr;
   }
 };
+
+// Closes a ruby group's children, sets its end and places it into the
+// current line (freed when that fails).
+void place_group(ZkEngineContext* ctx, MarkupHandlerContext& hc, ContentNode* node, uint8_t org_ruby) {
+  // A ruby without a base made no group: nothing to place.
+  if (!node) return;
+  if (node->kind != NODE_RUBY) {
+    doc_node_free(ctx, node);
+    return fail(ctx);
+  }
+  auto* group = reinterpret_cast<GroupNode*>(node);
+  const int32_t mode = doc_writing_index(&hc);
+  for (uint32_t i = 0; i < group->children.count; ++i) {
+    auto* child = static_cast<ContentNode*>(group->children.items[i]);
+    if (child && lay_node_close_child(ctx, child, hc.top, 1, mode) != ZK_OK) {
+      doc_node_free(ctx, node);
+      return fail(ctx);
+    }
+  }
+  const int32_t end = source_position(ctx, hc);
+  group->base.length = end > group->base.start ? end - group->base.start : 0;
+  if (org_ruby && group->ruby.count == 0) group->ruby_word |= 0x01;
+  if (!doc_current_line(ctx, &hc) ||
+      lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, node, mode) != ZK_OK) {
+    doc_node_free(ctx, node);
+    return fail(ctx);
+  }
+}
 
 }  // namespace
 
@@ -89,17 +121,19 @@ void doc_elem_rbase_start(ZkEngineContext* ctx, void* parse_state, const char*, 
     group->base.colour = rgb565(top->font->text_colour);
   }
   top->container = &group->base;
+  top->container_owned = 1;
 }
 
 void doc_elem_rbase_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  ContentNode* node = hc.top->container;
+  ContentNode* node = hc.top->container_owned ? hc.top->container : nullptr;
   const bool inline_ruby = is_inline(hc.top);
   const int32_t size = hc.top->font ? hc.top->font->size_class : 0;
   if (!inline_ruby && (!node || node->kind != NODE_RUBY)) return fail(ctx);
   // The group leaves the base's entry before it is popped.
-  hc.top->container = nullptr;
+  if (node) hc.top->container = nullptr;
+  hc.top->container_owned = 0;
   if (doc_style_pop(ctx, &hc) != ZK_OK) {
     if (node && !inline_ruby) doc_node_free(ctx, node);
     return;
@@ -115,9 +149,19 @@ void doc_elem_rbase_end(ZkEngineContext* ctx, void* parse_state, const char*) {
     most = end > most ? end : most;
   }
   const int64_t extent = group->children.count ? int64_t{most} - least : size;
-  if (group->children.count) group->base.inline_offset = static_cast<int16_t>(group->base.inline_offset + least);
+  if (group->children.count)
+    group->base.inline_offset = static_cast<int16_t>(group->base.inline_offset + least);
   group->base.inline_extent = static_cast<int16_t>(extent > 32767 ? 32767 : extent);
+  // A base outside any ruby is placed as a ruby without a reading.
+  if (!(hc.top->text_flags & 0x80)) {
+    place_group(ctx, hc, node, 0);
+    return;
+  }
+  // A second base replaces a group that was never placed.
+  if (hc.top->container_owned && hc.top->container && hc.top->container != node)
+    doc_node_free(ctx, hc.top->container);
   hc.top->container = node;
+  hc.top->container_owned = 1;
 }
 
 void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
@@ -148,9 +192,12 @@ void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char*, c
   if (StyleProperty* p = style.find(47); p && p->extra && p->value_code != STYLE_COLOUR_NONE)
     std::memcpy(f.text_colour, p->extra, 3);
   if (StyleProperty* p = style.find(34)) {
-    if (p->value_code == 8964) f.flags |= kFontLineThrough;
-    else if (p->value_code == 8963) f.flags |= kFontOverline;
-    else if (p->value_code == 8962) f.flags |= kFontUnderline;
+    if (p->value_code == 8964)
+      f.flags |= kFontLineThrough;
+    else if (p->value_code == 8963)
+      f.flags |= kFontOverline;
+    else if (p->value_code == 8962)
+      f.flags |= kFontUnderline;
   }
   doc_style_set_font(ctx, &hc, &f);
 }
@@ -162,16 +209,13 @@ void doc_elem_rtop_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   if (node && node->kind != NODE_RUBY) return fail(ctx);
   const bool inline_ruby = is_inline(hc.top);
   const uint8_t flags = hc.top->text_flags;
-  hc.top->container = nullptr;
-  if (doc_style_pop(ctx, &hc) != ZK_OK) {
-    if (node) doc_node_free(ctx, node);
-    return;
-  }
+  // The group stays with the entry that holds it (the ruby's).
+  if (doc_style_pop(ctx, &hc) != ZK_OK) return;
   if (inline_ruby) {
     hc.top->text_target = 0;
     return;
   }
-  hc.top->container = node;
+  if (!hc.top->container) hc.top->container = node;
   hc.top->text_flags = flags;
 }
 
@@ -182,30 +226,13 @@ void doc_elem_ruby_end(ZkEngineContext* ctx, void* parse_state, const char*) {
     doc_style_pop(ctx, &hc);
     return;
   }
-  ContentNode* node = hc.top->container;
+  ContentNode* node = hc.top->container_owned ? hc.top->container : nullptr;
   const uint8_t org_ruby = hc.top->org_ruby;
-  hc.top->container = nullptr;
+  if (node) hc.top->container = nullptr;
+  hc.top->container_owned = 0;
   if (doc_style_pop(ctx, &hc) != ZK_OK) {
     if (node) doc_node_free(ctx, node);
     return;
   }
-  // A ruby without a base made no group: nothing to place.
-  if (!node) return;
-  if (node->kind != NODE_RUBY) return fail(ctx);
-  auto* group = reinterpret_cast<GroupNode*>(node);
-  const int32_t mode = doc_writing_index(&hc);
-  for (uint32_t i = 0; i < group->children.count; ++i) {
-    auto* child = static_cast<ContentNode*>(group->children.items[i]);
-    if (child && lay_node_close_child(ctx, child, hc.top, 1, mode) != ZK_OK) {
-      doc_node_free(ctx, node);
-      return fail(ctx);
-    }
-  }
-  const int32_t end = source_position(ctx, hc);
-  group->base.length = end > group->base.start ? end - group->base.start : 0;
-  if (org_ruby && group->ruby.count == 0) group->ruby_word |= 0x01;
-  if (!doc_current_line(ctx, &hc) || lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, node, mode) != ZK_OK) {
-    doc_node_free(ctx, node);
-    return fail(ctx);
-  }
+  place_group(ctx, hc, node, org_ruby);
 }

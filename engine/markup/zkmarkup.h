@@ -635,6 +635,9 @@ void doc_unknown_element_end(ZkEngineContext* ctx, void* parse_state, const char
 // and releasing the popped entry's references.
 int doc_style_push_copy(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 int doc_style_pop(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+// Pops entries down to the given depth, as their end tags would (unplaced
+// groups freed); what a parse leaves open is closed so.
+void doc_style_unwind(ZkEngineContext* ctx, CompositionState* composition, uint32_t depth);
 // The value of an attribute given by its long name or its short code (null
 // when absent).
 const char* doc_attr_value(const char* const* attributes, const char* long_name, const char* short_code);

@@ -77,6 +77,29 @@ TEST_F(ElementHandlersTest, TheFirstFailureLatchesAndNothingChangesAfterIt) {
   EXPECT_EQ(all_text(), U);
 }
 
+TEST_F(ElementHandlersTest, WhatAParseLeavesOpenIsClosedWithItsGroups) {
+  // An unclosed ruby's group is freed (the fixture checks the pool).
+  EXPECT_EQ(parse("<p>" + A + "<ruby><rbase>" + I + "</rbase><rtop>" + U), 0);
+  EXPECT_EQ(depth(), 1u);
+  EXPECT_EQ(all_text(), A);
+  EXPECT_EQ(parse("<yoko>" + A), 0);
+  EXPECT_EQ(depth(), 1u);
+  // A stray end tag that closes a ruby base frees the group it held.
+  restart();
+  EXPECT_EQ(parse("<r><z>" + A + "</q_stray>" + I + "</r>"), 0);
+  EXPECT_EQ(depth(), 1u);
+  // An end tag met inside an unclosed element closes only that element's
+  // copy; the group stays with its maker and goes with the parse.
+  restart();
+  use_style(0, 0);
+  EXPECT_EQ(parse("<yoko>" + A + "<x></yoko>" + I), 0);
+  EXPECT_EQ(depth(), 1u);
+  // A base outside any ruby keeps its text, as a group without a reading.
+  restart();
+  EXPECT_EQ(parse("<z>" + A + "</z>" + I), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A + I}));
+}
+
 TEST_F(ElementHandlersTest, ParagraphAttributesReadTheirUnitsAndAlignment) {
   struct Case {
     std::vector<const char*> attributes;
@@ -108,7 +131,7 @@ TEST_F(ElementHandlersTest, ParagraphAttributesReadTheirUnitsAndAlignment) {
 
 TEST_F(ElementHandlersTest, EmLengthsAreThousandthsCappedAt4096) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"1.5em", 1500}, {"50%", 50000},   {"5000em", 4096000}, {"-2em", -2000},
+      {"1.5em", 1500}, {"50%", 50000},    {"5000em", 4096000}, {"-2em", -2000},
       {" 3.25", 3250}, {"1.23456", 1234}, {"em", 0},           {"123456em", 4096000},
   };
   for (auto& [text, value] : cases) EXPECT_EQ(doc_parse_em(text), value) << text;
@@ -122,9 +145,9 @@ TEST_F(ElementHandlersTest, StyleLengthsTurnIntoPixelsWithoutOverflow) {
     int16_t pixels;
   };
   const Case cases[] = {
-      {STYLE_UNIT_PERCENT, 50000, 0, 100},  {STYLE_UNIT_EM, 1500, 0, 30},  {STYLE_UNIT_EX, 1000, 0, 10},
-      {STYLE_UNIT_PX, 7000, 0, 7},          {STYLE_UNIT_PT, 72000, 0, 96}, {STYLE_UNIT_IN, 1000, 0, 96},
-      {STYLE_UNIT_CM, 4096000, 0, 32767},   {STYLE_UNIT_PX, -1, -255, 0},  {0, 5000, 0, 0},
+      {STYLE_UNIT_PERCENT, 50000, 0, 100}, {STYLE_UNIT_EM, 1500, 0, 30},  {STYLE_UNIT_EX, 1000, 0, 10},
+      {STYLE_UNIT_PX, 7000, 0, 7},         {STYLE_UNIT_PT, 72000, 0, 96}, {STYLE_UNIT_IN, 1000, 0, 96},
+      {STYLE_UNIT_CM, 4096000, 0, 32767},  {STYLE_UNIT_PX, -1, -255, 0},  {0, 5000, 0, 0},
   };
   for (const Case& c : cases) {
     StyleProperty p{};
@@ -148,10 +171,17 @@ TEST_F(ElementHandlersTest, ColoursByHexAndByTheNameTable) {
     uint8_t rgb[3];
   };
   const Case cases[] = {
-      {"#00FF7f", 1, {0x00, 0xff, 0x7f}}, {"NAVY", 1, {0x00, 0x00, 0x80}},   {"vaticanlink", 1, {0x3f, 0x3f, 0xff}},
-      {"magenda", 1, {0xff, 0x00, 0xff}}, {"cream", 1, {0xff, 0xff, 0xa7}},  {"#12345", 0, {}},
-      {"#1234567", 0, {}},                {"#12345g", 0, {}},               {"lightgoldenrodyel", 0, {}},
-      {"unknown", 0, {}},                 {"", 0, {}},
+      {"#00FF7f", 1, {0x00, 0xff, 0x7f}},
+      {"NAVY", 1, {0x00, 0x00, 0x80}},
+      {"vaticanlink", 1, {0x3f, 0x3f, 0xff}},
+      {"magenda", 1, {0xff, 0x00, 0xff}},
+      {"cream", 1, {0xff, 0xff, 0xa7}},
+      {"#12345", 0, {}},
+      {"#1234567", 0, {}},
+      {"#12345g", 0, {}},
+      {"lightgoldenrodyel", 0, {}},
+      {"unknown", 0, {}},
+      {"", 0, {}},
   };
   for (const Case& c : cases) {
     uint8_t out[3] = {9, 9, 9};
@@ -210,7 +240,8 @@ TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
     restart();
     use_style(0, 0, c.document_size);
     item_->ruby_size_setting = c.setting;
-    EXPECT_EQ(parse("<ruby><rbase>" + A + I + "</rbase><rtop>" + U + "</rtop></ruby><r><z>" + E + "</z><a></a></r>"),
+    EXPECT_EQ(parse("<ruby><rbase>" + A + I + "</rbase><rtop>" + U + "</rtop></ruby><r><z>" + E +
+                    "</z><a></a></r>"),
               0);
     ASSERT_EQ(lines_.count, 1u);
     ASSERT_EQ(line(0)->runs.items.count, 2u);
@@ -289,7 +320,7 @@ TEST_F(ElementHandlersTest, DefaultsApplyOncePerFlowAndRuleSetsFollowTheMethod) 
 TEST_F(ElementHandlersTest, ASelectItemMatchesOnlyTheFlowsDirection) {
   const char* baseline[] = {"v", "b", nullptr};
   for (auto [direction, type, selected] : {std::tuple{0, "right", 0}, std::tuple{0, "down", 1},
-                                            std::tuple{1, "right", 1}, std::tuple{1, "d", 0}}) {
+                                           std::tuple{1, "right", 1}, std::tuple{1, "d", 0}}) {
     use_style(0, static_cast<int16_t>(direction));
     const char* item[] = {"t", type, nullptr};
     doc_markup_element_start(f_.ctx(), &ps_, "S", baseline);

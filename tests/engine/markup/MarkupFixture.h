@@ -27,14 +27,6 @@ class MarkupFixture : public TextFixture {
 
   void TearDown() override {
     release_flow_sets();
-    // The paragraphs' attribute nodes belong to the flow's register.
-    for (ZkListCell* c = flow_.pending.next; c;) {
-      ZkListCell* next = c->next;
-      eng_pool_free(f_.pool(), c->payload);
-      eng_pool_free(f_.pool(), c);
-      c = next;
-    }
-    flow_.pending = ZkListCell{};
     // Entries a failed parse left open go back to the base.
     while (state_.styles.count > 1) {
       lay_style_release_refs(f_.ctx(), lay_style_top(&state_));
@@ -52,6 +44,14 @@ class MarkupFixture : public TextFixture {
     flow_.strings16 = {};
     flow_.strings = {};
     flow_.text_defaults = {};
+    // The paragraphs' attribute nodes belong to the flow's register.
+    for (ZkListCell* c = flow_.pending.next; c;) {
+      ZkListCell* next = c->next;
+      eng_pool_free(f_.pool(), c->payload);
+      eng_pool_free(f_.pool(), c);
+      c = next;
+    }
+    flow_.pending = ZkListCell{};
   }
 
   // Back to an empty flow: no lines, no sets, no defaults.
@@ -105,7 +105,8 @@ class MarkupFixture : public TextFixture {
       auto* n = static_cast<const ContentNode*>(nodes.items[i]);
       if (n->kind == NODE_CHAR) s += utf8(static_cast<uint16_t>(reinterpret_cast<const CharNode*>(n)->code));
       if (n->kind == NODE_TEXT_RUN) s += run_text(reinterpret_cast<const TextRunNode*>(n));
-      if (n->kind == NODE_GROUP || n->kind == NODE_RUBY) s += text_of(reinterpret_cast<const GroupNode*>(n)->children);
+      if (n->kind == NODE_GROUP || n->kind == NODE_RUBY)
+        s += text_of(reinterpret_cast<const GroupNode*>(n)->children);
     }
     return s;
   }
@@ -133,7 +134,8 @@ class MarkupFixture : public TextFixture {
         auto* n = static_cast<ContentNode*>(l->runs.items.items[k]);
         if (n->kind == NODE_TEXT_RUN) {
           auto* run = reinterpret_cast<TextRunNode*>(n);
-          out += " [" + run_text(run) + " size=" + std::to_string(run->style ? run->style->size_class : 0) + "]";
+          out +=
+              " [" + run_text(run) + " size=" + std::to_string(run->style ? run->style->size_class : 0) + "]";
         } else if (n->kind == NODE_RUBY || n->kind == NODE_GROUP) {
           auto* g = reinterpret_cast<GroupNode*>(n);
           out += std::string(n->kind == NODE_RUBY ? " ruby(" : " group(") + text_of(g->children);

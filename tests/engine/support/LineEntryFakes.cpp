@@ -23,7 +23,8 @@ int add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint8_t* data, int
     uint8_t cell[4] = {data[at], uint8_t(at + 1 < length ? data[at + 1] : 0),
                        uint8_t(at + 2 < length ? data[at + 2] : 0), 0};
     uint16_t code = 0;
-    uint32_t used = flow->header.seven == ENC_SHIFT_JIS ? eng_sjis_get_char(cell, &code) : eng_utf8_get_char(cell, &code);
+    uint32_t used =
+        flow->header.seven == ENC_SHIFT_JIS ? eng_sjis_get_char(cell, &code) : eng_utf8_get_char(cell, &code);
     if (used == 0) used = 1;
     if (code == '\r' || code == '\n') {
       at += static_cast<int32_t>(used);
@@ -54,8 +55,8 @@ int add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint8_t* data, int
 
 }  // namespace
 
-int lay_text_add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*, const uint8_t* data, int32_t length,
-                       int32_t, int32_t base_pos) {
+int lay_text_add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*, const uint8_t* data,
+                       int32_t length, int32_t, int32_t base_pos) {
   return add_chars(ctx, flow, data, length, base_pos, Into::kChildren);
 }
 
@@ -73,8 +74,8 @@ int lay_node_close_child(ZkEngineContext*, ContentNode* run, StyleState* style, 
   return run && style ? ZK_OK : ZK_ERR_GENERAL;
 }
 
-int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord*, ZkPtrArray*, StyleState* style, ContentNode* group,
-                        int32_t) {
+int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord*, ZkPtrArray*, StyleState* style,
+                        ContentNode* group, int32_t) {
   if (!style || !style->line || !group) return ZK_ERR_GENERAL;
   return doc_runlist_add_node(ctx, &style->line->runs, group);
 }
