@@ -295,8 +295,10 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   ContentNode* group = hc.top->element_kind == 8 && hc.top->container_owned ? hc.top->container : nullptr;
-  if (group) hc.top->container = nullptr;
-  hc.top->container_owned = 0;
+  if (group) {
+    hc.top->container = nullptr;
+    hc.top->container_owned = 0;
+  }
   if (doc_style_pop(ctx, &hc) != ZK_OK) {
     if (group) doc_node_free(ctx, group);
     return;

@@ -132,8 +132,10 @@ void doc_elem_rbase_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   const int32_t size = hc.top->font ? hc.top->font->size_class : 0;
   if (!inline_ruby && (!node || node->kind != NODE_RUBY)) return fail(ctx);
   // The group leaves the base's entry before it is popped.
-  if (node) hc.top->container = nullptr;
-  hc.top->container_owned = 0;
+  if (node) {
+    hc.top->container = nullptr;
+    hc.top->container_owned = 0;
+  }
   if (doc_style_pop(ctx, &hc) != ZK_OK) {
     if (node && !inline_ruby) doc_node_free(ctx, node);
     return;
@@ -209,12 +211,15 @@ void doc_elem_rtop_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   if (node && node->kind != NODE_RUBY) return fail(ctx);
   const bool inline_ruby = is_inline(hc.top);
   const uint8_t flags = hc.top->text_flags;
-  // The group stays with the entry that holds it (the ruby's).
+  // A stray end tag may close the ruby's own entry, whose group goes with
+  // it; a reading's copy only refers to the group.
+  const bool owned = hc.top->container_owned != 0;
   if (doc_style_pop(ctx, &hc) != ZK_OK) return;
   if (inline_ruby) {
     hc.top->text_target = 0;
     return;
   }
+  if (owned) return;
   if (!hc.top->container) hc.top->container = node;
   hc.top->text_flags = flags;
 }
@@ -228,8 +233,10 @@ void doc_elem_ruby_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   }
   ContentNode* node = hc.top->container_owned ? hc.top->container : nullptr;
   const uint8_t org_ruby = hc.top->org_ruby;
-  if (node) hc.top->container = nullptr;
-  hc.top->container_owned = 0;
+  if (node) {
+    hc.top->container = nullptr;
+    hc.top->container_owned = 0;
+  }
   if (doc_style_pop(ctx, &hc) != ZK_OK) {
     if (node) doc_node_free(ctx, node);
     return;

@@ -94,6 +94,14 @@ TEST_F(ElementHandlersTest, WhatAParseLeavesOpenIsClosedWithItsGroups) {
   use_style(0, 0);
   EXPECT_EQ(parse("<yoko>" + A + "<x></yoko>" + I), 0);
   EXPECT_EQ(depth(), 1u);
+  restart();
+  EXPECT_EQ(parse("<r><z>" + A + "</z></yoko>" + I), 0);
+  EXPECT_EQ(depth(), 1u);
+  // A stray reading end closes the ruby with its group; the text after it
+  // does not go into the freed group.
+  restart();
+  EXPECT_EQ(parse("<r><z>" + A + "</z></a>" + I + "<r><z>" + U + "</z></r>"), 0);
+  EXPECT_EQ(depth(), 1u);
   // A base outside any ruby keeps its text, as a group without a reading.
   restart();
   EXPECT_EQ(parse("<z>" + A + "</z>" + I), 0);
