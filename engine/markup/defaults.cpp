@@ -4,20 +4,17 @@
 #include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/handlers.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
 namespace {
 
+using zkmarkup::fail;
+using zkmarkup::is;
+using zkmarkup::Style;
+
 constexpr uint32_t kDefaultsFixed = 0x200;
-
-bool is(const char* v, const char* a, const char* b = nullptr) {
-  return v && ((a && std::strcmp(v, a) == 0) || (b && std::strcmp(v, b) == 0));
-}
-
-void fail(ZkEngineContext* ctx) {
-  doc_markup_fail(ctx, ZK_ERR_GENERAL);
-}
 
 void free_rule_set(ZkEngineContext* ctx, ZkFlowRecord* flow, int which) {
   eng_pool_free(&ctx->globals->pool, flow->strings16.parts[which].units);
@@ -221,40 +218,21 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
   if (doc_style_push_copy(ctx, &hc) != ZK_OK) return;
   const char* text = doc_attr_value(attributes, "style", "S");
   if (!text || !hc.top->font) return;
-  StylePropertyList list{};
-  if (bvf_style_list_init(ctx, &list) != ZK_OK) return fail(ctx);
-  if (bvf_style_parse(ctx, &list, text) != ZK_OK) {
-    bvf_style_list_free(ctx, &list);
-    return fail(ctx);
-  }
+  Style style(ctx, text);
+  if (!style.ok()) return fail(ctx);
   FontRecord f{};
   eng_font_desc_copy(&f, hc.top->font);
-  StyleProperty* p = nullptr;
-  if (bvf_style_list_find(&list, 29, &p) == ZK_OK && p) {
-    const int64_t v = p->number;
-    int64_t size = f.size_class;
-    if (p->value_code == STYLE_UNIT_PERCENT)
-      size = size * v / 100000;
-    else if (p->value_code == STYLE_UNIT_EM)
-      size = size * v / 1000;
-    else if (p->value_code == STYLE_UNIT_PX || p->value_code == STYLE_UNIT_NUMBER)
-      size = v / 1000;
-    f.size_class = doc_clamp_byte(static_cast<int32_t>(size > 4096 ? 4096 : size));
-  }
-  p = nullptr;
-  if (bvf_style_list_find(&list, 27, &p) == ZK_OK && p && p->text &&
-      (is(p->text, "italic") || is(p->text, "oblique")))
-    f.flags |= kFontItalic;
-  p = nullptr;
-  if (bvf_style_list_find(&list, 45, &p) == ZK_OK && p && p->text) {
-    if (is(p->text, "start") || is(p->text, "left"))
+  if (StyleProperty* p = style.find(29))
+    f.size_class = static_cast<uint16_t>(zkmarkup::font_size_from(p, f.size_class));
+  if (const char* v = style.text(27); is(v, "italic", "oblique")) f.flags |= kFontItalic;
+  if (const char* v = style.text(45)) {
+    if (is(v, "start", "left"))
       hc.top->para_align = 1;
-    else if (is(p->text, "center"))
+    else if (is(v, "center"))
       hc.top->para_align = 2;
-    else if (is(p->text, "end") || is(p->text, "right"))
+    else if (is(v, "end", "right"))
       hc.top->para_align = 3;
   }
-  bvf_style_list_free(ctx, &list);
   doc_style_set_font(ctx, &hc, &f);
 }
 

@@ -198,20 +198,32 @@ void doc_unknown_element_end(ZkEngineContext* ctx, void* parse_state, const char
   doc_style_pop(ctx, &hc);
 }
 
-void doc_markup_element_start(ZkEngineContext* ctx, void* parse_state, const char* name,
-                              const char** attributes) {
-  if (latched(ctx)) return;
+namespace {
+
+// The vocabulary entry of an element with the handler context, or null:
+// for an unknown element (the context then unread) or after a failure.
+const MarkupElementEntry* dispatch_begin(ZkEngineContext* ctx, void* parse_state, const char* name,
+                                         MarkupHandlerContext* hc) {
+  if (latched(ctx)) return nullptr;
   if (!parse_state || !name) {
     doc_markup_fail(ctx, ZK_ERR_GENERAL);
-    return;
+    return nullptr;
   }
   const MarkupElementEntry* entry = eng_markup_element_lookup(ctx->globals->markup_elements, name);
+  if (!entry || !doc_handler_context(ctx, parse_state, hc)) return nullptr;
+  return entry;
+}
+
+}  // namespace
+
+void doc_markup_element_start(ZkEngineContext* ctx, void* parse_state, const char* name,
+                              const char** attributes) {
+  MarkupHandlerContext hc;
+  const MarkupElementEntry* entry = dispatch_begin(ctx, parse_state, name, &hc);
   if (!entry) {
-    doc_unknown_element_start(ctx, parse_state, name, attributes);
+    if (!latched(ctx)) doc_unknown_element_start(ctx, parse_state, name, attributes);
     return;
   }
-  MarkupHandlerContext hc;
-  if (!doc_handler_context(ctx, parse_state, &hc)) return;
   const StyleState* top = hc.top;
   if (top->hide_content || top->select_only) return;
   if (top->p_skip_depth != 0 && !named(name, "p")) return;
@@ -221,18 +233,12 @@ void doc_markup_element_start(ZkEngineContext* ctx, void* parse_state, const cha
 }
 
 void doc_markup_element_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
-  if (latched(ctx)) return;
-  if (!parse_state || !name) {
-    doc_markup_fail(ctx, ZK_ERR_GENERAL);
-    return;
-  }
-  const MarkupElementEntry* entry = eng_markup_element_lookup(ctx->globals->markup_elements, name);
-  if (!entry) {
-    doc_unknown_element_end(ctx, parse_state, name);
-    return;
-  }
   MarkupHandlerContext hc;
-  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const MarkupElementEntry* entry = dispatch_begin(ctx, parse_state, name, &hc);
+  if (!entry) {
+    if (!latched(ctx)) doc_unknown_element_end(ctx, parse_state, name);
+    return;
+  }
   const StyleState* top = hc.top;
   if (top->hide_content) return;
   if (top->select_only && !named(name, "I")) return;

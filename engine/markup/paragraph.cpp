@@ -4,10 +4,15 @@
 #include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/handlers.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
 namespace {
+
+using zkmarkup::fail;
+using zkmarkup::is;
+using zkmarkup::Style;
 
 constexpr uint32_t kDisplayBlock = 9986;
 constexpr uint32_t kDisplayInline = 9987;
@@ -16,74 +21,8 @@ constexpr uint32_t kDecorationUnderline = 8962;
 constexpr uint32_t kDecorationOverline = 8963;
 constexpr uint32_t kDecorationLineThrough = 8964;
 
-bool is(const char* v, const char* a, const char* b = nullptr) {
-  return v && ((a && std::strcmp(v, a) == 0) || (b && std::strcmp(v, b) == 0));
-}
-
-// A parsed style attribute, freed with the holder.
-struct Style {
-  ZkEngineContext* ctx;
-  StylePropertyList list{};
-  bool ok = false;
-  Style(ZkEngineContext* c, const char* text) : ctx(c) {
-    if (bvf_style_list_init(ctx, &list) != ZK_OK) return;
-    ok = !text || bvf_style_parse(ctx, &list, text) == ZK_OK;
-  }
-  ~Style() { bvf_style_list_free(ctx, &list); }
-  StyleProperty* find(uint32_t code) const {
-    StyleProperty* p = nullptr;
-    return bvf_style_list_find(&list, code, &p) == ZK_OK ? p : nullptr;
-  }
-  uint32_t keyword(uint32_t code) const {
-    StyleProperty* p = find(code);
-    return p ? p->value_code : 0;
-  }
-  bool has_border() const { return find(1) || find(2) || find(4) || find(3); }
-};
-
 int32_t font_size(const MarkupHandlerContext& hc) {
   return hc.top->font ? hc.top->font->size_class : 0;
-}
-
-// A font-size property as a size step: absolute units at the document's
-// resolution (72), pixels as they are, em and percent of the current size.
-int32_t size_from(const StyleProperty* p, int32_t current) {
-  if (!p) return current;
-  const int64_t v = p->number;
-  int64_t s = current;
-  switch (p->value_code) {
-    case STYLE_UNIT_PX:
-    case STYLE_UNIT_NUMBER:
-      s = v / 1000;
-      break;
-    case STYLE_UNIT_EM:
-      s = current * v / 1000;
-      break;
-    case STYLE_UNIT_PERCENT:
-      s = current * v / 100000;
-      break;
-    case STYLE_UNIT_EX:
-      s = current * v / 2000;
-      break;
-    case STYLE_UNIT_CM:
-      s = v * 72 * 100 / 254000;
-      break;
-    case STYLE_UNIT_MM:
-      s = v * 72 * 10 / 254000;
-      break;
-    case STYLE_UNIT_IN:
-      s = v * 72 / 1000;
-      break;
-    case STYLE_UNIT_PT:
-      s = v / 1000;
-      break;
-    case STYLE_UNIT_PC:
-      s = v * 12 / 1000;
-      break;
-    default:
-      break;
-  }
-  return doc_clamp_byte(static_cast<int32_t>(s > 32767 ? 32767 : s));
 }
 
 // The font and decoration properties of a style onto a font template.
@@ -96,7 +35,8 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
     else
       f->flags &= static_cast<uint16_t>(~kFontBold);
   }
-  if (StyleProperty* p = style.find(29)) f->size_class = static_cast<uint16_t>(size_from(p, f->size_class));
+  if (StyleProperty* p = style.find(29))
+    f->size_class = static_cast<uint16_t>(zkmarkup::font_size_from(p, f->size_class));
   if (StyleProperty* p = style.find(47); p && p->extra && p->value_code != STYLE_COLOUR_NONE)
     std::memcpy(f->text_colour, p->extra, 3);
   switch (style.keyword(34)) {
@@ -152,8 +92,13 @@ struct PseudAttributes {
   }
 };
 
-void fail(ZkEngineContext* ctx) {
-  doc_markup_fail(ctx, ZK_ERR_GENERAL);
+// A break takes effect on a line holding more runs than the floats it may
+// keep, or on one after a line a break ended already.
+bool breaks_line(const MarkupHandlerContext* hc, const LineRecord* line, uint32_t floats_kept) {
+  if (line->runs.items.count > floats_kept) return true;
+  const ZkPtrArray* lines = hc->state->lines;
+  if (!lines || lines->count < 2 || lines->items[lines->count - 1] != line) return false;
+  return static_cast<const LineRecord*>(lines->items[lines->count - 2])->break_end != 0;
 }
 
 }  // namespace
@@ -215,12 +160,8 @@ int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
     fail(ctx);
     return ZK_ERR_GENERAL;
   }
-  const auto* lines = hc->state->lines;
-  const LineRecord* previous = lines && lines->count >= 2 && lines->items[lines->count - 1] == line
-                                   ? static_cast<const LineRecord*>(lines->items[lines->count - 2])
-                                   : nullptr;
   const uint32_t floats = (line->runs.flags & 0xC0) ? 1 : 0;
-  if (line->runs.items.count <= floats && !(previous && previous->break_end)) return ZK_OK;
+  if (!breaks_line(hc, line, floats)) return ZK_OK;
   return doc_line_finish_and_next(ctx, hc, 1);
 }
 
@@ -272,7 +213,7 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   const char* org = doc_attr_value(attributes, "org", "O");
   const bool pseud = is(org, "pseud");
   Style style(ctx, style_text);
-  if (!style.ok) return fail(ctx);
+  if (!style.ok()) return fail(ctx);
   const uint32_t display = style.keyword(43);
   if ((display == kDisplayInline || display == kDisplayInlineBlock) && !pseud) {
     PseudAttributes span(style_text);
@@ -379,7 +320,7 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
   const char* style_text = doc_attr_value(attributes, "style", "S");
   const bool pseud = is(doc_attr_value(attributes, "org", "O"), "pseud");
   Style style(ctx, style_text);
-  if (!style.ok) return fail(ctx);
+  if (!style.ok()) return fail(ctx);
   const uint32_t display = style.keyword(43);
   if ((display == kDisplayBlock || (display == kDisplayInlineBlock && style.has_border())) && !pseud) {
     PseudAttributes paragraph(style_text);
@@ -495,11 +436,7 @@ void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, con
       allowed = 0;
       break;
   }
-  const auto* lines = hc.state->lines;
-  const LineRecord* previous = lines && lines->count >= 2 && lines->items[lines->count - 1] == line
-                                   ? static_cast<const LineRecord*>(lines->items[lines->count - 2])
-                                   : nullptr;
-  if (line->runs.items.count <= allowed && !(previous && previous->break_end)) return;
+  if (!breaks_line(&hc, line, allowed)) return;
   if (mode == 0) {
     doc_line_finish_and_next(ctx, &hc, 1);
     return;

@@ -5,14 +5,14 @@
 #include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/handlers.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
 namespace {
 
-void fail(ZkEngineContext* ctx) {
-  doc_markup_fail(ctx, ZK_ERR_GENERAL);
-}
+using zkmarkup::fail;
+using zkmarkup::Style;
 
 bool is_inline(const StyleState* s) {
   return (s->ruby_mode & 0x01) != 0;
@@ -27,22 +27,6 @@ int32_t source_position(ZkEngineContext* ctx, const MarkupHandlerContext& hc) {
 uint16_t rgb565(const uint8_t* c) {
   return static_cast<uint16_t>(((c[0] << 8) & 0xF800) | ((c[1] << 3) & 0x07E0) | (c[2] >> 3));
 }
-
-// A parsed style attribute, freed with the holder.
-struct Style {
-  ZkEngineContext* ctx;
-  StylePropertyList list{};
-  bool ok = false;
-  Style(ZkEngineContext* c, const char* text) : ctx(c) {
-    if (bvf_style_list_init(ctx, &list) != ZK_OK) return;
-    ok = !text || bvf_style_parse(ctx, &list, text) == ZK_OK;
-  }
-  ~Style() { bvf_style_list_free(ctx, &list); }
-  StyleProperty* find(uint32_t code) const {
-    StyleProperty* p = nullptr;
-    return bvf_style_list_find(&list, code, &p) == ZK_OK ? p : nullptr;
-  }
-};
 
 // Closes a ruby group's children, sets its end and places it into the
 // current line (freed when that fails).
@@ -89,7 +73,7 @@ void doc_elem_ruby_start(ZkEngineContext* ctx, void* parse_state, const char*, c
       top->org_ruby = 1;
     }
     Style style(ctx, doc_attr_value(attributes, "style", "S"));
-    if (!style.ok) return fail(ctx);
+    if (!style.ok()) return fail(ctx);
     if (StyleProperty* p = style.find(48); p && p->value_code == STYLE_UNIT_NUMBER && p->number == 0) {
       top->element_kind = kKindSuppressedRuby;
       return;
@@ -190,7 +174,7 @@ void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char*, c
   }
   f.flags &= static_cast<uint16_t>(~(kFontBold | kFontUnderline | kFontEmphasisA | kFontEmphasisB));
   Style style(ctx, doc_attr_value(attributes, "style", "S"));
-  if (!style.ok) return fail(ctx);
+  if (!style.ok()) return fail(ctx);
   if (StyleProperty* p = style.find(47); p && p->extra && p->value_code != STYLE_COLOUR_NONE)
     std::memcpy(f.text_colour, p->extra, 3);
   if (StyleProperty* p = style.find(34)) {
