@@ -362,6 +362,11 @@ struct StyleState {
   uint16_t para_bottom;  // space after the paragraph
   uint8_t gen_role;      // what a gen element became (0 a plain push)
   uint8_t container_owned;  // 1: this entry made the container and frees it unless placed
+  // The emphasis mark a generated ruby base adds as its reading (0 none)
+  // and its colour.
+  uint16_t emphasis_mark;
+  uint8_t emphasis_colour[3];
+  uint8_t emphasis_coloured;
 };
 
 // The composition state of a flow while it is composed.

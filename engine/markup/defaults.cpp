@@ -1,4 +1,5 @@
 // Text defaults, line-breaking rules and the small layout elements.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/zkbase.h"
@@ -347,6 +348,47 @@ void doc_elem_select_item_end(ZkEngineContext* ctx, void* parse_state, const cha
 // What a gen element became, kept on the entry it pushed.
 enum GenRole : uint8_t { kGenPlain = 0, kGenHidden, kGenRuby, kGenRtop, kGenRbase, kGenYoko, kGenFont };
 
+namespace {
+
+// The mark of a text-emphasis style: open or filled dot, circle,
+// double-circle, triangle and sesame (filled when neither is named); 0 for
+// none or an unknown shape.
+uint16_t emphasis_mark(const char* style) {
+  if (!style) return 0;
+  const bool open = std::strstr(style, "open") != nullptr;
+  if (std::strstr(style, "double-circle")) return open ? 0x25CE : 0x25C9;
+  if (std::strstr(style, "circle")) return open ? 0x25CB : 0x25CF;
+  if (std::strstr(style, "triangle")) return open ? 0x25B3 : 0x25B2;
+  if (std::strstr(style, "sesame")) return open ? 0xFE46 : 0xFE45;
+  if (std::strstr(style, "dot")) return open ? 0x25E6 : 0x2022;
+  return 0;
+}
+
+// Adds one emphasis mark per base character as the reading of the ruby
+// group the top entry holds, through the reading's own handlers.
+void add_emphasis(ZkEngineContext* ctx, void* parse_state, const char* name, uint16_t mark,
+                  const uint8_t* colour) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  ContentNode* node = hc.top->container;
+  if (!node || node->kind != NODE_RUBY) return;
+  const uint32_t count = reinterpret_cast<GroupNode*>(node)->children.count;
+  uint8_t one[4] = {};
+  const uint32_t n = hc.state->encoding == ENC_SHIFT_JIS ? eng_sjis_put_char(&mark, one, sizeof one)
+                                                         : eng_utf8_put_char(&mark, one, sizeof one);
+  if (n == 0 || count == 0) return;
+  char style[32] = {};
+  if (colour) std::snprintf(style, sizeof style, "color: #%02x%02x%02x;", colour[0], colour[1], colour[2]);
+  const char* with_colour[] = {"style", style, nullptr};
+  const char* none[] = {nullptr};
+  doc_elem_rtop_start(ctx, parse_state, name, colour ? with_colour : none);
+  for (uint32_t i = 0; i < count; ++i)
+    doc_markup_text(ctx, parse_state, reinterpret_cast<const char*>(one), n);
+  doc_elem_rtop_end(ctx, parse_state, name);
+}
+
+}  // namespace
+
 void doc_elem_gen_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
@@ -366,7 +408,8 @@ void doc_elem_gen_start(ZkEngineContext* ctx, void* parse_state, const char* nam
   }
   if (is(org, "ruby") && style && std::strstr(style, "-xepub-ruby")) {
     role = kGenRuby;
-    doc_elem_ruby_start(ctx, parse_state, name, const_cast<const char**>(style_list));
+    // Converted ruby: its org and style as the ruby element's own.
+    doc_elem_ruby_start(ctx, parse_state, name, attributes);
   } else if (in_ruby && is(org, "rt")) {
     role = kGenRtop;
     doc_elem_rtop_start(ctx, parse_state, name, const_cast<const char**>(style_list));
@@ -382,7 +425,16 @@ void doc_elem_gen_start(ZkEngineContext* ctx, void* parse_state, const char* nam
   } else {
     if (doc_style_push_copy(ctx, &hc) != ZK_OK) return;
   }
-  if (doc_handler_context(ctx, parse_state, &hc)) hc.top->gen_role = role;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  hc.top->gen_role = role;
+  if (role != kGenRbase || !style) return;
+  Style parsed(ctx, style);
+  if (!parsed.ok()) return fail(ctx);
+  hc.top->emphasis_mark = emphasis_mark(parsed.text(50));
+  if (StyleProperty* p = parsed.find(51); p && p->extra && p->value_code != STYLE_COLOUR_NONE) {
+    std::memcpy(hc.top->emphasis_colour, p->extra, 3);
+    hc.top->emphasis_coloured = 1;
+  }
 }
 
 void doc_elem_gen_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
@@ -395,9 +447,15 @@ void doc_elem_gen_end(ZkEngineContext* ctx, void* parse_state, const char* name)
     case kGenRtop:
       doc_elem_rtop_end(ctx, parse_state, name);
       break;
-    case kGenRbase:
+    case kGenRbase: {
+      const uint16_t mark = hc.top->emphasis_mark;
+      uint8_t colour[3];
+      std::memcpy(colour, hc.top->emphasis_colour, 3);
+      const bool coloured = hc.top->emphasis_coloured != 0;
       doc_elem_rbase_end(ctx, parse_state, name);
+      if (mark) add_emphasis(ctx, parse_state, name, mark, coloured ? colour : nullptr);
       break;
+    }
     case kGenYoko:
       doc_elem_yoko_end(ctx, parse_state, name);
       break;

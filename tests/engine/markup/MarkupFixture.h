@@ -144,6 +144,7 @@ class MarkupFixture : public TextFixture {
             auto* first = g->ruby.count ? static_cast<ContentNode*>(g->ruby.items[0]) : nullptr;
             FontRecord* font = first ? doc_node_style(first) : nullptr;
             out += " size=" + std::to_string(font ? font->size_class : 0);
+            if (g->ruby_word & 0x01) out += " empty";
           }
           out += ")";
         }
