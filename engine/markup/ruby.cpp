@@ -111,7 +111,10 @@ void doc_elem_rbase_start(ZkEngineContext* ctx, void* parse_state, const char*, 
 void doc_elem_rbase_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  ContentNode* node = hc.top->container_owned ? hc.top->container : nullptr;
+  // Only a ruby group this entry made is the base's.
+  ContentNode* node = hc.top->container_owned && hc.top->container && hc.top->container->kind == NODE_RUBY
+                          ? hc.top->container
+                          : nullptr;
   const bool inline_ruby = is_inline(hc.top);
   const int32_t size = hc.top->font ? hc.top->font->size_class : 0;
   if (!inline_ruby && (!node || node->kind != NODE_RUBY)) return fail(ctx);
@@ -215,7 +218,9 @@ void doc_elem_ruby_end(ZkEngineContext* ctx, void* parse_state, const char*) {
     doc_style_pop(ctx, &hc);
     return;
   }
-  ContentNode* node = hc.top->container_owned ? hc.top->container : nullptr;
+  ContentNode* node = hc.top->container_owned && hc.top->container && hc.top->container->kind == NODE_RUBY
+                          ? hc.top->container
+                          : nullptr;
   const uint8_t org_ruby = hc.top->org_ruby;
   if (node) {
     hc.top->container = nullptr;

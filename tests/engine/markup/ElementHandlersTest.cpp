@@ -102,6 +102,13 @@ TEST_F(ElementHandlersTest, WhatAParseLeavesOpenIsClosedWithItsGroups) {
   restart();
   EXPECT_EQ(parse("<r><z>" + A + "</z></a>" + I + "<r><z>" + U + "</z></r>"), 0);
   EXPECT_EQ(depth(), 1u);
+  // A base end met on a yoko run inside an inline ruby leaves the run's
+  // group to the run.
+  restart();
+  use_style(0, 1);
+  EXPECT_EQ(parse("<u b=\"d\"/><r><yoko>" + A + "</z>" + I), 0);
+  EXPECT_EQ(depth(), 1u);
+  use_style(0, 0);
   // A base outside any ruby keeps its text, as a group without a reading.
   restart();
   EXPECT_EQ(parse("<z>" + A + "</z>" + I), 0);
