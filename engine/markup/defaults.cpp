@@ -273,15 +273,8 @@ void doc_elem_yoko_start(ZkEngineContext* ctx, void* parse_state, const char*, c
 void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  ContentNode* group = hc.top->element_kind == 8 && hc.top->container_owned ? hc.top->container : nullptr;
-  if (group) {
-    hc.top->container = nullptr;
-    hc.top->container_owned = 0;
-  }
-  if (doc_style_pop(ctx, &hc) != ZK_OK) {
-    if (group) doc_node_free(ctx, group);
-    return;
-  }
+  ContentNode* group = nullptr;
+  if (doc_style_pop_taking(ctx, &hc, NODE_GROUP, &group) != ZK_OK) return;
   if (!group) return;
   const int64_t at = int64_t{hc.state->base_position} +
                      (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);

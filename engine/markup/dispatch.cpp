@@ -167,6 +167,27 @@ int doc_style_pop(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   return ZK_OK;
 }
 
+ContentNode* doc_style_own_group(const StyleState* entry, int32_t kind) {
+  return entry && entry->container_owned && entry->container && entry->container->kind == kind
+             ? entry->container
+             : nullptr;
+}
+
+int doc_style_pop_taking(ZkEngineContext* ctx, MarkupHandlerContext* hc, int32_t kind, ContentNode** out) {
+  ContentNode* group = doc_style_own_group(hc->top, kind);
+  // The group leaves the entry before it is popped.
+  if (group) {
+    hc->top->container = nullptr;
+    hc->top->container_owned = 0;
+  }
+  if (doc_style_pop(ctx, hc) != ZK_OK) {
+    if (group) doc_node_free(ctx, group);
+    group = nullptr;
+  }
+  if (out) *out = group;
+  return ctx->globals->MarkupErrorWord == 0 ? ZK_OK : ZK_ERR_GENERAL;
+}
+
 void doc_style_unwind(ZkEngineContext* ctx, CompositionState* composition, uint32_t depth) {
   if (!composition || depth == 0) return;
   while (composition->styles.count > depth) pop_entry(ctx, composition);

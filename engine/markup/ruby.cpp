@@ -112,21 +112,11 @@ void doc_elem_rbase_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   // Only a ruby group this entry made is the base's.
-  ContentNode* node = hc.top->container_owned && hc.top->container && hc.top->container->kind == NODE_RUBY
-                          ? hc.top->container
-                          : nullptr;
   const bool inline_ruby = is_inline(hc.top);
   const int32_t size = hc.top->font ? hc.top->font->size_class : 0;
-  if (!inline_ruby && (!node || node->kind != NODE_RUBY)) return fail(ctx);
-  // The group leaves the base's entry before it is popped.
-  if (node) {
-    hc.top->container = nullptr;
-    hc.top->container_owned = 0;
-  }
-  if (doc_style_pop(ctx, &hc) != ZK_OK) {
-    if (node && !inline_ruby) doc_node_free(ctx, node);
-    return;
-  }
+  if (!inline_ruby && !doc_style_own_group(hc.top, NODE_RUBY)) return fail(ctx);
+  ContentNode* node = nullptr;
+  if (doc_style_pop_taking(ctx, &hc, NODE_RUBY, &node) != ZK_OK) return;
   if (inline_ruby) return;
   auto* group = reinterpret_cast<GroupNode*>(node);
   int32_t least = INT32_MAX, most = INT32_MIN;
@@ -218,17 +208,8 @@ void doc_elem_ruby_end(ZkEngineContext* ctx, void* parse_state, const char*) {
     doc_style_pop(ctx, &hc);
     return;
   }
-  ContentNode* node = hc.top->container_owned && hc.top->container && hc.top->container->kind == NODE_RUBY
-                          ? hc.top->container
-                          : nullptr;
   const uint8_t org_ruby = hc.top->org_ruby;
-  if (node) {
-    hc.top->container = nullptr;
-    hc.top->container_owned = 0;
-  }
-  if (doc_style_pop(ctx, &hc) != ZK_OK) {
-    if (node) doc_node_free(ctx, node);
-    return;
-  }
+  ContentNode* node = nullptr;
+  if (doc_style_pop_taking(ctx, &hc, NODE_RUBY, &node) != ZK_OK) return;
   place_group(ctx, hc, node, org_ruby);
 }

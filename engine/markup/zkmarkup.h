@@ -635,6 +635,11 @@ void doc_unknown_element_end(ZkEngineContext* ctx, void* parse_state, const char
 // and releasing the popped entry's references.
 int doc_style_push_copy(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 int doc_style_pop(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+// The group of a node kind the entry made and owns (null when none); the
+// pop that takes it out of the top entry first (out null when there was
+// none or the pop failed, which frees it).
+ContentNode* doc_style_own_group(const StyleState* entry, int32_t kind);
+int doc_style_pop_taking(ZkEngineContext* ctx, MarkupHandlerContext* hc, int32_t kind, ContentNode** out);
 // Pops entries down to the given depth, as their end tags would (unplaced
 // groups freed); what a parse leaves open is closed so.
 void doc_style_unwind(ZkEngineContext* ctx, CompositionState* composition, uint32_t depth);
