@@ -113,7 +113,8 @@ LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
 }
 
 int doc_layout_flag(const DocumentRecord* document) {
-  return document && document->style && document->style->layout_mode != 0 ? 1 : 0;
+  // Set in box mode (fixed pages); a reflowing flow (mode 1) keeps it clear.
+  return document && document->style && document->style->layout_mode == 2 ? 1 : 0;
 }
 
 int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font) {
@@ -309,6 +310,9 @@ void doc_elem_p_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
   if (!hc.state->lines) return fail(ctx);
   if (line) line->extra_after = static_cast<int16_t>(hc.top->para_bottom);
   const bool has_runs = line && line->runs.items.count > 0;
+  // The paragraph's last line: the finisher justifies the paragraph on it,
+  // and the line-break rules move nothing across it.
+  if (has_runs) line->runs.flags |= 0x8000;
   if (doc_style_pop(ctx, &hc) != ZK_OK) return;
   if (has_runs) doc_line_finish_and_next(ctx, &hc, 0);
   if (hc.top->line) hc.top->line->runs.align = static_cast<uint8_t>(hc.top->para_align);

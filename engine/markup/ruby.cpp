@@ -28,8 +28,9 @@ uint16_t rgb565(const uint8_t* c) {
   return static_cast<uint16_t>(((c[0] << 8) & 0xF800) | ((c[1] << 3) & 0x07E0) | (c[2] >> 3));
 }
 
-// Closes a ruby group's children, sets its end and places it into the
-// current line (freed when that fails).
+// Sets a ruby group's end and places it into the current line (freed when
+// that fails). Its base runs were attached, closed, by the character entry
+// that made them; attaching them again would list them twice.
 void place_group(ZkEngineContext* ctx, MarkupHandlerContext& hc, ContentNode* node, uint8_t org_ruby) {
   // A ruby without a base made no group: nothing to place.
   if (!node) return;
@@ -39,13 +40,6 @@ void place_group(ZkEngineContext* ctx, MarkupHandlerContext& hc, ContentNode* no
   }
   auto* group = reinterpret_cast<GroupNode*>(node);
   const int32_t mode = doc_writing_index(&hc);
-  for (uint32_t i = 0; i < group->children.count; ++i) {
-    auto* child = static_cast<ContentNode*>(group->children.items[i]);
-    if (child && lay_node_close_child(ctx, child, hc.top, 1, mode) != ZK_OK) {
-      doc_node_free(ctx, node);
-      return fail(ctx);
-    }
-  }
   const int32_t end = source_position(ctx, hc);
   group->base.length = end > group->base.start ? end - group->base.start : 0;
   if (org_ruby && group->ruby.count == 0) group->ruby_word |= 0x01;

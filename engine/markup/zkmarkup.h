@@ -703,7 +703,7 @@ int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int
 // own; the old one dropped). 0, or -255 stored.
 int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font);
 // The document's layout flag (left, centre and right alignment, no
-// underline) and whether it lays out boxes.
+// underline): set when it lays out boxes (layout mode 2).
 int doc_layout_flag(const DocumentRecord* document);
 // The writing-direction index of the flow (bit 0: horizontal).
 int32_t doc_writing_index(const MarkupHandlerContext* hc);

@@ -1,9 +1,9 @@
 // Arbitrary bytes parsed as a section's markup, once as Shift_JIS and once
 // as UTF-8, through the element dispatch and the handlers into lines of a
 // flow; the first byte picks the writing direction, the layout flag and
-// whether the characters are on the parser's pages. Everything is given
-// back: the lines, the style entries left open, the flow's sets and nodes.
-// The line builder's entries are the engine tests' stand-ins.
+// whether the characters are on the parser's pages. Lines are finished by
+// the line builder under the line-break rules. Everything is given back:
+// the lines, the style entries left open, the flow's sets and nodes.
 #include <cstring>
 #include <memory>
 
@@ -12,6 +12,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "fuzz/engine/FuzzContext.h"
+#include "fuzz/engine/TextFlowFuzz.h"
 
 namespace {
 
@@ -37,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc->item_count = 1;
     DocumentStyle style{};
     style.direction = options & 0x01;
-    style.layout_mode = (options >> 1) & 0x01;
+    // Reflowing, or box mode with the layout flag.
+    style.layout_mode = 1 + ((options >> 1) & 0x01);
     style.size_code = 20;
     doc->style = &style;
+    ZkBaseSize base_size{20, static_cast<uint8_t>(options & 0x01)};
+    doc->base_size = &base_size;
     SectionItem item{};
     doc_item_init(&pool.ctx, &item);
     item.document = doc.get();
@@ -51,9 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZkFlowRecord flow{};
     flow.header.kind_flags = 1;
     flow.header.seven = encoding;
+    flow.rules = RuleSetRecord{2,
+                               1,
+                               {const_cast<uint16_t*>(zkfuzz::kNoStart), 6},
+                               {const_cast<uint16_t*>(zkfuzz::kNoEnd), 2},
+                               {const_cast<uint16_t*>(zkfuzz::kHang), 2}};
     CompositionState state{};
     if (lay_compstate_init(&pool.ctx, &state) != 0) return 0;
     flow.comp_state = &state;
+    state.flow = &flow;
     FontRecord font{};
     eng_font_desc_init(&pool.ctx, &font);
     font.size_class = 20;
@@ -61,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     font.name[0] = 'M';
     StyleState base{};
     ZkPtrArray lines{};
-    if (lay_style_init(&pool.ctx, &base, static_cast<int16_t>(200 + (options >> 4) * 20), 0, 0, 0, 0, 0, &font, 0,
-                       0) == 0 &&
+    if (lay_style_init(&pool.ctx, &base, static_cast<int16_t>(200 + (options >> 4) * 20), 0, 0, 0, 0, 0,
+                       &font, 0, 0) == 0 &&
         lay_style_push(&pool.ctx, &state, &base, nullptr) == 0 && lay_lines_init(&pool.ctx, &lines) == 0) {
       MarkupParseState parse{};
       parse.builder = &flow;

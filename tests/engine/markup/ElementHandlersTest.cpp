@@ -16,22 +16,7 @@ namespace {
 // あいうえお, written out.
 const std::string A = "\xE3\x81\x82", I = "\xE3\x81\x84", U = "\xE3\x81\x86", E = "\xE3\x81\x88";
 
-class ElementHandlersTest : public zktest::MarkupFixture {
- protected:
-  void TearDown() override {
-    doc_->style = nullptr;
-    MarkupFixture::TearDown();
-  }
-  // A document style: the layout flag and the writing direction.
-  void use_style(int32_t layout_mode, int16_t direction, uint16_t size = 20) {
-    style_ = DocumentStyle{};
-    style_.layout_mode = layout_mode;
-    style_.direction = direction;
-    style_.size_code = size;
-    doc_->style = &style_;
-  }
-  DocumentStyle style_{};
-};
+class ElementHandlersTest : public zktest::MarkupFixture {};
 
 TEST_F(ElementHandlersTest, SkipStatesDropWhatTheyHoldAndKeepTheStackBalanced) {
   std::string empty_bucket_name = "zq";
@@ -51,7 +36,7 @@ TEST_F(ElementHandlersTest, SkipStatesDropWhatTheyHoldAndKeepTheStackBalanced) {
       // Only the short code closes a suppressed ruby.
       {"<r S=\"-xepub-ruby: 0;\">" + A + "</ruby>" + I + "</r>" + U, U},
   };
-  use_style(1, 1);
+  use_style(2, 1);
   for (const Case& c : cases) {
     restart();
     EXPECT_EQ(parse(c.markup), 0) << c.markup;
@@ -91,7 +76,7 @@ TEST_F(ElementHandlersTest, WhatAParseLeavesOpenIsClosedWithItsGroups) {
   // An end tag met inside an unclosed element closes only that element's
   // copy; the group stays with its maker and goes with the parse.
   restart();
-  use_style(0, 0);
+  use_style(1, 0);
   EXPECT_EQ(parse("<yoko>" + A + "<x></yoko>" + I), 0);
   EXPECT_EQ(depth(), 1u);
   restart();
@@ -105,10 +90,10 @@ TEST_F(ElementHandlersTest, WhatAParseLeavesOpenIsClosedWithItsGroups) {
   // A base end met on a yoko run inside an inline ruby leaves the run's
   // group to the run.
   restart();
-  use_style(0, 1);
+  use_style(1, 1);
   EXPECT_EQ(parse("<u b=\"d\"/><r><yoko>" + A + "</z>" + I), 0);
   EXPECT_EQ(depth(), 1u);
-  use_style(0, 0);
+  use_style(1, 0);
   // A base outside any ruby keeps its text, as a group without a reading.
   restart();
   EXPECT_EQ(parse("<z>" + A + "</z>" + I), 0);
@@ -228,6 +213,24 @@ TEST_F(ElementHandlersTest, AParagraphWithoutRoomForACharacterDropsItsContent) {
   EXPECT_EQ(depth(), 1u);
 }
 
+TEST_F(ElementHandlersTest, AParagraphsLastLineIsMarkedSoNothingCrossesItsEnd) {
+  // 「 may not end a line, but it may end a paragraph: it stays where it is.
+  const std::string open = "\xE3\x80\x8C";
+  EXPECT_EQ(parse("<p>" + A + "<br/>" + I + open + "</p><p>" + U + "</p>"), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + open, U, ""}));
+  EXPECT_EQ(line(0)->runs.flags & 0x8000, 0);
+  EXPECT_EQ(line(1)->runs.flags & 0x8000, 0x8000);
+  EXPECT_EQ(line(2)->runs.flags & 0x8000, 0x8000);
+  // Alignment that applies only to a paragraph's last line reaches it.
+  restart();
+  use_style(2, 0);
+  EXPECT_EQ(parse("<p align=\"justified_right\">" + A + I + "</p>"), 0);
+  const RunList& last = line(0)->runs;
+  ASSERT_GT(last.items.count, 0u);
+  auto* end = static_cast<const ContentNode*>(last.items.items[last.items.count - 1]);
+  EXPECT_EQ(end->inline_offset + end->inline_extent - 1, last.measure_end);
+}
+
 TEST_F(ElementHandlersTest, BreaksEndTheirLineOnlyWhenItHoldsSomething) {
   // A second break makes an empty line; an unknown clear value and a zero
   // width on an empty line change nothing.
@@ -253,7 +256,7 @@ TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
   };
   for (const Case& c : {Case{25, 0, 10}, Case{0, 0, 0}, Case{25, 60000, 15}}) {
     restart();
-    use_style(0, 0, c.document_size);
+    use_style(1, 0, c.document_size);
     item_->ruby_size_setting = c.setting;
     EXPECT_EQ(parse("<ruby><rbase>" + A + I + "</rbase><rtop>" + U + "</rtop></ruby><r><z>" + E +
                     "</z><a></a></r>"),
@@ -275,7 +278,7 @@ TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
 }
 
 TEST_F(ElementHandlersTest, AnInlineRubyWritesBaseAndReadingInSourceOrder) {
-  use_style(0, 1);  // horizontal writing shows ruby inline
+  use_style(1, 1);  // horizontal writing shows ruby inline
   EXPECT_EQ(parse("<ruby><rbase>" + A + "</rbase><rtop>" + I + "</rtop></ruby>" + U), 0);
   EXPECT_EQ(line_texts(), (std::vector<std::string>{A + I + U}));
   for (uint32_t k = 0; k < line(0)->runs.items.count; ++k)
@@ -336,7 +339,7 @@ TEST_F(ElementHandlersTest, ASelectItemMatchesOnlyTheFlowsDirection) {
   const char* baseline[] = {"v", "b", nullptr};
   for (auto [direction, type, selected] : {std::tuple{0, "right", 0}, std::tuple{0, "down", 1},
                                            std::tuple{1, "right", 1}, std::tuple{1, "d", 0}}) {
-    use_style(0, static_cast<int16_t>(direction));
+    use_style(1, static_cast<int16_t>(direction));
     const char* item[] = {"t", type, nullptr};
     doc_markup_element_start(f_.ctx(), &ps_, "S", baseline);
     doc_markup_element_start(f_.ctx(), &ps_, "I", item);

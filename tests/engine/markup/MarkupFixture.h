@@ -11,18 +11,21 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/compose/FinishFixture.h"
 
 namespace zktest {
 
-class MarkupFixture : public TextFixture {
+class MarkupFixture : public FinishFixture {
  protected:
   void SetUp() override {
-    TextFixture::SetUp();
+    FinishFixture::SetUp();
     f_.globals()->MarkupErrorWord = 0;
     ps_.builder = &flow_;
     ps_.lines = &lines_;
     ps_.encoding = ENC_UTF8;
+    // Lines are finished in a reflowing vertical document unless a test
+    // chooses otherwise.
+    use_style(1, 0);
   }
 
   void TearDown() override {
@@ -33,7 +36,7 @@ class MarkupFixture : public TextFixture {
       eng_elemstack_pop(&state_.styles);
     }
     top_ = lay_style_top(&state_);
-    TextFixture::TearDown();
+    FinishFixture::TearDown();
   }
 
   void release_flow_sets() {
@@ -129,13 +132,18 @@ class MarkupFixture : public TextFixture {
     for (uint32_t i = 0; i < lines_.count; ++i) {
       LineRecord* l = line(i);
       out += "line align=" + std::to_string(l->runs.align) + " break=" + std::to_string(l->break_end) +
-             " page=" + std::to_string(l->page_flags) + ":";
+             " page=" + std::to_string(l->page_flags) + ((l->runs.flags & 0x8000) ? " last" : "") + ":";
       for (uint32_t k = 0; k < l->runs.items.count; ++k) {
         auto* n = static_cast<ContentNode*>(l->runs.items.items[k]);
         if (n->kind == NODE_TEXT_RUN) {
           auto* run = reinterpret_cast<TextRunNode*>(n);
           out +=
               " [" + run_text(run) + " size=" + std::to_string(run->style ? run->style->size_class : 0) + "]";
+        } else if (n->kind == NODE_CHAR) {
+          // A text run the line-break rules split into characters.
+          FontRecord* font = doc_node_style(n);
+          out += " <" + utf8(static_cast<uint16_t>(reinterpret_cast<CharNode*>(n)->code)) +
+                 " size=" + std::to_string(font ? font->size_class : 0) + ">";
         } else if (n->kind == NODE_RUBY || n->kind == NODE_GROUP) {
           auto* g = reinterpret_cast<GroupNode*>(n);
           out += std::string(n->kind == NODE_RUBY ? " ruby(" : " group(") + text_of(g->children);
@@ -163,6 +171,16 @@ class MarkupFixture : public TextFixture {
       out += "}";
     }
     return out + "\n";
+  }
+
+  // A document style: the layout mode (2 sets the layout flag) and the
+  // writing direction.
+  void use_style(int32_t layout_mode, int16_t direction, uint16_t size = 20) {
+    settings_ = DocumentStyle{};
+    settings_.layout_mode = layout_mode;
+    settings_.direction = direction;
+    settings_.size_code = size;
+    base_.direction_flags = static_cast<uint8_t>(direction & 1);
   }
 
   uint32_t depth() { return state_.styles.count; }

@@ -40,29 +40,24 @@ class MarkupParseTest : public zktest::MarkupFixture {
  protected:
   void SetUp() override {
     MarkupFixture::SetUp();
-    // The layout flag reads the ruby elements' own attributes; horizontal
-    // settings show a ruby without org inline.
-    style_.layout_mode = 1;
-    style_.direction = 1;
-    style_.size_code = 20;
-    doc_->style = &style_;
+    // The layout flag (box mode) reads the ruby elements' own attributes;
+    // horizontal settings show a ruby without org inline.
+    use_style(2, 1);
   }
-  void TearDown() override {
-    doc_->style = nullptr;
-    MarkupFixture::TearDown();
-  }
-  DocumentStyle style_{};
 };
 
 // Worked by hand: the suppressed ruby leaves nothing, the inline one its
 // base and reading as text, the converted one with an emphasis style a dot
-// per base character; text inside the hiding element is gone.
+// per base character; text inside the hiding element is gone. The line-end
+// rule tests the last two characters of a line that does not end its
+// paragraph one by one, so they stand as character runs; the paragraph's
+// last line is marked and keeps its run.
 const std::string kExpected =
     "line align=4 break=1 page=0: [\u672C\u6587 size=20] [\u592A\u5B57 size=20] "
     "ruby(\u6F22\u5B57|\u304B\u3093\u3058 size=8) ruby(\u7A7A| size=0 empty) [\u5C71 size=20] "
-    "[\u3084\u307E size=20]\n"
-    "line align=4 break=1 page=128: [\u6B21 size=20]\n"
-    "line align=4 break=0 page=0: [\u5F8C size=20] group(12) ruby(\u5F37\u8ABF|\u25CF\u25CF size=8) "
+    "<\u3084 size=20> <\u307E size=20>\n"
+    "line align=4 break=1 page=128: <\u6B21 size=20>\n"
+    "line align=4 break=0 page=0 last: [\u5F8C size=20] group(12) ruby(\u5F37\u8ABF|\u25CF\u25CF size=8) "
     "[\u51E6 size=20]\n"
     "line align=0 break=0 page=0:\n"
     "defaults flags=974 horizontal=0 mode=4 ruby=1/512/3072\n"
