@@ -91,9 +91,10 @@ void ZKShelfViewController::loadView() {
   auto shelf = std::make_unique<ZKShelfView>();
   shelf->setTranslatesAutoresizingMaskIntoConstraints(false);
   shelfView_ = shelf.get();
-  shelf->setFoldersView(foldersView());
-  shelf->setBrowseView(browseViewController_->view());
-  shelf->setUtilitiesView(utilitiesViewController_->view());
+  // The shelf view owns the panes from here on; the controllers keep references.
+  shelf->setFoldersView(foldersPaneView().release());
+  shelf->setBrowseView(browseViewController_->takeView().release());
+  shelf->setUtilitiesView(utilitiesViewController_->takeView().release());
   root->addSubview(std::move(shelf));
   setView(std::move(root));
   observeNotifications();

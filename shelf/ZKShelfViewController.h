@@ -1,18 +1,19 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "shelf/ZKBrowseViewController.h"
+#include "shelf/ZKShelfView.h"
 #include "sidebar/ZKUtilitiesViewController.h"
 
 class ZKDocumentController;
 class ZKNBookFolder;
 class ZKNBookManager;
 class ZKNTrunkManager;
-class ZKShelfView;
 class ZKShelfViewController;
 
 class ZKShelfViewControllerDelegate {
@@ -138,6 +139,7 @@ class ZKShelfViewController : public platform::ViewController,
   platform::Rect foldersOutlineVisibleRect() const;
   void foldersScrollRectToVisible(const platform::Rect& rect);
   void makeFoldersPane();
+  std::unique_ptr<platform::View> foldersPaneView();
   void observeNotifications();
   void observe(const QString& name, std::function<void(const platform::Notification&)> handler);
 
@@ -146,7 +148,7 @@ class ZKShelfViewController : public platform::ViewController,
   std::shared_ptr<ZKBrowseViewController> browseViewController_;
   std::shared_ptr<ZKUtilitiesViewController> utilitiesViewController_;
   std::shared_ptr<platform::ViewController> foldersPane_;
-  ZKShelfView* shelfView_ = nullptr;
+  QPointer<ZKShelfView> shelfView_;
   platform::LayoutConstraintList contentConstraints_, minimumSizeConstraints_;
   std::vector<platform::NotificationObserver> observers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

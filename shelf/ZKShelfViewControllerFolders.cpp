@@ -7,6 +7,8 @@ void ZKShelfViewController::makeFoldersPane() {
   foldersPane_->view()->setTranslatesAutoresizingMaskIntoConstraints(false);
 }
 
+std::unique_ptr<platform::View> ZKShelfViewController::foldersPaneView() { return foldersPane_->takeView(); }
+
 platform::View* ZKShelfViewController::foldersView() const { return foldersPane_ ? foldersPane_->view() : nullptr; }
 void ZKShelfViewController::foldersReloadItems() {}
 void ZKShelfViewController::foldersDeselectAndReloadItems() {}

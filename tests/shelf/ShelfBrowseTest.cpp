@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "foundation/ZKButton.h"
+#include "foundation/ZKTextLabel.h"
+#include "imagereader/ZKBookWindowController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "shelf/ZKBrowseViewController.h"
+#include "shelf/ZKShelfWindowController.h"
+#include "shelf/ZKTopbar.h"
+#include "shelf/support/ShelfFixtures.h"
+
+using namespace shelftest;
+
+namespace {
+
+class ShelfBrowse : public ShelfLibrary {
+ protected:
+  void SetUp() override {
+    ShelfLibrary::SetUp();
+    window = std::make_unique<ZKShelfWindowController>();
+    window->showWindow();
+    shelf = window->shelfViewController().get();
+    browse = shelf->browseViewController();
+  }
+  void TearDown() override {
+    window.reset();
+    ShelfLibrary::TearDown();
+  }
+
+  void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
+    shelf->foldersDidChangeFolder(folder);
+    waitForBrowse();
+    settle();
+  }
+  static void settle() { zktest::spinFor(40); }
+
+  // The shown tile of a book or stack, by its book ID.
+  ZKCollectionItemView* tile(ZKCollectionView* grid, const QString& id) {
+    for (ZKCollectionItemView* t : grid->visibleAllItemViews())
+      if (t->bookID() == id) return t;
+    return nullptr;
+  }
+  ZKCollectionIndexPath place(const ZKNShelfTile* object) {
+    auto path = m->browsingFolder()->indexPathForObject(object);
+    return path ? ZKCollectionIndexPath{path->indexAtPosition(0), path->indexAtPosition(1)} : ZKCollectionIndexPath{};
+  }
+  std::shared_ptr<ZKNBookStack> saga() { return m->browsingFolder()->bookStackWithTitleID(500); }
+  void select(const ZKNShelfTile* object) {
+    browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {place(object)});
+  }
+  void doubleClick(const ZKNShelfTile* object) {
+    browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), place(object));
+  }
+
+  std::unique_ptr<ZKShelfWindowController> window;
+  ZKShelfViewController* shelf = nullptr;
+  ZKBrowseViewController* browse = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShelfBrowse, ChoosingAFolderShowsItsTilesWithCoversAndClearsTheSearchField) {
+  window->searchField()->setStringValue(QStringLiteral("left over"));
+  choose(m->libraryFolder());
+  EXPECT_EQ(m->browsingFolder(), m->libraryFolder());
+  EXPECT_EQ(browse->message(), "");
+  EXPECT_EQ(window->searchField()->stringValue(), "");
+  ZKCollectionView* grid = browse->collectionView();
+  // The two volumes of one title are one stack.
+  ASSERT_EQ(grid->visibleAllItemViews().size(), 4u);
+  ZKCollectionItemView* stack = tile(grid, saga()->bookID());
+  ASSERT_TRUE(stack);
+  EXPECT_TRUE(stack->isStacking());
+  EXPECT_EQ(stack->numberOfBooks(), 2);
+  for (ZKCollectionItemView* t : grid->visibleAllItemViews()) EXPECT_FALSE(t->thumbnailImage().isNull());
+  ZKCollectionItemView* cloud = tile(grid, bookID(5));
+  ASSERT_TRUE(cloud);
+  EXPECT_EQ(cloud->cloudIconType(), 1);
+  EXPECT_TRUE(cloud->enabled);
+  EXPECT_TRUE(cloud->online);
+
+  // Choosing the folder already shown changes nothing, not even the field.
+  window->searchField()->setStringValue(QStringLiteral("kept"));
+  shelf->foldersDidChangeFolder(m->libraryFolder());
+  EXPECT_EQ(window->searchField()->stringValue(), "kept");
+}
+
+TEST_F(ShelfBrowse, TheInformationPaneFollowsTheFirstSelectedBook) {
+  choose(m->libraryFolder());
+  select(books[3].get());
+  EXPECT_EQ(shelf->utilitiesViewController()->object(), books[3]);
+  browse->collectionViewDidDeselectAllItemViews(browse->collectionView());
+  EXPECT_EQ(shelf->utilitiesViewController()->object(), nullptr);
+}
+
+TEST_F(ShelfBrowse, SearchingShowsTheMatchesAndAnEmptyFieldReturnsToTheFolder) {
+  choose(m->libraryFolder());
+  platform::SearchField* field = window->searchField();
+  shelf->controlTextDidBeginEditing(field);
+  for (const char* typed : {"A", "Al", "Alone"}) {
+    field->setStringValue(QString::fromLatin1(typed));
+    shelf->controlTextDidChange(field);
+  }
+  settle();
+  ASSERT_TRUE(m->searchingFolder());
+  const auto found = m->searchingFolder()->books();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], books[3]);
+  ASSERT_EQ(browse->collectionView()->visibleAllItemViews().size(), 1u);
+  EXPECT_EQ(browse->collectionView()->visibleAllItemViews()[0]->bookID(), bookID(3));
+
+  // Ending with text keeps the results.
+  shelf->controlTextDidEndEditing(field);
+  EXPECT_TRUE(m->searchingFolder());
+  // Ending with an empty field goes back to the folder.
+  field->setStringValue(QString());
+  shelf->controlTextDidEndEditing(field);
+  waitForBrowse();
+  settle();
+  EXPECT_FALSE(m->searchingFolder());
+  EXPECT_EQ(m->browsingFolder(), m->libraryFolder());
+  EXPECT_EQ(browse->collectionView()->visibleAllItemViews().size(), 4u);
+}
+
+TEST_F(ShelfBrowse, AStateOrReaderChangeRedrawsOnlyItsTileOrItsStack) {
+  choose(m->libraryFolder());
+  ZKCollectionView* grid = browse->collectionView();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  books[3]->setState(qint64(ZKNBookStateDownloading));
+  books[4]->setState(qint64(ZKNBookStateDownloading));  // not announced
+  center.postNotificationName(ZKNBookStateChangedNotification, books[3].get());
+  settle();
+  EXPECT_TRUE(tile(grid, bookID(3))->isWaitingForDownloading());
+  EXPECT_FALSE(tile(grid, bookID(3))->enabled);
+  EXPECT_FALSE(tile(grid, bookID(4))->isWaitingForDownloading());
+
+  // A volume inside a stack redraws the stack's tile.
+  books[2]->setState(qint64(ZKNBookStateWaiting));
+  center.postNotificationName(ZKNBookStateChangedNotification, books[2].get());
+  settle();
+  EXPECT_TRUE(tile(grid, saga()->bookID())->isWaitingForDownloading());
+
+  // A reader's bookmark change names the book in its user information.
+  books[4]->setState(qint64(ZKNBookStateLocal));
+  books[4]->setFlagBookmark(true);
+  center.postNotificationName(ZKBookWindowControllerDidChangeBookmarkNotification, nullptr,
+                              {{QStringLiteral("book"), QVariant::fromValue(books[4])}});
+  settle();
+  EXPECT_TRUE(tile(grid, bookID(4))->hasBookmark());
+  EXPECT_FALSE(tile(grid, bookID(4))->isWaitingForDownloading());
+}
+
+TEST_F(ShelfBrowse, DoubleClicksOpenBooksThroughTheReadersAndAskBeforeDownloading) {
+  choose(m->libraryFolder());
+  select(books[3].get());
+  doubleClick(books[3].get());
+  EXPECT_TRUE(documents.documentForBook(books[3].get()));
+  EXPECT_TRUE(m->libraryFolder()->selectedBooks().empty());
+
+  select(books[4].get());
+  doubleClick(books[4].get());
+  ASSERT_EQ(textOpened.size(), 1u);
+  EXPECT_EQ(textOpened[0], books[4]);
+
+  // A book in the trunk room only: the download confirmation.
+  AlertDesk desk;
+  desk.answers = {1000};
+  platform::UserDefaults::standardUserDefaults().setBool(true, ZKShouldPartialDownloadKey);
+  select(books[5].get());
+  doubleClick(books[5].get());
+  ASSERT_TRUE(desk.waitFor(1));
+  EXPECT_EQ(desk.shown[0].message, "Confirm download selected books");
+  EXPECT_EQ(desk.shown[0].buttons, (QStringList{"Download", "Cancel"}));
+  EXPECT_TRUE(desk.shown[0].checkBox);
+  ASSERT_EQ(downloads->queued.size(), 1u);
+  EXPECT_EQ(downloads->queued[0], books[5]);
+  EXPECT_EQ(downloads->destination, m->libraryFolder()->userFolder());
+  EXPECT_TRUE(downloads->openWhileDownloading);
+  EXPECT_EQ(downloads->starts, 1);
+  EXPECT_EQ(downloads->sortOrder, 0);
+}
+
+TEST_F(ShelfBrowse, AStackOpensWithItsBackBarAndClosesWithTheScrollRestored) {
+  choose(m->libraryFolder());
+  auto stack = saga();
+  ASSERT_TRUE(stack);
+  doubleClick(stack.get());
+  EXPECT_TRUE(browse->stackVisibility());
+  EXPECT_EQ(m->browsingStack(), stack);
+  ASSERT_TRUE(browse->backButton());
+  EXPECT_EQ(browse->backButton()->title(), stack->bookName());
+  ASSERT_TRUE(zktest::spinUntil([&] { return browse->collectionView()->superview() == nullptr; }));
+  EXPECT_EQ(browse->backbar()->superview(), browse->view());
+  settle();
+  EXPECT_EQ(browse->stackCollectionView()->visibleAllItemViews().size(), 2u);
+
+  browse->backButtonSelected(nullptr);
+  EXPECT_FALSE(browse->stackVisibility());
+  EXPECT_FALSE(m->browsingStack());
+  EXPECT_TRUE(browse->stackCollectionView()->visibleAllItemViews().empty());
+  ASSERT_TRUE(zktest::spinUntil([&] { return browse->stackCollectionView()->superview() == nullptr; }));
+  EXPECT_EQ(browse->collectionView()->superview(), browse->view());
+  // The saved scroll position comes back a tenth of a second after the switch.
+  EXPECT_TRUE(browse->collectionView()->hasPendingScrollRectToVisible());
+  ASSERT_TRUE(zktest::spinUntil([&] { return !browse->collectionView()->hasPendingScrollRectToVisible(); }));
+
+  // A stack that falls below two books closes by itself.
+  browse->showStack(stack, false);
+  EXPECT_TRUE(browse->stackVisibility());
+  stack->removeBook(books[2].get());
+  EXPECT_FALSE(browse->stackVisibility());
+}
+
+TEST_F(ShelfBrowse, MessagesAndTheTrashBar) {
+  auto empty = m->insertUserFolderWithName(QStringLiteral("Empty"), ZKNUserFolderTypeUser);
+  m->setupUserFolders();
+  auto folder = m->folderWithName(QStringLiteral("Empty"));
+  ASSERT_TRUE(folder);
+  choose(folder);
+  EXPECT_EQ(browse->message(), "No Books");
+  EXPECT_TRUE(browse->collectionView()->isHidden());
+  EXPECT_TRUE(browse->collectionSectionIndexView()->isHidden());
+  EXPECT_FALSE(browse->messageLabel()->isHidden());
+  browse->setLoadingVisibility(true);
+  EXPECT_EQ(browse->message(), "Loading...");
+  browse->setLoadingVisibility(false);
+
+  choose(m->trashFolder());
+  EXPECT_EQ(browse->message(), "");
+  EXPECT_TRUE(browse->trashVisibility());
+  EXPECT_EQ(browse->trashbar()->superview(), browse->view());
+  settle();
+  // The index starts below the 30-point bar.
+  const auto grid = browse->collectionView()->frame(), index = browse->collectionSectionIndexView()->frame();
+  EXPECT_EQ(index.maxY(), grid.maxY() - 30);
+
+  choose(m->libraryFolder());
+  EXPECT_FALSE(browse->trashVisibility());
+  EXPECT_EQ(browse->trashbar()->superview(), nullptr);
+}
