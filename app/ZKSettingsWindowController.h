@@ -5,6 +5,9 @@
 // Notifications of the preferences window (the window itself comes later).
 inline const QString ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification =
     QStringLiteral("ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification");
+// User information: "filterFolderType" (integer) and "isPublish" (boolean).
+inline const QString ZKSettingsWindowControllerDidChangeFilterVisibilityNotification =
+    QStringLiteral("ZKSettingsWindowControllerDidChangeFilterVisibilityNotification");
 inline const QString ZKSettingsWindowControllerWillClearLoginParametersNotification =
     QStringLiteral("ZKSettingsWindowControllerWillClearLoginParametersNotification");
 inline const QString ZKSettingsWindowControllerDidClearLoginParametersNotification =

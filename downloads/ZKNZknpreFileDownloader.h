@@ -14,6 +14,8 @@ inline const QString ZKNZknpreFileDownloaderStartedNotification =
     QStringLiteral("zknpre file downloader started notification");
 inline const QString ZKNZknpreFileDownloaderFailedNotification =
     QStringLiteral("zknpre file downloader failed notification");
+inline const QString ZKNZknpreFileDownloaderFinishedNotification =
+    QStringLiteral("zknpre file downloader finished notification");
 
 // The download of a text-layout book: its container (unless one is given),
 // then the page file of the book's font size through a part-wise download.

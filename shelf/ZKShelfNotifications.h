@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "downloads/ZKNZknpreFileDownloader.h"
+
 // Names the shelf observes whose posters are not built yet.
 // The application delegate, after a trunk-room book was asked for.
 inline const QString ZKApplicationDelegateDidShouldTrunkBookNotification =
@@ -16,6 +18,3 @@ inline const QString ZKLiteralBookWindowControllerDidChangeBookmarkNotification 
     QStringLiteral("ZKLiteralBookWindowControllerDidChangeBookmarkNotification");
 inline const QString ZKLiteralBookWindowControllerDidChangeReadEndNotification =
     QStringLiteral("ZKLiteralBookWindowControllerDidChangeReadEndNotification");
-// The zknpre file downloader, when its book is complete.
-inline const QString ZKNZknpreFileDownloaderFinishedNotification =
-    QStringLiteral("zknpre file downloader finished notification");

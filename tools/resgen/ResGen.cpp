@@ -486,6 +486,75 @@ QImage shelfLogo(int w, int h) {
   return image;
 }
 
+// The 24-point icons of the folders sidebar and the folder chooser: a line
+// drawing in grey, white for a selected (blue) row.
+QImage folderIcon(const QString& kind, bool selected) {
+  const int w = 24, h = 24;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = selected ? QColor(255, 255, 255) : QColor(96, 104, 116);
+  p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  const QPointF c(w / 2.0, h / 2.0);
+  if (kind == "Folder") {
+    QPainterPath f;
+    f.moveTo(4, 7);
+    f.lineTo(9, 7);
+    f.lineTo(11, 9);
+    f.lineTo(20, 9);
+    f.lineTo(20, 18);
+    f.lineTo(4, 18);
+    f.closeSubpath();
+    p.drawPath(f);
+  } else if (kind == "Library") {
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(5 + i * 5, 6, 3.5, 12));
+  } else if (kind == "Trash") {
+    p.drawLine(QPointF(5, 7), QPointF(19, 7));
+    p.drawLine(QPointF(10, 5), QPointF(14, 5));
+    p.drawPolygon(QPolygonF({QPointF(7, 7), QPointF(8, 19), QPointF(16, 19), QPointF(17, 7)}));
+  } else if (kind == "Folivane") {
+    p.drawRect(QRectF(5, 6, 14, 12));
+    p.drawLine(QPointF(5, 15), QPointF(10, 11));
+    p.drawLine(QPointF(10, 11), QPointF(14, 14));
+    p.drawEllipse(QPointF(15, 9.5), 1.5, 1.5);
+  } else if (kind == "NewDownload" || kind == "Downloading" || kind == "Downloaded") {
+    p.drawLine(QPointF(c.x(), 5), QPointF(c.x(), 15));
+    p.drawLine(QPointF(c.x() - 4, 11), QPointF(c.x(), 15));
+    p.drawLine(QPointF(c.x() + 4, 11), QPointF(c.x(), 15));
+    p.drawLine(QPointF(6, 19), QPointF(18, 19));
+    if (kind == "NewDownload") p.drawEllipse(QPointF(18, 6), 2, 2);
+    if (kind == "Downloaded") p.drawRect(QRectF(5, 17, 14, 2));
+  } else if (kind == "Recent") {
+    p.drawEllipse(c, 7, 7);
+    p.drawLine(c, c + QPointF(0, -5));
+    p.drawLine(c, c + QPointF(4, 2));
+  } else if (kind == "Unread" || kind == "Read") {
+    p.drawRect(QRectF(7, 5, 10, 14));
+    if (kind == "Read") {
+      p.drawLine(QPointF(9, 12), QPointF(11.5, 15));
+      p.drawLine(QPointF(11.5, 15), QPointF(15.5, 9));
+    }
+  } else if (kind == "Samples") {
+    p.drawRect(QRectF(6, 5, 12, 14));
+    p.drawLine(QPointF(9, 10), QPointF(15, 10));
+    p.drawLine(QPointF(9, 14), QPointF(13, 14));
+  } else if (kind == "New") {
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+      const double r = i % 2 ? 3.2 : 7.5, a = M_PI / 2 + i * M_PI / 5;
+      star << c + QPointF(r * std::cos(a), -r * std::sin(a));
+    }
+    p.drawPolygon(star);
+  } else if (kind == "Add") {
+    p.setPen(QPen(selected ? QColor(7, 80, 207) : QColor(80, 80, 80), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(c.x(), 7), QPointF(c.x(), 17));
+    p.drawLine(QPointF(7, c.y()), QPointF(17, c.y()));
+  }
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -535,6 +604,11 @@ int main(int argc, char** argv) {
   ok &= save(cloud(true, true), dir.filePath(QStringLiteral("Cloud_Mix_Corner.png")));
   ok &= save(shelfLogo(300, 200), dir.filePath(QStringLiteral("shelf_logo_landscape.png")));
   ok &= save(shelfLogo(80, 930), dir.filePath(QStringLiteral("shelf_logo_portrait.png")));
+  for (const char* kind : {"Folder", "Library", "Trash", "Folivane", "NewDownload", "Recent", "Unread", "Read",
+                           "Samples", "Downloading", "New", "Downloaded", "Add"})
+    for (bool selected : {false, true})
+      ok &= save(folderIcon(QString::fromLatin1(kind), selected),
+                 dir.filePath(QString::fromLatin1(kind) + (selected ? QStringLiteral("_Selected.png") : QStringLiteral(".png"))));
 
   const Season seasons[] = {
       {"spring", {252, 236, 240}, {236, 246, 228}, {240, 160, 184}, 0},
