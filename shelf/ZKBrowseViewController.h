@@ -75,6 +75,8 @@ class ZKBrowseViewController : public platform::ViewController,
                                            platform::Window* window,
                                            std::function<void(const std::shared_ptr<ZKNBookFolder>&)> chosen)>;
   static void setFolderChooser(FolderChooser chooser);
+  // The folder chooser sheet of the sidebar.
+  static const FolderChooser& defaultFolderChooser();
 
   ZKBrowseViewController();
   ~ZKBrowseViewController() override;

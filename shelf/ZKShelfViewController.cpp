@@ -21,6 +21,7 @@ ZKShelfViewController::~ZKShelfViewController() {
   clearWeakReferences();
   observers_.clear();
   if (browseViewController_) browseViewController_->setDelegate(nullptr);
+  if (foldersViewController_) foldersViewController_->setDelegate(nullptr);
   if (utilitiesViewController_) utilitiesViewController_->setDelegate(nullptr);
 }
 
@@ -86,13 +87,14 @@ void ZKShelfViewController::loadView() {
   browseViewController_->setDelegate(this);
   utilitiesViewController_ = std::make_shared<ZKUtilitiesViewController>();
   utilitiesViewController_->setDelegate(this);
-  makeFoldersPane();
+  foldersViewController_ = std::make_shared<ZKFoldersViewController>();
+  foldersViewController_->setDelegate(this);
 
   auto shelf = std::make_unique<ZKShelfView>();
   shelf->setTranslatesAutoresizingMaskIntoConstraints(false);
   shelfView_ = shelf.get();
   // The shelf view owns the panes from here on; the controllers keep references.
-  shelf->setFoldersView(foldersPaneView().release());
+  shelf->setFoldersView(foldersViewController_->takeView().release());
   shelf->setBrowseView(browseViewController_->takeView().release());
   shelf->setUtilitiesView(utilitiesViewController_->takeView().release());
   root->addSubview(std::move(shelf));
@@ -124,7 +126,7 @@ void ZKShelfViewController::updateViewConstraints() {
 
 void ZKShelfViewController::toggleFolders() {
   if (shelfView_) shelfView_->toggleFolders();
-  foldersUpdateViewConstraints();
+  foldersViewController_->updateViewConstraints();
 }
 
 void ZKShelfViewController::toggleUtilities() {
@@ -217,12 +219,12 @@ void ZKShelfViewController::browseSequence(const std::shared_ptr<ZKNBookFolder>&
 void ZKShelfViewController::syncFoldersAndReload(bool scrollBack) {
   auto manager = bookManager();
   if (!manager) return;
-  const platform::Rect visible = foldersOutlineVisibleRect();
+  const platform::Rect visible = foldersViewController_->outlineVisibleRect();
   std::weak_ptr<bool> alive = alive_;
   manager->cloudSyncFolders([this, alive, visible, scrollBack](bool changed, const platform::Error& error) {
     if (alive.expired() || !changed || error) return;
     foldersReloadItems();
-    if (scrollBack) foldersScrollRectToVisible(visible);
+    if (scrollBack) foldersViewController_->scrollRectToVisible(visible);
   });
 }
 
@@ -287,4 +289,22 @@ void ZKShelfViewController::reloadBrowsingFolder() { browseViewController_->relo
 void ZKShelfViewController::deselectAllContents() { browseViewController_->deselectAllContents(); }
 void ZKShelfViewController::willChangeFolder() {
   if (delegate_) delegate_->shelfViewControllerWillChangeFolder(this);
+}
+
+platform::Point ZKShelfViewController::selectedFolderPoint() const {
+  return foldersViewController_ ? foldersViewController_->selectedFolderPoint() : platform::Point{};
+}
+
+void ZKShelfViewController::foldersReloadItems() {
+  if (foldersViewController_) foldersViewController_->reloadItems();
+}
+
+void ZKShelfViewController::foldersDeselectAndReloadItems() {
+  if (!foldersViewController_) return;
+  foldersViewController_->deselectAllItems();
+  foldersViewController_->reloadItems();
+}
+
+void ZKShelfViewController::foldersReloadItemWithFolder(const std::shared_ptr<ZKNBookFolder>& folder) {
+  if (foldersViewController_ && folder) foldersViewController_->reloadItemWithFolder(folder);
 }

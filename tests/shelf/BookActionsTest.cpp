@@ -31,7 +31,7 @@ class BookActions : public ShelfLibrary {
     ShelfLibrary::TearDown();
   }
   void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
-    shelf->foldersDidChangeFolder(folder);
+    ASSERT_TRUE(chooseInSidebar(shelf, folder));
     waitForBrowse();
   }
   void select(std::initializer_list<int> numbers) {

@@ -29,7 +29,7 @@ class ShelfBrowse : public ShelfLibrary {
   }
 
   void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
-    shelf->foldersDidChangeFolder(folder);
+    ASSERT_TRUE(chooseInSidebar(shelf, folder));
     waitForBrowse();
     settle();
   }
@@ -60,6 +60,17 @@ class ShelfBrowse : public ShelfLibrary {
 
 }  // namespace
 
+TEST_F(ShelfBrowse, OfflineTheStartShowsTheStoredFolder) {
+  platform::UserDefaults::standardUserDefaults().setString(m->libraryFolder()->name(), ZKSelectedFolderNameKey);
+  shelf->startBrowsing();
+  waitForBrowse();
+  EXPECT_EQ(m->browsingFolder(), m->libraryFolder());
+  EXPECT_FALSE(shelf->isStartingBrowse());
+  EXPECT_FALSE(shelf->startedBrowse());
+  settle();
+  EXPECT_EQ(browse->collectionView()->visibleAllItemViews().size(), 4u);
+}
+
 TEST_F(ShelfBrowse, ChoosingAFolderShowsItsTilesWithCoversAndClearsTheSearchField) {
   window->searchField()->setStringValue(QStringLiteral("left over"));
   choose(m->libraryFolder());
@@ -82,7 +93,7 @@ TEST_F(ShelfBrowse, ChoosingAFolderShowsItsTilesWithCoversAndClearsTheSearchFiel
 
   // Choosing the folder already shown changes nothing, not even the field.
   window->searchField()->setStringValue(QStringLiteral("kept"));
-  shelf->foldersDidChangeFolder(m->libraryFolder());
+  shelf->didChangeFolder(shelf->foldersViewController(), m->libraryFolder());
   EXPECT_EQ(window->searchField()->stringValue(), "kept");
 }
 

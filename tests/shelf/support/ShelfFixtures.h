@@ -35,6 +35,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
+#include "shelf/ZKShelfViewController.h"
+#include "sidebar/ZKFoldersViewController.h"
 #include "support/EventLoopWaits.h"
 #include "support/TestEnvironment.h"
 #include "tools/qxwriter/QxPageImages.h"
@@ -255,7 +257,7 @@ class ShelfLibrary : public ::testing::Test {
     auto& d = platform::UserDefaults::standardUserDefaults();
     for (const char* key : {"sortType", "sortAscending", "browseStacking", "browseScale", "collectionType",
                             "foldersVisible", "utilitiesVisible", "foldersWidth", "utilitiesWidth",
-                            "shouldPartialDownload", "zkn cloud boos invisible", "zkn cloud cache compact"})
+                            "shouldPartialDownload", "zkn cloud boos invisible", "zkn cloud cache compact", "selectedFolderName"})
       d.removeObjectForKey(QString::fromLatin1(key));
     d.removeObjectForKey(platform::Window::frameDefaultsKey(QStringLiteral("shelfWindowRect")));
     d.setBool(true, QStringLiteral("browseStacking"));
@@ -302,6 +304,16 @@ class ShelfLibrary : public ::testing::Test {
   ZKDocumentController documents;
   std::vector<std::shared_ptr<ZKNBook>> textOpened;
 };
+
+// Chooses the folder's row in the sidebar, as the user would.
+inline bool chooseInSidebar(ZKShelfViewController* shelf, const std::shared_ptr<ZKNBookFolder>& folder) {
+  ZKFoldersViewController* folders = shelf->foldersViewController();
+  folders->reloadItems();
+  const qint64 row = folders->outlineView()->rowForItem(ZKFoldersViewController::outlineItem(folder));
+  if (row < 0) return false;
+  folders->outlineView()->selectRowIndexes({row}, false);
+  return true;
+}
 
 // The shell's main menu: "View" (tag 4) with the sort submenu (tag 407).
 inline std::shared_ptr<platform::Menu> shellMenu() {
