@@ -93,13 +93,24 @@ void ZKShelfViewController::loadView() {
   auto shelf = std::make_unique<ZKShelfView>();
   shelf->setTranslatesAutoresizingMaskIntoConstraints(false);
   shelfView_ = shelf.get();
-  // The shelf view owns the panes from here on; the controllers keep references.
+  // The shelf view owns the panes from here on and places them by constraints.
+  for (platform::ViewController* pane :
+       std::initializer_list<platform::ViewController*>{foldersViewController_.get(), browseViewController_.get(),
+                                                         utilitiesViewController_.get()})
+    pane->view()->setTranslatesAutoresizingMaskIntoConstraints(false);
   shelf->setFoldersView(foldersViewController_->takeView().release());
   shelf->setBrowseView(browseViewController_->takeView().release());
   shelf->setUtilitiesView(utilitiesViewController_->takeView().release());
   root->addSubview(std::move(shelf));
   setView(std::move(root));
+  foldersViewController_->updateViewConstraints();
   observeNotifications();
+}
+
+void ZKShelfViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  // The panes appear with the shelf.
+  if (foldersViewController_) foldersViewController_->viewWillAppear();
 }
 
 void ZKShelfViewController::updateViewConstraints() {

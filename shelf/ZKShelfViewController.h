@@ -69,6 +69,7 @@ class ZKShelfViewController : public platform::ViewController,
 
   void loadView() override;
   void updateViewConstraints() override;
+  void viewWillAppear() override;
 
   void toggleFolders();
   void toggleUtilities();

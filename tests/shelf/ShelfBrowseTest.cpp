@@ -250,3 +250,28 @@ TEST_F(ShelfBrowse, MessagesAndTheTrashBar) {
   EXPECT_FALSE(browse->trashVisibility());
   EXPECT_EQ(browse->trashbar()->superview(), nullptr);
 }
+
+// Shows the shelf over the fixture library; for a screenshot:
+//   screenshot OUT.png 8 test_shelf --gtest_also_run_disabled_tests --gtest_filter='ShelfOnScreen*'
+class ShelfOnScreen : public ShelfLibrary {};
+
+TEST_F(ShelfOnScreen, DISABLED_ShowsTheShelfWindow) {
+  platform::Screen::resetOverrides();
+  for (int n = 10; n < 40; ++n) {
+    auto b = addBook(n, m->libraryFolder()->userFolder(), n % 5 == 0 ? ZKNBookStateUploaded : ZKNBookStateLocal,
+                     QStringLiteral("Book %1").arg(n), n % 7 == 0 ? 700 : 0);
+    b->setThumbnailImage(pngData(120, 170, QColor::fromHsv((n * 37) % 360, 120, 200)));
+    b->setWriterName(QStringLiteral("Writer %1").arg(n % 4));
+  }
+  platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("utilitiesVisible"));
+  platform::UserDefaults::standardUserDefaults().setString(m->libraryFolder()->name(), ZKSelectedFolderNameKey);
+  ZKShelfWindowController window;
+  window.shelfViewController()->setBrowseType(0);
+  window.showWindow();
+  window.shelfViewController()->startBrowsing();
+  waitForBrowse();
+  auto* browse = window.shelfViewController()->browseViewController();
+  auto path = m->browsingFolder()->indexPathForObject(books[12].get());
+  if (path) browse->collectionView()->selectItemAtIndexPath({path->indexAtPosition(0), path->indexAtPosition(1)});
+  zktest::spinFor(12000);
+}
