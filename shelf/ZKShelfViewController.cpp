@@ -15,7 +15,17 @@
 using platform::LayoutConstraint;
 using platform::UserDefaults;
 
-ZKShelfViewController::ZKShelfViewController() = default;
+ZKShelfViewController::ZKShelfViewController() {
+  // The developer menu's commands go on to the browse area with their sender.
+  for (const char* command : {"selectFirstZknpreBook:", "selectLastZknpreBook:", "selectFirstZknxBook:",
+                              "selectLastZknxBook:"}) {
+    const platform::Selector selector(command);
+    registerAction(selector, [this, selector](QObject* sender) {
+      view();
+      browseViewController_->performAction(selector, sender);
+    });
+  }
+}
 
 ZKShelfViewController::~ZKShelfViewController() {
   clearWeakReferences();

@@ -175,6 +175,34 @@ TEST_F(BookActions, MovingGoesThroughTheFolderChooser) {
   EXPECT_EQ(books[3]->folder(), a);
 }
 
+TEST_F(BookActions, DroppedBooksAreCheckedByTheirIDsBeforeTheyMove) {
+  auto a = m->insertUserFolderWithName(QStringLiteral("A"), ZKNUserFolderTypeUser);
+  m->setupUserFolders();
+  auto target = m->folderWithName(QStringLiteral("A"));
+  choose(m->libraryFolder());
+  auto at = [&](const ZKNShelfTile* object) {
+    auto path = m->browsingFolder()->indexPathForObject(object);
+    return path ? ZKCollectionIndexPath{path->indexAtPosition(0), path->indexAtPosition(1)} : ZKCollectionIndexPath{};
+  };
+  auto stack = m->browsingFolder()->bookStackWithTitleID(500);
+  ASSERT_TRUE(stack);
+  // Dropping on the folder being shown does nothing.
+  shelf->didAcceptDropCollectionItemsAtIndexPaths(shelf->foldersViewController(), {{at(books[3].get()), bookID(3)}},
+                                                  m->libraryFolder());
+  zktest::spinFor(30);
+  EXPECT_EQ(books[3]->folder(), m->libraryFolder()->userFolder());
+
+  // Book 4's place named with book 3's ID moves book 3; an unknown ID is
+  // left out; a stack moves all its books.
+  shelf->didAcceptDropCollectionItemsAtIndexPaths(
+      shelf->foldersViewController(),
+      {{at(books[4].get()), bookID(3)}, {{0, 99}, bookID(77)}, {at(stack.get()), stack->bookID()}}, target);
+  ASSERT_TRUE(zktest::spinUntil([&] { return books[3]->folder() == a; }));
+  EXPECT_EQ(books[1]->folder(), a);
+  EXPECT_EQ(books[2]->folder(), a);
+  EXPECT_EQ(books[4]->folder(), m->libraryFolder()->userFolder());
+}
+
 TEST_F(BookActions, TheContextualMenuAndTheMenuValidationFollowTheSelection) {
   choose(m->libraryFolder());
   EXPECT_EQ(menuTitles(), QStringList{"Book Information"});

@@ -251,6 +251,22 @@ TEST_F(ShelfBrowse, MessagesAndTheTrashBar) {
   EXPECT_EQ(browse->trashbar()->superview(), nullptr);
 }
 
+TEST_F(ShelfBrowse, TheDeveloperCommandsSelectTheFirstOrLastBookOfAFormat) {
+  choose(m->libraryFolder());
+  auto selected = [&] {
+    std::vector<ZKNShelfTilePtr> s = m->libraryFolder()->selectedBooks();
+    browse->deselectAllContents();
+    return s;
+  };
+  ASSERT_TRUE(shelf->performAction("selectFirstZknxBook:", nullptr));
+  EXPECT_EQ(selected(), (std::vector<ZKNShelfTilePtr>{books[3]}));
+  shelf->performAction("selectLastZknxBook:", nullptr);
+  EXPECT_EQ(selected(), (std::vector<ZKNShelfTilePtr>{books[4]}));
+  // No book of that format, and the stacked volumes are passed over.
+  shelf->performAction("selectLastZknpreBook:", nullptr);
+  EXPECT_TRUE(selected().empty());
+}
+
 // Shows the shelf over the fixture library; for a screenshot:
 //   screenshot OUT.png 8 test_shelf --gtest_also_run_disabled_tests --gtest_filter='ShelfOnScreen*'
 class ShelfOnScreen : public ShelfLibrary {};
