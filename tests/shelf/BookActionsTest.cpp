@@ -5,6 +5,7 @@
 #include "shelf/ZKShelfView.h"
 #include "shelf/ZKShelfWindowController.h"
 #include "shelf/support/ShelfFixtures.h"
+#include "sidebar/ZKFoldersWindowController.h"
 
 using namespace shelftest;
 
@@ -165,6 +166,24 @@ TEST_F(BookActions, MovingGoesThroughTheFolderChooser) {
   ASSERT_TRUE(zktest::spinUntil([&] { return books[3]->folder() == a; }));
   EXPECT_EQ(current, m->libraryFolder());
   EXPECT_NE(std::find(offered.begin(), offered.end(), target), offered.end());
+
+  // The sidebar's chooser as a sheet on the shelf: OK on the chosen row moves.
+  ZKBrowseViewController::setFolderChooser(nullptr);
+  waitForBrowse();
+  select({4});
+  browse->menuNeedsUpdate(browse->contextualMenu().get());
+  for (const auto& item : browse->contextualMenu()->itemArray())
+    if (item->action() == platform::Selector("moveContextualMenuItemSelected:")) move = item;
+  browse->moveContextualMenuItemSelected(move.get());
+  ASSERT_TRUE(zktest::spinUntil([&] { return window->window()->attachedSheet() != nullptr; }));
+  auto* sheet = dynamic_cast<ZKFoldersWindowController*>(window->window()->attachedSheet()->windowController());
+  ASSERT_TRUE(sheet);
+  const auto& listed = sheet->folders();
+  const auto row = std::find(listed.begin(), listed.end(), target) - listed.begin();
+  sheet->tableView()->selectRowIndexes({row}, false);
+  sheet->okButtonSelected(nullptr);
+  ASSERT_TRUE(zktest::spinUntil([&] { return books[4]->folder() == a; }));
+  EXPECT_FALSE(window->window()->attachedSheet());
 
   // A chooser that was cancelled moves nothing.
   ZKBrowseViewController::setFolderChooser(
