@@ -11,14 +11,10 @@ using namespace shelftest;
 
 namespace {
 
-class BookActions : public ShelfLibrary {
+class BookActions : public ShelfWindowFixture {
  protected:
   void SetUp() override {
-    ShelfLibrary::SetUp();
-    window = std::make_unique<ZKShelfWindowController>();
-    window->showWindow();
-    shelf = window->shelfViewController().get();
-    browse = shelf->browseViewController();
+    ShelfWindowFixture::SetUp();
     for (const QString& name : {ZKBrowseViewControllerDidUploadLocalBooksNotification,
                                 ZKBrowseViewControllerDidRemoveLocalBooksNotification,
                                 ZKBrowseViewControllerDidRemoveBooksNotification})
@@ -28,19 +24,7 @@ class BookActions : public ShelfLibrary {
   void TearDown() override {
     ZKBrowseViewController::setFolderChooser(nullptr);
     observers.clear();
-    window.reset();
-    ShelfLibrary::TearDown();
-  }
-  void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
-    ASSERT_TRUE(chooseInSidebar(shelf, folder));
-    waitForBrowse();
-  }
-  void select(std::initializer_list<int> numbers) {
-    for (int n : numbers) {
-      auto path = m->browsingFolder()->indexPathForObject(books[n].get());
-      ASSERT_TRUE(path) << n;
-      browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {{path->indexAtPosition(0), path->indexAtPosition(1)}});
-    }
+    ShelfWindowFixture::TearDown();
   }
   QStringList menuTitles() {
     browse->menuNeedsUpdate(browse->contextualMenu().get());
@@ -54,9 +38,6 @@ class BookActions : public ShelfLibrary {
     return browse->validateMenuItem(&item).value_or(true);
   }
 
-  std::unique_ptr<ZKShelfWindowController> window;
-  ZKShelfViewController* shelf = nullptr;
-  ZKBrowseViewController* browse = nullptr;
   std::vector<platform::NotificationObserver> observers;
   QStringList posted;
   AlertDesk desk;
@@ -199,10 +180,7 @@ TEST_F(BookActions, DroppedBooksAreCheckedByTheirIDsBeforeTheyMove) {
   m->setupUserFolders();
   auto target = m->folderWithName(QStringLiteral("A"));
   choose(m->libraryFolder());
-  auto at = [&](const ZKNShelfTile* object) {
-    auto path = m->browsingFolder()->indexPathForObject(object);
-    return path ? ZKCollectionIndexPath{path->indexAtPosition(0), path->indexAtPosition(1)} : ZKCollectionIndexPath{};
-  };
+  auto at = [&](const ZKNShelfTile* object) { return place(object); };
   auto stack = m->browsingFolder()->bookStackWithTitleID(500);
   ASSERT_TRUE(stack);
   // Dropping on the folder being shown does nothing.
@@ -274,9 +252,7 @@ TEST_F(BookActions, DownloadsIntoAFilterFolderHaveNoDestinationAndTheBoxIsRememb
   auto& d = platform::UserDefaults::standardUserDefaults();
   d.setBool(false, ZKShouldPartialDownloadKey);
   choose(m->allBooksFolder());
-  auto path = m->browsingFolder()->indexPathForObject(books[5].get());
-  ASSERT_TRUE(path);
-  browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {{path->indexAtPosition(0), path->indexAtPosition(1)}});
+  select({5});
   desk.answers = {1000};
   browse->downloadMenuItemSelected(nullptr);
   ASSERT_TRUE(desk.waitFor(1));

@@ -14,25 +14,8 @@ using namespace shelftest;
 
 namespace {
 
-class ShelfBrowse : public ShelfLibrary {
+class ShelfBrowse : public ShelfWindowFixture {
  protected:
-  void SetUp() override {
-    ShelfLibrary::SetUp();
-    window = std::make_unique<ZKShelfWindowController>();
-    window->showWindow();
-    shelf = window->shelfViewController().get();
-    browse = shelf->browseViewController();
-  }
-  void TearDown() override {
-    window.reset();
-    ShelfLibrary::TearDown();
-  }
-
-  void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
-    ASSERT_TRUE(chooseInSidebar(shelf, folder));
-    waitForBrowse();
-    settle();
-  }
   static void settle() { zktest::spinFor(40); }
 
   // The shown tile of a book or stack, by its book ID.
@@ -41,10 +24,6 @@ class ShelfBrowse : public ShelfLibrary {
       if (t->bookID() == id) return t;
     return nullptr;
   }
-  ZKCollectionIndexPath place(const ZKNShelfTile* object) {
-    auto path = m->browsingFolder()->indexPathForObject(object);
-    return path ? ZKCollectionIndexPath{path->indexAtPosition(0), path->indexAtPosition(1)} : ZKCollectionIndexPath{};
-  }
   std::shared_ptr<ZKNBookStack> saga() { return m->browsingFolder()->bookStackWithTitleID(500); }
   void select(const ZKNShelfTile* object) {
     browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {place(object)});
@@ -52,10 +31,6 @@ class ShelfBrowse : public ShelfLibrary {
   void doubleClick(const ZKNShelfTile* object) {
     browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), place(object));
   }
-
-  std::unique_ptr<ZKShelfWindowController> window;
-  ZKShelfViewController* shelf = nullptr;
-  ZKBrowseViewController* browse = nullptr;
 };
 
 }  // namespace
@@ -74,6 +49,7 @@ TEST_F(ShelfBrowse, OfflineTheStartShowsTheStoredFolder) {
 TEST_F(ShelfBrowse, ChoosingAFolderShowsItsTilesWithCoversAndClearsTheSearchField) {
   window->searchField()->setStringValue(QStringLiteral("left over"));
   choose(m->libraryFolder());
+  settle();
   EXPECT_EQ(m->browsingFolder(), m->libraryFolder());
   EXPECT_EQ(browse->message(), "");
   EXPECT_EQ(window->searchField()->stringValue(), "");
@@ -99,6 +75,7 @@ TEST_F(ShelfBrowse, ChoosingAFolderShowsItsTilesWithCoversAndClearsTheSearchFiel
 
 TEST_F(ShelfBrowse, TheInformationPaneFollowsTheFirstSelectedBook) {
   choose(m->libraryFolder());
+  settle();
   select(books[3].get());
   EXPECT_EQ(shelf->utilitiesViewController()->object(), books[3]);
   browse->collectionViewDidDeselectAllItemViews(browse->collectionView());
@@ -107,6 +84,7 @@ TEST_F(ShelfBrowse, TheInformationPaneFollowsTheFirstSelectedBook) {
 
 TEST_F(ShelfBrowse, SearchingShowsTheMatchesAndAnEmptyFieldReturnsToTheFolder) {
   choose(m->libraryFolder());
+  settle();
   platform::SearchField* field = window->searchField();
   shelf->controlTextDidBeginEditing(field);
   for (const char* typed : {"A", "Al", "Alone"}) {
@@ -136,6 +114,7 @@ TEST_F(ShelfBrowse, SearchingShowsTheMatchesAndAnEmptyFieldReturnsToTheFolder) {
 
 TEST_F(ShelfBrowse, AStateOrReaderChangeRedrawsOnlyItsTileOrItsStack) {
   choose(m->libraryFolder());
+  settle();
   ZKCollectionView* grid = browse->collectionView();
   auto& center = platform::NotificationCenter::defaultCenter();
   books[3]->setState(qint64(ZKNBookStateDownloading));
@@ -164,6 +143,7 @@ TEST_F(ShelfBrowse, AStateOrReaderChangeRedrawsOnlyItsTileOrItsStack) {
 
 TEST_F(ShelfBrowse, DoubleClicksOpenBooksThroughTheReadersAndAskBeforeDownloading) {
   choose(m->libraryFolder());
+  settle();
   select(books[3].get());
   doubleClick(books[3].get());
   EXPECT_TRUE(documents.documentForBook(books[3].get()));
@@ -194,6 +174,7 @@ TEST_F(ShelfBrowse, DoubleClicksOpenBooksThroughTheReadersAndAskBeforeDownloadin
 
 TEST_F(ShelfBrowse, AStackOpensWithItsBackBarAndClosesWithTheScrollRestored) {
   choose(m->libraryFolder());
+  settle();
   auto stack = saga();
   ASSERT_TRUE(stack);
   doubleClick(stack.get());
@@ -229,6 +210,7 @@ TEST_F(ShelfBrowse, MessagesAndTheTrashBar) {
   auto folder = m->folderWithName(QStringLiteral("Empty"));
   ASSERT_TRUE(folder);
   choose(folder);
+  settle();
   EXPECT_EQ(browse->message(), "No Books");
   EXPECT_TRUE(browse->collectionView()->isHidden());
   EXPECT_TRUE(browse->collectionSectionIndexView()->isHidden());
@@ -238,6 +220,7 @@ TEST_F(ShelfBrowse, MessagesAndTheTrashBar) {
   browse->setLoadingVisibility(false);
 
   choose(m->trashFolder());
+  settle();
   EXPECT_EQ(browse->message(), "");
   EXPECT_TRUE(browse->trashVisibility());
   EXPECT_EQ(browse->trashbar()->superview(), browse->view());
@@ -247,12 +230,14 @@ TEST_F(ShelfBrowse, MessagesAndTheTrashBar) {
   EXPECT_EQ(index.maxY(), grid.maxY() - 30);
 
   choose(m->libraryFolder());
+  settle();
   EXPECT_FALSE(browse->trashVisibility());
   EXPECT_EQ(browse->trashbar()->superview(), nullptr);
 }
 
 TEST_F(ShelfBrowse, TheDeveloperCommandsSelectTheFirstOrLastBookOfAFormat) {
   choose(m->libraryFolder());
+  settle();
   auto selected = [&] {
     std::vector<ZKNShelfTilePtr> s = m->libraryFolder()->selectedBooks();
     browse->deselectAllContents();

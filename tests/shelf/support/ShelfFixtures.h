@@ -36,6 +36,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
 #include "shelf/ZKShelfViewController.h"
+#include "shelf/ZKShelfWindowController.h"
 #include "sidebar/ZKFoldersViewController.h"
 #include "support/EventLoopWaits.h"
 #include "support/TestEnvironment.h"
@@ -89,18 +90,6 @@ class FakeTextWindow : public ZKTextBookWindowController {
   void loadContents() override {}
   ZKTextBookView* textBookView() const override { return nullptr; }
   std::shared_ptr<ZKNBook> book_;
-};
-
-class FakeTrunkroom : public ZKNTrunkroom {
- public:
-  std::shared_ptr<ZKNTrunkFolder> folderWithIdentifier(qint32) const override { return nullptr; }
-  void createFolderWithName(const QString&,
-                            std::function<void(qint32, qint64, const QString&, const platform::Error&)>) override {}
-  void renameFolder(qint32, const QString&, MessageCompletion) override {}
-  void removeFolder(qint32, MessageCompletion) override {}
-  void moveFolder(qint32, qint64, MessageCompletion) override {}
-  void moveBooks(const QStringList&, qint32, FoldersCompletion) override {}
-  void removeBooks(const QStringList&, FoldersCompletion) override {}
 };
 
 // A book listed by the trunk room only.
@@ -314,6 +303,38 @@ inline bool chooseInSidebar(ZKShelfViewController* shelf, const std::shared_ptr<
   folders->outlineView()->selectRowIndexes({row}, false);
   return true;
 }
+
+// The shelf window shown over the library, a folder chosen in its sidebar.
+class ShelfWindowFixture : public ShelfLibrary {
+ protected:
+  void SetUp() override {
+    ShelfLibrary::SetUp();
+    window = std::make_unique<ZKShelfWindowController>();
+    window->showWindow();
+    shelf = window->shelfViewController().get();
+    browse = shelf->browseViewController();
+  }
+  void TearDown() override {
+    window.reset();
+    ShelfLibrary::TearDown();
+  }
+  void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
+    ASSERT_TRUE(chooseInSidebar(shelf, folder));
+    waitForBrowse();
+  }
+  // The place of an object of the browsed folder in the main grid.
+  ZKCollectionIndexPath place(const ZKNShelfTile* object) {
+    auto path = m->browsingFolder()->indexPathForObject(object);
+    return path ? ZKCollectionIndexPath{path->indexAtPosition(0), path->indexAtPosition(1)} : ZKCollectionIndexPath{};
+  }
+  void select(std::initializer_list<int> numbers) {
+    for (int n : numbers) browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {place(books[n].get())});
+  }
+
+  std::unique_ptr<ZKShelfWindowController> window;
+  ZKShelfViewController* shelf = nullptr;
+  ZKBrowseViewController* browse = nullptr;
+};
 
 // The shell's main menu: "View" (tag 4) with the sort submenu (tag 407).
 inline std::shared_ptr<platform::Menu> shellMenu() {
