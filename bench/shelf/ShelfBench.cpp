@@ -65,6 +65,7 @@ void BM_SearchKeystrokeToGrid(benchmark::State& state) {
   ZKShelfViewController* shelf = w.shelfViewController().get();
   platform::SearchField* field = w.searchField();
   std::vector<double> total, search, grid;
+  double tilesShown = 0;
   for (auto _ : state) {
     field->setStringValue(QString());
     shelf->controlTextDidBeginEditing(field);
@@ -78,6 +79,7 @@ void BM_SearchKeystrokeToGrid(benchmark::State& state) {
       framePass(w);
       const double all = double(t.nsecsElapsed()) / 1e6;
       total.push_back(all);
+      tilesShown = double(shelf->browseViewController()->collectionView()->visibleAllItemViews().size());
       search.push_back(searched);
       grid.push_back(all - searched);
     }
@@ -89,7 +91,7 @@ void BM_SearchKeystrokeToGrid(benchmark::State& state) {
   state.counters["p99_ms"] = percentile(total, 0.99);
   state.counters["search_p99_ms"] = percentile(search, 0.99);
   state.counters["grid_p99_ms"] = percentile(grid, 0.99);
-  state.counters["tiles"] = double(shelf->browseViewController()->collectionView()->visibleAllItemViews().size());
+  state.counters["tiles_last_key"] = tilesShown;
 }
 BENCHMARK(BM_SearchKeystrokeToGrid)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -106,8 +108,8 @@ void BM_FolderChangeToFirstFrame(benchmark::State& state) {
     w.shelfViewController()->didChangeFolder(w.shelfViewController()->foldersViewController(),
                                              all ? m->allBooksFolder() : m->libraryFolder());
     framePass(w);
-    while (grid->visibleAllItemViews().size() < 2 || !m->browsingFolder() ||
-           m->browsingFolder() == m->trashFolder()) {
+    while ((grid->visibleAllItemViews().size() < 2 || m->browsingFolder() == m->trashFolder()) &&
+           t.elapsed() < 60000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       framePass(w);
     }
@@ -115,6 +117,7 @@ void BM_FolderChangeToFirstFrame(benchmark::State& state) {
     pumpUntil([&] { return !m->isBrowsingFolder(); });
   }
   state.counters["books"] = double(m->browsingFolder()->numberOfBooks());
+  state.counters["tiles"] = double(grid->visibleAllItemViews().size());
 }
 BENCHMARK(BM_FolderChangeToFirstFrame)
     ->Arg(0)
@@ -133,7 +136,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchlib::ensureLibrary();
-  platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("browseStacking"));
+  // The defaults the application registers at start-up.
+  platform::UserDefaults::standardUserDefaults().registerDefaults(
+      {{QStringLiteral("collectionType"), 2}, {QStringLiteral("browseStacking"), true}, {QStringLiteral("sortType"), 0},
+       {QStringLiteral("sortAscending"), true}, {QStringLiteral("browseScale"), 1.2f}});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
