@@ -91,6 +91,8 @@ void BM_SearchKeystrokeToGrid(benchmark::State& state) {
   state.counters["p99_ms"] = percentile(total, 0.99);
   state.counters["search_p99_ms"] = percentile(search, 0.99);
   state.counters["grid_p99_ms"] = percentile(grid, 0.99);
+  state.counters["grid_p50_ms"] = percentile(grid, 0.5);
+  state.counters["search_p50_ms"] = percentile(search, 0.5);
   state.counters["tiles_last_key"] = tilesShown;
 }
 BENCHMARK(BM_SearchKeystrokeToGrid)->Unit(benchmark::kMillisecond)->Iterations(10);
