@@ -166,26 +166,31 @@ void ZKShelfViewController::startBrowsing() {
   startingBrowse_ = true;
   startedBrowse_ = true;
   preparedBrowse_ = false;
+  prepareTrunkroom([this] { foldersDeselectAndReloadItems(); }, [this] { foldersDeselectAndReloadItems(); });
+}
+
+void ZKShelfViewController::prepareTrunkroom(std::function<void()> failed, std::function<void()> synchronized) {
   auto trunk = trunkManager();
+  if (!trunk) return;
   std::weak_ptr<bool> alive = alive_;
-  trunk->prepareBrowsing(this, [this, alive](bool, const platform::Error& error) {
+  trunk->prepareBrowsing(this, [this, alive, failed, synchronized](bool, const platform::Error& error) {
     if (alive.expired()) return;
     if (error) {
-      foldersDeselectAndReloadItems();
+      failed();
       preparedBrowse_ = false;
       return;
     }
     auto manager = bookManager();
     if (!manager) return;
     manager->cloudUpdateTrunkFolderNumbers();
-    manager->synchronizeIntegration([this, alive](const QString&, const platform::Error&) {
+    manager->synchronizeIntegration([this, alive, synchronized](const QString&, const platform::Error&) {
       if (alive.expired()) return;
       auto manager = bookManager();
       if (!manager) return;
       manager->cloudUpdateTrunkFolderNumbers();
-      manager->cloudSyncFolders([this, alive](bool, const platform::Error&) {
+      manager->cloudSyncFolders([this, alive, synchronized](bool, const platform::Error&) {
         if (alive.expired()) return;
-        foldersDeselectAndReloadItems();
+        synchronized();
         startingBrowse_ = false;
       });
     });

@@ -129,6 +129,9 @@ class ZKShelfViewController : public platform::ViewController,
   // The browse of a folder after the panes were cleared.
   void browseSequence(const std::shared_ptr<ZKNBookFolder>& folder);
   void hideOpenedStack();
+  // The trunk manager's preparation, the integration and the folder list;
+  // `failed` when the preparation fails, `synchronized` when the list is in.
+  void prepareTrunkroom(std::function<void()> failed, std::function<void()> synchronized);
   // After a move into a folder: its row, the grid and the folder list.
   void reloadAfterMove(const std::shared_ptr<ZKNBookFolder>& folder);
   void syncFoldersAndReload(bool scrollBack);

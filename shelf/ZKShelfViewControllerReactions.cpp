@@ -49,29 +49,9 @@ void ZKShelfViewController::didChangeFolder(ZKFoldersViewController*, const std:
   const bool prepared = preparedBrowse_;
   browseFolder(folder);
   if (prepared || !useCloud()) return;
-  std::weak_ptr<bool> alive = alive_;
-  trunkManager()->prepareBrowsing(this, [this, alive, folder](bool, const platform::Error& error) {
-    if (alive.expired()) return;
-    if (error) {
-      preparedBrowse_ = false;
-      return;
-    }
-    auto manager = bookManager();
-    if (!manager) return;
-    manager->cloudUpdateTrunkFolderNumbers();
-    manager->synchronizeIntegration([this, alive, folder](const QString&, const platform::Error&) {
-      if (alive.expired()) return;
-      auto manager = bookManager();
-      if (!manager) return;
-      manager->cloudUpdateTrunkFolderNumbers();
-      manager->cloudSyncFolders([this, alive, folder](bool, const platform::Error&) {
-        if (alive.expired()) return;
-        foldersReloadItems();
-        browseFolder(folder);
-        startingBrowse_ = false;
-      });
-    });
-    preparedBrowse_ = true;
+  prepareTrunkroom([] {}, [this, folder] {
+    foldersReloadItems();
+    browseFolder(folder);
   });
 }
 

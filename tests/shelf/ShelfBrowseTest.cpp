@@ -46,6 +46,40 @@ TEST_F(ShelfBrowse, OfflineTheStartShowsTheStoredFolder) {
   EXPECT_EQ(browse->collectionView()->visibleAllItemViews().size(), 4u);
 }
 
+// Signed in, with a preparation that answers as told.
+class PreparingTrunkManager : public OfflineTrunkManager {
+ public:
+  bool hasLoginParameters() const override { return true; }
+  void prepareBrowsing(const void*, std::function<void(bool, const platform::Error&)> completion) override {
+    ++preparations;
+    const platform::Error error = fail ? ZKNTrunkNotReachableError() : platform::Error();
+    platform::RunLoop::mainQueueAsync([completion, error] { completion(!error, error); });
+  }
+  bool fail = true;
+  int preparations = 0;
+};
+
+TEST_F(ShelfBrowse, TheStartFlagsFollowThePreparation) {
+  auto preparing = std::make_shared<PreparingTrunkManager>();
+  ZKNTrunkManager::setSharedManager(preparing);
+  shelf->startBrowsing();
+  EXPECT_TRUE(shelf->isStartingBrowse());
+  EXPECT_TRUE(shelf->startedBrowse());
+  ASSERT_TRUE(zktest::spinUntil([&] { return preparing->preparations == 1; }));
+  settle();
+  // A failed start stays "starting": the shelf window's activation leaves the folders alone.
+  EXPECT_TRUE(shelf->isStartingBrowse());
+  EXPECT_FALSE(shelf->preparedBrowse());
+
+  // A folder change while unprepared prepares again; this time it succeeds.
+  preparing->fail = false;
+  choose(m->libraryFolder());
+  ASSERT_TRUE(zktest::spinUntil([&] { return !shelf->isStartingBrowse(); }));
+  EXPECT_TRUE(shelf->preparedBrowse());
+  EXPECT_GE(preparing->preparations, 2);
+  EXPECT_EQ(m->browsingFolder(), m->libraryFolder());
+}
+
 TEST_F(ShelfBrowse, ChoosingAFolderShowsItsTilesWithCoversAndClearsTheSearchField) {
   window->searchField()->setStringValue(QStringLiteral("left over"));
   choose(m->libraryFolder());
