@@ -40,7 +40,6 @@ bool hasLocalBook(const Tiles& books) { return !ZKNBookManager::localBooksWithBo
 
 }  // namespace
 
-Q_DECLARE_METATYPE(ZKBrowseViewController::Tiles)
 
 void ZKBrowseViewController::setFolderChooser(FolderChooser chooser) { folderChooser() = std::move(chooser); }
 
