@@ -173,7 +173,7 @@ void ZKShelfViewController::prepareTrunkroom(std::function<void()> failed, std::
   auto trunk = trunkManager();
   if (!trunk) return;
   std::weak_ptr<bool> alive = alive_;
-  trunk->prepareBrowsing(this, [this, alive, failed, synchronized](bool, const platform::Error& error) {
+  trunk->prepareBrowsing(this, [this, alive, failed, synchronized](bool, const QString&, const platform::Error& error) {
     if (alive.expired()) return;
     if (error) {
       failed();

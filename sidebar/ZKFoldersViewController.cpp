@@ -21,7 +21,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
-#include "shelf/ZKBrowseViewControllerNotifications.h"
+#include "shelf/ZKBrowseViewController.h"
 #include "shelf/ZKFolderItemTableCellView.h"
 #include "shelf/ZKFolderSectionTableCellView.h"
 #include "shelf/ZKRecentBookView.h"
@@ -43,6 +43,20 @@ const QString kLiteralBookWindowControllerDidOpenBookNotification =
     QStringLiteral("ZKLiteralBookWindowControllerDidOpenBookNotification");
 const QString kItemIdentifier = QStringLiteral("Item");
 const char* const kCountRequestProperty = "zkFolderCountRequest";
+
+// The controller's root view: each constraint pass lets the controller
+// rebuild its constraints.
+class ZKFoldersRootView : public platform::View {
+ public:
+  explicit ZKFoldersRootView(ZKFoldersViewController* controller) : controller_(controller) {}
+  void updateConstraints() override {
+    platform::View::updateConstraints();
+    if (auto* c = dynamic_cast<ZKFoldersViewController*>(controller_.get())) c->updateViewConstraints();
+  }
+
+ private:
+  platform::ResponderRef controller_;
+};
 
 // A scroll view that tells its owner when its frame changes.
 class ZKFoldersScrollView : public platform::ScrollView {
@@ -152,7 +166,7 @@ platform::Window* ZKFoldersViewController::sidebarWindow() const {
 // ---- the view ---------------------------------------------------------------
 
 void ZKFoldersViewController::loadView() {
-  auto root = std::make_unique<platform::View>();
+  auto root = std::make_unique<ZKFoldersRootView>(this);
   root->setWantsLayer(true);
   root->layer()->setBackgroundColor(platform::Color::clear());
 
@@ -200,6 +214,7 @@ void ZKFoldersViewController::loadView() {
   recentBookView_->setAction(platform::Selector("recentBookViewSelected:"));
 
   setView(std::move(root));
+  view()->setNeedsUpdateConstraints(true);
   observeNotifications();
 }
 
@@ -398,7 +413,10 @@ void ZKFoldersViewController::setNumberOnCell(ZKFolderItemTableCellView* cell, c
   cell->setProperty(kCountRequestProperty, request);
   const bool local = ZKNBookManager::isCloudBooksInvisible() || !clouding();
   QPointer<ZKFolderItemTableCellView> guard(cell);
-  manager->numberOfBooksInFolderBackground(folder, local, [guard, request](quint64 count) {
+  std::shared_ptr<qint64> pending = pendingCounts_;
+  ++*pending;
+  manager->numberOfBooksInFolderBackground(folder, local, [guard, request, pending](quint64 count) {
+    --*pending;
     if (!guard || guard->property(kCountRequestProperty).toLongLong() != request) return;
     guard->setNumber(qint64(std::min<quint64>(count, quint64(std::numeric_limits<qint64>::max()))));
   });

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -128,6 +129,8 @@ class ZKFoldersViewController : public platform::ViewController,
   platform::Point selectedFolderPoint() const;
   platform::Rect outlineVisibleRect() const;
   void scrollRectToVisible(const platform::Rect& rect);
+  // Book counts asked of the library and not answered yet.
+  qint64 pendingCountRequests() const { return *pendingCounts_; }
   // The folder of the selected row, or none.
   std::shared_ptr<ZKNBookFolder> selectedFolder() const;
 
@@ -201,6 +204,9 @@ class ZKFoldersViewController : public platform::ViewController,
   void reloadRows(const platform::IndexSet& rows);
   void setNumberOnCell(ZKFolderItemTableCellView* cell, const std::shared_ptr<ZKNBookFolder>& folder);
   std::unique_ptr<platform::TextField> makeNameField(const QString& text);
+  // The "New Folder" or "Rename Folder" alert; `confirmed` gets a valid new name.
+  void showNameAlert(const QString& message, const QString& confirm, const QString& text, bool isCreate,
+                     std::function<void(const QString& name)> confirmed);
   bool isInvalidFolderName(const QString& name) const;
   platform::Window* sidebarWindow() const;
   std::shared_ptr<ZKNBookFolder> folderOfSelectedRow() const;
@@ -223,6 +229,7 @@ class ZKFoldersViewController : public platform::ViewController,
   std::vector<ZKFolderSectionInfoPtr> sectionInfos_;
   platform::LayoutConstraintList contentConstraints_;
   std::vector<platform::NotificationObserver> observers_;
+  std::shared_ptr<qint64> pendingCounts_ = std::make_shared<qint64>(0);
   // Lets late completions find out that the controller went away.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

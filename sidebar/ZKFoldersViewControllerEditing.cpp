@@ -45,39 +45,49 @@ bool ZKFoldersViewController::isInvalidFolderName(const QString& name) const {
   return (manager && manager->folderWithName(name)) || name == localizedTrashName();
 }
 
+void ZKFoldersViewController::showNameAlert(const QString& message, const QString& confirm, const QString& text,
+                                            bool isCreate, std::function<void(const QString& name)> confirmed) {
+  std::shared_ptr<ZKAlert>& alert = isCreate ? createFolderAlert_ : editFolderAlert_;
+  QPointer<platform::TextField>& slot = isCreate ? createField_ : editField_;
+  // At most one of each kind: the previous one closes without effect.
+  if (alert && alert->window()) alert->endWithResponse(-1);
+  auto field = makeNameField(text);
+  slot = field.get();
+  std::weak_ptr<bool> alive = alive_;
+  alert = ZKAlert::alertWithMessage(
+      message, sidebarWindow(), localized(kFolderMessage), QString(), localized(kCancel), confirm, std::move(field),
+      false, QString(), false, [this, alive, isCreate, confirmed](qint64 code, bool) {
+        if (alive.expired()) return;
+        QPointer<platform::TextField>& slot = isCreate ? createField_ : editField_;
+        const QString name = slot ? slot->stringValue() : QString();
+        (isCreate ? createFolderAlert_ : editFolderAlert_).reset();
+        if (code != platform::AlertFirstButtonReturn || name.isEmpty()) return;
+        if (isInvalidFolderName(name)) {
+          ZKAlert::alertWithMessage(localized(kInvalidFolderNameMessage));
+          return;
+        }
+        if (bookManager()) confirmed(name);
+      });
+  if (auto manager = bookManager()) manager->cloudSyncFolders(nullptr);
+}
+
 void ZKFoldersViewController::addNewFolder() {
   if (!useCloud() || !clouding()) {
     ZKAlert::alertWithMessage(localized(kCloudAlertNotCreateFolder), sidebarWindow());
     return;
   }
   reloadItems();
-  if (createFolderAlert_ && createFolderAlert_->window()) createFolderAlert_->endWithResponse(-1);
-  auto field = makeNameField(QStringLiteral(""));
-  createField_ = field.get();
   std::weak_ptr<bool> alive = alive_;
-  createFolderAlert_ = ZKAlert::alertWithMessage(
-      localized(kNewFolder), sidebarWindow(), localized(kFolderMessage), QString(), localized(kCancel),
-      localized(kAdd), std::move(field), false, QString(), false, [this, alive](qint64 code, bool) {
-        if (alive.expired()) return;
-        const QString name = createField_ ? createField_->stringValue() : QString();
-        createFolderAlert_.reset();
-        if (code != platform::AlertFirstButtonReturn || name.isEmpty()) return;
-        if (isInvalidFolderName(name)) {
-          ZKAlert::alertWithMessage(localized(kInvalidFolderNameMessage));
-          return;
-        }
-        auto manager = bookManager();
-        if (!manager) return;
-        manager->createFolderWithName(name, useCloud(), clouding(),
-                                      [this, alive](const Folder& folder, const QString&, const platform::Error& error) {
-                                        if (alive.expired()) return;
-                                        if (!error.isNull())
-                                          ZKNTrunkErrorShowAlert(error);
-                                        else if (folder)
-                                          reloadItems();
-                                      });
-      });
-  if (auto manager = bookManager()) manager->cloudSyncFolders(nullptr);
+  showNameAlert(localized(kNewFolder), localized(kAdd), QStringLiteral(""), true, [this, alive](const QString& name) {
+    bookManager()->createFolderWithName(name, useCloud(), clouding(),
+                                        [this, alive](const Folder& folder, const QString&, const platform::Error& error) {
+                                          if (alive.expired()) return;
+                                          if (!error.isNull())
+                                            ZKNTrunkErrorShowAlert(error);
+                                          else if (folder)
+                                            reloadItems();
+                                        });
+  });
 }
 
 void ZKFoldersViewController::changeFolderName(const Folder& folder) {
@@ -86,33 +96,18 @@ void ZKFoldersViewController::changeFolderName(const Folder& folder) {
     return;
   }
   if (!folder) return;
-  if (editFolderAlert_ && editFolderAlert_->window()) editFolderAlert_->endWithResponse(-1);
-  auto field = makeNameField(folder->name());
-  editField_ = field.get();
   std::weak_ptr<bool> alive = alive_;
-  editFolderAlert_ = ZKAlert::alertWithMessage(
-      localized(kRenameFolder), sidebarWindow(), localized(kFolderMessage), QString(), localized(kCancel),
-      localized(kRename), std::move(field), false, QString(), false, [this, alive, folder](qint64 code, bool) {
-        if (alive.expired()) return;
-        const QString name = editField_ ? editField_->stringValue() : QString();
-        editFolderAlert_.reset();
-        if (code != platform::AlertFirstButtonReturn || name.isEmpty()) return;
-        if (isInvalidFolderName(name)) {
-          ZKAlert::alertWithMessage(localized(kInvalidFolderNameMessage));
-          return;
-        }
-        auto manager = bookManager();
-        if (!manager) return;
-        manager->renameFolder(folder, name, useCloud(), clouding(),
-                              [this, alive, folder](const QString&, const platform::Error& error) {
-                                if (alive.expired()) return;
-                                if (!error.isNull())
-                                  ZKNTrunkErrorShowAlert(error);
-                                else
-                                  reloadItemWithFolder(folder);
-                              });
-      });
-  if (auto manager = bookManager()) manager->cloudSyncFolders(nullptr);
+  showNameAlert(localized(kRenameFolder), localized(kRename), folder->name(), false,
+                [this, alive, folder](const QString& name) {
+                  bookManager()->renameFolder(folder, name, useCloud(), clouding(),
+                                              [this, alive, folder](const QString&, const platform::Error& error) {
+                                                if (alive.expired()) return;
+                                                if (!error.isNull())
+                                                  ZKNTrunkErrorShowAlert(error);
+                                                else
+                                                  reloadItemWithFolder(folder);
+                                              });
+                });
   // Enabled again only by a valid new name.
   if (editFolderAlert_ && !editFolderAlert_->buttons().empty()) editFolderAlert_->buttons().front()->setEnabled(false);
 }

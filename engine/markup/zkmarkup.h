@@ -57,6 +57,7 @@ struct ContentNode {
   uint16_t glyph_mode;
   int16_t object_offset;  // objects: the block offset of the slice this run shows
   int32_t no_gap;         // 1: justification puts no space in front of it
+  int32_t continues;      // 1: the run's decoration continues into the next run
 };
 
 // A character node (kind 2).
@@ -73,7 +74,7 @@ struct GlyphEntry {
   int16_t inline_pos;
   int16_t text_offset;
   int16_t advance;
-  int16_t flags;  // 0x01 highlighted, 0x02 sideways half-width, 0x08 selected
+  int16_t flags;  // 0x01 highlighted, 0x02 sideways half-width, 0x08 selected, 0x10 decoration continues
   int16_t width;
   int16_t height;
   int16_t spare;

@@ -50,10 +50,10 @@ TEST_F(ShelfBrowse, OfflineTheStartShowsTheStoredFolder) {
 class PreparingTrunkManager : public OfflineTrunkManager {
  public:
   bool hasLoginParameters() const override { return true; }
-  void prepareBrowsing(const void*, std::function<void(bool, const platform::Error&)> completion) override {
+  void prepareBrowsing(const void*, BrowsingCompletion completion) override {
     ++preparations;
     const platform::Error error = fail ? ZKNTrunkNotReachableError() : platform::Error();
-    platform::RunLoop::mainQueueAsync([completion, error] { completion(!error, error); });
+    platform::RunLoop::mainQueueAsync([completion, error] { completion(!error, QString(), error); });
   }
   bool fail = true;
   int preparations = 0;
