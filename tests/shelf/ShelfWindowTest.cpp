@@ -55,6 +55,25 @@ TEST_F(ShelfWindow, TheWindowIsCentredWithItsLimitsAndTakesAnAutosavedFrame) {
   EXPECT_EQ(saved.window()->frame(), (Rect{40, 30, 1000, 700}));
 }
 
+TEST_F(ShelfWindow, TheWindowGoesCleanlyWithEitherSidePaneHidden) {
+  // Each pane's view has one owner, shown or hidden, so quitting frees each once.
+  auto& d = UserDefaults::standardUserDefaults();
+  for (bool folders : {true, false}) {
+    for (bool utilities : {false, true}) {
+      d.setBool(folders, QStringLiteral("foldersVisible"));
+      d.setBool(utilities, QStringLiteral("utilitiesVisible"));
+      auto c = std::make_unique<ZKShelfWindowController>();
+      c->showWindow();
+      zktest::spinFor(20);
+      c->shelfViewController()->toggleUtilities();
+      c->shelfViewController()->toggleFolders();
+      zktest::spinFor(20);
+      c.reset();
+      zktest::spinFor(20);
+    }
+  }
+}
+
 TEST_F(ShelfWindow, TheToolbarItemsCarryTheShelfState) {
   auto& d = UserDefaults::standardUserDefaults();
   d.setInteger(1, QStringLiteral("sortType"));
