@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/ZKSettingsWindowController.h"
 #include "cloud/ZKNSyncManager.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "library/neighbours/ZKNTrunkManager.h"
@@ -31,8 +32,6 @@ class WindowController;
 // browsed folder; the shelf refreshes that folder.
 inline const QString ZKApplicationDelegateDidShouldTrunkBookNotification =
     QStringLiteral("ZKApplicationDelegateDidShouldTrunkBookNotification");
-inline const QString ZKSettingsWindowControllerDidEndLoginParametersNotification =
-    QStringLiteral("ZKSettingsWindowControllerDidEndLoginParametersNotification");
 // Posted with the login page's answer under the user-information key "url".
 inline const QString ZKPortalLoginWindowDidCallbackNotification =
     QStringLiteral("portal login window did callback notification");
