@@ -225,11 +225,8 @@ struct Tree : OutlineViewDataSource, OutlineViewDelegate {
   }
 };
 
-}  // namespace
-
-TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
-  Tree tree;
-  OutlineView outline(Rect{0, 0, 180, 400});
+// The tree in one column with 20-point rows, cells made by identifier.
+void showTree(OutlineView& outline, Tree& tree) {
   outline.setRowHeight(20);
   outline.setOutlineDataSource(&tree);
   outline.setOutlineDelegate(&tree);
@@ -238,6 +235,14 @@ TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
   outline.addTableColumn(std::make_shared<TableColumn>("folders"));
   outline.setColumnAutoresizingStyle(5);
   outline.reloadData();
+}
+
+}  // namespace
+
+TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
+  Tree tree;
+  OutlineView outline(Rect{0, 0, 180, 400});
+  showTree(outline, tree);
   EXPECT_EQ(outline.numberOfRows(), 2);
 
   outline.expandItem("Folders");
@@ -304,14 +309,7 @@ struct TriangleFixture {
   Tree tree;
   OutlineView outline{Rect{0, 0, 180, 400}};
   TriangleFixture() {
-    outline.setRowHeight(20);
-    outline.setOutlineDataSource(&tree);
-    outline.setOutlineDelegate(&tree);
-    outline.registerViewFactory("cell", [] { return std::make_unique<View>(); });
-    outline.registerViewFactory("header", [] { return std::make_unique<View>(); });
-    outline.addTableColumn(std::make_shared<TableColumn>("folders"));
-    outline.setColumnAutoresizingStyle(5);
-    outline.reloadData();
+    showTree(outline, tree);
     outline.expandItem("Folders");
   }
   void click(Point inOutline) {
@@ -354,7 +352,8 @@ TEST(OutlineView, TrianglesOnlyOnExpandableItemsTheDelegateLets) {
       EXPECT_EQ(t.width(), OutlineView::outlineCellWidth);
       EXPECT_EQ(t.origin.y, f.outline.rectOfRow(row).origin.y);
     }
-    EXPECT_EQ(f.outline.frameOfCellAtColumn(0, row).origin.x, indent + (c.triangle ? OutlineView::outlineCellWidth : 0));
+    const double cellX = indent + (c.triangle ? OutlineView::outlineCellWidth : 0);
+    EXPECT_EQ(f.outline.frameOfCellAtColumn(0, row).origin.x, cellX);
   }
 }
 
