@@ -13,6 +13,8 @@ namespace {
 using zkmarkup::fail;
 using zkmarkup::is;
 using zkmarkup::Style;
+using zkmarkup::apply_font_family;
+using zkmarkup::apply_line_height;
 
 constexpr uint32_t kDisplayBlock = 9986;
 constexpr uint32_t kDisplayInline = 9987;
@@ -51,6 +53,27 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
       break;
     default:
       break;
+  }
+}
+
+// The background colour and the corner radii of a box. Radii come in
+// the parser's order (top left, top right, bottom right, bottom left) and
+// are kept per corner from the top right on.
+void box_fill_and_radii(const Style& style, int32_t extent, int32_t font_size, BoxStyle* box) {
+  if (StyleProperty* p = style.find(25); p && p->value_code) {
+    box->background_kind = p->value_code;
+    if (p->extra) std::memcpy(box->background, p->extra, 3);
+  }
+  static constexpr int kCorner[4] = {3, 0, 1, 2};
+  for (int i = 0; i < 4; ++i) {
+    StyleProperty* p = style.find(13 + static_cast<uint32_t>(i));
+    if (!p || p->value_code != kStylePairValue || !p->extra) continue;
+    const auto* pair = static_cast<const StyleProperty*>(p->extra);
+    for (int k = 0; k < 2; ++k) {
+      int16_t px = 0;
+      if (doc_style_length_block(&pair[k], extent, font_size, 72, &px) == ZK_OK)
+        box->radii[kCorner[i] * 2 + k] = px;
+    }
   }
 }
 
@@ -263,10 +286,19 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
     if (StyleProperty* p = style.find(9 + side);
         p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
       node->style.edges[side].border_width = px;
+    if (StyleProperty* p = style.find(1 + side); p && p->value_code) node->style.edges[side].border_style = p->value_code;
+    if (StyleProperty* p = style.find(5 + side); p && p->value_code) {
+      node->style.edges[side].colour_kind = p->value_code;
+      if (p->extra) std::memcpy(node->style.edges[side].colour, p->extra, 3);
+    }
   }
+  box_fill_and_radii(style, measure, size, &node->style);
+  if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
+    return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 &&
       doc_style_set_font(ctx, &hc, &f) != ZK_OK)
     return;
+  apply_line_height(style, hc.top, f.size_class);
   if (StyleProperty* p = style.find(44); p && !pa.indent_scale) {
     pa.indent = p->number;
     pa.indent_scale = p->value_code == STYLE_UNIT_PERCENT ? 100000 : 1000;
