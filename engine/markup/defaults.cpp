@@ -327,10 +327,35 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
 void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  // A size in anything but em leaves no rule.
-  if (const char* size = doc_attr_value(attributes, "size", "z"); size && !std::strstr(size, "em")) return;
+  const int32_t size = hc.top->font ? hc.top->font->size_class : 0;
+  const int32_t free_extent = int32_t{hc.top->measure} - hc.top->start_margin - hc.top->end_margin;
+  HrRule rule{};
+  if (!doc_hr_rule(attributes, size, free_extent, &rule)) return;
+  LineRecord* line = doc_current_line(ctx, &hc);
+  if (!line) return fail(ctx);
+  if (line->runs.items.count > 0 && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
+  // The rule is an object of its own on a line of its own; the line's
+  // alignment puts it at the start, centre or end.
+  const int64_t at = int64_t{hc.state->base_position} +
+                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
+  ContentNode* run = nullptr;
+  if (int rc = lay_object_run_new(ctx, NODE_OBJECT, nullptr, 0, eng_saturate16(rule.length),
+                                  eng_saturate16(rule.thickness), at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at),
+                                  &run);
+      rc != ZK_OK)
+    return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
+  if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, static_cast<uint32_t>(doc_writing_index(&hc))) !=
+      ZK_OK) {
+    doc_node_free(ctx, run);
+    return fail(ctx);
+  }
+  line = hc.top->line;
+  if (!line) return fail(ctx);
+  const uint8_t align = line->runs.align;
+  line->runs.align = rule.align;
+  line->runs.flags |= 0x10;
   if (doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
-  if (hc.top->line) hc.top->line->runs.flags |= 0x10;
+  if (hc.top->line) hc.top->line->runs.align = align;
 }
 
 void doc_elem_key_entry_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {

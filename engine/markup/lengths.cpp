@@ -1,5 +1,6 @@
 // Lengths and colours of the markup: em values in thousandths, style
 // lengths in pixels and the colour reader with its name table.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/zkbase.h"
@@ -197,6 +198,39 @@ int doc_text_body_limits(const StyleProperty* limit, int32_t extent, int32_t fon
     *end = clamp16(*end + excess);
   }
   return ZK_OK;
+}
+
+int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out) {
+  if (!out) return 0;
+  const int64_t room = free_extent > 0 ? free_extent : 0;
+  int64_t thickness = (int64_t{font_size} + 5) / 10;
+  int64_t length = room;
+  out->align = 2;
+  auto em = [&](const char* v) { return std::min<int64_t>(4096, (int64_t{font_size} * doc_parse_em(v) + 500) / 1000); };
+  for (uint32_t i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
+    const char* n = attributes[i];
+    const char* v = attributes[i + 1];
+    auto named = [n](const char* a, const char* b) { return std::strcmp(n, a) == 0 || std::strcmp(n, b) == 0; };
+    if (named("size", "z")) {
+      if (!std::strstr(v, "em")) return 0;
+      thickness = em(v);
+    } else if (named("length", "l")) {
+      if (std::strstr(v, "em"))
+        length = em(v);
+      else if (std::strchr(v, '%'))
+        length = std::min<int64_t>(4096, room * doc_parse_em(v) / 100000);
+    } else if (named("align", "a")) {
+      if (!std::strcmp(v, "left") || !std::strcmp(v, "l"))
+        out->align = 1;
+      else if (!std::strcmp(v, "center") || !std::strcmp(v, "c"))
+        out->align = 2;
+      else if (!std::strcmp(v, "right") || !std::strcmp(v, "r"))
+        out->align = 3;
+    }
+  }
+  out->length = static_cast<int32_t>(std::clamp<int64_t>(length, 0, room));
+  out->thickness = static_cast<int32_t>(std::max<int64_t>(thickness, 1));
+  return 1;
 }
 
 uint8_t doc_clamp_byte(int32_t value) {

@@ -699,6 +699,18 @@ struct DocColourName {
 };
 extern const DocColourName kDocColourNames[84];
 
+// A horizontal rule: its length along the line, its thickness across it
+// and its alignment as a line's code (1 start, 2 centre, 3 end).
+struct HrRule {
+  int32_t length;
+  int32_t thickness;
+  uint8_t align;
+};
+// The rule of an hr element from its size, length and align attributes,
+// the font size and the line's free extent: 1 and the rule, or 0 when a
+// size not in em leaves no rule.
+int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out);
+
 // ------------------------------------------------ paragraphs and lines
 
 // The paragraph attributes of a p element: space before and after and the

@@ -243,9 +243,53 @@ TEST_F(ElementHandlersTest, BreaksEndTheirLineOnlyWhenItHoldsSomething) {
   // A page break ends its line with the page end.
   restart();
   EXPECT_EQ(parse(A + "<page_break/>" + I + "<hr size=\"3px\"/>" + U + "<hr size=\"1em\"/>" + E), 0);
-  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + U, E}));
+  // The pixel-sized rule leaves nothing; the em-sized one takes a line.
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + U, "", E}));
   EXPECT_EQ(line(0)->page_flags & 0x80, 0x80);
   EXPECT_EQ(line(1)->page_flags & 0x80, 0);
+}
+
+TEST_F(ElementHandlersTest, HrRuleSizesFromItsAttributes) {
+  struct Case {
+    std::vector<const char*> attributes;
+    int ok;
+    int32_t length, thickness;
+    uint8_t align;
+  };
+  const Case cases[] = {
+      {{}, 1, 400, 2, 2},                                   // (20 + 5) / 10, the free extent, centred
+      {{"size", "1.26em"}, 1, 400, 25, 2},                  // rounded
+      {{"z", "0em", "l", "50%", "a", "l"}, 1, 200, 1, 1},   // at least 1 thick
+      {{"length", "30em", "align", "right"}, 1, 400, 2, 3}, // no longer than the room
+      {{"length", "10px", "align", "bogus"}, 1, 400, 2, 2}, // ignored values
+      {{"size", "3px"}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> list = c.attributes;
+    list.push_back(nullptr);
+    HrRule rule{};
+    ASSERT_EQ(doc_hr_rule(list.data(), 20, 400, &rule), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(rule.length, c.length);
+    EXPECT_EQ(rule.thickness, c.thickness);
+    EXPECT_EQ(rule.align, c.align);
+  }
+}
+
+TEST_F(ElementHandlersTest, HrIsARuleObjectOnALineOfItsOwn) {
+  use_style(1, 0, 20);
+  EXPECT_EQ(parse(A + "<hr size=\"0.5em\" length=\"3em\" align=\"right\"/>" + I), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, "", I}));
+  const LineRecord* rule = line(1);
+  EXPECT_EQ(rule->runs.flags & 0x10, 0x10);
+  ASSERT_EQ(rule->runs.items.count, 1u);
+  auto* run = static_cast<const ContentNode*>(rule->runs.items.items[0]);
+  EXPECT_EQ(run->kind, NODE_OBJECT);
+  EXPECT_EQ(run->inline_extent, 60);
+  EXPECT_EQ(run->cross_extent, 10);
+  EXPECT_EQ(run->inline_offset + run->inline_extent - 1, rule->runs.measure_end);
+  // The line after the rule keeps the paragraph's alignment.
+  EXPECT_EQ(line(2)->runs.align, 0);
 }
 
 TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
