@@ -70,8 +70,10 @@ void box_fill_and_radii(const Style& style, int32_t extent, int32_t font_size, B
     if (!p || p->value_code != kStylePairValue || !p->extra) continue;
     const auto* pair = static_cast<const StyleProperty*>(p->extra);
     for (int k = 0; k < 2; ++k) {
+      // One value serves both radii of the corner.
+      const StyleProperty& value = (k == 1 && pair[1].value_code == 0) ? pair[0] : pair[k];
       int16_t px = 0;
-      if (doc_style_length_block(&pair[k], extent, font_size, 72, &px) == ZK_OK)
+      if (doc_style_length_block(&value, extent, font_size, 72, &px) == ZK_OK)
         box->radii[kCorner[i] * 2 + k] = px;
     }
   }
