@@ -400,24 +400,33 @@ void doc_elem_select_item_end(ZkEngineContext* ctx, void* parse_state, const cha
   hc.top->select_only = 0;
 }
 
+void doc_emphasis_from_style(const StyleProperty* style, const StyleProperty* colour, StyleState* entry) {
+  if (!entry) return;
+  entry->emphasis_mark = 0;
+  if (const char* v = style ? style->text : nullptr) {
+    // Filled when neither open nor filled is named.
+    const bool open = std::strstr(v, "open") != nullptr;
+    if (std::strstr(v, "double-circle"))
+      entry->emphasis_mark = open ? 0x25CE : 0x25C9;
+    else if (std::strstr(v, "circle"))
+      entry->emphasis_mark = open ? 0x25CB : 0x25CF;
+    else if (std::strstr(v, "triangle"))
+      entry->emphasis_mark = open ? 0x25B3 : 0x25B2;
+    else if (std::strstr(v, "sesame"))
+      entry->emphasis_mark = open ? 0xFE46 : 0xFE45;
+    else if (std::strstr(v, "dot"))
+      entry->emphasis_mark = open ? 0x25E6 : 0x2022;
+  }
+  if (colour && colour->extra && colour->value_code != STYLE_COLOUR_NONE) {
+    std::memcpy(entry->emphasis_colour, colour->extra, 3);
+    entry->emphasis_coloured = 1;
+  }
+}
+
 // What a gen element became, kept on the entry it pushed.
 enum GenRole : uint8_t { kGenPlain = 0, kGenHidden, kGenRuby, kGenRtop, kGenRbase, kGenYoko, kGenFont };
 
 namespace {
-
-// The mark of a text-emphasis style: open or filled dot, circle,
-// double-circle, triangle and sesame (filled when neither is named); 0 for
-// none or an unknown shape.
-uint16_t emphasis_mark(const char* style) {
-  if (!style) return 0;
-  const bool open = std::strstr(style, "open") != nullptr;
-  if (std::strstr(style, "double-circle")) return open ? 0x25CE : 0x25C9;
-  if (std::strstr(style, "circle")) return open ? 0x25CB : 0x25CF;
-  if (std::strstr(style, "triangle")) return open ? 0x25B3 : 0x25B2;
-  if (std::strstr(style, "sesame")) return open ? 0xFE46 : 0xFE45;
-  if (std::strstr(style, "dot")) return open ? 0x25E6 : 0x2022;
-  return 0;
-}
 
 // Adds one emphasis mark per base character as the reading of the ruby
 // group the top entry holds, through the reading's own handlers.
@@ -485,11 +494,7 @@ void doc_elem_gen_start(ZkEngineContext* ctx, void* parse_state, const char* nam
   if (role != kGenRbase || !style) return;
   Style parsed(ctx, style);
   if (!parsed.ok()) return fail(ctx);
-  hc.top->emphasis_mark = emphasis_mark(parsed.text(50));
-  if (StyleProperty* p = parsed.find(51); p && p->extra && p->value_code != STYLE_COLOUR_NONE) {
-    std::memcpy(hc.top->emphasis_colour, p->extra, 3);
-    hc.top->emphasis_coloured = 1;
-  }
+  doc_emphasis_from_style(parsed.find(50), parsed.find(51), hc.top);
 }
 
 void doc_elem_gen_end(ZkEngineContext* ctx, void* parse_state, const char* name) {

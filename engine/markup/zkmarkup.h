@@ -681,6 +681,10 @@ int32_t doc_font_size_select(const int32_t* sizes, int32_t count, int32_t value)
 // height in pixels). -255 for another unit.
 int doc_line_height_from_style(const StyleProperty* property, int32_t font_size, int32_t dpi, uint8_t* mode,
                                int16_t* per_mille, int16_t* fixed);
+// The emphasis mark of a text-emphasis style onto an entry (open or
+// filled dot, circle, double-circle, triangle, sesame; 0 none or unknown)
+// and its colour when one is given.
+void doc_emphasis_from_style(const StyleProperty* style, const StyleProperty* colour, StyleState* entry);
 // The value code of a margin given as "auto".
 inline constexpr uint32_t kStyleMarginAuto = 0x2B01;
 // A text body's start and end margins in pixels (percent of extent);
