@@ -45,6 +45,12 @@ class Style {
     return p ? p->text : nullptr;
   }
   bool has_border() const { return find(1) || find(2) || find(4) || find(3); }
+  // Any border, padding, background or radius.
+  bool has_box() const {
+    for (uint32_t code = 1; code <= 25; ++code)
+      if ((code < 17 || code > 20) && find(code)) return true;
+    return false;
+  }
 
  private:
   ZkEngineContext* ctx_;

@@ -503,3 +503,24 @@ TEST_F(ElementHandlersTest, ParagraphStyleGivesItsBoxAndLineHeight) {
   EXPECT_EQ(node->style.radii[2], 20);
   EXPECT_EQ(node->style.radii[3], 20);
 }
+
+TEST_F(ElementHandlersTest, SpansWithABoxStyleChainTheirInlineBoxes) {
+  EXPECT_EQ(parse("<font style=\"border-top-style: solid; padding-top: 2px;\">" + A +
+                  "<font style=\"background-color: red;\">" + I + "</font></font><font style=\"color: red;\">" + U +
+                  "</font>"),
+            0);
+  std::vector<const ContentNode*> runs;
+  for (uint32_t l = 0; l < lines_.count; ++l)
+    for (uint32_t k = 0; k < line(l)->runs.items.count; ++k)
+      runs.push_back(static_cast<const ContentNode*>(line(l)->runs.items.items[k]));
+  ASSERT_EQ(runs.size(), 3u);
+  const RefNode168* outer = runs[0]->chain;
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->style.edges[0].border_style, STYLE_BORDER_SOLID);
+  EXPECT_EQ(outer->style.edges[0].padding, 2);
+  ASSERT_NE(runs[1]->chain, nullptr);
+  EXPECT_EQ(runs[1]->chain->style.background[0], 0xff);
+  EXPECT_EQ(runs[1]->chain->next, outer);
+  // A colour alone is no box.
+  EXPECT_EQ(runs[2]->chain, nullptr);
+}
