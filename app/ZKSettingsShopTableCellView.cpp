@@ -103,6 +103,15 @@ std::pair<double, double> ZKShopsTableHost::fittedFont(const QString& text, doub
   return {size, textHeight};
 }
 
+void ZKShopsTableHost::updateShopRadioButtons() {
+  platform::TableView* table = hostShopsTableView();
+  const qint64 selected = organizer().selectedShopIdentifier();
+  for (qint64 row = 0; row < table->numberOfRows(); ++row)
+    if (auto* cell = dynamic_cast<ZKSettingsShopTableCellView*>(table->viewAtColumn(0, row, false)))
+      cell->selectButton()->setState(cell->dealerID() == selected ? platform::ControlState::On
+                                                                  : platform::ControlState::Off);
+}
+
 qint64 ZKShopsTableHost::numberOfRows(platform::TableView* table) {
   return table == hostShopsTableView() ? rowCount(organizer()) : 0;
 }

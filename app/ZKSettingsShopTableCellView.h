@@ -70,6 +70,10 @@ class ZKShopsTableHost : public platform::TableViewDataSource, public platform::
   // and the height it then takes.
   static std::pair<double, double> fittedFont(const QString& text, double width, double height);
 
+  // Sets the shown rows' radio buttons from the selected shop. A click
+  // comes from a cell's own button, so the cells are kept, not rebuilt.
+  void updateShopRadioButtons();
+
   qint64 numberOfRows(platform::TableView* table) override;
   std::optional<double> heightOfRow(platform::TableView* table, qint64 row) override;
   platform::View* viewForTableColumn(platform::TableView* table, platform::TableColumn* column, qint64 row) override;

@@ -348,7 +348,7 @@ void ZKSettingsWindowController::alwaysUseSelectedShopButtonSelected(QObject*) {
 void ZKSettingsWindowController::shopButtonInCellSelected(ZKSettingsShopTableCellView* cell) {
   if (!cell || cell->dealerID() == ZKNotSet) return;
   shopsOrganizer().setSelectedShopIdentifier(cell->dealerID());
-  shopsTableView_->reloadData();
+  updateShopRadioButtons();
 }
 
 void ZKSettingsWindowController::showOtherShops(ZKSettingsShopSectionTableCellView* cell) {

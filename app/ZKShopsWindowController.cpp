@@ -93,7 +93,7 @@ void ZKShopsWindowController::shopsOrganizerDidUpdateShopInfos(const platform::N
 void ZKShopsWindowController::shopButtonInCellSelected(ZKSettingsShopTableCellView* cell) {
   if (!cell || cell->dealerID() == ZKNotSet) return;
   organizer().setSelectedShopIdentifier(cell->dealerID());
-  shopsTableView_->reloadData();
+  updateShopRadioButtons();
 }
 
 void ZKShopsWindowController::showOtherShops(ZKSettingsShopSectionTableCellView* cell) {
