@@ -128,7 +128,8 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
   auto label = [&](const Rect& frame, const QString& text) { page->addSubview(C::label(frame, text, 13, true)); };
 
   label(Rect{18, 466, 136, 17}, C::text("Scale of Loupe:"));
-  auto loupe = std::make_unique<ZKRadioMatrix>(Rect{160, 465, 182, 18}, 1, 3, platform::Size{35, 18},
+  // Cells share the matrix's width so that their titles show.
+  auto loupe = std::make_unique<ZKRadioMatrix>(Rect{160, 465, 182, 18}, 1, 3, platform::Size{58, 18},
                                                platform::Size{4, 2});
   const char* loupeTitles[] = {"Large", "Midium", "Small"};
   for (qint64 c = 0; c < 3; ++c) loupe->cellAt(0, c)->setTitle(C::text(loupeTitles[c]));
