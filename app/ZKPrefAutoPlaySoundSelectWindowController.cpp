@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <tuple>
+
 #include "app/ZKSettingsControls.h"
 #include "foundation/ZKAlert.h"
 #include "foundation/ZKPreferences.h"
@@ -9,7 +11,6 @@
 #include "foundation/ZKWindow.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/OpenPanel.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/TextField.h"
 
@@ -42,12 +43,7 @@ ZKPrefAutoPlaySoundSelectWindowController::ZKPrefAutoPlaySoundSelectWindowContro
   }
   builtinPopup_ = content->addSubview(std::move(popup));
 
-  auto cancel = C::pushButton(Rect{265, 12, 105, 32}, C::text("Cancel"), this, "cancelButtonSelected:");
-  cancel->setKeyEquivalent(QStringLiteral("\x1b"));
-  cancelButton_ = content->addSubview(std::move(cancel));
-  auto ok = C::pushButton(Rect{370, 12, 96, 32}, C::text("OK"), this, "okButtonSelected:");
-  ok->setKeyEquivalent(QStringLiteral("\r"));
-  okButton_ = content->addSubview(std::move(ok));
+  std::tie(cancelButton_, okButton_) = C::addCancelAndOK(content, this, Rect{265, 12, 105, 32}, Rect{370, 12, 96, 32}, C::kMinX | C::kMinY);
   auto path = std::make_unique<platform::TextField>(Rect{38, 52, 338, 19});
   path->setEditable(true);
   path->setSelectable(true);
@@ -84,13 +80,8 @@ void ZKPrefAutoPlaySoundSelectWindowController::matrixSelected(QObject*) {
 }
 
 void ZKPrefAutoPlaySoundSelectWindowController::pathButtonSelected(QObject*) {
-  platform::OpenPanel panel;
-  panel.setCanChooseFiles(true);
-  panel.setCanChooseDirectories(false);
-  panel.setAllowsMultipleSelection(false);
-  panel.setAllowedFileTypes({QStringLiteral("wav")});
-  if (panel.runModal() != platform::OpenPanel::ModalResponseOK) return;
-  const QString path = panel.URL();
+  const QString path = C::chooseFile({QStringLiteral("wav")});
+  if (path.isNull()) return;
   if (isAcceptableSoundFile(path)) pathField_->setStringValue(path);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <tuple>
+
 #include "app/ZKSettingsControls.h"
 #include "foundation/ZKAlert.h"
 #include "foundation/ZKPreferences.h"
@@ -12,7 +14,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/OpenPanel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
@@ -128,12 +129,7 @@ ZKPrefSelectBookmarkWindowController::ZKPrefSelectBookmarkWindowController() {
                                                  "addButtonSelected:"));
   deleteButton_ = content->addSubview(C::pushButton(Rect{144, 12, 66, 32}, C::text("Delete"), this,
                                                     "deleteButtonSelected:"));
-  auto cancel = C::pushButton(Rect{281, 12, 105, 32}, C::text("Cancel"), this, "cancelButtonSelected:");
-  cancel->setKeyEquivalent(QStringLiteral("\x1b"));
-  cancelButton_ = content->addSubview(std::move(cancel));
-  auto ok = C::pushButton(Rect{386, 12, 96, 32}, C::text("OK"), this, "okButtonSelected:");
-  ok->setKeyEquivalent(QStringLiteral("\r"));
-  okButton_ = content->addSubview(std::move(ok));
+  std::tie(cancelButton_, okButton_) = C::addCancelAndOK(content, this, Rect{281, 12, 105, 32}, Rect{386, 12, 96, 32}, C::kMinX | C::kMinY);
   setWindow(std::move(window));
   registerAction("addButtonSelected:", &ZKPrefSelectBookmarkWindowController::addButtonSelected);
   registerAction("deleteButtonSelected:", &ZKPrefSelectBookmarkWindowController::deleteButtonSelected);
@@ -188,13 +184,9 @@ void ZKPrefSelectBookmarkWindowController::imageBrowserSelectionDidChange() {
 void ZKPrefSelectBookmarkWindowController::cellWasDoubleClickedAtIndex(qint64) { okButtonSelected(nullptr); }
 
 void ZKPrefSelectBookmarkWindowController::addButtonSelected(QObject*) {
-  platform::OpenPanel panel;
-  panel.setCanChooseFiles(true);
-  panel.setCanChooseDirectories(false);
-  panel.setAllowsMultipleSelection(false);
-  panel.setAllowedFileTypes({QStringLiteral("png")});
-  if (panel.runModal() != platform::OpenPanel::ModalResponseOK) return;
-  const platform::Image image = platform::Image::fromFile(panel.URL());
+  const QString chosen = C::chooseFile({QStringLiteral("png")});
+  if (chosen.isNull()) return;
+  const platform::Image image = platform::Image::fromFile(chosen);
   if (image.isNull()) {
     ZKAlert::alertWithMessage(C::text("Failed to read image file"), window_);
     return;

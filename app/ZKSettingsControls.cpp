@@ -3,6 +3,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OpenPanel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -50,6 +51,28 @@ std::unique_ptr<platform::Button> pushButton(const Rect& frame, const QString& t
   if (action) button->setAction(platform::Selector(action));
   button->setAutoresizingMask(kMinX | kMinY);
   return button;
+}
+
+std::pair<platform::Button*, platform::Button*> addCancelAndOK(platform::View* content, platform::Responder* target,
+                                                              const Rect& cancelFrame, const Rect& okFrame,
+                                                              uint64_t mask) {
+  auto cancel = pushButton(cancelFrame, text("Cancel"), target, "cancelButtonSelected:");
+  cancel->setKeyEquivalent(QStringLiteral("\x1b"));
+  cancel->setAutoresizingMask(mask);
+  auto ok = pushButton(okFrame, text("OK"), target, "okButtonSelected:");
+  ok->setKeyEquivalent(QStringLiteral("\r"));
+  ok->setAutoresizingMask(mask);
+  return {content->addSubview(std::move(cancel)), content->addSubview(std::move(ok))};
+}
+
+QString chooseFile(const QStringList& types) {
+  platform::OpenPanel panel;
+  panel.setCanChooseFiles(true);
+  panel.setCanChooseDirectories(false);
+  panel.setAllowsMultipleSelection(false);
+  panel.setAllowedFileTypes(types);
+  if (panel.runModal() != platform::OpenPanel::ModalResponseOK) return QString();
+  return panel.URL();
 }
 
 std::unique_ptr<platform::View> separator(double y) {

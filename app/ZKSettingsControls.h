@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Control.h"
@@ -36,6 +37,14 @@ std::unique_ptr<platform::Button> checkBox(const platform::Rect& frame, const QS
                                            platform::Responder* target, const char* action);
 std::unique_ptr<platform::Button> pushButton(const platform::Rect& frame, const QString& title,
                                              platform::Responder* target, const char* action);
+// A sheet's Cancel (Escape, "cancelButtonSelected:") and OK (Return,
+// "okButtonSelected:") buttons, added to `content` with `mask`.
+std::pair<platform::Button*, platform::Button*> addCancelAndOK(platform::View* content, platform::Responder* target,
+                                                              const platform::Rect& cancel, const platform::Rect& ok,
+                                                              uint64_t mask);
+// One file of the given extensions from a modal open panel; null when
+// none was chosen.
+QString chooseFile(const QStringList& types);
 // 477 wide and 1 high at x 20, light grey.
 std::unique_ptr<platform::View> separator(double y);
 std::unique_ptr<platform::TextField> numberField(const platform::Rect& frame);

@@ -1,5 +1,7 @@
 #include "app/ZKShopsPasscodeWindowController.h"
 
+#include <tuple>
+
 #include "app/ZKSettingsControls.h"
 #include "foundation/ZKWindow.h"
 #include "platform/ui/Button.h"
@@ -39,15 +41,8 @@ ZKShopsPasscodeWindowController::ZKShopsPasscodeWindowController() {
   auto show = C::checkBox(Rect{128, 56, 338, 18}, C::text("Show Passcode"), this, "showPasscodeButtonSelected:");
   show->setAutoresizingMask(C::kWidth | C::kMinY);
   showPasscodeButton_ = content->addSubview(std::move(show));
-  auto cancel = C::pushButton(Rect{281, 12, 105, 32}, C::text("Cancel"), this, "cancelButtonSelected:");
-  cancel->setKeyEquivalent(QStringLiteral("\x1b"));
-  cancel->setAutoresizingMask(C::kMinX | C::kMaxY);
-  cancelButton_ = content->addSubview(std::move(cancel));
-  auto ok = C::pushButton(Rect{386, 12, 96, 32}, C::text("OK"), this, "okButtonSelected:");
-  ok->setKeyEquivalent(QStringLiteral("\r"));
-  ok->setAutoresizingMask(C::kMinX | C::kMaxY);
-  ok->setEnabled(false);
-  okButton_ = content->addSubview(std::move(ok));
+  std::tie(cancelButton_, okButton_) = C::addCancelAndOK(content, this, Rect{281, 12, 105, 32}, Rect{386, 12, 96, 32}, C::kMinX | C::kMaxY);
+  okButton_->setEnabled(false);
   setWindow(std::move(window));
   registerAction("showPasscodeButtonSelected:", &ZKShopsPasscodeWindowController::showPasscodeButtonSelected);
   registerAction("okButtonSelected:", &ZKShopsPasscodeWindowController::okButtonSelected);

@@ -1,5 +1,7 @@
 #include "app/ZKShopsWindowController.h"
 
+#include <tuple>
+
 #include "app/ZKSettingsControls.h"
 #include "app/ZKSettingsShopSectionTableCellView.h"
 #include "app/ZKShopsOrganizer.h"
@@ -29,14 +31,7 @@ ZKShopsWindowController::ZKShopsWindowController() {
                            "alwaysUseSelectedShopButtonSelected:");
   check->setAutoresizingMask(C::kMaxX | C::kMaxY);
   alwaysUseSelectedShopButton_ = content->addSubview(std::move(check));
-  auto cancel = C::pushButton(Rect{280, 12, 105, 32}, C::text("Cancel"), this, "cancelButtonSelected:");
-  cancel->setKeyEquivalent(QStringLiteral("\x1b"));
-  cancel->setAutoresizingMask(C::kMinX | C::kMaxY);
-  cancelButton_ = content->addSubview(std::move(cancel));
-  auto ok = C::pushButton(Rect{380, 12, 85, 32}, C::text("OK"), this, "okButtonSelected:");
-  ok->setKeyEquivalent(QStringLiteral("\r"));
-  ok->setAutoresizingMask(C::kMinX | C::kMaxY);
-  okButton_ = content->addSubview(std::move(ok));
+  std::tie(cancelButton_, okButton_) = C::addCancelAndOK(content, this, Rect{280, 12, 105, 32}, Rect{380, 12, 85, 32}, C::kMinX | C::kMaxY);
   setWindow(std::move(window));
 
   registerAction("alwaysUseSelectedShopButtonSelected:", &ZKShopsWindowController::alwaysUseSelectedShopButtonSelected);
