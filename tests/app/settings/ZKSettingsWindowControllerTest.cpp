@@ -137,4 +137,33 @@ TEST_F(SettingsWindow, UpdateAlertBoxAndLicenceSheets) {
   (void)first;
 }
 
+TEST_F(SettingsWindow, ObserversEndWithTheController) {
+  giveShops(3);
+  { ZKSettingsWindowController s; }
+  // Nothing is left to hear these.
+  shops().setSelectedShopIdentifier(2);
+  shops().setOriginalShopInfos(QVariantList{ZKShopsOrganizer::shopInfo(7, QStringLiteral("G"))});
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QStringLiteral("ZKShopsWindowControllerDidSelectAlwaysUseShopButtonNotification"), nullptr);
+  EXPECT_EQ(shops().selectedShopIdentifier(), 7);
+}
+
+TEST_F(SettingsWindow, GeneralPageStatesFollowTheShops) {
+  {
+    ZKSettingsWindowController s;  // no shop at all
+    EXPECT_FALSE(s.alwaysUseSelectedShopButton()->isEnabled());
+    EXPECT_FALSE(s.showShopSitesButton()->isEnabled());
+  }
+  defaults().setBool(true, ZKAlwaysUseSelectedShopKey);
+  giveShops(2);
+  ZKSettingsWindowController s;
+  EXPECT_TRUE(s.alwaysUseSelectedShopButton()->isEnabled());
+  EXPECT_EQ(s.alwaysUseSelectedShopButton()->state(), 1);
+  EXPECT_TRUE(s.showShopSitesButton()->isEnabled());
+  shops().setOriginalShopInfos(QVariant());
+  EXPECT_FALSE(s.alwaysUseSelectedShopButton()->isEnabled());
+  EXPECT_EQ(s.alwaysUseSelectedShopButton()->state(), 1);
+  EXPECT_FALSE(s.showShopSitesButton()->isEnabled());
+}
+
 }  // namespace
