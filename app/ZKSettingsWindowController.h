@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/ZKApplicationDefaults.h"
 #include "app/ZKSettingsShopTableCellView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
@@ -62,7 +63,6 @@ inline const QString ZKSettingsWindowControllerDidChangeDisplayMarkerNotificatio
 // User-defaults keys the window reads and writes itself.
 inline const QString ZKSelectedTabItemIdentifierKey = QStringLiteral("selectedTabItemIdentifier");
 inline const QString ZKSettingsWindowRectKey = QStringLiteral("SettingsWindowRect");
-inline const QString ZKLastestVersionSuppressionKey = QStringLiteral("lastestVersionSuppression");
 inline const QString ZKBrowseStackingKey = QStringLiteral("browseStacking");
 inline const QString ZKDisplayMarkerKey = QStringLiteral("display marker");
 inline const QString ZKMarkerColorKey = QStringLiteral("marker color");

@@ -144,7 +144,7 @@ void ZKShelfViewController::startBrowsing() {
   preparedBrowse_ = false;
   auto trunk = trunkManager();
   std::weak_ptr<bool> alive = alive_;
-  trunk->prepareBrowsing(this, [this, alive](bool, const platform::Error& error) {
+  trunk->prepareBrowsing(this, [this, alive](bool, const QString&, const platform::Error& error) {
     if (alive.expired()) return;
     if (error) {
       foldersDeselectAndReloadItems();

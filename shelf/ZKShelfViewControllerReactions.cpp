@@ -48,7 +48,7 @@ void ZKShelfViewController::foldersDidChangeFolder(const std::shared_ptr<ZKNBook
   browseFolder(folder);
   if (prepared || !useCloud()) return;
   std::weak_ptr<bool> alive = alive_;
-  trunkManager()->prepareBrowsing(this, [this, alive, folder](bool, const platform::Error& error) {
+  trunkManager()->prepareBrowsing(this, [this, alive, folder](bool, const QString&, const platform::Error& error) {
     if (alive.expired()) return;
     if (error) {
       preparedBrowse_ = false;

@@ -3,7 +3,10 @@
 // vertical, measured through the fixed-pitch width stand-in of the engine
 // tests; the lines are freed outside the timing. Text entry: 1 and 5 MB of
 // plain or kinsoku-heavy prose through lay_text_append in both directions,
-// characters and lines per second (growth should be linear).
+// characters and lines per second (growth should be linear). Finishing:
+// the same texts entered outside the timing, then every line finished in
+// order (spacing, metrics, alignment, one pass of the line-break rules;
+// each 64 KB chunk is one justified paragraph).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -146,12 +149,26 @@ const char kKinsoku[] =
 // Chunks handed to the entry at once; lines are freed between them.
 constexpr size_t kChunk = 64 * 1024;
 
-void BM_TextAppend(benchmark::State& state) {
+// The text of a run: range 0 megabytes, range 1 non-zero for the
+// kinsoku-heavy prose.
+std::string generated_text(const benchmark::State& state) {
   const size_t megabytes = static_cast<size_t>(state.range(0));
-  const bool heavy = state.range(1) != 0;
-  const int32_t direction = static_cast<int32_t>(state.range(2));
   std::string text;
-  while (text.size() < (megabytes << 20)) text += heavy ? kKinsoku : kSentence;
+  while (text.size() < (megabytes << 20)) text += state.range(1) != 0 ? kKinsoku : kSentence;
+  return text;
+}
+
+void report_rates(benchmark::State& state, uint64_t characters, uint64_t line_count) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
+  state.counters["characters"] = static_cast<double>(characters);
+  state.counters["lines"] = static_cast<double>(line_count);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(line_count) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_TextAppend(benchmark::State& state) {
+  const int32_t direction = static_cast<int32_t>(state.range(2));
+  const std::string text = generated_text(state);
   const auto chunks = cut_at_characters(text, kChunk);
   const uint64_t characters = count_characters(text);
   Composer c;
@@ -171,13 +188,58 @@ void BM_TextAppend(benchmark::State& state) {
     }
     lay_lines_free_all(&c.ctx, &lines);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
-  state.counters["characters"] = static_cast<double>(characters);
-  state.counters["lines"] = static_cast<double>(line_count);
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(line_count) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  report_rates(state, characters, line_count);
 }
 BENCHMARK(BM_TextAppend)
+    ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
+    ->ArgNames({"MB", "kinsoku", "horizontal"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LineFinish(benchmark::State& state) {
+  const int32_t direction = static_cast<int32_t>(state.range(2));
+  const std::string text = generated_text(state);
+  const auto chunks = cut_at_characters(text, kChunk);
+  const uint64_t characters = count_characters(text);
+  Composer c;
+  DocumentStyle settings{};
+  settings.direction = static_cast<int16_t>(direction);
+  settings.layout_mode = 1;
+  settings.size_code = 20;
+  ZkBaseSize base{20, 1};
+  c.doc->style = &settings;
+  c.doc->base_size = &base;
+  uint64_t line_count = 0;
+  for (auto _ : state) {
+    line_count = 0;
+    for (auto [at, length] : chunks) {
+      state.PauseTiming();
+      ZkPtrArray lines{};
+      lay_lines_init(&c.ctx, &lines);
+      c.top->line = nullptr;
+      const int entered = lay_text_append(&c.ctx, &c.flow, &lines, reinterpret_cast<const uint8_t*>(text.data() + at),
+                                          static_cast<int32_t>(length), direction, static_cast<int32_t>(at));
+      for (uint32_t i = 0; i < lines.count; ++i) static_cast<LineRecord*>(lines.items[i])->runs.align = 4;
+      if (lines.count) static_cast<LineRecord*>(lines.items[lines.count - 1])->runs.flags |= 0x8000;
+      state.ResumeTiming();
+      bool failed = entered != 0;
+      for (uint32_t i = 0; !failed && i < lines.count; ++i)
+        failed = lay_line_finish(&c.ctx, &c.flow, static_cast<LineRecord*>(lines.items[i]), nullptr, &lines,
+                                 static_cast<uint32_t>(direction)) != 0;
+      state.PauseTiming();
+      line_count += lines.count;
+      lay_lines_free_all(&c.ctx, &lines);
+      state.ResumeTiming();
+      if (failed) {
+        state.SkipWithError("finishing failed");
+        break;
+      }
+    }
+  }
+  c.doc->style = nullptr;
+  c.doc->base_size = nullptr;
+  report_rates(state, characters, line_count);
+}
+BENCHMARK(BM_LineFinish)
     ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
     ->ArgNames({"MB", "kinsoku", "horizontal"})
     ->Unit(benchmark::kMillisecond);

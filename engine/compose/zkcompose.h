@@ -330,24 +330,47 @@ struct StyleState {
   uint8_t entry_flags;
   ContentNode* container;
   void* owner;
-  uint8_t attr_bytes[6];
-  void* attr_ptr;
+  // The markup fields: which element pushed the entry (17 paragraph, 18 a
+  // paragraph kept as a span, 33 a suppressed ruby, 49 generated content, 2
+  // a span that closes its paragraph too), how ruby shows, where text goes
+  // (2 the open ruby's reading, 0 the base), its text mode (0 plain, 1
+  // character entry, 2 the piece scanner, 16 an inline ruby's base), the
+  // mode bits (0x01 text body, 0x02 external character, 0x04 key item, 0x08
+  // nested external character, 0x10 object, 0x80 key entry) and the
+  // variable-baseline byte of select.
+  uint8_t element_kind;
+  uint8_t ruby_mode;
+  uint8_t text_target;
+  uint8_t text_mode;
+  uint8_t mode_flags;
+  uint8_t variable_baseline;
+  void* para_style;     // the paragraph's attribute node (RefNode200), not counted
   uint8_t attr_on;      // 1
-  int32_t attr_word;
-  uint8_t attr_byte;
-  int16_t attr_short_a;
-  int16_t attr_short_b;
+  int32_t hide_content;  // 1: an unknown element hides what it holds
+  uint8_t org_ruby;      // 1: the ruby came from converted markup
+  int16_t p_skip_depth;  // non-zero while a paragraph's content is dropped
+  int16_t page_index;    // the page record breaks are recorded on
   RefNode200* attributes;
   RefNode168* boxes;
-  uint8_t attr_char;
+  uint8_t text_flags;    // 0x80 a ruby is open
   int32_t group;
-  int32_t attr_word_c;
+  int32_t select_only;   // 1: only the end of select_item is honoured
   int32_t carry_a;      // 1
   int32_t carry_b;
-  uint16_t attr_short_c;
-  int32_t attr_word_b;
-  uint16_t attr_short_d;
-  uint8_t attr_flag;
+  uint16_t para_align;   // the paragraph's alignment code
+  int32_t selected;      // 1: a select_item matched the baseline
+  uint16_t para_bottom;  // space after the paragraph
+  uint8_t gen_role;      // what a gen element became (0 a plain push)
+  uint8_t container_owned;  // 1: this entry made the container and frees it unless placed
+  // The emphasis mark a generated ruby base adds as its reading (0 none)
+  // and its colour.
+  uint16_t emphasis_mark;
+  uint8_t emphasis_colour[3];
+  uint8_t emphasis_coloured;
+  // The line-height rule's values beside its mode in mode_a: per mille of
+  // the font's or the content's height, or a fixed height.
+  int16_t line_height_per_mille;
+  int16_t line_height_fixed;
 };
 
 // The composition state of a flow while it is composed.
@@ -770,6 +793,14 @@ struct EcharResult {
   int16_t third;
   RunList runs;
 };
+// Composes an external-character definition stream (docs/engine-formats.md)
+// into the result's single line of run_len units: alternative texts, the
+// geta mark when nothing was produced, an ellipsis when cut; the stream's
+// trailing values into first, second (none for kind_code 353) and third.
+// -255 for a malformed or truncated stream or records nested past 8.
+int lay_echar_stream_compose(ZkEngineContext* ctx, uint32_t mode, const uint8_t* stream, int64_t size,
+                             FontRecord* font, int16_t run_len, int16_t height, int32_t run_pos, EcharResult* result,
+                             int32_t kind_code);
 // Clears a result and readies its line (-252 for none); frees the line's
 // runs (-255 when that fails or for none).
 int lay_echar_result_init(ZkEngineContext* ctx, EcharResult* result);
@@ -780,3 +811,140 @@ int64_t lay_text_piece_end(const DocumentRecord* doc, const ZkFlowRecord* flow, 
                            int64_t start);
 // The inline room past a column's end that hanging characters may use.
 int lay_objplace_hang_room(ZkEngineContext* ctx, SectionItem* item, void* placement, int32_t* out_room);
+
+// ------------------------------------------------ line-break rules between lines
+
+// One rule pass on a finished line: hanging, line-start and line-end
+// prohibition against its neighbours, then the overflow split; at most 20
+// passes per line. removed = 1 when the line was emptied and taken out.
+int lay_line_apply_break_rules(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line,
+                               uint32_t writing);
+int lay_line_rule_pass(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line,
+                       uint32_t writing, int* removed);
+// The last 2 - keep units of a run list as single-character runs.
+int lay_runs_split_tail(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList* list, int32_t keep, uint32_t writing);
+// A measured character run at a place; narrow_override 1 / -1 forces the
+// narrow class, 0 takes it from the document.
+int lay_char_run_new(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t text_pos, int32_t length, int16_t inline_pos,
+                     int16_t block_offset, void* owner, uint16_t code, FontRecord* font, ContentNode** out,
+                     uint32_t writing, int32_t rotate, int32_t narrow_override);
+// Moves the tail of from to the start of to where the rules allow a break.
+int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* to, LineRecord* from,
+                      int32_t rules, int32_t tied);
+// Inserts a run in front of a line's text; what no longer fits moves on.
+int lay_line_prepend_run(ZkEngineContext* ctx, ZkPtrArray* lines, LineRecord* line, ContentNode* run,
+                         StyleState* style);
+// Moves the run at index of from to the end of to; the following lines'
+// first runs move up while they fit.
+int lay_line_pull_in(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* from, LineRecord* to,
+                     ContentNode* run, int32_t index, int32_t rules);
+
+// ------------------------------------------------ finishing lines
+
+// Spacing, line height, block metrics, alignment, floats, one rule pass,
+// text and ink ranges; a paragraph's last line justifies its paragraph.
+// runs is the line's own run list (or null).
+int lay_line_finish(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, RunList* runs, ZkPtrArray* lines,
+                    uint32_t writing);
+int lay_line_set_spacing(ZkEngineContext* ctx, LineRecord* line, int32_t setting);
+// The height of a line without runs from the style's font, scaled per mille.
+int lay_line_empty_height(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line);
+int lay_line_text_range(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line);
+int lay_line_has_attribute(const LineRecord* line, uint32_t writing, int32_t* out);
+
+// ------------------------------------------------ single-line text
+
+// A short UTF-8 text on one free-standing line in a font; a text that does
+// not fit is cut and ends with one ellipsis. -17 when a run cannot be made.
+int lay_text_single_line(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font, int16_t height,
+                         int16_t start_pen, int16_t measure_end, RunList* list, uint32_t writing);
+// Every character as a run while it fits (overflow = 1 once one did not);
+// the second form shows external characters by their glyph or the geta mark.
+int lay_text_add_plain(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font, RunList* list,
+                       int32_t* out_overflow, uint32_t writing);
+int lay_text_add_with_external(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font,
+                               RunList* list, int32_t* out_overflow, uint32_t writing);
+// One external character by its glyph; added = 0 when it has none.
+int lay_external_char_add(ZkEngineContext* ctx, uint16_t code, FontRecord* font, int32_t* out_added, RunList* list,
+                          int32_t* out_overflow, uint32_t writing);
+// One character measured and placed at the pen when it fits, else overflow.
+int lay_line_offer_char(ZkEngineContext* ctx, uint16_t code, int32_t text_pos, int32_t length, FontRecord* font,
+                        RunList* list, int32_t* out_overflow, uint32_t writing);
+// Ends a line with an ellipsis, dropping runs from the end until it fits;
+// a line already ended so is left alone.
+int lay_line_truncate_ellipsis(ZkEngineContext* ctx, FontRecord* font, RunList* list, uint32_t writing);
+// The page box of a single text line (points packed inline low, block high).
+int lay_text_line_box(ZkEngineContext* ctx, const SectionItem* item, const RunList* list, int16_t top,
+                      int32_t* out_top_left, int32_t* out_bottom_right);
+
+// ------------------------------------------------ character entries
+
+// Decodes the character at *io_offset of a piece (length bytes) into a
+// character run of the style (none for CR and LF; a tab or space is written
+// back as a space); the apostrophe rule makes ' before a digit U+2019.
+int lay_piece_scan(ZkEngineContext* ctx, ZkFlowRecord* flow, StyleState* style, uint8_t* data, int64_t length,
+                   int64_t* io_offset, int32_t base_pos, ContentNode** out_run, uint16_t* out_code, int32_t* out_len,
+                   int32_t apostrophe_rule);
+// Characters into the style's container group: one after another inline,
+// stacked in the block direction, or as the ruby reading of a ruby group.
+// A container that would pass 32,767 units ends the entry with -255.
+int lay_text_add_chars(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data, int32_t len,
+                       uint32_t mode, int32_t base_pos);
+int lay_text_add_scanned(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                         int32_t len, uint32_t mode, int32_t base_pos);
+int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* data,
+                           int32_t len, uint32_t mode, int32_t base_pos);
+// One character given by its code, attached to the container or placed in
+// the current line.
+int lay_text_add_code(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t mode, int32_t base_pos,
+                      int32_t len, uint16_t code, int32_t mark);
+// Attaches a finished run to the style's container by its entry flags.
+int lay_node_close_child(ZkEngineContext* ctx, ContentNode* run, StyleState* style, uint32_t close_mode,
+                         uint32_t mode);
+// A group's baseline from its lowest child, then placed in the line.
+int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
+                        ContentNode* group, uint32_t mode);
+// Places a character, object or group run at the pen of the style's
+// current line; a full line is finished and a new one opened first. On
+// failure the run is not attached (the caller frees it).
+int lay_run_place(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style, ContentNode* run,
+                  uint32_t writing);
+
+// ------------------------------------------------ hit tests
+
+// The run under a packed point (inline low, block high) of a line whose
+// top is line_top; null above the line or below its extent (unless it
+// holds a float).
+int lay_line_run_at_point(ZkEngineContext* ctx, const LineRecord* line, int32_t a, int32_t b, int32_t line_top,
+                          uint32_t packed_point, ContentNode** out);
+// The box (left, top, right, bottom; 0x8000 unset) of the run under a point
+// in line coordinates, from start_run on; found = 1 when there is one.
+int lay_line_hit_run(ZkEngineContext* ctx, const LineRecord* line, uint32_t point, const ContentNode* start_run,
+                     int32_t mode, int16_t* out_box, int32_t* out_found);
+// Walks a line's runs from start_run (forward or backward) until one holds
+// the point: outcome 0 none, 1 the start run (or any without a start run),
+// 3 another run.
+int lay_line_visit_runs(ZkEngineContext* ctx, const LineRecord* line, uint32_t point, const ContentNode* start_run,
+                        int32_t value, int16_t* box, int32_t forward, int16_t* box2, int32_t* out_outcome);
+// 0 when the neighbour's decoration continues past its end unit, else 1;
+// 0 for spacers and media, -255 for a text run without characters.
+int lay_run_decoration_ends(const ContentNode* run, const ContentNode* neighbour);
+// An object run (kind 4, or 10 for media) of a resource (one counted
+// reference of its own), its placement bits and extents; -17 when it cannot
+// be made. The animation form adds its frames' delays in order.
+int lay_object_run_new(ZkEngineContext* ctx, int32_t kind, ResourceRef* resource, uint8_t placement, int16_t advance,
+                       int16_t height, int32_t text_pos, ContentNode** out);
+int lay_animation_run_new(ZkEngineContext* ctx, ResourceRef* first_frame, uint8_t placement, int16_t advance,
+                          int16_t height, int32_t text_pos, const int32_t* delays_ms, int32_t frames,
+                          ContentNode** out);
+// The line behind a line whose float continues: the next line when it has
+// no float or inline object, else (create) a new line inserted behind; a
+// continuation of the same resource found there is removed first (without
+// create an emptied line with lines behind it goes).
+int lay_float_next_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
+                        LineRecord* line, const ResourceRef* resource, LineRecord** out_next, uint32_t writing,
+                        int32_t create);
+// Removes a float continuation from index 0 of a line and gives its room
+// back; the float itself (nothing consumed yet) stays.
+int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, LineRecord* line,
+                                  int32_t* out_text_pos);

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +38,22 @@ public:
 };
 
 using ZKNTrunkFolderList = std::vector<std::shared_ptr<ZKNTrunkFolder>>;
+
+// One device registered to the account; "self" is this computer.
+class ZKNTrunkDevice {
+public:
+  virtual ~ZKNTrunkDevice() = default;
+  virtual QString pcid() const = 0;
+  virtual QString name() const = 0;
+  virtual QString kind() const = 0;
+  // Exact and case-sensitive.
+  bool isSelfDevice() const { return kind() == QLatin1String("self"); }
+};
+
+using ZKNTrunkDeviceList = std::vector<std::shared_ptr<ZKNTrunkDevice>>;
+
+// A shop the account buys through: "dealerID" (a number) and "name".
+using ZKNTrunkDealerList = QVariantList;
 
 class ZKNTrunkroom {
 public:
@@ -144,9 +162,81 @@ public:
   // Withdraws the running description request; its completion is never called.
   virtual void cancelGetBookInfo() {}
 
-  // ---- The session's users (the shelf among them) ----
-  virtual bool containsTrunkroomObserver(const void* observer) const { (void)observer; return false; }
-  virtual void removeTrunkroomObserver(const void* observer) { (void)observer; }
+  // Renews the session with the server.
+  virtual void updateSession(MessageCompletion completion) { fail(completion); }
+
+  // ---- Users of the session: when the last one leaves, the session logs out ----
+  // Users are identities only; nothing is ever called on them.
+  virtual void addTrunkroomObserver(const void* user) { (void)user; }
+  virtual void removeTrunkroomObserver(const void* user) { (void)user; }
+  virtual bool containsTrunkroomObserver(const void* user) const { (void)user; return false; }
+  virtual qint64 numberOfTrunkObservers() const { return 0; }
+
+  // ---- Devices and dealers ----
+  // Reloads the device list (emptied before the reply is read). With
+  // `synchronous` off the main thread the request is sent at once; on it,
+  // the request is queued like any other.
+  virtual void updateRegisteredDevices(bool synchronous, MessageCompletion completion) {
+    (void)synchronous;
+    fail(completion);
+  }
+  virtual void registerDevice(const QString& name, MessageCompletion completion) {
+    (void)name;
+    fail(completion);
+  }
+  virtual void unregisterDevice(const QString& pcid, MessageCompletion completion) {
+    (void)pcid;
+    fail(completion);
+  }
+  virtual void renameDevice(const QString& pcid, const QString& name, MessageCompletion completion) {
+    (void)pcid, (void)name;
+    fail(completion);
+  }
+  virtual ZKNTrunkDeviceList registeredDevices() const { return {}; }
+  // From the cached list, which may be empty until a reload.
+  virtual bool isSelfDeviceRegistered() const { return false; }
+  // Reloads first when the cached list is empty; a failed reload answers false.
+  virtual void isSelfDeviceRegistered(std::function<void(bool registered)> completion) {
+    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(false); });
+  }
+  using DealersCompletion =
+      std::function<void(const ZKNTrunkDealerList& dealers, const QString& message, const platform::Error& error)>;
+  virtual void getBtoBShopList(DealersCompletion completion) { fail(completion, ZKNTrunkDealerList()); }
+  virtual void registerReview(MessageCompletion completion) { fail(completion); }
+
+  // ---- Uploads and the rest of the download transaction ----
+  using ProcessCompletion =
+      std::function<void(const QString& procID, const QString& message, const platform::Error& error)>;
+  // `condition` is the reading-state text (sent enciphered; none sends no field).
+  virtual void prepareUpload(const QString& bookID, const QString& title, const QString& fileName,
+                             const QString& buyDate, const QString& condition, qint32 folderID,
+                             const QString& dlType, ProcessCompletion completion) {
+    (void)bookID, (void)title, (void)fileName, (void)buyDate, (void)condition, (void)folderID, (void)dlType;
+    fail(completion, QString());
+  }
+  virtual void commitUpload(const QString& procID, MessageCompletion completion) {
+    (void)procID;
+    fail(completion);
+  }
+  // The process ID, the deciphered reading state and its date; each null when missing.
+  using PrepareBookDownloadCompletion =
+      std::function<void(const QString& procID, const QString& condition, const QString& conditionDate,
+                         const QString& message, const platform::Error& error)>;
+  virtual void prepareDownload(const QString& bookID, PrepareBookDownloadCompletion completion) {
+    (void)bookID;
+    fail(completion, QString(), QString(), QString());
+  }
+  virtual void rollbackDownload(const QString& procID, MessageCompletion completion) {
+    (void)procID;
+    fail(completion);
+  }
+  // The download link of a store item.
+  using LinkCompletion =
+      std::function<void(const QString& link, const QString& message, const platform::Error& error)>;
+  virtual void downloadZkdl(const QString& sku, LinkCompletion completion) {
+    (void)sku;
+    fail(completion, QString());
+  }
 
 protected:
   static platform::Error unsupported() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
@@ -162,6 +252,19 @@ private:
 
 // The interface page of the paged book lists, whose requests the library withdraws.
 inline const QString ZKNTrunkBookListInterface = QStringLiteral("get_booklist_paging_search.asp");
+
+// Posted by the trunk manager when a connect request of the user's own
+// (not a background one) fails with the server's status 1003.
+inline const QString ZKNTrunkManagerUnregisterAccountConnectionNotification =
+    QStringLiteral("unregister account connection notification");
+
+// What the trunk manager asks of the application.
+class ZKNTrunkManagerDelegate {
+public:
+  virtual ~ZKNTrunkManagerDelegate() = default;
+  // Asked before the session is renewed on the manager's timer.
+  virtual bool shouldUseUpdateSession() { return true; }
+};
 
 class ZKNTrunkManager {
 public:
@@ -181,17 +284,142 @@ public:
   virtual void cancelConnectionsWithInterface(const QString& interface, const QStringList& identifiers) {
     (void)interface, (void)identifiers;
   }
-  // Whether the alternative server's texts are used.
-  virtual bool useSecondaryURL() const { return false; }
-  // Connects when needed, enters the observer in the session's users and
-  // prepares the folders for browsing; the completion comes on the main loop.
-  // A manager that cannot connect fails with "not reachable".
-  virtual void prepareBrowsing(const void* observer, std::function<void(bool success, const platform::Error& error)> completion) {
-    (void)observer;
-    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(false, ZKNTrunkNotReachableError()); });
+  // Every queued or running request of the page; of the page and that priority.
+  virtual void cancelConnectionsWithInterface(const QString& interface) { (void)interface; }
+  virtual void cancelConnectionsWithInterface(const QString& interface, qint64 priority) {
+    (void)interface, (void)priority;
   }
 
+  using MessageCompletion = ZKNTrunkroom::MessageCompletion;
+
+  // ---- Login parameters: the mail address and password, or an outside-ID
+  // token and device ID. Kept in the credential store, never in the clear. ----
+  virtual QString account() const { return QString(); }
+  virtual void setAccount(const QString& account) { (void)account; }
+  virtual QString password() const { return QString(); }
+  virtual void setPassword(const QString& password) { (void)password; }
+  virtual bool hasPortalLoginParameters() const { return false; }
+  virtual QString readPortalToken() const { return QString(); }
+  // Null or empty removes it.
+  virtual void writePortalToken(const QString& token) { (void)token; }
+  virtual QString readPortalDeviceID() const { return QString(); }
+  virtual void writePortalDeviceID(const QString& deviceID) { (void)deviceID; }
+  virtual QString readPortalNickname() const { return QString(); }
+  virtual void writePortalNickname(const QString& nickname) { (void)nickname; }
+  // The outside-ID login page for a device ID; null when no page is configured.
+  virtual QString portalLoginURLWithDeviceID(const QString& deviceID) const {
+    (void)deviceID;
+    return QString();
+  }
+  // A fresh device ID for the outside-ID login.
+  virtual QString portalLoginDeviceID() const { return QString(); }
+
+  // ---- Session ----
+  // Logs in with the stored parameters. A login already under way is joined.
+  // Every completion comes after the call returns, on the main loop.
+  virtual void connect(MessageCompletion completion) { connect(false, 1, false, std::move(completion)); }
+  // `synchronous` is kept for callers off the main thread; on it the login is queued.
+  virtual void connect(bool background, qint64 priority, bool synchronous, MessageCompletion completion) {
+    (void)background, (void)priority, (void)synchronous;
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+  virtual void disconnect(MessageCompletion completion) {
+    platform::RunLoop::mainQueueAsync([completion] { if (completion) completion(QString(), platform::Error()); });
+  }
+  virtual void logoutWithAccount(const QString& account, const QString& password, MessageCompletion completion) {
+    (void)account, (void)password;
+    disconnect(std::move(completion));
+  }
+  // A login / logout request is queued or running.
+  virtual bool isConnecting() const { return false; }
+  virtual bool isDisconnecting() const { return false; }
+
+  // Whether the alternative server's texts are used.
+  virtual bool useSecondaryURL() const { return false; }
+
+  // Ensures a session, enters `user` among its users, then loads the folder
+  // list and the devices; `registered` tells whether this computer is among them.
+  using BrowsingCompletion =
+      std::function<void(bool registered, const QString& message, const platform::Error& error)>;
+  virtual void prepareBrowsing(const void* user, BrowsingCompletion completion) {
+    (void)user;
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+
+  // ---- Devices, also without an open session (one is opened for the call) ----
+  using DevicesCompletion = std::function<void(const ZKNTrunkDeviceList& devices, const ZKNTrunkDealerList& dealers,
+                                               const QString& message, const platform::Error& error)>;
+  virtual void updateRegisteredDevices(bool withDealers, DevicesCompletion completion) {
+    (void)withDealers;
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion({}, {}, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+  using DeviceListCompletion =
+      std::function<void(const ZKNTrunkDeviceList& devices, const QString& message, const platform::Error& error)>;
+  virtual void registerDevice(const QString& name, DeviceListCompletion completion) {
+    (void)name;
+    failDevices(completion);
+  }
+  virtual void unregisterDevice(const QString& pcid, DeviceListCompletion completion) {
+    (void)pcid;
+    failDevices(completion);
+  }
+  virtual void renameDevice(const QString& pcid, const QString& name, DeviceListCompletion completion) {
+    (void)pcid, (void)name;
+    failDevices(completion);
+  }
+
+  // ---- Requests without a session ----
+  // YES when the server answers "OK" for the mode.
+  virtual void getSynchronizeStatus(const QString& mode, qint64 priority,
+                                    std::function<void(bool ok, const QString& message, const platform::Error& error)>
+                                        completion) {
+    (void)mode, (void)priority;
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+  // The reader's versions and its page; each empty when missing.
+  virtual void getReaderVersion(std::function<void(const QString& first, const QString& second, const QUrl& url,
+                                                   const QString& message, const platform::Error& error)>
+                                    completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion)
+        completion(QString(), QString(), QUrl(), QString(),
+                   platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+  // The service's status, 9999 on failure.
+  virtual void trunkServiceInformation(
+      std::function<void(qint64 status, const QString& message, const platform::Error& error)> completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion(9999, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
+
+  // ---- What the application shell asks at start-up and activation ----
+  // Every completion below comes once, on the main loop, after the call returned.
+  // Not owned; may be null.
+  virtual void setDelegate(ZKNTrunkManagerDelegate* delegate) { (void)delegate; }
+  // Drops the live session (the user counts as not connected).
+  virtual void setConnectedTrunkroom(std::shared_ptr<ZKNTrunkroom> trunkroom) { (void)trunkroom; }
+  // The server switches of the developer menu; inert in this build.
+  virtual void setUseDevelopmentURL(bool use) { (void)use; }
+  virtual void setUseSecondaryURL(bool use) { (void)use; }
+  virtual bool useCSharpURL() const { return false; }
+  virtual void setUseCSharpURL(bool use) { (void)use; }
+
 private:
+  static void failDevices(const DeviceListCompletion& completion) {
+    platform::RunLoop::mainQueueAsync([completion] {
+      if (completion) completion({}, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+    });
+  }
   static std::shared_ptr<ZKNTrunkManager>& installed() {
     static std::shared_ptr<ZKNTrunkManager> manager;
     return manager;

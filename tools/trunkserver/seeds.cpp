@@ -47,5 +47,12 @@ int main(int argc, char** argv) {
   write(records, "publish", valuesReply(0, publish));
   write(records, "list", valuesReply(0, list));
   write(records, "folders", valuesReply(0, folders));
+  const fs::path account = root / "zk_fuzz_cloud_account_lines";
+  write(account, "login", valuesReply(0, {"S1", "U100"}));
+  write(account, "portal-login", valuesReply(0, {"S1", "U100", "Nick", "reader@example.com"}));
+  write(account, "refused", statusLine(1005, "token refused"));
+  write(account, "devices", countListReply({"PC1\tDesk\tself", "PC2\t\tother", "PC3\tshort"}));
+  write(account, "dealers", countListReply({"12\tShop", "13\tToo\tmany", "x\ty"}));
+  write(account, "short-count", valuesReply(0, {"3", "PC1\tDesk\tself"}));
   return 0;
 }

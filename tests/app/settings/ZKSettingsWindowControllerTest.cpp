@@ -167,3 +167,28 @@ TEST_F(SettingsWindow, GeneralPageStatesFollowTheShops) {
 }
 
 }  // namespace
+
+#include "app/ZKApplicationDelegate.h"
+
+namespace {
+
+class PreferencesCommand : public settingstest::SettingsTest {};
+
+TEST_F(PreferencesCommand, BuildsAFreshWindowAfterClosingTheOld) {
+  ZKApplicationDelegate delegate;
+  delegate.preferencesMenuSelected(nullptr);
+  auto first = delegate.settingsWindowController();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->settingsWindow()->isVisible());
+  // The shelf's Settings button sends the same command along the chain.
+  platform::setApplicationResponder(&delegate);
+  EXPECT_TRUE(platform::sendAction(platform::Selector("preferencesMenuSelected:"), &delegate, nullptr));
+  platform::setApplicationResponder(nullptr);
+  auto second = delegate.settingsWindowController();
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(first->settingsWindow()->isVisible());
+  EXPECT_TRUE(second->settingsWindow()->isVisible());
+  second->close();
+}
+
+}  // namespace

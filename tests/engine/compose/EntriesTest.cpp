@@ -1,0 +1,184 @@
+// Character entries: what runs a piece becomes inside its container, and
+// how single characters and finished children are attached or placed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/compose/FinishFixture.h"
+
+namespace {
+
+class EntriesTest : public zktest::FinishFixture {
+ protected:
+  void TearDown() override {
+    top_->container = nullptr;
+    for (ContentNode* g : groups_) doc_node_free(f_.ctx(), g);
+    FinishFixture::TearDown();
+  }
+  GroupNode* container(int32_t kind) {
+    ContentNode* g = doc_node_new(f_.ctx(), kind);
+    groups_.push_back(g);
+    top_->container = g;
+    return reinterpret_cast<GroupNode*>(g);
+  }
+  static const ContentNode* child(const ZkPtrArray& list, uint32_t i) {
+    return static_cast<const ContentNode*>(list.items[i]);
+  }
+  static char16_t code_of(const ContentNode* n) {
+    return static_cast<char16_t>(reinterpret_cast<const CharNode*>(n)->code);
+  }
+  using Entry = int (*)(ZkEngineContext*, ZkFlowRecord*, ZkPtrArray*, const uint8_t*, int32_t, uint32_t, int32_t);
+  int enter(Entry entry, const std::string& text, uint32_t mode = 1, int32_t base = 100) {
+    return entry(f_.ctx(), &flow_, &lines_, reinterpret_cast<const uint8_t*>(text.data()),
+                 static_cast<int32_t>(text.size()), mode, base);
+  }
+  std::vector<ContentNode*> groups_;
+};
+
+TEST_F(EntriesTest, CharactersFollowEachOtherInTheirContainer) {
+  GroupNode* g = container(NODE_GROUP);
+  ASSERT_EQ(enter(lay_text_add_chars, "a\r\nあ\tb"), 0);
+  ASSERT_EQ(g->children.count, 4u);  // CR and LF make no run
+  const int16_t pos[] = {0, 10, 30, 40};
+  const int32_t start[] = {100, 103, 106, 107};
+  const char16_t code[] = {u'a', u'あ', u' ', u'b'};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(child(g->children, i)->inline_offset, pos[i]) << i;
+    EXPECT_EQ(child(g->children, i)->start, start[i]) << i;
+    EXPECT_EQ(code_of(child(g->children, i)), code[i]) << i;
+    EXPECT_EQ(child(g->children, i)->baseline_shift, -child(g->children, i)->cross_extent);
+  }
+  EXPECT_EQ(g->base.start, 100);
+  EXPECT_EQ(g->base.inline_extent, 50);
+
+  // The container's extent never passes 32,767: the entry is refused.
+  g->base.inline_extent = 32760;
+  EXPECT_EQ(enter(lay_text_add_chars, "あ"), -255);
+  EXPECT_EQ(g->children.count, 4u);
+  // Without a container group there is nothing to enter into.
+  top_->container = nullptr;
+  EXPECT_EQ(enter(lay_text_add_chars, "a"), -255);
+}
+
+TEST_F(EntriesTest, ScannedCharactersStackAndTakeTheApostropheRule) {
+  GroupNode* g = container(NODE_GROUP);
+  ASSERT_EQ(enter(lay_text_add_scanned, "'9'a"), 0);
+  ASSERT_EQ(g->children.count, 4u);
+  EXPECT_EQ(code_of(child(g->children, 0)), u'\u2019');
+  EXPECT_EQ(code_of(child(g->children, 1)), u'9');
+  EXPECT_EQ(code_of(child(g->children, 2)), u'\'');  // no digit behind it
+  int32_t block = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(child(g->children, i)->cross_offset, block) << i;
+    EXPECT_EQ(child(g->children, i)->char_flags & 0x02, 0x02);
+    block += child(g->children, i)->cross_extent;
+  }
+  // A full-width digit counts too.
+  GroupNode* h = container(NODE_GROUP);
+  ASSERT_EQ(enter(lay_text_add_scanned, "'\xEF\xBC\x91"), 0);
+  EXPECT_EQ(code_of(child(h->children, 0)), u'\u2019');
+}
+
+TEST_F(EntriesTest, RubyReadingsGoToTheReadingOfARubyGroupOnly) {
+  container(NODE_GROUP);
+  EXPECT_EQ(enter(lay_text_add_collapsed, "か"), -255);
+  GroupNode* ruby = container(NODE_RUBY);
+  ASSERT_EQ(enter(lay_text_add_collapsed, "か\nな"), 0);
+  ASSERT_EQ(ruby->ruby.count, 2u);
+  EXPECT_EQ(ruby->children.count, 0u);
+  EXPECT_EQ(child(ruby->ruby, 1)->start, 104);
+  EXPECT_EQ(child(ruby->ruby, 1)->length, 3);  // the byte length of the character
+  // A reading past 32,767 units is refused.
+  std::string many;
+  for (int i = 0; i < 1700; ++i) many += "か";
+  EXPECT_EQ(enter(lay_text_add_collapsed, many), -255);
+}
+
+TEST_F(EntriesTest, CodedCharactersArePlacedAndLinesOpenAsTheyFill) {
+  // Ten full-width characters fill the 200-unit measure; the eleventh opens
+  // a new line after the full one was finished.
+  for (int32_t i = 0; i < 11; ++i)
+    ASSERT_EQ(lay_text_add_code(f_.ctx(), &flow_, &lines_, 1, i, 1, u'あ', 0), 0) << i;
+  ASSERT_EQ(lines_.count, 2u);
+  EXPECT_EQ(line(0)->runs.items.count, 10u);
+  EXPECT_EQ(line(1)->runs.items.count, 1u);
+  EXPECT_GT(line(0)->spacing_before + line(0)->spacing_after, 0);  // finished
+  EXPECT_EQ(line(1)->text_first, 10);
+  ASSERT_EQ(lay_text_add_code(f_.ctx(), &flow_, &lines_, 1, 11, 1, u'z', 1), 0);
+  const auto* z = static_cast<const ContentNode*>(line(1)->runs.items.items[1]);
+  EXPECT_EQ(z->latin, 1);
+  EXPECT_EQ(z->flags, 1);
+  EXPECT_EQ(z->inline_offset, 20);
+
+  // With entry flag 0x01 the character joins the container instead.
+  GroupNode* g = container(NODE_GROUP);
+  top_->entry_flags = 0x01;
+  ASSERT_EQ(lay_text_add_code(f_.ctx(), &flow_, &lines_, 1, 12, 1, u'い', 0), 0);
+  EXPECT_EQ(g->children.count, 1u);
+  EXPECT_EQ(line(1)->runs.items.count, 2u);
+  top_->entry_flags = 0;
+}
+
+TEST_F(EntriesTest, FinishedChildrenAttachByTheEntryFlags) {
+  GroupNode* g = container(NODE_GROUP);
+  auto make = [&](int16_t advance, int16_t height) {
+    ContentNode* c = doc_node_new(f_.ctx(), NODE_CHAR);
+    c->inline_extent = advance;
+    c->cross_extent = height;
+    return c;
+  };
+  top_->entry_flags = 0x01;
+  ASSERT_EQ(lay_node_close_child(f_.ctx(), make(20, 20), top_, 0, 1), 0);
+  ASSERT_EQ(lay_node_close_child(f_.ctx(), make(10, 20), top_, 0, 1), 0);
+  EXPECT_EQ(child(g->children, 1)->inline_offset, 20);
+  top_->entry_flags = 0x08;
+  ASSERT_EQ(lay_node_close_child(f_.ctx(), make(10, 14), top_, 0, 1), 0);
+  EXPECT_EQ(child(g->children, 2)->cross_offset, child(g->children, 1)->cross_offset + 20);
+  EXPECT_EQ(child(g->children, 2)->baseline_shift, -10);
+  // Flags that attach nothing leave the run with the caller.
+  top_->entry_flags = 0;
+  ContentNode* loose = make(10, 10);
+  EXPECT_EQ(lay_node_close_child(f_.ctx(), loose, top_, 0, 1), -255);
+  doc_node_free(f_.ctx(), loose);
+
+  // A group placed into the line takes its lowest child's baseline.
+  top_->container = nullptr;
+  groups_.clear();
+  const_cast<ContentNode*>(child(g->children, 0))->baseline_shift = -20;
+  ASSERT_EQ(lay_group_min_block(f_.ctx(), &flow_, &lines_, top_, &g->base, 1), 0);
+  EXPECT_EQ(g->base.baseline_shift, -20);
+  EXPECT_EQ(line(0)->runs.items.items[0], &g->base);
+}
+
+TEST_F(EntriesTest, ObjectAndAnimationRunsHoldTheirResourceAndPlaceInTheLine) {
+  ResourceRef picture{};
+  picture.refcount = 1;
+  ContentNode* run = nullptr;
+  ASSERT_EQ(lay_object_run_new(f_.ctx(), NODE_OBJECT, &picture, 0, 30, 40, 9, &run), 0);
+  EXPECT_EQ(picture.refcount, 2);
+  EXPECT_EQ(run->inline_extent, 30);
+  EXPECT_EQ(run->baseline_shift, -40);
+  ASSERT_EQ(lay_run_place(f_.ctx(), &flow_, &lines_, top_, run, 1), 0);
+  EXPECT_EQ(line(0)->runs.object_count, 1);
+  EXPECT_EQ(line(0)->runs.flags & 0x100, 0x100);  // an inline object
+  EXPECT_EQ(line(0)->runs.pen, 30);
+
+  const int32_t delays[] = {100, 250};
+  ContentNode* media = nullptr;
+  ASSERT_EQ(lay_animation_run_new(f_.ctx(), &picture, 0x02, 10, 10, 10, delays, 2, &media), 0);
+  EXPECT_EQ(media->kind, NODE_MEDIA);
+  ASSERT_EQ(reinterpret_cast<MediaNode*>(media)->frames.count, 2u);
+  EXPECT_EQ(static_cast<MediaFrame*>(reinterpret_cast<MediaNode*>(media)->frames.items[1])->delay_ms, 250);
+  EXPECT_EQ(doc_node_free(f_.ctx(), media), 0);
+  EXPECT_EQ(lay_object_run_new(f_.ctx(), NODE_CHAR, &picture, 0, 1, 1, 0, &run), -255);
+  EXPECT_EQ(lay_animation_run_new(f_.ctx(), &picture, 0, 1, 1, 0, nullptr, 1, &run), -255);
+  EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+  EXPECT_EQ(picture.refcount, 1);
+}
+
+}  // namespace

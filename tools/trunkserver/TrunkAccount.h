@@ -1,0 +1,113 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/trunkserver/TrunkReplies.h"
+
+namespace trunkserver {
+
+class TrunkServer;
+
+// One account of the trunk room behind a TrunkServer: both login legs with
+// their signatures checked, sessions that can be made to expire, folders,
+// books in the six sort orders, devices, dealers and transfer transactions.
+// Every page but the logins and the session-less ones answers 1002 for an
+// unknown session ID. Thread-safe: the server answers on its own threads.
+class TrunkAccount {
+ public:
+  struct Config {
+    std::string serviceKey;  // 16 characters, as the client's settings
+    std::string mail = "reader@example.com";
+    std::string password = "Secret-Pass";  // checked as SHA-1 of its lower case
+    std::string portalToken = "portal-token";
+    std::string portalDeviceID = "portal-device";
+    // The 14 time digits "check" must carry; empty accepts any time.
+    std::string checkTime;
+    std::string userId = "U100";
+    std::string nickname = "Nick";
+    std::string portalAccount;  // sent as the fourth login line when set
+    int loginDelayMs = 0;
+  };
+  struct Folder {
+    long long identifier;
+    std::string name;
+    long long displayOrder;
+  };
+  struct Book {
+    BookLine line;
+    long long folderID;
+  };
+  struct Device {
+    std::string pcid, name;
+    bool self;
+  };
+  struct Transaction {
+    std::string kind;  // "upload" or "download"
+    std::string bookID;
+    std::string state = "open";  // "open", "commit", "rollback"
+  };
+
+  explicit TrunkAccount(Config config);
+  // Installs every page of the account on the server.
+  void install(TrunkServer& server);
+
+  // ---- Fixtures ----
+  // User folders 0 (library) and 9999 (trash) exist from the start, with the
+  // all-books folder -1 and the system folders -2 and -3.
+  long long addFolder(const std::string& name);
+  void addBooks(long long folderID, long long count, long long firstIndex = 0);
+  void addDevice(const std::string& pcid, const std::string& name, bool self);
+  void addDealer(long long dealerID, const std::string& name);
+  // Every session ID issued so far stops being valid.
+  void expireSessions();
+  // The next logins fail with this status (one a login).
+  void failNextLogin(long long status, const std::string& message = "refused");
+  // Call number `call` (from 0) of a session page answers `status` instead.
+  void failCall(const std::string& page, int call, long long status);
+  // The condition text that download_book.asp returns (already enciphered).
+  void setDownloadCondition(const std::string& cipherText, const std::string& date);
+
+  // ---- What the server holds ----
+  std::vector<Folder> userFolders() const;
+  std::vector<Book> books() const;
+  std::vector<Device> devices() const;
+  std::map<std::string, Transaction> transactions() const;
+  std::set<std::string> liveSessions() const;
+  int loginCount() const;
+
+  static std::string md5Hex(const std::string& data);
+  static std::string sha1Hex(const std::string& data);
+
+ private:
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  static std::string field(const Fields& fields, const std::string& name);
+  // 1002 unless "sessionid" is the first field and a live session.
+  bool sessionValid(const Fields& fields) const;
+  std::string login(const Fields& fields, bool portal);
+  std::string folderList() const;
+  std::string bookList(const Fields& fields) const;
+  long long countIn(long long folderID) const;
+
+  Config config_;
+  mutable std::mutex mutex_;
+  std::vector<Folder> folders_;  // user folders in display order; system ones are fixed
+  std::vector<Book> books_;
+  std::vector<Device> devices_;
+  std::vector<std::pair<long long, std::string>> dealers_;
+  std::map<std::string, Transaction> transactions_;
+  std::set<std::string> sessions_;
+  std::vector<std::pair<long long, std::string>> loginFailures_;
+  std::string conditionText_, conditionDate_;
+  std::map<std::string, int> calls_;
+  std::map<std::pair<std::string, int>, long long> callFailures_;
+  long long nextFolder_ = 1;
+  long long nextSession_ = 1;
+  long long nextProc_ = 1;
+  int logins_ = 0;
+};
+
+}  // namespace trunkserver
