@@ -440,8 +440,14 @@ void ZKNDownloadManager::cancel() {
   if (withdrew) removeObserver();
 }
 
+const std::vector<std::shared_ptr<ZKNDownloader>>& ZKNDownloadManager::silentDownloaders() const {
+  std::erase_if(silentDownloaders_, [](const auto& d) { return !d->isDownloading(); });
+  return silentDownloaders_;
+}
+
 void ZKNDownloadManager::silentZknxFileDownloader(const std::shared_ptr<ZKNZknxFileDownloader>& downloader) {
   if (!downloader) return;
+  silentDownloaders();
   for (const auto& page : downloader->silentDownload()) {
     page->setDelegate(forwarder_.get());
     silentDownloaders_.push_back(page);

@@ -88,7 +88,8 @@ class ZKNDownloadManager {
   // Takes over a download the reader stops reading: its queue stops, the page
   // parts that run finish without a reader and without failure reports.
   virtual void silentZknxFileDownloader(const std::shared_ptr<ZKNZknxFileDownloader>& downloader);
-  const std::vector<std::shared_ptr<ZKNDownloader>>& silentDownloaders() const { return silentDownloaders_; }
+  // Silent transfers tell nobody when they end: the list drops those that stopped.
+  const std::vector<std::shared_ptr<ZKNDownloader>>& silentDownloaders() const;
 
   // Cover and spine pictures of the shelf's tiles: a request per book and
   // kind, answered by the finish notification above; a cancel withdraws it.
@@ -205,7 +206,7 @@ class ZKNDownloadManager {
   QString spineDirectoryPath_;
   ImageQueue thumbnails_;
   ImageQueue spines_;
-  std::vector<std::shared_ptr<ZKNDownloader>> silentDownloaders_;
+  mutable std::vector<std::shared_ptr<ZKNDownloader>> silentDownloaders_;
   // The book between its choice and its downloader (connection, book
   // information, device check, preparation); the slot counts as busy.
   std::shared_ptr<ZKNBook> startingBook_;
