@@ -664,14 +664,14 @@ void ZKNDownloadManager::addImageDownload(ImageQueue& queue, QString& directory,
   // Always "<book ID>.jpg": the bytes tell the kind, and the readers look for that name.
   const QString path = imagePath(directory.isEmpty() ? imageDirectory(queue, directory) : directory, bookID);
   if (path.isEmpty()) return;
+  auto& list = queue.downloaders;
+  // Asked first: the file of a running download is only a part.
+  if (std::any_of(list.begin(), list.end(), [&](const auto& d) { return d->bookID() == bookID; })) return;
   const QFileInfo info(path);
   if (info.exists()) {
     if (info.isFile() && info.size() > 0) return imageDownloadFinished(queue, bookID, path);
     QFile::remove(path);
-    cancelImageDownload(queue, bookID);
   }
-  auto& list = queue.downloaders;
-  if (std::any_of(list.begin(), list.end(), [&](const auto& d) { return d->bookID() == bookID; })) return;
   auto downloader = ZKNImageDownloader::create(url, path, bookID);
   if (!downloader) return;
   downloader->setDelegate(forwarder_.get());
@@ -687,6 +687,8 @@ void ZKNDownloadManager::cancelImageDownload(ImageQueue& queue, const QString& b
   list.erase(it);
   downloader->setDelegate(nullptr);
   downloader->cancel();
+  // A part left behind would later pass for the whole picture.
+  downloader->removeFile();
   updateImageDownloaders(queue);
 }
 
@@ -755,6 +757,7 @@ void ZKNDownloadManager::cancelAllImageDownloads() {
     for (const auto& d : list) {
       d->setDelegate(nullptr);
       d->cancel();
+      if (!d->isFinished()) d->removeFile();
     }
   }
 }
