@@ -325,14 +325,16 @@ void ZKNDownloadManager::sendPendingCommits() {
 
 // ---- the end of a book download ----
 
+bool ZKNDownloadManager::silentDownloaderEnded(ZKNDownloader* downloader) {
+  auto it = std::find_if(silentDownloaders_.begin(), silentDownloaders_.end(),
+                         [&](const auto& d) { return d.get() == downloader; });
+  if (it == silentDownloaders_.end()) return false;
+  silentDownloaders_.erase(it);
+  return true;
+}
+
 void ZKNDownloadManager::downloaderDidFinish(ZKNDownloader* downloader) {
-  if (imageDownloaderEnded(downloader, true)) return;
-  if (auto it = std::find_if(silentDownloaders_.begin(), silentDownloaders_.end(),
-                             [&](const auto& d) { return d.get() == downloader; });
-      it != silentDownloaders_.end()) {
-    silentDownloaders_.erase(it);
-    return;
-  }
+  if (imageDownloaderEnded(downloader, true) || silentDownloaderEnded(downloader)) return;
   if (!bookDownloader_ || downloader != bookDownloader_.get()) return;
   finishBookDownload(downloader);
 }
@@ -367,13 +369,7 @@ void ZKNDownloadManager::finishBookDownload(ZKNDownloader* downloader) {
 }
 
 void ZKNDownloadManager::downloaderDidFail(ZKNDownloader* downloader, const platform::Error& error) {
-  if (imageDownloaderEnded(downloader, false)) return;
-  if (auto it = std::find_if(silentDownloaders_.begin(), silentDownloaders_.end(),
-                             [&](const auto& d) { return d.get() == downloader; });
-      it != silentDownloaders_.end()) {
-    silentDownloaders_.erase(it);
-    return;
-  }
+  if (imageDownloaderEnded(downloader, false) || silentDownloaderEnded(downloader)) return;
   if (!bookDownloader_ || downloader != bookDownloader_.get()) return;
   failBookDownload(downloader, error);
 }

@@ -177,6 +177,7 @@ class ZKNDownloadManager {
   void imageDownloadFinished(const ImageQueue& queue, const QString& bookID, const QString& path);
   void cleanDirectory(const QString& path);
   bool imageDownloaderEnded(ZKNDownloader* downloader, bool finished);
+  bool silentDownloaderEnded(ZKNDownloader* downloader);
 
   void continueStart(const std::shared_ptr<ZKNBook>& book);
   void fillInformationThenStart(const std::shared_ptr<ZKNBook>& book);

@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/downloads/BenchHome.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKNReachability.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
-#include "library/neighbours/ZKNTrunkBook.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/LoopbackHttpServer.h"
+#include "tests/downloads/TrunkRecord.h"
 
 namespace {
 
@@ -24,35 +25,12 @@ void spinUntil(const std::function<bool()>& done) {
 
 QString benchBookID(int n) { return QStringLiteral("JPN-BEN%1-00").arg(n, 10, 10, QChar(u'0')); }
 
-class Record : public ZKNTrunkBook {
- public:
-  explicit Record(int n) : id_(benchBookID(n)), kana_(QStringLiteral("k%1").arg(n % 997, 4, 10, QChar(u'0'))) {}
-  bool isSelected() const override { return false; }
-  void setSelected(bool) override {}
-  QString bookID() const override { return id_; }
-  QString bookName() const override { return QStringLiteral("Book ") + id_; }
-  QString bookNameKana() const override { return kana_; }
-  QString writerNameKana() const override { return {}; }
-  QString writerName() const override { return {}; }
-  QString thumbnailURL() const override { return {}; }
-  QString spineURL() const override { return {}; }
-  QString fileName() const override { return QStringLiteral("book.zknx"); }
-  QString volumeTitle() const override { return {}; }
-  QString buyDate() const override { return {}; }
-  QString language() const override { return {}; }
-  QByteArray thumbnailImage() const override { return {}; }
-  QByteArray spineImage() const override { return {}; }
-  QVariant buyDateTime() const override { return {}; }
-  qint64 titleID() const override { return 1; }
-  qint64 volumeIndex() const override { return 0; }
-  qint64 folderID() const override { return 0; }
-  bool isDownloadable() const override { return true; }
-  bool isReadFinish() const override { return false; }
-  bool hasBookmark() const override { return false; }
-
- private:
-  QString id_, kana_;
-};
+std::shared_ptr<downloadtest::TrunkRecord> record(int n) {
+  auto r = std::make_shared<downloadtest::TrunkRecord>();
+  r->id = benchBookID(n);
+  r->kana = QStringLiteral("k%1").arg(n % 997, 4, 10, QChar(u'0'));
+  return r;
+}
 
 void covers(testsupport::LoopbackHttpServer& server, ZKNDownloadManager& downloads, int count, int delayMs) {
   std::string cover(4096, 'c');
@@ -77,7 +55,7 @@ void covers(testsupport::LoopbackHttpServer& server, ZKNDownloadManager& downloa
 
 void insertion(ZKNDownloadManager& downloads, int count) {
   ZKNDownloadManager::Tiles records;
-  for (int i = 0; i < count; ++i) records.push_back(std::make_shared<Record>(100000 + i));
+  for (int i = 0; i < count; ++i) records.push_back(record(100000 + i));
   int changes = 0;
   auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
       ZKNDownloadManagerNumberOfDownloadBooksChangedNotification, &downloads,
@@ -95,10 +73,7 @@ void insertion(ZKNDownloadManager& downloads, int count) {
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+  useTemporaryHome(home);
   QCoreApplication app(argc, argv);
   ZKNReachability::sharedReachability().setReachable(true);
   const int count = argc > 1 ? std::atoi(argv[1]) : 200;
