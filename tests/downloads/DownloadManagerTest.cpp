@@ -120,6 +120,34 @@ TEST_F(DownloadManagerTest, TheFileNameAndTheIDChooseTheDownloader) {
   }
 }
 
+TEST_F(DownloadManagerTest, MissingInformationComesFromTheTrunkRoomThroughTheNameCheck) {
+  struct Case {
+    QString field5;
+    QString fileName;  // afterwards
+  };
+  const std::vector<Case> cases = {{QStringLiteral("served.zknx"), QStringLiteral("served.zknx")},
+                                   {QStringLiteral("../evil.zknx"), QString()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field5.toStdString());
+    trunk->room->bookInfo = QStringList{"0", "1", "2", "3", "4", c.field5, "6", "Vol", "3", "42"}.join(u'\t');
+    auto book = waiting("a", small);
+    book->setValue(QVariant(), QStringLiteral("fileName"));
+    book->setTitleID(qint64(0));
+    // As the download starts: the file's own data replace them later.
+    QStringList seen;
+    auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+        ZKNZknxFileDownloaderStartedNotification, nullptr, [&](const platform::Notification&) {
+          seen = {book->titleID().toString(), book->volumeIndex().toString(), book->volumeTitle(), book->fileName()};
+        });
+    downloads->start(false);
+    ASSERT_TRUE(spinUntil([&] { return state(book) == ZKNBookStateLocal; }));
+    EXPECT_TRUE(trunk->room->calls.contains("info " + book->bookID()));
+    EXPECT_EQ(seen, (QStringList{"42", "3", "Vol", c.fileName}));
+    ASSERT_TRUE(waitIdle());
+    manager->removeBooks({book});
+  }
+}
+
 TEST_F(DownloadManagerTest, ATrunkConnectionFailureRemovesNoBook) {
   trunk->connected = false;
   trunk->connectError = ZKNTrunkServerStatusError(QStringLiteral("login.asp"), 1005, QStringLiteral("down"));
