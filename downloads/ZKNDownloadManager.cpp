@@ -12,6 +12,7 @@
 #include "downloads/ZKNZknxFileDownloader.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookFolder.h"
+#include "library/ZKNBookUserFolder.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKNCondition.h"
 #include "library/neighbours/ZKNTrunkBook.h"
@@ -528,7 +529,6 @@ ZKNDownloadManager::Books ZKNDownloadManager::prepareDownloadBooks(const Tiles& 
   (void)displayMessage, (void)openBook;
   auto manager = library();
   if (!manager) return {};
-  determineSeriesBookDestineation(books);
   Tiles sorted;
   for (const auto& tile : books)
     if (tile) sorted.push_back(tile);
@@ -570,7 +570,116 @@ ZKNDownloadManager::Books ZKNDownloadManager::prepareDownloadBooks(const Tiles& 
   return queued;
 }
 
-void ZKNDownloadManager::determineSeriesBookDestineation(const Tiles& books) { (void)books; }
+std::shared_ptr<ZKNBookUserFolder> ZKNDownloadManager::userFolderOfTrunkFolder(qint64 trunkFolderID) const {
+  auto manager = library();
+  if (!manager || trunkFolderID < std::numeric_limits<qint32>::min() ||
+      trunkFolderID > std::numeric_limits<qint32>::max())
+    return nullptr;
+  auto folder = manager->folderWithTrunkFolderID(qint32(trunkFolderID));
+  return folder ? folder->userFolder() : nullptr;
+}
+
+void ZKNDownloadManager::insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& requests,
+                                                    const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
+  auto manager = library();
+  if (!manager || requests.empty()) return;
+  QStringList bookIDs;
+  for (const auto& request : requests) bookIDs << request.bookID;
+  determineSeriesBookDestineation(bookIDs);
+  auto libraryFolder = manager->libraryFolder();
+  Books queued;
+  for (size_t index = 0; index < requests.size(); ++index) {
+    const auto& request = requests[index];
+    if (!ZKNBookIDIsValid(request.bookID)) continue;
+    if (auto held = manager->bookWithBookID(request.bookID)) {
+      // Only a book the trunk room alone holds is fetched; any other is left as it is.
+      if (held->stateValue() != ZKNBookStateUploaded) continue;
+      queueTrunkBook(held);
+      applyOpenRule(*held, open, queued.empty());
+      queued.push_back(held);
+      continue;
+    }
+    const auto searching = manager->searchingFolder();
+    const auto holder = searching ? searching : manager->browsingFolder();
+    const auto record = holder ? holder->trunkBookWithBookID(request.bookID) : nullptr;
+    std::shared_ptr<ZKNBookUserFolder> target = folder;
+    if (!target) target = userFolderOfTrunkFolder(request.trunkFolderID);
+    if (!target && record) target = userFolderOfTrunkFolder(record->folderID());
+    const bool forWantOfFolder = !target;
+    if (!target && libraryFolder) target = libraryFolder->userFolder();
+    auto book = manager->insertBook(request.bookID, target);
+    if (!book) continue;
+    book->setBookName(request.bookName);
+    book->setWriterName(request.authorName);
+    if (record) {
+      book->setBookName(record->bookName());
+      book->setBookNameKana(record->bookNameKana());
+      book->setWriterName(record->writerName());
+      book->setWriterNameKana(record->writerNameKana());
+      book->setThumbnailURL(record->thumbnailURL());
+      book->setThumbnailImage(record->thumbnailImage());
+      book->setSpineURL(record->spineURL());
+      book->setSpineImage(record->spineImage());
+      book->setFileName(record->fileName());
+      book->setBuyDate(record->buyDate());
+      book->setBuyDateTime(record->buyDateTime());
+      book->setDownloadable(record->isDownloadable());
+      book->setTitleID(record->titleID());
+      book->setVolumeTitle(record->volumeTitle());
+      book->setVolumeIndex(record->volumeIndex());
+    }
+    manager->replaceBrowsingTrunkBookWithBook(book);
+    queueTrunkBook(book);
+    applyOpenRule(*book, open, index == 0);
+    queued.push_back(book);
+    if (forWantOfFolder && target) awaitingFolder_.push_back({book, target});
+  }
+  manager->save();
+  if (!queued.empty()) postCountChanged();
+}
+
+void ZKNDownloadManager::determineSeriesBookDestineation(const QStringList& bookIDs) {
+  if (bookIDs.isEmpty()) return;
+  const std::weak_ptr<int> alive = life_;
+  auto apply = [this, alive, bookIDs](const QStringList& folders) {
+    if (alive.expired()) return;
+    // An error answer gives no folder; the books stay where they are.
+    bool moved = false;
+    for (qsizetype i = 0; i < bookIDs.size(); ++i) {
+      const qint64 trunkFolderID = numberValue(folders.value(i));
+      auto it = std::find_if(awaitingFolder_.begin(), awaitingFolder_.end(),
+                             [&](const auto& a) { return a.first->bookID() == bookIDs.at(i); });
+      if (it == awaitingFolder_.end()) continue;
+      const auto [book, filed] = *it;
+      awaitingFolder_.erase(it);
+      // Moved only while still waiting where the insertion put it.
+      if (trunkFolderID == 0 || isDeleted(*book) || book->stateValue() != ZKNBookStateWaiting ||
+          book->folder() != filed)
+        continue;
+      if (auto target = userFolderOfTrunkFolder(trunkFolderID)) {
+        book->setFolder(target);
+        moved = true;
+      }
+    }
+    if (moved) saveLibrary();
+  };
+  auto send = [this, bookIDs, apply](bool release) {
+    auto room = ZKNConnectedTrunkroom();
+    if (!room) return;
+    if (release) addObserver();
+    room->getStorageFolder(bookIDs, [this, apply, release](const QStringList& folders, const QString&,
+                                                           const platform::Error&) {
+      apply(folders);
+      if (release && !bookDownloader_ && !startingBook_) removeObserver();
+    });
+  };
+  if (ZKNConnectedTrunkroom()) return send(false);
+  auto trunk = ZKNTrunkManager::sharedManager();
+  if (!trunk) return;
+  trunk->connect(false, 1, false, [alive, send](const QString&, const platform::Error& error) {
+    if (!alive.expired() && !error) send(true);
+  });
+}
 
 std::vector<std::shared_ptr<ZKNShelfTile>> ZKNDownloadManager::downloadableBooksInBooks(
     const std::vector<std::shared_ptr<ZKNShelfTile>>& books) {

@@ -39,18 +39,25 @@ inline const QString ZKNDownloadBookIDKey = QStringLiteral("download book ID");
 inline const QString ZKNZknxFileDownloaderFailedNotification =
     QStringLiteral("zknx file downloader failed notification");
 
-// The application's side of the manager; both optional.
+// A book to fetch from the trunk room, as the application names it.
+struct ZKNDownloadBookRequest {
+  QString bookID;
+  QString bookName;
+  QString authorName;
+  qint64 trunkFolderID = 0;
+};
+
+// What the download manager asks of the application.
 class ZKNDownloadManagerDelegate {
  public:
   virtual ~ZKNDownloadManagerDelegate() = default;
   // Whether the first book of a download link may be opened while it downloads.
-  virtual bool acceptPartialDownloadForDownloadManager(ZKNDownloadManager* manager) {
+  virtual bool acceptPartialDownloadForDownloadManager(ZKNDownloadManager& manager) {
     (void)manager;
     return true;
   }
-  virtual void downloadManagerOpenBook(ZKNDownloadManager* manager, const std::shared_ptr<ZKNBook>& book) {
-    (void)manager, (void)book;
-  }
+  // A download link named a book the library holds already.
+  virtual void downloadManagerOpenBook(ZKNDownloadManager& manager, const std::shared_ptr<ZKNBook>& book) = 0;
 };
 
 // The download manager: the queue is the library's books in state 1; one
@@ -75,7 +82,8 @@ class ZKNDownloadManager {
   }
 
   ZKNDownloadManagerDelegate* delegate() const { return delegate_; }
-  void setDelegate(ZKNDownloadManagerDelegate* delegate) { delegate_ = delegate; }
+  // Not owned; may be null.
+  virtual void setDelegate(ZKNDownloadManagerDelegate* delegate) { delegate_ = delegate; }
 
   // The book download that runs now, or none.
   virtual std::shared_ptr<ZKNDownloader> bookDownloader() const;
@@ -110,9 +118,9 @@ class ZKNDownloadManager {
   QString spineDirectory();
   const QString& thumbnailDirectoryPath() const { return thumbnailDirectoryPath_; }
   const QString& spineDirectoryPath() const { return spineDirectoryPath_; }
-  // Removes the plain files of the directory.
-  void cleanThumbnailDirectory();
-  void cleanSpineDirectory();
+  // Remove the plain files of the directories (the caches live for one run).
+  virtual void cleanThumbnailDirectory();
+  virtual void cleanSpineDirectory();
   void updateThumbnailDownloaders();
   void updateSpineDownloaders();
   void cancelAllImageDownloads();
@@ -120,6 +128,15 @@ class ZKNDownloadManager {
   void spineDownloadFinished(const QString& bookID, const QString& path);
   const std::vector<std::shared_ptr<ZKNImageDownloader>>& thumbnailDownloaders() const { return thumbnails_.downloaders; }
   const std::vector<std::shared_ptr<ZKNImageDownloader>>& spineDownloaders() const { return spines_.downloaders; }
+
+  // ---- What the application shell hands over ----
+  // A "zkdl://" link; one that does not decode is dropped.
+  virtual void downloadZkdlURL(const QUrl& url) { (void)url; }
+  // Queues books the library does not hold yet, named by the application,
+  // for the folder (none: their trunk folder's); `open` opens the first
+  // while it downloads. Their storage folders are asked of the trunk room.
+  virtual void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
+                                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
 
   // The shelf's download queue order (0..5; any other value as 0).
   virtual void setBookSortOrder(qint64 sortOrder) { bookSortOrder_ = sortOrder; }
@@ -190,7 +207,10 @@ class ZKNDownloadManager {
   void finishBookDownload(ZKNDownloader* downloader);
   void failBookDownload(ZKNDownloader* downloader, const platform::Error& error);
   void sendPendingCommits();
-  void determineSeriesBookDestineation(const Tiles& books);
+  // Asks the trunk room for the storage folders of the books and moves those
+  // filed into the library folder for want of one, while they still wait there.
+  void determineSeriesBookDestineation(const QStringList& bookIDs);
+  std::shared_ptr<ZKNBookUserFolder> userFolderOfTrunkFolder(qint64 trunkFolderID) const;
   bool applyOpenRule(ZKNBook& book, bool open, bool positionHolds);
   void queueTrunkBook(const std::shared_ptr<ZKNBook>& book);
 
@@ -216,5 +236,7 @@ class ZKNDownloadManager {
   // Bumped by cancel and replacement: older trunk answers are dropped.
   quint64 generation_ = 0;
   QStringList commitsInFlight_;
+  // Books filed into the library folder until their storage folder is known.
+  std::vector<std::pair<std::shared_ptr<ZKNBook>, std::shared_ptr<ZKNBookUserFolder>>> awaitingFolder_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
