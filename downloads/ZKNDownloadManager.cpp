@@ -603,7 +603,8 @@ void ZKNDownloadManager::insertDownloadBookRequests(const std::vector<ZKNDownloa
     const auto holder = searching ? searching : manager->browsingFolder();
     const auto record = holder ? holder->trunkBookWithBookID(request.bookID) : nullptr;
     std::shared_ptr<ZKNBookUserFolder> target = folder;
-    if (!target) target = userFolderOfTrunkFolder(request.trunkFolderID);
+    // 0 is "not known yet" (it is also the library folder's number).
+    if (!target && request.trunkFolderID != 0) target = userFolderOfTrunkFolder(request.trunkFolderID);
     if (!target && record) target = userFolderOfTrunkFolder(record->folderID());
     const bool forWantOfFolder = !target;
     if (!target && libraryFolder) target = libraryFolder->userFolder();

@@ -137,3 +137,47 @@ TEST_F(QueueInsertionTest, TheDownloadableSubsetKeepsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueInsertionTest, RequestedBooksWaitAndMoveToTheirStorageFolderWhenItIsKnown) {
+  auto mine = manager->insertUserFolderWithName(QStringLiteral("Trunk folder 78"), 0);
+  mine->setTrunkFolderID(qint64(78));
+  manager->setupUserFolders();
+  auto held = libraryBook(ZKNBookStateLocal);
+  auto trunkOnly = libraryBook(ZKNBookStateUploaded);
+  const QString fresh = QStringLiteral("JPN-TST0000000301-00"), moved = QStringLiteral("JPN-TST0000000302-00");
+  trunk->room->storageFolders = {QStringLiteral("78"), QStringLiteral("78"), QStringLiteral("78"),
+                                 QStringLiteral("78")};
+  NotificationLog log;
+  downloads->insertDownloadBookRequests({{fresh, QStringLiteral("Fresh"), QStringLiteral("Writer"), 0},
+                                         {moved, QStringLiteral("Moved"), QString(), 0},
+                                         {held->bookID(), {}, {}, 0},
+                                         {trunkOnly->bookID(), {}, {}, 0}},
+                                        nullptr, true);
+  auto first = manager->bookWithBookID(fresh), second = manager->bookWithBookID(moved);
+  ASSERT_TRUE(first && second);
+  const auto library = manager->libraryFolder()->userFolder();
+  EXPECT_EQ(first->folder(), library);
+  EXPECT_EQ(first->bookName(), "Fresh");
+  EXPECT_EQ(first->writerName(), "Writer");
+  EXPECT_EQ(first->downloadType(), "trunk");
+  EXPECT_EQ(first->stateValue(), ZKNBookStateWaiting);
+  EXPECT_TRUE(first->openAfterDownload().toBool());
+  EXPECT_FALSE(second->openAfterDownload().toBool());
+  EXPECT_EQ(held->stateValue(), ZKNBookStateLocal);
+  EXPECT_EQ(trunkOnly->stateValue(), ZKNBookStateWaiting);
+  EXPECT_EQ(log.count(ZKNDownloadManagerNumberOfDownloadBooksChangedNotification), 1);
+  // The user moves one before the answer comes: that one stays put.
+  auto other = manager->insertUserFolderWithName(QStringLiteral("Elsewhere"), 0);
+  second->setFolder(other);
+  ASSERT_TRUE(spinUntil([&] { return first->folder() == mine; }));
+  EXPECT_EQ(second->folder(), other);
+  EXPECT_TRUE(trunk->room->calls.contains(
+      QStringLiteral("storage ") + QStringList{fresh, moved, held->bookID(), trunkOnly->bookID()}.join(u',')));
+  manager->removeBooks({first, second});
+  manager->removeUserFolder(mine);
+  manager->removeUserFolder(other);
+}
+
+}  // namespace
