@@ -10,7 +10,7 @@
 #include "cloud/ZKNOfflineManagers.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
 #include "foundation/ZKNCredentialStore.h"
-#include "downloads/ZKNOfflineDownloadManager.h"
+#include "downloads/ZKNDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
@@ -23,11 +23,11 @@ namespace {
 
 int runApplication() {
   // The trunk room's own manager; without store addresses in the settings
-  // its requests fail and the shelf browses the local library. Sync and
-  // downloads are the offline stand-ins until they are built.
+  // its requests fail and the shelf browses the local library. Sync is the
+  // offline stand-in until it is built; the download manager is the real one.
   ZKNTrunkManager::setSharedManager(std::make_shared<ZKNTrunkManagerImpl>(ZKNCredentialStore::defaultStore()));
   ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
-  ZKNDownloadManager::setSharedManager(std::make_shared<ZKNOfflineDownloadManager>());
+  ZKNDownloadManager::sharedManager();
 
   auto documents = std::make_unique<ZKDocumentController>();
   platform::DocumentController::setSharedDocumentController(documents.get());
