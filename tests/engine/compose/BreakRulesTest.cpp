@@ -79,6 +79,14 @@ class BreakRulesTest : public zktest::FinishFixture {
     }
     return out + " passes " + std::to_string(line(i)->rule_passes);
   }
+  // A picture resource held once by the test.
+  static ResourceRef picture_of(int16_t width, int16_t height) {
+    ResourceRef r{};
+    r.width = width;
+    r.height = height;
+    r.refcount = 1;
+    return r;
+  }
   // A float of the picture at index 0 of a line.
   ObjectNode* add_float(LineRecord* l, ResourceRef* picture, uint8_t placement, int16_t width, int16_t height) {
     auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
@@ -509,10 +517,7 @@ TEST_F(BreakRulesTest, FinishingSetsRangesEmptyHeightAndRefusesBadSpacing) {
 namespace {
 
 TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
-  ResourceRef picture{};
-  picture.width = 50;
-  picture.height = 60;
-  picture.refcount = 1;
+  ResourceRef picture = picture_of(50, 60);
   LineRecord* a = add_line(u"");
   ContentNode* c = nullptr;
   ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 4, 1, 51, 0, nullptr, u'あ', top_->font, &c, 1, 0, 0), 0);
@@ -585,15 +590,8 @@ TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
   ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(BreakRulesTest, AContinuedFloatCarriesItsLinesPageShare) {
-  ResourceRef picture{};
-  picture.width = 50;
-  picture.height = 40;
-  picture.refcount = 1;
+  ResourceRef picture = picture_of(50, 40);
   // Two page records: [0, 10) and [10, 110).
   BlockRecord first{}, second{};
   first.start = 0;
