@@ -34,7 +34,9 @@ constexpr quint64 kBookmarkNode = 2;
 constexpr quint64 kReadEndNode = 5;
 constexpr double kSliderDelay = 0.5;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
+platform::UserDefaults& defaults() {
+  return platform::UserDefaults::standardUserDefaults();
+}
 
 void post(const QString& name, void* object, const QVariantMap& info = {}) {
   platform::NotificationCenter::defaultCenter().postNotificationName(name, object, info);
@@ -107,24 +109,25 @@ void ZKLiteralBookWindowController::registerReadingActions() {
 
 void ZKLiteralBookWindowController::observeReaderSettings() {
   auto& center = platform::NotificationCenter::defaultCenter();
-  for (ZKLiteralIndexSetting s : {ZKLiteralIndexSetting::FontSize, ZKLiteralIndexSetting::Color,
-                                  ZKLiteralIndexSetting::Margin, ZKLiteralIndexSetting::LineSpace,
-                                  ZKLiteralIndexSetting::CharacterSpace})
-    observers_.push_back(center.addObserverForName(ZKLiteralSettingNamesOf(s).notification, nullptr,
-                                                   [this, s](const platform::Notification& n) {
-                                                     readerSettingChanged(s, n);
-                                                   }));
+  for (ZKLiteralIndexSetting s :
+       {ZKLiteralIndexSetting::FontSize, ZKLiteralIndexSetting::Color, ZKLiteralIndexSetting::Margin,
+        ZKLiteralIndexSetting::LineSpace, ZKLiteralIndexSetting::CharacterSpace})
+    observers_.push_back(center.addObserverForName(
+        ZKLiteralSettingNamesOf(s).notification, nullptr,
+        [this, s](const platform::Notification& n) { readerSettingChanged(s, n); }));
   for (ZKLiteralDisplaySwitch w : {ZKLiteralDisplaySwitch::Hashira, ZKLiteralDisplaySwitch::Number})
-    observers_.push_back(center.addObserverForName(ZKLiteralSettingNamesOf(w).notification, nullptr,
-                                                   [this](const platform::Notification& n) { readingDisplayChanged(n); }));
-  const std::pair<QString, void (ZKLiteralBookWindowController::*)(const platform::Notification&)> others[] = {
-      {ZKPreferencesBookmarkNameChangedNotification,
-       &ZKLiteralBookWindowController::preferencesNotificationBookmarkNameChanged},
-      {ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification,
-       &ZKLiteralBookWindowController::settingsWindowControllerDidChangeViewerBrightnessValue},
-      {ZKSettingsWindowControllerDidChangeDisplayMarkerNotification,
-       &ZKLiteralBookWindowController::settingsWindowControllerDidChangeDisplayMarker},
-  };
+    observers_.push_back(
+        center.addObserverForName(ZKLiteralSettingNamesOf(w).notification, nullptr,
+                                  [this](const platform::Notification& n) { readingDisplayChanged(n); }));
+  const std::pair<QString, void (ZKLiteralBookWindowController::*)(const platform::Notification&)> others[] =
+      {
+          {ZKPreferencesBookmarkNameChangedNotification,
+           &ZKLiteralBookWindowController::preferencesNotificationBookmarkNameChanged},
+          {ZKSettingsWindowControllerDidChangeViewerBrightnessValueNotification,
+           &ZKLiteralBookWindowController::settingsWindowControllerDidChangeViewerBrightnessValue},
+          {ZKSettingsWindowControllerDidChangeDisplayMarkerNotification,
+           &ZKLiteralBookWindowController::settingsWindowControllerDidChangeDisplayMarker},
+      };
   for (const auto& [name, method] : others)
     observers_.push_back(center.addObserverForName(
         name, nullptr, [this, method = method](const platform::Notification& n) { (this->*method)(n); }));
@@ -133,12 +136,15 @@ void ZKLiteralBookWindowController::observeReaderSettings() {
 void ZKLiteralBookWindowController::observeSlider() {
   auto& center = platform::NotificationCenter::defaultCenter();
   ZKLiteralBookPageSlider* slider = pageSlider_.get();
-  observers_.push_back(center.addObserverForName(ZKLiteralBookPageSliderDidChangeIndexNotification, slider,
-                                                 [this](const platform::Notification& n) { sliderIndexChanged(n); }));
-  observers_.push_back(center.addObserverForName(ZKLiteralBookPageSliderDidSelectBookmarkNotification, slider,
-                                                 [this](const platform::Notification& n) { sliderBookmarkSelected(n); }));
-  observers_.push_back(center.addObserverForName(ZKLiteralBookPageSliderDidSelectLabelNotification, slider,
-                                                 [this](const platform::Notification& n) { sliderLabelSelected(n); }));
+  observers_.push_back(
+      center.addObserverForName(ZKLiteralBookPageSliderDidChangeIndexNotification, slider,
+                                [this](const platform::Notification& n) { sliderIndexChanged(n); }));
+  observers_.push_back(
+      center.addObserverForName(ZKLiteralBookPageSliderDidSelectBookmarkNotification, slider,
+                                [this](const platform::Notification& n) { sliderBookmarkSelected(n); }));
+  observers_.push_back(
+      center.addObserverForName(ZKLiteralBookPageSliderDidSelectLabelNotification, slider,
+                                [this](const platform::Notification& n) { sliderLabelSelected(n); }));
 }
 
 // --- Notifications of the other windows and the preferences ---------------------
@@ -148,11 +154,21 @@ void ZKLiteralBookWindowController::readerSettingChanged(ZKLiteralIndexSetting s
   if (n.object == this) return;
   const qint64 value = defaults().integerForKey(ZKLiteralSettingNamesOf(setting).key);
   switch (setting) {
-    case ZKLiteralIndexSetting::FontSize: bookView_->setFontSizeIndex(uint64_t(std::max<qint64>(0, value))); break;
-    case ZKLiteralIndexSetting::Color: bookView_->setColorIndex(value); break;
-    case ZKLiteralIndexSetting::Margin: bookView_->setMarginIndex(value); break;
-    case ZKLiteralIndexSetting::LineSpace: bookView_->setLineSpaceIndex(value); break;
-    case ZKLiteralIndexSetting::CharacterSpace: bookView_->setCharacterSpaceIndex(value); break;
+    case ZKLiteralIndexSetting::FontSize:
+      bookView_->setFontSizeIndex(uint64_t(std::max<qint64>(0, value)));
+      break;
+    case ZKLiteralIndexSetting::Color:
+      bookView_->setColorIndex(value);
+      break;
+    case ZKLiteralIndexSetting::Margin:
+      bookView_->setMarginIndex(value);
+      break;
+    case ZKLiteralIndexSetting::LineSpace:
+      bookView_->setLineSpaceIndex(value);
+      break;
+    case ZKLiteralIndexSetting::CharacterSpace:
+      bookView_->setCharacterSpaceIndex(value);
+      break;
   }
 }
 
@@ -162,7 +178,8 @@ void ZKLiteralBookWindowController::readingDisplayChanged(const platform::Notifi
   bookView_->layoutPagesAnimated(false);
 }
 
-void ZKLiteralBookWindowController::preferencesNotificationBookmarkNameChanged(const platform::Notification&) {
+void ZKLiteralBookWindowController::preferencesNotificationBookmarkNameChanged(
+    const platform::Notification&) {
   bookView_->updateBookmarkImage();
 }
 
@@ -171,7 +188,8 @@ void ZKLiteralBookWindowController::settingsWindowControllerDidChangeViewerBrigh
   bookView_->setBrightness(defaults().floatForKey(QStringLiteral("brightness value")));
 }
 
-void ZKLiteralBookWindowController::settingsWindowControllerDidChangeDisplayMarker(const platform::Notification&) {
+void ZKLiteralBookWindowController::settingsWindowControllerDidChangeDisplayMarker(
+    const platform::Notification&) {
   bookView_->updateAllPageLayers();
 }
 
@@ -256,9 +274,13 @@ void ZKLiteralBookWindowController::toggleDisplayNumber(QObject*) {
   storeDisplaySwitch(ZKLiteralDisplaySwitch::Number, !defaults().boolForKey(key));
 }
 
-void ZKLiteralBookWindowController::selectDirectionVertical(QObject*) { bookView_->setDirectionHorizontal(false); }
+void ZKLiteralBookWindowController::selectDirectionVertical(QObject*) {
+  bookView_->setDirectionHorizontal(false);
+}
 
-void ZKLiteralBookWindowController::selectDirectionHorizontal(QObject*) { bookView_->setDirectionHorizontal(true); }
+void ZKLiteralBookWindowController::selectDirectionHorizontal(QObject*) {
+  bookView_->setDirectionHorizontal(true);
+}
 
 void ZKLiteralBookWindowController::showFontSize(QObject*) {
   auto* parent = dynamic_cast<ZKWindow*>(window());
@@ -276,68 +298,76 @@ void ZKLiteralBookWindowController::showFontSize(QObject*) {
 
 // --- Page settings sheet ------------------------------------------------------------
 
-qint64 ZKLiteralBookWindowController::fontSizeIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+qint64 ZKLiteralBookWindowController::fontSizeIndexForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return qint64(bookView_->fontSizeIndex());
 }
 void ZKLiteralBookWindowController::pageSettingsWindowControllerFontSizeIndex(ZKPageSettingsWindowController*,
                                                                               qint64 index) {
   storeIndexSetting(ZKLiteralIndexSetting::FontSize, index);
 }
-bool ZKLiteralBookWindowController::isEnabledDirectionForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+bool ZKLiteralBookWindowController::isEnabledDirectionForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return bookView_->canSetDirection();
 }
 bool ZKLiteralBookWindowController::isDirectionHorizontalForPageSettingsWindowController(
     ZKPageSettingsWindowController*) {
   return bookView_->isDirectionHorizontal();
 }
-void ZKLiteralBookWindowController::pageSettingsWindowControllerDirectionHorizontal(ZKPageSettingsWindowController*,
-                                                                                    bool horizontal) {
+void ZKLiteralBookWindowController::pageSettingsWindowControllerDirectionHorizontal(
+    ZKPageSettingsWindowController*, bool horizontal) {
   bookView_->setDirectionHorizontal(horizontal);
 }
-bool ZKLiteralBookWindowController::isEnabledTextColorForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+bool ZKLiteralBookWindowController::isEnabledTextColorForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return bookView_->isTextColorChangable();
 }
-qint64 ZKLiteralBookWindowController::textColorIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+qint64 ZKLiteralBookWindowController::textColorIndexForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return bookView_->colorIndex();
 }
-void ZKLiteralBookWindowController::pageSettingsWindowControllerTextColorIndex(ZKPageSettingsWindowController*,
-                                                                               qint64 index) {
+void ZKLiteralBookWindowController::pageSettingsWindowControllerTextColorIndex(
+    ZKPageSettingsWindowController*, qint64 index) {
   storeIndexSetting(ZKLiteralIndexSetting::Color, index);
 }
-bool ZKLiteralBookWindowController::displayHashiraForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+bool ZKLiteralBookWindowController::displayHashiraForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return defaults().boolForKey(ZKLiteralSettingNamesOf(ZKLiteralDisplaySwitch::Hashira).key);
 }
-void ZKLiteralBookWindowController::pageSettingsWindowControllerDisplayHashira(ZKPageSettingsWindowController*,
-                                                                               bool display) {
+void ZKLiteralBookWindowController::pageSettingsWindowControllerDisplayHashira(
+    ZKPageSettingsWindowController*, bool display) {
   storeDisplaySwitch(ZKLiteralDisplaySwitch::Hashira, display);
 }
-bool ZKLiteralBookWindowController::displayNumberForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+bool ZKLiteralBookWindowController::displayNumberForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return defaults().boolForKey(ZKLiteralSettingNamesOf(ZKLiteralDisplaySwitch::Number).key);
 }
 void ZKLiteralBookWindowController::pageSettingsWindowControllerDisplayNumber(ZKPageSettingsWindowController*,
                                                                               bool display) {
   storeDisplaySwitch(ZKLiteralDisplaySwitch::Number, display);
 }
-qint64 ZKLiteralBookWindowController::marginIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+qint64 ZKLiteralBookWindowController::marginIndexForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return bookView_->marginIndex();
 }
 void ZKLiteralBookWindowController::pageSettingsWindowControllerMarginIndex(ZKPageSettingsWindowController*,
                                                                             qint64 index) {
   storeIndexSetting(ZKLiteralIndexSetting::Margin, index);
 }
-qint64 ZKLiteralBookWindowController::lineSpaceIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) {
+qint64 ZKLiteralBookWindowController::lineSpaceIndexForPageSettingsWindowController(
+    ZKPageSettingsWindowController*) {
   return bookView_->lineSpaceIndex();
 }
-void ZKLiteralBookWindowController::pageSettingsWindowControllerLineSpaceIndex(ZKPageSettingsWindowController*,
-                                                                               qint64 index) {
+void ZKLiteralBookWindowController::pageSettingsWindowControllerLineSpaceIndex(
+    ZKPageSettingsWindowController*, qint64 index) {
   storeIndexSetting(ZKLiteralIndexSetting::LineSpace, index);
 }
 qint64 ZKLiteralBookWindowController::characterSpaceIndexForPageSettingsWindowController(
     ZKPageSettingsWindowController*) {
   return bookView_->characterSpaceIndex();
 }
-void ZKLiteralBookWindowController::pageSettingsWindowControllerCharacterSpaceIndex(ZKPageSettingsWindowController*,
-                                                                                    qint64 index) {
+void ZKLiteralBookWindowController::pageSettingsWindowControllerCharacterSpaceIndex(
+    ZKPageSettingsWindowController*, qint64 index) {
   storeIndexSetting(ZKLiteralIndexSetting::CharacterSpace, index);
 }
 
@@ -345,14 +375,18 @@ void ZKLiteralBookWindowController::pageSettingsWindowControllerCharacterSpaceIn
 
 void ZKLiteralBookWindowController::moveLeft(QObject*) {
   pageSlider_->setUserInteractionEnabled(false);
-  if (bookView_->isLeftStitch()) movePreviousAnimated(false);
-  else moveNextAnimated(false);
+  if (bookView_->isLeftStitch())
+    movePreviousAnimated(false);
+  else
+    moveNextAnimated(false);
 }
 
 void ZKLiteralBookWindowController::moveRight(QObject*) {
   pageSlider_->setUserInteractionEnabled(false);
-  if (bookView_->isLeftStitch()) moveNextAnimated(false);
-  else movePreviousAnimated(false);
+  if (bookView_->isLeftStitch())
+    moveNextAnimated(false);
+  else
+    movePreviousAnimated(false);
 }
 
 void ZKLiteralBookWindowController::showPosition(const std::shared_ptr<ZKNLiteralPagePosition>& position) {
@@ -391,7 +425,8 @@ std::shared_ptr<ZKNLiteralPagePosition> ZKLiteralBookWindowController::chapterEn
   const uint64_t chapter = entry.value(QStringLiteral("chapter")).toULongLong();
   if (chapter == ZKLiteralPageChapterBody)
     return ZKNLiteralPagePosition::initWithBodyOffset(entry.value(QStringLiteral("offset")).toULongLong());
-  return ZKNLiteralPagePosition::initWithChapter(chapter, entry.value(QStringLiteral("chapterIndex")).toInt());
+  return ZKNLiteralPagePosition::initWithChapter(chapter,
+                                                 entry.value(QStringLiteral("chapterIndex")).toInt());
 }
 
 void ZKLiteralBookWindowController::showJump(QObject*) {
@@ -399,7 +434,8 @@ void ZKLiteralBookWindowController::showJump(QObject*) {
   if (selectJumpWindowController_ || !parent) return;
   selectJumpWindowController_ = std::make_unique<ZKSelectJumpWindowController>();
   const ZKDocument* document = bookDocument();
-  selectJumpWindowController_->setHasBookmark(document && document->bookmarkIndex() != quint64(platform::NotFound));
+  selectJumpWindowController_->setHasBookmark(document &&
+                                              document->bookmarkIndex() != quint64(platform::NotFound));
   selectJumpWindowController_->setChapters(bookView_->chapters().value_or(QVariantList()));
   selectJumpWindowController_->setHasNavigation(false);
   selectJumpWindowController_->setIsNavigating(false);
@@ -413,11 +449,20 @@ void ZKLiteralBookWindowController::showJump(QObject*) {
       return;
     }
     switch (code) {
-      case 100: showBookInformation(); break;
-      case 200: goBookmarkPage(); break;
-      case 300: typePage(); break;
-      case 700: returnLinkJump(); break;
-      default: break;
+      case 100:
+        showBookInformation();
+        break;
+      case 200:
+        goBookmarkPage();
+        break;
+      case 300:
+        typePage();
+        break;
+      case 700:
+        returnLinkJump();
+        break;
+      default:
+        break;
     }
   });
   if (!begun) selectJumpWindowController_.reset();
@@ -438,15 +483,19 @@ void ZKLiteralBookWindowController::goBookmarkPage(QObject*) {
 
 // --- Layout and scale -------------------------------------------------------------------
 
-void ZKLiteralBookWindowController::setPageLayoutSingle(QObject*) { bookView_->updateRenderePageSizeWithLayout(0); }
+void ZKLiteralBookWindowController::setPageLayoutSingle(QObject*) {
+  bookView_->updateRenderePageSizeWithLayout(0);
+}
 
-void ZKLiteralBookWindowController::setPageLayoutDouble(QObject*) { bookView_->updateRenderePageSizeWithLayout(1); }
+void ZKLiteralBookWindowController::setPageLayoutDouble(QObject*) {
+  bookView_->updateRenderePageSizeWithLayout(1);
+}
 
 void ZKLiteralBookWindowController::togglePageLayout(QObject*) {
   const uint64_t layout = bookView_->layout();
   if (ZKButton* button = layoutButton())
     button->setImage(ZKReaderToolbar::picture(layout != 0 ? QStringLiteral("Layout_Pages")
-                                                             : QStringLiteral("Layout_Page")));
+                                                          : QStringLiteral("Layout_Page")));
   bookView_->updateRenderePageSizeWithLayout(layout == 0 ? 1 : 0);
 }
 
@@ -461,26 +510,39 @@ void ZKLiteralBookWindowController::setScaleStep(float s) {
 
 void ZKLiteralBookWindowController::setLargerScale(QObject*) {
   const float s = bookView_->scale();
-  if (s < 1.5f) setScaleStep(1.5f);
-  else if (s < 2.0f) setScaleStep(2.0f);
+  if (s < 1.5f)
+    setScaleStep(1.5f);
+  else if (s < 2.0f)
+    setScaleStep(2.0f);
 }
 
 void ZKLiteralBookWindowController::setSmallerScale(QObject*) {
   const float s = bookView_->scale();
-  if (s > 1.5f) setScaleStep(1.5f);
-  else if (s > 1.0f) setScaleStep(1.0f);
+  if (s > 1.5f)
+    setScaleStep(1.5f);
+  else if (s > 1.0f)
+    setScaleStep(1.0f);
 }
 
-void ZKLiteralBookWindowController::setPageFitAll(QObject*) { setScaleStep(1.0f); }
+void ZKLiteralBookWindowController::setPageFitAll(QObject*) {
+  setScaleStep(1.0f);
+}
 
 void ZKLiteralBookWindowController::selectScale(QObject* sender) {
   const auto* item = qobject_cast<platform::MenuItem*>(sender);
   if (!item) return;
   switch (item->tag()) {
-    case 200: setScaleStep(2.0f); break;
-    case 150: setScaleStep(1.5f); break;
-    case 100: setScaleStep(1.0f); break;
-    default: break;
+    case 200:
+      setScaleStep(2.0f);
+      break;
+    case 150:
+      setScaleStep(1.5f);
+      break;
+    case 100:
+      setScaleStep(1.0f);
+      break;
+    default:
+      break;
   }
 }
 
@@ -496,13 +558,24 @@ void ZKLiteralBookWindowController::showScale(QObject*) {
     std::shared_ptr<ZKSelectScaleWindowController> sheet(std::move(selectScaleWindowController_));
     platform::RunLoop::mainQueueAsync([sheet] {});
     switch (code) {
-      case 100: setPageFitAll(); break;
+      case 100:
+        setPageFitAll();
+        break;
       // After the choice sheet has gone.
-      case 200: platform::RunLoop::mainQueueAsync([this] { typeScale(); }); break;
-      case 300: setScaleStep(2.0f); break;
-      case 301: setScaleStep(1.5f); break;
-      case 302: setScaleStep(1.0f); break;
-      default: break;
+      case 200:
+        platform::RunLoop::mainQueueAsync([this] { typeScale(); });
+        break;
+      case 300:
+        setScaleStep(2.0f);
+        break;
+      case 301:
+        setScaleStep(1.5f);
+        break;
+      case 302:
+        setScaleStep(1.0f);
+        break;
+      default:
+        break;
     }
   });
   if (!begun) selectScaleWindowController_.reset();
@@ -557,7 +630,8 @@ void ZKLiteralBookWindowController::exposeButtonSelected(QObject*) {
   exposePopover_->setContentSize({800, 600});
   platform::View* anchor = exposeButton();
   if (!anchor) anchor = contentView();
-  exposePopover_->showRelativeToRect(anchor ? anchor->bounds() : platform::Rect{}, anchor, platform::RectEdge::MinY);
+  exposePopover_->showRelativeToRect(anchor ? anchor->bounds() : platform::Rect{}, anchor,
+                                     platform::RectEdge::MinY);
 }
 
 // --- Slider ----------------------------------------------------------------------------------
@@ -565,7 +639,8 @@ void ZKLiteralBookWindowController::exposeButtonSelected(QObject*) {
 void ZKLiteralBookWindowController::sliderIndexChanged(const platform::Notification&) {
   if (sliderTimer_) sliderTimer_->invalidate();
   // The book moves half a second after the knob's last move.
-  sliderTimer_ = platform::Timer::scheduledTimer(kSliderDelay, false, [this](platform::Timer&) { sliderTimerFired(); });
+  sliderTimer_ =
+      platform::Timer::scheduledTimer(kSliderDelay, false, [this](platform::Timer&) { sliderTimerFired(); });
 }
 
 void ZKLiteralBookWindowController::sliderTimerFired() {

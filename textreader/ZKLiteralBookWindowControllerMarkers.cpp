@@ -49,13 +49,13 @@ std::optional<ZKBookMarkerList> ZKLiteralBookWindowController::markerListForMark
 }
 
 qint64 ZKLiteralBookWindowController::markerWindowControllerDisplayPageOfMarker(ZKMarkerWindowController*,
-                                                                                 const ZKBookMarker& marker) {
+                                                                                const ZKBookMarker& marker) {
   const auto position = ZKNLiteralPagePosition::pagePostionWithString(marker.pageIndex());
   return position ? qint64(bookView_->displayPageWithPosition(position.get())) : 0;
 }
 
-void ZKLiteralBookWindowController::markerWindowControllerJumpToMarker(ZKMarkerWindowController*,
-                                                                       const std::shared_ptr<ZKBookMarker>& marker) {
+void ZKLiteralBookWindowController::markerWindowControllerJumpToMarker(
+    ZKMarkerWindowController*, const std::shared_ptr<ZKBookMarker>& marker) {
   if (marker) showPosition(ZKNLiteralPagePosition::pagePostionWithString(marker->pageIndex()));
 }
 
@@ -103,8 +103,8 @@ void ZKLiteralBookWindowController::toggleMarker(QObject*) {
   if (visible && !visible->empty()) {
     if (!markerWindowController_) {
       markerWindowController_ = std::make_shared<ZKMarkerWindowController>();
-      markerWindowController_->setEditingMarker(document ? document->findMarkerWithIndex(visible->front()->index())
-                                                         : nullptr);
+      markerWindowController_->setEditingMarker(
+          document ? document->findMarkerWithIndex(visible->front()->index()) : nullptr);
       markerWindowController_->setDelegate(this);
     }
   } else {
@@ -129,8 +129,8 @@ void ZKLiteralBookWindowController::toggleMarker(QObject*) {
   markerWindowController_->updateMarkerSelection();
 }
 
-void ZKLiteralBookWindowController::markerSheetDidEnd(qint64 code,
-                                                      const std::shared_ptr<ZKMarkerWindowController>& editor) {
+void ZKLiteralBookWindowController::markerSheetDidEnd(
+    qint64 code, const std::shared_ptr<ZKMarkerWindowController>& editor) {
   if (code != 1 || !book_) return;
   const QString text = editor->textView()->string();
   if (const auto& editing = editor->editingMarker()) {
@@ -168,8 +168,8 @@ void ZKLiteralBookWindowController::markerListWindowControllerJumpToIndex(ZKMark
     showPosition(ZKNLiteralPagePosition::initWithBodyOffset(info->offsetVal));
 }
 
-void ZKLiteralBookWindowController::markerListWindowControllerDeleteMarkerAtIndex(ZKMarkerListWindowController*,
-                                                                                  quint32 row) {
+void ZKLiteralBookWindowController::markerListWindowControllerDeleteMarkerAtIndex(
+    ZKMarkerListWindowController*, quint32 row) {
   bookView_->removeMarkerAtIndex(row);
   markTextMarkersModified();
 }
@@ -212,8 +212,10 @@ void ZKLiteralBookWindowController::setLiteralMarker(QObject*) {
     case 1:
     case 2: {
       const int code = ask(std::make_unique<ZKConnectMarkerOneWindowController>());
-      if (code == 0) setTextMarker(r, r.type, true);
-      else if (code == 1) setTextMarker(r, 0, true);
+      if (code == 0)
+        setTextMarker(r, r.type, true);
+      else if (code == 1)
+        setTextMarker(r, 0, true);
       break;
     }
     case 3: {
@@ -249,18 +251,21 @@ void ZKLiteralBookWindowController::removeLiteralMarker(QObject* sender) {
 void ZKLiteralBookWindowController::editLiteralMarker(bool beginning) {
   auto& defaults = platform::UserDefaults::standardUserDefaults();
   if (!defaults.boolForKey(ZKLiteralNeverDisplayEditMarkerAlertKey)) {
-    ZKAlert::alertWithMessage(ZKTextReaderLocalizedString(QStringLiteral("Edit Marker Note")), window(), QString(),
-                              QString(), ZKTextReaderLocalizedString(QStringLiteral("Never display later")),
-                              ZKTextReaderLocalizedString(QStringLiteral("OK")), nullptr, false, QString(), false,
-                              [](qint64 code, bool) {
+    ZKAlert::alertWithMessage(ZKTextReaderLocalizedString(QStringLiteral("Edit Marker Note")), window(),
+                              QString(), QString(),
+                              ZKTextReaderLocalizedString(QStringLiteral("Never display later")),
+                              ZKTextReaderLocalizedString(QStringLiteral("OK")), nullptr, false, QString(),
+                              false, [](qint64 code, bool) {
                                 if (code == 1001)
                                   platform::UserDefaults::standardUserDefaults().setBool(
                                       true, ZKLiteralNeverDisplayEditMarkerAlertKey);
                               });
   }
   bookView_->setEditingMarkerMode(true);
-  if (beginning) bookView_->startEditMarkerBeginning(0, bookView_->editMarkerStartPoint());
-  else bookView_->startEditMarkerEnd(0, bookView_->editMarkerStartPoint());
+  if (beginning)
+    bookView_->startEditMarkerBeginning(0, bookView_->editMarkerStartPoint());
+  else
+    bookView_->startEditMarkerEnd(0, bookView_->editMarkerStartPoint());
 }
 
 // --- Search and look-ups ---------------------------------------------------------------
@@ -292,13 +297,16 @@ std::optional<QVariantList> ZKLiteralBookWindowController::bookSearchWindowContr
 }
 
 void ZKLiteralBookWindowController::bookSearchWindowControllerJumpToOffset(ZKBookSearchWindowController*,
-                                                                           quint64 offset, const QVariant& result) {
+                                                                           quint64 offset,
+                                                                           const QVariant& result) {
   showPosition(ZKNLiteralPagePosition::initWithBodyOffset(offset));
-  if (const auto hit = result.value<std::shared_ptr<XDSearchResult>>()) bookView_->addSearchResultSelection(*hit);
+  if (const auto hit = result.value<std::shared_ptr<XDSearchResult>>())
+    bookView_->addSearchResultSelection(*hit);
 }
 
 void ZKLiteralBookWindowController::lookUp(ZKLiteralLookUp service, QObject*) {
-  const QString host = platform::UserDefaults::standardUserDefaults().stringForKey(ZKLiteralLookUpHostKey(service));
+  const QString host =
+      platform::UserDefaults::standardUserDefaults().stringForKey(ZKLiteralLookUpHostKey(service));
   const QString url = ZKLiteralLookUpURL(service, host, QString());
   if (url.isNull()) return;
   const auto text = selectedText();

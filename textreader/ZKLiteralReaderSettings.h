@@ -15,7 +15,8 @@ struct ZKLiteralSettingNames {
 ZKLiteralSettingNames ZKLiteralSettingNamesOf(ZKLiteralIndexSetting setting);
 ZKLiteralSettingNames ZKLiteralSettingNamesOf(ZKLiteralDisplaySwitch which);
 
-inline const QString ZKLiteralNeverDisplayEditMarkerAlertKey = QStringLiteral("never display edit marker alert");
+inline const QString ZKLiteralNeverDisplayEditMarkerAlertKey =
+    QStringLiteral("never display edit marker alert");
 
 // Outside look-ups of a selected text. Each service's host is a user
 // default; an emptied host disables the look-up.

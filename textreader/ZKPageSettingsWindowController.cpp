@@ -13,7 +13,9 @@ using namespace platform;
 
 namespace {
 
-QString text(const char* key) { return ZKTextReaderLocalizedString(QString::fromLatin1(key)); }
+QString text(const char* key) {
+  return ZKTextReaderLocalizedString(QString::fromLatin1(key));
+}
 
 std::unique_ptr<TextField> caption(const Rect& frame, const char* key) {
   auto label = TextField::labelWithString(text(key));
@@ -74,8 +76,9 @@ ZKPageSettingsWindowController::ZKPageSettingsWindowController() {
     fontSize_->setFont(Font::systemFont(double(6 + i)), i);
   }
   textDirectionLabel_ = b0->addSubview(caption({16, 26, 144, 17}, "Text Direction"));
-  textDirection_ = segments(b0, {306, 23, 120, 23}, 2, "textDirectionChanged:",
-                            {"Text Direction Vertical", "Text Direction Horizontal"});
+  textDirection_ =
+      segments(b0, {306, 23, 120, 23}, 2,
+               "textDirectionChanged:", {"Text Direction Vertical", "Text Direction Horizontal"});
 
   Box* b1 = box(1, {17, 267, 446, 59});
   textColorLabel_ = b1->addSubview(caption({16, 21, 144, 17}, "Text Background Color"));
@@ -144,13 +147,15 @@ void ZKPageSettingsWindowController::setDelegate(ZKPageSettingsWindowControllerD
   if (!delegate_) return;
   directionEnabled_ = delegate_->isEnabledDirectionForPageSettingsWindowController(this);
   if (directionEnabled_)
-    textDirection_->setSelectedSegment(delegate_->isDirectionHorizontalForPageSettingsWindowController(this) ? 1 : 0);
+    textDirection_->setSelectedSegment(
+        delegate_->isDirectionHorizontalForPageSettingsWindowController(this) ? 1 : 0);
   textDirectionLabel_->setHidden(!directionEnabled_);
   fontSize_->setSelectedSegment(delegate_->fontSizeIndexForPageSettingsWindowController(this));
   colorEnabled_ = delegate_->isEnabledTextColorForPageSettingsWindowController(this);
   if (colorEnabled_) {
     const qint64 column = delegate_->textColorIndexForPageSettingsWindowController(this);
-    for (qint64 i = 0; i < 3; ++i) radios_[size_t(i)]->setState(i == column ? ControlState::On : ControlState::Off);
+    for (qint64 i = 0; i < 3; ++i)
+      radios_[size_t(i)]->setState(i == column ? ControlState::On : ControlState::Off);
   }
   hashira_->setSelectedSegment(delegate_->displayHashiraForPageSettingsWindowController(this) ? 0 : 1);
   number_->setSelectedSegment(delegate_->displayNumberForPageSettingsWindowController(this) ? 0 : 1);
@@ -176,8 +181,10 @@ void ZKPageSettingsWindowController::setProgress(bool progress) {
   updateEnabledStates();
   progressIndicator_->setHidden(!progress_);
   progressLabel_->setHidden(!progress_);
-  if (progress_) progressIndicator_->startAnimation();
-  else progressIndicator_->stopAnimation();
+  if (progress_)
+    progressIndicator_->startAnimation();
+  else
+    progressIndicator_->stopAnimation();
 }
 
 qint64 ZKPageSettingsWindowController::selectedTextColorColumn() const {
@@ -191,11 +198,13 @@ void ZKPageSettingsWindowController::fontSizeChanged(QObject*) {
 }
 
 void ZKPageSettingsWindowController::textDirectionChanged(QObject*) {
-  if (delegate_) delegate_->pageSettingsWindowControllerDirectionHorizontal(this, textDirection_->selectedSegment() == 1);
+  if (delegate_)
+    delegate_->pageSettingsWindowControllerDirectionHorizontal(this, textDirection_->selectedSegment() == 1);
 }
 
 void ZKPageSettingsWindowController::hashiraDisplayChanged(QObject*) {
-  if (delegate_) delegate_->pageSettingsWindowControllerDisplayHashira(this, hashira_->selectedSegment() == 0);
+  if (delegate_)
+    delegate_->pageSettingsWindowControllerDisplayHashira(this, hashira_->selectedSegment() == 0);
 }
 
 void ZKPageSettingsWindowController::numberDisplayChanged(QObject*) {
@@ -211,7 +220,8 @@ void ZKPageSettingsWindowController::lineSpaceChanged(QObject*) {
 }
 
 void ZKPageSettingsWindowController::characterSpaceChanged(QObject*) {
-  if (delegate_) delegate_->pageSettingsWindowControllerCharacterSpaceIndex(this, characterSpace_->selectedSegment());
+  if (delegate_)
+    delegate_->pageSettingsWindowControllerCharacterSpaceIndex(this, characterSpace_->selectedSegment());
 }
 
 void ZKPageSettingsWindowController::textColorSelected(QObject*) {
@@ -220,7 +230,8 @@ void ZKPageSettingsWindowController::textColorSelected(QObject*) {
 
 void ZKPageSettingsWindowController::textColorImageButtonSelected(qint64 column) {
   if (column < 0 || column > 2) return;
-  for (qint64 i = 0; i < 3; ++i) radios_[size_t(i)]->setState(i == column ? ControlState::On : ControlState::Off);
+  for (qint64 i = 0; i < 3; ++i)
+    radios_[size_t(i)]->setState(i == column ? ControlState::On : ControlState::Off);
   textColorSelected();
 }
 

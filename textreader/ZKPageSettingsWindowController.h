@@ -25,7 +25,8 @@ class ZKPageSettingsWindowControllerDelegate {
   virtual void pageSettingsWindowControllerFontSizeIndex(ZKPageSettingsWindowController*, qint64 index) = 0;
   virtual bool isEnabledDirectionForPageSettingsWindowController(ZKPageSettingsWindowController*) = 0;
   virtual bool isDirectionHorizontalForPageSettingsWindowController(ZKPageSettingsWindowController*) = 0;
-  virtual void pageSettingsWindowControllerDirectionHorizontal(ZKPageSettingsWindowController*, bool horizontal) = 0;
+  virtual void pageSettingsWindowControllerDirectionHorizontal(ZKPageSettingsWindowController*,
+                                                               bool horizontal) = 0;
   virtual bool isEnabledTextColorForPageSettingsWindowController(ZKPageSettingsWindowController*) = 0;
   virtual qint64 textColorIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) = 0;
   virtual void pageSettingsWindowControllerTextColorIndex(ZKPageSettingsWindowController*, qint64 index) = 0;
@@ -38,7 +39,8 @@ class ZKPageSettingsWindowControllerDelegate {
   virtual qint64 lineSpaceIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) = 0;
   virtual void pageSettingsWindowControllerLineSpaceIndex(ZKPageSettingsWindowController*, qint64 index) = 0;
   virtual qint64 characterSpaceIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) = 0;
-  virtual void pageSettingsWindowControllerCharacterSpaceIndex(ZKPageSettingsWindowController*, qint64 index) = 0;
+  virtual void pageSettingsWindowControllerCharacterSpaceIndex(ZKPageSettingsWindowController*,
+                                                               qint64 index) = 0;
 };
 
 // The sheet of the text reader's font size, direction, colours, running

@@ -6,9 +6,9 @@
 #include "imagereader/ZKBookSegmentedControl.h"
 #include "imagereader/ZKPageWindowController.h"
 #include "imagereader/ZKScaleWindowController.h"
-#include "platform/ui/Button.h"
 #include "imagereader/ZKSelectJumpWindowController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Button.h"
 #include "support/EventLoopWaits.h"
 
 using namespace texttest;
@@ -18,7 +18,9 @@ namespace {
 
 const FixedPages kAllPages{true, 2, true, true};
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
+platform::UserDefaults& defaults() {
+  return platform::UserDefaults::standardUserDefaults();
+}
 
 // The shared reader settings as registered, before and after a test.
 struct FreshSettings {
@@ -31,14 +33,15 @@ struct FreshSettings {
   ~FreshSettings() { clear(); }
   static void clear() {
     for (const char* key : {"literal font size index", "literal margin index", "literal color index",
-                            "literal line space index", "literal character space index", "literal reading hashira",
-                            "literal reading number"})
+                            "literal line space index", "literal character space index",
+                            "literal reading hashira", "literal reading number"})
       defaults().removeObjectForKey(QString::fromLatin1(key));
   }
 };
 
 void goToBodyPage(ZKLiteralBookWindowController* wc, int page) {
-  wc->bookView()->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
+  wc->bookView()->setPosition(
+      ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
   wc->updateControls(false);
 }
 
@@ -148,7 +151,8 @@ TEST(TextBookWindowActions, ScaleStepsOffsetsAndFit) {
   act(wc, "setSmallerScale:");
   EXPECT_EQ(v->scale(), 1.0f);
   // The choice sheet: 150 % and fit; the 75 % row changes nothing.
-  for (const auto& [code, scale] : std::vector<std::pair<qint64, float>>{{301, 1.5f}, {304, 1.5f}, {100, 1.0f}}) {
+  for (const auto& [code, scale] :
+       std::vector<std::pair<qint64, float>>{{301, 1.5f}, {304, 1.5f}, {100, 1.0f}}) {
     act(wc, "showScale:");
     ASSERT_TRUE(wc->selectScaleWindowController());
     endSheet(wc, code);
@@ -308,7 +312,8 @@ TEST(TextBookWindowActions, JumpCodesPageSheetAndReturnLink) {
   env.fake->pagesForScale = [](double) { return 200; };
   env.fake->chapterIndex = std::vector<XDBookIndex>{};
   for (int i = 0; i < 150; ++i)
-    env.fake->chapterIndex->push_back({QStringLiteral("章%1").arg(i), FakeXmdfRenderer::offsetOfPage(i + 1), i + 1, {}});
+    env.fake->chapterIndex->push_back(
+        {QStringLiteral("章%1").arg(i), FakeXmdfRenderer::offsetOfPage(i + 1), i + 1, {}});
   auto book = makeTextBook(textBookID("JUMP", 1), kAllPages);
   ZKLiteralBookWindowController* wc = env.open(book);
   ASSERT_TRUE(wc);
@@ -320,7 +325,8 @@ TEST(TextBookWindowActions, JumpCodesPageSheetAndReturnLink) {
     ASSERT_TRUE(wc->selectJumpWindowController());
     endSheet(wc, code);
     EXPECT_FALSE(wc->selectJumpWindowController());
-    EXPECT_EQ(wc->bookView()->currentDisplayPage(), chapters[i].toMap().value(QStringLiteral("page")).toInt()) << code;
+    EXPECT_EQ(wc->bookView()->currentDisplayPage(), chapters[i].toMap().value(QStringLiteral("page")).toInt())
+        << code;
   }
   // The page sheet starts at the page shown and goes to the typed one.
   goToBodyPage(wc, 30);
@@ -333,7 +339,8 @@ TEST(TextBookWindowActions, JumpCodesPageSheetAndReturnLink) {
   EXPECT_EQ(wc->bookView()->currentDisplayPage(), shown + 10);
   // Back where the in-book link was followed.
   auto manager = ZKNBookManager::sharedManager();
-  manager->addLinkJumpWithBook(book, ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(7))->stringValue());
+  manager->addLinkJumpWithBook(
+      book, ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(7))->stringValue());
   act(wc, "returnLinkJump:");
   EXPECT_EQ(env.fake->page(), 7);
   act(wc, "returnLinkJump:");

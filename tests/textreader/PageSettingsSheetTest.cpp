@@ -22,7 +22,9 @@ struct Delegate : ZKPageSettingsWindowControllerDelegate {
   void pageSettingsWindowControllerFontSizeIndex(C*, qint64 i) override { reports.push_back({"font", i}); }
   bool isEnabledDirectionForPageSettingsWindowController(C*) override { return ++reads, directionEnabled; }
   bool isDirectionHorizontalForPageSettingsWindowController(C*) override { return ++reads, horizontal; }
-  void pageSettingsWindowControllerDirectionHorizontal(C*, bool h) override { reports.push_back({"direction", h}); }
+  void pageSettingsWindowControllerDirectionHorizontal(C*, bool h) override {
+    reports.push_back({"direction", h});
+  }
   bool isEnabledTextColorForPageSettingsWindowController(C*) override { return ++reads, colorEnabled; }
   qint64 textColorIndexForPageSettingsWindowController(C*) override { return ++reads, color; }
   void pageSettingsWindowControllerTextColorIndex(C*, qint64 i) override { reports.push_back({"color", i}); }
@@ -35,14 +37,17 @@ struct Delegate : ZKPageSettingsWindowControllerDelegate {
   qint64 lineSpaceIndexForPageSettingsWindowController(C*) override { return ++reads, line; }
   void pageSettingsWindowControllerLineSpaceIndex(C*, qint64 i) override { reports.push_back({"line", i}); }
   qint64 characterSpaceIndexForPageSettingsWindowController(C*) override { return ++reads, character; }
-  void pageSettingsWindowControllerCharacterSpaceIndex(C*, qint64 i) override { reports.push_back({"character", i}); }
+  void pageSettingsWindowControllerCharacterSpaceIndex(C*, qint64 i) override {
+    reports.push_back({"character", i});
+  }
 };
 
 }  // namespace
 
 TEST(PageSettingsSheet, LoadsEveryControlFromItsDelegateOnce) {
   ZKPageSettingsWindowController sheet;
-  EXPECT_EQ(sheet.window()->contentRectForFrameRect(sheet.window()->frame()).size, (platform::Size{480, 466}));
+  EXPECT_EQ(sheet.window()->contentRectForFrameRect(sheet.window()->frame()).size,
+            (platform::Size{480, 466}));
   Delegate d;
   sheet.setDelegate(&d);
   EXPECT_EQ(sheet.fontSizeSegmentedControl()->selectedSegment(), 4);
@@ -81,8 +86,8 @@ TEST(PageSettingsSheet, EachControlReportsItsValue) {
   EXPECT_EQ(sheet.selectedTextColorColumn(), 1);
   sheet.textColorRadioButton(0)->performClick();
   EXPECT_EQ(sheet.selectedTextColorColumn(), 0);
-  const std::vector<std::pair<QString, qint64>> expected = {
-      {"hashira", 0}, {"number", 1}, {"direction", 0}, {"line", 2}, {"color", 1}, {"color", 0}};
+  const std::vector<std::pair<QString, qint64>> expected = {{"hashira", 0}, {"number", 1}, {"direction", 0},
+                                                            {"line", 2},    {"color", 1},  {"color", 0}};
   EXPECT_EQ(d.reports, expected);
 }
 
@@ -139,7 +144,8 @@ TEST(LiteralLookUp, SelectedTextIsOneEscapedComponentOfAnHttpsAddress) {
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);
-    EXPECT_EQ(ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QStringLiteral("h"), text), QString::fromLatin1(c.web));
+    EXPECT_EQ(ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QStringLiteral("h"), text),
+              QString::fromLatin1(c.web));
     EXPECT_EQ(ZKLiteralLookUpURL(ZKLiteralLookUp::Dictionary, QStringLiteral("h"), text),
               QString::fromLatin1(c.dictionary));
   }
@@ -147,5 +153,6 @@ TEST(LiteralLookUp, SelectedTextIsOneEscapedComponentOfAnHttpsAddress) {
             QStringLiteral("https://h/search?ei=UTF-8&p=a%26b"));
   // An emptied host disables the look-up; a host with a path is refused.
   EXPECT_TRUE(ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QString(), QStringLiteral("a")).isNull());
-  EXPECT_TRUE(ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QStringLiteral("evil/x?"), QStringLiteral("a")).isNull());
+  EXPECT_TRUE(
+      ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QStringLiteral("evil/x?"), QStringLiteral("a")).isNull());
 }
