@@ -620,18 +620,8 @@ void ZKLiteralBookWindowController::showBookInformation(QObject*) {
 }
 
 void ZKLiteralBookWindowController::exposeButtonSelected(QObject*) {
-  if (!exposePopover_) {
-    exposePopover_ = std::make_unique<platform::Popover>();
-    exposePopover_->setBehavior(platform::PopoverBehavior::Transient);
-  }
-  auto overview = std::make_shared<ZKExposeViewController>();
-  overview->setDelegate(this);
-  exposePopover_->setContentViewController(overview);
-  exposePopover_->setContentSize({800, 600});
   platform::View* anchor = exposeButton();
-  if (!anchor) anchor = contentView();
-  exposePopover_->showRelativeToRect(anchor ? anchor->bounds() : platform::Rect{}, anchor,
-                                     platform::RectEdge::MinY);
+  ZKReaderToolbar::showOverview(exposePopover_, this, anchor ? anchor : contentView());
 }
 
 // --- Slider ----------------------------------------------------------------------------------

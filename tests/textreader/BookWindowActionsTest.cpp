@@ -39,19 +39,6 @@ struct FreshSettings {
   }
 };
 
-void goToBodyPage(ZKLiteralBookWindowController* wc, int page) {
-  wc->bookView()->setPosition(
-      ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
-  wc->updateControls(false);
-}
-
-void endSheet(ZKLiteralBookWindowController* wc, qint64 code) {
-  auto* sheet = dynamic_cast<ZKWindow*>(wc->window()->attachedSheet());
-  ASSERT_TRUE(sheet);
-  sheet->endSheetWithResponse(code);
-  QCoreApplication::processEvents();
-}
-
 // Counts one notification's postings by object.
 struct Posts {
   explicit Posts(const QString& name)

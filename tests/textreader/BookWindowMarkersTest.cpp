@@ -20,19 +20,6 @@ namespace {
 
 const FixedPages kAllPages{true, 2, true, true};
 
-void goToBodyPage(ZKLiteralBookWindowController* wc, int page) {
-  wc->bookView()->setPosition(
-      ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
-  wc->updateControls(false);
-}
-
-void endSheet(ZKLiteralBookWindowController* wc, qint64 code) {
-  auto* sheet = dynamic_cast<ZKWindow*>(wc->window()->attachedSheet());
-  ASSERT_TRUE(sheet);
-  sheet->endSheetWithResponse(code);
-  QCoreApplication::processEvents();
-}
-
 bool modified(const std::shared_ptr<ZKNBook>& book, int node) {
   return book->modifiedFlags().toLongLong() & (qint64(1) << node);
 }
