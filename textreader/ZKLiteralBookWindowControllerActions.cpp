@@ -563,7 +563,8 @@ void ZKLiteralBookWindowController::showScale(QObject*) {
         break;
       // After the choice sheet has gone.
       case 200:
-        platform::RunLoop::mainQueueAsync([this] { typeScale(); });
+        platform::RunLoop::performAfterDelay(this, QStringLiteral("typeScale:"), QVariant(), 0,
+                                             [this] { typeScale(); });
         break;
       case 300:
         setScaleStep(2.0f);

@@ -146,6 +146,12 @@ TEST(TextBookWindowActions, ScaleStepsOffsetsAndFit) {
     EXPECT_FALSE(wc->selectScaleWindowController());
     EXPECT_EQ(v->scale(), scale) << code;
   }
+  // "Type a scale" opens the entry sheet once the choice sheet has gone.
+  act(wc, "showScale:");
+  endSheet(wc, 200);
+  EXPECT_TRUE(zktest::spinUntil([wc] { return wc->scaleWindowController() != nullptr; }));
+  endSheet(wc, 0);
+  EXPECT_FALSE(wc->scaleWindowController());
   // Typed: 150 at 100, then 100 at 150.
   v->setScale(1.0f);
   act(wc, "typeScale:");
