@@ -221,6 +221,21 @@ TEST(TextBookWindowActions, SettingsReachEveryOtherWindowOnceAndTheNextBook) {
   act(a, "toggleDisplayHashira:");
   EXPECT_EQ(defaults().boolForKey(QStringLiteral("literal reading hashira")), shown);
   EXPECT_EQ(heads.notes.size(), 2u);
+  // The other window lays its pages out anew at once, for page numbers too.
+  const auto pagesOf = [](ZKLiteralBookWindowController* wc) {
+    std::vector<ZKLiteralBookPageLayer*> out;
+    for (const auto& p :
+         wc->bookView()->visiblePageLayers().value_or(std::vector<std::shared_ptr<ZKLiteralBookPageLayer>>{}))
+      out.push_back(p.get());
+    return out;
+  };
+  const auto before = pagesOf(b);
+  ASSERT_FALSE(before.empty());
+  act(a, "toggleDisplayNumber:");
+  const auto after = pagesOf(b);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after.front(), before.front());
+  act(a, "toggleDisplayNumber:");
 
   // The next book opens with the stored size.
   act(a, "downFontSize:");
