@@ -7,6 +7,7 @@
 
 #include "library/ZKNCondition.h"
 #include "platform/core/Error.h"
+#include "platform/core/RunLoop.h"
 
 class ZKNBook;
 
@@ -43,9 +44,46 @@ class ZKNSyncManager {
   virtual void updateBookCondition(const std::shared_ptr<ZKNBook>& book, bool async,
                                    UpdateConditionCompletion completion) = 0;
 
+  // ---- What the application shell asks at each activation ----
+  // The automatic sync of the library; the completion comes on the main loop.
+  virtual void autoSyncRun(std::function<void(const platform::Error& error)> completion);
+  // The book the account reads now: its ID (null when there is none), name,
+  // the date of its reading state on the server, the nodes, the trunk
+  // folder ID (0 in the local library) and the error.
+  struct CurrentBook {
+    QString bookID;
+    QString bookName;
+    QString moddate;
+    ConditionNodeList nodes;
+    qint64 trunkFolderID = 0;
+  };
+  using CurrentBookCompletion = std::function<void(const CurrentBook& book, const platform::Error& error)>;
+  virtual void getCurrentBook(CurrentBookCompletion completion);
+  // Ask before taking the current book's state over; or do it without asking.
+  virtual bool isConditionDialog() const { return false; }
+  virtual bool isConditionDialogAuto() const { return false; }
+  // Records the server's date for a book that is not held here; true when a
+  // date at least as new was recorded already.
+  virtual bool storeConditionModdate(const QString& bookID, const QString& moddate) {
+    (void)bookID, (void)moddate;
+    return false;
+  }
+
  private:
   static std::shared_ptr<ZKNSyncManager>& installed() {
     static std::shared_ptr<ZKNSyncManager> manager;
     return manager;
   }
 };
+
+inline void ZKNSyncManager::autoSyncRun(std::function<void(const platform::Error& error)> completion) {
+  platform::RunLoop::mainQueueAsync([completion] {
+    if (completion) completion(platform::Error());
+  });
+}
+
+inline void ZKNSyncManager::getCurrentBook(CurrentBookCompletion completion) {
+  platform::RunLoop::mainQueueAsync([completion] {
+    if (completion) completion(CurrentBook(), platform::Error());
+  });
+}

@@ -246,7 +246,8 @@ namespace {
 // (node 10p) is page 2p + 1 of size 2 and page p / 2 + 1 of size 3.
 struct ThreeSizes : PreBook {
   explicit ThreeSizes(const QString& id)
-      : PreBook(id, "1", {{"1", 6, 10}, {"2", 12, 5}, {"3", 3, 20, false}}) {}
+      // Size 3 ends at node 40: a place from there on has no page in it.
+      : PreBook(id, "1", {{"1", 6, 10}, {"2", 12, 5}, {"3", 2, 20, false}}) {}
 };
 
 // The reader on size 1 at page 4, the bookmark on page 2, markers on 1, 2
@@ -284,17 +285,18 @@ TEST(FontSizeChange, ASizeOnDiskTakesPageBookmarkMarkersAndLinkJumpsAlong) {
   EXPECT_EQ(pre.book->fontSize(), "2");
   EXPECT_EQ(wc->bookView()->selectedFontSize()->stringValue(), "2");
   EXPECT_EQ(wc->pageSlider()->numberOfPages(), 12u);
-  EXPECT_EQ(wc->index(), 9u);
-  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 5u);
-  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 5u);
+  // Each place lands on the page that holds it: node 40 on page 8 of 5 nodes.
+  EXPECT_EQ(wc->index(), 8u);
+  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 4u);
+  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 4u);
   std::vector<quint64> markers;
   for (const auto& m : wc->bookDocument()->markers().value_or(ZKBookMarkerList()))
     markers.push_back(m->index());
-  EXPECT_EQ(markers, (std::vector<quint64>{3, 5, 9}));
-  EXPECT_EQ(recordPages(*pre.book), (std::vector<QString>{"3", "5", "9"}));
+  EXPECT_EQ(markers, (std::vector<quint64>{2, 4, 8}));
+  EXPECT_EQ(recordPages(*pre.book), (std::vector<QString>{"2", "4", "8"}));
   EXPECT_EQ(wc->bookView()->numberOfMarkers(), 3u);
-  EXPECT_TRUE(wc->bookView()->markerWithIndex(9));
-  EXPECT_EQ(linkPages(*pre.book), (std::vector<QString>{"9", "3"}));
+  EXPECT_TRUE(wc->bookView()->markerWithIndex(8));
+  EXPECT_EQ(linkPages(*pre.book), (std::vector<QString>{"8", "2"}));
   EXPECT_TRUE(flagSet(*pre.book, 2));
   EXPECT_TRUE(flagSet(*pre.book, 3));
   EXPECT_FALSE(wc->reflowIndex());
@@ -322,14 +324,14 @@ TEST(FontSizeChange, AMissingSizeWaitsForItsDownload) {
   EXPECT_EQ(pre.book->fontSize(), "3");
 
   pre.sizeDownload(env, "3")->postHeaderValidated();
-  EXPECT_EQ(wc->index(), 2u);
-  EXPECT_EQ(wc->pageSlider()->numberOfPages(), 3u);
-  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 2u);
-  // Page 4's mark has no page at this size: that marker stays where it was.
-  EXPECT_EQ(recordPages(*pre.book), (std::vector<QString>{"1", "2", "4"}));
-  for (quint64 tab : {1, 2, 4})
+  EXPECT_EQ(wc->index(), 1u);  // node 30
+  EXPECT_EQ(wc->pageSlider()->numberOfPages(), 2u);
+  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 1u);  // node 20
+  // Page 4's mark (node 40) has no page at this size: that marker stays where it was.
+  EXPECT_EQ(recordPages(*pre.book), (std::vector<QString>{"0", "1", "4"}));
+  for (quint64 tab : {0, 1, 4})
     EXPECT_TRUE(wc->bookView()->markerWithIndex(tab)) << tab;         // the tabs are back
-  EXPECT_EQ(linkPages(*pre.book), (std::vector<QString>{"4", "1"}));  // page 4's link keeps its page; 1 -> 1
+  EXPECT_EQ(linkPages(*pre.book), (std::vector<QString>{"4", "0"}));  // page 4's link keeps its page; 1 -> 0
   EXPECT_FALSE(wc->reflowIndex());
 }
 

@@ -52,7 +52,7 @@ TEST(ZknpreReader, WaitsForAMissingSizeAndLandsOnTheCarriedPosition) {
   ReaderEnvironment env;
   PreBook pre("PREWAIT0000000000001", "2", false);
   pre.book->setPage("5");
-  // The container places (0, 30, 0) on page 2 of size 2 and (0, 10, 0) on page 1.
+  // The container places (0, 30, 0) on page 1 of size 2 and (0, 10, 0) on page 0.
   pre.book->setPageToBookmark("0,30,0");
   pre.book->setBookmarkPageToBookmark("0,10,0");
   env.controller.openBooks({pre.book});
@@ -69,13 +69,13 @@ TEST(ZknpreReader, WaitsForAMissingSizeAndLandsOnTheCarriedPosition) {
 
   auto downloader = pre.secondSizeDownload(env);
   downloader->postHeaderValidated();
-  EXPECT_EQ(wc->index(), 2u);
+  EXPECT_EQ(wc->index(), 1u);
   EXPECT_EQ(wc->pageSlider()->numberOfPages(), 3u);
-  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 1u);
-  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 1u);
+  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 0u);
+  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 0u);
   EXPECT_FALSE(wc->reflowIndex());
   EXPECT_FALSE(wc->reflowBookmark());
-  EXPECT_EQ(pre.book->page(), "2");
+  EXPECT_EQ(pre.book->page(), "1");
 }
 
 TEST(ZknpreReader, AnInvalidFontSizeFallsBackToNumberZero) {

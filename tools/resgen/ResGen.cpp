@@ -116,6 +116,53 @@ QImage readEndStamp() {
 
 // The reader's toolbar pictures, 37 x 24: a dark glyph, or a blue one for
 // the selected and enabled forms.
+// The glyphs of the shelf window's toolbar and bars.
+void shelfGlyph(QPainter& p, const QString& g, QPointF c) {
+  if (g == "sidebar") {
+    p.drawRect(QRectF(c.x() - 9, c.y() - 7, 18, 14));
+    p.drawLine(c + QPointF(-3, -7), c + QPointF(-3, 7));
+  } else if (g == "thumbnail") {
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(c.x() - 7 + (i % 2) * 8, c.y() - 7 + (i / 2) * 8, 6, 6));
+  } else if (g == "list") {
+    for (int i = 0; i < 3; ++i) p.drawLine(c + QPointF(-7, -5 + i * 5), c + QPointF(7, -5 + i * 5));
+  } else if (g == "spine") {
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(c.x() - 8 + i * 4.3, c.y() - 7, 3, 14));
+  } else if (g == "stack") {
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(c.x() - 6 + i * 2, c.y() - 6 + i * 2, 9, 11).translated(-1, -1));
+  } else if (g == "download") {
+    p.drawLine(c + QPointF(0, -8), c + QPointF(0, 4));
+    p.drawLine(c + QPointF(-4, 0), c + QPointF(0, 4));
+    p.drawLine(c + QPointF(4, 0), c + QPointF(0, 4));
+    p.drawLine(c + QPointF(-7, 8), c + QPointF(7, 8));
+  } else if (g == "cloud_visible" || g == "cloud_invisible") {
+    QPainterPath cloud;
+    cloud.addEllipse(c + QPointF(-4, 1), 5, 4);
+    cloud.addEllipse(c + QPointF(2, -2), 5, 5);
+    cloud.addEllipse(c + QPointF(6, 2), 4, 3.5);
+    p.drawPath(cloud.simplified());
+    if (g == "cloud_invisible") p.drawLine(c + QPointF(-9, 7), c + QPointF(9, -7));
+  } else if (g == "cart") {
+    p.drawLine(c + QPointF(-9, -6), c + QPointF(-6, -6));
+    p.drawPolygon(QPolygonF({c + QPointF(-6, -4), c + QPointF(8, -4), c + QPointF(6, 3), c + QPointF(-4, 3)}));
+    p.drawEllipse(c + QPointF(-3, 6.5), 1.5, 1.5);
+    p.drawEllipse(c + QPointF(5, 6.5), 1.5, 1.5);
+  } else if (g == "settings") {
+    p.drawEllipse(c, 3, 3);
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      p.drawLine(c + QPointF(5 * std::cos(a), 5 * std::sin(a)), c + QPointF(8 * std::cos(a), 8 * std::sin(a)));
+    }
+  } else if (g == "ascending" || g == "descending") {
+    const double s = g == "ascending" ? 1 : -1;
+    p.drawLine(c + QPointF(0, -6 * s), c + QPointF(0, 6 * s));
+    p.drawLine(c + QPointF(-4, -2 * s), c + QPointF(0, -6 * s));
+    p.drawLine(c + QPointF(4, -2 * s), c + QPointF(0, -6 * s));
+  } else if (g == "back") {
+    p.drawLine(c + QPointF(3, -7), c + QPointF(-4, 0));
+    p.drawLine(c + QPointF(-4, 0), c + QPointF(3, 7));
+  }
+}
+
 QImage toolbarPicture(const char* glyph, bool selected) {
   const int w = 37, h = 24;
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -181,6 +228,8 @@ QImage toolbarPicture(const char* glyph, bool selected) {
   } else if (g == "inspector") {
     p.drawRect(QRectF(c.x() - 9, c.y() - 7, 18, 14));
     p.drawLine(c + QPointF(3, -7), c + QPointF(3, 7));
+  } else {
+    shelfGlyph(p, g, c);
   }
   return image;
 }
@@ -694,6 +743,22 @@ int main(int argc, char** argv) {
                  {"Tag", "tag", false},             {"Expose", "expose", false},
                  {"Inspector", "inspector", false}, {"Inspector_Selected", "inspector", true}};
   for (const auto& t : toolbar)
+    ok &= save(toolbarPicture(t.glyph, t.selected), dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".png")));
+  const struct {
+    const char* name;
+    const char* glyph;
+    bool selected;
+  } shelfToolbar[] = {{"Sidebar", "sidebar", false},       {"Sidebar_Selected", "sidebar", true},
+                      {"Thumbnail", "thumbnail", false},   {"Thumbnail_Selected", "thumbnail", true},
+                      {"List", "list", false},             {"List_Selected", "list", true},
+                      {"Spine", "spine", false},           {"Spine_Selected", "spine", true},
+                      {"Stack", "stack", false},           {"Stack_Selected", "stack", true},
+                      {"Download", "download", false},     {"Download_Selected", "download", true},
+                      {"Cloud_Invisible", "cloud_invisible", false}, {"Cloud_Visible", "cloud_visible", true},
+                      {"Cart", "cart", false},             {"Settings", "settings", false},
+                      {"Ascending", "ascending", false},   {"Descending", "descending", false},
+                      {"Back", "back", true}};
+  for (const auto& t : shelfToolbar)
     ok &= save(toolbarPicture(t.glyph, t.selected), dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".png")));
   ok &= save(bookmarkBadge(), dir.filePath(QStringLiteral("Bookmark.png")));
   ok &= save(noDownloadBadge(), dir.filePath(QStringLiteral("NoDownload.png")));

@@ -65,7 +65,9 @@ struct PreBook {
       s.bookId = id;
       s.fileName = std::string("pre_") + size.id + ".zknx";
       s.fontSize = "12";
-      for (int i = 0; i < size.pages; ++i) s.bookmarks.push_back({true, {0, i * size.step, 0, i}});
+      // A bookmark-table entry marks where its page ends: the first place of
+      // the next page.
+      for (int i = 0; i < size.pages; ++i) s.bookmarks.push_back({true, {0, (i + 1) * size.step, 0, i}});
       s.pages.push_back({0, size.pages, 0, "body.xhtml"});
       pre.sizes.push_back(s);
     }
