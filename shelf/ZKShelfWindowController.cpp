@@ -427,10 +427,11 @@ QUrl ZKShelfWindowController::shopURL() {
   QString key = QStringLiteral("shop URL"), table = QStringLiteral("Trunkroom");
   if (trunk && trunk->useDevelopmentURL()) table = QStringLiteral("TrunkroomDevelopment");
   else if (trunk && trunk->useSecondaryURL()) key = QStringLiteral("shop URL2"), table = QStringLiteral("TrunkroomDevelopment");
-  const QString address = platform::Bundle::mainBundle().localizedStringForKey(key, QStringLiteral(""), table);
-  if (address == key) return {};
   const auto& shops = ZKShelfShops::installed();
-  return shopURLWithAddress(address, shops ? shops->selectedShopIdentifier() : kNoShopIdentifier);
+  const qint64 dealerID = shops ? shops->selectedShopIdentifier() : kNoShopIdentifier;
+  const QString address = platform::Bundle::mainBundle().localizedStringForKey(key, QStringLiteral(""), table);
+  // The lookup answers the key itself when the table has no such text.
+  return shopURLWithAddress(address == key ? QString() : address, dealerID);
 }
 
 QUrl ZKShelfWindowController::shopURLWithAddress(const QString& address, qint64 dealerID) {
