@@ -6,6 +6,7 @@
 
 #include "app/ZKAppRenderer.h"
 #include "app/ZKAppShelf.h"
+#include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
 #include "cloud/ZKNOfflineManagers.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
@@ -36,6 +37,7 @@ int runApplication() {
   ZKLiteralBookWindowControllerInstall();
   ZKTextReaderRegisterDefaults();
   ZKAppShelf::installShelfWindowMaker();
+  ZKInstallShelfShops();
 
   platform::Application& application = platform::Application::shared();
   ZKApplicationDelegate delegate(QApplication::arguments().mid(1));
