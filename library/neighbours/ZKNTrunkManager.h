@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -161,6 +162,18 @@ public:
   }
   // Withdraws the running description request; its completion is never called.
   virtual void cancelGetBookInfo() {}
+
+  // The series of a book ("json/get_ecbookinfo.asp"): the answer's
+  // "titleInfo" and "thisBook" (each null when missing) and the book
+  // dictionaries of "titleBooks"/"titleBook" (one dictionary counts as a
+  // list of one, anything else as none).
+  using EcBookInfoCompletion =
+      std::function<void(const QVariant& titleInfo, const QVariant& thisBook, const QVariantList& titleBooks,
+                         const QString& message, const platform::Error& error)>;
+  virtual void getEcBookInfoJson(const QString& bookID, EcBookInfoCompletion completion) {
+    (void)bookID;
+    fail(completion, QVariant(), QVariant(), QVariantList());
+  }
 
   // ---- Users of the session: when the last one leaves, the session logs out ----
   // Users are identities only; nothing is ever called on them.
