@@ -6,9 +6,24 @@
 #include <vector>
 
 #include "library/ZKNCondition.h"
+#include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/Error.h"
+#include "platform/core/RunLoop.h"
 
 class ZKNBook;
+
+inline const QString ZKNAutoSyncBooksDeletedNotification = QStringLiteral("auto sync books deleted notification");
+inline const QString ZKNAutoSyncAccountConfirmedNotification =
+    QStringLiteral("auto sync account confirmed notification");
+
+// Errors of syncFolders().
+inline const QString ZKNSyncFolderErrorDomain = QStringLiteral("sync manager sync folder error domain");
+enum ZKNSyncFolderErrorCode : qint64 {
+  ZKNSyncFolderErrorNoFolders = 0,
+  ZKNSyncFolderErrorAllExist = 2,
+  ZKNSyncFolderErrorTooMany = 3,
+  ZKNSyncFolderErrorNoLogin = 4,
+};
 
 // The reading-state sync of the cloud layer, as the readers and the document
 // controller reach it. The cloud layer implements it and installs its
@@ -42,6 +57,97 @@ class ZKNSyncManager {
                                 GetConditionCompletion completion) = 0;
   virtual void updateBookCondition(const std::shared_ptr<ZKNBook>& book, bool async,
                                    UpdateConditionCompletion completion) = 0;
+
+  // The operations below complete with empty values (on the main loop)
+  // unless the installed manager offers them.
+  using ReplyCompletion = std::function<void(const QString& message, const platform::Error& error)>;
+
+  // Fetches and applies the newer reading states of every synchronisable book.
+  virtual void updateAllBooksCondition(ReplyCompletion completion) { later(completion, QString(), platform::Error()); }
+  // Sends the reading-state nodes kept from failed sends.
+  virtual void updateStoredBookConditions(bool async, ReplyCompletion completion) {
+    (void)async;
+    later(completion, QString(), platform::Error());
+  }
+  // Records a handled server date; true when it (or a newer one) was handled already.
+  virtual bool storeConditionModdate(const QString& bookID, const QString& moddate) {
+    (void)bookID, (void)moddate;
+    return false;
+  }
+  virtual void removeConditionModdate(const QString& bookID) { (void)bookID; }
+  // The book read last on another device: its ID, name, reading-state date,
+  // the nodes (when the library holds it), the trunk folder that keeps it
+  // (when it does not; else 0), the reply message and the error.
+  using CurrentBookCompletion =
+      std::function<void(const QString& bookID, const QString& bookName, const QString& moddate,
+                         const ConditionNodeList& nodes, qint64 folderID, const QString& message,
+                         const platform::Error& error)>;
+  virtual void getCurrentBook(CurrentBookCompletion completion) {
+    later(completion, QString(), QString(), QString(), ConditionNodeList(), qint64(0), QString(), platform::Error());
+  }
+
+  // The switches of the reading-state sync.
+  virtual bool isConditionSync() { return false; }
+  virtual void setConditionSync(bool on) { (void)on; }
+  virtual bool isConditionDialog() const { return true; }
+  virtual void setConditionDialog(bool on) { (void)on; }
+  virtual bool isConditionDialogAuto() const { return true; }
+  virtual void setConditionDialogAuto(bool on) { (void)on; }
+
+  // ---- Library-level chains ----
+  // Sends the offline book actions (or the synchronisable books) and applies the answer.
+  virtual void syncLocal(qint64 priority, ReplyCompletion completion) {
+    (void)priority;
+    later(completion, QString(), platform::Error());
+  }
+  using RunCompletion =
+      std::function<void(bool booksRemoved, const QString& message, const platform::Error& error)>;
+  // The automatic sync at start.
+  virtual void autoSyncRun(RunCompletion completion) { later(completion, false, QString(), platform::Error()); }
+  using AccountCompletion = std::function<void(bool deviceRegistered, bool booksRemoved, const QString& message,
+                                               const platform::Error& error)>;
+  // Confirms a newly stored account and registers this computer; ends logged out.
+  virtual void autoSyncAccount(const QString& account, const QString& password, AccountCompletion completion) {
+    (void)account, (void)password;
+    later(completion, false, false, QString(), platform::Error());
+  }
+  using LogoutCompletion = std::function<void(bool booksRemoved, bool synchronized, const QString& message,
+                                              const platform::Error& error)>;
+  // The sync at logout; ends logged out.
+  virtual void autoSyncAccountSync(const QString& account, const QString& password, LogoutCompletion completion) {
+    (void)account, (void)password;
+    later(completion, false, false, QString(), platform::Error());
+  }
+  using DeviceCompletion = std::function<void(const ZKNTrunkDeviceList& devices, bool booksRemoved,
+                                              const QString& message, const platform::Error& error)>;
+  // Removes a registered device (by its pcid); the devices left, on success.
+  virtual void autoSyncDevice(const QString& pcid, DeviceCompletion completion) {
+    (void)pcid;
+    later(completion, ZKNTrunkDeviceList(), false, QString(), platform::Error());
+  }
+  using Books = std::vector<std::shared_ptr<ZKNBook>>;
+  // Removes the books from the library at once, then from the trunk room.
+  virtual void removeBooks(const Books& books, ReplyCompletion completion) {
+    (void)books;
+    later(completion, QString(), platform::Error());
+  }
+  virtual void removePublishBooks(const Books& books, ReplyCompletion completion) {
+    (void)books;
+    later(completion, QString(), platform::Error());
+  }
+  // Copies the local user folders that the trunk room lacks; errors of
+  // ZKNSyncFolderErrorDomain or of the trunk room.
+  virtual void syncFolders(std::function<void(const platform::Error& error)> completion) {
+    later(completion, platform::Error());
+  }
+
+ protected:
+  template <class Completion, class... Values>
+  static void later(const Completion& completion, Values... values) {
+    platform::RunLoop::mainQueueAsync([completion, values...] {
+      if (completion) completion(values...);
+    });
+  }
 
  private:
   static std::shared_ptr<ZKNSyncManager>& installed() {

@@ -23,8 +23,9 @@ void ZKNTrunkroomImpl::addTrunkroomObserver(const void* user) {
 }
 
 void ZKNTrunkroomImpl::removeTrunkroomObserver(const void* user) {
-  std::erase(observers_, user);
-  if (!observers_.empty()) return;
+  // Only the last real user's leaving ends the session: a chain that never
+  // joined must not log out a session that others rely on.
+  if (std::erase(observers_, user) == 0 || !observers_.empty()) return;
   if (auto manager = manager_.lock(); manager && manager->session().get() == this) manager->disconnect(nullptr);
 }
 
