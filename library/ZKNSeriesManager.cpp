@@ -163,11 +163,15 @@ void ZKNSeriesManager::getBookInfo(const QString& bookID, BookInfoCompletion com
     }
     // Keeps the session open while the request runs.
     trunkroom->addTrunkroomObserver(self.get());
-    self->getBookInfoContinued(bookID, completion);
+    self->requestBookInfo(bookID, true, completion);
   });
 }
 
 void ZKNSeriesManager::getBookInfoContinued(const QString& bookID, BookInfoCompletion completion) {
+  requestBookInfo(bookID, false, std::move(completion));
+}
+
+void ZKNSeriesManager::requestBookInfo(const QString& bookID, bool joined, BookInfoCompletion completion) {
   const auto trunkroom = ZKNConnectedTrunkroom();
   if (ZKNBookIDIsPHB(bookID) || !trunkroom) {
     failLater(completion, parameterError());
@@ -175,10 +179,11 @@ void ZKNSeriesManager::getBookInfoContinued(const QString& bookID, BookInfoCompl
   }
   auto self = shared_from_this();
   trunkroom->getEcBookInfoJson(
-      bookID, [self, trunkroom, bookID, completion](const QVariant& titleInfo, const QVariant&,
-                                                    const QVariantList& titleBooks, const QString& message,
-                                                    const platform::Error& error) {
-        trunkroom->removeTrunkroomObserver(self.get());
+      bookID, [self, trunkroom, bookID, joined, completion](const QVariant& titleInfo, const QVariant&,
+                                                            const QVariantList& titleBooks, const QString& message,
+                                                            const platform::Error& error) {
+        // Only a user that joined leaves: a stranger leaving an empty list would end a session others use.
+        if (joined) trunkroom->removeTrunkroomObserver(self.get());
         if (!error.isNull() || titleBooks.isEmpty()) {
           if (completion) completion(std::nullopt, nullptr, titleInfo, message, error);
           return;

@@ -76,6 +76,8 @@ public:
 private:
   void openStore();
   void save();
+  // `joined`: the manager entered the session's users for this request and leaves it at the answer.
+  void requestBookInfo(const QString& bookID, bool joined, BookInfoCompletion completion);
   static ZKNSeriesBookList booksFromInfo(const QString& info, const ZKNSeriesBook::BooksDictionary* books);
 
   std::shared_ptr<platform::ManagedObjectContext> objectContext_;

@@ -7,6 +7,7 @@
 #include "library/ZKNBookFolder.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
 #include "platform/core/SystemInfo.h"
 
 using platform::Error;
@@ -53,9 +54,10 @@ void ZKNSyncManagerImpl::syncLocal(qint64 priority, ReplyCompletion completion) 
       later(completion, QString(), ZKNTrunkParameterError());
       return;
     }
+    // The library may answer at once when it has nothing to send.
     library->synchronizeIntegration([session, completion](const QString& m, const Error& e) {
       session.leave();
-      if (completion) completion(m, e);
+      later(completion, m, e);
     });
   });
 }
@@ -338,7 +340,7 @@ Error ZKNSyncManagerImpl::foldersToCopy(const Folders& local, const ZKNTrunkFold
     if (!folder) continue;
     bool exists = false;
     for (const auto& t : trunk)
-      if (t && QString::localeAwareCompare(folder->name(), t->name()) == 0) {
+      if (t && platform::localizedCompare(folder->name(), t->name()) == platform::ComparisonResult::Same) {
         exists = true;
         break;
       }

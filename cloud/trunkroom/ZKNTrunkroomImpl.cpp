@@ -23,9 +23,8 @@ void ZKNTrunkroomImpl::addTrunkroomObserver(const void* user) {
 }
 
 void ZKNTrunkroomImpl::removeTrunkroomObserver(const void* user) {
-  // Only the last real user's leaving ends the session: a chain that never
-  // joined must not log out a session that others rely on.
-  if (std::erase(observers_, user) == 0 || !observers_.empty()) return;
+  std::erase(observers_, user);
+  if (!observers_.empty()) return;
   if (auto manager = manager_.lock(); manager && manager->session().get() == this) manager->disconnect(nullptr);
 }
 
