@@ -21,3 +21,5 @@ inline const QString ZKSettingsWindowControllerDidRemoveDeviceNotification =
 // Posted after the stacking check box wrote "browseStacking".
 inline const QString ZKSettingsWindowControllerDidChangeStackBrowseNotification =
     QStringLiteral("ZKSettingsWindowControllerDidChangeStackBrowseNotification");
+inline const QString ZKSettingsWindowControllerDidChangeDisplayMarkerNotification =
+    QStringLiteral("ZKSettingsWindowControllerDidChangeDisplayMarkerNotification");

@@ -69,29 +69,34 @@ class ZKNSyncManager {
     (void)async;
     later(completion, QString(), platform::Error());
   }
-  // Records a handled server date; true when it (or a newer one) was handled already.
+  // Records a handled server date (of a book not held here); true when a
+  // date at least as new was handled already.
   virtual bool storeConditionModdate(const QString& bookID, const QString& moddate) {
     (void)bookID, (void)moddate;
     return false;
   }
   virtual void removeConditionModdate(const QString& bookID) { (void)bookID; }
-  // The book read last on another device: its ID, name, reading-state date,
-  // the nodes (when the library holds it), the trunk folder that keeps it
-  // (when it does not; else 0), the reply message and the error.
-  using CurrentBookCompletion =
-      std::function<void(const QString& bookID, const QString& bookName, const QString& moddate,
-                         const ConditionNodeList& nodes, qint64 folderID, const QString& message,
-                         const platform::Error& error)>;
-  virtual void getCurrentBook(CurrentBookCompletion completion) {
-    later(completion, QString(), QString(), QString(), ConditionNodeList(), qint64(0), QString(), platform::Error());
-  }
+  // The book the account reads now (read last on any device): its ID (null
+  // when there is none), name, the date of its reading state on the server,
+  // the nodes (when the library holds it) and the trunk folder that keeps it
+  // (when it does not; else 0).
+  struct CurrentBook {
+    QString bookID;
+    QString bookName;
+    QString moddate;
+    ConditionNodeList nodes;
+    qint64 trunkFolderID = 0;
+  };
+  using CurrentBookCompletion = std::function<void(const CurrentBook& book, const platform::Error& error)>;
+  virtual void getCurrentBook(CurrentBookCompletion completion) { later(completion, CurrentBook(), platform::Error()); }
 
   // The switches of the reading-state sync.
   virtual bool isConditionSync() { return false; }
   virtual void setConditionSync(bool on) { (void)on; }
-  virtual bool isConditionDialog() const { return true; }
+  // Ask before taking the current book's state over; or do it without asking.
+  virtual bool isConditionDialog() const { return false; }
   virtual void setConditionDialog(bool on) { (void)on; }
-  virtual bool isConditionDialogAuto() const { return true; }
+  virtual bool isConditionDialogAuto() const { return false; }
   virtual void setConditionDialogAuto(bool on) { (void)on; }
 
   // ---- Library-level chains ----
@@ -100,10 +105,10 @@ class ZKNSyncManager {
     (void)priority;
     later(completion, QString(), platform::Error());
   }
-  using RunCompletion =
-      std::function<void(bool booksRemoved, const QString& message, const platform::Error& error)>;
-  // The automatic sync at start.
-  virtual void autoSyncRun(RunCompletion completion) { later(completion, false, QString(), platform::Error()); }
+  // The automatic sync of the library at each activation.
+  virtual void autoSyncRun(std::function<void(const platform::Error& error)> completion) {
+    later(completion, platform::Error());
+  }
   using AccountCompletion = std::function<void(bool deviceRegistered, bool booksRemoved, const QString& message,
                                                const platform::Error& error)>;
   // Confirms a newly stored account and registers this computer; ends logged out.

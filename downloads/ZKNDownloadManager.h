@@ -11,6 +11,7 @@
 
 class ZKNBook;
 class ZKNBookUserFolder;
+class ZKNDownloadManager;
 class ZKNShelfTile;
 class ZKNDownloader;
 class ZKNZknpreFile;
@@ -22,6 +23,22 @@ inline const QString ZKNDownloadManagerThumbnailDidFinishNotification =
     QStringLiteral("thumbnail download did finish notification");
 inline const QString ZKNDownloadManagerSpineDidFinishNotification =
     QStringLiteral("spine download did finish notification");
+
+// A book to fetch from the trunk room, as the application names it.
+struct ZKNDownloadBookRequest {
+  QString bookID;
+  QString bookName;
+  QString authorName;
+  qint64 trunkFolderID = 0;
+};
+
+// What the download manager asks of the application.
+class ZKNDownloadManagerDelegate {
+ public:
+  virtual ~ZKNDownloadManagerDelegate() = default;
+  // A download link named a book the library holds already.
+  virtual void downloadManagerOpenBook(ZKNDownloadManager& manager, const std::shared_ptr<ZKNBook>& book) = 0;
+};
 
 // The download manager: one book download at a time and the page downloads
 // it took over from readers. The downloads subsystem implements and
@@ -56,6 +73,21 @@ class ZKNDownloadManager {
   // The picture bytes fetched earlier, or none.
   virtual QByteArray cachedThumbnailData(const QString& bookID) const { (void)bookID; return {}; }
   virtual QByteArray cachedSpineData(const QString& bookID) const { (void)bookID; return {}; }
+
+  // ---- What the application shell hands over ----
+  // Not owned; may be null.
+  virtual void setDelegate(ZKNDownloadManagerDelegate* delegate) { (void)delegate; }
+  // A "zkdl://" link; one that does not decode is dropped.
+  virtual void downloadZkdlURL(const QUrl& url) { (void)url; }
+  // Queues books the library does not hold yet, named by the application,
+  // for the folder; `open` opens each once it has arrived.
+  virtual void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
+                                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
+    (void)books, (void)folder, (void)open;
+  }
+  // Removes the pictures of books the library no longer knows.
+  virtual void cleanThumbnailDirectory() {}
+  virtual void cleanSpineDirectory() {}
 
   // The shelf's download queue. A manager without one keeps these defaults.
   virtual void setBookSortOrder(qint64 sortOrder) { (void)sortOrder; }

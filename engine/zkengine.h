@@ -72,6 +72,7 @@ enum ZkEngineResult : int32_t {
   ZK_ERR_ZOOM_REFUSED = -193,     // zoom level not allowed
   ZK_ERR_DATA_PART = -194,        // a data part could not be read
   ZK_ERR_UDT_TAG = -195,          // user-data file: wrong tag or identity
+  ZK_ERR_MARKUP_SYNTAX = -196,    // the markup parser refused the section's bytes
   ZK_ERR_IMAGE_MISSING = -198,    // image header missing or not an image
   ZK_ERR_DECODE = -249,           // an image could not be decoded
   ZK_ERR_ARGUMENT = -252,         // required argument null or out of range

@@ -20,6 +20,10 @@
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
 #include "imagereader/ZKImageReaderStrings.h"
+#include "imagereader/ZKLoupeWindowController.h"
+#include "imagereader/ZKMarkerWindowController.h"
+#include "imagereader/ZKScaleWindowController.h"
+#include "imagereader/ZKSelectScaleWindowController.h"
 #include "imagereader/ZKNPageThumbnailGenerator.h"
 #include "imagereader/ZKPageWindowController.h"
 #include "imagereader/ZKSelectJumpWindowController.h"
@@ -81,9 +85,8 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   w->makeFirstResponder(bookView_);
   w->setFrame(platform::Screen::mainScreenVisibleFrame(), true);
 
-  const qint64 loupe = ZKPreferences::sharedPreferences().loupeSize();
-  loupeSize_ = loupe == 1 ? 256 : loupe == 2 ? 128 : 512;
-  scaleAmount_ = std::max(0.01f, float(ZKPreferences::sharedPreferences().scaleAmount()) / 100.0f);
+  loupeSize_ = loupeSizeFromPreferences();
+  scaleAmoutChanged({});
 
   registerAction("moveLeft:", &ZKBookWindowController::moveLeft);
   registerAction("moveRight:", &ZKBookWindowController::moveRight);
@@ -103,6 +106,29 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("returnLinkJump:", &ZKBookWindowController::returnLinkJump);
   registerAction("exposeButtonSelected:", &ZKBookWindowController::exposeButtonSelected);
   registerAction("toggleInspector:", &ZKBookWindowController::toggleInspector);
+  registerAction("toggleMarker:", &ZKBookWindowController::toggleMarker);
+  registerAction("toggleBookmark:", &ZKBookWindowController::toggleBookmark);
+  registerAction("showMarkerList:", [](QObject*) {});  // never offered in this reader
+  registerAction("togglePageLayout:", &ZKBookWindowController::togglePageLayout);
+  registerAction("setPageLayoutSingle:", &ZKBookWindowController::setPageLayoutSingle);
+  registerAction("setPageLayout2Step:", &ZKBookWindowController::setPageLayout2Step);
+  registerAction("setPageLayoutSingleCW:", &ZKBookWindowController::setPageLayoutSingleCW);
+  registerAction("setPageLayoutSingleCCW:", &ZKBookWindowController::setPageLayoutSingleCCW);
+  registerAction("setPageLayoutDouble:", &ZKBookWindowController::setPageLayoutDouble);
+  registerAction("setPageFitHorizontal:", &ZKBookWindowController::setPageFitHorizontal);
+  registerAction("setPageFitVertical:", &ZKBookWindowController::setPageFitVertical);
+  registerAction("setPageFitAll:", &ZKBookWindowController::setPageFitAll);
+  registerAction("setLargerScale:", &ZKBookWindowController::setLargerScale);
+  registerAction("setSmallerScale:", &ZKBookWindowController::setSmallerScale);
+  registerAction("selectScale:", &ZKBookWindowController::selectScale);
+  registerAction("showScale:", &ZKBookWindowController::showScale);
+  registerAction("typeScale:", &ZKBookWindowController::typeScale);
+  registerAction("toggleLoupe:", &ZKBookWindowController::toggleLoupe);
+  registerAction("selectLoupeSize:", &ZKBookWindowController::selectLoupeSize);
+  registerAction("showFontSize:", &ZKBookWindowController::showFontSize);
+  registerAction("defaultFontSize:", &ZKBookWindowController::defaultFontSize);
+  registerAction("upFontSize:", &ZKBookWindowController::upFontSize);
+  registerAction("downFontSize:", &ZKBookWindowController::downFontSize);
   prepareToolbarItems();
 }
 
@@ -115,6 +141,8 @@ ZKBookWindowController::~ZKBookWindowController() {
   setAutoSound(nullptr);
   platform::RunLoop::cancelPreviousPerformRequests(this);
   observers_.clear();
+  loupeObservers_.clear();
+  loupeWindowController_.reset();
   if (utilitiesViewController_) utilitiesViewController_->setDelegate(nullptr);
   if (pageSlider_) pageSlider_->setDataSource(nullptr);
   if (bookView_) bookView_->removeAllLayers();
@@ -226,6 +254,11 @@ void ZKBookWindowController::loadContents() {
   observe(ZKNZknxFileDownloaderFileCombinedNotification, nullptr, &Self::downloaderFileCombined);
   observe(ZKNZknxFileDownloaderHeaderValidatedNotification, nullptr, &Self::downloaderHeaderValidated);
   observeMarkersAndBookmark();
+  observe(ZKBookViewPageLayoutChangedNotification, bookView_, &Self::bookViewPageLayoutChanged);
+  observe(ZKBookViewScaleChangedNotification, bookView_, &Self::bookViewScaleChanged);
+  observe(ZKBookViewMouseMovedNotification, bookView_, &Self::bookViewMouseMoved);
+  observe(ZKPreferencesScaleAmountChangedNotification, nullptr, &Self::scaleAmoutChanged);
+  observe(ZKPreferencesLoupeSizeChangedNotification, nullptr, &Self::loupeSizeChanged);
 
   if (book_) {
     book_->setOpenAfterDownload(false);

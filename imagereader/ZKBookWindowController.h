@@ -8,9 +8,11 @@
 #include "imagereader/ZKBookPageSlider.h"
 #include "imagereader/ZKExposeBookWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
+#include "imagereader/ZKFontSizeWindowController.h"
 #include "imagereader/ZKMarkerWindowControllerDelegate.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WindowController.h"
@@ -27,13 +29,18 @@ class ZKButton;
 class ZKBookMarker;
 class ZKBookPageLayer;
 class ZKBookPageThumbnailWindowController;
+using ZKBookPageLayout = quint64;
 class ZKBookPagePrefetcher;
 class ZKBookView;
 class ZKDocument;
+class ZKLoupeWindowController;
+class ZKScaleWindowController;
+class ZKSelectScaleWindowController;
 class ZKNBook;
 class ZKNBookManager;
 class ZKNDownloadManager;
 class ZKNZknprePageBookmark;
+class ZKNZknxFile;
 class ZKNZknxFileDownloader;
 class ZKPageWindowController;
 class ZKSelectJumpWindowController;
@@ -54,9 +61,11 @@ class ZKBookWindowController : public platform::WindowController,
                                public ZKBookInformationPaneDelegate,
                                public ZKExposeViewControllerDelegate,
                                public platform::ToolbarDelegate,
-                               public ZKMarkerWindowControllerDelegate {
+                               public ZKMarkerWindowControllerDelegate,
+                               public ZKFontSizeWindowControllerDelegate {
  public:
   static constexpr quint64 NotFound = quint64(INT64_MAX);
+  using PageBookmarkList = std::vector<std::shared_ptr<ZKNZknprePageBookmark>>;
 
   // initWithBook:
   explicit ZKBookWindowController(std::shared_ptr<ZKNBook> book);
@@ -130,7 +139,69 @@ class ZKBookWindowController : public platform::WindowController,
   const std::shared_ptr<ZKNZknprePageBookmark>& reflowBookmark() const { return reflowBookmark_; }
   void setReflowMarkers(std::vector<std::shared_ptr<ZKNZknprePageBookmark>> m) { reflowMarkers_ = std::move(m); }
   const std::vector<std::shared_ptr<ZKNZknprePageBookmark>>& reflowMarkers() const { return reflowMarkers_; }
-  void setReflowLinkJumps(std::optional<QStringList> l) { reflowLinkJumps_ = std::move(l); }
+  void setReflowLinkJumps(std::optional<PageBookmarkList> l) { reflowLinkJumps_ = std::move(l); }
+  const std::optional<PageBookmarkList>& reflowLinkJumps() const { return reflowLinkJumps_; }
+
+  // Font sizes of zknpre books (ZKBookWindowControllerFontSize.cpp).
+  ZKFontSizeList fontSizesForFontSizeWindowController(ZKFontSizeWindowController*) override;
+  std::shared_ptr<ZKNZknpreFontSizeID> selectedFontSizeForFontSizeWindowController(ZKFontSizeWindowController*) override;
+  // Shows the book in `size`: true when its page file is there, false while
+  // it downloads (the carried places wait for its header).
+  bool fontSizeWindowControllerDidSelectFontSize(ZKFontSizeWindowController* sheet,
+                                                 const std::shared_ptr<ZKNZknpreFontSizeID>& size) override;
+  // The book's link jumps as places in the text, by jump index; none without any.
+  std::optional<PageBookmarkList> linkJumpArray() const;
+  void setLinkJumpArray(const PageBookmarkList& list);
+  void showFontSize(QObject* sender = nullptr);
+  void showFontSizeWindowIndicator();
+  void hideFontSizeWindowIndicator();
+  ZKFontSizeWindowController* fontSizeSheet() const { return fontSizeSheet_.get(); }
+  void defaultFontSize(QObject* sender = nullptr);
+  void upFontSize(QObject* sender = nullptr);
+  void downFontSize(QObject* sender = nullptr);
+
+  // Layouts, fit and scale (ZKBookWindowControllerLayout.cpp).
+  void setPageLayoutSingle(QObject* sender = nullptr);
+  void setPageLayout2Step(QObject* sender = nullptr);
+  void setPageLayoutSingleCW(QObject* sender = nullptr);
+  void setPageLayoutSingleCCW(QObject* sender = nullptr);
+  void setPageLayoutDouble(QObject* sender = nullptr);
+  void togglePageLayout(QObject* sender = nullptr);
+  // Re-uses the shown page layers for the new layout's slots.
+  void updatePageLayersForLayout(ZKBookPageLayout layout);
+  void setPageFitHorizontal(QObject* sender = nullptr);
+  void setPageFitVertical(QObject* sender = nullptr);
+  void setPageFitAll(QObject* sender = nullptr);
+  void setLargerScale(QObject* sender = nullptr);
+  void setSmallerScale(QObject* sender = nullptr);
+  // The sender's tag in per cent; 0 does nothing.
+  void selectScale(QObject* sender);
+  void showScale(QObject* sender = nullptr);
+  void typeScale(QObject* sender = nullptr);
+  ZKSelectScaleWindowController* selectScaleSheet() const { return selectScaleSheet_.get(); }
+  ZKScaleWindowController* scaleSheet() const { return scaleSheet_.get(); }
+  void bookViewPageLayoutChanged(const platform::Notification&) { updateLayoutButton(); }
+  void bookViewScaleChanged(const platform::Notification&);
+  void scaleAmoutChanged(const platform::Notification&);
+  void willBeginSheetPresentation() {}
+  void updateLayoutButton();
+
+  // The loupe (ZKBookWindowControllerLoupe.cpp).
+  static quint64 loupeSizeFromPreferences();
+  void toggleLoupe(QObject* sender = nullptr);
+  void selectLoupeSize(QObject* sender);
+  bool isLoupeWindowVisible() const;
+  // Shown at the screen's origin, or released.
+  void setLoupeWindowVisible(bool visible);
+  void showLoupeWindowAtPoint(platform::Point screenPoint);
+  void bookViewMouseMoved(const platform::Notification& n);
+  void loupeScaleChanged(const platform::Notification&);
+  void loupeSizeChanged(const platform::Notification&);
+  void loupeCloseRequested(const platform::Notification&);
+  ZKLoupeWindowController* loupeWindowController() const { return loupeWindowController_.get(); }
+
+  // Menu validation (ZKBookWindowControllerMenus.cpp).
+  std::optional<bool> validateMenuItem(platform::MenuItem* item) override;
 
   // Markers and the bookmark (ZKBookWindowControllerMarkers.cpp).
   // The bookmark of a position: the first slot of its spread in the double layout.
@@ -245,10 +316,6 @@ class ZKBookWindowController : public platform::WindowController,
   void updateVisibleInspector();
   void toggleInspector(QObject* = nullptr) { setVisibleInspector(!visibleInspector_); }
 
-  // Filled by the commands of the loupe and the font sizes.
-  void setLoupeWindowVisible(bool) {}
-  void setLinkJumpArray(const QStringList&) {}
-
  private:
   void observe(const QString& name, const void* object, void (ZKBookWindowController::*handler)(const platform::Notification&));
   void observeTurn(const QString& name, void (ZKBookWindowController::*turn)(QObject*));
@@ -284,6 +351,24 @@ class ZKBookWindowController : public platform::WindowController,
   void removeToolbarItem(const QString& identifier);
   void detachBorrowedViews();
   void observeMarkersAndBookmark();
+  void changePageLayout(ZKBookPageLayout layout);
+  // Fit off, then the scale.
+  void applyScale(float scale);
+  void bringLoupeWindowToFront();
+  // The page of a carried place at the selected size; -1 for none.
+  qint32 reflowPageOf(const std::shared_ptr<ZKNZknprePageBookmark>& position) const;
+  // The carried places land on the open page file of `count` pages.
+  void applyReflowState(const std::shared_ptr<ZKNZknxFile>& file, quint64 count);
+  void silenceViewDownloader();
+  bool canChangeFontSize() const;
+  void changeFontSize(const std::shared_ptr<ZKNZknpreFontSizeID>& size);
+  void beginFontSizeSheet(bool waiting);
+  // A sheet's controller goes only after the run that ended it returns.
+  template <class T>
+  static void dropAfterRun(std::unique_ptr<T>& owned) {
+    std::shared_ptr<T> gone = std::move(owned);
+    platform::RunLoop::mainQueueAsync([gone] {});
+  }
 
   std::shared_ptr<ZKNBook> book_;
   ZKBookView* bookView_ = nullptr;
@@ -297,7 +382,7 @@ class ZKBookWindowController : public platform::WindowController,
   bool visibleInspector_ = false;
   std::shared_ptr<ZKNZknprePageBookmark> reflowIndex_, reflowBookmark_;
   std::vector<std::shared_ptr<ZKNZknprePageBookmark>> reflowMarkers_;
-  std::optional<QStringList> reflowLinkJumps_;
+  std::optional<PageBookmarkList> reflowLinkJumps_;
   std::shared_ptr<ZKAlert> partialAlert_;
   // Decodes the next and previous spread ahead; none while a download runs.
   std::shared_ptr<ZKBookPagePrefetcher> prefetcher_;
@@ -309,4 +394,9 @@ class ZKBookWindowController : public platform::WindowController,
   std::shared_ptr<platform::Timer> autoTimer_;
   std::unique_ptr<platform::Sound> autoSound_;
   std::shared_ptr<ZKMarkerWindowController> markerSheet_;
+  std::unique_ptr<ZKSelectScaleWindowController> selectScaleSheet_;
+  std::unique_ptr<ZKScaleWindowController> scaleSheet_;
+  std::unique_ptr<ZKFontSizeWindowController> fontSizeSheet_;
+  std::unique_ptr<ZKLoupeWindowController> loupeWindowController_;
+  std::vector<platform::NotificationObserver> loupeObservers_;
 };

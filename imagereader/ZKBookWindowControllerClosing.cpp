@@ -1,13 +1,13 @@
 // Closing, cancelling and suspending: a running download is handed to the
 // download manager or stopped, the reading state is saved and sent.
 
-#include "cloud/ZKNSyncManager.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "downloads/ZKNZknxFileDownloader.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKNPageThumbnailGenerator.h"
+#include "imagereader/ZKReaderSync.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/NotificationCenter.h"
@@ -92,15 +92,4 @@ void ZKBookWindowController::cancelDocument() {
   releaseDownloader(true);
 }
 
-void ZKBookWindowController::syncBook() {
-  if (!book_) return;
-  book_->setModifiedFlagWithNumber(1);
-  auto sync = ZKNSyncManager::sharedManager();
-  if (!sync) return;
-  sync->updateBookCondition(book_, true,
-                            [book = book_](const QString& date, const QString&, const platform::Error&) {
-                              if (date.isEmpty()) return;
-                              book->setConditionUpdatedDate(date);
-                              book->clearModifedFlags();
-                            });
-}
+void ZKBookWindowController::syncBook() { ZKReaderSyncBook(book_); }

@@ -71,63 +71,7 @@ void ZKBookWindowController::downloaderHeaderValidated(const platform::Notificat
   pageSlider_->setNumberOfImages(pageSlider_->numberOfPages());
   pageSlider_->setPageLayout(bookView_->pageLayout());
 
-  const auto& container = bookView_->bookPreFile();
-  auto lookup = [&](const std::shared_ptr<ZKNZknprePageBookmark>& position) -> qint32 {
-    if (!container || !position) return -1;
-    return container->getPageSizeIndexWithPageBookmark(position.get(), bookView_->selectedFontID().get(),
-                                                       bookView_->selectedFontSize().get());
-  };
-  if (reflowBookmark_) {
-    const qint32 r = lookup(reflowBookmark_);
-    if (r >= 0 && quint64(r) < count && file) {
-      const auto position = file->getPageBookmark(r);
-      book_->setBookmarkPageToBookmark(container->stringFromPageBookmark(position.get()));
-      document->setBookmarkIndex(quint64(r));
-      pageSlider_->setBookmarkIndex(quint64(r));
-    }
-  }
-  if (!reflowMarkers_.empty()) {
-    bool moved = false;
-    if (reflowMarkers_.size() == document->numberOfMarkers()) {
-      for (quint64 i = 0; i < reflowMarkers_.size(); ++i) {
-        const qint32 r = lookup(reflowMarkers_[i]);
-        if (r < 0 || quint64(r) >= count) continue;
-        const auto marker = document->markerAtIndex(i);
-        marker->setIndex(quint64(r));
-        if (!bookView_->isNavigating()) {
-          auto layer = ZKBookMarkerLayer::layerWithIndex(quint64(r));
-          layer->setPage(quint64(std::max(0, file ? file->displayPageNumberAtIndex(r) : 0)));
-          layer->setMarker(marker);
-          bookView_->addMarker(layer);
-        }
-        book_->setMarkerPage(r, i);
-        moved = true;
-      }
-    }
-    if (moved) book_->setModifiedFlagWithNumber(3);
-    reflowMarkers_.clear();
-  }
-  if (reflowLinkJumps_) setLinkJumpArray(*reflowLinkJumps_);
-  qint32 r = -1;
-  if (reflowIndex_) r = lookup(reflowIndex_);
-  if (bookView_->isNavigating()) {
-    // The body position is kept for leaving navigation; never a negative page.
-    if (r >= 0) book_->setPage(QString::number(r));
-    if (reflowIndex_ && container) book_->setPageToBookmark(container->stringFromPageBookmark(reflowIndex_.get()));
-    setIndex(0);
-    pageSlider_->setNumberOfPages(bookView_->numberOfNavigations());
-    pageSlider_->setNumberOfImages(bookView_->numberOfNavigations());
-    pageSlider_->setIndex(0);
-    pageSlider_->setBookmarkIndex(NotFound);
-  } else if (r >= 0 && quint64(r) < count) {
-    setIndex(quint64(r));
-    pageSlider_->setIndex(quint64(r));
-    pageSlider_->layoutSubviews();
-  }
-  if (reflowBookmark_) book_->setModifiedFlagWithNumber(2);
-  reflowIndex_ = nullptr;
-  reflowBookmark_ = nullptr;
-  reflowLinkJumps_.reset();
+  applyReflowState(file, count);
 }
 
 std::shared_ptr<ZKBookPageLayer> ZKBookWindowController::createPageLayerAtIndex(quint64 index) {

@@ -181,7 +181,10 @@ void ZKBookWindowController::bookViewJumpClicked(const platform::Notification& n
                             });
 }
 
-void ZKBookWindowController::windowDidBecomeMain(const platform::Notification&) { rebuildChapterMenu(); }
+void ZKBookWindowController::windowDidBecomeMain(const platform::Notification&) {
+  bringLoupeWindowToFront();
+  rebuildChapterMenu();
+}
 
 void ZKBookWindowController::rebuildChapterMenu() {
   ChapterMenu& state = chapterMenuState();

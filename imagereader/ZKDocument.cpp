@@ -108,13 +108,18 @@ QString ZKDocument::removeLastLinkJump() {
   return manager && book_ ? manager->removeLastLinkJumpWithBook(book_) : QString();
 }
 
-std::optional<QStringList> ZKDocument::linkJumps() const {
-  if (!book_) return std::nullopt;
-  auto records = book_->linkJumps();
-  if (records.empty()) return std::nullopt;
+std::vector<std::shared_ptr<ZKNBookLinkJump>> ZKDocument::sortedLinkJumpRecords(const ZKNBook& book) {
+  auto records = book.linkJumps();
   std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
     return a->indexCompare(*b) == platform::ComparisonResult::Ascending;
   });
+  return records;
+}
+
+std::optional<QStringList> ZKDocument::linkJumps() const {
+  if (!book_) return std::nullopt;
+  const auto records = sortedLinkJumpRecords(*book_);
+  if (records.empty()) return std::nullopt;
   QStringList pages;
   for (const auto& r : records)
     if (!r->page().isNull()) pages << r->page();

@@ -10,6 +10,7 @@
 #include "platform/ui/Document.h"
 
 class ZKNBook;
+class ZKNBookLinkJump;
 class ZKNZknxFileDownloader;
 class ZKNZknpreFileDownloader;
 
@@ -56,6 +57,8 @@ class ZKDocument : public platform::Document {
   QString removeLastLinkJump();
   // The return points' pages, oldest first; none without any.
   std::optional<QStringList> linkJumps() const;
+  // The book's link-jump records in ascending jump index.
+  static std::vector<std::shared_ptr<ZKNBookLinkJump>> sortedLinkJumpRecords(const ZKNBook& book);
 
   void documentWindowWillClose(const platform::Notification& notification);
 

@@ -3,6 +3,7 @@
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "imagereader/ZKTextListTable.h"
+#include "platform/core/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
@@ -84,6 +85,11 @@ QString ZKMarkerListWindowController::iconNameForColor(quint32 color) {
   return QStringLiteral("textmarker_1");
 }
 
+platform::Image ZKMarkerListWindowController::iconForColor(quint32 color) {
+  return platform::Image::fromFile(
+      platform::Bundle::mainBundle().pathForResource(iconNameForColor(color), QStringLiteral("png")));
+}
+
 QString ZKMarkerListWindowController::textOfRow(qint64 row) const {
   if (!inList(row, textMarkerList_.size())) return {};
   return textMarkerList_.at(row).toMap().value(QStringLiteral("string")).toString();
@@ -99,8 +105,11 @@ qint64 ZKMarkerListWindowController::numberOfRows(platform::TableView*) { return
 platform::View* ZKMarkerListWindowController::viewForTableColumn(platform::TableView* table,
                                                                  platform::TableColumn* column, qint64 row) {
   if (!column || !inList(row, textMarkerList_.size())) return nullptr;
-  return ZKTextListTable::cell(table, column,
-                               column->identifier() == ZKTextListTable::kText ? textOfRow(row) : pageOfRow(row));
+  if (column->identifier() != ZKTextListTable::kText) return ZKTextListTable::cell(table, column, pageOfRow(row));
+  // A word that does not fit 32 bits is no known colour.
+  const qint64 word = textMarkerList_.at(row).toMap().value(QStringLiteral("color")).toLongLong();
+  const quint32 color = word >= 0 && word <= 0xFFFFFFFFll ? quint32(word) : 0u;
+  return ZKTextListTable::cell(table, column, textOfRow(row), iconForColor(color));
 }
 
 void ZKMarkerListWindowController::selectionDidChange(platform::TableView* table) {

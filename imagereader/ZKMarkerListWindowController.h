@@ -7,6 +7,7 @@
 
 #include "imagereader/ZKBookMarker.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowController.h"
 
@@ -68,6 +69,8 @@ class ZKMarkerListWindowController : public platform::WindowController,
   QString pageOfRow(qint64 row) const;
   // "textmarker_1" to "textmarker_3" by the marker's colour word.
   static QString iconNameForColor(quint32 color);
+  // The bundle picture of `iconNameForColor`; no image when it is missing.
+  static platform::Image iconForColor(quint32 color);
 
   qint64 numberOfRows(platform::TableView*) override;
   platform::View* viewForTableColumn(platform::TableView* table, platform::TableColumn* column, qint64 row) override;

@@ -4,9 +4,11 @@
 
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
+#include "library/ZKNCondition.h"
 #include "imagereader/ZKImageReaderStrings.h"
 #include "imagereader/ZKMarkerColorView.h"
 #include "imagereader/ZKTextListTable.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Box.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -197,13 +199,24 @@ QString ZKMarkerWindowController::pageOfRow(qint64 row) const {
   return ZKTextListTable::pageText(page);
 }
 
+platform::Image ZKMarkerWindowController::markerIconImageFromColor(quint32 color) {
+  platform::BitmapContext context(20, 20);
+  context.setFillColor(platform::Color::fromARGB32(color));
+  context.fillRect({0, 0, 20, 20});
+  context.setStrokeColor(platform::Color::fromARGB32(0xFF000000u));
+  context.setLineWidth(1);
+  context.strokeRect({0.5, 0.5, 19, 19});
+  return context.makeImage();
+}
+
 qint64 ZKMarkerWindowController::numberOfRows(platform::TableView*) { return qint64(markerList_.size()); }
 
 platform::View* ZKMarkerWindowController::viewForTableColumn(platform::TableView* table, platform::TableColumn* column,
                                                              qint64 row) {
   if (!column || !inList(row, qint64(markerList_.size()))) return nullptr;
-  return ZKTextListTable::cell(table, column,
-                               column->identifier() == ZKTextListTable::kText ? textOfRow(row) : pageOfRow(row));
+  if (column->identifier() != ZKTextListTable::kText) return ZKTextListTable::cell(table, column, pageOfRow(row));
+  const quint32 fill = ZKNMarkerFillColorValue(qint64(markerList_[row]->colorIndex()));
+  return ZKTextListTable::cell(table, column, textOfRow(row), markerIconImageFromColor(fill));
 }
 
 void ZKMarkerWindowController::selectionDidChange(platform::TableView* table) {

@@ -6,6 +6,7 @@
 #include "imagereader/ZKBookMarker.h"
 #include "imagereader/ZKMarkerWindowControllerDelegate.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowController.h"
 
@@ -57,6 +58,9 @@ class ZKMarkerWindowController : public platform::WindowController,
   static QString cutMemo(const QString& text);
   QString textOfRow(qint64 row) const;
   QString pageOfRow(qint64 row) const;
+  // The list's 20 x 20 picture of a marker: the square filled with the
+  // colour word (0xAARRGGBB), framed in black. Shared by the text-marker list.
+  static platform::Image markerIconImageFromColor(quint32 color);
 
   qint64 numberOfRows(platform::TableView*) override;
   platform::View* viewForTableColumn(platform::TableView* table, platform::TableColumn* column, qint64 row) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/ViewController.h"
 #include "shelf/ZKCollectionSectionIndexView.h"
+#include "foundation/ZKTextLabel.h"
 #include "shelf/ZKCollectionView.h"
+#include "shelf/ZKTopbar.h"
 
 class ZKAlert;
 class ZKButton;
@@ -23,8 +26,6 @@ class ZKNBookManager;
 class ZKNBookStack;
 class ZKNDownloadManager;
 class ZKNUploadManager;
-class ZKTextLabel;
-class ZKTopbar;
 
 inline const QString ZKBrowseViewControllerDidUploadLocalBooksNotification =
     QStringLiteral("ZKBrowseViewControllerDidUploadLocalBooksNotification");
@@ -74,6 +75,8 @@ class ZKBrowseViewController : public platform::ViewController,
                                            platform::Window* window,
                                            std::function<void(const std::shared_ptr<ZKNBookFolder>&)> chosen)>;
   static void setFolderChooser(FolderChooser chooser);
+  // The folder chooser sheet of the sidebar.
+  static const FolderChooser& defaultFolderChooser();
 
   ZKBrowseViewController();
   ~ZKBrowseViewController() override;
@@ -237,12 +240,12 @@ class ZKBrowseViewController : public platform::ViewController,
   ZKBrowseViewControllerDelegate* delegate_ = nullptr;
   // Views the root view does not hold at the moment are kept here.
   std::vector<std::unique_ptr<platform::View>> detached_;
-  ZKTopbar* backbar_ = nullptr;
-  ZKTopbar* trashbar_ = nullptr;
-  ZKCollectionView* collectionView_ = nullptr;
-  ZKCollectionSectionIndexView* collectionSectionIndexView_ = nullptr;
-  ZKCollectionView* stackCollectionView_ = nullptr;
-  ZKTextLabel* messageLabel_ = nullptr;
+  QPointer<ZKTopbar> backbar_;
+  QPointer<ZKTopbar> trashbar_;
+  QPointer<ZKCollectionView> collectionView_;
+  QPointer<ZKCollectionSectionIndexView> collectionSectionIndexView_;
+  QPointer<ZKCollectionView> stackCollectionView_;
+  QPointer<ZKTextLabel> messageLabel_;
   std::shared_ptr<platform::Menu> contextualMenu_;
   platform::LayoutConstraintList constraints_;
   std::vector<platform::NotificationObserver> observers_;

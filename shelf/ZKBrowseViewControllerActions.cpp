@@ -16,10 +16,12 @@
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "shelf/ZKBrowseViewController.h"
+#include "sidebar/ZKFoldersWindowController.h"
 
 namespace {
 
@@ -38,9 +40,27 @@ bool hasLocalBook(const Tiles& books) { return !ZKNBookManager::localBooksWithBo
 
 }  // namespace
 
-Q_DECLARE_METATYPE(ZKBrowseViewController::Tiles)
 
 void ZKBrowseViewController::setFolderChooser(FolderChooser chooser) { folderChooser() = std::move(chooser); }
+
+const ZKBrowseViewController::FolderChooser& ZKBrowseViewController::defaultFolderChooser() {
+  // The chooser is a sheet on the browse area's window; OK ends it with 1.
+  static const FolderChooser chooser = [](const std::shared_ptr<ZKNBookFolder>& current,
+                                          const std::vector<std::shared_ptr<ZKNBookFolder>>& folders,
+                                          platform::Window* window,
+                                          std::function<void(const std::shared_ptr<ZKNBookFolder>&)> chosen) {
+    if (!window) return;
+    auto sheet = std::make_shared<ZKFoldersWindowController>();
+    sheet->setCurrentFolder(current);
+    sheet->setFolders(folders);
+    window->beginSheet(sheet->window(), [sheet, chosen](qint64 code) mutable {
+      chosen(code == 1 ? sheet->selectedFolder() : nullptr);
+      // Released on the next turn, outside the sheet's own button handling.
+      platform::RunLoop::mainQueueAsync([keep = std::move(sheet)] {});
+    });
+  };
+  return chooser;
+}
 
 Tiles ZKBrowseViewController::selectedBooks() const {
   auto manager = bookManager();
@@ -324,9 +344,10 @@ void ZKBrowseViewController::removeEverywhere(const Tiles& books) {
 
 void ZKBrowseViewController::moveBooks(const Tiles& books) {
   auto manager = bookManager();
-  if (!manager || books.empty() || !folderChooser()) return;
+  if (!manager || books.empty()) return;
   std::weak_ptr<bool> alive = alive_;
-  folderChooser()(currentFolder(), manager->moveDestinationFolders(), alertWindow(),
+  const FolderChooser& chooser = folderChooser() ? folderChooser() : defaultFolderChooser();
+  chooser(currentFolder(), manager->moveDestinationFolders(), alertWindow(),
                   [this, alive, books](const std::shared_ptr<ZKNBookFolder>& folder) {
                     auto manager = bookManager();
                     if (alive.expired() || !folder || !manager) return;

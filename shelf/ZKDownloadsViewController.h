@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 class ZKDownloadsViewController;
@@ -26,6 +27,12 @@ class ZKDownloadsViewControllerDelegate {
 // popover's size.
 class ZKDownloadsViewController : public platform::ViewController {
  public:
+  void loadView() override {
+    auto view = std::make_unique<platform::View>(platform::Rect{0, 0, 320, 480});
+    view->setWantsLayer(true);
+    view->layer()->setBackgroundColor(platform::Color::white());
+    setView(std::move(view));
+  }
   ZKDownloadsViewControllerDelegate* delegate() const { return delegate_; }
   void setDelegate(ZKDownloadsViewControllerDelegate* delegate) { delegate_ = delegate; }
 

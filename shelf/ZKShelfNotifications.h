@@ -2,12 +2,12 @@
 
 #include <QString>
 
+// The application delegate's names (after a trunk-room book was asked for).
+#include "app/ZKApplicationDelegate.h"
+
 #include "downloads/ZKNZknpreFileDownloader.h"
 
 // Names the shelf observes whose posters are not built yet.
-// The application delegate, after a trunk-room book was asked for.
-inline const QString ZKApplicationDelegateDidShouldTrunkBookNotification =
-    QStringLiteral("ZKApplicationDelegateDidShouldTrunkBookNotification");
 // A book bought in the store finished downloading.
 inline const QString ZKActionDownloadBookNotification = QStringLiteral("action download book notification");
 // A book of a "zkdl:" link finished downloading.

@@ -15,12 +15,23 @@
 using platform::LayoutConstraint;
 using platform::UserDefaults;
 
-ZKShelfViewController::ZKShelfViewController() = default;
+ZKShelfViewController::ZKShelfViewController() {
+  // The developer menu's commands go on to the browse area with their sender.
+  for (const char* command : {"selectFirstZknpreBook:", "selectLastZknpreBook:", "selectFirstZknxBook:",
+                              "selectLastZknxBook:"}) {
+    const platform::Selector selector(command);
+    registerAction(selector, [this, selector](QObject* sender) {
+      view();
+      browseViewController_->performAction(selector, sender);
+    });
+  }
+}
 
 ZKShelfViewController::~ZKShelfViewController() {
   clearWeakReferences();
   observers_.clear();
   if (browseViewController_) browseViewController_->setDelegate(nullptr);
+  if (foldersViewController_) foldersViewController_->setDelegate(nullptr);
   if (utilitiesViewController_) utilitiesViewController_->setDelegate(nullptr);
 }
 
@@ -86,17 +97,30 @@ void ZKShelfViewController::loadView() {
   browseViewController_->setDelegate(this);
   utilitiesViewController_ = std::make_shared<ZKUtilitiesViewController>();
   utilitiesViewController_->setDelegate(this);
-  makeFoldersPane();
+  foldersViewController_ = std::make_shared<ZKFoldersViewController>();
+  foldersViewController_->setDelegate(this);
 
   auto shelf = std::make_unique<ZKShelfView>();
   shelf->setTranslatesAutoresizingMaskIntoConstraints(false);
   shelfView_ = shelf.get();
-  shelf->setFoldersView(foldersView());
-  shelf->setBrowseView(browseViewController_->view());
-  shelf->setUtilitiesView(utilitiesViewController_->view());
+  // The shelf view owns the panes from here on and places them by constraints.
+  for (platform::ViewController* pane :
+       std::initializer_list<platform::ViewController*>{foldersViewController_.get(), browseViewController_.get(),
+                                                         utilitiesViewController_.get()})
+    pane->view()->setTranslatesAutoresizingMaskIntoConstraints(false);
+  shelf->setFoldersView(foldersViewController_->takeView().release());
+  shelf->setBrowseView(browseViewController_->takeView().release());
+  shelf->setUtilitiesView(utilitiesViewController_->takeView().release());
   root->addSubview(std::move(shelf));
   setView(std::move(root));
+  foldersViewController_->updateViewConstraints();
   observeNotifications();
+}
+
+void ZKShelfViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  // The panes appear with the shelf.
+  if (foldersViewController_) foldersViewController_->viewWillAppear();
 }
 
 void ZKShelfViewController::updateViewConstraints() {
@@ -123,7 +147,7 @@ void ZKShelfViewController::updateViewConstraints() {
 
 void ZKShelfViewController::toggleFolders() {
   if (shelfView_) shelfView_->toggleFolders();
-  foldersUpdateViewConstraints();
+  foldersViewController_->updateViewConstraints();
 }
 
 void ZKShelfViewController::toggleUtilities() {
@@ -142,26 +166,31 @@ void ZKShelfViewController::startBrowsing() {
   startingBrowse_ = true;
   startedBrowse_ = true;
   preparedBrowse_ = false;
+  prepareTrunkroom([this] { foldersDeselectAndReloadItems(); }, [this] { foldersDeselectAndReloadItems(); });
+}
+
+void ZKShelfViewController::prepareTrunkroom(std::function<void()> failed, std::function<void()> synchronized) {
   auto trunk = trunkManager();
+  if (!trunk) return;
   std::weak_ptr<bool> alive = alive_;
-  trunk->prepareBrowsing(this, [this, alive](bool, const QString&, const platform::Error& error) {
+  trunk->prepareBrowsing(this, [this, alive, failed, synchronized](bool, const QString&, const platform::Error& error) {
     if (alive.expired()) return;
     if (error) {
-      foldersDeselectAndReloadItems();
+      failed();
       preparedBrowse_ = false;
       return;
     }
     auto manager = bookManager();
     if (!manager) return;
     manager->cloudUpdateTrunkFolderNumbers();
-    manager->synchronizeIntegration([this, alive](const QString&, const platform::Error&) {
+    manager->synchronizeIntegration([this, alive, synchronized](const QString&, const platform::Error&) {
       if (alive.expired()) return;
       auto manager = bookManager();
       if (!manager) return;
       manager->cloudUpdateTrunkFolderNumbers();
-      manager->cloudSyncFolders([this, alive](bool, const platform::Error&) {
+      manager->cloudSyncFolders([this, alive, synchronized](bool, const platform::Error&) {
         if (alive.expired()) return;
-        foldersDeselectAndReloadItems();
+        synchronized();
         startingBrowse_ = false;
       });
     });
@@ -216,12 +245,12 @@ void ZKShelfViewController::browseSequence(const std::shared_ptr<ZKNBookFolder>&
 void ZKShelfViewController::syncFoldersAndReload(bool scrollBack) {
   auto manager = bookManager();
   if (!manager) return;
-  const platform::Rect visible = foldersOutlineVisibleRect();
+  const platform::Rect visible = foldersViewController_->outlineVisibleRect();
   std::weak_ptr<bool> alive = alive_;
   manager->cloudSyncFolders([this, alive, visible, scrollBack](bool changed, const platform::Error& error) {
     if (alive.expired() || !changed || error) return;
     foldersReloadItems();
-    if (scrollBack) foldersScrollRectToVisible(visible);
+    if (scrollBack) foldersViewController_->scrollRectToVisible(visible);
   });
 }
 
@@ -286,4 +315,22 @@ void ZKShelfViewController::reloadBrowsingFolder() { browseViewController_->relo
 void ZKShelfViewController::deselectAllContents() { browseViewController_->deselectAllContents(); }
 void ZKShelfViewController::willChangeFolder() {
   if (delegate_) delegate_->shelfViewControllerWillChangeFolder(this);
+}
+
+platform::Point ZKShelfViewController::selectedFolderPoint() const {
+  return foldersViewController_ ? foldersViewController_->selectedFolderPoint() : platform::Point{};
+}
+
+void ZKShelfViewController::foldersReloadItems() {
+  if (foldersViewController_) foldersViewController_->reloadItems();
+}
+
+void ZKShelfViewController::foldersDeselectAndReloadItems() {
+  if (!foldersViewController_) return;
+  foldersViewController_->deselectAllItems();
+  foldersViewController_->reloadItems();
+}
+
+void ZKShelfViewController::foldersReloadItemWithFolder(const std::shared_ptr<ZKNBookFolder>& folder) {
+  if (foldersViewController_ && folder) foldersViewController_->reloadItemWithFolder(folder);
 }

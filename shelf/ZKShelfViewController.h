@@ -1,18 +1,20 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "shelf/ZKBrowseViewController.h"
+#include "shelf/ZKShelfView.h"
+#include "sidebar/ZKFoldersViewController.h"
 #include "sidebar/ZKUtilitiesViewController.h"
 
 class ZKDocumentController;
 class ZKNBookFolder;
 class ZKNBookManager;
 class ZKNTrunkManager;
-class ZKShelfView;
 class ZKShelfViewController;
 
 class ZKShelfViewControllerDelegate {
@@ -28,6 +30,7 @@ class ZKShelfViewControllerDelegate {
 // they report here, and this controller tells the others and the library
 // what to do.
 class ZKShelfViewController : public platform::ViewController,
+                              public ZKFoldersViewControllerDelegate,
                               public ZKBrowseViewControllerDelegate,
                               public ZKUtilitiesViewControllerDelegate,
                               public platform::TextFieldDelegate {
@@ -40,10 +43,8 @@ class ZKShelfViewController : public platform::ViewController,
   ZKShelfView* shelfView() const { return shelfView_; }
   ZKBrowseViewController* browseViewController() const { return browseViewController_.get(); }
   ZKUtilitiesViewController* utilitiesViewController() const { return utilitiesViewController_.get(); }
-  // The folders pane's view (an empty pane until the sidebar exists).
-  platform::View* foldersView() const;
-  // Who takes the folder commands of the main menu (the sidebar's controller).
-  platform::Responder* foldersResponder() const;
+  ZKFoldersViewController* foldersViewController() const { return foldersViewController_.get(); }
+  platform::Point selectedFolderPoint() const;
 
   bool foldersVisible() const;
   bool utilitiesVisible() const;
@@ -68,6 +69,7 @@ class ZKShelfViewController : public platform::ViewController,
 
   void loadView() override;
   void updateViewConstraints() override;
+  void viewWillAppear() override;
 
   void toggleFolders();
   void toggleUtilities();
@@ -81,12 +83,14 @@ class ZKShelfViewController : public platform::ViewController,
   void deselectAllContents();
   void willChangeFolder();
 
-  // What the folders pane reports.
-  void foldersDidChangeFolder(const std::shared_ptr<ZKNBookFolder>& folder);
-  void foldersDidAcceptDrop(const std::vector<ZKCollectionIndexPath>& indexPaths,
-                            const std::shared_ptr<ZKNBookFolder>& folder);
-  void foldersDidRequestNextFirstResponder();
-  void foldersDidRequestOpenRecentBook();
+  // ZKFoldersViewControllerDelegate.
+  void didChangeFolder(ZKFoldersViewController*, const std::shared_ptr<ZKNBookFolder>& folder) override;
+  std::optional<bool> isUsingCloudInFoldersViewController(ZKFoldersViewController*) override { return useCloud(); }
+  std::optional<bool> isCloudingInFoldersViewController(ZKFoldersViewController*) override { return clouding(); }
+  void didAcceptDropCollectionItemsAtIndexPaths(ZKFoldersViewController*, const std::vector<ZKCollectionDraggedItem>& items,
+                                                const std::shared_ptr<ZKNBookFolder>& folder) override;
+  void foldersViewControllerDidRequestNextFirstResponder(ZKFoldersViewController*) override;
+  void foldersViewControllerDidRequestOpenRecentBook(ZKFoldersViewController*) override;
 
   // ZKBrowseViewControllerDelegate.
   void browseViewControllerDidChangeSelectedBooks(ZKBrowseViewController*) override;
@@ -125,19 +129,15 @@ class ZKShelfViewController : public platform::ViewController,
   // The browse of a folder after the panes were cleared.
   void browseSequence(const std::shared_ptr<ZKNBookFolder>& folder);
   void hideOpenedStack();
+  // The trunk manager's preparation, the integration and the folder list;
+  // `failed` when the preparation fails, `synchronized` when the list is in.
+  void prepareTrunkroom(std::function<void()> failed, std::function<void()> synchronized);
   // After a move into a folder: its row, the grid and the folder list.
   void reloadAfterMove(const std::shared_ptr<ZKNBookFolder>& folder);
   void syncFoldersAndReload(bool scrollBack);
-  // The folders pane (the sidebar's controller once it is wired).
   void foldersReloadItems();
   void foldersDeselectAndReloadItems();
   void foldersReloadItemWithFolder(const std::shared_ptr<ZKNBookFolder>& folder);
-  void foldersReloadRecentBook();
-  void foldersMakeFirstResponder();
-  void foldersUpdateViewConstraints();
-  platform::Rect foldersOutlineVisibleRect() const;
-  void foldersScrollRectToVisible(const platform::Rect& rect);
-  void makeFoldersPane();
   void observeNotifications();
   void observe(const QString& name, std::function<void(const platform::Notification&)> handler);
 
@@ -145,8 +145,8 @@ class ZKShelfViewController : public platform::ViewController,
   ZKShelfViewControllerDelegate* delegate_ = nullptr;
   std::shared_ptr<ZKBrowseViewController> browseViewController_;
   std::shared_ptr<ZKUtilitiesViewController> utilitiesViewController_;
-  std::shared_ptr<platform::ViewController> foldersPane_;
-  ZKShelfView* shelfView_ = nullptr;
+  std::shared_ptr<ZKFoldersViewController> foldersViewController_;
+  QPointer<ZKShelfView> shelfView_;
   platform::LayoutConstraintList contentConstraints_, minimumSizeConstraints_;
   std::vector<platform::NotificationObserver> observers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -40,46 +40,34 @@ void ZKShelfViewController::observeNotifications() {
           [this](const platform::Notification&) { refreshBrowsingFolder(); });
 }
 
-void ZKShelfViewController::foldersDidChangeFolder(const std::shared_ptr<ZKNBookFolder>& folder) {
+void ZKShelfViewController::didChangeFolder(ZKFoldersViewController*, const std::shared_ptr<ZKNBookFolder>& folder) {
   auto manager = bookManager();
   if (!manager || folder == manager->browsingFolder()) return;
+  // The outline loses its selection while a search is shown; that chooses nothing.
+  if (!folder && manager->searchingFolder()) return;
   willChangeFolder();
   const bool prepared = preparedBrowse_;
   browseFolder(folder);
   if (prepared || !useCloud()) return;
-  std::weak_ptr<bool> alive = alive_;
-  trunkManager()->prepareBrowsing(this, [this, alive, folder](bool, const QString&, const platform::Error& error) {
-    if (alive.expired()) return;
-    if (error) {
-      preparedBrowse_ = false;
-      return;
-    }
-    auto manager = bookManager();
-    if (!manager) return;
-    manager->cloudUpdateTrunkFolderNumbers();
-    manager->synchronizeIntegration([this, alive, folder](const QString&, const platform::Error&) {
-      if (alive.expired()) return;
-      auto manager = bookManager();
-      if (!manager) return;
-      manager->cloudUpdateTrunkFolderNumbers();
-      manager->cloudSyncFolders([this, alive, folder](bool, const platform::Error&) {
-        if (alive.expired()) return;
-        foldersReloadItems();
-        browseFolder(folder);
-        startingBrowse_ = false;
-      });
-    });
-    preparedBrowse_ = true;
+  prepareTrunkroom([] {}, [this, folder] {
+    foldersReloadItems();
+    browseFolder(folder);
   });
 }
 
-void ZKShelfViewController::foldersDidAcceptDrop(const std::vector<ZKCollectionIndexPath>& indexPaths,
-                                                 const std::shared_ptr<ZKNBookFolder>& folder) {
+void ZKShelfViewController::didAcceptDropCollectionItemsAtIndexPaths(ZKFoldersViewController*,
+                                                                     const std::vector<ZKCollectionDraggedItem>& items,
+                                                                     const std::shared_ptr<ZKNBookFolder>& folder) {
   auto manager = bookManager();
-  if (!manager || indexPaths.empty() || !folder || folder == manager->browsingFolder()) return;
+  if (!manager || items.empty() || !folder || folder == manager->browsingFolder()) return;
+  // The grid may have changed since the drag began: a position that now
+  // shows another book is looked up by the dragged ID, and a book that is
+  // gone is left out.
+  const auto current = manager->searchingFolder() ? manager->searchingFolder() : manager->browsingFolder();
   std::vector<ZKNShelfTilePtr> books;
-  for (const ZKCollectionIndexPath& path : indexPaths) {
-    ZKNShelfTilePtr object = browseViewController_->browsingObjectAtIndexPath(path);
+  for (const ZKCollectionDraggedItem& item : items) {
+    ZKNShelfTilePtr object = browseViewController_->browsingObjectAtIndexPath(item.indexPath);
+    if (!object || object->bookID() != item.bookID) object = current ? current->bookWithBookID(item.bookID) : nullptr;
     if (!object) continue;
     if (object->isBookItem()) books.push_back(object);
     else if (auto stack = std::dynamic_pointer_cast<ZKNBookStack>(object)) {
@@ -110,11 +98,11 @@ void ZKShelfViewController::reloadAfterMove(const std::shared_ptr<ZKNBookFolder>
   });
 }
 
-void ZKShelfViewController::foldersDidRequestNextFirstResponder() {
+void ZKShelfViewController::foldersViewControllerDidRequestNextFirstResponder(ZKFoldersViewController*) {
   browseViewController_->makeFirstResponderToCollectionView();
 }
 
-void ZKShelfViewController::foldersDidRequestOpenRecentBook() {
+void ZKShelfViewController::foldersViewControllerDidRequestOpenRecentBook(ZKFoldersViewController*) {
   auto manager = bookManager();
   if (!manager) return;
   auto book = manager->recentBook();
@@ -141,7 +129,7 @@ void ZKShelfViewController::browseViewControllerDidSelectBookInformationMenuItem
 
 void ZKShelfViewController::browseViewControllerDidRequestNextFirstResponder(ZKBrowseViewController*) {
   if (utilitiesVisible()) utilitiesViewController_->makeFirstResponderToOutlineView();
-  else if (foldersVisible()) foldersMakeFirstResponder();
+  else if (foldersVisible()) foldersViewController_->makeFirstResponderToOutlineView();
 }
 
 void ZKShelfViewController::didMoveBooksToFolder(ZKBrowseViewController*, const std::shared_ptr<ZKNBookFolder>& folder) {
@@ -149,7 +137,7 @@ void ZKShelfViewController::didMoveBooksToFolder(ZKBrowseViewController*, const 
 }
 
 void ZKShelfViewController::utilitiesViewControllerDidRequestNextFirstResponder(ZKBookInformationPane*) {
-  if (foldersVisible()) foldersMakeFirstResponder();
+  if (foldersVisible()) foldersViewController_->makeFirstResponderToOutlineView();
   else browseViewController_->makeFirstResponderToCollectionView();
 }
 
@@ -186,12 +174,12 @@ void ZKShelfViewController::settingsWindowControllerWillClearLoginParameters() {
 
 void ZKShelfViewController::settingsWindowControllerDidClearLoginParameters() {
   foldersDeselectAndReloadItems();
-  foldersReloadRecentBook();
+  foldersViewController_->reloadRecentBook();
 }
 
 void ZKShelfViewController::settingsWindowControllerDidEndLoginParameters() {
   hideOpenedStack();
-  foldersReloadRecentBook();
+  foldersViewController_->reloadRecentBook();
   startBrowsing();
 }
 

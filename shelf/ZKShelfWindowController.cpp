@@ -88,17 +88,18 @@ ZKShelfWindowController::ZKShelfWindowController() {
                  platform::WindowStyleMask::Miniaturizable | platform::WindowStyleMask::Resizable);
   window->setContentViewController(shelfViewController_);
   window->setTitleVisibility(platform::WindowTitleVisibility::Hidden);
-  window->setFrame(frame, true);
-  window->setFrameAutosaveName(QStringLiteral("shelfWindowRect"));
-  window->setMinSize({600, 480});
-  window->setTitle(text(QStringLiteral("Shelf")));
   setWindow(std::move(window));
-
+  // The bar goes in before the frame is set, so that the frame keeps its size.
   auto toolbar = std::make_shared<platform::Toolbar>(QStringLiteral("shelfWindowToolbar"));
   toolbar->setSizeMode(platform::ToolbarSizeMode::Small);
   toolbar->setDisplayMode(platform::ToolbarDisplayMode::IconOnly);
   this->window()->setToolbar(toolbar);
   toolbar->setDelegate(this);
+  this->window()->setFrame(frame, true);
+  this->window()->setFrameAutosaveName(QStringLiteral("shelfWindowRect"));
+  this->window()->setMinSize({600, 480});
+  this->window()->setTitle(text(QStringLiteral("Shelf")));
+
 
   prepareSortMenu();
   auto& center = platform::NotificationCenter::defaultCenter();

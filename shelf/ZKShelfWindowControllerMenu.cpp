@@ -47,8 +47,8 @@ void ZKShelfWindowController::registerMenuActions() {
   for (const char* command : kFoldersCommands) {
     const platform::Selector selector(command);
     registerAction(selector, [this, selector](QObject* sender) {
-      if (platform::Responder* folders = shelfViewController_->foldersResponder())
-        folders->performAction(selector, sender);
+      shelfViewController_->view();
+      shelfViewController_->foldersViewController()->performAction(selector, sender);
     });
   }
   for (const char* command : kBrowseCommands) {
@@ -152,8 +152,8 @@ std::optional<bool> ZKShelfWindowController::validateMenuItem(platform::MenuItem
     if (action == command) return true;
   for (const char* command : kFoldersCommands) {
     if (action != command) continue;
-    platform::Responder* folders = shelfViewController_->foldersResponder();
-    return folders ? folders->validateMenuItem(item).value_or(true) : false;
+    shelfViewController_->view();
+    return shelfViewController_->foldersViewController()->validateMenuItem(item).value_or(true);
   }
   for (const char* command : kBrowseCommands) {
     if (action != command) continue;

@@ -161,7 +161,7 @@ class ZKFoldersViewController : public platform::ViewController,
   bool isItemExpandable(platform::OutlineView* outline, const platform::OutlineItem& item) override;
   std::optional<double> heightOfRowByItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
   // Whether the row shows a disclosure triangle.
-  bool shouldShowOutlineCellForItem(platform::OutlineView* outline, const platform::OutlineItem& item);
+  bool shouldShowOutlineCellForItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
   bool shouldSelectItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
   platform::View* viewForTableColumn(platform::OutlineView* outline, platform::TableColumn* column,
                                      const platform::OutlineItem& item) override;

@@ -27,6 +27,8 @@
 #include "sidebar/ZKUtilitiesKeyValueItemTableCellView.h"
 #include "sidebar/ZKUtilitiesButtonTableCellView.h"
 #include "sidebar/ZKUtilitiesSeriesItemTableCellView.h"
+#include "textreader/ZKLiteralBookView.h"
+#include "textreader/ZKLiteralBookWindowController.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
 using namespace zkutilities;
@@ -364,14 +366,17 @@ void ZKUtilitiesViewController::bookWindowControllerDidChangeIndex(const platfor
 
 // --- page texts
 
-// The printed number of the last page of the book open in an image reader.
+// The printed number of the last page of the book open in a reader.
 static std::optional<qint32> openReaderLastPageNumber(const ZKNBook& book) {
   auto* documents = dynamic_cast<ZKDocumentController*>(&platform::DocumentController::sharedDocumentController());
   auto document = documents ? documents->documentForBook(&book) : nullptr;
   if (!document || document->windowControllers().empty()) return std::nullopt;
-  // The text reader's window exposes no book file: only image readers answer.
-  auto* reader = dynamic_cast<ZKBookWindowController*>(document->windowControllers().front().get());
-  const ZKNZknxFile* file = reader && reader->bookView() ? reader->bookView()->bookFile().get() : nullptr;
+  platform::WindowController* first = document->windowControllers().front().get();
+  const ZKNZknxFile* file = nullptr;
+  if (auto* reader = dynamic_cast<ZKBookWindowController*>(first))
+    file = reader->bookView() ? reader->bookView()->bookFile().get() : nullptr;
+  else if (auto* text = dynamic_cast<ZKLiteralBookWindowController*>(first))
+    file = text->bookView() ? text->bookView()->bookFile().get() : nullptr;
   const qint64 count = file ? file->getImageCount() : 0;
   if (count <= 0) return std::nullopt;
   return file->displayPageNumberAtIndex(qint32(count - 1));

@@ -113,6 +113,8 @@ class ZKUtilitiesViewController : public platform::ViewController,
                                                          const platform::OutlineItem& item) override;
   std::optional<double> heightOfRowByItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
   bool shouldSelectItem(platform::OutlineView* outline, const platform::OutlineItem& item) override;
+  // Section headers open and close by their own Show/Hide link.
+  bool shouldShowOutlineCellForItem(platform::OutlineView*, const platform::OutlineItem&) override { return false; }
   void menuNeedsUpdate(platform::Menu* menu) override;
   void utilitiesOutlineViewDidRequestNextFirstResponder(ZKUtilitiesOutlineView* outlineView) override;
   void didRequestNextFirstResponder();

@@ -96,6 +96,8 @@ class ZKLiteralBookView : public platform::View,
   int32_t totalSteps() const { return totalSteps_; }
   platform::Point offset() const { return offset_; }
   float scale() const { return scale_; }
+  // The stored scale, before the book is laid out.
+  void setScale(float scale) { scale_ = scale; }
   bool isFit() const { return fit_; }
   void setFit(bool v) { fit_ = v; }
   bool isFullscreen() const { return fullscreen_; }

@@ -89,27 +89,27 @@ void ZKNSyncManagerImpl::syncLocalWithBookIDs(const QStringList& bookIDs, qint64
 
 // ---- Automatic sync at start ----
 
-void ZKNSyncManagerImpl::autoSyncRun(RunCompletion completion) {
+void ZKNSyncManagerImpl::autoSyncRun(std::function<void(const Error& error)> completion) {
   const auto manager = ZKNTrunkManager::sharedManager();
   if (!manager) {
-    later(completion, false, QString(), ZKNTrunkParameterError());
+    later(completion, ZKNTrunkParameterError());
     return;
   }
   auto self = shared_from_this();
-  manager->getSynchronizeStatus(QStringLiteral("run"), 0, [self, manager, completion](bool available,
-                                                                                     const QString& message,
+  manager->getSynchronizeStatus(QStringLiteral("run"), 0, [self, manager, completion](bool available, const QString&,
                                                                                      const Error& error) {
+    // Not available is no failure: nothing is due.
     if (!available || error) {
-      if (completion) completion(false, message, error);
+      if (completion) completion(error);
       return;
     }
     if (!manager->hasLoginParameters()) {
-      if (completion) completion(false, QString(), ZKNTrunkParameterError());
+      if (completion) completion(ZKNTrunkParameterError());
       return;
     }
-    self->withSession(true, 0, false, [self, completion](const Session& session, const QString& m, const Error& e) {
+    self->withSession(true, 0, false, [self, completion](const Session& session, const QString&, const Error& e) {
       if (e) {
-        if (completion) completion(false, m, e);
+        if (completion) completion(e);
         return;
       }
       self->autoSyncRunSync(session, completion);
@@ -117,16 +117,13 @@ void ZKNSyncManagerImpl::autoSyncRun(RunCompletion completion) {
   });
 }
 
-void ZKNSyncManagerImpl::autoSyncRunSync(const Session& session, RunCompletion completion) {
-  syncLocal(0, [session, completion](const QString& message, const Error& error) {
+void ZKNSyncManagerImpl::autoSyncRunSync(const Session& session, std::function<void(const Error& error)> completion) {
+  syncLocal(0, [session, completion](const QString&, const Error& error) {
     session.leave();
     bool serverStatus = false;
     const qint64 status = ZKNTrunkErrorServerStatusValue(error, &serverStatus);
-    if (serverStatus && status >= 1000 && status != 1001 && status != 1002) {
-      if (completion) completion(false, message, error);
-      return;
-    }
-    if (completion) completion(false, QString(), Error());
+    const bool refused = serverStatus && status >= 1000 && status != 1001 && status != 1002;
+    if (completion) completion(refused ? error : Error());
   });
 }
 

@@ -346,19 +346,20 @@ void ZKNSyncManagerImpl::removeConditionModdate(const QString& bookID) {
 
 void ZKNSyncManagerImpl::getCurrentBook(CurrentBookCompletion completion) {
   if (!isConditionSync() || !hasLoginParameters()) {
-    later(completion, QString(), QString(), QString(), ConditionNodeList(), qint64(0), QString(), Error());
+    later(completion, CurrentBook(), Error());
     return;
   }
-  withSession(false, 1, false, [completion](const Session& session, const QString& message, const Error& error) {
+  withSession(false, 1, false, [completion](const Session& session, const QString&, const Error& error) {
     if (error) {
-      if (completion) completion(QString(), QString(), QString(), {}, 0, message, error);
+      if (completion) completion(CurrentBook(), error);
       return;
     }
     session.trunkroom->getCurrentBook([session, completion](const QString& bookID, const QString& name,
-                                                            const QString& date, const QString& m, const Error& e) {
+                                                            const QString& date, const QString&, const Error& e) {
+      CurrentBook current{bookID, name, date, {}, 0};
       if (bookID.isNull()) {
         session.leave();
-        if (completion) completion(QString(), name, date, {}, 0, m, e);
+        if (completion) completion(current, e);
         return;
       }
       const auto library = ZKNBookManager::sharedManager();
@@ -366,17 +367,19 @@ void ZKNSyncManagerImpl::getCurrentBook(CurrentBookCompletion completion) {
         const QString local = book->conditionUpdatedDate();
         session.trunkroom->getBookCondition(
             bookID, local.isNull() ? QString(u""_qs) : local, false,
-            [=](const QString& moddate, const ConditionNodeList& nodes, const QString& m2, const Error& e2) {
+            [=](const QString& moddate, const ConditionNodeList& nodes, const QString&, const Error& e2) mutable {
               session.leave();
-              if (completion) completion(bookID, name, moddate, nodes, 0, m2, e2);
+              current.moddate = moddate;
+              current.nodes = nodes;
+              if (completion) completion(current, e2);
             });
         return;
       }
-      session.trunkroom->getStorageFolder({bookID}, [=](const QStringList& folders, const QString& m2,
-                                                        const Error& e2) {
+      session.trunkroom->getStorageFolder({bookID}, [=](const QStringList& folders, const QString&,
+                                                        const Error& e2) mutable {
         session.leave();
-        const qint64 folderID = folders.isEmpty() ? 0 : folders.first().toLongLong();
-        if (completion) completion(bookID, name, date, {}, folderID, m2, e2);
+        current.trunkFolderID = folders.isEmpty() ? 0 : folders.first().toLongLong();
+        if (completion) completion(current, e2);
       });
     });
   });

@@ -64,7 +64,7 @@ class ZKNSyncManagerImpl : public ZKNSyncManager, public std::enable_shared_from
   // ---- Library-level chains ----
   void syncLocal(qint64 priority, ReplyCompletion completion) override;
   void syncLocalWithBookIDs(const QStringList& bookIDs, qint64 priority, ReplyCompletion completion);
-  void autoSyncRun(RunCompletion completion) override;
+  void autoSyncRun(std::function<void(const platform::Error& error)> completion) override;
   void autoSyncAccount(const QString& account, const QString& password, AccountCompletion completion) override;
   void autoSyncAccountDevice(const QString& account, const QString& password, bool syncAvailable,
                              AccountCompletion completion);
@@ -100,7 +100,7 @@ class ZKNSyncManagerImpl : public ZKNSyncManager, public std::enable_shared_from
   void sendStoredConditions(const Session& session,
                             const std::vector<std::shared_ptr<platform::ManagedObject>>& records, size_t index,
                             ReplyCompletion completion);
-  void autoSyncRunSync(const Session& session, RunCompletion completion);
+  void autoSyncRunSync(const Session& session, std::function<void(const platform::Error& error)> completion);
   void deviceRegistered(const QString& account, const QString& password, bool syncAvailable,
                         AccountCompletion completion);
   // Logs out, then leaves the old session's users.

@@ -64,7 +64,7 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   void sendConnection(std::shared_ptr<ZKNTrunkConnection> connection, Reply reply);
   // Off the main thread with `synchronous`, sends at once and waits; else queues.
   void dispatch(std::shared_ptr<ZKNTrunkConnection> connection, bool synchronous, Reply reply);
-  void updateSession(MessageCompletion completion);
+  void updateSession(MessageCompletion completion) override;
 
   // ---- Folders ----
   void updateFolders(MessageCompletion completion);

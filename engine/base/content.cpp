@@ -39,6 +39,8 @@ void strings_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
   f->strings16 = ZkStringTriple16{};
   lay_strtriple_free(ctx, &f->rules);
   lay_strtriple_init(&f->rules);
+  pool_free(ctx, f->text_defaults.font_name);
+  f->text_defaults = FlowTextDefaults{};
 }
 
 int pending_release(ZkEngineContext* ctx, ZkFlowRecord* f) {

@@ -935,6 +935,23 @@ struct ZkLayoutTable {
 
 struct CompositionState;
 
+// What a flow's markup sets as its defaults and line-breaking settings.
+struct FlowTextDefaults {
+  // Bit 2 direction given, bits 3-4 direction code, bit 6 default font
+  // applied, bit 7 default attribute applied, bit 8 ruby flag given, bit 9
+  // the defaults are fixed.
+  uint32_t flags;
+  uint32_t writing_mode;  // bits 2-3: 1 switchable, 3 fixed
+  int32_t horizontal;     // 1 horizontal, 0 vertical
+  uint8_t vertical_centre;
+  uint16_t* font_name;    // pool copy, or null
+  uint8_t colour[3];
+  uint8_t colour_set;
+  uint32_t ruby_display;  // 0x200 shown
+  uint32_t ruby_mode;     // 0x400 switchable, 0xC00 fixed
+  int32_t ruby_on;
+};
+
 // One text flow of a section.
 struct ZkFlowRecord {
   ZkContentHeader header;
@@ -982,6 +999,7 @@ struct ZkFlowRecord {
   uint32_t colours[3];
   int16_t page_limit;  // the composed flow's page limit, 0: none
   uint8_t second_flag;  // handed to a page object that starts on the flow
+  FlowTextDefaults text_defaults;
 };
 
 // The highlight state of a view.

@@ -134,6 +134,11 @@ int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow);
 // The markup start-up of a flow book after its format check; 0 or the
 // code the opening fails with.
 int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* document);
+// Parses a section's markup into the parse state's builder: clears the
+// markup error word, runs the parser with the element dispatch and answers
+// 0, -196 when the parser refused the bytes, or -255 when a handler failed.
+struct MarkupParseState;
+int cmd_markup_parse(ZkEngineContext* ctx, MarkupParseState* state, const uint8_t* bytes, uint32_t length);
 // The status check of an input for a viewer: 0, or a code.
 int32_t cmd_status_check(ZkEngineContext* ctx, ViewerRecord* viewer, void* in);
 // Handlers of the viewer callbacks that the base forwards.

@@ -107,8 +107,8 @@ int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, Li
 // height. The markup layer keeps them in the style's attribute fields.
 void style_line_rule(const StyleState* style, uint8_t* mode, int16_t* per_mille, int16_t* fixed) {
   *mode = style->mode_a;
-  *per_mille = style->attr_short_a;
-  *fixed = style->attr_short_b;
+  *per_mille = style->line_height_per_mille;
+  *fixed = style->line_height_fixed;
 }
 
 }  // namespace

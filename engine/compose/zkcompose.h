@@ -330,24 +330,47 @@ struct StyleState {
   uint8_t entry_flags;
   ContentNode* container;
   void* owner;
-  uint8_t attr_bytes[6];
-  void* attr_ptr;
+  // The markup fields: which element pushed the entry (17 paragraph, 18 a
+  // paragraph kept as a span, 33 a suppressed ruby, 49 generated content, 2
+  // a span that closes its paragraph too), how ruby shows, where text goes
+  // (2 the open ruby's reading, 0 the base), its text mode (0 plain, 1
+  // character entry, 2 the piece scanner, 16 an inline ruby's base), the
+  // mode bits (0x01 text body, 0x02 external character, 0x04 key item, 0x08
+  // nested external character, 0x10 object, 0x80 key entry) and the
+  // variable-baseline byte of select.
+  uint8_t element_kind;
+  uint8_t ruby_mode;
+  uint8_t text_target;
+  uint8_t text_mode;
+  uint8_t mode_flags;
+  uint8_t variable_baseline;
+  void* para_style;     // the paragraph's attribute node (RefNode200), not counted
   uint8_t attr_on;      // 1
-  int32_t attr_word;
-  uint8_t attr_byte;
-  int16_t attr_short_a;
-  int16_t attr_short_b;
+  int32_t hide_content;  // 1: an unknown element hides what it holds
+  uint8_t org_ruby;      // 1: the ruby came from converted markup
+  int16_t p_skip_depth;  // non-zero while a paragraph's content is dropped
+  int16_t page_index;    // the page record breaks are recorded on
   RefNode200* attributes;
   RefNode168* boxes;
-  uint8_t attr_char;
+  uint8_t text_flags;    // 0x80 a ruby is open
   int32_t group;
-  int32_t attr_word_c;
+  int32_t select_only;   // 1: only the end of select_item is honoured
   int32_t carry_a;      // 1
   int32_t carry_b;
-  uint16_t attr_short_c;
-  int32_t attr_word_b;
-  uint16_t attr_short_d;
-  uint8_t attr_flag;
+  uint16_t para_align;   // the paragraph's alignment code
+  int32_t selected;      // 1: a select_item matched the baseline
+  uint16_t para_bottom;  // space after the paragraph
+  uint8_t gen_role;      // what a gen element became (0 a plain push)
+  uint8_t container_owned;  // 1: this entry made the container and frees it unless placed
+  // The emphasis mark a generated ruby base adds as its reading (0 none)
+  // and its colour.
+  uint16_t emphasis_mark;
+  uint8_t emphasis_colour[3];
+  uint8_t emphasis_coloured;
+  // The line-height rule's values beside its mode in mode_a: per mille of
+  // the font's or the content's height, or a fixed height.
+  int16_t line_height_per_mille;
+  int16_t line_height_fixed;
 };
 
 // The composition state of a flow while it is composed.

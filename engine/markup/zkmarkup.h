@@ -263,6 +263,7 @@ struct SectionItem {
   int32_t shown_state_b;
   int16_t reserved_extent;  // kept off a no-wrap line's end
   int16_t char_spacing;     // gap after each run; negative is refused
+  int32_t ruby_size_setting;  // ruby reading size per 100000 of the document size, 0 none
   ZkSelection view;          // the page view
   ZkTextRangeEx selection;
 };
@@ -544,3 +545,165 @@ void* doc_item_entry_get(SectionItem* item, uint32_t index);
 // name of at most 15 characters (any case). 1 with red, green, blue in out;
 // 0 when not recognised. The first argument is not used.
 int doc_color_parse(void* unused, uint8_t* out, const char* text);
+
+// ------------------------------------------------ markup parse and element dispatch
+
+struct MarkupParser;
+struct StyleState;
+struct CompositionState;
+struct StyleProperty;
+
+// The state of one parse of a section's markup. The builder comes first: a
+// text flow (header kind bit 0) or a search page (bit 1).
+struct MarkupParseState {
+  void* builder;
+  MarkupParser* parser;
+  uint8_t encoding;       // 6 Shift_JIS, 7 UTF-8
+  int32_t base_position;  // source position of the first byte
+  ZkPtrArray* lines;      // the lines the text goes to
+  // The key-entry, key-item and meaning collectors (16-bit, open while set).
+  uint16_t* collectors[3];
+  uint32_t collector_lengths[3];
+  uint8_t collector_open[3];
+  // Set while a top-prohibit, end-prohibit or hanging set collects text.
+  uint8_t rule_collecting[3];
+  // The bytes being parsed and how far the parser's reader has read.
+  const uint8_t* input;
+  uint32_t input_length;
+  uint32_t input_read;
+};
+
+// Mode bits of a style entry.
+inline constexpr uint8_t kModeTextBody = 0x01;
+inline constexpr uint8_t kModeEchar = 0x02;
+inline constexpr uint8_t kModeKeyItem = 0x04;
+inline constexpr uint8_t kModeEcharNested = 0x08;
+inline constexpr uint8_t kModeObject = 0x10;
+inline constexpr uint8_t kModeKeyEntry = 0x80;
+
+// Element kinds of a style entry.
+inline constexpr uint8_t kKindCloseParagraph = 2;
+inline constexpr uint8_t kKindParagraph = 17;
+inline constexpr uint8_t kKindParagraphSpan = 18;
+inline constexpr uint8_t kKindSuppressedRuby = 33;
+inline constexpr uint8_t kKindGenerated = 49;
+
+// Text modes of a style entry.
+inline constexpr uint8_t kTextPlain = 0;
+inline constexpr uint8_t kTextChars = 1;
+inline constexpr uint8_t kTextScanned = 2;
+inline constexpr uint8_t kTextInlineRubyBase = 16;
+
+// Font record flags the handlers set.
+inline constexpr uint16_t kFontUnderline = 0x0001;
+inline constexpr uint16_t kFontBold = 0x0002;
+inline constexpr uint16_t kFontItalic = 0x0004;
+inline constexpr uint16_t kFontBoldGiven = 0x0008;
+inline constexpr uint16_t kFontEmphasisA = 0x0010;
+inline constexpr uint16_t kFontEmphasisB = 0x0020;
+inline constexpr uint16_t kFontSideways = 0x0100;
+inline constexpr uint16_t kFontUpright = 0x0200;
+inline constexpr uint16_t kFontOverline = 0x0800;
+inline constexpr uint16_t kFontLineThrough = 0x1000;
+
+// What every handler unpacks first: the parse state, its flow, the current
+// document and item, the flow's composition state and its top style entry.
+struct MarkupHandlerContext {
+  MarkupParseState* state;
+  ZkFlowRecord* flow;
+  DocumentRecord* document;
+  SectionItem* item;
+  CompositionState* composition;
+  StyleState* top;
+};
+// 1 with the context filled; 0 when the markup error word is set already,
+// or (after storing -255 there) when a part is missing.
+int doc_handler_context(ZkEngineContext* ctx, void* parse_state, MarkupHandlerContext* out);
+// Stores -255 in the markup error word (and -17 in last_error for a pool
+// failure code).
+void doc_markup_fail(ZkEngineContext* ctx, int code);
+
+// The three receivers of the parser's events.
+void doc_markup_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_markup_element_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+void doc_markup_text(ZkEngineContext* ctx, void* parse_state, const char* bytes, uint32_t length);
+// Elements the vocabulary does not know: kept balanced on the style stack.
+void doc_unknown_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_unknown_element_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+
+// Pushes a copy of the top entry (0, or the failure stored as -255) and
+// pops the top entry, copying its position fields back into the new top
+// and releasing the popped entry's references.
+int doc_style_push_copy(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+int doc_style_pop(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+// The group of a node kind the entry made and owns (null when none); the
+// pop that takes it out of the top entry first (out null when there was
+// none or the pop failed, which frees it).
+ContentNode* doc_style_own_group(const StyleState* entry, int32_t kind);
+int doc_style_pop_taking(ZkEngineContext* ctx, MarkupHandlerContext* hc, int32_t kind, ContentNode** out);
+// Pops entries down to the given depth, as their end tags would (unplaced
+// groups freed); what a parse leaves open is closed so.
+void doc_style_unwind(ZkEngineContext* ctx, CompositionState* composition, uint32_t depth);
+// The value of an attribute given by its long name or its short code (null
+// when absent).
+const char* doc_attr_value(const char* const* attributes, const char* long_name, const char* short_code);
+
+// Frees what a parse state holds (its collectors); the state itself is the
+// caller's.
+void doc_markup_state_release(ZkEngineContext* ctx, MarkupParseState* state);
+
+// ------------------------------------------------ lengths and colours
+
+// An em length in thousandths: blanks, an optional "-", up to five digits
+// and up to three decimals; an integer part above 4096 reads 4096.
+int32_t doc_parse_em(const char* text);
+// A parsed style length in pixels along (inline) or across (block) the
+// line, in 64-bit arithmetic and clamped to 16 bits: extent is what a
+// percentage is of, font_size what an em is, dpi the resolution. 0 or -255
+// for a negative value or a missing property.
+int doc_style_length_inline(const StyleProperty* property, int32_t extent, int32_t font_size, int32_t dpi,
+                            int16_t* out);
+int doc_style_length_block(const StyleProperty* property, int32_t extent, int32_t font_size, int32_t dpi,
+                           int16_t* out);
+// A signed 16-bit value clamped to 0..255.
+uint8_t doc_clamp_byte(int32_t value);
+// The colour-name table in order (84 names), for the drawing's indexed reads.
+struct DocColourName {
+  const char* name;
+  uint8_t rgb[3];
+};
+extern const DocColourName kDocColourNames[84];
+
+// ------------------------------------------------ paragraphs and lines
+
+// The paragraph attributes of a p element: space before and after and the
+// first-line indent in thousandths with their scale (1000 em, 100000
+// percent), and the alignment code (0 start, 1 left, 2 centre, 3 right, 4-7
+// justified; left, centre and right only with the document's layout flag).
+struct ParagraphAttributes {
+  int32_t top;
+  int32_t top_scale;
+  int32_t bottom;
+  int32_t bottom_scale;
+  int32_t indent;
+  int32_t indent_scale;
+  uint8_t align;
+};
+// 0, or -255 for a wrong unit or an unknown alignment.
+int doc_paragraph_attributes(const char* const* attributes, int layout_flag, ParagraphAttributes* out);
+// A line break without attributes: the current line, when it holds runs
+// or follows a broken line, is marked as ended by a break and finished,
+// and a new line begun. 0, or -255 stored.
+int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+// The top style's current line, begun when it has none (null on failure).
+LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+// Finishes the top style's current line and begins the next one.
+int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break);
+// Gives the top entry a font made from the template (one reference of its
+// own; the old one dropped). 0, or -255 stored.
+int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font);
+// The document's layout flag (left, centre and right alignment, no
+// underline): set when it lays out boxes (layout mode 2).
+int doc_layout_flag(const DocumentRecord* document);
+// The writing-direction index of the flow (bit 0: horizontal).
+int32_t doc_writing_index(const MarkupHandlerContext* hc);

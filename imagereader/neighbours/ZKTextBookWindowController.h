@@ -36,6 +36,8 @@ class ZKTextBookWindowController : public platform::WindowController, public ZKE
   }
 
   virtual void loadContents() = 0;
+  // Stores and syncs the reading state when the application goes inactive.
+  virtual void suspendBook() {}
   virtual ZKTextBookView* textBookView() const = 0;
   // The reader stands on the book's copyright page.
   virtual bool shouldShowLastPageView() const { return false; }

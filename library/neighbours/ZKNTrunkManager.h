@@ -247,6 +247,8 @@ public:
     (void)bookID;
     fail(completion, QVariant(), QVariant(), QVariantList());
   }
+  // Renews the session with the server.
+  virtual void updateSession(MessageCompletion completion) { fail(completion); }
 
   // ---- Users of the session: when the last one leaves, the session logs out ----
   // Users are identities only; nothing is ever called on them.
@@ -335,6 +337,19 @@ private:
 
 // The interface page of the paged book lists, whose requests the library withdraws.
 inline const QString ZKNTrunkBookListInterface = QStringLiteral("get_booklist_paging_search.asp");
+
+// Posted by the trunk manager when a connect request of the user's own
+// (not a background one) fails with the server's status 1003.
+inline const QString ZKNTrunkManagerUnregisterAccountConnectionNotification =
+    QStringLiteral("unregister account connection notification");
+
+// What the trunk manager asks of the application.
+class ZKNTrunkManagerDelegate {
+public:
+  virtual ~ZKNTrunkManagerDelegate() = default;
+  // Asked before the session is renewed on the manager's timer.
+  virtual bool shouldUseUpdateSession() { return true; }
+};
 
 class ZKNTrunkManager {
 public:
@@ -471,6 +486,18 @@ public:
       if (completion) completion(9999, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
     });
   }
+
+  // ---- What the application shell asks at start-up and activation ----
+  // Every completion below comes once, on the main loop, after the call returned.
+  // Not owned; may be null.
+  virtual void setDelegate(ZKNTrunkManagerDelegate* delegate) { (void)delegate; }
+  // Drops the live session (the user counts as not connected).
+  virtual void setConnectedTrunkroom(std::shared_ptr<ZKNTrunkroom> trunkroom) { (void)trunkroom; }
+  // The server switches of the developer menu; inert in this build.
+  virtual void setUseDevelopmentURL(bool use) { (void)use; }
+  virtual void setUseSecondaryURL(bool use) { (void)use; }
+  virtual bool useCSharpURL() const { return false; }
+  virtual void setUseCSharpURL(bool use) { (void)use; }
 
 private:
   static void failDevices(const DeviceListCompletion& completion) {

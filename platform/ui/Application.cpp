@@ -85,7 +85,7 @@ void Application::handleArguments(const QStringList& arguments, const QString& w
   if (!parsed.files.isEmpty()) state_->delegate->openFiles(parsed.files);
 }
 
-bool Application::claimSingleInstance(const QString& key, const QStringList& arguments) {
+bool Application::claimSingleInstance(const QString& key, const QStringList& arguments, QString* errorOut) {
   if (state_->instance && state_->instance->isPrimary()) return true;
   auto instance = std::make_unique<SingleInstance>(key);
   // The working directory travels first so that relative paths mean what
@@ -95,6 +95,7 @@ bool Application::claimSingleInstance(const QString& key, const QStringList& arg
   QString error;
   if (!instance->start(message, &error)) {
     if (!error.isEmpty()) qWarning("zkreader: %s", qPrintable(error));
+    if (errorOut) *errorOut = error;
     return false;
   }
   instance->setArgumentsHandler([this](const QStringList& received) {

@@ -63,8 +63,9 @@ class Application {
   void handleArguments(const QStringList& arguments, const QString& workingDirectory);
 
   // Becomes the one running instance for `key`. True: go on starting. False:
-  // an earlier instance took the arguments and this process should exit.
-  bool claimSingleInstance(const QString& key, const QStringList& arguments);
+  // an earlier instance took the arguments and this process should exit, or
+  // (with `error` set) the arguments could not be handed to it.
+  bool claimSingleInstance(const QString& key, const QStringList& arguments, QString* error = nullptr);
 
   // The launch: will-finish, then the event loop with did-finish as its
   // first task; answers the exit code.

@@ -3,8 +3,56 @@
 #include <algorithm>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Event.h"
 
 namespace platform {
+
+namespace {
+
+// The triangle of an expandable row. It takes no clicks itself: they reach
+// the outline view, which toggles the item.
+class OutlineDisclosureView : public View {
+ public:
+  explicit OutlineDisclosureView(const Rect& frame) : View(frame) {}
+  bool isExpanded() const { return expanded_; }
+  void setExpanded(bool v) {
+    if (v == expanded_) return;
+    expanded_ = v;
+    setNeedsDisplay();
+  }
+  void drawRect(const Rect&, GraphicsContext& context) override {
+    constexpr double side = 8;
+    const Rect b = bounds();
+    const double x = b.midX() - side / 2, y = b.midY() - side / 2;
+    // Unflipped: y grows upward, so "down" ends at the lower y.
+    const double top = isFlipped() ? y : y + side, bottom = isFlipped() ? y + side : y;
+    context.beginPath();
+    if (expanded_) {
+      context.moveToPoint(x, top);
+      context.addLineToPoint(x + side, top);
+      context.addLineToPoint(x + side / 2, bottom);
+    } else {
+      context.moveToPoint(x + 1, y);
+      context.addLineToPoint(x + 1, y + side);
+      context.addLineToPoint(x + 1 + side * 0.8, y + side / 2);
+    }
+    context.closePath();
+    context.setFillColor(Color::deviceWhite(0.45));
+    context.fillPath();
+  }
+
+ private:
+  bool expanded_ = false;
+};
+
+OutlineDisclosureView* disclosureIn(const View* rowView) {
+  for (View* v : rowView->subviews())
+    if (auto* d = dynamic_cast<OutlineDisclosureView*>(v)) return d;
+  return nullptr;
+}
+
+}  // namespace
 
 OutlineView::OutlineView(const Rect& frame) : TableView(frame) {}
 OutlineView::~OutlineView() = default;
@@ -14,7 +62,7 @@ void OutlineView::addChildren(const OutlineItem& parent, qint64 level) {
   const qint64 n = outlineSource_->numberOfChildrenOfItem(this, parent);
   for (qint64 i = 0; i < n; ++i) {
     OutlineItem child = outlineSource_->child(this, i, parent);
-    shown_.push_back({child, parent, level, i});
+    shown_.push_back({child, parent, level, i, showsOutlineCell(child)});
     if (isItemExpanded(child)) addChildren(child, level + 1);
   }
 }
@@ -52,7 +100,13 @@ void OutlineView::reloadItem(const OutlineItem& item, bool reloadChildren) {
     return;
   }
   const qint64 row = rowForItem(item);
-  if (row >= 0) reloadDataForRowIndexes({row}, {});
+  if (row < 0) return;
+  shown_[size_t(row)].outlineCell = showsOutlineCell(item);
+  reloadDataForRowIndexes({row}, {});
+}
+
+bool OutlineView::showsOutlineCell(const OutlineItem& item) {
+  return isExpandable(item) && (!outlineDelegate_ || outlineDelegate_->shouldShowOutlineCellForItem(this, item));
 }
 
 std::vector<OutlineItem>::iterator OutlineView::findExpanded(const OutlineItem& item) {
@@ -174,7 +228,44 @@ std::optional<std::pair<QString, QVariant>> OutlineView::pasteboardItemFor(qint6
 }
 
 double OutlineView::cellIndent(qint64 column, qint64 row) const {
-  return column == outlineColumn_ ? double(levelForRow(row)) * indentation_ : 0;
+  if (column != outlineColumn_ || row < 0 || row >= qint64(shown_.size())) return 0;
+  const Shown& s = shown_[size_t(row)];
+  return double(s.level) * indentation_ + (s.outlineCell ? outlineCellWidth : 0);
+}
+
+Rect OutlineView::frameOfOutlineCellAtRow(qint64 row) const {
+  if (row < 0 || row >= qint64(shown_.size()) || !shown_[size_t(row)].outlineCell) return {};
+  const Rect r = rectOfRow(row), c = rectOfColumn(outlineColumn_);
+  if (r.isEmpty() || c.isEmpty()) return {};
+  const double x = c.origin.x + intercellSpacing().width / 2 + double(shown_[size_t(row)].level) * indentation_;
+  return {x, r.origin.y, outlineCellWidth, r.height()};
+}
+
+void OutlineView::rowPlaced(qint64 row, TableRowView* rowView) {
+  OutlineDisclosureView* disclosure = disclosureIn(rowView);
+  const Rect f = frameOfOutlineCellAtRow(row);
+  if (f.isEmpty()) {
+    if (disclosure) std::unique_ptr<View> gone = disclosure->removeFromSuperview();
+    return;
+  }
+  // Row views sit at x 0 and span the row, so only the origin's y changes.
+  const Rect local{f.origin.x, 0, f.width(), f.height()};
+  if (!disclosure) disclosure = rowView->addSubview(std::make_unique<OutlineDisclosureView>(local));
+  else disclosure->setFrame(local);
+  disclosure->setExpanded(isItemExpanded(itemAtRow(row)));
+}
+
+void OutlineView::mouseDown(const Event& e) {
+  const Point p = convertPointFromView(e.locationInWindow(), nullptr);
+  const qint64 row = rowAtPoint(p);
+  if (frameOfOutlineCellAtRow(row).containsPoint(p)) {
+    // The triangle toggles the item and leaves the selection alone.
+    const OutlineItem item = itemAtRow(row);
+    if (isItemExpanded(item)) collapseItem(item);
+    else expandItem(item);
+    return;
+  }
+  TableView::mouseDown(e);
 }
 
 void OutlineView::setDropItem(const OutlineItem& item, qint64 childIndex) {

@@ -36,6 +36,9 @@ class OutlineViewDelegate {
   virtual std::optional<double> heightOfRowByItem(OutlineView*, const OutlineItem&) { return std::nullopt; }
   virtual bool shouldSelectItem(OutlineView*, const OutlineItem&) { return true; }
   virtual bool isGroupItem(OutlineView*, const OutlineItem&) { return false; }
+  // Whether an expandable item's row shows the disclosure triangle; items
+  // that cannot expand never show one.
+  virtual bool shouldShowOutlineCellForItem(OutlineView*, const OutlineItem&) { return true; }
   virtual void selectionDidChange(OutlineView*) {}
   virtual void itemDidExpand(OutlineView*, const OutlineItem&) {}
   virtual void itemDidCollapse(OutlineView*, const OutlineItem&) {}
@@ -65,6 +68,14 @@ class OutlineView : public TableView {
   bool isItemExpanded(const OutlineItem& item) const;
   bool isExpandable(const OutlineItem& item);
 
+  // The disclosure triangle at the leading edge of the outline column:
+  // right when collapsed, down when expanded; a click on it toggles the
+  // item. The row's cell starts after it. Empty for a row without one.
+  static constexpr double outlineCellWidth = 16;
+  Rect frameOfOutlineCellAtRow(qint64 row) const;
+
+  void mouseDown(const Event& e) override;
+
   OutlineItem itemAtRow(qint64 row) const;
   // -1 for an item that is not shown.
   qint64 rowForItem(const OutlineItem& item) const;
@@ -90,6 +101,7 @@ class OutlineView : public TableView {
   quint64 validateDropAt(Point p, const QMimeData* data) override;
   bool acceptDropAt(const QMimeData* data) override;
   double cellIndent(qint64 column, qint64 row) const override;
+  void rowPlaced(qint64 row, TableRowView* rowView) override;
 
  private:
   struct Shown {
@@ -97,8 +109,10 @@ class OutlineView : public TableView {
     OutlineItem parent;
     qint64 level = 0;
     qint64 childIndex = 0;
+    bool outlineCell = false;
   };
   void flatten();
+  bool showsOutlineCell(const OutlineItem& item);
   void addChildren(const OutlineItem& parent, qint64 level);
   void expandRecursively(const OutlineItem& item, bool all);
   std::vector<OutlineItem>::iterator findExpanded(const OutlineItem& item);

@@ -298,6 +298,7 @@ void TableView::placeRow(qint64 row) {
     // which with the symmetric spacing is the same offset.
     cell->setFrame({f.origin.x, intercellSpacing_.height / 2, f.size.width, f.size.height});
   }
+  rowPlaced(row, it->second.rowView);
 }
 
 Rect TableView::visibleRowsRect() const { return visibleRect(); }

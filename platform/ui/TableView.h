@@ -206,6 +206,8 @@ class TableView : public View {
   virtual bool acceptDropAt(const QMimeData* data);
   // Extra left inset of the cell of a column in a row (outline indentation).
   virtual double cellIndent(qint64 column, qint64 row) const;
+  // The row view and its cells of a row were just given their frames.
+  virtual void rowPlaced(qint64 /*row*/, TableRowView* /*rowView*/) {}
   void highlightDropRow(qint64 row);
   void clearDropTarget();
   void dragEnterEvent(QDragEnterEvent* e) override;

@@ -42,9 +42,7 @@ class AutoSyncTest : public SyncTest {
   }
   RunResult autoSyncRun() {
     return run([&](RunResult& r) {
-      sync->autoSyncRun([&r](bool removed, const QString& m, const Error& e) {
-        ++r.calls, r.first = removed, r.message = m, r.error = e;
-      });
+      sync->autoSyncRun([&r](const Error& e) { ++r.calls, r.error = e; });
     });
   }
   RunResult autoSyncAccount() {
@@ -71,7 +69,6 @@ TEST_F(AutoSyncTest, AutomaticSyncAtStart) {
 
   // Logged in for the sync; the chain's leaving ends that session.
   RunResult ok = autoSyncRun();
-  EXPECT_FALSE(ok.first);
   EXPECT_FALSE(ok.error) << ok.error.localizedDescription().toStdString();
   EXPECT_TRUE(sent("synchronize_from_integration.asp"));
   EXPECT_TRUE(spinUntil([&] { return !manager->session(); }));

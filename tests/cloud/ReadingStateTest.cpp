@@ -396,14 +396,12 @@ TEST_F(SyncTest, TheBookReadLastOnAnotherDevice) {
   };
   auto ask = [&] {
     Got got;
-    sync->getCurrentBook([&](const QString& id, const QString&, const QString& date,
-                             const ZKNSyncManager::ConditionNodeList& nodes, qint64 folder, const QString&,
-                             const Error&) {
+    sync->getCurrentBook([&](const ZKNSyncManager::CurrentBook& current, const Error&) {
       ++got.calls;
-      got.id = id;
-      got.date = date;
-      got.nodes = nodes.size();
-      got.folder = folder;
+      got.id = current.bookID;
+      got.date = current.moddate;
+      got.nodes = current.nodes.size();
+      got.folder = current.trunkFolderID;
     });
     EXPECT_TRUE(spinUntil([&] { return got.calls == 1; }));
     return got;

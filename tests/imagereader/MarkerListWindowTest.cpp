@@ -4,6 +4,8 @@
 
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKMarkerListWindowController.h"
+#include "imagereader/ZKTextListTable.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
@@ -67,6 +69,25 @@ TEST(MarkerListWindow, ColoursPickTheirIcon) {
   EXPECT_EQ(ZKMarkerListWindowController::iconNameForColor(0x7FDDFF00u), "textmarker_3");
   for (quint32 other : {0u, 0xFFFFFFFFu, 0x7F5AC3FEu})
     EXPECT_EQ(ZKMarkerListWindowController::iconNameForColor(other), "textmarker_1") << other;
+
+  // The rows carry the three pictures, and each is a different one.
+  ZKMarkerListWindowController wc;
+  FakeListDelegate delegate;
+  for (qint64 colour : {qint64(0x7F5AC3FF), qint64(0x7FDDFF00), qint64(0x1007F5AC3FF), qint64(0xFF000000)})
+    delegate.list.push_back(QVariantMap{{"string", "x"}, {"color", colour}, {"page", 1}});
+  wc.setDelegate(&delegate);
+  wc.reloadTextMarkerList();
+  std::vector<QImage> icons;
+  for (int row = 0; row < 4; ++row) {
+    auto* cell = dynamic_cast<ZKTextListTable::ImageTextCell*>(wc.tableView()->viewAtColumn(0, row, true));
+    ASSERT_NE(cell, nullptr);
+    icons.push_back(cell->imageView()->image().qimage());
+    EXPECT_EQ(icons.back().size(), QSize(20, 20)) << row;
+  }
+  EXPECT_NE(icons[0], icons[1]);
+  EXPECT_NE(icons[0], icons[3]);
+  EXPECT_NE(icons[1], icons[3]);
+  EXPECT_EQ(icons[2], icons[3]);  // a word past 32 bits is not the second colour
 }
 
 TEST(MarkerListWindow, ClosingEndsAModalRunWithOne) {

@@ -3,6 +3,8 @@
 #include "foundation/ZKPreferences.h"
 #include "imagereader/ZKMarkerColorView.h"
 #include "imagereader/ZKMarkerWindowController.h"
+#include "imagereader/ZKTextListTable.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/TextField.h"
@@ -120,4 +122,24 @@ TEST_F(MarkerSheet, BrowsingKeepsEditsAndDeletingTheShownMarkerReturnsToMaking) 
   EXPECT_TRUE(wc.textView()->isEditable());
   EXPECT_FALSE(wc.cancelButton()->isHidden());
   EXPECT_EQ(wc.tableView()->numberOfRows(), 1);
+}
+
+TEST_F(MarkerSheet, RowsShowTheMarkersFillColourFramedInBlack) {
+  FakeMarkerDelegate delegate;
+  delegate.markers = {marker(2, 1, "blue"), marker(5, 4, "green")};
+  ZKMarkerWindowController wc;
+  wc.setDelegate(&delegate);
+  wc.reloadMarkerList();
+  for (const auto& [row, fill] : {std::pair{0, 0xFFC0C0FEu}, std::pair{1, 0xFFC1FFC0u}}) {
+    auto* cell = dynamic_cast<ZKTextListTable::ImageTextCell*>(wc.tableView()->viewAtColumn(0, row, true));
+    ASSERT_NE(cell, nullptr);
+    const QImage icon = cell->imageView()->image().qimage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icon.size(), QSize(20, 20));
+    EXPECT_EQ(icon.pixel(10, 10), fill) << row;
+    for (const QPoint edge : {QPoint(0, 0), QPoint(19, 10), QPoint(10, 19)})
+      EXPECT_LT(qGray(icon.pixel(edge)), 0x40) << edge.x() << "," << edge.y();  // black, give or take smoothing
+    EXPECT_FALSE(cell->imageView()->isHidden());
+    // The text starts after the picture.
+    EXPECT_GE(cell->label()->frame().origin.x, cell->imageView()->frame().origin.x + 20);
+  }
 }

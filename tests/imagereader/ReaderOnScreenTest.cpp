@@ -6,9 +6,17 @@
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/support/ReaderFixtures.h"
 #include "imagereader/support/ReaderTestWaits.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 
 namespace {
+
+// The book's reader window, titled as the application titles it.
+ZKBookWindowController* openTitled(readertest::ReaderEnvironment& env, const std::shared_ptr<ZKNBook>& book) {
+  ZKBookWindowController* wc = readertest::openReader(env, book);
+  if (wc) wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
+  return wc;
+}
 
 // Not a check: opens a reader window on a spread of real photographs for a
 // look under a virtual display:
@@ -45,12 +53,8 @@ TEST(ReaderOnScreen, DISABLED_ShowsAPhotoSpread) {
   book->setPage("1");
 
   readertest::ReaderEnvironment env;
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  ASSERT_TRUE(doc);
-  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
   readertest::runFor(60000);
 }
 
@@ -68,14 +72,87 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheToolbarOnTheColophonPage) {
   book->setPage(QStringLiteral("3"));
   book->setReadFinish(true);
   book->setFinishDate(QStringLiteral("2026/12/31"));
-  env.controller.openBooks({book});
-  auto doc = env.controller.documentForBook(book.get());
-  ASSERT_TRUE(doc);
-  auto* wc = dynamic_cast<ZKBookWindowController*>(doc->windowControllers().front().get());
+  ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  wc->window()->setTitle(wc->windowTitleForDocumentDisplayName(QString()));
   wc->showWindow();
   readertest::runFor(8000);
+}
+
+}  // namespace
+
+namespace {
+
+// Not a check: the marker sheet on a reader window that already holds two
+// markers, browsing the first, for a look under a virtual display (capture
+// the root with `import -window root`: `xwd -root` shows the sheet black).
+TEST(ReaderOnScreen, DISABLED_ShowsTheMarkerSheet) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENMARKERS00001"), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, book->bookID());
+  book->setPage(QStringLiteral("2"));
+  ZKBookWindowController* wc = openTitled(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  readertest::runFor(1500);
+  // Two markers made as the sheet's end makes them, then the sheet on the first.
+  const struct {
+    quint64 page, colour;
+    const char* memo;
+  } made[] = {{2, 2, "The harbour at dawn\nsecond line"}, {5, 4, "Map of the old town"}};
+  for (const auto& m : made) {
+    wc->setIndex(m.page);
+    wc->markerSheetDidEnd(1, wc->markerSheetState(), m.colour, QString::fromUtf8(m.memo));
+  }
+  wc->setIndex(2);
+  wc->toggleMarker();
+  readertest::runFor(60000);
+}
+
+}  // namespace
+
+namespace {
+
+// Not a check: the scale pop-up over a spread at 150 %, for a look under a
+// virtual display (capture the root with `import -window root`).
+TEST(ReaderOnScreen, DISABLED_ShowsTheScalePopUp) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENSCALE0000001"), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(
+      QVariantMap{{"pageLayout", qint64(4)}, {"pageFit", qint64(0)}, {"scale", 1.5}}, book->bookID());
+  book->setPage(QStringLiteral("3"));
+  ZKBookWindowController* wc = openTitled(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  readertest::runFor(1500);
+  wc->showScale();
+  readertest::runFor(60000);
+}
+
+}  // namespace
+
+namespace {
+
+// Not a check: the loupe over the seam of a spread, for a look
+// under a virtual display.
+TEST(ReaderOnScreen, DISABLED_ShowsTheLoupe) {
+  readertest::ReaderEnvironment env;
+  auto book = readertest::makeReaderBook(QStringLiteral("ONSCREENLOUPE0000001"), readertest::bookSpec(8));
+  ASSERT_TRUE(book);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(4)}}, book->bookID());
+  book->setPage(QStringLiteral("3"));
+  ZKBookWindowController* wc = openTitled(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  readertest::runFor(1500);
+  wc->toggleLoupe();
+  ZKBookView* view = wc->bookView();
+  // On the seam of the spread, so both pages show in the loupe.
+  const platform::Rect a = view->pageLayerAtIndex(0)->frame(), b = view->pageLayerAtIndex(1)->frame();
+  const platform::Point seam{(std::min(a.maxX(), b.maxX()) + std::max(a.minX(), b.minX())) / 2 + 20, a.midY()};
+  view->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, view->convertPointToView(seam, nullptr)));
+  readertest::runFor(60000);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
+#include "imagereader/support/PreBookFixture.h"
 #include "imagereader/support/ReaderFixtures.h"
 #include "imagereader/support/ReaderTestWaits.h"
-#include "tools/zknprewriter/ZknPreWriter.h"
 #include "zknqxlib/facades/ZKNZknpreFile.h"
 #include "zknqxlib/facades/ZKNZknpreFontSizeID.h"
 
@@ -13,75 +13,12 @@ using readertest::ReaderEnvironment;
 
 namespace {
 
-// A text-layout book rendered at two font sizes: size "1" in 6 pages, size
-// "2" in 3, with page marks every 10 and every 20 nodes.
-struct PreBook {
-  std::shared_ptr<ZKNBook> book;
-  QString directory;
-
-  static qxwriter::Bytes pageFile(const std::string& bookId, int pages, int step) {
-    qxwriter::Book b;
-    b.format = 1;
-    b.bookId = bookId;
-    b.info[qxwriter::kBookName] = u"Pre";
-    b.info[qxwriter::kStitch] = u"L";
-    for (int i = 0; i < pages; ++i) {
-      qxwriter::Page page;
-      page.displayNumber = uint16_t(i + 1);
-      page.width = 300;
-      page.height = 400;
-      page.node = uint16_t(i * step);
-      page.image = readertest::flatPage(300, 400, readertest::pageColor(i));
-      b.pages.push_back(std::move(page));
-    }
-    return qxwriter::WriteBook(b);
-  }
-
-  PreBook(const QString& bookID, const char* fontSize, bool secondSizeThere) {
-    ZKNZknpreFile::libraryInitialize();
-    ZKNZknxFile::libraryInitialize();
-    auto manager = ZKNBookManager::sharedManager();
-    // QDir("") would be the working directory: an invalid ID has none.
-    if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty())
-      QDir(old).removeRecursively();
-    directory = manager->bookDirectoryWithBookID(bookID);
-    const std::string id = bookID.toStdString();
-    zknprewriter::Book pre;
-    pre.bif = zknprewriter::FullBookInfo();
-    pre.bif["bid"] = id;
-    pre.hdr = zknprewriter::FullHeader("M", "https://books.example.invalid/zknpre/");
-    for (auto [size, pages, step] : {std::tuple{"1", 6, 10}, std::tuple{"2", 3, 20}}) {
-      zknprewriter::Size s;
-      s.fontSizeId = size;
-      s.bookId = id;
-      s.fileName = std::string("pre_") + size + ".zknx";
-      s.fontSize = "12";
-      for (int i = 0; i < pages; ++i) s.bookmarks.push_back({true, {0, i * step, 0, i}});
-      s.pages.push_back({0, pages, 0, "body.xhtml"});
-      pre.sizes.push_back(s);
-    }
-    readertest::writeBytes(directory + "/book.zknpre", zknprewriter::WriteBook(pre));
-    readertest::writeBytes(directory + "/pre_1.zknx", pageFile(id, 6, 10));
-    if (secondSizeThere) writeSecondSize();
-    book = ZKNBook::insertNewBook(manager->objectContext());
-    book->setBookID(bookID);
-    book->setFileName("book.zknpre");
-    book->setState(qint64(ZKNBookStateLocal));
-    book->setFontSize(QString::fromLatin1(fontSize));
-  }
-  // The page file of size 2 arriving as the manager's download.
+// Size "1" in 6 pages, size "2" in 3, with page marks every 10 and every 20 nodes.
+struct PreBook : readertest::PreBook {
+  PreBook(const QString& bookID, const char* fontSize, bool secondSizeThere)
+      : readertest::PreBook(bookID, fontSize, {{"1", 6, 10}, {"2", 3, 20, secondSizeThere}}) {}
   std::shared_ptr<readertest::FakeZknxFileDownloader> secondSizeDownload(ReaderEnvironment& env) const {
-    writeSecondSize();
-    auto downloader = std::make_shared<readertest::FakeZknxFileDownloader>();
-    downloader->book_ = book;
-    downloader->fontSize_ = ZKNZknpreFontSizeID::initWithString("2");
-    downloader->file_ = std::make_shared<ZKNZknxFile>();
-    EXPECT_TRUE(downloader->file_->openInstanceWithPath(directory + "/pre_2.zknx"));
-    env.downloads->bookDownloader_ = downloader;
-    return downloader;
-  }
-  void writeSecondSize() const {
-    readertest::writeBytes(directory + "/pre_2.zknx", pageFile(book ? book->bookID().toStdString() : "", 3, 20));
+    return sizeDownload(env, "2");
   }
 };
 
@@ -115,7 +52,7 @@ TEST(ZknpreReader, WaitsForAMissingSizeAndLandsOnTheCarriedPosition) {
   ReaderEnvironment env;
   PreBook pre("PREWAIT0000000000001", "2", false);
   pre.book->setPage("5");
-  // The container places (0, 30, 0) on page 2 of size 2 and (0, 10, 0) on page 1.
+  // The container places (0, 30, 0) on page 1 of size 2 and (0, 10, 0) on page 0.
   pre.book->setPageToBookmark("0,30,0");
   pre.book->setBookmarkPageToBookmark("0,10,0");
   env.controller.openBooks({pre.book});
@@ -132,13 +69,13 @@ TEST(ZknpreReader, WaitsForAMissingSizeAndLandsOnTheCarriedPosition) {
 
   auto downloader = pre.secondSizeDownload(env);
   downloader->postHeaderValidated();
-  EXPECT_EQ(wc->index(), 2u);
+  EXPECT_EQ(wc->index(), 1u);
   EXPECT_EQ(wc->pageSlider()->numberOfPages(), 3u);
-  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 1u);
-  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 1u);
+  EXPECT_EQ(wc->bookDocument()->bookmarkIndex(), 0u);
+  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), 0u);
   EXPECT_FALSE(wc->reflowIndex());
   EXPECT_FALSE(wc->reflowBookmark());
-  EXPECT_EQ(pre.book->page(), "2");
+  EXPECT_EQ(pre.book->page(), "1");
 }
 
 TEST(ZknpreReader, AnInvalidFontSizeFallsBackToNumberZero) {

@@ -89,6 +89,41 @@ TEST_F(FoldersSidebar, GroupsOfTheLibraryAllExpandedWithTheirHeights) {
   EXPECT_EQ(vc.sectionInfos().size(), 3u);
 }
 
+TEST_F(FoldersSidebar, OnlyTheFoldersGroupHasATriangleAndItCollapsesTheGroup) {
+  makeFolders();
+  vc.reloadItems();
+  const auto& infos = vc.sectionInfos();
+  ASSERT_FALSE(infos.empty());
+  for (const auto& info : infos) {
+    const qint64 row = outline()->rowForItem(ZKFoldersViewController::outlineItem(info));
+    EXPECT_EQ(outline()->frameOfOutlineCellAtRow(row).isEmpty(), info->title.isEmpty()) << info->section;
+  }
+  const qint64 folderRow = rowOf(folderNamed("A"));
+  EXPECT_TRUE(outline()->frameOfOutlineCellAtRow(folderRow).isEmpty());
+  // A folder outside the group stays chosen while the group closes.
+  ASSERT_FALSE(infos.front()->folders.empty());
+  const Folder chosen = infos.front()->folders.front();
+  select(chosen);
+  delegate.changes.clear();
+
+  const OutlineItem group = ZKFoldersViewController::outlineItem(infos.back());
+  ASSERT_EQ(infos.back()->section, 3);
+  auto clickTriangle = [&] {
+    const platform::Rect t = outline()->frameOfOutlineCellAtRow(outline()->rowForItem(group));
+    const platform::Point p = outline()->convertPointToView({t.midX(), t.midY()}, nullptr);
+    outline()->mouseDown(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, p, 0, 1));
+  };
+  clickTriangle();
+  EXPECT_FALSE(outline()->isItemExpanded(group));
+  EXPECT_EQ(rowOf(folderNamed("A")), -1);
+  clickTriangle();
+  EXPECT_TRUE(outline()->isItemExpanded(group));
+  EXPECT_GE(rowOf(folderNamed("A")), 0);
+  // The triangle neither chose a folder nor told the delegate.
+  EXPECT_EQ(selected(), chosen);
+  EXPECT_TRUE(delegate.changes.empty());
+}
+
 TEST_F(FoldersSidebar, CountsArriveForTheirOwnFolderAndZeroHidesTheBadge) {
   makeFolders();
   auto a = folderNamed("A");

@@ -277,6 +277,8 @@ TEST_F(PaneContents, OfflineATrunkBookAsksNoSummary) {
 }  // namespace
 
 #include "imagereader/support/ReaderFixtures.h"
+#include "textreader/ZKLiteralBookView.h"
+#include "textreader/ZKLiteralBookWindowController.h"
 
 namespace {
 
@@ -295,6 +297,30 @@ TEST(PaneOpenReader, WithoutItsFileABookOpenInAReaderTakesTheReadersCount) {
   ASSERT_TRUE(QFile::remove(path));
   EXPECT_EQ(pane.numberOfPagesStringForLocalBook(*book), "6" + L(zkutilities::kPage));
   env.controller.closeAllBookDocuments();
+  EXPECT_TRUE(pane.numberOfPagesStringForLocalBook(*book).isNull());
+}
+
+TEST(PaneOpenReader, ABookOpenInTheTextReaderTakesThatReadersCount) {
+  readertest::ReaderEnvironment env;
+  static int run = 0;
+  const QString id = QStringLiteral("PANETEXT%1").arg(++run, 12, 10, QLatin1Char('0'));
+  auto book = readertest::makeReaderBook(id, readertest::bookSpec(7));
+  ASSERT_NE(book, nullptr);
+  const QString path = ZKNBookManager::sharedManager()->bookPathWithBook(*book);
+  // The text reader's window over the book's file, as its document holds it.
+  auto document = std::make_shared<ZKDocument>();
+  document->setBook(book);
+  document->setFileURL(path);
+  auto window = std::make_unique<ZKLiteralBookWindowController>(book);
+  ZKLiteralBookWindowController* reader = window.get();
+  document->addWindowController(std::move(window));
+  env.controller.addDocument(document);
+  reader->openBook();
+  ASSERT_TRUE(reader->bookView()->bookFile());
+  ZKUtilitiesViewController pane;
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_EQ(pane.numberOfPagesStringForLocalBook(*book), "7" + L(zkutilities::kPage));
+  env.controller.removeDocument(document.get());
   EXPECT_TRUE(pane.numberOfPagesStringForLocalBook(*book).isNull());
 }
 

@@ -1,6 +1,7 @@
 // Writes the built-in bookmark ribbons, the slider's bookmark mark, the page
-// placeholder logo, the shelf tiles' badges and logo, the seasonal splash pictures, the page-turn sounds and
-// the image reader's cursors. Everything is drawn from fixed numbers and a fixed seed,
+// placeholder logo, the shelf tiles' badges and logo, the seasonal splash pictures, the page-turn sounds,
+// the image reader's cursors, the text-marker list's pictures and the
+// zoom and font-size controls. Everything is drawn from fixed numbers and a fixed seed,
 // so a run gives the same files again.
 //
 //   resgen <resources directory>
@@ -115,6 +116,53 @@ QImage readEndStamp() {
 
 // The reader's toolbar pictures, 37 x 24: a dark glyph, or a blue one for
 // the selected and enabled forms.
+// The glyphs of the shelf window's toolbar and bars.
+void shelfGlyph(QPainter& p, const QString& g, QPointF c) {
+  if (g == "sidebar") {
+    p.drawRect(QRectF(c.x() - 9, c.y() - 7, 18, 14));
+    p.drawLine(c + QPointF(-3, -7), c + QPointF(-3, 7));
+  } else if (g == "thumbnail") {
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(c.x() - 7 + (i % 2) * 8, c.y() - 7 + (i / 2) * 8, 6, 6));
+  } else if (g == "list") {
+    for (int i = 0; i < 3; ++i) p.drawLine(c + QPointF(-7, -5 + i * 5), c + QPointF(7, -5 + i * 5));
+  } else if (g == "spine") {
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(c.x() - 8 + i * 4.3, c.y() - 7, 3, 14));
+  } else if (g == "stack") {
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(c.x() - 6 + i * 2, c.y() - 6 + i * 2, 9, 11).translated(-1, -1));
+  } else if (g == "download") {
+    p.drawLine(c + QPointF(0, -8), c + QPointF(0, 4));
+    p.drawLine(c + QPointF(-4, 0), c + QPointF(0, 4));
+    p.drawLine(c + QPointF(4, 0), c + QPointF(0, 4));
+    p.drawLine(c + QPointF(-7, 8), c + QPointF(7, 8));
+  } else if (g == "cloud_visible" || g == "cloud_invisible") {
+    QPainterPath cloud;
+    cloud.addEllipse(c + QPointF(-4, 1), 5, 4);
+    cloud.addEllipse(c + QPointF(2, -2), 5, 5);
+    cloud.addEllipse(c + QPointF(6, 2), 4, 3.5);
+    p.drawPath(cloud.simplified());
+    if (g == "cloud_invisible") p.drawLine(c + QPointF(-9, 7), c + QPointF(9, -7));
+  } else if (g == "cart") {
+    p.drawLine(c + QPointF(-9, -6), c + QPointF(-6, -6));
+    p.drawPolygon(QPolygonF({c + QPointF(-6, -4), c + QPointF(8, -4), c + QPointF(6, 3), c + QPointF(-4, 3)}));
+    p.drawEllipse(c + QPointF(-3, 6.5), 1.5, 1.5);
+    p.drawEllipse(c + QPointF(5, 6.5), 1.5, 1.5);
+  } else if (g == "settings") {
+    p.drawEllipse(c, 3, 3);
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      p.drawLine(c + QPointF(5 * std::cos(a), 5 * std::sin(a)), c + QPointF(8 * std::cos(a), 8 * std::sin(a)));
+    }
+  } else if (g == "ascending" || g == "descending") {
+    const double s = g == "ascending" ? 1 : -1;
+    p.drawLine(c + QPointF(0, -6 * s), c + QPointF(0, 6 * s));
+    p.drawLine(c + QPointF(-4, -2 * s), c + QPointF(0, -6 * s));
+    p.drawLine(c + QPointF(4, -2 * s), c + QPointF(0, -6 * s));
+  } else if (g == "back") {
+    p.drawLine(c + QPointF(3, -7), c + QPointF(-4, 0));
+    p.drawLine(c + QPointF(-4, 0), c + QPointF(3, 7));
+  }
+}
+
 QImage toolbarPicture(const char* glyph, bool selected) {
   const int w = 37, h = 24;
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -151,7 +199,7 @@ QImage toolbarPicture(const char* glyph, bool selected) {
       p.drawRect(kind == 1 ? page.adjusted(-2, -2, 2, 2) : page);
       if (kind == 0) p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
     }
-  } else if (g == "scale" || g == "zoom") {
+  } else if (g == "scale" || g == "zoom" || g == "search") {
     p.drawEllipse(c + QPointF(-2, -2), 6, 6);
     p.drawLine(c + QPointF(2.5, 2.5), c + QPointF(8, 8));
     if (g == "scale") {
@@ -170,12 +218,18 @@ QImage toolbarPicture(const char* glyph, bool selected) {
   } else if (g == "tag") {
     QPolygonF t({c + QPointF(-7, -6), c + QPointF(4, -6), c + QPointF(8, 0), c + QPointF(4, 6), c + QPointF(-7, 6)});
     p.drawPolygon(t);
+  } else if (g == "marker") {
+    for (int i = 0; i < 3; ++i) p.drawLine(c + QPointF(-4, -6 + 6 * i), c + QPointF(9, -6 + 6 * i));
+    p.setBrush(ink);
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(c.x() - 9, c.y() - 7.5 + 6 * i, 3, 3));
   } else if (g == "expose") {
     for (int i = 0; i < 4; ++i)
       p.drawRect(QRectF(c.x() - 9 + (i % 2) * 10, c.y() - 8 + (i / 2) * 9, 8, 7));
   } else if (g == "inspector") {
     p.drawRect(QRectF(c.x() - 9, c.y() - 7, 18, 14));
     p.drawLine(c + QPointF(3, -7), c + QPointF(3, 7));
+  } else {
+    shelfGlyph(p, g, c);
   }
   return image;
 }
@@ -555,6 +609,100 @@ QImage folderIcon(const QString& kind, bool selected) {
   return image;
 }
 
+// The text-marker list's row pictures, 20 x 20: a highlighter band in the
+// marker's colour over three short lines of "text".
+QImage textMarker(QColor colour) {
+  QImage image;
+  QPainter p;
+  canvas(20, 20, p, image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(1, 6.5, 18, 7), 2, 2);
+  p.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
+  for (int line = 0; line < 3; ++line) {
+    const double y = 4 + line * 6;
+    p.drawLine(QPointF(3.5, y), QPointF(line == 2 ? 11.5 : 16.5, y));
+  }
+  p.setPen(QPen(colour.darker(160), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(1, 6.5, 18, 7), 2, 2);
+  p.end();
+  return image;
+}
+
+// The scale pop-up's zoom buttons, 24 x 24: a magnifier with a plus or a
+// minus, dark (normal), white on the pressed highlight, or grey (dimmed).
+QImage zoomButton(bool in, int look) {
+  QImage image;
+  QPainter p;
+  canvas(24, 24, p, image);
+  const QColor ink = look == 0 ? QColor(50, 50, 50) : look == 1 ? QColor(255, 255, 255) : QColor(170, 170, 170);
+  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+  p.drawLine(QPointF(15, 15), QPointF(21, 21));
+  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(7, 10), QPointF(13, 10));
+  if (in) p.drawLine(QPointF(10, 7), QPointF(10, 13));
+  p.end();
+  return image;
+}
+
+// The font-size sheet's buttons, 24 x 24: a small or a large letter A.
+QImage fontSizeButton(bool large) {
+  QImage image;
+  QPainter p;
+  canvas(24, 24, p, image);
+  const double h = large ? 17 : 9, w = h * 0.8, base = large ? 20.5 : 16.5;
+  QPainterPath a;
+  a.moveTo(12 - w / 2, base);
+  a.lineTo(12, base - h);
+  a.lineTo(12 + w / 2, base);
+  p.setPen(QPen(QColor(60, 60, 60), large ? 2.2 : 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(a);
+  p.drawLine(QPointF(12 - w / 4, base - h / 2.6), QPointF(12 + w / 4, base - h / 2.6));
+  p.end();
+  return image;
+}
+
+// The font-size slider's bar (left end, a middle column, right end) and
+// thumb, 24 x 24 each.
+QImage fontSizeBar(int part) {
+  QImage image;
+  QPainter p;
+  canvas(24, 24, p, image);
+  QLinearGradient fill(0, 9, 0, 15);
+  fill.setColorAt(0, QColor(150, 150, 150));
+  fill.setColorAt(1, QColor(205, 205, 205));
+  p.setPen(QPen(QColor(110, 110, 110), 1));
+  p.setBrush(fill);
+  const QRectF band = part == 0 ? QRectF(11.5, 9.5, 14, 5) : part == 2 ? QRectF(-1.5, 9.5, 14, 5) : QRectF(-1, 9.5, 26, 5);
+  if (part == 1) {
+    p.fillRect(band, fill);
+    p.drawLine(QPointF(0, 9.5), QPointF(24, 9.5));
+    p.drawLine(QPointF(0, 14.5), QPointF(24, 14.5));
+  } else {
+    p.drawRoundedRect(band, 2.5, 2.5);
+  }
+  p.end();
+  return image;
+}
+
+QImage fontSizeThumb(bool pressed) {
+  QImage image;
+  QPainter p;
+  canvas(24, 24, p, image);
+  QRadialGradient fill(QPointF(10, 9), 10);
+  fill.setColorAt(0, pressed ? QColor(210, 210, 210) : QColor(255, 255, 255));
+  fill.setColorAt(1, pressed ? QColor(150, 150, 150) : QColor(200, 200, 200));
+  p.setPen(QPen(QColor(100, 100, 100), 1));
+  p.setBrush(fill);
+  p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+  p.end();
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -587,12 +735,30 @@ int main(int argc, char** argv) {
                  {"Return", "return", false},       {"Return_Selected", "return", true},
                  {"Layout_Page_Portrait", "layout0", false}, {"Layout_Page_Portrait_Large", "layout1", false},
                  {"Layout_Page_Landscape_Right", "layout2", false}, {"Layout_Page_Landscape_Left", "layout3", false},
-                 {"Layout_Pages", "layout4", false}, {"Scale", "scale", false},
+                 {"Layout_Pages", "layout4", false}, {"Layout_Page", "layout1", false},
+                 {"Scale", "scale", false},         {"Search", "search", false},
+                 {"Marker", "marker", false},
                  {"Jump", "jump", false},           {"FontSize", "fontsize", false},
                  {"Zoom", "zoom", false},           {"Zoom_Selected", "zoom", true},
                  {"Tag", "tag", false},             {"Expose", "expose", false},
                  {"Inspector", "inspector", false}, {"Inspector_Selected", "inspector", true}};
   for (const auto& t : toolbar)
+    ok &= save(toolbarPicture(t.glyph, t.selected), dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".png")));
+  const struct {
+    const char* name;
+    const char* glyph;
+    bool selected;
+  } shelfToolbar[] = {{"Sidebar", "sidebar", false},       {"Sidebar_Selected", "sidebar", true},
+                      {"Thumbnail", "thumbnail", false},   {"Thumbnail_Selected", "thumbnail", true},
+                      {"List", "list", false},             {"List_Selected", "list", true},
+                      {"Spine", "spine", false},           {"Spine_Selected", "spine", true},
+                      {"Stack", "stack", false},           {"Stack_Selected", "stack", true},
+                      {"Download", "download", false},     {"Download_Selected", "download", true},
+                      {"Cloud_Invisible", "cloud_invisible", false}, {"Cloud_Visible", "cloud_visible", true},
+                      {"Cart", "cart", false},             {"Settings", "settings", false},
+                      {"Ascending", "ascending", false},   {"Descending", "descending", false},
+                      {"Back", "back", true}};
+  for (const auto& t : shelfToolbar)
     ok &= save(toolbarPicture(t.glyph, t.selected), dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".png")));
   ok &= save(bookmarkBadge(), dir.filePath(QStringLiteral("Bookmark.png")));
   ok &= save(noDownloadBadge(), dir.filePath(QStringLiteral("NoDownload.png")));
@@ -602,6 +768,23 @@ int main(int argc, char** argv) {
   ok &= save(cloud(true, false), dir.filePath(QStringLiteral("Cloud_Mix.png")));
   ok &= save(cloud(false, true), dir.filePath(QStringLiteral("Cloud_Corner.png")));
   ok &= save(cloud(true, true), dir.filePath(QStringLiteral("Cloud_Mix_Corner.png")));
+  // Pink for every colour the list does not know, then blue and lime.
+  const QColor textMarkers[] = {{255, 138, 184}, {90, 195, 255}, {221, 255, 0}};
+  for (int i = 0; i < 3; ++i)
+    ok &= save(textMarker(textMarkers[i]), dir.filePath(QStringLiteral("textmarker_%1.png").arg(i + 1)));
+  for (const bool in : {true, false}) {
+    const char* looks[] = {"n", "d", "p"};
+    for (int look = 0; look < 3; ++look)
+      ok &= save(zoomButton(in, look), dir.filePath(QStringLiteral("player_zoom%1_%2.png")
+                                                        .arg(QLatin1String(in ? "in" : "out"), QLatin1String(looks[look]))));
+  }
+  ok &= save(fontSizeButton(false), dir.filePath(QStringLiteral("button_fontsize_small.png")));
+  ok &= save(fontSizeButton(true), dir.filePath(QStringLiteral("button_fontsize_large.png")));
+  const char* bars[] = {"l", "c", "r"};
+  for (int part = 0; part < 3; ++part)
+    ok &= save(fontSizeBar(part), dir.filePath(QStringLiteral("bar_fontsize_%1.png").arg(QLatin1String(bars[part]))));
+  ok &= save(fontSizeThumb(false), dir.filePath(QStringLiteral("thumb_fontsize_n.png")));
+  ok &= save(fontSizeThumb(true), dir.filePath(QStringLiteral("thumb_fontsize_p.png")));
   ok &= save(shelfLogo(300, 200), dir.filePath(QStringLiteral("shelf_logo_landscape.png")));
   ok &= save(shelfLogo(80, 930), dir.filePath(QStringLiteral("shelf_logo_portrait.png")));
   for (const char* kind : {"Folder", "Library", "Trash", "Folivane", "NewDownload", "Recent", "Unread", "Read",

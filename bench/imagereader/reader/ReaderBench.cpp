@@ -4,7 +4,9 @@
 // scale of the same JPEG stream to half size in process, through
 // QImageReader::setScaledSize and by djpeg -scale 1/2 (a process, so its
 // figure includes the process start); (c) opening a 500-page book to its
-// first composited page.
+// first composited page; (d) one zoom step and one layout toggle to the
+// composited window; (e) a zknpre font-size change to a size on disk, up to
+// the composited window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +26,9 @@
 #include "platform/graphics/Screen.h"
 #include "tools/qxwriter/QxPageImages.h"
 #include "tools/qxwriter/QxWriter.h"
+#include "tools/zknprewriter/ZknPreWriter.h"
+#include "zknqxlib/facades/ZKNZknpreFile.h"
+#include "zknqxlib/facades/ZKNZknpreFontSizeID.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
 namespace {
@@ -161,6 +166,112 @@ void BM_OpenToFirstPage(benchmark::State& state) {
   }
 }
 
+// A reader on a fresh book at 100 % without fit, page 2.
+std::unique_ptr<ZKBookWindowController> sizingReader(const QString& tag, uint32_t w, uint32_t h, qint64 layout) {
+  auto b = book(QStringLiteral("BENCH%1%2x%3L%4").arg(tag).arg(w).arg(h).arg(layout).leftJustified(20, '0'), 12, w, h);
+  ZKNBookManager::sharedManager()->writeBookPreferences(
+      QVariantMap{{"pageLayout", layout}, {"pageFit", qint64(0)}, {"scale", 1.0}}, b->bookID());
+  auto wc = std::make_unique<ZKBookWindowController>(b);
+  wc->loadContents();
+  wc->setIndex(2);
+  return wc;
+}
+
+void BM_ZoomStepToFrame(benchmark::State& state) {
+  auto wc = sizingReader("ZOOM", uint32_t(state.range(0)), uint32_t(state.range(1)), state.range(2));
+  bool larger = true;
+  for (auto _ : state) {
+    if (larger) wc->setLargerScale();
+    else wc->setSmallerScale();
+    larger = !larger;
+    QImage frame = wc->bookView()->imageForBounds();
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetLabel(state.range(2) == qint64(ZKBookPageLayoutDouble) ? "double" : "single");
+}
+
+// Every layout in turn: single, two-step, turned right, turned left, spread.
+void BM_LayoutToggleToFrame(benchmark::State& state) {
+  auto wc = sizingReader("TGL", uint32_t(state.range(0)), uint32_t(state.range(1)), 0);
+  for (auto _ : state) {
+    wc->togglePageLayout();
+    QImage frame = wc->bookView()->imageForBounds();
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+}
+
+// A zknpre book whose two sizes are both on disk: 12 and 9 pages of w x h.
+std::shared_ptr<ZKNBook> preBook(const QString& bookID, uint32_t w, uint32_t h) {
+  app();
+  ZKNZknpreFile::libraryInitialize();
+  auto manager = ZKNBookManager::sharedManager();
+  const QString dir = manager->bookDirectoryWithBookID(bookID);
+  const std::string id = bookID.toStdString();
+  zknprewriter::Book pre;
+  pre.bif = zknprewriter::FullBookInfo();
+  pre.bif["bid"] = id;
+  pre.hdr = zknprewriter::FullHeader("M", "https://books.example.invalid/zknpre/");
+  const qxwriter::Bytes page = qxwriter::MakeJpegPage(jpegOf(w, h), uint16_t(w), uint16_t(h));
+  for (auto [size, pages, step] : {std::tuple{"1", 12, 10}, std::tuple{"2", 9, 14}}) {
+    zknprewriter::Size s;
+    s.fontSizeId = size;
+    s.bookId = id;
+    s.fileName = std::string("pre_") + size + ".zknx";
+    s.fontSize = "12";
+    for (int i = 0; i < pages; ++i) s.bookmarks.push_back({true, {0, i * step, 0, i}});
+    s.pages.push_back({0, pages, 0, "body.xhtml"});
+    pre.sizes.push_back(s);
+    qxwriter::Book b;
+    b.format = 1;
+    b.bookId = id;
+    for (int i = 0; i < pages; ++i) {
+      qxwriter::Page p;
+      p.displayNumber = uint16_t(i + 1);
+      p.width = uint16_t(w);
+      p.height = uint16_t(h);
+      p.node = uint16_t(i * step);
+      p.image = page;
+      b.pages.push_back(p);
+    }
+    qxwriter::WriteFile((dir + "/pre_" + size + ".zknx").toStdString(), qxwriter::WriteBook(b));
+  }
+  qxwriter::WriteFile((dir + "/book.zknpre").toStdString(), zknprewriter::WriteBook(pre));
+  auto record = ZKNBook::insertNewBook(manager->objectContext());
+  record->setBookID(bookID);
+  record->setFileName("book.zknpre");
+  record->setState(qint64(ZKNBookStateLocal));
+  record->setFontSize("1");
+  return record;
+}
+
+void BM_FontSizeChangeToFrame(benchmark::State& state) {
+  const uint32_t w = uint32_t(state.range(0)), h = uint32_t(state.range(1));
+  auto b = preBook(QStringLiteral("BENCHPRE%1x%2").arg(w).arg(h).leftJustified(20, '0'), w, h);
+  ZKNBookManager::sharedManager()->writeBookPreferences(QVariantMap{{"pageLayout", qint64(0)}}, b->bookID());
+  ZKBookWindowController wc(b);
+  wc.loadContents();
+  wc.setIndex(4);
+  const auto sizes = wc.bookView()->fontSizes();
+  if (sizes.size() != 2) {
+    state.SkipWithError("the book has no two sizes");
+    return;
+  }
+  size_t next = 1;
+  quint64 shown = 0;
+  for (auto _ : state) {
+    wc.fontSizeWindowControllerDidSelectFontSize(nullptr, sizes[next]);
+    next = 1 - next;
+    QImage frame = wc.bookView()->imageForBounds();
+    benchmark::DoNotOptimize(frame.constBits());
+    state.PauseTiming();
+    // Each size places a mark on the page after it: start again from page 4.
+    if (wc.index() != ZKBookWindowController::NotFound) ++shown;
+    if (wc.index() != 4) wc.setIndex(4);
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::to_string(shown) + " of the changes showed a page");
+}
+
 void pages(benchmark::internal::Benchmark* b) {
   b->Args({1200, 1667})->Args({1633, 2450});
 }
@@ -175,3 +286,9 @@ BENCHMARK(BM_DecodeHalfPlatform)->Apply(pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeHalfQImageReader)->Apply(pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeHalfDjpeg)->Apply(pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepToFrame)
+    ->ArgsProduct({{1200}, {1667}, {0, 4}})
+    ->ArgsProduct({{1633}, {2450}, {0, 4}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutToggleToFrame)->Apply(pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontSizeChangeToFrame)->Apply(pages)->Unit(benchmark::kMillisecond);

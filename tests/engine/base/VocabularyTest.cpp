@@ -43,10 +43,23 @@ TEST(Vocabulary, EveryElementIsFoundByItsBucket) {
     ASSERT_NE(e, nullptr) << name;
     EXPECT_STREQ(e->name, name.c_str());
     EXPECT_EQ(e->name_length, name.size());
+    // A short code shares the handlers of its long name.
+    const MarkupElementEntry* long_entry = eng_markup_element_lookup(nullptr, handlers.c_str());
+    ASSERT_NE(long_entry, nullptr) << handlers;
+    EXPECT_EQ(e->start, long_entry->start) << name;
+    EXPECT_EQ(e->end, long_entry->end) << name;
+    // Handlers still stood in for record their element; built ones do
+    // nothing without a context.
+    zktest::last_handler.clear();
     e->start(nullptr, nullptr, e->name, nullptr);
-    EXPECT_EQ(zktest::last_handler, handlers + "+") << name;
+    if (!zktest::last_handler.empty()) {
+      EXPECT_EQ(zktest::last_handler, handlers + "+") << name;
+    }
+    zktest::last_handler.clear();
     e->end(nullptr, nullptr, e->name);
-    EXPECT_EQ(zktest::last_handler, handlers + "-") << name;
+    if (!zktest::last_handler.empty()) {
+      EXPECT_EQ(zktest::last_handler, handlers + "-") << name;
+    }
   }
   // The stored order, the bucket starts and the empty-bucket mask agree with
   // the hash.

@@ -5,7 +5,6 @@
 
 #include "engine/bvf/zkbvf.h"
 #include "tests/engine/support/EngineFixture.h"
-#include "tests/engine/support/FlowNodeFakes.h"
 
 namespace {
 
@@ -88,7 +87,6 @@ TEST(BoxStyle, CopyTakesEveryField) {
 class Nodes : public testing::Test {
  protected:
   void SetUp() override {
-    zktest::reset_flow_node_fakes();
     baseline_ = f_.pool()->used;
   }
   void TearDown() override { EXPECT_EQ(f_.pool()->used, baseline_) << "blocks left on the pool"; }
@@ -112,7 +110,10 @@ TEST_F(Nodes, AttributeNodesStayWithTheirFlowAndRefuseASecondRelease) {
   RefNode200* inner = bvf_attr_node_new(f_.ctx(), &flow);
   ASSERT_NE(outer, nullptr);
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(zktest::registered_nodes, (std::vector<void*>{outer, inner}));
+  std::vector<void*> registered;
+  for (ZkListCell* c = flow.pending.next; c; c = c->next) registered.push_back(c->payload);
+  EXPECT_EQ(registered, (std::vector<void*>{inner, outer}));  // the latest first
+  EXPECT_EQ(flow.pending_count, 2u);
   EXPECT_EQ(inner->count, 1);
   EXPECT_EQ(inner->style.closed_start, 1);
 

@@ -459,7 +459,7 @@ TEST_F(BreakRulesTest, TheStylesLineHeightRuleShapesTheFinishedLine) {
   // spacing on each side (extent 22): the 8 units left are split evenly
   // around the content.
   top_->mode_a = 4;
-  top_->attr_short_b = 30;
+  top_->line_height_fixed = 30;
   LineRecord* a = add_line(u"あい");
   ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, a, nullptr, &lines_, 1), 0);
   EXPECT_EQ(a->spacing_before, 5);
@@ -467,7 +467,7 @@ TEST_F(BreakRulesTest, TheStylesLineHeightRuleShapesTheFinishedLine) {
   EXPECT_EQ(lay_line_extent(f_.ctx(), a), 30);
   // 1500 per mille of the content height.
   top_->mode_a = 2;
-  top_->attr_short_a = 1500;
+  top_->line_height_per_mille = 1500;
   LineRecord* b = add_line(u"う");
   ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, b, nullptr, &lines_, 1), 0);
   EXPECT_EQ(lay_line_extent(f_.ctx(), b), 30);

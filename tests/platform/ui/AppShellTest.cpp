@@ -191,7 +191,7 @@ TEST(Workspace, OpensOnlyWebAddresses) {
   EXPECT_EQ(opened.size(), 3);
 }
 
-TEST(Workspace, DesktopEntryOpensBooksAndLinks) {
+TEST(Workspace, DesktopEntryOpensDownloadLinksOnly) {
   QString error;
   const QString exe = QStringLiteral("/opt/my books/$zk\"reader");
   ASSERT_TRUE(installDesktopEntry(exe, &error)) << error.toStdString();
@@ -200,9 +200,12 @@ TEST(Workspace, DesktopEntryOpensBooksAndLinks) {
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(entry.readAll());
   EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my books/\\\\$zk\\\\\"reader\" %U"))) << text.toStdString();
-  for (const char* type : {"application/x-zknx", "application/x-zknqx", "application/x-zknpre", "application/x-zkn",
-                           "application/epub+zip", "application/x-zkdl", "x-scheme-handler/zkdl"})
+  for (const char* type : {"application/x-zkdl", "x-scheme-handler/zkdl"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(type) + u';')) << type;
+  // Book files are opened from the shelf only, never by path.
+  for (const char* type : {"application/x-zknx", "application/x-zknqx", "application/x-zknpre", "application/x-zkn;",
+                           "application/epub+zip"})
+    EXPECT_FALSE(text.contains(QString::fromLatin1(type))) << type;
   EXPECT_TRUE(QFile::exists(data + "/mime/packages/zkreader-mime.xml"));
 }
 

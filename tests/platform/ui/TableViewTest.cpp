@@ -212,6 +212,12 @@ struct Tree : OutlineViewDataSource, OutlineViewDelegate {
   bool shouldSelectItem(OutlineView*, const OutlineItem& item) override { return item != QVariant("Folders"); }
   bool isGroupItem(OutlineView*, const OutlineItem& item) override { return item == QVariant("Folders"); }
   void itemDidExpand(OutlineView*, const OutlineItem& item) override { expandedLog << item.toString(); }
+  QStringList collapsedLog;
+  void itemDidCollapse(OutlineView*, const OutlineItem& item) override { collapsedLog << item.toString(); }
+  QStringList withoutTriangle;
+  bool shouldShowOutlineCellForItem(OutlineView*, const OutlineItem& item) override {
+    return !withoutTriangle.contains(item.toString());
+  }
   quint64 validateDrop(OutlineView*, const QMimeData*, const OutlineItem& item, qint64 index) override {
     drops.push_back({item, index});
     // Only a drop on the group row itself or on a folder is taken.
@@ -219,11 +225,8 @@ struct Tree : OutlineViewDataSource, OutlineViewDelegate {
   }
 };
 
-}  // namespace
-
-TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
-  Tree tree;
-  OutlineView outline(Rect{0, 0, 180, 400});
+// The tree in one column with 20-point rows, cells made by identifier.
+void showTree(OutlineView& outline, Tree& tree) {
   outline.setRowHeight(20);
   outline.setOutlineDataSource(&tree);
   outline.setOutlineDelegate(&tree);
@@ -232,6 +235,14 @@ TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
   outline.addTableColumn(std::make_shared<TableColumn>("folders"));
   outline.setColumnAutoresizingStyle(5);
   outline.reloadData();
+}
+
+}  // namespace
+
+TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
+  Tree tree;
+  OutlineView outline(Rect{0, 0, 180, 400});
+  showTree(outline, tree);
   EXPECT_EQ(outline.numberOfRows(), 2);
 
   outline.expandItem("Folders");
@@ -242,9 +253,11 @@ TEST(OutlineView, ShowsExpandedItemsIndentedAndReusesCells) {
   EXPECT_EQ(outline.childIndexForItem("B"), 1);
   EXPECT_EQ(outline.rowForItem("A1"), -1);  // not shown yet
   EXPECT_TRUE(outline.rowViewAtRow(1, false)->isGroupRowStyle());
-  // The outline column indents by level.
-  EXPECT_EQ(outline.frameOfCellAtColumn(0, 2).origin.x, 1.5 + 16);
-  EXPECT_EQ(outline.viewAtColumn(0, 2, false)->frame().origin.x, 1.5 + 16);
+  // The outline column indents by level; "A" can expand, so its cell also
+  // starts after the triangle.
+  EXPECT_EQ(outline.frameOfCellAtColumn(0, 2).origin.x, 1.5 + 16 + OutlineView::outlineCellWidth);
+  EXPECT_EQ(outline.viewAtColumn(0, 2, false)->frame().origin.x, 1.5 + 16 + OutlineView::outlineCellWidth);
+  EXPECT_EQ(outline.frameOfCellAtColumn(0, 3).origin.x, 1.5 + 16);
 
   const qint64 made = outline.madeCellCount();
   outline.collapseItem("Folders");
@@ -288,4 +301,106 @@ TEST(OutlineView, ValidatesDropsOnItemsWithIndexMinusOne) {
   ASSERT_EQ(tree.drops.size(), 2u);
   EXPECT_EQ(tree.drops[1], std::make_pair(QVariant("Folders"), qint64(1)));
   EXPECT_FALSE(outline.performDragOperation({5, b.minY() + 1}, &data));
+}
+
+namespace {
+
+struct TriangleFixture {
+  Tree tree;
+  OutlineView outline{Rect{0, 0, 180, 400}};
+  TriangleFixture() {
+    showTree(outline, tree);
+    outline.expandItem("Folders");
+  }
+  void click(Point inOutline) {
+    const Point p = outline.convertPointToView(inOutline, nullptr);
+    outline.mouseDown(Event::mouseEvent(EventType::LeftMouseDown, p, 0, 1));
+  }
+  Point triangleCentre(const char* item) {
+    const Rect t = outline.frameOfOutlineCellAtRow(outline.rowForItem(item));
+    return {t.midX(), t.midY()};
+  }
+};
+
+}  // namespace
+
+TEST(OutlineView, TrianglesOnlyOnExpandableItemsTheDelegateLets) {
+  struct Case {
+    const char* item;
+    QStringList withoutTriangle;
+    bool triangle;
+  } cases[] = {
+      {"Folders", {}, true},
+      {"A", {}, true},           // level 1: the triangle sits after the indentation
+      {"B", {}, false},          // no children
+      {"Library", {}, false},
+      {"Folders", {"Folders"}, false},  // the delegate hides it
+      {"A", {"Folders"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TriangleFixture f;
+    f.tree.withoutTriangle = c.withoutTriangle;
+    f.outline.reloadData();
+    const qint64 row = f.outline.rowForItem(c.item);
+    ASSERT_GE(row, 0);
+    const Rect t = f.outline.frameOfOutlineCellAtRow(row);
+    const double indent = 1.5 + 16 * double(f.outline.levelForRow(row));
+    EXPECT_EQ(!t.isEmpty(), c.triangle);
+    if (c.triangle) {
+      EXPECT_EQ(t.origin.x, indent);
+      EXPECT_EQ(t.width(), OutlineView::outlineCellWidth);
+      EXPECT_EQ(t.origin.y, f.outline.rectOfRow(row).origin.y);
+    }
+    const double cellX = indent + (c.triangle ? OutlineView::outlineCellWidth : 0);
+    EXPECT_EQ(f.outline.frameOfCellAtColumn(0, row).origin.x, cellX);
+  }
+}
+
+TEST(OutlineView, ClickOnTheTriangleTogglesAndLeavesTheSelection) {
+  TriangleFixture f;
+  f.tree.expandedLog.clear();
+  f.click(f.triangleCentre("A"));
+  EXPECT_TRUE(f.outline.isItemExpanded("A"));
+  EXPECT_EQ(f.outline.rowForItem("A1"), f.outline.rowForItem("A") + 1);
+  EXPECT_EQ(f.tree.expandedLog, QStringList{"A"});
+  EXPECT_TRUE(f.outline.selectedRowIndexes().empty());
+
+  f.click(f.triangleCentre("A"));
+  EXPECT_FALSE(f.outline.isItemExpanded("A"));
+  EXPECT_EQ(f.outline.rowForItem("A1"), -1);
+  EXPECT_EQ(f.tree.collapsedLog, QStringList{"A"});
+
+  // Past the triangle the click selects the row and expands nothing.
+  const Rect a = f.outline.rectOfRow(f.outline.rowForItem("A"));
+  f.click({f.outline.frameOfCellAtColumn(0, f.outline.rowForItem("A")).origin.x + 10, a.midY()});
+  EXPECT_FALSE(f.outline.isItemExpanded("A"));
+  EXPECT_EQ(f.outline.selectedRowIndexes(), (IndexSet{f.outline.rowForItem("A")}));
+
+  // A group hidden by the delegate has no triangle to click: it stays open.
+  f.tree.withoutTriangle = QStringList{"Folders"};
+  f.outline.reloadData();
+  f.click({1.5 + 4, f.outline.rectOfRow(f.outline.rowForItem("Folders")).midY()});
+  EXPECT_TRUE(f.outline.isItemExpanded("Folders"));
+}
+
+TEST(OutlineView, TrianglePointsRightWhenCollapsedAndDownWhenExpanded) {
+  TriangleFixture f;
+  // Right: the lower left corner of the triangle's box is filled, the upper
+  // right is not; down: the other way round.
+  auto filled = [&](Point p) {
+    const QImage img = f.outline.imageForBounds();
+    const QRgb c = img.pixel(int(p.x), int(p.y));
+    return qAlpha(c) > 128 && qRed(c) < 160;
+  };
+  for (bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded);
+    if (expanded) f.outline.expandItem("A");
+    const Point m = f.triangleCentre("A");
+    EXPECT_EQ(filled({m.x - 2.5, m.y + 3}), !expanded);
+    EXPECT_EQ(filled({m.x + 3, m.y - 3}), expanded);
+  }
+  // A row without a triangle draws none.
+  const Rect b = f.outline.rectOfRow(f.outline.rowForItem("B"));
+  EXPECT_FALSE(filled({1.5 + 16 + 8, b.midY()}));
 }

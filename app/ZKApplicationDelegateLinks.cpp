@@ -1,0 +1,95 @@
+// Download links and files handed to the application, and the
+// notifications the delegate observes once the launch has finished.
+#include "app/ZKApplicationDelegate.h"
+#include "app/ZKZkdlFile.h"
+#include "foundation/ZKAlert.h"
+#include "foundation/ZKNUtilityAdditions.h"
+#include "imagereader/ZKBookWindowController.h"
+#include "imagereader/ZKDocument.h"
+#include "imagereader/ZKDocumentController.h"
+#include "imagereader/neighbours/ZKTextBookWindowController.h"
+#include "library/ZKNBook.h"
+#include "library/ZKNBookManager.h"
+#include "platform/core/Bundle.h"
+
+using namespace platform;
+
+QString ZKApplicationDelegate::loginCallbackScheme() const {
+  return Bundle::mainBundle().objectForInfoDictionaryKey(ZKLoginCallbackSchemeInfoKey).toString();
+}
+
+void ZKApplicationDelegate::observeAppleEventHandler() {
+  QStringList schemes{QStringLiteral("zkdl")};
+  if (const QString callback = loginCallbackScheme(); !callback.isEmpty()) schemes.append(callback);
+  Application::shared().setURLSchemes(schemes);
+}
+
+void ZKApplicationDelegate::openURL(const QUrl& url) { handleGetURL(url.toString(QUrl::FullyEncoded)); }
+
+void ZKApplicationDelegate::handleGetURL(const QString& address) {
+  if (address.startsWith(QStringLiteral("zkdl://"))) {
+    // Links are never queued, also during the launch.
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid()) return;
+    if (auto downloads = downloadManager()) downloads->downloadZkdlURL(url);
+    return;
+  }
+  const QString callback = loginCallbackScheme();
+  if (!callback.isEmpty() && address.startsWith(callback + QStringLiteral("://"))) {
+    NotificationCenter::defaultCenter().postNotificationName(ZKPortalLoginWindowDidCallbackNotification, nullptr,
+                                                             {{ZKPortalLoginCallbackURLKey, address}});
+  }
+}
+
+void ZKApplicationDelegate::downloadZkdlFile(const QString& path) {
+  const QUrl url = ZKZkdlURLFromFile(path);
+  if (!url.isValid()) return;
+  if (auto downloads = downloadManager()) downloads->downloadZkdlURL(url);
+}
+
+void ZKApplicationDelegate::openFiles(const QStringList& paths) {
+  for (const QString& path : paths) {
+    if (!ZKIsZkdlPath(path)) continue;
+    if (statuses_.checkingTrunkStatus || !statuses_.checkedTrunkStatus)
+      openingFilePaths_.append(path);
+    else
+      downloadZkdlFile(path);
+  }
+}
+
+void ZKApplicationDelegate::downloadManagerOpenBook(ZKNDownloadManager&, const std::shared_ptr<ZKNBook>& book) {
+  if (!book) return;
+  if (auto* documents = documentController()) documents->openBooks({book});
+}
+
+void ZKApplicationDelegate::bookManagerWillRemoveBook(const Notification& notification) {
+  const QVariant value = notification.userInfo.value(ZKNBookWillRemoveBookKey);
+  if (!value.canConvert<std::shared_ptr<ZKNBook>>()) return;
+  const auto book = value.value<std::shared_ptr<ZKNBook>>();
+  auto* documents = documentController();
+  if (!book || !documents) return;
+  const auto document = documents->documentForBook(book.get());
+  if (!document || document->windowControllers().empty()) return;
+  WindowController* first = document->windowControllers().front().get();
+  std::shared_ptr<ZKNBook> shown;
+  if (auto* image = dynamic_cast<ZKBookWindowController*>(first))
+    shown = image->book();
+  else if (auto* text = dynamic_cast<ZKTextBookWindowController*>(first))
+    shown = text->book();
+  if (shown && shown.get() == book.get()) first->close();
+}
+
+void ZKApplicationDelegate::unregisterAccountConnection(const Notification&) {
+  // The preferences window, which would show the account, is not built yet.
+  if (statuses_.shouldIgnoreConnect1003Alert) return;
+  statuses_.shouldIgnoreConnect1003Alert = true;
+  // "Settings" opens the Cloud page once the preferences window exists.
+  ZKAlert::alertWithMessage(ZKLocalizedString(QStringLiteral("Connect 1003 Error Message")), nullptr, QString(),
+                            QString(), ZKLocalizedString(QStringLiteral("Later")),
+                            ZKLocalizedString(QStringLiteral("Settings")), nullptr, false, QString(), false,
+                            [](qint64, bool) {});
+}
+
+void ZKApplicationDelegate::settingsWindowControllerDidEndLoginParameters(const Notification&) {
+  statuses_.shouldIgnoreConnect1003Alert = false;
+}

@@ -1,0 +1,514 @@
+// Paragraph, span, line-break, ticker and page-break elements.
+#include <cstring>
+
+#include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/handlers.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+
+namespace {
+
+using zkmarkup::fail;
+using zkmarkup::is;
+using zkmarkup::Style;
+
+constexpr uint32_t kDisplayBlock = 9986;
+constexpr uint32_t kDisplayInline = 9987;
+constexpr uint32_t kDisplayInlineBlock = 9988;
+constexpr uint32_t kDecorationUnderline = 8962;
+constexpr uint32_t kDecorationOverline = 8963;
+constexpr uint32_t kDecorationLineThrough = 8964;
+
+int32_t font_size(const MarkupHandlerContext& hc) {
+  return hc.top->font ? hc.top->font->size_class : 0;
+}
+
+// The font and decoration properties of a style onto a font template.
+void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
+  if (StyleProperty* p = style.find(27); p && p->text && (is(p->text, "italic") || is(p->text, "oblique")))
+    f->flags |= kFontItalic;
+  if (StyleProperty* p = style.find(28); p && p->text) {
+    if (is(p->text, "bold") || is(p->text, "bolder") || std::atoi(p->text) >= 600)
+      f->flags |= kFontBold;
+    else
+      f->flags &= static_cast<uint16_t>(~kFontBold);
+  }
+  if (StyleProperty* p = style.find(29))
+    f->size_class = static_cast<uint16_t>(zkmarkup::font_size_from(p, f->size_class));
+  if (StyleProperty* p = style.find(47); p && p->extra && p->value_code != STYLE_COLOUR_NONE)
+    std::memcpy(f->text_colour, p->extra, 3);
+  switch (style.keyword(34)) {
+    case kDecorationUnderline:
+      if (!layout_flag) f->flags |= kFontUnderline;
+      break;
+    case kDecorationOverline:
+      f->flags |= kFontOverline;
+      break;
+    case kDecorationLineThrough:
+      f->flags |= kFontLineThrough;
+      break;
+    default:
+      break;
+  }
+}
+
+// Reads a length attribute with "em" (and with percent allowed) into its
+// thousandths and scale; 0 absent, 1 read, -1 a wrong unit.
+int paragraph_length(const char* v, bool percent_allowed, int32_t* value, int32_t* scale) {
+  if (!v) return 0;
+  if (std::strstr(v, "em")) {
+    *value = doc_parse_em(v);
+    *scale = 1000;
+    return 1;
+  }
+  if (percent_allowed && std::strchr(v, '%')) {
+    *value = doc_parse_em(v);
+    *scale = 100000;
+    return 1;
+  }
+  return -1;
+}
+
+int32_t scaled(int32_t value, int32_t scale, int32_t size, int32_t extent) {
+  if (scale == 0) return 0;
+  const int64_t base = scale == 1000 ? size : extent;
+  const int64_t px = int64_t{value} * base / scale;
+  return px > 32767 ? 32767 : px < -32768 ? -32768 : static_cast<int32_t>(px);
+}
+
+// A copy of the style pair and org = "pseud", for the swap of p and font.
+struct PseudAttributes {
+  const char* list[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  explicit PseudAttributes(const char* style) {
+    int n = 0;
+    if (style) {
+      list[n++] = "style";
+      list[n++] = style;
+    }
+    list[n++] = "org";
+    list[n++] = "pseud";
+  }
+};
+
+// A break takes effect on a line holding more runs than the floats it may
+// keep, or on one after a line a break ended already.
+bool breaks_line(const MarkupHandlerContext* hc, const LineRecord* line, uint32_t floats_kept) {
+  if (line->runs.items.count > floats_kept) return true;
+  const ZkPtrArray* lines = hc->state->lines;
+  if (!lines || lines->count < 2 || lines->items[lines->count - 1] != line) return false;
+  return static_cast<const LineRecord*>(lines->items[lines->count - 2])->break_end != 0;
+}
+
+}  // namespace
+
+LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
+  if (hc->top->line) return hc->top->line;
+  if (!hc->state->lines) return nullptr;
+  LineRecord* line = nullptr;
+  const auto number = static_cast<int32_t>(hc->state->lines->count);
+  if (lay_line_new_append(ctx, &line, hc->state->lines, number, hc->top) != ZK_OK) return nullptr;
+  return hc->top->line;
+}
+
+int doc_layout_flag(const DocumentRecord* document) {
+  // Set in box mode (fixed pages); a reflowing flow (mode 1) keeps it clear.
+  return document && document->style && document->style->layout_mode == 2 ? 1 : 0;
+}
+
+int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font) {
+  FontRecord* acquired = lay_font_acquire(ctx, &hc->document->fonts, font);
+  if (!acquired) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return ZK_ERR_GENERAL;
+  }
+  if (hc->top->font) lay_font_release(ctx, &hc->document->fonts, hc->top->font);
+  hc->top->font = acquired;
+  return ZK_OK;
+}
+
+int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break) {
+  if (!hc->state->lines) {
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  LineRecord* line = doc_current_line(ctx, hc);
+  if (!line) {
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  if (mark_break) line->break_end = 1;
+  if (lay_line_finish(ctx, hc->flow, line, &line->runs, hc->state->lines,
+                      static_cast<uint32_t>(doc_writing_index(hc))) != ZK_OK) {
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  const int32_t number =
+      line->number != kLineUnnumbered ? line->number + 1 : static_cast<int32_t>(hc->state->lines->count);
+  LineRecord* next = nullptr;
+  if (lay_line_new_append(ctx, &next, hc->state->lines, number, hc->top) != ZK_OK) {
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  next->runs.align = line->runs.align;
+  return ZK_OK;
+}
+
+int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
+  LineRecord* line = doc_current_line(ctx, hc);
+  if (!line) {
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  const uint32_t floats = (line->runs.flags & 0xC0) ? 1 : 0;
+  if (!breaks_line(hc, line, floats)) return ZK_OK;
+  return doc_line_finish_and_next(ctx, hc, 1);
+}
+
+int doc_paragraph_attributes(const char* const* attributes, int layout_flag, ParagraphAttributes* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = ParagraphAttributes{};
+  bool indent_seen = false, align_seen = false;
+  for (uint32_t i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
+    const char* n = attributes[i];
+    const char* v = attributes[i + 1];
+    if (is(n, "top", "t")) {
+      if (paragraph_length(v, true, &out->top, &out->top_scale) < 0) return ZK_ERR_GENERAL;
+    } else if (is(n, "bottom", "b")) {
+      if (paragraph_length(v, true, &out->bottom, &out->bottom_scale) < 0) return ZK_ERR_GENERAL;
+    } else if (is(n, "top_line_indent", "i")) {
+      if (indent_seen) continue;
+      indent_seen = true;
+      if (paragraph_length(v, false, &out->indent, &out->indent_scale) < 0) return ZK_ERR_GENERAL;
+    } else if (is(n, "align", "a")) {
+      if (align_seen) continue;
+      align_seen = true;
+      uint8_t code = 0;
+      if (is(v, "left", "l"))
+        code = 1;
+      else if (is(v, "center", "c"))
+        code = 2;
+      else if (is(v, "right", "r"))
+        code = 3;
+      else if (is(v, "justified", "j"))
+        code = 4;
+      else if (is(v, "justified_left", "L"))
+        code = 5;
+      else if (is(v, "justified_center", "C"))
+        code = 6;
+      else if (is(v, "justified_right", "R"))
+        code = 7;
+      else
+        return ZK_ERR_GENERAL;
+      out->align = (code >= 1 && code <= 3 && !layout_flag) ? 0 : code;
+    }
+  }
+  return ZK_OK;
+}
+
+void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const char* style_text = doc_attr_value(attributes, "style", "S");
+  const char* org = doc_attr_value(attributes, "org", "O");
+  const bool pseud = is(org, "pseud");
+  Style style(ctx, style_text);
+  if (!style.ok()) return fail(ctx);
+  const uint32_t display = style.keyword(43);
+  if ((display == kDisplayInline || display == kDisplayInlineBlock) && !pseud) {
+    PseudAttributes span(style_text);
+    doc_elem_font_start(ctx, parse_state, name, span.list);
+    if (doc_handler_context(ctx, parse_state, &hc)) hc.top->element_kind = kKindParagraphSpan;
+    return;
+  }
+  if (hc.top->p_skip_depth != 0) {
+    ++hc.top->p_skip_depth;
+    return;
+  }
+  if (!hc.state->lines) return fail(ctx);
+  if (doc_style_push_copy(ctx, &hc) != ZK_OK) return;
+  hc.top->element_kind = kKindParagraph;
+  LineRecord* line = doc_current_line(ctx, &hc);
+  if (!line) return fail(ctx);
+  if (line->runs.items.count > 0 && !(line->runs.flags & 0xC0)) {
+    if (doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
+    line = hc.top->line;
+  }
+  ParagraphAttributes pa;
+  if (doc_paragraph_attributes(attributes, doc_layout_flag(hc.document), &pa) != ZK_OK) return fail(ctx);
+  // The paragraph's own attribute node, chained to the enclosing one.
+  RefNode200* node = bvf_attr_node_new(ctx, hc.flow);
+  if (!node) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  if (hc.top->attributes) {
+    bvf_attr_node_set_next(ctx, node, hc.top->attributes);
+    bvf_attr_node_release(ctx, hc.top->attributes, nullptr);
+  }
+  hc.top->attributes = node;
+  hc.top->para_style = node;
+  node->start_line = line;
+  const int32_t measure = hc.top->measure;
+  const int32_t size = font_size(hc);
+  FontRecord f{};
+  if (hc.top->font) eng_font_desc_copy(&f, hc.top->font);
+  apply_style_font(style, &f, doc_layout_flag(hc.document));
+  for (int side = 0; side < 4; ++side) {
+    int16_t px = 0;
+    if (StyleProperty* p = style.find(21 + side);
+        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
+      node->style.edges[side].padding = px;
+    if (StyleProperty* p = style.find(17 + side);
+        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
+      node->style.edges[side].margin = px;
+    if (StyleProperty* p = style.find(9 + side);
+        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
+      node->style.edges[side].border_width = px;
+  }
+  if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 &&
+      doc_style_set_font(ctx, &hc, &f) != ZK_OK)
+    return;
+  if (StyleProperty* p = style.find(44); p && !pa.indent_scale) {
+    pa.indent = p->number;
+    pa.indent_scale = p->value_code == STYLE_UNIT_PERCENT ? 100000 : 1000;
+  }
+  if (!pa.align) {
+    const StyleProperty* p = style.find(45);
+    if (p && p->text) {
+      if (is(p->text, "center"))
+        pa.align = 2;
+      else if (is(p->text, "right") || is(p->text, "end"))
+        pa.align = 3;
+      else if (is(p->text, "justify"))
+        pa.align = 4;
+    }
+  }
+  const int32_t px_size = hc.top->font ? hc.top->font->size_class : size;
+  hc.top->first_indent = static_cast<int16_t>(scaled(pa.indent, pa.indent_scale, px_size, measure));
+  hc.top->para_align = pa.align;
+  hc.top->para_bottom = static_cast<uint16_t>(scaled(pa.bottom, pa.bottom_scale, px_size, measure));
+  line->extra_before = static_cast<int16_t>(scaled(pa.top, pa.top_scale, px_size, measure));
+  line->runs.align = pa.align;
+  if (pseud && (display == kDisplayBlock || display == kDisplayInlineBlock)) return;
+  const int32_t room = int32_t{hc.top->measure} - hc.top->start_margin - hc.top->end_margin;
+  if (px_size - 1 >= room) hc.top->p_skip_depth = 1;
+}
+
+void doc_elem_p_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  if (hc.top->element_kind == kKindParagraphSpan) {
+    doc_elem_font_end(ctx, parse_state, name);
+    return;
+  }
+  if (hc.top->p_skip_depth != 0) {
+    // A nested dropped paragraph pushed nothing; only the dropped one's own
+    // end closes its entry.
+    if (hc.top->p_skip_depth-- > 1) return;
+  }
+  if (hc.top->element_kind != kKindParagraph && hc.top->element_kind != kKindCloseParagraph) return fail(ctx);
+  LineRecord* line = hc.top->line;
+  if (!hc.state->lines) return fail(ctx);
+  if (line) line->extra_after = static_cast<int16_t>(hc.top->para_bottom);
+  const bool has_runs = line && line->runs.items.count > 0;
+  // The paragraph's last line: the finisher justifies the paragraph on it,
+  // and the line-break rules move nothing across it.
+  if (has_runs) line->runs.flags |= 0x8000;
+  if (doc_style_pop(ctx, &hc) != ZK_OK) return;
+  if (has_runs) doc_line_finish_and_next(ctx, &hc, 0);
+  if (hc.top->line) hc.top->line->runs.align = static_cast<uint8_t>(hc.top->para_align);
+}
+
+void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const char* style_text = doc_attr_value(attributes, "style", "S");
+  const bool pseud = is(doc_attr_value(attributes, "org", "O"), "pseud");
+  Style style(ctx, style_text);
+  if (!style.ok()) return fail(ctx);
+  const uint32_t display = style.keyword(43);
+  if ((display == kDisplayBlock || (display == kDisplayInlineBlock && style.has_border())) && !pseud) {
+    PseudAttributes paragraph(style_text);
+    const uint32_t depth = hc.composition->styles.count;
+    doc_elem_p_start(ctx, parse_state, name, paragraph.list);
+    // The paragraph's entry closes with the span's end tag.
+    if (doc_handler_context(ctx, parse_state, &hc) && hc.composition->styles.count > depth)
+      hc.top->element_kind = kKindCloseParagraph;
+    return;
+  }
+  if (doc_style_push_copy(ctx, &hc) != ZK_OK) return;
+  hc.top->element_kind = 0;
+  FontRecord f{};
+  if (hc.top->font) eng_font_desc_copy(&f, hc.top->font);
+  const int layout_flag = doc_layout_flag(hc.document);
+  const char* size = nullptr;
+  const char* base = nullptr;
+  for (uint32_t i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
+    const char* n = attributes[i];
+    const char* v = attributes[i + 1];
+    if (is(n, "name", "n")) {
+      if (eng_font_by_name(ctx, &f, reinterpret_cast<const uint8_t*>(v), eng_strlen(v), 0,
+                           hc.state->encoding) < 0)
+        break;
+    } else if (is(n, "size", "z")) {
+      size = v;
+    } else if (is(n, "base", "a")) {
+      if (!is(v, "default", "d") && !is(v, "last", "l")) break;
+      base = v;
+    } else if (is(n, "color_space", "s")) {
+      if (!is(v, "RGB", "R")) break;
+    } else if (is(n, "color", "c")) {
+      uint8_t rgb[3];
+      if (doc_color_parse(nullptr, rgb, v)) std::memcpy(f.text_colour, rgb, 3);
+    } else if (is(n, "opacity", "o")) {
+      if (!is(v, "100")) break;
+    } else if (is(n, "bold", "b")) {
+      if (is(v, "yes", "y"))
+        f.flags |= kFontBold | kFontBoldGiven;
+      else if (is(v, "no", "n"))
+        f.flags = static_cast<uint16_t>((f.flags & ~kFontBold) | kFontBoldGiven);
+      else
+        break;
+    } else if (is(n, "underline", "u")) {
+      if (layout_flag) continue;
+      if (is(v, "yes", "y"))
+        f.flags |= kFontUnderline;
+      else if (is(v, "no", "n"))
+        f.flags &= static_cast<uint16_t>(~kFontUnderline);
+    }
+  }
+  if (size) {
+    const int32_t n = std::atoi(size);
+    int32_t target = n;
+    if (is(base, "default", "d"))
+      target = (hc.document->style ? hc.document->style->size_code : f.size_class) + n;
+    else if (is(base, "last", "l"))
+      target = f.size_class + n;
+    f.size_class = doc_clamp_byte(target);
+  }
+  apply_style_font(style, &f, layout_flag);
+  if (StyleProperty* p = style.find(33)) {
+    if (p->value_code == 8706)
+      f.flags = static_cast<uint16_t>((f.flags & ~kFontSideways) | kFontUpright);
+    else if (p->value_code == 8705)
+      f.flags = static_cast<uint16_t>((f.flags & ~kFontUpright) | kFontSideways);
+  }
+  doc_style_set_font(ctx, &hc, &f);
+}
+
+void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  if (hc.top->element_kind == kKindCloseParagraph) {
+    hc.top->element_kind = kKindParagraph;
+    doc_elem_p_end(ctx, parse_state, name);
+    return;
+  }
+  doc_style_pop(ctx, &hc);
+}
+
+void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  LineRecord* line = doc_current_line(ctx, &hc);
+  if (!line) return fail(ctx);
+  int mode = 0;
+  if (const char* clear = doc_attr_value(attributes, "clear", "c")) {
+    if (is(clear, "left", "l"))
+      mode = (line->runs.flags & 0x80) ? 0 : 1;
+    else if (is(clear, "right", "r"))
+      mode = (line->runs.flags & 0x40) ? 0 : 2;
+    else if (is(clear, "all", "a"))
+      mode = 4;
+    else
+      return;
+  }
+  if (const char* width = doc_attr_value(attributes, "width", "w"); width && std::strstr(width, "em")) {
+    if (doc_parse_em(width) == 0 && line->runs.items.count == 0) return;
+  }
+  uint32_t allowed = 0;
+  switch (mode) {
+    case 0:
+      allowed = (line->runs.flags & 0xC0) ? 1 : 0;
+      break;
+    case 1:
+      allowed = (line->runs.flags & 0x80) ? 1 : 0;
+      break;
+    case 2:
+      allowed = (line->runs.flags & 0x40) ? 1 : 0;
+      break;
+    default:
+      allowed = 0;
+      break;
+  }
+  if (!breaks_line(&hc, line, allowed)) return;
+  if (mode == 0) {
+    doc_line_finish_and_next(ctx, &hc, 1);
+    return;
+  }
+  // Lines that still hold a float on the cleared side are finished and
+  // passed over; the first free one (or a new one) continues.
+  const int32_t side = mode == 1 ? 0x80 : mode == 2 ? 0x40 : 0xC0;
+  line->break_end = 1;
+  if (lay_line_finish(ctx, hc.flow, line, &line->runs, hc.state->lines,
+                      static_cast<uint32_t>(doc_writing_index(&hc))) != ZK_OK)
+    return fail(ctx);
+  ZkPtrArray* all = hc.state->lines;
+  uint32_t index = 0;
+  while (index < all->count && all->items[index] != line) ++index;
+  for (++index; index < all->count; ++index) {
+    auto* next = static_cast<LineRecord*>(all->items[index]);
+    if (!(next->runs.flags & side)) {
+      hc.top->line = next;
+      return;
+    }
+    if (lay_line_finish(ctx, hc.flow, next, &next->runs, all,
+                        static_cast<uint32_t>(doc_writing_index(&hc))) != ZK_OK)
+      return fail(ctx);
+    line = next;
+  }
+  hc.top->line = line;
+  hc.top->line->break_end = 1;
+  doc_line_finish_and_next(ctx, &hc, 1);
+}
+
+void doc_elem_br_end(ZkEngineContext*, void*, const char*) {}
+
+void doc_elem_telop_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  if (doc_line_break(ctx, &hc) != ZK_OK) return;
+  LineRecord* line = doc_current_line(ctx, &hc);
+  if (!line) return fail(ctx);
+  line->runs.flags |= 0x02;  // a ticker line scrolls instead of wrapping
+}
+
+void doc_elem_telop_end(ZkEngineContext* ctx, void* parse_state, const char*) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  doc_line_break(ctx, &hc);
+}
+
+void doc_elem_page_break_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  LineRecord* line = doc_current_line(ctx, &hc);
+  if (!line) return fail(ctx);
+  // The current line and every later one of the paragraph end; the last of
+  // them carries the page end.
+  ZkPtrArray* all = hc.state->lines;
+  uint32_t index = 0;
+  while (index < all->count && all->items[index] != line) ++index;
+  for (; index + 1 < all->count; ++index) {
+    auto* each = static_cast<LineRecord*>(all->items[index]);
+    each->break_end = 1;
+    if (lay_line_finish(ctx, hc.flow, each, &each->runs, all,
+                        static_cast<uint32_t>(doc_writing_index(&hc))) != ZK_OK)
+      return fail(ctx);
+  }
+  if (index < all->count) line = static_cast<LineRecord*>(all->items[index]);
+  hc.top->line = line;
+  line->page_flags |= 0x80;
+  doc_line_finish_and_next(ctx, &hc, 1);
+}
+
+void doc_elem_page_break_end(ZkEngineContext*, void*, const char*) {}

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/markup/MarkupFixture.h"
+
+namespace {
+
+// あいうえお, written out.
+const std::string A = "\xE3\x81\x82", I = "\xE3\x81\x84", U = "\xE3\x81\x86", E = "\xE3\x81\x88";
+
+class ElementHandlersTest : public zktest::MarkupFixture {};
+
+TEST_F(ElementHandlersTest, SkipStatesDropWhatTheyHoldAndKeepTheStackBalanced) {
+  std::string empty_bucket_name = "zq";
+  ASSERT_TRUE(kMarkupEmptyBuckets >> eng_markup_bucket(empty_bucket_name.c_str()) & 1);
+  struct Case {
+    std::string markup;
+    std::string text;
+  };
+  const Case cases[] = {
+      // An unknown element keeps its content.
+      {"<" + empty_bucket_name + ">" + A + "</" + empty_bucket_name + ">" + I, A + I},
+      // a="...i..." hides everything inside, known elements too, and an
+      // unknown element nested in it.
+      {"<x a=\"xiy\">" + A + "<p>" + I + "</p><font>" + U + "</font><y>" + U + "</y></x>" + E, E},
+      // A gen element with a hiding value drops its content, nested gens too.
+      {"<gen a=\"i\">" + A + "<gen>" + I + "</gen></gen>" + U, U},
+      // Only the short code closes a suppressed ruby.
+      {"<r S=\"-xepub-ruby: 0;\">" + A + "</ruby>" + I + "</r>" + U, U},
+  };
+  use_style(2, 1);
+  for (const Case& c : cases) {
+    restart();
+    EXPECT_EQ(parse(c.markup), 0) << c.markup;
+    EXPECT_EQ(all_text(), c.text) << c.markup;
+    EXPECT_EQ(depth(), 1u) << c.markup;
+  }
+}
+
+TEST_F(ElementHandlersTest, TheFirstFailureLatchesAndNothingChangesAfterIt) {
+  EXPECT_EQ(parse("<p>" + A + "</p><p align=\"middle\">" + I + "</p><p>" + U + "</p>"), -255);
+  EXPECT_EQ(error_word(), -255);
+  EXPECT_EQ(all_text(), A);
+  // Events after the failure are ignored.
+  const uint32_t lines = lines_.count;
+  doc_markup_text(f_.ctx(), &ps_, E.data(), static_cast<uint32_t>(E.size()));
+  const char* none[] = {nullptr};
+  doc_markup_element_start(f_.ctx(), &ps_, "p", none);
+  EXPECT_EQ(lines_.count, lines);
+  EXPECT_EQ(all_text(), A);
+  // A new parse clears the word.
+  restart();
+  EXPECT_EQ(parse("<p>" + U + "</p>"), 0);
+  EXPECT_EQ(all_text(), U);
+}
+
+TEST_F(ElementHandlersTest, WhatAParseLeavesOpenIsClosedWithItsGroups) {
+  // An unclosed ruby's group is freed (the fixture checks the pool).
+  EXPECT_EQ(parse("<p>" + A + "<ruby><rbase>" + I + "</rbase><rtop>" + U), 0);
+  EXPECT_EQ(depth(), 1u);
+  EXPECT_EQ(all_text(), A);
+  EXPECT_EQ(parse("<yoko>" + A), 0);
+  EXPECT_EQ(depth(), 1u);
+  // A stray end tag that closes a ruby base frees the group it held.
+  restart();
+  EXPECT_EQ(parse("<r><z>" + A + "</q_stray>" + I + "</r>"), 0);
+  EXPECT_EQ(depth(), 1u);
+  // An end tag met inside an unclosed element closes only that element's
+  // copy; the group stays with its maker and goes with the parse.
+  restart();
+  use_style(1, 0);
+  EXPECT_EQ(parse("<yoko>" + A + "<x></yoko>" + I), 0);
+  EXPECT_EQ(depth(), 1u);
+  restart();
+  EXPECT_EQ(parse("<r><z>" + A + "</z></yoko>" + I), 0);
+  EXPECT_EQ(depth(), 1u);
+  // A stray reading end closes the ruby with its group; the text after it
+  // does not go into the freed group.
+  restart();
+  EXPECT_EQ(parse("<r><z>" + A + "</z></a>" + I + "<r><z>" + U + "</z></r>"), 0);
+  EXPECT_EQ(depth(), 1u);
+  // A base end met on a yoko run inside an inline ruby leaves the run's
+  // group to the run.
+  restart();
+  use_style(1, 1);
+  EXPECT_EQ(parse("<u b=\"d\"/><r><yoko>" + A + "</z>" + I), 0);
+  EXPECT_EQ(depth(), 1u);
+  use_style(1, 0);
+  // A base outside any ruby keeps its text, as a group without a reading.
+  restart();
+  EXPECT_EQ(parse("<z>" + A + "</z>" + I), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A + I}));
+}
+
+TEST_F(ElementHandlersTest, ParagraphAttributesReadTheirUnitsAndAlignment) {
+  struct Case {
+    std::vector<const char*> attributes;
+    int layout_flag;
+    int result;
+    ParagraphAttributes expected;
+  };
+  const Case cases[] = {
+      {{"top", "1.5em"}, 0, 0, {1500, 1000, 0, 0, 0, 0, 0}},
+      {{"t", "50%", "b", "0.25em"}, 0, 0, {50000, 100000, 250, 1000, 0, 0, 0}},
+      {{"top", "3px"}, 0, -255, {}},
+      {{"i", "2em", "top_line_indent", "9px"}, 0, 0, {0, 0, 0, 0, 2000, 1000, 0}},
+      {{"i", "10%"}, 0, -255, {}},
+      {{"align", "left"}, 0, 0, {}},
+      {{"a", "l", "a", "R"}, 1, 0, {0, 0, 0, 0, 0, 0, 1}},
+      {{"align", "justified_right"}, 0, 0, {0, 0, 0, 0, 0, 0, 7}},
+      {{"align", "C"}, 0, 0, {0, 0, 0, 0, 0, 0, 6}},
+      {{"align", "middle"}, 1, -255, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> list = c.attributes;
+    list.push_back(nullptr);
+    ParagraphAttributes out{};
+    EXPECT_EQ(doc_paragraph_attributes(list.data(), c.layout_flag, &out), c.result) << list[1];
+    if (c.result != 0) continue;
+    EXPECT_EQ(std::memcmp(&out, &c.expected, sizeof out), 0) << list[1];
+  }
+}
+
+TEST_F(ElementHandlersTest, EmLengthsAreThousandthsCappedAt4096) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"1.5em", 1500}, {"50%", 50000},    {"5000em", 4096000}, {"-2em", -2000},
+      {" 3.25", 3250}, {"1.23456", 1234}, {"em", 0},           {"123456em", 4096000},
+  };
+  for (auto& [text, value] : cases) EXPECT_EQ(doc_parse_em(text), value) << text;
+}
+
+TEST_F(ElementHandlersTest, StyleLengthsTurnIntoPixelsWithoutOverflow) {
+  struct Case {
+    uint32_t unit;
+    int32_t number;
+    int result;
+    int16_t pixels;
+  };
+  const Case cases[] = {
+      {STYLE_UNIT_PERCENT, 50000, 0, 100}, {STYLE_UNIT_EM, 1500, 0, 30},  {STYLE_UNIT_EX, 1000, 0, 10},
+      {STYLE_UNIT_PX, 7000, 0, 7},         {STYLE_UNIT_PT, 72000, 0, 96}, {STYLE_UNIT_IN, 1000, 0, 96},
+      {STYLE_UNIT_CM, 4096000, 0, 32767},  {STYLE_UNIT_PX, -1, -255, 0},  {0, 5000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StyleProperty p{};
+    p.value_code = c.unit;
+    p.number = c.number;
+    int16_t out = -1;
+    EXPECT_EQ(doc_style_length_inline(&p, 200, 20, 96, &out), c.result) << c.unit;
+    EXPECT_EQ(out, c.pixels) << c.unit;
+  }
+  int16_t out = 0;
+  EXPECT_EQ(doc_style_length_block(nullptr, 200, 20, 96, &out), -255);
+}
+
+TEST_F(ElementHandlersTest, ColoursByHexAndByTheNameTable) {
+  std::set<std::string> names;
+  for (const DocColourName& c : kDocColourNames) names.insert(c.name);
+  EXPECT_EQ(names.size(), 84u);
+  struct Case {
+    const char* text;
+    int found;
+    uint8_t rgb[3];
+  };
+  const Case cases[] = {
+      {"#00FF7f", 1, {0x00, 0xff, 0x7f}},
+      {"NAVY", 1, {0x00, 0x00, 0x80}},
+      {"vaticanlink", 1, {0x3f, 0x3f, 0xff}},
+      {"magenda", 1, {0xff, 0x00, 0xff}},
+      {"cream", 1, {0xff, 0xff, 0xa7}},
+      {"#12345", 0, {}},
+      {"#1234567", 0, {}},
+      {"#12345g", 0, {}},
+      {"lightgoldenrodyel", 0, {}},
+      {"unknown", 0, {}},
+      {"", 0, {}},
+  };
+  for (const Case& c : cases) {
+    uint8_t out[3] = {9, 9, 9};
+    EXPECT_EQ(doc_color_parse(nullptr, out, c.text), c.found) << c.text;
+    if (c.found) {
+      EXPECT_EQ(std::memcmp(out, c.rgb, 3), 0) << c.text;
+    } else {
+      EXPECT_EQ(out[0], 9) << c.text;
+    }
+  }
+}
+
+TEST_F(ElementHandlersTest, ParagraphsAndSpansTakeEachOthersPlaceByDisplay) {
+  // An inline paragraph is a span: no line of its own.
+  EXPECT_EQ(parse(A + "<p style=\"display: inline;\">" + I + "</p>" + U), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A + I + U}));
+  EXPECT_EQ(depth(), 1u);
+  // A block span is a paragraph, closed by its own end tag.
+  restart();
+  EXPECT_EQ(parse(A + "<font style=\"display: block;\">" + I + "</font>" + U), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I, U}));
+  EXPECT_EQ(depth(), 1u);
+}
+
+TEST_F(ElementHandlersTest, AParagraphWithoutRoomForACharacterDropsItsContent) {
+  set_measure(15);  // less than one character of 20
+  EXPECT_EQ(parse("<p>" + A + "<p>" + I + "</p>" + U + "</p>" + E), 0);
+  EXPECT_EQ(all_text(), E);
+  EXPECT_EQ(depth(), 1u);
+}
+
+TEST_F(ElementHandlersTest, AParagraphsLastLineIsMarkedSoNothingCrossesItsEnd) {
+  // 「 may not end a line, but it may end a paragraph: it stays where it is.
+  const std::string open = "\xE3\x80\x8C";
+  EXPECT_EQ(parse("<p>" + A + "<br/>" + I + open + "</p><p>" + U + "</p>"), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + open, U, ""}));
+  EXPECT_EQ(line(0)->runs.flags & 0x8000, 0);
+  EXPECT_EQ(line(1)->runs.flags & 0x8000, 0x8000);
+  EXPECT_EQ(line(2)->runs.flags & 0x8000, 0x8000);
+  // Alignment that applies only to a paragraph's last line reaches it.
+  restart();
+  use_style(2, 0);
+  EXPECT_EQ(parse("<p align=\"justified_right\">" + A + I + "</p>"), 0);
+  const RunList& last = line(0)->runs;
+  ASSERT_GT(last.items.count, 0u);
+  auto* end = static_cast<const ContentNode*>(last.items.items[last.items.count - 1]);
+  EXPECT_EQ(end->inline_offset + end->inline_extent - 1, last.measure_end);
+}
+
+TEST_F(ElementHandlersTest, BreaksEndTheirLineOnlyWhenItHoldsSomething) {
+  // A second break makes an empty line; an unknown clear value and a zero
+  // width on an empty line change nothing.
+  EXPECT_EQ(parse(A + "<br/><br/>" + I + "<br clear=\"bogus\"/>" + U + "<br/><b w=\"0em\"/>"), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, "", I + U, ""}));
+  EXPECT_EQ(line(0)->break_end, 1);
+  EXPECT_EQ(line(1)->break_end, 1);
+  EXPECT_EQ(line(2)->break_end, 1);
+  EXPECT_EQ(line(3)->break_end, 0);
+  // A page break ends its line with the page end.
+  restart();
+  EXPECT_EQ(parse(A + "<page_break/>" + I + "<hr size=\"3px\"/>" + U + "<hr size=\"1em\"/>" + E), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + U, E}));
+  EXPECT_EQ(line(0)->page_flags & 0x80, 0x80);
+  EXPECT_EQ(line(1)->page_flags & 0x80, 0);
+}
+
+TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
+  struct Case {
+    uint16_t document_size;
+    int32_t setting;
+    uint16_t reading_size;
+  };
+  for (const Case& c : {Case{25, 0, 10}, Case{0, 0, 0}, Case{25, 60000, 15}}) {
+    restart();
+    use_style(1, 0, c.document_size);
+    item_->ruby_size_setting = c.setting;
+    EXPECT_EQ(parse("<ruby><rbase>" + A + I + "</rbase><rtop>" + U + "</rtop></ruby><r><z>" + E +
+                    "</z><a></a></r>"),
+              0);
+    ASSERT_EQ(lines_.count, 1u);
+    ASSERT_EQ(line(0)->runs.items.count, 2u);
+    auto* group = static_cast<GroupNode*>(line(0)->runs.items.items[0]);
+    ASSERT_EQ(group->base.kind, NODE_RUBY);
+    EXPECT_EQ(text_of(group->children), A + I);
+    EXPECT_EQ(text_of(group->ruby), U);
+    EXPECT_EQ(group->base.inline_extent, 40);
+    EXPECT_EQ(doc_node_style(static_cast<ContentNode*>(group->ruby.items[0]))->size_class, c.reading_size);
+    // An empty reading still places its base.
+    auto* empty = static_cast<GroupNode*>(line(0)->runs.items.items[1]);
+    EXPECT_EQ(text_of(empty->children), E);
+    EXPECT_EQ(empty->ruby.count, 0u);
+  }
+  item_->ruby_size_setting = 0;
+}
+
+TEST_F(ElementHandlersTest, AnInlineRubyWritesBaseAndReadingInSourceOrder) {
+  use_style(1, 1);  // horizontal writing shows ruby inline
+  EXPECT_EQ(parse("<ruby><rbase>" + A + "</rbase><rtop>" + I + "</rtop></ruby>" + U), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A + I + U}));
+  for (uint32_t k = 0; k < line(0)->runs.items.count; ++k)
+    EXPECT_EQ(static_cast<ContentNode*>(line(0)->runs.items.items[k])->kind, NODE_TEXT_RUN);
+  EXPECT_EQ(depth(), 1u);
+}
+
+TEST_F(ElementHandlersTest, TheBarAndBracketNotationBuildsTheSameGroupAsTheElements) {
+  // The plain-text composer's calls: names r, z, a and an empty list.
+  const std::string kan = "\xE6\xBC\xA2\xE5\xAD\x97", kana = "\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98";
+  make_available(kan);
+  ASSERT_EQ(parse("<r><z>" + kan + "</z><a>" + kana + "</a></r>"), 0);
+  const std::string from_markup = dump();
+  restart();
+  ps_ = MarkupParseState{};
+  ps_.builder = &flow_;
+  ps_.lines = &lines_;
+  ps_.encoding = ENC_UTF8;
+  const char* none[] = {nullptr};
+  doc_elem_ruby_start(f_.ctx(), &ps_, "r", none);
+  doc_elem_rbase_start(f_.ctx(), &ps_, "z", none);
+  doc_markup_text(f_.ctx(), &ps_, kan.data(), static_cast<uint32_t>(kan.size()));
+  doc_elem_rbase_end(f_.ctx(), &ps_, "z");
+  doc_elem_rtop_start(f_.ctx(), &ps_, "a", none);
+  doc_markup_text(f_.ctx(), &ps_, kana.data(), static_cast<uint32_t>(kana.size()));
+  doc_elem_rtop_end(f_.ctx(), &ps_, "a");
+  doc_elem_ruby_end(f_.ctx(), &ps_, "r");
+  EXPECT_EQ(error_word(), 0);
+  EXPECT_EQ(depth(), 1u);
+  EXPECT_EQ(dump(), from_markup);
+}
+
+TEST_F(ElementHandlersTest, DefaultsApplyOncePerFlowAndRuleSetsFollowTheMethod) {
+  // The second attribute cannot turn the direction, but centres.
+  EXPECT_EQ(parse("<u b=\"down\"/><u b=\"right\" v=\"m\"/>"), 0);
+  EXPECT_EQ(flow_.text_defaults.horizontal, 0);
+  EXPECT_EQ(flow_.text_defaults.vertical_centre, 1);
+  EXPECT_EQ(parse("<u v=\"top\"/>"), -255);
+  // Collected sets are dropped when the rules go off; hanging likewise.
+  restart();
+  EXPECT_EQ(parse("<v>\xE3\x83\xBC</v><x>\xE3\x80\x82</x><kinsoku method=\"none\"/>"), 0);
+  EXPECT_EQ(flow_.rules.rule_state, 0);
+  EXPECT_EQ(flow_.strings16.parts[0].length, 0u);
+  EXPECT_EQ(flow_.strings16.parts[2].length, 1u);
+  EXPECT_EQ(parse("<q h=\"n\"/>"), 0);
+  EXPECT_EQ(flow_.strings16.parts[2].length, 0u);
+  EXPECT_EQ(parse("<q m=\"sometimes\"/>"), -255);
+  // A default font applies once: the second one's colour is ignored.
+  restart();
+  EXPECT_EQ(parse("<d c=\"red\" r=\"o\"/><d c=\"blue\" r=\"y\"/>"), 0);
+  EXPECT_EQ(flow_.text_defaults.colour[0], 0xff);
+  EXPECT_EQ(flow_.text_defaults.ruby_on, 0);
+  EXPECT_EQ(flow_.text_defaults.ruby_mode, 0xC00u);
+  EXPECT_EQ(parse("<d opacity=\"50\"/>"), 0);  // ignored once applied
+}
+
+TEST_F(ElementHandlersTest, ASelectItemMatchesOnlyTheFlowsDirection) {
+  const char* baseline[] = {"v", "b", nullptr};
+  for (auto [direction, type, selected] : {std::tuple{0, "right", 0}, std::tuple{0, "down", 1},
+                                           std::tuple{1, "right", 1}, std::tuple{1, "d", 0}}) {
+    use_style(1, static_cast<int16_t>(direction));
+    const char* item[] = {"t", type, nullptr};
+    doc_markup_element_start(f_.ctx(), &ps_, "S", baseline);
+    doc_markup_element_start(f_.ctx(), &ps_, "I", item);
+    EXPECT_EQ(lay_style_top(&state_)->selected, selected) << direction << " " << type;
+    doc_markup_element_end(f_.ctx(), &ps_, "I");
+    doc_markup_element_end(f_.ctx(), &ps_, "S");
+    EXPECT_EQ(lay_style_top(&state_)->selected, 0);
+    EXPECT_EQ(lay_style_top(&state_)->variable_baseline, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The demo library: image books with drawn covers, in series, some trial
+// copies, two user folders, some read to the end, opened or bought at known
+// times; the first-run notices are marked as shown.
+#include "tools/demolib/DemoLibrary.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstring>
+
+#include "library/ZKNBook.h"
+#include "library/ZKNBookFolder.h"
+#include "library/ZKNBookManager.h"
+#include "library/ZKNBookUserFolder.h"
+#include "platform/core/Date.h"
+#include "platform/core/UserDefaults.h"
+#include "tools/qxwriter/QxPageImages.h"
+#include "tools/qxwriter/QxWriter.h"
+#include "zknqxlib/facades/ZKNZknxFile.h"
+
+namespace {
+
+struct Series {
+  const char16_t* title;
+  const char16_t* writer;
+  int volumes;
+  QColor color;
+};
+
+const Series kSeries[] = {
+    {u"Harbour Lights", u"Mira Okada", 8, QColor(38, 84, 124)},
+    {u"The Clockwork Garden", u"Lena Hart", 6, QColor(146, 62, 46)},
+    {u"Northern Rails", u"Tomas Reyes", 5, QColor(46, 112, 74)},
+    {u"Paper Moons", u"Aiko Mori", 7, QColor(112, 64, 132)},
+    {u"Salt and Stone", u"Jonas Berg", 4, QColor(160, 120, 40)},
+    {u"City of Kites", u"Nadia Sol", 6, QColor(30, 128, 140)},
+    {u"The Quiet Forest", u"Ren Ito", 5, QColor(84, 104, 40)},
+    {u"Star Cartographer", u"Eli Novak", 6, QColor(24, 40, 92)},
+};
+const char16_t* kSingles[] = {u"A Winter Recipe Book", u"Lighthouse Keeper", u"Small Engines",   u"Tea at Noon",
+                              u"The Last Ferry",        u"Umbrella Weather",  u"Copper Fields",  u"Night Market",
+                              u"Glass Orchard",         u"Field Notes"};
+
+qxwriter::RgbImage rgb(const QImage& source) {
+  const QImage image = source.convertToFormat(QImage::Format_RGB888);
+  qxwriter::RgbImage out;
+  out.width = uint32_t(image.width());
+  out.height = uint32_t(image.height());
+  out.components = 3;
+  out.pixels.resize(size_t(image.width()) * image.height() * 3);
+  for (int y = 0; y < image.height(); ++y)
+    memcpy(out.pixels.data() + size_t(y) * image.width() * 3, image.constScanLine(y), size_t(image.width()) * 3);
+  return out;
+}
+
+QImage cover(const QString& title, const QString& writer, int volume, QColor color, bool page) {
+  QImage image(page ? 600 : 300, page ? 800 : 400, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.fillRect(image.rect(), page ? QColor(250, 248, 240) : color);
+  const int w = image.width(), h = image.height();
+  if (!page) {
+    p.fillRect(QRect(0, h * 2 / 3, w, h / 3), color.darker(140));
+    p.setPen(QPen(QColor(255, 255, 255, 90), 3));
+    for (int i = 0; i < 6; ++i) p.drawEllipse(QPoint(w * (i + 1) / 7, h / 2), 12 + i * 5, 12 + i * 5);
+  }
+  p.setPen(page ? QColor(40, 40, 40) : QColor(255, 255, 255));
+  QFont font(QStringLiteral("DejaVu Sans"), page ? 28 : 22, QFont::Bold);
+  p.setFont(font);
+  p.drawText(QRect(16, 24, w - 32, h / 2), Qt::AlignHCenter | Qt::TextWordWrap, title);
+  font.setPointSize(page ? 18 : 13);
+  font.setBold(false);
+  p.setFont(font);
+  p.drawText(QRect(16, h * 2 / 3 + 12, w - 32, 40), Qt::AlignHCenter, writer);
+  if (volume > 0) p.drawText(QRect(16, h - 52, w - 32, 40), Qt::AlignHCenter, QStringLiteral("Vol. %1").arg(volume));
+  return image;
+}
+
+qxwriter::Bytes bookBytes(const std::string& bookID, const QString& title, const QString& writer, const QString& series,
+                          int volume, QColor color) {
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = bookID;
+  b.info[qxwriter::kBookName] = title.toStdU16String();
+  b.info[qxwriter::kWriterName] = writer.toStdU16String();
+  b.info[qxwriter::kSeriesName] = series.toStdU16String();
+  b.info[qxwriter::kStitch] = u"R";
+  b.chapters.push_back({"Body", 1, 0, 0});
+  b.typeImages.push_back({0, {}, qxwriter::MakeJpegPage(rgb(cover(title, writer, volume, color, false)))});
+  for (int i = 0; i < 6; ++i) {
+    qxwriter::Page page;
+    page.displayNumber = uint16_t(i + 1);
+    page.width = 600;
+    page.height = 800;
+    const QImage content = i == 0 ? cover(title, writer, volume, color, false).scaled(600, 800)
+                                  : cover(QStringLiteral("%1\n\npage %2").arg(title).arg(i + 1), writer, 0, color, true);
+    page.image = qxwriter::MakeJpegPage(rgb(content));
+    b.pages.push_back(std::move(page));
+  }
+  return qxwriter::WriteBook(b);
+}
+
+}  // namespace
+
+int ZKWriteDemoLibrary(int seriesCount) {
+  ZKNZknxFile::libraryInitialize();
+  auto manager = ZKNBookManager::sharedManager();
+  if (!manager) {
+    std::fprintf(stderr, "zk-demolib: the library store does not open\n");
+    return -1;
+  }
+  auto comics = manager->insertUserFolderWithName(QStringLiteral("Comics"), 0);
+  auto favourites = manager->insertUserFolderWithName(QStringLiteral("Favourites"), 0);
+  const platform::TimeInterval now = platform::dateNow();
+  int written = 0;
+  auto add = [&](const QString& title, const QString& writer, const QString& series, int volume, QColor color,
+                 bool trial, const std::shared_ptr<ZKNBookUserFolder>& folder) {
+    const int n = ++written;
+    // Trial copies carry '9' at index 17 of their ID.
+    const QString bookID = QStringLiteral("DEMO%1%2-0").arg(n, 13, 10, QLatin1Char('0')).arg(trial ? '9' : '0');
+    if (manager->bookWithBookID(bookID)) return;
+    const QString dir = manager->bookDirectoryWithBookID(bookID);
+    const qxwriter::Bytes bytes = bookBytes(bookID.toStdString(), title, writer, series, volume, color);
+    QFile file(dir + QStringLiteral("/book.zknx"));
+    if (dir.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
+      std::fprintf(stderr, "zk-demolib: cannot write %s\n", qPrintable(bookID));
+      return;
+    }
+    file.close();
+    auto library = manager->libraryFolder();
+    auto book = manager->insertBook(bookID, folder ? folder : library ? library->userFolder() : nullptr);
+    ZKNZknxFile zknx;
+    if (!book || !zknx.openInstanceWithPath(file.fileName())) return;
+    book->setFileName(QStringLiteral("book.zknx"));
+    manager->readBookProperties(book, zknx);
+    book->setBookName(title);
+    book->setWriterName(writer);
+    book->setSeriesName(series);
+    book->setVolumeIndex(volume);
+    book->setFlagTrial(trial ? 1 : 0);
+    book->setDownloadedTime(now - n * 3600.0);
+    book->setBuyDateTime(now - n * 86400.0);
+    if (n % 4 == 0) book->setOpenedTime(now - n * 600.0);
+    if (n % 7 == 0) book->setFlagReadEnd(1);
+    book->updateFlags();
+  };
+  int seriesWritten = 0;
+  for (const Series& s : kSeries) {
+    if (seriesCount >= 0 && seriesWritten++ >= seriesCount) break;
+    for (int v = 1; v <= s.volumes; ++v)
+      add(QStringLiteral("%1 %2").arg(QString::fromStdU16String(s.title)).arg(v), QString::fromStdU16String(s.writer),
+          QString::fromStdU16String(s.title), v, s.color, v == s.volumes, s.color.red() < 60 ? comics : nullptr);
+  }
+  int i = 0;
+  for (const char16_t* title : kSingles) {
+    if (seriesCount >= 0 && i >= seriesCount) break;
+    const QColor color = QColor::fromHsv((i * 37) % 360, 150, 170);
+    add(QString::fromStdU16String(title), QStringLiteral("Various"), QString(), 0, color, false,
+        i % 3 == 0 ? favourites : nullptr);
+    ++i;
+  }
+  bool saved = false;
+  manager->save([&](const platform::Error& error) {
+    if (error) std::fprintf(stderr, "zk-demolib: the library was not saved\n");
+    saved = true;
+  });
+  while (!saved) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  for (const char* key : {"visibleDownloadFileHelp", "visibleCopyright", "visibleBookshelfMessage",
+                          "visibleCloudSettingsWhenLaunching"})
+    defaults.setBool(false, QString::fromLatin1(key));
+  defaults.synchronize();
+  return written;
+}

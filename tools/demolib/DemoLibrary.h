@@ -1,0 +1,8 @@
+#pragma once
+
+// Writes the demo library into the library, caches and settings the
+// environment names (XDG directories); needs a Qt GUI application for its
+// drawn covers. `seriesCount` limits the series and the single titles
+// (negative: all). Answers the number of books, -1 when the store does not
+// open.
+int ZKWriteDemoLibrary(int seriesCount = -1);
