@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -80,6 +81,29 @@ QImage cover(const QString& title, const QString& writer, int volume, QColor col
   return image;
 }
 
+// The spine the bookshelf view shows: the title running down the back.
+QImage spine(const QString& title, int volume, QColor color) {
+  QImage image(40, 400, QImage::Format_RGB32);
+  image.fill(color.darker(115));
+  QPainter p(&image);
+  p.fillRect(QRect(0, 330, 40, 70), color.darker(150));
+  p.setPen(QColor(255, 255, 255));
+  QFont font(QStringLiteral("DejaVu Sans"), 13, QFont::Bold);
+  p.setFont(font);
+  p.save();
+  p.translate(28, 12);
+  p.rotate(90);
+  p.drawText(QRect(0, 0, 310, 20), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(font).elidedText(title, Qt::ElideRight, 310));
+  p.restore();
+  if (volume > 0) {
+    font.setPointSize(12);
+    p.setFont(font);
+    p.drawText(QRect(0, 340, 40, 50), Qt::AlignCenter, QString::number(volume));
+  }
+  return image;
+}
+
 qxwriter::Bytes bookBytes(const std::string& bookID, const QString& title, const QString& writer, const QString& series,
                           int volume, QColor color) {
   qxwriter::Book b;
@@ -91,6 +115,7 @@ qxwriter::Bytes bookBytes(const std::string& bookID, const QString& title, const
   b.info[qxwriter::kStitch] = u"R";
   b.chapters.push_back({"Body", 1, 0, 0});
   b.typeImages.push_back({0, {}, qxwriter::MakeJpegPage(rgb(cover(title, writer, volume, color, false)))});
+  b.typeImages.push_back({1, {}, qxwriter::MakeJpegPage(rgb(spine(title, volume, color)))});
   for (int i = 0; i < 6; ++i) {
     qxwriter::Page page;
     page.displayNumber = uint16_t(i + 1);
@@ -117,8 +142,10 @@ int ZKWriteDemoLibrary(int seriesCount) {
   auto favourites = manager->insertUserFolderWithName(QStringLiteral("Favourites"), 0);
   const platform::TimeInterval now = platform::dateNow();
   int written = 0;
+  // The volumes of a series share a title ID, as store books do; a single
+  // book has none, so it never joins a stack.
   auto add = [&](const QString& title, const QString& writer, const QString& series, int volume, QColor color,
-                 bool trial, const std::shared_ptr<ZKNBookUserFolder>& folder) {
+                 bool trial, const std::shared_ptr<ZKNBookUserFolder>& folder, qint64 titleID) {
     const int n = ++written;
     // Trial copies carry '9' at index 17 of their ID.
     const QString bookID = QStringLiteral("DEMO%1%2-0").arg(n, 13, 10, QLatin1Char('0')).arg(trial ? '9' : '0');
@@ -142,6 +169,7 @@ int ZKWriteDemoLibrary(int seriesCount) {
     book->setWriterName(writer);
     book->setSeriesName(series);
     book->setVolumeIndex(volume);
+    book->setTitleID(titleID > 0 ? QVariant(titleID) : QVariant());
     book->setFlagTrial(trial ? 1 : 0);
     book->setDownloadedTime(now - n * 3600.0);
     book->setBuyDateTime(now - n * 86400.0);
@@ -151,17 +179,19 @@ int ZKWriteDemoLibrary(int seriesCount) {
   };
   int seriesWritten = 0;
   for (const Series& s : kSeries) {
-    if (seriesCount >= 0 && seriesWritten++ >= seriesCount) break;
+    if (seriesCount >= 0 && seriesWritten >= seriesCount) break;
+    ++seriesWritten;
     for (int v = 1; v <= s.volumes; ++v)
       add(QStringLiteral("%1 %2").arg(QString::fromStdU16String(s.title)).arg(v), QString::fromStdU16String(s.writer),
-          QString::fromStdU16String(s.title), v, s.color, v == s.volumes, s.color.red() < 60 ? comics : nullptr);
+          QString::fromStdU16String(s.title), v, s.color, v == s.volumes, s.color.red() < 60 ? comics : nullptr,
+          1000 + seriesWritten);
   }
   int i = 0;
   for (const char16_t* title : kSingles) {
     if (seriesCount >= 0 && i >= seriesCount) break;
     const QColor color = QColor::fromHsv((i * 37) % 360, 150, 170);
     add(QString::fromStdU16String(title), QStringLiteral("Various"), QString(), 0, color, false,
-        i % 3 == 0 ? favourites : nullptr);
+        i % 3 == 0 ? favourites : nullptr, 0);
     ++i;
   }
   bool saved = false;
