@@ -192,15 +192,6 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   // When "synchronize_from_local.asp" last succeeded; none before.
   std::optional<platform::TimeInterval> lastSynchronizedDate() const { return lastSynchronizedDate_; }
 
-  // Reply readers, public for the fuzz targets.
-  // The nodes of a "get_condition.asp" reply: lines 2 to n + 1 that exist.
-  static ConditionNodes conditionNodesFromValues(const QStringList& values);
-  // "titleBook" as a list: one dictionary counts as a list of one.
-  static QVariantList titleBookList(const QVariant& titleBook);
-  // A 20-character ID ending in "-B" goes as its first 17 characters and "0-0".
-  static QString ecBookInfoBookID(const QString& bookID);
-  // A text's truth value: after blanks, a sign and zeros, Y, T or 1 to 9.
-  static bool stringBoolValue(const QString& text);
   static qint64 selectedShopIdentifier();
 
   static const QString BookListPage;

@@ -3,6 +3,7 @@
 #include "cloud/account/ZKNTrunkManagerImpl.h"
 #include "cloud/connection/ZKNTrunkSettings.h"
 #include "cloud/trunkroom/ZKNBookDataCipher.h"
+#include "cloud/trunkroom/ZKNTrunkSyncReplies.h"
 #include "cloud/trunkroom/ZKNTrunkroomImpl.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "library/ZKNBook.h"
@@ -22,54 +23,12 @@ QString joinedLanguages(qsizetype count) {
   return list.join(u'\t');
 }
 
-QString nullWhenEmpty(const QString& s) { return s.isEmpty() ? QString() : s; }
-
-// The first tab-separated field of value lines 1 to n that the reply holds.
-QStringList firstFields(const QStringList& values, qint64 n) {
-  QStringList out;
-  for (qint64 i = 1; i <= n && i < values.size(); ++i) out.append(values.at(i).section(u'\t', 0, 0));
-  return out;
-}
-
-qint64 countField(const QStringList& values) {
-  if (values.isEmpty()) return 0;
-  qint64 n = 0;
-  ZKNTrunkParseStatus(values.first(), &n);
-  return n < 0 ? 0 : n;
-}
-
 QVariant member(const QVariant& object, const char* key) {
   if (object.typeId() != QMetaType::QVariantMap) return QVariant();
   return object.toMap().value(QLatin1String(key));
 }
 
 }  // namespace
-
-bool ZKNTrunkroomImpl::stringBoolValue(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text.at(i).isSpace()) ++i;
-  if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) ++i;
-  while (i < text.size() && text.at(i) == u'0') ++i;
-  if (i >= text.size()) return false;
-  const QChar c = text.at(i);
-  return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
-}
-
-ZKNTrunkroom::ConditionNodes ZKNTrunkroomImpl::conditionNodesFromValues(const QStringList& values) {
-  ConditionNodes nodes;
-  const qint64 n = countField(values);
-  for (qint64 i = 2; i < n + 2 && i < values.size(); ++i) {
-    const QStringList fields = values.at(i).split(u'\t');
-    if (fields.size() < 2) continue;
-    qint64 number = 0;
-    if (!ZKNTrunkParseStatus(fields.at(0), &number) || number < 0) continue;
-    // Applied empty, an undecipherable node would wipe that part of the reading state.
-    const QString text = ZKNBookDataDecryptString(fields.at(1));
-    if (text.isNull()) continue;
-    nodes.push_back(ZKNConditionNode::createWithNumber(quint64(number), text));
-  }
-  return nodes;
-}
 
 void ZKNTrunkroomImpl::getBookCondition(const QString& bookID, const QString& moddate, bool async,
                                         ConditionCompletion completion) {
@@ -87,9 +46,10 @@ void ZKNTrunkroomImpl::getBookCondition(const QString& bookID, const QString& mo
       if (completion) completion(QString(), {}, message, error);
       return;
     }
-    const QStringList& v = r.receivedValues();
-    const QString date = v.size() > 1 ? v.at(1) : QString();
-    if (completion) completion(date, conditionNodesFromValues(v), message, Error());
+    const auto reply = ZKNTrunkConditionValues::parse(r.receivedValues());
+    ConditionNodes nodes;
+    for (const auto& [number, text] : reply.nodes) nodes.push_back(ZKNConditionNode::createWithNumber(number, text));
+    if (completion) completion(reply.date, nodes, message, Error());
   });
 }
 
@@ -128,16 +88,8 @@ void ZKNTrunkroomImpl::updateBookCondition(const QString& bookID, const Conditio
 void ZKNTrunkroomImpl::getCurrentBook(CurrentBookCompletion completion) {
   sendConnection(makeConnection(QStringLiteral("get_current_book.asp")),
                  [completion](const ZKNTrunkConnection& r, const QString& message, const Error& error) {
-                   QString bookID, name, date;
-                   const QStringList& v = r.receivedValues();
-                   if (!error) {
-                     if (v.size() > 0) bookID = nullWhenEmpty(v.at(0));
-                     if (v.size() > 1) name = nullWhenEmpty(v.at(1));
-                     if (v.size() > 2) date = nullWhenEmpty(v.at(2));
-                     // The ID names directories later on.
-                     if (!bookID.isNull() && !ZKNBookIDIsValid(bookID)) bookID = QString();
-                   }
-                   if (completion) completion(bookID, name, date, message, error);
+                   const auto v = error ? ZKNTrunkCurrentBookValues() : ZKNTrunkCurrentBookValues::parse(r.receivedValues());
+                   if (completion) completion(v.bookID, v.bookName, v.moddate, message, error);
                  });
 }
 
@@ -153,8 +105,8 @@ void ZKNTrunkroomImpl::synchronizeFromLocal(const QStringList& bookIDs, qint64 p
     if (!error) {
       self->lastSynchronizedDate_ = ZKNLibraryEnvironment::current().now();
       const QStringList& v = r.receivedValues();
-      const qint64 n = countField(v);
-      if (!v.isEmpty() && n < v.size()) ids = firstFields(v, n);
+      const qint64 n = ZKNTrunkCountField(v);
+      if (!v.isEmpty() && n < v.size()) ids = ZKNTrunkFirstFields(v, n);
     }
     if (completion) completion(ids, message, error);
   });
@@ -176,7 +128,7 @@ void ZKNTrunkroomImpl::synchronizeFromIntegration(const QStringList& bookIDs, co
       if (completion) completion(QStringList(), message, error);
       return;
     }
-    const QStringList ids = firstFields(r.receivedValues(), countField(r.receivedValues()));
+    const QStringList ids = ZKNTrunkFirstFields(r.receivedValues(), ZKNTrunkCountField(r.receivedValues()));
     self->updateFolderBookCount(false, [ids, completion](const QString& m, const Error& e) {
       if (completion) completion(ids, m, e);
     });
@@ -192,7 +144,7 @@ QString ZKNTrunkroomImpl::synchronizeFolder(qint32 folderID, qint64 numberOfBook
   const QString identifier = ZKNUtilityAdditions::UUID();
   c->setIdentifier(identifier);
   sendConnection(c, [completion](const ZKNTrunkConnection& r, const QString& message, const Error& error) {
-    const bool changed = !error && !r.receivedValues().isEmpty() && stringBoolValue(r.receivedValues().first());
+    const bool changed = !error && !r.receivedValues().isEmpty() && ZKNTrunkStringBoolValue(r.receivedValues().first());
     if (completion) completion(changed, message, error);
   });
   return identifier;
@@ -205,9 +157,7 @@ QString ZKNTrunkroomImpl::getStorageFolder(const QStringList& bookIDs, FieldsCom
   const QString identifier = ZKNUtilityAdditions::UUID();
   c->setIdentifier(identifier);
   sendConnection(c, [completion](const ZKNTrunkConnection& r, const QString& message, const Error& error) {
-    const QStringList fields =
-        !error && !r.receivedValues().isEmpty() ? r.receivedValues().first().split(u'\t') : QStringList();
-    if (completion) completion(fields, message, error);
+    if (completion) completion(error ? QStringList() : ZKNTrunkStorageFolders(r.receivedValues()), message, error);
   });
   return identifier;
 }
@@ -275,20 +225,8 @@ void ZKNTrunkroomImpl::getNextBookInfoJson(const QString& bookID, ObjectCompleti
                  });
 }
 
-QString ZKNTrunkroomImpl::ecBookInfoBookID(const QString& bookID) {
-  if (bookID.size() == 20 && bookID.endsWith(QLatin1String("-B")))
-    return bookID.left(17) + QStringLiteral("0-0");
-  return bookID;
-}
-
-QVariantList ZKNTrunkroomImpl::titleBookList(const QVariant& titleBook) {
-  if (titleBook.typeId() == QMetaType::QVariantList) return titleBook.toList();
-  if (titleBook.typeId() == QMetaType::QVariantMap) return {titleBook};
-  return {};
-}
-
 void ZKNTrunkroomImpl::getEcBookInfoJson(const QString& bookID, EcBookInfoCompletion completion) {
-  sendConnection(shopConnection(QStringLiteral("json/get_ecbookinfo.asp"), ecBookInfoBookID(bookID)),
+  sendConnection(shopConnection(QStringLiteral("json/get_ecbookinfo.asp"), ZKNTrunkEcBookInfoBookID(bookID)),
                  [completion](const ZKNTrunkConnection& r, const QString& message, const Error& error) {
                    if (error) {
                      if (completion) completion(QVariant(), QVariant(), QVariantList(), message, error);
@@ -297,7 +235,7 @@ void ZKNTrunkroomImpl::getEcBookInfoJson(const QString& bookID, EcBookInfoComple
                    const QVariant data = member(r.receivedObjects(), "titleData");
                    if (completion)
                      completion(member(data, "titleInfo"), member(data, "thisBook"),
-                                titleBookList(member(member(data, "titleBooks"), "titleBook")), message, error);
+                                ZKNTrunkTitleBookList(member(member(data, "titleBooks"), "titleBook")), message, error);
                  });
 }
 

@@ -7,6 +7,7 @@
 
 #include "SyncFixture.h"
 #include "cloud/trunkroom/ZKNBookDataCipher.h"
+#include "cloud/trunkroom/ZKNTrunkSyncReplies.h"
 #include "platform/core/RunLoop.h"
 #include "tools/trunkserver/TrunkReplies.h"
 
@@ -157,8 +158,8 @@ TEST_F(SyncTest, SynchronisationAndBookInformationPages) {
   room->synchronizeFolder(4, 3, QStringLiteral("2026/01/01"), record);
   ASSERT_TRUE(spinUntil([&] { return changed.size() == 2; }));
   EXPECT_EQ(changed, (std::vector<bool>{true, false}));
-  for (const char* text : {"1", " +0012", "yes", "True"}) EXPECT_TRUE(ZKNTrunkroomImpl::stringBoolValue(text)) << text;
-  for (const char* text : {"0", "", "no", "-0", "x1"}) EXPECT_FALSE(ZKNTrunkroomImpl::stringBoolValue(text)) << text;
+  for (const char* text : {"1", " +0012", "yes", "True"}) EXPECT_TRUE(ZKNTrunkStringBoolValue(text)) << text;
+  for (const char* text : {"0", "", "no", "-0", "x1"}) EXPECT_FALSE(ZKNTrunkStringBoolValue(text)) << text;
 
   QString current;
   room->getCurrentBook([&](const QString& id, const QString&, const QString&, const QString&, const Error&) {
@@ -198,9 +199,9 @@ TEST_F(SyncTest, SeriesAnswersRewriteTheBookIDAndListOneDictionaryAsOne) {
   EXPECT_EQ(info.toMap().value("n").toInt(), 1);
   platform::UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("selectedShopIdentifier"));
 
-  EXPECT_EQ(ZKNTrunkroomImpl::ecBookInfoBookID(QStringLiteral("JPNB0000000001234-B")),
+  EXPECT_EQ(ZKNTrunkEcBookInfoBookID(QStringLiteral("JPNB0000000001234-B")),
             QStringLiteral("JPNB0000000001234-B"));  // 19 characters: sent as it is
-  EXPECT_TRUE(ZKNTrunkroomImpl::titleBookList(QStringLiteral("x")).isEmpty());
+  EXPECT_TRUE(ZKNTrunkTitleBookList(QStringLiteral("x")).isEmpty());
 }
 
 // ---- The sync manager ----
