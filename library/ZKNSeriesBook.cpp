@@ -21,12 +21,11 @@ void ZKNSeriesBook::updateLocal(const BooksDictionary& books) {
   local_ = it != books.constEnd() && isLocalBook(it.value());
 }
 
-std::shared_ptr<ZKNSeriesBook> ZKNSeriesBook::initWithBook(const ZKNBook& source) {
+std::shared_ptr<ZKNSeriesBook> ZKNSeriesBook::ownedVolume(const ZKNShelfTile& source, const QString& writerName) {
   auto book = std::make_shared<ZKNSeriesBook>();
   book->bookID_ = source.bookID();
   book->bookName_ = source.bookName();
-  book->writerName_ = source.writerName();
-  book->local_ = true;
+  book->writerName_ = writerName;
   book->sale_ = true;
   book->bought_ = true;
   book->deleted_ = false;
@@ -35,18 +34,16 @@ std::shared_ptr<ZKNSeriesBook> ZKNSeriesBook::initWithBook(const ZKNBook& source
   return book;
 }
 
+std::shared_ptr<ZKNSeriesBook> ZKNSeriesBook::initWithBook(const ZKNBook& source) {
+  auto book = ownedVolume(source, source.writerName());
+  book->local_ = true;
+  return book;
+}
+
 std::shared_ptr<ZKNSeriesBook> ZKNSeriesBook::initWithTrunkBook(const ZKNTrunkBook& source) {
-  auto book = std::make_shared<ZKNSeriesBook>();
-  book->bookID_ = source.bookID();
-  book->bookName_ = source.bookName();
-  book->writerName_ = source.writerName();
+  auto book = ownedVolume(source, source.writerName());
   book->thumbnailURL_ = source.thumbnailURL();
   book->trunk_ = true;
-  book->sale_ = true;
-  book->bought_ = true;
-  book->deleted_ = false;
-  book->sku_ = BookItemNumber;
-  book->trialSku_ = BookItemNumber;
   return book;
 }
 

@@ -10,6 +10,7 @@
 
 class ZKNBook;
 class ZKNBookManager;
+class ZKNShelfTile;
 class ZKNTrunkBook;
 
 // One volume of a series as the store lists it: whether the user bought it,
@@ -66,6 +67,8 @@ public:
   std::shared_ptr<ZKNBookManager> bookManager() const;
 
 private:
+  // A volume the user owns (from a library or trunk-room book): bought, on sale, no item numbers.
+  static std::shared_ptr<ZKNSeriesBook> ownedVolume(const ZKNShelfTile& source, const QString& writerName);
   void updateLocal(const BooksDictionary& books);
 
   QString bookID_;

@@ -284,49 +284,45 @@ void ZKNSyncManagerImpl::autoSyncDevice(const QString& pcid, DeviceCompletion co
 
 // ---- Removing books ----
 
-void ZKNSyncManagerImpl::removeBooks(const Books& books, ReplyCompletion completion) {
+void ZKNSyncManagerImpl::removeBooksThen(const Books& books, TrunkRemoval removal, ReplyCompletion completion) {
   const QStringList ids = bookIDsOf(books);
   if (ids.isEmpty()) {
     later(completion, QString(), Error());
     return;
   }
+  // Gone from the library at once, and not put back when the trunk room refuses.
   if (const auto library = ZKNBookManager::sharedManager()) library->removeBooks(books);
-  withSession(false, 1, false, [ids, completion](const Session& session, const QString& message, const Error& error) {
+  withSession(false, 1, false, [ids, removal, completion](const Session& session, const QString& message,
+                                                          const Error& error) {
     if (error) {
       if (completion) completion(message, error);
       return;
     }
-    session.trunkroom->removeBooks(ids, [session, completion](const ZKNTrunkFolderList&, const QString& m,
-                                                              const Error& e) {
+    removal(*session.trunkroom, ids, [session, completion](const QString& m, const Error& e) {
       session.leave();
       if (completion) completion(m, e);
     });
   });
 }
 
+void ZKNSyncManagerImpl::removeBooks(const Books& books, ReplyCompletion completion) {
+  removeBooksThen(books, [](ZKNTrunkroom& trunkroom, const QStringList& ids, ReplyCompletion done) {
+    trunkroom.removeBooks(ids, [done](const ZKNTrunkFolderList&, const QString& m, const Error& e) { done(m, e); });
+  }, std::move(completion));
+}
+
 void ZKNSyncManagerImpl::removePublishBooks(const Books& books, ReplyCompletion completion) {
-  const QStringList ids = bookIDsOf(books);
-  if (ids.isEmpty()) {
-    later(completion, QString(), Error());
-    return;
-  }
-  if (const auto library = ZKNBookManager::sharedManager()) library->removeBooks(books);
-  withSession(false, 1, false, [ids, completion](const Session& session, const QString& message, const Error& error) {
-    if (error) {
-      if (completion) completion(message, error);
-      return;
-    }
-    session.trunkroom->publishRemoveBooks(ids, [session, ids, completion](const QString& m, const Error& e) {
-      session.leave();
+  removeBooksThen(books, [](ZKNTrunkroom& trunkroom, const QStringList& ids, ReplyCompletion done) {
+    trunkroom.publishRemoveBooks(ids, [ids, done](const QString& m, const Error& e) {
       const auto library = ZKNBookManager::sharedManager();
       if (!e && library && library->publishFolder()) {
         const quint64 count = library->publishFolder()->numberOfTrunkBooks();
         const quint64 removed = quint64(ids.size());
         library->publishFolder()->setNumberOfTrunkBooks(count > removed ? count - removed : 0);
       }
-      if (completion) completion(m, e);
+      done(m, e);
     });
-  });
+  }, std::move(completion));
 }
 
 // ---- Copying folders ----

@@ -106,6 +106,8 @@ class ZKNSyncManagerImpl : public ZKNSyncManager, public std::enable_shared_from
   // Logs out, then leaves the old session's users.
   void endAccountSteps(const QString& account, const QString& password,
                        std::function<void(const QString& message, const platform::Error& error)> completion);
+  using TrunkRemoval = std::function<void(ZKNTrunkroom& trunkroom, const QStringList& ids, ReplyCompletion done)>;
+  void removeBooksThen(const Books& books, TrunkRemoval removal, ReplyCompletion completion);
   void syncFoldersCopy(const Session& session, Folders folders, size_t index,
                        std::function<void(const platform::Error& error)> completion);
 
