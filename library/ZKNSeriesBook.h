@@ -65,11 +65,13 @@ public:
   bool isDownloadable() const;
   // The shared library manager that isDownloadable() asks.
   std::shared_ptr<ZKNBookManager> bookManager() const;
+  // Works `local` out again: the library's book of this ID (or, without one,
+  // of the trial ID) is held here.
+  void updateLocal(const BooksDictionary& books);
 
 private:
   // A volume the user owns (from a library or trunk-room book): bought, on sale, no item numbers.
   static std::shared_ptr<ZKNSeriesBook> ownedVolume(const ZKNShelfTile& source, const QString& writerName);
-  void updateLocal(const BooksDictionary& books);
 
   QString bookID_;
   QString bookName_;

@@ -23,9 +23,17 @@ const QString kInfo = QStringLiteral("info");
 
 platform::Error parameterError() { return platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}); }
 
-ZKNSeriesBook::BooksDictionary libraryBooks() {
+// The library's books of the volumes and their trial editions, looked up
+// one by one: a series has a few volumes, the library may have 100,000 books.
+void markLocalVolumes(const ZKNSeriesBookList& volumes) {
   const auto manager = ZKNBookManager::sharedManager();
-  return manager ? manager->booksDictionary() : ZKNSeriesBook::BooksDictionary();
+  if (!manager) return;
+  ZKNSeriesBook::BooksDictionary books;
+  for (const auto& volume : volumes)
+    for (const QString& id : {volume->bookID(), volume->trialBookID()})
+      if (!id.isEmpty() && !books.contains(id))
+        if (auto book = manager->bookWithBookID(id)) books.insert(id, book);
+  for (const auto& volume : volumes) volume->updateLocal(books);
 }
 
 // Completion with nothing but the error, on a later turn.
@@ -138,8 +146,8 @@ ZKNSeriesBookList ZKNSeriesManager::booksFromInfo(const QString& info, const ZKN
 
 void ZKNSeriesManager::getBookInfo(const QString& bookID, BookInfoCompletion completion) {
   if (const auto info = seriesInfoWithBookID(bookID)) {
-    const auto books = libraryBooks();
-    const ZKNSeriesBookList list = booksFromInfo(info->stringForKey(kInfo), &books);
+    const ZKNSeriesBookList list = booksFromInfo(info->stringForKey(kInfo), nullptr);
+    markLocalVolumes(list);
     if (completion) completion(list, nextBook(bookID, list), QVariant(), QString(), platform::Error());
     return;
   }
@@ -188,7 +196,8 @@ void ZKNSeriesManager::requestBookInfo(const QString& bookID, bool joined, BookI
           if (completion) completion(std::nullopt, nullptr, titleInfo, message, error);
           return;
         }
-        const auto books = parseBookDictionaries(titleBooks, libraryBooks());
+        const auto books = parseBookDictionaries(titleBooks, {});
+        if (books) markLocalVolumes(*books);
         const auto next = books ? nextBook(bookID, *books) : nullptr;
         self->insertSeriesInfo(bookID, books.value_or(ZKNSeriesBookList()));
         if (completion) completion(books, next, titleInfo, message, platform::Error());

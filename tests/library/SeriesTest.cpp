@@ -236,6 +236,8 @@ TEST_F(SeriesTest, ParsingSkipsSpecialEntriesAndPicksTheNextBook) {
 
 TEST_F(SeriesTest, ConnectedRequestIsStoredForTheDayAndDroppedTheNextDay) {
   connectNow();
+  makeFolders();
+  addBook(20, record(ZKNUserFolderTypeLibrary), ZKNBookStateLocal);
   const QString a = bookID(20), b = bookID(21);
   Delivery first;
   series->getBookInfo(a, first.completion());
@@ -244,6 +246,8 @@ TEST_F(SeriesTest, ConnectedRequestIsStoredForTheDayAndDroppedTheNextDay) {
   trunk->room->answer(0, {volume(a), volume(b)});
   ASSERT_EQ(first.calls, 1);
   EXPECT_EQ(ids(*first.books), (QStringList{a, b}));
+  EXPECT_TRUE(first.books->at(0)->isLocal());
+  EXPECT_FALSE(first.books->at(1)->isLocal());
   EXPECT_EQ(first.next->bookID(), b);
   EXPECT_EQ(first.titleInfo.toMap().value("titleID").toInt(), 7);
   EXPECT_FALSE(series->isSeriesInfoEnded(a));
@@ -253,6 +257,7 @@ TEST_F(SeriesTest, ConnectedRequestIsStoredForTheDayAndDroppedTheNextDay) {
   EXPECT_EQ(cached.calls, 1);  // at once, from the store
   EXPECT_EQ(trunk->room->requests.size(), 1u);
   EXPECT_EQ(ids(*cached.books), (QStringList{a, b}));
+  EXPECT_TRUE(cached.books->at(0)->isLocal());  // worked out again from the library
   EXPECT_EQ(cached.next->bookID(), b);
 
   // A new store opened on the same file still finds today's answer.
