@@ -31,11 +31,11 @@ class AutoSyncTest : public SyncTest {
     library->bookFolderWithUserFolderType(ZKNUserFolderTypeLibrary)->userFolder()->setTrunkFolderID(qint64(0));
     account.addBooks(0, 1);
   }
-  RunResult run(const std::function<void(RunResult&)>& start) {
+  RunResult run(const std::function<void(RunResult&)>& start, int timeoutMs = 8000) {
     RunResult r;
     start(r);
     EXPECT_EQ(r.calls, 0);
-    EXPECT_TRUE(spinUntil([&] { return r.calls > 0; }, 8000));
+    EXPECT_TRUE(spinUntil([&] { return r.calls > 0; }, timeoutMs));
     spinFor(20);
     EXPECT_EQ(r.calls, 1);
     return r;
@@ -232,9 +232,9 @@ TEST_F(AutoSyncTest, RemovedBooksLeaveTheLibraryFirst) {
 
 TEST_F(AutoSyncTest, FolderCopiesWithinTheLimit) {
   auto syncFolders = [&] {
-    RunResult r = run([&](RunResult& out) {
-      sync->syncFolders([&out](const Error& e) { ++out.calls, out.error = e; });
-    });
+    // 280 folders are created one after another.
+    RunResult r = run([&](RunResult& out) { sync->syncFolders([&out](const Error& e) { ++out.calls, out.error = e; }); },
+                      120000);
     return r.error;
   };
   // Names are matched as the user's language collates them.
