@@ -267,3 +267,28 @@ TEST_F(AutoSyncTest, FolderCopiesWithinTheLimit) {
   EXPECT_EQ(syncFolders().code(), ZKNSyncFolderErrorNoLogin);
   platform::setCollationLocale(QLocale());
 }
+
+TEST_F(AutoSyncTest, FolderAndRemovalChainsEndTheirSessionOnEveryFailure) {
+  installLoggedOut();
+  library->insertUserFolderWithName(QStringLiteral("X"), ZKNUserFolderTypeUser);
+  library->setupUserFolders();
+  auto syncFolders = [&] {
+    RunResult r = run([&](RunResult& out) { sync->syncFolders([&out](const Error& e) { ++out.calls, out.error = e; }); });
+    EXPECT_TRUE(spinUntil([&] { return !manager->session(); }));
+    return r.error;
+  };
+  account.failCall("get_folderlist.asp", 0, 1500);
+  EXPECT_EQ(syncFolders().code(), ZKNTrunkErrorServerStatus);
+  account.failCall("create_folder.asp", 0, 1500);
+  EXPECT_EQ(syncFolders().code(), ZKNTrunkErrorServerStatus);
+  EXPECT_FALSE(syncFolders());
+  EXPECT_EQ(account.userFolders()[1].name, "X");
+
+  auto book = heldBook(kHeld);
+  account.failNextLogin(1003, "unknown account");
+  RunResult refused = run([&](RunResult& r) {
+    sync->removeBooks({book}, [&r](const QString& m, const Error& e) { ++r.calls, r.message = m, r.error = e; });
+  });
+  EXPECT_TRUE(refused.error);
+  EXPECT_FALSE(library->bookWithBookID(kHeld));
+}
