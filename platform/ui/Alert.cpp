@@ -1,5 +1,6 @@
 #include "platform/ui/Alert.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -7,7 +8,6 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -20,16 +20,39 @@ Alert::Presenter& presenter() {
 constexpr double kMargin = 20;
 constexpr double kButtonHeight = 28;
 constexpr double kButtonMinWidth = 82;
+constexpr double kTextWidth = Alert::kWidth - 2 * kMargin;
 }  // namespace
+
+// A text that wraps at the alert's width and grows downwards, so that a long
+// message is shown whole instead of cut at the edge.
+class AlertLabel : public View {
+ public:
+  explicit AlertLabel(const Font& font) {
+    label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label_->setFont(font.qfont(label_));
+    label_->show();
+  }
+  void setText(const QString& text) { label_->setText(text); }
+  // At least one line high.
+  double heightForWidth(double width, double lineHeight) const {
+    return std::max(lineHeight, double(label_->heightForWidth(int(width))));
+  }
+  void setFrame(const Rect& frame) override {
+    View::setFrame(frame);
+    label_->setGeometry(0, 0, int(frame.width()), int(frame.height()));
+  }
+
+ private:
+  QLabel* label_ = nullptr;
+};
 
 Alert::Alert() : window_(std::make_unique<Window>(Rect{0, 0, kWidth, 120}, WindowStyleMask::Titled)) {
   content_ = window_->contentView();
-  auto message = TextField::labelWithString(QString());
-  message->setFont(Font::boldSystemFont(13));
-  messageLabel_ = content_->addSubview(std::move(message));
-  auto info = TextField::labelWithString(QString());
-  info->setFont(Font::systemFont(11));
-  informativeLabel_ = content_->addSubview(std::move(info));
+  messageLabel_ = content_->addSubview(std::make_unique<AlertLabel>(Font::boldSystemFont(13)));
+  informativeLabel_ = content_->addSubview(std::make_unique<AlertLabel>(Font::systemFont(11)));
   layout();
 }
 
@@ -40,12 +63,13 @@ Alert::~Alert() {
 
 void Alert::setMessageText(const QString& text) {
   message_ = text;
-  messageLabel_->setStringValue(text);
+  messageLabel_->setText(text);
+  layout();
 }
 
 void Alert::setInformativeText(const QString& text) {
   informative_ = text;
-  informativeLabel_->setStringValue(text);
+  informativeLabel_->setText(text);
   layout();
 }
 
@@ -112,12 +136,14 @@ void Alert::layout() {
     y += f.height() + 12;
   }
   if (!informative_.isEmpty()) {
-    informativeLabel_->setFrame({kMargin, y, kWidth - 2 * kMargin, 17});
-    y += 17 + 8;
+    const double h = informativeLabel_->heightForWidth(kTextWidth, 17);
+    informativeLabel_->setFrame({kMargin, y, kTextWidth, h});
+    y += h + 8;
   }
   informativeLabel_->setHidden(informative_.isEmpty());
-  messageLabel_->setFrame({kMargin, y, kWidth - 2 * kMargin, 20});
-  y += 20 + kMargin;
+  const double h = messageLabel_->heightForWidth(kTextWidth, 20);
+  messageLabel_->setFrame({kMargin, y, kTextWidth, h});
+  y += h + kMargin;
   content_->setFrameSize({kWidth, y});
   window_->setContentSize({kWidth, y});
 }

@@ -10,8 +10,8 @@
 
 namespace platform {
 
+class AlertLabel;
 class Button;
-class TextField;
 class Window;
 
 enum class AlertStyle { Warning = 0, Informational = 1, Critical = 2 };
@@ -80,8 +80,8 @@ class Alert {
 
   std::unique_ptr<Window> window_;
   View* content_ = nullptr;
-  TextField* messageLabel_ = nullptr;
-  TextField* informativeLabel_ = nullptr;
+  AlertLabel* messageLabel_ = nullptr;
+  AlertLabel* informativeLabel_ = nullptr;
   QString message_, informative_;
   AlertStyle style_ = AlertStyle::Warning;
   std::vector<Button*> buttons_;

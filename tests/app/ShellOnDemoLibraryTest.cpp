@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QWidget>
 
 #include "app/ZKAppShelf.h"
@@ -13,11 +14,22 @@
 #include "downloads/ZKNOfflineDownloadManager.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "imagereader/ZKBookWindowController.h"
+#include "library/ZKNBookFolder.h"
+#include "library/ZKNBookManager.h"
+#include "library/ZKNShelfTile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "shelf/ZKBrowseViewController.h"
+#include "shelf/ZKCollectionItemView.h"
+#include "shelf/ZKCollectionView.h"
 #include "shelf/ZKShelfShops.h"
+#include "shelf/ZKShelfViewController.h"
 #include "shelf/ZKShelfWindowController.h"
+#include "sidebar/ZKFoldersViewController.h"
+#include "support/EventLoopWaits.h"
+#include "support/TestEnvironment.h"
 #include "tools/demolib/DemoLibrary.h"
 
 namespace {
@@ -25,7 +37,8 @@ namespace {
 using namespace apptest;
 
 // The shipped pieces together: the real shelf window, the offline managers
-// and a small demo library.
+// and a small demo library (three series, two of them in "Comics", and
+// three single books, one in "Favourites"), under the registered defaults.
 struct ShellOnDemoLibrary : ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
@@ -33,17 +46,83 @@ struct ShellOnDemoLibrary : ShellFixture {
     ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
     ZKNDownloadManager::setSharedManager(std::make_shared<ZKNOfflineDownloadManager>());
     ZKAppShelf::installShelfWindowMaker();
-    ASSERT_GE(ZKWriteDemoLibrary(2), 16);
-    platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("utilitiesVisible"));
+    // A library of its own: the other tests leave books in the shared one.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      saved.emplace_back(name, qgetenv(name));
+      qputenv(name, QByteArray::fromStdString(zktest::makeTempDir("demo").string()));
+    }
+    ZKNBookManager::forgetSharedManager();
+    ASSERT_EQ(ZKWriteDemoLibrary(3), 22);
+    // The application opens the library afresh, as a new process would.
+    ZKNBookManager::forgetSharedManager();
   }
+
+  void TearDown() override {
+    ShellFixture::TearDown();
+    manager.reset();
+    ZKNBookManager::forgetSharedManager();
+    for (const auto& [name, value] : saved) qputenv(name, value);
+  }
+
+  // Launches and waits for the shelf's first folder to be shown.
+  void launchOntoShelf() {
+    launch();
+    ASSERT_TRUE(delegate->shelfWindowController());
+    window = dynamic_cast<ZKShelfWindowController*>(&delegate->shelfWindowController()->windowController());
+    ASSERT_TRUE(window);
+    shelf = window->shelfViewController().get();
+    browse = shelf->browseViewController();
+    manager = ZKNBookManager::sharedManager();
+    waitForBrowse();
+  }
+  void waitForBrowse() {
+    ASSERT_TRUE(zktest::spinUntil([&] { return !manager->isBrowsingFolder(); }));
+    drainLoop();
+  }
+  std::shared_ptr<ZKNBookFolder> userFolder(const QString& name) const {
+    for (const auto& folder : manager->userFolders())
+      if (folder->name() == name) return folder;
+    return nullptr;
+  }
+  // Chooses the folder's row in the sidebar, as the user would.
+  void choose(const std::shared_ptr<ZKNBookFolder>& folder) {
+    ZKFoldersViewController* folders = shelf->foldersViewController();
+    const qint64 row = folders->outlineView()->rowForItem(ZKFoldersViewController::outlineItem(folder));
+    ASSERT_GE(row, 0) << folder->name().toStdString();
+    folders->outlineView()->selectRowIndexes({row}, false);
+    waitForBrowse();
+  }
+  void type(const QString& text) {
+    platform::SearchField* field = window->searchField();
+    shelf->controlTextDidBeginEditing(field);
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+      field->setStringValue(text.left(n));
+      shelf->controlTextDidChange(field);
+    }
+    waitForBrowse();
+  }
+  QSet<QString> shownIDs() const {
+    QSet<QString> ids;
+    for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews()) ids.insert(t->bookID());
+    return ids;
+  }
+  static QSet<QString> idsOf(const std::shared_ptr<ZKNBookFolder>& folder) {
+    QSet<QString> ids;
+    for (const auto& tile : folder->books()) ids.insert(tile->bookID());
+    return ids;
+  }
+
+  ZKShelfWindowController* window = nullptr;
+  ZKShelfViewController* shelf = nullptr;
+  ZKBrowseViewController* browse = nullptr;
+  std::shared_ptr<ZKNBookManager> manager;
+  std::vector<std::pair<const char*, QByteArray>> saved;
 };
 
 TEST_F(ShellOnDemoLibrary, StartsOnTheShelfTellsTheStoreIsUnreachableAndOpensARecentBook) {
-  launch();
-  ZKAppShelf* shelf = delegate->shelfWindowController();
-  ASSERT_TRUE(shelf);
-  ASSERT_TRUE(shelf->window());
-  EXPECT_TRUE(shelf->window()->isVisible());
+  launchOntoShelf();
+  ASSERT_TRUE(window->window());
+  EXPECT_TRUE(window->window()->isVisible());
   EXPECT_EQ(user.shown, QStringList{ZKLocalizedString("Trunk server forbidden")}) << "no first-run notices";
   EXPECT_FALSE(delegate->statuses().checkingTrunkStatus);
 
@@ -59,9 +138,83 @@ TEST_F(ShellOnDemoLibrary, StartsOnTheShelfTellsTheStoreIsUnreachableAndOpensARe
   drainLoop();
   ASSERT_EQ(documents.documents().size(), 1u);
   EXPECT_NE(delegate->firstBookWindowController(), nullptr) << "the image book opens in its reader";
+}
 
+TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleClickOpensTheImageBook) {
+  launchOntoShelf();
+  const auto comics = userFolder(QStringLiteral("Comics"));
+  const auto favourites = userFolder(QStringLiteral("Favourites"));
+  ASSERT_TRUE(comics && favourites);
+  ZKFoldersViewController* folders = shelf->foldersViewController();
+  for (const auto& folder : {manager->allBooksFolder(), comics, favourites})
+    EXPECT_GE(folders->outlineView()->rowForItem(ZKFoldersViewController::outlineItem(folder)), 0)
+        << folder->name().toStdString();
+
+  // All books: three series stacks and three single books, each with its cover.
+  choose(manager->allBooksFolder());
+  const QSet<QString> all = shownIDs();
+  EXPECT_EQ(all.size(), 6);
+  for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews())
+    EXPECT_FALSE(t->thumbnailImage().isNull()) << t->bookID().toStdString();
+
+  // A user folder shows its own tiles only (a stack shows as its first volume).
+  choose(comics);
+  EXPECT_EQ(manager->browsingFolder(), comics);
+  EXPECT_EQ(shownIDs().size(), 2);
+  EXPECT_TRUE(idsOf(comics).contains(shownIDs()));
+  choose(favourites);
+  EXPECT_EQ(shownIDs(), idsOf(favourites));
+  EXPECT_EQ(shownIDs().size(), 1);
+
+  // Every keystroke updates the grid: "Light" finds the eight volumes of a
+  // series (results are not stacked) and a single book, "Lighth" the single one.
+  choose(manager->allBooksFolder());
+  type(QStringLiteral("Light"));
+  ASSERT_TRUE(manager->searchingFolder());
+  const QSet<QString> light = shownIDs();
+  EXPECT_EQ(light.size(), 9);
+  EXPECT_EQ(light, idsOf(manager->searchingFolder()));
+  type(QStringLiteral("Lighth"));
+  const auto found = manager->searchingFolder()->books();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->bookName(), QStringLiteral("Lighthouse Keeper"));
+  EXPECT_EQ(shownIDs(), QSet<QString>{found[0]->bookID()});
+
+  const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
+  ASSERT_TRUE(place);
+  const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
+  browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
+  browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
+  drainLoop();
+  ASSERT_EQ(documents.documents().size(), 1u);
+  ASSERT_NE(delegate->firstBookWindowController(), nullptr) << "the image book opens in its reader";
+
+  // Emptying the field goes back to the folder.
+  window->searchField()->setStringValue(QString());
+  shelf->controlTextDidEndEditing(window->searchField());
+  waitForBrowse();
+  EXPECT_FALSE(manager->searchingFolder());
+  EXPECT_EQ(shownIDs(), all);
   const QString dir = qEnvironmentVariable("ZK_BINARY_DIR", QDir::tempPath());
-  EXPECT_TRUE(shelf->window()->hostWidget()->grab().save(dir + QStringLiteral("/shell-on-demo-library.png")));
+  EXPECT_TRUE(window->window()->hostWidget()->grab().save(dir + QStringLiteral("/shell-on-demo-library.png")));
+}
+
+// The information pane is hidden by the registered defaults; quitting then
+// ends the readers and takes the shelf window down cleanly.
+TEST_F(ShellOnDemoLibrary, QuitsCleanlyWithTheRegisteredDefaults) {
+  launchOntoShelf();
+  EXPECT_FALSE(platform::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("utilitiesVisible")));
+  auto recent = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu()->itemWithTag(101)->submenu();
+  ASSERT_FALSE(recent->itemArray().empty());
+  recent->itemArray().front()->performAction();
+  drainLoop();
+  ASSERT_EQ(documents.documents().size(), 1u);
+  platform::Application::shared().terminate();
+  drainLoop();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_TRUE(documents.documents().empty());
+  delegate.reset();
+  drainLoop();
 }
 
 // The application's shops reach the shelf window's shop button: with two

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QTest>
@@ -336,6 +337,30 @@ TEST(Alert, EndsOnceWithTheButtonsCode) {
   EXPECT_FALSE(sheet.addButtonWithTitle("3") == nullptr);
   EXPECT_EQ(sheet.addButtonWithTitle("4"), nullptr);
   Alert::setPresenter(nullptr);
+}
+
+// A long message or informative text wraps at the alert's width and the
+// alert grows to show it whole, rather than cutting it at the edge.
+TEST(Alert, LongTextsWrapAndTheAlertGrowsToShowThem) {
+  const QString sentence = QStringLiteral("The trunk room is not available at the moment. Please try again later.");
+  auto heightWith = [](const QString& message, const QString& informative) {
+    Alert alert;
+    alert.setMessageText(message);
+    alert.setInformativeText(informative);
+    alert.addButtonWithTitle(QStringLiteral("OK"));
+    alert.layout();
+    EXPECT_EQ(alert.contentView()->frame().width(), Alert::kWidth);
+    for (QLabel* label : alert.contentView()->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      EXPECT_LE(label->mapTo(alert.contentView(), QPoint(label->width(), 0)).x(), int(Alert::kWidth));
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+    return alert.contentView()->frame().height();
+  };
+  const double oneLine = heightWith(QStringLiteral("Done."), QString());
+  const double wrapped = heightWith(sentence, QString());
+  EXPECT_GT(wrapped, oneLine + 10);
+  EXPECT_GT(heightWith(sentence, sentence + QStringLiteral(" ") + sentence), wrapped + 20);
 }
 
 TEST(Popover, PointsAtTheAnchorAndClosesOnce) {
