@@ -66,6 +66,10 @@ class ZKApplicationDelegate : public platform::Responder,
   const QStringList& openingFilePaths() const { return openingFilePaths_; }
   ZKSplashWindowController* splashWindowController() const { return splashWindowController_.get(); }
   ZKAboutWindowController* aboutWindowController() const { return aboutWindowController_.get(); }
+  // The preferences window, built afresh by each Preferences command.
+  const std::shared_ptr<ZKSettingsWindowController>& settingsWindowController() const {
+    return settingsWindowController_;
+  }
   ZKCopyrightsWindowController* copyrightWindowController() const { return copyrightWindowController_.get(); }
   ZKAppShelf* shelfWindowController() const { return shelfWindowController_.get(); }
   const std::shared_ptr<ZKAlert>& readingCurrentBookAlert() const { return readingCurrentBookAlert_; }
@@ -166,6 +170,7 @@ class ZKApplicationDelegate : public platform::Responder,
   QStringList openingFilePaths_;
   std::unique_ptr<ZKSplashWindowController> splashWindowController_;
   std::unique_ptr<ZKAboutWindowController> aboutWindowController_;
+  std::shared_ptr<ZKSettingsWindowController> settingsWindowController_;
   std::unique_ptr<ZKCopyrightsWindowController> copyrightWindowController_;
   std::unique_ptr<ZKAppShelf> shelfWindowController_;
   std::shared_ptr<ZKAlert> readingCurrentBookAlert_;

@@ -190,7 +190,10 @@ void ZKApplicationDelegate::aboutMenuSelected(QObject*) {
 }
 
 void ZKApplicationDelegate::preferencesMenuSelected(QObject*) {
-  // The preferences window is not built yet.
+  // Always a fresh window: the old one is closed first.
+  if (settingsWindowController_) settingsWindowController_->close();
+  settingsWindowController_ = std::make_shared<ZKSettingsWindowController>();
+  settingsWindowController_->showWindow();
 }
 
 QUrl ZKApplicationDelegate::supportURL() {

@@ -10,7 +10,7 @@
 #include "cloud/ZKNOfflineManagers.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
 #include "foundation/ZKNCredentialStore.h"
-#include "downloads/ZKNOfflineDownloadManager.h"
+#include "downloads/ZKNDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
@@ -19,18 +19,15 @@
 #include "sidebar/ZKUtilitiesViewController.h"
 #include "textreader/ZKLiteralBookWindowController.h"
 
-int main(int argc, char** argv) {
-  QApplication qtApplication(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("zkreader"));
-  // The delegate decides when the last window's close ends the application.
-  QApplication::setQuitOnLastWindowClosed(false);
+namespace {
 
+int runApplication() {
   // The trunk room's own manager; without store addresses in the settings
-  // its requests fail and the shelf browses the local library. Sync and
-  // downloads are the offline stand-ins until they are built.
+  // its requests fail and the shelf browses the local library. Sync is the
+  // offline stand-in until it is built; the download manager is the real one.
   ZKNTrunkManager::setSharedManager(std::make_shared<ZKNTrunkManagerImpl>(ZKNCredentialStore::defaultStore()));
   ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
-  ZKNDownloadManager::setSharedManager(std::make_shared<ZKNOfflineDownloadManager>());
+  ZKNDownloadManager::sharedManager();
 
   auto documents = std::make_unique<ZKDocumentController>();
   platform::DocumentController::setSharedDocumentController(documents.get());
@@ -52,5 +49,21 @@ int main(int argc, char** argv) {
   application.setDelegate(nullptr);
   platform::setApplicationResponder(nullptr);
   platform::DocumentController::setSharedDocumentController(nullptr);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qtApplication(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("zkreader"));
+  // The delegate decides when the last window's close ends the application.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const int code = runApplication();
+  // Calls still queued when the delegate and its windows are gone (deferred
+  // releases of windows among them) are dropped before the application
+  // itself goes: destroyed during its teardown, under its event-list lock,
+  // a window among them would deadlock on that lock and quitting would hang.
+  QCoreApplication::removePostedEvents(nullptr);
   return code;
 }

@@ -1,5 +1,7 @@
 #include "foundation/ZKPreferences.h"
 
+#include "foundation/ZKWaveFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <cstring>
@@ -376,37 +378,16 @@ QStringList ZKPreferences::builtinAutoPlaySoundFiles() const {
   return paths;
 }
 
-namespace {
-quint32 le32(const char* p) {
-  return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16 |
-         quint32(quint8(p[3])) << 24;
+ZKWaveInfo ZKPreferences::waveInfoOfFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  // Only the chunk headers matter; they lie at the front.
+  const QByteArray head = f.read(1 << 16);
+  return ZKReadWaveInfo(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), f.size());
 }
-}  // namespace
 
 bool ZKPreferences::isAcceptableAutoPlayFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  // Only the chunk headers matter; a sound file is small.
-  const QByteArray head = f.read(1 << 16);
-  if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return false;
-  quint32 byteRate = 0;
-  qint64 dataSize = -1;
-  qint64 pos = 12;
-  while (pos + 8 <= head.size()) {
-    const QByteArray id = head.mid(pos, 4);
-    const qint64 size = le32(head.constData() + pos + 4);
-    const qint64 body = pos + 8;
-    if (id == "fmt ") {
-      if (size < 16 || body + 16 > head.size()) return false;
-      byteRate = le32(head.constData() + body + 8);
-    } else if (id == "data") {
-      dataSize = size;
-      break;
-    }
-    pos = body + size + (size & 1);
-  }
+  const ZKWaveInfo info = waveInfoOfFile(path);
   // A sound without a rate has no length to judge: refuse it.
-  if (byteRate == 0 || dataSize < 0) return false;
-  dataSize = std::min<qint64>(dataSize, f.size());
-  return dataSize / byteRate == 0;
+  return info.valid && info.byteRate != 0 && info.hasData && info.dataSize / info.byteRate == 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 
 class ZKNCredentialStore;
+struct ZKWaveInfo;
 namespace platform {
 class UserDefaults;
 }
@@ -116,6 +117,8 @@ public:
   QStringList builtinAutoPlaySoundFiles() const;
   // A readable WAV file shorter than one second.
   static bool isAcceptableAutoPlayFile(const QString& path);
+  // The chunk headers of a WAV file; not valid when it can't be read.
+  static ZKWaveInfo waveInfoOfFile(const QString& path);
 
 private:
   QString firstBuiltinBookmarkName() const;

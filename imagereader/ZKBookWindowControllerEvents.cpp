@@ -10,6 +10,7 @@
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
 #include "imagereader/ZKPageThumbnailBar.h"
+#include "imagereader/ZKReaderToolbar.h"
 #include "library/ZKNBook.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Popover.h"
@@ -79,16 +80,7 @@ void ZKBookWindowController::followKnob() {
 }
 
 void ZKBookWindowController::exposeButtonSelected(QObject*) {
-  if (!exposePopover_) {
-    exposePopover_ = std::make_unique<platform::Popover>();
-    exposePopover_->setBehavior(platform::PopoverBehavior::Transient);
-  }
-  auto overview = std::make_shared<ZKExposeViewController>();
-  overview->setDelegate(this);
-  exposePopover_->setContentViewController(overview);
-  exposePopover_->setContentSize({800, 600});
-  platform::View* anchor = exposeAnchor();
-  exposePopover_->showRelativeToRect(anchor ? anchor->bounds() : platform::Rect{}, anchor, platform::RectEdge::MinY);
+  ZKReaderToolbar::showOverview(exposePopover_, this, exposeAnchor());
 }
 
 void ZKBookWindowController::didSelectWindowController(ZKExposeViewController*,

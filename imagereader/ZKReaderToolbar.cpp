@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "foundation/ZKButton.h"
+#include "imagereader/ZKExposeViewController.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "library/ZKNBook.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -31,13 +33,16 @@ class SliderHolder : public platform::View {
   QPointer<platform::View> slider_;
 };
 
-const platform::Toolbar* toolbarOf(platform::Window* window) { return window ? window->toolbar().get() : nullptr; }
+const platform::Toolbar* toolbarOf(platform::Window* window) {
+  return window ? window->toolbar().get() : nullptr;
+}
 
 }  // namespace
 
 namespace ZKReaderToolbar {
 
-void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book, platform::ToolbarDelegate* delegate) {
+void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book,
+             platform::ToolbarDelegate* delegate) {
   const QString id = book && !book->bookID().isEmpty() ? book->bookID() : QStringLiteral("bookWindowToolbar");
   auto toolbar = std::make_shared<platform::Toolbar>(id);
   toolbar->setSizeMode(platform::ToolbarSizeMode::Small);
@@ -48,8 +53,9 @@ void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book, pla
 }
 
 platform::Image picture(const QString& name) {
-  const QString path =
-      name.isEmpty() ? QString() : platform::Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
+  const QString path = name.isEmpty()
+                           ? QString()
+                           : platform::Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
   return path.isNull() ? platform::Image() : platform::Image::fromFile(path);
 }
 
@@ -107,10 +113,24 @@ void dockPane(ZKBookInformationPane* pane, platform::View* content, const std::s
   } else if (view->superview() != content) {
     const platform::Rect bounds = content->bounds();
     view->setFrame({bounds.size.width - kPaneWidth, 0, kPaneWidth, bounds.size.height});
-    view->setAutoresizingMask(platform::AutoresizingMask::MinXMargin | platform::AutoresizingMask::HeightSizable);
+    view->setAutoresizingMask(platform::AutoresizingMask::MinXMargin |
+                              platform::AutoresizingMask::HeightSizable);
     content->addSubview(view);
     pane->setObject(book);
   }
+}
+
+void showOverview(std::unique_ptr<platform::Popover>& popover, ZKExposeViewControllerDelegate* delegate,
+                  platform::View* anchor) {
+  if (!popover) {
+    popover = std::make_unique<platform::Popover>();
+    popover->setBehavior(platform::PopoverBehavior::Transient);
+  }
+  auto overview = std::make_shared<ZKExposeViewController>();
+  overview->setDelegate(delegate);
+  popover->setContentViewController(overview);
+  popover->setContentSize({800, 600});
+  popover->showRelativeToRect(anchor ? anchor->bounds() : platform::Rect{}, anchor, platform::RectEdge::MinY);
 }
 
 }  // namespace ZKReaderToolbar

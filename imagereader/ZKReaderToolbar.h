@@ -21,11 +21,17 @@ class Window;
 // What both readers' toolbars share: the pictures of the application's
 // resources, the buttons, the slider item and finding, adding and removing
 // items by identifier on a window's toolbar.
+class ZKExposeViewControllerDelegate;
+namespace platform {
+class Popover;
+}  // namespace platform
+
 namespace ZKReaderToolbar {
 
 // Gives the window a small icon-only toolbar named by the book's ID
 // ("bookWindowToolbar" without one), filled by the delegate.
-void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book, platform::ToolbarDelegate* delegate);
+void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book,
+             platform::ToolbarDelegate* delegate);
 
 // A picture of the resources ("Play" is Play.png); none for an empty name
 // or a missing file.
@@ -59,5 +65,10 @@ void remove(platform::Window* window, const QString& identifier);
 // without a pane view or content view.
 void dockPane(ZKBookInformationPane* pane, platform::View* content, const std::shared_ptr<ZKNBook>& book,
               bool visible);
+
+// Shows a fresh window overview for the delegate in a transient 800 x 600
+// popover below the anchor; the popover is made once and kept.
+void showOverview(std::unique_ptr<platform::Popover>& popover, ZKExposeViewControllerDelegate* delegate,
+                  platform::View* anchor);
 
 }  // namespace ZKReaderToolbar

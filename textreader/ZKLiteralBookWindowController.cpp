@@ -13,6 +13,12 @@
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
 #include "imagereader/ZKImagePreviewWindowController.h"
+#include "imagereader/ZKMarkerWindowController.h"
+#include "imagereader/ZKPageWindowController.h"
+#include "imagereader/ZKScaleWindowController.h"
+#include "imagereader/ZKSelectJumpWindowController.h"
+#include "imagereader/ZKSelectScaleWindowController.h"
+#include "platform/ui/Popover.h"
 #include "imagereader/ZKReaderSync.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
@@ -78,6 +84,8 @@ ZKLiteralBookWindowController::ZKLiteralBookWindowController(std::shared_ptr<ZKN
   buildMarkerMenu();
   registerAction("toggleAuto:", &ZKLiteralBookWindowController::toggleAuto);
   registerAction("toggleInspector:", &ZKLiteralBookWindowController::toggleInspector);
+  registerReadingActions();
+  observeReaderSettings();
   prepareToolbarItems();
 }
 
@@ -91,6 +99,7 @@ ZKLiteralBookWindowController::~ZKLiteralBookWindowController() {
   if (markerMenu_) markerMenu_->setDelegate(nullptr);
   detachBorrowedViews();
   setAutoTimer(nullptr);
+  if (sliderTimer_) sliderTimer_->invalidate();
 }
 
 ZKTextBookView* ZKLiteralBookWindowController::textBookView() const { return settings_.get(); }
@@ -130,6 +139,7 @@ void ZKLiteralBookWindowController::loadContents() {
                                              : QVariantMap();
   restoreViewState(prefs);
   pageSlider_->setBookmarkIndex(-1);
+  observeSlider();
   setVisibleInspector(platform::UserDefaults::standardUserDefaults().boolForKey(ZKViewerUtilitiesVisibleKey));
 }
 
@@ -349,5 +359,9 @@ void ZKTextReaderRegisterDefaults() {
       {QStringLiteral("literal character space index"), 1},
       {QStringLiteral("literal reading hashira"), true},
       {QStringLiteral("literal reading number"), true},
+      {ZKLiteralLookUpHostKey(ZKLiteralLookUp::Web), ZKLiteralLookUpDefaultHost(ZKLiteralLookUp::Web)},
+      {ZKLiteralLookUpHostKey(ZKLiteralLookUp::Dictionary), ZKLiteralLookUpDefaultHost(ZKLiteralLookUp::Dictionary)},
+      {ZKLiteralLookUpHostKey(ZKLiteralLookUp::Encyclopedia),
+       ZKLiteralLookUpDefaultHost(ZKLiteralLookUp::Encyclopedia)},
   });
 }

@@ -2,10 +2,14 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "imagereader/ZKBookSearchWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
+#include "imagereader/ZKMarkerListWindowController.h"
+#include "imagereader/ZKMarkerWindowControllerDelegate.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "imagereader/neighbours/ZKTextBookWindowController.h"
 #include "imagereader/ZKLinkJump.h"
@@ -14,6 +18,9 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "textreader/ZKLiteralMarkerResults.h"
+#include "textreader/ZKLiteralReaderSettings.h"
+#include "textreader/ZKPageSettingsWindowController.h"
 
 namespace platform {
 class Timer;
@@ -28,9 +35,21 @@ class ZKLiteralBookView;
 class ZKNBook;
 class ZKNBookManager;
 class ZKNLiteralPagePosition;
+class ZKPageWindowController;
+class ZKScaleWindowController;
+class ZKSelectJumpWindowController;
+class ZKSelectScaleWindowController;
+class ZKMarkerWindowController;
+namespace platform {
+class Popover;
+}
 
 inline const QString ZKLiteralBookWindowControllerDidOpenBookNotification =
     QStringLiteral("ZKLiteralBookWindowControllerDidOpenBookNotification");
+inline const QString ZKLiteralBookWindowControllerDidChangeBookmarkNotification =
+    QStringLiteral("ZKLiteralBookWindowControllerDidChangeBookmarkNotification");
+inline const QString ZKLiteralBookWindowControllerDidChangeReadEndNotification =
+    QStringLiteral("ZKLiteralBookWindowControllerDidChangeReadEndNotification");
 
 // The window of one open text book. The book document makes it; the book
 // itself is opened half a second after the window first becomes main, and
@@ -41,7 +60,11 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
                                       public platform::WindowDelegate,
                                       public platform::ToolbarDelegate,
                                       public platform::MenuDelegate,
-                                      public ZKExposeViewControllerDelegate {
+                                      public ZKExposeViewControllerDelegate,
+                                      public ZKPageSettingsWindowControllerDelegate,
+                                      public ZKMarkerWindowControllerDelegate,
+                                      public ZKMarkerListWindowControllerDelegate,
+                                      public ZKBookSearchWindowControllerDelegate {
  public:
   // initWithBook:
   explicit ZKLiteralBookWindowController(std::shared_ptr<ZKNBook> book);
@@ -159,8 +182,136 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
   // number outside the store's ranges.
   std::optional<ZKLinkJump> storeLinkJump(quint64 number);
 
+  // --- Reading actions ---------------------------------------------------------
+  // Another window's change of a reader setting; the own ones are ignored.
+  void readerSettingChanged(ZKLiteralIndexSetting setting, const platform::Notification& n);
+  void readingDisplayChanged(const platform::Notification& n);
+  void preferencesNotificationBookmarkNameChanged(const platform::Notification& n);
+  void settingsWindowControllerDidChangeViewerBrightnessValue(const platform::Notification& n);
+  void settingsWindowControllerDidChangeDisplayMarker(const platform::Notification& n);
+
+  void moveLeft(QObject* = nullptr);
+  void moveRight(QObject* = nullptr);
+  void goNextPage(QObject* = nullptr) { moveNextAnimated(false); }
+  void goPreviousPage(QObject* = nullptr) { movePreviousAnimated(false); }
+  void typePage(QObject* = nullptr);
+  void returnLinkJump(QObject* = nullptr);
+  void showJump(QObject* = nullptr);
+  void jumpChapter(QObject* sender);
+  void goBookmarkPage(QObject* = nullptr);
+  void togglePageLayout(QObject* = nullptr);
+  void setPageLayoutSingle(QObject* = nullptr);
+  void setPageLayoutDouble(QObject* = nullptr);
+  void defaultFontSize(QObject* = nullptr);
+  void upFontSize(QObject* = nullptr);
+  void downFontSize(QObject* = nullptr);
+  void selectDirectionVertical(QObject* = nullptr);
+  void selectDirectionHorizontal(QObject* = nullptr);
+  // The sender's tag is the index.
+  void selectColorIndex(QObject* sender);
+  void selectMarginIndex(QObject* sender);
+  void selectLineSpace(QObject* sender);
+  void selectCharacterSpace(QObject* sender);
+  void toggleDisplayHashira(QObject* = nullptr);
+  void toggleDisplayNumber(QObject* = nullptr);
+  void showFontSize(QObject* = nullptr);
+  void setLargerScale(QObject* = nullptr);
+  void setSmallerScale(QObject* = nullptr);
+  void setPageFitAll(QObject* = nullptr);
+  void typeScale(QObject* = nullptr);
+  void selectScale(QObject* sender);
+  void showScale(QObject* = nullptr);
+  void exposeButtonSelected(QObject* = nullptr);
+  void showBookInformation(QObject* = nullptr);
+  void toggleBookmark(QObject* = nullptr);
+  void toggleReadEnd(QObject* = nullptr);
+  void sliderIndexChanged(const platform::Notification& n);
+  void sliderTimerFired();
+  void sliderBookmarkSelected(const platform::Notification&) { goBookmarkPage(); }
+  void sliderLabelSelected(const platform::Notification&) { typePage(); }
+  void willBeginSheetPresentation() {}
+  // Sets one of the scale steps with its fit, offset, layout and title.
+  void setScaleStep(float scale);
+  // Stores an index setting: to the view, then its clamped value to the
+  // defaults, then announced.
+  void storeIndexSetting(ZKLiteralIndexSetting setting, qint64 value);
+  void storeDisplaySwitch(ZKLiteralDisplaySwitch which, bool display);
+
+  const std::shared_ptr<platform::Timer>& sliderTimer() const { return sliderTimer_; }
+  ZKPageWindowController* pageWindowController() const { return pageWindowController_.get(); }
+  ZKScaleWindowController* scaleWindowController() const { return scaleWindowController_.get(); }
+  ZKSelectScaleWindowController* selectScaleWindowController() const { return selectScaleWindowController_.get(); }
+  ZKSelectJumpWindowController* selectJumpWindowController() const { return selectJumpWindowController_.get(); }
+  ZKPageSettingsWindowController* pageSettingsWindowController() const { return pageSettingsWindowController_.get(); }
+  platform::Popover* exposePopover() const { return exposePopover_.get(); }
+
+  // --- Page settings sheet ---------------------------------------------------
+  qint64 fontSizeIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerFontSizeIndex(ZKPageSettingsWindowController*, qint64 index) override;
+  bool isEnabledDirectionForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  bool isDirectionHorizontalForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerDirectionHorizontal(ZKPageSettingsWindowController*, bool horizontal) override;
+  bool isEnabledTextColorForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  qint64 textColorIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerTextColorIndex(ZKPageSettingsWindowController*, qint64 index) override;
+  bool displayHashiraForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerDisplayHashira(ZKPageSettingsWindowController*, bool display) override;
+  bool displayNumberForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerDisplayNumber(ZKPageSettingsWindowController*, bool display) override;
+  qint64 marginIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerMarginIndex(ZKPageSettingsWindowController*, qint64 index) override;
+  qint64 lineSpaceIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerLineSpaceIndex(ZKPageSettingsWindowController*, qint64 index) override;
+  qint64 characterSpaceIndexForPageSettingsWindowController(ZKPageSettingsWindowController*) override;
+  void pageSettingsWindowControllerCharacterSpaceIndex(ZKPageSettingsWindowController*, qint64 index) override;
+
+  // --- Markers, marker list, search ------------------------------------------
+  void toggleMarker(QObject* = nullptr);
+  void showMarkerList(QObject* = nullptr);
+  void setLiteralMarker(QObject* = nullptr);
+  void removeLiteralMarker(QObject* sender);
+  void editLiteralMarkerBeginning(QObject* = nullptr) { editLiteralMarker(true); }
+  void editLiteralMarkerEnd(QObject* = nullptr) { editLiteralMarker(false); }
+  void bookSearch(QObject* sender = nullptr);
+  void googleSearch(QObject* sender = nullptr) { lookUp(ZKLiteralLookUp::Web, sender); }
+  void gooSearch(QObject* sender = nullptr) { lookUp(ZKLiteralLookUp::Dictionary, sender); }
+  void portalSearch(QObject* sender = nullptr) { lookUp(ZKLiteralLookUp::Encyclopedia, sender); }
+  // No system dictionary handler on this platform.
+  void dictionarySearch(QObject* = nullptr) {}
+  ZKMarkerWindowController* markerWindowController() const { return markerWindowController_.get(); }
+  // Runs a window application-modal and answers its code; tests replace it.
+  using ModalRunner = std::function<int(platform::WindowController*)>;
+  static ModalRunner& modalRunner();
+
+  std::optional<ZKBookMarkerList> markerListForMarkerWindowController(ZKMarkerWindowController*) override;
+  qint64 markerWindowControllerDisplayPageOfMarker(ZKMarkerWindowController*, const ZKBookMarker& marker) override;
+  void markerWindowControllerSetMarkerComment(ZKMarkerWindowController*, const std::shared_ptr<ZKBookMarker>& marker,
+                                              const QString& comment) override;
+  void markerWindowControllerJumpToMarker(ZKMarkerWindowController*,
+                                          const std::shared_ptr<ZKBookMarker>& marker) override;
+  void markerWindowControllerRemoveMarkers(ZKMarkerWindowController*, const ZKBookMarkerList& markers) override;
+  std::optional<QVariantList> textMarkerListForMarkerListWindowController(ZKMarkerListWindowController*) override;
+  void markerListWindowControllerJumpToIndex(ZKMarkerListWindowController*, quint32 row) override;
+  void markerListWindowControllerDeleteMarkerAtIndex(ZKMarkerListWindowController*, quint32 row) override;
+  std::optional<QVariantList> bookSearchWindowControllerSearchWithString(ZKBookSearchWindowController*,
+                                                                         const QString& text) override;
+  void bookSearchWindowControllerJumpToOffset(ZKBookSearchWindowController*, quint64 offset,
+                                              const QVariant& result) override;
+
  private:
   class Settings;
+  void registerReadingActions();
+  void observeReaderSettings();
+  void observeSlider();
+  void showPosition(const std::shared_ptr<ZKNLiteralPagePosition>& position);
+  std::shared_ptr<ZKNLiteralPagePosition> chapterEntryPosition(const QVariantMap& entry) const;
+  void markerSheetDidEnd(qint64 code, const std::shared_ptr<ZKMarkerWindowController>& editor);
+  void setTextMarker(const ZKLiteralConnectMarkerResult& r, int64_t kind, bool withOffsets);
+  void markTextMarkersModified();
+  void editLiteralMarker(bool beginning);
+  void lookUp(ZKLiteralLookUp service, QObject* sender);
+  // The selected text from a menu item's selection; none without one.
+  std::optional<QString> selectedText();
   void buildMarkerMenu();
   void restoreViewState(const QVariantMap& prefs);
   // A stored position that names a place of the open book; none otherwise.
@@ -197,6 +348,14 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
   std::shared_ptr<ZKBookInformationPane> utilitiesViewController_;
   std::unique_ptr<ZKImagePreviewWindowController> imagePreviewWindowController_;
   std::shared_ptr<platform::Timer> autoTimer_;
+  std::shared_ptr<platform::Timer> sliderTimer_;
+  std::unique_ptr<ZKPageWindowController> pageWindowController_;
+  std::unique_ptr<ZKScaleWindowController> scaleWindowController_;
+  std::unique_ptr<ZKSelectScaleWindowController> selectScaleWindowController_;
+  std::unique_ptr<ZKSelectJumpWindowController> selectJumpWindowController_;
+  std::unique_ptr<ZKPageSettingsWindowController> pageSettingsWindowController_;
+  std::shared_ptr<ZKMarkerWindowController> markerWindowController_;
+  std::unique_ptr<platform::Popover> exposePopover_;
   std::vector<platform::NotificationObserver> observers_;
   bool visibleInspector_ = false;
   bool dontOpen_ = false;

@@ -212,6 +212,12 @@ std::optional<bool> ZKLiteralBookWindowController::validateMenuItem(platform::Me
     return canToggleBookmark();
   }
   if (a == "toggleReadEnd:") return shouldShowLastPageView();
+  // No system dictionary handler here; a look-up without a host is off.
+  if (a == "dictionarySearch:") return false;
+  for (const auto& [action, service] : {std::pair{"googleSearch:", ZKLiteralLookUp::Web},
+                                        std::pair{"gooSearch:", ZKLiteralLookUp::Dictionary},
+                                        std::pair{"portalSearch:", ZKLiteralLookUp::Encyclopedia}})
+    if (a == action) return !defaults.stringForKey(ZKLiteralLookUpHostKey(service)).trimmed().isEmpty();
   if (a == "goBookmarkPage:") return bookView_->bookmarkPosition() != nullptr;
   if (a == "setLiteralMarker:") return bookView_->shouldDisplayMarker() && bookView_->canSetTextMarker();
   if (a == "editLiteralMarkerBeginning:") return bookView_->canEditMarkerBeginning();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/downloads/BenchHome.h"
 #include "downloads/ZKNFileDownloader.h"
 #include "downloads/ZKNZknxFileDownloader.h"
 #include "foundation/ZKNReachability.h"
@@ -183,10 +184,7 @@ void partWise(testsupport::LoopbackHttpServer& server, int delayMs, qint64 bookB
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+  useTemporaryHome(home);
   QCoreApplication app(argc, argv);
   ZKNReachability::sharedReachability().setReachable(true);
   ZKNZknxFile::libraryInitialize();

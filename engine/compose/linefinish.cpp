@@ -24,6 +24,19 @@ using zkline::run_at;
 
 int32_t font_size(const DocumentStyle* s) { return std::clamp<int32_t>(s->size_code, 1, 255); }
 
+// The flow's page record (block) holding a text position, -1 when none.
+int32_t record_of(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t pos) {
+  if (!flow || !flow->blocks || flow->block_count == 0) return -1;
+  return eng_flow_find_block(ctx, flow, pos, 1, static_cast<uint16_t>(flow->block_count + 1));
+}
+
+// The first text position of the page record being composed; -1 none.
+int32_t current_record_start(ZkEngineContext* ctx, ZkFlowRecord* flow) {
+  const CompositionState* st = flow ? flow->comp_state : nullptr;
+  const BlockRecord* b = st && flow->blocks ? eng_flow_block_at(ctx, flow, st->current_block) : nullptr;
+  return b ? b->start : -1;
+}
+
 // The line's float (index 0) ends in it, or continues into the next line
 // with a run that shows the rest of it.
 int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, LineRecord* line, StyleState* style,
@@ -59,6 +72,9 @@ int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, Li
     return ZK_ERR_GENERAL;
   }
   style->line = keep;
+  // A float that began on an earlier page keeps the next line shared too.
+  const int32_t record_start = current_record_start(ctx, flow);
+  if (record_start >= 0 && f->base.start >= 0 && f->base.start < record_start) next->share_count = line->share_count;
   f->base.baseline_shift = eng_saturate16(int32_t{line->spacing_after} + line->extra_after - extent);
   f->base.cross_offset = top;
   auto* cont = reinterpret_cast<ObjectNode*>(doc_node_new(ctx, NODE_OBJECT));
@@ -99,7 +115,6 @@ int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, Li
   }
   const ContentNode* tail = n.items.count > 1 ? run_at(&n.items, int64_t{n.items.count} - 1) : nullptr;
   n.pen = tail ? eng_saturate16(inline_end(tail) + gap) : n.measure_start;
-  (void)flow;
   return ZK_OK;
 }
 
@@ -113,8 +128,8 @@ void style_line_rule(const StyleState* style, uint8_t* mode, int16_t* per_mille,
 
 }  // namespace
 
-int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, LineRecord* line,
-                                  int32_t* out_text_pos) {
+int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, ZkFlowRecord* flow,
+                                  LineRecord* line, int32_t* out_text_pos) {
   if (!ctx || !line) return ZK_ERR_GENERAL;
   RunList& list = line->runs;
   if (!(list.flags & (0x40 | 0x80))) return ZK_OK;
@@ -137,6 +152,16 @@ int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* do
   }
   lay_line_update_object_flags(line);
   lay_line_text_last(line);
+  // The line stops being shared with an earlier page record once none of
+  // its runs lies outside the continuation's record.
+  if (flow && line->share_count > 0) {
+    const int32_t record = record_of(ctx, flow, cont->start);
+    bool other = false;
+    for (uint32_t i = 0; i < list.items.count && !other; ++i)
+      if (const ContentNode* r = run_at(&list.items, i); r && r->start >= 0)
+        other = record_of(ctx, flow, r->start) != record;
+    if (!other) --line->share_count;
+  }
   if (out_text_pos) *out_text_pos = cont->start;
   return doc_node_free(ctx, cont) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
@@ -161,7 +186,7 @@ int lay_float_next_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
                             first->base.object_offset > 0;
   if (continuation) {
     const DocumentRecord* doc = eng_current_document(ctx);
-    if (lay_float_remove_continuation(ctx, doc, next, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+    if (lay_float_remove_continuation(ctx, doc, flow, next, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
     if (create) {
       style->line = next;
     } else if (next->runs.items.count == 0 && at + 2 < lines->count) {

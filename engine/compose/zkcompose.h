@@ -920,6 +920,10 @@ int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*
 // the current line.
 int lay_text_add_code(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t mode, int32_t base_pos,
                       int32_t len, uint16_t code, int32_t mark);
+// An inline object the markup layer makes from its name and attributes,
+// attached to the container or placed in the current line like a code.
+int lay_text_add_object(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, int32_t base_pos, int32_t len,
+                        const uint8_t* name, int32_t name_len, const char** attributes, int32_t kind);
 // Attaches a finished run to the style's container by its entry flags.
 int lay_node_close_child(ZkEngineContext* ctx, ContentNode* run, StyleState* style, uint32_t close_mode,
                          uint32_t mode);
@@ -967,9 +971,11 @@ int lay_float_next_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
                         LineRecord* line, const ResourceRef* resource, LineRecord** out_next, uint32_t writing,
                         int32_t create);
 // Removes a float continuation from index 0 of a line and gives its room
-// back; the float itself (nothing consumed yet) stays.
-int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, LineRecord* line,
-                                  int32_t* out_text_pos);
+// back; the float itself (nothing consumed yet) stays. The line's share
+// count drops when no run is left outside the continuation's page record
+// of the flow (none given: the count stays).
+int lay_float_remove_continuation(ZkEngineContext* ctx, const DocumentRecord* doc, ZkFlowRecord* flow,
+                                  LineRecord* line, int32_t* out_text_pos);
 
 // ------------------------------------------------ object placement
 

@@ -493,6 +493,16 @@ int doc_node_char_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t*
 int doc_node_justify(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node, int32_t* io_offset,
                      int32_t quotient, int32_t remainder, int32_t* io_handed);
 
+// ------------------------------------------------ inline objects
+// The run of an inline object from its element name (name_len bytes), the
+// attribute list (name and value pairs, null-ended; a glyph object carries
+// its code and alternative text there), the flow's encoding code, the
+// style's font and the style; kind as the external-character resolution
+// gives it. 0 with the run, or an error and no run.
+struct StyleState;
+int doc_glyph_object_new(ZkEngineContext* ctx, const uint8_t* name, int32_t name_len, const char** attributes,
+                         uint8_t encoding, FontRecord* font, StyleState* style, int32_t kind, ContentNode** out);
+
 // ------------------------------------------------ text pieces
 // Composes a piece of book text onto the lines of the flow (the current
 // line of its composition state's top style, new lines appended to lines):

@@ -14,11 +14,6 @@ namespace {
 
 const FixedPages kAllPages{true, 2, true, true};
 
-void goToBodyPage(ZKLiteralBookWindowController* wc, int page) {
-  wc->bookView()->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
-  wc->updateControls(false);
-}
-
 XDMarkerInfo textMarker(quint64 key) {
   XDMarkerInfo m;
   m.UniqueKey = key;

@@ -15,6 +15,7 @@
 
 #include "TextReaderFixtures.h"
 #include "cloud/ZKNSyncManager.h"
+#include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKDocumentController.h"
@@ -151,6 +152,20 @@ inline QString textBookID(const char* tag, int n) {
 inline platform::Event mouse(ZKLiteralBookWindowController* wc, platform::EventType type, platform::Point viewPoint) {
   const platform::Point p = wc->bookView()->convertPointToView(viewPoint, nullptr);
   return platform::Event::mouseEvent(type, p, 0, 1, wc->window());
+}
+
+// Shows a body page of the scripted renderer.
+inline void goToBodyPage(ZKLiteralBookWindowController* wc, int page) {
+  wc->bookView()->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
+  wc->updateControls(false);
+}
+
+// Ends the sheet shown on the window as its button would.
+inline void endSheet(ZKLiteralBookWindowController* wc, qint64 code) {
+  auto* sheet = dynamic_cast<ZKWindow*>(wc->window()->attachedSheet());
+  ASSERT_TRUE(sheet);
+  sheet->endSheetWithResponse(code);
+  QCoreApplication::processEvents();
 }
 
 inline void click(ZKLiteralBookWindowController* wc, platform::Point viewPoint) {

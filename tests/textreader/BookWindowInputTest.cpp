@@ -26,11 +26,6 @@ Zones zones(ZKLiteralBookWindowController* wc) {
   return {{b.width() * 0.1, b.midY()}, {b.midX(), b.midY()}, {b.width() * 0.9, b.midY()}};
 }
 
-void goToBodyPage(ZKLiteralBookWindowController* wc, int page) {
-  wc->bookView()->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(FakeXmdfRenderer::offsetOfPage(page)));
-  wc->updateControls(false);
-}
-
 std::shared_ptr<XDTapResult> bodyLink(int page) {
   auto tap = std::make_shared<XDTapResult>();
   tap->type = 2;

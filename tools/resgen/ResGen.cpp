@@ -609,6 +609,78 @@ QImage folderIcon(const QString& kind, bool selected) {
   return image;
 }
 
+// The preferences window's pictures: 32-point page icons of its toolbar,
+// the marker colour swatches, the brightness ends and the shops list's
+// section arrows (white, on its dark row).
+QImage settingsPicture(const QString& kind) {
+  const bool page = kind.startsWith(QLatin1String("Setting_"));
+  const bool swatch = kind.startsWith(QLatin1String("textmarker_"));
+  const bool sun = kind.startsWith(QLatin1String("icon_brightness_"));
+  const int w = page ? 32 : swatch ? 40 : sun ? 23 : 16, h = page ? 32 : swatch ? 20 : sun ? 32 : 16;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF c(w / 2.0, h / 2.0);
+  p.setPen(QPen(QColor(80, 88, 100), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  if (kind == "Setting_General") {
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      p.drawLine(c + QPointF(9 * std::cos(a), 9 * std::sin(a)), c + QPointF(13 * std::cos(a), 13 * std::sin(a)));
+    }
+    p.drawEllipse(c, 9, 9);
+    p.drawEllipse(c, 3.5, 3.5);
+  } else if (kind == "Setting_Shelf") {
+    for (int row = 0; row < 2; ++row) {
+      const double base = 14 + row * 12;
+      p.drawLine(QPointF(4, base), QPointF(28, base));
+      for (int b = 0; b < 4; ++b) p.drawRect(QRectF(7 + b * 5, base - 8, 3.5, 8));
+    }
+  } else if (kind == "Setting_Reading") {
+    QPainterPath book;
+    book.moveTo(c.x(), 9);
+    book.cubicTo(c.x() - 5, 6, 8, 6, 4, 8);
+    book.lineTo(4, 25);
+    book.cubicTo(8, 23, c.x() - 5, 23, c.x(), 26);
+    book.cubicTo(c.x() + 5, 23, 24, 23, 28, 25);
+    book.lineTo(28, 8);
+    book.cubicTo(24, 6, c.x() + 5, 6, c.x(), 9);
+    p.drawPath(book);
+    p.drawLine(QPointF(c.x(), 9), QPointF(c.x(), 26));
+  } else if (kind == "Setting_Cloud") {
+    QPainterPath cloudPath;
+    cloudPath.addEllipse(QPointF(11, 18), 6, 6);
+    cloudPath.addEllipse(QPointF(18, 14), 8, 8);
+    cloudPath.addEllipse(QPointF(24, 19), 5, 5);
+    cloudPath.addRect(QRectF(11, 18, 13, 6));
+    p.drawPath(cloudPath.simplified());
+  } else if (swatch) {
+    const QColor ink = kind.endsWith(QLatin1Char('r'))   ? QColor(236, 84, 84, 200)
+                       : kind.endsWith(QLatin1Char('b')) ? QColor(72, 140, 236, 200)
+                                                         : QColor(248, 220, 60, 220);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(2, 4, w - 4, h - 8), 3, 3);
+  } else if (sun) {
+    const bool bright = kind.endsWith(QLatin1String("max"));
+    const double r = bright ? 4.5 : 3, ray = bright ? 8.5 : 6;
+    p.setBrush(bright ? QColor(80, 88, 100) : Qt::NoBrush);
+    p.drawEllipse(c, r, r);
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      p.drawLine(c + QPointF((r + 2) * std::cos(a), (r + 2) * std::sin(a)),
+                 c + QPointF(ray * std::cos(a), ray * std::sin(a)));
+    }
+  } else {
+    const bool down = kind.startsWith(QLatin1String("Expand"));
+    p.setPen(QPen(QColor(255, 255, 255), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double y0 = down ? 6 : 10, y1 = down ? 10 : 6;
+    p.drawPolyline(QPolygonF({QPointF(4, y0), QPointF(8, y1), QPointF(12, y0)}));
+  }
+  return image;
+}
+
 // The text-marker list's row pictures, 20 x 20: a highlighter band in the
 // marker's colour over three short lines of "text".
 QImage textMarker(QColor colour) {
@@ -813,6 +885,11 @@ int main(int argc, char** argv) {
   for (const auto& c : cursors)
     ok &= save(arrowCursor(c.degrees), dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(c.name))));
   ok &= save(resizeCursor(), dir.filePath(QStringLiteral("cursor_resize.png")));
+
+  for (const char* name : {"Setting_General", "Setting_Shelf", "Setting_Reading", "Setting_Cloud", "textmarker_r",
+                           "textmarker_b", "textmarker_y", "icon_brightness_min", "icon_brightness_max",
+                           "Expand_Vertical", "Collapse_Vertical"})
+    ok &= save(settingsPicture(QString::fromLatin1(name)), dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 
   ok &= sound(dir.filePath(QStringLiteral("pageturn_paper.wav")), 0.35, 0.55, 7);
   ok &= sound(dir.filePath(QStringLiteral("pageturn_soft.wav")), 0.5, 0.2, 11);

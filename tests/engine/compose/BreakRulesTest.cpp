@@ -79,6 +79,14 @@ class BreakRulesTest : public zktest::FinishFixture {
     }
     return out + " passes " + std::to_string(line(i)->rule_passes);
   }
+  // A picture resource held once by the test.
+  static ResourceRef picture_of(int16_t width, int16_t height) {
+    ResourceRef r{};
+    r.width = width;
+    r.height = height;
+    r.refcount = 1;
+    return r;
+  }
   // A float of the picture at index 0 of a line.
   ObjectNode* add_float(LineRecord* l, ResourceRef* picture, uint8_t placement, int16_t width, int16_t height) {
     auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
@@ -509,10 +517,7 @@ TEST_F(BreakRulesTest, FinishingSetsRangesEmptyHeightAndRefusesBadSpacing) {
 namespace {
 
 TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
-  ResourceRef picture{};
-  picture.width = 50;
-  picture.height = 60;
-  picture.refcount = 1;
+  ResourceRef picture = picture_of(50, 60);
   LineRecord* a = add_line(u"");
   ContentNode* c = nullptr;
   ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 4, 1, 51, 0, nullptr, u'あ', top_->font, &c, 1, 0, 0), 0);
@@ -583,6 +588,67 @@ TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
   settings_.layout_mode = 1;
   EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);  // before the picture goes
   ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+}
+
+TEST_F(BreakRulesTest, AContinuedFloatCarriesItsLinesPageShare) {
+  ResourceRef picture = picture_of(50, 40);
+  // Two page records: [0, 10) and [10, 110).
+  BlockRecord first{}, second{};
+  first.start = 0;
+  first.length = 10;
+  second.start = 10;
+  second.length = 100;
+  BlockRecord* blocks[] = {&first, &second};
+  flow_.blocks = blocks;
+  flow_.block_count = 2;
+  // A line holding a float at position 3, shared with an earlier page,
+  // finished into a line and the continuation behind it.
+  auto compose = [&](uint16_t record) {
+    EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+    EXPECT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    state_.current_block = record;
+    LineRecord* a = add_line(u"");
+    ObjectNode* f = add_float(a, &picture, 0x01, 50, 40);
+    ASSERT_NE(f, nullptr);
+    f->base.start = 3;
+    f->base.length = 1;
+    a->share_count = 1;
+    ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, a, nullptr, &lines_, 1), 0);
+    ASSERT_EQ(lines_.count, 2u);
+  };
+  // The next line takes the share over only when the float began in a
+  // record before the one being composed.
+  compose(2);
+  EXPECT_EQ(line(1)->share_count, 1);
+  compose(1);
+  EXPECT_EQ(line(1)->share_count, 0);
+
+  // Removing the continuation ends the share unless a run of the line lies
+  // in another record than the float's.
+  const struct {
+    int32_t char_pos;
+    int16_t share;
+  } cases[] = {{12, 1}, {5, 0}};
+  for (const auto& c : cases) {
+    compose(2);
+    LineRecord* next = line(1);
+    ContentNode* run = nullptr;
+    ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, c.char_pos, 1, next->runs.pen, 0, nullptr, u'あ', top_->font, &run,
+                               1, 0, 0),
+              0);
+    ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &next->runs, run), 0);
+    int32_t pos = -1;
+    ASSERT_EQ(lay_float_remove_continuation(f_.ctx(), doc_.get(), &flow_, next, &pos), 0) << c.char_pos;
+    EXPECT_EQ(pos, 3);
+    EXPECT_EQ(next->runs.items.count, 1u);
+    EXPECT_EQ(next->share_count, c.share) << c.char_pos;
+  }
+  EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+  flow_.blocks = nullptr;
+  flow_.block_count = 0;
+  state_.current_block = 0;
+  EXPECT_EQ(picture.refcount, 1);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "engine/base/zkbase.h"
 #include "tests/engine/compose/FinishFixture.h"
+#include "tests/engine/support/GlyphObjectStandIn.h"
 
 namespace {
 
@@ -179,6 +181,60 @@ TEST_F(EntriesTest, ObjectAndAnimationRunsHoldTheirResourceAndPlaceInTheLine) {
   EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
   ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
   EXPECT_EQ(picture.refcount, 1);
+}
+
+TEST_F(EntriesTest, InlineObjectsArePlacedOrAttachedAndMarkTheirGlyphSet) {
+  zktest::reset_glyph_object_stand_in();
+  auto& maker = zktest::glyph_object_stand_in;
+  int owner = 0;
+  top_->owner = &owner;
+  const char* attributes[] = {"alt_set", kZkEcharSet, "alt_code", "0x3042", nullptr};
+  auto add = [&](const std::string& name, int32_t pos, int32_t kind) {
+    return lay_text_add_object(f_.ctx(), &flow_, &lines_, pos, 2, reinterpret_cast<const uint8_t*>(name.data()),
+                               static_cast<int32_t>(name.size()), attributes, kind);
+  };
+  // Placed into the line: its position, length, owner and the glyph flag
+  // (1 for the engine's own set, 255 for any other).
+  ASSERT_EQ(add(kZkEcharSet, 40, 7), 0);
+  ASSERT_EQ(add("other-set", 42, 7), 0);
+  EXPECT_EQ(maker.calls, 2);
+  EXPECT_EQ(maker.name, "other-set");
+  EXPECT_EQ(maker.code, "0x3042");
+  EXPECT_EQ(maker.kind, 7);
+  EXPECT_EQ(maker.encoding, flow_.header.seven);
+  ASSERT_EQ(lines_.count, 1u);
+  ASSERT_EQ(line(0)->runs.items.count, 2u);
+  const auto* first = reinterpret_cast<const ObjectNode*>(child(line(0)->runs.items, 0));
+  const auto* second = reinterpret_cast<const ObjectNode*>(child(line(0)->runs.items, 1));
+  EXPECT_EQ(first->base.start, 40);
+  EXPECT_EQ(first->base.length, 2);
+  EXPECT_EQ(first->base.owner, &owner);
+  EXPECT_EQ(first->base.baseline_shift, -20);
+  EXPECT_EQ(first->word, 1);
+  EXPECT_EQ(second->word, 255);
+  EXPECT_EQ(second->base.inline_offset, 20);  // behind the first
+  EXPECT_EQ(line(0)->text_last, 43);
+  // Other kinds carry no glyph flag.
+  ASSERT_EQ(add(kZkEcharSet, 44, 2), 0);
+  EXPECT_EQ(reinterpret_cast<const ObjectNode*>(child(line(0)->runs.items, 2))->word, 0);
+
+  // Inline entry into a container attaches it there instead.
+  GroupNode* g = container(NODE_GROUP);
+  top_->entry_flags = 0x01;
+  ASSERT_EQ(add(kZkEcharSet, 46, 7), 0);
+  EXPECT_EQ(g->children.count, 1u);
+  EXPECT_EQ(line(0)->runs.items.count, 3u);
+  top_->entry_flags = 0;
+  top_->container = nullptr;
+
+  // A maker that fails, or a name without bytes, adds nothing.
+  maker.fail = true;
+  EXPECT_EQ(add("x", 48, 7), -255);
+  maker.fail = false;
+  EXPECT_EQ(lay_text_add_object(f_.ctx(), &flow_, &lines_, 48, 1, nullptr, 3, attributes, 7), -255);
+  EXPECT_EQ(lay_text_add_object(f_.ctx(), &flow_, &lines_, 48, 1, nullptr, -1, attributes, 7), -255);
+  EXPECT_EQ(line(0)->runs.items.count, 3u);
+  top_->owner = nullptr;
 }
 
 }  // namespace

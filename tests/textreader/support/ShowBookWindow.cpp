@@ -1,7 +1,7 @@
 // Opens a library text book in its window through the book document, as the
 // shelf does, in a private home, for a look under Xvfb. The scripted
 // renderer draws columns of text.
-// Arguments: [plain] [copyright] [pane]
+// Arguments: [plain] [copyright] [pane] [settings] (the page settings sheet)
 
 #include <QApplication>
 #include <QFile>
@@ -73,6 +73,12 @@ int main(int argc, char** argv) {
   book->setState(qint64(ZKNBookStateLocal));
   book->setPage(args.contains("copyright") ? QStringLiteral("COPYRIGHT:1") : QStringLiteral("SBDY:1007"));
   controller.openBooks({book});
+  if (args.contains("settings"))
+    QTimer::singleShot(1500, [&controller, book] {
+      if (auto doc = controller.documentForBook(book.get()); doc && !doc->windowControllers().empty())
+        if (auto* wc = dynamic_cast<ZKLiteralBookWindowController*>(doc->windowControllers().front().get()))
+          wc->showFontSize();
+    });
   const int rc = app.exec();
   controller.closeAllBookDocuments();
   std::error_code ec;

@@ -1,0 +1,111 @@
+#include "app/ZKPrefAutoPlaySoundSelectWindowController.h"
+
+#include <algorithm>
+
+#include <tuple>
+
+#include "app/ZKSettingsControls.h"
+#include "foundation/ZKAlert.h"
+#include "foundation/ZKPreferences.h"
+#include "foundation/ZKWaveFile.h"
+#include "foundation/ZKWindow.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/TextField.h"
+
+using platform::Rect;
+namespace C = ZKSettingsControls;
+
+ZKPrefAutoPlaySoundSelectWindowController::ZKPrefAutoPlaySoundSelectWindowController() {
+  auto window = std::make_unique<ZKWindow>(Rect{0, 0, 480, 168}, platform::WindowStyleMask::Titled);
+  window_ = window.get();
+  platform::View* content = window->contentView();
+  ZKPreferences& preferences = ZKPreferences::sharedPreferences();
+
+  auto matrix = std::make_unique<ZKRadioMatrix>(Rect{20, 60, 216, 108}, 2, 1, platform::Size{218, 53},
+                                                platform::Size{4, 2});
+  matrix->cellAt(0, 0)->setTitle(C::text("Use Built-in Sounds"));
+  matrix->cellAt(1, 0)->setTitle(C::text("Use External File"));
+  matrix->setTarget(this);
+  matrix->setAction(platform::Selector("matrixSelected:"));
+  matrix_ = content->addSubview(std::move(matrix));
+
+  auto popup = std::make_unique<platform::PopUpButton>(Rect{35, 100, 252, 26});
+  builtinFiles_ = preferences.builtinAutoPlaySoundFiles();
+  popup->removeAllItems();
+  const QString stored = preferences.autoSoundFilePath();
+  qint64 storedIndex = stored.isNull() ? 0 : -1;
+  for (qsizetype i = 0; i < builtinFiles_.size(); ++i) {
+    popup->addItemWithTitle(platform::stringByDeletingPathExtension(platform::lastPathComponent(builtinFiles_[i])));
+    // A later equal entry wins.
+    if (!stored.isNull() && builtinFiles_[i].compare(stored, Qt::CaseInsensitive) == 0) storedIndex = i;
+  }
+  builtinPopup_ = content->addSubview(std::move(popup));
+
+  std::tie(cancelButton_, okButton_) = C::addCancelAndOK(content, this, Rect{265, 12, 105, 32}, Rect{370, 12, 96, 32}, C::kMinX | C::kMinY);
+  auto path = std::make_unique<platform::TextField>(Rect{38, 52, 338, 19});
+  path->setEditable(true);
+  path->setSelectable(true);
+  path->setFont(platform::Font::systemFont(11));
+  path->setTextColor(platform::Color::black());
+  path->setAlignment(platform::TextAlignment::Left);
+  path->setStringValue(stored);
+  pathField_ = content->addSubview(std::move(path));
+  pathButton_ = content->addSubview(C::pushButton(Rect{378, 44, 88, 32}, C::text("Open..."), this, "pathButtonSelected:"));
+
+  if (storedIndex < 0) {
+    pathField_->setStringValue(stored);
+    matrix_->selectCellAtRow(1, 0);
+  } else {
+    matrix_->selectCellAtRow(0, 0);
+    builtinPopup_->selectItemAtIndex(storedIndex);
+    pathField_->setStringValue(QString());
+  }
+  setWindow(std::move(window));
+  registerAction("matrixSelected:", &ZKPrefAutoPlaySoundSelectWindowController::matrixSelected);
+  registerAction("pathButtonSelected:", &ZKPrefAutoPlaySoundSelectWindowController::pathButtonSelected);
+  registerAction("okButtonSelected:", &ZKPrefAutoPlaySoundSelectWindowController::okButtonSelected);
+  registerAction("cancelButtonSelected:", &ZKPrefAutoPlaySoundSelectWindowController::cancelButtonSelected);
+  matrixSelected(nullptr);
+}
+
+ZKPrefAutoPlaySoundSelectWindowController::~ZKPrefAutoPlaySoundSelectWindowController() = default;
+
+void ZKPrefAutoPlaySoundSelectWindowController::matrixSelected(QObject*) {
+  const bool builtin = matrix_->selectedRow() == 0;
+  builtinPopup_->setEnabled(builtin);
+  pathField_->setEnabled(!builtin);
+  pathButton_->setEnabled(!builtin);
+}
+
+void ZKPrefAutoPlaySoundSelectWindowController::pathButtonSelected(QObject*) {
+  const QString path = C::chooseFile({QStringLiteral("wav")});
+  if (path.isNull()) return;
+  if (isAcceptableSoundFile(path)) pathField_->setStringValue(path);
+}
+
+bool ZKPrefAutoPlaySoundSelectWindowController::isAcceptableSoundFile(const QString& path) {
+  const ZKWaveInfo info = ZKPreferences::waveInfoOfFile(path);
+  const char* refusal = nullptr;
+  if (!info.valid || info.byteRate == 0) refusal = "Can't import as sound file";
+  else if (info.hasData && info.dataSize / info.byteRate >= 2) refusal = "Sound file is too long for auto play";
+  else if (!info.hasData || info.dataSize < std::max<int64_t>(1, info.blockAlign)) refusal = "Contains no sound track";
+  if (!refusal) return true;
+  ZKAlert::alertWithMessage(C::text(refusal), window_);
+  return false;
+}
+
+void ZKPrefAutoPlaySoundSelectWindowController::okButtonSelected(QObject*) {
+  QString chosen;
+  if (matrix_->selectedRow() == 1 && !pathField_->stringValue().isEmpty()) {
+    chosen = pathField_->stringValue();
+  } else {
+    const qint64 index = builtinPopup_->indexOfSelectedItem();
+    if (index >= 0 && index < builtinFiles_.size()) chosen = builtinFiles_[index];
+  }
+  ZKPreferences::sharedPreferences().setAutoSoundFilePath(chosen);
+  window_->endSheetWithResponse(1);
+}
+
+void ZKPrefAutoPlaySoundSelectWindowController::cancelButtonSelected(QObject*) { window_->endSheetWithResponse(0); }
