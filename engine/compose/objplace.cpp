@@ -39,6 +39,18 @@ const RegionTable* table_of(const ZkFlowRecord* f) {
   return f && (f->header.kind_flags & 1) ? static_cast<const RegionTable*>(f->region_table) : nullptr;
 }
 
+void refresh_range(PlacementEntry* e) {
+  e->first_line = e->last_line = INT32_MIN;
+  if (e->lines.count) {
+    e->first_line = entry_line(e, 0)->number;
+    e->last_line = entry_line(e, e->lines.count - 1)->number;
+  }
+}
+
+void renumber(ObjectPlacement* p) {
+  for (uint32_t i = 0; i < p->entries.count; ++i) entry_at(p, static_cast<int32_t>(i))->index = static_cast<int32_t>(i);
+}
+
 }  // namespace zkplace
 
 using namespace zkplace;

@@ -34,18 +34,6 @@ uint32_t writing_of(ZkEngineContext* ctx) {
 // halves of a two-page view.
 bool on_grid(const ObjectPlacement* p) { return p->box_count > 1 && !(p->half_extent && p->box_count == 2); }
 
-void refresh_range(PlacementEntry* e) {
-  e->first_line = e->last_line = INT32_MIN;
-  if (e->lines.count) {
-    e->first_line = entry_line(e, 0)->number;
-    e->last_line = entry_line(e, e->lines.count - 1)->number;
-  }
-}
-
-void renumber(ObjectPlacement* p) {
-  for (uint32_t i = 0; i < p->entries.count; ++i) entry_at(p, static_cast<int32_t>(i))->index = static_cast<int32_t>(i);
-}
-
 int add_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwards) {
   int r = forwards ? eng_array_append(ctx, &e->lines, l) : eng_array_insert_at(ctx, &e->lines, 0, l);
   if (r != ZK_OK) return r;

@@ -17,14 +17,6 @@ int32_t lines_extent(ZkEngineContext* ctx, const PlacementEntry* e) {
   return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 
-void refresh(PlacementEntry* e) {
-  e->first_line = e->last_line = INT32_MIN;
-  if (e->lines.count) {
-    e->first_line = entry_line(e, 0)->number;
-    e->last_line = entry_line(e, e->lines.count - 1)->number;
-  }
-}
-
 int32_t phase_of(const ObjectPlacement* p, const PlacementEntry* e) {
   const RegionBox* b = box_at(p, e->box);
   return b ? b->phase : 0;
@@ -33,10 +25,6 @@ int32_t phase_of(const ObjectPlacement* p, const PlacementEntry* e) {
 void remove_entry(ZkEngineContext* ctx, ObjectPlacement* p, int32_t i) {
   auto* e = static_cast<PlacementEntry*>(eng_array_remove_at(&p->entries, static_cast<uint32_t>(i)));
   if (e) lay_placement_entry_free(ctx, e);
-}
-
-void renumber(ObjectPlacement* p) {
-  for (uint32_t i = 0; i < p->entries.count; ++i) entry_at(p, static_cast<int32_t>(i))->index = static_cast<int32_t>(i);
 }
 
 int32_t line_index_in(const PlacementEntry* e, int32_t number) {
@@ -79,7 +67,7 @@ int lay_objplace_unplace_line(ZkEngineContext* ctx, ZkFlowRecord* f, int32_t a, 
       return ZK_OK;
     }
     eng_array_remove_at(&e->lines, static_cast<uint32_t>(k));
-    refresh(e);
+    refresh_range(e);
     e->room = eng_saturate16(int64_t{e->block_size} - phase_of(p, e) - lines_extent(ctx, e));
     e->closed = e->no_more_objects = 0;
     return ZK_OK;
@@ -100,7 +88,7 @@ int lay_objplace_unplace_block(ZkEngineContext* ctx, ZkFlowRecord* f, BlockRecor
       changed = true;
     }
     if (changed) {
-      refresh(e);
+      refresh_range(e);
       e->room = eng_saturate16(int32_t{e->block_size} - phase_of(p, e));
     }
   }
@@ -263,5 +251,58 @@ int lay_objplace_hang_room_of(ZkEngineContext*, const SectionItem* item, const O
     room = std::min(room, (int32_t{p->gap} - across) / 2);
   }
   *out_room = room;
+  return ZK_OK;
+}
+
+int lay_objplace_line_of(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* f, ObjectPlacement* p,
+                         int32_t* out_first, int32_t line) {
+  if (!d || !f || !p || !out_first) return ZK_ERR_GENERAL;
+  *out_first = -1;
+  if (d->fixed_view != 1) return ZK_OK;
+  int32_t holding = -1;
+  for (int32_t i = static_cast<int32_t>(p->entries.count) - 1; i >= 0 && holding < 0; --i) {
+    const PlacementEntry* e = entry_at(p, i);
+    if (!unset(e) && e->first_line <= line && line <= e->last_line) holding = i;
+  }
+  if (holding < 0) return ZK_ERR_GENERAL;
+  int32_t start = holding;
+  for (int32_t i = holding; i >= 0; --i) {
+    const PlacementEntry* e = entry_at(p, i);
+    if (unset(e)) continue;
+    start = i;
+    if (e->box == 0) break;
+  }
+  const PlacementEntry* page = entry_at(p, start);
+  const PlacementEntry* held = entry_at(p, holding);
+  const LineRecord* first = entry_line(page, 0);
+  const LineRecord* last = held->lines.count ? entry_line(held, held->lines.count - 1) : nullptr;
+  if (!first) return ZK_ERR_GENERAL;
+  *out_first = first->number;
+  const bool forced_end = last && (last->page_flags & 0x82) && d->grid_snap == 1;
+  if ((first->page_flags & 0x41) && (forced_end || ((d->grid_snap - 1) & 0x02))) {
+    int32_t consumed = 0;
+    return lay_objplace_replace_from(ctx, d, f, first->number, 1, &consumed);
+  }
+  return ZK_OK;
+}
+
+int lay_objplace_region_lookup(ZkEngineContext* ctx, const SectionItem* item, ZkFlowRecord*, const ObjectPlacement* p,
+                               const void* run, int32_t* out_entry) {
+  if (!item || !p || !run || !out_entry) return ZK_ERR_GENERAL;
+  int32_t from = 0, to = 0;
+  if (lay_item_cached_anchor(ctx, item, p, &from) != ZK_OK || lay_item_last_sequence(ctx, item, p, &to) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  int32_t first = 0, last = 0;
+  if (lay_region_index_by_id(ctx, p, from, &first) != ZK_OK || lay_region_index_by_id(ctx, p, to, &last) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  for (int32_t i = first; i <= last; ++i) {
+    const PlacementEntry* e = entry_at(p, i);
+    for (uint32_t k = 0; k < e->lines.count; ++k) {
+      const RunList& runs = entry_line(e, k)->runs;
+      for (uint32_t r = 0; r < runs.items.count; ++r) {
+        if (runs.items.items[r] == run) return *out_entry = i, ZK_OK;
+      }
+    }
+  }
   return ZK_OK;
 }

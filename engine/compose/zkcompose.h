@@ -1095,6 +1095,13 @@ int lay_objplace_box_at_point(ZkEngineContext* ctx, DocumentRecord* document, ui
 int lay_objplace_measure(ZkEngineContext* ctx, ZkFlowRecord* flow, const ObjectPlacement* placement, int32_t line,
                          int32_t* out_inline, int32_t* out_block, int32_t forwards);
 int lay_objplace_object_limit(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t object_kind, int32_t* io_size);
+// Fixed-view mode only (else -1): the first line of the page holding a line;
+// a page that starts on a forced page start is placed again from there.
+int lay_objplace_line_of(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow,
+                         ObjectPlacement* placement, int32_t* out_first, int32_t line);
+// The first entry of the displayed page whose lines hold a run (unset when none).
+int lay_objplace_region_lookup(ZkEngineContext* ctx, const SectionItem* item, ZkFlowRecord* flow,
+                               const ObjectPlacement* placement, const void* run, int32_t* out_entry);
 // The hang room of a placement (what lay_objplace_hang_room answers).
 int lay_objplace_hang_room_of(ZkEngineContext* ctx, const SectionItem* item, const ObjectPlacement* placement,
                               int32_t* out_room);

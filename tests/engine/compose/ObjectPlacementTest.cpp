@@ -445,6 +445,69 @@ TEST_F(ObjectPlacementTest, LookupsAnswerFromTheEntriesAndBoxes) {
   EXPECT_EQ(size, 100);
 }
 
+TEST_F(ObjectPlacementTest, PageLookupsFindThePagesFirstLineAndTheEntryOfARun) {
+  make_lines({40, 40, 40, 40, 40, 40});
+  boxes(2, 100);
+  ASSERT_EQ(place(1, 6, 1), 0);  // pages: 1-4, 5-6
+  int32_t first = 0;
+  ASSERT_EQ(lay_objplace_line_of(f_.ctx(), doc_.get(), &flow_, p_, &first, 4), 0);
+  EXPECT_EQ(first, -1);  // only in fixed-view mode
+  doc_->fixed_view = 1;
+  ASSERT_EQ(lay_objplace_line_of(f_.ctx(), doc_.get(), &flow_, p_, &first, 4), 0);
+  EXPECT_EQ(first, 1);
+  ASSERT_EQ(lay_objplace_line_of(f_.ctx(), doc_.get(), &flow_, p_, &first, 6), 0);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(lay_objplace_line_of(f_.ctx(), doc_.get(), &flow_, p_, &first, 9), ZK_ERR_GENERAL);
+
+  ContentNode run{};
+  ASSERT_EQ(eng_array_append(f_.ctx(), &line(3)->runs.items, &run), 0);
+  item_->first_sequence = 0;
+  item_->last_sequence = 1;
+  int32_t index = -1;
+  ASSERT_EQ(lay_objplace_region_lookup(f_.ctx(), item_, &flow_, p_, &run, &index), 0);
+  EXPECT_EQ(index, 1);
+  eng_array_remove_at(&line(3)->runs.items, 0);
+}
+
+TEST_F(ObjectPlacementTest, VerticalWritingSplitsTheModesViewAndPlacesAlike) {
+  doc_->writing_mode = 0;
+  place_settings_.column_word = 2;
+  view(1000, 700, 0);
+  make();
+  ASSERT_EQ(lay_objplace_compose(f_.ctx(), doc_.get(), &flow_, p_), 0);
+  ASSERT_EQ(p_->box_count, 2);
+  EXPECT_EQ(box(1).inline_origin, 520);
+  EXPECT_EQ(box(1).block_size, 700);
+  // A text region's right edge becomes its block start.
+  RegionTable table{};
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &table.records, 1, 1), 0);
+  TextRegionRecord region{};
+  region.base.kind = 1;
+  region.base.box[0] = 100;
+  region.base.box[1] = 20;
+  region.base.box[2] = 599;
+  region.base.box[3] = 519;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &table.records, &region), 0);
+  flow_.region_table = &table;
+  flow_.no_margins = 1;
+  doc_->fixed_view = 1;
+  make();
+  ASSERT_EQ(lay_objplace_compose(f_.ctx(), doc_.get(), &flow_, p_), 0);
+  ASSERT_EQ(p_->box_count, 1);
+  EXPECT_EQ(box(0).inline_origin, 20);
+  EXPECT_EQ(box(0).block_origin, 700 - 1 - 599);
+  EXPECT_EQ(box(0).inline_size, 500);
+  EXPECT_EQ(box(0).block_size, 500);
+  eng_ptrarray_free(f_.ctx(), &table.records);
+  flow_.region_table = nullptr;
+  flow_.no_margins = 0;
+
+  make_lines({40, 40, 40});
+  boxes(2, 100);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 2, 1}, {1, 3, 3, 0}}));
+}
+
 TEST_F(ObjectPlacementTest, PointsOnABoxsEndEdgeAreOutsideIt) {
   boxes(2, 100);
   item_->flow = &flow_;
