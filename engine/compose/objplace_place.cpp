@@ -283,6 +283,47 @@ int add_fill(ZkEngineContext* ctx, ObjectPlacement* p, bool forwards) {
   return ZK_OK;
 }
 
+const FontRecord* run_font(const ContentNode* run) {
+  if (run->kind == 2) return reinterpret_cast<const CharNode*>(run)->style;
+  if (run->kind == NODE_TEXT_RUN) return reinterpret_cast<const TextRunNode*>(run)->style;
+  return nullptr;
+}
+
+// A text line taller than the pitch that holds text of at most the default
+// size gives up spacing so that it keeps to the grid, never below the room
+// its ruby needs.
+void fit_line_spacing(ZkEngineContext* ctx, const ObjectPlacement* p, LineRecord* l) {
+  if (!on_grid(p) || is_object_line(l) || is_floated(l)) return;
+  const int32_t excess = extent_of(ctx, l) - p->line_pitch;
+  if (excess <= 0) return;
+  const DocumentRecord* d = eng_current_document(ctx);
+  const int32_t size = default_font_size(d);
+  bool plain = false;
+  for (uint32_t i = 0; i < l->runs.items.count && !plain; ++i) {
+    const FontRecord* font = run_font(static_cast<const ContentNode*>(l->runs.items.items[i]));
+    plain = font && font->size_class <= size;
+  }
+  if (!plain) return;
+  int32_t ruby_before = 0, ruby_after = 0;
+  lay_line_ruby_space_before(ctx, d, l, &ruby_before);
+  lay_line_ruby_space_after(ctx, d, l, &ruby_after);
+  const int32_t old_before = l->spacing_before;
+  auto take = [](int16_t& spacing, int32_t amount, int32_t floor) {
+    const int32_t can = std::max(0, spacing - std::max(floor, 0));
+    const int32_t cut = std::min(can, amount);
+    spacing = static_cast<int16_t>(spacing - cut);
+  };
+  const int32_t first = (excess + 1) / 2, second = excess - first;
+  if (d && (d->writing_mode & 1)) {
+    take(l->spacing_before, first, ruby_before);
+    take(l->spacing_after, second, ruby_after);
+  } else {
+    take(l->spacing_after, first, ruby_after);
+    take(l->spacing_before, second, ruby_before);
+  }
+  l->ink_high = eng_saturate16(int32_t{l->ink_high} + (l->spacing_before - old_before));
+}
+
 int place_one(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, LineRecord* l,
               bool forwards, int32_t* placed) {
   if (is_object_line(l)) return put_object_line(ctx, e, l, forwards, placed);
@@ -370,6 +411,7 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
     int err = ZK_OK;
     e = forwards ? tail_entry(ctx, p, is_object_line(l), &err) : head_entry(ctx, p, &err);
     if (!e) return err;
+    fit_line_spacing(ctx, p, l);
     int32_t placed = 0;
     if (int r = place_one(ctx, f, p, e, l, forwards, &placed); r != ZK_OK) return r;
     int32_t next = n + (placed ? (forwards ? 1 : -1) : 0);

@@ -318,6 +318,36 @@ TEST_F(ObjectPlacementTest, ColumnLinesStayOnTheLineGrid) {
   EXPECT_EQ(entry(0)->room, 300 - 135 - 15);
 }
 
+TEST_F(ObjectPlacementTest, TallTextLinesOfTheDefaultSizeGiveUpSpacingInColumns) {
+  make_lines({30, 30, 30});
+  FontRecord small{}, large{};
+  small.size_class = 20;
+  large.size_class = 28;
+  CharNode a{}, b{};
+  a.base.kind = b.base.kind = 2;
+  a.style = &small;
+  b.style = &large;
+  for (int i : {0, 1}) {
+    line(i)->spacing_before = 6;
+    line(i)->spacing_after = 6;  // 42: 12 over the pitch
+  }
+  ASSERT_EQ(eng_array_append(f_.ctx(), &line(0)->runs.items, &a), 0);
+  ASSERT_EQ(eng_array_append(f_.ctx(), &line(1)->runs.items, &b), 0);
+  boxes(2, 300, 30);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  EXPECT_EQ(line(0)->spacing_before, 0);  // half (rounded up) before in horizontal writing
+  EXPECT_EQ(line(0)->spacing_after, 0);
+  EXPECT_EQ(line(1)->spacing_before, 6);  // larger text keeps its spacing
+  // Outside column layouts nothing changes.
+  ASSERT_EQ(lay_objplace_entries_clear(f_.ctx(), p_), 0);
+  line(0)->spacing_before = line(0)->spacing_after = 6;
+  boxes(1, 300, 30);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  EXPECT_EQ(line(0)->spacing_before, 6);
+  eng_array_remove_at(&line(0)->runs.items, 0);
+  eng_array_remove_at(&line(1)->runs.items, 0);
+}
+
 TEST_F(ObjectPlacementTest, ParagraphsPlaceByAdjacencyAndAFarOneResets) {
   make_lines({40, 40, 40, 40, 40, 40});
   make_blocks({{1, 2}, {3, 4}, {5, 6}});
