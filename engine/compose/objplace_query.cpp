@@ -306,3 +306,11 @@ int lay_objplace_region_lookup(ZkEngineContext* ctx, const SectionItem* item, Zk
   }
   return ZK_OK;
 }
+
+int lay_objplace_measure_position(ZkEngineContext* ctx, const ObjectPlacement* p, const TextPosition* position,
+                                  int32_t* out_inline, int32_t* out_block, ZkFlowRecord* f) {
+  if (!p || !position || !f) return ZK_ERR_GENERAL;
+  LineRecord* line = nullptr;
+  if (lay_flow_line_of_position(ctx, f, position->position, &line) != ZK_OK || !line) return ZK_ERR_GENERAL;
+  return lay_objplace_measure(ctx, f, p, line->number, out_inline, out_block, 1);
+}

@@ -1094,6 +1094,9 @@ int lay_objplace_box_at_point(ZkEngineContext* ctx, DocumentRecord* document, ui
                               uint32_t* out_origin, int32_t* out_found);
 int lay_objplace_measure(ZkEngineContext* ctx, ZkFlowRecord* flow, const ObjectPlacement* placement, int32_t line,
                          int32_t* out_inline, int32_t* out_block, int32_t forwards);
+int lay_objplace_measure_position(ZkEngineContext* ctx, const ObjectPlacement* placement,
+                                  const TextPosition* position, int32_t* out_inline, int32_t* out_block,
+                                  ZkFlowRecord* flow);
 int lay_objplace_object_limit(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t object_kind, int32_t* io_size);
 // Fixed-view mode only (else -1): the first line of the page holding a line;
 // a page that starts on a forced page start is placed again from there.

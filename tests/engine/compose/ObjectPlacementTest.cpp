@@ -449,6 +449,9 @@ TEST_F(ObjectPlacementTest, LookupsAnswerFromTheEntriesAndBoxes) {
   EXPECT_EQ(lay_objplace_line_at(f_.ctx(), p_, 5, &b), ZK_ERR_GENERAL);
   ASSERT_EQ(lay_objplace_measure(f_.ctx(), &flow_, p_, 3, &in, &bl, 1), 0);
   EXPECT_EQ(bl, 100);  // from box 1 to the end of the page
+  TextPosition nowhere{};
+  nowhere.position = 99999;
+  EXPECT_EQ(lay_objplace_measure_position(f_.ctx(), p_, &nowhere, &in, &bl, &flow_), ZK_ERR_GENERAL);
   int32_t index = 0;
   ASSERT_EQ(lay_region_index_by_id(f_.ctx(), p_, 1, &index), 0);
   EXPECT_EQ(index, 1);
