@@ -49,7 +49,8 @@ bool body_fits(ZkEngineContext* ctx, const PlacementEntry* e, const LineRecord* 
   return int32_t{e->room} >= x + extra - l->spacing_after - l->extra_after;
 }
 
-void take_room(PlacementEntry* e, int32_t x) { e->room = eng_saturate16(int32_t{e->room} - x); }
+// A line's trailing spacing may run past the box's end; the room stops at 0.
+void take_room(PlacementEntry* e, int32_t x) { e->room = eng_saturate16(std::max(int32_t{e->room} - x, 0)); }
 
 // 1 placed, 0 refused.
 int put_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwards, int32_t* placed) {
@@ -213,8 +214,11 @@ int grid_pass(ZkEngineContext* ctx, ObjectPlacement* p, PlacementEntry* e, bool 
       run_start = -1;
     }
     if (!overflow) return ZK_OK;
-    // Take text lines off the end until what remains fits on the grid.
-    for (int32_t i = static_cast<int32_t>(e->lines.count) - 1; i > 0; --i) {
+    // Take a text line off the end placed last (the start when filled
+    // backwards) so that what remains fits on the grid.
+    const int32_t count = static_cast<int32_t>(e->lines.count);
+    for (int32_t k = 0; k < count - 1; ++k) {
+      const int32_t i = forwards ? count - 1 - k : k;
       LineRecord* l = entry_line(e, static_cast<uint32_t>(i));
       if (is_object_line(l)) continue;
       eng_array_remove_at(&e->lines, static_cast<uint32_t>(i));
@@ -414,6 +418,9 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
     fit_line_spacing(ctx, p, l);
     int32_t placed = 0;
     if (int r = place_one(ctx, f, p, e, l, forwards, &placed); r != ZK_OK) return r;
+    // Backwards there is no other entry to retry an object in: the head
+    // entry is finished.
+    if (!placed && !forwards) e->closed = 1;
     int32_t next = n + (placed ? (forwards ? 1 : -1) : 0);
     if (e->closed || (placed && n == (forwards ? b : a))) {
       if (int r = close_entry(ctx, p, e, forwards, &next); r != ZK_OK) return r;

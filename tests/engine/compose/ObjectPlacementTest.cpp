@@ -387,6 +387,10 @@ TEST_F(ObjectPlacementTest, LongTextPlacesEveryLineOnceWithinItsBox) {
   make_lines(extents);
   for (int i = 0; i < 400; i += 13) line(i)->group = i / 13 + 1, line(i + 1)->group = i / 13 + 1;
   line(100)->page_flags = 0x80;
+  line(150)->page_flags = 0x40;
+  for (int i = 5; i < 400; i += 37) line(i)->runs.kind = 1;  // object lines
+  for (int i = 6; i < 400; i += 37) line(i)->runs.flags = 0x40;  // floats
+  for (int i = 0; i < 400; i += 3) line(i)->spacing_after = 6;  // may run past a box's end
   for (int32_t columns : {1, 3}) {
     SCOPED_TRACE(columns);
     boxes(columns, 250, columns > 1 ? 30 : 0);
@@ -405,7 +409,11 @@ TEST_F(ObjectPlacementTest, LongTextPlacesEveryLineOnceWithinItsBox) {
         seen.insert(l->number);
         sum += lay_line_extent(f_.ctx(), l);
       }
-      if (e->lines.count > 1) { EXPECT_LE(sum, e->block_size) << "entry " << i; }
+      // Only the last line's trailing spacing may run past the box's end.
+      if (e->lines.count > 1) {
+        auto* last = static_cast<LineRecord*>(e->lines.items[e->lines.count - 1]);
+        EXPECT_LE(sum - last->spacing_after - last->extra_after, e->block_size) << "entry " << i;
+      }
     }
     ASSERT_EQ(seen.size(), 400u);
     EXPECT_EQ(std::set<int32_t>(seen.begin(), seen.end()).size(), 400u);
