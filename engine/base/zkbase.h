@@ -920,6 +920,16 @@ struct BlockRecord {
   int32_t saved_last_line_pos;
   uint8_t joined;          // 1: continues into its neighbour
   uint16_t flags;          // bit 1 ends a page group, bit 2 starts one
+  // The composed line numbers (valid while loaded) and those saved before
+  // a refit (INT32_MIN none); level 1 (or 0, unset) a paragraph on its own,
+  // 2 and more inside a group that stays composed whole; keep 1: never
+  // given up at the edges.
+  int32_t first_line = 0;
+  int32_t last_line = 0;
+  int32_t saved_first_line = INT32_MIN;
+  int32_t saved_last_line = INT32_MIN;
+  int32_t level = 1;
+  uint8_t keep = 0;
 };
 inline constexpr uint8_t kBlockTouched = 3;
 
@@ -1000,6 +1010,10 @@ struct ZkFlowRecord {
   int16_t page_limit;  // the composed flow's page limit, 0: none
   uint8_t second_flag;  // handed to a page object that starts on the flow
   FlowTextDefaults text_defaults;
+  // Placement words: non-zero no_margins lays the flow over the whole view;
+  // the flow's copy of the column word (written back with the settings').
+  int32_t no_margins;
+  uint16_t column_word;
 };
 
 // The highlight state of a view.

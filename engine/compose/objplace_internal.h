@@ -1,0 +1,20 @@
+// Shared helpers of the object placement sources.
+#pragma once
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+
+namespace zkplace {
+
+int32_t default_font_size(const DocumentRecord* d);
+RegionBox* box_at(const ObjectPlacement* p, int32_t i);
+PlacementEntry* entry_at(const ObjectPlacement* p, int32_t i);
+LineRecord* entry_line(const PlacementEntry* e, uint32_t i);
+int32_t text_region_count(const RegionTable* t);
+const RegionTable* table_of(const ZkFlowRecord* f);
+// An entry's first and last line from its lines; entry indices 0, 1, 2 ...
+void refresh_range(PlacementEntry* e);
+void renumber(ObjectPlacement* p);
+
+}  // namespace zkplace
