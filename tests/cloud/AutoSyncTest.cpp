@@ -82,6 +82,13 @@ TEST_F(AutoSyncTest, AutomaticSyncAtStart) {
     spinUntil([&] { return !manager->session(); });
   }
 
+  // The last session's logout goes out after the session is dropped: let it
+  // reach the server before the requests are counted again.
+  spinUntil([&] {
+    const auto p = pages();
+    return !p.empty() && p.back() == "trunk_connect.asp";
+  });
+
   // Not available: nothing after the status.
   account.setSynchronizeStatus("run", false);
   trusted.server.clearRequests();
