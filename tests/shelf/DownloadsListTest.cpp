@@ -8,6 +8,7 @@
 #include "shelf/ZKDownloadTableCellView.h"
 #include "shelf/ZKDownloadsViewController.h"
 #include "shelf/ZKTopbar.h"
+#include "platform/ui/Popover.h"
 #include "support/ShelfFixtures.h"
 
 using namespace shelftest;
@@ -212,6 +213,26 @@ TEST(DownloadsListMessageTest, TenNamesAtMost) {
   EXPECT_TRUE(ten.contains(QStringLiteral("\n\nb1\n")));
   EXPECT_TRUE(ten.contains(QStringLiteral("b10\n\n")));
   EXPECT_FALSE(ten.contains(QStringLiteral("othes")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DownloadsListTest, TheShelfPopoverShowsTheList) {
+  ZKShelfWindowController shelf;
+  shelf.showWindow();
+  shelf.downloadsButtonSelected(nullptr);
+  ASSERT_TRUE(shelf.downloadsPopover());
+  auto* shown = dynamic_cast<ZKDownloadsViewController*>(shelf.downloadsPopover()->contentViewController());
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(zktest::spinUntil([&] { return shown->downloadingBooks().size() == 2; }));
+  EXPECT_EQ(shown->view()->frame().size, (platform::Size{320, 480}));
+  EXPECT_FALSE(shown->messageVisibility());
+  // Set to hold the window on screen for a look (milliseconds).
+  if (const int hold = qEnvironmentVariableIntValue("ZK_TEST_HOLD_MS"); hold > 0) zktest::spinFor(hold);
+  shelf.downloadsPopover()->close();
+  zktest::spinFor(20);
 }
 
 }  // namespace
