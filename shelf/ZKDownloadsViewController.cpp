@@ -57,7 +57,6 @@ std::shared_ptr<ZKNDownloadManager> ZKDownloadsViewController::downloadManager()
 
 void ZKDownloadsViewController::loadView() {
   auto root = std::make_unique<platform::View>(platform::Rect{0, 0, 320, 480});
-  root->setTranslatesAutoresizingMaskIntoConstraints(false);
   root->setWantsLayer(true);
   root->layer()->setBackgroundColor(platform::Color::white());
   platform::View* rootView = root.get();
@@ -93,13 +92,20 @@ void ZKDownloadsViewController::loadView() {
   bar->addButton(std::move(pause));
   topbar_ = rootView->addSubview(std::move(bar));
 
-  auto scroll = std::make_unique<platform::ScrollView>();
+  // Starts where the constraints put it, so the table has its width at once.
+  auto scroll = std::make_unique<platform::ScrollView>(platform::Rect{8, 30, 304, 442});
   scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
+  scroll->setWantsLayer(true);
+  scroll->layer()->setBackgroundColor(platform::Color::white());
   scroll->setHasVerticalScroller(true);
   scroll->setHasHorizontalScroller(false);
   scroll->setAutohidesScrollers(true);
   auto table = std::make_unique<platform::TableView>(scroll->bounds());
-  table->addTableColumn(std::make_shared<platform::TableColumn>(kItem));
+  table->setAutoresizingMask(platform::AutoresizingMask::WidthSizable);
+  table->setColumnAutoresizingStyle(5);
+  auto column = std::make_shared<platform::TableColumn>(kItem);
+  column->setWidth(scroll->bounds().width());
+  table->addTableColumn(std::move(column));
   table->setRowHeight(40);
   table->registerViewFactory(kItem, [] { return std::make_unique<ZKDownloadTableCellView>(); });
   table->setDataSource(this);

@@ -230,7 +230,10 @@ TEST_F(DownloadsListTest, TheShelfPopoverShowsTheList) {
   EXPECT_EQ(shown->view()->frame().size, (platform::Size{320, 480}));
   EXPECT_FALSE(shown->messageVisibility());
   // Set to hold the window on screen for a look (milliseconds).
-  if (const int hold = qEnvironmentVariableIntValue("ZK_TEST_HOLD_MS"); hold > 0) zktest::spinFor(hold);
+  if (const int hold = qEnvironmentVariableIntValue("ZK_TEST_HOLD_MS"); hold > 0) {
+    zktest::spinFor(hold);
+    shown->view()->grab().save(QStringLiteral("/tmp/zk-downloads-list.png"));
+  }
   shelf.downloadsPopover()->close();
   zktest::spinFor(20);
 }
