@@ -74,6 +74,8 @@ class ZKNDownloadManager::Forwarder : public ZKNDownloaderDelegate {
   ZKNDownloadManager* owner_;
 };
 
+ZKNDownloaderDelegate* ZKNDownloadManager::downloaderDelegate() const { return forwarder_.get(); }
+
 ZKNDownloadManager::ZKNDownloadManager() : forwarder_(std::make_unique<Forwarder>(this)) {
   thumbnails_.directoryName = QStringLiteral("thumbnails");
   thumbnails_.notification = ZKNDownloadManagerThumbnailDidFinishNotification;
@@ -335,7 +337,9 @@ bool ZKNDownloadManager::silentDownloaderEnded(ZKNDownloader* downloader) {
 }
 
 void ZKNDownloadManager::downloaderDidFinish(ZKNDownloader* downloader) {
-  if (imageDownloaderEnded(downloader, true) || silentDownloaderEnded(downloader)) return;
+  if (imageDownloaderEnded(downloader, true) || zkdlDownloaderEnded(downloader, true) ||
+      silentDownloaderEnded(downloader))
+    return;
   if (!bookDownloader_ || downloader != bookDownloader_.get()) return;
   finishBookDownload(downloader);
 }
@@ -370,7 +374,9 @@ void ZKNDownloadManager::finishBookDownload(ZKNDownloader* downloader) {
 }
 
 void ZKNDownloadManager::downloaderDidFail(ZKNDownloader* downloader, const platform::Error& error) {
-  if (imageDownloaderEnded(downloader, false) || silentDownloaderEnded(downloader)) return;
+  if (imageDownloaderEnded(downloader, false) || zkdlDownloaderEnded(downloader, false) ||
+      silentDownloaderEnded(downloader))
+    return;
   if (!bookDownloader_ || downloader != bookDownloader_.get()) return;
   failBookDownload(downloader, error);
 }

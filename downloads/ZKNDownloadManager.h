@@ -16,6 +16,9 @@ class ZKNBook;
 class ZKNBookUserFolder;
 class ZKNShelfTile;
 class ZKNDownloader;
+class ZKNDataDownloader;
+class ZKNDownloaderDelegate;
+struct ZKNZkdlAction;
 class ZKNImageDownloader;
 class ZKNTrunkBook;
 class ZKNZknpreFile;
@@ -33,6 +36,22 @@ inline const QString ZKNDownloadManagerNumberOfDownloadBooksChangedNotification 
     QStringLiteral("number of download books changed notificaiton");
 // Object: the book; "download error" (platform::Error) and "download book ID".
 inline const QString ZKNBookDownloadDidFailNotification = QStringLiteral("book download did fail notification");
+// Object: the manager. After each book a descriptor inserted; after a
+// "trunk_download" action ("book": the last book inserted, if any).
+inline const QString ZKNDownloadManagerZkdlDownloadBookNotification =
+    QStringLiteral("zkdl download book notification");
+inline const QString ZKNDownloadManagerActionDownloadBookNotification =
+    QStringLiteral("action download book notification");
+// "folder id": the trunk folder to open (number).
+inline const QString ZKNDownloadManagerActionOpenTrunkFolderNotification =
+    QStringLiteral("action open trunk folder notification");
+inline const QString ZKNDownloadManagerActionTrunkSyncNotification =
+    QStringLiteral("action trunk sync notification");
+// "book": the library book to read, if one was found.
+inline const QString ZKNDownloadManagerActionReadBookNotification =
+    QStringLiteral("action read book notification");
+inline const QString ZKNDownloadManagerBookKey = QStringLiteral("book");
+inline const QString ZKNDownloadManagerFolderIDKey = QStringLiteral("folder id");
 inline const QString ZKNDownloadErrorKey = QStringLiteral("download error");
 inline const QString ZKNDownloadBookIDKey = QStringLiteral("download book ID");
 // Object: the zknx file downloader; "download error" when there is one.
@@ -130,8 +149,15 @@ class ZKNDownloadManager {
   const std::vector<std::shared_ptr<ZKNImageDownloader>>& spineDownloaders() const { return spines_.downloaders; }
 
   // ---- What the application shell hands over ----
-  // A "zkdl://" link; one that does not decode is dropped.
-  virtual void downloadZkdlURL(const QUrl& url) { (void)url; }
+  // A "zkdl://" link; one that does not decode is dropped. An action runs
+  // at once; a descriptor is fetched and its books queued when it arrives.
+  virtual void downloadZkdlURL(const QUrl& url);
+  // The same for the link's text; links of real length are no valid QUrl
+  // (their body is too long for a host name), so callers hand the text.
+  void downloadZkdlLink(const QString& link);
+  void handleAction(const QUrl& url);
+  void zkdlDownloadFinished(const QByteArray& data);
+  const std::vector<std::shared_ptr<ZKNDataDownloader>>& zkdlDownloaders() const { return zkdlDownloaders_; }
   // Queues books the library does not hold yet, named by the application,
   // for the folder (none: their trunk folder's); `open` opens the first
   // while it downloads. Their storage folders are asked of the trunk room.
@@ -194,6 +220,9 @@ class ZKNDownloadManager {
   void imageDownloadFinished(const ImageQueue& queue, const QString& bookID, const QString& path);
   void cleanDirectory(const QString& path);
   bool imageDownloaderEnded(ZKNDownloader* downloader, bool finished);
+  ZKNDownloaderDelegate* downloaderDelegate() const;
+  bool zkdlDownloaderEnded(ZKNDownloader* downloader, bool finished);
+  void handleTrunkDownloadAction(const ZKNZkdlAction& action);
   bool silentDownloaderEnded(ZKNDownloader* downloader);
 
   void continueStart(const std::shared_ptr<ZKNBook>& book);
@@ -227,6 +256,7 @@ class ZKNDownloadManager {
   QString spineDirectoryPath_;
   ImageQueue thumbnails_;
   ImageQueue spines_;
+  std::vector<std::shared_ptr<ZKNDataDownloader>> zkdlDownloaders_;
   mutable std::vector<std::shared_ptr<ZKNDownloader>> silentDownloaders_;
   // The book between its choice and its downloader (connection, book
   // information, device check, preparation); the slot counts as busy.
