@@ -9,6 +9,7 @@
 
 #include "app/ZKApplicationDefaults.h"
 #include "app/ZKSettingsShopTableCellView.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -26,12 +27,18 @@ class ZKPreferences;
 class ZKRadioMatrix;
 class ZKSettingsShopSectionTableCellView;
 class ZKSettingsShopTableCellView;
+class ZKNTrunkDevice;
+class ZKNTrunkManager;
+class ZKNSyncManager;
+class ZKTextButton;
 class ZKShopsOrganizer;
 class ZKShopsPasscodeWindowController;
 class ZKWindow;
 namespace platform {
 class Button;
 class ImageView;
+class ProgressIndicator;
+class SecureTextField;
 class ScrollView;
 class Slider;
 class Stepper;
@@ -173,6 +180,28 @@ class ZKSettingsWindowController : public platform::WindowController,
   // The typed numbers of the scale and duration fields.
   void controlTextDidChange(platform::TextField* field) override;
 
+  // --- Cloud page ---------------------------------------------------------------------
+  void updateAccountFields();
+  void updateLoginButtons();
+  void showPasswordButtonSelected(QObject* sender);
+  void loginButtonSelected(QObject* sender);
+  void confirmAccount();
+  void logoutButtonSelected(QObject* sender);
+  void registrationTextButtonSelected(QObject* sender);
+  void showCloudSettings();
+  bool shownCloudSettings() const;
+  void updateDevices();
+  void updateDeviceButtons();
+  void removeDeviceButtonSelected(QObject* sender);
+  // Renames this computer from its row's name field.
+  void controlTextDidEndEditing(platform::TextField* field) override;
+  bool doCommandBySelector(platform::TextField* field, const platform::Selector& selector) override;
+  void syncButtonSelected(QObject* sender);
+  void conditionSyncCheckButtonSelected(QObject* sender);
+  bool isConfirmingAccount() const { return confirmingAccount_; }
+  // The account's devices; empty when not logged in or not loaded.
+  const std::vector<std::shared_ptr<ZKNTrunkDevice>>& devices() const { return devices_; }
+
   // --- shops list (General page) ------------------------------------------------------------
   void shopsOrganizerDidUpdateShopInfos(const platform::Notification& n);
   void shopsOrganizerDidUpdateSelectedShopIdentifier(const platform::Notification& n);
@@ -216,6 +245,19 @@ class ZKSettingsWindowController : public platform::WindowController,
   platform::Button* markerCheckButton() const { return markerCheckButton_; }
   platform::Button* visibleThumbnailCheckButton() const { return visibleThumbnailCheckButton_; }
   platform::Button* conditionSyncCheckButton() const { return conditionSyncCheckButton_; }
+  platform::TextField* mailAddressField() const { return mailAddressField_; }
+  platform::TextField* passwordField() const { return passwordField_; }
+  platform::SecureTextField* passwordSecureField() const { return passwordSecureField_; }
+  platform::Button* showPasswordButton() const { return showPasswordButton_; }
+  platform::Button* loginButton() const { return loginButton_; }
+  platform::Button* logoutButton() const { return logoutButton_; }
+  platform::Button* syncButton() const { return syncButton_; }
+  ZKImageButton* portalButton() const { return portalButton_; }
+  platform::ProgressIndicator* progressIndicator() const { return progressIndicator_; }
+  ZKTextButton* registrationTextButton() const { return registrationTextButton_; }
+  ZKTextButton* addDeviceButton() const { return addDeviceButton_; }
+  ZKTextButton* removeDeviceButton() const { return removeDeviceButton_; }
+  platform::TableView* devicesTableView() const { return devicesTableView_; }
   // Red, blue, yellow.
   platform::ImageView* markerColorsImageView(qint64 column) const { return swatches_[size_t(column)]; }
   platform::View* bookmarkView() const { return bookmarkView_; }
@@ -246,6 +288,12 @@ class ZKSettingsWindowController : public platform::WindowController,
   void buildGeneralPage(platform::View* page);
   void buildShelfPage(platform::View* page);
   void buildViewerPage(platform::View* page);
+  void buildCloudPage(platform::View* page);
+  void showAccountError(const platform::Error& error);
+  void discardCloudData();
+  bool refuseWhileDownloading();
+  void endAccountEditing();
+  void setDevices(std::vector<std::shared_ptr<ZKNTrunkDevice>> devices);
   void selectPage(const QString& identifier);
   void rememberFrame(const platform::Notification& n);
   void updateShowShopSitesButton();
@@ -293,6 +341,25 @@ class ZKSettingsWindowController : public platform::WindowController,
   platform::View* bookmarkView_ = nullptr;
   ZKImageButton* bookmarkImageButton_ = nullptr;
   platform::Slider* brightnessSlider_ = nullptr;
+
+  platform::TextField* mailAddressField_ = nullptr;
+  platform::TextField* passwordField_ = nullptr;
+  platform::SecureTextField* passwordSecureField_ = nullptr;
+  platform::Button* showPasswordButton_ = nullptr;
+  platform::Button* loginButton_ = nullptr;
+  platform::Button* logoutButton_ = nullptr;
+  platform::Button* syncButton_ = nullptr;
+  ZKImageButton* portalButton_ = nullptr;
+  platform::ProgressIndicator* progressIndicator_ = nullptr;
+  ZKTextButton* registrationTextButton_ = nullptr;
+  ZKTextButton* addDeviceButton_ = nullptr;
+  ZKTextButton* removeDeviceButton_ = nullptr;
+  platform::TableView* devicesTableView_ = nullptr;
+  platform::TextField* selfDeviceNameField_ = nullptr;
+  std::vector<std::shared_ptr<ZKNTrunkDevice>> devices_;
+  std::shared_ptr<class ZKSettingsDevicesList> devicesList_;
+  // Completions that come after the window went check it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::shared_ptr<ZKEULAWindowController> EULAWindowController_;
   std::shared_ptr<ZKCopyrightsWindowController> copyrightsWindowController_;
