@@ -18,6 +18,8 @@
 #include "platform/ui/WindowController.h"
 
 class ZKCopyrightsWindowController;
+class ZKDeviceNameWindowController;
+class ZKProgressIndicatorWindowController;
 class ZKEULAWindowController;
 class ZKIJGWindowController;
 class ZKImageButton;
@@ -192,7 +194,15 @@ class ZKSettingsWindowController : public platform::WindowController,
   bool shownCloudSettings() const;
   void updateDevices();
   void updateDeviceButtons();
+  void addDeviceButtonSelected(QObject* sender);
   void removeDeviceButtonSelected(QObject* sender);
+  // Held while the name sheet, and the progress sheet of a registration, show.
+  const std::shared_ptr<ZKDeviceNameWindowController>& deviceNameWindowController() const {
+    return deviceNameWindowController_;
+  }
+  const std::shared_ptr<ZKProgressIndicatorWindowController>& progressIndicatorWindowController() const {
+    return progressIndicatorWindowController_;
+  }
   // Renames this computer from its row's name field.
   void controlTextDidEndEditing(platform::TextField* field) override;
   bool doCommandBySelector(platform::TextField* field, const platform::Selector& selector) override;
@@ -361,6 +371,8 @@ class ZKSettingsWindowController : public platform::WindowController,
   // Completions that come after the window went check it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
+  std::shared_ptr<ZKDeviceNameWindowController> deviceNameWindowController_;
+  std::shared_ptr<ZKProgressIndicatorWindowController> progressIndicatorWindowController_;
   std::shared_ptr<ZKEULAWindowController> EULAWindowController_;
   std::shared_ptr<ZKCopyrightsWindowController> copyrightsWindowController_;
   std::shared_ptr<ZKIJGWindowController> ijgWindowController_;

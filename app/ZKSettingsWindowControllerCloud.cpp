@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include "app/ZKDeviceNameWindowController.h"
 #include "app/ZKSettingsControls.h"
 #include "app/ZKSettingsWindowController.h"
 #include "app/ZKShopsOrganizer.h"
@@ -11,6 +12,7 @@
 #include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKAlert.h"
 #include "foundation/ZKNTrunkErrorAlert.h"
+#include "foundation/ZKProgressIndicatorWindowController.h"
 #include "foundation/ZKTextButton.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKDocumentController.h"
@@ -176,6 +178,7 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   registerAction("loginButtonSelected:", [this](QObject* s) { loginButtonSelected(s); });
   registerAction("logoutButtonSelected:", [this](QObject* s) { logoutButtonSelected(s); });
   registerAction("registrationTextButtonSelected:", [this](QObject* s) { registrationTextButtonSelected(s); });
+  registerAction("addDeviceButtonSelected:", [this](QObject* s) { addDeviceButtonSelected(s); });
   registerAction("removeDeviceButtonSelected:", [this](QObject* s) { removeDeviceButtonSelected(s); });
   registerAction("syncButtonSelected:", [this](QObject* s) { syncButtonSelected(s); });
   registerAction("conditionSyncCheckButtonSelected:", [this](QObject* s) { conditionSyncCheckButtonSelected(s); });
@@ -448,6 +451,33 @@ void ZKSettingsWindowController::updateDevices() {
     if (auto m = trunk())
       if (auto room = m->connectedTrunkroom()) room->addTrunkroomObserver(this);
     load();
+  });
+}
+
+void ZKSettingsWindowController::addDeviceButtonSelected(QObject*) {
+  if (!deviceNameWindowController_) deviceNameWindowController_ = std::make_shared<ZKDeviceNameWindowController>();
+  window_->beginSheet(deviceNameWindowController_->window(), [this](qint64 response) {
+    const QString name = deviceNameWindowController_ ? deviceNameWindowController_->nameField()->stringValue() : QString();
+    // Let go at once; the registration does not need the sheet.
+    platform::RunLoop::mainQueueAsync([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (!alive.expired()) deviceNameWindowController_.reset();
+    });
+    auto manager = trunk();
+    if (response != 1 || name.isEmpty() || !manager) return;
+    progressIndicatorWindowController_ =
+        std::make_shared<ZKProgressIndicatorWindowController>(C::text("One second please"));
+    window_->beginSheet(progressIndicatorWindowController_->window(), [](qint64) {});
+    manager->registerDevice(name, [this, alive = std::weak_ptr<bool>(alive_)](const ZKNTrunkDeviceList& devices,
+                                                                              const QString&, const platform::Error& error) {
+      if (alive.expired()) return;
+      if (error) ZKNTrunkErrorShowAlert(error);
+      else setDevices(devices);
+      if (progressIndicatorWindowController_) {
+        window_->endSheet(progressIndicatorWindowController_->window());
+        progressIndicatorWindowController_.reset();
+      }
+      updateDeviceButtons();
+    });
   });
 }
 

@@ -65,6 +65,10 @@ class FakeCloudTrunkManager : public ZKNTrunkManager {
     auto d = devices;
     platform::RunLoop::mainQueueAsync([completion, d] { completion(d, QVariantList(), QString(), platform::Error()); });
   }
+  void registerDevice(const QString& name, DeviceListCompletion completion) override {
+    calls << QStringLiteral("registerDevice ") + name;
+    registrations.push_back(std::move(completion));
+  }
   void renameDevice(const QString& pcid, const QString& name, DeviceListCompletion completion) override {
     calls << QStringLiteral("renameDevice %1 %2").arg(pcid, name);
     auto d = devices;
@@ -75,6 +79,7 @@ class FakeCloudTrunkManager : public ZKNTrunkManager {
   ZKNTrunkDeviceList devices;
   platform::Error connectError;
   QStringList calls;
+  std::deque<DeviceListCompletion> registrations;
 };
 
 // Holds the account steps' completions for the test to answer.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/ZKDeviceNameWindowController.h"
 #include "app/ZKSettingsControls.h"
+#include "foundation/ZKProgressIndicatorWindowController.h"
 #include "app/ZKSettingsWindowController.h"
 #include "foundation/ZKTextButton.h"
 #include "foundation/ZKWindow.h"
@@ -254,6 +256,43 @@ TEST_F(CloudPage, DevicesListButtonsRenameAndRemove) {
   EXPECT_EQ(did.seen.size(), 1u);
   EXPECT_EQ(s.devices().size(), 1u);
   EXPECT_TRUE(s.addDeviceButton()->isEnabled());
+}
+
+TEST_F(CloudPage, NameSheetTakesOneToThirtyUnitsOnceEdited) {
+  ZKDeviceNameWindowController sheet;
+  EXPECT_EQ(sheet.nameField()->stringValue(), ZKDeviceNameWindowController::modelName());
+  EXPECT_TRUE(sheet.doneButton()->isEnabled());
+  for (auto [length, enabled] : {std::pair{31, false}, {30, true}, {1, true}, {0, false}}) {
+    SCOPED_TRACE(length);
+    sheet.nameField()->typeText(QString(length, u'n'));
+    EXPECT_EQ(sheet.doneButton()->isEnabled(), enabled);
+  }
+}
+
+TEST_F(CloudPage, AddingThisComputerWithTheProgressSheet) {
+  storeMailLogin();
+  ZKSettingsWindowController s;
+  drain();
+  // Cancel registers nothing.
+  s.addDeviceButtonSelected(nullptr);
+  ASSERT_TRUE(s.deviceNameWindowController());
+  s.deviceNameWindowController()->cancelButton()->performClick();
+  drain();
+  EXPECT_FALSE(s.deviceNameWindowController());
+  EXPECT_TRUE(trunk().registrations.empty());
+
+  s.addDeviceButtonSelected(nullptr);
+  s.deviceNameWindowController()->nameField()->typeText(QStringLiteral("My Desk"));
+  s.deviceNameWindowController()->doneButton()->performClick();
+  drain();
+  EXPECT_FALSE(s.deviceNameWindowController());
+  ASSERT_EQ(trunk().registrations.size(), 1u);
+  EXPECT_EQ(trunk().calls.back(), QStringLiteral("registerDevice My Desk"));
+  ASSERT_TRUE(s.progressIndicatorWindowController());
+  trunk().registrations.front()(devicesOf({{"p9", "My Desk", "self"}}), QString(), platform::Error());
+  EXPECT_FALSE(s.progressIndicatorWindowController());
+  ASSERT_EQ(s.devices().size(), 1u);
+  EXPECT_FALSE(s.addDeviceButton()->isEnabled());
 }
 
 TEST_F(CloudPage, SyncButtonAndConditionSync) {
