@@ -124,6 +124,8 @@ ZKSettingsWindowController::ZKSettingsWindowController() {
 }
 
 ZKSettingsWindowController::~ZKSettingsWindowController() {
+  // Sheets ending as the window goes call back no more.
+  alive_.reset();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   window_->setDelegate(nullptr);
   toolbar_->setDelegate(nullptr);

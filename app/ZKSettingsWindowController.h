@@ -19,6 +19,7 @@
 
 class ZKCopyrightsWindowController;
 class ZKDeviceNameWindowController;
+class ZKPortalLoginWindowController;
 class ZKProgressIndicatorWindowController;
 class ZKEULAWindowController;
 class ZKIJGWindowController;
@@ -190,6 +191,12 @@ class ZKSettingsWindowController : public platform::WindowController,
   void confirmAccount();
   void logoutButtonSelected(QObject* sender);
   void registrationTextButtonSelected(QObject* sender);
+  // The outside-ID login: closes the books, then opens its sheet (one at a time).
+  void portalButtonSelected(QObject* sender);
+  void portalButtonSelectedDelayed(QObject* sender);
+  const std::shared_ptr<ZKPortalLoginWindowController>& portalLoginWindowController() const {
+    return portalLoginWindowController_;
+  }
   void showCloudSettings();
   bool shownCloudSettings() const;
   void updateDevices();
@@ -302,6 +309,9 @@ class ZKSettingsWindowController : public platform::WindowController,
   void showAccountError(const platform::Error& error);
   void discardCloudData();
   bool refuseWhileDownloading();
+  // Closes the books; false when waiting books were returned and the caller goes on next turn.
+  bool closeBooksForLogin();
+  void portalLoginEnded(qint64 response);
   void endAccountEditing();
   void setDevices(std::vector<std::shared_ptr<ZKNTrunkDevice>> devices);
   void selectPage(const QString& identifier);
@@ -372,6 +382,7 @@ class ZKSettingsWindowController : public platform::WindowController,
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::shared_ptr<ZKDeviceNameWindowController> deviceNameWindowController_;
+  std::shared_ptr<ZKPortalLoginWindowController> portalLoginWindowController_;
   std::shared_ptr<ZKProgressIndicatorWindowController> progressIndicatorWindowController_;
   std::shared_ptr<ZKEULAWindowController> EULAWindowController_;
   std::shared_ptr<ZKCopyrightsWindowController> copyrightsWindowController_;

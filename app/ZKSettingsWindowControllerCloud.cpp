@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "app/ZKDeviceNameWindowController.h"
+#include "app/ZKPortalLoginWindowController.h"
 #include "app/ZKSettingsControls.h"
 #include "app/ZKSettingsWindowController.h"
 #include "app/ZKShopsOrganizer.h"
@@ -149,6 +150,8 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   add(C::label(Rect{10, 300, 300, 17}, C::text("Portal Login Title"), 13, false, true));
   auto portal = std::make_unique<ZKImageButton>(Rect{184, 260, 148, 29});
   portal->setImage(zkShelfImage(QStringLiteral("portalLoginBanner")));
+  portal->setTarget(this);
+  portal->setAction(platform::Selector("portalButtonSelected:"));
   portalButton_ = static_cast<ZKImageButton*>(add(std::move(portal), C::kMinX | C::kMinY));
   logoutButton_ = static_cast<platform::Button*>(
       add(C::pushButton(Rect{184, 221, 113, 19}, C::text("Logout"), this, "logoutButtonSelected:")));
@@ -178,6 +181,7 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   registerAction("loginButtonSelected:", [this](QObject* s) { loginButtonSelected(s); });
   registerAction("logoutButtonSelected:", [this](QObject* s) { logoutButtonSelected(s); });
   registerAction("registrationTextButtonSelected:", [this](QObject* s) { registrationTextButtonSelected(s); });
+  registerAction("portalButtonSelected:", [this](QObject* s) { portalButtonSelected(s); });
   registerAction("addDeviceButtonSelected:", [this](QObject* s) { addDeviceButtonSelected(s); });
   registerAction("removeDeviceButtonSelected:", [this](QObject* s) { removeDeviceButtonSelected(s); });
   registerAction("syncButtonSelected:", [this](QObject* s) { syncButtonSelected(s); });
@@ -233,21 +237,83 @@ bool ZKSettingsWindowController::refuseWhileDownloading() {
 void ZKSettingsWindowController::loginButtonSelected(QObject*) {
   if (mailAddressField_->stringValue().isEmpty() || passwordField_->stringValue().isEmpty()) return;
   if (refuseWhileDownloading()) return;
-  if (auto* documents = dynamic_cast<ZKDocumentController*>(&platform::DocumentController::sharedDocumentController()))
-    documents->closeAllBookDocuments();
-  auto books = ZKNBookManager::sharedManager();
-  if (!hasPendingDownloads()) {
+  if (closeBooksForLogin()) {
     confirmAccount();
     return;
   }
+  platform::RunLoop::mainQueueAsync([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) confirmAccount();
+  });
+}
+
+bool ZKSettingsWindowController::closeBooksForLogin() {
+  if (auto* documents = dynamic_cast<ZKDocumentController*>(&platform::DocumentController::sharedDocumentController()))
+    documents->closeAllBookDocuments();
+  if (!hasPendingDownloads()) return true;
   if (auto downloads = ZKNDownloadManager::sharedManager()) downloads->cancel();
-  if (books) {
+  if (auto books = ZKNBookManager::sharedManager()) {
     std::vector<std::shared_ptr<ZKNShelfTile>> waiting;
     for (const auto& book : books->downloadableBooks()) waiting.push_back(book);
     books->uploadBooks(waiting);
   }
+  return false;
+}
+
+void ZKSettingsWindowController::portalButtonSelected(QObject* sender) {
+  if (closeBooksForLogin()) {
+    portalButtonSelectedDelayed(sender);
+    return;
+  }
   platform::RunLoop::mainQueueAsync([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired()) confirmAccount();
+    if (!alive.expired()) portalButtonSelectedDelayed(nullptr);
+  });
+}
+
+void ZKSettingsWindowController::portalButtonSelectedDelayed(QObject*) {
+  if (portalLoginWindowController_) return;
+  portalLoginWindowController_ = std::make_shared<ZKPortalLoginWindowController>();
+  window_->beginSheet(portalLoginWindowController_->window(), [this, alive = std::weak_ptr<bool>(alive_)](qint64 response) {
+    if (!alive.expired()) portalLoginEnded(response);
+  });
+}
+
+void ZKSettingsWindowController::portalLoginEnded(qint64 response) {
+  std::shared_ptr<ZKPortalLoginWindowController> sheet = std::move(portalLoginWindowController_);
+  // The sheet's own button may still be sending: the controller goes next turn.
+  platform::RunLoop::mainQueueAsync([sheet] {});
+  auto manager = trunk();
+  if (response != 1 || !sheet || !manager || sheet->deviceID().isEmpty() || sheet->nzkdlURL().isEmpty()) return;
+  const QString token = ZKPortalLoginWindowController::tokenFromCallbackURL(sheet->nzkdlURL());
+  if (token.isEmpty()) return;
+  manager->writePortalDeviceID(sheet->deviceID());
+  manager->writePortalToken(token);
+  progressIndicator_->startAnimation();
+  progressIndicator_->setHidden(false);
+  auto end = [this, alive = std::weak_ptr<bool>(alive_)](bool registered, bool, const QString&,
+                                                          const platform::Error& error) {
+    if (alive.expired()) return;
+    confirmingAccount_ = false;
+    loginButton_->setEnabled(true);
+    progressIndicator_->stopAnimation();
+    progressIndicator_->setHidden(true);
+    if (error) {
+      showAccountError(error);
+    } else {
+      const char* key =
+          registered ? "Login parameters are confirmed" : "Trunkroom login parameters completed and needs to register device";
+      ZKAlert::alertWithMessage(C::text(key), window_, [this, alive](qint64, bool) {
+        if (alive.expired()) return;
+        endAccountEditing();
+        updateDevices();
+      });
+    }
+    discardCloudData();
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKSettingsWindowControllerDidEndLoginParametersNotification, this);
+  };
+  if (auto s = syncManagerOrNone()) s->autoSyncAccount(QString(), QString(), end);
+  else platform::RunLoop::mainQueueAsync([end] {
+    end(false, false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
   });
 }
 
@@ -456,10 +522,11 @@ void ZKSettingsWindowController::updateDevices() {
 
 void ZKSettingsWindowController::addDeviceButtonSelected(QObject*) {
   if (!deviceNameWindowController_) deviceNameWindowController_ = std::make_shared<ZKDeviceNameWindowController>();
-  window_->beginSheet(deviceNameWindowController_->window(), [this](qint64 response) {
+  window_->beginSheet(deviceNameWindowController_->window(), [this, alive = std::weak_ptr<bool>(alive_)](qint64 response) {
+    if (alive.expired()) return;
     const QString name = deviceNameWindowController_ ? deviceNameWindowController_->nameField()->stringValue() : QString();
     // Let go at once; the registration does not need the sheet.
-    platform::RunLoop::mainQueueAsync([this, alive = std::weak_ptr<bool>(alive_)] {
+    platform::RunLoop::mainQueueAsync([this, alive] {
       if (!alive.expired()) deviceNameWindowController_.reset();
     });
     auto manager = trunk();
@@ -467,7 +534,7 @@ void ZKSettingsWindowController::addDeviceButtonSelected(QObject*) {
     progressIndicatorWindowController_ =
         std::make_shared<ZKProgressIndicatorWindowController>(C::text("One second please"));
     window_->beginSheet(progressIndicatorWindowController_->window(), [](qint64) {});
-    manager->registerDevice(name, [this, alive = std::weak_ptr<bool>(alive_)](const ZKNTrunkDeviceList& devices,
+    manager->registerDevice(name, [this, alive](const ZKNTrunkDeviceList& devices,
                                                                               const QString&, const platform::Error& error) {
       if (alive.expired()) return;
       if (error) ZKNTrunkErrorShowAlert(error);

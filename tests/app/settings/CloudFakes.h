@@ -55,6 +55,10 @@ class FakeCloudTrunkManager : public ZKNTrunkManager {
   void writePortalDeviceID(const QString& d) override { deviceID_ = d; }
   QString readPortalNickname() const override { return nickname_; }
   void writePortalNickname(const QString& n) override { nickname_ = n; }
+  QString portalLoginURLWithDeviceID(const QString& deviceID) const override {
+    return portalPage.isEmpty() ? QString() : portalPage + QStringLiteral("?deviceId=") + deviceID;
+  }
+  QString portalLoginDeviceID() const override { return QStringLiteral("new-device"); }
   void connect(bool, qint64 priority, bool async, MessageCompletion completion) override {
     calls << QStringLiteral("connect %1 %2").arg(priority).arg(async);
     platform::Error e = connectError;
@@ -76,6 +80,7 @@ class FakeCloudTrunkManager : public ZKNTrunkManager {
   }
 
   QString account_, password_, token_, deviceID_, nickname_;
+  QString portalPage = QStringLiteral("https://id.example.com/login");
   ZKNTrunkDeviceList devices;
   platform::Error connectError;
   QStringList calls;

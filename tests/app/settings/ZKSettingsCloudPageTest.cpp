@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ZKDeviceNameWindowController.h"
+#include "app/ZKPortalLoginWindowController.h"
+#include "platform/ui/Workspace.h"
 #include "app/ZKSettingsControls.h"
 #include "foundation/ZKProgressIndicatorWindowController.h"
 #include "app/ZKSettingsWindowController.h"
@@ -293,6 +295,72 @@ TEST_F(CloudPage, AddingThisComputerWithTheProgressSheet) {
   EXPECT_FALSE(s.progressIndicatorWindowController());
   ASSERT_EQ(s.devices().size(), 1u);
   EXPECT_FALSE(s.addDeviceButton()->isEnabled());
+}
+
+TEST_F(CloudPage, CallbackTokenIsTheLastOfAnActionExternalAddress) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"action://external_Ya?zkntoken=one&x=1&zkntoken=two", "two"},
+      {"action://external_Ya?nickname=N&zkntoken=t", "t"},
+      {"action://external_ya?zkntoken=t", ""},
+      {"action://other?zkntoken=t", ""},
+      {"https://external_Ya?zkntoken=t", ""},
+      {"action://external_Ya", ""},
+      {"", ""},
+  };
+  for (auto [url, token] : cases)
+    EXPECT_EQ(ZKPortalLoginWindowController::tokenFromCallbackURL(QString::fromLatin1(url)), QString::fromLatin1(token))
+        << url;
+}
+
+TEST_F(CloudPage, OutsideIDLoginOpensTheBrowserOnceAndStoresOnlyACallbackToken) {
+  QList<QUrl> opened;
+  platform::Workspace::setURLOpener([&](const QUrl& u) {
+    opened << u;
+    return true;
+  });
+  ZKSettingsWindowController s;
+  auto callback = [](const char* url) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKPortalLoginWindowDidCallbackNotification, nullptr, {{QStringLiteral("URL"), QString::fromLatin1(url)}});
+    drain();
+  };
+  // Cancel, and a callback for another host, store nothing.
+  s.portalButtonSelected(nullptr);
+  ASSERT_TRUE(s.portalLoginWindowController());
+  s.portalButtonSelected(nullptr);
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened.value(0).toString(), QStringLiteral("https://id.example.com/login?deviceId=new-device"));
+  s.portalLoginWindowController()->cancelButton()->performClick();
+  drain();
+  EXPECT_FALSE(s.portalLoginWindowController());
+  s.portalButtonSelected(nullptr);
+  callback("action://elsewhere?zkntoken=t");
+  EXPECT_FALSE(s.portalLoginWindowController());
+  EXPECT_TRUE(trunk().token_.isEmpty());
+  EXPECT_TRUE(trunk().deviceID_.isEmpty());
+  EXPECT_TRUE(sync().accounts.empty());
+
+  s.portalButtonSelected(nullptr);
+  callback("action://external_Ya?zkntoken=first&zkntoken=second");
+  EXPECT_EQ(trunk().token_, QStringLiteral("second"));
+  EXPECT_EQ(trunk().deviceID_, QStringLiteral("new-device"));
+  ASSERT_EQ(sync().accounts.size(), 1u);
+  EXPECT_EQ(sync().calls.back(), QStringLiteral("autoSyncAccount "));
+  Recorder ended(ZKSettingsWindowControllerDidEndLoginParametersNotification);
+  trunk().nickname_ = QStringLiteral("Nick");
+  sync().accounts.front()(true, false, QString(), platform::Error());
+  drain();
+  EXPECT_EQ(ended.seen.size(), 1u);
+  EXPECT_EQ(s.mailAddressField()->stringValue(), QStringLiteral("Nick"));
+  EXPECT_TRUE(s.portalButton()->isHidden());
+  platform::Workspace::setURLOpener(nullptr);
+}
+
+TEST_F(CloudPage, OutsideIDLoginWithoutAPageShowsTheWebError) {
+  trunk().portalPage.clear();
+  ZKSettingsWindowController s;
+  s.portalButtonSelected(nullptr);
+  EXPECT_TRUE(alerts.contains(C::text("portal login web error")));
 }
 
 TEST_F(CloudPage, SyncButtonAndConditionSync) {
