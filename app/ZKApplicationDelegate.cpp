@@ -15,6 +15,7 @@
 #include "imagereader/ZKDocumentController.h"
 #include "imagereader/neighbours/ZKTextBookWindowController.h"
 #include "library/ZKNBookManager.h"
+#include "library/ZKNSeriesManager.h"
 #include "library/ZKNVersionValue.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/RunLoop.h"
@@ -296,7 +297,8 @@ void ZKApplicationDelegate::applicationDidBecomeActive() {
 }
 
 void ZKApplicationDelegate::applicationWillResignActive() {
-  // The series store is not built yet, so there are no series to forget.
+  // A series answer is reused only while the application stays in front.
+  ZKNSeriesManager::sharedManager()->removeAllSeriesInfo();
   for (const auto& document : DocumentController::sharedDocumentController().documents()) {
     if (!dynamic_cast<ZKDocument*>(document.get())) continue;
     for (const auto& controller : document->windowControllers()) {
@@ -311,4 +313,5 @@ void ZKApplicationDelegate::applicationWillResignActive() {
 
 void ZKApplicationDelegate::applicationWillTerminate() {
   if (auto* documents = documentController()) documents->closeAllBookDocuments();
+  ZKNSeriesManager::sharedManager()->removeAllSeriesInfo();
 }

@@ -6,14 +6,16 @@
 
 #include "app/ZKAppRenderer.h"
 #include "app/ZKAppShelf.h"
+#include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
-#include "cloud/ZKNOfflineManagers.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
+#include "cloud/sync/ZKNSyncManagerImpl.h"
 #include "foundation/ZKNCredentialStore.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
+#include "library/ZKSeriesOrganizer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 #include "sidebar/ZKUtilitiesViewController.h"
@@ -23,10 +25,11 @@ namespace {
 
 int runApplication() {
   // The trunk room's own manager; without store addresses in the settings
-  // its requests fail and the shelf browses the local library. Sync is the
-  // offline stand-in until it is built; the download manager is the real one.
+  // its requests fail and the shelf browses the local library. The reading
+  // states sync through it; the download manager is the real one.
   ZKNTrunkManager::setSharedManager(std::make_shared<ZKNTrunkManagerImpl>(ZKNCredentialStore::defaultStore()));
-  ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
+  ZKNSyncManager::setSharedManager(ZKNSyncManagerImpl::create());
+  ZKSeriesOrganizer::sharedOrganizer();
   ZKNDownloadManager::sharedManager();
 
   auto documents = std::make_unique<ZKDocumentController>();
@@ -36,6 +39,7 @@ int runApplication() {
   ZKLiteralBookWindowControllerInstall();
   ZKTextReaderRegisterDefaults();
   ZKAppShelf::installShelfWindowMaker();
+  ZKInstallShelfShops();
 
   platform::Application& application = platform::Application::shared();
   ZKApplicationDelegate delegate(QApplication::arguments().mid(1));

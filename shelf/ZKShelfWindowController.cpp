@@ -18,6 +18,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Workspace.h"
+#include "shelf/ZKShelfShops.h"
 #include "shelf/ZKShelfText.h"
 #include "shelf/ZKShelfView.h"
 
@@ -426,15 +427,38 @@ QUrl ZKShelfWindowController::shopURL() {
   QString key = QStringLiteral("shop URL"), table = QStringLiteral("Trunkroom");
   if (trunk && trunk->useDevelopmentURL()) table = QStringLiteral("TrunkroomDevelopment");
   else if (trunk && trunk->useSecondaryURL()) key = QStringLiteral("shop URL2"), table = QStringLiteral("TrunkroomDevelopment");
+  const auto& shops = ZKShelfShops::installed();
+  const qint64 dealerID = shops ? shops->selectedShopIdentifier() : kNoShopIdentifier;
   const QString address = platform::Bundle::mainBundle().localizedStringForKey(key, QStringLiteral(""), table);
-  if (address.isEmpty() || address == key) return {};
-  const QUrl url(address, QUrl::StrictMode);
+  // The lookup answers the key itself when the table has no such text.
+  return shopURLWithAddress(address == key ? QString() : address, dealerID);
+}
+
+QUrl ZKShelfWindowController::shopURLWithAddress(const QString& address, qint64 dealerID) {
+  if (address.isEmpty()) return {};
+  QString text = address;
+  // 1000 is the house shop, which takes no dealer query.
+  if (dealerID != 1000 && dealerID != kNoShopIdentifier) text += QStringLiteral("?dealerid=%1").arg(dealerID);
+  const QUrl url(text, QUrl::StrictMode);
   return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) ? url : QUrl();
 }
 
-void ZKShelfWindowController::siteButtonSelected(QObject*) {
+void ZKShelfWindowController::openShop() {
   const QUrl url = shopURL();
   if (url.isValid()) platform::Workspace::openURL(url);
+}
+
+void ZKShelfWindowController::siteButtonSelected(QObject*) {
+  const auto shops = ZKShelfShops::installed();
+  if (!shops || shops->alwaysUseSelectedShop() || shops->numberOfShops() < 2) {
+    openShop();
+    return;
+  }
+  shopsWindowController_ = shops->makeShopsWindowController();
+  if (!shopsWindowController_ || !window()) return;
+  window()->beginSheet(shopsWindowController_->window(), [this](qint64 response) {
+    if (response == 1) openShop();
+  });
 }
 
 void ZKShelfWindowController::settingsButtonSelected(QObject* sender) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <limits>
 #include <memory>
 
 #include "imagereader/ZKExposeViewController.h"
@@ -95,8 +96,17 @@ class ZKShelfWindowController : public platform::WindowController,
   std::optional<bool> validateMenuItem(platform::MenuItem* menuItem) override;
 
   // The shop address the site button opens: the "shop URL" text of the
-  // trunk-room table; null when it is empty or no web address.
+  // trunk-room table with the chosen dealer; null when it is empty or no
+  // web address.
   static QUrl shopURL();
+  // `address` with "?dealerid=" and the dealer unless that is the house shop
+  // (1000) or none (the largest integer); null when it is no web address.
+  static QUrl shopURLWithAddress(const QString& address, qint64 dealerID);
+  static constexpr qint64 kNoShopIdentifier = std::numeric_limits<qint64>::max();
+  // Opens the shop address; nothing when there is none.
+  void openShop();
+  // The last shop chooser, kept until the next press replaces it.
+  platform::WindowController* shopsWindowController() const { return shopsWindowController_.get(); }
 
   // ToolbarDelegate.
   std::shared_ptr<platform::ToolbarItem> itemForItemIdentifier(platform::Toolbar* toolbar, const QString& identifier,
@@ -133,5 +143,6 @@ class ZKShelfWindowController : public platform::WindowController,
   platform::TextField* scalePopoverTextLabel_ = nullptr;
   std::shared_ptr<platform::Timer> reloadTimer_;
   std::shared_ptr<platform::Menu> sortMenu_;
+  std::shared_ptr<platform::WindowController> shopsWindowController_;
   platform::NotificationObserver downloadsObserver_, stackBrowseObserver_;
 };

@@ -28,6 +28,7 @@
 #include "shelf/ZKShelfText.h"
 #include "sidebar/ZKFolderItemTableRowView.h"
 #include "sidebar/ZKFoldersViewControllerText.h"
+#include "textreader/ZKLiteralBookWindowController.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
 using platform::IndexPath;
@@ -38,9 +39,6 @@ using Folder = std::shared_ptr<ZKNBookFolder>;
 
 namespace {
 
-// Posted by the text-book window once a book is open.
-const QString kLiteralBookWindowControllerDidOpenBookNotification =
-    QStringLiteral("ZKLiteralBookWindowControllerDidOpenBookNotification");
 const QString kItemIdentifier = QStringLiteral("Item");
 const char* const kCountRequestProperty = "zkFolderCountRequest";
 
@@ -580,7 +578,7 @@ void ZKFoldersViewController::observeNotifications() {
   for (const QString& name :
        {ZKDocumentControllerDidOpenBooksNotification, ZKBrowseViewControllerDidRemoveBooksNotification,
         ZKBrowseViewControllerDidRemoveLocalBooksNotification, ZKBookWindowControllerDidChangeIndexNotification,
-        kLiteralBookWindowControllerDidOpenBookNotification, ZKNBookManagerDidRemoveLocalBookInSyncronizeNotification})
+        ZKLiteralBookWindowControllerDidOpenBookNotification, ZKNBookManagerDidRemoveLocalBookInSyncronizeNotification})
     observe(name, [this](const platform::Notification&) { updateRecentBookView(); });
   observe(ZKSettingsWindowControllerDidChangeFilterVisibilityNotification,
           [this](const platform::Notification& n) { filterVisibilityDidChange(n); });

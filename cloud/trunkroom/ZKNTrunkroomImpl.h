@@ -64,14 +64,14 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   void sendConnection(std::shared_ptr<ZKNTrunkConnection> connection, Reply reply);
   // Off the main thread with `synchronous`, sends at once and waits; else queues.
   void dispatch(std::shared_ptr<ZKNTrunkConnection> connection, bool synchronous, Reply reply);
-  void updateSession(MessageCompletion completion);
+  void updateSession(MessageCompletion completion) override;
 
   // ---- Folders ----
   void updateFolders(MessageCompletion completion);
   // A fresh list, not cached; answers the request's identifier.
   QString getFoldersWithIdentifier(FoldersCompletion completion);
   void getFolders(FoldersCompletion completion) override { getFoldersWithIdentifier(std::move(completion)); }
-  void getUserFolders(FoldersCompletion completion);
+  void getUserFolders(FoldersCompletion completion) override;
   void updateFolderBookCount(bool synchronous, MessageCompletion completion) override;
   void createFolderWithName(
       const QString& name,
@@ -142,7 +142,7 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   void moveBooks(const TrunkBooks& books, const Folder& folder, MessageCompletion completion);
   void removeBooks(const QStringList& bookIDs, FoldersCompletion completion) override;
   void emptyTrash(MessageCompletion completion);
-  void publishRemoveBooks(const QStringList& bookIDs, MessageCompletion completion);
+  void publishRemoveBooks(const QStringList& bookIDs, MessageCompletion completion) override;
 
   // ---- Devices and dealers ----
   void updateRegisteredDevices(bool synchronous, MessageCompletion completion) override;
@@ -170,6 +170,30 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   void rollbackDownload(const QString& procID, MessageCompletion completion) override;
   void downloadZkdl(const QString& sku, LinkCompletion completion) override;
 
+  // ---- Reading state, synchronisation and book information ----
+  void getBookCondition(const QString& bookID, const QString& moddate, bool async,
+                        ConditionCompletion completion) override;
+  void updateBookCondition(const QString& bookID, const ConditionNodes& nodes, const QString& moddate, bool async,
+                           ValueCompletion completion) override;
+  void getCurrentBook(CurrentBookCompletion completion) override;
+  void synchronizeFromLocal(const QStringList& bookIDs, qint64 priority, FieldsCompletion completion) override;
+  void synchronizeFromIntegration(const QStringList& bookIDs, const QStringList& folderIDs, const QStringList& actions,
+                                  const QString& lastDate, FieldsCompletion completion) override;
+  QString synchronizeFolder(qint32 folderID, qint64 numberOfBooks, const QString& lastDate,
+                            ChangedCompletion completion) override;
+  QString getStorageFolder(const QStringList& bookIDs, FieldsCompletion completion) override;
+  void getBookInfo(const QString& bookID, BookInfoCompletion completion) override;
+  void cancelGetBookInfo() override;
+  void getBookInfoJson(const QString& bookID, FieldsCompletion completion) override;
+  void getBooksInfoJson(const QStringList& bookIDs, FieldsCompletion completion) override;
+  void getNextBookInfoJson(const QString& bookID, ObjectCompletion completion) override;
+  void getEcBookInfoJson(const QString& bookID, EcBookInfoCompletion completion) override;
+  void publishGetBookInfo(const QString& bookID, NumberTextCompletion completion) override;
+  // When "synchronize_from_local.asp" last succeeded; none before.
+  std::optional<platform::TimeInterval> lastSynchronizedDate() const { return lastSynchronizedDate_; }
+
+  static qint64 selectedShopIdentifier();
+
   static const QString BookListPage;
 
  private:
@@ -189,6 +213,8 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
                         PrepareDownloadCompletion completion);
   void deviceChange(std::shared_ptr<ZKNTrunkConnection> connection, MessageCompletion completion);
   void notifyDownload(const QString& procID, const QString& mode, MessageCompletion completion);
+  std::shared_ptr<ZKNTrunkConnection> bookInfoConnection(const QStringList& bookIDs) const;
+  std::shared_ptr<ZKNTrunkConnection> shopConnection(const QString& page, const QString& bookID) const;
 
   std::weak_ptr<ZKNTrunkManagerImpl> manager_;
   std::vector<const void*> observers_;
@@ -202,6 +228,7 @@ class ZKNTrunkroomImpl : public ZKNTrunkroom, public std::enable_shared_from_thi
   Folder searchingFolder_;
   QString searchingText_;
   std::optional<platform::TimeInterval> lastSentDate_;
+  std::optional<platform::TimeInterval> lastSynchronizedDate_;
   // The identifiers of this session's own browse and search requests.
   QStringList browseTokens_, searchTokens_;
 };

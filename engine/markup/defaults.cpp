@@ -14,6 +14,8 @@ namespace {
 using zkmarkup::fail;
 using zkmarkup::is;
 using zkmarkup::Style;
+using zkmarkup::apply_font_family;
+using zkmarkup::apply_line_height;
 
 constexpr uint32_t kDefaultsFixed = 0x200;
 
@@ -212,10 +214,41 @@ void doc_elem_hanging_char_end(ZkEngineContext* ctx, void* ps, const char*) {
   rule_set_end(ctx, ps, 2);
 }
 
+namespace {
+
+// Value codes of a width or height "auto" and a max-width or max-height
+// "none".
+constexpr uint32_t kSizeAuto = 0x2401;
+constexpr uint32_t kMaxNone = 0x2501;
+
+// The body's margins along the line, widened by its width (horizontal) or
+// height (vertical) limit.
+void body_margins(const Style& style, MarkupHandlerContext* hc, int32_t font_size) {
+  const bool vertical = (doc_writing_index(hc) & 0x01) == 0;
+  StyleState* top = hc->top;
+  const int32_t extent = int32_t{top->measure} - top->start_margin - top->end_margin;
+  int16_t start = 0, end = 0;
+  uint8_t autos = 0;
+  doc_text_body_margins(style.find(vertical ? 17 : 20), style.find(vertical ? 18 : 19), extent, font_size, &start,
+                        &end, &autos);
+  StyleProperty* limit = style.find(vertical ? 36 : 35);
+  if (!limit || limit->value_code == kSizeAuto) limit = style.find(vertical ? 38 : 37);
+  if (limit && limit->value_code == kMaxNone) limit = nullptr;
+  doc_text_body_limits(limit, extent, font_size, autos, &start, &end);
+  top->start_margin = eng_saturate16(int32_t{top->start_margin} + start);
+  top->end_margin = eng_saturate16(int32_t{top->end_margin} + end);
+}
+
+}  // namespace
+
 void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   hc.top->mode_flags |= kModeTextBody;
+  // In document mode 1 the body starts on a line of its own.
+  if (hc.document && hc.document->doc_mode == 1 && hc.top->line && hc.top->line->runs.items.count > 0 &&
+      doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK)
+    return;
   if (doc_style_push_copy(ctx, &hc) != ZK_OK) return;
   const char* text = doc_attr_value(attributes, "style", "S");
   if (!text || !hc.top->font) return;
@@ -225,7 +258,11 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
   eng_font_desc_copy(&f, hc.top->font);
   if (StyleProperty* p = style.find(29))
     f.size_class = static_cast<uint16_t>(zkmarkup::font_size_from(p, f.size_class));
+  if (!apply_font_family(ctx, hc.state->encoding, style.text(26), true, &f))
+    return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (const char* v = style.text(27); is(v, "italic", "oblique")) f.flags |= kFontItalic;
+  apply_line_height(style, hc.top, f.size_class);
+  body_margins(style, &hc, f.size_class);
   if (const char* v = style.text(45)) {
     if (is(v, "start", "left"))
       hc.top->para_align = 1;
@@ -290,10 +327,35 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
 void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  // A size in anything but em leaves no rule.
-  if (const char* size = doc_attr_value(attributes, "size", "z"); size && !std::strstr(size, "em")) return;
+  const int32_t size = hc.top->font ? hc.top->font->size_class : 0;
+  const int32_t free_extent = int32_t{hc.top->measure} - hc.top->start_margin - hc.top->end_margin;
+  HrRule rule{};
+  if (!doc_hr_rule(attributes, size, free_extent, &rule)) return;
+  LineRecord* line = doc_current_line(ctx, &hc);
+  if (!line) return fail(ctx);
+  if (line->runs.items.count > 0 && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
+  // The rule is an object of its own on a line of its own; the line's
+  // alignment puts it at the start, centre or end.
+  const int64_t at = int64_t{hc.state->base_position} +
+                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
+  ContentNode* run = nullptr;
+  if (int rc = lay_object_run_new(ctx, NODE_OBJECT, nullptr, 0, eng_saturate16(rule.length),
+                                  eng_saturate16(rule.thickness), at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at),
+                                  &run);
+      rc != ZK_OK)
+    return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
+  if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, static_cast<uint32_t>(doc_writing_index(&hc))) !=
+      ZK_OK) {
+    doc_node_free(ctx, run);
+    return fail(ctx);
+  }
+  line = hc.top->line;
+  if (!line) return fail(ctx);
+  const uint8_t align = line->runs.align;
+  line->runs.align = rule.align;
+  line->runs.flags |= 0x10;
   if (doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
-  if (hc.top->line) hc.top->line->runs.flags |= 0x10;
+  if (hc.top->line) hc.top->line->runs.align = align;
 }
 
 void doc_elem_key_entry_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {
@@ -338,24 +400,33 @@ void doc_elem_select_item_end(ZkEngineContext* ctx, void* parse_state, const cha
   hc.top->select_only = 0;
 }
 
+void doc_emphasis_from_style(const StyleProperty* style, const StyleProperty* colour, StyleState* entry) {
+  if (!entry) return;
+  entry->emphasis_mark = 0;
+  if (const char* v = style ? style->text : nullptr) {
+    // Filled when neither open nor filled is named.
+    const bool open = std::strstr(v, "open") != nullptr;
+    if (std::strstr(v, "double-circle"))
+      entry->emphasis_mark = open ? 0x25CE : 0x25C9;
+    else if (std::strstr(v, "circle"))
+      entry->emphasis_mark = open ? 0x25CB : 0x25CF;
+    else if (std::strstr(v, "triangle"))
+      entry->emphasis_mark = open ? 0x25B3 : 0x25B2;
+    else if (std::strstr(v, "sesame"))
+      entry->emphasis_mark = open ? 0xFE46 : 0xFE45;
+    else if (std::strstr(v, "dot"))
+      entry->emphasis_mark = open ? 0x25E6 : 0x2022;
+  }
+  if (colour && colour->extra && colour->value_code != STYLE_COLOUR_NONE) {
+    std::memcpy(entry->emphasis_colour, colour->extra, 3);
+    entry->emphasis_coloured = 1;
+  }
+}
+
 // What a gen element became, kept on the entry it pushed.
 enum GenRole : uint8_t { kGenPlain = 0, kGenHidden, kGenRuby, kGenRtop, kGenRbase, kGenYoko, kGenFont };
 
 namespace {
-
-// The mark of a text-emphasis style: open or filled dot, circle,
-// double-circle, triangle and sesame (filled when neither is named); 0 for
-// none or an unknown shape.
-uint16_t emphasis_mark(const char* style) {
-  if (!style) return 0;
-  const bool open = std::strstr(style, "open") != nullptr;
-  if (std::strstr(style, "double-circle")) return open ? 0x25CE : 0x25C9;
-  if (std::strstr(style, "circle")) return open ? 0x25CB : 0x25CF;
-  if (std::strstr(style, "triangle")) return open ? 0x25B3 : 0x25B2;
-  if (std::strstr(style, "sesame")) return open ? 0xFE46 : 0xFE45;
-  if (std::strstr(style, "dot")) return open ? 0x25E6 : 0x2022;
-  return 0;
-}
 
 // Adds one emphasis mark per base character as the reading of the ruby
 // group the top entry holds, through the reading's own handlers.
@@ -423,11 +494,7 @@ void doc_elem_gen_start(ZkEngineContext* ctx, void* parse_state, const char* nam
   if (role != kGenRbase || !style) return;
   Style parsed(ctx, style);
   if (!parsed.ok()) return fail(ctx);
-  hc.top->emphasis_mark = emphasis_mark(parsed.text(50));
-  if (StyleProperty* p = parsed.find(51); p && p->extra && p->value_code != STYLE_COLOUR_NONE) {
-    std::memcpy(hc.top->emphasis_colour, p->extra, 3);
-    hc.top->emphasis_coloured = 1;
-  }
+  doc_emphasis_from_style(parsed.find(50), parsed.find(51), hc.top);
 }
 
 void doc_elem_gen_end(ZkEngineContext* ctx, void* parse_state, const char* name) {

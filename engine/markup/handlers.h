@@ -45,6 +45,12 @@ class Style {
     return p ? p->text : nullptr;
   }
   bool has_border() const { return find(1) || find(2) || find(4) || find(3); }
+  // Any border, padding, background or radius.
+  bool has_box() const {
+    for (uint32_t code = 1; code <= 25; ++code)
+      if ((code < 17 || code > 20) && find(code)) return true;
+    return false;
+  }
 
  private:
   ZkEngineContext* ctx_;
@@ -52,12 +58,74 @@ class Style {
   bool ok_ = false;
 };
 
-// A font-size property as a size step of the current size: absolute units
-// at 72 dpi, pixels as they are, em and percent of the current size.
+// A font-size property as a size step of the current size (absolute
+// units at 72 dpi).
 inline int32_t font_size_from(const StyleProperty* p, int32_t current) {
-  int16_t size = 0;
-  if (!p || doc_style_length_inline(p, current, current, 72, &size) != ZK_OK) return current;
+  int32_t size = current;
+  if (!p || doc_font_size_from_style(p, current, 72, &size) != ZK_OK) return current;
   return doc_clamp_byte(size);
+}
+
+// The line-height property into the entry's line-height rule, which the
+// line finisher reads.
+inline void apply_line_height(const Style& style, StyleState* entry, int32_t font_size) {
+  uint8_t mode = 0;
+  int16_t per_mille = 0, fixed = 0;
+  if (doc_line_height_from_style(style.find(30), font_size, 72, &mode, &per_mille, &fixed) != ZK_OK) return;
+  entry->mode_a = mode;
+  entry->line_height_per_mille = per_mille;
+  entry->line_height_fixed = fixed;
+}
+
+// Copies 16-bit text into a font name, cut to the name's room; answers the
+// units written.
+inline uint32_t font_name_put(uint16_t* name, uint32_t at, const uint16_t* text, uint32_t units) {
+  for (uint32_t i = 0; i < units && at + 1 < kFontNameUnits; ++i) name[at++] = text[i];
+  name[at] = 0;
+  return at;
+}
+
+inline uint32_t font_name_put(uint16_t* name, uint32_t at, const char* ascii) {
+  for (; *ascii && at + 1 < kFontNameUnits; ++ascii) name[at++] = static_cast<uint8_t>(*ascii);
+  name[at] = 0;
+  return at;
+}
+
+// A font-family value as the font name, converted from the flow's
+// encoding. As a text body's list it reads "specified-by-body,<family>,
+// specified-by-app,<current name>"; false when the pool is exhausted.
+inline bool apply_font_family(ZkEngineContext* ctx, int32_t encoding, const char* family, bool body_list,
+                              FontRecord* f) {
+  if (!family || !*family) return true;
+  static constexpr char kBody[] = "specified-by-body";
+  if (body_list) {
+    uint32_t i = 0;
+    while (kBody[i] && f->name[i] == static_cast<uint8_t>(kBody[i])) ++i;
+    if (!kBody[i]) return true;  // the body's list is already in effect
+  }
+  uint32_t units = 0;
+  uint16_t* text = eng_bytes_dup_utf16(ctx, reinterpret_cast<const uint8_t*>(family), eng_strlen(family),
+                                       encoding, &units);
+  if (!text) return false;
+  uint16_t name[kFontNameUnits] = {};
+  uint32_t at = 0;
+  if (body_list) {
+    at = font_name_put(name, at, kBody);
+    at = font_name_put(name, at, ",");
+  }
+  at = font_name_put(name, at, text, units);
+  if (body_list) {
+    at = font_name_put(name, at, ",specified-by-app");
+    if (f->name[0]) {
+      at = font_name_put(name, at, ",");
+      uint32_t n = 0;
+      while (n < kFontNameUnits && f->name[n]) ++n;
+      at = font_name_put(name, at, f->name, n);
+    }
+  }
+  eng_pool_free(&ctx->globals->pool, text);
+  std::memcpy(f->name, name, sizeof name);
+  return true;
 }
 
 }  // namespace zkmarkup

@@ -1,5 +1,6 @@
 // Lengths and colours of the markup: em values in thousandths, style
 // lengths in pixels and the colour reader with its name table.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/zkbase.h"
@@ -94,6 +95,142 @@ int doc_style_length_inline(const StyleProperty* property, int32_t extent, int32
 int doc_style_length_block(const StyleProperty* property, int32_t extent, int32_t font_size, int32_t dpi,
                            int16_t* out) {
   return style_length(property, extent, font_size, dpi, out);
+}
+
+int32_t doc_font_size_relative(int32_t size, int64_t percent) {
+  if (size <= 0 || percent <= 0) return 0;
+  const int64_t v = int64_t{size} * percent / 100000;
+  return v > 4096 ? 4096 : static_cast<int32_t>(v);
+}
+
+int doc_font_size_from_style(const StyleProperty* property, int32_t current, int32_t dpi, int32_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = current;
+  if (!property || property->number < 0) return ZK_ERR_GENERAL;
+  if (property->value_code == STYLE_UNIT_PERCENT) {
+    *out = doc_font_size_relative(current, property->number);
+    return ZK_OK;
+  }
+  if (property->value_code == STYLE_UNIT_EM) {
+    *out = doc_font_size_relative(current, int64_t{property->number} * 100);
+    return ZK_OK;
+  }
+  int16_t px = 0;
+  if (style_length(property, current, current, dpi, &px) != ZK_OK) return ZK_ERR_GENERAL;
+  *out = px;
+  return ZK_OK;
+}
+
+int32_t doc_font_size_select(const int32_t* sizes, int32_t count, int32_t value) {
+  if (!sizes || count <= 0) return -1;
+  int32_t index = 0;
+  for (int32_t i = 0; i < count && sizes[i] <= value; ++i) index = i;
+  // The next step wins when the value is nearer to it.
+  if (index + 1 < count && sizes[index] <= value &&
+      int64_t{sizes[index + 1]} - value < int64_t{value} - sizes[index])
+    ++index;
+  return index;
+}
+
+int doc_line_height_from_style(const StyleProperty* property, int32_t font_size, int32_t dpi, uint8_t* mode,
+                               int16_t* per_mille, int16_t* fixed) {
+  if (!property || !mode || !per_mille || !fixed || property->number < 0) return ZK_ERR_GENERAL;
+  uint8_t m = 0;
+  switch (property->value_code) {
+    case STYLE_UNIT_PERCENT:
+      *mode = 2;
+      *per_mille = clamp16(int64_t{property->number} / 100);
+      *fixed = 0;
+      return ZK_OK;
+    case STYLE_UNIT_EM:
+      *mode = 3;
+      *per_mille = clamp16(property->number);
+      *fixed = 0;
+      return ZK_OK;
+    case STYLE_UNIT_PX: m = 4; break;
+    case STYLE_UNIT_CM: m = 6; break;
+    case STYLE_UNIT_MM: m = 7; break;
+    case STYLE_UNIT_IN: m = 8; break;
+    case STYLE_UNIT_PT: m = 9; break;
+    default:
+      return ZK_ERR_GENERAL;
+  }
+  int16_t px = 0;
+  if (style_length(property, font_size, font_size, dpi, &px) != ZK_OK) return ZK_ERR_GENERAL;
+  *mode = m;
+  *per_mille = 0;
+  *fixed = px;
+  return ZK_OK;
+}
+
+int doc_text_body_margins(const StyleProperty* start, const StyleProperty* end, int32_t extent, int32_t font_size,
+                          int16_t* out_start, int16_t* out_end, uint8_t* out_auto) {
+  if (!out_start || !out_end || !out_auto) return ZK_ERR_GENERAL;
+  *out_start = *out_end = 0;
+  *out_auto = 0;
+  const StyleProperty* sides[2] = {start, end};
+  int16_t* outs[2] = {out_start, out_end};
+  for (int i = 0; i < 2; ++i) {
+    if (!sides[i]) continue;
+    if (sides[i]->value_code == kStyleMarginAuto) {
+      *out_auto |= static_cast<uint8_t>(1u << i);
+    } else if (style_length(sides[i], extent, font_size, 72, outs[i]) != ZK_OK) {
+      *outs[i] = 0;
+    }
+  }
+  return ZK_OK;
+}
+
+int doc_text_body_limits(const StyleProperty* limit, int32_t extent, int32_t font_size, uint8_t auto_sides,
+                         int16_t* start, int16_t* end) {
+  if (!start || !end) return ZK_ERR_GENERAL;
+  int16_t px = 0;
+  if (!limit || style_length(limit, extent, font_size, 72, &px) != ZK_OK || px <= 0) return ZK_OK;
+  const int64_t room = int64_t{extent} - *start - *end;
+  if (px >= room) return ZK_OK;
+  const int64_t excess = room - px;
+  if ((auto_sides & 3) == 3) {
+    *start = clamp16(*start + excess / 2);
+    *end = clamp16(*end + excess - excess / 2);
+  } else if (auto_sides & 1) {
+    *start = clamp16(*start + excess);
+  } else {
+    *end = clamp16(*end + excess);
+  }
+  return ZK_OK;
+}
+
+int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out) {
+  if (!out) return 0;
+  const int64_t room = free_extent > 0 ? free_extent : 0;
+  int64_t thickness = (int64_t{font_size} + 5) / 10;
+  int64_t length = room;
+  out->align = 2;
+  auto em = [&](const char* v) { return std::min<int64_t>(4096, (int64_t{font_size} * doc_parse_em(v) + 500) / 1000); };
+  for (uint32_t i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
+    const char* n = attributes[i];
+    const char* v = attributes[i + 1];
+    auto named = [n](const char* a, const char* b) { return std::strcmp(n, a) == 0 || std::strcmp(n, b) == 0; };
+    if (named("size", "z")) {
+      if (!std::strstr(v, "em")) return 0;
+      thickness = em(v);
+    } else if (named("length", "l")) {
+      if (std::strstr(v, "em"))
+        length = em(v);
+      else if (std::strchr(v, '%'))
+        length = std::min<int64_t>(4096, room * doc_parse_em(v) / 100000);
+    } else if (named("align", "a")) {
+      if (!std::strcmp(v, "left") || !std::strcmp(v, "l"))
+        out->align = 1;
+      else if (!std::strcmp(v, "center") || !std::strcmp(v, "c"))
+        out->align = 2;
+      else if (!std::strcmp(v, "right") || !std::strcmp(v, "r"))
+        out->align = 3;
+    }
+  }
+  out->length = static_cast<int32_t>(std::clamp<int64_t>(length, 0, room));
+  out->thickness = static_cast<int32_t>(std::max<int64_t>(thickness, 1));
+  return 1;
 }
 
 uint8_t doc_clamp_byte(int32_t value) {

@@ -13,6 +13,8 @@ namespace {
 using zkmarkup::fail;
 using zkmarkup::is;
 using zkmarkup::Style;
+using zkmarkup::apply_font_family;
+using zkmarkup::apply_line_height;
 
 constexpr uint32_t kDisplayBlock = 9986;
 constexpr uint32_t kDisplayInline = 9987;
@@ -52,6 +54,67 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
     default:
       break;
   }
+}
+
+// The box properties of a style: per side (in the parser's order top,
+// bottom, right, left) padding, margin, border width, style and colour,
+// then the background and the corner radii. Radii come in the parser's
+// order (top left, top right, bottom right, bottom left) and are kept per
+// corner from the top right on.
+void box_from_style(const Style& style, int32_t extent, int32_t font_size, BoxStyle* box) {
+  for (uint32_t side = 0; side < 4; ++side) {
+    BoxEdge& edge = box->edges[side];
+    int16_t px = 0;
+    if (StyleProperty* p = style.find(21 + side);
+        p && doc_style_length_block(p, extent, font_size, 72, &px) == ZK_OK)
+      edge.padding = px;
+    if (StyleProperty* p = style.find(17 + side);
+        p && doc_style_length_block(p, extent, font_size, 72, &px) == ZK_OK)
+      edge.margin = px;
+    if (StyleProperty* p = style.find(9 + side);
+        p && doc_style_length_block(p, extent, font_size, 72, &px) == ZK_OK)
+      edge.border_width = px;
+    if (StyleProperty* p = style.find(1 + side); p && p->value_code) edge.border_style = p->value_code;
+    if (StyleProperty* p = style.find(5 + side); p && p->value_code) {
+      edge.colour_kind = p->value_code;
+      if (p->extra) std::memcpy(edge.colour, p->extra, 3);
+    }
+  }
+  if (StyleProperty* p = style.find(25); p && p->value_code) {
+    box->background_kind = p->value_code;
+    if (p->extra) std::memcpy(box->background, p->extra, 3);
+  }
+  static constexpr int kCorner[4] = {3, 0, 1, 2};
+  for (int i = 0; i < 4; ++i) {
+    StyleProperty* p = style.find(13 + static_cast<uint32_t>(i));
+    if (!p || p->value_code != kStylePairValue || !p->extra) continue;
+    const auto* pair = static_cast<const StyleProperty*>(p->extra);
+    for (int k = 0; k < 2; ++k) {
+      // One value serves both radii of the corner.
+      const StyleProperty& value = (k == 1 && pair[1].value_code == 0) ? pair[0] : pair[k];
+      int16_t px = 0;
+      if (doc_style_length_block(&value, extent, font_size, 72, &px) == ZK_OK)
+        box->radii[kCorner[i] * 2 + k] = px;
+    }
+  }
+}
+
+// An inline box for a span whose style gives one: its own chain node,
+// chained to the enclosing span's, taken by the runs the span makes.
+int open_inline_box(ZkEngineContext* ctx, const Style& style, MarkupHandlerContext* hc) {
+  RefNode168* node = bvf_chain_node_alloc(ctx);
+  if (!node) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return ZK_ERR_NO_MEMORY;
+  }
+  bvf_chain_node_init(node);
+  box_from_style(style, hc->top->measure, font_size(*hc), &node->style);
+  if (RefNode168* outer = hc->top->boxes) {
+    bvf_chain_node_set_next(ctx, node, outer);
+    bvf_chain_node_release(ctx, outer, nullptr);
+  }
+  hc->top->boxes = node;
+  return ZK_OK;
 }
 
 // Reads a length attribute with "em" (and with percent allowed) into its
@@ -252,21 +315,13 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   FontRecord f{};
   if (hc.top->font) eng_font_desc_copy(&f, hc.top->font);
   apply_style_font(style, &f, doc_layout_flag(hc.document));
-  for (int side = 0; side < 4; ++side) {
-    int16_t px = 0;
-    if (StyleProperty* p = style.find(21 + side);
-        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
-      node->style.edges[side].padding = px;
-    if (StyleProperty* p = style.find(17 + side);
-        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
-      node->style.edges[side].margin = px;
-    if (StyleProperty* p = style.find(9 + side);
-        p && doc_style_length_block(p, measure, size, 72, &px) == ZK_OK)
-      node->style.edges[side].border_width = px;
-  }
+  box_from_style(style, measure, size, &node->style);
+  if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
+    return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 &&
       doc_style_set_font(ctx, &hc, &f) != ZK_OK)
     return;
+  apply_line_height(style, hc.top, f.size_class);
   if (StyleProperty* p = style.find(44); p && !pa.indent_scale) {
     pa.indent = p->number;
     pa.indent_scale = p->value_code == STYLE_UNIT_PERCENT ? 100000 : 1000;
@@ -386,6 +441,9 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
     f.size_class = doc_clamp_byte(target);
   }
   apply_style_font(style, &f, layout_flag);
+  if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
+    return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  if (style.has_box() && open_inline_box(ctx, style, &hc) != ZK_OK) return;
   if (StyleProperty* p = style.find(33)) {
     if (p->value_code == 8706)
       f.flags = static_cast<uint16_t>((f.flags & ~kFontSideways) | kFontUpright);

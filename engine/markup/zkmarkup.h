@@ -677,12 +677,53 @@ int doc_style_length_block(const StyleProperty* property, int32_t extent, int32_
                            int16_t* out);
 // A signed 16-bit value clamped to 0..255.
 uint8_t doc_clamp_byte(int32_t value);
+// A size relative to another: size x percent (in thousandths) / 100,
+// at most 4096; 0 for a size or percentage not above 0.
+int32_t doc_font_size_relative(int32_t size, int64_t percent);
+// A font-size property as a size: percent and em of the current size,
+// absolute units in pixels at dpi. The current size stays on -255.
+int doc_font_size_from_style(const StyleProperty* property, int32_t current, int32_t dpi, int32_t* out);
+// The index of the largest size not above value in an ascending table,
+// or the next one when value is nearer to it; -1 for no table.
+int32_t doc_font_size_select(const int32_t* sizes, int32_t count, int32_t value);
+// A line-height property as the line finisher's rule: mode 2 percent and
+// mode 3 em (per mille), modes 4 px, 6 cm, 7 mm, 8 in, 9 pt (a fixed
+// height in pixels). -255 for another unit.
+int doc_line_height_from_style(const StyleProperty* property, int32_t font_size, int32_t dpi, uint8_t* mode,
+                               int16_t* per_mille, int16_t* fixed);
+// The emphasis mark of a text-emphasis style onto an entry (open or
+// filled dot, circle, double-circle, triangle, sesame; 0 none or unknown)
+// and its colour when one is given.
+void doc_emphasis_from_style(const StyleProperty* style, const StyleProperty* colour, StyleState* entry);
+// The value code of a margin given as "auto".
+inline constexpr uint32_t kStyleMarginAuto = 0x2B01;
+// A text body's start and end margins in pixels (percent of extent);
+// out_auto gets bit 0 / bit 1 for an auto start / end margin.
+int doc_text_body_margins(const StyleProperty* start, const StyleProperty* end, int32_t extent, int32_t font_size,
+                          int16_t* out_start, int16_t* out_end, uint8_t* out_auto);
+// A width or height limit below the room the margins leave widens them:
+// half each when both are auto, else the auto one, else the end.
+int doc_text_body_limits(const StyleProperty* limit, int32_t extent, int32_t font_size, uint8_t auto_sides,
+                         int16_t* start, int16_t* end);
+
 // The colour-name table in order (84 names), for the drawing's indexed reads.
 struct DocColourName {
   const char* name;
   uint8_t rgb[3];
 };
 extern const DocColourName kDocColourNames[84];
+
+// A horizontal rule: its length along the line, its thickness across it
+// and its alignment as a line's code (1 start, 2 centre, 3 end).
+struct HrRule {
+  int32_t length;
+  int32_t thickness;
+  uint8_t align;
+};
+// The rule of an hr element from its size, length and align attributes,
+// the font size and the line's free extent: 1 and the rule, or 0 when a
+// size not in em leaves no rule.
+int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out);
 
 // ------------------------------------------------ paragraphs and lines
 

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "cloud/ZKNTrunkErrors.h"
+#include "library/ZKNCondition.h"
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "platform/core/Error.h"
 #include "platform/core/RunLoop.h"
@@ -128,6 +130,78 @@ public:
     fail(completion, QStringList());
   }
 
+  // ---- Reading state, synchronisation and book information ----
+  using ConditionNodes = std::vector<std::shared_ptr<ZKNConditionNode>>;
+  // The server's date of the reading state and its nodes (texts deciphered;
+  // a node that does not decipher is left out); both empty on an error.
+  using ConditionCompletion = std::function<void(const QString& moddate, const ConditionNodes& nodes,
+                                                 const QString& message, const platform::Error& error)>;
+  // The value is the server's new date of the reading state, or null.
+  using ValueCompletion =
+      std::function<void(const QString& value, const QString& message, const platform::Error& error)>;
+  // With `async` off the main thread the request is sent at once and the
+  // completion has run when the call returns; on it the request is queued.
+  // A null date is sent as an empty one.
+  virtual void getBookCondition(const QString& bookID, const QString& moddate, bool async,
+                                ConditionCompletion completion) {
+    (void)bookID, (void)moddate, (void)async;
+    fail(completion, QString(), ConditionNodes());
+  }
+  // Nodes whose text enciphers to nothing are left out of both lists; with
+  // none left nothing is sent and the completion gets no value and no error.
+  virtual void updateBookCondition(const QString& bookID, const ConditionNodes& nodes, const QString& moddate,
+                                   bool async, ValueCompletion completion) {
+    (void)bookID, (void)nodes, (void)moddate, (void)async;
+    fail(completion, QString());
+  }
+  // The book read last on any device: its ID, name and reading-state date, each null when missing.
+  using CurrentBookCompletion = std::function<void(const QString& bookID, const QString& bookName,
+                                                   const QString& moddate, const QString& message,
+                                                   const platform::Error& error)>;
+  virtual void getCurrentBook(CurrentBookCompletion completion) { fail(completion, QString(), QString(), QString()); }
+  // The book IDs the server no longer keeps for the account.
+  virtual void synchronizeFromLocal(const QStringList& bookIDs, qint64 priority, FieldsCompletion completion) {
+    (void)bookIDs, (void)priority;
+    fail(completion, QStringList());
+  }
+  // Whether the folder changed since `lastDate`; a negative count sends none.
+  using ChangedCompletion = std::function<void(bool changed, const QString& message, const platform::Error& error)>;
+  virtual QString synchronizeFolder(qint32 folderID, qint64 numberOfBooks, const QString& lastDate,
+                                    ChangedCompletion completion) {
+    (void)folderID, (void)numberOfBooks, (void)lastDate;
+    fail(completion, false);
+    return QString();
+  }
+  // One book's information fields; the lines of several books.
+  virtual void getBookInfoJson(const QString& bookID, FieldsCompletion completion) {
+    (void)bookID;
+    fail(completion, QStringList());
+  }
+  virtual void getBooksInfoJson(const QStringList& bookIDs, FieldsCompletion completion) {
+    (void)bookIDs;
+    fail(completion, QStringList());
+  }
+  // The answer's "titleData"/"nextBook", or null.
+  using ObjectCompletion =
+      std::function<void(const QVariant& object, const QString& message, const platform::Error& error)>;
+  virtual void getNextBookInfoJson(const QString& bookID, ObjectCompletion completion) {
+    (void)bookID;
+    fail(completion, QVariant());
+  }
+  // A photo book's number (-1 on an error) and description.
+  using NumberTextCompletion = std::function<void(qint64 number, const QString& text, const QString& message,
+                                                  const platform::Error& error)>;
+  virtual void publishGetBookInfo(const QString& bookID, NumberTextCompletion completion) {
+    (void)bookID;
+    fail(completion, qint64(-1), QString());
+  }
+  // The user folders of a fresh folder list.
+  virtual void getUserFolders(FoldersCompletion completion) { fail(completion, ZKNTrunkFolderList()); }
+  virtual void publishRemoveBooks(const QStringList& bookIDs, MessageCompletion completion) {
+    (void)bookIDs;
+    fail(completion);
+  }
+
   // ---- Downloads: the two phases of a book download ----
   // The completion gives the book's name and URL.
   using PrepareDownloadCompletion = std::function<void(const QString& bookName, const QString& bookURL,
@@ -162,6 +236,17 @@ public:
   // Withdraws the running description request; its completion is never called.
   virtual void cancelGetBookInfo() {}
 
+  // The series of a book ("json/get_ecbookinfo.asp"): the answer's
+  // "titleInfo" and "thisBook" (each null when missing) and the book
+  // dictionaries of "titleBooks"/"titleBook" (one dictionary counts as a
+  // list of one, anything else as none).
+  using EcBookInfoCompletion =
+      std::function<void(const QVariant& titleInfo, const QVariant& thisBook, const QVariantList& titleBooks,
+                         const QString& message, const platform::Error& error)>;
+  virtual void getEcBookInfoJson(const QString& bookID, EcBookInfoCompletion completion) {
+    (void)bookID;
+    fail(completion, QVariant(), QVariant(), QVariantList());
+  }
   // Renews the session with the server.
   virtual void updateSession(MessageCompletion completion) { fail(completion); }
 

@@ -4,13 +4,20 @@
 #include <QWidget>
 
 #include "app/ZKAppShelf.h"
+#include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
+#include "app/ZKShopsOrganizer.h"
+#include "app/ZKShopsWindowController.h"
 #include "app/support/ShellFixture.h"
 #include "cloud/ZKNOfflineManagers.h"
 #include "downloads/ZKNOfflineDownloadManager.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "imagereader/ZKBookWindowController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
+#include "shelf/ZKShelfShops.h"
+#include "shelf/ZKShelfWindowController.h"
 #include "tools/demolib/DemoLibrary.h"
 
 namespace {
@@ -55,6 +62,51 @@ TEST_F(ShellOnDemoLibrary, StartsOnTheShelfTellsTheStoreIsUnreachableAndOpensARe
 
   const QString dir = qEnvironmentVariable("ZK_BINARY_DIR", QDir::tempPath());
   EXPECT_TRUE(shelf->window()->hostWidget()->grab().save(dir + QStringLiteral("/shell-on-demo-library.png")));
+}
+
+// The application's shops reach the shelf window's shop button: with two
+// shops the real chooser comes up on the shelf, and its buttons end it.
+TEST_F(ShellOnDemoLibrary, TheShopButtonRunsTheRealShopChooserWithTwoShops) {
+  ZKInstallShelfShops();
+  ZKShopsOrganizer& organizer = ZKShopsOrganizer::sharedOrganizer();
+  struct Restore {
+    ~Restore() {
+      ZKShelfShops::installed().reset();
+      ZKShopsOrganizer::sharedOrganizer().setOriginalShopInfos(QVariant());
+    }
+  } restore;
+  auto giveShops = [&](int n) {
+    QVariantList list;
+    for (int i = 1; i <= n; ++i) list << ZKShopsOrganizer::shopInfo(i, QStringLiteral("Shop %1").arg(i));
+    organizer.setOriginalShopInfos(list);
+  };
+  launch();
+  ZKAppShelf* app = delegate->shelfWindowController();
+  ASSERT_TRUE(app);
+  auto* shelf = dynamic_cast<ZKShelfWindowController*>(&app->windowController());
+  ASSERT_TRUE(shelf);
+  platform::Window* w = shelf->window();
+
+  giveShops(1);
+  shelf->siteButtonSelected(nullptr);
+  EXPECT_EQ(w->attachedSheet(), nullptr);
+
+  giveShops(2);
+  organizer.setSelectedShopIdentifier(1);
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    shelf->siteButtonSelected(nullptr);
+    auto* chooser = dynamic_cast<ZKShopsWindowController*>(shelf->shopsWindowController());
+    ASSERT_TRUE(chooser);
+    ASSERT_EQ(w->attachedSheet(), chooser->window());
+    (ok ? chooser->okButton() : chooser->cancelButton())->performClick();
+    drainLoop();
+    EXPECT_EQ(w->attachedSheet(), nullptr);
+  }
+
+  organizer.setAlwaysUseSelectedShop(true);
+  shelf->siteButtonSelected(nullptr);
+  EXPECT_EQ(w->attachedSheet(), nullptr);
 }
 
 }  // namespace

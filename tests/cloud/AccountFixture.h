@@ -61,6 +61,7 @@ inline trunkserver::TrunkAccount::Config accountConfig() {
   trunkserver::TrunkAccount::Config config;
   config.serviceKey = kServiceKey.toStdString();
   config.checkTime = kFixedNowDigits;
+  config.bookDataKey = kBookDataKey.toStdString();
   return config;
 }
 

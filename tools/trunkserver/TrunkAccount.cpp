@@ -29,28 +29,6 @@ std::string digestHex(const std::string& data, const EVP_MD* md) {
   return hex;
 }
 
-long long number(const std::string& text, long long fallback = 0) {
-  try {
-    size_t used = 0;
-    const long long v = std::stoll(text, &used);
-    return used == text.size() ? v : fallback;
-  } catch (...) {
-    return fallback;
-  }
-}
-
-std::vector<std::string> splitTabs(const std::string& text) {
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = text.find('\t', start);
-    parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return parts;
-    start = tab + 1;
-  }
-}
-
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
@@ -241,16 +219,8 @@ void TrunkAccount::install(TrunkServer& server) {
   server.setPage("trunk_connect.asp", [this](const LoggedRequest& r) { return login(r.fields, false); });
   server.setPage("trunk_connect_portal.asp", [this](const LoggedRequest& r) { return login(r.fields, true); });
 
-  // Pages of a session: each checks the session, then answers.
   auto page = [this, &server](const std::string& name, std::function<std::string(const Fields&)> answer) {
-    server.setPage(name, [this, name, answer](const LoggedRequest& r) {
-      std::lock_guard lock(mutex_);
-      if (!sessionValid(r.fields)) return statusLine(1002, "session expired");
-      const int call = calls_[name]++;
-      if (auto it = callFailures_.find({name, call}); it != callFailures_.end())
-        return statusLine(it->second, "scripted failure");
-      return answer(r.fields);
-    });
+    sessionPage(server, name, std::move(answer));
   };
   page("update_session.asp", [](const Fields&) { return ok(); });
   page("get_folderlist.asp", [this](const Fields& f) {
@@ -385,13 +355,27 @@ void TrunkAccount::install(TrunkServer& server) {
   page("download_zkdl.asp", [](const Fields& f) { return ok({"zkdl://127.0.0.1/" + field(f, "sku")}); });
 
   // Pages without a session.
-  server.setPage("get_synchronize_status.asp", [](const LoggedRequest& r) {
-    return ok({field(r.fields, "mode") == "full" ? "OK" : "NG"});
+  server.setPage("get_synchronize_status.asp", [this](const LoggedRequest& r) {
+    std::lock_guard lock(mutex_);
+    return ok({availableModes_.count(field(r.fields, "mode")) ? "OK" : "NG"});
   });
   server.setPage("get_readerversion.asp", [](const LoggedRequest&) {
     return ok({"1.2.3.4", "1.0.0.0", "https://127.0.0.1/reader"});
   });
   server.setPage("trunk_service_info.asp", [](const LoggedRequest&) { return statusLine(0); });
+  installSync(server);
+}
+
+void TrunkAccount::sessionPage(TrunkServer& server, const std::string& name,
+                               std::function<std::string(const Fields&)> answer, bool json) {
+  server.setPage(name, [this, name, answer, json](const LoggedRequest& r) {
+    std::lock_guard lock(mutex_);
+    if (!sessionValid(r.fields)) return json ? jsonReply(1002, "session expired") : statusLine(1002, "session expired");
+    const int call = calls_[name]++;
+    if (auto it = callFailures_.find({name, call}); it != callFailures_.end())
+      return json ? jsonReply(it->second, "scripted failure") : statusLine(it->second, "scripted failure");
+    return answer(r.fields);
+  });
 }
 
 }  // namespace trunkserver

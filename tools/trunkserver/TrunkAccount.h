@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +32,14 @@ class TrunkAccount {
     std::string nickname = "Nick";
     std::string portalAccount;  // sent as the fourth login line when set
     int loginDelayMs = 0;
+    // The book-data key with which reading-state nodes travel; empty refuses them.
+    std::string bookDataKey;
+  };
+  // A book's reading state as the server keeps it: its date and the plain
+  // text of each node.
+  struct Condition {
+    std::string date;
+    std::map<long long, std::string> nodes;
   };
   struct Folder {
     long long identifier;
@@ -70,12 +79,29 @@ class TrunkAccount {
   void failCall(const std::string& page, int call, long long status);
   // The condition text that download_book.asp returns (already enciphered).
   void setDownloadCondition(const std::string& cipherText, const std::string& date);
+  // Reading states ("get_condition.asp", "update_condition.asp"); each update
+  // dates the state with the next of "2027/01/01 00:00:01", ":02", ...
+  void setCondition(const std::string& bookID, const Condition& condition);
+  // "get_current_book.asp": empty fields answer as empty lines.
+  void setCurrentBook(const std::string& bookID, const std::string& name, const std::string& date);
+  // "get_synchronize_status.asp": "OK" for these modes ("full", "run",
+  // "account" and "device" from the start), "NG" for the others.
+  void setSynchronizeStatus(const std::string& mode, bool available);
+  // The JSON members after "status" in "titleData" of the series answer for
+  // a book (as the client sends its ID); without one the series is made of
+  // the account's books of the same title.
+  void setSeriesMembers(const std::string& bookID, const std::string& members);
+  // The same for "json/get_nextbookinfo.asp".
+  void setNextBookMembers(const std::string& bookID, const std::string& members);
 
   // ---- What the server holds ----
   std::vector<Folder> userFolders() const;
   std::vector<Book> books() const;
   std::vector<Device> devices() const;
   std::map<std::string, Transaction> transactions() const;
+  std::map<std::string, Condition> conditions() const;
+  // The action lists of each "synchronize_from_integration.asp" call.
+  std::vector<std::vector<std::string>> integrationActions() const;
   std::set<std::string> liveSessions() const;
   int loginCount() const;
 
@@ -91,6 +117,14 @@ class TrunkAccount {
   std::string folderList() const;
   std::string bookList(const Fields& fields) const;
   long long countIn(long long folderID) const;
+  // A page of a session: checks the session and the scripted failures first.
+  void sessionPage(TrunkServer& server, const std::string& name, std::function<std::string(const Fields&)> answer,
+                   bool json = false);
+  void installSync(TrunkServer& server);
+  std::string conditionReply(const Fields& fields) const;
+  std::string updateCondition(const Fields& fields);
+  std::string seriesMembers(const std::string& bookID) const;
+  const Book* bookWithID(const std::string& bookID) const;
 
   Config config_;
   mutable std::mutex mutex_;
@@ -102,6 +136,12 @@ class TrunkAccount {
   std::set<std::string> sessions_;
   std::vector<std::pair<long long, std::string>> loginFailures_;
   std::string conditionText_, conditionDate_;
+  std::map<std::string, Condition> conditions_;
+  long long nextConditionDate_ = 1;
+  std::string currentBook_[3];
+  std::set<std::string> availableModes_{"full", "run", "account", "device"};
+  std::map<std::string, std::string> seriesMembers_, nextBookMembers_;
+  std::vector<std::vector<std::string>> integrationActions_;
   std::map<std::string, int> calls_;
   std::map<std::pair<std::string, int>, long long> callFailures_;
   long long nextFolder_ = 1;

@@ -117,4 +117,26 @@ BookLine sampleBook(long long i, long long perTitle) {
   return b;
 }
 
+long long number(const std::string& text, long long fallback) {
+  try {
+    size_t used = 0;
+    const long long v = std::stoll(text, &used);
+    return used == text.size() ? v : fallback;
+  } catch (...) {
+    return fallback;
+  }
+}
+
+std::vector<std::string> splitTabs(const std::string& text) {
+  std::vector<std::string> parts;
+  if (text.empty()) return parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = text.find('\t', start);
+    parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
+}
+
 }  // namespace trunkserver

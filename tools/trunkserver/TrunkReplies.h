@@ -46,4 +46,9 @@ std::string folderLine(long long identifier, const std::string& name, long long 
 // rows).
 BookLine sampleBook(long long i, long long perTitle = 5);
 
+// The whole text as a decimal number, else `fallback`.
+long long number(const std::string& text, long long fallback = 0);
+// Tab-separated fields; none for an empty text.
+std::vector<std::string> splitTabs(const std::string& text);
+
 }  // namespace trunkserver

@@ -243,9 +243,53 @@ TEST_F(ElementHandlersTest, BreaksEndTheirLineOnlyWhenItHoldsSomething) {
   // A page break ends its line with the page end.
   restart();
   EXPECT_EQ(parse(A + "<page_break/>" + I + "<hr size=\"3px\"/>" + U + "<hr size=\"1em\"/>" + E), 0);
-  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + U, E}));
+  // The pixel-sized rule leaves nothing; the em-sized one takes a line.
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, I + U, "", E}));
   EXPECT_EQ(line(0)->page_flags & 0x80, 0x80);
   EXPECT_EQ(line(1)->page_flags & 0x80, 0);
+}
+
+TEST_F(ElementHandlersTest, HrRuleSizesFromItsAttributes) {
+  struct Case {
+    std::vector<const char*> attributes;
+    int ok;
+    int32_t length, thickness;
+    uint8_t align;
+  };
+  const Case cases[] = {
+      {{}, 1, 400, 2, 2},                                   // (20 + 5) / 10, the free extent, centred
+      {{"size", "1.26em"}, 1, 400, 25, 2},                  // rounded
+      {{"z", "0em", "l", "50%", "a", "l"}, 1, 200, 1, 1},   // at least 1 thick
+      {{"length", "30em", "align", "right"}, 1, 400, 2, 3}, // no longer than the room
+      {{"length", "10px", "align", "bogus"}, 1, 400, 2, 2}, // ignored values
+      {{"size", "3px"}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> list = c.attributes;
+    list.push_back(nullptr);
+    HrRule rule{};
+    ASSERT_EQ(doc_hr_rule(list.data(), 20, 400, &rule), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(rule.length, c.length);
+    EXPECT_EQ(rule.thickness, c.thickness);
+    EXPECT_EQ(rule.align, c.align);
+  }
+}
+
+TEST_F(ElementHandlersTest, HrIsARuleObjectOnALineOfItsOwn) {
+  use_style(1, 0, 20);
+  EXPECT_EQ(parse(A + "<hr size=\"0.5em\" length=\"3em\" align=\"right\"/>" + I), 0);
+  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, "", I}));
+  const LineRecord* rule = line(1);
+  EXPECT_EQ(rule->runs.flags & 0x10, 0x10);
+  ASSERT_EQ(rule->runs.items.count, 1u);
+  auto* run = static_cast<const ContentNode*>(rule->runs.items.items[0]);
+  EXPECT_EQ(run->kind, NODE_OBJECT);
+  EXPECT_EQ(run->inline_extent, 60);
+  EXPECT_EQ(run->cross_extent, 10);
+  EXPECT_EQ(run->inline_offset + run->inline_extent - 1, rule->runs.measure_end);
+  // The line after the rule keeps the paragraph's alignment.
+  EXPECT_EQ(line(2)->runs.align, 0);
 }
 
 TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
@@ -352,3 +396,131 @@ TEST_F(ElementHandlersTest, ASelectItemMatchesOnlyTheFlowsDirection) {
 }
 
 }  // namespace
+
+TEST_F(ElementHandlersTest, TextBodyStyleSetsLineHeightMarginsAndFontList) {
+  auto name_of = [&](uint32_t l) {
+    std::string s;
+    const FontRecord* f = doc_node_style(static_cast<const ContentNode*>(line(l)->runs.items.items[0]));
+    for (uint32_t k = 0; f && k < kFontNameUnits && f->name[k]; ++k) s += static_cast<char>(f->name[k]);
+    return s;
+  };
+  // A fixed line height lifts the finished line to it; the family joins the
+  // body's list once, a nested body keeps the list in effect.
+  EXPECT_EQ(parse("<text_body style=\"line-height: 90px; font-family: Serif;\">" + A +
+                  "<br/><text_body style=\"font-family: Sans;\">" + I + "</text_body></text_body>"),
+            0);
+  ASSERT_GE(lines_.count, 2u);
+  EXPECT_EQ(lay_line_extent(f_.ctx(), line(0)), 90);
+  EXPECT_EQ(name_of(0), "specified-by-body,Serif,specified-by-app,M");
+  EXPECT_EQ(name_of(1), "specified-by-body,Serif,specified-by-app,M");
+  // Margins along the line: auto ones centre the body in its height limit,
+  // one auto margin takes the whole excess, a fixed one adds itself.
+  struct Case {
+    const char* style;
+    int32_t start, end;  // from the base entry's margins
+  };
+  const int32_t room = int32_t{top_->measure} - top_->start_margin - top_->end_margin;
+  const Case cases[] = {
+      {"margin-top: auto; margin-bottom: auto; height: 100px;", (room - 100) / 2, room - 100 - (room - 100) / 2},
+      {"margin-top: auto; max-height: 100px;", room - 100, 0},
+      {"margin-top: 10px; height: 100px;", 10, room - 110},
+      {"margin-top: 10px; height: 5000px;", 10, 0},
+  };
+  for (const Case& c : cases) {
+    restart();
+    const int32_t start = top_->start_margin, end = top_->measure - top_->end_margin - 1;
+    EXPECT_EQ(parse(std::string("<text_body style=\"") + c.style + "\">" + A + "</text_body>"), 0) << c.style;
+    ASSERT_GE(lines_.count, 1u);
+    EXPECT_EQ(line(0)->runs.measure_start - start, c.start) << c.style;
+    EXPECT_EQ(end - line(0)->runs.measure_end, c.end) << c.style;
+  }
+}
+
+TEST_F(ElementHandlersTest, FontSizesAndLineHeightsFromStyleValues) {
+  EXPECT_EQ(doc_font_size_relative(20, 150000), 30);
+  EXPECT_EQ(doc_font_size_relative(3000, 200000), 4096);
+  EXPECT_EQ(doc_font_size_relative(20, -5), 0);
+  // The largest step not above the value, or the next one when nearer.
+  const int32_t steps[] = {10, 12, 16, 24};
+  for (auto [value, index] : {std::pair{13, 1}, {14, 1}, {15, 2}, {5, 0}, {30, 3}, {12, 1}})
+    EXPECT_EQ(doc_font_size_select(steps, 4, value), index) << value;
+  EXPECT_EQ(doc_font_size_select(nullptr, 0, 12), -1);
+  struct Case {
+    const char* style;
+    int rc;
+    int32_t size;  // from a current size of 20
+    uint8_t mode;
+    int16_t per_mille, fixed;
+  };
+  const Case cases[] = {
+      {"font-size: 150%; line-height: 150%;", 0, 30, 2, 1500, 0},
+      {"font-size: 1.5em; line-height: 1.5em;", 0, 30, 3, 1500, 0},
+      {"font-size: 30px; line-height: 30px;", 0, 30, 4, 0, 30},
+      {"font-size: 1in; line-height: 1in;", 0, 72, 8, 0, 72},
+      {"font-size: large; line-height: 12pt;", 0, 25, 9, 0, 12},
+      {"font-size: 2cm; line-height: 2;", -255, 56, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StylePropertyList list{};
+    ASSERT_EQ(bvf_style_list_init(f_.ctx(), &list), 0);
+    ASSERT_EQ(bvf_style_parse(f_.ctx(), &list, c.style), 0);
+    StyleProperty *size = nullptr, *height = nullptr;
+    bvf_style_list_find(&list, 29, &size);
+    bvf_style_list_find(&list, 30, &height);
+    int32_t px = 0;
+    EXPECT_EQ(doc_font_size_from_style(size, 20, 72, &px), 0) << c.style;
+    EXPECT_EQ(px, c.size) << c.style;
+    uint8_t mode = 0;
+    int16_t per_mille = 0, fixed = 0;
+    EXPECT_EQ(doc_line_height_from_style(height, 20, 72, &mode, &per_mille, &fixed), c.rc) << c.style;
+    if (c.rc == 0) {
+      EXPECT_EQ(mode, c.mode) << c.style;
+      EXPECT_EQ(per_mille, c.per_mille) << c.style;
+      EXPECT_EQ(fixed, c.fixed) << c.style;
+    }
+    bvf_style_list_free(f_.ctx(), &list);
+  }
+}
+
+TEST_F(ElementHandlersTest, ParagraphStyleGivesItsBoxAndLineHeight) {
+  EXPECT_EQ(parse("<p style=\"border-top-style: solid; border-top-color: red; background-color: #102030; "
+                  "border-top-left-radius: 4px 6px; border-bottom-right-radius: 1em; line-height: 40px;\">" +
+                  A + "<br/>" + I + "</p>"),
+            0);
+  ASSERT_GE(lines_.count, 2u);
+  EXPECT_EQ(lay_line_extent(f_.ctx(), line(0)), 40);
+  const RefNode200* node = line(1)->element;
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->style.edges[0].border_style, STYLE_BORDER_SOLID);
+  EXPECT_EQ(node->style.edges[0].colour[0], 0xff);
+  EXPECT_EQ(node->style.edges[1].border_style, 0u);
+  EXPECT_EQ(node->style.background[0], 0x10);
+  EXPECT_EQ(node->style.background[2], 0x30);
+  // Top left is the last corner, bottom right the second; one value serves
+  // both radii.
+  EXPECT_EQ(node->style.radii[6], 4);
+  EXPECT_EQ(node->style.radii[7], 6);
+  EXPECT_EQ(node->style.radii[2], 20);
+  EXPECT_EQ(node->style.radii[3], 20);
+}
+
+TEST_F(ElementHandlersTest, SpansWithABoxStyleChainTheirInlineBoxes) {
+  EXPECT_EQ(parse("<font style=\"border-top-style: solid; padding-top: 2px;\">" + A +
+                  "<font style=\"background-color: red;\">" + I + "</font></font><font style=\"color: red;\">" + U +
+                  "</font>"),
+            0);
+  std::vector<const ContentNode*> runs;
+  for (uint32_t l = 0; l < lines_.count; ++l)
+    for (uint32_t k = 0; k < line(l)->runs.items.count; ++k)
+      runs.push_back(static_cast<const ContentNode*>(line(l)->runs.items.items[k]));
+  ASSERT_EQ(runs.size(), 3u);
+  const RefNode168* outer = runs[0]->chain;
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->style.edges[0].border_style, STYLE_BORDER_SOLID);
+  EXPECT_EQ(outer->style.edges[0].padding, 2);
+  ASSERT_NE(runs[1]->chain, nullptr);
+  EXPECT_EQ(runs[1]->chain->style.background[0], 0xff);
+  EXPECT_EQ(runs[1]->chain->next, outer);
+  // A colour alone is no box.
+  EXPECT_EQ(runs[2]->chain, nullptr);
+}
