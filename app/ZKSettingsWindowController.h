@@ -312,6 +312,10 @@ class ZKSettingsWindowController : public platform::WindowController,
   // Closes the books; false when waiting books were returned and the caller goes on next turn.
   bool closeBooksForLogin();
   void portalLoginEnded(qint64 response);
+  // The sync manager's account step with a spinner, then its alerts and notification.
+  void runConfirmation(const QString& mail, const QString& password,
+                       std::function<void(bool registered, const platform::Error& error)> end);
+  void endConfirmation(bool registered, const platform::Error& error, bool clearOnError, bool discard);
   void endAccountEditing();
   void setDevices(std::vector<std::shared_ptr<ZKNTrunkDevice>> devices);
   void selectPage(const QString& identifier);

@@ -287,33 +287,9 @@ void ZKSettingsWindowController::portalLoginEnded(qint64 response) {
   if (token.isEmpty()) return;
   manager->writePortalDeviceID(sheet->deviceID());
   manager->writePortalToken(token);
-  progressIndicator_->startAnimation();
-  progressIndicator_->setHidden(false);
-  auto end = [this, alive = std::weak_ptr<bool>(alive_)](bool registered, bool, const QString&,
-                                                          const platform::Error& error) {
-    if (alive.expired()) return;
-    confirmingAccount_ = false;
-    loginButton_->setEnabled(true);
-    progressIndicator_->stopAnimation();
-    progressIndicator_->setHidden(true);
-    if (error) {
-      showAccountError(error);
-    } else {
-      const char* key =
-          registered ? "Login parameters are confirmed" : "Trunkroom login parameters completed and needs to register device";
-      ZKAlert::alertWithMessage(C::text(key), window_, [this, alive](qint64, bool) {
-        if (alive.expired()) return;
-        endAccountEditing();
-        updateDevices();
-      });
-    }
-    discardCloudData();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        ZKSettingsWindowControllerDidEndLoginParametersNotification, this);
-  };
-  if (auto s = syncManagerOrNone()) s->autoSyncAccount(QString(), QString(), end);
-  else platform::RunLoop::mainQueueAsync([end] {
-    end(false, false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+  // A stored outside-ID login serves without mail address and password.
+  runConfirmation(QString(), QString(), [this](bool registered, const platform::Error& error) {
+    endConfirmation(registered, error, false, true);
   });
 }
 
@@ -346,40 +322,52 @@ void ZKSettingsWindowController::confirmAccount() {
   if (confirmingAccount_) return;
   confirmingAccount_ = true;
   loginButton_->setEnabled(false);
+  runConfirmation(mail, password, [this, changed = previous != mail](bool registered, const platform::Error& error) {
+    endConfirmation(registered, error, true, changed);
+  });
+}
+
+void ZKSettingsWindowController::runConfirmation(const QString& mail, const QString& password,
+                                                 std::function<void(bool, const platform::Error&)> end) {
   progressIndicator_->startAnimation();
   progressIndicator_->setHidden(false);
-  auto syncManager = syncManagerOrNone();
-  auto end = [this, alive = std::weak_ptr<bool>(alive_), previous, mail](bool registered, bool, const QString&,
-                                                                          const platform::Error& error) {
-    if (alive.expired()) return;
-    confirmingAccount_ = false;
-    loginButton_->setEnabled(true);
-    progressIndicator_->stopAnimation();
-    progressIndicator_->setHidden(true);
-    if (bool(error)) {
-      showAccountError(error);
-      if (auto m = trunk()) {
-        m->setAccount(QString());
-        m->setPassword(QString());
-        m->writePortalToken(QString());
-      }
-    } else {
-      const char* key =
-          registered ? "Login parameters are confirmed" : "Trunkroom login parameters completed and needs to register device";
-      ZKAlert::alertWithMessage(C::text(key), window_, [this, alive](qint64, bool) {
-        if (alive.expired()) return;
-        endAccountEditing();
-        updateDevices();
-      });
-    }
-    if (previous != mail) discardCloudData();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        ZKSettingsWindowControllerDidEndLoginParametersNotification, this);
+  auto completion = [end, alive = std::weak_ptr<bool>(alive_)](bool registered, bool, const QString&,
+                                                                const platform::Error& error) {
+    if (!alive.expired()) end(registered, error);
   };
-  if (syncManager) syncManager->autoSyncAccount(mail, password, end);
-  else platform::RunLoop::mainQueueAsync([end] {
-    end(false, false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
+  if (auto syncManager = syncManagerOrNone()) syncManager->autoSyncAccount(mail, password, completion);
+  else platform::RunLoop::mainQueueAsync([completion] {
+    completion(false, false, QString(), platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorParameter, {}));
   });
+}
+
+void ZKSettingsWindowController::endConfirmation(bool registered, const platform::Error& error, bool clearOnError,
+                                                 bool discard) {
+  confirmingAccount_ = false;
+  loginButton_->setEnabled(true);
+  progressIndicator_->stopAnimation();
+  progressIndicator_->setHidden(true);
+  if (error) {
+    showAccountError(error);
+    auto m = trunk();
+    // A failed login leaves no usable login behind.
+    if (clearOnError && m) {
+      m->setAccount(QString());
+      m->setPassword(QString());
+      m->writePortalToken(QString());
+    }
+  } else {
+    const char* key =
+        registered ? "Login parameters are confirmed" : "Trunkroom login parameters completed and needs to register device";
+    ZKAlert::alertWithMessage(C::text(key), window_, [this, alive = std::weak_ptr<bool>(alive_)](qint64, bool) {
+      if (alive.expired()) return;
+      endAccountEditing();
+      updateDevices();
+    });
+  }
+  if (discard) discardCloudData();
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKSettingsWindowControllerDidEndLoginParametersNotification, this);
 }
 
 void ZKSettingsWindowController::logoutButtonSelected(QObject*) {
