@@ -25,6 +25,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Workspace.h"
@@ -166,6 +167,10 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   add(std::move(list));
   auto bar = std::make_unique<platform::View>(Rect{20, 33, 477, 32});
   bar->setAutoresizingMask(C::kWidth | C::kMinY);
+  bar->setWantsLayer(true);
+  bar->layer()->setBackgroundColor(platform::Color::white());
+  bar->layer()->setBorderColor(platform::Color::lightGray());
+  bar->layer()->setBorderWidth(1);
   platform::View* buttonBar = page->addSubview(std::move(bar));
   addDeviceButton_ = buttonBar->addSubview(
       textButton(Rect{0, 0, 32, 32}, QStringLiteral("\uFF0B"), 2, this, "addDeviceButtonSelected:"));
