@@ -16,6 +16,8 @@
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
 #include "library/ZKNBookManager.h"
+#include "library/neighbours/ZKNTrunkManager.h"
+#include "platform/ui/TextField.h"
 #include "platform/core/GeometryStrings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -99,7 +101,7 @@ ZKSettingsWindowController::ZKSettingsWindowController() {
   buildGeneralPage(pages[0]);
   buildShelfPage(pages[1]);
   buildViewerPage(pages[2]);
-  // The Cloud page comes with the account's part of the window.
+  buildCloudPage(pages[3]);
   window->contentView()->addSubview(std::move(tabs));
 
   QString start = defaults().stringForKey(ZKSelectedTabItemIdentifierKey);
@@ -116,9 +118,14 @@ ZKSettingsWindowController::ZKSettingsWindowController() {
   setWindow(std::move(window));
   updateWindowRect(false);
   window_->setAlphaValue(1);
+  updateAccountFields();
+  updateLoginButtons();
+  updateDevices();
 }
 
 ZKSettingsWindowController::~ZKSettingsWindowController() {
+  // Sheets ending as the window goes call back no more.
+  alive_.reset();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   window_->setDelegate(nullptr);
   toolbar_->setDelegate(nullptr);
@@ -126,6 +133,12 @@ ZKSettingsWindowController::~ZKSettingsWindowController() {
   shopsTableView_->setDelegate(nullptr);
   scaleField_->setDelegate(nullptr);
   autoDurationField_->setDelegate(nullptr);
+  for (platform::TextField* f : {mailAddressField_, passwordField_, static_cast<platform::TextField*>(passwordSecureField_)})
+    f->setDelegate(nullptr);
+  devicesTableView_->setDataSource(nullptr);
+  devicesTableView_->setDelegate(nullptr);
+  if (auto trunk = ZKNTrunkManager::sharedManager())
+    if (auto room = trunk->connectedTrunkroom()) room->removeTrunkroomObserver(this);
 }
 
 void ZKSettingsWindowController::registerActions() {

@@ -9,6 +9,7 @@
 
 #include "app/ZKApplicationDefaults.h"
 #include "app/ZKSettingsShopTableCellView.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -17,6 +18,9 @@
 #include "platform/ui/WindowController.h"
 
 class ZKCopyrightsWindowController;
+class ZKDeviceNameWindowController;
+class ZKPortalLoginWindowController;
+class ZKProgressIndicatorWindowController;
 class ZKEULAWindowController;
 class ZKIJGWindowController;
 class ZKImageButton;
@@ -26,12 +30,18 @@ class ZKPreferences;
 class ZKRadioMatrix;
 class ZKSettingsShopSectionTableCellView;
 class ZKSettingsShopTableCellView;
+class ZKNTrunkDevice;
+class ZKNTrunkManager;
+class ZKNSyncManager;
+class ZKTextButton;
 class ZKShopsOrganizer;
 class ZKShopsPasscodeWindowController;
 class ZKWindow;
 namespace platform {
 class Button;
 class ImageView;
+class ProgressIndicator;
+class SecureTextField;
 class ScrollView;
 class Slider;
 class Stepper;
@@ -173,6 +183,42 @@ class ZKSettingsWindowController : public platform::WindowController,
   // The typed numbers of the scale and duration fields.
   void controlTextDidChange(platform::TextField* field) override;
 
+  // --- Cloud page ---------------------------------------------------------------------
+  void updateAccountFields();
+  void updateLoginButtons();
+  void showPasswordButtonSelected(QObject* sender);
+  void loginButtonSelected(QObject* sender);
+  void confirmAccount();
+  void logoutButtonSelected(QObject* sender);
+  void registrationTextButtonSelected(QObject* sender);
+  // The outside-ID login: closes the books, then opens its sheet (one at a time).
+  void portalButtonSelected(QObject* sender);
+  void portalButtonSelectedDelayed(QObject* sender);
+  const std::shared_ptr<ZKPortalLoginWindowController>& portalLoginWindowController() const {
+    return portalLoginWindowController_;
+  }
+  void showCloudSettings();
+  bool shownCloudSettings() const;
+  void updateDevices();
+  void updateDeviceButtons();
+  void addDeviceButtonSelected(QObject* sender);
+  void removeDeviceButtonSelected(QObject* sender);
+  // Held while the name sheet, and the progress sheet of a registration, show.
+  const std::shared_ptr<ZKDeviceNameWindowController>& deviceNameWindowController() const {
+    return deviceNameWindowController_;
+  }
+  const std::shared_ptr<ZKProgressIndicatorWindowController>& progressIndicatorWindowController() const {
+    return progressIndicatorWindowController_;
+  }
+  // Renames this computer from its row's name field.
+  void controlTextDidEndEditing(platform::TextField* field) override;
+  bool doCommandBySelector(platform::TextField* field, const platform::Selector& selector) override;
+  void syncButtonSelected(QObject* sender);
+  void conditionSyncCheckButtonSelected(QObject* sender);
+  bool isConfirmingAccount() const { return confirmingAccount_; }
+  // The account's devices; empty when not logged in or not loaded.
+  const std::vector<std::shared_ptr<ZKNTrunkDevice>>& devices() const { return devices_; }
+
   // --- shops list (General page) ------------------------------------------------------------
   void shopsOrganizerDidUpdateShopInfos(const platform::Notification& n);
   void shopsOrganizerDidUpdateSelectedShopIdentifier(const platform::Notification& n);
@@ -216,6 +262,19 @@ class ZKSettingsWindowController : public platform::WindowController,
   platform::Button* markerCheckButton() const { return markerCheckButton_; }
   platform::Button* visibleThumbnailCheckButton() const { return visibleThumbnailCheckButton_; }
   platform::Button* conditionSyncCheckButton() const { return conditionSyncCheckButton_; }
+  platform::TextField* mailAddressField() const { return mailAddressField_; }
+  platform::TextField* passwordField() const { return passwordField_; }
+  platform::SecureTextField* passwordSecureField() const { return passwordSecureField_; }
+  platform::Button* showPasswordButton() const { return showPasswordButton_; }
+  platform::Button* loginButton() const { return loginButton_; }
+  platform::Button* logoutButton() const { return logoutButton_; }
+  platform::Button* syncButton() const { return syncButton_; }
+  ZKImageButton* portalButton() const { return portalButton_; }
+  platform::ProgressIndicator* progressIndicator() const { return progressIndicator_; }
+  ZKTextButton* registrationTextButton() const { return registrationTextButton_; }
+  ZKTextButton* addDeviceButton() const { return addDeviceButton_; }
+  ZKTextButton* removeDeviceButton() const { return removeDeviceButton_; }
+  platform::TableView* devicesTableView() const { return devicesTableView_; }
   // Red, blue, yellow.
   platform::ImageView* markerColorsImageView(qint64 column) const { return swatches_[size_t(column)]; }
   platform::View* bookmarkView() const { return bookmarkView_; }
@@ -246,6 +305,19 @@ class ZKSettingsWindowController : public platform::WindowController,
   void buildGeneralPage(platform::View* page);
   void buildShelfPage(platform::View* page);
   void buildViewerPage(platform::View* page);
+  void buildCloudPage(platform::View* page);
+  void showAccountError(const platform::Error& error);
+  void discardCloudData();
+  bool refuseWhileDownloading();
+  // Closes the books; false when waiting books were returned and the caller goes on next turn.
+  bool closeBooksForLogin();
+  void portalLoginEnded(qint64 response);
+  // The sync manager's account step with a spinner, then its alerts and notification.
+  void runConfirmation(const QString& mail, const QString& password,
+                       std::function<void(bool registered, const platform::Error& error)> end);
+  void endConfirmation(bool registered, const platform::Error& error, bool clearOnError, bool discard);
+  void endAccountEditing();
+  void setDevices(std::vector<std::shared_ptr<ZKNTrunkDevice>> devices);
   void selectPage(const QString& identifier);
   void rememberFrame(const platform::Notification& n);
   void updateShowShopSitesButton();
@@ -294,6 +366,28 @@ class ZKSettingsWindowController : public platform::WindowController,
   ZKImageButton* bookmarkImageButton_ = nullptr;
   platform::Slider* brightnessSlider_ = nullptr;
 
+  platform::TextField* mailAddressField_ = nullptr;
+  platform::TextField* passwordField_ = nullptr;
+  platform::SecureTextField* passwordSecureField_ = nullptr;
+  platform::Button* showPasswordButton_ = nullptr;
+  platform::Button* loginButton_ = nullptr;
+  platform::Button* logoutButton_ = nullptr;
+  platform::Button* syncButton_ = nullptr;
+  ZKImageButton* portalButton_ = nullptr;
+  platform::ProgressIndicator* progressIndicator_ = nullptr;
+  ZKTextButton* registrationTextButton_ = nullptr;
+  ZKTextButton* addDeviceButton_ = nullptr;
+  ZKTextButton* removeDeviceButton_ = nullptr;
+  platform::TableView* devicesTableView_ = nullptr;
+  platform::TextField* selfDeviceNameField_ = nullptr;
+  std::vector<std::shared_ptr<ZKNTrunkDevice>> devices_;
+  std::shared_ptr<class ZKSettingsDevicesList> devicesList_;
+  // Completions that come after the window went check it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::shared_ptr<ZKDeviceNameWindowController> deviceNameWindowController_;
+  std::shared_ptr<ZKPortalLoginWindowController> portalLoginWindowController_;
+  std::shared_ptr<ZKProgressIndicatorWindowController> progressIndicatorWindowController_;
   std::shared_ptr<ZKEULAWindowController> EULAWindowController_;
   std::shared_ptr<ZKCopyrightsWindowController> copyrightsWindowController_;
   std::shared_ptr<ZKIJGWindowController> ijgWindowController_;

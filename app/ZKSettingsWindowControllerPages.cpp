@@ -236,7 +236,6 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
   thumbnails->setState(stateOf(defaults().boolForKey(ZKViewerThumbnailbarVisibleKey)));
   visibleThumbnailCheckButton_ = page->addSubview(std::move(thumbnails));
   label(Rect{18, 19, 130, 17}, C::text("Condition Sync Title") + QStringLiteral(":"));
-  // Its action comes with the account's part of the window.
   auto sync = C::checkBox(Rect{158, 18, 341, 18}, C::text("Condition Sync"), this, nullptr);
   sync->setState(stateOf(!defaults().containsObjectForKey(ZKConditionSyncKey) || defaults().boolForKey(ZKConditionSyncKey)));
   conditionSyncCheckButton_ = page->addSubview(std::move(sync));
@@ -274,6 +273,13 @@ void ZKSettingsWindowController::typedNumber(platform::TextField* field, platfor
 void ZKSettingsWindowController::controlTextDidChange(platform::TextField* field) {
   if (field == scaleField_) typedNumber(field, scaleStepper_, 20, true);
   else if (field == autoDurationField_) typedNumber(field, autoDurationStepper_, 999, false);
+  else if (field == mailAddressField_) updateLoginButtons();
+  else if (field == passwordSecureField_ || field == passwordField_) {
+    // Both password fields always hold the same text.
+    platform::TextField* other = field == passwordField_ ? passwordSecureField_ : passwordField_;
+    other->setStringValue(field->stringValue());
+    updateLoginButtons();
+  }
 }
 
 void ZKSettingsWindowController::autoLoopCheckButtonSelected(QObject*) {

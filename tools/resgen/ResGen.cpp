@@ -681,6 +681,26 @@ QImage settingsPicture(const QString& kind) {
   return image;
 }
 
+// The Cloud page's outside-ID login button, 148 x 29: a rounded band with
+// a person and an arrow into a door.
+QImage portalLoginBanner() {
+  QImage image;
+  QPainter p;
+  canvas(148, 29, p, image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(52, 120, 196));
+  p.drawRoundedRect(QRectF(0.5, 0.5, 147, 28), 6, 6);
+  p.setBrush(QColor(255, 255, 255));
+  p.drawEllipse(QPointF(22, 10), 4, 4);
+  p.drawRoundedRect(QRectF(15, 15.5, 14, 8), 4, 4);
+  p.setPen(QPen(QColor(255, 255, 255), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(48, 14.5), QPointF(92, 14.5));
+  p.drawPolyline(QPolygonF({QPointF(86, 9), QPointF(92, 14.5), QPointF(86, 20)}));
+  p.drawRect(QRectF(104, 6, 18, 17));
+  return image;
+}
+
 // The text-marker list's row pictures, 20 x 20: a highlighter band in the
 // marker's colour over three short lines of "text".
 QImage textMarker(QColor colour) {
@@ -891,6 +911,7 @@ int main(int argc, char** argv) {
                            "Expand_Vertical", "Collapse_Vertical"})
     ok &= save(settingsPicture(QString::fromLatin1(name)), dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 
+  ok &= save(portalLoginBanner(), dir.filePath(QStringLiteral("portalLoginBanner.png")));
   ok &= sound(dir.filePath(QStringLiteral("pageturn_paper.wav")), 0.35, 0.55, 7);
   ok &= sound(dir.filePath(QStringLiteral("pageturn_soft.wav")), 0.5, 0.2, 11);
   return ok ? 0 : 1;

@@ -49,7 +49,7 @@ TEST_F(SettingsWindow, PageHeightsAndSwitchKeepsTheTopEdge) {
   ZKSettingsWindowController s;
   EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("shelf")), 287);
   EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("viewer")), 505);
-  EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("cloud")), 0);
+  EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("cloud")), 523);
   EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("nothing")), 0);
 
   s.shelfToolbarItemSelected(nullptr);
