@@ -116,6 +116,7 @@ class ZKApplicationDelegate : public platform::Responder,
   // application:openFiles:; only zkdl files are taken.
   void openFiles(const QStringList& paths) override;
   // handleGetURLEvent:withReplyEvent:
+  void openLink(const QString& link) override;
   void openURL(const QUrl& url) override;
   void handleGetURL(const QString& address);
   QString loginCallbackScheme() const;

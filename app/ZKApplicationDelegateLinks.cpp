@@ -24,17 +24,21 @@ void ZKApplicationDelegate::observeAppleEventHandler() {
   Application::shared().setURLSchemes(schemes);
 }
 
+void ZKApplicationDelegate::openLink(const QString& link) { handleGetURL(link); }
+
 void ZKApplicationDelegate::openURL(const QUrl& url) { handleGetURL(url.toString(QUrl::FullyEncoded)); }
 
-void ZKApplicationDelegate::handleGetURL(const QString& address) {
+void ZKApplicationDelegate::handleGetURL(const QString& text) {
+  // Schemes come in any case; the rest of the link stays as it came.
+  const qsizetype separator = text.indexOf(QStringLiteral("://"));
+  if (separator <= 0) return;
+  const QString address = text.left(separator).toLower() + text.mid(separator);
   if (address.startsWith(QStringLiteral("zkdl://"))) {
     // Links are never queued, also during the launch.
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid()) return;
-    if (auto downloads = downloadManager()) downloads->downloadZkdlURL(url);
+    if (auto downloads = downloadManager()) downloads->downloadZkdlLink(address);
     return;
   }
-  const QString callback = loginCallbackScheme();
+  const QString callback = loginCallbackScheme().toLower();
   if (!callback.isEmpty() && address.startsWith(callback + QStringLiteral("://"))) {
     NotificationCenter::defaultCenter().postNotificationName(ZKPortalLoginWindowDidCallbackNotification, nullptr,
                                                              {{ZKPortalLoginCallbackURLKey, address}});
@@ -42,9 +46,9 @@ void ZKApplicationDelegate::handleGetURL(const QString& address) {
 }
 
 void ZKApplicationDelegate::downloadZkdlFile(const QString& path) {
-  const QUrl url = ZKZkdlURLFromFile(path);
-  if (!url.isValid()) return;
-  if (auto downloads = downloadManager()) downloads->downloadZkdlURL(url);
+  const QString link = ZKZkdlLinkFromFile(path);
+  if (link.isNull()) return;
+  if (auto downloads = downloadManager()) downloads->downloadZkdlLink(link);
 }
 
 void ZKApplicationDelegate::openFiles(const QStringList& paths) {

@@ -9,20 +9,17 @@ bool ZKIsZkdlPath(const QString& path) {
   return QFileInfo(path).suffix().compare(QStringLiteral("zkdl"), Qt::CaseInsensitive) == 0;
 }
 
-QUrl ZKZkdlURLFromText(const QString& text) {
-  if (text.isNull()) return {};
+QString ZKZkdlLinkFromText(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return {};
-  QUrl url(QStringLiteral("zkdl://") + trimmed, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme() != QStringLiteral("zkdl")) return {};
-  return url;
+  return QStringLiteral("zkdl://") + trimmed;
 }
 
-QUrl ZKZkdlURLFromFile(const QString& path) {
+QString ZKZkdlLinkFromFile(const QString& path) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
   // One byte past the limit tells a file that is too large without reading it all.
   const QByteArray bytes = file.read(ZKZkdlFileMaxBytes + 1);
   if (bytes.size() > ZKZkdlFileMaxBytes) return {};
-  return ZKZkdlURLFromText(platform::decodeText(bytes));
+  return ZKZkdlLinkFromText(platform::decodeText(bytes));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 // A "zkdl" file holds the part of a download link behind "zkdl://". It is
 // outside input: a file over this size is refused unread.
@@ -10,8 +9,9 @@ inline constexpr qint64 ZKZkdlFileMaxBytes = 64 * 1024;
 // Whether the path names a zkdl file by its extension (any case).
 bool ZKIsZkdlPath(const QString& path);
 // The link the file holds: its text read as UTF-8, else UTF-16 with a
-// byte-order mark, else Shift_JIS, behind "zkdl://". Invalid (no link) when
-// the file cannot be read, is too large, does not decode or forms no URL.
-QUrl ZKZkdlURLFromFile(const QString& path);
+// byte-order mark, else Shift_JIS, trimmed, behind "zkdl://". Kept as text:
+// a link of real length is no valid QUrl. Null when the file cannot be read,
+// is too large, does not decode or holds only blanks.
+QString ZKZkdlLinkFromFile(const QString& path);
 // The link from the file's text.
-QUrl ZKZkdlURLFromText(const QString& text);
+QString ZKZkdlLinkFromText(const QString& text);

@@ -154,7 +154,7 @@ class ZKNDownloadManager {
   virtual void downloadZkdlURL(const QUrl& url);
   // The same for the link's text; links of real length are no valid QUrl
   // (their body is too long for a host name), so callers hand the text.
-  void downloadZkdlLink(const QString& link);
+  virtual void downloadZkdlLink(const QString& link);
   void handleAction(const QUrl& url);
   void zkdlDownloadFinished(const QByteArray& data);
   const std::vector<std::shared_ptr<ZKNDataDownloader>>& zkdlDownloaders() const { return zkdlDownloaders_; }

@@ -45,6 +45,10 @@ Application& Application::shared() {
   return *app;
 }
 
+void ApplicationDelegate::openLink(const QString& link) {
+  if (const QUrl url(link, QUrl::StrictMode); url.isValid()) openURL(url);
+}
+
 void Application::setDelegate(ApplicationDelegate* delegate) { state_->delegate = delegate; }
 ApplicationDelegate* Application::delegate() const { return state_->delegate; }
 
@@ -61,8 +65,7 @@ Application::Arguments Application::parseArguments(const QStringList& arguments,
     if (colon > 0) {
       const QString scheme = arg.left(colon);
       if (state_->schemes.contains(scheme, Qt::CaseInsensitive)) {
-        const QUrl url(arg, QUrl::StrictMode);
-        if (url.isValid()) parsed.urls.append(url);
+        parsed.links.append(arg);
         continue;
       }
       if (scheme.compare(u"file", Qt::CaseInsensitive) == 0) {
@@ -81,7 +84,7 @@ Application::Arguments Application::parseArguments(const QStringList& arguments,
 void Application::handleArguments(const QStringList& arguments, const QString& workingDirectory) {
   const Arguments parsed = parseArguments(arguments, workingDirectory);
   if (!state_->delegate) return;
-  for (const QUrl& url : parsed.urls) state_->delegate->openURL(url);
+  for (const QString& link : parsed.links) state_->delegate->openLink(link);
   if (!parsed.files.isEmpty()) state_->delegate->openFiles(parsed.files);
 }
 

@@ -33,7 +33,11 @@ class ApplicationDelegate {
   virtual void applicationWillTerminate() {}
   // Files from the command line, from a later start or from the desktop.
   virtual void openFiles(const QStringList& /*paths*/) {}
-  // Links of one of the application's own schemes.
+  // A link of one of the application's own schemes, as the text it came in:
+  // real download links are no valid QUrl (their body is too long for a host
+  // label). By default a link that is a valid URL goes on to openURL.
+  virtual void openLink(const QString& link);
+  // Links of one of the application's own schemes, for delegates that want a URL.
   virtual void openURL(const QUrl& /*url*/) {}
 };
 
@@ -47,15 +51,16 @@ class Application {
   void setDelegate(ApplicationDelegate* delegate);
   ApplicationDelegate* delegate() const;
 
-  // Schemes handed to openURL (compared without case); default "zkdl".
+  // Schemes handed to openLink (compared without case); default "zkdl".
   void setURLSchemes(const QStringList& schemes);
   const QStringList& urlSchemes() const;
 
   struct Arguments {
     QStringList files;  // absolute paths, in the order given
-    QList<QUrl> urls;
+    QStringList links;  // own-scheme links as given, in order
   };
-  // Arguments that parse as a URL with one of the schemes are links; every
+  // Arguments that start with one of the schemes and a colon are links, kept
+  // as their text; every
   // other argument is a file path, made absolute against the directory.
   // Options ("-x", "--x") and links of other schemes are skipped.
   Arguments parseArguments(const QStringList& arguments, const QString& workingDirectory) const;

@@ -5,6 +5,7 @@
 
 #include "app/ZKApplicationDelegate.h"
 #include "app/support/ShellFixture.h"
+#include "downloads/ZkdlTestSupport.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "imagereader/support/ReaderFixtures.h"
 #include "library/ZKNBook.h"
@@ -64,6 +65,24 @@ TEST_F(Checks, FilesOpenedDuringTheLaunchWaitForTheFirstCheckAndLinksGoAtOnce) {
   EXPECT_EQ(downloads->links.last(), QStringLiteral("zkdl://store.test/d")) << "after the check: at once";
   delegate->openURL(QUrl(QStringLiteral("other://store.test/x")));
   EXPECT_EQ(downloads->links.size(), 5);
+}
+
+TEST_F(Checks, LinksOfRealLengthReachTheDownloadManagerFromTheCommandLineAndFromFiles) {
+  // A descriptor address of a few hundred characters: the body is hex of
+  // twice that, far over what a URL's host may hold.
+  const QByteArray address = "https://store.test/zkdl/descriptor?token=" + QByteArray(300, 'k') + "&v=2";
+  const QString link = downloadtest::encodeZkdl(downloadtest::zkdlHeader(QStringLiteral("01")), address,
+                                                downloadtest::testZkdlSettings());
+  ASSERT_GT(link.size(), 700);
+  ASSERT_FALSE(QUrl(link, QUrl::StrictMode).isValid());
+  launchToSync();
+  finishCheck();
+  const QString file = zkdl("long.zkdl", "\xEF\xBB\xBF" + link.mid(7).toLatin1() + "\r\n");
+  QString upper = link;
+  upper.replace(0, 4, QStringLiteral("ZKDL"));
+  platform::Application::shared().handleArguments({link, file, upper}, dir.path());
+  EXPECT_EQ(downloads->links, (QStringList{link, link, link}))
+      << "both arguments (the second with its scheme in capitals), then the file's text";
 }
 
 TEST_F(Checks, TwoActivationsStartOneTrunkStatusCheck) {

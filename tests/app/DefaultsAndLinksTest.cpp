@@ -73,13 +73,10 @@ TEST_F(ZkdlFiles, TextInAnyOfTheThreeEncodingsGivesTheLink) {
       {"utf16.zkdl", utf16},
       {"sjis.zkdl", platform::encodeShiftJIS(link)},
   };
-  for (const auto& c : cases) {
-    const QUrl url = ZKZkdlURLFromFile(write(c.name, c.bytes));
-    EXPECT_TRUE(url.isValid()) << c.name;
-    EXPECT_EQ(url.scheme(), "zkdl") << c.name;
-    EXPECT_EQ(url.host(), "shop.test") << c.name;
-    EXPECT_EQ(url.query(QUrl::FullyDecoded), QStringLiteral("sku=12&title=\u5c0f\u8aac")) << c.name;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(ZKZkdlLinkFromFile(write(c.name, c.bytes)), QStringLiteral("zkdl://") + link) << c.name;
+  // Only the ends are trimmed; what the link means is the download manager's to judge.
+  EXPECT_EQ(ZKZkdlLinkFromFile(write("space.zkdl", " \tshop.test/a b\r\n")), QStringLiteral("zkdl://shop.test/a b"));
 }
 
 TEST_F(ZkdlFiles, MalformedFilesGiveNoLink) {
@@ -92,14 +89,13 @@ TEST_F(ZkdlFiles, MalformedFilesGiveNoLink) {
       {"blank.zkdl", "  \r\n"},
       {"undecodable.zkdl", QByteArray("\x81\xFF\xFE\x80", 4)},
       {"toolarge.zkdl", big},
-      {"space.zkdl", "shop.test/a b"},
   };
-  for (const auto& c : cases) EXPECT_FALSE(ZKZkdlURLFromFile(write(c.name, c.bytes)).isValid()) << c.name;
-  EXPECT_FALSE(ZKZkdlURLFromFile(dir.filePath("missing.zkdl")).isValid());
-  EXPECT_FALSE(ZKZkdlURLFromFile(dir.path()).isValid()) << "a directory";
+  for (const auto& c : cases) EXPECT_TRUE(ZKZkdlLinkFromFile(write(c.name, c.bytes)).isNull()) << c.name;
+  EXPECT_TRUE(ZKZkdlLinkFromFile(dir.filePath("missing.zkdl")).isNull());
+  EXPECT_TRUE(ZKZkdlLinkFromFile(dir.path()).isNull()) << "a directory";
   // Right at the limit is still read.
   QByteArray atLimit = "shop.test/" + QByteArray(ZKZkdlFileMaxBytes - 10, 'a');
-  EXPECT_TRUE(ZKZkdlURLFromFile(write("limit.zkdl", atLimit)).isValid());
+  EXPECT_EQ(ZKZkdlLinkFromFile(write("limit.zkdl", atLimit)), QStringLiteral("zkdl://") + QString::fromLatin1(atLimit));
 }
 
 TEST(ZkdlPaths, ExtensionInAnyCaseCounts) {

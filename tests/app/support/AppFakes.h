@@ -140,7 +140,7 @@ class FakeDownloadManager : public ZKNDownloadManager {
   void startFontSizeDownloader(const std::shared_ptr<ZKNBook>&, const std::shared_ptr<ZKNZknpreFile>&) override {}
   void silentZknxFileDownloader(const std::shared_ptr<ZKNZknxFileDownloader>&) override {}
   void setDelegate(ZKNDownloadManagerDelegate*) override { logEvent(QStringLiteral("downloads.setDelegate")); }
-  void downloadZkdlURL(const QUrl& url) override { links.append(url.toString()); }
+  void downloadZkdlLink(const QString& link) override { links.append(link); }
   void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
                                   const std::shared_ptr<ZKNBookUserFolder>&,
                            bool open) override {

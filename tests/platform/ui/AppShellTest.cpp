@@ -35,16 +35,29 @@ bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
   return done();
 }
 
+// A download link of real length: its hex body is far over a host label's
+// 63 characters, so it is no valid QUrl.
+QString longLink() {
+  QString body;
+  for (int i = 0; i < 400; ++i) body += QString::number(i % 16, 16);
+  return QStringLiteral("zkdl://") + body + QStringLiteral("/x");
+}
+
 QString freshKey() { return QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 struct RecordingDelegate : ApplicationDelegate {
   QStringList calls;
   QList<QStringList> files;
+  QStringList links;
   QList<QUrl> urls;
   void applicationDidBecomeActive() override { calls << "active"; }
   void applicationWillResignActive() override { calls << "resign"; }
   void applicationWillTerminate() override { calls << "terminate"; }
   void openFiles(const QStringList& paths) override { files << paths; }
+  void openLink(const QString& link) override {
+    links << link;
+    ApplicationDelegate::openLink(link);
+  }
   void openURL(const QUrl& url) override { urls << url; }
 };
 
@@ -106,7 +119,7 @@ TEST(SingleInstanceChild, SecondProcessForwards) {
   // The test environment gave this process a runtime directory of its own.
   qputenv("XDG_RUNTIME_DIR", qgetenv("ZK_TEST_INSTANCE_DIR"));
   EXPECT_FALSE(Application::shared().claimSingleInstance(QString::fromUtf8(key),
-                                                          {QStringLiteral("book.zknx"), QStringLiteral("zkdl://get?id=7")}));
+                                                          {QStringLiteral("book.zknx"), QStringLiteral("zkdl://get?id=7"), longLink()}));
 }
 
 TEST(Application, SecondStartForwardsItsArgumentsToTheFirst) {
@@ -127,7 +140,9 @@ TEST(Application, SecondStartForwardsItsArgumentsToTheFirst) {
   EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
   spinUntil([&] { return !delegate.files.isEmpty(); }, 2000);
   Application::shared().setDelegate(nullptr);
-  ASSERT_EQ(delegate.urls.size(), 1);
+  EXPECT_EQ(delegate.links, (QStringList{QStringLiteral("zkdl://get?id=7"), longLink()}))
+      << "links travel as their text, also one that is no URL";
+  ASSERT_EQ(delegate.urls.size(), 1) << "by default only a link that is a valid URL reaches openURL";
   EXPECT_EQ(delegate.urls[0].toString(), QStringLiteral("zkdl://get?id=7"));
   ASSERT_EQ(delegate.files.size(), 1);
   EXPECT_EQ(delegate.files[0], QStringList{QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("book.zknx"))});
@@ -137,13 +152,14 @@ TEST(Application, ArgumentsSplitIntoLinksAndFiles) {
   const Application::Arguments parsed = Application::shared().parseArguments(
       {QStringLiteral("--demo"), QStringLiteral("books/a.zknx"), QStringLiteral("ZKDL://dl?x=1"),
        QStringLiteral("file:///srv/b%20c.epub"), QStringLiteral("https://example.com/"), QStringLiteral("/abs/../d.zkn"),
-       QStringLiteral("zkdl:opaque")},
+       QStringLiteral("zkdl:opaque"), longLink(), QStringLiteral("Zkdl://a b")},
       QStringLiteral("/home/u"));
   EXPECT_EQ(parsed.files, (QStringList{QStringLiteral("/home/u/books/a.zknx"), QStringLiteral("/srv/b c.epub"),
                                        QStringLiteral("/d.zkn")}));
-  ASSERT_EQ(parsed.urls.size(), 2);
-  EXPECT_EQ(parsed.urls[0].scheme(), QStringLiteral("zkdl"));
-  EXPECT_EQ(parsed.urls[1].toString(), QStringLiteral("zkdl:opaque"));
+  ASSERT_FALSE(QUrl(longLink(), QUrl::StrictMode).isValid());
+  EXPECT_EQ(parsed.links, (QStringList{QStringLiteral("ZKDL://dl?x=1"), QStringLiteral("zkdl:opaque"), longLink(),
+                                       QStringLiteral("Zkdl://a b")}))
+      << "scheme in any case, kept as given, valid URL or not";
 }
 
 TEST(Application, ActivationIsReportedOncePerChange) {
