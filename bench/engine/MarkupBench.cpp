@@ -2,9 +2,9 @@
 // model through cmd_markup_parse: 1 MB and 10 MB of generated paragraphs
 // (spans, ruby, breaks) in UTF-8 and Shift_JIS, parsed block by block as
 // the composition does (64 kB blocks, whole paragraphs), the lines freed
-// between blocks outside the timing. The line builder's entries are the
-// engine tests' stand-ins; text goes through the real piece builder. The
-// UTF-8 sections are written to $TMPDIR for the command-line peers.
+// between blocks outside the timing. Text goes through the real piece
+// builder and line entries. The UTF-8 sections are written to $TMPDIR for
+// the command-line peers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/PoolContext.h"
+#include "bench/engine/FlowModel.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -27,7 +27,6 @@ int obj_viewer_busy_check(ZkEngineContext* ctx) {
 
 namespace {
 
-constexpr uint32_t kRegion = kZkPoolMaxRegion & ~7u;
 constexpr size_t kBlock = 64 * 1024;
 uint8_t kAvailable[256][256];
 
@@ -37,35 +36,18 @@ const char kParagraph[] =
     "<ruby><rbase>彼女</rbase><rtop>かのじょ</rtop></ruby>はしずかにも言った。<br/>"
     "それから<r><z>珈琲</z><a>コーヒー</a></r>をのんだ。</p>\n";
 
-struct Model {
-  Model() : pool(kRegion), ctx(pool.ctx) {
+struct Model : zkbench::FlowModel {
+  Model() {
     for (int page = 0; page < 256; ++page) viewer.char_pages[page] = kAvailable[page];
-    doc = std::make_unique<DocumentRecord>();
-    doc->content_kind = 1;
-    doc->items = doc->item_slot;
-    doc->item_count = 1;
-    doc_item_init(&ctx, &item);
-    item.document = doc.get();
-    doc->item_slot[0] = &item;
-    viewer.document = doc.get();
-    pool.globals->viewer = &viewer;
-    flow.header.kind_flags = 1;
-    flow.rules = RuleSetRecord{2, 1, {no_start, 3}, {no_end, 1}, {hang, 2}};
-    lay_compstate_init(&ctx, &state);
-    state.flow = &flow;
-    flow.comp_state = &state;
-    FontRecord font{};
-    eng_font_desc_init(&ctx, &font);
-    font.size_class = 20;
-    font.name_kind = 2;
-    font.name[0] = 'M';
-    StyleState style{};
-    lay_style_init(&ctx, &style, 800, 0, 0, 0, 0, 0, &font, 0, 0);
-    lay_style_push(&ctx, &state, &style, &top);
+    // What finishing a line reads: reflowing vertical layout, size 20.
+    settings.size_code = 20;
+    settings.layout_mode = 1;
+    doc->style = &settings;
+    doc->base_size = &base;
   }
   ~Model() {
-    lay_style_release_refs(&ctx, top);
-    eng_elemstack_free(&ctx, &state.styles);
+    doc->style = nullptr;
+    doc->base_size = nullptr;
   }
   // Gives back the lines and the paragraphs' nodes of a block.
   void clear(ZkPtrArray& lines) {
@@ -82,17 +64,8 @@ struct Model {
     flow.pending = ZkListCell{};
   }
 
-  uint16_t no_start[3] = {0x3001, 0x3002, 0x30FC};
-  uint16_t no_end[1] = {0x300C};
-  uint16_t hang[2] = {0x3001, 0x3002};
-  zkbench::PoolContext pool;
-  ZkEngineContext& ctx;
-  ViewerRecord viewer{};
-  std::unique_ptr<DocumentRecord> doc;
-  SectionItem item{};
-  ZkFlowRecord flow{};
-  CompositionState state{};
-  StyleState* top = nullptr;
+  DocumentStyle settings{};
+  ZkBaseSize base{20, 1};
 };
 
 std::string to_sjis(const std::string& utf8) {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/engine/PoolContext.h"
+#include "bench/engine/FlowModel.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -26,55 +26,14 @@ int obj_viewer_busy_check(ZkEngineContext* ctx) {
 
 namespace {
 
-constexpr uint32_t kRegion = kZkPoolMaxRegion & ~7u;
 // Lines composed so far are freed (outside the timing) after this many pieces.
 constexpr size_t kPiecesPerFree = 256;
 const char kSentence[] =
     "きょうは1日いい天気。ふたりで公園へ行く「散歩しよう」と彼女はしずかにも言った"
     "\u2014\u2014それからastonishingなコーヒーをのんだ。\r\n";
 
-struct Composer {
-  Composer() : pool(kRegion), ctx(pool.ctx) {
-    doc = std::make_unique<DocumentRecord>();
-    doc->content_kind = 1;
-    doc->items = doc->item_slot;
-    doc->item_count = 1;
-    doc_item_init(&ctx, &item);
-    item.document = doc.get();
-    doc->item_slot[0] = &item;
-    viewer.document = doc.get();
-    pool.globals->viewer = &viewer;
-    flow.header.seven = ENC_UTF8;
-    flow.header.kind_flags = 1;
-    flow.rules = RuleSetRecord{2, 1, {no_start, 3}, {no_end, 1}, {hang, 2}};
-    lay_compstate_init(&ctx, &state);
-    state.flow = &flow;
-    flow.comp_state = &state;
-    FontRecord font{};
-    eng_font_desc_init(&ctx, &font);
-    font.size_class = 20;
-    font.name_kind = 2;
-    font.name[0] = 'M';
-    StyleState style{};
-    lay_style_init(&ctx, &style, 800, 0, 0, 0, 0, 0, &font, 0, 0);
-    lay_style_push(&ctx, &state, &style, &top);
-  }
-  ~Composer() {
-    lay_style_release_refs(&ctx, top);
-    eng_elemstack_free(&ctx, &state.styles);
-  }
-
-  uint16_t no_start[3] = {0x3001, 0x3002, 0x30FC};
-  uint16_t no_end[1] = {0x300C};
-  uint16_t hang[2] = {0x3001, 0x3002};
-  zkbench::PoolContext pool;
-  ZkEngineContext& ctx;
-  ViewerRecord viewer{};
-  std::unique_ptr<DocumentRecord> doc;
-  SectionItem item{};
-  ZkFlowRecord flow{};
-  CompositionState state{};
-  StyleState* top = nullptr;
+struct Composer : zkbench::FlowModel {
+  Composer() { flow.header.seven = ENC_UTF8; }
 };
 
 // Pieces of at most max bytes that end on character boundaries: each cut
