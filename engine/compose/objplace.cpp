@@ -67,6 +67,20 @@ bool fit_size(int64_t w, int64_t h, int64_t bw, int64_t bh, int32_t* out_w, int3
   return true;
 }
 
+int replace_object_image(ZkEngineContext* ctx, ContentNode* run, int32_t width, int32_t height) {
+  if (!run || (run->kind != 4 && run->kind != 10)) return ZK_OK;
+  auto* object = reinterpret_cast<ObjectNode*>(run);
+  ResourceRef* old = object->resource;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!old) return ZK_OK;
+  if (!d) return ZK_ERR_GENERAL;
+  ResourceRef* made = lay_imageref_create(ctx, &d->resources, old->name, old->kind, eng_saturate16(width),
+                                          eng_saturate16(height), old->key_a, old->flags, old->key_b);
+  if (!made) return ZK_ERR_NO_MEMORY;
+  object->resource = made;
+  return lay_resource_release(ctx, &d->resources, old);
+}
+
 }  // namespace zkplace
 
 using namespace zkplace;

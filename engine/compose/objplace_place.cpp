@@ -95,28 +95,30 @@ int put_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwar
   return ZK_OK;
 }
 
-// Scales the object of a line into an entry's box, keeping its aspect.
-void fit_object(ZkEngineContext* ctx, const PlacementEntry* e, LineRecord* l) {
-  if (!l->runs.items.count || !l->runs.items.items) return;
+// Scales the object of a line into an entry's box, keeping its aspect; its
+// image is shown through a reference of the fitted size.
+int fit_object(ZkEngineContext* ctx, const PlacementEntry* e, LineRecord* l) {
+  if (!l->runs.items.count || !l->runs.items.items) return ZK_OK;
   auto* run = static_cast<ContentNode*>(l->runs.items.items[0]);
-  if (!run || (run->kind != 4 && run->kind != 10)) return;
+  if (!run || (run->kind != 4 && run->kind != 10)) return ZK_OK;
   const int64_t w = run->inline_extent, h = run->cross_extent;
   const int64_t around = extent_of(ctx, l) - l->runs.height;
   const int64_t bw = e->inline_size, bh = int64_t{e->room} - std::max<int64_t>(around, 0);
   int32_t nw = 0, nh = 0;
-  if (!fit_size(w, h, bw, bh, &nw, &nh) || (nw == w && nh == h)) return;
-  // Only the run's extents follow the box here: an image reference at the
-  // new scale is the resource layer's scaled form, which refitting uses.
+  if (!fit_size(w, h, bw, bh, &nw, &nh) || (nw == w && nh == h)) return ZK_OK;
+  const bool horizontal = (writing_of(ctx) & 1) != 0;
+  if (int r = replace_object_image(ctx, run, horizontal ? nw : nh, horizontal ? nh : nw); r != ZK_OK) return r;
   run->inline_extent = eng_saturate16(nw);
   run->cross_extent = eng_saturate16(nh);
   l->runs.height = run->cross_extent;
+  return ZK_OK;
 }
 
 int put_object_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwards, int32_t* placed) {
   *placed = 0;
   if (e->no_more_objects) return ZK_OK;
   if (!e->lines.count) {
-    fit_object(ctx, e, l);
+    if (int r = fit_object(ctx, e, l); r != ZK_OK) return r;
     if (int r = add_line(ctx, e, l, forwards); r != ZK_OK) return r;
     if (body_fits(ctx, e, l)) {
       take_room(e, extent_of(ctx, l));

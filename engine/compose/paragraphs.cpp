@@ -65,13 +65,7 @@ int refit_object(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l, ContentNo
   if (!zkplace::fit_size(w, h, horizontal ? inline_room : block_room, horizontal ? block_room : inline_room, &fw, &fh))
     return ZK_OK;
   if (fw == shown_w && fh == shown_h) return ZK_OK;
-  if (ResourceRef* old = object->resource) {
-    ResourceRef* made = lay_imageref_create(ctx, &d->resources, old->name, old->kind, eng_saturate16(fw),
-                                            eng_saturate16(fh), old->key_a, old->flags, old->key_b);
-    if (!made) return ZK_ERR_NO_MEMORY;
-    object->resource = made;
-    if (int r = lay_resource_release(ctx, &d->resources, old); r != ZK_OK) return r;
-  }
+  if (int r = zkplace::replace_object_image(ctx, run, fw, fh); r != ZK_OK) return r;
   run->inline_extent = eng_saturate16(horizontal ? fw : fh);
   run->cross_extent = eng_saturate16(horizontal ? fh : fw);
   l->runs.height = run->cross_extent;

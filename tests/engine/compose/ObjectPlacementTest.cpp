@@ -280,7 +280,12 @@ TEST_F(ObjectPlacementTest, GroupsMoveWholeUnlessLongerThanTheBox) {
 TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesStandAlone) {
   make_lines({40, 300, 150});
   boxes(2, 100);
-  ContentNode object{};
+  zktest::reset_fakes();
+  ResourceRef picture{};
+  picture.name = const_cast<char*>("pic.png");
+  ObjectNode node{};
+  node.resource = &picture;
+  ContentNode& object = node.base;
   object.kind = 4;
   object.inline_extent = 180;
   object.cross_extent = 300;
@@ -292,6 +297,11 @@ TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesSta
   // to 90 x 150 -> 54 x 90... within 90 wide and 100 tall: 60 x 100.
   EXPECT_EQ(object.cross_extent, 100);
   EXPECT_EQ(object.inline_extent, 60);
+  // The picture is shown through a reference of that size.
+  EXPECT_EQ(zktest::resource_releases, 1);
+  ASSERT_NE(node.resource, &picture);
+  EXPECT_EQ(node.resource->width, 60);
+  EXPECT_EQ(node.resource->height, 100);
   EXPECT_EQ(obj->runs.kind & 0x10, 0x10);
   EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 1, 1}, {1, 2, 2, 1}, {0, 3, 3, 1}}));
   // Line 3 (150) alone in an empty box closes it with no room.
