@@ -107,7 +107,8 @@ int fit_object(ZkEngineContext* ctx, const PlacementEntry* e, LineRecord* l) {
   int32_t nw = 0, nh = 0;
   if (!fit_size(w, h, bw, bh, &nw, &nh) || (nw == w && nh == h)) return ZK_OK;
   const bool horizontal = (writing_of(ctx) & 1) != 0;
-  if (int r = replace_object_image(ctx, run, horizontal ? nw : nh, horizontal ? nh : nw); r != ZK_OK) return r;
+  if (int r = replace_object_image(ctx, run, horizontal ? nw : nh, horizontal ? nh : nw); r != ZK_OK)
+    return r;
   run->inline_extent = eng_saturate16(nw);
   run->cross_extent = eng_saturate16(nh);
   l->runs.height = run->cross_extent;
@@ -309,7 +310,8 @@ int objects_behind_text(ZkEngineContext* ctx, ZkFlowRecord* f, PlacementEntry* e
       return ZK_ERR_GENERAL;
     if (int r = lay_lines_move(ctx, f, lines, from, to); r != ZK_OK) return r;
     eng_array_remove_at(&e->lines, static_cast<uint32_t>(i));
-    if (int r = eng_array_insert_at(ctx, &e->lines, static_cast<uint32_t>(last_text), l); r != ZK_OK) return r;
+    if (int r = eng_array_insert_at(ctx, &e->lines, static_cast<uint32_t>(last_text), l); r != ZK_OK)
+      return r;
     --last_text;
   }
   refresh_range(e);
@@ -324,7 +326,8 @@ void restore_page_flags(ZkFlowRecord* f, ObjectPlacement* p) {
   if (!first || !first->loaded) return;
   for (uint32_t i = 0; i < p->entries.count; ++i) {
     LineRecord* l = entry_line(entry_at(p, static_cast<int32_t>(i)), 0);
-    if (l && l->number == first->first_line) l->page_flags |= static_cast<uint8_t>(0x01 | (l->spare_byte & 0x40));
+    if (l && l->number == first->first_line)
+      l->page_flags |= static_cast<uint8_t>(0x01 | (l->spare_byte & 0x40));
   }
 }
 
@@ -503,6 +506,11 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
     LineRecord* only = line_by_number(f, a);
     if (!only) return ZK_ERR_GENERAL;
     if (extent_of(ctx, only) == 0 && !(only->page_flags & 0x82)) return ZK_OK;
+  }
+  for (int32_t k = a; k <= b; ++k) {
+    LineRecord* l = line_by_number(f, k);
+    if (!l) return ZK_ERR_GENERAL;
+    if (int r = fit_object_to_page(ctx, f, l); r != ZK_OK) return r;
   }
   PlacementEntry* e = nullptr;
   int32_t n = forwards ? a : b;

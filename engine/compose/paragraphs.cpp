@@ -38,9 +38,13 @@ ContentNode* first_object_run(const LineRecord* l) {
   return run && (run->kind == 4 || run->kind == 10) ? run : nullptr;
 }
 
+}  // namespace
+
 // An object run fitted again into the page's text area; a new image
 // reference only when the fitted size differs from the shown one.
-int refit_object(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l, ContentNode* run) {
+int zkplace::fit_object_to_page(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l) {
+  ContentNode* run = first_object_run(l);
+  if (!(l->runs.kind & 0x0F) || !run) return ZK_OK;
   run->extra = 0;
   DocumentRecord* d = eng_current_document(ctx);
   const SectionItem* item = eng_current_item(ctx);
@@ -51,7 +55,8 @@ int refit_object(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l, ContentNo
   const int64_t inline_room = p->column_size;
   const int64_t block_room = int64_t{item->page_sizes[10 + mode]} - item->inset_box[1] - item->inset_box[3];
   auto* object = reinterpret_cast<ObjectNode*>(run);
-  const ResourceRef* natural = object->resource && object->resource->base ? object->resource->base : object->resource;
+  const ResourceRef* natural = object->resource;
+  if (natural && natural->base) natural = natural->base;
   // Sizes on the page: width and height; the run holds them along and
   // across the line.
   int64_t w = horizontal ? run->inline_extent : run->cross_extent;
@@ -62,17 +67,15 @@ int refit_object(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l, ContentNo
     h = natural->height;
   }
   int32_t fw = 0, fh = 0;
-  if (!zkplace::fit_size(w, h, horizontal ? inline_room : block_room, horizontal ? block_room : inline_room, &fw, &fh))
+  if (!fit_size(w, h, horizontal ? inline_room : block_room, horizontal ? block_room : inline_room, &fw, &fh))
     return ZK_OK;
   if (fw == shown_w && fh == shown_h) return ZK_OK;
-  if (int r = zkplace::replace_object_image(ctx, run, fw, fh); r != ZK_OK) return r;
+  if (int r = replace_object_image(ctx, run, fw, fh); r != ZK_OK) return r;
   run->inline_extent = eng_saturate16(horizontal ? fw : fh);
   run->cross_extent = eng_saturate16(horizontal ? fh : fw);
   l->runs.height = run->cross_extent;
   return ZK_OK;
 }
-
-}  // namespace
 
 void zkplace::restore_saved_lines(ZkFlowRecord* f) {
   const CompositionState* st = f ? f->comp_state : nullptr;
@@ -157,10 +160,7 @@ int lay_lines_refit_objects(ZkEngineContext* ctx, ZkFlowRecord* f, ZkPtrArray* l
     l->extra_before = 0;
     if (l->spare_number != kLineUnnumbered) l->page_flags = l->spare_byte;
     l->runs.kind &= static_cast<uint8_t>(~0x10);
-    ContentNode* run = first_object_run(l);
-    if ((l->runs.kind & 0x0F) && run) {
-      if (int r = refit_object(ctx, f, l, run); r != ZK_OK) return r;
-    }
+    if (int r = zkplace::fit_object_to_page(ctx, f, l); r != ZK_OK) return r;
   }
   zkplace::restore_saved_lines(f);
   return ZK_OK;
@@ -229,7 +229,8 @@ int lay_line_spacing_from_boxes(ZkEngineContext* ctx, ZkFlowRecord*, LineRecord*
   const ContentNode* run = first_object_run(line);
   if ((line->runs.flags & 0x40) && run) {
     // The float at the line start reaches past the line by e.
-    const int64_t e = int64_t{run->cross_extent} + line->extra_after + line->spacing_after - lay_line_extent(ctx, line);
+    const int64_t e =
+        int64_t{run->cross_extent} + line->extra_after + line->spacing_after - lay_line_extent(ctx, line);
     if (e != 0 && e >= INT16_MIN && e <= INT16_MAX) line->spacing_after = static_cast<int16_t>(e);
     return ZK_OK;
   }

@@ -384,7 +384,8 @@ struct CompositionState {
   int32_t text_high;
   ZkElemStack styles; // StyleState by value, 20 reserved, step 5
   int32_t spare;
-  uint16_t current_block;  // the next block to compose  // Object placement: 1 while a flow alignment waits for paragraphs that
+  uint16_t current_block;  // the next block to compose
+  // Object placement: 1 while a flow alignment waits for paragraphs that
   // are not composed yet; a placement reset clears it.
   int32_t alignment_applied;
 };
@@ -1129,7 +1130,7 @@ int lay_lines_refit_objects(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray
 // the rules and fills of the element boxes closing at it.
 int lay_line_spacing_from_boxes(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, uint32_t writing);
 // Finishes again the top style's current line, the next paragraph's first
-// line and the composed range's first and last lines; an abort is no failure.
+// line and its own paragraph's first and last lines; an abort is no failure.
 int lay_line_refinish_current(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow,
                               ZkPtrArray* lines);
 

@@ -265,7 +265,8 @@ struct SectionItem {
   int16_t char_spacing;     // gap after each run; negative is refused
   int32_t ruby_size_setting;  // ruby reading size per 100000 of the document size, 0 none
   ZkSelection view;          // the page view
-  ZkTextRangeEx selection;  // Object placement: the paging mode left by a page re-placed from a
+  ZkTextRangeEx selection;
+  // Object placement: the paging mode left by a page re-placed from a
   // forced page start (9).
   int32_t saved_paging_mode;
 };

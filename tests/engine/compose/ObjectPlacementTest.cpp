@@ -297,8 +297,9 @@ TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesSta
   // to 90 x 150 -> 54 x 90... within 90 wide and 100 tall: 60 x 100.
   EXPECT_EQ(object.cross_extent, 100);
   EXPECT_EQ(object.inline_extent, 60);
-  // The picture is shown through a reference of that size.
-  EXPECT_EQ(zktest::resource_releases, 1);
+  // The picture is shown through a reference of that size (fitted to the
+  // page's text area first, 90 x 150, then to the box).
+  EXPECT_EQ(zktest::resource_releases, 2);
   ASSERT_NE(node.resource, &picture);
   EXPECT_EQ(node.resource->width, 60);
   EXPECT_EQ(node.resource->height, 100);
