@@ -92,6 +92,15 @@ class ObjectPlacementTest : public zktest::TextFixture {
     flow_.blocks = blocks_.data();
     flow_.block_count = static_cast<uint16_t>(blocks_.size());
   }
+  // n composed paragraphs of one 10-unit line each, all in the composed range.
+  void one_line_paragraphs(int32_t n) {
+    make_lines(std::vector<int16_t>(static_cast<size_t>(n), 10));
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (int32_t i = 1; i <= n; ++i) ranges.emplace_back(i, i);
+    make_blocks(ranges);
+    state_.first_para = 1;
+    state_.last_para = n;
+  }
   // The entries as (box, first line, last line, closed).
   std::vector<std::vector<int32_t>> layout() {
     std::vector<std::vector<int32_t>> out;
@@ -660,12 +669,9 @@ TEST_F(ObjectPlacementTest, MovingALineRenumbersTheLinesBetween) {
 }
 
 TEST_F(ObjectPlacementTest, BlockScanGivesUpEdgeParagraphsAndKeepsGroupsWhole) {
-  make_lines({10, 10, 10, 10, 10});
-  make_blocks({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+  one_line_paragraphs(5);
   blocks_[2]->level = 2;
   blocks_[3]->level = 2;
-  state_.first_para = 1;
-  state_.last_para = 5;
   ASSERT_EQ(lay_flow_scan_blocks(f_.ctx(), &flow_), 0);
   EXPECT_EQ(state_.first_para, 3);
   EXPECT_EQ(state_.last_para, 4);
@@ -851,12 +857,9 @@ TEST_F(ObjectPlacementTest, AFixedViewPageFromAForcedStartIsPlacedAgain) {
 }
 
 TEST_F(ObjectPlacementTest, BlockScanLowersAGroupAtTheEndSoALaterScanCanGiveItUp) {
-  make_lines({10, 10, 10, 10, 10});
-  make_blocks({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+  one_line_paragraphs(5);
   blocks_[3]->level = 2;
   blocks_[4]->level = 2;
-  state_.first_para = 1;
-  state_.last_para = 5;
   ASSERT_EQ(lay_flow_scan_blocks(f_.ctx(), &flow_), 0);
   EXPECT_EQ(state_.first_para, 4);
   EXPECT_EQ(state_.last_para, 5);
