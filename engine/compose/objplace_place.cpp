@@ -140,22 +140,32 @@ int put_object_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool
   return ZK_OK;
 }
 
-// What the line behind a float chain adds to it: a lone run counts with
-// its inline extent (the text flowing beside the float).
+PlacementEntry* entry_holding(ObjectPlacement* p, int32_t line) {
+  int32_t found = 0, index = -1;
+  if (lay_objplace_find_range(nullptr, p, line, &found, &index) != ZK_OK || !found) return nullptr;
+  return entry_at(p, index);
+}
+
+// A lone run's inline extent (the text flowing beside a float), -1 for a
+// line of no or several runs.
+int32_t lone_run_extent(const LineRecord* c) {
+  if (c->runs.items.count != 1 || !c->runs.items.items) return -1;
+  const auto* run = static_cast<const ContentNode*>(c->runs.items.items[0]);
+  return run ? std::max<int32_t>(run->inline_extent, 0) : -1;
+}
+
+// What the line behind a float chain adds to it.
 int32_t after_chain_extent(ZkEngineContext* ctx, const LineRecord* c) {
-  if (c->runs.items.count == 1 && c->runs.items.items) {
-    const auto* run = static_cast<const ContentNode*>(c->runs.items.items[0]);
-    if (run) return std::max<int32_t>(run->inline_extent, 0);
-  }
-  return extent_of(ctx, c);
+  const int32_t lone = lone_run_extent(c);
+  return lone >= 0 ? lone : extent_of(ctx, c);
 }
 
 // A float and the floated lines after it travel together: when the chain
 // does not fit an entry that has lines, the entry closes and the chain
 // starts the next one. Forwards the chain's lines (up to `limit`) go in
 // while each fits; out placed: how many.
-int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, PlacementEntry* e, LineRecord* l, bool forwards,
-                    int32_t limit, int32_t* placed) {
+int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, LineRecord* l,
+                    bool forwards, int32_t limit, int32_t* placed) {
   *placed = 0;
   const int32_t step = forwards ? 1 : -1;
   int64_t chain = 0;
@@ -177,6 +187,7 @@ int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, PlacementEntry* e, Li
   if (!forwards) return put_line(ctx, e, l, forwards, placed);
   for (int32_t n = l->number; n <= std::min(end, limit); ++n) {
     LineRecord* c = line_by_number(f, n);
+    if (n != l->number && entry_holding(p, n)) break;
     if (body_fits(ctx, e, c)) {
       if (int r = add_line(ctx, e, c, true); r != ZK_OK) return r;
       take_room(e, extent_of(ctx, c));
@@ -184,8 +195,9 @@ int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, PlacementEntry* e, Li
       continue;
     }
     // A line of one run too long for what is left still goes beside the
-    // float and empties the room.
-    if (c->runs.items.count == 1 && e->lines.count) {
+    // float when its run fits, and empties the room.
+    const int32_t lone = lone_run_extent(c);
+    if (lone >= 0 && lone <= e->room && e->lines.count) {
       if (int r = add_line(ctx, e, c, true); r != ZK_OK) return r;
       e->room = 0;
       ++*placed;
@@ -376,12 +388,6 @@ PlacementEntry* head_entry(ZkEngineContext* ctx, ObjectPlacement* p, int* err) {
   return first;
 }
 
-PlacementEntry* entry_holding(ObjectPlacement* p, int32_t line) {
-  int32_t found = 0, index = -1;
-  if (lay_objplace_find_range(nullptr, p, line, &found, &index) != ZK_OK || !found) return nullptr;
-  return entry_at(p, index);
-}
-
 int add_fill(ZkEngineContext* ctx, ObjectPlacement* p, bool forwards) {
   if (int r = lay_objplace_new_entry(ctx, p, forwards ? 1 : 0); r != ZK_OK) return r;
   PlacementEntry* e = forwards ? entry_at(p, static_cast<int32_t>(p->entries.count) - 1) : entry_at(p, 0);
@@ -436,7 +442,7 @@ void fit_line_spacing(ZkEngineContext* ctx, const ObjectPlacement* p, LineRecord
 int place_one(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, LineRecord* l,
               bool forwards, int32_t limit, int32_t* placed) {
   if (is_object_line(l)) return put_object_line(ctx, e, l, forwards, placed);
-  if (is_floated(l)) return put_float_lines(ctx, f, e, l, forwards, limit, placed);
+  if (is_floated(l)) return put_float_lines(ctx, f, p, e, l, forwards, limit, placed);
   if (starts_group(f, l, forwards)) {
     const int32_t sum = group_extent(ctx, f, l, forwards);
     if (sum > e->room && e->lines.count && sum <= e->block_size) {
@@ -445,7 +451,6 @@ int place_one(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, Placeme
       return ZK_OK;
     }
   }
-  (void)p;
   return put_line(ctx, e, l, forwards, placed);
 }
 

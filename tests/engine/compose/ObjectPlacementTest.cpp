@@ -738,6 +738,20 @@ TEST_F(ObjectPlacementTest, ALoneRunBehindAFloatCountsWithItsInlineExtent) {
     EXPECT_EQ(layout(), c.layout) << c.runs;
     line(2)->runs.items.count = 0;
   }
+  // A chain too long for an empty box: its second line, only a float of
+  // 10 across, still goes in beside the first and empties the room.
+  lay_lines_free_all(f_.ctx(), &lines_);
+  lay_lines_init(f_.ctx(), &lines_);
+  make_lines({60, 60, 20});
+  boxes(2, 100);
+  line(0)->runs.flags = line(1)->runs.flags = 0x40;
+  ContentNode lone{};
+  lone.inline_extent = 10;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &line(1)->runs.items, &lone), 0);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 2, 1}, {1, 3, 3, 0}}));
+  EXPECT_EQ(entry(0)->room, 0);
+  line(1)->runs.items.count = 0;
 }
 
 TEST_F(ObjectPlacementTest, KeptPageFlagsPutObjectsBehindTextAndARefitRestoresTheOrder) {
