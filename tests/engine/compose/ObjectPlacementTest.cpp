@@ -801,26 +801,39 @@ TEST_F(ObjectPlacementTest, RefitMakesANewReferenceOnlyWhenTheFittedSizeChanges)
   LineRecord* l = line(0);
   l->runs.kind = 1;
   ASSERT_EQ(eng_array_append(f_.ctx(), &l->runs.items, &object.base), 0);
+  // Run extents are along and across the line.
   struct Case {
-    int16_t shown_w, shown_h;
+    uint32_t writing;
+    int16_t shown_along, shown_across;
     int releases;
+    int16_t along, across, width, height;
   };
-  // 300 x 150 fitted into 90 wide is 90 x 45.
-  for (const Case& c : {Case{90, 45, 0}, Case{120, 60, 1}}) {
+  const Case cases[] = {
+      // 300 x 150 into 90 wide (and 600 tall) is 90 x 45.
+      {1, 90, 45, 0, 90, 45, 90, 45},
+      {1, 120, 60, 1, 90, 45, 90, 45},
+      // Vertical lines: 90 tall columns, 600 across: 180 x 90.
+      {0, 90, 180, 0, 90, 180, 180, 90},
+      {0, 45, 90, 1, 90, 180, 180, 90},
+  };
+  for (const Case& c : cases) {
+    doc_->writing_mode = c.writing;
+    view(1000, 600, 0);
     object.resource = &natural;
-    object.base.inline_extent = c.shown_w;
-    object.base.cross_extent = c.shown_h;
+    object.base.inline_extent = c.shown_along;
+    object.base.cross_extent = c.shown_across;
     object.base.extra = 5;
     zktest::resource_releases = 0;
     ASSERT_EQ(lay_lines_refit_objects(f_.ctx(), &flow_, &lines_), 0);
-    EXPECT_EQ(zktest::resource_releases, c.releases) << c.shown_w;
-    EXPECT_EQ(object.resource == &natural, c.releases == 0) << c.shown_w;
+    SCOPED_TRACE(testing::Message() << c.writing << " " << c.shown_along);
+    EXPECT_EQ(zktest::resource_releases, c.releases);
+    EXPECT_EQ(object.resource == &natural, c.releases == 0);
     if (c.releases) {
-      EXPECT_EQ(object.resource->width, 90);
-      EXPECT_EQ(object.resource->height, 45);
+      EXPECT_EQ(object.resource->width, c.width);
+      EXPECT_EQ(object.resource->height, c.height);
     }
-    EXPECT_EQ(object.base.inline_extent, 90);
-    EXPECT_EQ(object.base.cross_extent, 45);
+    EXPECT_EQ(object.base.inline_extent, c.along);
+    EXPECT_EQ(object.base.cross_extent, c.across);
     EXPECT_EQ(object.base.extra, 0);
   }
   l->runs.items.count = 0;
