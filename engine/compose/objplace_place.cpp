@@ -528,11 +528,11 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
       n += forwards ? 1 : -1;
       continue;
     }
-    // The order and page flags a line was first placed with, for refits.
-    if (l->spare_number == kLineUnnumbered) {
-      l->spare_number = l->number;
-      l->spare_byte = l->page_flags;
-    }
+    // The order a line is placed in and the page flags it was first placed
+    // with, for refits. The number is taken afresh: lines inserted or
+    // removed since renumbered it.
+    if (l->spare_number == kLineUnnumbered) l->spare_byte = l->page_flags;
+    l->spare_number = l->number;
     if (p->keep_page_flags) l->page_flags &= static_cast<uint8_t>(~0xC3);
     int err = ZK_OK;
     e = forwards ? tail_entry(ctx, p, is_object_line(l), &err) : head_entry(ctx, p, &err);

@@ -787,6 +787,25 @@ TEST_F(ObjectPlacementTest, KeptPageFlagsPutObjectsBehindTextAndARefitRestoresTh
   EXPECT_EQ(texts[0]->page_flags, 0);
 }
 
+TEST_F(ObjectPlacementTest, RefitKeepsLinesInsertedSinceTheyWerePlacedInTheirPlace) {
+  make_lines({20, 20, 20});
+  boxes(1, 200);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  ASSERT_EQ(lay_objplace_reset(f_.ctx(), &flow_, p_), 0);
+  // Two lines composed in after the first renumber the two behind them.
+  std::vector<LineRecord*> order = {line(0), nullptr, nullptr, line(1), line(2)};
+  for (uint32_t i : {1u, 2u}) {
+    ASSERT_EQ(lay_line_new_insert(f_.ctx(), &order[i], &lines_, i, static_cast<int32_t>(i + 1), top_), 0);
+    order[i]->runs.height = 20;
+  }
+  ASSERT_EQ(place(1, 5, 1), 0);
+  ASSERT_EQ(lay_lines_refit_objects(f_.ctx(), &flow_, &lines_), 0);
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(line(i), order[i]) << i;
+    EXPECT_EQ(line(i)->number, static_cast<int32_t>(i + 1));
+  }
+}
+
 TEST_F(ObjectPlacementTest, RefitMakesANewReferenceOnlyWhenTheFittedSizeChanges) {
   make_lines({45});
   boxes(1, 300);  // columns 90 wide; the page's text area is 600 tall
