@@ -23,7 +23,7 @@ bool fit_size(int64_t w, int64_t h, int64_t box_w, int64_t box_h, int32_t* out_w
 // size replaces the run's one (released). Runs without an image: nothing.
 int replace_object_image(ZkEngineContext* ctx, ContentNode* run, int32_t width, int32_t height);
 // A line's object fitted into the page's text area (object lines only).
-int fit_object_to_page(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l);
+int fit_object_to_page(ZkEngineContext* ctx, const ObjectPlacement* p, LineRecord* l);
 // The composed paragraphs get the line numbers saved before lines moved.
 void restore_saved_lines(ZkFlowRecord* f);
 

@@ -515,7 +515,7 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
   for (int32_t k = a; k <= b; ++k) {
     LineRecord* l = line_by_number(f, k);
     if (!l) return ZK_ERR_GENERAL;
-    if (int r = fit_object_to_page(ctx, f, l); r != ZK_OK) return r;
+    if (int r = fit_object_to_page(ctx, p, l); r != ZK_OK) return r;
   }
   PlacementEntry* e = nullptr;
   int32_t n = forwards ? a : b;

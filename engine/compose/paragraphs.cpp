@@ -42,14 +42,13 @@ ContentNode* first_object_run(const LineRecord* l) {
 
 // An object run fitted again into the page's text area; a new image
 // reference only when the fitted size differs from the shown one.
-int zkplace::fit_object_to_page(ZkEngineContext* ctx, ZkFlowRecord* f, LineRecord* l) {
+int zkplace::fit_object_to_page(ZkEngineContext* ctx, const ObjectPlacement* p, LineRecord* l) {
   ContentNode* run = first_object_run(l);
   if (!(l->runs.kind & 0x0F) || !run) return ZK_OK;
   run->extra = 0;
   DocumentRecord* d = eng_current_document(ctx);
   const SectionItem* item = eng_current_item(ctx);
-  const auto* p = static_cast<const ObjectPlacement*>(f->object_place);
-  if (!d || !item) return ZK_ERR_GENERAL;
+  if (!d || !item || !p) return ZK_ERR_GENERAL;
   const bool horizontal = (d->writing_mode & 1) != 0;
   const uint32_t mode = std::min<uint32_t>(d->writing_mode, 9);
   const int64_t inline_room = p->column_size;
@@ -160,7 +159,9 @@ int lay_lines_refit_objects(ZkEngineContext* ctx, ZkFlowRecord* f, ZkPtrArray* l
     l->extra_before = 0;
     if (l->spare_number != kLineUnnumbered) l->page_flags = l->spare_byte;
     l->runs.kind &= static_cast<uint8_t>(~0x10);
-    if (int r = zkplace::fit_object_to_page(ctx, f, l); r != ZK_OK) return r;
+    if (int r = zkplace::fit_object_to_page(ctx, static_cast<const ObjectPlacement*>(f->object_place), l);
+        r != ZK_OK)
+      return r;
   }
   zkplace::restore_saved_lines(f);
   return ZK_OK;
