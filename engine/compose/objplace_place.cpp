@@ -162,8 +162,8 @@ int32_t after_chain_extent(ZkEngineContext* ctx, const LineRecord* c) {
 
 // A float and the floated lines after it travel together: when the chain
 // does not fit an entry that has lines, the entry closes and the chain
-// starts the next one. Forwards the chain's lines (up to `limit`) go in
-// while each fits; out placed: how many.
+// starts the next one. Otherwise the chain's lines (up to `limit`, in the
+// direction of placing) go in while each fits; out placed: how many.
 int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, LineRecord* l,
                     bool forwards, int32_t limit, int32_t* placed) {
   *placed = 0;
@@ -184,12 +184,12 @@ int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, P
     e->closed = 1;
     return ZK_OK;
   }
-  if (!forwards) return put_line(ctx, e, l, forwards, placed);
-  for (int32_t n = l->number; n <= std::min(end, limit); ++n) {
+  const int32_t stop = forwards ? std::min(end, limit) : std::max(end, limit);
+  for (int32_t n = l->number; forwards ? n <= stop : n >= stop; n += step) {
     LineRecord* c = line_by_number(f, n);
     if (n != l->number && entry_holding(p, n)) break;
     if (body_fits(ctx, e, c)) {
-      if (int r = add_line(ctx, e, c, true); r != ZK_OK) return r;
+      if (int r = add_line(ctx, e, c, forwards); r != ZK_OK) return r;
       take_room(e, extent_of(ctx, c));
       ++*placed;
       continue;
@@ -198,14 +198,14 @@ int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, P
     // float when its run fits, and empties the room.
     const int32_t lone = lone_run_extent(c);
     if (lone >= 0 && lone <= e->room && e->lines.count) {
-      if (int r = add_line(ctx, e, c, true); r != ZK_OK) return r;
+      if (int r = add_line(ctx, e, c, forwards); r != ZK_OK) return r;
       e->room = 0;
       ++*placed;
     }
     break;
   }
   if (!*placed && !e->lines.count) {
-    if (int r = add_line(ctx, e, l, true); r != ZK_OK) return r;
+    if (int r = add_line(ctx, e, l, forwards); r != ZK_OK) return r;
     e->room = 0;
     e->closed = 1;
     *placed = 1;

@@ -739,19 +739,26 @@ TEST_F(ObjectPlacementTest, ALoneRunBehindAFloatCountsWithItsInlineExtent) {
     line(2)->runs.items.count = 0;
   }
   // A chain too long for an empty box: its second line, only a float of
-  // 10 across, still goes in beside the first and empties the room.
-  lay_lines_free_all(f_.ctx(), &lines_);
-  lay_lines_init(f_.ctx(), &lines_);
-  make_lines({60, 60, 20});
-  boxes(2, 100);
-  line(0)->runs.flags = line(1)->runs.flags = 0x40;
-  ContentNode lone{};
-  lone.inline_extent = 10;
-  ASSERT_EQ(eng_array_append(f_.ctx(), &line(1)->runs.items, &lone), 0);
-  ASSERT_EQ(place(1, 3, 1), 0);
-  EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 2, 1}, {1, 3, 3, 0}}));
-  EXPECT_EQ(entry(0)->room, 0);
-  line(1)->runs.items.count = 0;
+  // 10 across, still goes in beside the first and empties the room; placed
+  // backwards the chain runs the other way.
+  for (int32_t forwards : {1, 0}) {
+    lay_lines_free_all(f_.ctx(), &lines_);
+    lay_lines_init(f_.ctx(), &lines_);
+    make_lines(forwards ? std::vector<int16_t>{60, 60, 20} : std::vector<int16_t>{20, 60, 60});
+    boxes(2, 100);
+    const uint32_t head = forwards ? 0 : 2, lone_line = 1;
+    line(head)->runs.flags = line(lone_line)->runs.flags = 0x40;
+    ContentNode lone{};
+    lone.inline_extent = 10;
+    ASSERT_EQ(eng_array_append(f_.ctx(), &line(lone_line)->runs.items, &lone), 0);
+    ASSERT_EQ(place(1, 3, forwards), 0);
+    const std::vector<std::vector<int32_t>> expected =
+        forwards ? std::vector<std::vector<int32_t>>{{0, 1, 2, 1}, {1, 3, 3, 0}}
+                 : std::vector<std::vector<int32_t>>{{0, 1, 1, 0}, {1, 2, 3, 1}};
+    EXPECT_EQ(layout(), expected) << forwards;
+    EXPECT_EQ(entry(forwards ? 0 : 1)->room, 0) << forwards;
+    line(lone_line)->runs.items.count = 0;
+  }
 }
 
 TEST_F(ObjectPlacementTest, KeptPageFlagsPutObjectsBehindTextAndARefitRestoresTheOrder) {
