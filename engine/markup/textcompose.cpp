@@ -296,21 +296,9 @@ int break_lines(Piece& p) {
   return flush(p, pend, i);
 }
 
-// Measures one character: the inline extent in the low half, the cross
-// extent in the high half.
 bool measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint16_t code, int16_t* w,
              int16_t* h) {
-  const bool half = half_width(code);
-  if (font->name_kind == 2) {
-    uint32_t box = obj_char_box(ctx, font, (direction & 1) ? 0u : 1u, code);
-    if (!box) return false;
-    *w = static_cast<int16_t>(box & 0xFFFF);
-    *h = static_cast<int16_t>(box >> 16);
-    return true;
-  }
-  *w = half ? font->metrics[1] : font->metrics[0];
-  *h = font->metrics[0];
-  return true;
+  return doc_char_measure(ctx, font, direction, code, w, h) == ZK_OK;
 }
 
 struct Buffers {
@@ -492,4 +480,20 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   p.hang_allowed = rules.rules_enabled != 0;
   if (!style->line && line_advance(p) != ZK_OK) return ZK_ERR_GENERAL;
   return break_lines(p);
+}
+
+int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint32_t code, int16_t* w,
+                     int16_t* h) {
+  if (!font || !w || !h) return ZK_ERR_GENERAL;
+  const bool half = code <= 0xFFFF && half_width(static_cast<uint16_t>(code));
+  if (font->name_kind == 2) {
+    uint32_t box = obj_char_box(ctx, font, (direction & 1) ? 0u : 1u, code);
+    if (!box) return ZK_ERR_GENERAL;
+    *w = static_cast<int16_t>(box & 0xFFFF);
+    *h = static_cast<int16_t>(box >> 16);
+    return ZK_OK;
+  }
+  *w = half ? font->metrics[1] : font->metrics[0];
+  *h = font->metrics[0];
+  return ZK_OK;
 }

@@ -493,6 +493,93 @@ int doc_node_char_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t*
 int doc_node_justify(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node, int32_t* io_offset,
                      int32_t quotient, int32_t remainder, int32_t* io_handed);
 
+// ------------------------------------------------ per-kind node operations
+// Eleven tables indexed by kind - 2 (nine kinds and a null terminator); a
+// null entry: the kind has no such operation and the dispatcher skips it.
+using DocJustifyOp = int (*)(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node,
+                             int32_t* io_offset, int32_t quotient, int32_t remainder, int32_t* io_handed);
+// Hit: 1 when the point (inline, cross, relative to the line) falls on the
+// node, with the glyph or child index under it in out_index (-1 none).
+using DocHitOp = int (*)(ZkEngineContext* ctx, const ContentNode* node, int32_t inline_pos, int32_t cross_pos,
+                         int32_t* out_index);
+using DocExportOp = void (*)(const ContentNode* node, uint8_t* out, uint32_t capacity, uint32_t* used,
+                             bool* stopped);
+using DocLengthOp = int32_t (*)(const ContentNode* node);
+using DocStyleOp = FontRecord* (*)(const ContentNode* node);
+using DocReloadOp = int (*)(ZkEngineContext* ctx, ContentNode* node);
+// Fits at line end: 1 when the node may stand last on the line body.
+using DocFitsOp = int (*)(ZkEngineContext* ctx, const RunList* runs, const ContentNode* node);
+// Character class of the node's first or last character (bit 0x02 a Latin letter).
+using DocClassOp = int (*)(ZkEngineContext* ctx, const ContentNode* node, uint32_t* out_class);
+// Caret search: the glyph or child index at a text position (0 or -255).
+using DocCaretOp = int (*)(ZkEngineContext* ctx, const ContentNode* node, int32_t position, int32_t* out_index);
+extern const DocJustifyOp kDocJustifyOps[10];
+extern const DocHitOp kDocHitOps[10];
+extern const DocExportOp kDocExportOps[10];
+extern const DocLengthOp kDocLengthOps[10];
+extern const DocStyleOp kDocTextStyleOps[10];
+extern const DocReloadOp kDocReloadOps[10];
+extern const DocFitsOp kDocFitsOps[10];
+extern const DocClassOp kDocLeadClassOps[10];
+extern const DocClassOp kDocClassOps[10];
+extern const DocCaretOp kDocCaretOps[10];
+extern const DocStyleOp kDocStyleOps[10];
+// Dispatchers over the tables: a kind without the operation answers 0 (not
+// hit, nothing marked, does not fit, class 0) or -255 for the caret search.
+int doc_node_hit(ZkEngineContext* ctx, const ContentNode* node, int32_t inline_pos, int32_t cross_pos,
+                 int32_t* out_index);
+int doc_node_mark_reload(ZkEngineContext* ctx, ContentNode* node);
+int doc_node_fits_line_end(ZkEngineContext* ctx, const RunList* runs, const ContentNode* node);
+int doc_node_lead_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t* out_class);
+int doc_node_caret_search(ZkEngineContext* ctx, const ContentNode* node, int32_t position, int32_t* out_index);
+// The style record as the text-side table gives it (none for inline groups).
+FontRecord* doc_node_text_style(const ContentNode* node);
+// Baseline shift from the writing direction (vertical non-zero).
+int doc_node_set_baseline(ContentNode* node, int32_t vertical);
+// Width and height of glyph or child index of a node (0, or -255).
+int doc_node_measure(ZkEngineContext* ctx, const ContentNode* node, int32_t index, int32_t* out_width,
+                     int32_t* out_height);
+// A box: inline and cross offset, inline and cross size.
+struct NodeBox {
+  int32_t inline_pos;
+  int32_t cross_pos;
+  int32_t inline_size;
+  int32_t cross_size;
+};
+// The box of glyph or child index (-1: the node's own box); the search from
+// index towards the end (forward non-zero) or the start for the first
+// non-empty box on the same cross band (any band inside inline groups):
+// out_flags 1 found, 2 empty boxes skipped; the box of a node in a line
+// body (ruby: from the first base child that overlaps the line).
+int doc_node_box(const ContentNode* node, int32_t index, NodeBox* out);
+int doc_node_box_search(const ContentNode* node, int32_t index, int32_t forward, int32_t* out_index,
+                        uint32_t* out_flags);
+int doc_runlist_node_box(const RunList* runs, const ContentNode* node, NodeBox* out);
+// Bit 0 of a record's first or second flag byte, set or cleared; null ignored.
+void doc_flag_a_set(void* record);
+void doc_flag_a_clear(void* record);
+void doc_flag_b_set(void* record);
+void doc_flag_b_clear(void* record);
+// Splits the text run at index so that its glyphs at text positions
+// from..to make one whole run, the pieces inserted after it; out_index the
+// run now holding the range. The variant splits wherever glyph flag bit 0
+// changes; out_count the runs the one became.
+int doc_runs_isolate(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, int32_t from, int32_t to,
+                     uint32_t* out_index);
+int doc_runs_isolate_marked(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, uint32_t* out_count);
+// Offset helpers of a line body: every node's cross offset from the baseline;
+// every node's inline offset shifted (spacers and a leading placed object kept).
+int doc_runlist_set_cross_offsets(RunList* runs, int32_t baseline);
+int doc_runlist_shift_inline(RunList* runs, int32_t amount);
+// Media of the shown lines: those not seen stopped; the last seen named one
+// started again.
+int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines);
+int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines);
+// One character's box in a font (bit 0 of direction: horizontal): the
+// inline extent and the cross extent. 0, or -255 when measuring fails.
+int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint32_t code, int16_t* w,
+                     int16_t* h);
+
 // ------------------------------------------------ inline objects
 // The run of an inline object from its element name (name_len bytes), the
 // attribute list (name and value pairs, null-ended; a glyph object carries
