@@ -107,8 +107,11 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
   if (RefNode168* chain = p.style->boxes) {
     ++chain->count;
     run->base.chain = chain;
-    if (!chain->start_run) chain->start_run = run;
-    chain->end_run = run;
+    // Every open element, not only the innermost, knows where it starts.
+    for (RefNode168* c = chain; c; c = c->next) {
+      if (!c->start_run) c->start_run = run;
+      c->end_run = run;
+    }
   }
   run->base.owner = p.style->owner;
   run->base.flags |= flag;
@@ -207,8 +210,16 @@ int pull_back(Piece& p, uint16_t code) {
   return ZK_OK;
 }
 
+// The start edges of the inline elements that open in front of the
+// pending run: none once a run of the same elements stands on the line.
+int32_t lead_extra(Piece& p) {
+  const ZkPtrArray& nodes = p.runs().items;
+  const auto* prev = nodes.items && nodes.count ? static_cast<const ContentNode*>(nodes.items[nodes.count - 1]) : nullptr;
+  return doc_chain_lead_extra(p.style->boxes, prev ? prev->chain : nullptr, nullptr);
+}
+
 bool fits(Piece& p, const Pending& pend, int32_t extent) {
-  return int64_t(p.used()) + pend.extent + extent - 1 <= p.limit();
+  return int64_t(p.used()) + lead_extra(p) + pend.extent + extent - 1 <= p.limit();
 }
 
 // Places the word group [i, j] whole: on this line when it fits, else it

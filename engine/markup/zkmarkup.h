@@ -571,6 +571,12 @@ int doc_runs_isolate_marked(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t ind
 // every node's inline offset shifted (spacers and a leading placed object kept).
 int doc_runlist_set_cross_offsets(RunList* runs, int32_t baseline);
 int doc_runlist_shift_inline(RunList* runs, int32_t amount);
+// Inline-element edges (margin, border and padding) around a node: the
+// start edges of the elements of a chain that open at the node (not in the
+// previous node's chain, and no other node starts them), and the end edges
+// of a chain.
+int32_t doc_chain_lead_extra(const RefNode168* chain, const RefNode168* previous, const void* node);
+int32_t doc_chain_end_extra(const RefNode168* chain);
 // Media of the shown lines: those not seen stopped; the last seen named one
 // started again.
 int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -445,6 +446,92 @@ TEST_F(NodeOpsTest, MediaOffTheShownLinesStopAndTheLastSeenStartsAgain) {
   EXPECT_EQ(doc_node_free(f_.ctx(), &media[0]->object.base), 0);
   eng_ptrarray_free(f_.ctx(), &doc_->media_list);
   f_.viewer()->host_callbacks[5] = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class LineBodyEdgesTest : public zktest::TextFixture {
+ protected:
+  RefNode168* element(int16_t start, int16_t end, RefNode168* outer = nullptr) {
+    RefNode168* e = bvf_chain_node_alloc(f_.ctx());
+    EXPECT_EQ(bvf_chain_node_init(e), 0);
+    e->style.edges[0].margin = start;
+    e->style.edges[1].margin = end;
+    if (outer) {
+      EXPECT_EQ(bvf_chain_node_set_next(f_.ctx(), e, outer), 0);
+    }
+    return e;
+  }
+  CharNode* char_in(int32_t code, RefNode168* chain, int16_t extent = 20) {
+    auto* c = reinterpret_cast<CharNode*>(doc_node_new(f_.ctx(), NODE_CHAR));
+    c->code = code;
+    c->base.inline_extent = extent;
+    if (chain) {
+      ++chain->count;
+      c->base.chain = chain;
+    }
+    return c;
+  }
+};
+
+TEST_F(LineBodyEdgesTest, ElementsOpeningAtANodeTakeTheirStartEdgesInFront) {
+  RunList body{};
+  ASSERT_EQ(doc_runlist_init(f_.ctx(), &body), 0);
+  RefNode168* outer = element(5, 7);
+  RefNode168* inner = element(3, 2, outer);
+  CharNode* a = char_in(0x3042, outer);
+  CharNode* b = char_in(0x3044, outer);
+  CharNode* c = char_in(0x3046, inner);
+  CharNode* d = char_in(0x3048, nullptr);
+  for (CharNode* n : {a, b, c, d}) ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &body, &n->base), 0);
+  EXPECT_EQ(a->base.inline_offset, 5);   // the outer element opens
+  EXPECT_EQ(b->base.inline_offset, 25);  // still open
+  EXPECT_EQ(c->base.inline_offset, 48);  // the inner one opens inside it
+  EXPECT_EQ(d->base.inline_offset, 68);
+  EXPECT_EQ(body.pen, 88);
+
+  // Near the 16-bit end the end edges decide: 7 more for a node whose
+  // element the line has not met yet goes past 0x7FFF.
+  body.pen = 0x7FFF - 26;
+  RefNode168* other = element(0, 7);
+  CharNode* e = char_in(0x304A, other);
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &body, &e->base), 0);
+  EXPECT_EQ(body.marks.count, 1u);
+  EXPECT_EQ(body.items.count, 4u);
+  EXPECT_EQ(bvf_chain_node_release(f_.ctx(), other, nullptr), 0);
+  EXPECT_EQ(bvf_chain_node_release(f_.ctx(), inner, nullptr), 0);
+  EXPECT_EQ(bvf_chain_node_release(f_.ctx(), outer, nullptr), 0);
+  EXPECT_EQ(doc_runlist_clear(f_.ctx(), &body), 0);
+}
+
+TEST_F(LineBodyEdgesTest, ComposedTextLeavesRoomForAnOpeningElementOnItsFirstLineOnly) {
+  top_->boxes = element(40, 0);  // the style's reference
+  ASSERT_EQ(compose("\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053", 0), 0);
+  ASSERT_EQ(lines_.count, 2u);
+  EXPECT_EQ(texts()[0].size(), 8u * 3);  // 40 + 8 x 20 fill the measure of 200
+  EXPECT_EQ(static_cast<ContentNode*>(line(0)->runs.items.items[0])->inline_offset, 40);
+  EXPECT_EQ(static_cast<ContentNode*>(line(1)->runs.items.items[0])->inline_offset, 0);
+}
+
+TEST_F(LineBodyEdgesTest, AStyleSpacingStandsNextToASpace) {
+  FontRecord* spaced = eng_font_alloc(f_.ctx());
+  ASSERT_EQ(eng_font_desc_init(f_.ctx(), spaced), 0);
+  spaced->spacing = 4;
+  spaced->refcount = 1;
+  RunList body{};
+  ASSERT_EQ(doc_runlist_init(f_.ctx(), &body), 0);
+  CharNode* nodes[4] = {char_in('a', nullptr), char_in(' ', nullptr), char_in('b', nullptr), char_in('c', nullptr)};
+  for (CharNode* n : nodes) {
+    ASSERT_EQ(doc_run_set_font(f_.ctx(), &n->base, spaced), 0);
+    ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &body, &n->base), 0);
+  }
+  EXPECT_EQ(nodes[1]->base.inline_offset, 24);  // the space itself
+  EXPECT_EQ(nodes[2]->base.inline_offset, 48);  // after the space
+  EXPECT_EQ(nodes[3]->base.inline_offset, 68);  // no space beside it
+  EXPECT_EQ(doc_runlist_clear(f_.ctx(), &body), 0);
+  EXPECT_EQ(eng_font_unref(f_.ctx(), spaced, nullptr), 0);
 }
 
 }  // namespace
