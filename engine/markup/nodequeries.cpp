@@ -100,7 +100,9 @@ int doc_node_measure(ZkEngineContext* ctx, const ContentNode* node, int32_t inde
                      int32_t* out_height) {
   if (!node || !out_width || !out_height) return ZK_ERR_GENERAL;
   const DocumentRecord* doc = eng_current_document(ctx);
-  const int32_t direction = doc && doc->style ? doc->style->direction : 0;
+  // The settings keep bit 0 for horizontal writing; the measure's index
+  // has it for vertical.
+  const int32_t direction = doc && doc->style && !(doc->style->direction & 0x01) ? 1 : 0;
   int32_t code = -1;
   const FontRecord* font = doc_node_style(node);
   if (node->kind == NODE_CHAR) {

@@ -390,14 +390,7 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   StyleState* style = flow->comp_state ? lay_style_top(flow->comp_state) : nullptr;
   if (!d || !item || !style || !style->font) return ZK_ERR_GENERAL;
   bool sjis;
-  if (d->content_kind == 2)
-    sjis = true;
-  else if (flow->header.seven == ENC_SHIFT_JIS)
-    sjis = true;
-  else if (flow->header.seven == ENC_UTF8)
-    sjis = false;
-  else
-    return ZK_ERR_GENERAL;
+  if (doc_piece_encoding(d, flow, &sjis) != ZK_OK) return ZK_ERR_GENERAL;
 
   // Codes and byte lengths: the scratch area for ordinary pieces.
   Buffers buf{ctx, d};

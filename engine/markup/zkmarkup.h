@@ -610,6 +610,25 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
 // ends the walk; UTF-8 sequences longer than three bytes are skipped.
 uint32_t doc_text_decode_sjis(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t length);
 uint32_t doc_text_decode_utf8(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t length);
+// How a flow's pieces decode: Shift_JIS for a plain-text document and for
+// encoding code 6, UTF-8 for 7; -255 for any other code.
+int doc_piece_encoding(const DocumentRecord* document, const ZkFlowRecord* flow, bool* out_sjis);
+// The decoded codes and byte lengths of bytes in one pool block (codes
+// first, then lengths, both 0-ended; the block starts at *out_codes and
+// is the caller's to free); characters of four UTF-8 bytes are left out.
+// The number of characters, or -255 when none results (-17 in last_error
+// when the pool is exhausted).
+int32_t doc_text_prepare(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint16_t** out_codes, uint8_t** out_lengths,
+                         const uint8_t* bytes, uint32_t count);
+// Shift_JIS bytes copied as codes (lead byte high) with their lengths,
+// both 0-ended, stopping before a lead byte without its trail; the count.
+uint32_t doc_text_split_sjis(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t count);
+// Where a piece ends so that its bytes stay within 1,024: the walk stops
+// before the character that passes the limit, a single-byte character only
+// where the break-class service lets a line break (when honour_words is
+// non-zero). 1 when the whole text fits (the ends are the terminators), 0.
+int doc_text_scan_limit(ZkEngineContext* ctx, int32_t honour_words, const uint8_t* bytes, const uint8_t* lengths,
+                        const uint8_t** out_end, const uint8_t** out_lengths_end);
 
 // User-data file of a book: load (0 or a failure), create a fresh one.
 int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);
