@@ -198,3 +198,10 @@ int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines) {
   mark_seen(lines, 0, nullptr);
   return last ? doc_media_start(ctx, last) : ZK_OK;
 }
+
+int doc_media_host_stop(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
+  int r = tell_host(ctx, kHostStop, nullptr);
+  if (tell_host(ctx, kHostEnded, nullptr) != ZK_OK) r = ZK_ERR_GENERAL;
+  return r;
+}

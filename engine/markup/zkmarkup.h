@@ -585,6 +585,21 @@ int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines);
 // inline extent and the cross extent. 0, or -255 when measuring fails.
 int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint32_t code, int16_t* w,
                      int16_t* h);
+// Tells the host's media callback to stop and end what it plays (codes 1
+// and 7).
+int doc_media_host_stop(ZkEngineContext* ctx);
+
+// ------------------------------------------------ section items (further)
+// Stops the host's media and frees every loaded record of the item that no
+// holder keeps (its entry takes the placeholder again).
+int doc_item_release_all(ZkEngineContext* ctx, SectionItem* item);
+// The item's four insets (inline start, inline end, block start, block
+// end): the default text metric on every side.
+int doc_item_insets(ZkEngineContext* ctx, SectionItem* item);
+// The size of a page: of writing mode page (0..9) for a section of fixed
+// pages (its flow is no text flow), else the item's page width and height;
+// the height less the two block insets.
+int doc_item_page_size(const SectionItem* item, int32_t page, int32_t* out_width, int32_t* out_height);
 
 // ------------------------------------------------ inline objects
 // The run of an inline object from its element name (name_len bytes), the
