@@ -103,6 +103,35 @@ void add_totals(SectionItem* item, int32_t i, uint32_t n, uint64_t units) {
   item->unit_total = all > INT32_MAX ? INT32_MAX : static_cast<int32_t>(all);
 }
 
+// One pass over the entries: summing the totals when counting (an index
+// is dropped once they pass 99), and filling the sizes while there is one.
+int walk(ZkEngineContext* ctx, SectionItem* item, bool count, uint32_t* sizes, uint32_t room) {
+  uint32_t used = 0;
+  for (int32_t i = 0; i < item->entry_count; ++i) {
+    uint32_t n = 0;
+    uint64_t units = 0;
+    if (entry_sub_entries(ctx, item, i, item->index ? sizes + used : nullptr, item->index ? room - used : 0, &n,
+                          &units) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (count) {
+      add_totals(item, i, n, units);
+      if (item->index && item->sub_entry_total > kIndexedMost) drop_index(ctx, item);
+    }
+    if (item->index) {
+      item->index[i] = sizes + used;
+      used += n;
+    }
+  }
+  return ZK_OK;
+}
+
+int attach_index(ZkEngineContext* ctx, SectionItem* item, uint32_t** sizes, uint32_t* room) {
+  item->index = index_block(ctx, item->entry_count, sizes, room);
+  if (item->index) return ZK_OK;
+  ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return ZK_ERR_GENERAL;
+}
+
 }  // namespace
 
 int doc_item_build_index(ZkEngineContext* ctx, SectionItem* item) {
@@ -110,51 +139,17 @@ int doc_item_build_index(ZkEngineContext* ctx, SectionItem* item) {
   if (r != ZK_OK) return r == 1 ? ZK_OK : r;
   uint32_t* sizes = nullptr;
   uint32_t room = 0;
-  item->index = index_block(ctx, item->entry_count, &sizes, &room);
-  if (!item->index) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return ZK_ERR_GENERAL;
-  }
-  uint32_t used = 0;
-  for (int32_t i = 0; i < item->entry_count && r == ZK_OK; ++i) {
-    uint32_t n = 0;
-    uint64_t units = 0;
-    r = entry_sub_entries(ctx, item, i, item->index ? sizes + used : nullptr, room - used, &n, &units);
-    if (r != ZK_OK) break;
-    add_totals(item, i, n, units);
-    if (item->index && item->sub_entry_total > kIndexedMost) drop_index(ctx, item);
-    if (item->index) {
-      item->index[i] = sizes + used;
-      used += n;
-    }
-  }
-  return finish(ctx, item, r);
+  if (attach_index(ctx, item, &sizes, &room) != ZK_OK) return ZK_ERR_GENERAL;
+  return finish(ctx, item, walk(ctx, item, true, sizes, room));
 }
 
 int doc_item_build_index_counted(ZkEngineContext* ctx, SectionItem* item) {
   int r = start(ctx, item);
   if (r != ZK_OK) return r == 1 ? ZK_OK : r;
-  for (int32_t i = 0; i < item->entry_count && r == ZK_OK; ++i) {
-    uint32_t n = 0;
-    uint64_t units = 0;
-    r = entry_sub_entries(ctx, item, i, nullptr, 0, &n, &units);
-    if (r == ZK_OK) add_totals(item, i, n, units);
-  }
+  r = walk(ctx, item, true, nullptr, 0);
   if (r != ZK_OK || item->sub_entry_total > kIndexedMost) return finish(ctx, item, r);
   uint32_t* sizes = nullptr;
   uint32_t room = 0;
-  item->index = index_block(ctx, item->entry_count, &sizes, &room);
-  if (!item->index) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return ZK_ERR_GENERAL;
-  }
-  uint32_t used = 0;
-  for (int32_t i = 0; i < item->entry_count && r == ZK_OK; ++i) {
-    uint32_t n = 0;
-    uint64_t units = 0;
-    r = entry_sub_entries(ctx, item, i, sizes + used, room - used, &n, &units);
-    item->index[i] = sizes + used;
-    used += n;
-  }
-  return finish(ctx, item, r);
+  if (attach_index(ctx, item, &sizes, &room) != ZK_OK) return ZK_ERR_GENERAL;
+  return finish(ctx, item, walk(ctx, item, false, sizes, room));
 }

@@ -56,17 +56,6 @@ bool in_chain(const RefNode168* chain, const RefNode168* element) {
   return false;
 }
 
-int32_t edge_code(const ContentNode* n, bool last) {
-  if (!n) return -1;
-  if (n->kind == NODE_CHAR) return reinterpret_cast<const CharNode*>(n)->code;
-  if (n->kind == NODE_TEXT_RUN) {
-    auto* r = reinterpret_cast<const TextRunNode*>(n);
-    if (!r->glyphs || r->glyph_count <= 0) return -1;
-    return static_cast<uint16_t>(r->glyphs[last ? r->glyph_count - 1 : 0].code);
-  }
-  return -1;
-}
-
 // The kind's spacing rule: the style's own spacing next to a space.
 int32_t rule_spacing(const ContentNode* prev, const ContentNode* node) {
   switch (node->kind) {
@@ -83,7 +72,7 @@ int32_t rule_spacing(const ContentNode* prev, const ContentNode* node) {
   if (node->char_flags & 0x02) return 0;
   const FontRecord* style = doc_node_style(node);
   if (!style || style->spacing <= 0) return 0;
-  return edge_code(node, false) == 0x20 || edge_code(prev, true) == 0x20 ? style->spacing : 0;
+  return doc_node_edge_code(node, 0) == 0x20 || doc_node_edge_code(prev, 1) == 0x20 ? style->spacing : 0;
 }
 
 }  // namespace

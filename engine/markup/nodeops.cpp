@@ -40,21 +40,6 @@ bool dash_like(int32_t c) {
   return c == 0x2014 || c == 0x2015 || c == 0x2026 || c == 0x2500 || c == 0x2501;
 }
 
-int32_t code_of_edge(const ContentNode* n, bool last) {
-  if (!n) return -1;
-  if (n->kind == NODE_CHAR) return reinterpret_cast<const CharNode*>(n)->code;
-  if (n->kind == NODE_TEXT_RUN) {
-    const TextRunNode* r = run_of(n);
-    if (!r->glyphs || r->glyph_count <= 0) return -1;
-    return static_cast<uint16_t>(r->glyphs[last ? r->glyph_count - 1 : 0].code);
-  }
-  if (n->kind == NODE_GROUP || n->kind == NODE_RUBY) {
-    const ZkPtrArray& c = group_of(n)->children;
-    if (!c.count) return -1;
-    return code_of_edge(child_at(c, last ? c.count - 1 : 0), last);
-  }
-  return -1;
-}
 
 // ---------------------------------------------------------------- justify
 
@@ -98,8 +83,8 @@ int justify_ruby(ZkEngineContext*, int32_t, int32_t after_start, ContentNode* no
   int32_t inside = 0;
   for (uint32_t i = 1; i < g->children.count; ++i) {
     ContentNode* c = child_at(g->children, i);
-    const int32_t code = code_of_edge(c, false);
-    if (!(code == code_of_edge(child_at(g->children, i - 1), true) && dash_like(code)))
+    const int32_t code = doc_node_edge_code(c, 0);
+    if (!(code == doc_node_edge_code(child_at(g->children, i - 1), 1) && dash_like(code)))
       inside += share(q, m, handed);
     c->inline_offset = eng_saturate16(int64_t{c->inline_offset} + inside);
   }
@@ -307,7 +292,7 @@ uint32_t class_of_code(int32_t c) {
 }
 
 int class_at(const ContentNode* n, bool last, uint32_t* out) {
-  const int32_t c = code_of_edge(n, last);
+  const int32_t c = doc_node_edge_code(n, last ? 1 : 0);
   *out = c < 0 ? 0 : class_of_code(c);
   return ZK_OK;
 }
@@ -454,4 +439,20 @@ int doc_node_caret_search(ZkEngineContext* ctx, const ContentNode* node, int32_t
   if (!node || !out_index) return ZK_ERR_GENERAL;
   DocCaretOp op = op_of(kDocCaretOps, node);
   return op ? op(ctx, node, position, out_index) : ZK_ERR_GENERAL;
+}
+
+int32_t doc_node_edge_code(const ContentNode* node, int32_t last) {
+  if (!node) return -1;
+  if (node->kind == NODE_CHAR) return reinterpret_cast<const CharNode*>(node)->code;
+  if (node->kind == NODE_TEXT_RUN) {
+    const TextRunNode* r = run_of(node);
+    if (!r->glyphs || r->glyph_count <= 0) return -1;
+    return static_cast<uint16_t>(r->glyphs[last ? r->glyph_count - 1 : 0].code);
+  }
+  if (node->kind == NODE_GROUP || node->kind == NODE_RUBY) {
+    const ZkPtrArray& c = group_of(node)->children;
+    if (!c.count || !c.items) return -1;
+    return doc_node_edge_code(child_at(c, last ? c.count - 1 : 0), last);
+  }
+  return -1;
 }

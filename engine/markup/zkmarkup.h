@@ -534,6 +534,9 @@ int doc_node_lead_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t*
 int doc_node_caret_search(ZkEngineContext* ctx, const ContentNode* node, int32_t position, int32_t* out_index);
 // The style record as the text-side table gives it (none for inline groups).
 FontRecord* doc_node_text_style(const ContentNode* node);
+// The code of a node's first (last 0) or last (last 1) character, through a
+// group's edge children; -1 for a node without characters.
+int32_t doc_node_edge_code(const ContentNode* node, int32_t last);
 // Baseline shift from the writing direction (vertical non-zero).
 int doc_node_set_baseline(ContentNode* node, int32_t vertical);
 // Width and height of glyph or child index of a node (0, or -255).
