@@ -311,6 +311,14 @@ struct LineRecord {
   RefNode200* element;  // one counted reference
   int32_t group;
   uint8_t break_end;    // 1: the line was ended by a break
+  // Set by the markup for drawing the page: the width of the break that
+  // ended the line (thousandths of an em, 0 none), and the paragraph box
+  // the line opens (0x01) or closes (0x02) with the box's inline start and
+  // end (its border edges).
+  int32_t break_width;
+  uint8_t box_edges;
+  int16_t box_start;
+  int16_t box_end;
 };
 
 // The style in effect while text is composed; stored by value on the

@@ -16,6 +16,7 @@ using zkmarkup::is;
 using zkmarkup::Style;
 using zkmarkup::apply_font_family;
 using zkmarkup::apply_line_height;
+using zkmarkup::source_position;
 
 constexpr uint32_t kDefaultsFixed = 0x200;
 
@@ -271,7 +272,8 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
     else if (is(v, "end", "right"))
       hc.top->para_align = 3;
   }
-  doc_style_set_font(ctx, &hc, &f);
+  if (doc_style_set_font(ctx, &hc, &f) != ZK_OK) return;
+  doc_line_close_geometry(&hc, doc_current_line(ctx, &hc), 0);
 }
 
 void doc_elem_text_body_end(ZkEngineContext* ctx, void* parse_state, const char*) {
@@ -281,6 +283,7 @@ void doc_elem_text_body_end(ZkEngineContext* ctx, void* parse_state, const char*
     return;
   if (doc_style_pop(ctx, &hc) != ZK_OK) return;
   hc.top->mode_flags &= static_cast<uint8_t>(~kModeTextBody);
+  doc_line_close_geometry(&hc, hc.top->line, 0);
 }
 
 void doc_elem_text_data_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
@@ -298,9 +301,7 @@ void doc_elem_yoko_start(ZkEngineContext* ctx, void* parse_state, const char*, c
   ContentNode* group = doc_node_new(ctx, NODE_GROUP);
   if (!group) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (hc.top->font) doc_run_set_font(ctx, group, hc.top->font);
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
-  group->start = at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
+  group->start = source_position(ctx, hc);
   hc.top->element_kind = 8;
   hc.top->container = group;
   hc.top->container_owned = 1;
@@ -313,9 +314,8 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   ContentNode* group = nullptr;
   if (doc_style_pop_taking(ctx, &hc, NODE_GROUP, &group) != ZK_OK) return;
   if (!group) return;
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
-  group->length = at > group->start ? static_cast<int32_t>(at - group->start) : 0;
+  const int32_t at = source_position(ctx, hc);
+  group->length = at > group->start ? at - group->start : 0;
   if (!doc_current_line(ctx, &hc) ||
       lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, group, doc_writing_index(&hc)) != ZK_OK) {
     doc_node_free(ctx, group);
@@ -336,11 +336,9 @@ void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, con
   if (line->runs.items.count > 0 && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
   // The rule is an object of its own on a line of its own; the line's
   // alignment puts it at the start, centre or end.
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
   ContentNode* run = nullptr;
   if (int rc = lay_object_run_new(ctx, NODE_OBJECT, nullptr, 0, eng_saturate16(rule.length),
-                                  eng_saturate16(rule.thickness), at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at),
+                                  eng_saturate16(rule.thickness), source_position(ctx, hc),
                                   &run);
       rc != ZK_OK)
     return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);

@@ -18,6 +18,13 @@ inline void fail(ZkEngineContext* ctx) {
   doc_markup_fail(ctx, ZK_ERR_GENERAL);
 }
 
+// The parser's place in the section, as the positions of runs and lines.
+inline int32_t source_position(ZkEngineContext* ctx, const MarkupHandlerContext& hc) {
+  const int64_t at = int64_t{hc.state->base_position} +
+                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
+  return at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
+}
+
 // A parsed style attribute, freed with the holder. Unreadable declarations
 // are skipped by the parser; only a missing list or an exhausted pool
 // leave it not ok.

@@ -13,15 +13,10 @@ namespace {
 
 using zkmarkup::fail;
 using zkmarkup::Style;
+using zkmarkup::source_position;
 
 bool is_inline(const StyleState* s) {
   return (s->ruby_mode & 0x01) != 0;
-}
-
-int32_t source_position(ZkEngineContext* ctx, const MarkupHandlerContext& hc) {
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
-  return at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
 }
 
 uint16_t rgb565(const uint8_t* c) {

@@ -750,6 +750,25 @@ int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 // Finishes the top style's current line and begins the next one.
 int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break);
+// Line geometry from the top entry: a line without runs yet starts at the
+// entry's start margin (plus the first-line indent for a paragraph's
+// first line, never before 0) and ends before its end margin.
+void doc_line_close_geometry(MarkupHandlerContext* hc, LineRecord* line, int first_of_paragraph);
+// A paragraph box in box mode: the margin, border and padding of each
+// side of the paragraph's attribute node. The opening line takes the
+// block-start extent before it and insets the entry by the inline ones;
+// the closing line takes the block-end extent after it. Both record the
+// box's inline start and end. 1 when the box has any extent.
+struct BoxStyle;
+struct BoxExtents {
+  int32_t before;
+  int32_t after;
+  int32_t start;
+  int32_t end;
+};
+BoxExtents doc_box_extents(const BoxStyle* box);
+int doc_box_line_open(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
+int doc_box_line_close(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
 // Gives the top entry a font made from the template (one reference of its
 // own; the old one dropped). 0, or -255 stored.
 int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font);

@@ -524,3 +524,78 @@ TEST_F(ElementHandlersTest, SpansWithABoxStyleChainTheirInlineBoxes) {
   // A colour alone is no box.
   EXPECT_EQ(runs[2]->chain, nullptr);
 }
+
+const ContentNode* first_run(const LineRecord* l) {
+  return l->runs.items.count ? static_cast<const ContentNode*>(l->runs.items.items[0]) : nullptr;
+}
+
+TEST_F(ElementHandlersTest, AParagraphsFirstLineTakesTheIndentAndWhatFollowsTheOuterMargins) {
+  // Twelve characters of 20 in a measure of 200: the 2em indent leaves
+  // room for eight on the first line.
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += A;
+  EXPECT_EQ(parse("<p top_line_indent=\"2em\">" + twelve + "</p>" + U), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  EXPECT_EQ(line(0)->runs.measure_start, 40);
+  ASSERT_NE(first_run(line(0)), nullptr);
+  EXPECT_EQ(first_run(line(0))->inline_offset, 40);
+  EXPECT_EQ(line_texts()[0].size(), 8 * A.size());
+  ASSERT_NE(first_run(line(1)), nullptr);
+  EXPECT_EQ(first_run(line(1))->inline_offset, 0);
+  ASSERT_NE(first_run(line(2)), nullptr);
+  EXPECT_EQ(line_texts()[2], U);
+  EXPECT_EQ(first_run(line(2))->inline_offset, 0);
+  // A hanging indent does not start the line before the measure.
+  restart();
+  EXPECT_EQ(parse("<p top_line_indent=\"-1em\">" + A + "</p>"), 0);
+  EXPECT_EQ(line(0)->runs.measure_start, 0);
+}
+
+TEST_F(ElementHandlersTest, InBoxModeAParagraphBoxOpensAndClosesItsLines) {
+  const std::string p =
+      "<p style=\"margin-top: 4px; border-top-style: solid; border-top-width: 2px; padding-top: 3px; "
+      "padding-left: 5px; margin-right: 6px; padding-bottom: 7px; border-bottom-width: 9px;\">" +
+      A + "<br/>" + I + "</p>" + U;
+  use_style(2, 1);  // horizontal: top is the block start, left the inline start
+  EXPECT_EQ(parse(p), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  const RefNode200* node = line(0)->element;
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->style.edges[2].border_style, STYLE_BORDER_SOLID);
+  EXPECT_EQ(node->style.edges[2].margin, 4);
+  EXPECT_EQ(node->style.edges[0].padding, 5);
+  EXPECT_EQ(node->style.edges[1].margin, 6);
+  // 4 + 2 + 3 before the first line; a border width without a style adds
+  // nothing after the last.
+  EXPECT_EQ(line(0)->box_edges, 0x01);
+  EXPECT_EQ(line(0)->extra_before, 9);
+  EXPECT_EQ(line(0)->box_start, 0);
+  EXPECT_EQ(line(0)->box_end, 193);
+  EXPECT_EQ(first_run(line(0))->inline_offset, 5);
+  EXPECT_EQ(line(0)->runs.measure_end, 193);
+  EXPECT_EQ(line(1)->box_edges, 0x02);
+  EXPECT_EQ(line(1)->extra_after, 7);
+  EXPECT_EQ(line(1)->box_end, 193);
+  EXPECT_EQ(first_run(line(1))->inline_offset, 5);
+  EXPECT_EQ(line(2)->box_edges, 0);
+  EXPECT_EQ(first_run(line(2))->inline_offset, 0);
+  EXPECT_EQ(line(2)->runs.measure_end, 199);
+  // A reflowing document keeps the box on the node but no box lines.
+  restart();
+  use_style(1, 1);
+  EXPECT_EQ(parse(p), 0);
+  EXPECT_EQ(line(0)->box_edges, 0);
+  EXPECT_EQ(line(0)->extra_before, 0);
+  EXPECT_EQ(first_run(line(0))->inline_offset, 0);
+}
+
+TEST_F(ElementHandlersTest, ABreakRecordsItsWidthAndTheLineItBeginsSitsAtIt) {
+  const std::string text = A + "<br width=\"1.5em\"/><br/>" + I;
+  EXPECT_EQ(parse(text), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  EXPECT_EQ(line(0)->break_width, 1500);
+  EXPECT_EQ(line(1)->break_width, 0);
+  // The empty line between the breaks keeps the first break's place.
+  EXPECT_EQ(line(1)->text_first, static_cast<int32_t>(A.size()));
+  EXPECT_EQ(line(1)->text_last, static_cast<int32_t>(A.size()));
+}
