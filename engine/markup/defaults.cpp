@@ -292,20 +292,42 @@ void doc_elem_text_data_start(ZkEngineContext* ctx, void* parse_state, const cha
   hc.top->mode_flags = 0;
 }
 
+int doc_horizontal_run_open(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
+  ContentNode* group = doc_node_new(ctx, NODE_GROUP);
+  if (!group) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return ZK_ERR_GENERAL;
+  }
+  if (hc->top->font) doc_run_set_font(ctx, group, hc->top->font);
+  group->start = source_position(ctx, *hc);
+  hc->top->container = group;
+  hc->top->container_owned = 1;
+  // Measured as horizontal text and stacked across the vertical line.
+  hc->top->text_mode = kTextScanned;
+  return ZK_OK;
+}
+
+int doc_horizontal_run_close(ZkEngineContext* ctx, MarkupHandlerContext* hc, ContentNode* group) {
+  if (!group) return ZK_OK;
+  const int32_t at = source_position(ctx, *hc);
+  group->length = at > group->start ? at - group->start : 0;
+  if (!doc_current_line(ctx, hc) ||
+      lay_group_min_block(ctx, hc->flow, hc->state->lines, hc->top, group, doc_writing_index(hc)) != ZK_OK) {
+    doc_node_free(ctx, group);
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  if (hc->top->line) hc->top->line->runs.flags |= 0x20;
+  return ZK_OK;
+}
+
 void doc_elem_yoko_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   const bool vertical = (doc_writing_index(&hc) & 0x01) == 0;
   if (doc_style_push_copy(ctx, &hc) != ZK_OK || !vertical) return;
-  // The horizontal run is a group the text goes into.
-  ContentNode* group = doc_node_new(ctx, NODE_GROUP);
-  if (!group) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
-  if (hc.top->font) doc_run_set_font(ctx, group, hc.top->font);
-  group->start = source_position(ctx, hc);
   hc.top->element_kind = 8;
-  hc.top->container = group;
-  hc.top->container_owned = 1;
-  hc.top->text_mode = kTextChars;
+  doc_horizontal_run_open(ctx, &hc);
 }
 
 void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
@@ -313,15 +335,7 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   ContentNode* group = nullptr;
   if (doc_style_pop_taking(ctx, &hc, NODE_GROUP, &group) != ZK_OK) return;
-  if (!group) return;
-  const int32_t at = source_position(ctx, hc);
-  group->length = at > group->start ? at - group->start : 0;
-  if (!doc_current_line(ctx, &hc) ||
-      lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, group, doc_writing_index(&hc)) != ZK_OK) {
-    doc_node_free(ctx, group);
-    return fail(ctx);
-  }
-  if (hc.top->line) hc.top->line->runs.flags |= 0x20;
+  doc_horizontal_run_close(ctx, &hc, group);
 }
 
 void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {

@@ -84,6 +84,25 @@ inline void apply_line_height(const Style& style, StyleState* entry, int32_t fon
   entry->line_height_fixed = fixed;
 }
 
+// -epub-text-orientation onto a font: upright or sideways characters in
+// vertical text, mixed-right the default. Answers the orientation's bit
+// (4 mixed-right, 2 upright, 1 sideways; 0 not given).
+inline uint8_t apply_text_orientation(const Style& style, FontRecord* f) {
+  switch (style.keyword(33)) {
+    case 8705:
+      f->flags = static_cast<uint16_t>((f->flags & ~kFontUpright) | kFontSideways);
+      return 1;
+    case 8706:
+      f->flags = static_cast<uint16_t>((f->flags & ~kFontSideways) | kFontUpright);
+      return 2;
+    case 8707:
+      f->flags &= static_cast<uint16_t>(~(kFontUpright | kFontSideways));
+      return 4;
+    default:
+      return 0;
+  }
+}
+
 // Copies 16-bit text into a font name, cut to the name's room; answers the
 // units written.
 inline uint32_t font_name_put(uint16_t* name, uint32_t at, const uint16_t* text, uint32_t units) {

@@ -528,13 +528,18 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
   if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
     return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (style.has_box() && open_inline_box(ctx, style, &hc) != ZK_OK) return;
-  if (StyleProperty* p = style.find(33)) {
-    if (p->value_code == 8706)
-      f.flags = static_cast<uint16_t>((f.flags & ~kFontSideways) | kFontUpright);
-    else if (p->value_code == 8705)
-      f.flags = static_cast<uint16_t>((f.flags & ~kFontUpright) | kFontSideways);
+  zkmarkup::apply_text_orientation(style, &f);
+  if (const char* v = style.text(32)) {
+    f.flags &= static_cast<uint16_t>(~(kFontSuperscript | kFontSubscript));
+    if (is(v, "super"))
+      f.flags |= kFontSuperscript;
+    else if (is(v, "sub"))
+      f.flags |= kFontSubscript;
   }
-  doc_style_set_font(ctx, &hc, &f);
+  if (doc_style_set_font(ctx, &hc, &f) != ZK_OK) return;
+  // A combined span in vertical text is a horizontal run of its own.
+  if (is(style.text(49), "horizontal") && (doc_writing_index(&hc) & 0x01) == 0 && !hc.top->container)
+    doc_horizontal_run_open(ctx, &hc);
 }
 
 void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
@@ -545,7 +550,9 @@ void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name
     doc_elem_p_end(ctx, parse_state, name);
     return;
   }
-  doc_style_pop(ctx, &hc);
+  ContentNode* group = nullptr;
+  if (doc_style_pop_taking(ctx, &hc, NODE_GROUP, &group) != ZK_OK) return;
+  doc_horizontal_run_close(ctx, &hc, group);
 }
 
 void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {

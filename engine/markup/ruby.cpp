@@ -167,6 +167,8 @@ void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char*, c
     else if (p->value_code == 8962)
       f.flags |= kFontUnderline;
   }
+  // The orientation reaches the ruby's entry with the reading's flags.
+  top->text_flags = static_cast<uint8_t>((top->text_flags & ~0x07) | zkmarkup::apply_text_orientation(style, &f));
   doc_style_set_font(ctx, &hc, &f);
 }
 

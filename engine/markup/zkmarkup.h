@@ -615,6 +615,9 @@ inline constexpr uint16_t kFontSideways = 0x0100;
 inline constexpr uint16_t kFontUpright = 0x0200;
 inline constexpr uint16_t kFontOverline = 0x0800;
 inline constexpr uint16_t kFontLineThrough = 0x1000;
+// Raised or lowered text of a span's vertical-align.
+inline constexpr uint16_t kFontSuperscript = 0x0040;
+inline constexpr uint16_t kFontSubscript = 0x0080;
 
 // What every handler unpacks first: the parse state, its flow, the current
 // document and item, the flow's composition state and its top style entry.
@@ -769,6 +772,12 @@ struct BoxExtents {
 BoxExtents doc_box_extents(const BoxStyle* box);
 int doc_box_line_open(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
 int doc_box_line_close(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
+// A horizontal run in a vertical flow (yoko, a combined span): the top
+// entry's text goes into a group of its own, its characters upright side
+// by side across the line; closed, the group is placed in the line as one
+// unit and the line marked 0x20. Open and close answer 0, or -255 stored.
+int doc_horizontal_run_open(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+int doc_horizontal_run_close(ZkEngineContext* ctx, MarkupHandlerContext* hc, ContentNode* group);
 // Gives the top entry a font made from the template (one reference of its
 // own; the old one dropped). 0, or -255 stored.
 int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font);

@@ -599,3 +599,59 @@ TEST_F(ElementHandlersTest, ABreakRecordsItsWidthAndTheLineItBeginsSitsAtIt) {
   EXPECT_EQ(line(1)->text_first, static_cast<int32_t>(A.size()));
   EXPECT_EQ(line(1)->text_last, static_cast<int32_t>(A.size()));
 }
+
+// The one group of the first line.
+const GroupNode* only_group(const LineRecord* l) {
+  for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+    auto* n = static_cast<const ContentNode*>(l->runs.items.items[k]);
+    if (n->kind == NODE_GROUP) return reinterpret_cast<const GroupNode*>(n);
+  }
+  return nullptr;
+}
+
+TEST_F(ElementHandlersTest, HorizontalRunsSetTheirCharactersSideBySideAcrossAVerticalLine) {
+  for (const std::string& run : {std::string("<yoko>12</yoko>"),
+                                 std::string("<font style=\"-webkit-text-combine: horizontal;\">12</font>")}) {
+    SCOPED_TRACE(run);
+    restart();
+    EXPECT_EQ(parse(A + run + I), 0);
+    EXPECT_EQ(depth(), 1u);
+    ASSERT_GE(lines_.count, 1u);
+    EXPECT_EQ(line(0)->runs.flags & 0x20, 0x20);
+    const GroupNode* g = only_group(line(0));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.count, 2u);
+    auto* one = static_cast<const ContentNode*>(g->children.items[0]);
+    auto* two = static_cast<const ContentNode*>(g->children.items[1]);
+    EXPECT_EQ(two->inline_offset, one->inline_offset);
+    EXPECT_EQ(two->cross_offset, one->cross_offset + one->cross_extent);
+    EXPECT_EQ(all_text(), A + "12" + I);
+  }
+  // Horizontal text has nothing to combine.
+  restart();
+  use_style(1, 1);
+  EXPECT_EQ(parse(A + "<font style=\"-webkit-text-combine: horizontal;\">12</font><yoko>3</yoko>"), 0);
+  EXPECT_EQ(only_group(line(0)), nullptr);
+  EXPECT_EQ(all_text(), A + "123");
+}
+
+TEST_F(ElementHandlersTest, SpanAndReadingStylesMarkTheirFonts) {
+  EXPECT_EQ(parse("<font style=\"vertical-align: super;\">" + A + "<font style=\"vertical-align: sub;\">" + I +
+                  "</font></font><font style=\"-epub-text-orientation: upright;\">" + U +
+                  "</font><ruby><rbase>" + E + "</rbase><rtop style=\"-epub-text-orientation: sideways;\">" + A +
+                  "</rtop></ruby>"),
+            0);
+  std::vector<const ContentNode*> runs;
+  for (uint32_t k = 0; k < line(0)->runs.items.count; ++k)
+    runs.push_back(static_cast<const ContentNode*>(line(0)->runs.items.items[k]));
+  ASSERT_EQ(runs.size(), 4u);
+  const uint16_t kept = kFontSuperscript | kFontSubscript | kFontUpright | kFontSideways;
+  EXPECT_EQ(doc_node_style(runs[0])->flags & kept, kFontSuperscript);
+  EXPECT_EQ(doc_node_style(runs[1])->flags & kept, kFontSubscript);
+  EXPECT_EQ(doc_node_style(runs[2])->flags & kept, kFontUpright);
+  ASSERT_EQ(runs[3]->kind, NODE_RUBY);
+  const ZkPtrArray& reading = reinterpret_cast<const GroupNode*>(runs[3])->ruby;
+  ASSERT_EQ(reading.count, 1u);
+  EXPECT_EQ(doc_node_style(static_cast<const ContentNode*>(reading.items[0]))->flags & kept, kFontSideways);
+  EXPECT_EQ(depth(), 1u);
+}
