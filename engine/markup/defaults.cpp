@@ -215,33 +215,6 @@ void doc_elem_hanging_char_end(ZkEngineContext* ctx, void* ps, const char*) {
   rule_set_end(ctx, ps, 2);
 }
 
-namespace {
-
-// Value codes of a width or height "auto" and a max-width or max-height
-// "none".
-constexpr uint32_t kSizeAuto = 0x2401;
-constexpr uint32_t kMaxNone = 0x2501;
-
-// The body's margins along the line, widened by its width (horizontal) or
-// height (vertical) limit.
-void body_margins(const Style& style, MarkupHandlerContext* hc, int32_t font_size) {
-  const bool vertical = (doc_writing_index(hc) & 0x01) == 0;
-  StyleState* top = hc->top;
-  const int32_t extent = int32_t{top->measure} - top->start_margin - top->end_margin;
-  int16_t start = 0, end = 0;
-  uint8_t autos = 0;
-  doc_text_body_margins(style.find(vertical ? 17 : 20), style.find(vertical ? 18 : 19), extent, font_size, &start,
-                        &end, &autos);
-  StyleProperty* limit = style.find(vertical ? 36 : 35);
-  if (!limit || limit->value_code == kSizeAuto) limit = style.find(vertical ? 38 : 37);
-  if (limit && limit->value_code == kMaxNone) limit = nullptr;
-  doc_text_body_limits(limit, extent, font_size, autos, &start, &end);
-  top->start_margin = eng_saturate16(int32_t{top->start_margin} + start);
-  top->end_margin = eng_saturate16(int32_t{top->end_margin} + end);
-}
-
-}  // namespace
-
 void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
@@ -263,7 +236,7 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
     return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (const char* v = style.text(27); is(v, "italic", "oblique")) f.flags |= kFontItalic;
   apply_line_height(style, hc.top, f.size_class);
-  body_margins(style, &hc, f.size_class);
+  zkmarkup::apply_line_margins(style, &hc, f.size_class, true);
   if (const char* v = style.text(45)) {
     if (is(v, "start", "left"))
       hc.top->para_align = 1;

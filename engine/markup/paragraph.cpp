@@ -169,6 +169,41 @@ bool breaks_line(const MarkupHandlerContext* hc, const LineRecord* line, uint32_
   return static_cast<const LineRecord*>(lines->items[lines->count - 2])->break_end != 0;
 }
 
+// A paragraph's width and height (or their maxima): the size along the
+// line narrows its lines, and both are kept for the placement.
+void paragraph_size(const Style& style, MarkupHandlerContext* hc, int32_t font_size) {
+  StyleState* top = hc->top;
+  top->para_sized = 0;
+  top->para_width = top->para_height = top->para_max_width = top->para_max_height = 0;
+  int16_t* sizes[4] = {&top->para_width, &top->para_height, &top->para_max_width, &top->para_max_height};
+  const bool horizontal = (doc_writing_index(hc) & 0x01) != 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    StyleProperty* p = style.find(35 + i);
+    if (!p || p->value_code == zkmarkup::kSizeAuto || p->value_code == zkmarkup::kMaxNone) continue;
+    // Widths run along a horizontal line, heights along a vertical one.
+    const bool along = (i % 2 == 0) == horizontal;
+    int16_t px = 0;
+    const int r = along ? doc_style_length_inline(p, top->measure, font_size, 72, &px)
+                        : doc_style_length_block(p, top->measure, font_size, 72, &px);
+    if (r != ZK_OK || px <= 0) continue;
+    *sizes[i] = px;
+    top->para_sized = 1;
+  }
+  zkmarkup::apply_line_margins(style, hc, font_size, false);
+}
+
+// Every line of a paragraph but its last keeps the next on its page.
+void keep_lines_together(ZkPtrArray* lines, const LineRecord* first, const LineRecord* last) {
+  if (!lines || !first || !last) return;
+  uint32_t from = lines->count, to = lines->count;
+  for (uint32_t i = 0; i < lines->count; ++i) {
+    if (lines->items[i] == first) from = i;
+    if (lines->items[i] == last) to = i;
+  }
+  if (from >= lines->count || to >= lines->count) return;
+  for (uint32_t i = from; i < to; ++i) static_cast<LineRecord*>(lines->items[i])->keep_with_next = 1;
+}
+
 // A line that has no runs yet belongs to the style it continues in: it
 // holds (one counted reference of) that style's attribute node.
 void line_take_element(ZkEngineContext* ctx, LineRecord* line, RefNode200* node) {
@@ -421,6 +456,8 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   line->extra_before = static_cast<int16_t>(scaled(pa.top, pa.top_scale, px_size, measure));
   line->runs.align = pa.align;
   if (doc_layout_flag(hc.document)) doc_box_line_open(&hc, line, &node->style);
+  paragraph_size(style, &hc, px_size);
+  if (const char* v = style.text(46)) hc.top->para_keep = is(v, "avoid") ? 1 : 0;
   doc_line_close_geometry(&hc, line, 1);
   if (pseud && (display == kDisplayBlock || display == kDisplayInlineBlock)) return;
   const int32_t room = int32_t{hc.top->measure} - hc.top->start_margin - hc.top->end_margin;
@@ -445,6 +482,10 @@ void doc_elem_p_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
   if (line) line->extra_after = static_cast<int16_t>(hc.top->para_bottom);
   if (line && hc.top->para_style && doc_layout_flag(hc.document))
     doc_box_line_close(&hc, line, &static_cast<RefNode200*>(hc.top->para_style)->style);
+  if (line && hc.top->para_keep && hc.top->para_style)
+    keep_lines_together(hc.state->lines, static_cast<const LineRecord*>(
+                                             static_cast<RefNode200*>(hc.top->para_style)->start_line),
+                        line);
   const bool has_runs = line && line->runs.items.count > 0;
   // The paragraph's last line: the finisher justifies the paragraph on it,
   // and the line-break rules move nothing across it.
@@ -631,6 +672,16 @@ void doc_elem_telop_start(ZkEngineContext* ctx, void* parse_state, const char*, 
   if (doc_line_break(ctx, &hc) != ZK_OK) return;
   LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
+  // A ticker beside a float with less than three characters of room
+  // moves below the float.
+  const int32_t room = int32_t{line->runs.measure_end} - line->runs.measure_start + 1;
+  if ((line->runs.flags & 0xC0) && room < 3 * font_size(hc)) {
+    const char* all[] = {"clear", "all", nullptr};
+    doc_elem_br_start(ctx, parse_state, "br", all);
+    if (!doc_handler_context(ctx, parse_state, &hc)) return;
+    line = doc_current_line(ctx, &hc);
+    if (!line) return fail(ctx);
+  }
   line->runs.flags |= 0x02;  // a ticker line scrolls instead of wrapping
 }
 

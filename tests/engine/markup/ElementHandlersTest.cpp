@@ -655,3 +655,66 @@ TEST_F(ElementHandlersTest, SpanAndReadingStylesMarkTheirFonts) {
   EXPECT_EQ(doc_node_style(static_cast<const ContentNode*>(reading.items[0]))->flags & kept, kFontSideways);
   EXPECT_EQ(depth(), 1u);
 }
+
+TEST_F(ElementHandlersTest, AParagraphsSizeAlongTheLineNarrowsItsLines) {
+  std::string eight;
+  for (int i = 0; i < 8; ++i) eight += A;
+  struct Case {
+    int16_t direction;
+    const char* style;
+    int16_t start, end;
+    size_t per_line;
+  };
+  const Case cases[] = {
+      {1, "width: 100px;", 0, 99, 5},
+      {1, "width: 100px; margin-left: auto; margin-right: auto;", 50, 149, 5},
+      {1, "max-width: 50%; margin-left: auto;", 100, 199, 5},
+      {1, "height: 100px;", 0, 199, 8},  // across a horizontal line
+      {0, "height: 60px;", 0, 59, 3},
+      {1, "width: 300px;", 0, 199, 8},  // wider than the room
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    restart();
+    use_style(1, c.direction);
+    EXPECT_EQ(parse(std::string("<p style=\"") + c.style + "\">" + eight + "</p>"), 0);
+    ASSERT_GE(lines_.count, 1u);
+    EXPECT_EQ(line(0)->runs.measure_start, c.start);
+    EXPECT_EQ(line(0)->runs.measure_end, c.end);
+    EXPECT_EQ(line_texts()[0].size(), c.per_line * A.size());
+  }
+}
+
+TEST_F(ElementHandlersTest, AParagraphThatAvoidsAPageBreakKeepsItsLinesTogether) {
+  EXPECT_EQ(parse("<p style=\"page-break-inside: avoid;\">" + A + "<br/>" + I + "<br/>" + U + "</p><p>" + E +
+                  "<br/>" + A + "</p>"),
+            0);
+  ASSERT_GE(lines_.count, 5u);
+  const uint8_t expected[] = {1, 1, 0, 0, 0};
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(line(i)->keep_with_next, expected[i]) << i;
+}
+
+TEST_F(ElementHandlersTest, ATickerBesideAFloatWithoutRoomMovesBelowIt) {
+  for (const int16_t start : {int16_t{160}, int16_t{100}}) {
+    SCOPED_TRACE(start);
+    restart();
+    EXPECT_EQ(parse("<p></p>"), 0);
+    ASSERT_EQ(lines_.count, 1u);
+    // A float at the line's start, one line high, leaves the rest of it.
+    ContentNode* float_run = nullptr;
+    ASSERT_EQ(lay_object_run_new(f_.ctx(), NODE_OBJECT, nullptr, 0x01, start, 20, 0, &float_run), 0);
+    RunList& runs = line(0)->runs;
+    ASSERT_EQ(eng_array_insert_at(f_.ctx(), &runs.items, 0, float_run), 0);
+    runs.flags |= 0x40;
+    ++runs.object_count;
+    runs.measure_start = start;
+    doc_elem_telop_start(f_.ctx(), &ps_, "telop", nullptr);
+    EXPECT_EQ(error_word(), 0);
+    const bool moved = start == 160;  // 40 of room is less than three characters
+    ASSERT_EQ(lines_.count, moved ? 2u : 1u);
+    EXPECT_EQ(line(lines_.count - 1)->runs.flags & 0x02, 0x02);
+    if (moved) {
+      EXPECT_EQ(line(0)->runs.flags & 0x02, 0);
+    }
+  }
+}
