@@ -195,13 +195,13 @@ void paragraph_size(const Style& style, MarkupHandlerContext* hc, int32_t font_s
 // Every line of a paragraph but its last keeps the next on its page.
 void keep_lines_together(ZkPtrArray* lines, const LineRecord* first, const LineRecord* last) {
   if (!lines || !first || !last) return;
-  uint32_t from = lines->count, to = lines->count;
-  for (uint32_t i = 0; i < lines->count; ++i) {
-    if (lines->items[i] == first) from = i;
-    if (lines->items[i] == last) to = i;
-  }
-  if (from >= lines->count || to >= lines->count) return;
-  for (uint32_t i = from; i < to; ++i) static_cast<LineRecord*>(lines->items[i])->keep_with_next = 1;
+  // The paragraph ends at the array's end: look from there.
+  uint32_t to = lines->count;
+  while (to > 0 && lines->items[to - 1] != last) --to;
+  uint32_t from = to;
+  while (from > 0 && lines->items[from - 1] != first) --from;
+  if (to == 0 || from == 0) return;
+  for (uint32_t i = from - 1; i + 1 < to; ++i) static_cast<LineRecord*>(lines->items[i])->keep_with_next = 1;
 }
 
 // A line that has no runs yet belongs to the style it continues in: it
@@ -284,7 +284,8 @@ void doc_line_close_geometry(MarkupHandlerContext* hc, LineRecord* line, int fir
   if (!hc || !hc->top || !line || line->runs.items.count > 0) return;
   const StyleState* top = hc->top;
   int32_t start = top->start_margin;
-  if (first_of_paragraph) start = std::max(0, start + top->first_indent);
+  if (first_of_paragraph) start += top->first_indent;
+  start = std::max(0, start);
   line->runs.measure_start = eng_saturate16(start);
   line->runs.pen = line->runs.measure_start;
   line->runs.measure_end = eng_saturate16(int64_t{top->measure} - top->end_margin - 1);
@@ -295,7 +296,8 @@ BoxExtents doc_box_extents(const BoxStyle* box) {
   auto side = [box](int i) {
     const BoxEdge& e = box->edges[i];
     const bool border = e.border_style != 0 && e.border_style != STYLE_BORDER_NONE;
-    return int32_t{e.margin} + (border ? e.border_width : 0) + e.padding;
+    // Negative margins do not pull a line outside its column.
+    return std::max(0, int32_t{e.margin} + (border ? e.border_width : 0) + e.padding);
   };
   return BoxExtents{side(2), side(3), side(0), side(1)};
 }

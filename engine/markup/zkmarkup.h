@@ -755,7 +755,7 @@ LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break);
 // Line geometry from the top entry: a line without runs yet starts at the
 // entry's start margin (plus the first-line indent for a paragraph's
-// first line, never before 0) and ends before its end margin.
+// first line), never before 0, and ends before its end margin.
 void doc_line_close_geometry(MarkupHandlerContext* hc, LineRecord* line, int first_of_paragraph);
 // A paragraph box in box mode: the margin, border and padding of each
 // side of the paragraph's attribute node. The opening line takes the
