@@ -1,4 +1,5 @@
 // Text defaults, line-breaking rules and the small layout elements.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -311,6 +312,28 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   doc_horizontal_run_close(ctx, &hc, group);
 }
 
+namespace {
+
+// The image a rule is drawn with: the source for the writing direction
+// (the other as fallback) of a usable type. Its size across the line,
+// scaled as the document shows images, is the rule's thickness.
+ResourceRef* rule_image(ZkEngineContext* ctx, const MarkupHandlerContext& hc, HrRule* rule) {
+  if (rule->image_kind < 0) return nullptr;
+  const bool horizontal = (doc_writing_index(&hc) & 0x01) != 0;
+  const char* name = horizontal ? (rule->h_src ? rule->h_src : rule->v_src)
+                                : (rule->v_src ? rule->v_src : rule->h_src);
+  if (!name) return nullptr;
+  ResourceRef* image = lay_imageref_create(ctx, &hc.document->resources, name,
+                                           static_cast<uint8_t>(rule->image_kind), 0, 0, 0, 0, 0);
+  if (!image) return nullptr;
+  // An image whose size is not known yet keeps the rule's own thickness.
+  const int16_t across = horizontal ? image->height : image->width;
+  if (across > 0) rule->thickness = std::max<int32_t>(1, eng_scale_permille(across, hc.document->display_permille));
+  return image;
+}
+
+}  // namespace
+
 void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
@@ -323,12 +346,13 @@ void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, con
   if (line->runs.items.count > 0 && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
   // The rule is an object of its own on a line of its own; the line's
   // alignment puts it at the start, centre or end.
+  ResourceRef* image = rule_image(ctx, hc, &rule);
   ContentNode* run = nullptr;
-  if (int rc = lay_object_run_new(ctx, NODE_OBJECT, nullptr, 0, eng_saturate16(rule.length),
-                                  eng_saturate16(rule.thickness), source_position(ctx, hc),
-                                  &run);
-      rc != ZK_OK)
-    return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
+  const int rc = lay_object_run_new(ctx, NODE_OBJECT, image, 0, eng_saturate16(rule.length),
+                                    eng_saturate16(rule.thickness), source_position(ctx, hc), &run);
+  // The run holds a reference of its own.
+  if (image) lay_resource_release(ctx, &hc.document->resources, image);
+  if (rc != ZK_OK) return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
   if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, static_cast<uint32_t>(doc_writing_index(&hc))) !=
       ZK_OK) {
     doc_node_free(ctx, run);

@@ -722,10 +722,15 @@ struct HrRule {
   int32_t length;
   int32_t thickness;
   uint8_t align;
+  // The rule's image: its kind by type (0 PNG, 2 JPEG, -1 no usable
+  // type) and the sources for horizontal and vertical text (null none).
+  int32_t image_kind;
+  const char* h_src;
+  const char* v_src;
 };
-// The rule of an hr element from its size, length and align attributes,
-// the font size and the line's free extent: 1 and the rule, or 0 when a
-// size not in em leaves no rule.
+// The rule of an hr element from its size, length, align, type and image
+// attributes, the font size and the line's free extent: 1 and the rule,
+// or 0 when a size not in em leaves no rule.
 int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out);
 
 // ------------------------------------------------ paragraphs and lines

@@ -718,3 +718,42 @@ TEST_F(ElementHandlersTest, ATickerBesideAFloatWithoutRoomMovesBelowIt) {
     }
   }
 }
+
+TEST_F(ElementHandlersTest, ARuleTakesTheImageForItsWritingDirection) {
+  struct Case {
+    int16_t direction;
+    std::vector<const char*> attributes;
+    const char* image;
+    uint8_t kind;
+  };
+  const Case cases[] = {
+      {1, {"type", "image/png", "h_src", "h.png", "v_src", "v.png"}, "h.png", 0},
+      {0, {"t", "image/jpeg", "h", "h.jpg", "v", "v.jpg"}, "v.jpg", 2},
+      {0, {"type", "image/png", "h_src", "h.png"}, "h.png", 0},  // the other as fallback
+      {1, {"type", "image/gif", "h_src", "h.gif"}, nullptr, 0},  // no usable type
+      {1, {"h_src", "h.png"}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes[1]);
+    restart();
+    use_style(1, c.direction);
+    EXPECT_EQ(parse(A), 0);
+    std::vector<const char*> list = c.attributes;
+    list.push_back(nullptr);
+    doc_elem_hr_start(f_.ctx(), &ps_, "hr", list.data());
+    ASSERT_EQ(error_word(), 0);
+    ASSERT_EQ(lines_.count, 3u);
+    const auto* rule = reinterpret_cast<const ObjectNode*>(first_run(line(1)));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->base.kind, NODE_OBJECT);
+    // An image of no known size keeps the rule's own thickness.
+    EXPECT_EQ(rule->base.cross_extent, 2);
+    if (!c.image) {
+      EXPECT_EQ(rule->resource, nullptr);
+      continue;
+    }
+    ASSERT_NE(rule->resource, nullptr);
+    EXPECT_STREQ(rule->resource->name, c.image);
+    EXPECT_EQ(rule->resource->kind, c.kind);
+  }
+}
