@@ -311,6 +311,15 @@ struct LineRecord {
   RefNode200* element;  // one counted reference
   int32_t group;
   uint8_t break_end;    // 1: the line was ended by a break
+  // Set by the markup for drawing the page: the width of the break that
+  // ended the line (thousandths of an em, 0 none), and the paragraph box
+  // the line opens (0x01) or closes (0x02) with the box's inline start and
+  // end (its border edges).
+  int32_t break_width;
+  uint8_t box_edges;
+  int16_t box_start;
+  int16_t box_end;
+  uint8_t keep_with_next;  // 1: a page may not end after this line
 };
 
 // The style in effect while text is composed; stored by value on the
@@ -372,6 +381,15 @@ struct StyleState {
   // the font's or the content's height, or a fixed height.
   int16_t line_height_per_mille;
   int16_t line_height_fixed;
+  // A paragraph's own rules from its style: its lines kept on one page
+  // (page-break-inside: avoid), and whether it sets a width or height of
+  // its own, with the sizes in pixels (0 none) for the placement.
+  uint8_t para_keep;
+  uint8_t para_sized;
+  int16_t para_width;
+  int16_t para_height;
+  int16_t para_max_width;
+  int16_t para_max_height;
 };
 
 // The composition state of a flow while it is composed.

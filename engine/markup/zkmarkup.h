@@ -748,6 +748,9 @@ inline constexpr uint16_t kFontSideways = 0x0100;
 inline constexpr uint16_t kFontUpright = 0x0200;
 inline constexpr uint16_t kFontOverline = 0x0800;
 inline constexpr uint16_t kFontLineThrough = 0x1000;
+// Raised or lowered text of a span's vertical-align.
+inline constexpr uint16_t kFontSuperscript = 0x0040;
+inline constexpr uint16_t kFontSubscript = 0x0080;
 
 // What every handler unpacks first: the parse state, its flow, the current
 // document and item, the flow's composition state and its top style entry.
@@ -852,10 +855,15 @@ struct HrRule {
   int32_t length;
   int32_t thickness;
   uint8_t align;
+  // The rule's image: its kind by type (0 PNG, 2 JPEG, -1 no usable
+  // type) and the sources for horizontal and vertical text (null none).
+  int32_t image_kind;
+  const char* h_src;
+  const char* v_src;
 };
-// The rule of an hr element from its size, length and align attributes,
-// the font size and the line's free extent: 1 and the rule, or 0 when a
-// size not in em leaves no rule.
+// The rule of an hr element from its size, length, align, type and image
+// attributes, the font size and the line's free extent: 1 and the rule,
+// or 0 when a size not in em leaves no rule.
 int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out);
 
 // ------------------------------------------------ paragraphs and lines
@@ -883,6 +891,31 @@ int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 // Finishes the top style's current line and begins the next one.
 int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break);
+// Line geometry from the top entry: a line without runs yet starts at the
+// entry's start margin (plus the first-line indent for a paragraph's
+// first line), never before 0, and ends before its end margin.
+void doc_line_close_geometry(MarkupHandlerContext* hc, LineRecord* line, int first_of_paragraph);
+// A paragraph box in box mode: the margin, border and padding of each
+// side of the paragraph's attribute node. The opening line takes the
+// block-start extent before it and insets the entry by the inline ones;
+// the closing line takes the block-end extent after it. Both record the
+// box's inline start and end. 1 when the box has any extent.
+struct BoxStyle;
+struct BoxExtents {
+  int32_t before;
+  int32_t after;
+  int32_t start;
+  int32_t end;
+};
+BoxExtents doc_box_extents(const BoxStyle* box);
+int doc_box_line_open(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
+int doc_box_line_close(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
+// A horizontal run in a vertical flow (yoko, a combined span): the top
+// entry's text goes into a group of its own, its characters upright side
+// by side across the line; closed, the group is placed in the line as one
+// unit and the line marked 0x20. Open and close answer 0, or -255 stored.
+int doc_horizontal_run_open(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+int doc_horizontal_run_close(ZkEngineContext* ctx, MarkupHandlerContext* hc, ContentNode* group);
 // Gives the top entry a font made from the template (one reference of its
 // own; the old one dropped). 0, or -255 stored.
 int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font);
