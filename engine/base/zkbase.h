@@ -906,6 +906,9 @@ struct ZkContentHeader {
   uint8_t seven;       // 7 after initialisation
   void* page_object;
   void* text_pos;
+  // Operation-table kind: 1 text flow, 2 search page, 8 image-object flow
+  // (0: takes part in no operation).
+  uint8_t op_kind;
 };
 
 // One block of a text flow: a paragraph-sized piece of its text.
