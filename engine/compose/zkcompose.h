@@ -454,6 +454,17 @@ struct RegionTable {
   char* rule_image_v;
   char* rule_image_type;
   ZkRatio image_scale;
+  // The flow's shape on the page: 0 or 4 outline points (inline, block
+  // pairs), its border (flags low bits: a border; width; colour), the shape
+  // box (inline origin, block origin, inline end, block end) and the
+  // colour that replaces the backgrounds behind the lines (null none).
+  uint8_t outline_count;
+  int16_t outline[8];
+  uint8_t border_flags;
+  int32_t border_width;
+  uint8_t border_rgb[3];
+  int16_t shape_box[4];
+  uint8_t* line_background;
 };
 
 // The document's object placement settings.

@@ -481,3 +481,112 @@ int obj_step_prev_flow(ZkEngineContext* ctx, DocumentRecord* document, uint32_t 
 int obj_imgflow_animation_redraw(ZkEngineContext* ctx, SectionItem* item);
 // The page draw of text flows and search pages.
 int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+
+// ------------------------------------------ page draw walk: regions, lines, runs
+
+struct ZkDrawTarget;
+struct ZkFlowRecord;
+struct LineRecord;
+struct RunList;
+struct ContentNode;
+struct RefNode168;
+struct ZkRect16;
+
+// The drawing target of every host call: the document's drawing handle.
+int obj_draw_target_init(ZkEngineContext* ctx, ZkDrawTarget* out);
+// Draws lines [first, end) of a flow's line array into the item's drawing
+// area: block element boxes first (the boxes collected last painted first),
+// then line by line. start_pos is the block coordinate of the first line's
+// extent; clip_start / clip_end the visible block offsets inside the first
+// and the last line; dir_flags the request's writing mode.
+int obj_draw_region_lines(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t first, uint32_t end,
+                          int16_t start_pos, int16_t clip_start, int16_t clip_end, uint32_t dir_flags);
+// Draws one line whose extent starts at *pos and moves *pos past it;
+// clip_end -1 is the line's end.
+int obj_draw_line(ZkEngineContext* ctx, LineRecord* line, uint32_t index, int16_t clip_start, int16_t clip_end,
+                  int16_t* pos, uint32_t dir_flags);
+// A scrolling line's runs (the ticker walk).
+int obj_draw_scroll_line(ZkEngineContext* ctx, RunList* runs, int16_t clip_start, int16_t clip_end, int16_t* pos,
+                         uint32_t dir_flags, LineRecord* line);
+// The runs of one line in drawing order; *pos is the body's top.
+int obj_draw_line_runs(ZkEngineContext* ctx, RunList* runs, int16_t clip_start, int16_t clip_end, int16_t* pos,
+                       uint32_t dir_flags);
+// One chain of inline element boxes for the run at index (nested first).
+int obj_draw_inline_box(ZkEngineContext* ctx, uint32_t host_value, RunList* runs, RefNode168* box, uint32_t index,
+                        ContentNode* run, ContentNode* previous, int16_t block_start, int16_t block_end,
+                        int16_t area_inline, int16_t area_block);
+
+// Per-run-type drawing: (measure start, run, run point, clip box, writing
+// mode, host value, previous run, previous point).
+using ObjRunDrawHandler = int (*)(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                                  const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                                  uint32_t previous_point);
+int obj_draw_char_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                      const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                      uint32_t previous_point);
+int eng_text_run_draw(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                      const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                      uint32_t previous_point);
+int eng_inline_object_draw(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                           const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                           uint32_t previous_point);
+int obj_draw_gaiji_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                       const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                       uint32_t previous_point);
+int obj_draw_rule_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                      const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                      uint32_t previous_point);
+int obj_draw_group_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                       const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                       uint32_t previous_point);
+int obj_draw_ruby_group(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                        const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                        uint32_t previous_point);
+int obj_draw_object_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                        const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                        uint32_t previous_point);
+
+// Join rules of run spans: 1 when the run's span reaches back to the
+// previous run's end.
+using ObjRunJoin = int (*)(const ContentNode* run, const ContentNode* previous);
+// Span bounds meaning "none".
+inline constexpr int32_t kSpanNoStart = 0x7FFF;
+inline constexpr int32_t kSpanNoEnd = 0x8000;
+
+// What lies under a run: its background box (a highlighted run's goes to
+// the focus list), the reverse-video box of a highlighted run, the gap to
+// the previous run, clipped fills, focus rectangles and frames.
+int obj_draw_run_background(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, uint16_t colour,
+                            ContentNode* run, uint32_t point, ContentNode* previous, uint32_t previous_point,
+                            int32_t start_bound, int32_t end_bound, ObjRunJoin join, ZkPtrArray* focus);
+int obj_draw_run_highlight(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, ContentNode* run,
+                           uint32_t point, int32_t start_bound, int32_t end_bound, ContentNode* previous,
+                           uint32_t previous_point, ObjRunJoin join);
+int obj_draw_highlight_gap(ZkEngineContext* ctx, uint32_t host_value, ContentNode* run, uint32_t point,
+                           ContentNode* previous, uint32_t previous_point, int32_t start_bound, int32_t end_bound,
+                           ObjRunJoin join);
+// Fills the logical rectangle between two packed corners (inclusive),
+// cut to the drawing area inside its margins.
+int obj_fill_clipped_rect(ZkEngineContext* ctx, uint32_t host_value, uint32_t top_left, uint32_t bottom_right,
+                          uint16_t colour, uint32_t dir_flags);
+int obj_add_focus_rect(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, uint16_t colour,
+                       ContentNode* run, uint32_t point, ContentNode* previous, uint32_t previous_point,
+                       ObjRunJoin join, ZkPtrArray* focus);
+// Draws the frames of the list's rectangles and empties it.
+int obj_draw_focus_frames(ZkEngineContext* ctx, uint32_t host_value, uint16_t colour, ZkPtrArray* focus,
+                          uint32_t dir_flags);
+// A focus rectangle (logical, on the pool).
+struct ObjFocusRect {
+  int16_t inline_start;
+  int16_t block_start;
+  int16_t inline_size;
+  int16_t block_size;
+};
+
+// Marks the objects of a line shown for the host (the first word of each
+// object run's resource); a missing run or resource sets list_error -255.
+void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs);
+// The key-input page of a search page.
+int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t first,
+                         int16_t clip_start, int32_t last, int16_t clip_end, int16_t block_start,
+                         int32_t writing_mode, int32_t paint);

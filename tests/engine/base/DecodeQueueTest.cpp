@@ -39,7 +39,7 @@ class DecodeQueueTest : public ::testing::Test {
     doc_.redraw_state = &redraw_;
     item_.document = &doc_;
     item_.image_header = &header_;
-    flow_.op_kind = 1;  // a text flow: its page draw is the ordinary redraw
+    flow_.op_kind = 8;  // its stand-in page draw logs the ordinary redraw
     item_.flow = &flow_;
     ASSERT_EQ(eng_decode_queue_init(&item_.decode_queue), 0);
     f_.viewer()->document = &doc_;

@@ -28,6 +28,8 @@ class FlowOps : public ::testing::Test {
     doc_.current_index = 0;
     doc_.content_kind = 1;
     doc_.display_flags = 1;
+    eng_settings_init(ctx(), &style_);
+    doc_.style = &style_;
     item_.document = &doc_;
     item_.flow = &flow_;
     flow_.op_kind = 1;
@@ -39,6 +41,7 @@ class FlowOps : public ::testing::Test {
 
   zktest::EngineFixture f_;
   DocumentRecord doc_{};
+  DocumentStyle style_{};
   SectionItem item_{};
   SectionItem* items_[1]{};
   ZkFlowRecord record_{};  // text flows are flow records
@@ -191,11 +194,12 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
        0},
       {"activate_object", [&] { return flow_op_activate_object(c, f, d, f, 1, 2); }, "obj_text_activate_object",
        "obj_search_activate_object", "obj_imgflow_activate_object", ZK_ERR_GENERAL},
-      // The text kinds render through their own render and draw.
-      {"render", [&] { return flow_op_render(c, f, it, &request); }, "obj_textflow_draw", "obj_textflow_draw",
+      // The text kinds render and draw through the page draw (a search page
+      // through its own drawer; the text flow here has nothing composed).
+      {"render", [&] { return flow_op_render(c, f, it, &request); }, "", "obj_search_page_draw",
        "obj_imgflow_render", ZK_ERR_GENERAL},
-      {"draw", [&] { return flow_op_draw(c, f, it, &request); }, "obj_textflow_draw", "obj_textflow_draw",
-       "obj_imgflow_draw", ZK_ERR_GENERAL},
+      {"draw", [&] { return flow_op_draw(c, f, it, &request); }, "", "obj_search_page_draw", "obj_imgflow_draw",
+       ZK_ERR_GENERAL},
       {"default_request", [&] { return flow_op_default_request(c, it, &request, 0, 0); }, "", "",
        "obj_imgflow_default_request", ZK_ERR_ARGUMENT},
       {"enter_start", [&] { return flow_op_enter_start(c, f, d, 0, 1); }, "obj_flow_enter_start",
@@ -246,7 +250,8 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
       const std::string expected = k.handler;
       if (expected.empty()) {
         // An empty slot of a filled kind, or a handler that calls no stand-in.
-        EXPECT_TRUE(calls().empty() || std::string(op.name) == "default_request") << op.name << " kind " << +k.kind;
+        EXPECT_TRUE(calls().empty()) << op.name << " kind " << +k.kind;
+        EXPECT_EQ(rc, 0) << op.name << " kind " << +k.kind;
       } else {
         ASSERT_FALSE(calls().empty()) << op.name << " kind " << +k.kind;
         EXPECT_EQ(calls().back(), expected) << op.name << " kind " << +k.kind;
@@ -416,11 +421,9 @@ TEST_F(FlowOps, DefaultRequestShowsTheRecordedRange) {
 TEST_F(FlowOps, RenderResetsPreloadsThenDraws) {
   DrawRequest r{};
   obj_region_init(&r, 1, 0, 4, 9, 0, 1, 1, 0);
-  int32_t refetch_seen = -1;
-  zktest::flow_fakes.on_draw = [&] { refetch_seen = r.refetch; };
   ASSERT_EQ(obj_flow_render(ctx(), &flow_, &item_, &r), 0);
-  EXPECT_EQ(calls(), (Calls{"lay_resource_levels_reset", "obj_textflow_preload", "obj_textflow_draw"}));
-  EXPECT_EQ(refetch_seen, 1);  // the render asks the draw to fetch the page view again
+  EXPECT_EQ(calls(), (Calls{"lay_resource_levels_reset", "obj_textflow_preload"}));
+  EXPECT_EQ(r.refetch, 1);  // the render asks the draw to fetch the page view again
 
   // A failing reset or preload: -255 and nothing drawn.
   for (const char* failing : {"lay_resource_levels_reset", "obj_textflow_preload"}) {
@@ -430,10 +433,12 @@ TEST_F(FlowOps, RenderResetsPreloadsThenDraws) {
     EXPECT_EQ(calls().back(), failing);
   }
 
-  // A failing draw fails the render.
+  // A failing draw (a composition without its lines) fails the render.
   zktest::reset_flow_fakes();
-  zktest::flow_fakes.results["obj_textflow_draw"] = ZK_ERR_NO_MEMORY;
+  CompositionState state{};
+  record_.comp_state = &state;
   EXPECT_EQ(obj_flow_render(ctx(), &flow_, &item_, &r), ZK_ERR_GENERAL);
+  record_.comp_state = nullptr;
 
   EXPECT_EQ(obj_flow_render(ctx(), nullptr, &item_, &r), ZK_ERR_ARGUMENT);
   item_.document = nullptr;
@@ -455,7 +460,7 @@ TEST_F(FlowOps, RenderStopsOnAbortAndMarksSearchPagesShown) {
   ASSERT_EQ(obj_textflow_render(ctx(), &flow_, &item_, &r), 0);
   EXPECT_EQ(item_.shown_state_a, 1);
   EXPECT_EQ(item_.shown_state_b, 1);
-  EXPECT_EQ(calls(), (Calls{"obj_textflow_draw"}));
+  EXPECT_EQ(calls(), (Calls{"obj_search_page_draw"}));
 }
 
 int32_t record_object(PageObjectFrame*, PageObject* object) {
@@ -468,16 +473,17 @@ TEST_F(FlowOps, DrawStopsTheRunningPageObjectAroundThePage) {
   object.callback = record_object;
   object.state = kPageObjectRunning;
   doc_.page_object = &object;
+  flow_.op_kind = 8;  // the stand-in page draw records its call
   DrawRequest r{};
   obj_region_init(&r, 0, 0, 0, 0, 0, 0, 1, 0);
   ASSERT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), 0);
-  EXPECT_EQ(calls(), (Calls{"object stopped", "obj_textflow_draw", "object started"}));
+  EXPECT_EQ(calls(), (Calls{"object stopped", "obj_imgflow_draw", "object started"}));
 
   // Also restarted after a failing draw; the failure is the result.
   zktest::reset_flow_fakes();
-  zktest::flow_fakes.results["obj_textflow_draw"] = ZK_ERR_NO_MEMORY;
+  zktest::flow_fakes.results["obj_imgflow_draw"] = ZK_ERR_NO_MEMORY;
   EXPECT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), ZK_ERR_NO_MEMORY);
-  EXPECT_EQ(calls(), (Calls{"object stopped", "obj_textflow_draw", "object started"}));
+  EXPECT_EQ(calls(), (Calls{"object stopped", "obj_imgflow_draw", "object started"}));
 
   // A stopped object, display off or painting suspended: not touched.
   zktest::reset_flow_fakes();
@@ -492,7 +498,7 @@ TEST_F(FlowOps, DrawStopsTheRunningPageObjectAroundThePage) {
     doc_.display_flags = c.display;
     doc_.painting_suspended = c.suspended;
     EXPECT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), 0);
-    EXPECT_EQ(calls(), (Calls{"obj_textflow_draw"}));
+    EXPECT_EQ(calls(), (Calls{"obj_imgflow_draw"}));
     EXPECT_EQ(object.state, c.state);
   }
   doc_.page_object = nullptr;
@@ -510,7 +516,10 @@ TEST_F(FlowOps, ItemRedraw) {
   item_.first_line = 5;
   item_.last_line = 8;
   ASSERT_EQ(obj_item_redraw(ctx(), &item_, -3, 1), 0);
-  EXPECT_EQ(calls(), (Calls{"obj_textflow_draw"}));
+  EXPECT_TRUE(calls().empty());  // the text page draw, nothing composed
+  flow_.op_kind = 8;
+  ASSERT_EQ(obj_item_redraw(ctx(), &item_, -3, 1), 0);
+  EXPECT_EQ(calls(), (Calls{"obj_imgflow_default_request", "obj_imgflow_draw"}));
 
   // An image-object flow under a running animation is redrawn by it.
   zktest::reset_flow_fakes();
@@ -524,9 +533,12 @@ TEST_F(FlowOps, ItemRedraw) {
   zktest::reset_flow_fakes();
   flow_.op_kind = 3;
   EXPECT_EQ(obj_item_redraw(ctx(), &item_, 0, 0), ZK_ERR_ARGUMENT);
-  flow_.op_kind = 1;
-  zktest::flow_fakes.results["obj_textflow_draw"] = ZK_ERR_NO_MEMORY;
+  flow_.op_kind = 8;
+  zktest::flow_fakes.results["obj_imgflow_draw"] = ZK_ERR_NO_MEMORY;
   EXPECT_EQ(obj_item_redraw(ctx(), &item_, 0, 0), ZK_ERR_GENERAL);
+  zktest::flow_fakes.results["obj_imgflow_default_request"] = ZK_ERR_NO_MEMORY;
+  EXPECT_EQ(obj_item_redraw(ctx(), &item_, 0, 0), ZK_ERR_NO_MEMORY);
+  flow_.op_kind = 1;
 }
 
 TEST_F(FlowOps, RedrawRunsMarksTheRunsUnderThePartialFlags) {
@@ -539,6 +551,7 @@ TEST_F(FlowOps, RedrawRunsMarksTheRunsUnderThePartialFlags) {
   item_.first_line = 2;
   item_.last_line = 3;
   doc_.redraw_flags = 0x0010;
+  flow_.op_kind = 8;  // the stand-in page draw reports what it saw
   uint16_t flags_seen = 0;
   int32_t marks_seen = 0;
   zktest::flow_fakes.on_draw = [&] {
@@ -558,7 +571,7 @@ TEST_F(FlowOps, RedrawRunsMarksTheRunsUnderThePartialFlags) {
   EXPECT_EQ(flags_seen, 0x2004);
 
   // A failing draw puts everything back and answers -255.
-  zktest::flow_fakes.results["obj_textflow_draw"] = ZK_ERR_NO_MEMORY;
+  zktest::flow_fakes.results["obj_imgflow_draw"] = ZK_ERR_NO_MEMORY;
   EXPECT_EQ(obj_redraw_runs(ctx(), &doc_, 0, 1, &runs), ZK_ERR_GENERAL);
   EXPECT_EQ(doc_.redraw_flags, 0x0010);
   EXPECT_EQ(a.dirty, 0);

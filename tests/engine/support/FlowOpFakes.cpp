@@ -3,7 +3,10 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/objects/zkobjects.h"
+#include <cstdio>
+
 #include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/DrawHost.h"
 
 namespace zktest {
 
@@ -30,12 +33,7 @@ int obj_imgflow_animation_redraw(ZkEngineContext*, SectionItem*) {
 int lay_resource_levels_reset(ZkEngineContext*, SectionItem*, ZkList*, void*) {
   return zktest::flow_op_called("lay_resource_levels_reset");
 }
-// Also the ordinary page redraw that the composition fakes log.
-int obj_textflow_draw(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  zktest::redraws.push_back("page");
-  if (zktest::flow_fakes.on_draw) zktest::flow_fakes.on_draw();
-  return zktest::flow_op_called("obj_textflow_draw");
-}
+
 
 int obj_text_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_text_resource_reset");
@@ -149,6 +147,9 @@ int obj_imgflow_render(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawReq
   return zktest::flow_op_called("obj_imgflow_render");
 }
 int obj_imgflow_draw(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
+  // Also logged as the ordinary page redraw the composition fakes keep.
+  zktest::redraws.push_back("page");
+  if (zktest::flow_fakes.on_draw) zktest::flow_fakes.on_draw();
   return zktest::flow_op_called("obj_imgflow_draw");
 }
 int obj_imgflow_default_request(ZkEngineContext*, SectionItem*, DrawRequest*, int16_t, int32_t) {
@@ -259,3 +260,36 @@ int obj_search_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*
 int obj_imgflow_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*) {
   return zktest::flow_op_called("obj_imgflow_unit_position");
 }
+int obj_search_page_draw(ZkEngineContext*, SectionItem*, ZkContentHeader*, int32_t, int16_t, int32_t, int16_t, int16_t,
+                         int32_t, int32_t) {
+  return zktest::flow_op_called("obj_search_page_draw");
+}
+int obj_draw_scroll_line(ZkEngineContext*, RunList*, int16_t, int16_t, int16_t*, uint32_t, LineRecord*) {
+  return zktest::flow_op_called("obj_draw_scroll_line");
+}
+
+// Run-type drawing stand-ins: each logs its run on the recording host.
+namespace {
+int run_drawn(const char* name, uint32_t point) {
+  char entry[96];
+  std::snprintf(entry, sizeof entry, "%s %d,%d", name, static_cast<int16_t>(point & 0xFFFF),
+                static_cast<int16_t>(point >> 16));
+  zktest::draw_host_note(entry);
+  return zktest::flow_op_called(name);
+}
+}  // namespace
+
+#define ZK_RUN_STAND_IN(name)                                                                                 \
+  int name(ZkEngineContext*, int16_t, ContentNode*, uint32_t point, const ZkRect16*, uint32_t, uint32_t, \
+           ContentNode*, uint32_t) {                                                                          \
+    return run_drawn(#name, point);                                                                      \
+  }
+ZK_RUN_STAND_IN(obj_draw_char_run)
+ZK_RUN_STAND_IN(eng_text_run_draw)
+ZK_RUN_STAND_IN(eng_inline_object_draw)
+ZK_RUN_STAND_IN(obj_draw_gaiji_run)
+ZK_RUN_STAND_IN(obj_draw_rule_run)
+ZK_RUN_STAND_IN(obj_draw_group_run)
+ZK_RUN_STAND_IN(obj_draw_ruby_group)
+ZK_RUN_STAND_IN(obj_draw_object_run)
+#undef ZK_RUN_STAND_IN
