@@ -48,6 +48,15 @@ inline ZkRect16 clip_rect(const SectionItem* item) {
   return ZkRect16{i0, b0, i1 - i0 + 1, b1 - b0 + 1};
 }
 
+// Origin of a box for the canvas painter, which adds the page origin
+// itself: in vertical writing the block axis runs leftwards from the view's
+// right edge.
+inline uint32_t box_origin(const DocumentRecord* d, const SectionItem* item, int32_t block) {
+  if (d->writing_mode & 1) return pack(item->area[0], block);
+  const uint16_t mode = d->writing_mode < 10 ? d->writing_mode : 0;
+  return pack(item->area[0], int64_t{block} - (item->page_sizes[10 + mode] - 1));
+}
+
 inline bool is_link(const ContentNode* run) {
   return run && run->owner && *static_cast<const uint8_t*>(run->owner) == 2;
 }

@@ -21,10 +21,7 @@ LineRecord* line_at(ZkPtrArray* lines, uint32_t i) { return static_cast<LineReco
 // lines are walked; the boxes are painted in reverse order of collection.
 int paint_boxes(ZkEngineContext* ctx, const DocumentRecord* d, const SectionItem* item, ZkPtrArray* lines,
                 uint32_t first, uint32_t end, int16_t start_pos, int16_t clip_start, int16_t clip_end) {
-  const bool horizontal = d->writing_mode & 1;
-  const int32_t origin_inline = horizontal ? item->origin[0] + item->area[0] : item->origin[1] + item->area[0];
-  const int32_t origin_block = horizontal ? item->origin[1] : -item->origin[0];
-  const uint32_t origin = objdraw::pack(origin_inline, origin_block);
+  const uint32_t origin = objdraw::box_origin(d, item, 0);
 
   ZkPtrArray boxes{};
   if (eng_ptrarray_init(ctx, &boxes, 5, 5) != ZK_OK) return ZK_ERR_GENERAL;

@@ -63,9 +63,6 @@ int obj_draw_inline_box(ZkEngineContext* ctx, uint32_t host_value, RunList* runs
   if (!d || !item || !runs || !run) return ZK_ERR_GENERAL;
   BoxStyle copy{};
   bvf_boxstyle_copy(&copy, &box->style);
-  const bool horizontal = d->writing_mode & 1;
-  const int32_t page_inline = horizontal ? item->origin[0] : item->origin[1];
-  const int32_t page_block = horizontal ? item->origin[1] : item->origin[0];
   // Radii pairs per corner: top right, bottom right, bottom left, top left.
   auto square = [&copy](int corner_a, int corner_b) {
     copy.radii[2 * corner_a] = copy.radii[2 * corner_a + 1] = 0;
@@ -105,9 +102,11 @@ int obj_draw_inline_box(ZkEngineContext* ctx, uint32_t host_value, RunList* runs
       eng_saturate16(int64_t{end_inset} + last->inline_offset + last->extra + last->inline_extent - 1);
   copy.block_start = eng_saturate16(int64_t{top} - (bs.border_width + bs.padding));
   copy.block_end = eng_saturate16(int64_t{bottom} + be.border_width + be.padding);
-  const uint32_t origin = objdraw::pack(int64_t{area_inline} + page_inline, int64_t{page_block} + block_start);
-  const int16_t from = eng_saturate16(int64_t{block_start} - 1 - (bs.border_width + bs.padding));
-  const int16_t to = eng_saturate16(int64_t{block_end} + be.border_width + be.padding + 1);
+  // The box is in line coordinates: the painter's range is too.
+  (void)area_inline;
+  const uint32_t origin = objdraw::box_origin(d, item, block_start);
+  const int16_t from = eng_saturate16(-1 - (bs.border_width + bs.padding));
+  const int16_t to = eng_saturate16(int64_t{block_end} - block_start + be.border_width + be.padding + 1);
   return bvf_canvas_draw_path(ctx, nullptr, &copy, origin, from, to) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
