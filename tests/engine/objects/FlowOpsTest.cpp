@@ -273,6 +273,13 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
   flow_.op_kind = 1;
 }
 
+TEST_F(FlowOps, NewTextFlowsTakePartAsKindOne) {
+  ZkFlowRecord flow{};
+  flow.header.op_kind = 9;
+  ASSERT_EQ(eng_flow_init(&flow), 0);
+  EXPECT_EQ(flow.header.op_kind, 1);
+}
+
 TEST_F(FlowOps, HandlerResultsPassThrough) {
   zktest::flow_fakes.results["obj_search_recompose"] = ZK_ERR_ABORTED;
   flow_.op_kind = 2;
