@@ -389,6 +389,9 @@ struct CompositionState {
   ZkElemStack styles; // StyleState by value, 20 reserved, step 5
   int32_t spare;
   uint16_t current_block;  // the next block to compose
+  // Object placement: 1 while a flow alignment waits for paragraphs that
+  // are not composed yet; a placement reset clears it.
+  int32_t alignment_applied;
 };
 
 // A saved place of a flow's page view.
@@ -1138,3 +1141,25 @@ int lay_flow_scan_blocks(ZkEngineContext* ctx, ZkFlowRecord* flow);
 // Object lines fitted again after a change of the page or region size;
 // a fitted size equal to the current one leaves the object alone.
 int lay_lines_refit_objects(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines);
+
+// ------------------------------------------------ object placement: line upkeep
+
+// Spacing after a line from a float beside it, the line's attribute bit, or
+// the rules and fills of the element boxes closing at it.
+int lay_line_spacing_from_boxes(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, uint32_t writing);
+// Finishes again the top style's current line, the next paragraph's first
+// line and its own paragraph's first and last lines; an abort is no failure.
+int lay_line_refinish_current(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow,
+                              ZkPtrArray* lines);
+
+// A record of five values filled in one go.
+struct RangeRecord {
+  void* data;
+  int32_t value;
+  int32_t count;
+  int32_t width;
+  int32_t height;
+};
+// Clears the record and stores the values; -252 for a null record.
+int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_t count, int32_t width,
+                          int32_t height);
