@@ -8,17 +8,10 @@ int32_t xsw_draw_char_bitmap(XswPoint, XswRect, const BlendBuffer*, uint16_t, ui
                              const void*) {
   return 0;
 }
-int32_t xsw_draw_image(XswPoint, XswRect, const BlendBuffer*, const XswImageHost*) {
-  return 0;
-}
 int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
   return 0;
 }
 // Fills and lines: DrawHost.cpp.
-int32_t xsw_draw_char(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t, int32_t,
-                      const XswCharStyle*) {
-  return 0;
-}
 int32_t xsw_draw_char_quiet(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t,
                             int32_t, const XswCharStyle*) {
   return 0;
