@@ -94,7 +94,8 @@ std::shared_ptr<ZKNBookFolder> ZKNBookCloudAllSyncImpl::matchTrunkFolder(const Z
   auto library = ZKNBookManager::sharedManager();
   if (!library) return nullptr;
   const qint32 number = trunk.identifier();
-  auto bind = [&](const std::shared_ptr<ZKNBookFolder>& folder) {
+  // By value: `folder` may be an element of the candidates it is erased from.
+  auto bind = [&](std::shared_ptr<ZKNBookFolder> folder) {
     folder->setNumberOfTrunkBooks(trunk.bookCount());
     folder->userFolder()->setTrunkFolderID(qint64(number));
     folder->userFolder()->setDisplayOrder(trunk.displayOrder());
@@ -292,11 +293,12 @@ void ZKNBookCloudAllSyncImpl::importPage(qint32 folderID, const ZKNCloudPage& pa
   const auto found = child->executeFetchRequest(request);
   const auto target = found.empty() ? nullptr : ZKNBookUserFolder::folderWithObject(found.front());
   auto made = std::make_shared<std::vector<platform::ManagedObjectID>>();
-  std::weak_ptr<ZKNBookCloudAllSyncImpl> weak = weak_from_this();
+  // A page under way is finished and recorded even when another page ended
+  // the run; only cancel stops it.
+  auto self = shared_from_this();
 
-  auto chunk = [weak, lines, target, child, made, library](qint64 begin, qint64 end) {
-    auto self = weak.lock();
-    if (!self || self->canceled_) return false;
+  auto chunk = [self, lines, target, child, made, library](qint64 begin, qint64 end) {
+    if (self->canceled_) return false;
     for (qint64 i = begin; i < end; ++i) {
       auto trunk = ZKNTrunkBookImpl::fromPagingString(lines[qsizetype(i)]);
       if (!trunk || trunk->bookID().isEmpty() || self->bookIDs_.contains(trunk->bookID())) continue;
@@ -307,16 +309,14 @@ void ZKNBookCloudAllSyncImpl::importPage(qint32 folderID, const ZKNCloudPage& pa
     }
     return true;
   };
-  auto saved = [weak, child, made, library, folderID, page, identifier](qint64) {
-    auto self = weak.lock();
-    if (!self || self->canceled_) return;
+  auto saved = [self, child, made, library, folderID, page, identifier](qint64) {
+    if (self->canceled_) return;
     Error error;
     if (!child->save(&error)) qWarning() << "cloud: a page of the full sync could not be saved:" << error.localizedDescription();
     const auto books = library->booksWithObjectIDArray(*made);
     zkcloudsync::showInBrowsingFolder(*library, folderID, books);
-    library->save([weak, folderID, page, identifier](const Error&) {
-      auto self = weak.lock();
-      if (!self || self->canceled_) return;
+    library->save([self, folderID, page, identifier](const Error&) {
+      if (self->canceled_) return;
       // Recorded only once its books are on disk.
       if (self->history_) self->history_->record(ZKNImportHistory::key(folderID, page.paging, page.from, page.to));
       if (!identifier.isEmpty() && self->removePagingIdentifier(identifier, folderID)) self->folderDidEnd(folderID, Error());
