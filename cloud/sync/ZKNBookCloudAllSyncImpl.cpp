@@ -27,6 +27,13 @@ constexpr qint64 kNextPage = 1000;
 
 }  // namespace
 
+QString ZKNImportHistory::path() {
+  auto library = ZKNBookManager::sharedManager();
+  const QString root = library ? library->rootDirectory() : QString();
+  if (root.isEmpty()) return QString();
+  return platform::stringByAppendingPathComponent(root, fileName());
+}
+
 std::vector<ZKNCloudPage> ZKNCloudPagePlan(qint64 count) {
   std::vector<ZKNCloudPage> pages;
   if (count <= 0) return pages;

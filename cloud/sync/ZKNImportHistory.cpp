@@ -9,9 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "library/ZKNBookManager.h"
 #include "platform/core/PropertyList.h"
-#include "platform/core/Strings.h"
 
 namespace {
 
@@ -84,13 +82,6 @@ class FileWorker {
 };
 
 }  // namespace
-
-QString ZKNImportHistory::path() {
-  auto library = ZKNBookManager::sharedManager();
-  const QString root = library ? library->rootDirectory() : QString();
-  if (root.isEmpty()) return QString();
-  return platform::stringByAppendingPathComponent(root, fileName());
-}
 
 QString ZKNImportHistory::key(qint32 folderID, qint64 paging, qint64 from, qint64 to) {
   return QStringLiteral("%1-%2-%3-%4").arg(folderID).arg(paging).arg(from).arg(to);
