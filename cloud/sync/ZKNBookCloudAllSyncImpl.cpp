@@ -1,5 +1,6 @@
 // The full synchronisation: folder phase, then the book phase page by page.
 #include <QDebug>
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "cloud/ZKNTrunkErrors.h"
@@ -306,24 +307,33 @@ void ZKNBookCloudAllSyncImpl::importPage(qint32 folderID, const ZKNCloudPage& pa
 
   auto chunk = [self, lines, target, child, made, library](qint64 begin, qint64 end) {
     if (self->canceled_) return false;
+    QElapsedTimer clock;
     for (qint64 i = begin; i < end; ++i) {
+      clock.start();
       auto trunk = ZKNTrunkBookImpl::fromPagingString(lines[qsizetype(i)]);
+      self->timings_.parseNs += clock.nsecsElapsed();
       if (!trunk || trunk->bookID().isEmpty() || self->bookIDs_.contains(trunk->bookID())) continue;
+      clock.start();
       if (auto book = library->insertTrunkBookBackground(trunk, ZKNBookStateUploaded, target, child)) {
         self->bookIDs_.insert(trunk->bookID());
         made->push_back(book->managedObject()->objectID());
       }
+      self->timings_.insertNs += clock.nsecsElapsed();
     }
     return true;
   };
   auto saved = [self, child, made, library, folderID, page, identifier](qint64) {
     if (self->canceled_) return;
+    QElapsedTimer publishing;
+    publishing.start();
     Error error;
     if (!child->save(&error)) qWarning() << "cloud: a page of the full sync could not be saved:" << error.localizedDescription();
     const auto books = library->booksWithObjectIDArray(*made);
     zkcloudsync::showInBrowsingFolder(*library, folderID, books);
-    library->save([self, folderID, page, identifier](const Error&) {
+    library->save([self, folderID, page, identifier, publishing](const Error&) {
       if (self->canceled_) return;
+      ++self->timings_.pages;
+      self->timings_.publishNs += publishing.nsecsElapsed();
       // Recorded only once its books are on disk.
       if (self->history_) self->history_->record(ZKNImportHistory::key(folderID, page.paging, page.from, page.to));
       if (!identifier.isEmpty() && self->removePagingIdentifier(identifier, folderID)) self->folderDidEnd(folderID, Error());

@@ -45,6 +45,12 @@ class ZKNBookCloudAllSyncImpl : public ZKNBookCloudAllSync, public std::enable_s
   std::shared_ptr<ZKNBookFolder> matchTrunkFolder(const ZKNTrunkFolder& trunkFolder,
                                                    std::vector<std::shared_ptr<ZKNBookFolder>>& localFolders);
 
+  // Where a run's time went, summed over its imported pages.
+  struct Timings {
+    qint64 pages = 0, parseNs = 0, insertNs = 0, publishNs = 0;
+  };
+  const Timings& timings() const { return timings_; }
+
   void addPagingIdentifier(const QString& identifier, qint32 folderID);
   // True when the folder has no page left.
   bool removePagingIdentifier(const QString& identifier, qint32 folderID);
@@ -69,6 +75,7 @@ class ZKNBookCloudAllSyncImpl : public ZKNBookCloudAllSync, public std::enable_s
   // Held and imported book IDs: a book listed twice is made once.
   QSet<QString> bookIDs_;
   std::unique_ptr<ZKNImportHistory> history_;
+  Timings timings_;
 };
 
 // The folder the shelf browses, brought in line with its trunk folder.
