@@ -182,22 +182,7 @@ void ZKNBookCloudAllSyncImpl::applyFolders(const ZKNTrunkFolderList& trunkFolder
         recent->setNumberOfTrunkBooks(trunk->numberOfBooks());
     }
   }
-  for (const auto& folder : candidates) {
-    const auto& record = folder->userFolder();
-    if (!record) continue;
-    if (record->typeValue() == ZKNUserFolderTypePreinstall) {
-      record->setDisplayOrder(qint64(9998));
-      continue;
-    }
-    // Never bound to the trunk room: the user's own folder.
-    if (record->trunkFolderID().isNull()) {
-      result.push_back(folder);
-      continue;
-    }
-    if (library->browsingFolder() == folder) library->setBrowsingFolder(nullptr);
-    if (const auto books = record->books(); !books.empty()) library->moveLocalBooks(books, library->libraryFolder());
-    library->removeFolder(folder);
-  }
+  library->settleLeftoverFolders(candidates, result);
   std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
     return a->userFolder()->displayOrder().toLongLong() < b->userFolder()->displayOrder().toLongLong();
   });
