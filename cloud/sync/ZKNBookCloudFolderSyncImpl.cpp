@@ -159,11 +159,15 @@ void ZKNBookCloudCurrentSyncImpl::syncLocalFolder(const std::shared_ptr<ZKNBookF
     self->moveRemoved(removed, completion);
   };
   if (arrived.empty() || !record) return afterArrived();
-  library->booksDictionaryBackground([weak, arrived, folder, record, afterArrived](
-                                         const QHash<QString, std::shared_ptr<ZKNBook>>& held) {
+  QStringList arrivedIDs;
+  for (const auto& t : arrived) arrivedIDs.push_back(t->bookID());
+  // Later, on the main loop; only the arrived books are looked up.
+  platform::RunLoop::mainQueueAsync([weak, arrived, arrivedIDs, folder, record, afterArrived] {
     auto self = weak.lock();
     auto library = ZKNBookManager::sharedManager();
     if (!self || self->canceled_ || !library) return;
+    QHash<QString, std::shared_ptr<ZKNBook>> held;
+    for (const auto& book : library->booksWithBookIDArray(arrivedIDs)) held.insert(book->bookID(), book);
     const auto& browsing = library->browsingFolder();
     Books collected;
     QHash<QString, std::shared_ptr<ZKNBook>> made;
@@ -218,7 +222,11 @@ void ZKNBookCloudCurrentSyncImpl::syncFilterFolder(qint32 folderNumber, const Tr
                                                    Completion completion) {
   auto library = ZKNBookManager::sharedManager();
   if (!library) return completion(Error());
-  auto held = library->booksDictionary();
+  QStringList ids;
+  for (const auto& trunk : trunkBooks)
+    if (trunk && !trunk->bookID().isEmpty()) ids.push_back(trunk->bookID());
+  QHash<QString, std::shared_ptr<ZKNBook>> held;
+  for (const auto& book : library->booksWithBookIDArray(ids)) held.insert(book->bookID(), book);
   Books made;
   for (const auto& trunk : trunkBooks) {
     if (!trunk || trunk->bookID().isEmpty() || held.contains(trunk->bookID())) continue;
@@ -268,27 +276,37 @@ void ZKNBookCloudDeltaSyncImpl::cancel() {
 
 void ZKNBookCloudDeltaSyncImpl::syncDeltaFolder(const TrunkBooks& trunkBooks, std::function<void()> completion) {
   auto library = ZKNBookManager::sharedManager();
-  if (!library || trunkBooks.empty()) return completion();
+  if (!library || !library->objectContext() || trunkBooks.empty()) return completion();
   const auto& browsing = library->browsingFolder();
   const qint64 browsed = browsing ? zkcloudsync::trunkNumber(browsing->userFolder(), 0) : -1;
+  struct Lists {
+    Books made, entered, left;
+    QHash<QString, std::shared_ptr<ZKNBook>> made_;
+  };
+  auto lists = std::make_shared<Lists>();
   std::weak_ptr<ZKNBookCloudDeltaSyncImpl> weak = weak_from_this();
-  library->booksDictionaryBackground([weak, trunkBooks, completion, browsed](
-                                         const QHash<QString, std::shared_ptr<ZKNBook>>& dictionary) {
+  // Only the listed books are looked up, a slice a turn, so a long change
+  // list never reads the whole library in one go.
+  auto slice = [weak, trunkBooks, browsed, lists](qint64 begin, qint64 end) {
     auto self = weak.lock();
     auto library = ZKNBookManager::sharedManager();
-    if (!self || self->canceled_ || !library) return;
-    auto held = dictionary;
-    Books made, entered, left;
+    if (!self || self->canceled_ || !library) return false;
+    QStringList ids;
+    for (qint64 i = begin; i < end; ++i)
+      if (const auto& t = trunkBooks[size_t(i)]; t && !t->bookID().isEmpty()) ids.push_back(t->bookID());
+    QHash<QString, std::shared_ptr<ZKNBook>> held;
+    for (const auto& book : library->booksWithBookIDArray(ids)) held.insert(book->bookID(), book);
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const auto& trunk : trunkBooks) {
+    for (qint64 i = begin; i < end; ++i) {
+      const auto& trunk = trunkBooks[size_t(i)];
       if (!trunk || trunk->bookID().isEmpty()) continue;
-      auto book = held.value(trunk->bookID());
+      auto book = held.value(trunk->bookID(), lists->made_.value(trunk->bookID()));
       if (!book) {
         if (auto inserted = library->insertTrunkBook(trunk, boundUserFolder(*library, trunk->folderID()),
                                                      ZKNBookStateUploaded)) {
-          held.insert(trunk->bookID(), inserted);
-          made.push_back(inserted);
-          if (trunk->folderID() == browsed) entered.push_back(inserted);
+          lists->made_.insert(trunk->bookID(), inserted);
+          lists->made.push_back(inserted);
+          if (trunk->folderID() == browsed) lists->entered.push_back(inserted);
         }
         continue;
       }
@@ -297,20 +315,27 @@ void ZKNBookCloudDeltaSyncImpl::syncDeltaFolder(const TrunkBooks& trunkBooks, st
       if (before != trunk->folderID())
         if (auto target = boundUserFolder(*library, trunk->folderID())) {
           book->setFolder(target);
-          if (before == browsed) left.push_back(book);
-          else if (trunk->folderID() == browsed) entered.push_back(book);
+          if (before == browsed) lists->left.push_back(book);
+          else if (trunk->folderID() == browsed) lists->entered.push_back(book);
         }
       if (copyFlags(*book, *trunk)) center.postNotificationName(ZKNBookStateChangedNotification, book.get());
     }
+    return true;
+  };
+  auto finished = [weak, lists, completion](qint64) {
+    auto self = weak.lock();
+    auto library = ZKNBookManager::sharedManager();
+    if (!self || self->canceled_ || !library) return;
     if (const auto& shown = library->browsingFolder()) {
-      const Books& joined = zkcloudsync::isFilter(shown, ZKNFilterFolderTypeAll) ? made : entered;
+      const Books& joined = zkcloudsync::isFilter(shown, ZKNFilterFolderTypeAll) ? lists->made : lists->entered;
       if (!joined.empty()) shown->addBooks(zkcloudsync::tiles(joined));
-      if (!left.empty()) shown->removeBooks(zkcloudsync::tiles(left));
+      if (!lists->left.empty()) shown->removeBooks(zkcloudsync::tiles(lists->left));
     }
     library->save([weak, completion](const Error&) {
       auto self = weak.lock();
       if (!self || self->canceled_) return;
       completion();
     });
-  });
+  };
+  library->objectContext()->performBlockInChunks(qint64(trunkBooks.size()), DeltaChunk, slice, finished);
 }

@@ -118,6 +118,8 @@ class ZKNBookCloudDeltaSyncImpl : public ZKNBookCloudDeltaSync,
                                   public std::enable_shared_from_this<ZKNBookCloudDeltaSyncImpl> {
  public:
   using TrunkBooks = ZKNTrunkroom::TrunkBooks;
+  // Changes applied per turn of the main loop.
+  static constexpr qint64 DeltaChunk = 500;
   void start(Completion completion) override;
   void cancel() override;
   void syncDeltaFolder(const TrunkBooks& trunkBooks, std::function<void()> completion);
