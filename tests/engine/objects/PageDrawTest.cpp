@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -430,6 +431,68 @@ TEST_F(PageDraw, BackgroundsAreCutAtTheMargins) {
                                       kSpanNoStart, kSpanNoEnd, nullptr, nullptr),
               0);
   EXPECT_EQ(log(), (Log{"fill 50,3 8x8 #07e0"}));
+}
+
+TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
+  for (int32_t n = 1; n <= 4; ++n) run(line(n, 10), NODE_CHAR, 0, 8);
+  ObjectPlacement placement{};
+  placement.kind = 1;
+  placement.gap = 4;
+  placement.box_count = 2;
+  RegionBox boxes[2] = {{2, 2, 26, 36, 0}, {32, 2, 26, 36, 0}};
+  eng_ptrarray_init(ctx(), &placement.boxes, 2, 1);
+  for (RegionBox& b : boxes) eng_array_append(ctx(), &placement.boxes, &b);
+  PlacementEntry entries[3]{};
+  const int32_t spans[3][4] = {{10, 0, 1, 2}, {11, 1, 3, 3}, {12, 0, 4, 4}};  // sequence, box, lines
+  eng_ptrarray_init(ctx(), &placement.entries, 3, 1);
+  for (int k = 0; k < 3; ++k) {
+    entries[k].sequence = spans[k][0];
+    entries[k].box = spans[k][1];
+    entries[k].first_line = spans[k][2];
+    entries[k].last_line = spans[k][3];
+    entries[k].room = 1;
+    entries[k].direction = 1;
+    eng_array_append(ctx(), &placement.entries, &entries[k]);
+  }
+  uint8_t red[3] = {0xFF, 0, 0};
+  ColumnRule rule{};
+  rule.enabled = 1;
+  rule.alignment = ' ';
+  rule.colour = red;
+  rule.thickness = 2;
+  placement.rule = &rule;
+  flow_.object_place = &placement;
+  table_.outline_count = 0;  // a table without a shape: nothing behind the text
+  flow_.region_table = &table_;
+
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13", "obj_draw_char_run 32,3",
+                        "fill 29,2 2x36 #f800"}));
+  EXPECT_EQ(item_.first_line, 1);
+  EXPECT_EQ(item_.last_line, 3);  // widened to the page's region boxes
+  EXPECT_EQ(item_.clip_start, 0);
+  EXPECT_EQ(item_.clip_end, 9);  // whole lines
+  EXPECT_EQ(item_.first_sequence, 10);
+  EXPECT_EQ(item_.last_sequence, 11);
+  EXPECT_EQ(item_.margins[0], 2);
+
+  // A line that must end a page ends it although a box remains: one box,
+  // no rule between columns.
+  zktest::draw_host_record();
+  line_store_[1].page_flags = 0x80;
+  ASSERT_EQ(draw(request(2, 2, 9)), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13"}));
+  EXPECT_EQ(item_.last_line, 2);
+  EXPECT_EQ(item_.last_sequence, 10);
+
+  // No entry holds the line: -255.
+  entries[2].first_line = entries[2].last_line = INT32_MIN;
+  entries[2].room = 0;
+  EXPECT_EQ(draw(request(4, 4, 9)), ZK_ERR_GENERAL);
+  flow_.object_place = nullptr;
+  flow_.region_table = nullptr;
+  eng_ptrarray_free(ctx(), &placement.boxes);
+  eng_ptrarray_free(ctx(), &placement.entries);
 }
 
 // The bitmap host: the highlighted, boxed and bordered page, turned by each
