@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bvf/zkbvf.h"
@@ -493,6 +494,27 @@ TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
   flow_.region_table = nullptr;
   eng_ptrarray_free(ctx(), &placement.boxes);
   eng_ptrarray_free(ctx(), &placement.entries);
+}
+
+TEST_F(PageDraw, LinkColourComesFromTheColourNameTable) {
+  LineRecord* l = line(1, 10);
+  ContentNode* link = run(l, NODE_CHAR, 10, 8);
+  link->owner = &link_element_;
+  for (const auto& [index, fill] : {std::pair{2, "fill 10,3 8x8 #f800"}, std::pair{1, "fill 10,3 8x8 #0000"},
+                                    std::pair{300, "fill 10,3 8x8 #001f"}}) {
+    zktest::draw_host_record();
+    style_.link_colour_index = static_cast<uint16_t>(index);
+    int16_t pos = 2;
+    ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+    EXPECT_EQ(log(), (Log{fill, "obj_draw_char_run 10,3"})) << index;
+  }
+  // A link whose text colour also colours its frames.
+  zktest::draw_host_record();
+  link->flags = 0x0008;
+  link->colour = 0x07E0;
+  int16_t pos = 2;
+  ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+  EXPECT_EQ(log().front(), "fill 10,3 8x8 #07e0");
 }
 
 // The bitmap host: the highlighted, boxed and bordered page, turned by each
