@@ -517,6 +517,36 @@ TEST_F(PageDraw, LinkColourComesFromTheColourNameTable) {
   EXPECT_EQ(log().front(), "fill 10,3 8x8 #07e0");
 }
 
+TEST_F(PageDraw, RubyGroupsHighlightChildByChild) {
+  LineRecord* l = line(1, 10);
+  GroupNode group{};
+  group.base.kind = NODE_RUBY;
+  group.base.inline_offset = 10;
+  group.base.cross_offset = 1;
+  group.base.inline_extent = 20;
+  group.base.cross_extent = 8;
+  group.base.colour = group.base.background_colour = 1;
+  ContentNode children[2]{};
+  eng_ptrarray_init(ctx(), &group.children, 2, 2);
+  for (int k = 0; k < 2; ++k) {
+    children[k].kind = NODE_CHAR;
+    children[k].inline_offset = static_cast<int16_t>(4 + 8 * k);
+    children[k].inline_extent = 6;
+    children[k].cross_extent = 8;
+    children[k].colour = kSelected;
+    children[k].background_colour = 1;
+    eng_array_append(ctx(), &group.children, &children[k]);
+  }
+  children[1].flags = 0x0009;
+  eng_array_append(ctx(), &l->runs.items, &group);
+  const int32_t point = 10 | (3 << 16);
+  ASSERT_EQ(obj_draw_run_highlight(ctx(), 0, 1, &group.base, point, kSpanNoStart, kSpanNoEnd, nullptr, 0, nullptr), 0);
+  // Only the highlighted (last) child, reaching to the group's end.
+  EXPECT_EQ(log(), (Log{"fill 22,3 8x8 #9e7f"}));
+  EXPECT_EQ(children[1].flags, 0x0009);
+  eng_ptrarray_free(ctx(), &group.children);
+}
+
 // The bitmap host: the highlighted, boxed and bordered page, turned by each
 // writing mode. First memory row = top row.
 TEST_F(PageDraw, BitmapGoldens) {
