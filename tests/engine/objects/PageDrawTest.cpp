@@ -188,7 +188,8 @@ class PageDraw : public ::testing::Test {
 
 TEST_F(PageDraw, MarkupPageDrawsInTheWalksOrder) {
   markup_page();
-  ASSERT_EQ(draw(request(1, 2, 9)), 0);
+  DrawRequest r = request(1, 2, 9);
+  ASSERT_EQ(obj_flow_render(ctx(), &flow_.header, &item_, &r), 0);
   const Log expected = {
       // Shape in the document background, its border bands, the text region.
       "fill 0,0 60x40 #ffff", "fill 0,0 60x2 #f800", "fill 58,0 2x40 #f800", "fill 0,38 60x2 #f800",
@@ -217,7 +218,8 @@ TEST_F(PageDraw, MarkupPageDrawsInTheWalksOrder) {
 TEST_F(PageDraw, VerticalPageMapsTheSameWalk) {
   set_mode(0);
   markup_page();
-  ASSERT_EQ(draw(request(1, 2, 9)), 0);
+  DrawRequest r = request(1, 2, 9);
+  ASSERT_EQ(obj_flow_render(ctx(), &flow_.header, &item_, &r), 0);
   // Inline runs down the page, lines from the right edge leftwards.
   const Log expected = {
       "fill 0,0 60x40 #ffff", "fill 58,0 2x40 #f800", "fill 0,38 60x2 #f800", "fill 0,0 2x40 #f800",
