@@ -98,12 +98,53 @@ int obj_draw_run_background(ZkEngineContext* ctx, uint32_t host_value, uint32_t 
   return fill(ctx, run, r, colour, dir_flags);
 }
 
-int obj_draw_run_highlight(ZkEngineContext* ctx, uint32_t, uint32_t dir_flags, ContentNode* run, uint32_t point,
-                           int32_t start_bound, int32_t end_bound, ContentNode* previous, uint32_t previous_point,
-                           ObjRunJoin join) {
+namespace {
+
+// A group highlighted child by child: each child at the group's point plus
+// its offsets, with the group's flags but its own highlight bit; a ruby
+// group's first and last child reach to the group's inline edges.
+int highlight_children(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, ContentNode* group,
+                       uint32_t point, ContentNode* previous, uint32_t previous_point, ObjRunJoin join) {
+  SectionItem* item = item_of(ctx);
+  auto* g = reinterpret_cast<GroupNode*>(group);
+  const uint32_t count = eng_ptrarray_count(&g->children);
+  const bool ruby = group->kind == NODE_RUBY;
+  const int32_t group_start = low(point) - item->area[0];
+  const int32_t group_end = group_start + group->inline_extent - 1;
+  const ZkRect16 clip = objdraw::clip_rect(item);
+  for (uint32_t k = 0; k < count; ++k) {
+    auto* child = static_cast<ContentNode*>(eng_ptrarray_get(&g->children, k));
+    if (!child || child->inline_extent <= 0 || child->cross_extent <= 0 || !objdraw::highlighted(child)) continue;
+    const uint32_t at = objdraw::pack(int64_t{low(point)} + child->inline_offset, int64_t{high(point)} + child->cross_offset);
+    const int32_t b0 = high(at), b1 = b0 + child->cross_extent - 1;
+    if (b1 < clip.y || b0 > clip.y + clip.height - 1) continue;  // outside the area's block range
+    const int32_t saved = child->flags;
+    child->flags = (group->flags & ~0x0001) | (saved & 0x0001);
+    const int32_t start = ruby && k == 0 ? group_start : kSpanNoStart;
+    const int32_t end = ruby && k + 1 == count ? group_end : kSpanNoEnd;
+    const int rc = obj_draw_run_highlight(ctx, host_value, dir_flags, child, at, start, end, previous, previous_point,
+                                          join);
+    child->flags = saved;
+    if (rc != ZK_OK) return rc;
+  }
+  return ZK_OK;
+}
+
+}  // namespace
+
+int obj_draw_run_highlight(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, ContentNode* run,
+                           uint32_t point, int32_t start_bound, int32_t end_bound, ContentNode* previous,
+                           uint32_t previous_point, ObjRunJoin join) {
   SectionItem* item = item_of(ctx);
   DocumentRecord* d = eng_current_document(ctx);
   if (!item || !d || !run) return ZK_ERR_GENERAL;
+  if (run->kind == NODE_RUBY || run->kind == NODE_GROUP) {
+    auto* g = reinterpret_cast<GroupNode*>(run);
+    const bool children = eng_ptrarray_count(&g->children) > 0;
+    const bool lit_previous = previous && objdraw::highlighted(previous);
+    if (children && (run->kind == NODE_RUBY || !objdraw::highlighted(run) || !lit_previous))
+      return highlight_children(ctx, host_value, dir_flags, run, point, previous, previous_point, join);
+  }
   if (run->inline_extent <= 0 || run->cross_extent <= 0) return ZK_OK;
   Span s{};
   if (span_of(ctx, item, run, point, previous, previous_point, start_bound, end_bound, join, &s) != ZK_OK)

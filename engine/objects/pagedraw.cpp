@@ -113,6 +113,99 @@ int paint_backgrounds(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item
   return paint_regions(ctx, d, item, flow, table);
 }
 
+bool unset(const PlacementEntry* e) {
+  return e->room == 0 && e->first_line == INT32_MIN && e->last_line == INT32_MIN;
+}
+
+PlacementEntry* entry_at(const ObjectPlacement* p, uint32_t k) {
+  return static_cast<PlacementEntry*>(eng_ptrarray_get(&p->entries, k));
+}
+
+// The placement entries that make the page of `first`: from the entry that
+// holds it, one per region box, ending early after a line that must end a
+// page or before an unset entry.
+int placement_page(ZkPtrArray* lines, const ObjectPlacement* p, int32_t first, uint32_t* out_start,
+                   uint32_t* out_count) {
+  const uint32_t total = eng_ptrarray_count(&p->entries);
+  uint32_t start = total;
+  for (uint32_t k = 0; k < total && start == total; ++k) {
+    const PlacementEntry* e = entry_at(p, k);
+    if (!e || unset(e)) continue;
+    const bool from = e->first_line <= first || (e->first_line == INT32_MIN && e->room == 0);
+    if (from && first <= e->last_line) start = k;
+  }
+  if (start == total) return ZK_ERR_GENERAL;
+  uint32_t count = 0;
+  for (uint32_t k = start; k < total && static_cast<int32_t>(count) < p->box_count; ++k) {
+    const PlacementEntry* e = entry_at(p, k);
+    if (!e || unset(e)) break;
+    ++count;
+    uint32_t index = 0;
+    const LineRecord* last = lay_lines_index_of_number(lines, e->last_line, &index) == ZK_OK
+                                 ? static_cast<LineRecord*>(eng_ptrarray_get(lines, index))
+                                 : nullptr;
+    if (e->box + 1 >= p->box_count || (last && (last->page_flags & 0x80))) break;
+  }
+  *out_start = start;
+  *out_count = count;
+  return ZK_OK;
+}
+
+// Each entry of the page into its region box, margins off; the start keeps
+// backward-filled boxes on the line grid when the document asks for it.
+int draw_placed(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFlowRecord* flow, ZkPtrArray* lines,
+                const ObjectPlacement* p, uint32_t start, uint32_t count, int16_t clip_start, uint32_t mode) {
+  SavedArea saved(item);
+  std::fill(std::begin(item->margins), std::end(item->margins), int16_t{0});
+  for (uint32_t k = start; k < start + count; ++k) {
+    const PlacementEntry* e = entry_at(p, k);
+    if (!e || unset(e) || e->box < 0 || e->box >= p->box_count) continue;
+    const auto* box = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, static_cast<uint32_t>(e->box)));
+    if (!box) return ZK_ERR_GENERAL;
+    set_area(item, box->inline_origin, box->block_origin, box->inline_size, box->block_size);
+    uint32_t fi = 0, li = 0;
+    if (lay_lines_index_of_number(lines, e->first_line, &fi) != ZK_OK ||
+        lay_lines_index_of_number(lines, e->last_line, &li) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    int32_t pos = box->block_origin + box->phase;
+    const auto* head = static_cast<LineRecord*>(eng_ptrarray_get(lines, fi));
+    if (d->grid_snap == 1 && e->direction == 0 && head && (head->page_flags & (0x01 | 0x40)) && p->line_pitch > 0 &&
+        e->room >= p->line_pitch)
+      pos += e->room - e->room % p->line_pitch;
+    const int16_t block_end = eng_saturate16(int64_t{box->block_origin} + box->block_size);
+    if (int rc = obj_draw_region_lines(ctx, flow, lines, fi, li + 1, eng_saturate16(pos), clip_start, block_end, mode);
+        rc != ZK_OK)
+      return rc;
+  }
+  return ZK_OK;
+}
+
+// Coloured rules in the gaps between the page's columns.
+int draw_column_rules(ZkEngineContext* ctx, const ObjectPlacement* p, uint32_t count, int32_t first_box) {
+  const ColumnRule* rule = p->rule;
+  if (p->kind != 1 || p->box_count < 2 || !rule || !rule->enabled || rule->image) return ZK_OK;
+  const auto* box0 = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, 0));
+  if (!box0) return ZK_ERR_GENERAL;
+  const int32_t column = box0->block_size;
+  const int32_t length = rule->length >= 1 && rule->length <= column ? rule->length : column;
+  int32_t y = box0->block_origin;
+  if (rule->alignment == '@')
+    y += column - length;
+  else if (rule->alignment != ' ' && column > length)
+    y += (column - length) / 2;
+  const uint16_t colour = rule->colour ? objdraw::colour565(rule->colour) : 0;
+  for (int32_t k = 0; k + 1 < p->box_count; ++k) {
+    const auto* box = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, static_cast<uint32_t>(k)));
+    if (!box) return ZK_ERR_GENERAL;
+    if (count < 2 || k < first_box) continue;
+    const int32_t gap_start = box->inline_origin + box->inline_size;
+    const int32_t thickness = rule->thickness > 0 ? std::min<int32_t>(rule->thickness, p->gap) : 1;
+    const ZkRect16 band{gap_start + (p->gap - thickness) / 2, y, thickness, length};
+    if (eng_fill_device_rect(ctx, &band, colour) != ZK_OK) return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}
+
 }  // namespace
 
 void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs) {
@@ -153,13 +246,29 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   ZkPtrArray* lines = flow->comp_state->lines;
   if (!lines) return ZK_ERR_GENERAL;
 
+  auto* placement = static_cast<ObjectPlacement*>(flow->object_place);
+  uint32_t page_start = 0, page_count = 0;
+  if (placement) {
+    uint32_t index = 0;
+    if (lay_lines_index_of_number(lines, first, &index) != ZK_OK ||
+        placement_page(lines, placement, first, &page_start, &page_count) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (page_count > 0) {
+      const PlacementEntry* head = entry_at(placement, page_start);
+      const PlacementEntry* tail = entry_at(placement, page_start + page_count - 1);
+      item->first_sequence = eng_saturate16(head->sequence);
+      item->last_sequence = eng_saturate16(tail->sequence);
+      first = head->first_line;
+      last = tail->last_line;
+    }
+  }
   uint32_t first_index = 0, last_index = 0;
   if (lay_lines_index_of_number(lines, first, &first_index) != ZK_OK ||
       lay_lines_index_of_number(lines, last, &last_index) != ZK_OK)
     return ZK_ERR_GENERAL;
   int16_t clip_start = request->clip_start;
   int16_t clip_end = request->clip_end;
-  if (flow->no_margins) {
+  if (placement || flow->no_margins) {
     auto* last_line = static_cast<LineRecord*>(eng_ptrarray_get(lines, last_index));
     clip_start = 0;
     clip_end = eng_saturate16(lay_line_extent(ctx, last_line) - 1);
@@ -185,7 +294,10 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   if (table && table->line_background) std::copy(table->line_background, table->line_background + 3, d->style->colour_2);
 
   int rc = ZK_OK;
-  {
+  if (placement) {
+    rc = draw_placed(ctx, d, item, flow, lines, placement, page_start, page_count, clip_start,
+                     static_cast<uint32_t>(request->writing_mode));
+  } else {
     SavedArea saved(item);
     int16_t start = 0;
     if (flow->no_margins) {
@@ -198,6 +310,10 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   }
   std::copy(saved_background, saved_background + 3, d->style->colour_2);
   if (rc != ZK_OK) return rc;
+  if (placement && (flow->header.op_kind & 1) && table) {
+    const PlacementEntry* head = page_count ? entry_at(placement, page_start) : nullptr;
+    if (draw_column_rules(ctx, placement, page_count, head ? head->box : 0) != ZK_OK) return ZK_ERR_GENERAL;
+  }
   if (flow->image_ref && flow->image_ref->state != 2) flow->background_state = 7;
   return ZK_OK;
 }

@@ -331,38 +331,70 @@ struct DocumentStyle;
 // the flow (of the current flow where a document or item stands in for it)
 // and answer the table's empty-slot value without calling anything.
 inline constexpr int kFlowKindSlots = 8;
-using FlowOp_resource_reset = int (*)(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
-using FlowOp_pre_forward = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t*);
-using FlowOp_pre_backward = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t*);
-using FlowOp_paging_flags = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t*);
-using FlowOp_edge_flags = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t*);
-using FlowOp_step_forward = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*);
-using FlowOp_step_backward = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*);
-using FlowOp_page_next = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
-using FlowOp_page_prev = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
-using FlowOp_jump_forward = int (*)(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*);
-using FlowOp_jump_backward = int (*)(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*);
-using FlowOp_activate_object = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t);
-using FlowOp_render = int (*)(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
-using FlowOp_draw = int (*)(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
-using FlowOp_default_request = int (*)(ZkEngineContext*, SectionItem*, DrawRequest*, int16_t, int32_t);
-using FlowOp_enter_start = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t);
-using FlowOp_enter_last_end = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
-using FlowOp_enter_prev_end = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
-using FlowOp_leave = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
-using FlowOp_enter = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*);
-using FlowOp_apply_direction = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
-using FlowOp_recompose = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
-using FlowOp_start_position = int (*)(ZkEngineContext*, DocumentRecord*, TextPosition*);
-using FlowOp_position_c = int (*)(ZkEngineContext*, DocumentRecord*, TextPosition*);
-using FlowOp_end_position = int (*)(ZkEngineContext*, DocumentRecord*, TextPosition*);
-using FlowOp_free = int (*)(ZkEngineContext*, ZkContentHeader*);
-using FlowOp_unload = int (*)(ZkEngineContext*, ZkContentHeader*, SectionItem*);
-using FlowOp_preload = int (*)(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
-using FlowOp_enter_at = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t);
-using FlowOp_extract_text = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, uint16_t*);
-using FlowOp_unit_of_position = int (*)(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*);
-using FlowOp_unit_position = int (*)(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*);
+using FlowOpFn_resource_reset = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_resource_reset = FlowOpFn_resource_reset*;
+using FlowOpFn_pre_forward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t*);
+using FlowOp_pre_forward = FlowOpFn_pre_forward*;
+using FlowOpFn_pre_backward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t*);
+using FlowOp_pre_backward = FlowOpFn_pre_backward*;
+using FlowOpFn_paging_flags = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t*);
+using FlowOp_paging_flags = FlowOpFn_paging_flags*;
+using FlowOpFn_edge_flags = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t*);
+using FlowOp_edge_flags = FlowOpFn_edge_flags*;
+using FlowOpFn_step_forward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*);
+using FlowOp_step_forward = FlowOpFn_step_forward*;
+using FlowOpFn_step_backward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*);
+using FlowOp_step_backward = FlowOpFn_step_backward*;
+using FlowOpFn_page_next = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_page_next = FlowOpFn_page_next*;
+using FlowOpFn_page_prev = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_page_prev = FlowOpFn_page_prev*;
+using FlowOpFn_jump_forward = int(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*);
+using FlowOp_jump_forward = FlowOpFn_jump_forward*;
+using FlowOpFn_jump_backward = int(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*);
+using FlowOp_jump_backward = FlowOpFn_jump_backward*;
+using FlowOpFn_activate_object = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t);
+using FlowOp_activate_object = FlowOpFn_activate_object*;
+using FlowOpFn_render = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_render = FlowOpFn_render*;
+using FlowOpFn_draw = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_draw = FlowOpFn_draw*;
+using FlowOpFn_default_request = int(ZkEngineContext*, SectionItem*, DrawRequest*, int16_t, int32_t);
+using FlowOp_default_request = FlowOpFn_default_request*;
+using FlowOpFn_enter_start = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t);
+using FlowOp_enter_start = FlowOpFn_enter_start*;
+using FlowOpFn_enter_last_end = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_enter_last_end = FlowOpFn_enter_last_end*;
+using FlowOpFn_enter_prev_end = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_enter_prev_end = FlowOpFn_enter_prev_end*;
+using FlowOpFn_leave = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
+using FlowOp_leave = FlowOpFn_leave*;
+using FlowOpFn_enter = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*);
+using FlowOp_enter = FlowOpFn_enter*;
+using FlowOpFn_apply_direction = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
+using FlowOp_apply_direction = FlowOpFn_apply_direction*;
+using FlowOpFn_recompose = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_recompose = FlowOpFn_recompose*;
+using FlowOpFn_start_position = int(ZkEngineContext*, DocumentRecord*, TextPosition*);
+using FlowOp_start_position = FlowOpFn_start_position*;
+using FlowOpFn_position_c = int(ZkEngineContext*, DocumentRecord*, TextPosition*);
+using FlowOp_position_c = FlowOpFn_position_c*;
+using FlowOpFn_end_position = int(ZkEngineContext*, DocumentRecord*, TextPosition*);
+using FlowOp_end_position = FlowOpFn_end_position*;
+using FlowOpFn_free = int(ZkEngineContext*, ZkContentHeader*);
+using FlowOp_free = FlowOpFn_free*;
+using FlowOpFn_unload = int(ZkEngineContext*, ZkContentHeader*, SectionItem*);
+using FlowOp_unload = FlowOpFn_unload*;
+using FlowOpFn_preload = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_preload = FlowOpFn_preload*;
+using FlowOpFn_enter_at = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t);
+using FlowOp_enter_at = FlowOpFn_enter_at*;
+using FlowOpFn_extract_text = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, uint16_t*);
+using FlowOp_extract_text = FlowOpFn_extract_text*;
+using FlowOpFn_unit_of_position = int(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*);
+using FlowOp_unit_of_position = FlowOpFn_unit_of_position*;
+using FlowOpFn_unit_position = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*);
+using FlowOp_unit_position = FlowOpFn_unit_position*;
 
 int flow_op_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
 int flow_op_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
@@ -402,77 +434,38 @@ int obj_page_turn_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32
 int obj_page_turn_backward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction);
 
 // Handlers of the kinds, built by the issues of each kind.
-int obj_text_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_search_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_imgflow_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_text_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
-int obj_search_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
-int obj_imgflow_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
-int obj_text_pre_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
-int obj_search_pre_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
-int obj_imgflow_pre_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
-int obj_text_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t* flags);
-int obj_search_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t* flags);
-int obj_imgflow_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t* flags);
-int obj_text_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int16_t* flags);
-int obj_search_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int16_t* flags);
-int obj_imgflow_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int16_t* flags);
-int obj_text_step_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
-int obj_search_step_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
-int obj_imgflow_step_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
-int obj_text_step_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
-int obj_search_step_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
-int obj_imgflow_step_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
-int obj_text_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_search_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_imgflow_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_text_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_search_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_imgflow_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_text_jump_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction, DocumentStyle* settings);
-int obj_text_jump_backward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction, DocumentStyle* settings);
-int obj_text_activate_object(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, ZkContentHeader* current, int32_t a, int32_t b);
-int obj_search_activate_object(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, ZkContentHeader* current, int32_t a, int32_t b);
-int obj_imgflow_activate_object(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, ZkContentHeader* current, int32_t a, int32_t b);
-int obj_imgflow_render(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_imgflow_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_imgflow_default_request(ZkEngineContext* ctx, SectionItem* item, DrawRequest* out, int16_t block_shift, int32_t writing_mode);
-int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, int32_t switch_flag);
-int obj_imgflow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, int32_t switch_flag);
-int obj_flow_enter_end(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_imgflow_enter_last(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_imgflow_enter_prev_end(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_text_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
-int obj_search_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
-int obj_imgflow_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
-int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction);
-int obj_search_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction);
-int obj_imgflow_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction);
-int obj_text_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
-int obj_flow_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
-int obj_text_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_search_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int obj_imgflow_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
-int lay_item_start_position(ZkEngineContext* ctx, DocumentRecord* document, TextPosition* out);
-int lay_item_position_c(ZkEngineContext* ctx, DocumentRecord* document, TextPosition* out);
-int lay_item_end_position(ZkEngineContext* ctx, DocumentRecord* document, TextPosition* out);
-int obj_search_free(ZkEngineContext* ctx, ZkContentHeader* flow);
-int obj_imgflow_free(ZkEngineContext* ctx, ZkContentHeader* flow);
-int obj_text_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item);
-int obj_imgflow_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item);
-int obj_textflow_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_search_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_imgflow_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
-int obj_text_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t a, int32_t b);
-int obj_search_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t a, int32_t b);
-int obj_imgflow_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t a, int32_t b);
-int obj_text_extract(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t capacity, uint16_t* out);
-int obj_text_unit_of_position(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t position, int32_t* out);
-int obj_search_unit_of_position(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t position, int32_t* out);
-int obj_imgflow_unit_of_position(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t position, int32_t* out);
-int obj_text_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index, int32_t* out);
-int obj_search_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index, int32_t* out);
-int obj_imgflow_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index, int32_t* out);
+FlowOpFn_resource_reset obj_text_resource_reset, obj_search_resource_reset, obj_imgflow_resource_reset;
+FlowOpFn_pre_forward obj_text_pre_forward, obj_search_pre_forward, obj_imgflow_pre_forward;
+FlowOpFn_pre_backward obj_text_pre_backward, obj_search_pre_backward, obj_imgflow_pre_backward;
+FlowOpFn_paging_flags obj_text_paging_flags, obj_search_paging_flags, obj_imgflow_paging_flags;
+FlowOpFn_edge_flags obj_text_edge_flags, obj_search_edge_flags, obj_imgflow_edge_flags;
+FlowOpFn_step_forward obj_text_step_forward, obj_search_step_forward, obj_imgflow_step_forward;
+FlowOpFn_step_backward obj_text_step_backward, obj_search_step_backward, obj_imgflow_step_backward;
+FlowOpFn_page_next obj_text_page_next, obj_search_page_next, obj_imgflow_page_next;
+FlowOpFn_page_prev obj_text_page_prev, obj_search_page_prev, obj_imgflow_page_prev;
+FlowOpFn_jump_forward obj_text_jump_forward;
+FlowOpFn_jump_backward obj_text_jump_backward;
+FlowOpFn_activate_object obj_text_activate_object, obj_search_activate_object, obj_imgflow_activate_object;
+FlowOpFn_render obj_imgflow_render;
+FlowOpFn_draw obj_imgflow_draw;
+FlowOpFn_default_request obj_imgflow_default_request;
+FlowOpFn_enter_start obj_flow_enter_start, obj_imgflow_enter_start;
+FlowOpFn_enter_last_end obj_flow_enter_end, obj_imgflow_enter_last;
+FlowOpFn_enter_prev_end obj_imgflow_enter_prev_end;
+FlowOpFn_leave obj_text_leave, obj_search_leave, obj_imgflow_leave;
+FlowOpFn_enter obj_text_enter, obj_search_enter, obj_imgflow_enter;
+FlowOpFn_apply_direction obj_text_apply_direction, obj_flow_apply_direction;
+FlowOpFn_recompose obj_text_recompose, obj_search_recompose, obj_imgflow_recompose;
+FlowOpFn_start_position lay_item_start_position;
+FlowOpFn_position_c lay_item_position_c;
+FlowOpFn_end_position lay_item_end_position;
+FlowOpFn_free obj_search_free, obj_imgflow_free;
+FlowOpFn_unload obj_text_unload, obj_imgflow_unload;
+FlowOpFn_preload obj_textflow_preload, obj_search_preload, obj_imgflow_preload;
+FlowOpFn_enter_at obj_text_enter_at, obj_search_enter_at, obj_imgflow_enter_at;
+FlowOpFn_extract_text obj_text_extract;
+FlowOpFn_unit_of_position obj_text_unit_of_position, obj_search_unit_of_position, obj_imgflow_unit_of_position;
+FlowOpFn_unit_position obj_text_unit_position, obj_search_unit_position, obj_imgflow_unit_position;
 // Crossing into the next flow of the item (at its start) or the previous
 // one (at its end); 0 when there is none.
 int obj_step_next_flow(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction);
@@ -518,33 +511,12 @@ int obj_draw_inline_box(ZkEngineContext* ctx, uint32_t host_value, RunList* runs
 
 // Per-run-type drawing: (measure start, run, run point, clip box, writing
 // mode, host value, previous run, previous point).
-using ObjRunDrawHandler = int (*)(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                                  const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                                  uint32_t previous_point);
-int obj_draw_char_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                      const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                      uint32_t previous_point);
-int eng_text_run_draw(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                      const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                      uint32_t previous_point);
-int eng_inline_object_draw(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                           const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                           uint32_t previous_point);
-int obj_draw_gaiji_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                       const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                       uint32_t previous_point);
-int obj_draw_rule_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                      const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                      uint32_t previous_point);
-int obj_draw_group_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                       const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                       uint32_t previous_point);
-int obj_draw_ruby_group(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                        const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                        uint32_t previous_point);
-int obj_draw_object_run(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
-                        const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
-                        uint32_t previous_point);
+using ObjRunDrawFn = int(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                         const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                         uint32_t previous_point);
+using ObjRunDrawHandler = ObjRunDrawFn*;
+ObjRunDrawFn obj_draw_char_run, eng_text_run_draw, eng_inline_object_draw, obj_draw_gaiji_run, obj_draw_rule_run,
+    obj_draw_group_run, obj_draw_ruby_group, obj_draw_object_run;
 
 // Join rules of run spans: 1 when the run's span reaches back to the
 // previous run's end.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bvf/zkbvf.h"
@@ -186,7 +188,8 @@ class PageDraw : public ::testing::Test {
 
 TEST_F(PageDraw, MarkupPageDrawsInTheWalksOrder) {
   markup_page();
-  ASSERT_EQ(draw(request(1, 2, 9)), 0);
+  DrawRequest r = request(1, 2, 9);
+  ASSERT_EQ(obj_flow_render(ctx(), &flow_.header, &item_, &r), 0);
   const Log expected = {
       // Shape in the document background, its border bands, the text region.
       "fill 0,0 60x40 #ffff", "fill 0,0 60x2 #f800", "fill 58,0 2x40 #f800", "fill 0,38 60x2 #f800",
@@ -215,7 +218,8 @@ TEST_F(PageDraw, MarkupPageDrawsInTheWalksOrder) {
 TEST_F(PageDraw, VerticalPageMapsTheSameWalk) {
   set_mode(0);
   markup_page();
-  ASSERT_EQ(draw(request(1, 2, 9)), 0);
+  DrawRequest r = request(1, 2, 9);
+  ASSERT_EQ(obj_flow_render(ctx(), &flow_.header, &item_, &r), 0);
   // Inline runs down the page, lines from the right edge leftwards.
   const Log expected = {
       "fill 0,0 60x40 #ffff", "fill 58,0 2x40 #f800", "fill 0,38 60x2 #f800", "fill 0,0 2x40 #f800",
@@ -430,6 +434,119 @@ TEST_F(PageDraw, BackgroundsAreCutAtTheMargins) {
                                       kSpanNoStart, kSpanNoEnd, nullptr, nullptr),
               0);
   EXPECT_EQ(log(), (Log{"fill 50,3 8x8 #07e0"}));
+}
+
+TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
+  for (int32_t n = 1; n <= 4; ++n) run(line(n, 10), NODE_CHAR, 0, 8);
+  ObjectPlacement placement{};
+  placement.kind = 1;
+  placement.gap = 4;
+  placement.box_count = 2;
+  RegionBox boxes[2] = {{2, 2, 26, 36, 0}, {32, 2, 26, 36, 0}};
+  eng_ptrarray_init(ctx(), &placement.boxes, 2, 1);
+  for (RegionBox& b : boxes) eng_array_append(ctx(), &placement.boxes, &b);
+  PlacementEntry entries[3]{};
+  const int32_t spans[3][4] = {{10, 0, 1, 2}, {11, 1, 3, 3}, {12, 0, 4, 4}};  // sequence, box, lines
+  eng_ptrarray_init(ctx(), &placement.entries, 3, 1);
+  for (int k = 0; k < 3; ++k) {
+    entries[k].sequence = spans[k][0];
+    entries[k].box = spans[k][1];
+    entries[k].first_line = spans[k][2];
+    entries[k].last_line = spans[k][3];
+    entries[k].room = 1;
+    entries[k].direction = 1;
+    eng_array_append(ctx(), &placement.entries, &entries[k]);
+  }
+  uint8_t red[3] = {0xFF, 0, 0};
+  ColumnRule rule{};
+  rule.enabled = 1;
+  rule.alignment = ' ';
+  rule.colour = red;
+  rule.thickness = 2;
+  placement.rule = &rule;
+  flow_.object_place = &placement;
+  table_.outline_count = 0;  // a table without a shape: nothing behind the text
+  flow_.region_table = &table_;
+
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13", "obj_draw_char_run 32,3",
+                        "fill 29,2 2x36 #f800"}));
+  EXPECT_EQ(item_.first_line, 1);
+  EXPECT_EQ(item_.last_line, 3);  // widened to the page's region boxes
+  EXPECT_EQ(item_.clip_start, 0);
+  EXPECT_EQ(item_.clip_end, 9);  // whole lines
+  EXPECT_EQ(item_.first_sequence, 10);
+  EXPECT_EQ(item_.last_sequence, 11);
+  EXPECT_EQ(item_.margins[0], 2);
+
+  // A line that must end a page ends it although a box remains: one box,
+  // no rule between columns.
+  zktest::draw_host_record();
+  line_store_[1].page_flags = 0x80;
+  ASSERT_EQ(draw(request(2, 2, 9)), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13"}));
+  EXPECT_EQ(item_.last_line, 2);
+  EXPECT_EQ(item_.last_sequence, 10);
+
+  // No entry holds the line: -255.
+  entries[2].first_line = entries[2].last_line = INT32_MIN;
+  entries[2].room = 0;
+  EXPECT_EQ(draw(request(4, 4, 9)), ZK_ERR_GENERAL);
+  flow_.object_place = nullptr;
+  flow_.region_table = nullptr;
+  eng_ptrarray_free(ctx(), &placement.boxes);
+  eng_ptrarray_free(ctx(), &placement.entries);
+}
+
+TEST_F(PageDraw, LinkColourComesFromTheColourNameTable) {
+  LineRecord* l = line(1, 10);
+  ContentNode* link = run(l, NODE_CHAR, 10, 8);
+  link->owner = &link_element_;
+  for (const auto& [index, fill] : {std::pair{2, "fill 10,3 8x8 #f800"}, std::pair{1, "fill 10,3 8x8 #0000"},
+                                    std::pair{300, "fill 10,3 8x8 #001f"}}) {
+    zktest::draw_host_record();
+    style_.link_colour_index = static_cast<uint16_t>(index);
+    int16_t pos = 2;
+    ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+    EXPECT_EQ(log(), (Log{fill, "obj_draw_char_run 10,3"})) << index;
+  }
+  // A link whose text colour also colours its frames.
+  zktest::draw_host_record();
+  link->flags = 0x0008;
+  link->colour = 0x07E0;
+  int16_t pos = 2;
+  ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+  EXPECT_EQ(log().front(), "fill 10,3 8x8 #07e0");
+}
+
+TEST_F(PageDraw, RubyGroupsHighlightChildByChild) {
+  LineRecord* l = line(1, 10);
+  GroupNode group{};
+  group.base.kind = NODE_RUBY;
+  group.base.inline_offset = 10;
+  group.base.cross_offset = 1;
+  group.base.inline_extent = 20;
+  group.base.cross_extent = 8;
+  group.base.colour = group.base.background_colour = 1;
+  ContentNode children[2]{};
+  eng_ptrarray_init(ctx(), &group.children, 2, 2);
+  for (int k = 0; k < 2; ++k) {
+    children[k].kind = NODE_CHAR;
+    children[k].inline_offset = static_cast<int16_t>(4 + 8 * k);
+    children[k].inline_extent = 6;
+    children[k].cross_extent = 8;
+    children[k].colour = kSelected;
+    children[k].background_colour = 1;
+    eng_array_append(ctx(), &group.children, &children[k]);
+  }
+  children[1].flags = 0x0009;
+  eng_array_append(ctx(), &l->runs.items, &group);
+  const int32_t point = 10 | (3 << 16);
+  ASSERT_EQ(obj_draw_run_highlight(ctx(), 0, 1, &group.base, point, kSpanNoStart, kSpanNoEnd, nullptr, 0, nullptr), 0);
+  // Only the highlighted (last) child, reaching to the group's end.
+  EXPECT_EQ(log(), (Log{"fill 22,3 8x8 #9e7f"}));
+  EXPECT_EQ(children[1].flags, 0x0009);
+  eng_ptrarray_free(ctx(), &group.children);
 }
 
 // The bitmap host: the highlighted, boxed and bordered page, turned by each
