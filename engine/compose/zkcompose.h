@@ -273,6 +273,7 @@ struct DocumentRecord {
   int32_t scroll_timer;
   int32_t scroll_stopped;
   int32_t display_mark;
+  ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
 };
 
 // The run container of a line or of a paragraph.

@@ -13,3 +13,12 @@ int obj_draw_device_line(ZkEngineContext* ctx, int32_t x0, int32_t y0, int32_t x
   const XswPoint to = xsw_point(eng_saturate16(int64_t{x1} + ox), eng_saturate16(int64_t{y1} + oy));
   return xsw_draw_line(from, to, colour, &target) == 0 ? ZK_OK : ZK_ERR_GENERAL;
 }
+
+ObjRunDrawHandler obj_run_handler(int32_t kind) {
+  static constexpr ObjRunDrawHandler kHandlers[] = {
+      obj_draw_char_run,  eng_text_run_draw,   eng_inline_object_draw, obj_draw_gaiji_run, obj_draw_rule_run,
+      obj_draw_group_run, obj_draw_ruby_group, obj_draw_gaiji_run,     obj_draw_object_run,
+  };
+  if (kind < NODE_CHAR || kind > NODE_MEDIA) return nullptr;
+  return kHandlers[kind - NODE_CHAR];
+}

@@ -646,3 +646,23 @@ int32_t obj_anim_frame_tick(void* object);
 int eng_draw_object(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
                     const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
                     uint32_t previous_point, uint32_t frame, int32_t* out_start);
+
+// ------------------------------------------------ external characters and groups
+// The host's glyph-bitmap call, clipped (width 0: the area inside its
+// margins); a cut bitmap is drawn only in horizontal writing or with fit.
+int obj_draw_gaiji_bitmap(ZkEngineContext* ctx, uint32_t device_point, const ZkRect16* clip, BlendBuffer* glyph,
+                          uint16_t colour_a, uint16_t colour_b, int32_t orientation, uint32_t flags, uint32_t dir_flags,
+                          const ObjGlyphParams* params);
+// A group child's logical point: ruby bases at their offsets, stacked
+// children end-aligned and stacked back from *point (the previous child's).
+void obj_group_child_point(const ContentNode* group, uint32_t group_point, const ContentNode* child, uint32_t* point);
+
+// ------------------------------------------------ scrolling lines
+// The run-type handler of a kind (2..10), null for others.
+ObjRunDrawHandler obj_run_handler(int32_t kind);
+// The document's 50 ms scroll timer: started unless stopped for good (or
+// forced), stopped with the stopped word to keep, and its tick (the
+// argument is the document).
+int obj_scroll_timer_start(ZkEngineContext* ctx, DocumentRecord* document, int32_t force);
+int obj_scroll_timer_stop(ZkEngineContext* ctx, DocumentRecord* document, int32_t stopped);
+int32_t obj_scroll_timer_tick(void* document);

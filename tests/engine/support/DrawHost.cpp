@@ -140,3 +140,31 @@ int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* im
     }
   return host.image_result;
 }
+
+// Character bitmaps: logged with their size and source part; painted in
+// the ink colour wherever the bitmap is not white.
+int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* bitmap, uint16_t colour_1,
+                             uint16_t colour_2, int32_t rotation, uint32_t flags, const void* holder) {
+  auto& host = zktest::draw_host;
+  if (host.mode == zktest::DrawHostMode::inert) return 0;
+  if (!bitmap || !bitmap->pixels || !holder || !*static_cast<void* const*>(holder)) return -255;
+  const int32_t x = xsw_point_x(origin), y = xsw_point_y(origin);
+  const int32_t sx = xsw_rect_part(clip, 0), sy = xsw_rect_part(clip, 1);
+  const int32_t w = xsw_rect_part(clip, 2), h = xsw_rect_part(clip, 3);
+  if (host.mode == zktest::DrawHostMode::record) {
+    char entry[128];
+    std::snprintf(entry, sizeof entry, "bitmap %dx%d at %d,%d source %d,%d %dx%d #%04x/#%04x rot %d flags %u",
+                  bitmap->width, bitmap->height, x, y, sx, sy, w, h, colour_1, colour_2, rotation, flags);
+    host.log.emplace_back(entry);
+    return 0;
+  }
+  const auto* src = reinterpret_cast<const uint16_t*>(bitmap->pixels);
+  for (int32_t row = 0; row < h; ++row)
+    for (int32_t col = 0; col < w; ++col) {
+      const int32_t bx = sx + col, by = sy + row;
+      if (bx < 0 || by < 0 || bx >= bitmap->width || by >= bitmap->height) continue;
+      const bool ink = src[static_cast<size_t>(by) * bitmap->width + bx] != 0xFFFF;
+      if (ink || (flags & 4)) paint(x + sx + col, y + sy + row, 1, 1, ink ? colour_1 : colour_2);
+    }
+  return 0;
+}

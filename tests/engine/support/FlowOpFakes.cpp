@@ -264,7 +264,4 @@ int obj_search_page_draw(ZkEngineContext*, SectionItem*, ZkContentHeader*, int32
                          int32_t, int32_t) {
   return zktest::flow_op_called("obj_search_page_draw");
 }
-int obj_draw_scroll_line(ZkEngineContext*, RunList*, int16_t, int16_t, int16_t*, uint32_t, LineRecord*) {
-  return zktest::flow_op_called("obj_draw_scroll_line");
-}
 

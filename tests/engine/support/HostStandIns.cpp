@@ -4,10 +4,6 @@
 
 #include "engine/zkhost.h"
 
-int32_t xsw_draw_char_bitmap(XswPoint, XswRect, const BlendBuffer*, uint16_t, uint16_t, int32_t, uint32_t,
-                             const void*) {
-  return 0;
-}
 int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
   return 0;
 }
