@@ -81,3 +81,7 @@ int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t cap
     b.markerStore->getMarkers(records, size_t(capacity), count, commentMax);
   });
 }
+
+int64_t xsw_get_marker_page_position(XswHandle handle, const _MarkerInfo* marker, char32_t* out, int64_t capacity) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.getMarkerPagePosition(marker, out, capacity); });
+}

@@ -26,3 +26,6 @@ int64_t xsw_marker_edit_end(XswHandle handle);
 // capacity records: every marker, comments cut at commentMax characters.
 int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t capacity, uint64_t* count,
                             int64_t commentMax);
+// The 16-digit position of the marker's start into out (capacity
+// characters with the NUL).
+int64_t xsw_get_marker_page_position(XswHandle handle, const _MarkerInfo* marker, char32_t* out, int64_t capacity);

@@ -94,7 +94,7 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
   std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return xdRenderer_->getMarkerList(); }
   bool setMarkerList(const std::vector<XDMarkerInfo>& markers) override { return xdRenderer_->setMarkerList(markers); }
-  qint32 pageIndexAtMarker(const XDMarkerInfo&) override { return 0; }
+  qint32 pageIndexAtMarker(const XDMarkerInfo& marker) override { return xdRenderer_->pageIndexAtMarker(marker); }
   // The offset corrections are not taken yet: the plain forms run.
   quint64 checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16,
                              quint16) override;

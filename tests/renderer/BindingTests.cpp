@@ -273,6 +273,8 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
       {"xsw_check_marker_edit", [&](XswHandle h) { return xsw_check_marker_edit(h, 1, &point, 1, &word); }},
       {"xsw_edit_marker", [&](XswHandle h) { return xsw_edit_marker(h, 1, &point, &word); }},
       {"xsw_marker_edit_end", [](XswHandle h) { return xsw_marker_edit_end(h); }},
+      {"xsw_get_marker_page_position",
+       [&](XswHandle h) { return xsw_get_marker_page_position(h, nullptr, nullptr, 0); }},
       {"xsw_get_top_page_meta", [&](XswHandle h) { return xsw_get_top_page_meta(h, nullptr, &size, nullptr, &size); }},
       {"xsw_get_top_position", [&](XswHandle h) { return xsw_get_top_position(h, nullptr, &size, &position); }},
       {"xsw_get_last_page_meta", [&](XswHandle h) { return xsw_get_last_page_meta(h, nullptr, &size, nullptr, &size); }},

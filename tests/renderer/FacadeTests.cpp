@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/core/PropertyList.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "renderer/binding/BindingLock.h"
+#include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/XmdfException.h"
 #include "renderer/facade/RendererText.h"
@@ -533,6 +536,59 @@ TEST_F(FacadeTest, AMarkerListComesBackWithItsKeys) {
   ASSERT_TRUE(renderer->setMarkerList({}));
   EXPECT_EQ(renderer->getMarkerList(), std::nullopt);
   EXPECT_TRUE(recorder.errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Positions of the stand-in's flow 0 (id 0x11).
+constexpr uint64_t kFlow0 = 0x11;
+
+TEST_F(FacadeTest, MarkersArePlacedByTheirStart) {
+  open();
+  layOut();
+  countFreely(10);
+  std::vector<XDMarkerInfo> markers(2);
+  markers[0].UniqueKey = 7;
+  markers[0].StartPos = setOffset(0, 450);
+  markers[0].EndPos = setOffset(0, 460);
+  markers[1].UniqueKey = 8;
+  markers[1].StartPos = setOffset(0, 20);
+  markers[1].EndPos = setOffset(0, 30);
+  ASSERT_TRUE(renderer->setMarkerList(markers));
+  const auto listed = renderer->getMarkerList();
+  ASSERT_TRUE(listed && listed->size() == 2u);
+  EXPECT_EQ((*listed)[0].offsetVal, setOffset(kFlow0, 20));
+  EXPECT_EQ((*listed)[1].offsetVal, setOffset(kFlow0, 450));
+  // The page comes from the page table's answer for the start's position.
+  EXPECT_EQ(renderer->pageIndexAtMarker(markers[0]),
+            renderer->pageIndexAtCharactorIndex(int64_t(setOffset(kFlow0, 450))));
+  // A flow the book does not have: no place, and nothing reported.
+  XDMarkerInfo nowhere = markers[0];
+  nowhere.StartPos = setOffset(9, 0);
+  EXPECT_EQ(renderer->pageIndexAtMarker(nowhere), -1);
+  EXPECT_TRUE(recorder.errors.empty());
+
+  // The tap counts the markers under the point (page 4 starts at 400).
+  EXPECT_EQ(renderer->tapToPageMarker(4, {0, 55}), 1u);
+  EXPECT_EQ(renderer->tapToPageMarker(4, {0, 70}), 0u);
+}
+
+TEST_F(FacadeTest, ARecordIsFilledFromAMarkerOnlyWhenThereIsOne) {
+  auto record = std::make_unique<_MarkerInfo>();
+  std::memset(static_cast<void*>(record.get()), 0x5a, sizeof *record);
+  const auto untouched = std::make_unique<_MarkerInfo>(*record);
+  EXPECT_EQ(XDRenderer::createMarkerInfoForMarkInfo(record.get(), nullptr), 0);
+  EXPECT_EQ(std::memcmp(record.get(), untouched.get(), sizeof *record), 0);
+  XDMarkerInfo m;
+  m.UniqueKey = 7;
+  m.StartPos = setOffset(1, 2);
+  m.InputDate = QString(30, QChar(u'd'));
+  EXPECT_EQ(XDRenderer::createMarkerInfoForMarkInfo(record.get(), &m), 0);
+  EXPECT_EQ(std::u32string(record->UniqueKey), U"00000007");
+  EXPECT_EQ(std::u32string(record->StartPos), U"000000010000000200000000FFFFFFFF");
+  EXPECT_EQ(std::u32string(record->InputDate).size(), _MarkerInfo::kDateChars - 1);
 }
 
 }  // namespace

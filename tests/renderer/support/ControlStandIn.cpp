@@ -304,6 +304,12 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
     case CMD_POSITION_CONVERT: {
       auto* record = static_cast<ReqPositionEntry*>(argument);
       if (!record) return ZK_ERR_NULL_ARGUMENT;
+      // Given a flow index instead, the flow id is filled in.
+      if (record->position == 0) {
+        if (record->entry_index < 0 || record->entry_index >= 3) return ZK_ERR_GENERAL;
+        record->position = int32_t(Engine::kFlowIds[record->entry_index]);
+        return ZK_OK;
+      }
       for (uint32_t i = 0; i < 3; ++i)
         if (Engine::kFlowIds[i] == uint32_t(record->position)) record->entry_index = int32_t(i);
       return ZK_OK;
