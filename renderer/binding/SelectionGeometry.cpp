@@ -72,8 +72,51 @@ void SelectionGeometry::selectBetween(ReqPoint* start, ReqPoint* end) {
   finish();
 }
 
+SelectionPoint SelectionGeometry::fromEngine(uint16_t mode, int16_t x, int16_t y) const {
+  if (mode == 1) return {double(x), double(y)};
+  if (mode != 2) throwBindingFailure(XmdfException::kBadArgument);
+  const LayoutSettings* s = binding_.settings.get();
+  const double w = s ? double(s->pageWidth) : 0, h = s ? double(s->pageHeight) : 0;
+  // The middle of the pixel, so that converting back truncates to it again.
+  return {w > 0 ? (x + 0.5) / w : 0.0, h > 0 ? (y + 0.5) / h : 0.0};
+}
+
+void SelectionGeometry::snapToPage(uint16_t mode, SelectionSnaps snaps, SelectionPoint& a, SelectionPoint& b) {
+  ParamRecord<ReqPositionEntry> pageStart(binding_, REQ_POSITION_ENTRY), pageEnd(binding_, REQ_POSITION_ENTRY);
+  binding_.sendChecked(CMD_PAGE_RANGE, pageStart.get(), pageEnd.get());
+  ParamRecord<ReqNoteEntry> range(binding_, REQ_NOTE_ENTRY);
+  range->entry_index = snaps.end == 1 ? pageEnd->entry_index : pageStart->entry_index;
+  range->start = pageStart->third_value;
+  range->end = pageEnd->third_value;
+  binding_.sendChecked(CMD_MARKER_ADD, range.get(), nullptr);
+  ParamRecord<ReqRangeEndPoints> boxes(binding_, REQ_RANGE_END_POINTS);
+  const bool hasText = range->text && range->text[0];
+  if (hasText) binding_.sendChecked(CMD_RANGE_END_POINTS, range.get(), boxes.get());
+  binding_.sendChecked(CMD_MARKER_REMOVE, range.get(), nullptr);
+  if (!hasText) return;
+  const bool vertical = binding_.settings && binding_.settings->direction == 1;
+  bool startSnapped = false;
+  if (snaps.start && boxes->first && (boxes->first_flags & 1)) {
+    const SelectionPoint p = fromEngine(mode, boxes->first->x, boxes->first->y);
+    if ((vertical && a.x <= b.x) || (!vertical && b.x <= a.x)) {
+      b = p;
+    } else {
+      a = p;
+      startSnapped = true;
+    }
+  }
+  if (snaps.end && boxes->second && (boxes->second_flags & 1)) {
+    const SelectionPoint p = fromEngine(mode, boxes->second->x, boxes->second->y);
+    if (startSnapped || (vertical && b.x > a.x) || (!vertical && a.y > b.y)) {
+      a = p;
+    } else {
+      b = p;
+    }
+  }
+}
+
 void SelectionGeometry::rangeFromPoints(uint16_t mode, SelectionPoint a, SelectionPoint b, ReqPoint** outStart,
-                                        ReqPoint** outEnd, double threshold) {
+                                        ReqPoint** outEnd, double threshold, SelectionSnaps snaps) {
   if (!outStart || !outEnd) throwBindingFailure(XmdfException::kBadArgument);
   *outStart = *outEnd = nullptr;
   uint16_t kind = 0;
@@ -83,6 +126,7 @@ void SelectionGeometry::rangeFromPoints(uint16_t mode, SelectionPoint a, Selecti
   uint32_t follow = 0;
   binding_.sendChecked(CMD_FOLLOW_SWITCH_GET, &follow, nullptr);
   if (follow == 1) binding_.sendChecked(CMD_FOLLOW_SWITCH_SET, nullptr, nullptr);
+  if (snaps.start == 1 || snaps.end == 1) snapToPage(mode, snaps, a, b);
 
   const int64_t dx = dragUnits(a.x - b.x), dy = dragUnits(a.y - b.y);
   const int64_t r = std::llabs(dx), s = std::llabs(dy);

@@ -14,6 +14,12 @@ struct SelectionPoint {
   double x = 0, y = 0;
 };
 
+// The callers' offset corrections: 1 snaps the drag's start (or end) to
+// the page's first (or last) character.
+struct SelectionSnaps {
+  uint16_t start = 0, end = 0;
+};
+
 class SelectionGeometry {
  public:
   static constexpr int32_t kCharacterLimit = 20000;
@@ -30,11 +36,16 @@ class SelectionGeometry {
   // The start and end records whose selection is the range between the
   // points, or two nulls. The caller gives both records back.
   void rangeFromPoints(uint16_t mode, SelectionPoint start, SelectionPoint end, ReqPoint** outStart,
-                       ReqPoint** outEnd, double threshold);
+                       ReqPoint** outEnd, double threshold, SelectionSnaps snaps = {});
+  // A caller's point of an engine point; (30000, 1) for a bad mode.
+  SelectionPoint fromEngine(uint16_t mode, int16_t x, int16_t y) const;
   // Half the layout's font size: the drag threshold of rectangles and ranges.
   double dragThreshold() const;
 
  private:
+  // Moves a or b onto the page's first or last character as the snaps ask.
+  void snapToPage(uint16_t mode, SelectionSnaps snaps, SelectionPoint& a, SelectionPoint& b);
+
   XmdfBinding& binding_;
 };
 

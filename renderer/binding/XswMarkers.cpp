@@ -20,23 +20,17 @@ void check(bool ok) {
 }  // namespace
 
 int64_t xsw_set_marker(XswHandle handle, uint16_t mode, const SelectionPoint* start, const SelectionPoint* now) {
-  return runEntryPoint(handle, [&](XmdfBinding& b) {
-    check(start && now);
-    selectionOf(b).makeMarker(mode, *start, *now);
-  });
+  return xsw_set_marker_offset_correct(handle, mode, start, now, 0, 0);
 }
 
 int64_t xsw_check_arround_marker(XswHandle handle, uint16_t mode, const SelectionPoint* start,
                                  const SelectionPoint* now, uint16_t* flags) {
-  return runEntryPoint(handle, [&](XmdfBinding& b) { selectionOf(b).checkAround(mode, start, now, flags); });
+  return xsw_check_arround_marker_offset_correct(handle, mode, start, now, 0, 0, flags);
 }
 
 int64_t xsw_connect_marker(XswHandle handle, uint16_t mode, const SelectionPoint* start, const SelectionPoint* now,
                            uint16_t type, uint16_t* result) {
-  return runEntryPoint(handle, [&](XmdfBinding& b) {
-    check(start && now && result);
-    *result = selectionOf(b).connectMarker(mode, *start, *now, type);
-  });
+  return xsw_connect_marker_offset_correct(handle, mode, start, now, 0, 0, type, result);
 }
 
 int64_t xsw_connect_edit_marker(XswHandle handle, uint16_t type, uint16_t* result) {
@@ -64,10 +58,7 @@ int64_t xsw_check_marker_edit(XswHandle handle, uint16_t mode, const SelectionPo
 }
 
 int64_t xsw_edit_marker(XswHandle handle, uint16_t mode, const SelectionPoint* point, uint16_t* flags) {
-  return runEntryPoint(handle, [&](XmdfBinding& b) {
-    check(point);
-    selectionOf(b).editMarker(mode, *point, flags);
-  });
+  return xsw_edit_marker_offset_correct(handle, mode, point, 0, 0, flags);
 }
 
 int64_t xsw_marker_edit_end(XswHandle handle) {
@@ -84,4 +75,37 @@ int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t cap
 
 int64_t xsw_get_marker_page_position(XswHandle handle, const _MarkerInfo* marker, char32_t* out, int64_t capacity) {
   return runEntryPoint(handle, [&](XmdfBinding& b) { b.getMarkerPagePosition(marker, out, capacity); });
+}
+
+int64_t xsw_set_marker_offset_correct(XswHandle handle, uint16_t mode, const SelectionPoint* start,
+                                      const SelectionPoint* now, uint16_t startCorrect, uint16_t endCorrect) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(start && now);
+    selectionOf(b).makeMarker(mode, *start, *now, {startCorrect, endCorrect});
+  });
+}
+
+int64_t xsw_check_arround_marker_offset_correct(XswHandle handle, uint16_t mode, const SelectionPoint* start,
+                                                const SelectionPoint* now, uint16_t startCorrect,
+                                                uint16_t endCorrect, uint16_t* flags) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    selectionOf(b).checkAround(mode, start, now, flags, nullptr, nullptr, {startCorrect, endCorrect});
+  });
+}
+
+int64_t xsw_connect_marker_offset_correct(XswHandle handle, uint16_t mode, const SelectionPoint* start,
+                                          const SelectionPoint* now, uint16_t startCorrect, uint16_t endCorrect,
+                                          uint16_t type, uint16_t* result) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(start && now && result);
+    *result = selectionOf(b).connectMarker(mode, *start, *now, type, {startCorrect, endCorrect});
+  });
+}
+
+int64_t xsw_edit_marker_offset_correct(XswHandle handle, uint16_t mode, const SelectionPoint* point,
+                                       uint16_t startCorrect, uint16_t endCorrect, uint16_t* flags) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(point);
+    selectionOf(b).editMarker(mode, *point, flags, {startCorrect, endCorrect});
+  });
 }

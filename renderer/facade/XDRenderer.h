@@ -139,6 +139,17 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   // also the neighbouring pages that showed the removed marker.
   bool setMarker(int32_t index, platform::Point start, platform::Point now);
   uint16_t checkArroundMarker(int32_t index, platform::Point start, platform::Point now);
+  // The forms with offset corrections (1 snaps the start or the end to the
+  // page's first or last character); the plain forms pass 0 and 0.
+  bool setMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                 uint16_t endCorrect);
+  uint16_t checkArroundMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                              uint16_t endCorrect);
+  // Also refreshes the neighbouring pages the join reached.
+  bool connectMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                     uint16_t endCorrect, int32_t type);
+  bool editMarker(int32_t index, platform::Point point, uint16_t startCorrect, uint16_t endCorrect,
+                  uint16_t* connect);
   bool checkMarkerStartEdit(int32_t index, platform::Point point);
   bool checkMarkerEndEdit(int32_t index, platform::Point point);
   bool editMarker(int32_t index, platform::Point point, uint16_t* connect);

@@ -159,9 +159,16 @@ bool XDRenderer::changeOnPage(int32_t index, F&& call, std::shared_ptr<XDPageMet
 }
 
 bool XDRenderer::setMarker(int32_t index, platform::Point start, platform::Point now) {
+  return setMarker(index, start, now, 0, 0);
+}
+
+bool XDRenderer::setMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                           uint16_t endCorrect) {
   Guard own(ownLock_);
   const SelectionPoint a = pointOf(start), b = pointOf(now);
-  return changeOnPage(index, [&] { return xsw_set_marker(handle_, kPageCoordinates, &a, &b); });
+  return changeOnPage(index, [&] {
+    return xsw_set_marker_offset_correct(handle_, kPageCoordinates, &a, &b, startCorrect, endCorrect);
+  });
 }
 
 bool XDRenderer::connectMarker(int32_t index, platform::Point start, platform::Point now, int32_t type) {
@@ -170,6 +177,29 @@ bool XDRenderer::connectMarker(int32_t index, platform::Point start, platform::P
   uint16_t result = 0;
   return changeOnPage(
       index, [&] { return xsw_connect_marker(handle_, kPageCoordinates, &a, &b, uint16_t(type), &result); });
+}
+
+bool XDRenderer::connectMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                               uint16_t endCorrect, int32_t type) {
+  Guard own(ownLock_);
+  const SelectionPoint a = pointOf(start), b = pointOf(now);
+  uint16_t result = 0;
+  std::shared_ptr<XDPageMetaXMLParser> meta;
+  if (!changeOnPage(
+          index,
+          [&] {
+            return xsw_connect_marker_offset_correct(handle_, kPageCoordinates, &a, &b, startCorrect, endCorrect,
+                                                     uint16_t(type), &result);
+          },
+          &meta))
+    return false;
+  // Compared while the page's own record still holds the markers before the join.
+  updateConnectResult(index, type);
+  if (auto page = pageAt(index)) {
+    Guard table(pageArryForLock_);
+    takeMarkers(*page, *meta);
+  }
+  return true;
 }
 
 void XDRenderer::updateConnectResult(int32_t index, int32_t type) {
@@ -208,10 +238,17 @@ uint64_t XDRenderer::tapToPageMarker(int32_t index, platform::Point point) {
 }
 
 bool XDRenderer::editMarker(int32_t index, platform::Point point, uint16_t* connect) {
+  return editMarker(index, point, 0, 0, connect);
+}
+
+bool XDRenderer::editMarker(int32_t index, platform::Point point, uint16_t startCorrect, uint16_t endCorrect,
+                            uint16_t* connect) {
   Guard own(ownLock_);
   const SelectionPoint p = pointOf(point);
   uint16_t flags = 0;
-  const bool ok = changeOnPage(index, [&] { return xsw_edit_marker(handle_, kPageCoordinates, &p, &flags); });
+  const bool ok = changeOnPage(index, [&] {
+    return xsw_edit_marker_offset_correct(handle_, kPageCoordinates, &p, startCorrect, endCorrect, &flags);
+  });
   if (connect) *connect = flags;
   return ok;
 }
@@ -232,9 +269,18 @@ uint16_t XDRenderer::answerOnPage(int32_t index, const std::function<int64_t(uin
 }
 
 uint16_t XDRenderer::checkArroundMarker(int32_t index, platform::Point start, platform::Point now) {
+  return checkArroundMarker(index, start, now, 0, 0);
+}
+
+uint16_t XDRenderer::checkArroundMarker(int32_t index, platform::Point start, platform::Point now,
+                                        uint16_t startCorrect, uint16_t endCorrect) {
   const SelectionPoint a = pointOf(start), b = pointOf(now);
   return answerOnPage(
-      index, [&](uint16_t* flags) { return xsw_check_arround_marker(handle_, kPageCoordinates, &a, &b, flags); },
+      index,
+      [&](uint16_t* flags) {
+        return xsw_check_arround_marker_offset_correct(handle_, kPageCoordinates, &a, &b, startCorrect,
+                                                       endCorrect, flags);
+      },
       0);
 }
 

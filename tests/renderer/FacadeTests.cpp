@@ -592,3 +592,63 @@ TEST_F(FacadeTest, ARecordIsFilledFromAMarkerOnlyWhenThereIsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FacadeTest, AJoinWithCorrectionsRefreshesThePagesItReached) {
+  open();
+  layOut();
+  countFreely(10);
+  auto endOnPage = [&](int32_t p) {
+    const auto& markers = (*renderer->pageArry())[size_t(p)]->markerInfoArray;
+    return markers.empty() ? uint64_t(0) : markers[0].EndPos & 0xffffffffu;
+  };
+  // Without corrections the page before keeps its old copy.
+  ASSERT_TRUE(renderer->setMarker(7, {0, 50}, {0, 99}));
+  for (int32_t p = 6; p <= 8; ++p) ASSERT_TRUE(renderer->getMarkerInfo(p));
+  ASSERT_TRUE(renderer->connectMarker(8, {0, 0}, {0, 30}, 1));
+  EXPECT_EQ(endOnPage(7), 799u);
+  EXPECT_EQ(endOnPage(8), 830u);
+
+  ASSERT_TRUE(renderer->setMarker(4, {0, 50}, {0, 99}));
+  for (int32_t p = 3; p <= 6; ++p) ASSERT_TRUE(renderer->getMarkerInfo(p));
+  ASSERT_TRUE(renderer->connectMarker(5, {0, 0}, {0, 30}, 0, 0, 1));
+  EXPECT_EQ(endOnPage(4), 530u);
+  EXPECT_EQ(endOnPage(5), 530u);
+  EXPECT_TRUE((*renderer->pageArry())[3]->markerInfoArray.empty());
+
+  // Type 3 on the first page reaches no page before it.
+  EXPECT_TRUE(renderer->connectMarker(0, {0, 10}, {0, 20}, 0, 0, 3));
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(FacadeTest, CorrectionsSnapTheMarkerToThePageStart) {
+  open();
+  layOut();
+  countFreely(10);
+  ASSERT_TRUE(renderer->setMarker(2, {0, 30}, {0, 40}, 1, 0));
+  ASSERT_TRUE(renderer->getMarkerInfo(2));
+  const auto& markers = (*renderer->pageArry())[2]->markerInfoArray;
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0].StartPos & 0xffffffffu, 200u);
+  EXPECT_EQ(markers[0].EndPos & 0xffffffffu, 230u);
+  // Only the corrected check reaches back to the marker just made.
+  EXPECT_EQ(renderer->checkArroundMarker(2, {0, 50}, {0, 60}), 0x01);
+  EXPECT_EQ(renderer->checkArroundMarker(2, {0, 50}, {0, 60}, 1, 0), 0x06);
+
+  // An edited end dragged with the end correction goes to the page's end.
+  ASSERT_TRUE(renderer->setMarker(3, {0, 10}, {0, 20}));
+  ASSERT_TRUE(renderer->checkMarkerEndEdit(3, {0, 20}));
+  uint16_t connect = 0xffff;
+  ASSERT_TRUE(renderer->editMarker(3, {0, 40}, 0, 1, &connect));
+  EXPECT_EQ(connect, 0x01);
+  ASSERT_TRUE(renderer->markerEditEnd());
+  ASSERT_TRUE(renderer->getMarkerInfo(3));
+  const auto& edited = (*renderer->pageArry())[3]->markerInfoArray;
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0].StartPos & 0xffffffffu, 310u);
+  EXPECT_EQ(edited[0].EndPos & 0xffffffffu, 399u);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+}  // namespace

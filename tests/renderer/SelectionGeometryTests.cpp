@@ -91,6 +91,41 @@ TEST_F(Geometry, ChoosesTheForwardOrTheReversePair) {
   }
 }
 
+// Snaps to the page's first or last character: which end moves depends on
+// the writing direction and on where the points lie.
+struct SnapCase {
+  uint16_t mode, direction;
+  SelectionPoint a, b;
+  SelectionSnaps snaps;
+  bool toPageStart, toPageEnd;  // the range reaches the page's first / last character
+  uint32_t from, to;            // otherwise its offsets
+};
+
+TEST_F(Geometry, SnapsReachThePageEnds) {
+  binding().setViewSize(1, 1000, 800);
+  const SnapCase cases[] = {
+      {1, 2, {0, 20}, {0, 40}, {1, 0}, true, false, 0, 20},
+      {1, 2, {0, 20}, {0, 40}, {0, 1}, false, true, 20, 0},
+      {1, 2, {0, 20}, {0, 40}, {1, 1}, true, true, 0, 0},
+      {1, 2, {0, 20}, {0, 40}, {2, 2}, false, false, 20, 40},
+      {1, 1, {10, 20}, {0, 40}, {1, 0}, true, false, 0, 40},
+      {1, 1, {10, 20}, {0, 40}, {0, 1}, false, true, 20, 0},
+      {2, 2, {0, 0.02}, {0, 0.04}, {0, 1}, false, true, 20, 0},
+  };
+  for (const SnapCase& c : cases) {
+    SCOPED_TRACE(int(&c - cases));
+    binding().settings->direction = c.direction;
+    const auto& page = engine.pages[engine.currentPage];
+    ReqPoint *start = nullptr, *end = nullptr;
+    geometry->rangeFromPoints(c.mode, c.a, c.b, &start, &end, 5, c.snaps);
+    ParamRecord<ReqPoint> s(binding(), start), e(binding(), end);
+    ASSERT_TRUE(end && end->geometry);
+    EXPECT_EQ(uint32_t(end->geometry->start), c.toPageStart ? page.start : c.from);
+    EXPECT_EQ(uint32_t(end->geometry->end), c.toPageEnd ? page.end : c.to);
+    EXPECT_EQ(engine.outstandingRecords(), 0u + (start != nullptr) + (end != nullptr));
+  }
+}
+
 TEST_F(Geometry, NoSelectionOutsideTextContent) {
   for (auto [kind, status] : {std::pair<uint16_t, uint32_t>{2, 1}, {1, 0}}) {
     engine.contentKind = kind;

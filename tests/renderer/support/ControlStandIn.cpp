@@ -425,6 +425,26 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       for (uint32_t i = 0; i < n; ++i) range->text[i] = Engine::charAt(uint32_t(range->start) + i);
       return ZK_OK;
     }
+    case CMD_RANGE_END_POINTS: {
+      // Character o of the page sits at (0, o - page start), one unit square.
+      auto* range = static_cast<ReqNoteEntry*>(argument);
+      auto* ends = static_cast<ReqRangeEndPoints*>(out);
+      if (!range || !ends) return ZK_ERR_NULL_ARGUMENT;
+      ends->first_flags = ends->second_flags = 0;
+      if (uint32_t(range->entry_index) != page.flowIndex || range->start < 0 || range->end < range->start)
+        return ZK_OK;
+      const uint32_t first = std::max(uint32_t(range->start), page.start);
+      const uint32_t last = std::min(uint32_t(range->end), page.end);
+      if (first > last) return ZK_OK;
+      auto box = [&](ReqRect*& r, uint32_t offset) {
+        if (!r) r = static_cast<ReqRect*>(std::calloc(1, sizeof(ReqRect)));
+        *r = ReqRect{REQ_RECT, 0, int16_t(offset - page.start), 1, 1};
+      };
+      box(ends->first, first);
+      box(ends->second, last);
+      ends->first_flags = ends->second_flags = 1;
+      return ZK_OK;
+    }
     case CMD_MARKER_REMOVE: {
       auto* range = static_cast<ReqNoteEntry*>(argument);
       if (!range) return ZK_ERR_NULL_ARGUMENT;
@@ -573,6 +593,7 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
       record = r;
       break;
     }
+    case REQ_RANGE_END_POINTS: record = make<ReqRangeEndPoints>(type); break;
     case REQ_RANGE_RECTS: {
       auto* r = make<ReqRangeRects>(type);
       r->entry_index = r->start = r->end = -1;
@@ -600,6 +621,11 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     std::free(r->geometry);
   }
   if (it->second == REQ_NOTE_ENTRY) std::free(static_cast<ReqNoteEntry*>(record)->text);
+  if (it->second == REQ_RANGE_END_POINTS) {
+    auto* r = static_cast<ReqRangeEndPoints*>(record);
+    std::free(r->first);
+    std::free(r->second);
+  }
   if (it->second == REQ_RANGE_RECTS) {
     auto* r = static_cast<ReqRangeRects*>(record);
     for (uint32_t i = 0; i < r->count; ++i) std::free(r->rects[i]);
