@@ -1,6 +1,11 @@
 #include "renderer/binding/XswMarkers.h"
 
+#include <cstring>
+#include <memory>
+
 #include "renderer/binding/EntryPoint.h"
+#include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/PageMeta.h"
 #include "renderer/binding/MarkerSelection.h"
 #include "renderer/binding/XmdfBinding.h"
 
@@ -15,6 +20,12 @@ MarkerSelection& selectionOf(XmdfBinding& b) {
 
 void check(bool ok) {
   if (!ok) throwBindingFailure(XmdfException::kBadArgument);
+}
+
+void storeRecord(XmdfBinding& b, const _MarkerInfo& record) {
+  if (!b.markerStore) throwBindingFailure(XmdfException::kNoContent);
+  if (b.pageMetaCache) b.pageMetaCache->invalidateLists();
+  b.markerStore->put(&record);
 }
 
 }  // namespace
@@ -107,5 +118,28 @@ int64_t xsw_edit_marker_offset_correct(XswHandle handle, uint16_t mode, const Se
   return runEntryPoint(handle, [&](XmdfBinding& b) {
     check(point);
     selectionOf(b).editMarker(mode, *point, flags, {startCorrect, endCorrect});
+  });
+}
+
+int64_t xsw_connect_marker_items(XswHandle handle, const _MarkerInfo* a, const _MarkerInfo* b) {
+  return runEntryPoint(handle, [&](XmdfBinding& binding) {
+    auto joined = std::make_unique<_MarkerInfo>();
+    std::memset(static_cast<void*>(joined.get()), 0, sizeof *joined);
+    selectionOf(binding).join(a, b, joined.get());
+    if (joined->StartPos[0]) storeRecord(binding, *joined);
+  });
+}
+
+int64_t xsw_get_marker_color(XswHandle handle, uint8_t* colour) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(colour);
+    b.layout().newMarkerColour(colour);
+  });
+}
+
+int64_t xsw_store_marker(XswHandle handle, const _MarkerInfo* marker) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) {
+    check(marker);
+    storeRecord(b, *marker);
   });
 }

@@ -41,3 +41,9 @@ int64_t xsw_get_marker_list(XswHandle handle, _MarkerInfo* records, uint64_t cap
 // The 16-digit position of the marker's start into out (capacity
 // characters with the NUL).
 int64_t xsw_get_marker_page_position(XswHandle handle, const _MarkerInfo* marker, char32_t* out, int64_t capacity);
+// Joins two marker records into one (left alone when they overlap) and
+// stores it.
+int64_t xsw_connect_marker_items(XswHandle handle, const _MarkerInfo* a, const _MarkerInfo* b);
+// The four bytes of the colour new markers get.
+int64_t xsw_get_marker_color(XswHandle handle, uint8_t* colour);
+int64_t xsw_store_marker(XswHandle handle, const _MarkerInfo* marker);
