@@ -175,7 +175,7 @@ TEST_F(MarkerMaking, JoinsOnlyDisjointRecords) {
   EXPECT_EQ(text(untouched->EndPos), U"0000000000000002");
 }
 
-TEST_F(MarkerMaking, EntryPointsJoinAndStoreRecords) {
+TEST_F(MarkerMaking, EntryPointsJoinStoreAndPlaceRecords) {
   store({{5, 140, 150}, {6, 100, 119}});
   auto a = record({5, 140, 150}), b = record({6, 100, 119}), c = record({7, 110, 145});
   // Overlapping records store nothing.
@@ -192,6 +192,12 @@ TEST_F(MarkerMaking, EntryPointsJoinAndStoreRecords) {
   uint8_t back[4] = {};
   ASSERT_EQ(xsw_get_marker_color(handle, back), 0);
   EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(colour, colour + 4));
+
+  // The start as a page position: flow 0's id, the offset.
+  char32_t position[17] = {};
+  ASSERT_EQ(xsw_get_marker_page_position(handle, a.get(), position, 17), 0);
+  EXPECT_EQ(std::u32string(position), U"000000110000008C");
+  EXPECT_EQ(xsw_get_marker_page_position(handle, a.get(), position, 16), kXswBadArgument);
 }
 
 }  // namespace
