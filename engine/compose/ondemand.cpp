@@ -44,6 +44,9 @@ int splice(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* fresh, bool for
   for (uint32_t i = 0; i < fresh->count; ++i) {
     LineRecord* l = line_at(fresh, i);
     l->number = number + static_cast<int32_t>(i);
+    // Finishing keeps only the newest lines' ink up to date; pages are cut
+    // around every line's ink.
+    if (lay_line_ink_range(ctx, flow, l) != ZK_OK) return ZK_ERR_GENERAL;
     const int32_t e = lay_line_extent(ctx, l);
     if (e < 0) return ZK_ERR_GENERAL;
     used += e;

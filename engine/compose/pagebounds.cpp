@@ -20,7 +20,15 @@ bool objects_only(const LineRecord* l) { return (l->page_flags & 0xE0) == 0x20; 
 
 int32_t after_space(const LineRecord* l) { return int32_t{l->spacing_after} + l->extra_after; }
 
-bool has_ink(const LineRecord* l) { return l->ink_low != 0x7FFF && l->ink_high > l->ink_low; }
+// A line's ink inside its own extent, [low, high] (high inclusive); false
+// when it has none.
+bool ink_of(ZkEngineContext* ctx, const LineRecord* l, int32_t* low, int32_t* high) {
+  if (l->ink_low == 0x7FFF || l->ink_high < l->ink_low) return false;
+  const int32_t e = lay_line_extent(ctx, l);
+  *low = std::max<int32_t>(l->ink_low, 0);
+  *high = std::min<int32_t>(l->ink_high, e - 1);
+  return *low <= *high;
+}
 
 // The index of a line number, or -1.
 int64_t index_of(const ZkPtrArray* lines, int32_t number) {
@@ -152,11 +160,12 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
       continue;
     }
     const int64_t cut = std::max<int64_t>(skip, 0) + extent - used - 1;
-    if (has_ink(l) && cut >= l->ink_low && cut < l->ink_high) {
-      if (l->ink_low > skip) {
+    int32_t ink_low = 0, ink_high = 0;
+    if (ink_of(ctx, l, &ink_low, &ink_high) && cut >= ink_low && cut < ink_high) {
+      if (ink_low > skip) {
         end = i;
-        end_offset = l->ink_low - 1;
-        used += l->ink_low - skip;
+        end_offset = ink_low - 1;
+        used += ink_low - skip;
         cut_inside = true;
       } else if (i == first) {
         // Nothing fits in front of the ink: the line is shown whole.
@@ -224,7 +233,7 @@ int lay_page_fits_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t line,
   return ZK_OK;
 }
 
-int lay_page_start_offset(ZkEngineContext*, ZkFlowRecord*, const LineRecord* q, int32_t line_extent,
+int lay_page_start_offset(ZkEngineContext* ctx, ZkFlowRecord*, const LineRecord* q, int32_t line_extent,
                           int32_t used_before, int32_t extent, int32_t* out_start_line, int32_t* out_offset,
                           int32_t* out_used, uint32_t, const LineRecord* previous, int32_t*) {
   if (!q || !out_start_line || !out_offset || !out_used) return ZK_ERR_GENERAL;
@@ -235,11 +244,12 @@ int lay_page_start_offset(ZkEngineContext*, ZkFlowRecord*, const LineRecord* q, 
   *out_offset = 0;
   if (partway) {
     const int64_t T = L + S - X;
-    if (has_ink(q) && T > q->ink_low && T <= q->ink_high) {
-      if (q->ink_high + 1 < L) {
+    int32_t ink_low = 0, ink_high = 0;
+    if (ink_of(ctx, q, &ink_low, &ink_high) && T > ink_low && T <= ink_high) {
+      if (ink_high + 1 < L) {
         *out_start_line = q->number;
-        *out_offset = q->ink_high + 1;
-        *out_used = static_cast<int32_t>(L + S - q->ink_high - 1);
+        *out_offset = ink_high + 1;
+        *out_used = static_cast<int32_t>(L + S - ink_high - 1);
         return ZK_OK;
       }
     } else if (L - T > H) {

@@ -126,8 +126,8 @@ struct Synthetic {
   bool failed() const { return ctx->globals->MarkupErrorWord != 0; }
 };
 
-int compose_ruby(ZkEngineContext* ctx, PlainTextSource* s, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t mode,
-                 int64_t base, int64_t base_end) {
+int compose_ruby(ZkEngineContext* ctx, PlainTextSource* s, ZkFlowRecord* flow, ZkPtrArray* lines, int64_t base,
+                 int64_t base_end) {
   Synthetic syn(ctx, flow, lines);
   ctx->globals->MarkupErrorWord = 0;
   PlainElementContext first{}, second{};
@@ -137,21 +137,24 @@ int compose_ruby(ZkEngineContext* ctx, PlainTextSource* s, ZkFlowRecord* flow, Z
   int r = ZK_OK;
   syn.state.base_position = static_cast<int32_t>(base);
   doc_elem_ruby_start(ctx, &syn.state, "r", syn.no_attributes);
+  // Bracket ruby always stands as a group beside its base, in either
+  // writing direction.
+  if (StyleState* top = lay_style_top(flow->comp_state); top && !syn.failed()) top->ruby_mode &= ~0x01;
   doc_elem_rbase_start(ctx, &syn.state, "z", syn.no_attributes);
-  if (!syn.failed() && lay_text_add_chars(ctx, flow, lines, s->buffer + (base - s->window_pos),
-                                          static_cast<int32_t>(base_end - base), mode,
-                                          static_cast<int32_t>(base)) != ZK_OK)
-    r = ZK_ERR_GENERAL;
+  // The text goes the way the entry's text mode says: a ruby group's base
+  // and reading, or base and reading inline where ruby shows inline.
+  doc_markup_text(ctx, &syn.state, reinterpret_cast<const char*>(s->buffer + (base - s->window_pos)),
+                  static_cast<uint32_t>(base_end - base));
   syn.state.base_position = static_cast<int32_t>(base_end);
   doc_elem_rbase_end(ctx, &syn.state, "z");
   eng_element_free(ctx, static_cast<ZkElement*>(element));
   if (r == ZK_OK && lay_plain_element_begin(ctx, &element, &second, flow, lines, s->ruby_text) != ZK_OK)
     return ZK_ERR_GENERAL;
   doc_elem_rtop_start(ctx, &syn.state, "a", syn.no_attributes);
-  if (r == ZK_OK && !syn.failed() &&
-      lay_text_add_collapsed(ctx, flow, lines, s->buffer + (s->ruby_text - s->window_pos), s->ruby_end - s->ruby_text,
-                             mode, s->ruby_text) != ZK_OK)
-    r = ZK_ERR_GENERAL;
+  syn.state.base_position = s->ruby_text;
+  doc_markup_text(ctx, &syn.state, reinterpret_cast<const char*>(s->buffer + (s->ruby_text - s->window_pos)),
+                  static_cast<uint32_t>(s->ruby_end - s->ruby_text));
+  syn.state.base_position = s->ruby_end;
   doc_elem_rtop_end(ctx, &syn.state, "a");
   syn.state.base_position = s->ruby_end + 2;
   doc_elem_ruby_end(ctx, &syn.state, "r");
@@ -427,7 +430,7 @@ int lay_plain_compose_line(ZkEngineContext* ctx, PlainTextSource* s, ZkFlowRecor
       const bool ruby = s->ruby_end >= 0;
       if (ruby) {
         const int64_t base = s->base_explicit >= 0 ? s->base_explicit : s->base_implicit;
-        if (compose_ruby(ctx, s, flow, lines, mode, base, s->ruby_text - 2) != ZK_OK) return ZK_ERR_GENERAL;
+        if (compose_ruby(ctx, s, flow, lines, base, s->ruby_text - 2) != ZK_OK) return ZK_ERR_GENERAL;
         s->pos = s->ruby_end + 2;
       }
       clear_ruby(s);

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/compose/PlainBookFixture.h"
+
+namespace {
+
+// A long generated Japanese text: punctuation where the line-break rules
+// work hardest, both ruby notations, the three line ends and one source
+// line longer than the reading window. visible is what the pages must show.
+struct Book {
+  std::string utf8;
+  std::string visible;
+  std::vector<std::string> rubies;
+};
+
+Book generate(uint32_t seed, int lines) {
+  const char* kana[] = {"\xE3\x81\x82", "\xE3\x81\x84", "\xE3\x81\x86", "\xE3\x81\x88", "\xE3\x81\x8A",
+                        "\xE3\x81\x8B", "\xE3\x81\x95", "\xE3\x81\x9F", "\xE3\x81\xAA", "\xE3\x81\xAF"};
+  const char* kanji[] = {"\xE6\x9C\xAC", "\xE5\xB1\xB1", "\xE5\xB7\x9D", "\xE7\xA9\xBA", "\xE6\xB5\xB7"};
+  const char* small[] = {"\xE3\x81\xA3", "\xE3\x82\x83", "\xE3\x83\xBC"};
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  Book b;
+  uint32_t x = seed;
+  auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  for (int line = 0; line < lines; ++line) {
+    const int words = line == lines / 2 ? 1500 : static_cast<int>(5 + next(40));  // one line past 8192 bytes
+    bool quoted = false;
+    for (int w = 0; w < words; ++w) {
+      std::string piece;
+      switch (next(9)) {
+        case 0: {
+          const std::string base = std::string(kanji[next(5)]) + kanji[next(5)];
+          const std::string reading = std::string(kana[next(10)]) + kana[next(10)];
+          b.utf8 += base + "\xE3\x80\x8A" + reading + "\xE3\x80\x8B";  // 漢字《かな》
+          b.visible += base;
+          b.rubies.push_back(base + "|" + reading);
+          break;
+        }
+        case 1: {
+          const std::string base = std::string(kana[next(10)]) + kana[next(10)];
+          const std::string reading = kana[next(10)];
+          b.utf8 += "\xEF\xBD\x9C" + base + "\xE3\x80\x8A" + reading + "\xE3\x80\x8B";  // ｜base《reading》
+          b.visible += base;
+          b.rubies.push_back(base + "|" + reading);
+          break;
+        }
+        case 2:
+          if (!quoted) {
+            piece = "\xE3\x80\x8C";  // 「
+            quoted = true;
+          }
+          break;
+        default:
+          piece = std::string(kana[next(10)]) + (next(3) == 0 ? small[next(3)] : "") + kana[next(10)];
+          break;
+      }
+      switch (next(6)) {
+        case 0: piece += "\xE3\x80\x81"; break;  // 、
+        case 1:
+          piece += "\xE3\x80\x82";  // 。
+          if (quoted) piece += "\xE3\x80\x8D";
+          quoted = false;
+          break;
+        default: break;
+      }
+      b.utf8 += piece;
+      b.visible += piece;
+    }
+    if (quoted) {
+      b.utf8 += "\xE3\x80\x8D";
+      b.visible += "\xE3\x80\x8D";
+    }
+    if (line + 1 < lines) b.utf8 += ends[next(3)];
+  }
+  return b;
+}
+
+class PlainBookPagesTest : public zktest::PlainBookFixture {
+ protected:
+  struct Pos {
+    int32_t line, offset;
+  };
+  struct Page {
+    Pos start, end;
+    int32_t used;
+  };
+  LineRecord* numbered(int32_t number) {
+    uint32_t i = 0;
+    return lay_lines_find_number(book_lines(), number, &i) == 0 ? book_line(i) : nullptr;
+  }
+  int32_t extent_of(int32_t number) { return lay_line_extent(f_.ctx(), numbered(number)); }
+  // A line's ink within its extent, [low, high]; low = high + 1 when none.
+  std::pair<int32_t, int32_t> ink(int32_t number) {
+    const LineRecord* l = numbered(number);
+    if (l->ink_low == 0x7FFF || l->ink_high < l->ink_low) return {0, -1};
+    return {std::max<int32_t>(l->ink_low, 0), std::min<int32_t>(l->ink_high, extent_of(number) - 1)};
+  }
+  bool at_end(const Page& p) {
+    const LineRecord* l = numbered(p.end.line);
+    return (l->page_flags & 0x02) && p.end.offset >= extent_of(p.end.line) - 1;
+  }
+  std::vector<Page> forwards(int32_t extent) {
+    std::vector<Page> pages;
+    LineRecord* line = nullptr;
+    EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, 0, 0, nullptr, &line), 0);
+    Pos at{line ? line->number : 0, 0};
+    for (int guard = 0; guard < 10000; ++guard) {
+      Page p{at, {}, 0};
+      int32_t offset = at.offset;
+      EXPECT_EQ(lay_page_end(f_.ctx(), nullptr, book_, at.line, &offset, nullptr, extent, &p.end.line, &p.end.offset,
+                             &p.used, 0, 0),
+                0);
+      pages.push_back(p);
+      if (at_end(p)) break;
+      at = p.end.offset >= extent_of(p.end.line) - 1 ? Pos{p.end.line + 1, 0} : Pos{p.end.line, p.end.offset + 1};
+      if (!numbered(at.line)) break;
+    }
+    return pages;
+  }
+  std::vector<Page> backwards(int32_t extent, int32_t last_position) {
+    std::vector<Page> pages;
+    LineRecord* line = nullptr;
+    EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, last_position, 0, nullptr, &line), 0);
+    const int32_t last = book_line(book_lines()->count - 1)->number;
+    Pos at{last, -1};
+    for (int guard = 0; guard < 10000; ++guard) {
+      Page p{{}, at, 0};
+      int32_t offset = at.offset;
+      EXPECT_EQ(lay_page_start_before(f_.ctx(), nullptr, book_, at.line, &offset, nullptr, extent, &p.start.line,
+                                      &p.start.offset, &p.used, 0),
+                0);
+      if (p.end.offset == -1) p.end.offset = extent_of(p.end.line) - 1;
+      pages.insert(pages.begin(), p);
+      const LineRecord* first = numbered(p.start.line);
+      if ((first->page_flags & 0x01) && p.start.offset == 0) break;
+      at = p.start.offset > 0 ? Pos{p.start.line, p.start.offset - 1} : Pos{p.start.line - 1, -1};
+    }
+    return pages;
+  }
+  // The characters the pages show, each line on the page that holds the
+  // top of its ink; and the checks every page must pass.
+  std::string shown(const std::vector<Page>& pages, int32_t extent) {
+    std::string out;
+    for (const Page& p : pages) {
+      int64_t sum = 0;
+      for (int32_t n = p.start.line; n <= p.end.line; ++n) {
+        const LineRecord* l = numbered(n);
+        if (!l) {
+          ADD_FAILURE() << "line " << n << " not composed";
+          return out;
+        }
+        const int32_t from = n == p.start.line ? p.start.offset : 0;
+        const int32_t to = n == p.end.line ? p.end.offset : extent_of(n) - 1;
+        sum += to - from + 1;
+        // The page that holds the top of a line's ink shows the line; a
+        // cut never falls through glyphs.
+        const auto [low, high] = ink(n);
+        if (low >= from && low <= to) out += text_of(l->runs.items);
+        EXPECT_FALSE(to >= low && to < high) << n;
+        EXPECT_FALSE(from > low && from <= high) << n;
+        // A forced end ends its page.
+        if (n < p.end.line) {
+          EXPECT_FALSE(l->page_flags & 0x80) << n;
+        }
+      }
+      EXPECT_LE(sum, extent);
+      EXPECT_LE(p.used, extent);
+    }
+    return out;
+  }
+};
+
+TEST_F(PlainBookPagesTest, AGeneratedBookIsCutIntoPagesBothWaysInBothWritingModes) {
+  const Book book = generate(43, 120);
+  const std::string sjis = to_sjis(book.utf8);
+  ASSERT_GT(sjis.size(), 3u * 8192);
+  for (int16_t direction : {int16_t{0}, int16_t{1}}) {
+    SCOPED_TRACE(direction ? "horizontal" : "vertical");
+    settings_.direction = direction;
+    ASSERT_EQ(open(sjis), 0);
+    const int32_t extent = 230;
+    const std::vector<Page> ahead = forwards(extent);
+    ASSERT_GT(ahead.size(), 20u);
+    EXPECT_EQ(shown(ahead, extent), book.visible);
+    EXPECT_EQ(rubies(), book.rubies);  // every reading beside its base, in one line
+    // Line-break rules on the composed book: no line but a source line's
+    // first begins with 、 or 。, none but its last ends with 「.
+    for (uint32_t i = 1; i < book_lines()->count; ++i) {
+      const std::string t = text_of(book_line(i)->runs.items);
+      const bool first = book_line(i - 1)->runs.flags & 0x8000;
+      if (!first && t.size() >= 3) {
+        EXPECT_NE(t.substr(0, 3), "\xE3\x80\x81") << i << " " << text_of(book_line(i - 1)->runs.items) << " | " << t;
+        EXPECT_NE(t.substr(0, 3), "\xE3\x80\x82") << i;
+      }
+      const bool last = book_line(i)->runs.flags & 0x8000;
+      if (!last && t.size() >= 3) {
+        EXPECT_NE(t.substr(t.size() - 3), "\xE3\x80\x8C") << i;
+      }
+    }
+    // A page cut backwards from the start of a page ends just before it.
+    for (size_t k = 1; k < ahead.size(); k += 7) {
+      const Pos s = ahead[k].start;
+      Pos before = s.offset > 0 ? Pos{s.line, s.offset - 1} : Pos{s.line - 1, -1};
+      int32_t offset = before.offset, line = 0, start_offset = 0, used = 0;
+      ASSERT_EQ(lay_page_start_before(f_.ctx(), nullptr, book_, before.line, &offset, nullptr, extent, &line,
+                                      &start_offset, &used, 0),
+                0);
+      const int32_t end_offset = before.offset == -1 ? extent_of(before.line) - 1 : before.offset;
+      EXPECT_EQ(shown({{{line, start_offset}, {before.line, end_offset}, used}}, extent).empty(), false);
+    }
+    // From the last position backwards: the same characters, each once.
+    const std::vector<Page> behind = backwards(extent, static_cast<int32_t>(sjis.size()) - 1);
+    ASSERT_GT(behind.size(), 20u);
+    EXPECT_EQ(shown(behind, extent), book.visible);
+    close();
+  }
+  settings_.direction = 1;
+}
+
+}  // namespace
