@@ -77,6 +77,21 @@ struct Fresh {
   Fresh& operator=(const Fresh&) = delete;
 };
 
+// Rule passes again over a finished unit's lines in order: a line is
+// finished before the next one exists, so its start rule had nothing to
+// pull from, and a tail the next line's start rule took leaves a new line
+// end behind. Two sweeps settle what one leaves; the pass cap bounds them.
+int rules_again(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t writing) {
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    for (uint32_t i = 0; i < lines->count;) {
+      int removed = 0;
+      if (lay_line_rule_pass(ctx, flow, lines, line_at(lines, i), writing, &removed) != ZK_OK) return ZK_ERR_GENERAL;
+      if (!removed) ++i;
+    }
+  }
+  return ZK_OK;
+}
+
 // Ends a parse's open line: an empty one a break opened goes, any other is finished.
 int close_open_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t writing) {
   StyleState* top = lay_style_top(flow->comp_state);
@@ -271,6 +286,7 @@ int lay_plain_compose_unit(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t sta
   if (StyleState* top = lay_style_top(st)) top->line = nullptr;
   src->pos = start;
   if (lay_plain_compose_line(ctx, src, flow, &fresh.lines, writing_of(d)) != ZK_OK) return ZK_ERR_GENERAL;
+  if (rules_again(ctx, flow, &fresh.lines, writing_of(d)) != ZK_OK) return ZK_ERR_GENERAL;
   *out_next = src->pos;
   if (fresh.lines.count) {
     if (start == 0) line_at(&fresh.lines, 0)->page_flags |= 0x01;

@@ -200,11 +200,12 @@ TEST_F(PlainBookPagesTest, AGeneratedBookIsCutIntoPagesBothWaysInBothWritingMode
       const std::string t = text_of(book_line(i)->runs.items);
       const bool first = book_line(i - 1)->runs.flags & 0x8000;
       if (!first && t.size() >= 3) {
-        EXPECT_NE(t.substr(0, 3), "\xE3\x80\x81") << i << " " << text_of(book_line(i - 1)->runs.items) << " | " << t;
+        EXPECT_NE(t.substr(0, 3), "\xE3\x80\x81") << i;
         EXPECT_NE(t.substr(0, 3), "\xE3\x80\x82") << i;
       }
+      // (A line keeps at least one run, so a lone 「 may stay.)
       const bool last = book_line(i)->runs.flags & 0x8000;
-      if (!last && t.size() >= 3) {
+      if (!last && t.size() > 3) {
         EXPECT_NE(t.substr(t.size() - 3), "\xE3\x80\x8C") << i;
       }
     }
