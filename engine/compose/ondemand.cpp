@@ -354,7 +354,8 @@ int lay_flow_begin_compose(ZkEngineContext* ctx, uint32_t, ZkFlowRecord* flow, v
   if (d->content_kind != 1) return ZK_ERR_GENERAL;
   if (st->first_para == -2) {
     uint32_t region = 0;
-    const bool has_region = lay_region_find_by_kind(ctx, flow, 1, &region) == ZK_OK;
+    if (lay_region_find_by_kind(ctx, flow, 1, &region) != ZK_OK) return ZK_ERR_GENERAL;
+    const bool has_region = region != 0;
     const int32_t start = has_region ? flow->block_count : 2;
     st->first_para = st->last_para = start - 1;
     if (StyleState* top = lay_style_top(st)) top->line_counter = 0;

@@ -110,10 +110,10 @@ class PlainBookPagesTest : public zktest::PlainBookFixture {
     const LineRecord* l = numbered(p.end.line);
     return (l->page_flags & 0x02) && p.end.offset >= extent_of(p.end.line) - 1;
   }
-  std::vector<Page> forwards(int32_t extent) {
+  std::vector<Page> forwards(int32_t extent, int32_t para = 0) {
     std::vector<Page> pages;
     LineRecord* line = nullptr;
-    EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, 0, 0, nullptr, &line), 0);
+    EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, 0, para, nullptr, &line), 0);
     Pos at{line ? line->number : 0, 0};
     for (int guard = 0; guard < 10000; ++guard) {
       Page p{at, {}, 0};
@@ -128,10 +128,10 @@ class PlainBookPagesTest : public zktest::PlainBookFixture {
     }
     return pages;
   }
-  std::vector<Page> backwards(int32_t extent, int32_t last_position) {
+  std::vector<Page> backwards(int32_t extent, int32_t last_position, int32_t para = 0) {
     std::vector<Page> pages;
     LineRecord* line = nullptr;
-    EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, last_position, 0, nullptr, &line), 0);
+    EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, last_position, para, nullptr, &line), 0);
     const int32_t last = book_line(book_lines()->count - 1)->number;
     Pos at{last, -1};
     for (int guard = 0; guard < 10000; ++guard) {
@@ -227,6 +227,116 @@ TEST_F(PlainBookPagesTest, AGeneratedBookIsCutIntoPagesBothWaysInBothWritingMode
     close();
   }
   settings_.direction = 1;
+}
+
+// A markup book: paragraphs of the same generated text in a UTF-8 flow,
+// composed through the block composer.
+class MarkupBookPagesTest : public PlainBookPagesTest {
+ protected:
+  void load(const std::vector<std::string>& paragraphs) {
+    bytes_.clear();
+    for (const std::string& p : paragraphs) {
+      blocks_.push_back(BlockRecord{});
+      BlockRecord& b = blocks_.back();
+      b.start = static_cast<int32_t>(bytes_.size());
+      bytes_ += "<p>" + p + "</p>";
+      b.length = static_cast<int32_t>(bytes_.size()) - b.start;
+      make_available(p);
+    }
+    for (BlockRecord& b : blocks_) block_ptrs_.push_back(&b);
+    flow_.blocks = block_ptrs_.data();
+    flow_.block_count = static_cast<uint16_t>(blocks_.size());
+    flow_.bytes = reinterpret_cast<uint8_t*>(bytes_.data());
+    flow_.bytes_length = static_cast<uint32_t>(bytes_.size());
+    book_ = &flow_;
+  }
+  void TearDown() override {
+    if (book_ == &flow_) {
+      lay_lines_free(f_.ctx(), state_.lines);
+      state_.lines = nullptr;
+      flow_.blocks = nullptr;
+      flow_.block_count = 0;
+      flow_.bytes = nullptr;
+      book_ = nullptr;
+    }
+    PlainBookPagesTest::TearDown();
+  }
+  std::vector<int32_t> numbers() {
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; i < book_lines()->count; ++i) out.push_back(book_line(i)->number);
+    return out;
+  }
+  std::string bytes_;
+  std::vector<BlockRecord> blocks_;
+  std::vector<BlockRecord*> block_ptrs_;
+};
+
+std::vector<std::string> paragraphs_of(const Book& book, size_t size) {
+  std::vector<std::string> out;
+  std::string text = book.visible;
+  for (size_t at = 0; at < text.size();) {
+    size_t n = std::min(size, text.size() - at);
+    while (n < text.size() - at && (static_cast<uint8_t>(text[at + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(text.substr(at, n));
+    at += n;
+  }
+  return out;
+}
+
+TEST_F(MarkupBookPagesTest, ParagraphsAreComposedAroundTheNeededOne) {
+  load(paragraphs_of(generate(7, 6), 90));
+  ASSERT_GE(blocks_.size(), 5u);
+  // The first preparation starts with paragraph 1.
+  ASSERT_EQ(lay_flow_begin_compose(f_.ctx(), 0, &flow_, nullptr, 200, 1000, nullptr), 0);
+  EXPECT_EQ(state_.first_para, 1);
+  EXPECT_EQ(state_.last_para, 1);
+  const uint32_t first_lines = book_lines()->count;
+  ASSERT_GT(first_lines, 0u);
+  // The paragraph right after the range: exactly one more.
+  LineRecord* line = nullptr;
+  ASSERT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, blocks_[1].start + 5, 2, nullptr, &line), 0);
+  EXPECT_EQ(state_.last_para, 2);
+  EXPECT_TRUE(blocks_[1].loaded);
+  EXPECT_FALSE(blocks_[2].loaded);
+  ASSERT_NE(line, nullptr);
+  EXPECT_GE(line->number, blocks_[1].first_line);
+  EXPECT_LE(line->number, blocks_[1].last_line);
+  // Two behind the range: everything is discarded first.
+  ASSERT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, blocks_[4].start + 5, 5, nullptr, &line), 0);
+  EXPECT_EQ(state_.first_para, 5);
+  EXPECT_EQ(state_.last_para, 5);
+  EXPECT_FALSE(blocks_[0].loaded);
+  EXPECT_EQ(book_line(0)->number, blocks_[4].first_line);
+  // The one before the range goes in front, numbered on downwards.
+  ASSERT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, blocks_[3].start + 5, 4, nullptr, &line), 0);
+  EXPECT_EQ(state_.first_para, 4);
+  const std::vector<int32_t> n = numbers();
+  for (size_t i = 1; i < n.size(); ++i) EXPECT_EQ(n[i], n[i - 1] + 1);
+  EXPECT_EQ(blocks_[3].last_line + 1, blocks_[4].first_line);
+  EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, 0, -1, nullptr, &line), -255);
+}
+
+TEST_F(MarkupBookPagesTest, AUtf8FlowIsCutIntoPagesBothWays) {
+  const Book book = generate(11, 30);
+  load(paragraphs_of(book, 240));
+  for (int16_t direction : {int16_t{0}, int16_t{1}}) {
+    SCOPED_TRACE(direction ? "horizontal" : "vertical");
+    settings_.direction = direction;
+    if (state_.lines) {
+      ASSERT_EQ(lay_lines_free_all(f_.ctx(), state_.lines), 0);
+      ASSERT_EQ(lay_lines_init(f_.ctx(), state_.lines), 0);
+    }
+    state_.first_para = -2;
+    for (BlockRecord& b : blocks_) b.loaded = 0;
+    const int32_t extent = 230;
+    const std::vector<Page> ahead = forwards(extent, 1);
+    ASSERT_GT(ahead.size(), 10u);
+    EXPECT_EQ(shown(ahead, extent), book.visible);
+    const std::vector<Page> behind = backwards(extent, blocks_.back().start + 3, flow_.block_count);
+    ASSERT_GT(behind.size(), 10u);
+    EXPECT_EQ(shown(behind, extent), book.visible);
+  }
+  settings_.direction = 0;
 }
 
 }  // namespace
