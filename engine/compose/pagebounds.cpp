@@ -25,8 +25,15 @@ int32_t after_space(const LineRecord* l) { return int32_t{l->spacing_after} + l-
 bool ink_of(ZkEngineContext* ctx, const LineRecord* l, int32_t* low, int32_t* high) {
   if (l->ink_low == 0x7FFF || l->ink_high < l->ink_low) return false;
   const int32_t e = lay_line_extent(ctx, l);
-  *low = std::max<int32_t>(l->ink_low, 0);
-  *high = std::min<int32_t>(l->ink_high, e - 1);
+  // Ink reaching past the line's own extent is taken as the whole line: a
+  // page may end early, but never through glyphs.
+  if (l->ink_low < 0 || l->ink_high > e - 1) {
+    *low = 0;
+    *high = e - 1;
+  } else {
+    *low = l->ink_low;
+    *high = l->ink_high;
+  }
   return *low <= *high;
 }
 

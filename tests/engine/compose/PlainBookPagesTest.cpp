@@ -104,7 +104,8 @@ class PlainBookPagesTest : public zktest::PlainBookFixture {
   std::pair<int32_t, int32_t> ink(int32_t number) {
     const LineRecord* l = numbered(number);
     if (l->ink_low == 0x7FFF || l->ink_high < l->ink_low) return {0, -1};
-    return {std::max<int32_t>(l->ink_low, 0), std::min<int32_t>(l->ink_high, extent_of(number) - 1)};
+    if (l->ink_low < 0 || l->ink_high >= extent_of(number)) return {0, extent_of(number) - 1};
+    return {l->ink_low, l->ink_high};
   }
   bool at_end(const Page& p) {
     const LineRecord* l = numbered(p.end.line);
@@ -337,6 +338,62 @@ TEST_F(MarkupBookPagesTest, AUtf8FlowIsCutIntoPagesBothWays) {
     EXPECT_EQ(shown(behind, extent), book.visible);
   }
   settings_.direction = 0;
+}
+
+// Two vertical pages of a short book: each line's number, characters (a
+// ruby group as base|reading) and its device rectangle, lines right to left.
+TEST_F(PlainBookPagesTest, TheFirstVerticalPagesArePinned) {
+  settings_.direction = 0;
+  doc_->writing_mode = 0;
+  const std::string text =
+      "\xE5\xB1\xB1\xE3\x80\x8A\xE3\x82\x84\xE3\x81\xBE\xE3\x80\x8B\xE3\x81\xAE\xE3\x81\x86\xE3\x81\x88\xE3\x80\x81"
+      "\xE3\x81\x8A\xE3\x81\x8A\xE3\x81\x8D\xE3\x81\xAA\xE3\x81\x8F\xE3\x82\x82\xE3\x80\x82\r\n"
+      "\xEF\xBD\x9C\xE3\x81\x82\xE3\x81\x8A\xE3\x80\x8A\xE3\x81\x9D\xE3\x82\x89\xE3\x80\x8B\xE3\x81\x8C"
+      "\xE3\x81\xB2\xE3\x82\x8D\xE3\x81\x8C\xE3\x82\x8B\xE3\x80\x82\n\r\xE3\x81\x8A\xE3\x82\x8F\xE3\x82\x8A";
+  ASSERT_EQ(open(to_sjis(text)), 0);
+  ASSERT_EQ(doc_item_set_geometry(item_, 0, 0, 60, 120), 0);
+  const int32_t extent = 50;
+  const std::vector<Page> pages = forwards(extent);
+  ASSERT_GE(pages.size(), 2u);
+  std::string dump;
+  for (size_t k = 0; k < 2; ++k) {
+    const Page& p = pages[k];
+    dump += "page " + std::to_string(k) + " " + std::to_string(p.start.line) + "." + std::to_string(p.start.offset) +
+            "-" + std::to_string(p.end.line) + "." + std::to_string(p.end.offset) + "\n";
+    int32_t block = -p.start.offset;
+    for (int32_t n = p.start.line; n <= p.end.line; ++n) {
+      const LineRecord* l = numbered(n);
+      std::string codes;
+      for (uint32_t i = 0; i < l->runs.items.count; ++i) {
+        auto* r = static_cast<const ContentNode*>(l->runs.items.items[i]);
+        ZkPtrArray one{};
+        void* item = const_cast<ContentNode*>(r);
+        one.items = &item;
+        one.count = 1;
+        const std::string t = r->kind == NODE_RUBY ? text_of(reinterpret_cast<const GroupNode*>(r)->children) + "|" +
+                                                         text_of(reinterpret_cast<const GroupNode*>(r)->ruby)
+                                                   : text_of(one);
+        codes += (codes.empty() ? "" : " ") + t;
+      }
+      ZkPoint16 tl{}, br{};
+      const uint32_t origin = static_cast<uint32_t>(static_cast<uint16_t>(block)) << 16;
+      EXPECT_EQ(eng_rect_to_device(f_.ctx(), origin, l->runs.measure_end + 1, extent_of(n), &tl, &br), 0);
+      dump += "  " + std::to_string(n) + " [" + codes + "] (" + std::to_string(tl.x) + "," + std::to_string(tl.y) +
+              ")-(" + std::to_string(br.x) + "," + std::to_string(br.y) + ")\n";
+      block += extent_of(n);
+    }
+  }
+  // Worked through: three 20-unit characters to a 60-unit column, columns
+  // of 20 (22 for a source line's last, which takes the spacing) from the
+  // right; a third column would pass the 50 units of the page.
+  EXPECT_EQ(dump,
+            "page 0 0.0-1.19\n"
+            "  0 [\xE5\xB1\xB1|\xE3\x82\x84\xE3\x81\xBE \xE3\x81\xAE \xE3\x81\x86] (40,0)-(59,59)\n"
+            "  1 [\xE3\x81\x88 \xE3\x80\x81 \xE3\x81\x8A] (20,0)-(39,59)\n"
+            "page 1 2.0-3.21\n"
+            "  2 [\xE3\x81\x8A \xE3\x81\x8D \xE3\x81\xAA] (40,0)-(59,59)\n"
+            "  3 [\xE3\x81\x8F\xE3\x82\x82\xE3\x80\x82] (18,0)-(39,59)\n");
+  settings_.direction = 1;
 }
 
 }  // namespace
