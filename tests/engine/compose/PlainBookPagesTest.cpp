@@ -9,82 +9,12 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/compose/PlainBookFixture.h"
+#include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
 
-// A long generated Japanese text: punctuation where the line-break rules
-// work hardest, both ruby notations, the three line ends and one source
-// line longer than the reading window. visible is what the pages must show.
-struct Book {
-  std::string utf8;
-  std::string visible;
-  std::vector<std::string> rubies;
-};
-
-Book generate(uint32_t seed, int lines) {
-  const char* kana[] = {"\xE3\x81\x82", "\xE3\x81\x84", "\xE3\x81\x86", "\xE3\x81\x88", "\xE3\x81\x8A",
-                        "\xE3\x81\x8B", "\xE3\x81\x95", "\xE3\x81\x9F", "\xE3\x81\xAA", "\xE3\x81\xAF"};
-  const char* kanji[] = {"\xE6\x9C\xAC", "\xE5\xB1\xB1", "\xE5\xB7\x9D", "\xE7\xA9\xBA", "\xE6\xB5\xB7"};
-  const char* small[] = {"\xE3\x81\xA3", "\xE3\x82\x83", "\xE3\x83\xBC"};
-  const char* ends[] = {"\r\n", "\n", "\r"};
-  Book b;
-  uint32_t x = seed;
-  auto next = [&x](uint32_t n) {
-    x = x * 1103515245u + 12345u;
-    return (x >> 16) % n;
-  };
-  for (int line = 0; line < lines; ++line) {
-    const int words = line == lines / 2 ? 1500 : static_cast<int>(5 + next(40));  // one line past 8192 bytes
-    bool quoted = false;
-    for (int w = 0; w < words; ++w) {
-      std::string piece;
-      switch (next(9)) {
-        case 0: {
-          const std::string base = std::string(kanji[next(5)]) + kanji[next(5)];
-          const std::string reading = std::string(kana[next(10)]) + kana[next(10)];
-          b.utf8 += base + "\xE3\x80\x8A" + reading + "\xE3\x80\x8B";  // 漢字《かな》
-          b.visible += base;
-          b.rubies.push_back(base + "|" + reading);
-          break;
-        }
-        case 1: {
-          const std::string base = std::string(kana[next(10)]) + kana[next(10)];
-          const std::string reading = kana[next(10)];
-          b.utf8 += "\xEF\xBD\x9C" + base + "\xE3\x80\x8A" + reading + "\xE3\x80\x8B";  // ｜base《reading》
-          b.visible += base;
-          b.rubies.push_back(base + "|" + reading);
-          break;
-        }
-        case 2:
-          if (!quoted) {
-            piece = "\xE3\x80\x8C";  // 「
-            quoted = true;
-          }
-          break;
-        default:
-          piece = std::string(kana[next(10)]) + (next(3) == 0 ? small[next(3)] : "") + kana[next(10)];
-          break;
-      }
-      switch (next(6)) {
-        case 0: piece += "\xE3\x80\x81"; break;  // 、
-        case 1:
-          piece += "\xE3\x80\x82";  // 。
-          if (quoted) piece += "\xE3\x80\x8D";
-          quoted = false;
-          break;
-        default: break;
-      }
-      b.utf8 += piece;
-      b.visible += piece;
-    }
-    if (quoted) {
-      b.utf8 += "\xE3\x80\x8D";
-      b.visible += "\xE3\x80\x8D";
-    }
-    if (line + 1 < lines) b.utf8 += ends[next(3)];
-  }
-  return b;
-}
+using zktools::Book;
+using zktools::generate_plain_book;
 
 class PlainBookPagesTest : public zktest::PlainBookFixture {
  protected:
@@ -183,7 +113,7 @@ class PlainBookPagesTest : public zktest::PlainBookFixture {
 };
 
 TEST_F(PlainBookPagesTest, AGeneratedBookIsCutIntoPagesBothWaysInBothWritingModes) {
-  const Book book = generate(43, 120);
+  const Book book = generate_plain_book(43, 120);
   const std::string sjis = to_sjis(book.utf8);
   ASSERT_GT(sjis.size(), 3u * 8192);
   for (int16_t direction : {int16_t{0}, int16_t{1}}) {
@@ -285,7 +215,7 @@ std::vector<std::string> paragraphs_of(const Book& book, size_t size) {
 }
 
 TEST_F(MarkupBookPagesTest, ParagraphsAreComposedAroundTheNeededOne) {
-  load(paragraphs_of(generate(7, 6), 90));
+  load(paragraphs_of(generate_plain_book(7, 6), 90));
   ASSERT_GE(blocks_.size(), 5u);
   // The first preparation starts with paragraph 1.
   ASSERT_EQ(lay_flow_begin_compose(f_.ctx(), 0, &flow_, nullptr, 200, 1000, nullptr), 0);
@@ -318,7 +248,7 @@ TEST_F(MarkupBookPagesTest, ParagraphsAreComposedAroundTheNeededOne) {
 }
 
 TEST_F(MarkupBookPagesTest, AUtf8FlowIsCutIntoPagesBothWays) {
-  const Book book = generate(11, 30);
+  const Book book = generate_plain_book(11, 30);
   load(paragraphs_of(book, 240));
   for (int16_t direction : {int16_t{0}, int16_t{1}}) {
     SCOPED_TRACE(direction ? "horizontal" : "vertical");
