@@ -233,11 +233,12 @@ int prepare(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t measure) {
   return ZK_OK;
 }
 
+// The page's inline extent: its width in horizontal writing, its height in
+// vertical writing.
 int16_t page_measure(ZkEngineContext* ctx, const DocumentRecord* d) {
   SectionItem* item = eng_current_item(ctx);
-  int16_t w = 0, h = 0;
-  if (!item || eng_item_page_size(ctx, item, &w, &h) != ZK_OK) return 0;
-  return writing_of(d) ? w : h;
+  if (!item) return 0;
+  return writing_of(d) ? item->width : item->height;
 }
 
 // The extent of a source line from its start when measured without ruby
@@ -473,10 +474,9 @@ int lay_flow_first_region_box(ZkEngineContext* ctx, ZkFlowRecord* flow, uint32_t
     }
   }
   SectionItem* item = eng_current_item(ctx);
-  int16_t w = 0, h = 0;
-  if (!item || eng_item_page_size(ctx, item, &w, &h) != ZK_OK) return ZK_ERR_GENERAL;
-  *out_start = pack(0, 0);
-  *out_end = pack(w - 1, h - 1);
+  if (!item) return ZK_ERR_GENERAL;
+  *out_start = pack(item->x, item->y);
+  *out_end = pack(int32_t{item->x} + item->width - 1, int32_t{item->y} + item->height - 1);
   return ZK_OK;
 }
 

@@ -71,10 +71,9 @@ int64_t group_extent(ZkEngineContext* ctx, const ZkPtrArray* lines, int64_t firs
 int64_t full_extent(ZkEngineContext* ctx, int32_t fallback) {
   DocumentRecord* d = eng_current_document(ctx);
   SectionItem* item = eng_current_item(ctx);
-  int16_t w = 0, h = 0;
-  if (!d || !item || eng_item_page_size(ctx, item, &w, &h) != ZK_OK || (w <= 0 && h <= 0)) return fallback;
+  if (!d || !item) return fallback;
   const bool horizontal = !d->style || (d->style->direction & 1);
-  const int64_t e = (horizontal ? h : w) - int64_t{item->inset_box[1]} - item->inset_box[3];
+  const int64_t e = (horizontal ? item->height : item->width) - int64_t{item->inset_box[1]} - item->inset_box[3];
   return e > 0 ? e : fallback;
 }
 

@@ -313,17 +313,46 @@ TEST_F(PlainBookPagesTest, TheFirstVerticalPagesArePinned) {
       block += extent_of(n);
     }
   }
-  // Worked through: three 20-unit characters to a 60-unit column, columns
-  // of 20 (22 for a source line's last, which takes the spacing) from the
-  // right; a third column would pass the 50 units of the page.
+  // Worked through: six 20-unit characters (or a two-character ruby group)
+  // to a column as tall as the page, columns 20 wide (22 for a source
+  // line's last, which takes the spacing) from the right; a third column
+  // would pass the 50 units of the page.
   EXPECT_EQ(dump,
-            "page 0 0.0-1.19\n"
-            "  0 [\xE5\xB1\xB1|\xE3\x82\x84\xE3\x81\xBE \xE3\x81\xAE \xE3\x81\x86] (40,0)-(59,59)\n"
-            "  1 [\xE3\x81\x88 \xE3\x80\x81 \xE3\x81\x8A] (20,0)-(39,59)\n"
+            "page 0 0.0-1.21\n"
+            "  0 [\xE5\xB1\xB1|\xE3\x82\x84\xE3\x81\xBE \xE3\x81\xAE\xE3\x81\x86\xE3\x81\x88 \xE3\x80\x81 "
+            "\xE3\x81\x8A] (40,0)-(59,119)\n"
+            "  1 [\xE3\x81\x8A\xE3\x81\x8D\xE3\x81\xAA\xE3\x81\x8F\xE3\x82\x82\xE3\x80\x82] (18,0)-(39,119)\n"
             "page 1 2.0-3.21\n"
-            "  2 [\xE3\x81\x8A \xE3\x81\x8D \xE3\x81\xAA] (40,0)-(59,59)\n"
-            "  3 [\xE3\x81\x8F\xE3\x82\x82\xE3\x80\x82] (18,0)-(39,59)\n");
+            "  2 [\xE3\x81\x82\xE3\x81\x8A|\xE3\x81\x9D\xE3\x82\x89 \xE3\x81\x8C\xE3\x81\xB2 \xE3\x82\x8D "
+            "\xE3\x81\x8C] (40,0)-(59,119)\n"
+            "  3 [\xE3\x82\x8B\xE3\x80\x82] (18,0)-(39,119)\n");
   settings_.direction = 1;
+}
+
+TEST_F(PlainBookPagesTest, ThePageAtAPositionBeginsWithItsLine) {
+  const Book book = generate_plain_book(5, 40, 40);
+  const std::string sjis = to_sjis(book.utf8);
+  ASSERT_EQ(open(sjis), 0);
+  const int32_t position = static_cast<int32_t>(sjis.size() / 2);
+  int32_t line = 0, offset = 0, end_line = 0, end_offset = 0, used = 0;
+  ASSERT_EQ(lay_page_at_position(f_.ctx(), nullptr, book_, 0, 200, position, &line, &offset, &end_line, &end_offset,
+                                 &used, 0),
+            0);
+  const LineRecord* l = numbered(line);
+  ASSERT_NE(l, nullptr);
+  EXPECT_LE(l->text_first, position);
+  EXPECT_GE(l->text_last, position);
+  EXPECT_EQ(offset, 0);
+  EXPECT_GT(end_line, line);
+  EXPECT_LE(used, 200);
+  EXPECT_EQ(lay_page_at_position(f_.ctx(), nullptr, book_, 0, 200, static_cast<int32_t>(sjis.size()) + 1, &line,
+                                 &offset, &end_line, &end_offset, &used, 0),
+            -255);
+  // Without a region table the first region box is the item's page.
+  uint32_t start = 1, end = 0;
+  ASSERT_EQ(lay_flow_first_region_box(f_.ctx(), book_, &start, &end), 0);
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, (299u << 16) | 399u);
 }
 
 }  // namespace
