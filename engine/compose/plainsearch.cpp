@@ -88,16 +88,25 @@ int match_at(Reader& r, const PlainSearchState* search, const uint8_t* key, int6
   return 1;
 }
 
-int begin(PlainTextSource* source, const uint8_t* key, int32_t* out_pos, int32_t* out_partial, int32_t* io_matched,
-          uint32_t flags, int64_t* out_taken) {
-  if (!source || !source->buffer || !key || !out_pos || !out_partial) return ZK_ERR_GENERAL;
+// What both directions do first: outputs cleared, the partial count taken
+// over, the key's length and the source's size; done = 1 when there is
+// nothing to search.
+struct Start {
+  int64_t taken = 0;
+  int64_t size = 0;
+  int64_t n = 0;
+};
+int begin(ZkEngineContext* ctx, PlainTextSource* source, const uint8_t* key, int32_t* out_pos, int32_t* out_partial,
+          int32_t* io_matched, uint32_t flags, Start* out) {
+  if (!ctx || !ctx->globals || !source || !source->buffer || !key || !out_pos || !out_partial) return ZK_ERR_GENERAL;
   *out_pos = -1;
   *out_partial = 0;
-  *out_taken = 0;
   if ((flags & 0x10) && io_matched) {
-    *out_taken = std::max(*io_matched, 0);
+    out->taken = std::max(*io_matched, 0);
     *io_matched = 0;
   }
+  out->size = lay_plain_size(source);
+  out->n = static_cast<int64_t>(std::strlen(reinterpret_cast<const char*>(key)));
   return ZK_OK;
 }
 
@@ -116,11 +125,9 @@ int lay_sjis_byte_kind(const uint8_t* data, int32_t index) {
 int lay_plain_search_forward(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
                              const uint8_t* key, int32_t start, int32_t* out_pos, uint32_t flags,
                              int32_t* out_partial, int32_t* io_matched) {
-  int64_t taken = 0;
-  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
-  if (int r = begin(source, key, out_pos, out_partial, io_matched, flags, &taken); r != ZK_OK) return r;
-  const int64_t size = lay_plain_size(source);
-  const int64_t n = static_cast<int64_t>(std::strlen(reinterpret_cast<const char*>(key)));
+  Start at{};
+  if (int r = begin(ctx, source, key, out_pos, out_partial, io_matched, flags, &at); r != ZK_OK) return r;
+  const int64_t size = at.size, n = at.n, taken = at.taken;
   if (empty_replacement(source) || start == size || n == 0) return ZK_OK;
   if (start < 0 || start > size) return ZK_ERR_GENERAL;
   Reader r{ctx, source, size, n};
@@ -147,11 +154,9 @@ int lay_plain_search_forward(ZkEngineContext* ctx, const PlainSearchState* searc
 int lay_plain_search_backward(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
                               const uint8_t* key, int32_t start, int32_t* out_pos, uint32_t flags,
                               int32_t* out_partial, int32_t* io_matched) {
-  int64_t taken = 0;
-  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
-  if (int r = begin(source, key, out_pos, out_partial, io_matched, flags, &taken); r != ZK_OK) return r;
-  const int64_t size = lay_plain_size(source);
-  const int64_t n = static_cast<int64_t>(std::strlen(reinterpret_cast<const char*>(key)));
+  Start at{};
+  if (int r = begin(ctx, source, key, out_pos, out_partial, io_matched, flags, &at); r != ZK_OK) return r;
+  const int64_t size = at.size, n = at.n, taken = at.taken;
   if (empty_replacement(source) || start == -1 || n == 0) return ZK_OK;
   if (start < 0 || start >= size) return ZK_ERR_GENERAL;
   Reader r{ctx, source, size, n};
