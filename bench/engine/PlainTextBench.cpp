@@ -3,7 +3,7 @@
 // composed source line by source line forwards from the start and
 // backwards from the end, vertical and horizontal; the lines are freed
 // outside the timing. Page cutting: a dense vertical page of about 2,000
-// characters (50 columns of 40) cut forwards and backwards, composition
+// characters (about 50 columns of 40) cut forwards and backwards, composition
 // on demand included. Widths come from the fixed-pitch stand-in of the
 // engine tests. The same text as UTF-8 is written to
 // $TMPDIR/zk-plain-bench-*.txt for pango-view.
@@ -150,17 +150,17 @@ BENCHMARK(ComposeBook)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// One page turn: a vertical page of 50 columns of 40 characters cut from
+// One page turn: a vertical page of about 50 columns of 40 characters cut from
 // where the last one ended (forwards) or began (backwards), composing as
 // needed; starts again at the book's other end.
 void CutPages(benchmark::State& state) {
   uint64_t chars = 0;
   const std::string& file = book_file(1, &chars);
-  Book book(file, 0, 1100, 800);
+  Book book(file, 0, 1550, 800);
   if (!book.ready) return state.SkipWithError("book not opened");
   const bool forwards = state.range(0) != 0;
   const int32_t size = lay_plain_size(book.reader);
-  const int32_t extent = 1100;
+  const int32_t extent = 1550;
   LineRecord* line = nullptr;
   int32_t at_line = 0, at_offset = forwards ? 0 : -1;
   auto restart = [&]() {
