@@ -85,7 +85,7 @@ int hold_line(ZkEngineContext* ctx, PlainTextSource* s, int64_t* out_end) {
     if (window_end(s) >= size) return *out_end = size, ZK_OK;
     if (pos != s->window_pos) {
       if (int r = lay_plain_load_window(ctx, s, static_cast<int32_t>(pos)); r != ZK_OK) return r;
-      if (s->window_pos == pos) continue;
+      continue;
     }
     if (s->fill >= kPlainPieceMax || s->buffer_size >= size) {
       // A very long line: this piece ends at the last character start.
@@ -213,9 +213,14 @@ int measure(ZkEngineContext* ctx, PlainTextSource* s, int64_t limit) {
         s->buffer[at - s->window_pos] = kLF;
         return s->seg_len = static_cast<int32_t>(at - pos), s->seg_ended = 1, ZK_OK;
       }
+      // A lead byte before a line end is a broken character of one byte.
+      if (at + 1 >= end && holds(s, at + 1) && (byte_at(s, at + 1) == kCR || byte_at(s, at + 1) == kLF)) {
+        s->kanji_run = -1;
+        ++at;
+        continue;
+      }
       if (at + 1 >= end) break;
       const uint8_t trail = byte_at(s, at + 1);
-      // A lead byte before a line end is a broken character of one byte.
       if (trail == kCR || trail == kLF) {
         s->kanji_run = -1;
         ++at;
@@ -418,6 +423,7 @@ int lay_plain_compose_line(ZkEngineContext* ctx, PlainTextSource* s, ZkFlowRecor
   s->spare = 0;
   int64_t end = 0;
   if (int r = hold_line(ctx, s, &end); r != ZK_OK) return r;
+  const int64_t begin = s->pos;
   if (byte_at(s, s->pos) != kCR && byte_at(s, s->pos) != kLF) {
     if (lay_rules_build_builtin(ctx, flow) != ZK_OK) return ZK_ERR_GENERAL;
     clear_ruby(s);
@@ -437,6 +443,15 @@ int lay_plain_compose_line(ZkEngineContext* ctx, PlainTextSource* s, ZkFlowRecor
       if (aborted(ctx)) return ZK_ERR_GENERAL;
       if (s->seg_len == 0 && !ruby) break;
     }
+  }
+  if (s->pos == begin && s->pos < size && holds(s, s->pos) && byte_at(s, s->pos) != kCR &&
+      byte_at(s, s->pos) != kLF) {
+    // Nothing could be measured (a character cut by the piece limit): the
+    // byte goes as text, so that composition always moves on.
+    if (lay_text_append(ctx, flow, lines, s->buffer + (s->pos - s->window_pos), 1, static_cast<int32_t>(mode),
+                        s->pos) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    ++s->pos;
   }
   bool piece = false;
   if (s->pos < size && holds(s, s->pos) && (byte_at(s, s->pos) == kCR || byte_at(s, s->pos) == kLF)) {

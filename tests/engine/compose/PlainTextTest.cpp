@@ -44,6 +44,12 @@ TEST_F(PlainTextTest, ALeadByteThatEndsTheFileIsALineEnd) {
   compose_all();
   EXPECT_EQ(book_texts(), std::vector<std::string>{"\xE3\x81\x82\xE3\x81\x84"});
   EXPECT_EQ(source()->buffer[4], '\n');
+  // A lead byte before a line end is a broken character: the line still ends.
+  ASSERT_EQ(open(to_sjis("\xE3\x81\x82") + "\x88\n" + to_sjis("\xE3\x81\x84")), 0);
+  compose_all();
+  ASSERT_EQ(book_lines()->count, 2u);
+  EXPECT_EQ(book_texts()[1], "\xE3\x81\x84");
+  EXPECT_EQ(book_line(1)->text_first, 4);
 }
 
 TEST_F(PlainTextTest, ALineLongerThanTheWindowGrowsItByItsInitialSize) {
