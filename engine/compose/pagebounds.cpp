@@ -403,3 +403,14 @@ int lay_page_at_position(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow
   }
   return ZK_OK;
 }
+
+int lay_page_full_of(ZkEngineContext* ctx, CompositionState* state) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!state || !state->flow || !state->lines || !state->lines->count || !d) return 0;
+  const int32_t extent = d->block_extent > 0 ? d->block_extent : static_cast<int32_t>(full_extent(ctx, 0));
+  if (extent <= 0) return 0;
+  int32_t full = 0, remaining = extent;
+  const int32_t first = line_at(state->lines, 0)->number;
+  if (lay_page_fits(ctx, state->flow, first, 0, extent, &full, &remaining, nullptr, nullptr) != ZK_OK) return 0;
+  return full ? 1 : 0;
+}

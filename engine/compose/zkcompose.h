@@ -1298,3 +1298,6 @@ struct RangeRecord {
 // Clears the record and stores the values; -252 for a null record.
 int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_t count, int32_t width,
                           int32_t height);
+// 1 when the composed lines from the first fill the document's page extent
+// (what the base's lay_float_page_full answers), else 0.
+int lay_page_full_of(ZkEngineContext* ctx, CompositionState* state);

@@ -141,4 +141,13 @@ TEST_F(PageBoundsTest, BackwardPagesStopAtAPageStartAndEnterOnlyLinesThatAllowIt
   EXPECT_EQ(lay_page_start_before(f_.ctx(), nullptr, &flow_, 1, &offset, nullptr, 100, &a, &b, &c, 0), -255);
 }
 
+TEST_F(PageBoundsTest, ThePageIsFullOnceTheLinesPassTheDocumentsExtent) {
+  make({{100}, {100}, {100}});
+  doc_->block_extent = 250;
+  EXPECT_EQ(lay_page_full_of(f_.ctx(), &state_), 1);
+  doc_->block_extent = 300;
+  EXPECT_EQ(lay_page_full_of(f_.ctx(), &state_), 0);
+  doc_->block_extent = 0;
+}
+
 }  // namespace
