@@ -126,13 +126,21 @@ TEST_F(PlainBookPagesTest, AGeneratedBookIsCutIntoPagesBothWaysInBothWritingMode
     EXPECT_EQ(shown(ahead, extent), book.visible);
     EXPECT_EQ(rubies(), book.rubies);  // every reading beside its base, in one line
     // Line-break rules on the composed book: no line but a source line's
-    // first begins with 、 or 。, none but its last ends with 「.
+    // first begins with 、 or 。, none but its last ends with 「, and only
+    // 、 and 。 hang.
     for (uint32_t i = 1; i < book_lines()->count; ++i) {
       const std::string t = text_of(book_line(i)->runs.items);
       const bool first = book_line(i - 1)->runs.flags & 0x8000;
       if (!first && t.size() >= 3) {
         EXPECT_NE(t.substr(0, 3), "\xE3\x80\x81") << i;
         EXPECT_NE(t.substr(0, 3), "\xE3\x80\x82") << i;
+      }
+      // Only a hanging mark may reach past the measure.
+      int32_t over = 0;
+      ASSERT_EQ(lay_line_overflows(&book_line(i)->runs, &over), 0);
+      if (over && t.size() >= 3) {
+        const std::string tail = t.substr(t.size() - 3);
+        EXPECT_TRUE(tail == "\xE3\x80\x81" || tail == "\xE3\x80\x82") << i;
       }
       // (A line keeps at least one run, so a lone 「 may stay.)
       const bool last = book_line(i)->runs.flags & 0x8000;
