@@ -224,4 +224,27 @@ TEST_F(PlainTextTest, SearchAsksTheComparisonForEveryCharacterPair) {
   EXPECT_EQ(lay_sjis_byte_kind(reinterpret_cast<const uint8_t*>("a\x88\x9F"), 0), 0);
 }
 
+TEST_F(PlainTextTest, TheDriverComposesSourceLinesUntilTheExtentIsUsed) {
+  // Five one-line source lines of 22 units each (a line and its spacing).
+  ASSERT_EQ(open(to_sjis("\xE3\x81\x82\n\xE3\x81\x84\n\xE3\x81\x86\n\xE3\x81\x88\n\xE3\x81\x8A")), 0);
+  int32_t extent = 50;
+  EXPECT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 0);
+  ASSERT_EQ(book_lines()->count, 1u);
+  const int32_t each = lay_line_extent(f_.ctx(), book_line(0));
+  EXPECT_EQ(extent, 50 - each);
+  EXPECT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 0);
+  EXPECT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 1);  // the extent is used
+  EXPECT_EQ(extent, 0);
+  EXPECT_EQ(book_lines()->count, 3u);
+  EXPECT_EQ(book_->comp_state->text_low, 0);
+  EXPECT_EQ(book_->comp_state->text_high, 8);  // the third line's break
+  // To the source's end: 1 once it ends.
+  extent = 1000;
+  EXPECT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 0);
+  EXPECT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 1);
+  EXPECT_EQ(book_texts().back(), "\xE3\x81\x8A");
+  EXPECT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 1);
+  EXPECT_EQ(book_lines()->count, 5u);
+}
+
 }  // namespace
