@@ -269,6 +269,16 @@ struct SectionItem {
   // Object placement: the paging mode left by a page re-placed from a
   // forced page start (9).
   int32_t saved_paging_mode;
+  // Page drawing (the page's device origin is `origin`): the host pairs
+  // passed on with glyph (A) and image (B) calls, the logical drawing area
+  // of the region being drawn (inline origin, block origin, inline size,
+  // block size), its margins (inline start, inline end, block start, block
+  // end) and how far a line may pass the area's inline end.
+  int16_t host_pair_a[2];
+  int16_t host_pair_b[2];
+  int16_t area[4];
+  int16_t margins[4];
+  int16_t inline_allowance;
 };
 
 // Element handlers of the markup model. A start handler receives the
