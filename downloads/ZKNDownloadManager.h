@@ -19,6 +19,7 @@ class ZKNDownloader;
 class ZKNDataDownloader;
 class ZKNDownloaderDelegate;
 struct ZKNZkdlAction;
+class ZKNSeriesBook;
 class ZKNImageDownloader;
 class ZKNTrunkBook;
 class ZKNZknpreFile;
@@ -163,6 +164,10 @@ class ZKNDownloadManager {
   // while it downloads. Their storage folders are asked of the trunk room.
   virtual void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
                                           const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
+  // Series books of the information pane, queued as requests are; answers
+  // the library books queued.
+  virtual Books insertDownloadSeriesBooks(const std::vector<std::shared_ptr<ZKNSeriesBook>>& books,
+                                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
 
   // The shelf's download queue order (0..5; any other value as 0).
   virtual void setBookSortOrder(qint64 sortOrder) { bookSortOrder_ = sortOrder; }
@@ -242,6 +247,8 @@ class ZKNDownloadManager {
   std::shared_ptr<ZKNBookUserFolder> userFolderOfTrunkFolder(qint64 trunkFolderID) const;
   bool applyOpenRule(ZKNBook& book, bool open, bool positionHolds);
   void queueTrunkBook(const std::shared_ptr<ZKNBook>& book);
+  Books queueBookRequests(const std::vector<ZKNDownloadBookRequest>& requests,
+                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
 
   void addObserver();
   void removeObserver();
