@@ -117,6 +117,7 @@ class ZKApplicationDelegate : public platform::Responder,
   // The preferences window on its Cloud page, made when there is none.
   void showCloudSettingsWindow();
   void downloadManagerOpenBook(ZKNDownloadManager& manager, const std::shared_ptr<ZKNBook>& book) override;
+  void downloadManagerShowError(ZKNDownloadManager& manager, const platform::Error& error) override;
   void bookManagerWillRemoveBook(const platform::Notification& notification);
   void unregisterAccountConnection(const platform::Notification& notification);
   void settingsWindowControllerDidEndLoginParameters(const platform::Notification& notification);

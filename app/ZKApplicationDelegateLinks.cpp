@@ -5,6 +5,7 @@
 #include "app/ZKZkdlFile.h"
 #include "downloads/ZKNZkdl.h"
 #include "foundation/ZKAlert.h"
+#include "foundation/ZKNTrunkErrorAlert.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
@@ -74,6 +75,10 @@ void ZKApplicationDelegate::openFiles(const QStringList& paths) {
 void ZKApplicationDelegate::downloadManagerOpenBook(ZKNDownloadManager&, const std::shared_ptr<ZKNBook>& book) {
   if (!book) return;
   if (auto* documents = documentController()) documents->openBooks({book});
+}
+
+void ZKApplicationDelegate::downloadManagerShowError(ZKNDownloadManager&, const Error& error) {
+  ZKNTrunkErrorShowAlert(error);
 }
 
 void ZKApplicationDelegate::bookManagerWillRemoveBook(const Notification& notification) {

@@ -78,6 +78,10 @@ class ZKNDownloadManagerDelegate {
   }
   // A download link named a book the library holds already.
   virtual void downloadManagerOpenBook(ZKNDownloadManager& manager, const std::shared_ptr<ZKNBook>& book) = 0;
+  // A trunk-room error the user is to see (the manager shows no windows).
+  virtual void downloadManagerShowError(ZKNDownloadManager& manager, const platform::Error& error) {
+    (void)manager, (void)error;
+  }
 };
 
 // The download manager: the queue is the library's books in state 1; one
@@ -157,6 +161,9 @@ class ZKNDownloadManager {
   // (their body is too long for a host name), so callers hand the text.
   virtual void downloadZkdlLink(const QString& link);
   void handleAction(const QUrl& url);
+  // Asks the trunk room about the books of an action's "bookid" list; only
+  // an error comes back, through the delegate.
+  void handleDownloadAction(const ZKNZkdlAction& action);
   void zkdlDownloadFinished(const QByteArray& data);
   const std::vector<std::shared_ptr<ZKNDataDownloader>>& zkdlDownloaders() const { return zkdlDownloaders_; }
   // Queues books the library does not hold yet, named by the application,
