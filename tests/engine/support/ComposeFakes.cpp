@@ -443,7 +443,7 @@ int32_t lay_block_compose(ZkEngineContext*, CompositionState* state, BlockRecord
   zktest::colours_seen.push_back(state->flow->colours[0]);
   return zktest::compose_block ? zktest::compose_block(block, extent) : block->length;
 }
-int eng_flow_compose_fixed(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*) {
+int eng_flow_compose_fixed(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*, int32_t*) {
   zktest::line_calls.push_back("fixed");
   return zktest::compose_fixed ? zktest::compose_fixed() : 1;
 }
