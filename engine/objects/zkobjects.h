@@ -666,3 +666,16 @@ ObjRunDrawHandler obj_run_handler(int32_t kind);
 int obj_scroll_timer_start(ZkEngineContext* ctx, DocumentRecord* document, int32_t force);
 int obj_scroll_timer_stop(ZkEngineContext* ctx, DocumentRecord* document, int32_t stopped);
 int32_t obj_scroll_timer_tick(void* document);
+
+// ------------------------------------------------ pages that begin or end at a position
+// Render the page that begins at (line, offset), the page that ends there
+// (offset -1: the line's end) and the page before the one that begins
+// there. layout is handed to the page-boundary searches; sizes must not be
+// negative. 0, or -255.
+int obj_render_page_from(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
+                         int32_t inline_size, int32_t block_size, int16_t block_shift, int32_t writing_mode,
+                         uint32_t search_flags, int32_t search_last_line);
+int obj_render_page_to(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
+                       int32_t inline_size, int32_t block_size, void* out, int32_t writing_mode);
+int obj_render_page_before(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
+                           int32_t inline_size, int32_t block_size, void* out, int32_t writing_mode);
