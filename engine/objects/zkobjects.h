@@ -679,3 +679,10 @@ int obj_render_page_to(ZkEngineContext* ctx, void* layout, SectionItem* item, in
                        int32_t inline_size, int32_t block_size, void* out, int32_t writing_mode);
 int obj_render_page_before(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
                            int32_t inline_size, int32_t block_size, void* out, int32_t writing_mode);
+
+// ------------------------------------------------ preloading
+// Loads the resources a run shows (children of groups, readings and bases
+// of ruby, the resource of objects and external characters) at a cache
+// level; a resource that cannot be had is no error. 0, -253 when the
+// abort poll says stop, -255.
+int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* node);

@@ -3,6 +3,8 @@
 #include <deque>
 
 #include "tests/engine/objects/RunFixture.h"
+#include "engine/command/zkcommand.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/FlowOpFakes.h"
 
 namespace {
@@ -29,6 +31,8 @@ class PageRender : public zktest::RunFixture {
     item_.flow = &flow_;
   }
   void TearDown() override {
+    zktest::busy_after = -1;
+    zktest::load_fails = false;
     for (LineRecord& l : store_) eng_ptrarray_free(ctx(), &l.runs.items);
     eng_ptrarray_free(ctx(), &lines_);
     zktest::reset_flow_fakes();
@@ -61,6 +65,60 @@ TEST_F(PageRender, NegativeSizesAreRefusedBeforeAnySearch) {
   EXPECT_EQ(obj_render_page_from(ctx(), nullptr, nullptr, 1, 0, 100, 80, 0, 1, 0, 0), -255);
   item_.flow = nullptr;
   EXPECT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 1, 0, 100, 80, nullptr, 1), -255);
+}
+
+// Preloading: an external character on line 2 and an object on line 3.
+class Preload : public PageRender {
+ protected:
+  void SetUp() override {
+    PageRender::SetUp();
+    zktest::load_fails = false;
+    pixels_.assign(4, 0);
+    image_ = BlendBuffer{2, 2, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(pixels_.data())};
+    glyph_.data = &image_;
+    object_res_.data = &image_;
+    gaiji_.base.kind = NODE_IMAGE;
+    gaiji_.resource = &glyph_;
+    object_.base.kind = NODE_OBJECT;
+    object_.resource = &object_res_;
+    eng_array_append(ctx(), &store_[1].runs.items, &gaiji_.base);
+    eng_array_append(ctx(), &store_[2].runs.items, &object_.base);
+    request_ = DrawRequest{};
+    obj_region_init(&request_, 1, 0, 3, 29, 0, 1, 1, 0);
+  }
+  int preload() { return obj_textflow_preload(ctx(), &flow_.header, &item_, &request_); }
+  std::vector<uint16_t> pixels_;
+  BlendBuffer image_{};
+  ResourceRef glyph_{};
+  ResourceRef object_res_{};
+  ImageNode gaiji_{};
+  ObjectNode object_{};
+  DrawRequest request_{};
+};
+
+TEST_F(Preload, RunsResourcesAreLoadedAtTheInUseLevel) {
+  const int before = zktest::loads;
+  ASSERT_EQ(preload(), 0);
+  EXPECT_EQ(zktest::loads - before, 2);
+  EXPECT_EQ(glyph_.level, 3);
+  EXPECT_EQ(object_res_.level, 3);
+}
+
+TEST_F(Preload, AbortStopsBeforeTheFirstLine) {
+  zktest::busy_after = 0;
+  const int before = zktest::loads;
+  EXPECT_EQ(preload(), -255);
+  EXPECT_EQ(f_.viewer()->abort_status, -253);
+  EXPECT_EQ(zktest::loads, before);
+}
+
+TEST_F(Preload, AResourceThatCannotBeHadIsMarkedAndNotTriedAgain) {
+  zktest::load_fails = true;
+  ASSERT_EQ(preload(), 0);  // not an error while not aborting
+  EXPECT_EQ(object_res_.status, -249);
+  const int before = zktest::loads;
+  ASSERT_EQ(preload(), 0);
+  EXPECT_EQ(zktest::loads, before);
 }
 
 }  // namespace

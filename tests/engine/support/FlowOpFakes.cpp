@@ -224,9 +224,6 @@ int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
 int obj_imgflow_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_unload");
 }
-int obj_textflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  return zktest::flow_op_called("obj_textflow_preload");
-}
 int obj_search_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_search_preload");
 }

@@ -10,3 +10,8 @@ ZK_RUN_STAND_IN(obj_draw_object_run)
 ZK_RUN_STAND_IN(obj_draw_gaiji_run)
 ZK_RUN_STAND_IN(obj_draw_group_run)
 ZK_RUN_STAND_IN(obj_draw_ruby_group)
+
+// The dispatch tests see the text flow's preload as a recorded call.
+int obj_textflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
+  return zktest::flow_op_called("obj_textflow_preload");
+}
