@@ -52,24 +52,14 @@ TEST_F(BitmapPage, HorizontalPageWithHighlightItalicDecorationsAndRuby) {
   ASSERT_EQ(draw(slanted, at(40, 0)), 0);
   ASSERT_EQ(draw(decorated, at(70, 0)), 0);
 
-  GroupNode ruby{};
-  ruby.base.kind = NODE_RUBY;
-  ruby.base.inline_extent = 40;
-  ruby.base.cross_extent = 20;
-  ruby.base.colour = ruby.base.background_colour = 1;
-  ruby.style = &style_;
-  eng_ptrarray_init(ctx(), &ruby.children, 2, 2);
-  eng_ptrarray_init(ctx(), &ruby.ruby, 1, 1);
   ContentNode* b1 = ch(0x6f22);
   ContentNode* b2 = ch(0x5b57);
   b2->inline_offset = 20;
   ContentNode* reading = ch(0x304b);
   reading->inline_offset = 10;
   reading->cross_offset = -22;
-  eng_array_append(ctx(), &ruby.children, b1);
-  eng_array_append(ctx(), &ruby.children, b2);
-  eng_array_append(ctx(), &ruby.ruby, reading);
-  ASSERT_EQ(draw(&ruby.base, at(0, 50)), 0);
+  GroupNode* ruby = group(NODE_RUBY, 40, 20, {b1, b2}, {reading});
+  ASSERT_EQ(draw(&ruby->base, at(0, 50)), 0);
 
   EXPECT_EQ(px(10, 10), kBlack);  // ink of the plain glyph
   EXPECT_EQ(px(20, 0), kBlack);   // the highlighted cell filled in the text colour...
@@ -79,8 +69,6 @@ TEST_F(BitmapPage, HorizontalPageWithHighlightItalicDecorationsAndRuby) {
   EXPECT_EQ(px(20, 38), kBlack);  // the reading sits above its bases' line
   EXPECT_EQ(px(25, 60), kBlack);  // a base glyph
   EXPECT_EQ(zktest::draw_host_checksum(), 1461723753u);
-  eng_ptrarray_free(ctx(), &ruby.children);
-  eng_ptrarray_free(ctx(), &ruby.ruby);
 }
 
 TEST_F(BitmapPage, VerticalPageWithSidewaysLatinStackedGroupAndExternalCharacters) {
@@ -90,15 +78,8 @@ TEST_F(BitmapPage, VerticalPageWithSidewaysLatinStackedGroupAndExternalCharacter
   ASSERT_EQ(draw(upright, at(0, 0)), 0);
   ASSERT_EQ(draw(latin, at(20, 0)), 0);
 
-  GroupNode stack{};
-  stack.base.kind = NODE_GROUP;
-  stack.base.inline_extent = 20;
-  stack.base.cross_extent = 40;
-  stack.style = &style_;
-  eng_ptrarray_init(ctx(), &stack.children, 2, 2);
-  eng_array_append(ctx(), &stack.children, ch('1', 10, 20));
-  eng_array_append(ctx(), &stack.children, ch('2', 10, 20));
-  ASSERT_EQ(draw(&stack.base, at(40, 20)), 0);
+  GroupNode* stack = group(NODE_GROUP, 20, 40, {ch('1', 10, 20), ch('2', 10, 20)});
+  ASSERT_EQ(draw(&stack->base, at(40, 20)), 0);
 
   std::vector<uint16_t> bits(2 * 4, kBlack);
   BlendBuffer glyph{2, 4, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(bits.data())};
@@ -121,7 +102,6 @@ TEST_F(BitmapPage, VerticalPageWithSidewaysLatinStackedGroupAndExternalCharacter
   EXPECT_EQ(px(80, 72), kBlack);   // the external character's bitmap
   EXPECT_EQ(px(50, 10), kBlack);   // the geta in the third column
   EXPECT_EQ(zktest::draw_host_checksum(), 3118214741u);
-  eng_ptrarray_free(ctx(), &stack.children);
 }
 
 }  // namespace

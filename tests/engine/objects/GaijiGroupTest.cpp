@@ -77,15 +77,6 @@ TEST_F(GaijiGroup, StillDecodingShowsOnlyDecorationsAndAMissingGlyphShowsGeta) {
 // A ruby group over two base characters with one reading, and a stacked
 // group of two children.
 TEST_F(GaijiGroup, RubyReadingsAreDrawnBesideTheirBaseWithTheRubyBitSetOnlyMeanwhile) {
-  GroupNode ruby{};
-  ruby.base.kind = NODE_RUBY;
-  ruby.base.inline_extent = 40;
-  ruby.base.cross_extent = 20;
-  ruby.base.cross_offset = 10;
-  ruby.base.colour = ruby.base.background_colour = 1;
-  ruby.style = &style_;
-  eng_ptrarray_init(ctx(), &ruby.children, 2, 2);
-  eng_ptrarray_init(ctx(), &ruby.ruby, 1, 1);
   ContentNode* a = ch(0x6f22);
   a->cross_offset = 10;
   ContentNode* b = ch(0x5b57);
@@ -94,38 +85,25 @@ TEST_F(GaijiGroup, RubyReadingsAreDrawnBesideTheirBaseWithTheRubyBitSetOnlyMeanw
   ContentNode* reading = ch(0x304b, 10, 10);
   reading->inline_offset = 15;
   reading->cross_offset = -10;  // above the base line
-  eng_array_append(ctx(), &ruby.children, a);
-  eng_array_append(ctx(), &ruby.children, b);
-  eng_array_append(ctx(), &ruby.ruby, reading);
+  GroupNode* ruby = group(NODE_RUBY, 40, 20, {a, b}, {reading});
+  ruby->base.cross_offset = 10;
   const ZkRect16 none{0, 0, 0, 0};
-  ASSERT_EQ(obj_draw_ruby_group(ctx(), 0, &ruby.base, at(0, 30), &none, 1, 0, nullptr, 0), 0);
+  ASSERT_EQ(obj_draw_ruby_group(ctx(), 0, &ruby->base, at(0, 30), &none, 1, 0, nullptr, 0), 0);
   Log chars;
   for (const std::string& e : log())
     if (e.rfind("char", 0) == 0) chars.push_back(e.substr(0, e.find(" clip")));
   EXPECT_EQ(chars, (Log{"char U+6F22 0,30 cell 20x20", "char U+5B57 20,30 cell 20x20", "char U+304B 15,20 cell 20x20"}));
   EXPECT_EQ(reading->glyph_mode, 0);
-  eng_ptrarray_free(ctx(), &ruby.children);
-  eng_ptrarray_free(ctx(), &ruby.ruby);
 }
 
 TEST_F(GaijiGroup, StackedChildrenEndAlignedAndStackedBackAlongTheBlockAxis) {
-  GroupNode stack{};
-  stack.base.kind = NODE_GROUP;
-  stack.base.inline_extent = 20;
-  stack.base.cross_extent = 40;
-  stack.style = &style_;
-  eng_ptrarray_init(ctx(), &stack.children, 2, 2);
-  ContentNode* first = ch('1', 10, 20);
-  ContentNode* second = ch('2', 10, 20);
-  eng_array_append(ctx(), &stack.children, first);
-  eng_array_append(ctx(), &stack.children, second);
+  GroupNode* stack = group(NODE_GROUP, 20, 40, {ch('1', 10, 20), ch('2', 10, 20)});
   const ZkRect16 none{0, 0, 0, 0};
-  ASSERT_EQ(obj_draw_group_run(ctx(), 0, &stack.base, at(0, 0), &none, 1, 0, nullptr, 0), 0);
+  ASSERT_EQ(obj_draw_group_run(ctx(), 0, &stack->base, at(0, 0), &none, 1, 0, nullptr, 0), 0);
   Log chars;
   for (const std::string& e : log())
     if (e.rfind("char", 0) == 0) chars.push_back(e.substr(0, e.find(" cell")));
   EXPECT_EQ(chars, (Log{"char U+0031 10,20", "char U+0032 10,0"}));
-  eng_ptrarray_free(ctx(), &stack.children);
 }
 
 }  // namespace

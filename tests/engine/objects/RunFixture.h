@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,13 @@ class RunFixture : public ::testing::Test {
     style_.back_colour[0] = style_.back_colour[1] = style_.back_colour[2] = 255;
     set_mode(1);
   }
-  void TearDown() override { zktest::draw_host_inert(); }
+  void TearDown() override {
+    for (GroupNode& g : groups_) {
+      eng_ptrarray_free(ctx(), &g.children);
+      eng_ptrarray_free(ctx(), &g.ruby);
+    }
+    zktest::draw_host_inert();
+  }
   ZkEngineContext* ctx() { return f_.ctx(); }
 
   void set_mode(uint16_t mode) {
@@ -82,6 +89,22 @@ class RunFixture : public ::testing::Test {
     return obj_draw_char_run(ctx(), 0, run, point, clip ? clip : &none, doc_.writing_mode, 0, prev, prev_point);
   }
   const Log& log() { return zktest::draw_host.log; }
+  // A group of the fixture's style (kind 7 stacked, 8 ruby) over its
+  // children, with its readings for ruby.
+  GroupNode* group(int32_t kind, int16_t inline_extent, int16_t cross_extent, std::initializer_list<ContentNode*> children,
+                   std::initializer_list<ContentNode*> readings = {}) {
+    GroupNode& g = groups_.emplace_back();
+    g.base.kind = kind;
+    g.base.inline_extent = inline_extent;
+    g.base.cross_extent = cross_extent;
+    g.base.colour = g.base.background_colour = 1;
+    g.style = &style_;
+    eng_ptrarray_init(ctx(), &g.children, 2, 2);
+    eng_ptrarray_init(ctx(), &g.ruby, 1, 1);
+    for (ContentNode* c : children) eng_array_append(ctx(), &g.children, c);
+    for (ContentNode* r : readings) eng_array_append(ctx(), &g.ruby, r);
+    return &g;
+  }
 
   zktest::EngineFixture f_;
   DocumentStyle settings_{};
@@ -91,6 +114,7 @@ class RunFixture : public ::testing::Test {
   FontRecord style_{};
   int target_ = 1;
   std::deque<CharNode> chars_;
+  std::deque<GroupNode> groups_;
 };
 
 }  // namespace zktest
