@@ -1,10 +1,15 @@
-// Milliseconds per dense page: 30 vertical columns of 40 characters with
+// Milliseconds per dense page: 30 columns (or rows) of 40 characters with
 // five ruby groups each (1,500 glyphs), rendered through obj_flow_render
 // with the real run handlers, into no host and into the tests' 5-6-5
-// bitmap host with its fixed-pitch glyph stand-in.
+// bitmap host with its fixed-pitch glyph stand-in, vertical and horizontal.
+// With ZK_BENCH_XHTML set, the page's text is also written there as XHTML
+// for a side-by-side run of another renderer.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "bench/engine/PoolContext.h"
 #include "engine/command/zkcommand.h"
@@ -21,12 +26,15 @@ namespace {
 constexpr int kColumns = 30;
 constexpr int kChars = 40;
 constexpr int kRubyEvery = 8;  // a ruby group over two bases every eight characters
-constexpr int16_t kWidth = 600;
-constexpr int16_t kHeight = 800;
+// The device page: 600 x 800 for vertical writing, 800 x 600 for
+// horizontal, so that both hold the same columns or rows.
+constexpr int16_t kAcross = 600;
+constexpr int16_t kAlong = 800;
 constexpr int16_t kCell = 20;
 
 struct DensePage {
-  DensePage() {
+  explicit DensePage(bool vertical)
+      : width(vertical ? kAcross : kAlong), height(vertical ? kAlong : kAcross) {
     ctx = &pool.ctx;
     pool.globals->viewer = &viewer;
     eng_settings_init(ctx, &settings);
@@ -34,19 +42,19 @@ struct DensePage {
     doc.user_value = &target;
     doc.display_flags = 1;
     doc.content_kind = 1;
-    doc.writing_mode = 0;
+    doc.writing_mode = vertical ? 0 : 1;
     items[0] = &item;
     doc.items = items;
     doc.item_count = 1;
     item.document = &doc;
     item.flow = &flow;
     for (int m = 0; m < 10; ++m) {
-      const bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
-      item.page_sizes[m] = vertical ? kHeight : kWidth;
-      item.page_sizes[10 + m] = vertical ? kWidth : kHeight;
+      const bool turned = m == 0 || m == 3 || m == 5 || m == 8;
+      item.page_sizes[m] = turned ? height : width;
+      item.page_sizes[10 + m] = turned ? width : height;
     }
-    item.area[2] = kHeight;
-    item.area[3] = kWidth;
+    item.area[2] = kAlong;
+    item.area[3] = kAcross;
     viewer.document = &doc;
     flow.header.op_kind = 1;
     flow.header.kind_flags = 1;
@@ -112,10 +120,12 @@ struct DensePage {
   }
   int render() {
     DrawRequest r{};
-    obj_region_init(&r, 1, 0, kColumns, kCell - 1, 0, 0, 1, 0);
+    obj_region_init(&r, 1, 0, kColumns, kCell - 1, 0, doc.writing_mode, 1, 0);
     return obj_flow_render(ctx, &flow.header, &item, &r);
   }
 
+  int16_t width;
+  int16_t height;
   zkbench::PoolContext pool;
   ZkEngineContext* ctx = nullptr;
   ViewerRecord viewer{};
@@ -134,24 +144,45 @@ struct DensePage {
   std::deque<GroupNode> groups;
 };
 
+// The same text as XHTML, one paragraph per column, ruby as plain text.
+void write_xhtml(const char* path) {
+  std::string body;
+  for (int n = 0; n < kColumns; ++n) {
+    body += "<p>";
+    for (int c = 0; c < kChars; ++c) {
+      char utf8[8];
+      const unsigned code = 0x3042 + static_cast<unsigned>(c);
+      std::snprintf(utf8, sizeof utf8, "%c%c%c", 0xE0 | (code >> 12), 0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F));
+      body += utf8;
+    }
+    body += "</p>\n";
+  }
+  if (FILE* f = std::fopen(path, "w")) {
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>\n%s</body></html>\n",
+                 body.c_str());
+    std::fclose(f);
+  }
+}
+
 void BM_DensePageNullHost(benchmark::State& state) {
-  DensePage page;
+  if (const char* path = std::getenv("ZK_BENCH_XHTML")) write_xhtml(path);
+  DensePage page(state.range(0) == 0);
   zktest::draw_host_inert();
   if (page.render() != 0) state.SkipWithError("the page render failed");
   for (auto _ : state) benchmark::DoNotOptimize(page.render());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DensePageNullHost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensePageNullHost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DensePageBitmapHost(benchmark::State& state) {
-  DensePage page;
-  zktest::draw_host_bitmap(kWidth, kHeight, 0xFFFF);
+  DensePage page(state.range(0) == 0);
+  zktest::draw_host_bitmap(page.width, page.height, 0xFFFF);
   if (page.render() != 0) state.SkipWithError("the page render failed");
   for (auto _ : state) benchmark::DoNotOptimize(page.render());
   state.SetItemsProcessed(state.iterations());
   zktest::draw_host_inert();
 }
-BENCHMARK(BM_DensePageBitmapHost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensePageBitmapHost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
