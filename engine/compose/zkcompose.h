@@ -1120,3 +1120,84 @@ int lay_flow_scan_blocks(ZkEngineContext* ctx, ZkFlowRecord* flow);
 // Object lines fitted again after a change of the page or region size;
 // a fitted size equal to the current one leaves the object alone.
 int lay_lines_refit_objects(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines);
+
+// ------------------------------------------------ resource references and the cache
+
+// Kinds whose references have no natural size and no data of their own.
+inline bool lay_kind_is_sizeless(uint8_t kind) { return (kind & 0x10) || (kind >= 9 && kind <= 14); }
+// Packs a size: width low, height high.
+inline uint32_t lay_pack_size(int32_t width, int32_t height) {
+  return (static_cast<uint32_t>(width) & 0xFFFFu) | (static_cast<uint32_t>(height) & 0xFFFFu) << 16;
+}
+
+ResourceRef* lay_imageref_alloc(ZkEngineContext* ctx);
+// The name pointer is stored, not copied; -255 for a null ref or name or a
+// given ratio with a zero member.
+int lay_imageref_init(ZkEngineContext* ctx, ResourceRef* ref, const char* name, uint8_t kind, const ZkRatio* ratio_a,
+                      const ZkRatio* ratio_b, uint8_t flags, int32_t key_b);
+// Null ratios mean 1:1.
+ResourceRef* lay_imageref_create_scaled(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind,
+                                        const ZkRatio* ratio_a, const ZkRatio* ratio_b, int32_t key_a, uint8_t flags,
+                                        int32_t key_b);
+// A packed display size over a packed natural size; out_new = 0 when made, 1 when reused.
+ResourceRef* lay_imageref_create_sized(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind,
+                                       uint32_t size, uint32_t natural_size, uint8_t info_a, uint8_t info_b,
+                                       int32_t key_a, uint8_t flags, const ZkRatio* ratio_a, const ZkRatio* ratio_b,
+                                       int32_t key_b, int search_first, int32_t* out_new);
+int lay_imageref_create_fitted(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind,
+                               uint32_t size, int fit_mode, ResourceRef** out);
+int lay_imageref_find_prefix(ZkEngineContext* ctx, ZkList* list, const char* name, ResourceRef** out);
+// List-search comparisons (0 = equal).
+int lay_imageref_equal(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_imageref_equal_size(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_imageref_equal_stored(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_resource_retain(ResourceRef* ref);
+int lay_resource_unref(ZkEngineContext* ctx, ResourceRef* ref, int32_t* out_freed);
+// The natural (or stored) size, packed; -255 for kinds 3 and 5..8.
+int lay_resource_size(ZkEngineContext* ctx, void* handle, ResourceRef* ref, uint32_t* out);
+int lay_resource_age(ZkList* list);
+int lay_resource_evict_upto(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
+int lay_resource_levels_reset(ZkEngineContext* ctx, SectionItem* item, ZkList* list, void* arg);
+// Sets the level of a reference and of its base.
+void lay_resource_mark(ResourceRef* ref, int16_t level);
+int lay_fit_scale(uint32_t mode, uint32_t size, uint32_t box, int32_t* out_w, int32_t* out_h, int allow_enlarge);
+int lay_scale_size(ZkEngineContext* ctx, uint32_t mode, uint32_t size, uint32_t ratio_word, int32_t* out_w,
+                   int32_t* out_h, ZkRatio* out_ratio, int doubled);
+// A scaled copy of a 16-bit bitmap (smooth = area averaging), or null.
+BlendBuffer* lay_bitmap_scaled(ZkEngineContext* ctx, const BlendBuffer* source, int32_t width, int32_t height,
+                               int smooth);
+// The tRNS colour key of a PNG resource as a 5-6-5 value; -194 for a bad stream.
+int lay_png_color_key(ZkEngineContext* ctx, ResourceRef* source, void* handle, uint32_t* out_found,
+                      uint16_t* out_key);
+// The same over bytes in memory.
+int lay_png_color_key_bytes(const uint8_t* data, uint64_t size, uint32_t* out_found, uint16_t* out_key);
+// Width and height of a kind-4 resource from its first 23 bytes.
+int lay_header23_size(const uint8_t* data, uint64_t size, int32_t* out_w, int32_t* out_h);
+// A glyph name "source#code[#variant#size]": 1 when it is one.
+struct LayGlyphName {
+  char source[257];
+  uint32_t code;
+  int32_t variant;  // -1 when not given
+  int32_t size;     // -1 when not given
+};
+int lay_glyph_name_parse(const char* name, LayGlyphName* out);
+int lay_hex_digit(int ch);
+int lay_stub_zero(const void* any, int32_t* out);
+
+// ------------------------------------------------ run-type handler tables
+
+// Colour overrides of a run (1 = the style's colour) and of the base
+// children (types 2, 5, 9) of a group or ruby group (-255 for other runs).
+int lay_run_set_text_colour(void* run, int32_t colour);
+int lay_run_set_back_colour(void* run, int32_t colour);
+int lay_group_set_text_colour(void* group, int32_t colour);
+int lay_group_set_back_colour(void* group, int32_t colour);
+// Table A (text colour) and table B (background) over a run list's items.
+int lay_runs_apply_table_a(ZkEngineContext* ctx, ZkPtrArray* runs, int32_t colour);
+int lay_runs_apply_table_b(ZkEngineContext* ctx, ZkPtrArray* runs, int32_t colour);
+// Level 3 for the resources a run shows (descending into groups).
+int lay_run_mark_resources(const void* run);
+// The displayed lines {first, last} of an item's composed flow.
+int lay_lines_mark_resources(ZkEngineContext* ctx, void* reserved, SectionItem* item, const int32_t* range);
+// The content handler of the item's kind: marks what the item displays.
+int lay_item_content_mark(ZkEngineContext* ctx, SectionItem* item, void* arg);

@@ -758,3 +758,14 @@ int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const Fon
 int doc_layout_flag(const DocumentRecord* document);
 // The writing-direction index of the flow (bit 0: horizontal).
 int32_t doc_writing_index(const MarkupHandlerContext* hc);
+
+// External-character glyphs of the book's own source and of named sources:
+// non-zero when found (size), a bitmap or null.
+int doc_glyph_size_book(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code, int16_t* out_w,
+                        int16_t* out_h, int horizontal);
+int doc_glyph_size_named(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code, int16_t* out_w,
+                         int16_t* out_h, int horizontal);
+BlendBuffer* doc_glyph_bitmap_book(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code,
+                                   int horizontal);
+BlendBuffer* doc_glyph_bitmap_named(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code,
+                                    int horizontal);

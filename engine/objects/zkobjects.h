@@ -245,3 +245,17 @@ int obj_tree_find(ZkEngineContext* ctx, ObjTreeNode** root, const void* probe, O
                   void** out);
 int obj_tree_remove(ZkEngineContext* ctx, ObjTreeNode** root, const void* value, ObjTreeCompare compare);
 int obj_tree_free(ZkEngineContext* ctx, ObjTree* tree);
+
+// ------------------------------------------------ image size queries
+
+// Size and header bytes of a PNG resource read through the book's resource
+// operations: width, height, bit depth and colour type. -198 when missing
+// or not a PNG, -194 for a short read.
+int obj_png_size(ZkEngineContext* ctx, const char* name, int32_t* out_w, int32_t* out_h, uint8_t* out_depth,
+                 uint8_t* out_colour_type);
+// Size of a JPEG resource from its frame header; transparency is always 0.
+int obj_jpeg_size(ZkEngineContext* ctx, const char* name, int32_t* out_w, int32_t* out_h, uint8_t* out_transparent);
+// The same over bytes in memory (0, or -194 when no frame header is found).
+int obj_png_size_bytes(const uint8_t* data, uint64_t size, int32_t* out_w, int32_t* out_h, uint8_t* out_depth,
+                       uint8_t* out_colour_type);
+int obj_jpeg_size_bytes(const uint8_t* data, uint64_t size, int32_t* out_w, int32_t* out_h);
