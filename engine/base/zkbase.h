@@ -1539,3 +1539,16 @@ int32_t eng_style_set_value_k(ZkEngineContext* ctx, DocumentStyle* style, int32_
 // The companion colour of r + g * 256 + b * 65536 by the engine's
 // luminance rule; 0, or -255 for a null out.
 int32_t eng_colour_derive(uint32_t rgb, uint8_t* out);
+
+// ------------------------------------------------ tile iteration
+
+struct TiledImage;
+// Called for every tile meeting a rectangle: the tile's column and row, its
+// scaled rectangle and the part of it inside the rectangle; non-zero stops.
+using ZkTileOperation = int (*)(ZkEngineContext* ctx, TiledImage* image, uint32_t column, uint32_t row,
+                                const ZkRect16* tile, const ZkRect16* hit, void* data);
+// Builds the image's tile grid, then visits the tiles meeting the rectangle
+// row by row; the first non-zero result is returned. The abort check is
+// polled per tile (-253 in the viewer's status word, -255).
+int eng_tiles_for_each(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image, const ZkRect16* rect,
+                       ZkTileOperation operation, void* data);

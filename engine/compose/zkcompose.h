@@ -1201,3 +1201,47 @@ int lay_run_mark_resources(const void* run);
 int lay_lines_mark_resources(ZkEngineContext* ctx, void* reserved, SectionItem* item, const int32_t* range);
 // The content handler of the item's kind: marks what the item displays.
 int lay_item_content_mark(ZkEngineContext* ctx, SectionItem* item, void* arg);
+
+// ------------------------------------------------ tiled images
+
+// A tiled image read from its MIG header: the picture, its tiles and their
+// scaled sizes, the grid of tile resources (built on first use) and the
+// four values of every tile (its own two, then those of its shared entry).
+struct TiledImage {
+  char* name;
+  int16_t width;
+  int16_t height;
+  int16_t scaled_width;
+  int16_t scaled_height;
+  int16_t tile_width;
+  int16_t tile_height;
+  int16_t scaled_tile_width;
+  int16_t scaled_tile_height;
+  ResourceRef*** grid;  // [column][row], null until built
+  uint16_t columns;
+  uint16_t rows;
+  uint8_t mode;
+  int32_t built;
+  uint32_t** tiles;     // columns x rows records of four values, row-major
+};
+
+// Bounds of what a header may describe: tile numbers are 16-bit.
+inline constexpr uint32_t kMigMaxTiles = 65535;
+
+// Reads a MIG header from bytes (no document: the scale is given); the
+// record is the caller's to free with lay_mig_free. Same results as lay_mig_read.
+int lay_mig_parse(ZkEngineContext* ctx, const uint8_t* bytes, uint64_t size, const char* name, int32_t permille,
+                  const int16_t* box, int fit, TiledImage** out);
+int lay_tile_grid_build(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image);
+int lay_tiles_load_retry(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect);
+int lay_tiles_all_ready(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect,
+                        uint32_t* out);
+// A buffer of the box's size holding every tile of the box.
+int lay_tiles_compose(ZkEngineContext* ctx, TiledImage* image, const ZkRect16* box, DocumentRecord* document,
+                      void* data, BlendBuffer** out);
+// Draws the tiles of the area into the target box (device top-left at
+// target's origin) through the host.
+int lay_tiles_draw(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image, const ZkRect16* target,
+                   const ZkRect16* area, const void* target_record);
+// The scaled rectangle of tile (column, row).
+ZkRect16 lay_tile_rect(const TiledImage* image, uint32_t column, uint32_t row);

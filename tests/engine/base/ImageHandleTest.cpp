@@ -7,6 +7,8 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/MigFixture.h"
 
 namespace {
 
@@ -46,15 +48,21 @@ TEST_F(ImageHandleTest, CreationScalesByTheDisplayPermille) {
   }
   int16_t size[2] = {40, 30};
   ZkImageHandle* tiled = nullptr;
+  doc_.display_permille = 0;
+  zktest::book = {{"big.mig", zktest::mig(640, 480, 256, 256)}};
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  DocumentStyle style{};
+  doc_.style = &style;
+  uint32_t used = f_.pool()->used;
   ASSERT_EQ(eng_image_create(f_.ctx(), nullptr, "big.mig", kImageTiled, size, 0, &tiled), 0);
-  EXPECT_EQ(zktest::released, std::vector<std::string>{"mig:big.mig"});
   int32_t w = 0, hgt = 0;
   uint32_t bytes = 0;
   EXPECT_EQ(eng_image_size(f_.ctx(), tiled, &bytes, &w, &hgt), 0);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(bytes, 640u * 480u * 2u);
   EXPECT_EQ(eng_image_release(f_.ctx(), tiled), 0);
-  EXPECT_EQ(zktest::mig_frees, 1);
+  EXPECT_EQ(f_.pool()->used, used);
+  doc_.style = nullptr;
 }
 
 TEST_F(ImageHandleTest, LoadingSkipsEmptyRectanglesAndReportsFailuresByLayout) {

@@ -6,6 +6,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MigFixture.h"
 #include "tests/engine/support/ResourceFixture.h"
 
 namespace {
@@ -90,7 +91,6 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   zktest::EngineFixture f(64 * 1024);
   DocumentRecord document{};
   f.viewer()->document = &document;
-  zktest::mig_frees = 0;
   uint32_t used = f.pool()->used;
 
   ZkImageSlotTable* t = eng_slots_alloc(f.ctx());
@@ -99,7 +99,12 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   t->slot_count = 3;
   t->slots = static_cast<ZkImageHandle**>(eng_pool_calloc(f.pool(), 3, sizeof(ZkImageHandle*)));
   t->slots[0] = handle(f, 1, zktest::listed_resource(f.ctx(), &document.resources, "a.png"));
-  t->slots[2] = handle(f, kImageTiled);
+  TiledImage* tiled = nullptr;
+  const std::string header = zktest::mig(100, 100, 50, 50);
+  ASSERT_EQ(lay_mig_parse(f.ctx(), reinterpret_cast<const uint8_t*>(header.data()), header.size(), "t.mig", 0,
+                          nullptr, 0, &tiled),
+            0);
+  t->slots[2] = handle(f, kImageTiled, tiled);
   // Slots outside the table are refused, not taken modulo 256.
   EXPECT_EQ(eng_slots_drop(f.ctx(), t, 3), -255);
   EXPECT_EQ(eng_slots_drop(f.ctx(), t, 259), -255);
@@ -114,8 +119,7 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   e->slots = t;
   e->buffer = static_cast<uint8_t*>(eng_pool_alloc(f.pool(), 100));
   EXPECT_EQ(eng_para_entry_free(f.ctx(), e), 0);
-  EXPECT_EQ(zktest::mig_frees, 1);
-  EXPECT_EQ(f.pool()->used, used);
+  EXPECT_EQ(f.pool()->used, used);  // the tiled image freed too
 
   ZkImageSlotTable* empty = eng_slots_alloc(f.ctx());
   eng_slots_init(empty);

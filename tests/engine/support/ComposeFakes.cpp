@@ -102,10 +102,6 @@ void reset_fakes() {
 }  // namespace zktest
 
 
-int lay_mig_free(ZkEngineContext*, TiledImage*) {
-  ++zktest::mig_frees;
-  return 0;
-}
 
 
 
@@ -220,52 +216,6 @@ int obj_file_record_close(ZkEngineContext*, void*) {
 }
 int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
   zktest::released.push_back("user-data");
-  return 0;
-}
-
-// A tiled image of the fake: its size, and whether its tiles are loaded.
-struct TiledImage {
-  int32_t width;
-  int32_t height;
-  int32_t level;
-  bool loaded;
-};
-namespace {
-TiledImage g_tiled{640, 480, 0, false};
-}  // namespace
-
-int lay_mig_read(ZkEngineContext*, DocumentRecord*, const char* name, const int16_t*, int, TiledImage** out) {
-  zktest::released.push_back(std::string("mig:") + name);
-  *out = &g_tiled;
-  return 0;
-}
-int lay_tiles_load(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*) {
-  ++zktest::loads;
-  if (zktest::load_fails) return -17;
-  image->loaded = true;
-  return 0;
-}
-int lay_tiles_set_level(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*, int32_t level) {
-  image->level = level;
-  return 0;
-}
-int lay_tiles_all_loaded(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*, uint32_t* out) {
-  *out = image->loaded ? 1 : 0;
-  return 0;
-}
-int lay_tiles_first(ZkEngineContext*, TiledImage*, DocumentRecord*, const ZkRect16*, ResourceRef** tile,
-                    ZkPoint16* origin) {
-  *tile = nullptr;
-  *origin = ZkPoint16{};
-  return 0;
-}
-int lay_tiles_detach(ZkEngineContext*, TiledImage*) {
-  ++zktest::detaches;
-  return 0;
-}
-int lay_mig_size(const TiledImage* image, int32_t* w, int32_t* h) {
-  *w = image->width;
-  *h = image->height;
   return 0;
 }
 
