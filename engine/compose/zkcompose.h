@@ -261,6 +261,8 @@ struct DocumentRecord {
   int32_t suspended;         // 1: timers do not advance
   int32_t page_number;       // the page value a starting page object is told
   int32_t simple_layout;     // non-zero: flows are laid out in one column
+  // The objects the host shows over the page (null until the first is registered).
+  struct HostObjectList* host_objects;
 };
 
 // The run container of a line or of a paragraph.
@@ -1245,3 +1247,96 @@ int lay_tiles_draw(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* i
                    const ZkRect16* area, const void* target_record);
 // The scaled rectangle of tile (column, row).
 ZkRect16 lay_tile_rect(const TiledImage* image, uint32_t column, uint32_t row);
+
+// ------------------------------------------------ host objects of the page
+
+struct ObjectNode;
+
+// What the host is told about one object (its strings are 16-bit).
+struct HostObjectReport {
+  const uint16_t* source;
+  const uint16_t* mime;
+  int32_t data_size;
+  const uint16_t* alt_source;
+  const uint16_t* alt_mime;
+  int32_t alt_size;
+  int32_t x, y, width, height;
+  int32_t clip_left, clip_top, clip_right, clip_bottom;  // right and bottom inclusive
+  int32_t state;
+  int32_t in_book;
+};
+// The viewer's object callback: (user, object id, report) -> 0 or an error.
+using HostObjectCallback = int32_t (*)(void* user, int32_t id, const HostObjectReport* report);
+
+// Object states: new, newly shown, newly shown starting by itself, shown,
+// removed, hidden.
+enum : uint8_t {
+  kHostObjNew = 0,
+  kHostObjShown1 = 1,
+  kHostObjAutostart = 7,
+  kHostObjShown = 2,
+  kHostObjRemoved = 4,
+  kHostObjHidden = 255,
+};
+
+struct HostObject {
+  int32_t id;
+  int32_t shown;
+  uint16_t* source;
+  uint16_t* mime;
+  int32_t data_size;
+  uint16_t* alt_source;
+  uint16_t* alt_mime;
+  int32_t alt_size;
+  int32_t in_book;
+  int16_t position[2];
+  int16_t size[2];
+  int16_t clip[4];  // origin, width, height
+  uint8_t state;
+  int32_t renderable;
+};
+
+struct HostObjectList {
+  int32_t last_id;
+  ZkPtrArray entries;  // HostObject
+  int32_t notify_enabled;
+};
+
+// A region object of a flow's region table (region kind 3).
+struct RegionObjectRecord {
+  RegionRecord base;
+  uint8_t* background;  // three bytes, null none
+  char* source;
+  char* mime;
+  int32_t external;     // 1: the data is outside the book
+  char* alt_source;
+  char* alt_mime;
+  ResourceRef* image;
+  int32_t host_id;
+  int32_t activation;   // 1: an image the engine draws; 0: a host object
+};
+
+HostObjectList* lay_objects_alloc(ZkEngineContext* ctx);
+int lay_objects_init(ZkEngineContext* ctx, HostObjectList* list);
+int lay_objects_clear(ZkEngineContext* ctx, HostObjectList* list);
+int lay_objects_free(ZkEngineContext* ctx, HostObjectList* list);
+HostObject* lay_hostobj_alloc(ZkEngineContext* ctx);
+int lay_hostobj_init(HostObject* entry);
+int lay_hostobj_clear(ZkEngineContext* ctx, HostObject* entry);
+int lay_hostobj_free(ZkEngineContext* ctx, HostObject* entry);
+int lay_objects_find(ZkEngineContext* ctx, HostObjectList* list, int32_t id, HostObject** out);
+int lay_hostobj_record(HostObjectReport* out, const HostObject* entry);
+int lay_objects_notify_host(ZkEngineContext* ctx, HostObjectList* list);
+int lay_objects_release_all(ZkEngineContext* ctx, HostObjectList* list);
+int lay_region_object_register(ZkEngineContext* ctx, HostObjectList* list, RegionObjectRecord* record,
+                               uint8_t state);
+// The node's resource gives source and type (its kind is the object type
+// code), `word` its host id, `pointer_b` an alternative ObjectNode; a node
+// whose `word_d` is non-zero starts by itself.
+int lay_object_run_register(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node, const int16_t* position,
+                            const int16_t* clip);
+int lay_object_show(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node);
+// MIME type of an object type code (low four bits), null for 15; 1 when
+// the code is registered at all.
+const char* lay_object_type_mime(uint32_t code);
+int lay_object_type_registered(uint32_t code);
