@@ -51,6 +51,36 @@ void renumber(ObjectPlacement* p) {
   for (uint32_t i = 0; i < p->entries.count; ++i) entry_at(p, static_cast<int32_t>(i))->index = static_cast<int32_t>(i);
 }
 
+bool fit_size(int64_t w, int64_t h, int64_t bw, int64_t bh, int32_t* out_w, int32_t* out_h) {
+  if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0) return false;
+  *out_w = static_cast<int32_t>(std::min<int64_t>(w, INT16_MAX));
+  *out_h = static_cast<int32_t>(std::min<int64_t>(h, INT16_MAX));
+  if (w <= bw && h <= bh) return true;
+  // The smaller of the two ratios, in 64-bit products.
+  int64_t nw = bw, nh = h * bw / w;
+  if (nh > bh) {
+    nh = bh;
+    nw = w * bh / h;
+  }
+  *out_w = static_cast<int32_t>(std::clamp<int64_t>(nw, 1, INT16_MAX));
+  *out_h = static_cast<int32_t>(std::clamp<int64_t>(nh, 1, INT16_MAX));
+  return true;
+}
+
+int replace_object_image(ZkEngineContext* ctx, ContentNode* run, int32_t width, int32_t height) {
+  if (!run || (run->kind != 4 && run->kind != 10)) return ZK_OK;
+  auto* object = reinterpret_cast<ObjectNode*>(run);
+  ResourceRef* old = object->resource;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!old) return ZK_OK;
+  if (!d) return ZK_ERR_GENERAL;
+  ResourceRef* made = lay_imageref_create(ctx, &d->resources, old->name, old->kind, eng_saturate16(width),
+                                          eng_saturate16(height), old->key_a, old->flags, old->key_b);
+  if (!made) return ZK_ERR_NO_MEMORY;
+  object->resource = made;
+  return lay_resource_release(ctx, &d->resources, old);
+}
+
 }  // namespace zkplace
 
 using namespace zkplace;

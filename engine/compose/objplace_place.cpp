@@ -3,6 +3,7 @@
 // the region boxes, one cycle being one page.
 #include <algorithm>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/compose/objplace_internal.h"
 
 using namespace zkplace;
@@ -10,6 +11,7 @@ using namespace zkplace;
 namespace {
 
 constexpr int32_t kFloated = 0xC0;
+constexpr int32_t kBoxEndEdge = 0x20000;  // the line closes its element's box
 
 ZkPtrArray* lines_of(ZkFlowRecord* f) { return f && f->comp_state ? f->comp_state->lines : nullptr; }
 
@@ -52,11 +54,31 @@ bool body_fits(ZkEngineContext* ctx, const PlacementEntry* e, const LineRecord* 
 // A line's trailing spacing may run past the box's end; the room stops at 0.
 void take_room(PlacementEntry* e, int32_t x) { e->room = eng_saturate16(std::max(int32_t{e->room} - x, 0)); }
 
+// The larger of the block-end side's margin and its rule with padding.
+int32_t end_edge_extent(const LineRecord* l) {
+  const BoxEdge& end = l->element->style.edges[3];
+  return std::max<int32_t>(end.margin, int32_t{end.border_width} + end.padding);
+}
+
 // 1 placed, 0 refused.
 int put_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwards, int32_t* placed) {
   *placed = 0;
   const int32_t x = extent_of(ctx, l);
   if (!body_fits(ctx, e, l)) {
+    // The line closing an element box keeps the box's end on this page
+    // by giving up spacing before it, when the edge and body still fit.
+    if (e->lines.count && (l->runs.flags & kBoxEndEdge) && l->element) {
+      const int32_t body = l->runs.height;
+      if (int64_t{end_edge_extent(l)} + body <= e->room) {
+        const int32_t cut = std::max(int32_t{e->room} - body, 0);
+        if (cut < l->spacing_before + l->extra_before) l->spacing_before = eng_saturate16(cut);
+        if (int r = add_line(ctx, e, l, forwards); r != ZK_OK) return r;
+        e->room = 0;
+        e->closed = 1;
+        *placed = 1;
+        return ZK_OK;
+      }
+    }
     if (e->lines.count) {
       e->closed = 1;
       return ZK_OK;
@@ -73,31 +95,31 @@ int put_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwar
   return ZK_OK;
 }
 
-// Scales the object of a line into an entry's box, keeping its aspect.
-void fit_object(ZkEngineContext* ctx, const PlacementEntry* e, LineRecord* l) {
-  if (!l->runs.items.count || !l->runs.items.items) return;
+// Scales the object of a line into an entry's box, keeping its aspect; its
+// image is shown through a reference of the fitted size.
+int fit_object(ZkEngineContext* ctx, const PlacementEntry* e, LineRecord* l) {
+  if (!l->runs.items.count || !l->runs.items.items) return ZK_OK;
   auto* run = static_cast<ContentNode*>(l->runs.items.items[0]);
-  if (!run || (run->kind != 4 && run->kind != 10)) return;
+  if (!run || (run->kind != 4 && run->kind != 10)) return ZK_OK;
   const int64_t w = run->inline_extent, h = run->cross_extent;
   const int64_t around = extent_of(ctx, l) - l->runs.height;
   const int64_t bw = e->inline_size, bh = int64_t{e->room} - std::max<int64_t>(around, 0);
-  if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0 || (w <= bw && h <= bh)) return;
-  // The smaller of the two ratios, in 64-bit products.
-  int64_t nw = bw, nh = h * bw / w;
-  if (nh > bh) {
-    nh = bh;
-    nw = w * bh / h;
-  }
-  run->inline_extent = eng_saturate16(std::max<int64_t>(nw, 1));
-  run->cross_extent = eng_saturate16(std::max<int64_t>(nh, 1));
+  int32_t nw = 0, nh = 0;
+  if (!fit_size(w, h, bw, bh, &nw, &nh) || (nw == w && nh == h)) return ZK_OK;
+  const bool horizontal = (writing_of(ctx) & 1) != 0;
+  if (int r = replace_object_image(ctx, run, horizontal ? nw : nh, horizontal ? nh : nw); r != ZK_OK)
+    return r;
+  run->inline_extent = eng_saturate16(nw);
+  run->cross_extent = eng_saturate16(nh);
   l->runs.height = run->cross_extent;
+  return ZK_OK;
 }
 
 int put_object_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool forwards, int32_t* placed) {
   *placed = 0;
   if (e->no_more_objects) return ZK_OK;
   if (!e->lines.count) {
-    fit_object(ctx, e, l);
+    if (int r = fit_object(ctx, e, l); r != ZK_OK) return r;
     if (int r = add_line(ctx, e, l, forwards); r != ZK_OK) return r;
     if (body_fits(ctx, e, l)) {
       take_room(e, extent_of(ctx, l));
@@ -118,27 +140,77 @@ int put_object_line(ZkEngineContext* ctx, PlacementEntry* e, LineRecord* l, bool
   return ZK_OK;
 }
 
+PlacementEntry* entry_holding(ObjectPlacement* p, int32_t line) {
+  int32_t found = 0, index = -1;
+  if (lay_objplace_find_range(nullptr, p, line, &found, &index) != ZK_OK || !found) return nullptr;
+  return entry_at(p, index);
+}
+
+// A lone run's inline extent (the text flowing beside a float), -1 for a
+// line of no or several runs.
+int32_t lone_run_extent(const LineRecord* c) {
+  if (c->runs.items.count != 1 || !c->runs.items.items) return -1;
+  const auto* run = static_cast<const ContentNode*>(c->runs.items.items[0]);
+  return run ? std::max<int32_t>(run->inline_extent, 0) : -1;
+}
+
+// What the line behind a float chain adds to it.
+int32_t after_chain_extent(ZkEngineContext* ctx, const LineRecord* c) {
+  const int32_t lone = lone_run_extent(c);
+  return lone >= 0 ? lone : extent_of(ctx, c);
+}
+
 // A float and the floated lines after it travel together: when the chain
 // does not fit an entry that has lines, the entry closes and the chain
-// starts the next one.
-int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, PlacementEntry* e, LineRecord* l, bool forwards,
-                    int32_t* placed) {
+// starts the next one. Otherwise the chain's lines (up to `limit`, in the
+// direction of placing) go in while each fits; out placed: how many.
+int put_float_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, LineRecord* l,
+                    bool forwards, int32_t limit, int32_t* placed) {
   *placed = 0;
+  const int32_t step = forwards ? 1 : -1;
   int64_t chain = 0;
-  for (int32_t n = l->number;; n += forwards ? 1 : -1) {
+  int32_t end = l->number;
+  for (int32_t n = l->number;; n += step) {
     LineRecord* c = line_by_number(f, n);
     if (!c) break;
     if (!is_floated(c) && n != l->number) {
-      chain += extent_of(ctx, c);  // the line the float ends beside
+      chain += after_chain_extent(ctx, c);
       break;
     }
     chain += extent_of(ctx, c);
+    end = n;
   }
   if (chain > e->room && e->lines.count) {
     e->closed = 1;
     return ZK_OK;
   }
-  return put_line(ctx, e, l, forwards, placed);
+  const int32_t stop = forwards ? std::min(end, limit) : std::max(end, limit);
+  for (int32_t n = l->number; forwards ? n <= stop : n >= stop; n += step) {
+    LineRecord* c = line_by_number(f, n);
+    if (n != l->number && entry_holding(p, n)) break;
+    if (body_fits(ctx, e, c)) {
+      if (int r = add_line(ctx, e, c, forwards); r != ZK_OK) return r;
+      take_room(e, extent_of(ctx, c));
+      ++*placed;
+      continue;
+    }
+    // A line of one run too long for what is left still goes beside the
+    // float when its run fits, and empties the room.
+    const int32_t lone = lone_run_extent(c);
+    if (lone >= 0 && lone <= e->room && e->lines.count) {
+      if (int r = add_line(ctx, e, c, forwards); r != ZK_OK) return r;
+      e->room = 0;
+      ++*placed;
+    }
+    break;
+  }
+  if (!*placed && !e->lines.count) {
+    if (int r = add_line(ctx, e, l, forwards); r != ZK_OK) return r;
+    e->room = 0;
+    e->closed = 1;
+    *placed = 1;
+  }
+  return ZK_OK;
 }
 
 int group_extent(ZkEngineContext* ctx, ZkFlowRecord* f, const LineRecord* l, bool forwards) {
@@ -232,13 +304,57 @@ int grid_pass(ZkEngineContext* ctx, ObjectPlacement* p, PlacementEntry* e, bool 
   return ZK_OK;
 }
 
-// Finishes an entry: its range from its lines, then the line grid.
-int close_entry(ZkEngineContext* ctx, ObjectPlacement* p, PlacementEntry* e, bool forwards, int32_t* next_line) {
+// Object lines of an entry go behind its last text line, in the entry and
+// in the line array (the lines between renumbered).
+int objects_behind_text(ZkEngineContext* ctx, ZkFlowRecord* f, PlacementEntry* e) {
+  ZkPtrArray* lines = lines_of(f);
+  int32_t last_text = -1;
+  for (uint32_t i = 0; i < e->lines.count; ++i) {
+    if (!is_object_line(entry_line(e, i))) last_text = static_cast<int32_t>(i);
+  }
+  // From the back, so that the objects keep their order.
+  for (int32_t i = last_text - 1; i >= 0; --i) {
+    LineRecord* l = entry_line(e, static_cast<uint32_t>(i));
+    if (!is_object_line(l)) continue;
+    uint32_t from = 0, to = 0;
+    if (lay_lines_find_number(lines, l->number, &from) != ZK_OK ||
+        lay_lines_find_number(lines, entry_line(e, static_cast<uint32_t>(last_text))->number, &to) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (int r = lay_lines_move(ctx, f, lines, from, to); r != ZK_OK) return r;
+    eng_array_remove_at(&e->lines, static_cast<uint32_t>(i));
+    if (int r = eng_array_insert_at(ctx, &e->lines, static_cast<uint32_t>(last_text), l); r != ZK_OK)
+      return r;
+    --last_text;
+  }
   refresh_range(e);
+  return ZK_OK;
+}
+
+// Page flags cleared while placing come back where the flow's paragraphs
+// put them: the section's first line starts a page (and asks for one when
+// it was placed asking).
+void restore_page_flags(ZkFlowRecord* f, ObjectPlacement* p) {
+  const BlockRecord* first = f->blocks && f->block_count ? f->blocks[0] : nullptr;
+  if (!first || !first->loaded) return;
+  for (uint32_t i = 0; i < p->entries.count; ++i) {
+    LineRecord* l = entry_line(entry_at(p, static_cast<int32_t>(i)), 0);
+    if (l && l->number == first->first_line)
+      l->page_flags |= static_cast<uint8_t>(0x01 | (l->spare_byte & 0x40));
+  }
+}
+
+// Finishes an entry: its range from its lines, then the line grid.
+int close_entry(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, bool forwards,
+                int32_t* next_line) {
+  refresh_range(e);
+  if (p->keep_page_flags) {
+    if (int r = objects_behind_text(ctx, f, e); r != ZK_OK) return r;
+  }
   if (on_grid(p)) {
     if (int r = grid_pass(ctx, p, e, forwards, next_line); r != ZK_OK) return r;
   }
   for (uint32_t i = 0; i < p->entries.count; ++i) refresh_range(entry_at(p, static_cast<int32_t>(i)));
+  if (p->keep_page_flags) restore_page_flags(f, p);
   return ZK_OK;
 }
 
@@ -270,12 +386,6 @@ PlacementEntry* head_entry(ZkEngineContext* ctx, ObjectPlacement* p, int* err) {
     first = entry_at(p, 0);
   }
   return first;
-}
-
-PlacementEntry* entry_holding(ObjectPlacement* p, int32_t line) {
-  int32_t found = 0, index = -1;
-  if (lay_objplace_find_range(nullptr, p, line, &found, &index) != ZK_OK || !found) return nullptr;
-  return entry_at(p, index);
 }
 
 int add_fill(ZkEngineContext* ctx, ObjectPlacement* p, bool forwards) {
@@ -328,10 +438,11 @@ void fit_line_spacing(ZkEngineContext* ctx, const ObjectPlacement* p, LineRecord
   l->ink_high = eng_saturate16(int32_t{l->ink_high} + (l->spacing_before - old_before));
 }
 
+// out placed: the number of lines placed from l on (0 refused).
 int place_one(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, PlacementEntry* e, LineRecord* l,
-              bool forwards, int32_t* placed) {
+              bool forwards, int32_t limit, int32_t* placed) {
   if (is_object_line(l)) return put_object_line(ctx, e, l, forwards, placed);
-  if (is_floated(l)) return put_float_lines(ctx, f, e, l, forwards, placed);
+  if (is_floated(l)) return put_float_lines(ctx, f, p, e, l, forwards, limit, placed);
   if (starts_group(f, l, forwards)) {
     const int32_t sum = group_extent(ctx, f, l, forwards);
     if (sum > e->room && e->lines.count && sum <= e->block_size) {
@@ -340,7 +451,6 @@ int place_one(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p, Placeme
       return ZK_OK;
     }
   }
-  (void)p;
   return put_line(ctx, e, l, forwards, placed);
 }
 
@@ -385,6 +495,8 @@ int lay_objplace_new_entry(ZkEngineContext* ctx, ObjectPlacement* p, int32_t for
 int lay_objplace_reset(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacement* p) {
   if (!ctx || !f || !p) return ZK_ERR_GENERAL;
   if (int r = lay_objplace_entries_clear(ctx, p); r != ZK_OK) return r;
+  restore_saved_lines(f);
+  if (f->comp_state) f->comp_state->alignment_applied = 0;
   if (SectionItem* item = eng_current_item(ctx)) item->first_sequence = item->last_sequence = -32768;
   return ZK_OK;
 }
@@ -400,6 +512,11 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
     if (!only) return ZK_ERR_GENERAL;
     if (extent_of(ctx, only) == 0 && !(only->page_flags & 0x82)) return ZK_OK;
   }
+  for (int32_t k = a; k <= b; ++k) {
+    LineRecord* l = line_by_number(f, k);
+    if (!l) return ZK_ERR_GENERAL;
+    if (int r = fit_object_to_page(ctx, p, l); r != ZK_OK) return r;
+  }
   PlacementEntry* e = nullptr;
   int32_t n = forwards ? a : b;
   int guard = 0;
@@ -411,19 +528,25 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
       n += forwards ? 1 : -1;
       continue;
     }
+    // The order a line is placed in and the page flags it was first placed
+    // with, for refits. The number is taken afresh: lines inserted or
+    // removed since renumbered it.
+    if (l->spare_number == kLineUnnumbered) l->spare_byte = l->page_flags;
+    l->spare_number = l->number;
     if (p->keep_page_flags) l->page_flags &= static_cast<uint8_t>(~0xC3);
     int err = ZK_OK;
     e = forwards ? tail_entry(ctx, p, is_object_line(l), &err) : head_entry(ctx, p, &err);
     if (!e) return err;
     fit_line_spacing(ctx, p, l);
     int32_t placed = 0;
-    if (int r = place_one(ctx, f, p, e, l, forwards, &placed); r != ZK_OK) return r;
+    const int32_t bound = forwards ? b : a, step = forwards ? 1 : -1;
+    if (int r = place_one(ctx, f, p, e, l, forwards, bound, &placed); r != ZK_OK) return r;
     // Backwards there is no other entry to retry an object in: the head
     // entry is finished.
     if (!placed && !forwards) e->closed = 1;
-    int32_t next = n + (placed ? (forwards ? 1 : -1) : 0);
-    if (e->closed || (placed && n == (forwards ? b : a))) {
-      if (int r = close_entry(ctx, p, e, forwards, &next); r != ZK_OK) return r;
+    int32_t next = n + step * placed;
+    if (e->closed || (placed && next - step == bound)) {
+      if (int r = close_entry(ctx, f, p, e, forwards, &next); r != ZK_OK) return r;
     }
     n = next;
   }

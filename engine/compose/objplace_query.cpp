@@ -281,7 +281,8 @@ int lay_objplace_line_of(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* 
   const bool forced_end = last && (last->page_flags & 0x82) && d->grid_snap == 1;
   if ((first->page_flags & 0x41) && (forced_end || ((d->grid_snap - 1) & 0x02))) {
     int32_t consumed = 0;
-    return lay_objplace_replace_from(ctx, d, f, first->number, 1, &consumed);
+    if (int r = lay_objplace_replace_from(ctx, d, f, first->number, 1, &consumed); r != ZK_OK) return r;
+    if (SectionItem* item = eng_current_item(ctx)) item->saved_paging_mode = 9;
   }
   return ZK_OK;
 }

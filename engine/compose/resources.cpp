@@ -361,8 +361,23 @@ int prefix_compare(ZkEngineContext* ctx, const void* k, const void* e) {
 
 ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind, int16_t width,
                                  int16_t height, int32_t key_a, uint8_t flags, int32_t key_b) {
-  if (!ctx || !list || !name || width == 0 || height == 0) return nullptr;
+  if (!ctx || !list || !name || (width == 0) != (height == 0)) return nullptr;
   kind = effective_kind(name, kind);
+  // No size asked: the base, its natural size looked up when first needed.
+  if (width == 0) {
+    bool made = false, failed = false;
+    ResourceRef* base = find_base(ctx, list, name, kind, flags, key_a, key_b, &made, &failed);
+    if (!base) return nullptr;
+    if (made) {
+      if (append(ctx, list, base) != ZK_OK) {
+        drop_new(ctx, base);
+        return nullptr;
+      }
+      lay_resource_retain(base);
+    }
+    lay_resource_retain(base);
+    return base;
+  }
   ResourceRef key{};
   key.name = const_cast<char*>(name);
   key.kind = kind;

@@ -313,6 +313,15 @@ struct LineRecord {
   RefNode200* element;  // one counted reference
   int32_t group;
   uint8_t break_end;    // 1: the line was ended by a break
+  // Set by the markup for drawing the page: the width of the break that
+  // ended the line (thousandths of an em, 0 none), and the paragraph box
+  // the line opens (0x01) or closes (0x02) with the box's inline start and
+  // end (its border edges).
+  int32_t break_width;
+  uint8_t box_edges;
+  int16_t box_start;
+  int16_t box_end;
+  uint8_t keep_with_next;  // 1: a page may not end after this line
 };
 
 // The style in effect while text is composed; stored by value on the
@@ -374,6 +383,15 @@ struct StyleState {
   // the font's or the content's height, or a fixed height.
   int16_t line_height_per_mille;
   int16_t line_height_fixed;
+  // A paragraph's own rules from its style: its lines kept on one page
+  // (page-break-inside: avoid), and whether it sets a width or height of
+  // its own, with the sizes in pixels (0 none) for the placement.
+  uint8_t para_keep;
+  uint8_t para_sized;
+  int16_t para_width;
+  int16_t para_height;
+  int16_t para_max_width;
+  int16_t para_max_height;
 };
 
 // The composition state of a flow while it is composed.
@@ -387,6 +405,9 @@ struct CompositionState {
   ZkElemStack styles; // StyleState by value, 20 reserved, step 5
   int32_t spare;
   uint16_t current_block;  // the next block to compose
+  // Object placement: 1 while a flow alignment waits for paragraphs that
+  // are not composed yet; a placement reset clears it.
+  int32_t alignment_applied;
 };
 
 // A saved place of a flow's page view.
@@ -1340,3 +1361,25 @@ int lay_object_show(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node
 // the code is registered at all.
 const char* lay_object_type_mime(uint32_t code);
 int lay_object_type_registered(uint32_t code);
+
+// ------------------------------------------------ object placement: line upkeep
+
+// Spacing after a line from a float beside it, the line's attribute bit, or
+// the rules and fills of the element boxes closing at it.
+int lay_line_spacing_from_boxes(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, uint32_t writing);
+// Finishes again the top style's current line, the next paragraph's first
+// line and its own paragraph's first and last lines; an abort is no failure.
+int lay_line_refinish_current(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow,
+                              ZkPtrArray* lines);
+
+// A record of five values filled in one go.
+struct RangeRecord {
+  void* data;
+  int32_t value;
+  int32_t count;
+  int32_t width;
+  int32_t height;
+};
+// Clears the record and stores the values; -252 for a null record.
+int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_t count, int32_t width,
+                          int32_t height);

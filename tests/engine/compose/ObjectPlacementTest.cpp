@@ -8,10 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/ResourceFixture.h"
 
 namespace {
 
@@ -89,6 +92,15 @@ class ObjectPlacementTest : public zktest::TextFixture {
     }
     flow_.blocks = blocks_.data();
     flow_.block_count = static_cast<uint16_t>(blocks_.size());
+  }
+  // n composed paragraphs of one 10-unit line each, all in the composed range.
+  void one_line_paragraphs(int32_t n) {
+    make_lines(std::vector<int16_t>(static_cast<size_t>(n), 10));
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (int32_t i = 1; i <= n; ++i) ranges.emplace_back(i, i);
+    make_blocks(ranges);
+    state_.first_para = 1;
+    state_.last_para = n;
   }
   // The entries as (box, first line, last line, closed).
   std::vector<std::vector<int32_t>> layout() {
@@ -278,7 +290,12 @@ TEST_F(ObjectPlacementTest, GroupsMoveWholeUnlessLongerThanTheBox) {
 TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesStandAlone) {
   make_lines({40, 300, 150});
   boxes(2, 100);
-  ContentNode object{};
+  zktest::reset_fakes();
+  // The picture is held by the run and listed in the document.
+  ResourceRef* picture = zktest::listed_resource(f_.ctx(), &doc_->resources, "pic.png");
+  ObjectNode node{};
+  node.resource = picture;
+  ContentNode& object = node.base;
   object.kind = 4;
   object.inline_extent = 180;
   object.cross_extent = 300;
@@ -290,11 +307,19 @@ TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesSta
   // to 90 x 150 -> 54 x 90... within 90 wide and 100 tall: 60 x 100.
   EXPECT_EQ(object.cross_extent, 100);
   EXPECT_EQ(object.inline_extent, 60);
+  // The picture is shown through a reference of that size (fitted to the
+  // page's text area first, 90 x 150, then to the box).
+  ASSERT_NE(node.resource, picture);
+  EXPECT_EQ(node.resource->width, 60);
+  EXPECT_EQ(node.resource->height, 100);
+  // The first picture, of natural size, is the base the new one scales.
+  EXPECT_EQ(node.resource->base, picture);
   EXPECT_EQ(obj->runs.kind & 0x10, 0x10);
   EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 1, 1}, {1, 2, 2, 1}, {0, 3, 3, 1}}));
   // Line 3 (150) alone in an empty box closes it with no room.
   EXPECT_EQ(entry(2)->room, 0);
   eng_array_remove_at(&obj->runs.items, 0);
+  lay_resources_free_all(f_.ctx(), &doc_->resources, 0);
 }
 
 TEST_F(ObjectPlacementTest, FloatsTravelWithTheLinesBesideThem) {
@@ -647,12 +672,9 @@ TEST_F(ObjectPlacementTest, MovingALineRenumbersTheLinesBetween) {
 }
 
 TEST_F(ObjectPlacementTest, BlockScanGivesUpEdgeParagraphsAndKeepsGroupsWhole) {
-  make_lines({10, 10, 10, 10, 10});
-  make_blocks({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+  one_line_paragraphs(5);
   blocks_[2]->level = 2;
   blocks_[3]->level = 2;
-  state_.first_para = 1;
-  state_.last_para = 5;
   ASSERT_EQ(lay_flow_scan_blocks(f_.ctx(), &flow_), 0);
   EXPECT_EQ(state_.first_para, 3);
   EXPECT_EQ(state_.last_para, 4);
@@ -661,6 +683,313 @@ TEST_F(ObjectPlacementTest, BlockScanGivesUpEdgeParagraphsAndKeepsGroupsWhole) {
   EXPECT_EQ(blocks_[2]->loaded, 1);
   blocks_[3]->level = -1;
   EXPECT_EQ(lay_flow_scan_blocks(f_.ctx(), &flow_), ZK_ERR_GENERAL);
+}
+
+// ------------------------------------------------ line upkeep and placing details
+
+TEST_F(ObjectPlacementTest, ALineClosingAnElementBoxGivesUpSpacingToEndTheBoxOnThePage) {
+  struct Case {
+    int16_t margin;  // the box's block-end margin
+    std::vector<std::vector<int32_t>> layout;
+    int16_t spacing_before;
+  };
+  // Room 40 after line 1; line 2 is 30 of body and 20 of spacing before.
+  const Case cases[] = {
+      {10, {{0, 1, 2, 1}}, 10},             // edge 10 + body 30 fit: spacing cut to 40 - 30
+      {11, {{0, 1, 1, 1}, {0, 2, 2, 0}}, 20},  // edge too large: refused, next page
+  };
+  for (const Case& c : cases) {
+    lay_lines_free_all(f_.ctx(), &lines_);
+    lay_lines_init(f_.ctx(), &lines_);
+    make_lines({60, 30});
+    boxes(1, 100);
+    RefNode200 box{};
+    box.style.edges[3].margin = c.margin;
+    line(1)->element = &box;
+    line(1)->runs.flags = 0x20000;
+    line(1)->spacing_before = 20;
+    ASSERT_EQ(place(1, 2, 1), 0);
+    EXPECT_EQ(layout(), c.layout) << c.margin;
+    EXPECT_EQ(line(1)->spacing_before, c.spacing_before) << c.margin;
+    EXPECT_EQ(entry(0)->room, c.layout.size() == 1 ? 0 : 40) << c.margin;
+    line(1)->element = nullptr;
+  }
+}
+
+TEST_F(ObjectPlacementTest, ALoneRunBehindAFloatCountsWithItsInlineExtent) {
+  // Room 60 after line 1; the float (30) and line 3 (35 tall) behind it.
+  struct Case {
+    int runs;
+    std::vector<std::vector<int32_t>> layout;
+  };
+  const Case cases[] = {
+      {1, {{0, 1, 2, 1}, {1, 3, 3, 0}}},  // 30 + the run's 10: the float stays beside line 1
+      {2, {{0, 1, 1, 1}, {1, 2, 3, 0}}},  // 30 + 35 > 60: the float moves on with line 3
+  };
+  for (const Case& c : cases) {
+    lay_lines_free_all(f_.ctx(), &lines_);
+    lay_lines_init(f_.ctx(), &lines_);
+    make_lines({40, 30, 35});
+    boxes(2, 100);
+    line(1)->runs.flags = 0x40;
+    ContentNode run[2]{};
+    for (int i = 0; i < c.runs; ++i) {
+      run[i].inline_extent = 10;
+      ASSERT_EQ(eng_array_append(f_.ctx(), &line(2)->runs.items, &run[i]), 0);
+    }
+    ASSERT_EQ(place(1, 3, 1), 0);
+    EXPECT_EQ(layout(), c.layout) << c.runs;
+    line(2)->runs.items.count = 0;
+  }
+  // A chain too long for an empty box: its second line, only a float of
+  // 10 across, still goes in beside the first and empties the room; placed
+  // backwards the chain runs the other way.
+  for (int32_t forwards : {1, 0}) {
+    lay_lines_free_all(f_.ctx(), &lines_);
+    lay_lines_init(f_.ctx(), &lines_);
+    make_lines(forwards ? std::vector<int16_t>{60, 60, 20} : std::vector<int16_t>{20, 60, 60});
+    boxes(2, 100);
+    const uint32_t head = forwards ? 0 : 2, lone_line = 1;
+    line(head)->runs.flags = line(lone_line)->runs.flags = 0x40;
+    ContentNode lone{};
+    lone.inline_extent = 10;
+    ASSERT_EQ(eng_array_append(f_.ctx(), &line(lone_line)->runs.items, &lone), 0);
+    ASSERT_EQ(place(1, 3, forwards), 0);
+    const std::vector<std::vector<int32_t>> expected =
+        forwards ? std::vector<std::vector<int32_t>>{{0, 1, 2, 1}, {1, 3, 3, 0}}
+                 : std::vector<std::vector<int32_t>>{{0, 1, 1, 0}, {1, 2, 3, 1}};
+    EXPECT_EQ(layout(), expected) << forwards;
+    EXPECT_EQ(entry(forwards ? 0 : 1)->room, 0) << forwards;
+    line(lone_line)->runs.items.count = 0;
+  }
+}
+
+TEST_F(ObjectPlacementTest, KeptPageFlagsPutObjectsBehindTextAndARefitRestoresTheOrder) {
+  make_lines({20, 20, 20, 20});
+  make_blocks({{1, 2}, {3, 4}});
+  boxes(1, 200);
+  p_->keep_page_flags = 1;
+  LineRecord* objects[2] = {line(0), line(2)};
+  LineRecord* texts[2] = {line(1), line(3)};
+  for (LineRecord* o : objects) o->runs.kind = 1;
+  line(0)->page_flags = 0x41;
+  ASSERT_EQ(place(1, 4, 1), 0);
+  // Text first, then the objects in their order, numbered 1 to 4.
+  const LineRecord* order[4] = {texts[0], texts[1], objects[0], objects[1]};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(line(i), order[i]) << i;
+    EXPECT_EQ(line(i)->number, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(static_cast<LineRecord*>(entry(0)->lines.items[i]), order[i]) << i;
+  }
+  // Placing cleared the object's page flags; the section's first line
+  // (now a text line) starts the page.
+  EXPECT_EQ(objects[0]->page_flags, 0);
+  EXPECT_EQ(texts[0]->page_flags, 0x01);
+  EXPECT_EQ(blocks_[0]->joined, 1);
+
+  ASSERT_EQ(lay_lines_refit_objects(f_.ctx(), &flow_, &lines_), 0);
+  const LineRecord* placed[4] = {objects[0], texts[0], objects[1], texts[1]};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(line(i), placed[i]) << i;
+    EXPECT_EQ(line(i)->number, static_cast<int32_t>(i + 1));
+  }
+  EXPECT_EQ(objects[0]->page_flags, 0x41);
+  EXPECT_EQ(texts[0]->page_flags, 0);
+}
+
+TEST_F(ObjectPlacementTest, RefitKeepsLinesInsertedSinceTheyWerePlacedInTheirPlace) {
+  make_lines({20, 20, 20});
+  boxes(1, 200);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  ASSERT_EQ(lay_objplace_reset(f_.ctx(), &flow_, p_), 0);
+  // Two lines composed in after the first renumber the two behind them.
+  std::vector<LineRecord*> order = {line(0), nullptr, nullptr, line(1), line(2)};
+  for (uint32_t i : {1u, 2u}) {
+    ASSERT_EQ(lay_line_new_insert(f_.ctx(), &order[i], &lines_, i, static_cast<int32_t>(i + 1), top_), 0);
+    order[i]->runs.height = 20;
+  }
+  ASSERT_EQ(place(1, 5, 1), 0);
+  ASSERT_EQ(lay_lines_refit_objects(f_.ctx(), &flow_, &lines_), 0);
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(line(i), order[i]) << i;
+    EXPECT_EQ(line(i)->number, static_cast<int32_t>(i + 1));
+  }
+}
+
+TEST_F(ObjectPlacementTest, RefitMakesANewReferenceOnlyWhenTheFittedSizeChanges) {
+  make_lines({45});
+  boxes(1, 300);  // columns 90 wide; the page's text area is 600 tall
+  zktest::reset_fakes();
+  // Listed in the document with its natural size, held by every case's run.
+  ResourceRef* natural = zktest::listed_resource(f_.ctx(), &doc_->resources, "pic.png", 10);
+  natural->width = 300;
+  natural->height = 150;
+  ObjectNode object{};
+  object.base.kind = 4;
+  object.resource = natural;
+  LineRecord* l = line(0);
+  l->runs.kind = 1;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &l->runs.items, &object.base), 0);
+  // Run extents are along and across the line.
+  struct Case {
+    uint32_t writing;
+    int16_t shown_along, shown_across;
+    int releases;
+    int16_t along, across, width, height;
+  };
+  const Case cases[] = {
+      // 300 x 150 into 90 wide (and 600 tall) is 90 x 45.
+      {1, 90, 45, 0, 90, 45, 90, 45},
+      {1, 120, 60, 1, 90, 45, 90, 45},
+      // Vertical lines: 90 tall columns, 600 across: 180 x 90.
+      {0, 90, 180, 0, 90, 180, 180, 90},
+      {0, 45, 90, 1, 90, 180, 180, 90},
+  };
+  for (const Case& c : cases) {
+    doc_->writing_mode = c.writing;
+    view(1000, 600, 0);
+    object.resource = natural;
+    object.base.inline_extent = c.shown_along;
+    object.base.cross_extent = c.shown_across;
+    object.base.extra = 5;
+    const int32_t holders = natural->refcount;
+    ASSERT_EQ(lay_lines_refit_objects(f_.ctx(), &flow_, &lines_), 0);
+    SCOPED_TRACE(testing::Message() << c.writing << " " << c.shown_along);
+    EXPECT_EQ(object.resource == natural, c.releases == 0);
+    if (c.releases) {
+      // The run's hold moved to a reference of the new size over the same base.
+      EXPECT_EQ(object.resource->base, natural);
+      EXPECT_EQ(natural->refcount, holders);
+      EXPECT_EQ(object.resource->width, c.width);
+      EXPECT_EQ(object.resource->height, c.height);
+    }
+    EXPECT_EQ(object.base.inline_extent, c.along);
+    EXPECT_EQ(object.base.cross_extent, c.across);
+    EXPECT_EQ(object.base.extra, 0);
+  }
+  l->runs.items.count = 0;
+}
+
+TEST_F(ObjectPlacementTest, ResettingRestoresParagraphLinesAndForgetsTheAlignment) {
+  make_lines({40, 40});
+  make_blocks({{1, 1}, {2, 2}});
+  boxes(2, 100);
+  ASSERT_EQ(place(1, 2, 1), 0);
+  blocks_[0]->first_line = blocks_[0]->last_line = 7;
+  blocks_[0]->saved_first_line = blocks_[0]->saved_last_line = 1;
+  blocks_[1]->saved_first_line = 9;  // outside the composed range: left alone
+  state_.first_para = state_.last_para = 1;
+  state_.alignment_applied = 1;
+  item_->first_sequence = 3;
+  ASSERT_EQ(lay_objplace_reset(f_.ctx(), &flow_, p_), 0);
+  EXPECT_EQ(p_->entries.count, 0u);
+  EXPECT_EQ(blocks_[0]->first_line, 1);
+  EXPECT_EQ(blocks_[0]->last_line, 1);
+  EXPECT_EQ(blocks_[1]->first_line, 2);
+  EXPECT_EQ(state_.alignment_applied, 0);
+  EXPECT_EQ(item_->first_sequence, -32768);
+}
+
+TEST_F(ObjectPlacementTest, AFixedViewPageFromAForcedStartIsPlacedAgain) {
+  make_lines({40, 40, 40, 40, 40, 40});
+  boxes(2, 100);
+  ASSERT_EQ(place(1, 6, 1), 0);  // pages: 1-4, 5-6
+  doc_->fixed_view = 1;
+  struct Case {
+    uint8_t first_flags;
+    int32_t grid_snap;
+    int32_t mode;
+  };
+  const Case cases[] = {{0x40, 3, 9}, {0x00, 3, 0}, {0x40, 1, 0}};
+  for (const Case& c : cases) {
+    item_->saved_paging_mode = 0;
+    doc_->grid_snap = c.grid_snap;
+    line(4)->page_flags = c.first_flags;
+    int32_t first = 0;
+    ASSERT_EQ(lay_objplace_line_of(f_.ctx(), doc_.get(), &flow_, p_, &first, 6), 0);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(item_->saved_paging_mode, c.mode) << int{c.first_flags} << " " << c.grid_snap;
+  }
+  // Placed again forwards from line 5, the lines before it backwards.
+  EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 2, 0}, {1, 3, 4, 1}, {0, 5, 6, 0}}));
+}
+
+TEST_F(ObjectPlacementTest, BlockScanLowersAGroupAtTheEndSoALaterScanCanGiveItUp) {
+  one_line_paragraphs(5);
+  blocks_[3]->level = 2;
+  blocks_[4]->level = 2;
+  ASSERT_EQ(lay_flow_scan_blocks(f_.ctx(), &flow_), 0);
+  EXPECT_EQ(state_.first_para, 4);
+  EXPECT_EQ(state_.last_para, 5);
+  EXPECT_EQ(blocks_[3]->level, 1);
+  EXPECT_EQ(blocks_[4]->level, 1);
+  // Now plain paragraphs: one goes, the last one stays.
+  ASSERT_EQ(lay_flow_scan_blocks(f_.ctx(), &flow_), 0);
+  EXPECT_EQ(state_.first_para, 5);
+  EXPECT_EQ(state_.last_para, 5);
+  EXPECT_EQ(blocks_[3]->loaded, 0);
+  EXPECT_EQ(blocks_[4]->loaded, 1);
+}
+
+TEST_F(ObjectPlacementTest, SpacingAfterALineComesFromItsFloatAttributeOrClosingBoxes) {
+  make_lines({30});
+  LineRecord* l = line(0);
+  // A float at the line start 80 tall reaches 50 past the 30 of the line.
+  ContentNode object{};
+  object.kind = 4;
+  object.cross_extent = 80;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &l->runs.items, &object), 0);
+  l->runs.flags = 0x40;
+  ASSERT_EQ(lay_line_spacing_from_boxes(f_.ctx(), &flow_, l, 1), 0);
+  EXPECT_EQ(l->spacing_after, 50);
+  l->runs.items.count = 0;
+  l->runs.flags = 0;
+
+  // Boxes closing at the line: the spacing reaches the last visible rule
+  // or fill; a box ending elsewhere does not count.
+  RefNode200 outer{}, inner{}, other{};
+  inner.end_line = outer.end_line = l;
+  inner.next = &other;
+  other.next = &outer;
+  inner.style.edges[2].margin = 4;
+  inner.style.edges[2].border_width = 2;
+  inner.style.edges[2].border_style = STYLE_BORDER_SOLID;
+  inner.style.edges[2].colour_kind = STYLE_COLOUR_HEX;
+  inner.style.edges[3].margin = 100;  // after the rule: not reached
+  other.style.edges[2].margin = 1000;
+  outer.style.edges[2].padding = 3;
+  outer.style.background_kind = STYLE_COLOUR_HEX;
+  l->element = &inner;
+  l->runs.flags = 0x8000;  // an empty last line of its paragraph
+  ASSERT_EQ(lay_line_spacing_from_boxes(f_.ctx(), &flow_, l, 1), 0);
+  // inner: 4 + 2 (rule seen at 6), then 100; outer: 3 of padding (fill seen at 109).
+  EXPECT_EQ(l->spacing_after, 109);
+  EXPECT_EQ(l->ink_high, lay_line_extent(f_.ctx(), l) - 1);
+  outer.style.background_kind = 0;
+  ASSERT_EQ(lay_line_spacing_from_boxes(f_.ctx(), &flow_, l, 1), 0);
+  EXPECT_EQ(l->spacing_after, 6);
+  l->element = nullptr;
+}
+
+TEST_F(ObjectPlacementTest, RefinishingTheCurrentLineMarksItsParagraphEnd) {
+  settings_.layout_mode = 1;
+  ASSERT_EQ(compose("one two three four five six seven"), 0);
+  ASSERT_GE(lines_.count, 2u);
+  make_blocks({{line(0)->number, line(lines_.count - 1)->number}});
+  state_.first_para = state_.last_para = 1;
+  LineRecord* current = top_->line;
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(lay_line_refinish_current(f_.ctx(), doc_.get(), &flow_, &lines_), 0);
+  EXPECT_NE(current->runs.flags & 0x8000, 0);
+  EXPECT_NE(line(lines_.count - 1)->runs.flags & 0x8000, 0);
+  EXPECT_EQ(line(0)->runs.flags & 0x8000, 0);
+  // A stop asked for while finishing is no failure.
+  f_.viewer()->abort_status = ZK_ERR_ABORTED;
+  EXPECT_EQ(lay_line_refinish_current(f_.ctx(), doc_.get(), &flow_, &lines_), 0);
+  f_.viewer()->abort_status = 0;
+  top_->line = nullptr;
+  EXPECT_EQ(lay_line_refinish_current(f_.ctx(), doc_.get(), &flow_, &lines_), ZK_ERR_GENERAL);
+  top_->line = current;
 }
 
 }  // namespace

@@ -231,14 +231,6 @@ int doc_state_load(ZkEngineContext*, DocumentRecord*) {
   zktest::open_calls.push_back("state-load");
   return 0;
 }
-int doc_item_build_index(ZkEngineContext*, SectionItem*) {
-  zktest::open_calls.push_back("index");
-  return zktest::index_result;
-}
-int doc_item_build_index_counted(ZkEngineContext*, SectionItem*) {
-  zktest::open_calls.push_back("index-counted");
-  return zktest::index_result;
-}
 int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
   zktest::open_calls.push_back("startup");
   return zktest::markup_startup ? zktest::markup_startup(document) : 0;
