@@ -106,19 +106,40 @@ ResourceRef* search(ZkEngineContext* ctx, ZkList* list, const ResourceRef* key, 
   return n ? static_cast<ResourceRef*>(n->data) : nullptr;
 }
 
+ResourceRef key_of(const char* name, uint8_t kind, ZkRatio a, ZkRatio b, uint8_t flags, int32_t key_a,
+                   int32_t key_b) {
+  ResourceRef key{};
+  key.name = const_cast<char*>(name);
+  key.kind = kind;
+  key.ratio_a = a;
+  key.ratio_b = b;
+  key.flags = flags;
+  key.key_a = key_a;
+  key.key_b = key_b;
+  return key;
+}
+
+int append(ZkEngineContext* ctx, ZkList* list, ResourceRef* r);
+
+// A new base goes into the list, which holds it once; false (and the base
+// freed) when it cannot.
+bool keep_new_base(ZkEngineContext* ctx, ZkList* list, ResourceRef* base, bool made) {
+  if (!made) return true;
+  if (append(ctx, list, base) != ZK_OK) {
+    drop_new(ctx, base);
+    return false;
+  }
+  lay_resource_retain(base);
+  return true;
+}
+
 // Finds the base of natural size, or makes one and appends it (not yet
 // retained by the list's caller). made = 1 when it is new.
 ResourceRef* find_base(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind, uint8_t flags,
                        int32_t key_a, int32_t key_b, bool* made, bool* failed) {
   *made = false;
   *failed = false;
-  ResourceRef key{};
-  key.name = const_cast<char*>(name);
-  key.kind = kind;
-  key.ratio_a = key.ratio_b = ZkRatio{1, 1};
-  key.flags = flags;
-  key.key_a = key_a;
-  key.key_b = key_b;
+  ResourceRef key = key_of(name, kind, ZkRatio{1, 1}, ZkRatio{1, 1}, flags, key_a, key_b);
   ResourceRef* base = search(ctx, list, &key, lay_imageref_equal);
   if (list_failed(ctx)) {
     *failed = true;
@@ -367,24 +388,11 @@ ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char*
   if (width == 0) {
     bool made = false, failed = false;
     ResourceRef* base = find_base(ctx, list, name, kind, flags, key_a, key_b, &made, &failed);
-    if (!base) return nullptr;
-    if (made) {
-      if (append(ctx, list, base) != ZK_OK) {
-        drop_new(ctx, base);
-        return nullptr;
-      }
-      lay_resource_retain(base);
-    }
+    if (!base || !keep_new_base(ctx, list, base, made)) return nullptr;
     lay_resource_retain(base);
     return base;
   }
-  ResourceRef key{};
-  key.name = const_cast<char*>(name);
-  key.kind = kind;
-  key.ratio_a = key.ratio_b = ZkRatio{1, 1};
-  key.flags = flags;
-  key.key_a = key_a;
-  key.key_b = key_b;
+  ResourceRef key = key_of(name, kind, ZkRatio{1, 1}, ZkRatio{1, 1}, flags, key_a, key_b);
   key.width = width;
   key.height = height;
   if (ResourceRef* found = search(ctx, list, &key, lay_imageref_equal_size)) {
@@ -414,13 +422,7 @@ ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char*
     return nullptr;
   }
   const bool same = nw == width && nh == height;
-  if (made) {
-    if (append(ctx, list, base) != ZK_OK) {
-      drop_new(ctx, base);
-      return nullptr;
-    }
-    lay_resource_retain(base);  // the list's hold
-  }
+  if (!keep_new_base(ctx, list, base, made)) return nullptr;
   if (same) {
     lay_resource_retain(base);
     return base;
@@ -441,14 +443,7 @@ ResourceRef* lay_imageref_create_scaled(ZkEngineContext* ctx, ZkList* list, cons
   kind = effective_kind(name, kind);
   const ZkRatio a = ra ? *ra : ZkRatio{1, 1};
   const ZkRatio b = rb ? *rb : ZkRatio{1, 1};
-  ResourceRef key{};
-  key.name = const_cast<char*>(name);
-  key.kind = kind;
-  key.ratio_a = a;
-  key.ratio_b = b;
-  key.flags = flags;
-  key.key_a = key_a;
-  key.key_b = key_b;
+  ResourceRef key = key_of(name, kind, a, b, flags, key_a, key_b);
   if (ResourceRef* found = search(ctx, list, &key, lay_imageref_equal)) {
     lay_resource_retain(found);
     return found;
@@ -461,13 +456,7 @@ ResourceRef* lay_imageref_create_scaled(ZkEngineContext* ctx, ZkList* list, cons
     uint32_t natural = 0;
     lay_resource_size(ctx, nullptr, base, &natural);
   }
-  if (made) {
-    if (append(ctx, list, base) != ZK_OK) {
-      drop_new(ctx, base);
-      return nullptr;
-    }
-    lay_resource_retain(base);
-  }
+  if (!keep_new_base(ctx, list, base, made)) return nullptr;
   if (ratio_one(a) && ratio_one(b)) {
     lay_resource_retain(base);
     return base;
