@@ -132,7 +132,8 @@ int lay_item_content_mark(ZkEngineContext* ctx, SectionItem* item, void* arg) {
   if (!item) return ZK_ERR_GENERAL;
   // Only composed text has a marking walk here; the other content kinds
   // keep what their own layers marked.
-  if (item->item_kind != 0) return ZK_OK;
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  if (item->item_kind != 0 || !flow || !(flow->header.kind_flags & 0x01)) return ZK_OK;
   const int32_t range[2] = {item->first_line, item->last_line};
   return lay_lines_mark_resources(ctx, arg, item, range);
 }

@@ -1383,3 +1383,10 @@ struct RangeRecord {
 // Clears the record and stores the values; -252 for a null record.
 int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_t count, int32_t width,
                           int32_t height);
+
+// ------------------------------------------------ layer moves
+
+// Starts the move between the current item's adjacent layer sets: the frame
+// timer runs once every frame's images are decoded (0 with it paused until
+// then); -255 for sets that are not adjacent or missing.
+int lay_layer_move_start(ZkEngineContext* ctx, DocumentRecord* document);

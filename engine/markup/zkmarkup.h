@@ -269,6 +269,17 @@ struct SectionItem {
   // Object placement: the paging mode left by a page re-placed from a
   // forced page start (9).
   int32_t saved_paging_mode;
+  // Layer moves of image-object pages: the page index recorded with the
+  // flow and the one shown, the layer sets moved from and to, the move's
+  // timer (0xFFFF none), its step and step count, bit 0x01 while it runs.
+  int16_t layer_page;
+  int16_t layer_page_shown;
+  uint8_t layer_from;
+  uint8_t layer_to;
+  uint16_t layer_timer;
+  int32_t layer_step;
+  int32_t layer_steps;
+  uint32_t layer_flags;
 };
 
 // Element handlers of the markup model. A start handler receives the

@@ -309,3 +309,27 @@ struct AnimatedImage {
   uint32_t transition_name_length;
   uint16_t value_10;       // read under flag 0x10
 };
+
+// A frame of a move between two layer sets: the window point and the
+// visible region of the base image.
+struct LayerMoveFrame {
+  int16_t point[2];
+  int16_t region[4];
+};
+// Layered-object operations the layer move uses (the layered-object layer
+// builds them): the animated image of a page of an image-object flow, the
+// move's step count, one interpolated frame, loading the frame images of a
+// set at a point and testing them (with the base image) decoded, the
+// background colour, and the timer step of a move.
+int eng_object_page_get(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, int32_t page,
+                        AnimatedImage** out);
+int lay_layerset_move_frames(ZkEngineContext* ctx, DocumentRecord* document, AnimatedImage* image, uint32_t from,
+                             uint32_t to, int32_t* out_count);
+int lay_layerset_interpolate(ZkEngineContext* ctx, SectionItem* item, AnimatedImage* image, uint32_t from,
+                             uint32_t to, int32_t step, int32_t count, LayerMoveFrame* out);
+int lay_layerset_load_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                             int32_t level);
+int lay_layerset_ready_with_base(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document,
+                                 const int16_t* point, const int16_t* region, uint32_t* out);
+int eng_anim_background_color(DocumentRecord* document, ZkFlowRecord* part, AnimatedImage* image, uint8_t* out);
+int32_t obj_anim_layer_move_tick(void* argument);

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/LayerFakes.h"
+#include "tests/engine/support/TimerFakes.h"
+
+namespace {
+
+class LayerMoveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::reset_fakes();
+    zktest::reset_layer_fakes();
+    for (auto& t : f_.ctx()->timers) t.state = ZK_TIMER_FREE;
+    items_[0] = &item_;
+    doc_.items = items_;
+    doc_.item_count = 1;
+    doc_.style = &style_;
+    item_.document = &doc_;
+    item_.flow = &flow_;
+    item_.layer_timer = 0xFFFF;
+    flow_.header.kind_flags = 0x08;
+    f_.viewer()->document = &doc_;
+    for (LayerSet*& s : sets_) s = new LayerSet{};
+    page_.layer_count = 4;
+    page_.layers = sets_;
+    zktest::layer_page = &page_;
+  }
+  void TearDown() override {
+    for (auto& t : f_.ctx()->timers) t.state = ZK_TIMER_FREE;
+    f_.ctx()->timers_running = 0;
+    for (LayerSet* s : sets_) delete s;
+  }
+  const EngineTimerSlot& timer() { return f_.ctx()->timers[item_.layer_timer - 1]; }
+
+  zktest::EngineFixture f_;
+  DocumentRecord doc_{};
+  DocumentStyle style_{};
+  SectionItem item_{};
+  SectionItem* items_[1]{};
+  ZkFlowRecord flow_{};
+  AnimatedImage page_{};
+  LayerSet* sets_[4]{};
+};
+
+TEST_F(LayerMoveTest, OnlyAdjacentLayerSetsMove) {
+  struct {
+    uint8_t from, to;
+    int16_t recorded;
+    uint8_t flow_kind;
+    int result;
+  } cases[] = {
+      {2, 4, 0, 0x08, -255},  // not adjacent
+      {2, 2, 0, 0x08, -255},
+      {3, 4, 0, 0x08, -255},  // past the page's sets
+      {1, 2, 1, 0x08, -255},  // the page shown is not the one recorded
+      {1, 2, 0, 0x01, -255},  // not an image-object flow
+      {2, 1, 0, 0x08, 0},
+  };
+  for (auto& c : cases) {
+    item_.layer_from = c.from;
+    item_.layer_to = c.to;
+    item_.layer_page = c.recorded;
+    flow_.header.kind_flags = c.flow_kind;
+    EXPECT_EQ(lay_layer_move_start(f_.ctx(), &doc_), c.result) << int(c.from) << "->" << int(c.to);
+    if (c.result != 0) {
+      EXPECT_EQ(item_.layer_timer, 0xFFFF);
+    }
+  }
+}
+
+TEST_F(LayerMoveTest, TheTimerWaitsPausedUntilEveryFrameIsDecoded) {
+  item_.layer_from = 1;
+  item_.layer_to = 2;
+  zktest::layer_frames_ready = false;
+  doc_.frame_interval = 0;  // reads as 50
+  ASSERT_EQ(lay_layer_move_start(f_.ctx(), &doc_), 0);
+  ASSERT_NE(item_.layer_timer, 0xFFFF);
+  EXPECT_EQ(timer().state, ZK_TIMER_PAUSED);
+  EXPECT_EQ(timer().repeat, 4);  // steps + 1 ticks
+  EXPECT_EQ(item_.layer_steps, 3);
+  EXPECT_EQ(item_.layer_step, 0);
+  EXPECT_EQ(item_.layer_flags & 1, 1u);
+  // Every step loads its frame, the first at level 3, then 2.
+  EXPECT_EQ(zktest::layer_calls, (std::vector<std::string>{"load:3", "ready", "load:2", "ready", "load:2", "ready",
+                                                           "load:2", "ready"}));
+  EXPECT_TRUE(zktest::applied_colours.empty());
+
+  // Decoded now: a new start stops the old timer and runs the new one.
+  const uint16_t old = item_.layer_timer;
+  zktest::layer_frames_ready = true;
+  ASSERT_EQ(lay_layer_move_start(f_.ctx(), &doc_), 0);
+  if (old != item_.layer_timer) {
+    EXPECT_EQ(f_.ctx()->timers[old - 1].state, ZK_TIMER_FREE);
+  }
+  EXPECT_EQ(timer().state, ZK_TIMER_RUNNING);
+  EXPECT_EQ(zktest::applied_colours, (std::vector<uint16_t>{0xF800, 0xF800}));  // both sets
+
+  // An abort during the frames leaves the timer paused.
+  zktest::busy_after = 0;
+  ASSERT_EQ(lay_layer_move_start(f_.ctx(), &doc_), 0);
+  EXPECT_EQ(f_.viewer()->abort_status, -253);
+  EXPECT_EQ(timer().state, ZK_TIMER_PAUSED);
+  zktest::busy_after = -1;
+}
+
+}  // namespace
