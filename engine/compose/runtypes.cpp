@@ -134,6 +134,8 @@ int lay_item_content_mark(ZkEngineContext* ctx, SectionItem* item, void* arg) {
   // keep what their own layers marked.
   auto* flow = static_cast<ZkFlowRecord*>(item->flow);
   if (item->item_kind != 0 || !flow || !(flow->header.kind_flags & 0x01)) return ZK_OK;
+  // Lines are numbered from 1: an item that shows none yet has nothing to keep.
+  if (item->first_line < 1 || item->last_line < item->first_line) return ZK_OK;
   const int32_t range[2] = {item->first_line, item->last_line};
   return lay_lines_mark_resources(ctx, arg, item, range);
 }

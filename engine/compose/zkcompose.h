@@ -263,6 +263,11 @@ struct DocumentRecord {
   int32_t simple_layout;     // non-zero: flows are laid out in one column
   // The objects the host shows over the page (null until the first is registered).
   struct HostObjectList* host_objects;
+
+  // Page drawing: 1 while painting is suspended (ranges are still recorded),
+  // and 1 while an image-object animation redraws the item itself.
+  int32_t painting_suspended;
+  uint8_t animation_running;
 };
 
 // The run container of a line or of a paragraph.
@@ -473,6 +478,17 @@ struct RegionTable {
   char* rule_image_v;
   char* rule_image_type;
   ZkRatio image_scale;
+  // The flow's shape on the page: 0 or 4 outline points (inline, block
+  // pairs), its border (flags low bits: a border; width; colour), the shape
+  // box (inline origin, block origin, inline end, block end) and the
+  // colour that replaces the backgrounds behind the lines (null none).
+  uint8_t outline_count;
+  int16_t outline[8];
+  uint8_t border_flags;
+  int32_t border_width;
+  uint8_t border_rgb[3];
+  int16_t shape_box[4];
+  uint8_t* line_background;
 };
 
 // The document's object placement settings.
@@ -499,6 +515,9 @@ int lay_mig_free(ZkEngineContext* ctx, TiledImage* image);
 // Detaches the loaded resources at the lowest loaded level when it is
 // below the given one; out = 1 when something was evicted. 0 or -255.
 int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
+// Page renders: the displayed page's references drop from level 3 to 1 and
+// the flow kind marks again what it keeps (before every render).
+int lay_resource_levels_reset(ZkEngineContext* ctx, SectionItem* item, ZkList* list, void* arg);
 // Redraws of a fixed-layout section and of an object section.
 int lay_redraw_fixed_section(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_redraw_object_section(ZkEngineContext* ctx, DocumentRecord* document);

@@ -280,6 +280,17 @@ struct SectionItem {
   int32_t layer_step;
   int32_t layer_steps;
   uint32_t layer_flags;
+
+  // Page drawing (the page's device origin is `origin`): the host pairs
+  // passed on with glyph (A) and image (B) calls, the logical drawing area
+  // of the region being drawn (inline origin, block origin, inline size,
+  // block size), its margins (inline start, inline end, block start, block
+  // end) and how far a line may pass the area's inline end.
+  int16_t host_pair_a[2];
+  int16_t host_pair_b[2];
+  int16_t area[4];
+  int16_t margins[4];
+  int16_t inline_allowance;
 };
 
 // Element handlers of the markup model. A start handler receives the

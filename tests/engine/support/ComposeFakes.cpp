@@ -116,10 +116,6 @@ int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
   zktest::redraws.push_back("object");
   return 0;
 }
-int obj_item_redraw(ZkEngineContext*, SectionItem*, uint16_t) {
-  zktest::redraws.push_back("page");
-  return 0;
-}
 int bvf_db_redraw(ZkEngineContext*, DocumentRecord*, int object_variant) {
   zktest::redraws.push_back(object_variant ? "db-object" : "db");
   return 0;
