@@ -1409,3 +1409,13 @@ int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_
 // timer runs once every frame's images are decoded (0 with it paused until
 // then); -255 for sets that are not adjacent or missing.
 int lay_layer_move_start(ZkEngineContext* ctx, DocumentRecord* document);
+// Copies the decoded bitmap of an image, clipped to `clip` (bitmap
+// coordinates, doubled for half-scale bitmaps), into `area` with its top-left
+// at `point`; an empty clip draws nothing and gives 0.
+int lay_image_place(ZkEngineContext* ctx, DocumentRecord* document, ResourceRef* image, ZkPoint16 point,
+                    const ZkRect16* clip, BlendBuffer* area);
+struct LayerSet;
+// Places every layer of a group at its offset from `point`, clipped to the
+// item's page box: tiled layers through the tile grid, others as images.
+int lay_layer_group_place(ZkEngineContext* ctx, void* ctx2, LayerSet* group, ZkPoint16 point, DocumentRecord* document,
+                          ZkFlowRecord* flow, BlendBuffer* area);

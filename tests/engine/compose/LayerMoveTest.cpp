@@ -114,3 +114,91 @@ TEST_F(LayerMoveTest, TheTimerWaitsPausedUntilEveryFrameIsDecoded) {
 }
 
 }  // namespace
+
+namespace {
+
+BlendBuffer* filled(ZkEngineContext* ctx, int32_t w, int32_t h, uint16_t v, uint8_t half = 0) {
+  PixbufDescriptor desc{w, h, 16, 3, half};
+  BlendBuffer* b = obj_pixbuf_create(ctx, &desc);
+  b->key = 0;
+  for (int32_t i = 0; i < w * h; ++i) b->pixels[2 * i] = uint8_t(v), b->pixels[2 * i + 1] = uint8_t(v >> 8);
+  return b;
+}
+
+TEST(ImagePlace, ClipsToTheClipAndTheAreaAndDoublesHalfBitmaps) {
+  zktest::EngineFixture f;
+  ResourceRef image{};
+  image.data = filled(f.ctx(), 4, 4, 7);
+  BlendBuffer* area = filled(f.ctx(), 10, 10, 0);
+  struct {
+    int32_t px, py;
+    ZkRect16 clip;
+    int32_t x, y;   // a pixel that must be 7
+    int32_t ox, oy; // a pixel that must stay 0
+  } cases[] = {
+      {2, 3, {0, 0, 4, 4}, 2, 3, 6, 3},
+      {2, 3, {1, 1, 2, 2}, 3, 4, 2, 3},   // only the clipped part
+      {8, 8, {0, 0, 4, 4}, 9, 9, 7, 7},   // cut at the area's right and bottom
+      {-2, -2, {0, 0, 4, 4}, 0, 0, 2, 2}, // and at its left and top
+  };
+  for (auto& c : cases) {
+    for (int32_t i = 0; i < 200; ++i) area->pixels[i] = 0;
+    ASSERT_EQ(lay_image_place(f.ctx(), nullptr, &image, ZkPoint16{c.px, c.py}, &c.clip, area), 0);
+    EXPECT_EQ(eng_pixbuf_get(area, c.x, c.y), 7) << c.px;
+    EXPECT_EQ(eng_pixbuf_get(area, c.ox, c.oy), 0) << c.px;
+  }
+  // A clip of width 0 draws nothing and succeeds.
+  for (int32_t i = 0; i < 200; ++i) area->pixels[i] = 0;
+  const ZkRect16 flat{0, 0, 0, 4};
+  EXPECT_EQ(lay_image_place(f.ctx(), nullptr, &image, ZkPoint16{0, 0}, &flat, area), 0);
+  EXPECT_EQ(eng_pixbuf_get(area, 0, 0), 0);
+  // A half-scale bitmap covers twice its size.
+  ResourceRef half{};
+  half.data = filled(f.ctx(), 2, 2, 9, 1);
+  const ZkRect16 all{0, 0, 10, 10};
+  ASSERT_EQ(lay_image_place(f.ctx(), nullptr, &half, ZkPoint16{3, 3}, &all, area), 0);
+  EXPECT_EQ(eng_pixbuf_get(area, 2, 2), 9);  // rounded to even
+  EXPECT_EQ(eng_pixbuf_get(area, 5, 5), 9);
+  EXPECT_EQ(eng_pixbuf_get(area, 6, 6), 0);
+  // Still in decoding: a failure.
+  image.data->key = -1;
+  EXPECT_EQ(lay_image_place(f.ctx(), nullptr, &image, ZkPoint16{0, 0}, &all, area), -255);
+  obj_pixbuf_free(f.ctx(), image.data);
+  obj_pixbuf_free(f.ctx(), half.data);
+  obj_pixbuf_free(f.ctx(), area);
+}
+
+TEST(ImagePlace, AGroupPlacesEachLayerAtItsOffsetInsideThePage) {
+  zktest::EngineFixture f;
+  DocumentRecord doc{};
+  SectionItem item{};
+  SectionItem* items[1] = {&item};
+  doc.items = items;
+  doc.item_count = 1;
+  item.page_width = 8;
+  item.page_height = 8;
+  f.viewer()->document = &doc;
+  ResourceRef a{}, b{};
+  a.data = filled(f.ctx(), 3, 3, 1);
+  b.data = filled(f.ctx(), 3, 3, 2);
+  ZkImageHandle ha{0, &a}, hb{0, &b};
+  ZkImageHandle* frames[] = {&ha, &hb};
+  int16_t offsets[] = {0, 0, 6, 6};
+  LayerSet group{};
+  group.frame_count = 2;
+  group.frames = frames;
+  group.offsets = offsets;
+  BlendBuffer* area = filled(f.ctx(), 12, 12, 0);
+  ASSERT_EQ(lay_layer_group_place(f.ctx(), nullptr, &group, ZkPoint16{1, 1}, &doc, nullptr, area), 0);
+  EXPECT_EQ(eng_pixbuf_get(area, 1, 1), 1);
+  EXPECT_EQ(eng_pixbuf_get(area, 7, 7), 2);
+  EXPECT_EQ(eng_pixbuf_get(area, 8, 8), 0);  // past the 8 x 8 page box
+  frames[1] = nullptr;  // an empty slot
+  EXPECT_EQ(lay_layer_group_place(f.ctx(), nullptr, &group, ZkPoint16{1, 1}, &doc, nullptr, area), -255);
+  EXPECT_EQ(lay_layer_group_place(f.ctx(), nullptr, nullptr, ZkPoint16{1, 1}, &doc, nullptr, area), -252);
+  obj_pixbuf_free(f.ctx(), a.data);
+  obj_pixbuf_free(f.ctx(), b.data);
+  obj_pixbuf_free(f.ctx(), area);
+}
+
+}  // namespace
