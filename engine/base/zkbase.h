@@ -1023,6 +1023,9 @@ struct ZkFlowRecord {
   uint8_t background_state;
   uint8_t background_rgb[3];
   uint8_t has_background_rgb;
+  // Stepping between entries: low four bits 1 or 3 step forward into the
+  // next entry, 1 or 2 backward (set by the flow's header reader).
+  uint8_t step_flags;
 };
 
 // The highlight state of a view.

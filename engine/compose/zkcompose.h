@@ -1419,3 +1419,8 @@ struct LayerSet;
 // item's page box: tiled layers through the tile grid, others as images.
 int lay_layer_group_place(ZkEngineContext* ctx, void* ctx2, LayerSet* group, ZkPoint16 point, DocumentRecord* document,
                           ZkFlowRecord* flow, BlendBuffer* area);
+// The nearest entries after and before a flow's own one that can be stepped
+// into (classes 3 and 5; class 2 is passed over), as the flow's step flags
+// allow; null when none. -255 for a failed load or an abort (-253 stored).
+int lay_item_next_entry(ZkEngineContext* ctx, ZkFlowRecord* flow, DocumentRecord* document,
+                        ZkContentHeader** out_next, ZkContentHeader** out_previous);

@@ -202,3 +202,56 @@ TEST(ImagePlace, AGroupPlacesEachLayerAtItsOffsetInsideThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemEntries, TheNearestSteppableEntriesEachWay) {
+  zktest::EngineFixture f;
+  DocumentRecord doc{};
+  SectionItem item{};
+  SectionItem* items[1] = {&item};
+  doc.items = items;
+  doc.item_count = 1;
+  f.viewer()->document = &doc;
+  // Classes: 3, 2, [own], 2, 5, 4
+  ZkFlowRecord flows[6]{};
+  ItemEntry entries[6]{};
+  uint8_t classes[6] = {3, 2, 3, 0x42, 5, 4};  // the high bits are not the class
+  for (int i = 0; i < 6; ++i) entries[i].record = &flows[i];
+  item.entries = entries;
+  item.entry_count = 6;
+  item.class_codes = classes;
+  ZkContentHeader* next = nullptr;
+  ZkContentHeader* prev = nullptr;
+  struct {
+    uint8_t step;
+    ZkContentHeader* next;
+    ZkContentHeader* prev;
+  } cases[] = {
+      {1, &flows[4].header, &flows[0].header},
+      {3, &flows[4].header, nullptr},  // forward only
+      {2, nullptr, &flows[0].header},  // backward only
+      {0x05, nullptr, nullptr},        // 0x04 stops both
+  };
+  for (auto& c : cases) {
+    flows[2].step_flags = c.step;
+    ASSERT_EQ(lay_item_next_entry(f.ctx(), &flows[2], &doc, &next, &prev), 0) << int(c.step);
+    EXPECT_EQ(next, c.next) << int(c.step);
+    EXPECT_EQ(prev, c.prev) << int(c.step);
+  }
+  // Another class ends the search without a result.
+  classes[3] = 4;
+  flows[2].step_flags = 1;
+  ASSERT_EQ(lay_item_next_entry(f.ctx(), &flows[2], &doc, &next, &prev), 0);
+  EXPECT_EQ(next, nullptr);
+  // An abort during the search.
+  zktest::busy_after = 0;
+  EXPECT_EQ(lay_item_next_entry(f.ctx(), &flows[2], &doc, &next, &prev), -255);
+  EXPECT_EQ(f.viewer()->abort_status, -253);
+  zktest::busy_after = -1;
+  // No entries in use.
+  item.entry_count = -1;
+  EXPECT_EQ(lay_item_next_entry(f.ctx(), &flows[2], &doc, &next, &prev), 0);
+}
+
+}  // namespace
