@@ -598,8 +598,9 @@ int lay_resource_unload(ZkEngineContext* ctx, ResourceRef* r) {
     xsw_image_decode_job_free(decoder, static_cast<XswDecodeInfo*>(r->job));
     r->job = nullptr;
   }
+  // A bitmap the cancelled job never filled stays marked unfilled (-1), so
+  // that nothing shows its empty pixels as a picture.
   r->kept = 0;
-  if (r->data && r->data->key == -1) r->data->key = 0;
   std::free(r->pixels);
   r->pixels = nullptr;
   r->data_size = 0;

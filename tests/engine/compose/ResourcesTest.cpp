@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -551,6 +552,17 @@ TEST_F(ResourcesTest, ReleaseAndFree) {
   EXPECT_EQ(lay_resource_release(ctx(), list(), r), 0);
   EXPECT_EQ(zktest::list_length(list()), 0);
   EXPECT_EQ(lay_resource_retain(nullptr), 0);
+
+  // Unloading frees the encoded bytes; a bitmap never filled stays unfilled.
+  ResourceRef* u = zktest::listed_resource(ctx(), list(), "u.png");
+  u->data = decoded(ctx(), 2, 2);
+  u->data->key = -1;
+  u->pixels = static_cast<uint8_t*>(std::malloc(16));
+  u->data_size = 16;
+  ASSERT_EQ(lay_resource_unload(ctx(), u), 0);
+  EXPECT_EQ(u->pixels, nullptr);
+  EXPECT_EQ(u->data_size, 0u);
+  EXPECT_EQ(u->data->key, -1);
 }
 
 }  // namespace
