@@ -269,6 +269,18 @@ struct SectionItem {
   // Object placement: the paging mode left by a page re-placed from a
   // forced page start (9).
   int32_t saved_paging_mode;
+  // Layer moves of image-object pages: the page index recorded with the
+  // flow and the one shown, the layer sets moved from and to, the move's
+  // timer (0xFFFF none), its step and step count, bit 0x01 while it runs.
+  int16_t layer_page;
+  int16_t layer_page_shown;
+  uint8_t layer_from;
+  uint8_t layer_to;
+  uint16_t layer_timer;
+  int32_t layer_step;
+  int32_t layer_steps;
+  uint32_t layer_flags;
+
   // Page drawing (the page's device origin is `origin`): the host pairs
   // passed on with glyph (A) and image (B) calls, the logical drawing area
   // of the region being drawn (inline origin, block origin, inline size,
@@ -934,3 +946,14 @@ int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const Fon
 int doc_layout_flag(const DocumentRecord* document);
 // The writing-direction index of the flow (bit 0: horizontal).
 int32_t doc_writing_index(const MarkupHandlerContext* hc);
+
+// External-character glyphs of the book's own source and of named sources:
+// non-zero when found (size), a bitmap or null.
+int doc_glyph_size_book(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code, int16_t* out_w,
+                        int16_t* out_h, int horizontal);
+int doc_glyph_size_named(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code, int16_t* out_w,
+                         int16_t* out_h, int horizontal);
+BlendBuffer* doc_glyph_bitmap_book(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code,
+                                   int horizontal);
+BlendBuffer* doc_glyph_bitmap_named(ZkEngineContext* ctx, const char* source, int32_t size, uint32_t code,
+                                    int horizontal);
