@@ -9,7 +9,9 @@
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
+#include "cloud/sync/ZKNBookCloudSyncImpl.h"
 #include "cloud/sync/ZKNSyncManagerImpl.h"
+#include "cloud/sync/ZKNUploadManagerImpl.h"
 #include "foundation/ZKNCredentialStore.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
@@ -29,6 +31,9 @@ int runApplication() {
   // states sync through it; the download manager is the real one.
   ZKNTrunkManager::setSharedManager(std::make_shared<ZKNTrunkManagerImpl>(ZKNCredentialStore::defaultStore()));
   ZKNSyncManager::setSharedManager(ZKNSyncManagerImpl::create());
+  // The library's cloud-cache tasks and the uploads.
+  ZKNBookCloudSyncFactory::setShared(std::make_shared<ZKNBookCloudSyncFactoryImpl>());
+  ZKNUploadManager::setSharedManager(std::make_shared<ZKNUploadManagerImpl>());
   ZKSeriesOrganizer::sharedOrganizer();
   ZKNDownloadManager::sharedManager();
 

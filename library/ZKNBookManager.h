@@ -368,6 +368,10 @@ public:
   void replaceBrowsingTrunkBookWithBook(const std::shared_ptr<ZKNBook>& book);
   std::shared_ptr<ZKNBookFolder> insertFolderWithTrunkFolder(const std::shared_ptr<ZKNTrunkFolder>& trunkFolder);
   void cloudUpdateTrunkFolderNumbersWithFolder(const std::vector<std::shared_ptr<ZKNTrunkFolder>>& folders);
+  // Local folders a folder mirror left unbound: the special folder stays
+  // out of the list with order 9998, a folder never bound stays in `kept`,
+  // any other moves its books to the library folder and goes. True when one went.
+  bool settleLeftoverFolders(const Folders& leftovers, Folders& kept);
 
   // ---- cloud book and folder operations (ZKNBookManagerCloud.cpp) ----
   // The books not moved or not deleted are library books only.

@@ -444,23 +444,7 @@ void ZKNBookManager::cloudSyncFolders(std::function<void(bool, const platform::E
         result.push_back(inserted);
       }
     }
-    for (const auto& folder : remaining) {
-      if (self->browsingFolder_ == folder) self->browsingFolder_.reset();
-      const auto& record = folder->userFolder();
-      if (!record) continue;
-      if (record->typeValue() == ZKNUserFolderTypePreinstall) {
-        record->setDisplayOrder(qint64(9998));
-        continue;
-      }
-      // A folder the trunk room never knew is the user's own; it stays.
-      if (record->trunkFolderID().isNull()) {
-        result.push_back(folder);
-        continue;
-      }
-      if (const Books books = record->books(); !books.empty()) self->moveLocalBooks(books, self->libraryFolder());
-      self->removeFolder(folder);
-      changed = true;
-    }
+    if (self->settleLeftoverFolders(remaining, result)) changed = true;
     std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
       return a->userFolder()->displayOrder().toLongLong() < b->userFolder()->displayOrder().toLongLong();
     });
@@ -468,6 +452,28 @@ void ZKNBookManager::cloudSyncFolders(std::function<void(bool, const platform::E
     self->userFolders_ = result;
     self->save([done, changed](const platform::Error&) { done(changed, platform::Error()); });
   });
+}
+
+bool ZKNBookManager::settleLeftoverFolders(const Folders& leftovers, Folders& kept) {
+  bool removed = false;
+  for (const auto& folder : leftovers) {
+    const auto& record = folder->userFolder();
+    if (!record) continue;
+    if (record->typeValue() == ZKNUserFolderTypePreinstall) {
+      record->setDisplayOrder(qint64(9998));
+      continue;
+    }
+    // A folder the trunk room never knew is the user's own; it stays.
+    if (record->trunkFolderID().isNull()) {
+      kept.push_back(folder);
+      continue;
+    }
+    if (browsingFolder_ == folder) browsingFolder_.reset();
+    if (const Books books = record->books(); !books.empty()) moveLocalBooks(books, libraryFolder());
+    removeFolder(folder);
+    removed = true;
+  }
+  return removed;
 }
 
 void ZKNBookManager::cloudUpdateTrunkFolderNumbersWithFolder(const std::vector<std::shared_ptr<ZKNTrunkFolder>>& folders) {

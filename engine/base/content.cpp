@@ -21,6 +21,7 @@ int header_init(ZkContentHeader* h) {
   h->seven = 7;
   h->page_object = nullptr;
   h->text_pos = nullptr;
+  h->op_kind = 0;
   return ZK_OK;
 }
 
@@ -120,6 +121,7 @@ int eng_flow_init(ZkFlowRecord* f) {
   if (!f) return ZK_ERR_ARGUMENT;
   if (header_init(&f->header) != ZK_OK) return ZK_ERR_LAYOUT_STEP;
   f->header.kind_flags = 1;
+  f->header.op_kind = 1;
   f->align_mode = 0;
   f->flag_word = 0;
   f->title = nullptr;

@@ -196,7 +196,7 @@ int eng_decode_redraw_default(ZkEngineContext* ctx, void*) {
   if (d->kind == 1) return bvf_db_redraw(ctx, d, item->bvf_record ? 1 : 0);
   if (item->flags & 2) return lay_redraw_fixed_section(ctx, d);
   if (item->flags & 1) return lay_redraw_object_section(ctx, d);
-  return obj_item_redraw(ctx, item, item->flags);
+  return obj_item_redraw(ctx, item, 0, d->writing_mode);
 }
 
 int eng_decode_queue_reset(ZkEngineContext* ctx, DecodeQueue* q) {

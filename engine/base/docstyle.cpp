@@ -73,6 +73,7 @@ int eng_settings_init(ZkEngineContext*, DocumentStyle* s) {
   s->host_colour_2[0] = s->host_colour_2[1] = s->host_colour_2[2] = 255;
   s->colour_3[2] = 255;
   s->layout_byte = 1;
+  s->link_colour_index = 4;
   return ZK_OK;
 }
 

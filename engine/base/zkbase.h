@@ -906,6 +906,9 @@ struct ZkContentHeader {
   uint8_t seven;       // 7 after initialisation
   void* page_object;
   void* text_pos;
+  // Operation-table kind: 1 text flow, 2 search page, 8 image-object flow
+  // (0: takes part in no operation).
+  uint8_t op_kind;
 };
 
 // One block of a text flow: a paragraph-sized piece of its text.
@@ -1014,6 +1017,12 @@ struct ZkFlowRecord {
   // the flow's copy of the column word (written back with the settings').
   int32_t no_margins;
   uint16_t column_word;
+  // Page drawing: 7 when the background must be painted (bit 0x01 text
+  // regions get theirs, bit 0x04 a region object of the page is animated),
+  // and the flow's own background colour.
+  uint8_t background_state;
+  uint8_t background_rgb[3];
+  uint8_t has_background_rgb;
 };
 
 // The highlight state of a view.
@@ -1511,6 +1520,9 @@ struct DocumentStyle {
   uint8_t book_has_colour_2;
   uint16_t* book_face;  // pool copy, or null
   uint16_t book_size_code;
+  // Page drawing: the default link colour as an index of the colour-name
+  // table (4 blue; past the table reads blue too).
+  uint16_t link_colour_index;
 };
 
 // The document's settings record on the context pool: made (null and -17),
@@ -1539,3 +1551,27 @@ int32_t eng_style_set_value_k(ZkEngineContext* ctx, DocumentStyle* style, int32_
 // The companion colour of r + g * 256 + b * 65536 by the engine's
 // luminance rule; 0, or -255 for a null out.
 int32_t eng_colour_derive(uint32_t rgb, uint8_t* out);
+
+// ------------------------------------------------ page fills
+// The record every host drawing call carries: the document's drawing
+// handle (its user_value) and flag 1.
+struct ZkDrawTarget {
+  void* handle;
+  int32_t flag;
+};
+int eng_draw_target(ZkEngineContext* ctx, ZkDrawTarget* out);
+// Cuts a logical rectangle to a clip rectangle; 0 when nothing is left.
+int eng_rect_clip(const ZkRect16* clip, ZkRect16* rect);
+// Fills a logical rectangle of the current item: turned into a device
+// rectangle by the writing mode and offset by the page origin. Nothing for
+// an empty rectangle; -255 without document, item or handle, or when the
+// host fails.
+int eng_fill_device_rect(ZkEngineContext* ctx, const ZkRect16* logical, uint16_t colour);
+// Fills a device rectangle of the page (page origin added).
+int eng_fill_rect565(ZkEngineContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour);
+// A slanted (italic) logical rectangle through the canvas quad.
+int eng_fill_slanted_rect(ZkEngineContext* ctx, const ZkRect16* logical, uint16_t colour, int32_t slant);
+// Fills the item's drawing area in a colour.
+int eng_view_clear(ZkEngineContext* ctx, uint16_t colour);
+// The flow's background over the drawing area: its colour (three bytes).
+int eng_flow_paint_background(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint8_t* rgb);

@@ -1639,3 +1639,7 @@ uint8_t cmd_object_class_byte(uint16_t kind);
 // Whether the item's current page holds an object: out non-zero; 0 or a
 // failure code.
 int32_t cmd_item_page_test(ZkEngineContext* ctx, SectionItem* item, int32_t* out);
+
+// ------------------------------------------ view refresh after page moves
+// Lays the current item of the viewer out again (flag 1: after a step).
+int32_t cmd_view_refresh_item(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t flag);

@@ -159,6 +159,8 @@ int lay_line_new(ZkEngineContext* ctx, LineRecord** out, int32_t number, StyleSt
   line->runs.measure_start = style->start_margin;
   line->runs.measure_end = eng_saturate16(int64_t(style->measure) - style->end_margin - 1);
   line->runs.pen = style->start_margin;
+  // A paragraph's wrapped lines keep its alignment.
+  line->runs.align = static_cast<uint8_t>(style->para_align);
   style->line = line;
   ++style->line_counter;
   *out = line;

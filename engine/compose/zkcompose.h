@@ -261,6 +261,10 @@ struct DocumentRecord {
   int32_t suspended;         // 1: timers do not advance
   int32_t page_number;       // the page value a starting page object is told
   int32_t simple_layout;     // non-zero: flows are laid out in one column
+  // Page drawing: 1 while painting is suspended (ranges are still recorded),
+  // and 1 while an image-object animation redraws the item itself.
+  int32_t painting_suspended;
+  uint8_t animation_running;
 };
 
 // The run container of a line or of a paragraph.
@@ -311,6 +315,15 @@ struct LineRecord {
   RefNode200* element;  // one counted reference
   int32_t group;
   uint8_t break_end;    // 1: the line was ended by a break
+  // Set by the markup for drawing the page: the width of the break that
+  // ended the line (thousandths of an em, 0 none), and the paragraph box
+  // the line opens (0x01) or closes (0x02) with the box's inline start and
+  // end (its border edges).
+  int32_t break_width;
+  uint8_t box_edges;
+  int16_t box_start;
+  int16_t box_end;
+  uint8_t keep_with_next;  // 1: a page may not end after this line
 };
 
 // The style in effect while text is composed; stored by value on the
@@ -372,6 +385,15 @@ struct StyleState {
   // the font's or the content's height, or a fixed height.
   int16_t line_height_per_mille;
   int16_t line_height_fixed;
+  // A paragraph's own rules from its style: its lines kept on one page
+  // (page-break-inside: avoid), and whether it sets a width or height of
+  // its own, with the sizes in pixels (0 none) for the placement.
+  uint8_t para_keep;
+  uint8_t para_sized;
+  int16_t para_width;
+  int16_t para_height;
+  int16_t para_max_width;
+  int16_t para_max_height;
 };
 
 // The composition state of a flow while it is composed.
@@ -453,6 +475,17 @@ struct RegionTable {
   char* rule_image_v;
   char* rule_image_type;
   ZkRatio image_scale;
+  // The flow's shape on the page: 0 or 4 outline points (inline, block
+  // pairs), its border (flags low bits: a border; width; colour), the shape
+  // box (inline origin, block origin, inline end, block end) and the
+  // colour that replaces the backgrounds behind the lines (null none).
+  uint8_t outline_count;
+  int16_t outline[8];
+  uint8_t border_flags;
+  int32_t border_width;
+  uint8_t border_rgb[3];
+  int16_t shape_box[4];
+  uint8_t* line_background;
 };
 
 // The document's object placement settings.
@@ -479,6 +512,9 @@ int lay_mig_free(ZkEngineContext* ctx, TiledImage* image);
 // Detaches the loaded resources at the lowest loaded level when it is
 // below the given one; out = 1 when something was evicted. 0 or -255.
 int lay_resource_min_level(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
+// Page renders: the displayed page's references drop from level 3 to 1 and
+// the flow kind marks again what it keeps (before every render).
+int lay_resource_levels_reset(ZkEngineContext* ctx, SectionItem* item, ZkList* list, void* arg);
 // Redraws of a fixed-layout section and of an object section.
 int lay_redraw_fixed_section(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_redraw_object_section(ZkEngineContext* ctx, DocumentRecord* document);

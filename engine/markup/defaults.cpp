@@ -1,4 +1,5 @@
 // Text defaults, line-breaking rules and the small layout elements.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@ using zkmarkup::is;
 using zkmarkup::Style;
 using zkmarkup::apply_font_family;
 using zkmarkup::apply_line_height;
+using zkmarkup::source_position;
 
 constexpr uint32_t kDefaultsFixed = 0x200;
 
@@ -214,33 +216,6 @@ void doc_elem_hanging_char_end(ZkEngineContext* ctx, void* ps, const char*) {
   rule_set_end(ctx, ps, 2);
 }
 
-namespace {
-
-// Value codes of a width or height "auto" and a max-width or max-height
-// "none".
-constexpr uint32_t kSizeAuto = 0x2401;
-constexpr uint32_t kMaxNone = 0x2501;
-
-// The body's margins along the line, widened by its width (horizontal) or
-// height (vertical) limit.
-void body_margins(const Style& style, MarkupHandlerContext* hc, int32_t font_size) {
-  const bool vertical = (doc_writing_index(hc) & 0x01) == 0;
-  StyleState* top = hc->top;
-  const int32_t extent = int32_t{top->measure} - top->start_margin - top->end_margin;
-  int16_t start = 0, end = 0;
-  uint8_t autos = 0;
-  doc_text_body_margins(style.find(vertical ? 17 : 20), style.find(vertical ? 18 : 19), extent, font_size, &start,
-                        &end, &autos);
-  StyleProperty* limit = style.find(vertical ? 36 : 35);
-  if (!limit || limit->value_code == kSizeAuto) limit = style.find(vertical ? 38 : 37);
-  if (limit && limit->value_code == kMaxNone) limit = nullptr;
-  doc_text_body_limits(limit, extent, font_size, autos, &start, &end);
-  top->start_margin = eng_saturate16(int32_t{top->start_margin} + start);
-  top->end_margin = eng_saturate16(int32_t{top->end_margin} + end);
-}
-
-}  // namespace
-
 void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
@@ -262,7 +237,7 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
     return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (const char* v = style.text(27); is(v, "italic", "oblique")) f.flags |= kFontItalic;
   apply_line_height(style, hc.top, f.size_class);
-  body_margins(style, &hc, f.size_class);
+  zkmarkup::apply_line_margins(style, &hc, f.size_class, true);
   if (const char* v = style.text(45)) {
     if (is(v, "start", "left"))
       hc.top->para_align = 1;
@@ -271,7 +246,8 @@ void doc_elem_text_body_start(ZkEngineContext* ctx, void* parse_state, const cha
     else if (is(v, "end", "right"))
       hc.top->para_align = 3;
   }
-  doc_style_set_font(ctx, &hc, &f);
+  if (doc_style_set_font(ctx, &hc, &f) != ZK_OK) return;
+  doc_line_close_geometry(&hc, doc_current_line(ctx, &hc), 0);
 }
 
 void doc_elem_text_body_end(ZkEngineContext* ctx, void* parse_state, const char*) {
@@ -281,6 +257,7 @@ void doc_elem_text_body_end(ZkEngineContext* ctx, void* parse_state, const char*
     return;
   if (doc_style_pop(ctx, &hc) != ZK_OK) return;
   hc.top->mode_flags &= static_cast<uint8_t>(~kModeTextBody);
+  doc_line_close_geometry(&hc, hc.top->line, 0);
 }
 
 void doc_elem_text_data_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
@@ -289,22 +266,42 @@ void doc_elem_text_data_start(ZkEngineContext* ctx, void* parse_state, const cha
   hc.top->mode_flags = 0;
 }
 
+int doc_horizontal_run_open(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
+  ContentNode* group = doc_node_new(ctx, NODE_GROUP);
+  if (!group) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return ZK_ERR_GENERAL;
+  }
+  if (hc->top->font) doc_run_set_font(ctx, group, hc->top->font);
+  group->start = source_position(ctx, *hc);
+  hc->top->container = group;
+  hc->top->container_owned = 1;
+  // Measured as horizontal text and stacked across the vertical line.
+  hc->top->text_mode = kTextScanned;
+  return ZK_OK;
+}
+
+int doc_horizontal_run_close(ZkEngineContext* ctx, MarkupHandlerContext* hc, ContentNode* group) {
+  if (!group) return ZK_OK;
+  const int32_t at = source_position(ctx, *hc);
+  group->length = at > group->start ? at - group->start : 0;
+  if (!doc_current_line(ctx, hc) ||
+      lay_group_min_block(ctx, hc->flow, hc->state->lines, hc->top, group, doc_writing_index(hc)) != ZK_OK) {
+    doc_node_free(ctx, group);
+    fail(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  if (hc->top->line) hc->top->line->runs.flags |= 0x20;
+  return ZK_OK;
+}
+
 void doc_elem_yoko_start(ZkEngineContext* ctx, void* parse_state, const char*, const char**) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   const bool vertical = (doc_writing_index(&hc) & 0x01) == 0;
   if (doc_style_push_copy(ctx, &hc) != ZK_OK || !vertical) return;
-  // The horizontal run is a group the text goes into.
-  ContentNode* group = doc_node_new(ctx, NODE_GROUP);
-  if (!group) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
-  if (hc.top->font) doc_run_set_font(ctx, group, hc.top->font);
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
-  group->start = at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
   hc.top->element_kind = 8;
-  hc.top->container = group;
-  hc.top->container_owned = 1;
-  hc.top->text_mode = kTextChars;
+  doc_horizontal_run_open(ctx, &hc);
 }
 
 void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
@@ -312,17 +309,30 @@ void doc_elem_yoko_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   ContentNode* group = nullptr;
   if (doc_style_pop_taking(ctx, &hc, NODE_GROUP, &group) != ZK_OK) return;
-  if (!group) return;
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
-  group->length = at > group->start ? static_cast<int32_t>(at - group->start) : 0;
-  if (!doc_current_line(ctx, &hc) ||
-      lay_group_min_block(ctx, hc.flow, hc.state->lines, hc.top, group, doc_writing_index(&hc)) != ZK_OK) {
-    doc_node_free(ctx, group);
-    return fail(ctx);
-  }
-  if (hc.top->line) hc.top->line->runs.flags |= 0x20;
+  doc_horizontal_run_close(ctx, &hc, group);
 }
+
+namespace {
+
+// The image a rule is drawn with: the source for the writing direction
+// (the other as fallback) of a usable type. Its size across the line,
+// scaled as the document shows images, is the rule's thickness.
+ResourceRef* rule_image(ZkEngineContext* ctx, const MarkupHandlerContext& hc, HrRule* rule) {
+  if (rule->image_kind < 0) return nullptr;
+  const bool horizontal = (doc_writing_index(&hc) & 0x01) != 0;
+  const char* name = horizontal ? (rule->h_src ? rule->h_src : rule->v_src)
+                                : (rule->v_src ? rule->v_src : rule->h_src);
+  if (!name) return nullptr;
+  ResourceRef* image = lay_imageref_create(ctx, &hc.document->resources, name,
+                                           static_cast<uint8_t>(rule->image_kind), 0, 0, 0, 0, 0);
+  if (!image) return nullptr;
+  // An image whose size is not known yet keeps the rule's own thickness.
+  const int16_t across = horizontal ? image->height : image->width;
+  if (across > 0) rule->thickness = std::max<int32_t>(1, eng_scale_permille(across, hc.document->display_permille));
+  return image;
+}
+
+}  // namespace
 
 void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
@@ -336,14 +346,13 @@ void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, con
   if (line->runs.items.count > 0 && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
   // The rule is an object of its own on a line of its own; the line's
   // alignment puts it at the start, centre or end.
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
+  ResourceRef* image = rule_image(ctx, hc, &rule);
   ContentNode* run = nullptr;
-  if (int rc = lay_object_run_new(ctx, NODE_OBJECT, nullptr, 0, eng_saturate16(rule.length),
-                                  eng_saturate16(rule.thickness), at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at),
-                                  &run);
-      rc != ZK_OK)
-    return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
+  const int rc = lay_object_run_new(ctx, NODE_OBJECT, image, 0, eng_saturate16(rule.length),
+                                    eng_saturate16(rule.thickness), source_position(ctx, hc), &run);
+  // The run holds a reference of its own.
+  if (image) lay_resource_release(ctx, &hc.document->resources, image);
+  if (rc != ZK_OK) return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
   if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, static_cast<uint32_t>(doc_writing_index(&hc))) !=
       ZK_OK) {
     doc_node_free(ctx, run);

@@ -22,18 +22,6 @@ bool is_group(const ContentNode* n) {
   return n && (n->kind == NODE_GROUP || n->kind == NODE_RUBY);
 }
 
-// The character at one side of a base child, for the break test.
-int32_t edge_code(const ContentNode* n, bool last) {
-  if (!n) return -1;
-  if (n->kind == NODE_CHAR) return reinterpret_cast<const CharNode*>(n)->code;
-  if (n->kind == NODE_TEXT_RUN) {
-    auto* r = reinterpret_cast<const TextRunNode*>(n);
-    if (!r->glyphs || r->glyph_count <= 0) return -1;
-    return static_cast<uint16_t>(r->glyphs[last ? r->glyph_count - 1 : 0].code);
-  }
-  return -1;
-}
-
 void reach(ContentNode* group, const ContentNode* child) {
   if (child->start < 0) return;
   if (group->start < 0) group->start = child->start;
@@ -125,8 +113,8 @@ int doc_ruby_split(ZkEngineContext* ctx, RunList* line, GroupNode* group, int32_
       static_cast<uint32_t>(ruby_offset) > group->ruby.count)
     return ZK_ERR_GENERAL;
   // Only between two characters that do not belong to one word.
-  int32_t before = edge_code(static_cast<ContentNode*>(group->children.items[base_offset - 1]), true);
-  int32_t after = edge_code(static_cast<ContentNode*>(group->children.items[base_offset]), false);
+  int32_t before = doc_node_edge_code(static_cast<ContentNode*>(group->children.items[base_offset - 1]), 1);
+  int32_t after = doc_node_edge_code(static_cast<ContentNode*>(group->children.items[base_offset]), 0);
   if (before < 0 || after < 0) return ZK_ERR_GENERAL;
   uint8_t cb = obj_break_class(ctx, static_cast<uint32_t>(before), 0);
   uint8_t ca = obj_break_class(ctx, static_cast<uint32_t>(after), 0);

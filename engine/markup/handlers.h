@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
+#include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 
 namespace zkmarkup {
@@ -16,6 +18,13 @@ inline bool is(const char* value, const char* a, const char* b = nullptr) {
 
 inline void fail(ZkEngineContext* ctx) {
   doc_markup_fail(ctx, ZK_ERR_GENERAL);
+}
+
+// The parser's place in the section, as the positions of runs and lines.
+inline int32_t source_position(ZkEngineContext* ctx, const MarkupHandlerContext& hc) {
+  const int64_t at = int64_t{hc.state->base_position} +
+                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
+  return at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
 }
 
 // A parsed style attribute, freed with the holder. Unreadable declarations
@@ -75,6 +84,50 @@ inline void apply_line_height(const Style& style, StyleState* entry, int32_t fon
   entry->mode_a = mode;
   entry->line_height_per_mille = per_mille;
   entry->line_height_fixed = fixed;
+}
+
+// -epub-text-orientation onto a font: upright or sideways characters in
+// vertical text, mixed-right the default. Answers the orientation's bit
+// (4 mixed-right, 2 upright, 1 sideways; 0 not given).
+inline uint8_t apply_text_orientation(const Style& style, FontRecord* f) {
+  switch (style.keyword(33)) {
+    case 8705:
+      f->flags = static_cast<uint16_t>((f->flags & ~kFontUpright) | kFontSideways);
+      return 1;
+    case 8706:
+      f->flags = static_cast<uint16_t>((f->flags & ~kFontSideways) | kFontUpright);
+      return 2;
+    case 8707:
+      f->flags &= static_cast<uint16_t>(~(kFontUpright | kFontSideways));
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Value codes of a width or height "auto" and a max-width or max-height
+// "none".
+inline constexpr uint32_t kSizeAuto = 0x2401;
+inline constexpr uint32_t kMaxNone = 0x2501;
+
+// A style's margins along the line (added only with add_margins; auto
+// ones centre) and its size along the line (width, else max-width; height
+// and max-height in vertical text), which narrows the room when below it.
+inline void apply_line_margins(const Style& style, MarkupHandlerContext* hc, int32_t font_size, bool add_margins) {
+  const bool vertical = (doc_writing_index(hc) & 0x01) == 0;
+  StyleState* top = hc->top;
+  const int32_t extent = int32_t{top->measure} - top->start_margin - top->end_margin;
+  int16_t start = 0, end = 0;
+  uint8_t autos = 0;
+  doc_text_body_margins(style.find(vertical ? 17 : 20), style.find(vertical ? 18 : 19), extent, font_size, &start,
+                        &end, &autos);
+  if (!add_margins) start = end = 0;
+  StyleProperty* limit = style.find(vertical ? 36 : 35);
+  if (!limit || limit->value_code == kSizeAuto) limit = style.find(vertical ? 38 : 37);
+  if (limit && limit->value_code == kMaxNone) limit = nullptr;
+  doc_text_body_limits(limit, extent, font_size, autos, &start, &end);
+  top->start_margin = eng_saturate16(int32_t{top->start_margin} + start);
+  top->end_margin = eng_saturate16(int32_t{top->end_margin} + end);
 }
 
 // Copies 16-bit text into a font name, cut to the name's room; answers the

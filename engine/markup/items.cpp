@@ -284,3 +284,40 @@ int doc_item_trim(ZkEngineContext* ctx, SectionItem* item) {
   }
   return r;
 }
+
+int doc_item_release_all(ZkEngineContext* ctx, SectionItem* item) {
+  if (!ctx || !ctx->globals || !item) return ZK_ERR_GENERAL;
+  int r = doc_media_host_stop(ctx);
+  // A record someone still holds stays: freeing it would leave them dangling.
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i) {
+    ItemEntry& e = item->entries[i];
+    if (loaded(e) && !held(e) && free_record(ctx, e) != ZK_OK) r = ZK_ERR_GENERAL;
+  }
+  return r;
+}
+
+int doc_item_insets(ZkEngineContext* ctx, SectionItem* item) {
+  if (!ctx || !ctx->globals || !item) return ZK_ERR_GENERAL;
+  // No drawing settings reach the engine: every side takes the default
+  // text metric.
+  FontRecord metric;
+  if (eng_font_desc_init(ctx, &metric) != ZK_OK) return ZK_ERR_GENERAL;
+  for (int16_t& inset : item->inset_box) inset = metric.metrics[0];
+  return ZK_OK;
+}
+
+int doc_item_page_size(const SectionItem* item, int32_t page, int32_t* out_width, int32_t* out_height) {
+  if (!item || !out_width || !out_height) return ZK_ERR_GENERAL;
+  const auto* flow = static_cast<const ZkContentHeader*>(item->flow);
+  int32_t w = item->page_width, h = item->page_height;
+  if (flow && !(flow->kind_flags & 0x01)) {
+    // Fixed pages read the size of their writing mode.
+    if (page < 0 || page >= 10) return ZK_ERR_GENERAL;
+    w = item->page_sizes[page];
+    h = item->page_sizes[10 + page];
+  }
+  const int64_t inner = int64_t{h} - item->inset_box[2] - item->inset_box[3];
+  *out_width = w;
+  *out_height = inner > 0 ? static_cast<int32_t>(inner) : 0;
+  return ZK_OK;
+}

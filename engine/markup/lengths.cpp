@@ -206,6 +206,8 @@ int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_e
   int64_t thickness = (int64_t{font_size} + 5) / 10;
   int64_t length = room;
   out->align = 2;
+  out->image_kind = -1;
+  out->h_src = out->v_src = nullptr;
   auto em = [&](const char* v) { return std::min<int64_t>(4096, (int64_t{font_size} * doc_parse_em(v) + 500) / 1000); };
   for (uint32_t i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
     const char* n = attributes[i];
@@ -226,6 +228,15 @@ int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_e
         out->align = 2;
       else if (!std::strcmp(v, "right") || !std::strcmp(v, "r"))
         out->align = 3;
+    } else if (named("type", "t")) {
+      if (!std::strcmp(v, "image/png"))
+        out->image_kind = 0;
+      else if (!std::strcmp(v, "image/jpeg"))
+        out->image_kind = 2;
+    } else if (named("h_src", "h")) {
+      out->h_src = *v ? v : nullptr;
+    } else if (named("v_src", "v")) {
+      out->v_src = *v ? v : nullptr;
     }
   }
   out->length = static_cast<int32_t>(std::clamp<int64_t>(length, 0, room));

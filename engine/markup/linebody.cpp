@@ -1,5 +1,6 @@
 // Line bodies: the nodes of one line in reading order, and the nodes that
 // did not fit within the 16-bit extent of a line.
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -44,6 +45,36 @@ int32_t gap_of(ZkEngineContext* ctx, ContentNode* node) {
   return (gap & 0x8000) ? -1 : gap;
 }
 
+int32_t edge_of(const BoxEdge& e) {
+  return int32_t{e.margin > 0 ? e.margin : 0} + (e.border_width > 0 ? e.border_width : 0) +
+         (e.padding > 0 ? e.padding : 0);
+}
+
+bool in_chain(const RefNode168* chain, const RefNode168* element) {
+  for (const RefNode168* c = chain; c; c = c->next)
+    if (c == element) return true;
+  return false;
+}
+
+// The kind's spacing rule: the style's own spacing next to a space.
+int32_t rule_spacing(const ContentNode* prev, const ContentNode* node) {
+  switch (node->kind) {
+    case NODE_CHAR:
+    case NODE_TEXT_RUN:
+    case NODE_IMAGE:
+    case NODE_GROUP:
+    case NODE_RUBY:
+    case NODE_IMAGE_STATE:
+      break;
+    default:
+      return 0;
+  }
+  if (node->char_flags & 0x02) return 0;
+  const FontRecord* style = doc_node_style(node);
+  if (!style || style->spacing <= 0) return 0;
+  return doc_node_edge_code(node, 0) == 0x20 || doc_node_edge_code(prev, 1) == 0x20 ? style->spacing : 0;
+}
+
 }  // namespace
 
 RunList* doc_runlist_alloc(ZkEngineContext* ctx) {
@@ -85,12 +116,34 @@ int doc_runlist_free(ZkEngineContext* ctx, RunList* runs) {
   return r;
 }
 
+int32_t doc_chain_lead_extra(const RefNode168* chain, const RefNode168* previous, const void* node) {
+  int64_t sum = 0;
+  for (const RefNode168* c = chain; c; c = c->next)
+    if (!in_chain(previous, c) && (!c->start_run || c->start_run == node)) sum += edge_of(c->style.edges[0]);
+  return sum > 0x7FFF ? 0x7FFF : static_cast<int32_t>(sum);
+}
+
+int32_t doc_chain_end_extra(const RefNode168* chain) {
+  int64_t sum = 0;
+  for (const RefNode168* c = chain; c; c = c->next) sum += edge_of(c->style.edges[1]);
+  return sum > 0x7FFF ? 0x7FFF : static_cast<int32_t>(sum);
+}
+
 int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node) {
   if (!ctx || !ctx->globals || !runs || !node) return ZK_ERR_GENERAL;
   int32_t gap = gap_of(ctx, node);
   if (gap < 0) return ZK_ERR_GENERAL;
+  const ContentNode* prev =
+      runs->items.items && runs->items.count ? static_cast<ContentNode*>(runs->items.items[runs->items.count - 1])
+                                             : nullptr;
+  // Room in front: the spacing rule and the start edges of the inline
+  // elements that open at this node (those the previous node shares are open already).
+  const int32_t lead = rule_spacing(prev, node) + doc_chain_lead_extra(node->chain, prev ? prev->chain : nullptr, node);
   int32_t extent = node->inline_extent > 0 ? node->inline_extent : 0;
-  if (int64_t(runs->pen) + extent + gap > 0x7FFF)
+  // The end edges count once for the elements it shares with the previous node.
+  int64_t trail = doc_chain_end_extra(node->chain);
+  if (node->chain && prev && prev->chain) trail -= bvf_chain_node_sum(node->chain, prev->chain);
+  if (int64_t(runs->pen) + lead + extent + gap + (trail > 0 ? trail : 0) > 0x7FFF)
     return eng_array_append(ctx, &runs->marks, node) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
   if (eng_array_append(ctx, &runs->items, node) != ZK_OK) return ZK_ERR_GENERAL;
   if (node->kind == NODE_RUBY) {
@@ -100,8 +153,8 @@ int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node)
     if (doc_ruby_text_extent(g, &ruby) == ZK_OK) runs->justify_total += ruby;
   }
   if (!placed_object(node)) {
-    node->inline_offset = runs->pen;
-    runs->pen = static_cast<int16_t>(runs->pen + extent + gap);
+    node->inline_offset = static_cast<int16_t>(runs->pen + lead);
+    runs->pen = static_cast<int16_t>(runs->pen + lead + extent + gap);
   }
   if (node->cross_extent > runs->height) runs->height = node->cross_extent;
   return ZK_OK;

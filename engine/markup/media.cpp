@@ -156,3 +156,52 @@ int doc_media_stop_all(ZkEngineContext* ctx) {
     if (doc_media_stop(ctx, media_at(d, i)) != ZK_OK) r = ZK_ERR_GENERAL;
   return r;
 }
+
+namespace {
+
+// Marks (or clears) every media object on the shown lines; the last marked
+// one with a name in out_last.
+void mark_seen(const ZkPtrArray* lines, int32_t mark, MediaNode** out_last) {
+  for (uint32_t l = 0; lines && lines->items && l < lines->count; ++l) {
+    auto* line = static_cast<LineRecord*>(lines->items[l]);
+    if (!line) continue;
+    const ZkPtrArray& nodes = line->runs.items;
+    for (uint32_t i = 0; nodes.items && i < nodes.count; ++i) {
+      auto* n = static_cast<ContentNode*>(nodes.items[i]);
+      if (!n || n->kind != NODE_MEDIA) continue;
+      auto* m = reinterpret_cast<MediaNode*>(n);
+      m->seen = mark;
+      if (out_last && m->name.length > 0) *out_last = m;
+    }
+  }
+}
+
+}  // namespace
+
+int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d) return ZK_ERR_GENERAL;
+  mark_seen(lines, 1, nullptr);
+  int r = ZK_OK;
+  for (uint32_t i = 0; i < d->media_list.count; ++i) {
+    MediaNode* m = media_at(d, i);
+    if (!m->seen && m->state != 1 && doc_media_stop(ctx, m) != ZK_OK) r = ZK_ERR_GENERAL;
+  }
+  mark_seen(lines, 0, nullptr);
+  return r;
+}
+
+int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines) {
+  if (!eng_current_document(ctx)) return ZK_ERR_GENERAL;
+  MediaNode* last = nullptr;
+  mark_seen(lines, 1, &last);
+  mark_seen(lines, 0, nullptr);
+  return last ? doc_media_start(ctx, last) : ZK_OK;
+}
+
+int doc_media_host_stop(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
+  int r = tell_host(ctx, kHostStop, nullptr);
+  if (tell_host(ctx, kHostEnded, nullptr) != ZK_OK) r = ZK_ERR_GENERAL;
+  return r;
+}

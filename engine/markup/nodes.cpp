@@ -188,55 +188,6 @@ int init_kind(ZkEngineContext* ctx, ContentNode* node, int32_t kind) {
   return ZK_OK;
 }
 
-void put_code(uint32_t code, uint8_t* out, uint32_t capacity, uint32_t* used, bool* stopped) {
-  if (*stopped) return;
-  uint32_t n = code < 0x100 ? 1 : code < 0x10000 ? 2 : 4;
-  if (uint64_t(*used) + n + 1 > capacity) {
-    *stopped = true;
-    return;
-  }
-  uint8_t* p = out + *used;
-  if (n == 1) {
-    p[0] = static_cast<uint8_t>(code);
-  } else if (n == 2) {
-    p[0] = static_cast<uint8_t>(code >> 8);
-    p[1] = static_cast<uint8_t>(code);
-  } else {
-    uint32_t v = code - 0x10000;
-    uint32_t hi = 0xD800 | (v >> 10), lo = 0xDC00 | (v & 0x3FF);
-    p[0] = static_cast<uint8_t>(hi >> 8);
-    p[1] = static_cast<uint8_t>(hi);
-    p[2] = static_cast<uint8_t>(lo >> 8);
-    p[3] = static_cast<uint8_t>(lo);
-  }
-  *used += n;
-  out[*used] = 0;
-}
-
-void export_node(const ContentNode* node, uint8_t* out, uint32_t capacity, uint32_t* used, bool* stopped) {
-  switch (node->kind) {
-    case NODE_CHAR:
-      put_code(static_cast<uint32_t>(reinterpret_cast<const CharNode*>(node)->code), out, capacity, used,
-               stopped);
-      break;
-    case NODE_TEXT_RUN: {
-      auto* run = reinterpret_cast<const TextRunNode*>(node);
-      for (int32_t i = 0; run->glyphs && i < run->glyph_count; ++i)
-        put_code(static_cast<uint16_t>(run->glyphs[i].code), out, capacity, used, stopped);
-      break;
-    }
-    case NODE_GROUP:
-    case NODE_RUBY: {
-      auto* g = reinterpret_cast<const GroupNode*>(node);
-      for (uint32_t i = 0; i < g->children.count; ++i)
-        export_node(static_cast<const ContentNode*>(g->children.items[i]), out, capacity, used, stopped);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
 int16_t add16(int32_t a, int32_t b) {
   return eng_saturate16(int64_t(a) + b);
 }
@@ -294,11 +245,6 @@ int doc_node_free(ZkEngineContext* ctx, ContentNode* node) {
   return r;
 }
 
-FontRecord* doc_node_style(const ContentNode* node) {
-  FontRecord** slot = style_slot(const_cast<ContentNode*>(node));
-  return slot ? *slot : nullptr;
-}
-
 int doc_run_set_font(ZkEngineContext* ctx, ContentNode* run, FontRecord* font) {
   FontRecord** slot = style_slot(run);
   if (!ctx || !ctx->globals || !slot || !font) return ZK_ERR_GENERAL;
@@ -317,40 +263,6 @@ ContentNode* doc_record_list_get(const ContentNode* group, int32_t index) {
 void* doc_list_get(const ZkPtrArray* list, int32_t index) {
   if (!list || !list->items || index < 0 || static_cast<uint32_t>(index) >= list->count) return nullptr;
   return list->items[index];
-}
-
-int doc_node_export_text(const ContentNode* node, uint8_t* out, uint32_t capacity, uint32_t* used) {
-  if (!node || !out || !used || *used >= capacity) return ZK_ERR_GENERAL;
-  bool stopped = false;
-  out[*used] = 0;
-  export_node(node, out, capacity, used, &stopped);
-  return ZK_OK;
-}
-
-int32_t doc_node_byte_length(const ContentNode* node) {
-  if (!node) return 0;
-  auto width = [](uint32_t c) { return c < 0x100 ? 1 : c < 0x10000 ? 2 : 4; };
-  switch (node->kind) {
-    case NODE_CHAR:
-      return width(static_cast<uint32_t>(reinterpret_cast<const CharNode*>(node)->code));
-    case NODE_TEXT_RUN: {
-      auto* run = reinterpret_cast<const TextRunNode*>(node);
-      int32_t n = 0;
-      for (int32_t i = 0; run->glyphs && i < run->glyph_count; ++i)
-        n += width(static_cast<uint16_t>(run->glyphs[i].code));
-      return n;
-    }
-    case NODE_GROUP:
-    case NODE_RUBY: {
-      auto* g = reinterpret_cast<const GroupNode*>(node);
-      int32_t n = 0;
-      for (uint32_t i = 0; i < g->children.count; ++i)
-        n += doc_node_byte_length(static_cast<const ContentNode*>(g->children.items[i]));
-      return n;
-    }
-    default:
-      return 0;
-  }
 }
 
 int doc_node_position_of(const ContentNode* node, int32_t index, int32_t* out) {

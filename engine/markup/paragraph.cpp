@@ -1,4 +1,5 @@
 // Paragraph, span, line-break, ticker and page-break elements.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/zkbase.h"
@@ -15,6 +16,7 @@ using zkmarkup::is;
 using zkmarkup::Style;
 using zkmarkup::apply_font_family;
 using zkmarkup::apply_line_height;
+using zkmarkup::source_position;
 
 constexpr uint32_t kDisplayBlock = 9986;
 constexpr uint32_t kDisplayInline = 9987;
@@ -56,14 +58,17 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
   }
 }
 
-// The box properties of a style: per side (in the parser's order top,
-// bottom, right, left) padding, margin, border width, style and colour,
-// then the background and the corner radii. Radii come in the parser's
-// order (top left, top right, bottom right, bottom left) and are kept per
-// corner from the top right on.
-void box_from_style(const Style& style, int32_t extent, int32_t font_size, BoxStyle* box) {
+// The box properties of a style: per side padding, margin, border width,
+// style and colour, then the background and the corner radii. The parser
+// gives the sides as top, bottom, right, left; the box keeps them in
+// logical order (inline start, inline end, block start, block end) for the
+// writing direction. Radii come in the parser's order (top left, top
+// right, bottom right, bottom left) and are kept per corner from the top
+// right on.
+void box_from_style(const Style& style, int32_t extent, int32_t font_size, bool horizontal, BoxStyle* box) {
+  static constexpr int kVertical[4] = {0, 1, 2, 3}, kHorizontal[4] = {2, 3, 1, 0};
   for (uint32_t side = 0; side < 4; ++side) {
-    BoxEdge& edge = box->edges[side];
+    BoxEdge& edge = box->edges[(horizontal ? kHorizontal : kVertical)[side]];
     int16_t px = 0;
     if (StyleProperty* p = style.find(21 + side);
         p && doc_style_length_block(p, extent, font_size, 72, &px) == ZK_OK)
@@ -108,7 +113,7 @@ int open_inline_box(ZkEngineContext* ctx, const Style& style, MarkupHandlerConte
     return ZK_ERR_NO_MEMORY;
   }
   bvf_chain_node_init(node);
-  box_from_style(style, hc->top->measure, font_size(*hc), &node->style);
+  box_from_style(style, hc->top->measure, font_size(*hc), (doc_writing_index(hc) & 0x01) != 0, &node->style);
   if (RefNode168* outer = hc->top->boxes) {
     bvf_chain_node_set_next(ctx, node, outer);
     bvf_chain_node_release(ctx, outer, nullptr);
@@ -164,6 +169,50 @@ bool breaks_line(const MarkupHandlerContext* hc, const LineRecord* line, uint32_
   return static_cast<const LineRecord*>(lines->items[lines->count - 2])->break_end != 0;
 }
 
+// A paragraph's width and height (or their maxima): the size along the
+// line narrows its lines, and both are kept for the placement.
+void paragraph_size(const Style& style, MarkupHandlerContext* hc, int32_t font_size) {
+  StyleState* top = hc->top;
+  top->para_sized = 0;
+  top->para_width = top->para_height = top->para_max_width = top->para_max_height = 0;
+  int16_t* sizes[4] = {&top->para_width, &top->para_height, &top->para_max_width, &top->para_max_height};
+  const bool horizontal = (doc_writing_index(hc) & 0x01) != 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    StyleProperty* p = style.find(35 + i);
+    if (!p || p->value_code == zkmarkup::kSizeAuto || p->value_code == zkmarkup::kMaxNone) continue;
+    // Widths run along a horizontal line, heights along a vertical one.
+    const bool along = (i % 2 == 0) == horizontal;
+    int16_t px = 0;
+    const int r = along ? doc_style_length_inline(p, top->measure, font_size, 72, &px)
+                        : doc_style_length_block(p, top->measure, font_size, 72, &px);
+    if (r != ZK_OK || px <= 0) continue;
+    *sizes[i] = px;
+    top->para_sized = 1;
+  }
+  zkmarkup::apply_line_margins(style, hc, font_size, false);
+}
+
+// Every line of a paragraph but its last keeps the next on its page.
+void keep_lines_together(ZkPtrArray* lines, const LineRecord* first, const LineRecord* last) {
+  if (!lines || !first || !last) return;
+  // The paragraph ends at the array's end: look from there.
+  uint32_t to = lines->count;
+  while (to > 0 && lines->items[to - 1] != last) --to;
+  uint32_t from = to;
+  while (from > 0 && lines->items[from - 1] != first) --from;
+  if (to == 0 || from == 0) return;
+  for (uint32_t i = from - 1; i + 1 < to; ++i) static_cast<LineRecord*>(lines->items[i])->keep_with_next = 1;
+}
+
+// A line that has no runs yet belongs to the style it continues in: it
+// holds (one counted reference of) that style's attribute node.
+void line_take_element(ZkEngineContext* ctx, LineRecord* line, RefNode200* node) {
+  if (!line || line->runs.items.count > 0 || line->element == node) return;
+  if (line->element) bvf_attr_node_release(ctx, line->element, nullptr);
+  line->element = node;
+  if (node) ++node->count;
+}
+
 }  // namespace
 
 LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
@@ -215,6 +264,8 @@ int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int
     return ZK_ERR_GENERAL;
   }
   next->runs.align = line->runs.align;
+  // The line a break begins sits at the break until text comes.
+  if (mark_break) next->text_first = next->text_last = source_position(ctx, *hc);
   return ZK_OK;
 }
 
@@ -227,6 +278,68 @@ int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   const uint32_t floats = (line->runs.flags & 0xC0) ? 1 : 0;
   if (!breaks_line(hc, line, floats)) return ZK_OK;
   return doc_line_finish_and_next(ctx, hc, 1);
+}
+
+void doc_line_close_geometry(MarkupHandlerContext* hc, LineRecord* line, int first_of_paragraph) {
+  if (!hc || !hc->top || !line || line->runs.items.count > 0) return;
+  const StyleState* top = hc->top;
+  int32_t start = top->start_margin;
+  if (first_of_paragraph) start += top->first_indent;
+  start = std::max(0, start);
+  line->runs.measure_start = eng_saturate16(start);
+  line->runs.pen = line->runs.measure_start;
+  line->runs.measure_end = eng_saturate16(int64_t{top->measure} - top->end_margin - 1);
+}
+
+BoxExtents doc_box_extents(const BoxStyle* box) {
+  if (!box) return BoxExtents{};
+  auto side = [box](int i) {
+    const BoxEdge& e = box->edges[i];
+    const bool border = e.border_style != 0 && e.border_style != STYLE_BORDER_NONE;
+    // Negative margins do not pull a line outside its column.
+    return std::max(0, int32_t{e.margin} + (border ? e.border_width : 0) + e.padding);
+  };
+  return BoxExtents{side(2), side(3), side(0), side(1)};
+}
+
+namespace {
+
+bool box_has_extent(const BoxExtents& e) {
+  return e.before != 0 || e.after != 0 || e.start != 0 || e.end != 0;
+}
+
+// The box's border edges along the line, inside the entry's margins
+// before the box insets them.
+void box_line_edges(const StyleState* top, const BoxStyle* box, int32_t start_margin, int32_t end_margin,
+                    LineRecord* line) {
+  line->box_start = eng_saturate16(int64_t{start_margin} + box->edges[0].margin);
+  line->box_end = eng_saturate16(int64_t{top->measure} - end_margin - box->edges[1].margin - 1);
+}
+
+}  // namespace
+
+int doc_box_line_open(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box) {
+  if (!hc || !hc->top || !line || !box) return 0;
+  const BoxExtents e = doc_box_extents(box);
+  if (!box_has_extent(e)) return 0;
+  StyleState* top = hc->top;
+  box_line_edges(top, box, top->start_margin, top->end_margin, line);
+  top->start_margin = eng_saturate16(int64_t{top->start_margin} + e.start);
+  top->end_margin = eng_saturate16(int64_t{top->end_margin} + e.end);
+  line->box_edges |= 0x01;
+  line->extra_before = eng_saturate16(int64_t{line->extra_before} + e.before);
+  return 1;
+}
+
+int doc_box_line_close(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box) {
+  if (!hc || !hc->top || !line || !box) return 0;
+  const BoxExtents e = doc_box_extents(box);
+  if (!box_has_extent(e)) return 0;
+  const StyleState* top = hc->top;
+  box_line_edges(top, box, int32_t{top->start_margin} - e.start, int32_t{top->end_margin} - e.end, line);
+  line->box_edges |= 0x02;
+  line->extra_after = eng_saturate16(int64_t{line->extra_after} + e.after);
+  return 1;
 }
 
 int doc_paragraph_attributes(const char* const* attributes, int layout_flag, ParagraphAttributes* out) {
@@ -309,13 +422,14 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   }
   hc.top->attributes = node;
   hc.top->para_style = node;
+  line_take_element(ctx, line, node);
   node->start_line = line;
   const int32_t measure = hc.top->measure;
   const int32_t size = font_size(hc);
   FontRecord f{};
   if (hc.top->font) eng_font_desc_copy(&f, hc.top->font);
   apply_style_font(style, &f, doc_layout_flag(hc.document));
-  box_from_style(style, measure, size, &node->style);
+  box_from_style(style, measure, size, (doc_writing_index(&hc) & 0x01) != 0, &node->style);
   if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
     return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 &&
@@ -343,6 +457,10 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   hc.top->para_bottom = static_cast<uint16_t>(scaled(pa.bottom, pa.bottom_scale, px_size, measure));
   line->extra_before = static_cast<int16_t>(scaled(pa.top, pa.top_scale, px_size, measure));
   line->runs.align = pa.align;
+  if (doc_layout_flag(hc.document)) doc_box_line_open(&hc, line, &node->style);
+  paragraph_size(style, &hc, px_size);
+  if (const char* v = style.text(46)) hc.top->para_keep = is(v, "avoid") ? 1 : 0;
+  doc_line_close_geometry(&hc, line, 1);
   if (pseud && (display == kDisplayBlock || display == kDisplayInlineBlock)) return;
   const int32_t room = int32_t{hc.top->measure} - hc.top->start_margin - hc.top->end_margin;
   if (px_size - 1 >= room) hc.top->p_skip_depth = 1;
@@ -364,12 +482,21 @@ void doc_elem_p_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
   LineRecord* line = hc.top->line;
   if (!hc.state->lines) return fail(ctx);
   if (line) line->extra_after = static_cast<int16_t>(hc.top->para_bottom);
+  if (line && hc.top->para_style && doc_layout_flag(hc.document))
+    doc_box_line_close(&hc, line, &static_cast<RefNode200*>(hc.top->para_style)->style);
+  if (line && hc.top->para_keep && hc.top->para_style)
+    keep_lines_together(hc.state->lines, static_cast<const LineRecord*>(
+                                             static_cast<RefNode200*>(hc.top->para_style)->start_line),
+                        line);
   const bool has_runs = line && line->runs.items.count > 0;
   // The paragraph's last line: the finisher justifies the paragraph on it,
   // and the line-break rules move nothing across it.
   if (has_runs) line->runs.flags |= 0x8000;
   if (doc_style_pop(ctx, &hc) != ZK_OK) return;
-  if (has_runs) doc_line_finish_and_next(ctx, &hc, 0);
+  if (has_runs && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
+  // What follows the paragraph starts at the enclosing margins again.
+  line_take_element(ctx, hc.top->line, hc.top->attributes);
+  doc_line_close_geometry(&hc, hc.top->line, 0);
   if (hc.top->line) hc.top->line->runs.align = static_cast<uint8_t>(hc.top->para_align);
 }
 
@@ -444,13 +571,18 @@ void doc_elem_font_start(ZkEngineContext* ctx, void* parse_state, const char* na
   if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
     return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (style.has_box() && open_inline_box(ctx, style, &hc) != ZK_OK) return;
-  if (StyleProperty* p = style.find(33)) {
-    if (p->value_code == 8706)
-      f.flags = static_cast<uint16_t>((f.flags & ~kFontSideways) | kFontUpright);
-    else if (p->value_code == 8705)
-      f.flags = static_cast<uint16_t>((f.flags & ~kFontUpright) | kFontSideways);
+  zkmarkup::apply_text_orientation(style, &f);
+  if (const char* v = style.text(32)) {
+    f.flags &= static_cast<uint16_t>(~(kFontSuperscript | kFontSubscript));
+    if (is(v, "super"))
+      f.flags |= kFontSuperscript;
+    else if (is(v, "sub"))
+      f.flags |= kFontSubscript;
   }
-  doc_style_set_font(ctx, &hc, &f);
+  if (doc_style_set_font(ctx, &hc, &f) != ZK_OK) return;
+  // A combined span in vertical text is a horizontal run of its own.
+  if (is(style.text(49), "horizontal") && (doc_writing_index(&hc) & 0x01) == 0 && !hc.top->container)
+    doc_horizontal_run_open(ctx, &hc);
 }
 
 void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
@@ -461,7 +593,9 @@ void doc_elem_font_end(ZkEngineContext* ctx, void* parse_state, const char* name
     doc_elem_p_end(ctx, parse_state, name);
     return;
   }
-  doc_style_pop(ctx, &hc);
+  ContentNode* group = nullptr;
+  if (doc_style_pop_taking(ctx, &hc, NODE_GROUP, &group) != ZK_OK) return;
+  doc_horizontal_run_close(ctx, &hc, group);
 }
 
 void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
@@ -480,8 +614,10 @@ void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, con
     else
       return;
   }
-  if (const char* width = doc_attr_value(attributes, "width", "w"); width && std::strstr(width, "em")) {
-    if (doc_parse_em(width) == 0 && line->runs.items.count == 0) return;
+  int32_t width = 0;
+  if (const char* w = doc_attr_value(attributes, "width", "w"); w && std::strstr(w, "em")) {
+    width = doc_parse_em(w);
+    if (width == 0 && line->runs.items.count == 0) return;
   }
   uint32_t allowed = 0;
   switch (mode) {
@@ -499,6 +635,7 @@ void doc_elem_br_start(ZkEngineContext* ctx, void* parse_state, const char*, con
       break;
   }
   if (!breaks_line(&hc, line, allowed)) return;
+  line->break_width = width;
   if (mode == 0) {
     doc_line_finish_and_next(ctx, &hc, 1);
     return;
@@ -537,6 +674,16 @@ void doc_elem_telop_start(ZkEngineContext* ctx, void* parse_state, const char*, 
   if (doc_line_break(ctx, &hc) != ZK_OK) return;
   LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
+  // A ticker beside a float with less than three characters of room
+  // moves below the float.
+  const int32_t room = int32_t{line->runs.measure_end} - line->runs.measure_start + 1;
+  if ((line->runs.flags & 0xC0) && room < 3 * font_size(hc)) {
+    const char* all[] = {"clear", "all", nullptr};
+    doc_elem_br_start(ctx, parse_state, "br", all);
+    if (!doc_handler_context(ctx, parse_state, &hc)) return;
+    line = doc_current_line(ctx, &hc);
+    if (!line) return fail(ctx);
+  }
   line->runs.flags |= 0x02;  // a ticker line scrolls instead of wrapping
 }
 

@@ -13,15 +13,10 @@ namespace {
 
 using zkmarkup::fail;
 using zkmarkup::Style;
+using zkmarkup::source_position;
 
 bool is_inline(const StyleState* s) {
   return (s->ruby_mode & 0x01) != 0;
-}
-
-int32_t source_position(ZkEngineContext* ctx, const MarkupHandlerContext& hc) {
-  const int64_t at = int64_t{hc.state->base_position} +
-                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
-  return at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
 }
 
 uint16_t rgb565(const uint8_t* c) {
@@ -172,6 +167,8 @@ void doc_elem_rtop_start(ZkEngineContext* ctx, void* parse_state, const char*, c
     else if (p->value_code == 8962)
       f.flags |= kFontUnderline;
   }
+  // The orientation reaches the ruby's entry with the reading's flags.
+  top->text_flags = static_cast<uint8_t>((top->text_flags & ~0x07) | zkmarkup::apply_text_orientation(style, &f));
   doc_style_set_font(ctx, &hc, &f);
 }
 

@@ -107,8 +107,11 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
   if (RefNode168* chain = p.style->boxes) {
     ++chain->count;
     run->base.chain = chain;
-    if (!chain->start_run) chain->start_run = run;
-    chain->end_run = run;
+    // Every open element, not only the innermost, knows where it starts.
+    for (RefNode168* c = chain; c; c = c->next) {
+      if (!c->start_run) c->start_run = run;
+      c->end_run = run;
+    }
   }
   run->base.owner = p.style->owner;
   run->base.flags |= flag;
@@ -207,8 +210,16 @@ int pull_back(Piece& p, uint16_t code) {
   return ZK_OK;
 }
 
+// The start edges of the inline elements that open in front of the
+// pending run: none once a run of the same elements stands on the line.
+int32_t lead_extra(Piece& p) {
+  const ZkPtrArray& nodes = p.runs().items;
+  const auto* prev = nodes.items && nodes.count ? static_cast<const ContentNode*>(nodes.items[nodes.count - 1]) : nullptr;
+  return doc_chain_lead_extra(p.style->boxes, prev ? prev->chain : nullptr, nullptr);
+}
+
 bool fits(Piece& p, const Pending& pend, int32_t extent) {
-  return int64_t(p.used()) + pend.extent + extent - 1 <= p.limit();
+  return int64_t(p.used()) + lead_extra(p) + pend.extent + extent - 1 <= p.limit();
 }
 
 // Places the word group [i, j] whole: on this line when it fits, else it
@@ -296,21 +307,9 @@ int break_lines(Piece& p) {
   return flush(p, pend, i);
 }
 
-// Measures one character: the inline extent in the low half, the cross
-// extent in the high half.
 bool measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint16_t code, int16_t* w,
              int16_t* h) {
-  const bool half = half_width(code);
-  if (font->name_kind == 2) {
-    uint32_t box = obj_char_box(ctx, font, (direction & 1) ? 0u : 1u, code);
-    if (!box) return false;
-    *w = static_cast<int16_t>(box & 0xFFFF);
-    *h = static_cast<int16_t>(box >> 16);
-    return true;
-  }
-  *w = half ? font->metrics[1] : font->metrics[0];
-  *h = font->metrics[0];
-  return true;
+  return doc_char_measure(ctx, font, direction, code, w, h) == ZK_OK;
 }
 
 struct Buffers {
@@ -391,14 +390,7 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   StyleState* style = flow->comp_state ? lay_style_top(flow->comp_state) : nullptr;
   if (!d || !item || !style || !style->font) return ZK_ERR_GENERAL;
   bool sjis;
-  if (d->content_kind == 2)
-    sjis = true;
-  else if (flow->header.seven == ENC_SHIFT_JIS)
-    sjis = true;
-  else if (flow->header.seven == ENC_UTF8)
-    sjis = false;
-  else
-    return ZK_ERR_GENERAL;
+  if (doc_piece_encoding(d, flow, &sjis) != ZK_OK) return ZK_ERR_GENERAL;
 
   // Codes and byte lengths: the scratch area for ordinary pieces.
   Buffers buf{ctx, d};
@@ -492,4 +484,20 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   p.hang_allowed = rules.rules_enabled != 0;
   if (!style->line && line_advance(p) != ZK_OK) return ZK_ERR_GENERAL;
   return break_lines(p);
+}
+
+int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint32_t code, int16_t* w,
+                     int16_t* h) {
+  if (!font || !w || !h) return ZK_ERR_GENERAL;
+  const bool half = code <= 0xFFFF && half_width(static_cast<uint16_t>(code));
+  if (font->name_kind == 2) {
+    uint32_t box = obj_char_box(ctx, font, (direction & 1) ? 0u : 1u, code);
+    if (!box) return ZK_ERR_GENERAL;
+    *w = static_cast<int16_t>(box & 0xFFFF);
+    *h = static_cast<int16_t>(box >> 16);
+    return ZK_OK;
+  }
+  *w = half ? font->metrics[1] : font->metrics[0];
+  *h = font->metrics[0];
+  return ZK_OK;
 }

@@ -269,6 +269,16 @@ struct SectionItem {
   // Object placement: the paging mode left by a page re-placed from a
   // forced page start (9).
   int32_t saved_paging_mode;
+  // Page drawing (the page's device origin is `origin`): the host pairs
+  // passed on with glyph (A) and image (B) calls, the logical drawing area
+  // of the region being drawn (inline origin, block origin, inline size,
+  // block size), its margins (inline start, inline end, block start, block
+  // end) and how far a line may pass the area's inline end.
+  int16_t host_pair_a[2];
+  int16_t host_pair_b[2];
+  int16_t area[4];
+  int16_t margins[4];
+  int16_t inline_allowance;
 };
 
 // Element handlers of the markup model. A start handler receives the
@@ -496,6 +506,117 @@ int doc_node_char_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t*
 int doc_node_justify(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node, int32_t* io_offset,
                      int32_t quotient, int32_t remainder, int32_t* io_handed);
 
+// ------------------------------------------------ per-kind node operations
+// Eleven tables indexed by kind - 2 (nine kinds and a null terminator); a
+// null entry: the kind has no such operation and the dispatcher skips it.
+using DocJustifyOp = int (*)(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node,
+                             int32_t* io_offset, int32_t quotient, int32_t remainder, int32_t* io_handed);
+// Hit: 1 when the point (inline, cross, relative to the line) falls on the
+// node, with the glyph or child index under it in out_index (-1 none).
+using DocHitOp = int (*)(ZkEngineContext* ctx, const ContentNode* node, int32_t inline_pos, int32_t cross_pos,
+                         int32_t* out_index);
+using DocExportOp = void (*)(const ContentNode* node, uint8_t* out, uint32_t capacity, uint32_t* used,
+                             bool* stopped);
+using DocLengthOp = int32_t (*)(const ContentNode* node);
+using DocStyleOp = FontRecord* (*)(const ContentNode* node);
+using DocReloadOp = int (*)(ZkEngineContext* ctx, ContentNode* node);
+// Fits at line end: 1 when the node may stand last on the line body.
+using DocFitsOp = int (*)(ZkEngineContext* ctx, const RunList* runs, const ContentNode* node);
+// Character class of the node's first or last character (bit 0x02 a Latin letter).
+using DocClassOp = int (*)(ZkEngineContext* ctx, const ContentNode* node, uint32_t* out_class);
+// Caret search: the glyph or child index at a text position (0 or -255).
+using DocCaretOp = int (*)(ZkEngineContext* ctx, const ContentNode* node, int32_t position, int32_t* out_index);
+extern const DocJustifyOp kDocJustifyOps[10];
+extern const DocHitOp kDocHitOps[10];
+extern const DocExportOp kDocExportOps[10];
+extern const DocLengthOp kDocLengthOps[10];
+extern const DocStyleOp kDocTextStyleOps[10];
+extern const DocReloadOp kDocReloadOps[10];
+extern const DocFitsOp kDocFitsOps[10];
+extern const DocClassOp kDocLeadClassOps[10];
+extern const DocClassOp kDocClassOps[10];
+extern const DocCaretOp kDocCaretOps[10];
+extern const DocStyleOp kDocStyleOps[10];
+// Dispatchers over the tables: a kind without the operation answers 0 (not
+// hit, nothing marked, does not fit, class 0) or -255 for the caret search.
+int doc_node_hit(ZkEngineContext* ctx, const ContentNode* node, int32_t inline_pos, int32_t cross_pos,
+                 int32_t* out_index);
+int doc_node_mark_reload(ZkEngineContext* ctx, ContentNode* node);
+int doc_node_fits_line_end(ZkEngineContext* ctx, const RunList* runs, const ContentNode* node);
+int doc_node_lead_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t* out_class);
+int doc_node_caret_search(ZkEngineContext* ctx, const ContentNode* node, int32_t position, int32_t* out_index);
+// The style record as the text-side table gives it (none for inline groups).
+FontRecord* doc_node_text_style(const ContentNode* node);
+// The code of a node's first (last 0) or last (last 1) character, through a
+// group's edge children; -1 for a node without characters.
+int32_t doc_node_edge_code(const ContentNode* node, int32_t last);
+// Baseline shift from the writing direction (vertical non-zero).
+int doc_node_set_baseline(ContentNode* node, int32_t vertical);
+// Width and height of glyph or child index of a node (0, or -255).
+int doc_node_measure(ZkEngineContext* ctx, const ContentNode* node, int32_t index, int32_t* out_width,
+                     int32_t* out_height);
+// A box: inline and cross offset, inline and cross size.
+struct NodeBox {
+  int32_t inline_pos;
+  int32_t cross_pos;
+  int32_t inline_size;
+  int32_t cross_size;
+};
+// The box of glyph or child index (-1: the node's own box); the search from
+// index towards the end (forward non-zero) or the start for the first
+// non-empty box on the same cross band (any band inside inline groups):
+// out_flags 1 found, 2 empty boxes skipped; the box of a node in a line
+// body (ruby: from the first base child that overlaps the line).
+int doc_node_box(const ContentNode* node, int32_t index, NodeBox* out);
+int doc_node_box_search(const ContentNode* node, int32_t index, int32_t forward, int32_t* out_index,
+                        uint32_t* out_flags);
+int doc_runlist_node_box(const RunList* runs, const ContentNode* node, NodeBox* out);
+// Bit 0 of a record's first or second flag byte, set or cleared; null ignored.
+void doc_flag_a_set(void* record);
+void doc_flag_a_clear(void* record);
+void doc_flag_b_set(void* record);
+void doc_flag_b_clear(void* record);
+// Splits the text run at index so that its glyphs at text positions
+// from..to make one whole run, the pieces inserted after it; out_index the
+// run now holding the range. The variant splits wherever glyph flag bit 0
+// changes; out_count the runs the one became.
+int doc_runs_isolate(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, int32_t from, int32_t to,
+                     uint32_t* out_index);
+int doc_runs_isolate_marked(ZkEngineContext* ctx, ZkPtrArray* list, uint32_t index, uint32_t* out_count);
+// Offset helpers of a line body: every node's cross offset from the baseline;
+// every node's inline offset shifted (spacers and a leading placed object kept).
+int doc_runlist_set_cross_offsets(RunList* runs, int32_t baseline);
+int doc_runlist_shift_inline(RunList* runs, int32_t amount);
+// Inline-element edges (margin, border and padding) around a node: the
+// start edges of the elements of a chain that open at the node (not in the
+// previous node's chain, and no other node starts them), and the end edges
+// of a chain.
+int32_t doc_chain_lead_extra(const RefNode168* chain, const RefNode168* previous, const void* node);
+int32_t doc_chain_end_extra(const RefNode168* chain);
+// Media of the shown lines: those not seen stopped; the last seen named one
+// started again.
+int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines);
+int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines);
+// One character's box in a font (bit 0 of direction: horizontal): the
+// inline extent and the cross extent. 0, or -255 when measuring fails.
+int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint32_t code, int16_t* w,
+                     int16_t* h);
+// Tells the host's media callback to stop and end what it plays (codes 1
+// and 7).
+int doc_media_host_stop(ZkEngineContext* ctx);
+
+// ------------------------------------------------ section items (further)
+// Stops the host's media and frees every loaded record of the item that no
+// holder keeps (its entry takes the placeholder again).
+int doc_item_release_all(ZkEngineContext* ctx, SectionItem* item);
+// The item's four insets (inline start, inline end, block start, block
+// end): the default text metric on every side.
+int doc_item_insets(ZkEngineContext* ctx, SectionItem* item);
+// The size of a page: of writing mode page (0..9) for a section of fixed
+// pages (its flow is no text flow), else the item's page width and height;
+// the height less the two block insets.
+int doc_item_page_size(const SectionItem* item, int32_t page, int32_t* out_width, int32_t* out_height);
+
 // ------------------------------------------------ inline objects
 // The run of an inline object from its element name (name_len bytes), the
 // attribute list (name and value pairs, null-ended; a glyph object carries
@@ -520,6 +641,25 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
 // ends the walk; UTF-8 sequences longer than three bytes are skipped.
 uint32_t doc_text_decode_sjis(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t length);
 uint32_t doc_text_decode_utf8(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t length);
+// How a flow's pieces decode: Shift_JIS for a plain-text document and for
+// encoding code 6, UTF-8 for 7; -255 for any other code.
+int doc_piece_encoding(const DocumentRecord* document, const ZkFlowRecord* flow, bool* out_sjis);
+// The decoded codes and byte lengths of bytes in one pool block (codes
+// first, then lengths, both 0-ended; the block starts at *out_codes and
+// is the caller's to free); characters of four UTF-8 bytes are left out.
+// The number of characters, or -255 when none results (-17 in last_error
+// when the pool is exhausted).
+int32_t doc_text_prepare(ZkEngineContext* ctx, const ZkFlowRecord* flow, uint16_t** out_codes, uint8_t** out_lengths,
+                         const uint8_t* bytes, uint32_t count);
+// Shift_JIS bytes copied as codes (lead byte high) with their lengths,
+// both 0-ended, stopping before a lead byte without its trail; the count.
+uint32_t doc_text_split_sjis(uint16_t* codes, uint8_t* lengths, const uint8_t* bytes, uint32_t count);
+// Where a piece ends so that its bytes stay within 1,024: the walk stops
+// before the character that passes the limit, a single-byte character only
+// where the break-class service lets a line break (when honour_words is
+// non-zero). 1 when the whole text fits (the ends are the terminators), 0.
+int doc_text_scan_limit(ZkEngineContext* ctx, int32_t honour_words, const uint8_t* bytes, const uint8_t* lengths,
+                        const uint8_t** out_end, const uint8_t** out_lengths_end);
 
 // User-data file of a book: load (0 or a failure), create a fresh one.
 int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document);
@@ -618,6 +758,9 @@ inline constexpr uint16_t kFontSideways = 0x0100;
 inline constexpr uint16_t kFontUpright = 0x0200;
 inline constexpr uint16_t kFontOverline = 0x0800;
 inline constexpr uint16_t kFontLineThrough = 0x1000;
+// Raised or lowered text of a span's vertical-align.
+inline constexpr uint16_t kFontSuperscript = 0x0040;
+inline constexpr uint16_t kFontSubscript = 0x0080;
 
 // What every handler unpacks first: the parse state, its flow, the current
 // document and item, the flow's composition state and its top style entry.
@@ -722,10 +865,15 @@ struct HrRule {
   int32_t length;
   int32_t thickness;
   uint8_t align;
+  // The rule's image: its kind by type (0 PNG, 2 JPEG, -1 no usable
+  // type) and the sources for horizontal and vertical text (null none).
+  int32_t image_kind;
+  const char* h_src;
+  const char* v_src;
 };
-// The rule of an hr element from its size, length and align attributes,
-// the font size and the line's free extent: 1 and the rule, or 0 when a
-// size not in em leaves no rule.
+// The rule of an hr element from its size, length, align, type and image
+// attributes, the font size and the line's free extent: 1 and the rule,
+// or 0 when a size not in em leaves no rule.
 int doc_hr_rule(const char* const* attributes, int32_t font_size, int32_t free_extent, HrRule* out);
 
 // ------------------------------------------------ paragraphs and lines
@@ -753,6 +901,31 @@ int doc_line_break(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc);
 // Finishes the top style's current line and begins the next one.
 int doc_line_finish_and_next(ZkEngineContext* ctx, MarkupHandlerContext* hc, int mark_break);
+// Line geometry from the top entry: a line without runs yet starts at the
+// entry's start margin (plus the first-line indent for a paragraph's
+// first line), never before 0, and ends before its end margin.
+void doc_line_close_geometry(MarkupHandlerContext* hc, LineRecord* line, int first_of_paragraph);
+// A paragraph box in box mode: the margin, border and padding of each
+// side of the paragraph's attribute node. The opening line takes the
+// block-start extent before it and insets the entry by the inline ones;
+// the closing line takes the block-end extent after it. Both record the
+// box's inline start and end. 1 when the box has any extent.
+struct BoxStyle;
+struct BoxExtents {
+  int32_t before;
+  int32_t after;
+  int32_t start;
+  int32_t end;
+};
+BoxExtents doc_box_extents(const BoxStyle* box);
+int doc_box_line_open(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
+int doc_box_line_close(MarkupHandlerContext* hc, LineRecord* line, const BoxStyle* box);
+// A horizontal run in a vertical flow (yoko, a combined span): the top
+// entry's text goes into a group of its own, its characters upright side
+// by side across the line; closed, the group is placed in the line as one
+// unit and the line marked 0x20. Open and close answer 0, or -255 stored.
+int doc_horizontal_run_open(ZkEngineContext* ctx, MarkupHandlerContext* hc);
+int doc_horizontal_run_close(ZkEngineContext* ctx, MarkupHandlerContext* hc, ContentNode* group);
 // Gives the top entry a font made from the template (one reference of its
 // own; the old one dropped). 0, or -255 stored.
 int doc_style_set_font(ZkEngineContext* ctx, MarkupHandlerContext* hc, const FontRecord* font);

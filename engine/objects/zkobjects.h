@@ -45,8 +45,6 @@ struct SectionItem;
 int obj_item_images_free(ZkEngineContext* ctx, SectionItem* item);
 // Releases a page object record.
 int obj_page_object_release(ZkEngineContext* ctx, void* page_object);
-// The page's ordinary redraw of the current section item.
-int obj_item_redraw(ZkEngineContext* ctx, SectionItem* item, uint16_t flags);
 
 struct ZkFlowRecord;
 struct BlockRecord;
@@ -245,3 +243,322 @@ int obj_tree_find(ZkEngineContext* ctx, ObjTreeNode** root, const void* probe, O
                   void** out);
 int obj_tree_remove(ZkEngineContext* ctx, ObjTreeNode** root, const void* value, ObjTreeCompare compare);
 int obj_tree_free(ZkEngineContext* ctx, ObjTree* tree);
+
+// ------------------------------------------ abort poll, viewer and paging flags
+
+struct ViewerRecord;
+// Stores the viewer (and, when it is not null, its document) as current.
+void obj_set_current_viewer(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Stores the document in the current viewer; the viewer's document is the
+// engine's current document.
+void obj_set_current_document(ZkEngineContext* ctx, DocumentRecord* document);
+// The current flow's paging flags (with the screen-direction bits added)
+// and edge flags; -255 for a null out or no current item or flow, -252 for
+// a kind without a handler.
+int obj_paging_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* flags);
+int obj_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, int16_t* flags);
+// Adds the screen-direction bits for the document's writing direction.
+int obj_flags_add_directions(const DocumentRecord* document, uint16_t* flags);
+uint16_t obj_flags_direction_bits(uint32_t bit0, uint16_t flags);
+
+// Paging-flag bits.
+enum : uint16_t {
+  OBJ_PAGE_BACK = 0x0001,
+  OBJ_PAGE_FORWARD = 0x0002,
+  OBJ_PAGE_BACK_STEP = 0x0004,
+  OBJ_PAGE_FORWARD_STEP = 0x0008,
+  OBJ_PAGE_BACK_LINK = 0x0010,
+  OBJ_PAGE_FORWARD_LINK = 0x0020,
+};
+// Edge-flag bits.
+enum : uint16_t {
+  OBJ_EDGE_FIRST_FLOW = 0x0001,
+  OBJ_EDGE_LAST_FLOW = 0x0002,
+  OBJ_EDGE_FIRST_PAGE = 0x0004,
+  OBJ_EDGE_LAST_PAGE = 0x0008,
+};
+
+// ------------------------------------------ draw requests
+
+// What to draw of a page. Points and clips of image-object flows and
+// transitions are -32768 (unset) after obj_region_init.
+struct DrawRequest {
+  int32_t first_line;
+  int32_t last_line;
+  int16_t clip_start;
+  int16_t clip_end;
+  int16_t block_shift;
+  int32_t writing_mode;  // 0..9, bit 0 horizontal
+  int32_t paint;         // 0: record the range only
+  int32_t refetch;       // non-zero: fetch the page view again
+  int16_t from_point[2];
+  int16_t from_clip[4];
+  int16_t to_point[2];
+  int16_t to_clip[4];
+  uint8_t flags;  // 0x01 previous picture, 0x02 base image, 0x04 / 0x08 previous / current layer set, 0x10 page image
+};
+inline constexpr int16_t kDrawUnset = -32768;
+
+int obj_region_init(DrawRequest* request, int32_t first_line, int16_t clip_start, int32_t last_line, int16_t clip_end,
+                    int16_t block_shift, int32_t writing_mode, int32_t paint, int32_t refetch);
+int obj_textflow_default_request(ZkEngineContext* ctx, SectionItem* item, DrawRequest* out, int16_t block_shift,
+                                 int32_t writing_mode);
+// Resets the resource levels, preloads and renders the page of a request.
+int obj_flow_render(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+int obj_textflow_render(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+// Draws a request, bracketed by the document's page-object stop and start
+// and followed by the host objects' notification.
+int obj_flow_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+// Redraws the item's recorded range; only the listed runs (ContentNode)
+// under the partial-redraw flags.
+int obj_item_redraw(ZkEngineContext* ctx, SectionItem* item, int16_t block_shift, int32_t writing_mode);
+int obj_redraw_runs(ZkEngineContext* ctx, DocumentRecord* document, int16_t block_shift, int32_t writing_mode,
+                    ZkPtrArray* runs);
+
+// Partial-redraw bits of DocumentRecord::redraw_flags.
+enum : uint16_t {
+  OBJ_REDRAW_NO_RUNS = 0x0002,
+  OBJ_REDRAW_DIRTY_RUNS = 0x0004,
+  OBJ_REDRAW_ANIMATED = 0x0008,
+  OBJ_REDRAW_NO_BACKGROUND = 0x2000,
+};
+
+// ------------------------------------------ per-flow-kind operation tables
+struct TextPosition;
+struct DocumentStyle;
+// One table per operation, one slot per flow kind (slot kind - 1; only the
+// slots of kinds 1, 2 and 8 are filled). The dispatchers read the kind of
+// the flow (of the current flow where a document or item stands in for it)
+// and answer the table's empty-slot value without calling anything.
+inline constexpr int kFlowKindSlots = 8;
+using FlowOpFn_resource_reset = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_resource_reset = FlowOpFn_resource_reset*;
+using FlowOpFn_pre_forward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t*);
+using FlowOp_pre_forward = FlowOpFn_pre_forward*;
+using FlowOpFn_pre_backward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t*);
+using FlowOp_pre_backward = FlowOpFn_pre_backward*;
+using FlowOpFn_paging_flags = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t*);
+using FlowOp_paging_flags = FlowOpFn_paging_flags*;
+using FlowOpFn_edge_flags = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t*);
+using FlowOp_edge_flags = FlowOpFn_edge_flags*;
+using FlowOpFn_step_forward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*);
+using FlowOp_step_forward = FlowOpFn_step_forward*;
+using FlowOpFn_step_backward = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*);
+using FlowOp_step_backward = FlowOpFn_step_backward*;
+using FlowOpFn_page_next = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_page_next = FlowOpFn_page_next*;
+using FlowOpFn_page_prev = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_page_prev = FlowOpFn_page_prev*;
+using FlowOpFn_jump_forward = int(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*);
+using FlowOp_jump_forward = FlowOpFn_jump_forward*;
+using FlowOpFn_jump_backward = int(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*);
+using FlowOp_jump_backward = FlowOpFn_jump_backward*;
+using FlowOpFn_activate_object = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t);
+using FlowOp_activate_object = FlowOpFn_activate_object*;
+using FlowOpFn_render = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_render = FlowOpFn_render*;
+using FlowOpFn_draw = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_draw = FlowOpFn_draw*;
+using FlowOpFn_default_request = int(ZkEngineContext*, SectionItem*, DrawRequest*, int16_t, int32_t);
+using FlowOp_default_request = FlowOpFn_default_request*;
+using FlowOpFn_enter_start = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t);
+using FlowOp_enter_start = FlowOpFn_enter_start*;
+using FlowOpFn_enter_last_end = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_enter_last_end = FlowOpFn_enter_last_end*;
+using FlowOpFn_enter_prev_end = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_enter_prev_end = FlowOpFn_enter_prev_end*;
+using FlowOpFn_leave = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
+using FlowOp_leave = FlowOpFn_leave*;
+using FlowOpFn_enter = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*);
+using FlowOp_enter = FlowOpFn_enter*;
+using FlowOpFn_apply_direction = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
+using FlowOp_apply_direction = FlowOpFn_apply_direction*;
+using FlowOpFn_recompose = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t);
+using FlowOp_recompose = FlowOpFn_recompose*;
+using FlowOpFn_start_position = int(ZkEngineContext*, DocumentRecord*, TextPosition*);
+using FlowOp_start_position = FlowOpFn_start_position*;
+using FlowOpFn_position_c = int(ZkEngineContext*, DocumentRecord*, TextPosition*);
+using FlowOp_position_c = FlowOpFn_position_c*;
+using FlowOpFn_end_position = int(ZkEngineContext*, DocumentRecord*, TextPosition*);
+using FlowOp_end_position = FlowOpFn_end_position*;
+using FlowOpFn_free = int(ZkEngineContext*, ZkContentHeader*);
+using FlowOp_free = FlowOpFn_free*;
+using FlowOpFn_unload = int(ZkEngineContext*, ZkContentHeader*, SectionItem*);
+using FlowOp_unload = FlowOpFn_unload*;
+using FlowOpFn_preload = int(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*);
+using FlowOp_preload = FlowOpFn_preload*;
+using FlowOpFn_enter_at = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t);
+using FlowOp_enter_at = FlowOpFn_enter_at*;
+using FlowOpFn_extract_text = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, uint16_t*);
+using FlowOp_extract_text = FlowOpFn_extract_text*;
+using FlowOpFn_unit_of_position = int(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*);
+using FlowOp_unit_of_position = FlowOpFn_unit_of_position*;
+using FlowOpFn_unit_position = int(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*);
+using FlowOp_unit_position = FlowOpFn_unit_position*;
+
+int flow_op_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+int flow_op_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
+int flow_op_pre_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask, int32_t* done);
+int flow_op_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t* flags);
+int flow_op_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int16_t* flags);
+int flow_op_step_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
+int flow_op_step_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, const int32_t* values);
+int flow_op_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
+int flow_op_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
+int flow_op_jump_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction, DocumentStyle* settings);
+int flow_op_jump_backward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction, DocumentStyle* settings);
+int flow_op_activate_object(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, ZkContentHeader* current, int32_t a, int32_t b);
+int flow_op_render(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+int flow_op_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+int flow_op_default_request(ZkEngineContext* ctx, SectionItem* item, DrawRequest* out, int16_t block_shift, int32_t writing_mode);
+int flow_op_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction, int32_t switch_flag);
+int flow_op_enter_last_end(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
+int flow_op_enter_prev_end(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
+int flow_op_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
+int flow_op_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction);
+int flow_op_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
+int flow_op_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction);
+int flow_op_start_position(ZkEngineContext* ctx, DocumentRecord* document, TextPosition* out);
+int flow_op_position_c(ZkEngineContext* ctx, DocumentRecord* document, TextPosition* out);
+int flow_op_end_position(ZkEngineContext* ctx, DocumentRecord* document, TextPosition* out);
+int flow_op_free(ZkEngineContext* ctx, ZkContentHeader* flow);
+int flow_op_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item);
+int flow_op_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+int flow_op_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t a, int32_t b);
+int flow_op_extract_text(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t capacity, uint16_t* out);
+int flow_op_unit_of_position(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t position, int32_t* out);
+// The page commands: pre-step, paging and edge flags, then the step inside
+// the flow or into the neighbouring flow; success without a move when the
+// flags allow none.
+int obj_page_turn_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction);
+int obj_page_turn_backward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction);
+
+// Handlers of the kinds, built by the issues of each kind.
+FlowOpFn_resource_reset obj_text_resource_reset, obj_search_resource_reset, obj_imgflow_resource_reset;
+FlowOpFn_pre_forward obj_text_pre_forward, obj_search_pre_forward, obj_imgflow_pre_forward;
+FlowOpFn_pre_backward obj_text_pre_backward, obj_search_pre_backward, obj_imgflow_pre_backward;
+FlowOpFn_paging_flags obj_text_paging_flags, obj_search_paging_flags, obj_imgflow_paging_flags;
+FlowOpFn_edge_flags obj_text_edge_flags, obj_search_edge_flags, obj_imgflow_edge_flags;
+FlowOpFn_step_forward obj_text_step_forward, obj_search_step_forward, obj_imgflow_step_forward;
+FlowOpFn_step_backward obj_text_step_backward, obj_search_step_backward, obj_imgflow_step_backward;
+FlowOpFn_page_next obj_text_page_next, obj_search_page_next, obj_imgflow_page_next;
+FlowOpFn_page_prev obj_text_page_prev, obj_search_page_prev, obj_imgflow_page_prev;
+FlowOpFn_jump_forward obj_text_jump_forward;
+FlowOpFn_jump_backward obj_text_jump_backward;
+FlowOpFn_activate_object obj_text_activate_object, obj_search_activate_object, obj_imgflow_activate_object;
+FlowOpFn_render obj_imgflow_render;
+FlowOpFn_draw obj_imgflow_draw;
+FlowOpFn_default_request obj_imgflow_default_request;
+FlowOpFn_enter_start obj_flow_enter_start, obj_imgflow_enter_start;
+FlowOpFn_enter_last_end obj_flow_enter_end, obj_imgflow_enter_last;
+FlowOpFn_enter_prev_end obj_imgflow_enter_prev_end;
+FlowOpFn_leave obj_text_leave, obj_search_leave, obj_imgflow_leave;
+FlowOpFn_enter obj_text_enter, obj_search_enter, obj_imgflow_enter;
+FlowOpFn_apply_direction obj_text_apply_direction, obj_flow_apply_direction;
+FlowOpFn_recompose obj_text_recompose, obj_search_recompose, obj_imgflow_recompose;
+FlowOpFn_start_position lay_item_start_position;
+FlowOpFn_position_c lay_item_position_c;
+FlowOpFn_end_position lay_item_end_position;
+FlowOpFn_free obj_search_free, obj_imgflow_free;
+FlowOpFn_unload obj_text_unload, obj_imgflow_unload;
+FlowOpFn_preload obj_textflow_preload, obj_search_preload, obj_imgflow_preload;
+FlowOpFn_enter_at obj_text_enter_at, obj_search_enter_at, obj_imgflow_enter_at;
+FlowOpFn_extract_text obj_text_extract;
+FlowOpFn_unit_of_position obj_text_unit_of_position, obj_search_unit_of_position, obj_imgflow_unit_of_position;
+FlowOpFn_unit_position obj_text_unit_position, obj_search_unit_position, obj_imgflow_unit_position;
+// Crossing into the next flow of the item (at its start) or the previous
+// one (at its end); 0 when there is none.
+int obj_step_next_flow(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction);
+int obj_step_prev_flow(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction);
+// The running animation of an image-object flow redraws its item.
+int obj_imgflow_animation_redraw(ZkEngineContext* ctx, SectionItem* item);
+// The page draw of text flows and search pages.
+int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+
+// ------------------------------------------ page draw walk: regions, lines, runs
+
+struct ZkDrawTarget;
+struct ZkFlowRecord;
+struct LineRecord;
+struct RunList;
+struct ContentNode;
+struct RefNode168;
+struct ZkRect16;
+
+// The drawing target of every host call: the document's drawing handle.
+int obj_draw_target_init(ZkEngineContext* ctx, ZkDrawTarget* out);
+// Draws lines [first, end) of a flow's line array into the item's drawing
+// area: block element boxes first (the boxes collected last painted first),
+// then line by line. start_pos is the block coordinate of the first line's
+// extent; clip_start / clip_end the visible block offsets inside the first
+// and the last line; dir_flags the request's writing mode.
+int obj_draw_region_lines(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, uint32_t first, uint32_t end,
+                          int16_t start_pos, int16_t clip_start, int16_t clip_end, uint32_t dir_flags);
+// Draws one line whose extent starts at *pos and moves *pos past it;
+// clip_end -1 is the line's end.
+int obj_draw_line(ZkEngineContext* ctx, LineRecord* line, uint32_t index, int16_t clip_start, int16_t clip_end,
+                  int16_t* pos, uint32_t dir_flags);
+// A scrolling line's runs (the ticker walk).
+int obj_draw_scroll_line(ZkEngineContext* ctx, RunList* runs, int16_t clip_start, int16_t clip_end, int16_t* pos,
+                         uint32_t dir_flags, LineRecord* line);
+// The runs of one line in drawing order; *pos is the body's top.
+int obj_draw_line_runs(ZkEngineContext* ctx, RunList* runs, int16_t clip_start, int16_t clip_end, int16_t* pos,
+                       uint32_t dir_flags);
+// One chain of inline element boxes for the run at index (nested first).
+int obj_draw_inline_box(ZkEngineContext* ctx, uint32_t host_value, RunList* runs, RefNode168* box, uint32_t index,
+                        ContentNode* run, ContentNode* previous, int16_t block_start, int16_t block_end,
+                        int16_t area_inline, int16_t area_block);
+
+// Per-run-type drawing: (measure start, run, run point, clip box, writing
+// mode, host value, previous run, previous point).
+using ObjRunDrawFn = int(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                         const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                         uint32_t previous_point);
+using ObjRunDrawHandler = ObjRunDrawFn*;
+ObjRunDrawFn obj_draw_char_run, eng_text_run_draw, eng_inline_object_draw, obj_draw_gaiji_run, obj_draw_rule_run,
+    obj_draw_group_run, obj_draw_ruby_group, obj_draw_object_run;
+
+// Join rules of run spans: 1 when the run's span reaches back to the
+// previous run's end.
+using ObjRunJoin = int (*)(const ContentNode* run, const ContentNode* previous);
+// Span bounds meaning "none".
+inline constexpr int32_t kSpanNoStart = 0x7FFF;
+inline constexpr int32_t kSpanNoEnd = 0x8000;
+
+// What lies under a run: its background box (a highlighted run's goes to
+// the focus list), the reverse-video box of a highlighted run, the gap to
+// the previous run, clipped fills, focus rectangles and frames.
+int obj_draw_run_background(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, uint16_t colour,
+                            ContentNode* run, uint32_t point, ContentNode* previous, uint32_t previous_point,
+                            int32_t start_bound, int32_t end_bound, ObjRunJoin join, ZkPtrArray* focus);
+int obj_draw_run_highlight(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, ContentNode* run,
+                           uint32_t point, int32_t start_bound, int32_t end_bound, ContentNode* previous,
+                           uint32_t previous_point, ObjRunJoin join);
+int obj_draw_highlight_gap(ZkEngineContext* ctx, uint32_t host_value, ContentNode* run, uint32_t point,
+                           ContentNode* previous, uint32_t previous_point, int32_t start_bound, int32_t end_bound,
+                           ObjRunJoin join);
+// Fills the logical rectangle between two packed corners (inclusive),
+// cut to the drawing area inside its margins.
+int obj_fill_clipped_rect(ZkEngineContext* ctx, uint32_t host_value, uint32_t top_left, uint32_t bottom_right,
+                          uint16_t colour, uint32_t dir_flags);
+int obj_add_focus_rect(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, uint16_t colour,
+                       ContentNode* run, uint32_t point, ContentNode* previous, uint32_t previous_point,
+                       ObjRunJoin join, ZkPtrArray* focus);
+// Draws the frames of the list's rectangles and empties it.
+int obj_draw_focus_frames(ZkEngineContext* ctx, uint32_t host_value, uint16_t colour, ZkPtrArray* focus,
+                          uint32_t dir_flags);
+// A focus rectangle (logical, on the pool).
+struct ObjFocusRect {
+  int16_t inline_start;
+  int16_t block_start;
+  int16_t inline_size;
+  int16_t block_size;
+};
+
+// Marks the objects of a line shown for the host (the first word of each
+// object run's resource); a missing run or resource sets list_error -255.
+void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs);
+// The key-input page of a search page.
+int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t first,
+                         int16_t clip_start, int32_t last, int16_t clip_end, int16_t block_start,
+                         int32_t writing_mode, int32_t paint);

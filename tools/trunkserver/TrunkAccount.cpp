@@ -62,13 +62,33 @@ long long TrunkAccount::addFolder(const std::string& name) {
   return id;
 }
 
-void TrunkAccount::addBooks(long long folderID, long long count, long long firstIndex) {
+void TrunkAccount::addBooks(long long folderID, long long count, long long firstIndex, const std::string& changed) {
   std::lock_guard lock(mutex_);
   for (long long i = 0; i < count; ++i) {
     BookLine line = sampleBook(firstIndex + i);
     line.folderID = folderID;
-    books_.push_back(Book{line, folderID});
+    books_.push_back(Book{line, folderID, changed});
   }
+}
+
+bool TrunkAccount::changeBook(const std::string& bookID, long long folderID, bool readFinish, bool bookmark,
+                              const std::string& changed) {
+  std::lock_guard lock(mutex_);
+  for (Book& b : books_)
+    if (b.line.bookID == bookID) {
+      b.folderID = b.line.folderID = folderID;
+      b.line.readFinish = readFinish ? "1" : "0";
+      b.line.hasBookmark = bookmark ? "1" : "0";
+      b.changed = changed;
+      return true;
+    }
+  return false;
+}
+
+void TrunkAccount::setRecent(const std::string& bookID, bool recent) {
+  std::lock_guard lock(mutex_);
+  for (Book& b : books_)
+    if (b.line.bookID == bookID) b.recent = recent;
 }
 
 void TrunkAccount::addDevice(const std::string& pcid, const std::string& name, bool self) {
@@ -130,7 +150,7 @@ int TrunkAccount::loginCount() const {
 long long TrunkAccount::countIn(long long folderID) const {
   long long n = 0;
   for (const Book& b : books_)
-    if (folderID == -1 ? b.folderID != 9999 : b.folderID == folderID) ++n;
+    if (folderID == -2 ? b.recent : folderID == -1 ? b.folderID != 9999 : b.folderID == folderID) ++n;
   return n;
 }
 
@@ -179,7 +199,7 @@ std::string TrunkAccount::login(const Fields& fields, bool portal) {
 
 std::string TrunkAccount::folderList() const {
   std::vector<std::string> records{folderLine(-1, "All Books", countIn(-1), 0),
-                                   folderLine(-2, "Recent", 0, 1), folderLine(-3, "Photo Books", 0, 2)};
+                                   folderLine(-2, "Recent", countIn(-2), 1), folderLine(-3, "Photo Books", 0, 2)};
   for (const Folder& f : folders_) records.push_back(folderLine(f.identifier, f.name, countIn(f.identifier), f.displayOrder));
   return countListReply(records);
 }
@@ -188,9 +208,11 @@ std::string TrunkAccount::bookList(const Fields& fields) const {
   const long long folder = number(field(fields, "folderid"), -100000);
   const long long sort = number(field(fields, "sortid"), 0);
   const std::string word = field(fields, "searchword");
+  const std::string since = field(fields, "synchronizedate");
   std::vector<const Book*> list;
   for (const Book& b : books_) {
-    if (folder == -1 ? b.folderID == 9999 : b.folderID != folder) continue;
+    if (folder == -2 ? !b.recent : folder == -1 ? b.folderID == 9999 : b.folderID != folder) continue;
+    if (!since.empty() && !(b.changed > since)) continue;
     if (!word.empty() && b.line.bookName.find(word) == std::string::npos) continue;
     list.push_back(&b);
   }

@@ -49,6 +49,10 @@ class TrunkAccount {
   struct Book {
     BookLine line;
     long long folderID;
+    // When the book last changed ("yyyy/MM/dd HH:mm:ss"); lists asked for
+    // the changes since a date hold only later ones. Empty: never.
+    std::string changed;
+    bool recent = false;  // listed in the recent-buy folder -2
   };
   struct Device {
     std::string pcid, name;
@@ -68,7 +72,11 @@ class TrunkAccount {
   // User folders 0 (library) and 9999 (trash) exist from the start, with the
   // all-books folder -1 and the system folders -2 and -3.
   long long addFolder(const std::string& name);
-  void addBooks(long long folderID, long long count, long long firstIndex = 0);
+  void addBooks(long long folderID, long long count, long long firstIndex = 0, const std::string& changed = "");
+  // Moves a book and sets its flags, dated `changed`; false for an unknown ID.
+  bool changeBook(const std::string& bookID, long long folderID, bool readFinish, bool bookmark,
+                  const std::string& changed);
+  void setRecent(const std::string& bookID, bool recent);
   void addDevice(const std::string& pcid, const std::string& name, bool self);
   void addDealer(long long dealerID, const std::string& name);
   // Every session ID issued so far stops being valid.

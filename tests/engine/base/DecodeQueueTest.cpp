@@ -39,6 +39,8 @@ class DecodeQueueTest : public ::testing::Test {
     doc_.redraw_state = &redraw_;
     item_.document = &doc_;
     item_.image_header = &header_;
+    flow_.op_kind = 8;  // its stand-in page draw logs the ordinary redraw
+    item_.flow = &flow_;
     ASSERT_EQ(eng_decode_queue_init(&item_.decode_queue), 0);
     f_.viewer()->document = &doc_;
     f_.register_session(kSession);
@@ -71,6 +73,7 @@ class DecodeQueueTest : public ::testing::Test {
   zktest::EngineFixture f_;
   DocumentRecord doc_{};
   SectionItem item_{};
+  ZkContentHeader flow_{};
   SectionItem* items_[1]{};
   RedrawState redraw_{1};
   SectionImageHeader header_{};

@@ -50,6 +50,7 @@ class ValueRecords : public testing::Test {
   // A text flow of three blocks: [0,10), [10,30), [30,60).
   ZkFlowRecord* text_flow(uint32_t id, uint32_t page, uint32_t start = 0) {
     text_.header.kind_flags = 1;
+    text_.header.op_kind = 1;
     text_.header.body = &body_;
     text_.block_count = 3;
     blocks_[0] = BlockRecord{0, 10, 0, 0, 0, 0, 0, 0, 0, 0};

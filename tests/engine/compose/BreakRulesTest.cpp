@@ -11,17 +11,13 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/compose/FinishFixture.h"
-#include "tests/engine/support/JustifyStandIns.h"
 #include "tests/engine/support/TextModelFakes.h"
 
 namespace {
 
 class BreakRulesTest : public zktest::FinishFixture {
  protected:
-  void SetUp() override {
-    FinishFixture::SetUp();
-    zktest::reset_justify_stand_ins();
-  }
+  void SetUp() override { FinishFixture::SetUp(); }
 
   // A new line at the end of the array holding one character run per code
   // (full width 20, half width 10 on the fixed-pitch host).

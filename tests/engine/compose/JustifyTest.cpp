@@ -9,7 +9,6 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "tests/engine/support/JustifyStandIns.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ struct Line {
 
 class JustifyTest : public ::testing::Test {
  protected:
-  void SetUp() override { zktest::reset_justify_stand_ins(); }
   int justify(Line& l, bool next = true) { return lay_line_justify(nullptr, &l.list, nullptr, next ? &next_.list : nullptr); }
   Line next_{u"x", 99};
 };
@@ -129,8 +127,13 @@ TEST_F(JustifyTest, AnOverflowingLineIsJustifiedUpToItsHangingRun) {
 }
 
 TEST_F(JustifyTest, FailuresAreReported) {
+  // A text run whose glyphs are missing cannot take its share.
   Line l(u"\u3042\u3044\u3046", 39);
-  zktest::justify_stand_ins.fail_at = 1;
+  TextRunNode broken{};
+  broken.base = l.chars[1].base;
+  broken.base.kind = 3;
+  broken.glyph_count = 2;
+  l.slots[1] = &broken.base;
   EXPECT_EQ(justify(l), -255);
   EXPECT_EQ(lay_line_justify(nullptr, nullptr, nullptr, nullptr), -255);
 }

@@ -524,3 +524,236 @@ TEST_F(ElementHandlersTest, SpansWithABoxStyleChainTheirInlineBoxes) {
   // A colour alone is no box.
   EXPECT_EQ(runs[2]->chain, nullptr);
 }
+
+const ContentNode* first_run(const LineRecord* l) {
+  return l->runs.items.count ? static_cast<const ContentNode*>(l->runs.items.items[0]) : nullptr;
+}
+
+TEST_F(ElementHandlersTest, AParagraphsFirstLineTakesTheIndentAndWhatFollowsTheOuterMargins) {
+  // Twelve characters of 20 in a measure of 200: the 2em indent leaves
+  // room for eight on the first line.
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += A;
+  EXPECT_EQ(parse("<p top_line_indent=\"2em\">" + twelve + "</p>" + U), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  EXPECT_EQ(line(0)->runs.measure_start, 40);
+  ASSERT_NE(first_run(line(0)), nullptr);
+  EXPECT_EQ(first_run(line(0))->inline_offset, 40);
+  EXPECT_EQ(line_texts()[0].size(), 8 * A.size());
+  ASSERT_NE(first_run(line(1)), nullptr);
+  EXPECT_EQ(first_run(line(1))->inline_offset, 0);
+  ASSERT_NE(first_run(line(2)), nullptr);
+  EXPECT_EQ(line_texts()[2], U);
+  EXPECT_EQ(first_run(line(2))->inline_offset, 0);
+  // A hanging indent does not start the line before the measure.
+  restart();
+  EXPECT_EQ(parse("<p top_line_indent=\"-1em\">" + A + "</p>"), 0);
+  EXPECT_EQ(line(0)->runs.measure_start, 0);
+}
+
+TEST_F(ElementHandlersTest, InBoxModeAParagraphBoxOpensAndClosesItsLines) {
+  const std::string p =
+      "<p style=\"margin-top: 4px; border-top-style: solid; border-top-width: 2px; padding-top: 3px; "
+      "padding-left: 5px; margin-right: 6px; padding-bottom: 7px; border-bottom-width: 9px;\">" +
+      A + "<br/>" + I + "</p>" + U;
+  use_style(2, 1);  // horizontal: top is the block start, left the inline start
+  EXPECT_EQ(parse(p), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  const RefNode200* node = line(0)->element;
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->style.edges[2].border_style, STYLE_BORDER_SOLID);
+  EXPECT_EQ(node->style.edges[2].margin, 4);
+  EXPECT_EQ(node->style.edges[0].padding, 5);
+  EXPECT_EQ(node->style.edges[1].margin, 6);
+  // 4 + 2 + 3 before the first line; a border width without a style adds
+  // nothing after the last.
+  EXPECT_EQ(line(0)->box_edges, 0x01);
+  EXPECT_EQ(line(0)->extra_before, 9);
+  EXPECT_EQ(line(0)->box_start, 0);
+  EXPECT_EQ(line(0)->box_end, 193);
+  EXPECT_EQ(first_run(line(0))->inline_offset, 5);
+  EXPECT_EQ(line(0)->runs.measure_end, 193);
+  EXPECT_EQ(line(1)->box_edges, 0x02);
+  EXPECT_EQ(line(1)->extra_after, 7);
+  EXPECT_EQ(line(1)->box_end, 193);
+  EXPECT_EQ(first_run(line(1))->inline_offset, 5);
+  EXPECT_EQ(line(2)->box_edges, 0);
+  EXPECT_EQ(first_run(line(2))->inline_offset, 0);
+  EXPECT_EQ(line(2)->runs.measure_end, 199);
+  // A reflowing document keeps the box on the node but no box lines.
+  restart();
+  use_style(1, 1);
+  EXPECT_EQ(parse(p), 0);
+  EXPECT_EQ(line(0)->box_edges, 0);
+  EXPECT_EQ(line(0)->extra_before, 0);
+  EXPECT_EQ(first_run(line(0))->inline_offset, 0);
+}
+
+TEST_F(ElementHandlersTest, ABreakRecordsItsWidthAndTheLineItBeginsSitsAtIt) {
+  const std::string text = A + "<br width=\"1.5em\"/><br/>" + I;
+  EXPECT_EQ(parse(text), 0);
+  ASSERT_EQ(lines_.count, 3u);
+  EXPECT_EQ(line(0)->break_width, 1500);
+  EXPECT_EQ(line(1)->break_width, 0);
+  // The empty line between the breaks keeps the first break's place.
+  EXPECT_EQ(line(1)->text_first, static_cast<int32_t>(A.size()));
+  EXPECT_EQ(line(1)->text_last, static_cast<int32_t>(A.size()));
+}
+
+// The one group of the first line.
+const GroupNode* only_group(const LineRecord* l) {
+  for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+    auto* n = static_cast<const ContentNode*>(l->runs.items.items[k]);
+    if (n->kind == NODE_GROUP) return reinterpret_cast<const GroupNode*>(n);
+  }
+  return nullptr;
+}
+
+TEST_F(ElementHandlersTest, HorizontalRunsSetTheirCharactersSideBySideAcrossAVerticalLine) {
+  for (const std::string& run : {std::string("<yoko>12</yoko>"),
+                                 std::string("<font style=\"-webkit-text-combine: horizontal;\">12</font>")}) {
+    SCOPED_TRACE(run);
+    restart();
+    EXPECT_EQ(parse(A + run + I), 0);
+    EXPECT_EQ(depth(), 1u);
+    ASSERT_GE(lines_.count, 1u);
+    EXPECT_EQ(line(0)->runs.flags & 0x20, 0x20);
+    const GroupNode* g = only_group(line(0));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.count, 2u);
+    auto* one = static_cast<const ContentNode*>(g->children.items[0]);
+    auto* two = static_cast<const ContentNode*>(g->children.items[1]);
+    EXPECT_EQ(two->inline_offset, one->inline_offset);
+    EXPECT_EQ(two->cross_offset, one->cross_offset + one->cross_extent);
+    EXPECT_EQ(all_text(), A + "12" + I);
+  }
+  // Horizontal text has nothing to combine.
+  restart();
+  use_style(1, 1);
+  EXPECT_EQ(parse(A + "<font style=\"-webkit-text-combine: horizontal;\">12</font><yoko>3</yoko>"), 0);
+  EXPECT_EQ(only_group(line(0)), nullptr);
+  EXPECT_EQ(all_text(), A + "123");
+}
+
+TEST_F(ElementHandlersTest, SpanAndReadingStylesMarkTheirFonts) {
+  EXPECT_EQ(parse("<font style=\"vertical-align: super;\">" + A + "<font style=\"vertical-align: sub;\">" + I +
+                  "</font></font><font style=\"-epub-text-orientation: upright;\">" + U +
+                  "</font><ruby><rbase>" + E + "</rbase><rtop style=\"-epub-text-orientation: sideways;\">" + A +
+                  "</rtop></ruby>"),
+            0);
+  std::vector<const ContentNode*> runs;
+  for (uint32_t k = 0; k < line(0)->runs.items.count; ++k)
+    runs.push_back(static_cast<const ContentNode*>(line(0)->runs.items.items[k]));
+  ASSERT_EQ(runs.size(), 4u);
+  const uint16_t kept = kFontSuperscript | kFontSubscript | kFontUpright | kFontSideways;
+  EXPECT_EQ(doc_node_style(runs[0])->flags & kept, kFontSuperscript);
+  EXPECT_EQ(doc_node_style(runs[1])->flags & kept, kFontSubscript);
+  EXPECT_EQ(doc_node_style(runs[2])->flags & kept, kFontUpright);
+  ASSERT_EQ(runs[3]->kind, NODE_RUBY);
+  const ZkPtrArray& reading = reinterpret_cast<const GroupNode*>(runs[3])->ruby;
+  ASSERT_EQ(reading.count, 1u);
+  EXPECT_EQ(doc_node_style(static_cast<const ContentNode*>(reading.items[0]))->flags & kept, kFontSideways);
+  EXPECT_EQ(depth(), 1u);
+}
+
+TEST_F(ElementHandlersTest, AParagraphsSizeAlongTheLineNarrowsItsLines) {
+  std::string eight;
+  for (int i = 0; i < 8; ++i) eight += A;
+  struct Case {
+    int16_t direction;
+    const char* style;
+    int16_t start, end;
+    size_t per_line;
+  };
+  const Case cases[] = {
+      {1, "width: 100px;", 0, 99, 5},
+      {1, "width: 100px; margin-left: auto; margin-right: auto;", 50, 149, 5},
+      {1, "max-width: 50%; margin-left: auto;", 100, 199, 5},
+      {1, "height: 100px;", 0, 199, 8},  // across a horizontal line
+      {0, "height: 60px;", 0, 59, 3},
+      {1, "width: 300px;", 0, 199, 8},  // wider than the room
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    restart();
+    use_style(1, c.direction);
+    EXPECT_EQ(parse(std::string("<p style=\"") + c.style + "\">" + eight + "</p>"), 0);
+    ASSERT_GE(lines_.count, 1u);
+    EXPECT_EQ(line(0)->runs.measure_start, c.start);
+    EXPECT_EQ(line(0)->runs.measure_end, c.end);
+    EXPECT_EQ(line_texts()[0].size(), c.per_line * A.size());
+  }
+}
+
+TEST_F(ElementHandlersTest, AParagraphThatAvoidsAPageBreakKeepsItsLinesTogether) {
+  EXPECT_EQ(parse("<p style=\"page-break-inside: avoid;\">" + A + "<br/>" + I + "<br/>" + U + "</p><p>" + E +
+                  "<br/>" + A + "</p>"),
+            0);
+  ASSERT_GE(lines_.count, 5u);
+  const uint8_t expected[] = {1, 1, 0, 0, 0};
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(line(i)->keep_with_next, expected[i]) << i;
+}
+
+TEST_F(ElementHandlersTest, ATickerBesideAFloatWithoutRoomMovesBelowIt) {
+  for (const int16_t start : {int16_t{160}, int16_t{100}}) {
+    SCOPED_TRACE(start);
+    restart();
+    EXPECT_EQ(parse("<p></p>"), 0);
+    ASSERT_EQ(lines_.count, 1u);
+    // A float at the line's start, one line high, leaves the rest of it.
+    ContentNode* float_run = nullptr;
+    ASSERT_EQ(lay_object_run_new(f_.ctx(), NODE_OBJECT, nullptr, 0x01, start, 20, 0, &float_run), 0);
+    RunList& runs = line(0)->runs;
+    ASSERT_EQ(eng_array_insert_at(f_.ctx(), &runs.items, 0, float_run), 0);
+    runs.flags |= 0x40;
+    ++runs.object_count;
+    runs.measure_start = start;
+    doc_elem_telop_start(f_.ctx(), &ps_, "telop", nullptr);
+    EXPECT_EQ(error_word(), 0);
+    const bool moved = start == 160;  // 40 of room is less than three characters
+    ASSERT_EQ(lines_.count, moved ? 2u : 1u);
+    EXPECT_EQ(line(lines_.count - 1)->runs.flags & 0x02, 0x02);
+    if (moved) {
+      EXPECT_EQ(line(0)->runs.flags & 0x02, 0);
+    }
+  }
+}
+
+TEST_F(ElementHandlersTest, ARuleTakesTheImageForItsWritingDirection) {
+  struct Case {
+    int16_t direction;
+    std::vector<const char*> attributes;
+    const char* image;
+    uint8_t kind;
+  };
+  const Case cases[] = {
+      {1, {"type", "image/png", "h_src", "h.png", "v_src", "v.png"}, "h.png", 0},
+      {0, {"t", "image/jpeg", "h", "h.jpg", "v", "v.jpg"}, "v.jpg", 2},
+      {0, {"type", "image/png", "h_src", "h.png"}, "h.png", 0},  // the other as fallback
+      {1, {"type", "image/gif", "h_src", "h.gif"}, nullptr, 0},  // no usable type
+      {1, {"h_src", "h.png"}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes[1]);
+    restart();
+    use_style(1, c.direction);
+    EXPECT_EQ(parse(A), 0);
+    std::vector<const char*> list = c.attributes;
+    list.push_back(nullptr);
+    doc_elem_hr_start(f_.ctx(), &ps_, "hr", list.data());
+    ASSERT_EQ(error_word(), 0);
+    ASSERT_EQ(lines_.count, 3u);
+    const auto* rule = reinterpret_cast<const ObjectNode*>(first_run(line(1)));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->base.kind, NODE_OBJECT);
+    // An image of no known size keeps the rule's own thickness.
+    EXPECT_EQ(rule->base.cross_extent, 2);
+    if (!c.image) {
+      EXPECT_EQ(rule->resource, nullptr);
+      continue;
+    }
+    ASSERT_NE(rule->resource, nullptr);
+    EXPECT_STREQ(rule->resource->name, c.image);
+    EXPECT_EQ(rule->resource->kind, c.kind);
+  }
+}

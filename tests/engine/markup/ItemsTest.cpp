@@ -142,4 +142,100 @@ TEST_F(ItemsTest, EntriesLoadOnDemandTrimAndLoadAgain) {
   EXPECT_EQ(doc_item_entry_get(item_, 0), doc_item_placeholder());
 }
 
+TEST_F(ItemsTest, TheIndexKeepsTheSizesOfAtMost99SubEntries) {
+  using Build = int (*)(ZkEngineContext*, SectionItem*);
+  for (Build build : {&doc_item_build_index, &doc_item_build_index_counted}) {
+    // 99 pages: indexed, one size of 1,024 each.
+    ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 99), 0);
+    for (int32_t i = 0; i < 99; ++i) item_->class_codes[i] = i % 2 ? 2 : 5;
+    ASSERT_EQ(build(f_.ctx(), item_), 0);
+    EXPECT_EQ(item_->sub_entry_total, 99);
+    EXPECT_EQ(item_->unit_total, 99 * 1024);
+    ASSERT_NE(item_->index, nullptr);
+    EXPECT_EQ(item_->sub_entry_counts[98], 1);
+    EXPECT_EQ(item_->index[98][0], 1024u);
+    EXPECT_EQ(item_->index[98], item_->index[0] + 98);
+
+    // 100 keep their total but no index.
+    ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 100), 0);
+    for (int32_t i = 0; i < 100; ++i) item_->class_codes[i] = 3;
+    ASSERT_EQ(build(f_.ctx(), item_), 0);
+    EXPECT_EQ(item_->sub_entry_total, 100);
+    EXPECT_EQ(item_->index, nullptr);
+
+    // Flow entries are asked through their records; a class outside 0..5 stops.
+    zktest::text_model_fakes.entry_loads = 0;
+    ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 3), 0);
+    item_->class_codes[0] = 0;
+    item_->class_codes[1] = 4;
+    item_->class_codes[2] = 9;
+    EXPECT_EQ(build(f_.ctx(), item_), -255);
+    EXPECT_EQ(zktest::text_model_fakes.entry_loads, 2);
+    EXPECT_EQ(item_->index, nullptr);
+
+    // An item without entries has an empty index.
+    EXPECT_EQ(doc_item_prepare_plain(f_.ctx(), doc_.get()), 0);
+    EXPECT_EQ(build(f_.ctx(), item_), 0);
+    EXPECT_EQ(item_->sub_entry_total, 0);
+    EXPECT_EQ(item_->sub_entry_counts, nullptr);
+  }
+}
+
+int32_t g_host_codes[4];
+int g_host_calls = 0;
+int32_t host_media(void*, intptr_t code, uint16_t, intptr_t) {
+  if (g_host_calls < 4) g_host_codes[g_host_calls] = static_cast<int32_t>(code);
+  ++g_host_calls;
+  return 0;
+}
+
+TEST_F(ItemsTest, ReleasingAllStopsTheHostsMediaAndKeepsHeldRecords) {
+  g_host_calls = 0;
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(&host_media);
+  ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 2), 0);
+  ZkContentHeader* held = doc_item_entry_record(f_.ctx(), item_, 0);
+  ASSERT_NE(doc_item_entry_record(f_.ctx(), item_, 1), nullptr);
+  reinterpret_cast<ZkFlowRecord*>(held)->refcount = 1;
+  EXPECT_EQ(doc_item_release_all(f_.ctx(), item_), 0);
+  ASSERT_EQ(g_host_calls, 2);
+  EXPECT_EQ(g_host_codes[0], 1);
+  EXPECT_EQ(g_host_codes[1], 7);
+  EXPECT_EQ(doc_item_entry_get(item_, 0), held);
+  EXPECT_EQ(doc_item_entry_get(item_, 1), doc_item_placeholder());
+  reinterpret_cast<ZkFlowRecord*>(held)->refcount = 0;
+  f_.viewer()->host_callbacks[5] = nullptr;
+  EXPECT_EQ(doc_item_release_all(f_.ctx(), nullptr), -255);
+}
+
+TEST_F(ItemsTest, InsetsAndPageSizes) {
+  ASSERT_EQ(doc_item_insets(f_.ctx(), item_), 0);
+  FontRecord metric{};
+  ASSERT_EQ(eng_font_desc_init(f_.ctx(), &metric), 0);
+  for (int16_t inset : item_->inset_box) EXPECT_EQ(inset, metric.metrics[0]);
+
+  // A text flow's pages are the item's page size less the block insets.
+  item_->inset_box[2] = 10;
+  item_->inset_box[3] = 20;
+  item_->page_width = 300;
+  item_->page_height = 400;
+  ZkContentHeader flow{};
+  flow.kind_flags = 1;
+  item_->flow = &flow;
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(doc_item_page_size(item_, 0, &w, &h), 0);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 370);
+  // Fixed pages read their writing mode's pair.
+  flow.kind_flags = 8;
+  ASSERT_EQ(doc_item_set_geometry(item_, 0, 0, 600, 800), 0);
+  ASSERT_EQ(doc_item_page_size(item_, 3, &w, &h), 0);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 570);
+  ASSERT_EQ(doc_item_page_size(item_, 1, &w, &h), 0);
+  EXPECT_EQ(w, 600);
+  EXPECT_EQ(doc_item_page_size(item_, 10, &w, &h), -255);
+  item_->flow = nullptr;
+  EXPECT_EQ(doc_item_insets(f_.ctx(), nullptr), -255);
+}
+
 }  // namespace

@@ -51,11 +51,13 @@ class MarkupParseTest : public zktest::MarkupFixture {
 // per base character; text inside the hiding element is gone. The line-end
 // rule tests the last two characters of a line that does not end its
 // paragraph one by one, so they stand as character runs; the paragraph's
-// last line is marked and keeps its run.
+// last line is marked and keeps its run. The first-line indent leaves room
+// for nine of the ten characters before the break: the last one wraps.
 const std::string kExpected =
-    "line align=4 break=1 page=0: [\u672C\u6587 size=20] [\u592A\u5B57 size=20] "
+    "line align=4 break=0 page=0: [\u672C\u6587 size=20] [\u592A\u5B57 size=20] "
     "ruby(\u6F22\u5B57|\u304B\u3093\u3058 size=8) ruby(\u7A7A| size=0 empty) [\u5C71 size=20] "
-    "<\u3084 size=20> <\u307E size=20>\n"
+    "[\u3084 size=20]\n"
+    "line align=4 break=1 page=0: <\u307E size=20>\n"
     "line align=4 break=1 page=128: <\u6B21 size=20>\n"
     "line align=4 break=0 page=0 last: [\u5F8C size=20] group(12) ruby(\u5F37\u8ABF|\u25CF\u25CF size=8) "
     "[\u51E6 size=20]\n"

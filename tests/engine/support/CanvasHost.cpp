@@ -1,6 +1,7 @@
 #include "tests/engine/support/CanvasHost.h"
 
 #include "engine/zkhost.h"
+#include "tests/engine/support/DrawHost.h"
 
 namespace zktest {
 
@@ -18,6 +19,7 @@ void reset_canvas_host() {
 
 int32_t xsw_run_canvas_script(char* script, void* holder) {
   zktest::canvas_scripts.emplace_back(script ? script : "");
+  zktest::draw_host_note("canvas");
   zktest::canvas_targets.push_back(holder ? *static_cast<void**>(holder) : nullptr);
   return zktest::canvas_result;
 }

@@ -167,10 +167,6 @@ int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
   zktest::redraws.push_back("object");
   return 0;
 }
-int obj_item_redraw(ZkEngineContext*, SectionItem*, uint16_t) {
-  zktest::redraws.push_back("page");
-  return 0;
-}
 int bvf_db_redraw(ZkEngineContext*, DocumentRecord*, int object_variant) {
   zktest::redraws.push_back(object_variant ? "db-object" : "db");
   return 0;
@@ -337,14 +333,6 @@ int doc_udt_create(ZkEngineContext*, DocumentRecord*) {
 int doc_state_load(ZkEngineContext*, DocumentRecord*) {
   zktest::open_calls.push_back("state-load");
   return 0;
-}
-int doc_item_build_index(ZkEngineContext*, SectionItem*) {
-  zktest::open_calls.push_back("index");
-  return zktest::index_result;
-}
-int doc_item_build_index_counted(ZkEngineContext*, SectionItem*) {
-  zktest::open_calls.push_back("index-counted");
-  return zktest::index_result;
 }
 int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
   zktest::open_calls.push_back("startup");

@@ -5,12 +5,14 @@
 
 #include "engine/objects/zkobjects.h"
 
-int obj_viewer_busy_check(ZkEngineContext* ctx) {
+// The engine's abort poll, wrapped at link time (--wrap) so that tests can
+// count the polls and stop a walk after a given number of them.
+int real_busy_check(ZkEngineContext* ctx) __asm__("__real__Z21obj_viewer_busy_checkP15ZkEngineContext");
+int wrapped_busy_check(ZkEngineContext* ctx) __asm__("__wrap__Z21obj_viewer_busy_checkP15ZkEngineContext");
+int wrapped_busy_check(ZkEngineContext* ctx) {
   ++zktest::busy_polls;
-  if (!ctx || !ctx->globals || !ctx->globals->viewer) return 1;
-  if (ctx->globals->viewer->stop_request == 1) return 1;
   if (zktest::busy_after >= 0 && zktest::busy_polls > zktest::busy_after) return 1;
-  return 0;
+  return real_busy_check(ctx);
 }
 
 namespace zktest {

@@ -14,12 +14,7 @@ int32_t xsw_draw_image(XswPoint, XswRect, const BlendBuffer*, const XswImageHost
 int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
   return 0;
 }
-int32_t xsw_draw_line(XswPoint, XswPoint, uint16_t, const void*) {
-  return 0;
-}
-int32_t xsw_fill_rect(XswPoint, XswPoint, uint16_t, const void*) {
-  return 0;
-}
+// Fills and lines: DrawHost.cpp.
 int32_t xsw_draw_char(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t, int32_t,
                       const XswCharStyle*) {
   return 0;

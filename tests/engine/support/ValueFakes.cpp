@@ -46,7 +46,7 @@ int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
   return ZK_OK;
 }
 
-int flow_op_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t index, int32_t* out) {
+int obj_text_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t index, int32_t* out) {
   if (value_fakes.unit_result != 0) return value_fakes.unit_result;
   auto it = value_fakes.unit_positions.find(index);
   *out = it == value_fakes.unit_positions.end() ? -1 : it->second;

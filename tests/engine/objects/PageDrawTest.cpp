@@ -1,0 +1,587 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/CanvasHost.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/FlowOpFakes.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr int16_t kWidth = 60;  // device page
+constexpr int16_t kHeight = 40;
+constexpr uint16_t kRed = 0xF800;
+constexpr uint16_t kSelected = 0x9E7F;
+
+// A text flow of hand-built lines on a 60 x 40 page: the document, its
+// current item and the flow with its composition and lines.
+class PageDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::reset_flow_fakes();
+    zktest::reset_canvas_host();
+    zktest::draw_host_record();
+    eng_settings_init(ctx(), &style_);
+    doc_.style = &style_;
+    doc_.user_value = &target_;
+    doc_.display_flags = 1;
+    doc_.content_kind = 1;
+    items_[0] = &item_;
+    doc_.items = items_;
+    doc_.item_count = 1;
+    doc_.current_index = 0;
+    item_.document = &doc_;
+    item_.flow = &flow_;
+    flow_.header.op_kind = 1;
+    flow_.header.kind_flags = 1;
+    flow_.comp_state = &state_;
+    flow_.background_state = 7;
+    state_.lines = &lines_;
+    eng_ptrarray_init(ctx(), &lines_, 8, 4);
+    f_.viewer()->document = &doc_;
+    set_mode(1);
+  }
+  void TearDown() override {
+    eng_ptrarray_free(ctx(), &lines_);
+    for (auto& l : line_store_) eng_ptrarray_free(ctx(), &l.runs.items);
+    zktest::draw_host_inert();
+    zktest::reset_flow_fakes();
+  }
+  ZkEngineContext* ctx() { return f_.ctx(); }
+
+  // Writing mode with the logical view sizes it implies and an area of the
+  // whole view with margins of 2.
+  void set_mode(uint16_t mode) {
+    doc_.writing_mode = mode;
+    for (int m = 0; m < 10; ++m) {
+      const bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
+      item_.page_sizes[m] = vertical ? kHeight : kWidth;
+      item_.page_sizes[10 + m] = vertical ? kWidth : kHeight;
+    }
+    item_.area[0] = item_.area[1] = 0;
+    item_.area[2] = item_.page_sizes[mode];
+    item_.area[3] = item_.page_sizes[10 + mode];
+    for (int16_t& m : item_.margins) m = 2;
+  }
+  LineRecord* line(int32_t number, int16_t height) {
+    LineRecord& l = line_store_.emplace_back();
+    l.number = number;
+    l.runs.height = height;
+    eng_ptrarray_init(ctx(), &l.runs.items, 4, 4);
+    eng_array_append(ctx(), &lines_, &l);
+    return &l;
+  }
+  ContentNode* run(LineRecord* l, int32_t kind, int16_t at, int16_t width, int16_t height = 8) {
+    ContentNode& r = runs_.emplace_back();
+    r.kind = kind;
+    r.inline_offset = at;
+    r.cross_offset = 1;
+    r.inline_extent = width;
+    r.cross_extent = height;
+    r.colour = 1;
+    r.background_colour = 1;
+    eng_array_append(ctx(), &l->runs.items, &r);
+    return &r;
+  }
+  DrawRequest request(int32_t first, int32_t last, int16_t clip_end, int32_t paint = 1) {
+    DrawRequest r{};
+    obj_region_init(&r, first, 0, last, clip_end, 0, doc_.writing_mode, paint, 0);
+    return r;
+  }
+  int draw(DrawRequest r) { return obj_textflow_draw(ctx(), &flow_.header, &item_, &r); }
+  // The host's log with each box's canvas scripts counted as one entry.
+  Log log() {
+    Log out;
+    for (const std::string& e : zktest::draw_host.log)
+      if (e != "canvas" || out.empty() || out.back() != "canvas") out.push_back(e);
+    return out;
+  }
+
+  // The markup page: a link of two highlighted runs, a run with its own
+  // background, a selected rule, a run in an inline box, a block box over
+  // both lines, a bordered shape and a text region of its own colour.
+  void markup_page() {
+    LineRecord* one = line(1, 10);
+    LineRecord* two = line(2, 10);
+    run(one, NODE_CHAR, 0, 8);
+    for (int16_t at : {10, 18}) {
+      ContentNode* r = run(one, NODE_CHAR, at, 8);
+      r->owner = &link_element_;
+      r->flags = 0x0001;
+    }
+    ContentNode* green = run(one, NODE_CHAR, 30, 8);
+    green->background_colour = 0x07E0;
+    green->flags = 0x0004;
+    ContentNode* rule = run(two, NODE_SPACER, 0, 12);
+    rule->flags = 0x0009;
+    rule->colour = kSelected;
+    ContentNode* boxed = run(two, NODE_CHAR, 14, 6);
+    bvf_chain_node_init(&inline_box_);
+    border(&inline_box_.style);
+    inline_box_.start_run = inline_box_.end_run = boxed;
+    boxed->chain = &inline_box_;
+    bvf_attr_node_init(&block_box_);
+    border(&block_box_.style);
+    block_box_.start_line = one;
+    block_box_.end_line = two;
+    one->element = two->element = &block_box_;
+
+    // The shape covers the whole view of the writing mode.
+    const int16_t i1 = item_.page_sizes[doc_.writing_mode] - 1;
+    const int16_t b1 = item_.page_sizes[10 + doc_.writing_mode] - 1;
+    table_.outline_count = 4;
+    const int16_t outline[8] = {0, 0, i1, 0, i1, b1, 0, b1};
+    std::memcpy(table_.outline, outline, sizeof outline);
+    table_.border_flags = 1;
+    table_.border_width = 2;
+    table_.border_rgb[0] = 0xFF;
+    const int16_t box[4] = {0, 0, i1, b1};
+    std::memcpy(table_.shape_box, box, sizeof box);
+    region_.base.kind = 1;
+    const int16_t region_box[4] = {2, 2, 33, 25};
+    std::memcpy(region_.base.box, region_box, sizeof region_box);
+    region_.background = grey_;
+    eng_ptrarray_init(ctx(), &table_.records, 1, 1);
+    eng_array_append(ctx(), &table_.records, &region_);
+    flow_.region_table = &table_;
+    flow_.background_state = 7;
+  }
+  static void border(BoxStyle* style) {
+    for (BoxEdge& e : style->edges) {
+      e.border_width = 1;
+      e.border_style = STYLE_BORDER_SOLID;
+      e.colour_kind = STYLE_COLOUR_HEX;
+    }
+  }
+  zktest::EngineFixture f_;
+  int target_ = 1;
+  DocumentStyle style_{};
+  DocumentRecord doc_{};
+  SectionItem item_{};
+  SectionItem* items_[1]{};
+  ZkFlowRecord flow_{};
+  CompositionState state_{};
+  ZkPtrArray lines_{};
+  std::deque<LineRecord> line_store_;
+  std::deque<ContentNode> runs_;
+  uint8_t link_element_ = 2;  // an element of kind 2: a link
+  RefNode168 inline_box_{};
+  RefNode200 block_box_{};
+  RegionTable table_{};
+  TextRegionRecord region_{};
+  uint8_t grey_[3] = {0x80, 0x80, 0x80};
+};
+
+TEST_F(PageDraw, MarkupPageDrawsInTheWalksOrder) {
+  markup_page();
+  DrawRequest r = request(1, 2, 9);
+  ASSERT_EQ(obj_flow_render(ctx(), &flow_.header, &item_, &r), 0);
+  const Log expected = {
+      // Shape in the document background, its border bands, the text region.
+      "fill 0,0 60x40 #ffff", "fill 0,0 60x2 #f800", "fill 58,0 2x40 #f800", "fill 0,38 60x2 #f800",
+      "fill 0,0 2x40 #f800", "fill 2,2 32x24 #8410",
+      // The block box over both lines, then line 1: the link's highlighted
+      // runs go to the focus list; its frame (a white ring) comes before
+      // the next owner's run, which has a background of its own.
+      "canvas", "obj_draw_char_run 0,3", "fill 10,3 8x8 #001f", "obj_draw_char_run 10,3", "fill 18,3 8x8 #001f",
+      "obj_draw_char_run 18,3", "fill 12,5 12x4 #ffff", "fill 30,3 8x8 #07e0", "obj_draw_char_run 30,3",
+      // Line 2: the inline box first, then the selected rule in reverse
+      // video cut at the inline-start margin.
+      "canvas", "fill 2,13 10x8 #9e7f", "obj_draw_rule_run 0,13", "obj_draw_char_run 14,13"};
+  EXPECT_EQ(log(), expected);
+  EXPECT_EQ(item_.first_line, 1);
+  EXPECT_EQ(item_.last_line, 2);
+  EXPECT_EQ(item_.clip_end, 9);
+  // The box of both lines is closed at its start and open at its end (cut
+  // by the range's end).
+  EXPECT_EQ(block_box_.style.block_start, 2);
+  EXPECT_EQ(block_box_.style.block_end, 21);
+  // Area and margins are the caller's again.
+  EXPECT_EQ(item_.area[2], kWidth);
+  EXPECT_EQ(item_.margins[0], 2);
+}
+
+TEST_F(PageDraw, VerticalPageMapsTheSameWalk) {
+  set_mode(0);
+  markup_page();
+  DrawRequest r = request(1, 2, 9);
+  ASSERT_EQ(obj_flow_render(ctx(), &flow_.header, &item_, &r), 0);
+  // Inline runs down the page, lines from the right edge leftwards.
+  const Log expected = {
+      "fill 0,0 60x40 #ffff", "fill 58,0 2x40 #f800", "fill 0,38 60x2 #f800", "fill 0,0 2x40 #f800",
+      "fill 0,0 60x2 #f800", "fill 34,2 24x32 #8410", "canvas", "obj_draw_char_run 0,3", "fill 49,10 8x8 #001f",
+      "obj_draw_char_run 10,3", "fill 49,18 8x8 #001f", "obj_draw_char_run 18,3", "fill 51,12 4x12 #ffff",
+      "fill 49,30 8x8 #07e0", "obj_draw_char_run 30,3", "canvas", "fill 39,2 8x10 #9e7f", "obj_draw_rule_run 0,13",
+      "obj_draw_char_run 14,13"};
+  EXPECT_EQ(log(), expected);
+}
+
+TEST_F(PageDraw, RecordOnlyDisplayOffAndSuspendedPaintNothing) {
+  markup_page();
+  struct Case {
+    const char* what;
+    int32_t paint;
+    uint8_t display;
+    int32_t suspended;
+  } cases[] = {{"paint 0", 0, 1, 0}, {"display off", 1, 0, 0}, {"painting suspended", 1, 1, 1}};
+  for (const Case& c : cases) {
+    zktest::draw_host_record();
+    item_.first_line = item_.last_line = -1;
+    doc_.display_flags = c.display;
+    doc_.painting_suspended = c.suspended;
+    ASSERT_EQ(draw(request(1, 2, 9, c.paint)), 0) << c.what;
+    EXPECT_TRUE(log().empty()) << c.what;
+    EXPECT_EQ(item_.first_line, 1) << c.what;
+    EXPECT_EQ(item_.last_line, 2) << c.what;
+  }
+}
+
+TEST_F(PageDraw, PartialRedrawRepaintsOnlyTheListedRuns) {
+  markup_page();
+  ContentNode* rule = &runs_[4];
+  ZkPtrArray listed{};
+  eng_ptrarray_init(ctx(), &listed, 1, 1);
+  eng_array_append(ctx(), &listed, rule);
+  item_.first_line = 1;
+  item_.last_line = 2;
+  item_.clip_end = 9;
+  ASSERT_EQ(obj_redraw_runs(ctx(), &doc_, 0, 1, &listed), 0);
+  // No background, region fill or element box; the rule's reverse video
+  // and its handler only (the inline box of its line stays painted).
+  const Log expected = {"canvas", "fill 2,13 10x8 #9e7f", "obj_draw_rule_run 0,13"};
+  EXPECT_EQ(log(), expected);
+  EXPECT_EQ(doc_.redraw_flags, 0);
+  EXPECT_EQ(rule->dirty, 0);
+  eng_ptrarray_free(ctx(), &listed);
+}
+
+TEST_F(PageDraw, PlainFlowClearsTheViewAndFullViewFlowsDropTheMargins) {
+  LineRecord* l = line(4, 10);
+  run(l, NODE_CHAR, 0, 8);
+  ASSERT_EQ(draw(request(4, 4, 9)), 0);
+  EXPECT_EQ(log(), (Log{"fill 0,0 60x40 #ffff", "obj_draw_char_run 0,3"}));
+
+  // Over the whole view: no margins while drawing, the line's whole extent.
+  zktest::draw_host_record();
+  flow_.no_margins = 1;
+  ASSERT_EQ(draw(request(4, 4, 3)), 0);
+  EXPECT_EQ(log(), (Log{"fill 0,0 60x40 #ffff", "obj_draw_char_run 0,1"}));
+  EXPECT_EQ(item_.clip_end, 9);
+  EXPECT_EQ(item_.margins[2], 2);
+}
+
+TEST_F(PageDraw, FailuresOfThePageDraw) {
+  line(1, 10);
+  EXPECT_EQ(draw(request(1, 3, 9)), ZK_ERR_GENERAL);  // no line 3
+  EXPECT_EQ(draw(request(2, 1, 9)), 0);              // empty request
+  table_.outline_count = 3;
+  flow_.region_table = &table_;
+  EXPECT_EQ(draw(request(1, 1, 9)), ZK_ERR_GENERAL);
+  flow_.background_state = 0;  // no background due: the odd shape is not looked at
+  EXPECT_EQ(draw(request(1, 1, 9)), 0);
+  EXPECT_EQ(obj_textflow_draw(ctx(), nullptr, &item_, nullptr), ZK_ERR_ARGUMENT);
+  state_.lines = nullptr;
+  EXPECT_EQ(draw(request(1, 1, 9)), ZK_ERR_GENERAL);
+  flow_.comp_state = nullptr;
+  EXPECT_EQ(draw(request(1, 1, 9)), 0);
+  // A search page is drawn by its own drawer.
+  flow_.header.op_kind = 2;
+  EXPECT_EQ(draw(request(1, 1, 9)), 0);
+  EXPECT_EQ(zktest::flow_fakes.calls.back(), "obj_search_page_draw");
+}
+
+TEST_F(PageDraw, LinePositionsAndClipping) {
+  // Extent 0 leaves the position; a box edge line moves it without a call;
+  // a body before the clip is skipped unless it carries a floated object.
+  LineRecord* empty = line(1, 0);
+  LineRecord* edge = line(2, 6);
+  edge->runs.flags = 0x10000;
+  run(edge, NODE_CHAR, 0, 4);
+  LineRecord* body = line(3, 10);
+  run(body, NODE_CHAR, 0, 4);
+  int16_t pos = 5;
+  ASSERT_EQ(obj_draw_line(ctx(), empty, 0, 0, -1, &pos, 1), 0);
+  EXPECT_EQ(pos, 5);
+  ASSERT_EQ(obj_draw_line(ctx(), edge, 1, 0, -1, &pos, 1), 0);
+  EXPECT_EQ(pos, 11);
+  EXPECT_TRUE(log().empty());
+  body->spacing_before = 4;
+  ASSERT_EQ(obj_draw_line(ctx(), body, 2, 20, -1, &pos, 1), 0);  // clip past the body
+  EXPECT_TRUE(log().empty());
+  EXPECT_EQ(pos, 25);
+  body->runs.flags = 0x40;
+  pos = 0;
+  ASSERT_EQ(obj_draw_line(ctx(), body, 2, 20, -1, &pos, 1), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 0,5"}));
+  EXPECT_EQ(obj_draw_line(ctx(), nullptr, 0, 0, -1, &pos, 1), ZK_ERR_GENERAL);
+}
+
+TEST_F(PageDraw, BoxesOpenAtBothEndsOfTheRange) {
+  LineRecord* a = line(1, 10);
+  LineRecord* b = line(2, 10);
+  LineRecord* c = line(3, 10);
+  LineRecord* d = line(4, 10);
+  bvf_attr_node_init(&block_box_);
+  border(&block_box_.style);
+  block_box_.start_line = a;
+  block_box_.end_line = d;
+  for (LineRecord* l : {a, b, c, d}) l->element = &block_box_;
+  block_box_.style.closed_start = block_box_.style.closed_end = 1;
+  ASSERT_EQ(obj_draw_region_lines(ctx(), &flow_, &lines_, 1, 3, 7, 0, 9, 1), 0);
+  EXPECT_EQ(block_box_.style.closed_start, 0);
+  EXPECT_EQ(block_box_.style.closed_end, 0);
+  EXPECT_EQ(block_box_.style.block_start, 7);
+  EXPECT_EQ(block_box_.style.block_end, 7 + 10 + 9);
+  EXPECT_EQ(log(), (Log{"canvas"}));
+
+  // The start edge line: the box starts past its border and padding, or
+  // at the clip when that lies further in.
+  b->runs.flags = 0x10000;
+  block_box_.start_line = b;
+  block_box_.style.edges[2].padding = 3;
+  for (int16_t clip : {2, 6}) {
+    ASSERT_EQ(obj_draw_region_lines(ctx(), &flow_, &lines_, 1, 3, 7, clip, 9, 1), 0);
+    EXPECT_EQ(block_box_.style.block_start, 7 + std::max<int16_t>(clip, 4)) << clip;
+    EXPECT_EQ(block_box_.style.closed_start, 1);
+  }
+  // An empty range paints nothing.
+  zktest::reset_canvas_host();
+  ASSERT_EQ(obj_draw_region_lines(ctx(), &flow_, &lines_, 2, 2, 7, 0, 9, 1), 0);
+  EXPECT_TRUE(zktest::canvas_scripts.empty());
+  EXPECT_EQ(obj_draw_region_lines(ctx(), &flow_, nullptr, 0, 1, 0, 0, 9, 1), ZK_ERR_ARGUMENT);
+}
+
+TEST_F(PageDraw, RunWalkRules) {
+  LineRecord* l = line(1, 10);
+  ContentNode* text = run(l, NODE_TEXT_RUN, 0, 8);
+  ContentNode* rule = run(l, NODE_SPACER, 10, 8);
+  ContentNode* below = run(l, NODE_CHAR, 20, 8);
+  text->cross_offset = rule->cross_offset = -3;  // reaching into the top margin
+  below->cross_offset = 9;
+  int16_t pos = 2;
+  ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 5, &pos, 1), 0);
+  // The text run is kept out of the top margin, the rule is drawn, the run
+  // below the visible window is skipped.
+  EXPECT_EQ(log(), (Log{"obj_draw_rule_run 10,-1"}));
+
+  // In a dirty-run redraw, a line without dirty runs makes no call.
+  zktest::draw_host_record();
+  doc_.redraw_flags = 0x0004;
+  text->cross_offset = rule->cross_offset = 1;
+  ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+  EXPECT_TRUE(log().empty());
+  doc_.redraw_flags = 0x0002;  // runs not drawn at all
+  rule->dirty = 1;
+  ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+  EXPECT_TRUE(log().empty());
+  EXPECT_EQ(obj_draw_line_runs(ctx(), nullptr, 0, 9, &pos, 1), 0);
+  doc_.redraw_flags = 0;
+  EXPECT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, nullptr, 1), ZK_ERR_GENERAL);
+}
+
+TEST_F(PageDraw, FocusFrames) {
+  struct Case {
+    const char* what;
+    std::vector<ObjFocusRect> rects;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"6 by 6: the white ring only", {{10, 10, 6, 6}}, {"fill 12,12 2x2 #ffff"}},
+      {"one row of two", {{10, 10, 10, 10}, {20, 10, 10, 10}}, {"fill 12,12 16x6 #ffff", "fill 14,14 12x2 #001f"}},
+      {"two rows", {{10, 10, 10, 10}, {10, 22, 10, 10}},
+       {"fill 12,12 6x6 #ffff", "fill 14,14 2x2 #001f", "fill 12,24 6x6 #ffff", "fill 14,26 2x2 #001f"}},
+      {"4 by 4: nothing", {{10, 10, 4, 4}}, {}},
+  };
+  for (const Case& c : cases) {
+    zktest::draw_host_record();
+    ZkPtrArray focus{};
+    eng_ptrarray_init(ctx(), &focus, 5, 5);
+    for (const ObjFocusRect& r : c.rects) {
+      auto* copy = static_cast<ObjFocusRect*>(eng_pool_alloc(f_.pool(), sizeof(ObjFocusRect)));
+      *copy = r;
+      eng_array_append(ctx(), &focus, copy);
+    }
+    ASSERT_EQ(obj_draw_focus_frames(ctx(), 0, 0x001F, &focus, 1), 0) << c.what;
+    EXPECT_EQ(log(), c.expected) << c.what;
+    EXPECT_EQ(eng_ptrarray_count(&focus), 0u) << c.what;
+    eng_ptrarray_free(ctx(), &focus);
+  }
+}
+
+TEST_F(PageDraw, BackgroundsAreCutAtTheMargins) {
+  LineRecord* l = line(1, 10);
+  ContentNode* r = run(l, NODE_CHAR, 50, 12);  // reaches past the inline-end margin
+  ContentNode* hidden = run(l, NODE_CHAR, 0, 1);
+  ContentNode* zero = run(l, NODE_CHAR, 5, 0);
+  for (ContentNode* x : {r, hidden, zero}) x->background_colour = 0x07E0;
+  zero->flags = 0x0001;
+  for (ContentNode* x : {r, hidden, zero})
+    ASSERT_EQ(obj_draw_run_background(ctx(), 0, 1, 0x07E0, x, (x->inline_offset & 0xFFFF) | (3u << 16), nullptr, 0,
+                                      kSpanNoStart, kSpanNoEnd, nullptr, nullptr),
+              0);
+  EXPECT_EQ(log(), (Log{"fill 50,3 8x8 #07e0"}));
+}
+
+TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
+  for (int32_t n = 1; n <= 4; ++n) run(line(n, 10), NODE_CHAR, 0, 8);
+  ObjectPlacement placement{};
+  placement.kind = 1;
+  placement.gap = 4;
+  placement.box_count = 2;
+  RegionBox boxes[2] = {{2, 2, 26, 36, 0}, {32, 2, 26, 36, 0}};
+  eng_ptrarray_init(ctx(), &placement.boxes, 2, 1);
+  for (RegionBox& b : boxes) eng_array_append(ctx(), &placement.boxes, &b);
+  PlacementEntry entries[3]{};
+  const int32_t spans[3][4] = {{10, 0, 1, 2}, {11, 1, 3, 3}, {12, 0, 4, 4}};  // sequence, box, lines
+  eng_ptrarray_init(ctx(), &placement.entries, 3, 1);
+  for (int k = 0; k < 3; ++k) {
+    entries[k].sequence = spans[k][0];
+    entries[k].box = spans[k][1];
+    entries[k].first_line = spans[k][2];
+    entries[k].last_line = spans[k][3];
+    entries[k].room = 1;
+    entries[k].direction = 1;
+    eng_array_append(ctx(), &placement.entries, &entries[k]);
+  }
+  uint8_t red[3] = {0xFF, 0, 0};
+  ColumnRule rule{};
+  rule.enabled = 1;
+  rule.alignment = ' ';
+  rule.colour = red;
+  rule.thickness = 2;
+  placement.rule = &rule;
+  flow_.object_place = &placement;
+  table_.outline_count = 0;  // a table without a shape: nothing behind the text
+  flow_.region_table = &table_;
+
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13", "obj_draw_char_run 32,3",
+                        "fill 29,2 2x36 #f800"}));
+  EXPECT_EQ(item_.first_line, 1);
+  EXPECT_EQ(item_.last_line, 3);  // widened to the page's region boxes
+  EXPECT_EQ(item_.clip_start, 0);
+  EXPECT_EQ(item_.clip_end, 9);  // whole lines
+  EXPECT_EQ(item_.first_sequence, 10);
+  EXPECT_EQ(item_.last_sequence, 11);
+  EXPECT_EQ(item_.margins[0], 2);
+
+  // A line that must end a page ends it although a box remains: one box,
+  // no rule between columns.
+  zktest::draw_host_record();
+  line_store_[1].page_flags = 0x80;
+  ASSERT_EQ(draw(request(2, 2, 9)), 0);
+  EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13"}));
+  EXPECT_EQ(item_.last_line, 2);
+  EXPECT_EQ(item_.last_sequence, 10);
+
+  // No entry holds the line: -255.
+  entries[2].first_line = entries[2].last_line = INT32_MIN;
+  entries[2].room = 0;
+  EXPECT_EQ(draw(request(4, 4, 9)), ZK_ERR_GENERAL);
+  flow_.object_place = nullptr;
+  flow_.region_table = nullptr;
+  eng_ptrarray_free(ctx(), &placement.boxes);
+  eng_ptrarray_free(ctx(), &placement.entries);
+}
+
+TEST_F(PageDraw, LinkColourComesFromTheColourNameTable) {
+  LineRecord* l = line(1, 10);
+  ContentNode* link = run(l, NODE_CHAR, 10, 8);
+  link->owner = &link_element_;
+  for (const auto& [index, fill] : {std::pair{2, "fill 10,3 8x8 #f800"}, std::pair{1, "fill 10,3 8x8 #0000"},
+                                    std::pair{300, "fill 10,3 8x8 #001f"}}) {
+    zktest::draw_host_record();
+    style_.link_colour_index = static_cast<uint16_t>(index);
+    int16_t pos = 2;
+    ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+    EXPECT_EQ(log(), (Log{fill, "obj_draw_char_run 10,3"})) << index;
+  }
+  // A link whose text colour also colours its frames.
+  zktest::draw_host_record();
+  link->flags = 0x0008;
+  link->colour = 0x07E0;
+  int16_t pos = 2;
+  ASSERT_EQ(obj_draw_line_runs(ctx(), &l->runs, 0, 9, &pos, 1), 0);
+  EXPECT_EQ(log().front(), "fill 10,3 8x8 #07e0");
+}
+
+TEST_F(PageDraw, RubyGroupsHighlightChildByChild) {
+  LineRecord* l = line(1, 10);
+  GroupNode group{};
+  group.base.kind = NODE_RUBY;
+  group.base.inline_offset = 10;
+  group.base.cross_offset = 1;
+  group.base.inline_extent = 20;
+  group.base.cross_extent = 8;
+  group.base.colour = group.base.background_colour = 1;
+  ContentNode children[2]{};
+  eng_ptrarray_init(ctx(), &group.children, 2, 2);
+  for (int k = 0; k < 2; ++k) {
+    children[k].kind = NODE_CHAR;
+    children[k].inline_offset = static_cast<int16_t>(4 + 8 * k);
+    children[k].inline_extent = 6;
+    children[k].cross_extent = 8;
+    children[k].colour = kSelected;
+    children[k].background_colour = 1;
+    eng_array_append(ctx(), &group.children, &children[k]);
+  }
+  children[1].flags = 0x0009;
+  eng_array_append(ctx(), &l->runs.items, &group);
+  const int32_t point = 10 | (3 << 16);
+  ASSERT_EQ(obj_draw_run_highlight(ctx(), 0, 1, &group.base, point, kSpanNoStart, kSpanNoEnd, nullptr, 0, nullptr), 0);
+  // Only the highlighted (last) child, reaching to the group's end.
+  EXPECT_EQ(log(), (Log{"fill 22,3 8x8 #9e7f"}));
+  EXPECT_EQ(children[1].flags, 0x0009);
+  eng_ptrarray_free(ctx(), &group.children);
+}
+
+// The bitmap host: the highlighted, boxed and bordered page, turned by each
+// writing mode. First memory row = top row.
+TEST_F(PageDraw, BitmapGoldens) {
+  const struct {
+    uint16_t mode;
+    uint32_t checksum;
+  } cases[] = {{1, 0xdb5ed9c5}, {0, 0x663809c5}, {2, 0x1f40e1c5}, {5, 0x7d2e81c5}};
+  // Device pixel of a logical point under each orientation.
+  auto at = [](uint16_t mode, int i, int b) {
+    int x = i, y = b;
+    if (mode == 0) x = kWidth - 1 - b, y = i;
+    if (mode == 2) x = kWidth - 1 - i, y = kHeight - 1 - b;
+    if (mode == 5) x = b, y = kHeight - 1 - i;
+    return zktest::draw_host.pixels[static_cast<size_t>(y) * kWidth + x];
+  };
+  for (const auto& c : cases) {
+    zktest::draw_host_bitmap(kWidth, kHeight, 0);
+    set_mode(c.mode);
+    line_store_.clear();
+    runs_.clear();
+    lines_.count = 0;
+    markup_page();
+    ASSERT_EQ(draw(request(1, 2, 9)), 0) << c.mode;
+    const auto& px = zktest::draw_host.pixels;
+    EXPECT_EQ(px[0], kRed) << c.mode;                                   // border corner
+    EXPECT_EQ(px[static_cast<size_t>(kHeight - 1) * kWidth + kWidth - 1], kRed) << c.mode;
+    EXPECT_EQ(at(c.mode, 5, 15), kSelected) << c.mode;  // the selected rule in reverse video
+    EXPECT_EQ(at(c.mode, 11, 4), 0x001F) << c.mode;     // the link's frame
+    EXPECT_EQ(at(c.mode, 13, 6), 0xFFFF) << c.mode;     // and its white ring
+    EXPECT_EQ(at(c.mode, 30, 24), 0x8410) << c.mode;    // the text region's own colour
+    EXPECT_EQ(at(c.mode, 36, 30), 0xFFFF) << c.mode;    // the shape in the document background
+    EXPECT_EQ(zktest::draw_host_checksum(), c.checksum) << c.mode;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Stand-ins for the flow kinds' operation handlers that later work builds:
+// each records its name and answers the result set for it (0 by default).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zktest {
+
+struct FlowFakes {
+  std::vector<std::string> calls;
+  std::map<std::string, int> results;
+  uint16_t paging_flags = 0;
+  int16_t edge_flags = 0;
+  int32_t done = 0;
+  // Called by the page-draw stand-in while it runs.
+  std::function<void()> on_draw;
+};
+extern FlowFakes flow_fakes;
+void reset_flow_fakes();
+// Records the call and answers the handler's set result.
+int flow_op_called(const char* name);
+
+}  // namespace zktest
