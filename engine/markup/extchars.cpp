@@ -24,9 +24,12 @@ uint32_t parse_code(const char* text) {
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     for (const char* p = text + 2; *p; ++p) {
       int d = -1;
-      if (*p >= '0' && *p <= '9') d = *p - '0';
-      else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-      else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+      if (*p >= '0' && *p <= '9')
+        d = *p - '0';
+      else if (*p >= 'a' && *p <= 'f')
+        d = *p - 'a' + 10;
+      else if (*p >= 'A' && *p <= 'F')
+        d = *p - 'A' + 10;
       if (d < 0) break;
       v = v * 16 + static_cast<uint64_t>(d);
       if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu;
@@ -57,8 +60,10 @@ void add_text(ZkEngineContext* ctx, void* parse_state, const MarkupParseState* s
     doc_markup_text(ctx, parse_state, alt, static_cast<uint32_t>(std::strlen(alt)));
     return;
   }
-  if (s->encoding == ENC_SHIFT_JIS) doc_markup_text(ctx, parse_state, "\x81\xAC", 2);
-  else doc_markup_text(ctx, parse_state, "\xE3\x80\x93", 3);
+  if (s->encoding == ENC_SHIFT_JIS)
+    doc_markup_text(ctx, parse_state, "\x81\xAC", 2);
+  else
+    doc_markup_text(ctx, parse_state, "\xE3\x80\x93", 3);
 }
 
 // The inline image at the current font size, placed as a run of the line.
@@ -67,7 +72,8 @@ void add_image(ZkEngineContext* ctx, MarkupHandlerContext* hc, const EcharAttrib
     fail(ctx);
     return;
   }
-  const int16_t size = static_cast<int16_t>(hc->top->font && hc->top->font->size_class ? hc->top->font->size_class : 16);
+  const int16_t size =
+      static_cast<int16_t>(hc->top->font && hc->top->font->size_class ? hc->top->font->size_class : 16);
   ResourceRef* ref = lay_imageref_create(ctx, &hc->document->resources, a->image,
                                          static_cast<uint8_t>(a->image_kind), size, size, 0, 0, 0);
   if (!ref) {
@@ -78,7 +84,8 @@ void add_image(ZkEngineContext* ctx, MarkupHandlerContext* hc, const EcharAttrib
   int r = lay_object_run_new(ctx, NODE_OBJECT, ref, 0, size, size, pos, &run);
   lay_resource_release(ctx, &hc->document->resources, ref);
   if (r == ZK_OK && run) {
-    r = lay_run_place(ctx, hc->flow, hc->state->lines, hc->top, run, static_cast<uint32_t>(doc_writing_index(hc)));
+    r = lay_run_place(ctx, hc->flow, hc->state->lines, hc->top, run,
+                      static_cast<uint32_t>(doc_writing_index(hc)));
     if (r != ZK_OK) doc_node_free(ctx, run);
   }
   if (r != ZK_OK || !run) doc_markup_fail(ctx, r == ZK_OK ? ZK_ERR_GENERAL : r);
@@ -108,8 +115,9 @@ void add_glyph(ZkEngineContext* ctx, MarkupHandlerContext* hc, const char* set, 
   const char* code = doc_attr_value(attributes, "alt_code", "c");
   const char* alt = doc_attr_value(attributes, "alt", "a");
   const char* record[] = {"alt_set", set, "alt_code", code ? code : "0", alt ? "alt" : nullptr, alt, nullptr};
-  const int r = lay_text_add_object(ctx, hc->flow, hc->state->lines, pos, len, reinterpret_cast<const uint8_t*>(set),
-                                    static_cast<int32_t>(std::strlen(set)), record, kind);
+  const int r =
+      lay_text_add_object(ctx, hc->flow, hc->state->lines, pos, len, reinterpret_cast<const uint8_t*>(set),
+                          static_cast<int32_t>(std::strlen(set)), record, kind);
   if (r != ZK_OK) doc_markup_fail(ctx, r);
 }
 
@@ -125,10 +133,14 @@ int doc_echar_attributes(const char* const* attributes, int vertical, EcharAttri
   out->image = vertical && vimg ? vimg : img;
   out->alt = doc_attr_value(attributes, "alt", "a");
   if (const char* t = doc_attr_value(attributes, "img_type", "t")) {
-    if (std::strstr(t, "png")) out->image_kind = 0;
-    else if (std::strstr(t, "jpeg")) out->image_kind = 2;
-    else if (std::strstr(t, "x-ccf")) out->image_kind = 4;
-    else return ZK_ERR_GENERAL;
+    if (std::strstr(t, "png"))
+      out->image_kind = 0;
+    else if (std::strstr(t, "jpeg"))
+      out->image_kind = 2;
+    else if (std::strstr(t, "x-ccf"))
+      out->image_kind = 4;
+    else
+      return ZK_ERR_GENERAL;
   }
   return ZK_OK;
 }
@@ -158,7 +170,8 @@ int32_t doc_echar_find_in_sets(ZkEngineContext* ctx, const char* list, uint8_t e
     const char* end = std::strchr(p, ',');
     const int64_t len = end ? end - p : static_cast<int64_t>(std::strlen(p));
     GlyphFound found{};
-    if (len == static_cast<int64_t>(sizeof kBookSet - 1) && std::memcmp(p, kBookSet, sizeof kBookSet - 1) == 0) {
+    if (len == static_cast<int64_t>(sizeof kBookSet - 1) &&
+        std::memcmp(p, kBookSet, sizeof kBookSet - 1) == 0) {
       if (doc && doc->echar_source[0] &&
           doc_glyph_find(ctx, doc->echar_source, static_cast<int32_t>(strnlen(doc->echar_source, 256)), code,
                          &found) == ZK_OK)
@@ -186,7 +199,8 @@ int32_t doc_echar_resolve(ZkEngineContext* ctx, const EcharAttributes* a, uint8_
   return kEcharNothing;
 }
 
-void doc_elem_external_char_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
+void doc_elem_external_char_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                  const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   MarkupParseState* s = hc.state;
@@ -232,8 +246,9 @@ void doc_elem_external_char_start(ZkEngineContext* ctx, void* parse_state, const
     case kEcharUnicode:
       if (a.code > 0xFFFF) {
         add_text(ctx, parse_state, s, nullptr);
-      } else if (const int r = lay_text_add_code(ctx, hc.flow, s->lines, static_cast<uint32_t>(doc_writing_index(&hc)),
-                                                 pos, len, static_cast<uint16_t>(a.code), 0);
+      } else if (const int r =
+                     lay_text_add_code(ctx, hc.flow, s->lines, static_cast<uint32_t>(doc_writing_index(&hc)),
+                                       pos, len, static_cast<uint16_t>(a.code), 0);
                  r != ZK_OK) {
         doc_markup_fail(ctx, r);
       }

@@ -29,7 +29,7 @@ struct GlyphRange {
 }  // namespace
 
 struct GlyphSetSlot {
-  uint8_t kind;  // 0 free, 1 ranges of fixed glyphs, 2 coded records
+  uint8_t kind;       // 0 free, 1 ranges of fixed glyphs, 2 coded records
   uint32_t identity;  // the book the set was read from
   char* name;
   uint32_t file_size;
@@ -54,7 +54,9 @@ struct GlyphSetTable {
 
 namespace {
 
-ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
+ZkMemPool* pool_of(ZkEngineContext* ctx) {
+  return &ctx->globals->pool;
+}
 
 void slot_clear(ZkEngineContext* ctx, GlyphSetTable* t, GlyphSetSlot* s) {
   if (s->data) t->budget += s->data_length;
@@ -151,7 +153,8 @@ int read_kind1(ZkEngineContext* ctx, GlyphSetSlot* s, const uint8_t* head) {
     eng_pool_free(pool_of(ctx), raw);
     return ZK_ERR_GLYPHSET_MEMORY;
   }
-  int r = read_exact(ctx, s, kKind1Header, raw, static_cast<uint32_t>(table)) ? ZK_OK : ZK_ERR_GLYPHSET_HEADER;
+  int r =
+      read_exact(ctx, s, kKind1Header, raw, static_cast<uint32_t>(table)) ? ZK_OK : ZK_ERR_GLYPHSET_HEADER;
   const uint32_t full = glyph_bytes(s->size, s->size);
   uint64_t offset = 0;
   for (uint32_t i = 0; r == ZK_OK && i < s->range_count; ++i) {
@@ -215,8 +218,10 @@ int open_new(ZkEngineContext* ctx, GlyphSetTable* t, GlyphSetSlot* s, const char
   const uint32_t want = s->file_size < kKind2Header ? kKind1Header : kKind2Header;
   if (!read_exact(ctx, s, 0, head, want) || std::memcmp(head, "ZKGS", 4) != 0) return ZK_ERR_GLYPHSET_HEADER;
   int r = ZK_ERR_GLYPHSET_LAYOUT;
-  if (head[4] == 1) r = read_kind1(ctx, s, head);
-  else if (head[4] == 2) r = want == kKind2Header ? read_kind2(s, head) : ZK_ERR_GLYPHSET_HEADER;
+  if (head[4] == 1)
+    r = read_kind1(ctx, s, head);
+  else if (head[4] == 2)
+    r = want == kKind2Header ? read_kind2(s, head) : ZK_ERR_GLYPHSET_HEADER;
   if (r != ZK_OK) return r;
   s->kind = head[4];
   if (s->data_length > 0 && s->data_length <= t->budget) {
@@ -247,7 +252,8 @@ int32_t open_slot(ZkEngineContext* ctx, const char* name, int32_t name_len) {
       if (free_slot < 0) free_slot = static_cast<int32_t>(i);
       continue;
     }
-    if (doc_glyph_name_compare(s.name, static_cast<int32_t>(std::strlen(s.name)), name, name_len) != 0) continue;
+    if (doc_glyph_name_compare(s.name, static_cast<int32_t>(std::strlen(s.name)), name, name_len) != 0)
+      continue;
     return s.identity == book ? static_cast<int32_t>(i) : ZK_ERR_GLYPHSET_OPEN;
   }
   if (free_slot < 0) {
@@ -280,7 +286,8 @@ const GlyphRange* range_of(const GlyphSetSlot* s, uint32_t code) {
 
 // A kind-2 record of a code: where its bitmap starts and its width. The
 // walk ends at the file's end, each record being at least two bytes.
-bool find_record(ZkEngineContext* ctx, GlyphSetSlot* s, uint32_t code, uint64_t* out_bits, uint8_t* out_width) {
+bool find_record(ZkEngineContext* ctx, GlyphSetSlot* s, uint32_t code, uint64_t* out_bits,
+                 uint8_t* out_width) {
   const bool widths = (s->flags & 0x30) != 0;
   uint64_t at = 0;
   while (at < s->data_length) {
@@ -428,4 +435,6 @@ void doc_glyph_bitmap_free(ZkEngineContext* ctx, GlyphBitmap* bitmap) {
   *bitmap = GlyphBitmap{};
 }
 
-int doc_char_is_latin(uint32_t code) { return code < 592 ? 1 : 0; }
+int doc_char_is_latin(uint32_t code) {
+  return code < 592 ? 1 : 0;
+}

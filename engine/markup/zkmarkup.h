@@ -990,3 +990,22 @@ int doc_echar_attributes(const char* const* attributes, int vertical, EcharAttri
 int32_t doc_echar_resolve(ZkEngineContext* ctx, const EcharAttributes* a, uint8_t encoding);
 // Kind 2 or 7 for the first set of the list holding the code, 0 for none.
 int32_t doc_echar_find_in_sets(ZkEngineContext* ctx, const char* list, uint8_t encoding, uint32_t code);
+
+// ------------------------------------------------ objects
+// What an object's style sizes against: the extents a percentage is of
+// (along and across the line), the font size an em is, the resolution, the
+// writing direction (1 vertical) and the style entry's element kind.
+struct ObjStyleContext {
+  int32_t inline_extent;
+  int32_t block_extent;
+  int32_t font_size;
+  int32_t dpi;
+  int32_t vertical;
+  uint8_t style_type;
+};
+// The display size from a style text and the intrinsic size (both
+// positive), computed in 64 bits; the two centring results (across the
+// line, the paragraph). 0, or -255 for a negative length or no size.
+int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t width, int32_t height,
+                       const ObjStyleContext* context, int32_t* out_width, int32_t* out_height,
+                       uint8_t* out_centre_across, uint8_t* out_centre_paragraph);

@@ -562,3 +562,11 @@ void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs);
 int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t first,
                          int16_t clip_start, int32_t last, int16_t clip_end, int16_t block_start,
                          int32_t writing_mode, int32_t paint);
+
+// ------------------------------------------------ image sizes (used by the markup's objects)
+// Width, height, bit depth and colour type of a PNG or JPEG resource of the
+// book, read through the book's resource operations; nonzero on failure.
+int obj_png_size(ZkEngineContext* ctx, const char* name, int32_t* out_w, int32_t* out_h, uint8_t* out_depth,
+                 uint8_t* out_type);
+int obj_jpeg_size(ZkEngineContext* ctx, const char* name, int32_t* out_w, int32_t* out_h, uint8_t* out_depth,
+                  uint8_t* out_type);

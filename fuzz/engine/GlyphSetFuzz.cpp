@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc_glyph_sets_reset(ctx);
   if (data[0] & 1) doc_glyph_set_open(ctx, "filler", 6);
   uint32_t codes[4] = {1, 0x2460, 0xFFFF, 0};
-  for (size_t i = 0; i < 3 && 9 + 2 * i < size; ++i) codes[i] = uint32_t{data[8 + 2 * i]} << 8 | data[9 + 2 * i];
+  for (size_t i = 0; i < 3 && 9 + 2 * i < size; ++i)
+    codes[i] = uint32_t{data[8 + 2 * i]} << 8 | data[9 + 2 * i];
   for (uint32_t code : codes) {
     GlyphFound found{};
     if (doc_glyph_find(ctx, "set,other", 9, code, &found) != 0) continue;

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   GlyphRange1 half{0x41, 0x42, true, {{"####", "#..#"}}};
   bool ok = write_file(dir + "/kind1.zkgs", write_glyph_set1(8, {full, half}));
   ok = write_file(dir + "/kind2.zkgs", write_glyph_set2(8, false, "seed", {{0x2460, 0, box}})) && ok;
-  ok = write_file(dir + "/kind2w.zkgs", write_glyph_set2(8, true, "seed", {{0x2460, 5, box}, {0x2461, 8, box}})) && ok;
+  ok = write_file(dir + "/kind2w.zkgs",
+                  write_glyph_set2(8, true, "seed", {{0x2460, 5, box}, {0x2461, 8, box}})) &&
+       ok;
   return ok ? 0 : 1;
 }

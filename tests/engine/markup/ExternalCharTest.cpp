@@ -18,7 +18,9 @@ using namespace zkglyphw;
 
 const std::string kGeta = "\xE3\x80\x93";
 
-std::string bytes_of(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
+std::string bytes_of(const std::vector<uint8_t>& v) {
+  return {v.begin(), v.end()};
+}
 
 // A 16 × 16 glyph with a diagonal and its first row inked, distinct per seed.
 GlyphRows pattern(int size, int seed) {
@@ -111,7 +113,8 @@ TEST_F(ExternalCharTest, CodedSetsTakeWidthsFromTheirRecordsOrTheNominalSize) {
   const GlyphRows narrow = {"#####", ".#.#.", "#####"};
   zktest::book["w.zkgs"] =
       bytes_of(write_glyph_set2(3, true, "narrow", {{0x3000, 5, narrow}, {0x3001, 2, {"##", "..", "##"}}}));
-  zktest::book["n.zkgs"] = bytes_of(write_glyph_set2(3, false, "plain", {{0x3001, 0, {"#.#", ".#.", "#.#"}}}));
+  zktest::book["n.zkgs"] =
+      bytes_of(write_glyph_set2(3, false, "plain", {{0x3001, 0, {"#.#", ".#.", "#.#"}}}));
   GlyphFound found{};
   ASSERT_EQ(find("w.zkgs", 0x3001, &found), 0);
   EXPECT_EQ(found.width, 2);
@@ -157,11 +160,17 @@ TEST_F(ExternalCharTest, HostileSetFilesAreRefused) {
   too_big[11] = '9';  // nominal 00000916
   std::string unknown_kind = good;
   unknown_kind[4] = 3;
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"ranges past the end", ranges_past_end}, {"reversed range", reversed},   {"magic", bad_magic},
-      {"zero size", zero_size},                 {"range table", many_ranges},   {"cut record", cut_record},
-      {"digits", bad_digits},                   {"nominal over 255", too_big},  {"kind", unknown_kind},
-      {"empty", ""},                            {"short", "ZKGS"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"ranges past the end", ranges_past_end},
+                                                                  {"reversed range", reversed},
+                                                                  {"magic", bad_magic},
+                                                                  {"zero size", zero_size},
+                                                                  {"range table", many_ranges},
+                                                                  {"cut record", cut_record},
+                                                                  {"digits", bad_digits},
+                                                                  {"nominal over 255", too_big},
+                                                                  {"kind", unknown_kind},
+                                                                  {"empty", ""},
+                                                                  {"short", "ZKGS"}};
   for (const auto& [label, file] : cases) {
     zktest::book["bad"] = file;
     GlyphFound found{};
@@ -180,7 +189,8 @@ TEST_F(ExternalCharTest, SetsLoadWholeWhileTheBudgetLastsThenPieceByPiece) {
   const uint16_t count = 3125;  // 32-byte glyphs: 100,000 bytes
   std::vector<GlyphRows> glyphs;
   for (int i = 0; i < count; ++i) glyphs.push_back(pattern(16, i));
-  const std::string set = bytes_of(write_glyph_set1(16, {{0x100, static_cast<uint16_t>(0x100 + count - 1), false, glyphs}}));
+  const std::string set =
+      bytes_of(write_glyph_set1(16, {{0x100, static_cast<uint16_t>(0x100 + count - 1), false, glyphs}}));
   for (const char* name : {"s1", "s2", "s3"}) zktest::book[name] = set;
   for (const char* name : {"s1", "s2", "s3"}) ASSERT_GE(open(name), 0) << name;
   for (const char* name : {"s1", "s2", "s3"}) {

@@ -13,7 +13,6 @@ std::string last_handler;
 ZK_FAKE_ELEMENT(char_id)
 ZK_FAKE_ELEMENT(text_default_background)
 ZK_FAKE_ELEMENT(text_default_background_music)
-ZK_FAKE_ELEMENT(object)
 ZK_FAKE_ELEMENT(search_page_title)
 ZK_FAKE_ELEMENT(key_input_region)
 ZK_FAKE_ELEMENT(key_input_region_prompt)
