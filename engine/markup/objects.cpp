@@ -246,3 +246,39 @@ void doc_elem_object_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
   hc.top->mode_flags &= static_cast<uint8_t>(~kModeObjectBit);
 }
+
+ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind) {
+  if (!ctx || !document || !name || eng_book_name_check(name) != ZK_OK) return nullptr;
+  return lay_imageref_create(ctx, &document->resources, name, kind, 0, 0, 0, 0, 0);
+}
+
+void doc_elem_text_default_background_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                            const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const char* space = doc_attr_value(attributes, "color_space", "S");
+  const char* opacity = doc_attr_value(attributes, "opacity", "o");
+  if ((space && !is(space, "RGB", "R")) || (opacity && std::strcmp(opacity, "100") != 0)) {
+    fail(ctx);
+    return;
+  }
+  // Only the flow's first colour and first image count.
+  uint8_t rgb[3] = {};
+  const char* colour = doc_attr_value(attributes, "color", "c");
+  if (colour && !hc.flow->has_background_rgb && doc_color_parse(nullptr, rgb, colour) == 1) {
+    std::memcpy(hc.flow->background_rgb, rgb, 3);
+    hc.flow->has_background_rgb = 1;
+  }
+  const char* type = doc_attr_value(attributes, "type", "t");
+  int32_t kind = 0;
+  if (type) {
+    kind = std::strstr(type, "png") ? 0 : std::strstr(type, "jpeg") ? 2 : std::strstr(type, "x-ccf") ? 4 : kIgnored;
+    if (kind == kIgnored) return;
+  }
+  const char* src = doc_attr_value(attributes, "src", "s");
+  if (!src || !*src || hc.document->background_resource) return;
+  hc.document->background_resource = doc_obj_image_ref_plain(ctx, hc.document, src, static_cast<uint8_t>(kind));
+  if (!hc.document->background_resource) fail(ctx);
+}
+
+void doc_elem_text_default_background_end(ZkEngineContext*, void*, const char*) {}

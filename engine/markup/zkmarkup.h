@@ -1009,3 +1009,6 @@ struct ObjStyleContext {
 int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t width, int32_t height,
                        const ObjStyleContext* context, int32_t* out_width, int32_t* out_height,
                        uint8_t* out_centre_across, uint8_t* out_centre_paragraph);
+// The unscaled reference of a background image (null for a name that
+// leaves the book or when none can be made).
+ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind);

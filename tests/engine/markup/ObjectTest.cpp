@@ -114,3 +114,21 @@ TEST_F(ObjectTest, BadAttributesAreErrorsAndUnknownKindsAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, OnlyTheFlowsFirstBackgroundColourAndImageCount) {
+  EXPECT_EQ(parse("<B c=\"#102030\" t=\"image/png\" s=\"bg.png\"/><B c=\"red\" t=\"image/jpeg\" s=\"other.jpg\"/>"), 0);
+  EXPECT_EQ(flow_.has_background_rgb, 1);
+  EXPECT_EQ(flow_.background_rgb[0], 0x10);
+  EXPECT_EQ(flow_.background_rgb[2], 0x30);
+  ASSERT_NE(doc_->background_resource, nullptr);
+  EXPECT_EQ(doc_->background_resource->kind, 0);  // the second image changed nothing
+  doc_->background_resource = nullptr;  // the test layer's stand-in reference
+  for (const char* bad : {"<B S=\"CMYK\"/>", "<B o=\"50\"/>", "<B s=\"../bg.png\"/>"}) {
+    restart();
+    EXPECT_EQ(parse(bad), -255) << bad;
+  }
+}
+
+}  // namespace
