@@ -1023,6 +1023,13 @@ struct ZkFlowRecord {
   uint8_t background_state;
   uint8_t background_rgb[3];
   uint8_t has_background_rgb;
+
+  // The flow's background music from its markup (first one only): a pool
+  // copy of the source name, its kind (1 mp3, 2 3gpp2, 4 mp4, 0 other) and
+  // the loop flag; freed with the flow.
+  char* music_source;
+  uint8_t music_kind;
+  uint8_t music_loop;
 };
 
 // The highlight state of a view.

@@ -247,7 +247,8 @@ void doc_elem_object_end(ZkEngineContext* ctx, void* parse_state, const char*) {
   hc.top->mode_flags &= static_cast<uint8_t>(~kModeObjectBit);
 }
 
-ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind) {
+ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name,
+                                     uint8_t kind) {
   if (!ctx || !document || !name || eng_book_name_check(name) != ZK_OK) return nullptr;
   return lay_imageref_create(ctx, &document->resources, name, kind, 0, 0, 0, 0, 0);
 }
@@ -272,13 +273,51 @@ void doc_elem_text_default_background_start(ZkEngineContext* ctx, void* parse_st
   const char* type = doc_attr_value(attributes, "type", "t");
   int32_t kind = 0;
   if (type) {
-    kind = std::strstr(type, "png") ? 0 : std::strstr(type, "jpeg") ? 2 : std::strstr(type, "x-ccf") ? 4 : kIgnored;
+    kind = std::strstr(type, "png")     ? 0
+           : std::strstr(type, "jpeg")  ? 2
+           : std::strstr(type, "x-ccf") ? 4
+                                        : kIgnored;
     if (kind == kIgnored) return;
   }
   const char* src = doc_attr_value(attributes, "src", "s");
   if (!src || !*src || hc.document->background_resource) return;
-  hc.document->background_resource = doc_obj_image_ref_plain(ctx, hc.document, src, static_cast<uint8_t>(kind));
+  hc.document->background_resource =
+      doc_obj_image_ref_plain(ctx, hc.document, src, static_cast<uint8_t>(kind));
   if (!hc.document->background_resource) fail(ctx);
 }
 
 void doc_elem_text_default_background_end(ZkEngineContext*, void*, const char*) {}
+
+void doc_elem_text_default_background_music_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                                  const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const char* loop = doc_attr_value(attributes, "loop", "l");
+  if (loop && !is(loop, "yes", "y") && !is(loop, "no", "n")) {
+    fail(ctx);
+    return;
+  }
+  const char* src = doc_attr_value(attributes, "src", "s");
+  if (hc.flow->music_source || !src || !*src) return;
+  if (eng_book_name_check(src) != ZK_OK) {
+    fail(ctx);
+    return;
+  }
+  const char* type = doc_attr_value(attributes, "type", "t");
+  uint8_t kind = 0;
+  if (type && strcasecmp(type, "audio/mp3") == 0)
+    kind = 1;
+  else if (type && strcasecmp(type, "audio/3gpp2") == 0)
+    kind = 2;
+  else if (type && strcasecmp(type, "audio/mp4") == 0)
+    kind = 4;
+  hc.flow->music_source = eng_strdup(ctx, src);
+  if (!hc.flow->music_source) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return;
+  }
+  hc.flow->music_kind = kind;
+  hc.flow->music_loop = loop && is(loop, "yes", "y") ? 1 : 0;
+}
+
+void doc_elem_text_default_background_music_end(ZkEngineContext*, void*, const char*) {}

@@ -118,17 +118,36 @@ TEST_F(ObjectTest, BadAttributesAreErrorsAndUnknownKindsAreIgnored) {
 namespace {
 
 TEST_F(ObjectTest, OnlyTheFlowsFirstBackgroundColourAndImageCount) {
-  EXPECT_EQ(parse("<B c=\"#102030\" t=\"image/png\" s=\"bg.png\"/><B c=\"red\" t=\"image/jpeg\" s=\"other.jpg\"/>"), 0);
+  EXPECT_EQ(
+      parse("<B c=\"#102030\" t=\"image/png\" s=\"bg.png\"/><B c=\"red\" t=\"image/jpeg\" s=\"other.jpg\"/>"),
+      0);
   EXPECT_EQ(flow_.has_background_rgb, 1);
   EXPECT_EQ(flow_.background_rgb[0], 0x10);
   EXPECT_EQ(flow_.background_rgb[2], 0x30);
   ASSERT_NE(doc_->background_resource, nullptr);
   EXPECT_EQ(doc_->background_resource->kind, 0);  // the second image changed nothing
-  doc_->background_resource = nullptr;  // the test layer's stand-in reference
+  doc_->background_resource = nullptr;            // the test layer's stand-in reference
   for (const char* bad : {"<B S=\"CMYK\"/>", "<B o=\"50\"/>", "<B s=\"../bg.png\"/>"}) {
     restart();
     EXPECT_EQ(parse(bad), -255) << bad;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, TheFlowKeepsItsFirstMusicWithKindAndLoop) {
+  EXPECT_EQ(parse("<M t=\"AUDIO/MP4\" s=\"m.m4a\" l=\"y\"/><M t=\"audio/mp3\" s=\"n.mp3\"/>"), 0);
+  ASSERT_NE(flow_.music_source, nullptr);
+  EXPECT_STREQ(flow_.music_source, "m.m4a");
+  EXPECT_EQ(flow_.music_kind, 4);
+  EXPECT_EQ(flow_.music_loop, 1);
+  eng_pool_free(f_.pool(), flow_.music_source);
+  flow_.music_source = nullptr;
+  EXPECT_EQ(parse("<M s=\"\"/>"), 0);  // nothing recorded without a source
+  EXPECT_EQ(flow_.music_source, nullptr);
+  EXPECT_EQ(parse("<M s=\"m.mp3\" l=\"sometimes\"/>"), -255);
 }
 
 }  // namespace

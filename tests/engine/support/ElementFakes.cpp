@@ -11,7 +11,6 @@ std::string last_handler;
   void doc_elem_##n##_end(ZkEngineContext*, void*, const char*) { zktest::last_handler = #n "-"; }
 
 ZK_FAKE_ELEMENT(char_id)
-ZK_FAKE_ELEMENT(text_default_background_music)
 ZK_FAKE_ELEMENT(search_page_title)
 ZK_FAKE_ELEMENT(key_input_region)
 ZK_FAKE_ELEMENT(key_input_region_prompt)
