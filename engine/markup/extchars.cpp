@@ -8,6 +8,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/handlers.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 using zkmarkup::fail;
@@ -74,14 +75,26 @@ void add_image(ZkEngineContext* ctx, MarkupHandlerContext* hc, const EcharAttrib
   }
   const int16_t size =
       static_cast<int16_t>(hc->top->font && hc->top->font->size_class ? hc->top->font->size_class : 16);
+  // The picture keeps its proportions at the height of the font; one that
+  // cannot be measured is shown square.
+  int32_t w = 0, h = 0;
+  uint8_t depth = 0, type = 0;
+  int16_t width = size;
+  const int measured = a->image_kind == 0   ? obj_png_size(ctx, a->image, &w, &h, &depth, &type)
+                       : a->image_kind == 2 ? obj_jpeg_size(ctx, a->image, &w, &h, &depth, &type)
+                                            : -1;
+  if (measured == 0 && w > 0 && h > 0) {
+    const int64_t scaled = int64_t{w} * size / h;
+    width = static_cast<int16_t>(scaled < 1 ? 1 : scaled > 0x7FFF ? 0x7FFF : scaled);
+  }
   ResourceRef* ref = lay_imageref_create(ctx, &hc->document->resources, a->image,
-                                         static_cast<uint8_t>(a->image_kind), size, size, 0, 0, 0);
+                                         static_cast<uint8_t>(a->image_kind), width, size, 0, 0, 0);
   if (!ref) {
     doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
     return;
   }
   ContentNode* run = nullptr;
-  int r = lay_object_run_new(ctx, NODE_OBJECT, ref, 0, size, size, pos, &run);
+  int r = lay_object_run_new(ctx, NODE_OBJECT, ref, 0, width, size, pos, &run);
   lay_resource_release(ctx, &hc->document->resources, ref);
   if (r == ZK_OK && run) {
     r = lay_run_place(ctx, hc->flow, hc->state->lines, hc->top, run,

@@ -9,6 +9,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/markup/MarkupFixture.h"
 #include "tests/engine/support/GlyphObjectStandIn.h"
+#include "tests/engine/support/ImageSizeFakes.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tools/glyphsetwriter/GlyphSetWriter.h"
 
@@ -320,12 +321,19 @@ TEST_F(ExternalCharTest, GlyphsBecomeInlineObjectsAndImagesObjectRuns) {
   EXPECT_EQ(maker.code, "0x2460");
   EXPECT_EQ(maker.kind, kEcharSetFirst);
   restart();
+  // The picture keeps its proportions at the font's height.
+  zktest::image_sizes = {{"pics/a.png", {60, 20}}};
   EXPECT_EQ(parse("<p><e i=\"pics/a.png\" t=\"image/png\"/></p>"), 0);
+  zktest::image_sizes.clear();
   ASSERT_GE(lines_.count, 1u);
-  bool object = false;
-  for (uint32_t k = 0; k < line(0)->runs.items.count; ++k)
-    object |= static_cast<ContentNode*>(line(0)->runs.items.items[k])->kind == NODE_OBJECT;
-  EXPECT_TRUE(object);
+  const ContentNode* object = nullptr;
+  for (uint32_t k = 0; k < line(0)->runs.items.count; ++k) {
+    auto* n = static_cast<ContentNode*>(line(0)->runs.items.items[k]);
+    if (n->kind == NODE_OBJECT) object = n;
+  }
+  ASSERT_NE(object, nullptr);
+  EXPECT_GT(object->cross_extent, 0);
+  EXPECT_EQ(object->inline_extent, 3 * object->cross_extent);
   // An image name that leaves the book is refused.
   restart();
   EXPECT_EQ(parse("<p><e i=\"../x.png\"/></p>"), -255);
