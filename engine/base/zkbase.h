@@ -1038,6 +1038,13 @@ struct ZkFlowRecord {
   // Stepping between entries: low four bits 1 or 3 step forward into the
   // next entry, 1 or 2 backward (set by the flow's header reader).
   uint8_t step_flags;
+
+  // The flow's background music from its markup (first one only): a pool
+  // copy of the source name, its kind (1 mp3, 2 3gpp2, 4 mp4, 0 other) and
+  // the loop flag; freed with the flow.
+  char* music_source;
+  uint8_t music_kind;
+  uint8_t music_loop;
 };
 
 // The highlight state of a view.
