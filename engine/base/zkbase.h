@@ -1035,6 +1035,16 @@ struct ZkFlowRecord {
   uint8_t background_state;
   uint8_t background_rgb[3];
   uint8_t has_background_rgb;
+  // Stepping between entries: low four bits 1 or 3 step forward into the
+  // next entry, 1 or 2 backward (set by the flow's header reader).
+  uint8_t step_flags;
+
+  // The flow's background music from its markup (first one only): a pool
+  // copy of the source name, its kind (1 mp3, 2 3gpp2, 4 mp4, 0 other) and
+  // the loop flag; freed with the flow.
+  char* music_source;
+  uint8_t music_kind;
+  uint8_t music_loop;
 };
 
 // The highlight state of a view.
@@ -1590,6 +1600,18 @@ int eng_element_set_name(ZkElement* element, const char* name);
 int eng_element_set_attrs(ZkElement* element, const char* const* attributes);
 int eng_element_set_user_data(ZkElement* element, void* data);
 int eng_element_free(ZkEngineContext* ctx, ZkElement* element);
+// ------------------------------------------------ tile iteration
+
+struct TiledImage;
+// Called for every tile meeting a rectangle: the tile's column and row, its
+// scaled rectangle and the part of it inside the rectangle; non-zero stops.
+using ZkTileOperation = int (*)(ZkEngineContext* ctx, TiledImage* image, uint32_t column, uint32_t row,
+                                const ZkRect16* tile, const ZkRect16* hit, void* data);
+// Builds the image's tile grid, then visits the tiles meeting the rectangle
+// row by row; the first non-zero result is returned. The abort check is
+// polled per tile (-253 in the viewer's status word, -255).
+int eng_tiles_for_each(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image, const ZkRect16* rect,
+                       ZkTileOperation operation, void* data);
 
 // ------------------------------------------------ page fills
 // The record every host drawing call carries: the document's drawing

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "tests/engine/objects/RunFixture.h"
-#include "tests/engine/support/ComposeFakes.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ class BitmapPage : public zktest::RunFixture {
   void SetUp() override {
     RunFixture::SetUp();
     zktest::draw_host_bitmap(zktest::kWidth, zktest::kHeight, kWhite);
-    zktest::load_fails = false;
   }
   uint16_t px(int x, int y) { return zktest::draw_host.pixels[static_cast<size_t>(y) * zktest::kWidth + x]; }
   int draw(ContentNode* run, uint32_t point, ContentNode* previous = nullptr, uint32_t previous_point = 0) {
@@ -93,6 +91,7 @@ TEST_F(BitmapPage, VerticalPageWithSidewaysLatinStackedGroupAndExternalCharacter
   ASSERT_EQ(draw(&gaiji.base, at(70, 0)), 0);
   ImageNode missing = gaiji;
   ResourceRef none{};
+  none.status = -249;  // failed to decode
   missing.resource = &none;
   ASSERT_EQ(draw(&missing.base, at(0, 40)), 0);  // U+3013 stands in
 

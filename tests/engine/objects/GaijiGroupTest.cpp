@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "tests/engine/objects/RunFixture.h"
-#include "tests/engine/support/ComposeFakes.h"
 
 namespace {
 
@@ -14,7 +13,6 @@ class GaijiGroup : public zktest::RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    zktest::load_fails = false;
     pixels_.assign(2 * 4, 0x0000);
     pixels_[1] = 0xFFFF;  // top-right pixel blank
     glyph_.width = 2;
@@ -31,7 +29,6 @@ class GaijiGroup : public zktest::RunFixture {
     gaiji_.style = &style_;
   }
   void TearDown() override {
-    zktest::load_fails = false;
     RunFixture::TearDown();
   }
   int gaiji(uint32_t point) {
@@ -68,7 +65,8 @@ TEST_F(GaijiGroup, StillDecodingShowsOnlyDecorationsAndAMissingGlyphShowsGeta) {
   EXPECT_EQ(log(), (Log{"line 0,20 19,20 #0000"}));
   zktest::draw_host_record();
   resource_.base = nullptr;
-  zktest::load_fails = true;
+  resource_.data = nullptr;
+  resource_.status = -249;  // the glyph cannot be had
   ASSERT_EQ(gaiji(at(0, 0)), 0);
   ASSERT_EQ(log().size(), 2u);
   EXPECT_EQ(log()[0].rfind("char U+3013 0,0 cell 20x20", 0), 0u) << log()[0];

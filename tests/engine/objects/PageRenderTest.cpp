@@ -4,7 +4,6 @@
 
 #include "tests/engine/objects/RunFixture.h"
 #include "engine/command/zkcommand.h"
-#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/FlowOpFakes.h"
 
 namespace {
@@ -32,7 +31,6 @@ class PageRender : public zktest::RunFixture {
   }
   void TearDown() override {
     zktest::busy_after = -1;
-    zktest::load_fails = false;
     for (LineRecord& l : store_) eng_ptrarray_free(ctx(), &l.runs.items);
     eng_ptrarray_free(ctx(), &lines_);
     zktest::reset_flow_fakes();
@@ -72,7 +70,6 @@ class Preload : public PageRender {
  protected:
   void SetUp() override {
     PageRender::SetUp();
-    zktest::load_fails = false;
     pixels_.assign(4, 0);
     image_ = BlendBuffer{2, 2, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(pixels_.data())};
     glyph_.data = &image_;
@@ -97,28 +94,26 @@ class Preload : public PageRender {
 };
 
 TEST_F(Preload, RunsResourcesAreLoadedAtTheInUseLevel) {
-  const int before = zktest::loads;
   ASSERT_EQ(preload(), 0);
-  EXPECT_EQ(zktest::loads - before, 2);
   EXPECT_EQ(glyph_.level, 3);
   EXPECT_EQ(object_res_.level, 3);
 }
 
 TEST_F(Preload, AbortStopsBeforeTheFirstLine) {
   zktest::busy_after = 0;
-  const int before = zktest::loads;
   EXPECT_EQ(preload(), -255);
   EXPECT_EQ(f_.viewer()->abort_status, -253);
-  EXPECT_EQ(zktest::loads, before);
+  EXPECT_EQ(glyph_.level, 0);  // nothing was loaded
 }
 
 TEST_F(Preload, AResourceThatCannotBeHadIsMarkedAndNotTriedAgain) {
-  zktest::load_fails = true;
+  object_res_.data = nullptr;
+  object_res_.kind = 1;  // a glyph the book does not have
   ASSERT_EQ(preload(), 0);  // not an error while not aborting
   EXPECT_EQ(object_res_.status, -249);
-  const int before = zktest::loads;
+  object_res_.level = 0;
   ASSERT_EQ(preload(), 0);
-  EXPECT_EQ(zktest::loads, before);
+  EXPECT_EQ(object_res_.level, 0);  // passed over, not raised and loaded again
 }
 
 }  // namespace

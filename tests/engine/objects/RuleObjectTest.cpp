@@ -5,7 +5,6 @@
 
 #include "engine/command/zkcommand.h"
 #include "tests/engine/objects/RunFixture.h"
-#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/FlowOpFakes.h"
 
 namespace {
@@ -24,7 +23,6 @@ class RuleObject : public zktest::RunFixture {
   void SetUp() override {
     RunFixture::SetUp();
     zktest::reset_flow_fakes();
-    zktest::load_fails = false;
     pixels_.assign(10 * 4, 0x1234);
     tile_.width = 10;
     tile_.height = 4;
@@ -39,7 +37,6 @@ class RuleObject : public zktest::RunFixture {
   }
   void TearDown() override {
     cmd_timers_reset(ctx());
-    zktest::load_fails = false;
     RunFixture::TearDown();
   }
   int rule(uint32_t point, const ZkRect16& clip) {
@@ -69,7 +66,8 @@ TEST_F(RuleObject, SolidRuleIsABarAcrossTheColumnInVerticalWriting) {
 
 TEST_F(RuleObject, RuleWhoseImageCannotBeHadGetsThePlaceholder) {
   rule_.resource = &resource_;
-  zktest::load_fails = true;
+  resource_.data = nullptr;
+  resource_.status = -249;  // failed to decode before
   ASSERT_EQ(rule(at(0, 0), ZkRect16{0, 0, 100, 80}), 0);
   EXPECT_EQ(count_of(log(), "fill"), 4u);
   EXPECT_GT(count_of(log(), "line"), 0u);
@@ -157,7 +155,8 @@ TEST_F(Animation, ForeverLoopsAndNoRepetitionsOnlyRedraw) {
 }
 
 TEST_F(Animation, ObjectsThatCannotBeShownGetThePlaceholder) {
-  zktest::load_fails = true;
+  resource_.data = nullptr;
+  resource_.status = -249;
   ASSERT_EQ(draw(), 0);
   EXPECT_EQ(media_.state, 1);  // nothing to animate
   EXPECT_GT(count_of(log(), "line"), 0u);

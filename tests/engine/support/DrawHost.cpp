@@ -5,6 +5,7 @@
 
 #include "engine/base/zkbase.h"
 #include "engine/zkhost.h"
+#include "tests/engine/support/HostDrawLog.h"
 
 namespace zktest {
 
@@ -117,6 +118,9 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
 // from their pixels (source offset = visible corner - position), each
 // pixel repeated by the double-size or zoom factor.
 int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* image, const XswImageHost* host_record) {
+  zktest::drawn_images.push_back({xsw_point_x(position), xsw_point_y(position), xsw_rect_part(visible, 0),
+                                  xsw_rect_part(visible, 1), xsw_rect_part(visible, 2), xsw_rect_part(visible, 3),
+                                  image});
   auto& host = zktest::draw_host;
   if (host.mode == zktest::DrawHostMode::inert) return 0;
   if (!image || !image->pixels || !host_record || !host_record->handle) return -255;

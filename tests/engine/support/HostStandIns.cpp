@@ -3,6 +3,11 @@
 #include <cstdlib>
 
 #include "engine/zkhost.h"
+#include "tests/engine/support/HostDrawLog.h"
+
+namespace zktest {
+std::vector<DrawnImage> drawn_images;
+}  // namespace zktest
 
 int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
   return 0;
