@@ -148,6 +148,17 @@ TEST_F(DecodeQueueTest, ABadImageIsMarkedAndTheQueueGoesOn) {
   EXPECT_EQ(zktest::jobs.size(), 2u);
 }
 
+TEST_F(DecodeQueueTest, ARequestThePumpRefusesLeavesNothingQueued) {
+  // A non-database document whose section has no image header: the pump
+  // refuses at once.
+  item_.image_header = nullptr;
+  ResourceRef* a = resource("a.png");
+  EXPECT_EQ(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(a->data, nullptr);
+  EXPECT_TRUE(zktest::jobs.empty());
+}
+
 TEST_F(DecodeQueueTest, ForeignOrStaleCompletionsChangeNothing) {
   ResourceRef* a = resource("a.png");
   ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
