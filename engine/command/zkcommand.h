@@ -1750,3 +1750,61 @@ int32_t cmd_position_value_4375(EngObj* object, void* argument, void* out);
 int32_t cmd_range_rects_8192(EngObj* object, void* argument);
 // The view flags of the jump list (bit 0: the view offers one).
 int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags);
+
+// ------------------------------------------- view settings record accessors
+// They work on the context's current viewer (type 2 or 3): without one a
+// getter gives its failure value and a setter -254; a missing record, one
+// of another type or a value out of range gives -252 and changes nothing.
+// Every successful setter marks its change bit in the record's mask.
+uint16_t cmd_vs_get_layout_flags(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0xFFFF
+int32_t cmd_vs_set_binding_flag(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);  // 0 or 1
+int32_t cmd_vs_set_flag3(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);         // 0 or 8
+uint16_t cmd_vs_get_word_a(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0xFFFF
+uint16_t cmd_vs_get_word_b(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+uint16_t cmd_vs_get_word_c(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+uint16_t cmd_vs_get_word_d(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_word_a(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+int32_t cmd_vs_set_word_b(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+int32_t cmd_vs_set_word_c(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+int32_t cmd_vs_set_word_d(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+// Colour getters fill only the bytes given; -253 when the work was aborted.
+int32_t cmd_vs_get_text_colour(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint8_t* r, uint8_t* g,
+                               uint8_t* b);
+int32_t cmd_vs_get_back_colour(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint8_t* r, uint8_t* g,
+                               uint8_t* b);
+int32_t cmd_vs_get_third_colour(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint8_t* r, uint8_t* g,
+                                uint8_t* b);
+int32_t cmd_vs_set_text_colour(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t r, uint8_t g, uint8_t b);
+int32_t cmd_vs_set_back_colour(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t r, uint8_t g, uint8_t b);
+int32_t cmd_vs_set_third_colour(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t r, uint8_t g, uint8_t b);
+const uint16_t* cmd_vs_get_font_name(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // null
+// Keeps a pool copy; on exhaustion -17 (also in the error word) and the old name stays.
+int32_t cmd_vs_set_font_name(ZkEngineContext* ctx, ViewSettingsRecord* record, const uint16_t* name);
+uint16_t cmd_vs_get_mode3(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0xFFFF
+int32_t cmd_vs_set_mode3(ZkEngineContext* ctx, ViewSettingsRecord* record, int16_t value);  // 0..2
+uint8_t cmd_vs_get_switch_d(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 255
+int32_t cmd_vs_set_switch_d(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+int32_t cmd_vs_get_switch_e(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0x7FFF
+int32_t cmd_vs_set_switch_e(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+// The stored rate when the open document uses rates, else 1000; -255
+// without a document, -1 on failure.
+int32_t cmd_vs_get_rate(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_rate(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+uint8_t cmd_vs_get_switch_c(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 255
+uint8_t cmd_vs_get_switch_a(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+uint8_t cmd_vs_get_switch_b(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_switch_c(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+int32_t cmd_vs_set_switch_a(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+int32_t cmd_vs_set_switch_b(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+// The count group and switches f and g take any non-null record. The
+// count reads -255 (out 0) while it is unset. Getters fail with -1.
+int32_t cmd_vs_get_count_unset(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_get_count(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint16_t* out);
+int32_t cmd_vs_get_count_flag(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_count_unset(ZkEngineContext* ctx, ViewSettingsRecord* record);
+int32_t cmd_vs_set_count(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t count);  // 0..50
+int32_t cmd_vs_set_count_flag(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+int32_t cmd_vs_get_switch_f(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_get_switch_g(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_switch_f(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+int32_t cmd_vs_set_switch_g(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);

@@ -265,6 +265,8 @@ struct DocumentRecord {
   // and 1 while an image-object animation redraws the item itself.
   int32_t painting_suspended;
   uint8_t animation_running;
+  // View settings: 1 when the document takes the settings' line rate.
+  int32_t uses_rates;
 };
 
 // The run container of a line or of a paragraph.
