@@ -1808,3 +1808,31 @@ int32_t cmd_vs_get_switch_f(ZkEngineContext* ctx, const ViewSettingsRecord* reco
 int32_t cmd_vs_get_switch_g(ZkEngineContext* ctx, const ViewSettingsRecord* record);
 int32_t cmd_vs_set_switch_f(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
 int32_t cmd_vs_set_switch_g(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+
+// ------------------------------------------------- view frame (ViewGeometry)
+// On the current viewer (type 2 or 3): -254 without one. Each clears the
+// viewer's abort flag and error word and leaves its result (0, or -252 for
+// a record that is not a frame) in the error word and last result.
+ViewGeometry* cmd_frame_new(ZkEngineContext* ctx);  // null without a viewer
+int32_t cmd_frame_free(ZkEngineContext* ctx, ViewGeometry* frame);
+// Getters answer -32768 on failure.
+int16_t cmd_frame_extent_x(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_extent_y(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_extent_w(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_extent_h(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_x(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_y(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_w(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_h(ZkEngineContext* ctx, const ViewGeometry* frame);
+int32_t cmd_frame_set_extent_origin(ZkEngineContext* ctx, ViewGeometry* frame, int16_t x, int16_t y);
+int32_t cmd_frame_set_extent_size(ZkEngineContext* ctx, ViewGeometry* frame, int16_t w, int16_t h);
+int32_t cmd_frame_set_origin(ZkEngineContext* ctx, ViewGeometry* frame, int16_t x, int16_t y);
+int32_t cmd_frame_set_size(ZkEngineContext* ctx, ViewGeometry* frame, int16_t w, int16_t h);
+// Places a frame at (x, y, width, height) with its extent from (0, 0) to
+// the far corner; -3 for a null frame or a failed setter.
+int32_t cmd_view_set_frame(EngineContentObject* object, ViewGeometry* frame, int16_t x, int16_t y, int16_t width,
+                           int16_t height);
+// 0 for a 16-bit name of 3..255 characters, else -1.
+int32_t cmd_name_length_check(EngineContentObject* object, const uint16_t* name);
+// 0 for a null request or a step value in -128..127, else -1.
+int32_t cmd_step_request_check(const int16_t* step_value);
