@@ -47,6 +47,8 @@ struct ViewerRecord {
   uint8_t* locator;          // Shift_JIS
   uint16_t* name16;
   uint8_t* pending_table42;  // moved into the document at open
+  // View commands: the page-state notifier the host installed.
+  void* page_state_callback;
 };
 
 // The handle the binding holds for one content object (platform allocator).
@@ -1836,3 +1838,23 @@ int32_t cmd_view_set_frame(EngineContentObject* object, ViewGeometry* frame, int
 int32_t cmd_name_length_check(EngineContentObject* object, const uint16_t* name);
 // 0 for a null request or a step value in -128..127, else -1.
 int32_t cmd_step_request_check(const int16_t* step_value);
+
+// ------------------------------------------------------ small view commands
+// The page-state notifier: (reading percent, current page, page count, step
+// flags, state record or null, host value).
+struct PageStateRecord {
+  int32_t edge_flags;
+  int32_t position[2];
+  int32_t origin[2];
+  int32_t size[2];
+};
+using PageStateNotifier = int32_t (*)(int32_t percent, int32_t page, int32_t count, int32_t flags,
+                                      const PageStateRecord* record, void* host_value);
+// Store and read the viewer's notifier; both clear the abort flag and the
+// last result; -254 for a record that is no view.
+int32_t cmd_view_set_callback(ZkEngineContext* ctx, ViewerRecord* viewer, PageStateNotifier callback);
+int32_t cmd_view_get_callback(ZkEngineContext* ctx, ViewerRecord* viewer, PageStateNotifier* out);
+// The result convention of the view commands: the viewer's words are
+// cleared, op runs, and its result is settled against the last result
+// word and the abort flag.
+int32_t cmd_view_run(ViewerRecord* viewer, int32_t (*op)(void* data), void* data);
