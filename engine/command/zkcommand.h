@@ -1858,3 +1858,12 @@ int32_t cmd_view_get_callback(ZkEngineContext* ctx, ViewerRecord* viewer, PageSt
 // cleared, op runs, and its result is settled against the last result
 // word and the abort flag.
 int32_t cmd_view_run(ViewerRecord* viewer, int32_t (*op)(void* data), void* data);
+
+// --------------------------------------------- follow-up page-state reads
+// What the follow-up gathers for the notifier; each 0 or a failure code.
+int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state);  // 0, 5, 10 or 15
+int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count);
+int32_t cmd_view_page_values(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* page, int32_t* current,
+                             int32_t* count);
+int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* value, int16_t* flags,
+                              int32_t position[2], int16_t rect[4]);

@@ -17,6 +17,7 @@ int host_starts = 0, host_stops = 0;
 int32_t host_start_result = 0, host_stop_result = 0;
 int host_object = 0;
 bool real_kind_switch = false;
+bool real_follow_up = false;
 
 void reset_command_fakes() {
   switch_calls.clear();
@@ -49,12 +50,13 @@ extern "C" int32_t ZK_CAT(__wrap_, ZK_KIND_SWITCH)(EngineContentObject* object, 
   return ZK_OK;
 }
 
-int32_t cmd_follow_up(EngineContentObject*, uint16_t command) {
+// The follow-up is wrapped the same way.
+extern "C" int32_t __real__Z13cmd_follow_upP19EngineContentObjectt(EngineContentObject*, uint16_t);
+extern "C" int32_t __wrap__Z13cmd_follow_upP19EngineContentObjectt(EngineContentObject* object, uint16_t command) {
+  if (zktest::real_follow_up) return __real__Z13cmd_follow_upP19EngineContentObjectt(object, command);
   zktest::follow_ups.push_back(command);
   return zktest::follow_up_result;
 }
-
-int32_t cmd_result_classify(EngineContentObject*, uint16_t, int32_t result) { return result; }
 
 int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void*, void*, void* second) {
   zktest::db_calls.push_back({object, command, second});

@@ -1,5 +1,6 @@
 #include "tests/engine/support/SwitchFakes.h"
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 
 namespace zktest {
@@ -8,6 +9,7 @@ std::vector<ImplCall> impl_calls;
 int32_t impl_result = 0;
 int32_t view_flags_result = 0;
 uint32_t view_flags = 0;
+FollowReads follow_reads;
 
 int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values) {
   impl_calls.push_back({name, object, std::move(values)});
@@ -19,6 +21,7 @@ void reset_switch_fakes() {
   impl_result = 0;
   view_flags_result = 0;
   view_flags = 0;
+  follow_reads = FollowReads{};
 }
 
 }  // namespace zktest
@@ -27,6 +30,43 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
   zktest::impl_calls.push_back({"cmd_view_flags_read", object, {}});
   if (zktest::view_flags_result == 0) *flags = zktest::view_flags;
   return zktest::view_flags_result;
+}
+
+int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state) {
+  zktest::impl_calls.push_back({"cmd_panel_scroll_state", object, {}});
+  *state = zktest::follow_reads.panel_state;
+  return zktest::follow_reads.panel_result;
+}
+
+int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count) {
+  zktest::impl_calls.push_back({"cmd_list_get_state", object, {}});
+  const int32_t* l = zktest::follow_reads.list;
+  *first = l[0], *last = l[1], *current = l[2], *count = l[3];
+  return zktest::follow_reads.list_result;
+}
+
+int32_t cmd_view_page_values(ZkEngineContext*, ViewerRecord*, int16_t* page, int32_t* current, int32_t* count) {
+  zktest::impl_calls.push_back({"cmd_view_page_values", nullptr, {}});
+  *page = zktest::follow_reads.page;
+  *current = zktest::follow_reads.current;
+  *count = zktest::follow_reads.count;
+  return zktest::follow_reads.page_result;
+}
+
+int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, int16_t* flags, int32_t position[2],
+                              int16_t rect[4]) {
+  zktest::impl_calls.push_back({"cmd_view_state_values", nullptr, {}});
+  const zktest::FollowReads& r = zktest::follow_reads;
+  *value = r.value;
+  *flags = r.flags;
+  for (int i = 0; i < 2; ++i) position[i] = r.position[i];
+  for (int i = 0; i < 4; ++i) rect[i] = r.rect[i];
+  return r.state_result;
+}
+
+int32_t bvf_cmd_notify(EngineContentObject* object) {
+  zktest::impl_calls.push_back({"bvf_cmd_notify", object, {}});
+  return zktest::follow_reads.db_notify_result;
 }
 
 // clang-format off

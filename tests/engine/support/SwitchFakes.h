@@ -36,5 +36,21 @@ void reset_switch_fakes();
 // Whether the control entry's kind switch is the real one (else the
 // recording fake of CommandFakes).
 extern bool real_kind_switch;
+extern bool real_follow_up;
+
+// What the follow-up's state reads give: a result each, then the values.
+struct FollowReads {
+  int32_t panel_result = 0, panel_state = 0;
+  int32_t list_result = 0, list[4] = {0, 0, 0, 0};  // first, last, current, count
+  int32_t page_result = 0;
+  int16_t page = 0;
+  int32_t current = 0, count = 0;
+  int32_t state_result = 0, value = 0;
+  int16_t flags = 0;
+  int32_t position[2] = {0, 0};
+  int16_t rect[4] = {0, 0, 0, 0};
+  int32_t db_notify_result = 0;
+};
+extern FollowReads follow_reads;
 
 }  // namespace zktest
