@@ -1,15 +1,23 @@
 // The view frame record: the rectangle a view draws in, and its extent.
 // Slots 1, 2 extent origin, 4, 5 extent size, 7, 8 origin, 10, 11 size;
 // the slots between are carried untouched.
+#include "engine/command/viewcheck.h"
 #include "engine/command/zkcommand.h"
 
 namespace {
 
+using zkcmd::current_view;
+
 constexpr int16_t kNoValue = -32768;
 
-ViewerRecord* current_view(ZkEngineContext* ctx) {
-  ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
-  return v && (v->type == 2 || v->type == 3) ? v : nullptr;
+// The current view with its abort flag and error word cleared, or null.
+ViewerRecord* enter(ZkEngineContext* ctx) {
+  ViewerRecord* v = current_view(ctx);
+  if (v) {
+    v->abort_flag = 0;
+    v->abort_status = 0;
+  }
+  return v;
 }
 
 int32_t finish(ViewerRecord* v, int32_t code) {
@@ -19,10 +27,8 @@ int32_t finish(ViewerRecord* v, int32_t code) {
 }
 
 int16_t get(ZkEngineContext* ctx, const ViewGeometry* frame, int slot) {
-  ViewerRecord* v = current_view(ctx);
+  ViewerRecord* v = enter(ctx);
   if (!v) return kNoValue;
-  v->abort_flag = 0;
-  v->abort_status = 0;
   if (!cmd_typed_is(frame, 6)) {
     finish(v, ZK_ERR_ARGUMENT);
     return kNoValue;
@@ -32,10 +38,8 @@ int16_t get(ZkEngineContext* ctx, const ViewGeometry* frame, int slot) {
 }
 
 int32_t set(ZkEngineContext* ctx, ViewGeometry* frame, int slot, int16_t first, int16_t second) {
-  ViewerRecord* v = current_view(ctx);
+  ViewerRecord* v = enter(ctx);
   if (!v) return ZK_ERR_WRONG_TYPE;
-  v->abort_flag = 0;
-  v->abort_status = 0;
   if (!cmd_typed_is(frame, 6)) return finish(v, ZK_ERR_ARGUMENT);
   frame->values[slot] = first;
   frame->values[slot + 1] = second;
@@ -45,18 +49,13 @@ int32_t set(ZkEngineContext* ctx, ViewGeometry* frame, int slot, int16_t first, 
 }  // namespace
 
 ViewGeometry* cmd_frame_new(ZkEngineContext* ctx) {
-  ViewerRecord* v = current_view(ctx);
-  if (!v) return nullptr;
-  v->abort_flag = 0;
-  v->abort_status = 0;
+  if (!enter(ctx)) return nullptr;
   return static_cast<ViewGeometry*>(cmd_typed_array_new(ctx, kTypeDesc6, 1));
 }
 
 int32_t cmd_frame_free(ZkEngineContext* ctx, ViewGeometry* frame) {
-  ViewerRecord* v = current_view(ctx);
+  ViewerRecord* v = enter(ctx);
   if (!v) return ZK_ERR_WRONG_TYPE;
-  v->abort_flag = 0;
-  v->abort_status = 0;
   if (!cmd_typed_is(frame, 6)) return finish(v, ZK_ERR_ARGUMENT);
   return finish(v, cmd_typed_array_free(ctx, frame, kTypeDesc6, 1) == ZK_OK ? ZK_OK : ZK_ERR_ARGUMENT);
 }

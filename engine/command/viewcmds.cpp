@@ -1,11 +1,8 @@
 // Small commands on a view record and their shared result convention.
+#include "engine/command/viewcheck.h"
 #include "engine/command/zkcommand.h"
 
-namespace {
-
-bool is_view(const ViewerRecord* v) { return v && (v->type == 2 || v->type == 3); }
-
-}  // namespace
+using zkcmd::is_view;
 
 int32_t cmd_view_set_callback(ZkEngineContext*, ViewerRecord* viewer, PageStateNotifier callback) {
   if (!is_view(viewer)) return ZK_ERR_WRONG_TYPE;

@@ -3,17 +3,15 @@
 #include <cstring>
 
 #include "engine/base/zkbase.h"
+#include "engine/command/viewcheck.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 
 namespace {
 
-using VS = ViewSettingsRecord;
+using zkcmd::current_view;
 
-ViewerRecord* current_view(ZkEngineContext* ctx) {
-  ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
-  return v && (v->type == 2 || v->type == 3) ? v : nullptr;
-}
+using VS = ViewSettingsRecord;
 
 void enter(ViewerRecord* v) {
   v->abort_flag = 0;
