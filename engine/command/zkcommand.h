@@ -77,6 +77,9 @@ struct ContentObjectRecord {
   // Command switches.
   uint8_t switch_first;   // the drawing switch pair of command 4339
   uint8_t switch_second;
+  // Sub-records on the object's context, renewed by cmd_obj_*_renew.
+  struct ViewGeometry* frame;
+  struct SelectionState* selection;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1867,3 +1870,10 @@ int32_t cmd_view_page_values(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t
                              int32_t* count);
 int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* value, int16_t* flags,
                               int32_t position[2], int16_t rect[4]);
+
+// ------------------------------------------------ object sub-record renewal
+// Frees the record in the object's field when there is one and stores a
+// new one: 0, or -3 for a null object, a failed free (the old record
+// stays) or a failed creation (the field is then null).
+int32_t cmd_obj_frame_renew(EngineContentObject* object);
+int32_t cmd_obj_selection_renew(EngineContentObject* object);

@@ -1,4 +1,5 @@
-// The view frame record's accessors, the frame placement and the name and
+// The view frame record's accessors, the frame placement, the renewal of an
+// object's sub-records and the name and
 // step checks.
 #include <gtest/gtest.h>
 
@@ -72,6 +73,49 @@ TEST(ViewFrame, NameLengthAndStepChecks) {
   for (int16_t step : {-128, 0, 127}) EXPECT_EQ(cmd_step_request_check(&step), 0) << step;
   for (int16_t step : {-129, 128, 32767}) EXPECT_EQ(cmd_step_request_check(&step), -1) << step;
   EXPECT_EQ(cmd_step_request_check(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectRecords, RenewReplacesTheSubRecordAndKeepsItWhenTheFreeFails) {
+  zktest::EngineFixture f;
+  ContentObjectRecord record{};
+  cmd_object_record_init(&record);
+  EngineContentObject* object = f.object();
+  object->record = &record;
+  uint32_t used = f.pool()->used;
+  ASSERT_EQ(cmd_obj_frame_renew(object), 0);
+  ASSERT_NE(record.frame, nullptr);
+  ViewGeometry* first = record.frame;
+  first->values[7] = 9;
+  ASSERT_EQ(cmd_obj_frame_renew(object), 0);
+  EXPECT_EQ(record.frame->values[7], 0);  // a fresh record
+  ASSERT_EQ(cmd_obj_selection_renew(object), 0);
+  ASSERT_EQ(cmd_obj_selection_renew(object), 0);
+  EXPECT_TRUE(cmd_typed_is(record.selection, 10));
+  // A frame that can no longer be freed (not a frame) stays in place.
+  ViewGeometry* kept = record.frame;
+  kept->type = 8;
+  EXPECT_EQ(cmd_obj_frame_renew(object), -3);
+  EXPECT_EQ(record.frame, kept);
+  kept->type = 6;
+  // Without a view the old frame cannot be freed and stays; with none held
+  // the failed creation leaves the field null.
+  f.viewer()->type = 5;
+  EXPECT_EQ(cmd_obj_frame_renew(object), -3);
+  EXPECT_EQ(record.frame, kept);
+  f.viewer()->type = 2;
+  EXPECT_EQ(cmd_frame_free(f.ctx(), kept), 0);
+  record.frame = nullptr;
+  f.viewer()->type = 5;
+  EXPECT_EQ(cmd_obj_frame_renew(object), -3);
+  EXPECT_EQ(record.frame, nullptr);
+  f.viewer()->type = 2;
+  EXPECT_EQ(cmd_typed_array_free(f.ctx(), record.selection, kTypeDesc10, 1), 0);
+  EXPECT_EQ(f.pool()->used, used);  // nothing left on the pool
+  EXPECT_EQ(cmd_obj_frame_renew(nullptr), -3);
 }
 
 }  // namespace
