@@ -1,6 +1,5 @@
 // The view frame record's accessors, the frame placement, the renewal of an
-// object's sub-records and the name and
-// step checks.
+// object's sub-records and the name and step checks.
 #include <gtest/gtest.h>
 
 #include <string>
