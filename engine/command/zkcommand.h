@@ -1877,3 +1877,13 @@ int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_
 // stays) or a failed creation (the field is then null).
 int32_t cmd_obj_frame_renew(EngineContentObject* object);
 int32_t cmd_obj_selection_renew(EngineContentObject* object);
+
+// ------------------------------------------------- open-parameter checks
+inline constexpr uint32_t kOpenRestricted = 0x8;  // option bit 3: open for properties only
+// 0 when x and y lie in -0x4000..0x4000 and width and height in 1..16384.
+int32_t cmd_rect_check(const ReqRect* rect);
+// 0 or -1; clamps the two sizes into 10..255 in place.
+int32_t cmd_view_settings_check(ReqViewSettings* settings);
+// The whole open record: names, rectangle (required unless restricted),
+// view settings and host data; 0 or -1.
+int32_t cmd_open_params_check(EngineOpenParams* request);
