@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/CommandFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/SwitchFakes.h"
 
@@ -333,6 +335,40 @@ TEST_F(KindCommands, HostValueGoesToTheDocument) {
   f.viewer()->document = nullptr;
   EXPECT_EQ(send(1, 4309, &handle), -3);
   EXPECT_EQ(send(0, 4309, &handle), -2);
+}
+
+void* plain_alloc(size_t size) { return std::malloc(size); }
+void plain_free(void* pointer) { std::free(pointer); }
+
+TEST(KindSwitchThroughControl, ServedCommandsReachTheTablesAndCloseEndsTheObject) {
+  zktest::reset_command_fakes();
+  zktest::reset_switch_fakes();
+  zktest::real_kind_switch = zktest::real_follow_up = true;
+  ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
+  cmd_global_state()->alloc_cb = plain_alloc;
+  cmd_global_state()->free_cb = plain_free;
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
+  EngineContentObject* object = made.object;
+  auto* record = static_cast<ContentObjectRecord*>(object->record);
+  auto send = [&](uint16_t code, uintptr_t a) {
+    return cmd_control(object, code, reinterpret_cast<void*>(a), nullptr, nullptr);
+  };
+  // Without content 4339 only sets the pair, and a bad value changes nothing.
+  EXPECT_EQ(send(4339, 0), 0);
+  EXPECT_EQ(record->switch_first, 1);
+  EXPECT_EQ(record->switch_second, 0);
+  EXPECT_EQ(send(4339, 2), -3);
+  EXPECT_EQ(record->switch_first, 1);
+  EXPECT_EQ(record->switch_second, 0);
+  EXPECT_EQ(send(CMD_UPDATE_VIEW, 0), -2);  // not served without content
+  EXPECT_EQ(record->busy_word, 0);
+  EXPECT_TRUE(zktest::impl_calls.empty());
+  EXPECT_EQ(send(CMD_CONTENT_CLOSE, 0), 0);
+  EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(cmd_global_state(), nullptr);
+  zktest::real_kind_switch = zktest::real_follow_up = false;
 }
 
 }  // namespace
