@@ -277,6 +277,8 @@ struct DocumentRecord {
   int32_t scroll_stopped;
   int32_t display_mark;
   ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
+  // View settings: 1 when the document takes the settings' line rate.
+  int32_t uses_rates;
 };
 
 // The run container of a line or of a paragraph.
