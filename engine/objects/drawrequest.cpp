@@ -63,12 +63,15 @@ int obj_flow_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item
   if (!d || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;
   // A page-bound object that runs is stopped while its page is drawn.
   PageObject* running = static_cast<PageObject*>(d->page_object);
-  const bool bracket =
-      (d->display_flags & 1) && d->painting_suspended == 0 && running && running->state == kPageObjectRunning;
+  const bool painting = (d->display_flags & 1) && d->painting_suspended == 0;
+  const bool bracket = painting && running && running->state == kPageObjectRunning;
   if (bracket) cmd_object_stop(ctx, running);
   int rc = flow_op_draw(ctx, flow, item, request);
   if (bracket) cmd_object_start(ctx, running);
-  return rc;
+  if (rc != ZK_OK) return rc;
+  // Only a painted page tells the host which of its objects are still shown.
+  if (painting && d->host_objects && lay_objects_notify_host(ctx, d->host_objects) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
 }
 
 int obj_item_redraw(ZkEngineContext* ctx, SectionItem* item, int16_t block_shift, int32_t writing_mode) {

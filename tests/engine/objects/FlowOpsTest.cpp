@@ -12,6 +12,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
+#include "tests/engine/support/MemoryBook.h"
 
 namespace {
 
@@ -509,6 +510,60 @@ TEST_F(FlowOps, DrawStopsTheRunningPageObjectAroundThePage) {
     EXPECT_EQ(object.state, c.state);
   }
   doc_.page_object = nullptr;
+}
+
+std::vector<int32_t> g_host_states;
+int32_t g_host_answer = 0;
+int32_t record_host_object(void*, int32_t, const HostObjectReport* r) {
+  g_host_states.push_back(r->state);
+  return g_host_answer;
+}
+
+TEST_F(FlowOps, PaintedDrawTellsTheHostOfItsObjects) {
+  zktest::book = {{"clip.mp4", std::string(64, 'v')}};
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  f_.viewer()->object_callback = record_host_object;
+  g_host_states.clear();
+  g_host_answer = 0;
+  HostObjectList* list = lay_objects_alloc(ctx());
+  ASSERT_EQ(lay_objects_init(ctx(), list), 0);
+  doc_.host_objects = list;
+  ResourceRef res{};
+  res.name = const_cast<char*>("clip.mp4");
+  res.kind = 13;
+  res.width = 40;
+  res.height = 30;
+  ObjectNode node{};
+  node.resource = &res;
+  const int16_t at[2] = {10, 20};
+  const int16_t clip[4] = {10, 20, 40, 30};
+  flow_.op_kind = 8;
+  DrawRequest r{};
+  obj_region_init(&r, 0, 0, 0, 0, 0, 0, 1, 0);
+
+  ASSERT_EQ(lay_object_run_register(ctx(), list, &node, at, clip), 0);
+  ASSERT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), 0);
+  EXPECT_EQ(g_host_states, (std::vector<int32_t>{kHostObjShown1}));
+
+  // Not painted, or a failing draw: the host hears nothing.
+  g_host_states.clear();
+  doc_.painting_suspended = 1;
+  EXPECT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), 0);
+  doc_.painting_suspended = 0;
+  zktest::flow_fakes.results["obj_imgflow_draw"] = ZK_ERR_NO_MEMORY;
+  EXPECT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), ZK_ERR_NO_MEMORY);
+  EXPECT_TRUE(g_host_states.empty());
+
+  // A host that refuses the report fails the draw.
+  zktest::flow_fakes.results["obj_imgflow_draw"] = ZK_OK;
+  ASSERT_EQ(lay_object_run_register(ctx(), list, &node, at, clip), 0);
+  g_host_answer = 7;
+  EXPECT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), ZK_ERR_GENERAL);
+  EXPECT_EQ(g_host_states.size(), 1u);
+
+  doc_.host_objects = nullptr;
+  f_.viewer()->object_callback = nullptr;
+  EXPECT_EQ(lay_objects_free(ctx(), list), 0);
 }
 
 TEST_F(FlowOps, ItemRedraw) {
