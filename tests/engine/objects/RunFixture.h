@@ -61,11 +61,7 @@ class RunFixture : public ::testing::Test {
 
   void set_mode(uint16_t mode) {
     doc_.writing_mode = mode;
-    for (int m = 0; m < 10; ++m) {
-      const bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
-      item_.page_sizes[m] = vertical ? kHeight : kWidth;
-      item_.page_sizes[10 + m] = vertical ? kWidth : kHeight;
-    }
+    doc_item_set_geometry(&item_, 0, 0, kWidth, kHeight);
     item_.area[0] = item_.area[1] = 0;
     item_.area[2] = item_.page_sizes[mode];
     item_.area[3] = item_.page_sizes[10 + mode];
