@@ -1181,3 +1181,53 @@ struct RangeRecord {
 // Clears the record and stores the values; -252 for a null record.
 int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_t count, int32_t width,
                           int32_t height);
+
+// ------------------------------------------------ page history and saved view pages
+
+// Fills a saved place from a flow's page view, and puts it back into the
+// view (pending mode 7); -255 for a null argument.
+int lay_textpos_from_flow(ZkEngineContext* ctx, const PageView* view, ZkFlowRecord* flow, TextPosition* position);
+int lay_textpos_resolve(ZkEngineContext* ctx, PageView* view, ZkFlowRecord* flow, const TextPosition* position);
+
+// One entry of a document's page history.
+struct HistoryNode {
+  HistoryNode* newer;
+  HistoryNode* older;
+  int32_t position;  // as the flow kind's start-position operation gives it
+  int32_t flow_id;
+  int32_t side;      // -1 behind the shown page (back), 1 ahead of it (forward)
+  TextPosition* page;
+};
+
+int lay_history_init(PageHistory* history);
+int lay_history_free(ZkEngineContext* ctx, PageHistory* history);
+// Records the shown page before a jump; at most ten entries are kept. A
+// push that fails leaves the history as it was.
+int lay_history_push(ZkEngineContext* ctx, DocumentRecord* document);
+// Bit 0: back possible; bit 1: forward possible.
+int lay_history_state(const DocumentRecord* document);
+int lay_history_back(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_history_forward(ZkEngineContext* ctx, DocumentRecord* document);
+// Goes back to the newest search page behind the shown page, passing other
+// flows by; *reached 1 when one was found.
+int lay_history_back_to_search(ZkEngineContext* ctx, DocumentRecord* document, int32_t* reached);
+// Goes to the node's page; the flow id and position of the page left come
+// out, and the node then records that page.
+int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* document, HistoryNode* node, int32_t* flow_id,
+                     int32_t* position);
+
+// ------------------------------------------------ displayed range of the current item
+
+// The displayed start (start non-zero) or end value; -255 without item.
+int lay_item_view_bound(DocumentRecord* document, int32_t* out, int start);
+// The state word of an object-record flow (low byte | high byte << 8).
+int lay_item_state_word(DocumentRecord* document, int32_t* out);
+// Text positions in the middle, at the start and at the end of the
+// displayed lines; -255 when there is none or a line is missing.
+int lay_item_middle_position(DocumentRecord* document, int32_t* out);
+int lay_item_first_text(DocumentRecord* document, int32_t* out);
+int lay_item_last_text(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
+// *out = 0; -255 for flag 0.
+int lay_op_clear_value(ZkEngineContext* ctx, int32_t flag, int32_t* out);
+// The run of the line whose text range holds the position, or null.
+int lay_line_run_at_text(const LineRecord* line, int32_t position, ContentNode** out);

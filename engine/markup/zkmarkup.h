@@ -58,6 +58,8 @@ struct ContentNode {
   int16_t object_offset;  // objects: the block offset of the slice this run shows
   int32_t no_gap;         // 1: justification puts no space in front of it
   int32_t continues;      // 1: the run's decoration continues into the next run
+  // Page views: the frame the run is shown in (null for ordinary text).
+  RunFrame* frame;
 };
 
 // A character node (kind 2).
