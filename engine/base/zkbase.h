@@ -1548,6 +1548,8 @@ struct DocumentStyle {
   // Page drawing: the default link colour as an index of the colour-name
   // table (4 blue; past the table reads blue too).
   uint16_t link_colour_index;
+  // View pages: bit 0 frames take part, bit 1 stand-alone pictures count.
+  uint8_t object_paging;  // 3
 };
 
 // The document's settings record on the context pool: made (null and -17),

@@ -1231,3 +1231,33 @@ int lay_item_last_text(ZkEngineContext* ctx, DocumentRecord* document, int32_t* 
 int lay_op_clear_value(ZkEngineContext* ctx, int32_t flag, int32_t* out);
 // The run of the line whose text range holds the position, or null.
 int lay_line_run_at_text(const LineRecord* line, int32_t position, ContentNode** out);
+
+// ------------------------------------------------ view page qualifiers and run rectangles
+
+struct AreaShape;
+// Fit code of an object run in its line: 5 fits, 1 fits (no offset), 2
+// fits only in part, 4 fits without its offset; 0 for other runs.
+int lay_object_fit(ZkEngineContext* ctx, const LineRecord* line, const ContentNode* run);
+// 1 when the run may start a view page.
+int lay_run_may_start_page(ZkEngineContext* ctx, const LineRecord* line, const ContentNode* run);
+// Runs of a list that take part in view pages; -1 without settings.
+int lay_count_frame_members(ZkEngineContext* ctx, const ZkPtrArray* runs);
+ContentNode* lay_page_first_object(const ZkPtrArray* runs);
+// The displayed line number of a run of a text flow, INT_MAX when absent.
+int32_t lay_run_line_number(DocumentRecord* document, const ContentNode* run);
+// Rectangles of a run on the displayed range (x, y, width, height): walked
+// over lines first..last from a block origin, logical, and device.
+int lay_run_rect_in_lines(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* run,
+                          int16_t* rect, int32_t first, int32_t last, int32_t block_origin, int32_t* found);
+int lay_object_at_position(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* run,
+                           int16_t* rect);
+int lay_object_region_at(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* run,
+                         int16_t* rect);
+// Whether a run shows on the page area (with an area: that area of its
+// frame does).
+int lay_run_visible(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* run,
+                    const AreaShape* area, int32_t* visible);
+// The first and last visible area of an object run's frame in reading
+// order; null when none.
+int lay_area_first_visible(ZkEngineContext* ctx, int32_t number, const ContentNode* run, AreaShape** out);
+int lay_area_last_visible(ZkEngineContext* ctx, int32_t number, const ContentNode* run, AreaShape** out);

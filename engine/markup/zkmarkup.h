@@ -120,6 +120,8 @@ struct ObjectNode {
   void* pointer_b;
   void* pointer_c;
   ObjectChild* child;  // the object's own record
+  // Page views: the object run this one stands for (null: itself).
+  ContentNode* link;
 };
 
 // An image node (kinds 5 and 9) and a spacer (kind 6).
