@@ -6,6 +6,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -13,12 +14,18 @@ namespace {
 bool in_mask(int32_t kind, uint32_t mask) { return kind >= 0 && kind <= 10 && (mask >> kind & 1); }
 bool is_object(const ContentNode* r) { return in_mask(r->kind, 0x410); }
 bool is_strict_text(const ContentNode* r) { return in_mask(r->kind, 0x32C); }
+bool is_text_like(const ContentNode* r) { return in_mask(r->kind, 0x3AC); }
 
 const ObjectNode* object_of(const ContentNode* r) {
   return r && is_object(r) ? reinterpret_cast<const ObjectNode*>(r) : nullptr;
 }
 
 bool loaded(const ObjectNode* o) { return o->resource && o->resource->data; }
+
+bool is_standalone_picture(const ContentNode* r) {
+  const ObjectNode* o = r && r->kind == 4 ? object_of(r) : nullptr;
+  return o && !o->link && loaded(o);
+}
 
 bool has_areas(const RunFrame* f) { return f && f->areas.count > 0; }
 
@@ -315,4 +322,331 @@ int lay_area_first_visible(ZkEngineContext* ctx, int32_t number, const ContentNo
 
 int lay_area_last_visible(ZkEngineContext* ctx, int32_t number, const ContentNode* run, AreaShape** out) {
   return pick_area(ctx, number, run, true, out);
+}
+
+namespace {
+
+bool same_object(const ContentNode* run, const ContentNode* candidate) {
+  const ObjectNode* a = object_of(run);
+  const ObjectNode* b = object_of(candidate);
+  if (!a || !b) return false;
+  if (a->link) return b->link == a->link || candidate == a->link;
+  return !b->link && loaded(a) && loaded(b) && a->resource->data == b->resource->data && a->word == b->word;
+}
+
+ContentNode* run_at(const LineRecord* l, uint32_t i) {
+  return i < l->runs.items.count ? static_cast<ContentNode*>(l->runs.items.items[i]) : nullptr;
+}
+
+// A list that holds each run once.
+int append_once(ZkEngineContext* ctx, ZkPtrArray* list, ContentNode* r) {
+  return eng_array_append_unique(ctx, list, r) >= 0 ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+struct Scan {
+  ZkPtrArray list{nullptr, 0, 0, 5};
+  bool found = false;
+  int32_t first = INT_MAX, last = INT_MAX;
+  AreaShape* area = nullptr;
+  int64_t ax = 0, ay = 0;
+  void restart() {
+    list.count = 0;
+    first = INT_MAX;
+    area = nullptr;
+  }
+};
+
+// Appends the object a run stands for and the run itself.
+int take_object(ZkEngineContext* ctx, DocumentRecord* d, Scan* s, ContentNode* r, int32_t number) {
+  ContentNode* owner = lay_object_find_in_item(d, r);
+  if (append_once(ctx, &s->list, owner) != ZK_OK) return ZK_ERR_GENERAL;
+  if (s->first == INT_MAX) s->first = std::min(lay_run_line_number(d, owner), number);
+  if (append_once(ctx, &s->list, r) != ZK_OK) return ZK_ERR_GENERAL;
+  s->last = number;
+  return ZK_OK;
+}
+
+}  // namespace
+
+ContentNode* lay_object_find_in_item(DocumentRecord* d, ContentNode* run) {
+  SectionItem* item = item_of(d);
+  ZkPtrArray* lines = lines_of(item);
+  if (!run || !is_object(run) || !lines) return run;
+  ContentNode* answer = run;
+  int64_t from = item->last_line;
+  for (int64_t n = item->first_line; n <= item->last_line; ++n) {
+    LineRecord* l = line_numbered(lines, int32_t(n));
+    if (l && line_holds(l, run)) from = n;
+  }
+  bool located = false;
+  for (int64_t n = from; n >= item->first_line; --n) {
+    LineRecord* l = line_numbered(lines, int32_t(n));
+    if (!l) break;
+    bool held = false;
+    int64_t i = int64_t(l->runs.items.count) - 1;
+    if (!located) {
+      for (int64_t k = i; k >= 0; --k)
+        if (run_at(l, uint32_t(k)) == run) i = k, located = true;
+    }
+    for (; i >= 0; --i) {
+      ContentNode* c = run_at(l, uint32_t(i));
+      if (!c || !(c == run || same_object(run, c))) continue;
+      held = true;
+      if (c->object_offset == 0) return c;
+      answer = c;
+    }
+    if (!held && located) break;
+  }
+  return answer;
+}
+
+int lay_compose_page_at(ZkEngineContext* ctx, DocumentRecord* d, ContentNode* start, AreaShape* requested,
+                        int32_t first, int32_t last, int origin_switch, int redraw_switch, int32_t* composed) {
+  SectionItem* item = item_of(d);
+  ZkContentHeader* flow = flow_of(item);
+  if (!composed || !d || !d->style || !flow || !start) return ZK_ERR_GENERAL;
+  *composed = 0;
+  if (item->interaction_mode != 0) return ZK_OK;
+  // Search pages keep their result pages elsewhere; only text flows here.
+  if (flow->op_kind != 1) return ZK_OK;
+  ZkPtrArray* lines = lines_of(item);
+  PageView* v = &item->view;
+  v->pending = 0;
+  uint32_t fi = 0, li = 0;
+  if (!lines || lay_lines_find_number(lines, first, &fi) != ZK_OK || lay_lines_find_number(lines, last, &li) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  uint8_t paging = d->style->object_paging;
+  RunFrame* page_frame = start->frame;
+  Scan s;
+  ZkPtrArray redraw{nullptr, 0, 0, 5};
+  auto done = [&](int rc) {
+    eng_ptrarray_free(ctx, &s.list);
+    eng_ptrarray_free(ctx, &redraw);
+    return rc;
+  };
+  bool picture = false, ended = false;
+  for (uint32_t idx = fi; idx <= li && idx < lines->count && !ended; ++idx) {
+    auto* l = static_cast<LineRecord*>(lines->items[idx]);
+    if (!l) return done(ZK_ERR_GENERAL);
+    int32_t number = l->number;
+    bool closed = l->runs.flags & 0x02;
+    uint32_t count = closed ? (is_float_line(l) ? std::min<uint32_t>(1, l->runs.items.count) : 0) : l->runs.items.count;
+    ContentNode* head = run_at(l, 0);
+    for (uint32_t i = 0; i < count && !ended; ++i) {
+      ContentNode* r = run_at(l, i);
+      if (!r || r->kind == 6) continue;
+      if (paging & 2) {
+        if (is_standalone_picture(r)) picture = true;
+        else if (!is_object(r)) picture = false;
+      }
+      bool frameless = !has_areas(r->frame);
+      if (frameless && !picture) {
+        if (is_float_line(l) && (r == head || (head && head->frame == page_frame))) continue;
+        if (s.found) ended = true;
+        else s.restart();
+        continue;
+      }
+      bool alone_or_fits = (lay_object_fit(ctx, l, r) & 1) || lay_count_frame_members(ctx, &l->runs.items) == 1;
+      if (is_standalone_picture(r) && !r->frame && page_frame && alone_or_fits) {
+        if (s.found) ended = true;
+        else s.restart();
+        continue;
+      }
+      if (r->frame != page_frame) {
+        const ObjectNode* o = object_of(r);
+        bool floating = o && (o->placement & 0x03);
+        if (o && floating && !alone_or_fits) continue;
+        if (o || !picture || !s.found) {
+          if (s.found) ended = true;
+          else s.restart();
+          continue;
+        }
+      }
+      int32_t visible = 0;
+      if (is_text_like(r)) {
+        if (lay_run_visible(ctx, d, number, r, nullptr, &visible) != ZK_OK) return done(ZK_ERR_GENERAL);
+        if (!visible) continue;
+        if (append_once(ctx, &s.list, r) != ZK_OK) return done(ZK_ERR_GENERAL);
+        if (r == start) s.found = true;
+        s.last = number;
+        if (s.first == INT_MAX) s.first = number;
+        continue;
+      }
+      if (!is_object(r)) continue;
+      if ((paging & 2) && (!has_areas(r->frame) || (!requested && !s.area))) {
+        // A picture page: only its start run counts.
+        if (r != start) continue;
+        if (lay_run_visible(ctx, d, number, r, nullptr, &visible) != ZK_OK) return done(ZK_ERR_GENERAL);
+        if (!visible) continue;
+        if (take_object(ctx, d, &s, r, number) != ZK_OK) return done(ZK_ERR_GENERAL);
+        s.found = true;
+        break;
+      }
+      if (!has_areas(r->frame)) continue;
+      for (uint32_t k = 0; k < r->frame->areas.count; ++k) {
+        auto* entry = static_cast<FrameArea*>(r->frame->areas.items[k]);
+        if (!entry) return done(ZK_ERR_GENERAL);
+        if (requested && &entry->shape != requested) continue;
+        if (lay_run_visible(ctx, d, number, r, &entry->shape, &visible) != ZK_OK) return done(ZK_ERR_GENERAL);
+        if (!visible) continue;
+        if (take_object(ctx, d, &s, r, number) != ZK_OK) return done(ZK_ERR_GENERAL);
+        s.area = &entry->shape;
+        area_corner(s.area, &s.ax, &s.ay);
+        if (r == start) s.found = true;
+        break;
+      }
+    }
+  }
+  bool marking = d->display_flags & 1;
+  auto add_redraw = [&](const ZkPtrArray& runs) {
+    for (uint32_t i = 0; i < runs.count; ++i) {
+      auto* r = static_cast<ContentNode*>(runs.items[i]);
+      if (r && append_once(ctx, &redraw, lay_object_find_in_item(d, r)) != ZK_OK) return false;
+    }
+    return true;
+  };
+  if (redraw_switch && !add_redraw(v->runs)) return done(ZK_ERR_GENERAL);
+  int16_t ox = v->origin_x, oy = v->origin_y, sax = v->area_x, say = v->area_y;
+  if (s.found && s.list.count > 0) {
+    eng_selection_reset(ctx, v);
+    v->first_line = s.first;
+    v->last_line = s.last;
+    v->frame = page_frame;
+    v->area = s.area;
+    if (s.area && marking) s.area->selected = 1;
+    if (eng_selection_apply(ctx, v, &s.list) != ZK_OK) return done(ZK_ERR_GENERAL);
+    v->start = start;
+    if (origin_switch) {
+      auto* head = static_cast<ContentNode*>(s.list.items[0]);
+      v->origin_x = eng_saturate16(int64_t(head->inline_offset) + head->extra);
+      v->origin_y = head->cross_offset;
+      v->area_x = eng_saturate16(s.ax);
+      v->area_y = eng_saturate16(s.ay);
+    } else {
+      v->origin_x = ox, v->origin_y = oy, v->area_x = sax, v->area_y = say;
+    }
+    *composed = 1;
+    if (redraw_switch && !add_redraw(s.list)) return done(ZK_ERR_GENERAL);
+  } else if (v->runs.count > 0 && static_cast<ContentNode*>(v->runs.items[0])->frame == page_frame &&
+             v->area == requested) {
+    uint32_t pending = v->pending;
+    eng_selection_reset(ctx, v);
+    v->pending = pending;
+    if (!origin_switch) v->origin_x = ox, v->origin_y = oy, v->area_x = sax, v->area_y = say;
+  }
+  if (marking && redraw_switch && redraw.count > 0 &&
+      obj_redraw_runs(ctx, d, 0, d->writing_mode, &redraw) != ZK_OK)
+    return done(ZK_ERR_GENERAL);
+  return done(ZK_OK);
+}
+
+namespace {
+
+bool has_outline(const RunFrame* f) {
+  for (uint32_t i = 0; i < f->areas.count; ++i) {
+    auto* a = static_cast<const FrameArea*>(f->areas.items[i]);
+    if (a && a->shape.points && a->shape.point_count > 0) return true;
+  }
+  return false;
+}
+
+// The first (forward) or last (backward) view page of lines first..last.
+int page_edge(ZkEngineContext* ctx, DocumentRecord* d, int32_t first, int32_t last, int redraw, int32_t* composed,
+              bool backward) {
+  if (!composed) return ZK_ERR_GENERAL;
+  *composed = 0;
+  SectionItem* item = item_of(d);
+  ZkContentHeader* flow = flow_of(item);
+  if (!item || !d->style || !flow) return ZK_ERR_GENERAL;
+  if (item->interaction_mode != 0) return ZK_OK;
+  ZkPtrArray* lines = lines_of(item);
+  if (flow->op_kind != 1 || !lines || lines->count == 0) return ZK_OK;
+  PageView* v = &item->view;
+  v->pending = 0;
+  uint32_t fi = 0, li = 0;
+  if (lay_lines_find_number(lines, first, &fi) != ZK_OK || lay_lines_find_number(lines, last, &li) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  uint8_t paging = d->style->object_paging;
+  ContentNode* start = nullptr;
+  AreaShape* start_area = nullptr;
+  int32_t start_line = 0;
+  ContentNode* fallback = nullptr;
+  AreaShape* fallback_area = nullptr;
+  int32_t fallback_line = 0;
+  bool picture = false;
+  for (int64_t step = 0; step <= int64_t(li) - fi && !start; ++step) {
+    uint32_t idx = backward ? uint32_t(li - step) : uint32_t(fi + step);
+    auto* l = static_cast<LineRecord*>(lines->items[idx]);
+    if (!l) return ZK_ERR_GENERAL;
+    int32_t number = l->number;
+    bool closed = l->runs.flags & 0x02;
+    uint32_t count = closed ? (is_float_line(l) ? std::min<uint32_t>(1, l->runs.items.count) : 0) : l->runs.items.count;
+    bool last_was_picture = false, last_visible = false;
+    for (uint32_t k = 0; k < count; ++k) {
+      ContentNode* r = run_at(l, backward ? count - 1 - k : k);
+      if (!r) continue;
+      if (!backward) {
+        picture = (paging & 2) && is_standalone_picture(r);
+      } else if ((paging & 3) == 3) {
+        if (is_standalone_picture(r)) picture = true;
+        else if (!is_object(r)) picture = false;
+      }
+      const RunFrame* frame = backward || (paging & 1) ? r->frame : nullptr;
+      if (!picture && !frame) continue;
+      if (frame && !has_areas(frame) && !picture) continue;
+      last_was_picture = picture;
+      int32_t visible = 0;
+      if (lay_run_visible(ctx, d, number, r, nullptr, &visible) != ZK_OK) return ZK_ERR_GENERAL;
+      last_visible = visible;
+      if (!visible) continue;
+      if (is_text_like(r)) {
+        start = r, start_line = number;
+        break;
+      }
+      if (!is_object(r)) continue;
+      int fit = lay_object_fit(ctx, l, r);
+      bool fits = backward ? (fit & 4) : (fit & 1);
+      if (!lay_run_may_start_page(ctx, l, r) || !(fits || lay_count_frame_members(ctx, &l->runs.items) == 1))
+        continue;
+      if (!frame) {
+        start = r, start_line = number;
+        break;
+      }
+      AreaShape* a = nullptr;
+      int rc = backward ? lay_area_last_visible(ctx, number, r, &a) : lay_area_first_visible(ctx, number, r, &a);
+      if (rc != ZK_OK) return ZK_ERR_GENERAL;
+      if (a) {
+        start = r, start_area = a, start_line = number;
+        break;
+      }
+      const ObjectNode* o = object_of(r);
+      if (r->kind == 10 || o->link || !loaded(o)) continue;
+      if (!has_outline(frame)) {
+        start = r, start_line = number;
+        break;
+      }
+      if (!fallback) fallback = r, fallback_area = v->area, fallback_line = number;
+    }
+    if (!start && last_was_picture && last_visible) break;
+  }
+  if (!start && fallback) start = fallback, start_area = fallback_area, start_line = fallback_line;
+  if (!start) {
+    if (v->runs.count > 0) eng_selection_reset(ctx, v);
+    return ZK_OK;
+  }
+  int32_t from = backward ? first : start_line, to = backward ? start_line : last;
+  if (lay_compose_page_at(ctx, d, start, start_area, from, to, 1, redraw, composed) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+}  // namespace
+
+int lay_page_first(ZkEngineContext* ctx, DocumentRecord* d, int32_t first, int32_t last, int redraw,
+                   int32_t* composed) {
+  return page_edge(ctx, d, first, last, redraw, composed, false);
+}
+
+int lay_page_last(ZkEngineContext* ctx, DocumentRecord* d, int32_t first, int32_t last, int redraw,
+                  int32_t* composed) {
+  return page_edge(ctx, d, first, last, redraw, composed, true);
 }

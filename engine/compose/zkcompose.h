@@ -1261,3 +1261,18 @@ int lay_run_visible(ZkEngineContext* ctx, DocumentRecord* document, int32_t numb
 // order; null when none.
 int lay_area_first_visible(ZkEngineContext* ctx, int32_t number, const ContentNode* run, AreaShape** out);
 int lay_area_last_visible(ZkEngineContext* ctx, int32_t number, const ContentNode* run, AreaShape** out);
+
+// ------------------------------------------------ view page composition
+
+// The first piece of the object a run stands for (the run itself when
+// nothing better is found).
+ContentNode* lay_object_find_in_item(DocumentRecord* document, ContentNode* run);
+// Builds the view page from a start run over lines first..last of the
+// displayed range (kind 1 flows); *composed 1 when a page was stored.
+int lay_compose_page_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* start, AreaShape* area,
+                        int32_t first, int32_t last, int origin_switch, int redraw_switch, int32_t* composed);
+// The first and last view page of the displayed range.
+int lay_page_first(ZkEngineContext* ctx, DocumentRecord* document, int32_t first, int32_t last, int redraw_switch,
+                   int32_t* composed);
+int lay_page_last(ZkEngineContext* ctx, DocumentRecord* document, int32_t first, int32_t last, int redraw_switch,
+                  int32_t* composed);

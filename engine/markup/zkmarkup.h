@@ -283,6 +283,8 @@ struct SectionItem {
   int16_t area[4];
   int16_t margins[4];
   int16_t inline_allowance;
+  // View pages: 0 paging, 1 selection mode, 3 search mode.
+  uint8_t interaction_mode;
 };
 
 // Element handlers of the markup model. A start handler receives the

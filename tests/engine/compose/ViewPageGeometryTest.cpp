@@ -237,3 +237,107 @@ TEST_F(ViewPageGeometryTest, FitCodesAndPageStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+class ViewPageTest : public ViewPageGeometryTest {
+ protected:
+  void SetUp() override {
+    ViewPageGeometryTest::SetUp();
+    ASSERT_EQ(eng_selection_init(f_.ctx(), &item_->view), 0);
+  }
+  void TearDown() override {
+    eng_ptrarray_free(f_.ctx(), &item_->view.runs);
+    ViewPageGeometryTest::TearDown();
+  }
+  int32_t first() {
+    int32_t composed = -1;
+    EXPECT_EQ(lay_page_first(f_.ctx(), &doc_, 1, 3, 0, &composed), 0);
+    return composed;
+  }
+  int32_t last() {
+    int32_t composed = -1;
+    EXPECT_EQ(lay_page_last(f_.ctx(), &doc_, 1, 3, 0, &composed), 0);
+    return composed;
+  }
+  bool shows(const ContentNode* r) {
+    for (uint32_t i = 0; i < item_->view.runs.count; ++i)
+      if (item_->view.runs.items[i] == r) return true;
+    return false;
+  }
+  PageView& view() { return item_->view; }
+};
+
+TEST_F(ViewPageTest, PlainTextComposesNoViewPage) {
+  text(1, 20, 0, 40, 20);
+  text(2, 20, 0, 40, 20);
+  EXPECT_EQ(first(), 0);
+  EXPECT_EQ(view().pending, 0u);
+  EXPECT_EQ(view().runs.count, 0u);
+  EXPECT_EQ(last(), 0);
+}
+
+TEST_F(ViewPageTest, FirstAndLastPagesTakeTheAreasInReadingOrder) {
+  text(1, 20, 0, 40, 20);
+  ObjectNode* o = object(2, 0, 0, 150, 25);
+  o->base.object_offset = 0;
+  RunFrame* fr = frame(o, {{20, 5}, {60, 5}, {1000, 5}});
+  struct Case {
+    uint16_t mode;
+    uint32_t first, last;
+  };
+  for (Case c : {Case{1, 0, 1}, Case{4, 1, 0}}) {
+    mode(c.mode);
+    ASSERT_EQ(first(), 1) << c.mode;
+    EXPECT_EQ(view().area, area(fr, c.first)) << c.mode;
+    EXPECT_TRUE(shows(&o->base));
+    EXPECT_EQ(view().start, &o->base);
+    EXPECT_EQ(view().pending, 1u);
+    EXPECT_EQ(view().first_line, 2);
+    EXPECT_EQ(view().frame, fr);
+    ASSERT_EQ(last(), 1) << c.mode;
+    EXPECT_EQ(view().area, area(fr, c.last)) << c.mode;
+  }
+  // The page area origin is the area's smallest corner.
+  EXPECT_EQ(view().area_x, 20);
+  EXPECT_EQ(view().area_y, 5);
+}
+
+TEST_F(ViewPageTest, InvisibleAreasComposeNothingButFallBackToTheWholeObject) {
+  ObjectNode* o = object(2, 0, 0, 150, 25);
+  RunFrame* fr = frame(o, {{1000, 5}, {1200, 5}});
+  int32_t composed = -1;
+  ASSERT_EQ(lay_compose_page_at(f_.ctx(), &doc_, &o->base, area(fr, 0), 1, 3, 1, 0, &composed), 0);
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(view().pending, 0u);
+  // No area is visible: the first view page is the object with the page
+  // view's present area (none).
+  ASSERT_EQ(first(), 1);
+  EXPECT_EQ(view().area, nullptr);
+  EXPECT_TRUE(shows(&o->base));
+}
+
+TEST_F(ViewPageTest, StandAlonePicturesCountOnlyWithTheirSetting) {
+  ObjectNode* picture = object(2, 20, 0, 40, 25);
+  ASSERT_EQ(first(), 1);
+  EXPECT_TRUE(shows(&picture->base));
+  EXPECT_EQ(view().area, nullptr);
+  eng_selection_reset(f_.ctx(), &item_->view);
+  style_.object_paging = 1;
+  EXPECT_EQ(first(), 0);
+  EXPECT_EQ(view().runs.count, 0u);
+}
+
+TEST_F(ViewPageTest, NothingHappensOutsidePaging) {
+  ObjectNode* picture = object(2, 20, 0, 40, 25);
+  item_->interaction_mode = 1;
+  EXPECT_EQ(first(), 0);
+  int32_t composed = -1;
+  EXPECT_EQ(lay_compose_page_at(f_.ctx(), &doc_, &picture->base, nullptr, 1, 3, 1, 0, &composed), 0);
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(view().pending, 1u);
+  doc_.style = nullptr;
+  EXPECT_EQ(lay_page_first(f_.ctx(), &doc_, 1, 3, 0, &composed), -255);
+}
+
+}  // namespace
