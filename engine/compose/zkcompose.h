@@ -1276,3 +1276,27 @@ int lay_page_first(ZkEngineContext* ctx, DocumentRecord* document, int32_t first
                    int32_t* composed);
 int lay_page_last(ZkEngineContext* ctx, DocumentRecord* document, int32_t first, int32_t last, int redraw_switch,
                   int32_t* composed);
+
+// ------------------------------------------------ stepping view pages
+
+// Whether the page has a run that shows on the displayed range.
+int lay_page_has_visible(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
+// Line and run index of a run on the displayed range (-1 and -1: absent).
+int lay_run_locate(DocumentRecord* document, const ContentNode* run, int32_t* line_index, int32_t* run_index);
+// The area of an object run's frame before or after the current one, by the
+// writing mode's rules; null when there is none.
+int lay_area_before_a(ZkEngineContext* ctx, int32_t number, const ContentNode* run, const AreaShape* current,
+                      int16_t origin_x, int16_t origin_y, AreaShape** out);
+int lay_area_before_b(ZkEngineContext* ctx, int32_t number, const ContentNode* run, const AreaShape* current,
+                      int16_t origin_x, int16_t origin_y, AreaShape** out);
+int lay_area_after_a(ZkEngineContext* ctx, int32_t number, const ContentNode* run, const AreaShape* current,
+                     int16_t origin_x, int16_t origin_y, AreaShape** out);
+int lay_area_after_b(ZkEngineContext* ctx, int32_t number, const ContentNode* run, const AreaShape* current,
+                     int16_t origin_x, int16_t origin_y, AreaShape** out);
+// 1 when a candidate may be the next (direction 0) or previous (1) page
+// start after the page start.
+int lay_run_may_follow(ZkEngineContext* ctx, DocumentRecord* document, const LineRecord* line,
+                       const ContentNode* start, const ContentNode* candidate, int direction);
+// One view page back or on inside the displayed range.
+int lay_page_prev(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
+int lay_page_next(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);

@@ -341,3 +341,66 @@ TEST_F(ViewPageTest, NothingHappensOutsidePaging) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewPageTest, StepsGoAreaByAreaThenFrameByFrame) {
+  text(1, 20, 0, 40, 20);
+  ObjectNode* one = object(2, 0, 0, 150, 25);
+  ObjectNode* two = object(3, 0, 0, 150, 25);
+  RunFrame* f1 = frame(one, {{20, 2}, {60, 12}});
+  RunFrame* f2 = frame(two, {{20, 2}, {60, 12}});
+  // Vertical keys order the areas by y (A then B), the other writing modes
+  // by falling x (B then A).
+  struct Case {
+    uint16_t mode;
+    uint32_t a, b;
+  };
+  for (Case c : {Case{1, 0, 1}, Case{4, 1, 0}}) {
+    mode(c.mode);
+    eng_selection_reset(f_.ctx(), &item_->view);
+    int32_t composed = 0;
+    const std::vector<std::pair<RunFrame*, uint32_t>> order{{f1, c.a}, {f1, c.b}, {f2, c.a}, {f2, c.b}};
+    ASSERT_EQ(first(), 1);
+    EXPECT_EQ(view().area, area(f1, c.a));
+    for (size_t i = 1; i < order.size(); ++i) {
+      ASSERT_EQ(lay_page_next(f_.ctx(), &doc_, 0, &composed), 0);
+      EXPECT_EQ(composed, 1) << c.mode << " step " << i;
+      EXPECT_EQ(view().area, area(order[i].first, order[i].second)) << c.mode << " step " << i;
+    }
+    // The range's end: the page stays, and the step waits for the next range.
+    ASSERT_EQ(lay_page_next(f_.ctx(), &doc_, 0, &composed), 0);
+    EXPECT_EQ(composed, 0);
+    EXPECT_EQ(view().pending, 5u);
+    EXPECT_EQ(view().area, area(f2, c.b));
+    for (size_t i = order.size() - 1; i-- > 0;) {
+      ASSERT_EQ(lay_page_prev(f_.ctx(), &doc_, 0, &composed), 0);
+      EXPECT_EQ(composed, 1) << c.mode << " back to " << i;
+      EXPECT_EQ(view().area, area(order[i].first, order[i].second)) << c.mode << " back to " << i;
+    }
+    ASSERT_EQ(lay_page_prev(f_.ctx(), &doc_, 0, &composed), 0);
+    EXPECT_EQ(composed, 0);
+    EXPECT_EQ(view().pending, 3u);
+    EXPECT_EQ(view().area, area(f1, c.a));
+  }
+}
+
+TEST_F(ViewPageTest, AStepOnAnEmptyPageTakesTheRangesEdge) {
+  ObjectNode* one = object(2, 0, 0, 150, 25);
+  ObjectNode* two = object(3, 0, 0, 150, 25);
+  int32_t composed = 0;
+  ASSERT_EQ(lay_page_prev(f_.ctx(), &doc_, 0, &composed), 0);
+  EXPECT_EQ(composed, 1);
+  EXPECT_EQ(view().start, &two->base);
+  eng_selection_reset(f_.ctx(), &item_->view);
+  ASSERT_EQ(lay_page_next(f_.ctx(), &doc_, 0, &composed), 0);
+  EXPECT_EQ(view().start, &one->base);
+  // Plain text only: nothing to show, the step is left pending.
+  eng_selection_reset(f_.ctx(), &item_->view);
+  style_.object_paging = 1;
+  ASSERT_EQ(lay_page_next(f_.ctx(), &doc_, 0, &composed), 0);
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(view().pending, 5u);
+}
+
+}  // namespace
