@@ -1300,3 +1300,23 @@ int lay_run_may_follow(ZkEngineContext* ctx, DocumentRecord* document, const Lin
 // One view page back or on inside the displayed range.
 int lay_page_prev(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
 int lay_page_next(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
+
+// ------------------------------------------------ page fetch and interaction modes
+
+// Applies the pending mode of the page view to the displayed range.
+int lay_page_fetch(ZkEngineContext* ctx, DocumentRecord* document, int32_t first, int32_t last, int redraw_switch,
+                   int32_t* composed);
+// Selection (1) and search (3) modes keep the paging page's place on the
+// flow and give it back when the item returns to paging.
+int lay_item_enter_search_mode(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_item_enter_selection_mode(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode_value, int32_t* flag,
+                                  int32_t count_value);
+int lay_item_end_mode(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_item_leave_mode(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_item_page_reset(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_item_page_refresh(ZkEngineContext* ctx, DocumentRecord* document, int switch_value);
+
+// Selection services the modes call (selection records and placement).
+int lay_selection_clear(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_selection_place_first(ZkEngineContext* ctx, DocumentRecord* document, int32_t ignored, int32_t* placed,
+                              int32_t select);

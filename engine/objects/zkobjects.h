@@ -562,3 +562,7 @@ void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs);
 int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t first,
                          int16_t clip_start, int32_t last, int16_t clip_end, int16_t block_start,
                          int32_t writing_mode, int32_t paint);
+
+// The document's search state: made for the current document when the item
+// enters search mode.
+int obj_search_open(ZkEngineContext* ctx);
