@@ -253,25 +253,27 @@ void ZKApplicationDelegate::hasFinishedLaunching() {
                                 [this](const Notification& n) { settingsWindowControllerDidEndLoginParameters(n); }));
 
   std::weak_ptr<bool> alive = alive_;
-  if (auto trunk = trunkManager()) {
-    if (auto trunkroom = trunk->connectedTrunkroom()) {
-      trunkroom->updateSession([alive, trunk](const QString&, const Error& error) {
-        if (!alive.lock() || !error) return;
-        ZKNTrunkErrorShowAlert(error);
-        trunk->setConnectedTrunkroom(nullptr);
-      });
-    } else if (trunk->hasLoginParameters()) {
-      trunk->updateRegisteredDevices(true, [this, alive, restored](const ZKNTrunkDeviceList&,
-                                                                   const ZKNTrunkDealerList& shopInfos,
-                                                                   const QString&, const Error& error) {
-        if (!alive.lock() || error) return;
-        shopsOrganizer().setOriginalShopInfos(QVariant(shopInfos));
-        if (restored)
-          if (auto downloads = downloadManager()) downloads->start(true);
-      });
-    }
-    // Without login parameters the preferences would open on their Cloud
-    // page here; the preferences window is not built yet.
+  auto trunk = trunkManager();
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  if (auto trunkroom = trunk ? trunk->connectedTrunkroom() : nullptr) {
+    trunkroom->updateSession([alive, trunk](const QString&, const Error& error) {
+      if (!alive.lock() || !error) return;
+      ZKNTrunkErrorShowAlert(error);
+      trunk->setConnectedTrunkroom(nullptr);
+    });
+  } else if (trunk && trunk->hasLoginParameters()) {
+    trunk->updateRegisteredDevices(true, [this, alive, restored](const ZKNTrunkDeviceList&,
+                                                                 const ZKNTrunkDealerList& shopInfos,
+                                                                 const QString&, const Error& error) {
+      if (!alive.lock() || error) return;
+      shopsOrganizer().setOriginalShopInfos(QVariant(shopInfos));
+      if (restored)
+        if (auto downloads = downloadManager()) downloads->start(true);
+    });
+  } else if (defaults.boolForKey(ZKVisibleCloudSettingsWhenLaunchingKey)) {
+    // Without an account the Cloud page opens by itself, once.
+    showCloudSettingsWindow();
+    defaults.setBool(false, ZKVisibleCloudSettingsWhenLaunchingKey);
   }
   if (statuses_.didBecomeActive) trunkServiceInformation();
   statuses_.hasFinishedLaunching = true;

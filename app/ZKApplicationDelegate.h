@@ -32,12 +32,6 @@ class WindowController;
 // browsed folder; the shelf refreshes that folder.
 inline const QString ZKApplicationDelegateDidShouldTrunkBookNotification =
     QStringLiteral("ZKApplicationDelegateDidShouldTrunkBookNotification");
-// Posted with the login page's answer under the user-information key "url".
-inline const QString ZKPortalLoginWindowDidCallbackNotification =
-    QStringLiteral("portal login window did callback notification");
-inline const QString ZKPortalLoginCallbackURLKey = QStringLiteral("url");
-// The bundle setting that names the login-callback scheme; empty: none.
-inline const QString ZKLoginCallbackSchemeInfoKey = QStringLiteral("ZKLoginCallbackScheme");
 
 // The root of the running application: the launch in its fixed order, the
 // download links and files handed to it, the main menu, the checks of the
@@ -120,7 +114,10 @@ class ZKApplicationDelegate : public platform::Responder,
   void openURL(const QUrl& url) override;
   void handleGetURL(const QString& address);
   QString loginCallbackScheme() const;
+  // The preferences window on its Cloud page, made when there is none.
+  void showCloudSettingsWindow();
   void downloadManagerOpenBook(ZKNDownloadManager& manager, const std::shared_ptr<ZKNBook>& book) override;
+  void downloadManagerShowError(ZKNDownloadManager& manager, const platform::Error& error) override;
   void bookManagerWillRemoveBook(const platform::Notification& notification);
   void unregisterAccountConnection(const platform::Notification& notification);
   void settingsWindowControllerDidEndLoginParameters(const platform::Notification& notification);

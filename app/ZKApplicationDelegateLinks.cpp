@@ -1,8 +1,11 @@
 // Download links and files handed to the application, and the
 // notifications the delegate observes once the launch has finished.
 #include "app/ZKApplicationDelegate.h"
+#include "app/ZKPortalLoginWindowController.h"
 #include "app/ZKZkdlFile.h"
+#include "downloads/ZKNZkdl.h"
 #include "foundation/ZKAlert.h"
+#include "foundation/ZKNTrunkErrorAlert.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
@@ -15,7 +18,10 @@
 using namespace platform;
 
 QString ZKApplicationDelegate::loginCallbackScheme() const {
-  return Bundle::mainBundle().objectForInfoDictionaryKey(ZKLoginCallbackSchemeInfoKey).toString();
+  // The link settings' second scheme, also the outside-ID login's way back.
+  const QString prefix = ZKNZkdlSettings::shared().secondSchemePrefix;
+  const qsizetype separator = prefix.indexOf(QStringLiteral("://"));
+  return separator > 0 ? prefix.left(separator) : QString();
 }
 
 void ZKApplicationDelegate::observeAppleEventHandler() {
@@ -39,10 +45,15 @@ void ZKApplicationDelegate::handleGetURL(const QString& text) {
     return;
   }
   const QString callback = loginCallbackScheme().toLower();
-  if (!callback.isEmpty() && address.startsWith(callback + QStringLiteral("://"))) {
-    NotificationCenter::defaultCenter().postNotificationName(ZKPortalLoginWindowDidCallbackNotification, nullptr,
-                                                             {{ZKPortalLoginCallbackURLKey, address}});
-  }
+  if (callback.isEmpty() || !address.startsWith(callback + QStringLiteral("://"))) return;
+  // The callback is an encoded link like the downloads'; only what decodes
+  // to an action reaches the login sheet.
+  const ZKNZkdlSettings settings = ZKNZkdlSettings::shared();
+  const QString link = settings.secondSchemePrefix + address.mid(separator + 3);
+  const QString decoded = ZKNZkdl::decodedText(link, settings);
+  if (!decoded.startsWith(QStringLiteral("action://"))) return;
+  NotificationCenter::defaultCenter().postNotificationName(ZKPortalLoginWindowDidCallbackNotification, nullptr,
+                                                           {{ZKPortalLoginCallbackURLKey, decoded}});
 }
 
 void ZKApplicationDelegate::downloadZkdlFile(const QString& path) {
@@ -66,6 +77,10 @@ void ZKApplicationDelegate::downloadManagerOpenBook(ZKNDownloadManager&, const s
   if (auto* documents = documentController()) documents->openBooks({book});
 }
 
+void ZKApplicationDelegate::downloadManagerShowError(ZKNDownloadManager&, const Error& error) {
+  ZKNTrunkErrorShowAlert(error);
+}
+
 void ZKApplicationDelegate::bookManagerWillRemoveBook(const Notification& notification) {
   const QVariant value = notification.userInfo.value(ZKNBookWillRemoveBookKey);
   if (!value.canConvert<std::shared_ptr<ZKNBook>>()) return;
@@ -83,15 +98,26 @@ void ZKApplicationDelegate::bookManagerWillRemoveBook(const Notification& notifi
   if (shown && shown.get() == book.get()) first->close();
 }
 
+void ZKApplicationDelegate::showCloudSettingsWindow() {
+  if (!settingsWindowController_) settingsWindowController_ = std::make_shared<ZKSettingsWindowController>();
+  settingsWindowController_->showCloudSettings();
+  settingsWindowController_->showWindow();
+}
+
 void ZKApplicationDelegate::unregisterAccountConnection(const Notification&) {
-  // The preferences window, which would show the account, is not built yet.
+  // The user is looking at the account already.
+  if (settingsWindowController_ && settingsWindowController_->isWindowLoaded() &&
+      settingsWindowController_->window()->isVisible() && settingsWindowController_->shownCloudSettings())
+    return;
   if (statuses_.shouldIgnoreConnect1003Alert) return;
   statuses_.shouldIgnoreConnect1003Alert = true;
-  // "Settings" opens the Cloud page once the preferences window exists.
+  std::weak_ptr<bool> alive = alive_;
   ZKAlert::alertWithMessage(ZKLocalizedString(QStringLiteral("Connect 1003 Error Message")), nullptr, QString(),
                             QString(), ZKLocalizedString(QStringLiteral("Later")),
                             ZKLocalizedString(QStringLiteral("Settings")), nullptr, false, QString(), false,
-                            [](qint64, bool) {});
+                            [this, alive](qint64 code, bool) {
+                              if (alive.lock() && code == AlertFirstButtonReturn) showCloudSettingsWindow();
+                            });
 }
 
 void ZKApplicationDelegate::settingsWindowControllerDidEndLoginParameters(const Notification&) {

@@ -48,7 +48,7 @@ ZKPortalLoginWindowController::~ZKPortalLoginWindowController() {
 void ZKPortalLoginWindowController::cancelButtonSelected(QObject*) { window_->endSheetWithResponse(0); }
 
 void ZKPortalLoginWindowController::nzkdlDidCallback(const platform::Notification& n) {
-  const QVariant url = n.userInfo.value(QStringLiteral("URL"));
+  const QVariant url = n.userInfo.value(ZKPortalLoginCallbackURLKey);
   if (url.typeId() != QMetaType::QString) return;
   nzkdlURL_ = url.toString();
   window_->endSheetWithResponse(1);

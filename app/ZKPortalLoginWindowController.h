@@ -14,6 +14,7 @@ class Button;
 // application; user information "URL": the callback address as text.
 inline const QString ZKPortalLoginWindowDidCallbackNotification =
     QStringLiteral("portal login window did callback notification");
+inline const QString ZKPortalLoginCallbackURLKey = QStringLiteral("URL");
 
 // The outside-ID login sheet. The provider's page opens in the default
 // browser; the sheet waits with Cancel for the callback address, and ends

@@ -15,6 +15,7 @@
 #include "library/ZKNBookUserFolder.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKNCondition.h"
+#include "library/ZKNSeriesBook.h"
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/Date.h"
@@ -587,8 +588,23 @@ std::shared_ptr<ZKNBookUserFolder> ZKNDownloadManager::userFolderOfTrunkFolder(q
 
 void ZKNDownloadManager::insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& requests,
                                                     const std::shared_ptr<ZKNBookUserFolder>& folder, bool open) {
+  queueBookRequests(requests, folder, open);
+}
+
+ZKNDownloadManager::Books ZKNDownloadManager::insertDownloadSeriesBooks(
+    const std::vector<std::shared_ptr<ZKNSeriesBook>>& books, const std::shared_ptr<ZKNBookUserFolder>& folder,
+    bool open) {
+  std::vector<ZKNDownloadBookRequest> requests;
+  for (const auto& book : books)
+    if (book) requests.push_back({book->bookID(), book->bookName(), book->writerName(), book->trunkFolderID()});
+  return queueBookRequests(requests, folder, open);
+}
+
+ZKNDownloadManager::Books ZKNDownloadManager::queueBookRequests(const std::vector<ZKNDownloadBookRequest>& requests,
+                                                                const std::shared_ptr<ZKNBookUserFolder>& folder,
+                                                                bool open) {
   auto manager = library();
-  if (!manager || requests.empty()) return;
+  if (!manager || requests.empty()) return {};
   QStringList bookIDs;
   for (const auto& request : requests) bookIDs << request.bookID;
   determineSeriesBookDestineation(bookIDs);
@@ -643,6 +659,7 @@ void ZKNDownloadManager::insertDownloadBookRequests(const std::vector<ZKNDownloa
   }
   manager->save();
   if (!queued.empty()) postCountChanged();
+  return queued;
 }
 
 void ZKNDownloadManager::determineSeriesBookDestineation(const QStringList& bookIDs) {

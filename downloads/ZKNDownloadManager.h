@@ -19,6 +19,7 @@ class ZKNDownloader;
 class ZKNDataDownloader;
 class ZKNDownloaderDelegate;
 struct ZKNZkdlAction;
+class ZKNSeriesBook;
 class ZKNImageDownloader;
 class ZKNTrunkBook;
 class ZKNZknpreFile;
@@ -77,6 +78,10 @@ class ZKNDownloadManagerDelegate {
   }
   // A download link named a book the library holds already.
   virtual void downloadManagerOpenBook(ZKNDownloadManager& manager, const std::shared_ptr<ZKNBook>& book) = 0;
+  // A trunk-room error the user is to see (the manager shows no windows).
+  virtual void downloadManagerShowError(ZKNDownloadManager& manager, const platform::Error& error) {
+    (void)manager, (void)error;
+  }
 };
 
 // The download manager: the queue is the library's books in state 1; one
@@ -156,12 +161,19 @@ class ZKNDownloadManager {
   // (their body is too long for a host name), so callers hand the text.
   virtual void downloadZkdlLink(const QString& link);
   void handleAction(const QUrl& url);
+  // Asks the trunk room about the books of an action's "bookid" list; only
+  // an error comes back, through the delegate.
+  void handleDownloadAction(const ZKNZkdlAction& action);
   void zkdlDownloadFinished(const QByteArray& data);
   const std::vector<std::shared_ptr<ZKNDataDownloader>>& zkdlDownloaders() const { return zkdlDownloaders_; }
   // Queues books the library does not hold yet, named by the application,
   // for the folder (none: their trunk folder's); `open` opens the first
   // while it downloads. Their storage folders are asked of the trunk room.
   virtual void insertDownloadBookRequests(const std::vector<ZKNDownloadBookRequest>& books,
+                                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
+  // Series books of the information pane, queued as requests are; answers
+  // the library books queued.
+  virtual Books insertDownloadSeriesBooks(const std::vector<std::shared_ptr<ZKNSeriesBook>>& books,
                                           const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
 
   // The shelf's download queue order (0..5; any other value as 0).
@@ -242,6 +254,8 @@ class ZKNDownloadManager {
   std::shared_ptr<ZKNBookUserFolder> userFolderOfTrunkFolder(qint64 trunkFolderID) const;
   bool applyOpenRule(ZKNBook& book, bool open, bool positionHolds);
   void queueTrunkBook(const std::shared_ptr<ZKNBook>& book);
+  Books queueBookRequests(const std::vector<ZKNDownloadBookRequest>& requests,
+                          const std::shared_ptr<ZKNBookUserFolder>& folder, bool open);
 
   void addObserver();
   void removeObserver();

@@ -97,6 +97,39 @@ void ZKNDownloadManager::zkdlDownloadFinished(const QByteArray& data) {
   }
 }
 
+void ZKNDownloadManager::handleDownloadAction(const ZKNZkdlAction& action) {
+  QStringList bookIDs;
+  for (const QString& id : ZKNZkdlActionList(action.value(QStringLiteral("bookid"))))
+    if (ZKNBookIDIsValid(id)) bookIDs << id;
+  if (bookIDs.isEmpty()) return;
+  const std::weak_ptr<int> alive = life_;
+  auto report = [this, alive](const platform::Error& error) {
+    if (!alive.expired() && error && delegate_) delegate_->downloadManagerShowError(*this, error);
+  };
+  if (auto room = ZKNConnectedTrunkroom()) {
+    room->getBooksInfoJson(bookIDs, [report](const QStringList&, const QString&, const platform::Error& error) {
+      report(error);
+    });
+    return;
+  }
+  auto trunk = ZKNTrunkManager::sharedManager();
+  if (!trunk) return;
+  trunk->connect(false, 1, false, [this, alive, bookIDs, report](const QString&, const platform::Error& error) {
+    if (alive.expired()) return;
+    auto room = error ? nullptr : ZKNConnectedTrunkroom();
+    if (!room) return report(error);
+    // The session stays ours until the answer.
+    const bool joined = !room->containsTrunkroomObserver(this);
+    if (joined) room->addTrunkroomObserver(this);
+    room->getBooksInfoJson(bookIDs, [this, alive, joined, report](const QStringList&, const QString&,
+                                                                  const platform::Error& answer) {
+      if (alive.expired()) return;
+      if (joined && !bookDownloader_ && !startingBook_) removeObserver();
+      report(answer);
+    });
+  });
+}
+
 void ZKNDownloadManager::handleAction(const QUrl& url) {
   const ZKNZkdlAction action = ZKNReadZkdlAction(url);
   if (action.name.isEmpty()) return;

@@ -63,6 +63,11 @@ QString ZKNZkdl::magicString(const QString& header, const ZKNZkdlSettings& setti
 QUrl ZKNZkdl::decodeURL() const { return decodeText(encodedURL_, settings_); }
 
 QUrl ZKNZkdl::decodeText(const QString& link, const ZKNZkdlSettings& settings) {
+  const QString text = decodedText(link, settings);
+  return text.isEmpty() ? QUrl() : QUrl(text, QUrl::StrictMode);
+}
+
+QString ZKNZkdl::decodedText(const QString& link, const ZKNZkdlSettings& settings) {
   QString rest;
   if (link.startsWith(kPrefix)) {
     rest = link.mid(kPrefix.size());
@@ -83,12 +88,13 @@ QUrl ZKNZkdl::decodeText(const QString& link, const ZKNZkdlSettings& settings) {
     plain[i] = char(quint8(plain[i]) ^ quint8(stream[i % KeyStreamLength]));
     if (quint8(plain[i]) >= 0x80) return {};
   }
-  const QUrl url(QString::fromLatin1(plain), QUrl::StrictMode);
+  const QString text = QString::fromLatin1(plain);
+  const QUrl url(text, QUrl::StrictMode);
   if (!url.isValid()) return {};
   const QString scheme = url.scheme();
   if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https") && scheme != QStringLiteral("action"))
     return {};
-  return url;
+  return text;
 }
 
 bool ZKNZkdlAddressAllowed(const QUrl& url, const QStringList& hosts) {

@@ -38,6 +38,9 @@ class ZKNZkdl {
   QUrl decodeURL() const;
   // The same over the link's text.
   static QUrl decodeText(const QString& link, const ZKNZkdlSettings& settings);
+  // The decoded address as it was written (a URL folds the host's case),
+  // checked as decodeText checks it; empty when it does not decode.
+  static QString decodedText(const QString& link, const ZKNZkdlSettings& settings);
   // The key of the header's type code; null when the header is not 18
   // characters long or its code has no key.
   QString magicStringWithPrefix(const QString& header) const { return magicString(header, settings_); }

@@ -262,6 +262,10 @@ struct ZkEngineGlobals {
   void* book_resources_user;
   ZkBookFormatCheck book_format;
   ZkPtrArray local_names;
+
+  // Glyph sets of external characters (engine/markup/glyphsets.cpp), made
+  // on first use.
+  struct GlyphSetTable* glyph_sets;
 };
 
 struct ZkEngineContext;

@@ -1,7 +1,6 @@
 #include "foundation/ZKNEncodings.h"
 
 #include "platform/core/Crypto.h"
-#include "platform/core/UserDefaults.h"
 
 namespace {
 
@@ -52,15 +51,6 @@ QString SHexBin(const QString& text, quint8 mask) {
   if (bytes.isNull()) return QString();
   for (char& b : bytes) b = char(quint8(b) ^ mask);
   return platform::crypto::hexString(bytes);
-}
-
-QString SHexBin(const QString& text) { return SHexBin(text, SHexBinMask()); }
-
-quint8 SHexBinMask() {
-  const auto& defaults = platform::UserDefaults::standardUserDefaults();
-  if (!defaults.objectForKey(kSHexBinMaskKey).isValid()) return kSHexBinMaskDefault;
-  const qint64 v = defaults.integerForKey(kSHexBinMaskKey);
-  return v >= 0 && v <= 255 ? quint8(v) : kSHexBinMaskDefault;
 }
 
 QString HexBinString(const QByteArray& data) {

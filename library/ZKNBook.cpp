@@ -24,21 +24,6 @@ ComparisonResult compareInts(qint64 a, qint64 b) {
 
 }  // namespace
 
-bool ZKNBookIDIsValid(const QString& bookID) {
-  if (bookID.size() != 20) return false;
-  for (QChar c : bookID) {
-    const char16_t u = c.unicode();
-    const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool ZKNFileNameIsValid(const QString& fileName) {
-  if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")) return false;
-  return !fileName.contains(u'/') && !fileName.contains(QChar(0));
-}
-
 // ---- identity ----
 
 ZKNBook::ZKNBook(Token, std::shared_ptr<platform::ManagedObject> object) : object_(std::move(object)) {}

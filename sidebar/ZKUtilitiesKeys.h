@@ -49,6 +49,15 @@ inline const QString kOpen = QStringLiteral("Open");
 inline const QString kPurchase = QStringLiteral("Purchase");
 inline const QString kTry = QStringLiteral("Try");
 
+// Series rows and their confirmations.
+inline const QString kPurchased = QStringLiteral("Purchased");
+inline const QString kNotPurchase = QStringLiteral("Not Purchase");
+inline const QString kConfirmDownload = QStringLiteral("Confirm download selected books");
+inline const QString kReadWhileDownloading = QStringLiteral("Read while downloading");
+inline const QString kLastPageAskDownload = QStringLiteral("Last page ask download book");
+inline const QString kCancel = QStringLiteral("Cancel");
+inline const QString kOK = QStringLiteral("OK");
+
 // The sidebar's string table.
 inline const QString kStringTable = QStringLiteral("Sidebar");
 

@@ -78,7 +78,7 @@ struct ZKUtilitiesViewController::OpenFile {
 
 // --- construction
 
-ZKUtilitiesViewController::ZKUtilitiesViewController() = default;
+ZKUtilitiesViewController::ZKUtilitiesViewController() { registerSeriesActions(); }
 
 ZKUtilitiesViewController::~ZKUtilitiesViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -206,6 +206,7 @@ void ZKUtilitiesViewController::updateContents() {
   ZKUtilitiesDescriptionItemTableCellView::setCollapse(true);
   // Replies still on their way belong to the previous object.
   trunkCoverObserver_.remove();
+  seriesCoverObserver_.remove();
   if (openFile_ && openFile_->opened) openFile_->file.closeInstance();
   openFile_.reset();
 
@@ -333,13 +334,14 @@ void ZKUtilitiesViewController::trunkCoverArrived(const QString& bookID, const p
   reloadContents();
 }
 
-void ZKUtilitiesViewController::thumbnailImageForTrunKBook(const ZKNTrunkBook& book,
-                                                           std::function<void(const platform::Image&)> completion) {
-  const QString bookID = book.bookID();
-  const QUrl url(book.thumbnailURL());
-  trunkCoverObserver_ = platform::NotificationCenter::defaultCenter().addObserverForName(
+// Trunk-room and series covers work alike, each with its own observer and
+// last requested book.
+static void fetchCover(const QString& bookID, const QUrl& url, QString& lastBookID,
+                       platform::NotificationObserver& observer,
+                       std::function<void(const platform::Image&)> completion) {
+  observer = platform::NotificationCenter::defaultCenter().addObserverForName(
       ZKNDownloadManagerThumbnailDidFinishNotification, nullptr,
-      [this, bookID, completion](const platform::Notification& n) {
+      [&observer, bookID, completion](const platform::Notification& n) {
         if (n.userInfo.value(QStringLiteral("bookID")).toString() != bookID) return;
         QFile file(n.userInfo.value(QStringLiteral("path")).toString());
         if (!file.open(QIODevice::ReadOnly)) return;
@@ -348,14 +350,26 @@ void ZKUtilitiesViewController::thumbnailImageForTrunKBook(const ZKNTrunkBook& b
         const platform::Image image = platform::Image::fromData(data);
         // Removing the observer may drop this block: keep what is still needed.
         const auto done = completion;
-        trunkCoverObserver_.remove();
+        observer.remove();
         if (done) done(image);
       });
   auto manager = ZKNDownloadManager::sharedManager();
   if (!manager) return;
-  if (!downloadingThumbnailTrunkBookID_.isEmpty()) manager->cancelThumbnailDownload(downloadingThumbnailTrunkBookID_);
+  if (!lastBookID.isEmpty()) manager->cancelThumbnailDownload(lastBookID);
   manager->addThumbnailDownload(bookID, url);
-  downloadingThumbnailTrunkBookID_ = bookID;
+  lastBookID = bookID;
+}
+
+void ZKUtilitiesViewController::thumbnailImageForTrunKBook(const ZKNTrunkBook& book,
+                                                           std::function<void(const platform::Image&)> completion) {
+  fetchCover(book.bookID(), QUrl(book.thumbnailURL()), downloadingThumbnailTrunkBookID_, trunkCoverObserver_,
+             std::move(completion));
+}
+
+void ZKUtilitiesViewController::thumbnailImageForSeriesKBook(const ZKNSeriesBook& book,
+                                                             std::function<void(const platform::Image&)> completion) {
+  fetchCover(book.bookID(), QUrl(book.thumbnailURL()), downloadingThumbnailSeriesBookID_, seriesCoverObserver_,
+             std::move(completion));
 }
 
 void ZKUtilitiesViewController::bookWindowControllerDidChangeIndex(const platform::Notification& n) {

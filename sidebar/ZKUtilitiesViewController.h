@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "foundation/ZKUtilitiesOutlineView.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
+#include "library/ZKGetBookInfoOperation.h"
+#include "library/ZKNSeriesManager.h"
 #include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -24,6 +27,8 @@ class ZKNZknxFile;
 class ZKTextLabel;
 namespace platform {
 class ScrollView;
+class Window;
+class WindowController;
 }
 
 struct ZKUtilitiesItem;
@@ -39,6 +44,8 @@ struct ZKUtilitiesItem {
   platform::Image image;
   // The target of a "button" row (its second "content" entry).
   platform::ResponderRef target;
+  // The "book" of a "seriesBook" row.
+  std::shared_ptr<ZKNSeriesBook> seriesBook;
   std::optional<std::vector<ZKUtilitiesItemPtr>> items;
 
   bool isSection() const { return items.has_value(); }
@@ -125,12 +132,57 @@ class ZKUtilitiesViewController : public platform::ViewController,
   static ZKUtilitiesItemPtr itemOf(const platform::OutlineItem& item);
   static platform::OutlineItem outlineItem(const ZKUtilitiesItemPtr& item);
 
+  // ---- Series books ----
+  // The row kinds of a series book (the cell's types, and -1 for no button).
+  qint64 seriesItemType(const ZKNSeriesBook& book) const;
+  // The library book of a series book: its own ID, else its trial's.
+  static std::shared_ptr<ZKNBook> libraryCopy(const ZKNSeriesBook& book);
+  // Asks the series organizer; null does nothing.
+  void updateSeriesBooks(const QString& bookID);
+  // The organizer's answer; one for a book no longer shown is ignored.
+  void seriesBooksArrived(const QString& bookID, const ZKNSeriesBookList& books,
+                          const std::shared_ptr<ZKNSeriesBook>& nextBook);
+  const std::shared_ptr<ZKNSeriesBook>& nextBook() const { return nextBook_; }
+  const ZKNSeriesBookList& seriesBooks() const { return seriesBooks_; }
+  platform::WindowController* shopsWindowController() const { return shopsWindowController_.get(); }
+  void thumbnailImageForSeriesKBook(const ZKNSeriesBook& book, std::function<void(const platform::Image&)> completion);
+
+  void nextBookSelected(QObject* sender);
+  void didSelectNextBook();
+  void seriesCellDownloadSelected(QObject* sender);
+  void seriesCellOpenSelected(QObject* sender);
+  void seriesCellPurchaseSelected(QObject* sender);
+  void seriesCellTrySelected(QObject* sender);
+  void downloadSeriesMenuItemSelected(QObject* sender);
+  void openSeriesMenuItemSelected(QObject* sender);
+  void purchaseSeriesMenuItemSelected(QObject* sender);
+  void openPurchaseURLWithSeriesBook(const std::shared_ptr<ZKNSeriesBook>& book);
+  void openPurchaseURLWithSeriesBooks(const ZKNSeriesBookList& books);
+  // The cart page of the book in the store's shop or the chosen partner
+  // shop; null when the shop's address is not set or is no web address.
+  static QUrl purchaseURLWithSeriesBook(const ZKNSeriesBook& book);
+
+  // `address` followed by the cart path and item number for the store's own
+  // shop (1000, or none: the largest integer), else by the dealer and book ID.
+  static QUrl purchaseURLWithAddress(const QString& address, qint64 dealerID, const ZKNSeriesBook& book);
+
+  // What the series actions reach outside the pane; tests replace them.
+  using Books = std::vector<std::shared_ptr<ZKNBook>>;
+  struct SeriesServices {
+    std::function<void(const Books&)> openBooks;
+    std::function<void(const QString& sku, ZKNSeriesManager::LinkCompletion)> getDownloadZkdlURL;
+    std::function<void(const QString& bookID, bool allowsCancel, ZKGetBookInfoCompletion)>
+        addGetBookInformationOperation;
+    // A shop address of the store's tables; empty when not set.
+    std::function<QString(const QString& key, const QString& table)> storeAddress;
+  };
+  static SeriesServices& seriesServices();
+
  private:
   void appendLocalBookSections(ZKNBook& book);
   void appendTrunkBookSections(const std::shared_ptr<ZKNTrunkBook>& book);
   void trunkSummaryArrived(const QString& bookID, const QString& description, const platform::Error& error);
   void trunkCoverArrived(const QString& bookID, const platform::Image& image);
-  void updateSeriesBooks(const QString& bookID) { (void)bookID; }  // comes with the series store
   void bookWindowControllerDidChangeIndex(const platform::Notification& notification);
   // The printed number of the page at `index` of the book's zknx file; null
   // when there is no such page or the file does not open.
@@ -157,4 +209,22 @@ class ZKUtilitiesViewController : public platform::ViewController,
   struct OpenFile;
   std::unique_ptr<OpenFile> openFile_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Series books.
+  void registerSeriesActions();
+  void setUpSeriesCell(platform::View* view, const ZKUtilitiesItem& row);
+  void replaceOrAppendSection(const ZKUtilitiesItemPtr& section);
+  std::vector<ZKUtilitiesItemPtr> nextBookRows(const std::shared_ptr<ZKNSeriesBook>& next);
+  void nextBookCoverArrived(const QString& bookID, const platform::Image& image);
+  std::shared_ptr<ZKNSeriesBook> seriesBookOfCell(QObject* sender) const;
+  ZKNSeriesBookList menuSelection(QObject* sender) const;
+  void openLibraryCopies(const Books& books);
+  void downloadSeriesBooks(const ZKNSeriesBookList& books, bool open);
+  void askAndDownloadNextBook();
+  platform::Window* paneWindow();
+  std::shared_ptr<ZKNSeriesBook> nextBook_;
+  ZKNSeriesBookList seriesBooks_;
+  std::shared_ptr<platform::WindowController> shopsWindowController_;
+  QString downloadingThumbnailSeriesBookID_;
+  platform::NotificationObserver seriesCoverObserver_;
 };

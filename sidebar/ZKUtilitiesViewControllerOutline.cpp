@@ -15,6 +15,7 @@
 #include "sidebar/ZKUtilitiesViewController.h"
 #include "foundation/ZKTextLabel.h"
 #include "library/ZKNBook.h"
+#include "library/ZKNBookManager.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Layer.h"
 
@@ -116,7 +117,7 @@ platform::View* ZKUtilitiesViewController::viewForTableColumn(OutlineView* outli
       });
     };
   } else if (type == kTypeSeriesBook) {
-    static_cast<ZKUtilitiesSeriesItemTableCellView*>(view)->prepareToReuse();
+    setUpSeriesCell(view, *entry);
   } else if (type == kTypeButton) {
     auto* cell = static_cast<ZKUtilitiesButtonTableCellView*>(view);
     const QVariantList content = entry->values.value(kContent).toList();
@@ -169,8 +170,34 @@ bool ZKUtilitiesViewController::shouldSelectItem(OutlineView* outline, const Out
 }
 
 void ZKUtilitiesViewController::menuNeedsUpdate(platform::Menu* menu) {
-  if (menu != seriesMenu_.get()) return;
-  // Only series rows offer actions; what they offer comes with the series
-  // store, so for now every right click leaves the menu empty.
+  if (menu != seriesMenu_.get() || !outlineView_) return;
+  const qint64 clicked = outlineView_->clickedRow();
+  const auto clickedEntry = clicked >= 0 ? itemOf(outlineView_->itemAtRow(clicked)) : nullptr;
   seriesMenu_->removeAllItems();
+  // Elsewhere than on a series row the menu offers nothing rather than
+  // the items of an earlier click.
+  if (!clickedEntry || clickedEntry->isSection() || clickedEntry->type() != kTypeSeriesBook) return;
+  // The lists only decide which items appear; the actions gather again.
+  bool download = false, open = false, purchase = false;
+  auto manager = ZKNBookManager::sharedManager();
+  for (const qint64 row : outlineView_->selectedRowIndexes()) {
+    const auto entry = itemOf(outlineView_->itemAtRow(row));
+    if (!entry || entry->isSection() || !entry->seriesBook) continue;
+    const auto& book = *entry->seriesBook;
+    if (auto held = manager ? manager->bookWithBookID(book.bookID()) : nullptr) {
+      if (!(type_ == 1 && held == object_)) open = true;
+    } else if (book.isDownloadable()) {
+      download = true;
+    } else {
+      purchase = true;
+    }
+  }
+  auto add = [this, clicked](const QString& title, const char* action) {
+    auto item = seriesMenu_->addItem(localized(title), platform::Selector(action));
+    item->setTarget(this);
+    item->setRepresentedObject(clicked);
+  };
+  if (download) add(kDownload, "downloadSeriesMenuItemSelected:");
+  if (open) add(kOpen, "openSeriesMenuItemSelected:");
+  if (purchase) add(kPurchase, "purchaseSeriesMenuItemSelected:");
 }

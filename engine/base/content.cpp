@@ -200,6 +200,8 @@ int eng_flow_clear(ZkEngineContext* ctx, ZkFlowRecord* f) {
     pool_free(ctx, f->title);
   }
   f->title = nullptr;
+  pool_free(ctx, f->music_source);
+  f->music_source = nullptr;
   strings_release(ctx, f);
   DocumentRecord* d = eng_current_document(ctx);
   if (f->region_table) lay_region_table_free(ctx, static_cast<RegionTable*>(f->region_table));

@@ -668,7 +668,9 @@ BlendBuffer* eng_image_request_with_data(ZkEngineContext* ctx, ResourceRef* r, u
     return nullptr;
   }
   if (result == ZK_OK) return r->data;
-  // Clean up what this request made.
+  // Clean up what this request made; the queue must not keep a node for a
+  // resource its owner may free next.
+  eng_decode_queue_remove(ctx, q, r);
   if (made && r->data == made) free_pixels(ctx, r);
   if (made_base && r->base && r->base->data == made_base) free_pixels(ctx, r->base);
   return unload();

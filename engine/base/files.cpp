@@ -147,7 +147,9 @@ int eng_filereader_open(ZkEngineContext* ctx, ZkFileReader* reader, uint32_t win
   reader->path = copy;
   reader->size = static_cast<uint32_t>(end);
   reader->buffer = buffer;
-  for (auto& c : reader->cursors) c = 0;
+  reader->pos = reader->seg_len = reader->seg_ended = reader->spare = 0;
+  reader->ruby_text = reader->ruby_end = reader->base_explicit = reader->base_implicit = reader->kanji_run = -1;
+  reader->grow_step = reader->window_pos == 0 ? 0 : window;
   // A file read whole needs its handle no more.
   if (reader->window_pos == 0) {
     xsw_file_close(f);

@@ -104,7 +104,7 @@ int eng_flow_compose(ZkEngineContext* ctx, uint16_t start, ZkFlowRecord* f, int3
         r = ZK_ERR_GENERAL;
         break;
       }
-      int q = eng_flow_compose_fixed(ctx, f, st, style);
+      int q = eng_flow_compose_fixed(ctx, f, st, style, &extent);
       if (q < 0) {
         r = failure(q);
         break;

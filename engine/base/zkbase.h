@@ -460,7 +460,19 @@ struct ZkFileReader {
   uint32_t buffer_size;
   uint32_t fill;         // bytes of the window held
   int32_t window_pos;    // -1 nothing loaded, 0 whole file (or the window's offset)
-  uint32_t cursors[5];
+  // The plain-text composer's cursor: the read offset, the segment measured
+  // last and whether it ends its source line, then the ruby notation's marks
+  // as file offsets (-1 unset), since the window moves and grows under them.
+  int32_t pos;
+  int32_t seg_len;
+  int32_t seg_ended;
+  int32_t ruby_text;      // behind the opening mark
+  int32_t ruby_end;       // the closing mark
+  int32_t base_explicit;  // behind the base mark
+  int32_t base_implicit;  // the kanji run taken as base
+  int32_t kanji_run;
+  int32_t spare;
+  uint32_t grow_step;     // window growth for a long line; 0 when the file is held whole
   ZkPtrArray items;      // line or piece records of the reader's users
   // The open handle while the file is read through a window, 0 otherwise.
   // Kept here rather than in the document, so that two readers never share it.
@@ -1023,6 +1035,16 @@ struct ZkFlowRecord {
   uint8_t background_state;
   uint8_t background_rgb[3];
   uint8_t has_background_rgb;
+  // Stepping between entries: low four bits 1 or 3 step forward into the
+  // next entry, 1 or 2 backward (set by the flow's header reader).
+  uint8_t step_flags;
+
+  // The flow's background music from its markup (first one only): a pool
+  // copy of the source name, its kind (1 mp3, 2 3gpp2, 4 mp4, 0 other) and
+  // the loop flag; freed with the flow.
+  char* music_source;
+  uint8_t music_kind;
+  uint8_t music_loop;
 };
 
 struct ContentNode;
@@ -1545,6 +1567,10 @@ struct DocumentStyle {
   uint8_t book_has_colour_2;
   uint16_t* book_face;  // pool copy, or null
   uint16_t book_size_code;
+  // Bracket ruby of plain-text books: 0 none, 1 parentheses, 2 double angle
+  // brackets; ruby_notation_off suspends it (while a line is measured).
+  uint8_t ruby_notation;
+  uint8_t ruby_notation_off;
   // Page drawing: the default link colour as an index of the colour-name
   // table (4 blue; past the table reads blue too).
   uint16_t link_colour_index;
@@ -1578,6 +1604,34 @@ int32_t eng_style_set_value_k(ZkEngineContext* ctx, DocumentStyle* style, int32_
 // The companion colour of r + g * 256 + b * 65536 by the engine's
 // luminance rule; 0, or -255 for a null out.
 int32_t eng_colour_derive(uint32_t rgb, uint8_t* out);
+
+// ------------------------------------------------ synthetic elements
+
+// An element record made outside the parser (the plain-text composer's
+// ruby and line breaks): name and attributes are the caller's.
+struct ZkElement {
+  ZkElement* parent;
+  const char* name;
+  const char* const* attributes;
+  void* user_data;
+};
+ZkElement* eng_element_new(ZkEngineContext* ctx, ZkElement* parent);
+int eng_element_set_name(ZkElement* element, const char* name);
+int eng_element_set_attrs(ZkElement* element, const char* const* attributes);
+int eng_element_set_user_data(ZkElement* element, void* data);
+int eng_element_free(ZkEngineContext* ctx, ZkElement* element);
+// ------------------------------------------------ tile iteration
+
+struct TiledImage;
+// Called for every tile meeting a rectangle: the tile's column and row, its
+// scaled rectangle and the part of it inside the rectangle; non-zero stops.
+using ZkTileOperation = int (*)(ZkEngineContext* ctx, TiledImage* image, uint32_t column, uint32_t row,
+                                const ZkRect16* tile, const ZkRect16* hit, void* data);
+// Builds the image's tile grid, then visits the tiles meeting the rectangle
+// row by row; the first non-zero result is returned. The abort check is
+// polled per tile (-253 in the viewer's status word, -255).
+int eng_tiles_for_each(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image, const ZkRect16* rect,
+                       ZkTileOperation operation, void* data);
 
 // ------------------------------------------------ page fills
 // The record every host drawing call carries: the document's drawing

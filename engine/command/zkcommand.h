@@ -7,6 +7,8 @@
 #include "engine/zkengine.h"
 
 struct DocumentRecord;
+struct HostObjectReport;
+using HostObjectCallback = int32_t (*)(void* user, int32_t id, const HostObjectReport* report);
 
 // The viewer an open content object shows (typed record 2). Only the fields
 // the lower layers use so far; the command layer adds the rest.
@@ -47,6 +49,9 @@ struct ViewerRecord {
   uint8_t* locator;          // Shift_JIS
   uint16_t* name16;
   uint8_t* pending_table42;  // moved into the document at open
+  // Host objects: where the binding hears of the objects it shows over the page.
+  HostObjectCallback object_callback;
+  void* object_callback_user;
 };
 
 // The handle the binding holds for one content object (platform allocator).

@@ -143,6 +143,9 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   first(lay_list_free_nodes(ctx, &d->fonts));
   first(eng_list_free(ctx, &d->element_list));
   first(lay_para_cache_free(ctx, &d->para_cache));
+  // The background is usually listed too: its reference goes before the list does.
+  if (d->background_resource) first(lay_resource_release(ctx, &d->resources, d->background_resource));
+  d->background_resource = nullptr;
   first(lay_resources_free_all(ctx, &d->resources, 0));
   pool_free(ctx, d->named_values);
   d->named_values = nullptr;
@@ -243,9 +246,15 @@ int lay_list_free_nodes(ZkEngineContext* ctx, ZkList* list) {
 int lay_resources_free_all(ZkEngineContext* ctx, ZkList* list, int keep_linked) {
   if (!ctx || !ctx->globals || !list) return ZK_ERR_GENERAL;
   int r = ZK_OK;
-  for (ZkListNode* n = list->head; n; n = n->next)
-    if (n->data && lay_resource_free(ctx, static_cast<ResourceRef*>(n->data), keep_linked) != ZK_OK)
-      r = ZK_ERR_GENERAL;
+  for (ZkListNode* n = list->head; n; n = n->next) {
+    auto* res = static_cast<ResourceRef*>(n->data);
+    if (!res) continue;
+    // Every holder goes with the list, and every base is freed by this walk
+    // itself: releasing it through a derived reference would free it twice.
+    res->refcount = 0;
+    if (!keep_linked) res->base = nullptr;
+    if (lay_resource_free(ctx, res, keep_linked) != ZK_OK) r = ZK_ERR_GENERAL;
+  }
   if (eng_list_free(ctx, list) != ZK_OK) r = ZK_ERR_GENERAL;
   return r;
 }

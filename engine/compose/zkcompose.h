@@ -261,6 +261,9 @@ struct DocumentRecord {
   int32_t suspended;         // 1: timers do not advance
   int32_t page_number;       // the page value a starting page object is told
   int32_t simple_layout;     // non-zero: flows are laid out in one column
+  // The objects the host shows over the page (null until the first is registered).
+  struct HostObjectList* host_objects;
+
   // Page drawing: 1 while painting is suspended (ranges are still recorded),
   // and 1 while an image-object animation redraws the item itself.
   int32_t painting_suspended;
@@ -550,7 +553,11 @@ int lay_layerset_colours(ZkEngineContext* ctx, void* layers, uint32_t* out_tripl
 int lay_float_page_full(ZkEngineContext* ctx, CompositionState* state);
 int32_t lay_block_compose(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t extent,
                           const void* style);
-int eng_flow_compose_fixed(ZkEngineContext* ctx, ZkFlowRecord* flow, CompositionState* state, const void* style);
+// Plain-text lines composed forwards from the end of what is composed,
+// io_extent lowered by each line placed: 1 once it is used or the source
+// ends, 0 to be called again.
+int eng_flow_compose_fixed(ZkEngineContext* ctx, ZkFlowRecord* flow, CompositionState* state, const void* style,
+                           int32_t* io_extent);
 // 1 when a line holds a single object; scales a page's object to fit it
 // (fit-scale, scaled image references); runs object placement again.
 int lay_line_is_object(ZkEngineContext* ctx, const LineRecord* line);
@@ -1160,6 +1167,354 @@ int lay_flow_scan_blocks(ZkEngineContext* ctx, ZkFlowRecord* flow);
 // a fitted size equal to the current one leaves the object alone.
 int lay_lines_refit_objects(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines);
 
+// ------------------------------------------------ plain-text flows
+
+// The source of a plain-text flow is the base's file reader: its window,
+// read offset, segment and ruby cursors.
+using PlainTextSource = ZkFileReader;
+
+// A small record of the plain-text composer.
+struct PlainTextMark {
+  int16_t kind;   // 0
+  int32_t limit;  // 2147483647
+  int32_t count;  // 0
+};
+
+// What a synthetic element of a plain-text line carries to its handlers.
+struct PlainElementContext {
+  ZkFlowRecord* flow;
+  ZkPtrArray* lines;
+  int32_t base_pos;
+  void* element;
+  int32_t counters[3];
+};
+
+// A source line longer than this is composed in pieces cut at a character start.
+inline constexpr uint32_t kPlainPieceMax = 4u << 20;
+
+int lay_plain_compose_line(ZkEngineContext* ctx, PlainTextSource* source, ZkFlowRecord* flow, ZkPtrArray* lines,
+                           uint32_t mode);
+// Moves pos to the start of the source line holding offset; second = that start.
+int lay_plain_line_start(ZkEngineContext* ctx, PlainTextSource* source, int32_t offset, int32_t* out_start);
+int lay_plain_load_window(ZkEngineContext* ctx, PlainTextSource* source, int32_t offset);
+int lay_plain_measure_segment(ZkEngineContext* ctx, PlainTextSource* source);
+// 0 ordinary, 1 base mark, 2 opening mark, 3 closing mark; -1 without settings.
+int lay_plain_ruby_mark(ZkEngineContext* ctx, uint16_t code);
+int lay_plain_source_free(ZkEngineContext* ctx, PlainTextSource* source);
+int lay_plain_element_begin(ZkEngineContext* ctx, void** out_element, PlainElementContext* context, ZkFlowRecord* flow,
+                            ZkPtrArray* lines, int32_t base_pos);
+PlainTextMark* lay_plain_mark_alloc(ZkEngineContext* ctx);
+int lay_plain_mark_init(PlainTextMark* mark);
+// The flow's built-in start-forbidden, end-forbidden and hanging sets, once.
+int lay_rules_build_builtin(ZkEngineContext* ctx, ZkFlowRecord* flow);
+// The source size as the composer sees it (an empty file reads as one LF).
+int32_t lay_plain_size(const PlainTextSource* source);
+
+// ------------------------------------------------ plain-text search
+
+// 1 when a two-byte character starts at index, 0 a single-byte one, 2 the
+// second byte of a two-byte character.
+int lay_sjis_byte_kind(const uint8_t* data, int32_t index);
+// Compares a key character with a source character: 0 with out_equal, non-zero on failure.
+using PlainSearchCompare = int (*)(int32_t op, const uint8_t* key_char, int32_t key_len, const uint8_t* source_char,
+                                   int32_t source_len, int32_t* out_equal, int32_t reserved);
+// What the text search lends a plain-text search (null: bytes compared).
+struct PlainSearchState {
+  PlainSearchCompare compare;
+};
+// The first match at or after start (forwards) or the last one beginning at
+// or before it (backwards) of a NUL-terminated Shift_JIS key; -1 none. With
+// flag 0x10 a match cut by the source's end (start) is partial, and the
+// previous search's partial count in io_matched is examined again.
+int lay_plain_search_forward(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
+                             const uint8_t* key, int32_t start, int32_t* out_pos, uint32_t flags,
+                             int32_t* out_partial, int32_t* io_matched);
+int lay_plain_search_backward(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
+                              const uint8_t* key, int32_t start, int32_t* out_pos, uint32_t flags,
+                              int32_t* out_partial, int32_t* io_matched);
+
+// ------------------------------------------------ composing flows on demand
+
+// Prepares the flow (composition state, first style of the given measure)
+// and composes backwards from the start of what is composed until budget
+// block units are filled.
+int lay_flow_begin_compose(ZkEngineContext* ctx, uint32_t mode, ZkFlowRecord* flow, void* reserved, int32_t measure,
+                           int32_t budget, void* arg);
+// Composes the paragraph (plain text: the source line) holding a position:
+// one more at either end of the composed range, else afresh; out_line is
+// the line holding the position (or the one the Part names in its place).
+int lay_flow_compose_to(ZkEngineContext* ctx, uint32_t mode, ZkFlowRecord* flow, int32_t position,
+                        int32_t para_index, void* arg, LineRecord** out_line);
+// Corners of the flow's first text region, else of the item's page.
+int lay_flow_first_region_box(ZkEngineContext* ctx, ZkFlowRecord* flow, uint32_t* out_start, uint32_t* out_end);
+// One source line from its start composed at the end (forwards) or the
+// front of the flow's lines and placed; the extent it took and where the
+// next source line begins.
+int lay_plain_compose_unit(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t start, int32_t forwards,
+                           int32_t* out_consumed, int32_t* out_next);
+// One paragraph parsed into the flow's lines at the end (forwards) or the
+// front and placed; the extent it took.
+int lay_block_compose_at(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t forwards,
+                         int32_t* out_used);
+// The next source line after what is composed: 1 once the extent is used
+// or the source ends, 0 when more may follow, or a failure.
+int lay_plain_compose_forward(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* io_extent);
+// One more paragraph (source line) at the end or the front of what is
+// composed: 1 when one was composed, 0 when the flow has none left there.
+int lay_flow_compose_more(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t forwards);
+
+// ------------------------------------------------ page boundaries
+
+// Whether the lines from (line, offset) fill extent: full, the extent left,
+// the index of the first line and of the one that overflowed.
+int lay_page_fits(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first_line, int32_t offset, int32_t extent,
+                  int32_t* out_full, int32_t* io_remaining, int32_t* out_first_index, int32_t* out_overflow_index);
+int lay_flow_ends_section(const ZkFlowRecord* flow, int32_t* out_flag);
+int lay_page_object_start(const ZkFlowRecord* flow, int32_t line, int32_t* io_offset);
+// Where the page that begins at (line, offset) ends, composing on as needed.
+int lay_page_end(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int32_t first_line, int32_t* io_offset,
+                 void* region, int32_t extent, int32_t* out_end_line, int32_t* out_end_offset, int32_t* out_used,
+                 int32_t item_index, int32_t object_start);
+// The backward twin of lay_page_fits from (line, offset); offset -1 counts the whole line.
+int lay_page_fits_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t line, int32_t offset, int32_t extent,
+                         int32_t* out_full, int32_t* out_remaining, int32_t* out_overflow_index,
+                         int32_t* out_first_index);
+// Where the page that ends at (line, offset) begins (offset -1 or 0: the
+// line's end), composing backwards as needed.
+int lay_page_start_before(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int32_t line, int32_t* io_offset,
+                          void* region, int32_t extent, int32_t* out_start_line, int32_t* out_start_offset,
+                          int32_t* out_used, int32_t item_index);
+// The offset inside the cut line q at which the previous page begins.
+int lay_page_start_offset(ZkEngineContext* ctx, ZkFlowRecord* flow, const LineRecord* q, int32_t line_extent,
+                          int32_t used_before, int32_t extent, int32_t* out_start_line, int32_t* out_offset,
+                          int32_t* out_used, uint32_t writing, const LineRecord* previous, int32_t* io_offset);
+// The page before a position and where it ends.
+int lay_page_bounds(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int32_t line, int32_t offset,
+                    void* region, int32_t extent, int32_t* out_start_line, int32_t* out_start_offset,
+                    int32_t* out_end_line, int32_t* out_end_offset, int32_t* out_used, int32_t item_index);
+// Composes and bounds the page that begins with the line holding a text
+// position (x: offset into that line, y: the page extent).
+int lay_page_at_position(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int32_t x, int32_t y,
+                         int32_t position, int32_t* out_line, int32_t* out_offset, int32_t* out_end_line,
+                         int32_t* out_end_offset, int32_t* out_used, int32_t item_index);
+// ------------------------------------------------ resource references and the cache
+
+// Kinds whose references have no natural size and no data of their own.
+inline bool lay_kind_is_sizeless(uint8_t kind) { return (kind & 0x10) || (kind >= 9 && kind <= 14); }
+// Packs a size: width low, height high.
+inline uint32_t lay_pack_size(int32_t width, int32_t height) {
+  return (static_cast<uint32_t>(width) & 0xFFFFu) | (static_cast<uint32_t>(height) & 0xFFFFu) << 16;
+}
+
+ResourceRef* lay_imageref_alloc(ZkEngineContext* ctx);
+// The name pointer is stored, not copied; -255 for a null ref or name or a
+// given ratio with a zero member.
+int lay_imageref_init(ZkEngineContext* ctx, ResourceRef* ref, const char* name, uint8_t kind, const ZkRatio* ratio_a,
+                      const ZkRatio* ratio_b, uint8_t flags, int32_t key_b);
+// Null ratios mean 1:1.
+ResourceRef* lay_imageref_create_scaled(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind,
+                                        const ZkRatio* ratio_a, const ZkRatio* ratio_b, int32_t key_a, uint8_t flags,
+                                        int32_t key_b);
+// A packed display size over a packed natural size; out_new = 0 when made, 1 when reused.
+ResourceRef* lay_imageref_create_sized(ZkEngineContext* ctx, ZkList* list, const char* name, uint8_t kind,
+                                       uint32_t size, uint32_t natural_size, uint8_t info_a, uint8_t info_b,
+                                       int32_t key_a, uint8_t flags, const ZkRatio* ratio_a, const ZkRatio* ratio_b,
+                                       int32_t key_b, int search_first, int32_t* out_new);
+int lay_imageref_create_fitted(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind,
+                               uint32_t size, int fit_mode, ResourceRef** out);
+int lay_imageref_find_prefix(ZkEngineContext* ctx, ZkList* list, const char* name, ResourceRef** out);
+// List-search comparisons (0 = equal).
+int lay_imageref_equal(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_imageref_equal_size(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_imageref_equal_stored(ZkEngineContext* ctx, const void* key, const void* entry);
+int lay_resource_retain(ResourceRef* ref);
+int lay_resource_unref(ZkEngineContext* ctx, ResourceRef* ref, int32_t* out_freed);
+// The natural (or stored) size, packed; -255 for kinds 3 and 5..8.
+int lay_resource_size(ZkEngineContext* ctx, void* handle, ResourceRef* ref, uint32_t* out);
+int lay_resource_age(ZkList* list);
+int lay_resource_evict_upto(ZkEngineContext* ctx, ZkList* list, int32_t level, uint32_t* out);
+int lay_resource_levels_reset(ZkEngineContext* ctx, SectionItem* item, ZkList* list, void* arg);
+// Sets the level of a reference and of its base.
+void lay_resource_mark(ResourceRef* ref, int16_t level);
+int lay_fit_scale(uint32_t mode, uint32_t size, uint32_t box, int32_t* out_w, int32_t* out_h, int allow_enlarge);
+int lay_scale_size(ZkEngineContext* ctx, uint32_t mode, uint32_t size, uint32_t ratio_word, int32_t* out_w,
+                   int32_t* out_h, ZkRatio* out_ratio, int doubled);
+// A scaled copy of a 16-bit bitmap (smooth = area averaging), or null.
+BlendBuffer* lay_bitmap_scaled(ZkEngineContext* ctx, const BlendBuffer* source, int32_t width, int32_t height,
+                               int smooth);
+// The tRNS colour key of a PNG resource as a 5-6-5 value; -194 for a bad stream.
+int lay_png_color_key(ZkEngineContext* ctx, ResourceRef* source, void* handle, uint32_t* out_found,
+                      uint16_t* out_key);
+// The same over bytes in memory.
+int lay_png_color_key_bytes(const uint8_t* data, uint64_t size, uint32_t* out_found, uint16_t* out_key);
+// Width and height of a kind-4 resource from its first 23 bytes.
+int lay_header23_size(const uint8_t* data, uint64_t size, int32_t* out_w, int32_t* out_h);
+// A glyph name "source#code[#variant#size]": 1 when it is one.
+struct LayGlyphName {
+  char source[257];
+  uint32_t code;
+  int32_t variant;  // -1 when not given
+  int32_t size;     // -1 when not given
+};
+int lay_glyph_name_parse(const char* name, LayGlyphName* out);
+int lay_hex_digit(int ch);
+int lay_stub_zero(const void* any, int32_t* out);
+
+// ------------------------------------------------ run-type handler tables
+
+// Colour overrides of a run (1 = the style's colour) and of the base
+// children (types 2, 5, 9) of a group or ruby group (-255 for other runs).
+int lay_run_set_text_colour(void* run, int32_t colour);
+int lay_run_set_back_colour(void* run, int32_t colour);
+int lay_group_set_text_colour(void* group, int32_t colour);
+int lay_group_set_back_colour(void* group, int32_t colour);
+// Table A (text colour) and table B (background) over a run list's items.
+int lay_runs_apply_table_a(ZkEngineContext* ctx, ZkPtrArray* runs, int32_t colour);
+int lay_runs_apply_table_b(ZkEngineContext* ctx, ZkPtrArray* runs, int32_t colour);
+// Level 3 for the resources a run shows (descending into groups).
+int lay_run_mark_resources(const void* run);
+// The displayed lines {first, last} of an item's composed flow.
+int lay_lines_mark_resources(ZkEngineContext* ctx, void* reserved, SectionItem* item, const int32_t* range);
+// The content handler of the item's kind: marks what the item displays.
+int lay_item_content_mark(ZkEngineContext* ctx, SectionItem* item, void* arg);
+
+// ------------------------------------------------ tiled images
+
+// A tiled image read from its MIG header: the picture, its tiles and their
+// scaled sizes, the grid of tile resources (built on first use) and the
+// four values of every tile (its own two, then those of its shared entry).
+struct TiledImage {
+  char* name;
+  int16_t width;
+  int16_t height;
+  int16_t scaled_width;
+  int16_t scaled_height;
+  int16_t tile_width;
+  int16_t tile_height;
+  int16_t scaled_tile_width;
+  int16_t scaled_tile_height;
+  ResourceRef*** grid;  // [column][row], null until built
+  uint16_t columns;
+  uint16_t rows;
+  uint8_t mode;
+  int32_t built;
+  uint32_t** tiles;     // columns x rows records of four values, row-major
+};
+
+// Bounds of what a header may describe: tile numbers are 16-bit.
+inline constexpr uint32_t kMigMaxTiles = 65535;
+
+// Reads a MIG header from bytes (no document: the scale is given); the
+// record is the caller's to free with lay_mig_free. Same results as lay_mig_read.
+int lay_mig_parse(ZkEngineContext* ctx, const uint8_t* bytes, uint64_t size, const char* name, int32_t permille,
+                  const int16_t* box, int fit, TiledImage** out);
+int lay_tile_grid_build(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image);
+int lay_tiles_load_retry(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect);
+int lay_tiles_all_ready(ZkEngineContext* ctx, TiledImage* image, DocumentRecord* document, const ZkRect16* rect,
+                        uint32_t* out);
+// A buffer of the box's size holding every tile of the box.
+int lay_tiles_compose(ZkEngineContext* ctx, TiledImage* image, const ZkRect16* box, DocumentRecord* document,
+                      void* data, BlendBuffer** out);
+// Draws the tiles of the area into the target box (device top-left at
+// target's origin) through the host.
+int lay_tiles_draw(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image, const ZkRect16* target,
+                   const ZkRect16* area, const void* target_record);
+// The scaled rectangle of tile (column, row).
+ZkRect16 lay_tile_rect(const TiledImage* image, uint32_t column, uint32_t row);
+
+// ------------------------------------------------ host objects of the page
+
+struct ObjectNode;
+
+// What the host is told about one object (its strings are 16-bit).
+struct HostObjectReport {
+  const uint16_t* source;
+  const uint16_t* mime;
+  int32_t data_size;
+  const uint16_t* alt_source;
+  const uint16_t* alt_mime;
+  int32_t alt_size;
+  int32_t x, y, width, height;
+  int32_t clip_left, clip_top, clip_right, clip_bottom;  // right and bottom inclusive
+  int32_t state;
+  int32_t in_book;
+};
+// The viewer's object callback: (user, object id, report) -> 0 or an error.
+using HostObjectCallback = int32_t (*)(void* user, int32_t id, const HostObjectReport* report);
+
+// Object states: new, newly shown, newly shown starting by itself, shown,
+// removed, hidden.
+enum : uint8_t {
+  kHostObjNew = 0,
+  kHostObjShown1 = 1,
+  kHostObjAutostart = 7,
+  kHostObjShown = 2,
+  kHostObjRemoved = 4,
+  kHostObjHidden = 255,
+};
+
+struct HostObject {
+  int32_t id;
+  int32_t shown;
+  uint16_t* source;
+  uint16_t* mime;
+  int32_t data_size;
+  uint16_t* alt_source;
+  uint16_t* alt_mime;
+  int32_t alt_size;
+  int32_t in_book;
+  int16_t position[2];
+  int16_t size[2];
+  int16_t clip[4];  // origin, width, height
+  uint8_t state;
+  int32_t renderable;
+};
+
+struct HostObjectList {
+  int32_t last_id;
+  ZkPtrArray entries;  // HostObject
+  int32_t notify_enabled;
+};
+
+// A region object of a flow's region table (region kind 3).
+struct RegionObjectRecord {
+  RegionRecord base;
+  uint8_t* background;  // three bytes, null none
+  char* source;
+  char* mime;
+  int32_t external;     // 1: the data is outside the book
+  char* alt_source;
+  char* alt_mime;
+  ResourceRef* image;
+  int32_t host_id;
+  int32_t activation;   // 1: an image the engine draws; 0: a host object
+};
+
+HostObjectList* lay_objects_alloc(ZkEngineContext* ctx);
+int lay_objects_init(ZkEngineContext* ctx, HostObjectList* list);
+int lay_objects_clear(ZkEngineContext* ctx, HostObjectList* list);
+int lay_objects_free(ZkEngineContext* ctx, HostObjectList* list);
+HostObject* lay_hostobj_alloc(ZkEngineContext* ctx);
+int lay_hostobj_init(HostObject* entry);
+int lay_hostobj_clear(ZkEngineContext* ctx, HostObject* entry);
+int lay_hostobj_free(ZkEngineContext* ctx, HostObject* entry);
+int lay_objects_find(ZkEngineContext* ctx, HostObjectList* list, int32_t id, HostObject** out);
+int lay_hostobj_record(HostObjectReport* out, const HostObject* entry);
+int lay_objects_notify_host(ZkEngineContext* ctx, HostObjectList* list);
+int lay_objects_release_all(ZkEngineContext* ctx, HostObjectList* list);
+int lay_region_object_register(ZkEngineContext* ctx, HostObjectList* list, RegionObjectRecord* record,
+                               uint8_t state);
+// The node's resource gives source and type (its kind is the object type
+// code), `word` its host id, `pointer_b` an alternative ObjectNode; a node
+// whose `word_d` is non-zero starts by itself.
+int lay_object_run_register(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node, const int16_t* position,
+                            const int16_t* clip);
+int lay_object_show(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node);
+// MIME type of an object type code (low four bits), null for 15; 1 when
+// the code is registered at all.
+const char* lay_object_type_mime(uint32_t code);
+int lay_object_type_registered(uint32_t code);
+
 // ------------------------------------------------ object placement: line upkeep
 
 // Spacing after a line from a float beside it, the line's attribute bit, or
@@ -1181,6 +1536,31 @@ struct RangeRecord {
 // Clears the record and stores the values; -252 for a null record.
 int lay_range_record_init(RangeRecord* record, void* data, int32_t value, int32_t count, int32_t width,
                           int32_t height);
+// 1 when the composed lines from the first fill the document's page extent
+// (what the base's lay_float_page_full answers), else 0.
+int lay_page_full_of(ZkEngineContext* ctx, CompositionState* state);
+
+// ------------------------------------------------ layer moves
+
+// Starts the move between the current item's adjacent layer sets: the frame
+// timer runs once every frame's images are decoded (0 with it paused until
+// then); -255 for sets that are not adjacent or missing.
+int lay_layer_move_start(ZkEngineContext* ctx, DocumentRecord* document);
+// Copies the decoded bitmap of an image, clipped to `clip` (bitmap
+// coordinates, doubled for half-scale bitmaps), into `area` with its top-left
+// at `point`; an empty clip draws nothing and gives 0.
+int lay_image_place(ZkEngineContext* ctx, DocumentRecord* document, ResourceRef* image, ZkPoint16 point,
+                    const ZkRect16* clip, BlendBuffer* area);
+struct LayerSet;
+// Places every layer of a group at its offset from `point`, clipped to the
+// item's page box: tiled layers through the tile grid, others as images.
+int lay_layer_group_place(ZkEngineContext* ctx, void* ctx2, LayerSet* group, ZkPoint16 point, DocumentRecord* document,
+                          ZkFlowRecord* flow, BlendBuffer* area);
+// The nearest entries after and before a flow's own one that can be stepped
+// into (classes 3 and 5; class 2 is passed over), as the flow's step flags
+// allow; null when none. -255 for a failed load or an abort (-253 stored).
+int lay_item_next_entry(ZkEngineContext* ctx, ZkFlowRecord* flow, DocumentRecord* document,
+                        ZkContentHeader** out_next, ZkContentHeader** out_previous);
 
 // ------------------------------------------------ page history and saved view pages
 

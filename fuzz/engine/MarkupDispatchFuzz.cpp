@@ -100,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     eng_list_free(&pool.ctx, &doc->fonts);
     doc_item_free(&pool.ctx, &item);
+    // External characters open the context's glyph-set table.
+    doc_glyph_sets_reset(&pool.ctx);
+    eng_pool_free(&pool.g->pool, pool.g->glyph_sets);
+    pool.g->glyph_sets = nullptr;
   }
   return 0;
 }

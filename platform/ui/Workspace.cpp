@@ -41,6 +41,18 @@ QString quotedExec(const QString& path) {
   }
   return u'"' + quoted + u'"';
 }
+
+// A URL scheme as RFC 3986 spells one; anything else could break the entry's lines.
+bool isSchemeName(const QString& scheme) {
+  if (scheme.isEmpty() || !scheme.at(0).isLetter() || scheme.at(0).unicode() > 0x7F) return false;
+  for (QChar c : scheme) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '+' ||
+                    u == '-' || u == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
 }  // namespace
 
 namespace Workspace {
@@ -62,7 +74,7 @@ void setURLOpener(std::function<bool(const QUrl&)> f) { opener() = std::move(f);
 
 }  // namespace Workspace
 
-bool installDesktopEntry(const QString& executable, QString* error) {
+bool installDesktopEntry(const QString& executable, QString* error, const QStringList& extraSchemes) {
   const Bundle& bundle = Bundle::mainBundle();
   const QString entryTemplate = bundle.pathForResource(QStringLiteral("zkreader"), QStringLiteral("desktop"),
                                                        QStringLiteral("desktop"));
@@ -76,6 +88,11 @@ bool installDesktopEntry(const QString& executable, QString* error) {
   }
   QString entry = QString::fromUtf8(entryFile.readAll());
   entry.replace(QStringLiteral("@EXEC@"), quotedExec(executable));
+  QString claimed;
+  for (const QString& scheme : extraSchemes)
+    if (isSchemeName(scheme) && scheme.compare(QLatin1String("zkdl"), Qt::CaseInsensitive) != 0)
+      claimed += QStringLiteral("x-scheme-handler/") + scheme.toLower() + u';';
+  entry.replace(QStringLiteral("x-scheme-handler/zkdl;"), QStringLiteral("x-scheme-handler/zkdl;") + claimed);
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   return writeFile(data + QStringLiteral("/applications/zkreader.desktop"), entry.toUtf8(), error) &&
          writeFile(data + QStringLiteral("/mime/packages/zkreader-mime.xml"), mimeFile.readAll(), error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -24,7 +25,8 @@ void setURLOpener(std::function<bool(const QUrl&)> opener);
 // Registers the application with the desktop: a .desktop entry that opens
 // book files and zkdl links with `executable`, and the MIME types of the
 // book files. Written below the XDG data directory; answers false with
-// `error` set when a file cannot be written.
-bool installDesktopEntry(const QString& executable, QString* error = nullptr);
+// `error` set when a file cannot be written. `extraSchemes` are claimed
+// beside zkdl (names that are no URL scheme are left out).
+bool installDesktopEntry(const QString& executable, QString* error = nullptr, const QStringList& extraSchemes = {});
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "renderer/binding/BindingText.h"
 #include "renderer/binding/EnginePosition.h"
 #include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/PositionKey.h"
@@ -302,6 +303,22 @@ int32_t XmdfBinding::comparePositions(const char32_t* a, int64_t aLength, const 
     if (va[i] < vb[i]) return -1;
   }
   return 0;
+}
+
+void XmdfBinding::getMarkerPagePosition(const _MarkerInfo* marker, char32_t* out, int64_t capacity) {
+  check(marker && out);
+  const auto key = zkbinding::parsePositionKey(
+      marker->StartPos, zkbinding::boundedLength(marker->StartPos, _MarkerInfo::kPosChars));
+  check(key.has_value());
+  ParamRecord<ReqPositionEntry> record(*this, REQ_POSITION_ENTRY);
+  record->position = 0;
+  record->entry_index = int32_t(key->flowIndex);
+  record->third_value = int32_t(key->offset);
+  sendChecked(CMD_POSITION_CONVERT, record.get(), nullptr);
+  const std::u32string text = zkbinding::formatMarkerKey({uint32_t(record->position), uint32_t(record->third_value)});
+  check(capacity > int64_t(text.size()));
+  std::copy(text.begin(), text.end(), out);
+  out[text.size()] = 0;
 }
 
 bool XmdfBinding::hasNextPage() {

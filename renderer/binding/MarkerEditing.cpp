@@ -145,7 +145,8 @@ std::optional<SelectionPoint> MarkerSelection::characterCorner(uint32_t flowInde
   return SelectionPoint{double(rects->rects[0]->x), double(rects->rects[0]->y)};
 }
 
-void MarkerSelection::editToPoint(uint16_t mode, SelectionPoint point, uint16_t* flags, _MarkerInfo& record) {
+void MarkerSelection::editToPoint(uint16_t mode, SelectionPoint point, uint16_t* flags, _MarkerInfo& record,
+                                  SelectionSnaps snaps) {
   check(flags);
   if (!binding_.currentMarker) throwBindingFailure(XmdfException::kNoContent);
   nearestEnd(point);
@@ -173,7 +174,8 @@ void MarkerSelection::editToPoint(uint16_t mode, SelectionPoint point, uint16_t*
     *flags = kOtherFlow;
     return;
   }
-  makeRecord(mode, &from, &point, &record);
+  // The check runs uncorrected; only the record takes the corrections.
+  makeRecord(mode, &from, &point, &record, snaps);
   if (!swapped) return;
   char32_t* x = movingEnd ? record.StartPos : record.EndPos;
   char32_t* y = movingEnd ? record.EndPos : record.StartPos;
@@ -186,7 +188,7 @@ void MarkerSelection::editToPoint(uint16_t mode, SelectionPoint point, uint16_t*
                            s && e ? rangeText({e->flowIndex, s->offset, e->offset}).value_or(U"") : U"");
 }
 
-void MarkerSelection::editMarker(uint16_t mode, SelectionPoint point, uint16_t* flags) {
+void MarkerSelection::editMarker(uint16_t mode, SelectionPoint point, uint16_t* flags, SelectionSnaps snaps) {
   check(flags);
   if (!binding_.currentMarker) throwBindingFailure(XmdfException::kNoContent);
   auto record = std::make_unique<_MarkerInfo>();
@@ -194,7 +196,7 @@ void MarkerSelection::editMarker(uint16_t mode, SelectionPoint point, uint16_t* 
   binding_.currentMarker->toRecord(*record, MarkerStore::kMaxCommentLimit);
   binding_.markerStore->remove(record.get());
   try {
-    editToPoint(mode, point, flags, *record);
+    editToPoint(mode, point, flags, *record, snaps);
     if (!(*flags & (kStartOverlaps | kEndOverlaps)) && (*flags & (kNothingAround | kTouchesBefore | kTouchesAfter))) {
       if (auto item = MarkerItem::fromRecord(*record)) {
         if (binding_.pageMetaCache) binding_.pageMetaCache->invalidateLists();

@@ -66,10 +66,11 @@ std::optional<std::u32string> MarkerSelection::rangeText(const TextRange& range)
   return text;
 }
 
-std::optional<TextRange> MarkerSelection::rangeOf(uint16_t mode, SelectionPoint start, SelectionPoint current) {
+std::optional<TextRange> MarkerSelection::rangeOf(uint16_t mode, SelectionPoint start, SelectionPoint current,
+                                                  SelectionSnaps snaps) {
   ReqPoint* first = nullptr;
   ReqPoint* last = nullptr;
-  geometry_.rangeFromPoints(mode, start, current, &first, &last, geometry_.dragThreshold());
+  geometry_.rangeFromPoints(mode, start, current, &first, &last, geometry_.dragThreshold(), snaps);
   ParamRecord<ReqPoint> startRecord(binding_, first), endRecord(binding_, last);
   if (!last || !last->geometry) return std::nullopt;
   const ReqObjectGeometry& g = *last->geometry;
@@ -78,9 +79,9 @@ std::optional<TextRange> MarkerSelection::rangeOf(uint16_t mode, SelectionPoint 
 }
 
 void MarkerSelection::makeRecord(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current,
-                                 _MarkerInfo* out) {
+                                 _MarkerInfo* out, SelectionSnaps snaps) {
   check(start && current && out);
-  const std::optional<TextRange> range = rangeOf(mode, *start, *current);
+  const std::optional<TextRange> range = rangeOf(mode, *start, *current, snaps);
   if (!range) {
     std::memset(static_cast<void*>(out), 0, sizeof *out);
     return;
@@ -101,9 +102,9 @@ void MarkerSelection::makeRecord(uint16_t mode, const SelectionPoint* start, con
 }
 
 void MarkerSelection::checkAround(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current,
-                                  uint16_t* flags, _MarkerInfo* before, _MarkerInfo* after) {
+                                  uint16_t* flags, _MarkerInfo* before, _MarkerInfo* after, SelectionSnaps snaps) {
   check(start && current && flags);
-  const std::optional<TextRange> range = rangeOf(mode, *start, *current);
+  const std::optional<TextRange> range = rangeOf(mode, *start, *current, snaps);
   if (!range) {
     *flags = kNothingAround | kNoRange;
     return;
@@ -219,14 +220,14 @@ void MarkerSelection::join(const _MarkerInfo* a, const _MarkerInfo* b, _MarkerIn
 }
 
 void MarkerSelection::connect(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current,
-                              uint16_t type, uint16_t* result, _MarkerInfo* out) {
+                              uint16_t type, uint16_t* result, _MarkerInfo* out, SelectionSnaps snaps) {
   check(out && result && start && current);
   atSavedPosition([&](ReqPositionEntry*) {
     auto before = std::make_unique<_MarkerInfo>();
     auto after = std::make_unique<_MarkerInfo>();
     auto made = std::make_unique<_MarkerInfo>();
     uint16_t flags = 0;
-    checkAround(mode, start, current, &flags, before.get(), after.get());
+    checkAround(mode, start, current, &flags, before.get(), after.get(), snaps);
     uint16_t r = 0;
     if (flags & (kNothingAround | kStartOverlaps | kEndOverlaps)) r = 2;
     // A side joins only when its neighbour and the selection both name a place.
@@ -244,14 +245,14 @@ void MarkerSelection::connect(uint16_t mode, const SelectionPoint* start, const 
     };
     const bool joinBefore = (type & kJoinBefore) && (flags & kTouchesBefore);
     if (joinBefore) {
-      makeRecord(mode, start, current, made.get());
+      makeRecord(mode, start, current, made.get(), snaps);
       if (before->StartPos[0] && made->StartPos[0]) {
         joinText(*before, fieldOf(before->StartPos, _MarkerInfo::kPosChars),
                  fieldOf(made->EndPos, _MarkerInfo::kPosChars));
       }
     }
     if ((type & kJoinAfter) && (flags & kTouchesAfter)) {
-      makeRecord(mode, start, current, made.get());
+      makeRecord(mode, start, current, made.get(), snaps);
       if (after->StartPos[0] && made->StartPos[0]) {
         // The before side's start, also when it could not be joined itself.
         const _MarkerInfo& from = joinBefore && before->StartPos[0] ? *before : *made;
@@ -263,13 +264,13 @@ void MarkerSelection::connect(uint16_t mode, const SelectionPoint* start, const 
   });
 }
 
-bool MarkerSelection::makeMarker(uint16_t mode, SelectionPoint start, SelectionPoint current) {
+bool MarkerSelection::makeMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, SelectionSnaps snaps) {
   uint16_t flags = 0;
-  checkAround(mode, &start, &current, &flags);
+  checkAround(mode, &start, &current, &flags, nullptr, nullptr, snaps);
   if (flags & (kStartOverlaps | kEndOverlaps)) return false;
   auto record = std::make_unique<_MarkerInfo>();
   std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
-  makeRecord(mode, &start, &current, record.get());
+  makeRecord(mode, &start, &current, record.get(), snaps);
   if (!record->StartPos[0]) return false;
   binding_.markerStore->newUniqueKey(record.get());
   record->Color = markerColourWord();
@@ -279,10 +280,11 @@ bool MarkerSelection::makeMarker(uint16_t mode, SelectionPoint start, SelectionP
   return true;
 }
 
-uint16_t MarkerSelection::connectMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, uint16_t type) {
+uint16_t MarkerSelection::connectMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, uint16_t type,
+                                        SelectionSnaps snaps) {
   auto out = std::make_unique<_MarkerInfo>();
   uint16_t result = 0;
-  connect(mode, &start, &current, type, &result, out.get());
+  connect(mode, &start, &current, type, &result, out.get(), snaps);
   if (result == 1) {
     if (binding_.pageMetaCache) binding_.pageMetaCache->invalidateLists();
     binding_.markerStore->put(out.get());

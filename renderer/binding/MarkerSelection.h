@@ -37,20 +37,22 @@ class MarkerSelection {
   MarkerSelection(XmdfBinding& binding, SelectionGeometry& geometry) : binding_(binding), geometry_(geometry) {}
 
   // The range the drag selects, or none.
-  std::optional<TextRange> rangeOf(uint16_t mode, SelectionPoint start, SelectionPoint current);
+  std::optional<TextRange> rangeOf(uint16_t mode, SelectionPoint start, SelectionPoint current,
+                                   SelectionSnaps snaps = {});
   // StartPos, EndPos and Comment of the drag's range; the whole record
   // zeroed when there is none.
-  void makeRecord(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current, _MarkerInfo* out);
+  void makeRecord(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current, _MarkerInfo* out,
+                  SelectionSnaps snaps = {});
   // The flags of the drag's range and the neighbours found.
   void checkAround(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current, uint16_t* flags,
-                   _MarkerInfo* before = nullptr, _MarkerInfo* after = nullptr);
+                   _MarkerInfo* before = nullptr, _MarkerInfo* after = nullptr, SelectionSnaps snaps = {});
   // The flags of a range; the engine ends on the page it was on.
   void checkRange(const TextRange& range, uint16_t* flags, _MarkerInfo* before = nullptr,
                   _MarkerInfo* after = nullptr);
   // Joins the drag's range with the neighbours the type names; result 1
   // when one was joined (out then holds the marker to store), else 2.
   void connect(uint16_t mode, const SelectionPoint* start, const SelectionPoint* current, uint16_t type,
-               uint16_t* result, _MarkerInfo* out);
+               uint16_t* result, _MarkerInfo* out, SelectionSnaps snaps = {});
   // The record spanning two disjoint records; out is left as it was when
   // they overlap.
   void join(const _MarkerInfo* a, const _MarkerInfo* b, _MarkerInfo* out);
@@ -59,9 +61,10 @@ class MarkerSelection {
 
   // Binding step: stores a marker of the drag unless it overlaps one;
   // true when one was stored.
-  bool makeMarker(uint16_t mode, SelectionPoint start, SelectionPoint current);
+  bool makeMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, SelectionSnaps snaps = {});
   // Binding step: connect, then store the joined marker; the result.
-  uint16_t connectMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, uint16_t type);
+  uint16_t connectMarker(uint16_t mode, SelectionPoint start, SelectionPoint current, uint16_t type,
+                         SelectionSnaps snaps = {});
   // Hit test and editing. The markers of the page under the point: the
   // count, and into out (when given, count at most 1) the one that starts
   // last.
@@ -74,10 +77,11 @@ class MarkerSelection {
   // Picks the end of the current marker nearer to the point.
   void nearestEnd(SelectionPoint point);
   // Moves the edited end of the current marker's record to the point.
-  void editToPoint(uint16_t mode, SelectionPoint point, uint16_t* flags, _MarkerInfo& record);
+  void editToPoint(uint16_t mode, SelectionPoint point, uint16_t* flags, _MarkerInfo& record,
+                   SelectionSnaps snaps = {});
   // Binding step: one drag step of the edit; the marker is stored again in
   // every case.
-  void editMarker(uint16_t mode, SelectionPoint point, uint16_t* flags);
+  void editMarker(uint16_t mode, SelectionPoint point, uint16_t* flags, SelectionSnaps snaps = {});
   void endEdit();
   // Binding step: joins the current marker with the neighbours the type
   // names and stores the result; 0 for a type that names neither.

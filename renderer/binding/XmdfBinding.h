@@ -19,6 +19,7 @@ class PackageInfo;
 class LayoutSettings;
 class PageMetaCache;
 struct MarkerItem;
+struct _MarkerInfo;
 class SelectionGeometry;
 class MarkerSelection;
 struct PageMeta;
@@ -201,6 +202,10 @@ class XmdfBinding {
   bool hasNextPage();
   bool hasPreviousPage();
   int32_t getViewDirection();
+
+  // Markers: the 16-digit position (flow id, offset) of a marker's start
+  // into out (capacity characters with the NUL).
+  void getMarkerPagePosition(const _MarkerInfo* marker, char32_t* out, int64_t capacity);
 
  private:
   void openWith(std::u32string_view path, bool startEngine);

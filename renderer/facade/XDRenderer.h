@@ -139,6 +139,17 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   // also the neighbouring pages that showed the removed marker.
   bool setMarker(int32_t index, platform::Point start, platform::Point now);
   uint16_t checkArroundMarker(int32_t index, platform::Point start, platform::Point now);
+  // The forms with offset corrections (1 snaps the start or the end to the
+  // page's first or last character); the plain forms pass 0 and 0.
+  bool setMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                 uint16_t endCorrect);
+  uint16_t checkArroundMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                              uint16_t endCorrect);
+  // Also refreshes the neighbouring pages the join reached.
+  bool connectMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                     uint16_t endCorrect, int32_t type);
+  bool editMarker(int32_t index, platform::Point point, uint16_t startCorrect, uint16_t endCorrect,
+                  uint16_t* connect);
   bool checkMarkerStartEdit(int32_t index, platform::Point point);
   bool checkMarkerEndEdit(int32_t index, platform::Point point);
   bool editMarker(int32_t index, platform::Point point, uint16_t* connect);
@@ -147,9 +158,22 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   bool deleteMarker(int32_t index, platform::Point point);
   // The binding's markers become exactly these (no bookmarks).
   bool setMarkerList(const std::vector<XDMarkerInfo>& markers);
-  // Every stored marker, comments cut at 30 characters; none when there
-  // are none. offsetVal is not filled yet.
+  // Every stored marker, comments cut at 30 characters, offsetVal the
+  // position of its start; none when there are none.
   std::optional<std::vector<XDMarkerInfo>> getMarkerList();
+  // Joins the drag's range with the markers the type names (1 before, 2
+  // after, 3 both).
+  bool connectMarker(int32_t index, platform::Point start, platform::Point now, int32_t type);
+  // The hit test's count of markers under the point; 0 on failure.
+  uint64_t tapToPageMarker(int32_t index, platform::Point point);
+  // The page holding the marker's start; -1 when it cannot be placed.
+  int32_t pageIndexAtMarker(const XDMarkerInfo& marker);
+  // Fills the record from the marker (nothing without one); 0.
+  static int64_t createMarkerInfoForMarkInfo(_MarkerInfo* record, const XDMarkerInfo* marker);
+  // After a join: the pages the type may have reached (index -1, index + 1)
+  // are compared with their records, and the changed markers' pages
+  // refreshed outwards from index.
+  void updateConnectResult(int32_t index, int32_t type);
   // The keys of the markers of before that after does not list unchanged.
   static std::vector<uint64_t> getUniqueKeyOfPageMetaDiff(const XDPageMetaXMLParser& before,
                                                           const XDPageMetaXMLParser& after);
@@ -255,6 +279,8 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   template <class F>
   bool changeOnPage(int32_t index, F&& call, std::shared_ptr<XDPageMetaXMLParser>* meta = nullptr);
   bool moveToPage(int32_t index);
+  // The position the binding gives the marker's start, through record.
+  std::optional<uint64_t> markerPosition(const XDMarkerInfo& marker, _MarkerInfo& record);
   uint16_t answerOnPage(int32_t index, const std::function<int64_t(uint16_t*)>& call, uint16_t preset);
   QString hashiraText(const char32_t* head, qint64* error);
 

@@ -25,6 +25,8 @@ void takeMarkers(XDPageMetaXMLParser& page, const XDPageMetaXMLParser& meta) {
 }
 
 constexpr int64_t kListedComment = 30;
+// A 16-digit position and its NUL.
+constexpr int64_t kPositionChars = 17;
 
 // Zeroed records: each is large, so they live on the heap.
 std::unique_ptr<_MarkerInfo[]> markerRecords(size_t n) {
@@ -89,9 +91,44 @@ std::optional<std::vector<XDMarkerInfo>> XDRenderer::getMarkerList() {
     Guard engine(vpCapiHandleForLock_);
     xsw_get_marker_list(handle_, records.get(), n, nullptr, kListedComment);
   }
+  auto lookup = markerRecords(1);
+  if (!lookup) {
+    setErrorCode(XDRendererNoBuffer);
+    return std::nullopt;
+  }
   std::vector<XDMarkerInfo> markers;
-  for (size_t i = 0; i < size_t(n); ++i) markers.push_back(markerOf(records[i]));
+  for (size_t i = 0; i < size_t(n); ++i) {
+    XDMarkerInfo m = markerOf(records[i]);
+    if (auto at = markerPosition(m, lookup[0])) m.offsetVal = *at;
+    markers.push_back(std::move(m));
+  }
   return markers;
+}
+
+std::optional<uint64_t> XDRenderer::markerPosition(const XDMarkerInfo& marker, _MarkerInfo& record) {
+  std::memset(static_cast<void*>(&record), 0, sizeof record);
+  fillRecord(record, marker);
+  char32_t position[kPositionChars] = {};
+  int64_t r;
+  {
+    Guard engine(vpCapiHandleForLock_);
+    r = xsw_get_marker_page_position(handle_, &record, position, kPositionChars);
+  }
+  if (r != 0) return std::nullopt;
+  return xsw_wstr_to_position(position);
+}
+
+int32_t XDRenderer::pageIndexAtMarker(const XDMarkerInfo& marker) {
+  if (!isContentOpen()) return -1;
+  auto record = markerRecords(1);
+  if (!record) return -1;
+  const std::optional<uint64_t> at = markerPosition(marker, record[0]);
+  return at ? pageIndexAtCharactorIndex(int64_t(*at)) : -1;
+}
+
+int64_t XDRenderer::createMarkerInfoForMarkInfo(_MarkerInfo* record, const XDMarkerInfo* marker) {
+  if (record && marker) fillRecord(*record, *marker);
+  return 0;
 }
 
 bool XDRenderer::moveToPage(int32_t index) {
@@ -122,16 +159,96 @@ bool XDRenderer::changeOnPage(int32_t index, F&& call, std::shared_ptr<XDPageMet
 }
 
 bool XDRenderer::setMarker(int32_t index, platform::Point start, platform::Point now) {
+  return setMarker(index, start, now, 0, 0);
+}
+
+bool XDRenderer::setMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                           uint16_t endCorrect) {
   Guard own(ownLock_);
   const SelectionPoint a = pointOf(start), b = pointOf(now);
-  return changeOnPage(index, [&] { return xsw_set_marker(handle_, kPageCoordinates, &a, &b); });
+  return changeOnPage(index, [&] {
+    return xsw_set_marker_offset_correct(handle_, kPageCoordinates, &a, &b, startCorrect, endCorrect);
+  });
+}
+
+bool XDRenderer::connectMarker(int32_t index, platform::Point start, platform::Point now, int32_t type) {
+  Guard own(ownLock_);
+  const SelectionPoint a = pointOf(start), b = pointOf(now);
+  uint16_t result = 0;
+  return changeOnPage(
+      index, [&] { return xsw_connect_marker(handle_, kPageCoordinates, &a, &b, uint16_t(type), &result); });
+}
+
+bool XDRenderer::connectMarker(int32_t index, platform::Point start, platform::Point now, uint16_t startCorrect,
+                               uint16_t endCorrect, int32_t type) {
+  Guard own(ownLock_);
+  const SelectionPoint a = pointOf(start), b = pointOf(now);
+  uint16_t result = 0;
+  std::shared_ptr<XDPageMetaXMLParser> meta;
+  if (!changeOnPage(
+          index,
+          [&] {
+            return xsw_connect_marker_offset_correct(handle_, kPageCoordinates, &a, &b, startCorrect, endCorrect,
+                                                     uint16_t(type), &result);
+          },
+          &meta))
+    return false;
+  // Compared while the page's own record still holds the markers before the join.
+  updateConnectResult(index, type);
+  if (auto page = pageAt(index)) {
+    Guard table(pageArryForLock_);
+    takeMarkers(*page, *meta);
+  }
+  return true;
+}
+
+void XDRenderer::updateConnectResult(int32_t index, int32_t type) {
+  int64_t n = 0;
+  {
+    Guard table(pageArryForLock_);
+    if (pageArry_) n = int64_t(pageArry_->size());
+  }
+  if (n == 0) return;
+  const bool before = type == 1 || type == 3, after = type == 2 || type == 3;
+  const int64_t first = std::max<int64_t>(before ? int64_t(index) - 1 : index, 0);
+  const int64_t last = std::min<int64_t>(after ? int64_t(index) + 1 : index, n - 1);
+  std::vector<uint64_t> keys;
+  for (int64_t p = first; p <= last; ++p) {
+    auto page = pageAt(int32_t(p));
+    if (!page) continue;
+    // A failure is reported and skips the page.
+    auto meta = freshPageMeta(int32_t(p));
+    if (!meta) continue;
+    Guard table(pageArryForLock_);
+    const std::vector<uint64_t> changed = getUniqueKeyOfPageMetaDiff(*page, *meta);
+    keys.insert(keys.end(), changed.begin(), changed.end());
+  }
+  if (keys.empty()) return;
+  updateMarkerInfoOfUniquKey(keys, index, false);
+  updateMarkerInfoOfUniquKey(keys, index, true);
+}
+
+uint64_t XDRenderer::tapToPageMarker(int32_t index, platform::Point point) {
+  Guard own(ownLock_);
+  if (!isContentOpen() || !moveToPage(index)) return 0;
+  const SelectionPoint p = pointOf(point);
+  uint64_t count = 0;
+  if (!engineStep([&] { return xsw_tap_to_page_marker(handle_, kPageCoordinates, &p, nullptr, &count); })) return 0;
+  return count;
 }
 
 bool XDRenderer::editMarker(int32_t index, platform::Point point, uint16_t* connect) {
+  return editMarker(index, point, 0, 0, connect);
+}
+
+bool XDRenderer::editMarker(int32_t index, platform::Point point, uint16_t startCorrect, uint16_t endCorrect,
+                            uint16_t* connect) {
   Guard own(ownLock_);
   const SelectionPoint p = pointOf(point);
   uint16_t flags = 0;
-  const bool ok = changeOnPage(index, [&] { return xsw_edit_marker(handle_, kPageCoordinates, &p, &flags); });
+  const bool ok = changeOnPage(index, [&] {
+    return xsw_edit_marker_offset_correct(handle_, kPageCoordinates, &p, startCorrect, endCorrect, &flags);
+  });
   if (connect) *connect = flags;
   return ok;
 }
@@ -152,9 +269,18 @@ uint16_t XDRenderer::answerOnPage(int32_t index, const std::function<int64_t(uin
 }
 
 uint16_t XDRenderer::checkArroundMarker(int32_t index, platform::Point start, platform::Point now) {
+  return checkArroundMarker(index, start, now, 0, 0);
+}
+
+uint16_t XDRenderer::checkArroundMarker(int32_t index, platform::Point start, platform::Point now,
+                                        uint16_t startCorrect, uint16_t endCorrect) {
   const SelectionPoint a = pointOf(start), b = pointOf(now);
   return answerOnPage(
-      index, [&](uint16_t* flags) { return xsw_check_arround_marker(handle_, kPageCoordinates, &a, &b, flags); },
+      index,
+      [&](uint16_t* flags) {
+        return xsw_check_arround_marker_offset_correct(handle_, kPageCoordinates, &a, &b, startCorrect,
+                                                       endCorrect, flags);
+      },
       0);
 }
 

@@ -92,9 +92,9 @@ std::optional<std::vector<XDMarkerInfo>> XmdfBookRenderer::GetMarkerInfoAtPageIn
   return xdRenderer_->GetMarkerInfoAtPageIndex(qint32(pageIndex));
 }
 
-quint64 XmdfBookRenderer::checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16,
-                                             quint16) {
-  return xdRenderer_->checkArroundMarker(qint32(pageIndex), start, now);
+quint64 XmdfBookRenderer::checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now,
+                                             quint16 startOffsetCorrect, quint16 endOffsetCorrect) {
+  return xdRenderer_->checkArroundMarker(qint32(pageIndex), start, now, startOffsetCorrect, endOffsetCorrect);
 }
 bool XmdfBookRenderer::checkMarkerStartEdit(qint64 pageIndex, platform::Point point) {
   return xdRenderer_->checkMarkerStartEdit(qint32(pageIndex), point);
@@ -103,8 +103,9 @@ bool XmdfBookRenderer::checkMarkerEndEdit(qint64 pageIndex, platform::Point poin
   return xdRenderer_->checkMarkerEndEdit(qint32(pageIndex), point);
 }
 void XmdfBookRenderer::markerEditEnd() { xdRenderer_->markerEditEnd(); }
-bool XmdfBookRenderer::editMarker(qint64 pageIndex, platform::Point point, quint16, quint16, quint16* connect) {
-  return xdRenderer_->editMarker(qint32(pageIndex), point, connect);
+bool XmdfBookRenderer::editMarker(qint64 pageIndex, platform::Point point, quint16 startOffsetCorrect,
+                                  quint16 endOffsetCorrect, quint16* connect) {
+  return xdRenderer_->editMarker(qint32(pageIndex), point, startOffsetCorrect, endOffsetCorrect, connect);
 }
 bool XmdfBookRenderer::editMarker(qint64 pageIndex, platform::Point point, quint16* connect) {
   return xdRenderer_->editMarker(qint32(pageIndex), point, connect);

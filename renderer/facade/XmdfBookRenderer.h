@@ -94,14 +94,14 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
   std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return xdRenderer_->getMarkerList(); }
   bool setMarkerList(const std::vector<XDMarkerInfo>& markers) override { return xdRenderer_->setMarkerList(markers); }
-  qint32 pageIndexAtMarker(const XDMarkerInfo&) override { return 0; }
-  // The offset corrections are not taken yet: the plain forms run.
-  quint64 checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16,
-                             quint16) override;
+  qint32 pageIndexAtMarker(const XDMarkerInfo& marker) override { return xdRenderer_->pageIndexAtMarker(marker); }
+  quint64 checkArroundMarker(qint64 pageIndex, platform::Point start, platform::Point now, quint16 startOffsetCorrect,
+                             quint16 endOffsetCorrect) override;
   bool checkMarkerStartEdit(qint64 pageIndex, platform::Point point) override;
   bool checkMarkerEndEdit(qint64 pageIndex, platform::Point point) override;
   void markerEditEnd() override;
-  bool editMarker(qint64 pageIndex, platform::Point point, quint16, quint16, quint16* connect) override;
+  bool editMarker(qint64 pageIndex, platform::Point point, quint16 startOffsetCorrect, quint16 endOffsetCorrect,
+                  quint16* connect) override;
   bool editMarker(qint64 pageIndex, platform::Point point, quint16* connect) override;
   bool connectEditMarker(qint64 pageIndex, platform::Point point, qint64 type) override;
   bool deleteMarker(qint64 pageIndex, platform::Point point) override;

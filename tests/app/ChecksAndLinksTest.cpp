@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/ZKApplicationDelegate.h"
+#include "app/ZKPortalLoginWindowController.h"
 #include "app/support/ShellFixture.h"
 #include "downloads/ZkdlTestSupport.h"
 #include "foundation/ZKNUtilityAdditions.h"
@@ -130,8 +131,11 @@ TEST_F(Checks, TrunkServiceProblemsShowTheirAlertAndBrowseLocally) {
 }
 
 TEST_F(Checks, TheUnregisteredConnectionAlertShowsOncePerLogin) {
+  // The Cloud page that the first launch opens would keep the alert away.
+  platform::UserDefaults::standardUserDefaults().setBool(false, "visibleCloudSettingsWhenLaunching");
   launch();
   user.shown.clear();
+  user.script = {{1001, false}, {1001, false}};  // "Later": "Settings" would open the Cloud page
   auto post = [](const QString& name) { platform::NotificationCenter::defaultCenter().postNotificationName(name); };
   post(ZKNTrunkManagerUnregisterAccountConnectionNotification);
   post(ZKNTrunkManagerUnregisterAccountConnectionNotification);
@@ -141,6 +145,76 @@ TEST_F(Checks, TheUnregisteredConnectionAlertShowsOncePerLogin) {
   post(ZKNTrunkManagerUnregisterAccountConnectionNotification);
   drainLoop();
   EXPECT_EQ(user.shown.size(), 2);
+}
+
+TEST_F(Checks, TheUnregisteredConnectionAlertsSettingsOpensTheCloudPageUnlessItIsShown) {
+  platform::UserDefaults::standardUserDefaults().setBool(false, "visibleCloudSettingsWhenLaunching");
+  launch();
+  auto post = [] {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKNTrunkManagerUnregisterAccountConnectionNotification);
+  };
+  user.shown.clear();
+  user.script = {{1001, false}};  // "Later"
+  post();
+  drainLoop();
+  EXPECT_EQ(user.shown.size(), 1);
+  EXPECT_EQ(delegate->settingsWindowController(), nullptr);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKSettingsWindowControllerDidEndLoginParametersNotification);
+  user.script = {{1000, false}};  // "Settings"
+  post();
+  drainLoop();
+  ASSERT_EQ(user.shown.size(), 2);
+  ASSERT_NE(delegate->settingsWindowController(), nullptr);
+  EXPECT_TRUE(delegate->settingsWindowController()->shownCloudSettings());
+  EXPECT_TRUE(delegate->settingsWindowController()->window()->isVisible());
+  // While the Cloud page is shown, no alert, and the next login still gets one.
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKSettingsWindowControllerDidEndLoginParametersNotification);
+  post();
+  drainLoop();
+  EXPECT_EQ(user.shown.size(), 2);
+  delegate->settingsWindowController()->close();
+}
+
+TEST_F(Checks, TheLoginCallbackReachesTheSheetDecodedAndOnlyAsAnAction) {
+  const ZKNZkdlSettings saved = ZKNZkdlSettings::shared();
+  const ZKNZkdlSettings settings = downloadtest::testZkdlSettings();
+  ZKNZkdlSettings::setShared(settings);
+  std::vector<QVariant> posted;
+  auto observer = platform::NotificationCenter::defaultCenter().addObserverForName(
+      ZKPortalLoginWindowDidCallbackNotification, nullptr,
+      [&](const platform::Notification& n) { posted.push_back(n.userInfo.value(ZKPortalLoginCallbackURLKey)); });
+  const QString header = downloadtest::zkdlHeader(QStringLiteral("02"));
+  const QByteArray action = "action://external_Ya?zkntoken=first&zkntoken=second";
+  const QString second = downloadtest::encodeZkdl(header, action, settings, settings.secondSchemePrefix);
+  struct Case {
+    const char* what;
+    QString link;
+    bool posts;
+  } cases[] = {
+      {"the second scheme", second, true},
+      {"its scheme in capitals", QStringLiteral("ORG.EXAMPLE.ZKDL://") + second.mid(19), true},
+      {"a web address", downloadtest::encodeZkdl(header, "https://store.test/x", settings, settings.secondSchemePrefix),
+       false},
+      {"not encoded", QStringLiteral("org.example.zkdl://") + QString::fromLatin1(action), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    posted.clear();
+    delegate->openLink(c.link);
+    ASSERT_EQ(posted.size(), c.posts ? 1u : 0u);
+    // As it was written: the sheet reads the host's case.
+    if (c.posts) {
+      EXPECT_EQ(posted[0].toString(), QString::fromLatin1(action));
+    }
+  }
+  // The same link through the first scheme is a download link.
+  posted.clear();
+  delegate->openLink(downloadtest::encodeZkdl(header, action, settings));
+  EXPECT_TRUE(posted.empty());
+  ZKNZkdlSettings::setShared(saved);
 }
 
 struct CurrentBook : Checks {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/ZKApplicationDelegate.h"
 #include "app/ZKShopsOrganizer.h"
 #include "app/support/ShellFixture.h"
@@ -38,14 +40,20 @@ TEST_F(Launch, FirstLaunchRunsItsStepsInOrderAndTheNoticesOnce) {
                           QStringLiteral("downloads.setDelegate"), QStringLiteral("downloads.cleanThumbnailDirectory"),
                           QStringLiteral("downloads.cleanSpineDirectory"), QStringLiteral("shelf.make"),
                           QStringLiteral("trunk.hasLoginParameters"), QStringLiteral("trunk.serviceInformation")};
-  EXPECT_EQ(only(order), order) << eventLog().join("\n").toStdString();
+  // The Cloud page asks for the login too: repeated asks count once.
+  QStringList seen = only(order);
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(seen, order) << eventLog().join("\n").toStdString();
   EXPECT_TRUE(delegate->statuses().hasFinishedLaunching);
   auto& d = platform::UserDefaults::standardUserDefaults();
   EXPECT_FALSE(d.boolForKey("visibleDownloadFileHelp"));
   EXPECT_FALSE(d.boolForKey("visibleCopyright"));
   EXPECT_FALSE(d.boolForKey("visibleBookshelfMessage")) << eventLog().join("\n").toStdString();
-  // The Cloud page would open here; the preferences window is left to its issue.
-  EXPECT_TRUE(d.boolForKey("visibleCloudSettingsWhenLaunching"));
+  // Without an account the preferences open on their Cloud page, once.
+  ASSERT_NE(delegate->settingsWindowController(), nullptr);
+  EXPECT_TRUE(delegate->settingsWindowController()->shownCloudSettings());
+  EXPECT_TRUE(delegate->settingsWindowController()->window()->isVisible());
+  EXPECT_FALSE(d.boolForKey("visibleCloudSettingsWhenLaunching"));
 
   // The next launch shows none of them.
   TearDown();
@@ -56,6 +64,7 @@ TEST_F(Launch, FirstLaunchRunsItsStepsInOrderAndTheNoticesOnce) {
   launch();
   EXPECT_EQ(only({QStringLiteral("alert"), QStringLiteral("copyright")}), QStringList{QStringLiteral("alert")})
       << "only the unreachable store's alert";
+  EXPECT_EQ(delegate->settingsWindowController(), nullptr);
 }
 
 TEST_F(Launch, ABookshelfMessageLeftUntickedComesAgain) {

@@ -66,6 +66,11 @@ class FakeTrunkroom : public ZKNTrunkroom {
     platform::RunLoop::mainQueueAsync([completion, f = storageFolders] { completion(f, QString(), platform::Error()); });
     return QStringLiteral("storage");
   }
+  void getBooksInfoJson(const QStringList& bookIDs, FieldsCompletion completion) override {
+    calls << QStringLiteral("books info ") + bookIDs.join(u',');
+    observedWhileAsked = observers.size();
+    platform::RunLoop::mainQueueAsync([completion, e = booksInfoError] { completion({}, QString(), e); });
+  }
   void isSelfDeviceRegistered(std::function<void(bool)> completion) override {
     platform::RunLoop::mainQueueAsync([completion, r = registered] { completion(r); });
   }
@@ -81,6 +86,8 @@ class FakeTrunkroom : public ZKNTrunkroom {
   bool registered = true;
   QString bookInfo;
   QStringList storageFolders;
+  platform::Error booksInfoError;
+  size_t observedWhileAsked = 0;
   std::set<const void*> observers;
   // File addresses by process ID (or photo-book ID); others get `bookURL`.
   std::map<QString, QString> urls;

@@ -2,6 +2,7 @@
 
 #include "library/ZKNBookFolder.h"
 #include "library/ZKNBookUserFolder.h"
+#include "library/ZKNSeriesBook.h"
 #include "tests/downloads/DownloadManagerFixture.h"
 #include "tests/downloads/TrunkRecord.h"
 
@@ -178,6 +179,32 @@ TEST_F(QueueInsertionTest, RequestedBooksWaitAndMoveToTheirStorageFolderWhenItIs
   manager->removeBooks({first, second});
   manager->removeUserFolder(mine);
   manager->removeUserFolder(other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueInsertionTest, SeriesBooksAreQueuedAsRequestsAndTheQueuedBooksAnswered) {
+  auto trunkOnly = libraryBook(ZKNBookStateUploaded);
+  auto held = libraryBook(ZKNBookStateLocal);
+  const QString fresh = QStringLiteral("JPN-TST0000000311-00");
+  auto series = [](const QString& id, const QString& name) {
+    return ZKNSeriesBook::initWithString(id + QStringLiteral("\t") + name + QStringLiteral("\tAuthor\ttrunk"), nullptr);
+  };
+  const auto queued = downloads->insertDownloadSeriesBooks(
+      {series(fresh, QStringLiteral("Fresh")), series(held->bookID(), {}), series(trunkOnly->bookID(), {})},
+      nullptr, false);
+  auto first = manager->bookWithBookID(fresh);
+  ASSERT_TRUE(first);
+  // The held book stays out; the new one takes the series book's names.
+  EXPECT_EQ(queued, (ZKNDownloadManager::Books{first, trunkOnly}));
+  EXPECT_EQ(first->bookName(), "Fresh");
+  EXPECT_EQ(first->writerName(), "Author");
+  EXPECT_EQ(first->stateValue(), ZKNBookStateWaiting);
+  EXPECT_FALSE(first->openAfterDownload().toBool());
+  EXPECT_TRUE(downloads->insertDownloadSeriesBooks({}, nullptr, true).empty());
+  manager->removeBooks({first});
 }
 
 }  // namespace

@@ -15,8 +15,12 @@ struct LinkDelegate : ZKNDownloadManagerDelegate {
   void downloadManagerOpenBook(ZKNDownloadManager&, const std::shared_ptr<ZKNBook>& book) override {
     opened.push_back(book);
   }
+  void downloadManagerShowError(ZKNDownloadManager&, const platform::Error& error) override {
+    errors.push_back(error);
+  }
   bool accept = true;
   std::vector<std::shared_ptr<ZKNBook>> opened;
+  std::vector<platform::Error> errors;
 };
 
 struct AccountTrunkManager : FakeTrunkManager {
@@ -186,6 +190,55 @@ TEST_F(ZkdlManagerTest, EmailRulesAndReaderStart) {
   ASSERT_EQ(log.infos.size(), 1u);
   EXPECT_EQ(log.infos[0].value(ZKNDownloadManagerBookKey).value<std::shared_ptr<ZKNBook>>(), book);
   EXPECT_EQ(book->page(), QStringLiteral("9"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZkdlManagerTest, BookInformationForListedBooksAsksTheTrunkRoomAndShowsOnlyErrors) {
+  const platform::Error failure(QStringLiteral("ZKNTrunkErrorDomain"), 1);
+  ZKNZkdlAction action;
+  action.parameters.insert(QStringLiteral("bookid"), kID1 + QStringLiteral("%09bad%09") + kID2);
+  struct Case {
+    const char* what;
+    bool connected;
+    platform::Error connectError, answerError;
+    const char* call;  // the request, or none
+    size_t errors;
+  } cases[] = {
+      {"connected", true, {}, {}, "books info ZKDLTEST000000000001,ZKDLTEST000000000002", 0},
+      {"connected, the answer fails", true, {}, failure, "books info ZKDLTEST000000000001,ZKDLTEST000000000002", 1},
+      {"connected first", false, {}, {}, "books info ZKDLTEST000000000001,ZKDLTEST000000000002", 0},
+      {"the connection fails", false, failure, {}, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    accountTrunk->connected = c.connected;
+    accountTrunk->connectError = c.connectError;
+    accountTrunk->connects.clear();
+    accountTrunk->room->calls.clear();
+    accountTrunk->room->booksInfoError = c.answerError;
+    accountTrunk->room->observers.clear();
+    delegate.errors.clear();
+    downloads->handleDownloadAction(action);
+    zktest::spinFor(50);
+    EXPECT_EQ(accountTrunk->connects.size(), c.connected ? 0 : 1);
+    EXPECT_EQ(accountTrunk->room->calls, c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList());
+    ASSERT_EQ(delegate.errors.size(), c.errors);
+    // A session it connected is held while asked and let go after.
+    if (!c.connected && c.call) {
+      EXPECT_EQ(accountTrunk->room->observedWhileAsked, 1u);
+    }
+    EXPECT_TRUE(accountTrunk->room->observers.empty());
+  }
+  // No valid ID: nothing is asked.
+  accountTrunk->connected = true;
+  accountTrunk->room->calls.clear();
+  action.parameters.insert(QStringLiteral("bookid"), QStringLiteral("../x"));
+  downloads->handleDownloadAction(action);
+  zktest::spinFor(50);
+  EXPECT_TRUE(accountTrunk->room->calls.isEmpty());
 }
 
 }  // namespace

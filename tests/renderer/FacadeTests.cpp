@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/core/PropertyList.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "renderer/binding/BindingLock.h"
+#include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/XmdfException.h"
 #include "renderer/facade/RendererText.h"
@@ -532,6 +535,119 @@ TEST_F(FacadeTest, AMarkerListComesBackWithItsKeys) {
   }
   ASSERT_TRUE(renderer->setMarkerList({}));
   EXPECT_EQ(renderer->getMarkerList(), std::nullopt);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Positions of the stand-in's flow 0 (id 0x11).
+constexpr uint64_t kFlow0 = 0x11;
+
+TEST_F(FacadeTest, MarkersArePlacedByTheirStart) {
+  open();
+  layOut();
+  countFreely(10);
+  std::vector<XDMarkerInfo> markers(2);
+  markers[0].UniqueKey = 7;
+  markers[0].StartPos = setOffset(0, 450);
+  markers[0].EndPos = setOffset(0, 460);
+  markers[1].UniqueKey = 8;
+  markers[1].StartPos = setOffset(0, 20);
+  markers[1].EndPos = setOffset(0, 30);
+  ASSERT_TRUE(renderer->setMarkerList(markers));
+  const auto listed = renderer->getMarkerList();
+  ASSERT_TRUE(listed && listed->size() == 2u);
+  EXPECT_EQ((*listed)[0].offsetVal, setOffset(kFlow0, 20));
+  EXPECT_EQ((*listed)[1].offsetVal, setOffset(kFlow0, 450));
+  // The page comes from the page table's answer for the start's position.
+  EXPECT_EQ(renderer->pageIndexAtMarker(markers[0]),
+            renderer->pageIndexAtCharactorIndex(int64_t(setOffset(kFlow0, 450))));
+  // A flow the book does not have: no place, and nothing reported.
+  XDMarkerInfo nowhere = markers[0];
+  nowhere.StartPos = setOffset(9, 0);
+  EXPECT_EQ(renderer->pageIndexAtMarker(nowhere), -1);
+  EXPECT_TRUE(recorder.errors.empty());
+
+  // The tap counts the markers under the point (page 4 starts at 400).
+  EXPECT_EQ(renderer->tapToPageMarker(4, {0, 55}), 1u);
+  EXPECT_EQ(renderer->tapToPageMarker(4, {0, 70}), 0u);
+}
+
+TEST_F(FacadeTest, ARecordIsFilledFromAMarkerOnlyWhenThereIsOne) {
+  auto record = std::make_unique<_MarkerInfo>();
+  std::memset(static_cast<void*>(record.get()), 0x5a, sizeof *record);
+  const auto untouched = std::make_unique<_MarkerInfo>(*record);
+  EXPECT_EQ(XDRenderer::createMarkerInfoForMarkInfo(record.get(), nullptr), 0);
+  EXPECT_EQ(std::memcmp(record.get(), untouched.get(), sizeof *record), 0);
+  XDMarkerInfo m;
+  m.UniqueKey = 7;
+  m.StartPos = setOffset(1, 2);
+  m.InputDate = QString(30, QChar(u'd'));
+  EXPECT_EQ(XDRenderer::createMarkerInfoForMarkInfo(record.get(), &m), 0);
+  EXPECT_EQ(std::u32string(record->UniqueKey), U"00000007");
+  EXPECT_EQ(std::u32string(record->StartPos), U"000000010000000200000000FFFFFFFF");
+  EXPECT_EQ(std::u32string(record->InputDate).size(), _MarkerInfo::kDateChars - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeTest, AJoinWithCorrectionsRefreshesThePagesItReached) {
+  open();
+  layOut();
+  countFreely(10);
+  auto endOnPage = [&](int32_t p) {
+    const auto& markers = (*renderer->pageArry())[size_t(p)]->markerInfoArray;
+    return markers.empty() ? uint64_t(0) : markers[0].EndPos & 0xffffffffu;
+  };
+  // Without corrections the page before keeps its old copy.
+  ASSERT_TRUE(renderer->setMarker(7, {0, 50}, {0, 99}));
+  for (int32_t p = 6; p <= 8; ++p) ASSERT_TRUE(renderer->getMarkerInfo(p));
+  ASSERT_TRUE(renderer->connectMarker(8, {0, 0}, {0, 30}, 1));
+  EXPECT_EQ(endOnPage(7), 799u);
+  EXPECT_EQ(endOnPage(8), 830u);
+
+  ASSERT_TRUE(renderer->setMarker(4, {0, 50}, {0, 99}));
+  for (int32_t p = 3; p <= 6; ++p) ASSERT_TRUE(renderer->getMarkerInfo(p));
+  ASSERT_TRUE(renderer->connectMarker(5, {0, 0}, {0, 30}, 0, 0, 1));
+  EXPECT_EQ(endOnPage(4), 530u);
+  EXPECT_EQ(endOnPage(5), 530u);
+  EXPECT_TRUE((*renderer->pageArry())[3]->markerInfoArray.empty());
+
+  // Type 3 on the first page reaches no page before it.
+  EXPECT_TRUE(renderer->connectMarker(0, {0, 10}, {0, 20}, 0, 0, 3));
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(FacadeTest, CorrectionsSnapTheMarkerToThePageStart) {
+  open();
+  layOut();
+  countFreely(10);
+  ASSERT_TRUE(renderer->setMarker(2, {0, 30}, {0, 40}, 1, 0));
+  ASSERT_TRUE(renderer->getMarkerInfo(2));
+  const auto& markers = (*renderer->pageArry())[2]->markerInfoArray;
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0].StartPos & 0xffffffffu, 200u);
+  EXPECT_EQ(markers[0].EndPos & 0xffffffffu, 230u);
+  // Only the corrected check reaches back to the marker just made.
+  EXPECT_EQ(renderer->checkArroundMarker(2, {0, 50}, {0, 60}), 0x01);
+  EXPECT_EQ(renderer->checkArroundMarker(2, {0, 50}, {0, 60}, 1, 0), 0x06);
+
+  // An edited end dragged with the end correction goes to the page's end.
+  ASSERT_TRUE(renderer->setMarker(3, {0, 10}, {0, 20}));
+  ASSERT_TRUE(renderer->checkMarkerEndEdit(3, {0, 20}));
+  uint16_t connect = 0xffff;
+  ASSERT_TRUE(renderer->editMarker(3, {0, 40}, 0, 1, &connect));
+  EXPECT_EQ(connect, 0x01);
+  ASSERT_TRUE(renderer->markerEditEnd());
+  ASSERT_TRUE(renderer->getMarkerInfo(3));
+  const auto& edited = (*renderer->pageArry())[3]->markerInfoArray;
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0].StartPos & 0xffffffffu, 310u);
+  EXPECT_EQ(edited[0].EndPos & 0xffffffffu, 399u);
   EXPECT_TRUE(recorder.errors.empty());
 }
 

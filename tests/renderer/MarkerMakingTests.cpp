@@ -4,6 +4,7 @@
 
 #include "engine/zkengine.h"
 #include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/XswMarkers.h"
 #include "tests/renderer/support/MarkerFixture.h"
 
 namespace standin {
@@ -172,6 +173,31 @@ TEST_F(MarkerMaking, JoinsOnlyDisjointRecords) {
   selection->join(a.get(), c.get(), untouched.get());
   EXPECT_EQ(text(untouched->UniqueKey), U"00000009");
   EXPECT_EQ(text(untouched->EndPos), U"0000000000000002");
+}
+
+TEST_F(MarkerMaking, EntryPointsJoinStoreAndPlaceRecords) {
+  store({{5, 140, 150}, {6, 100, 119}});
+  auto a = record({5, 140, 150}), b = record({6, 100, 119}), c = record({7, 110, 145});
+  // Overlapping records store nothing.
+  ASSERT_EQ(xsw_connect_marker_items(handle, a.get(), c.get()), 0);
+  EXPECT_EQ(stored(), (std::vector<StoredMarker>{{6, 100, 119}, {5, 140, 150}}));
+  ASSERT_EQ(xsw_connect_marker_items(handle, a.get(), b.get()), 0);
+  EXPECT_EQ(stored(), (std::vector<StoredMarker>{{6, 100, 119}, {5, 100, 150}}));
+  ASSERT_EQ(xsw_store_marker(handle, c.get()), 0);
+  EXPECT_EQ(stored().size(), 3u);
+  EXPECT_EQ(xsw_store_marker(handle, nullptr), kXswBadArgument);
+
+  const uint8_t colour[4] = {1, 2, 3, 4};
+  ASSERT_EQ(xsw_set_marker_color(handle, colour), 0);
+  uint8_t back[4] = {};
+  ASSERT_EQ(xsw_get_marker_color(handle, back), 0);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(colour, colour + 4));
+
+  // The start as a page position: flow 0's id, the offset.
+  char32_t position[17] = {};
+  ASSERT_EQ(xsw_get_marker_page_position(handle, a.get(), position, 17), 0);
+  EXPECT_EQ(std::u32string(position), U"000000110000008C");
+  EXPECT_EQ(xsw_get_marker_page_position(handle, a.get(), position, 16), kXswBadArgument);
 }
 
 }  // namespace

@@ -91,6 +91,116 @@ TEST_F(Geometry, ChoosesTheForwardOrTheReversePair) {
   }
 }
 
+// Snaps to the page's first or last character: which end moves depends on
+// the writing direction and on where the points lie.
+struct SnapCase {
+  uint16_t mode, direction;
+  SelectionPoint a, b;
+  SelectionSnaps snaps;
+  bool toPageStart, toPageEnd;  // the range reaches the page's first / last character
+  uint32_t from, to;            // otherwise its offsets
+};
+
+TEST_F(Geometry, SnapsReachThePageEnds) {
+  binding().setViewSize(1, 1000, 800);
+  const SnapCase cases[] = {
+      {1, 2, {0, 20}, {0, 40}, {1, 0}, true, false, 0, 20},
+      {1, 2, {0, 20}, {0, 40}, {0, 1}, false, true, 20, 0},
+      {1, 2, {0, 20}, {0, 40}, {1, 1}, true, true, 0, 0},
+      {1, 2, {0, 20}, {0, 40}, {2, 2}, false, false, 20, 40},
+      {1, 1, {10, 20}, {0, 40}, {1, 0}, true, false, 0, 40},
+      {1, 1, {10, 20}, {0, 40}, {0, 1}, false, true, 20, 0},
+      {2, 2, {0, 0.02}, {0, 0.04}, {0, 1}, false, true, 20, 0},
+  };
+  for (const SnapCase& c : cases) {
+    SCOPED_TRACE(int(&c - cases));
+    binding().settings->direction = c.direction;
+    const auto& page = engine.pages[engine.currentPage];
+    ReqPoint *start = nullptr, *end = nullptr;
+    geometry->rangeFromPoints(c.mode, c.a, c.b, &start, &end, 5, c.snaps);
+    ParamRecord<ReqPoint> s(binding(), start), e(binding(), end);
+    ASSERT_TRUE(end && end->geometry);
+    EXPECT_EQ(uint32_t(end->geometry->start), c.toPageStart ? page.start : c.from);
+    EXPECT_EQ(uint32_t(end->geometry->end), c.toPageEnd ? page.end : c.to);
+    EXPECT_EQ(engine.outstandingRecords(), 0u + (start != nullptr) + (end != nullptr));
+  }
+}
+
+TEST_F(Geometry, RectanglesOfADragInBothKindsAndModes) {
+  binding().setViewSize(1, 1000, 800);
+  const SelectionPoint a{0, 10}, b{0, 70};  // the stand-in draws a box per 50 characters
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    uint64_t count = 99;
+    geometry->rectsFromPoints(1, &a, &b, nullptr, &count, kind);
+    EXPECT_EQ(count, 2u);
+    SelectionRect rects[3];
+    count = 1;
+    geometry->rectsFromPoints(1, &a, &b, rects, &count, kind);
+    EXPECT_EQ(count, 1u);
+    count = 3;
+    const SelectionPoint a2{0, 0.0105}, b2{0, 0.0705};
+    geometry->rectsFromPoints(2, &a2, &b2, rects, &count, kind);
+    ASSERT_EQ(count, 2u);
+    EXPECT_DOUBLE_EQ(rects[1].x, 30.0 / 800);
+    EXPECT_DOUBLE_EQ(rects[1].y, 10.0 / 1000);
+    // Boxes come as x, y, width, height; rectangles go as x, y, height, width.
+    EXPECT_DOUBLE_EQ(rects[1].height, 61.0 / 1000);
+    EXPECT_DOUBLE_EQ(rects[1].width, 16.0 / 800);
+    EXPECT_EQ(engine.outstandingRecords(), 0u);
+  }
+  uint64_t count = 0;
+  EXPECT_THROW(geometry->rectsFromPoints(3, &a, &b, nullptr, &count, 2), XmdfException);
+  EXPECT_THROW(geometry->rectsFromPoints(1, &a, &b, nullptr, nullptr, 2), XmdfException);
+  engine.contentKind = 2;
+  count = 5;
+  geometry->rectsFromPoints(1, &a, &b, nullptr, &count, 2);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(Geometry, TextOfRectanglesFitsItsBufferOrThrows) {
+  const uint32_t base = engine.pages[engine.currentPage].start;
+  // Corners one pixel inside: offsets 11 to 20 of the page.
+  const SelectionRect rects[] = {{0, 10, 2, 2}, {0, 15, 1, 1}, {0, 19, 2, 2}};
+  std::u32string expected;
+  for (uint32_t o = base + 11; o <= base + 20; ++o) expected.push_back(char32_t(Engine::charAt(o)));
+  uint64_t length = 0;
+  geometry->textFromRects(1, {}, rects, 3, nullptr, &length);
+  EXPECT_EQ(length, expected.size());
+  char32_t small[3] = {};
+  length = 3;
+  EXPECT_THROW(geometry->textFromRects(1, {}, rects, 3, small, &length), XmdfException);
+  char32_t text[16] = {};
+  length = expected.size();  // no room for the NUL
+  EXPECT_THROW(geometry->textFromRects(1, {}, rects, 3, text, &length), XmdfException);
+  length = 16;
+  geometry->textFromRects(1, {}, rects, 3, text, &length);
+  EXPECT_EQ(std::u32string(text), expected);
+  EXPECT_EQ(length, expected.size());
+  EXPECT_THROW(geometry->textFromRects(1, {}, rects, 0, text, &length), XmdfException);
+  EXPECT_EQ(engine.outstandingRecords(), 0u);
+}
+
+TEST_F(Geometry, MarkerEndsOnThePageOnly) {
+  const Page& page = engine.pages[engine.currentPage];
+  auto marker = record({1, page.start + 20, page.start + 30});
+  SelectionRect first{-1, -1, -1, -1}, last{-1, -1, -1, -1};
+  geometry->markerEnds(marker.get(), 1, &first, &last);
+  EXPECT_EQ(first.y, 20);
+  EXPECT_EQ(last.y, 30);
+  EXPECT_EQ(last.height, 1);
+  auto away = record({2, page.end + 1000, page.end + 1010});
+  SelectionRect untouched{-1, -1, -1, -1};
+  geometry->markerEnds(away.get(), 1, &untouched, &untouched);
+  EXPECT_EQ(untouched.y, -1);
+  EXPECT_THROW(geometry->markerEnds(marker.get(), 1, nullptr, &last), XmdfException);
+  engine.failCommand(CMD_RANGE_END_POINTS, -5);
+  EXPECT_THROW(geometry->markerEnds(marker.get(), 1, &first, &last), XmdfException);
+  engine.failures.clear();
+  EXPECT_TRUE(engine.notes.empty());  // every range made was released
+  EXPECT_EQ(engine.outstandingRecords(), 0u);
+}
+
 TEST_F(Geometry, NoSelectionOutsideTextContent) {
   for (auto [kind, status] : {std::pair<uint16_t, uint32_t>{2, 1}, {1, 0}}) {
     engine.contentKind = kind;

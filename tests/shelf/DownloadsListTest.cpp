@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "downloads/ZKNZknxFileDownloader.h"
+#include "platform/core/Bundle.h"
 #include "platform/ui/Window.h"
 #include "foundation/ZKButton.h"
 #include "foundation/ZKProgressbar.h"
@@ -14,6 +15,10 @@
 using namespace shelftest;
 
 namespace {
+
+QString text(const char* key) {
+  return platform::Bundle::mainBundle().localizedStringForKey(QString::fromLatin1(key), QString());
+}
 
 class StandingDownloader : public ZKNZknxFileDownloader {
  public:
@@ -94,7 +99,20 @@ TEST_F(DownloadsListTest, AnEmptyQueueShowsOnlyTheMessage) {
   EXPECT_FALSE(controller.messageLabel()->isHidden());
   EXPECT_TRUE(controller.topbar()->isHidden());
   EXPECT_TRUE(controller.scrollView()->isHidden());
-  EXPECT_EQ(controller.messageLabel()->stringValue(), QStringLiteral("No downloads"));
+  EXPECT_EQ(controller.messageLabel()->stringValue(), text("No downloads"));
+}
+
+TEST_F(DownloadsListTest, TheEmptyMessageSitsInTheMiddleOfThePopover) {
+  m->removeBooks({waitingA, waitingB});
+  controller.viewWillAppear();
+  controller.view()->layoutSubtreeIfNeeded();
+  const platform::Rect root = controller.view()->bounds();
+  const platform::Rect label = controller.messageLabel()->frame();
+  ASSERT_GT(label.height(), 0);
+  // Across the whole width, text centred, and centred from top to bottom.
+  EXPECT_DOUBLE_EQ(label.width(), root.width());
+  EXPECT_EQ(controller.messageLabel()->alignment(), platform::TextAlignment::Center);
+  EXPECT_NEAR(label.midY(), root.midY(), 0.5);
 }
 
 TEST_F(DownloadsListTest, TheDownloadingBookLeadsTheWaitingOnesInSortOrder) {
@@ -152,18 +170,18 @@ TEST_F(DownloadsListTest, PauseResumeAndAStartSwitchTheButton) {
       ZKDownloadsViewControllerDidCancelNotification, nullptr, [&](const platform::Notification&) { ++cancels; });
   ZKButton* button = controller.pauseButton();
   ASSERT_TRUE(button);
-  EXPECT_EQ(button->title(), QStringLiteral("Pause downloading"));
+  EXPECT_EQ(button->title(), text("Pause downloading"));
   click(button);
   EXPECT_EQ(list->log, QStringList{"cancel"});
-  EXPECT_EQ(button->title(), QStringLiteral("Resume downloading"));
+  EXPECT_EQ(button->title(), text("Resume downloading"));
   EXPECT_EQ(cancels, 1);
   click(button);
   EXPECT_EQ(list->log, (QStringList{"cancel", "start"}));
-  EXPECT_EQ(button->title(), QStringLiteral("Pause downloading"));
+  EXPECT_EQ(button->title(), text("Pause downloading"));
   EXPECT_EQ(cancels, 1);
   click(button);
   post(ZKNZknxFileDownloaderStartedNotification, nullptr);
-  EXPECT_EQ(button->title(), QStringLiteral("Pause downloading"));
+  EXPECT_EQ(button->title(), text("Pause downloading"));
   // Waiting books stay waiting through a pause.
   EXPECT_EQ(waitingA->stateValue(), ZKNBookStateWaiting);
 }
@@ -207,12 +225,13 @@ TEST(DownloadsListMessageTest, TenNamesAtMost) {
   for (int i = 1; i <= 12; ++i) twelve << QStringLiteral("b%1").arg(i);
   const QString many = ZKDownloadsViewController::failureMessage(twelve, QStringLiteral("disk full"));
   EXPECT_TRUE(many.contains(QStringLiteral("\n\ndisk full\n\nb1\n")));
-  EXPECT_TRUE(many.contains(QStringLiteral("b10\n2 othes\n\n")));
+  EXPECT_TRUE(many.contains(QStringLiteral("b10\n") + text("%ld othes").replace(QStringLiteral("%ld"), QStringLiteral("2")) + QStringLiteral("\n\n")));
   EXPECT_FALSE(many.contains(QStringLiteral("b11")));
   const QString ten = ZKDownloadsViewController::failureMessage(twelve.mid(0, 10), {});
   EXPECT_TRUE(ten.contains(QStringLiteral("\n\nb1\n")));
   EXPECT_TRUE(ten.contains(QStringLiteral("b10\n\n")));
-  EXPECT_FALSE(ten.contains(QStringLiteral("othes")));
+  EXPECT_EQ(ten, text("Download Alert Top Message") + QStringLiteral("\n\n") + twelve.mid(0, 10).join(u'\n') +
+                     QStringLiteral("\n\n") + text("Download Alert Bottom Message"));
 }
 
 }  // namespace

@@ -14,6 +14,15 @@
 
 namespace {
 
+void holdOnScreen() {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 4000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+}
+
 TEST(PaneOnScreen, DISABLED_ALocalBook) {
   auto downloads = std::make_shared<sidebartest::FakeDownloadManager>();
   ZKNDownloadManager::setSharedManager(downloads);
@@ -39,12 +48,36 @@ TEST(PaneOnScreen, DISABLED_ALocalBook) {
   pane->outlineView()->setFrame({0, 0, 320, 760});
   pane->setObject(book);
   window.orderFront();
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 4000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
+  holdOnScreen();
+  ZKNDownloadManager::setSharedManager(nullptr);
+}
+
+TEST(PaneOnScreen, DISABLED_SeriesBooksInAReader) {
+  auto downloads = std::make_shared<sidebartest::FakeDownloadManager>();
+  ZKNDownloadManager::setSharedManager(downloads);
+  const QString id = QStringLiteral("PANEONSCREEN00000002");
+  auto book = sidebartest::libraryBook(id, {});
+  book->setBookName(QStringLiteral("Journeys 2"));
+  auto pane = std::make_shared<ZKUtilitiesViewController>();
+  platform::Window window(platform::Rect(40, 40, 320, 760), platform::WindowStyleMask::Titled);
+  window.setTitle(QStringLiteral("series"));
+  platform::View* root = window.contentView()->addSubview(pane->takeView());
+  root->setFrame({0, 0, 320, 760});
+  pane->scrollView()->setFrame({0, 0, 320, 760});
+  pane->outlineView()->setFrame({0, 0, 320, 760});
+  pane->setType(1);
+  pane->setObject(book);
+  ZKNSeriesBook::BooksDictionary held{{id, book}};
+  auto line = [&](const QString& text) { return ZKNSeriesBook::initWithString(text, &held); };
+  pane->seriesBooksArrived(
+      id,
+      {line(QStringLiteral("PANEONSCREEN00000001\tJourneys 1\tJane\ttrunk\tno\t\t11\tyes\tno\t0\t")),
+       line(id + QStringLiteral("\tJourneys 2\tJane\t\tno\t\t12\tyes\tno\t0\t")),
+       line(QStringLiteral("PANEONSCREEN00000003\tJourneys 3\tJane\t\tno\t\t13\tno\tno\t5\t")),
+       line(QStringLiteral("PANEONSCREEN00000004\tJourneys 4\tJane\t\tno\t\t14\tno\tno\t0\t"))},
+      line(QStringLiteral("PANEONSCREEN00000003\tJourneys 3\tJane\t\tno\t\t13\tno\tno\t5\t")));
+  window.orderFront();
+  holdOnScreen();
   ZKNDownloadManager::setSharedManager(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/ResourceFixture.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   flow->bytes = static_cast<uint8_t*>(block(10));
   const uint16_t comma[] = {0x3001};
   ASSERT_EQ(lay_wstr_append_wide(f_.ctx(), comma, 1, &flow->rules.hanging.chars, &flow->rules.hanging.count), 0);
-  ResourceRef image{};
-  flow->image_ref = &image;
+  flow->image_ref = zktest::listed_resource(f_.ctx(), &doc_.resources, "back.png");
   int placement = 0;
   flow->object_place = &placement;
   ASSERT_EQ(eng_cell_push(f_.ctx(), &flow->pending, block(8)), 0);
@@ -86,7 +86,7 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   // The composition state resets the blocks and clears the placement first.
   EXPECT_EQ(zktest::released, (std::vector<std::string>{"placement", "user-data", "block", "placement"}));
   EXPECT_EQ(first_block.loaded, 0);
-  EXPECT_EQ(zktest::resource_releases, 1);
+  EXPECT_EQ(doc_.resources.head, nullptr);  // its one holder gone, the reference freed
   EXPECT_EQ(flow->header.body, nullptr);
   EXPECT_EQ(flow->comp_state, nullptr);
   EXPECT_EQ(flow->blocks, nullptr);
@@ -141,18 +141,17 @@ TEST_F(ContentRecordsTest, FlowsAndObjectsAreFreedOnlyThroughTheirOwnOperation) 
   object->name = static_cast<char*>(block(8));
   object->mime = static_cast<char*>(block(8));
   ResourceRef image{};
-  object->resource = &image;
+  object->resource = zktest::listed_resource(f_.ctx(), &doc_.resources, "object.jpg");
   object->file_count = 2;
   object->files = static_cast<void**>(block(2 * sizeof(void*)));
   object->files[0] = object->files[1] = &image;
   object->refcount = 1;
   EXPECT_EQ(eng_object_unref(f_.ctx(), object), 0);
-  EXPECT_EQ(zktest::resource_releases, 1);
+  EXPECT_EQ(doc_.resources.head, nullptr);
   EXPECT_EQ(zktest::released, (std::vector<std::string>{"file", "file"}));
   EXPECT_EQ(object->name, nullptr);
   EXPECT_EQ(object->header.kind_flags, 8);
-  EXPECT_EQ(eng_object_unref(f_.ctx(), object), 0);  // count 0
-  EXPECT_EQ(zktest::resource_releases, 1);
+  EXPECT_EQ(eng_object_unref(f_.ctx(), object), 0);  // count 0: nothing released again
   EXPECT_EQ(eng_object_unref(f_.ctx(), nullptr), -252);
   EXPECT_EQ(eng_object_free(f_.ctx(), object), 0);
 }

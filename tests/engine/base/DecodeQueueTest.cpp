@@ -14,6 +14,7 @@
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/ResourceFixture.h"
 #include "tests/engine/support/TimerFakes.h"
 
 namespace {
@@ -147,6 +148,17 @@ TEST_F(DecodeQueueTest, ABadImageIsMarkedAndTheQueueGoesOn) {
   EXPECT_EQ(zktest::jobs.size(), 2u);
 }
 
+TEST_F(DecodeQueueTest, ARequestThePumpRefusesLeavesNothingQueued) {
+  // A non-database document whose section has no image header: the pump
+  // refuses at once.
+  item_.image_header = nullptr;
+  ResourceRef* a = resource("a.png");
+  EXPECT_EQ(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(a->data, nullptr);
+  EXPECT_TRUE(zktest::jobs.empty());
+}
+
 TEST_F(DecodeQueueTest, ForeignOrStaleCompletionsChangeNothing) {
   ResourceRef* a = resource("a.png");
   ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
@@ -196,10 +208,14 @@ TEST_F(DecodeQueueTest, OutOfMemoryRetriesAfterEvictionElseMarksTheResource) {
     ResourceRef* a = resource("a.png");
     int failures = 1;
     zktest::decide = [&](const zktest::HostJob&) { return failures-- > 0 ? -17 : 0; };
-    zktest::evict = [&](int32_t, uint32_t* evicted) {
-      *evicted = c.evictable ? 1 : 0;
-      return 0;
-    };
+    // Something cached below the job's level can be evicted.
+    if (c.evictable) {
+      ResourceRef* old = zktest::listed_resource(f_.ctx(), &doc_.resources, "old.png");
+      PixbufDescriptor desc{2, 2, 16, 3, 0};
+      old->data = obj_pixbuf_create(f_.ctx(), &desc);
+      old->data->key = 0;
+      old->level = 0;
+    }
     ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
     zktest::run_jobs();
     EXPECT_EQ(a->status, c.status) << c.header_flags;
@@ -224,7 +240,6 @@ TEST_F(DecodeQueueTest, AResourceTwiceItsReducedCopyTakesTheCopysBuffer) {
   EXPECT_EQ(a->data, copy_buffer);
   EXPECT_EQ(a->shared_pixels, 1);
   EXPECT_EQ(copy->data, nullptr);
-  EXPECT_EQ(zktest::loads, 0);  // not loaded again
 
   // Not exactly twice: loaded from the copy's pixels instead.
   zktest::reset_fakes();
@@ -234,8 +249,10 @@ TEST_F(DecodeQueueTest, AResourceTwiceItsReducedCopyTakesTheCopysBuffer) {
   b->width = 3, b->height = 3, b->full_width = 7, b->full_height = 6;
   ASSERT_NE(eng_image_request(f_.ctx(), b, 7, 6), nullptr);
   zktest::run_jobs();
-  EXPECT_EQ(zktest::loads, 1);
   EXPECT_EQ(b->shared_pixels, 0);
+  ASSERT_NE(b->data, nullptr);
+  EXPECT_NE(b->data, b->base->data);  // a copy of its own
+  EXPECT_EQ(b->data->key, 0);
   EXPECT_EQ(b->data->pixels[0], 0x22);
 }
 

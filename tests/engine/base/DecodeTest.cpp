@@ -5,9 +5,11 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/command/zkcommand.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/ResourceFixture.h"
 
 namespace {
 
@@ -81,40 +83,51 @@ TEST(Decode, PoolReserveEvictsAtMostFourRounds) {
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, nullptr), -252);
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, &out), -255);  // no document
   f.viewer()->document = &document;
-  zktest::evictions = 0;
+  // Decoded references of 16 KiB each, one per level from -3 to 1.
+  std::vector<ResourceRef*> refs;
+  auto cache = [&]() {
+    refs.clear();
+    for (int16_t level = -3; level <= 1; ++level) {
+      ResourceRef* r = zktest::listed_resource(f.ctx(), &document.resources, "x.png");
+      PixbufDescriptor desc{64, 128, 16, 3, 0};
+      r->data = obj_pixbuf_create(f.ctx(), &desc);
+      r->data->key = 0;
+      r->level = level;
+      refs.push_back(r);
+    }
+  };
+  cache();
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 1, 1000, &out), 0);
   EXPECT_EQ(out, 1u);
-  EXPECT_EQ(zktest::evictions, 0);  // enough already
+  EXPECT_NE(refs[0]->data, nullptr);  // enough already: nothing evicted
 
-  // Fill the pool; each eviction gives one block back.
+  // Fill the pool; each round evicts the lowest level.
   f.pool()->growable = 0;
   std::vector<void*> hog;
   while (void* p = eng_pool_alloc(f.pool(), 16 * 1024)) hog.push_back(p);
   std::vector<void*> crumbs;
   while (void* p = eng_pool_alloc(f.pool(), 8)) crumbs.push_back(p);
-  zktest::evict = [&](int32_t level, uint32_t* evicted) {
-    EXPECT_EQ(level, 2);
-    if (hog.empty()) return 0;
-    eng_pool_free(f.pool(), hog.back());
-    hog.pop_back();
-    *evicted = 1;
-    return 0;
-  };
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 40 * 1024, &out), 0);
   EXPECT_EQ(out, 1u);
-  EXPECT_EQ(zktest::evictions, 3);
-  zktest::evictions = 0;
+  EXPECT_EQ(refs[2]->data, nullptr);  // three rounds
+  EXPECT_NE(refs[3]->data, nullptr);
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), 0);
-  EXPECT_EQ(out, 0u);  // four rounds were not enough
-  EXPECT_EQ(zktest::evictions, 4);
-  zktest::evict = [](int32_t, uint32_t*) { return 0; };  // nothing left to evict
-  zktest::evictions = 0;
+  EXPECT_EQ(out, 0u);  // the rest was not enough
+  EXPECT_EQ(refs[4]->data, nullptr);
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), 0);  // nothing left to evict
+  EXPECT_EQ(out, 0u);
+
+  lay_resources_free_all(f.ctx(), &document.resources, 0);
+  for (void* p : hog) eng_pool_free(f.pool(), p);
+  hog.clear();
+  cache();
+  while (void* p = eng_pool_alloc(f.pool(), 16 * 1024)) hog.push_back(p);
   EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), 0);
   EXPECT_EQ(out, 0u);
-  EXPECT_EQ(zktest::evictions, 1);
-  zktest::evict = [](int32_t, uint32_t*) { return -255; };
-  EXPECT_EQ(eng_pool_reserve(f.ctx(), 2, 200 * 1024, &out), -255);
-  zktest::evict = nullptr;
+  EXPECT_EQ(refs[3]->data, nullptr);
+  EXPECT_NE(refs[4]->data, nullptr);  // at most four rounds
+  EXPECT_EQ(eng_pool_reserve(f.ctx(), 4, 200 * 1024, &out), -255);  // no such level
+  lay_resources_free_all(f.ctx(), &document.resources, 0);
   for (void* p : hog) eng_pool_free(f.pool(), p);
   for (void* p : crumbs) eng_pool_free(f.pool(), p);
   f.pool()->growable = 1;

@@ -7,6 +7,8 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/MigFixture.h"
 
 namespace {
 
@@ -46,26 +48,39 @@ TEST_F(ImageHandleTest, CreationScalesByTheDisplayPermille) {
   }
   int16_t size[2] = {40, 30};
   ZkImageHandle* tiled = nullptr;
+  doc_.display_permille = 0;
+  zktest::book = {{"big.mig", zktest::mig(640, 480, 256, 256)}};
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  DocumentStyle style{};
+  doc_.style = &style;
+  uint32_t used = f_.pool()->used;
   ASSERT_EQ(eng_image_create(f_.ctx(), nullptr, "big.mig", kImageTiled, size, 0, &tiled), 0);
-  EXPECT_EQ(zktest::released, std::vector<std::string>{"mig:big.mig"});
   int32_t w = 0, hgt = 0;
   uint32_t bytes = 0;
   EXPECT_EQ(eng_image_size(f_.ctx(), tiled, &bytes, &w, &hgt), 0);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(bytes, 640u * 480u * 2u);
   EXPECT_EQ(eng_image_release(f_.ctx(), tiled), 0);
-  EXPECT_EQ(zktest::mig_frees, 1);
+  EXPECT_EQ(f_.pool()->used, used);
+  doc_.style = nullptr;
 }
 
 TEST_F(ImageHandleTest, LoadingSkipsEmptyRectanglesAndReportsFailuresByLayout) {
+  // A derived reference whose base is decoded loads by scaling the base.
+  ResourceRef base{};
+  PixbufDescriptor desc{2, 2, 16, 3, 0};
+  base.data = obj_pixbuf_create(f_.ctx(), &desc);
+  base.data->key = 0;
   ResourceRef r{};
-  PixbufDescriptor desc{4, 4, 16, 3, 0};
-  r.data = obj_pixbuf_create(f_.ctx(), &desc);
+  r.ratio_a = r.ratio_b = ZkRatio{2, 1};
+  r.flags = 1;  // full scale
+  r.width = r.height = 4;
+  r.base = &base;
   ZkImageHandle h{0, &r};
   ZkRect16 off{-32768, 0, 10, 10}, flat{0, 0, 0, 10}, rect{0, 0, 4, 4};
   EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &off, 3), 0);
   EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &flat, 3), 0);
-  EXPECT_EQ(zktest::loads, 0);
+  EXPECT_EQ(r.data, nullptr);  // not loaded
   uint32_t loaded = 0;
   EXPECT_EQ(eng_image_is_loaded(f_.ctx(), &h, &doc_, &off, &loaded), 0);
   EXPECT_EQ(loaded, 1u);  // nothing wanted
@@ -81,12 +96,17 @@ TEST_F(ImageHandleTest, LoadingSkipsEmptyRectanglesAndReportsFailuresByLayout) {
   EXPECT_EQ(eng_image_set_level(f_.ctx(), &h, &doc_, &rect, 1), 0);
   EXPECT_EQ(r.level, 3);  // only raised
 
-  zktest::load_fails = true;
+  EXPECT_EQ(r.data->width, 4);
+
+  // A reference whose decoding failed is not loaded again.
+  lay_resource_detach(f_.ctx(), &r);
+  r.status = -249;
   EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &rect, 3), -255);
   EXPECT_EQ(f_.globals()->last_error, -17);
   item_.flags = 2;  // a fixed-layout section
   EXPECT_EQ(eng_image_load(f_.ctx(), &h, &doc_, &rect, 3), -249);
-  obj_pixbuf_free(f_.ctx(), r.data);
+  EXPECT_EQ(r.data, nullptr);
+  obj_pixbuf_free(f_.ctx(), base.data);
 }
 
 TEST_F(ImageHandleTest, PixelsAtAPointHalvedOnHalfPictures) {

@@ -6,6 +6,8 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/MigFixture.h"
+#include "tests/engine/support/ResourceFixture.h"
 
 namespace {
 
@@ -78,10 +80,10 @@ TEST(Records, RangesCursorsAndReadersStartUnset) {
   EXPECT_EQ(eng_byte_reader_init(nullptr, data, 0, 0, 0, 0, 0, 0), -252);
 }
 
-ZkImageHandle* handle(zktest::EngineFixture& f, uint8_t kind) {
+ZkImageHandle* handle(zktest::EngineFixture& f, uint8_t kind, void* target = nullptr) {
   auto* h = static_cast<ZkImageHandle*>(eng_pool_alloc(f.pool(), sizeof(ZkImageHandle)));
   h->kind = kind;
-  h->target = h;  // anything non-null
+  h->target = target ? target : h;  // anything non-null
   return h;
 }
 
@@ -89,7 +91,6 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   zktest::EngineFixture f(64 * 1024);
   DocumentRecord document{};
   f.viewer()->document = &document;
-  zktest::resource_releases = zktest::mig_frees = 0;
   uint32_t used = f.pool()->used;
 
   ZkImageSlotTable* t = eng_slots_alloc(f.ctx());
@@ -97,15 +98,20 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   EXPECT_EQ(t->slot_id, -1);
   t->slot_count = 3;
   t->slots = static_cast<ZkImageHandle**>(eng_pool_calloc(f.pool(), 3, sizeof(ZkImageHandle*)));
-  t->slots[0] = handle(f, 1);
-  t->slots[2] = handle(f, kImageTiled);
+  t->slots[0] = handle(f, 1, zktest::listed_resource(f.ctx(), &document.resources, "a.png"));
+  TiledImage* tiled = nullptr;
+  const std::string header = zktest::mig(100, 100, 50, 50);
+  ASSERT_EQ(lay_mig_parse(f.ctx(), reinterpret_cast<const uint8_t*>(header.data()), header.size(), "t.mig", 0,
+                          nullptr, 0, &tiled),
+            0);
+  t->slots[2] = handle(f, kImageTiled, tiled);
   // Slots outside the table are refused, not taken modulo 256.
   EXPECT_EQ(eng_slots_drop(f.ctx(), t, 3), -255);
   EXPECT_EQ(eng_slots_drop(f.ctx(), t, 259), -255);
   EXPECT_EQ(eng_slots_drop(f.ctx(), t, 1), 0);  // an empty slot
   EXPECT_EQ(eng_slots_drop(f.ctx(), t, 0), 0);
   EXPECT_EQ(t->slots[0], nullptr);
-  EXPECT_EQ(zktest::resource_releases, 1);
+  EXPECT_EQ(document.resources.head, nullptr);  // its only holder gone
 
   ZkParaCacheEntry* e = eng_para_entry_alloc(f.ctx());
   ASSERT_EQ(eng_para_entry_init(e), 0);
@@ -113,8 +119,7 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   e->slots = t;
   e->buffer = static_cast<uint8_t*>(eng_pool_alloc(f.pool(), 100));
   EXPECT_EQ(eng_para_entry_free(f.ctx(), e), 0);
-  EXPECT_EQ(zktest::mig_frees, 1);
-  EXPECT_EQ(f.pool()->used, used);
+  EXPECT_EQ(f.pool()->used, used);  // the tiled image freed too
 
   ZkImageSlotTable* empty = eng_slots_alloc(f.ctx());
   eng_slots_init(empty);
@@ -123,16 +128,17 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   EXPECT_EQ(f.pool()->used, used);
 
   // A release asked to stop keeps the handle; a failing one still frees it.
-  ZkImageHandle* h = handle(f, 1);
+  // A reference nobody holds cannot be released.
+  ResourceRef* unheld = zktest::listed_resource(f.ctx(), &document.resources, "b.png", 0);
+  ZkImageHandle* h = handle(f, 1, unheld);
   zktest::busy_polls = 0;
   zktest::busy_after = 0;
   EXPECT_EQ(eng_image_release(f.ctx(), h), -253);
   EXPECT_EQ(f.viewer()->abort_status, -253);
   EXPECT_EQ(h->kind, 1);
   zktest::busy_after = -1;
-  zktest::release_result = -255;
   EXPECT_EQ(eng_image_release(f.ctx(), h), -255);
-  zktest::release_result = 0;
+  lay_resources_free_all(f.ctx(), &document.resources, 0);
   EXPECT_EQ(f.pool()->used, used);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/engine/support/DocumentFakes.h"
 #include "tests/engine/support/TextModelFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/ResourceFixture.h"
 #include "tests/engine/support/PoolFill.h"
 
 namespace {
@@ -92,16 +93,17 @@ TEST_F(DocumentTest, CreatedWithItsItemSettingsAndInitialValuesAndTornDownLeavin
   flow.header.kind_flags = 1;
   flow.block_count = 2;
   ASSERT_EQ(lay_para_cache_get(f_.ctx(), d, &flow.header, 1, &para), 0);
-  ResourceRef background{}, picture{};
-  d->background_resource = &background;
-  ASSERT_EQ(eng_list_append(f_.ctx(), &d->resources, &picture), 0);
+  // The background is listed and held by the document; a derived picture holds its base.
+  d->background_resource = zktest::listed_resource(f_.ctx(), &d->resources, "back.png", 2);
+  ResourceRef* base = zktest::listed_resource(f_.ctx(), &d->resources, "picture.png", 2);
+  zktest::listed_resource(f_.ctx(), &d->resources, "picture.png")->base = base;
 
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
   EXPECT_EQ(d->item_count, 0);
   EXPECT_EQ(d->style, nullptr);
   EXPECT_EQ(d->teardown_mark, 1);
-  EXPECT_EQ(zktest::resource_releases, 1);  // one reference of the background
-  EXPECT_EQ(zktest::freed, std::vector<ResourceRef*>{&picture});  // every reference of the list
+  EXPECT_EQ(d->resources.head, nullptr);  // every reference of the list freed
+  EXPECT_EQ(d->background_resource, nullptr);
   EXPECT_EQ(zktest::document_calls.back(), "search-free");
   eng_pool_free(f_.pool(), shared);
   EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);

@@ -14,6 +14,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
 #include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/ResourceFixture.h"
 
 namespace {
 
@@ -290,10 +291,10 @@ TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesSta
   make_lines({40, 300, 150});
   boxes(2, 100);
   zktest::reset_fakes();
-  ResourceRef picture{};
-  picture.name = const_cast<char*>("pic.png");
+  // The picture is held by the run and listed in the document.
+  ResourceRef* picture = zktest::listed_resource(f_.ctx(), &doc_->resources, "pic.png");
   ObjectNode node{};
-  node.resource = &picture;
+  node.resource = picture;
   ContentNode& object = node.base;
   object.kind = 4;
   object.inline_extent = 180;
@@ -308,15 +309,17 @@ TEST_F(ObjectPlacementTest, AnObjectLineIsScaledIntoAnEmptyBoxAndTooTallLinesSta
   EXPECT_EQ(object.inline_extent, 60);
   // The picture is shown through a reference of that size (fitted to the
   // page's text area first, 90 x 150, then to the box).
-  EXPECT_EQ(zktest::resource_releases, 2);
-  ASSERT_NE(node.resource, &picture);
+  ASSERT_NE(node.resource, picture);
   EXPECT_EQ(node.resource->width, 60);
   EXPECT_EQ(node.resource->height, 100);
+  // The first picture, of natural size, is the base the new one scales.
+  EXPECT_EQ(node.resource->base, picture);
   EXPECT_EQ(obj->runs.kind & 0x10, 0x10);
   EXPECT_EQ(layout(), (std::vector<std::vector<int32_t>>{{0, 1, 1, 1}, {1, 2, 2, 1}, {0, 3, 3, 1}}));
   // Line 3 (150) alone in an empty box closes it with no room.
   EXPECT_EQ(entry(2)->room, 0);
   eng_array_remove_at(&obj->runs.items, 0);
+  lay_resources_free_all(f_.ctx(), &doc_->resources, 0);
 }
 
 TEST_F(ObjectPlacementTest, FloatsTravelWithTheLinesBesideThem) {
@@ -817,13 +820,13 @@ TEST_F(ObjectPlacementTest, RefitMakesANewReferenceOnlyWhenTheFittedSizeChanges)
   make_lines({45});
   boxes(1, 300);  // columns 90 wide; the page's text area is 600 tall
   zktest::reset_fakes();
-  ResourceRef natural{};
-  natural.name = const_cast<char*>("pic.png");
-  natural.width = 300;
-  natural.height = 150;
+  // Listed in the document with its natural size, held by every case's run.
+  ResourceRef* natural = zktest::listed_resource(f_.ctx(), &doc_->resources, "pic.png", 10);
+  natural->width = 300;
+  natural->height = 150;
   ObjectNode object{};
   object.base.kind = 4;
-  object.resource = &natural;
+  object.resource = natural;
   LineRecord* l = line(0);
   l->runs.kind = 1;
   ASSERT_EQ(eng_array_append(f_.ctx(), &l->runs.items, &object.base), 0);
@@ -845,16 +848,18 @@ TEST_F(ObjectPlacementTest, RefitMakesANewReferenceOnlyWhenTheFittedSizeChanges)
   for (const Case& c : cases) {
     doc_->writing_mode = c.writing;
     view(1000, 600, 0);
-    object.resource = &natural;
+    object.resource = natural;
     object.base.inline_extent = c.shown_along;
     object.base.cross_extent = c.shown_across;
     object.base.extra = 5;
-    zktest::resource_releases = 0;
+    const int32_t holders = natural->refcount;
     ASSERT_EQ(lay_lines_refit_objects(f_.ctx(), &flow_, &lines_), 0);
     SCOPED_TRACE(testing::Message() << c.writing << " " << c.shown_along);
-    EXPECT_EQ(zktest::resource_releases, c.releases);
-    EXPECT_EQ(object.resource == &natural, c.releases == 0);
+    EXPECT_EQ(object.resource == natural, c.releases == 0);
     if (c.releases) {
+      // The run's hold moved to a reference of the new size over the same base.
+      EXPECT_EQ(object.resource->base, natural);
+      EXPECT_EQ(natural->refcount, holders);
       EXPECT_EQ(object.resource->width, c.width);
       EXPECT_EQ(object.resource->height, c.height);
     }

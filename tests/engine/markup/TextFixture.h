@@ -56,6 +56,8 @@ class TextFixture : public testing::Test {
     }
     eng_elemstack_free(f_.ctx(), &state_.styles);
     EXPECT_EQ(doc_item_free(f_.ctx(), item_), 0);
+    // References the runs made stay listed in the document until it goes.
+    EXPECT_EQ(lay_resources_free_all(f_.ctx(), &doc_->resources, 0), 0);
     EXPECT_EQ(f_.pool()->used, used_) << "pool blocks left behind";
   }
 

@@ -429,11 +429,11 @@ TEST_F(FlowOps, RenderResetsPreloadsThenDraws) {
   DrawRequest r{};
   obj_region_init(&r, 1, 0, 4, 9, 0, 1, 1, 0);
   ASSERT_EQ(obj_flow_render(ctx(), &flow_, &item_, &r), 0);
-  EXPECT_EQ(calls(), (Calls{"lay_resource_levels_reset", "obj_textflow_preload"}));
+  EXPECT_EQ(calls(), (Calls{"obj_textflow_preload"}));  // the levels reset is the real one
   EXPECT_EQ(r.refetch, 1);  // the render asks the draw to fetch the page view again
 
   // A failing reset or preload: -255 and nothing drawn.
-  for (const char* failing : {"lay_resource_levels_reset", "obj_textflow_preload"}) {
+  for (const char* failing : {"obj_textflow_preload"}) {
     zktest::reset_flow_fakes();
     zktest::flow_fakes.results[failing] = ZK_ERR_NO_MEMORY;
     EXPECT_EQ(obj_flow_render(ctx(), &flow_, &item_, &r), ZK_ERR_GENERAL) << failing;

@@ -101,63 +101,12 @@ void reset_fakes() {
 
 }  // namespace zktest
 
-int lay_resource_release(ZkEngineContext*, ZkList* list, ResourceRef*) {
-  if (!list) return -255;
-  ++zktest::resource_releases;
-  return zktest::release_result;
-}
 
-int lay_mig_free(ZkEngineContext*, TiledImage*) {
-  ++zktest::mig_frees;
-  return 0;
-}
 
-int lay_resource_min_level(ZkEngineContext*, ZkList* list, int32_t level, uint32_t* out) {
-  if (!list || !out) return -255;
-  ++zktest::evictions;
-  *out = 0;
-  return zktest::evict ? zktest::evict(level, out) : 0;
-}
 
-int lay_resource_free(ZkEngineContext* ctx, ResourceRef* r, int keep) {
-  if (!r || (!keep && r->refcount > 0)) return -255;
-  if (r->data && !r->shared_pixels) obj_pixbuf_free(ctx, r->data);
-  r->data = nullptr;
-  zktest::freed.push_back(r);
-  return 0;
-}
 
-int lay_resource_detach(ZkEngineContext* ctx, ResourceRef* r) {
-  if (!r) return -255;
-  ++zktest::detaches;
-  if (r->data && !r->shared_pixels) obj_pixbuf_free(ctx, r->data);
-  r->data = nullptr;
-  r->shared_pixels = 0;
-  return 0;
-}
 
-int lay_resource_unload(ZkEngineContext*, ResourceRef* r) {
-  if (!r) return -255;
-  std::free(r->pixels);
-  r->pixels = nullptr;
-  r->data_size = 0;
-  return 0;
-}
 
-// Scales the base's pixels into the reference's bitmap by taking every
-// pixel the sizes allow.
-BlendBuffer* lay_resource_load(ZkEngineContext*, ResourceRef* r, void*) {
-  ++zktest::loads;
-  if (!r || zktest::load_fails || !r->data) return nullptr;
-  if (r->base && r->base->data && r->base->data->key != -1) {
-    BlendBuffer* s = r->base->data;
-    for (int32_t y = 0; y < r->data->height && y < s->height; ++y)
-      std::memcpy(r->data->pixels + 2 * y * r->data->width, s->pixels + 2 * y * s->width,
-                  2 * std::min(r->data->width, s->width));
-  }
-  r->data->key = 0;
-  return r->data;
-}
 
 int lay_redraw_fixed_section(ZkEngineContext*, DocumentRecord*) {
   zktest::redraws.push_back("fixed");
@@ -264,62 +213,6 @@ int obj_file_record_close(ZkEngineContext*, void*) {
 int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
   zktest::released.push_back("user-data");
   return 0;
-}
-
-// A tiled image of the fake: its size, and whether its tiles are loaded.
-struct TiledImage {
-  int32_t width;
-  int32_t height;
-  int32_t level;
-  bool loaded;
-};
-namespace {
-TiledImage g_tiled{640, 480, 0, false};
-ResourceRef g_made{};
-}  // namespace
-
-int lay_mig_read(ZkEngineContext*, DocumentRecord*, const char* name, const int16_t*, int, TiledImage** out) {
-  zktest::released.push_back(std::string("mig:") + name);
-  *out = &g_tiled;
-  return 0;
-}
-int lay_tiles_load(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*) {
-  ++zktest::loads;
-  if (zktest::load_fails) return -17;
-  image->loaded = true;
-  return 0;
-}
-int lay_tiles_set_level(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*, int32_t level) {
-  image->level = level;
-  return 0;
-}
-int lay_tiles_all_loaded(ZkEngineContext*, TiledImage* image, DocumentRecord*, const ZkRect16*, uint32_t* out) {
-  *out = image->loaded ? 1 : 0;
-  return 0;
-}
-int lay_tiles_first(ZkEngineContext*, TiledImage*, DocumentRecord*, const ZkRect16*, ResourceRef** tile,
-                    ZkPoint16* origin) {
-  *tile = nullptr;
-  *origin = ZkPoint16{};
-  return 0;
-}
-int lay_tiles_detach(ZkEngineContext*, TiledImage*) {
-  ++zktest::detaches;
-  return 0;
-}
-int lay_mig_size(const TiledImage* image, int32_t* w, int32_t* h) {
-  *w = image->width;
-  *h = image->height;
-  return 0;
-}
-ResourceRef* lay_imageref_create(ZkEngineContext*, ZkList*, const char* name, uint8_t kind, int16_t width,
-                                 int16_t height, int32_t, uint8_t, int32_t) {
-  g_made = ResourceRef{};
-  g_made.name = const_cast<char*>(name);
-  g_made.kind = kind;
-  g_made.width = width;
-  g_made.height = height;
-  return &g_made;
 }
 
 int doc_udt_load(ZkEngineContext*, DocumentRecord*) {
@@ -443,7 +336,7 @@ int32_t lay_block_compose(ZkEngineContext*, CompositionState* state, BlockRecord
   zktest::colours_seen.push_back(state->flow->colours[0]);
   return zktest::compose_block ? zktest::compose_block(block, extent) : block->length;
 }
-int eng_flow_compose_fixed(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*) {
+int eng_flow_compose_fixed(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*, int32_t*) {
   zktest::line_calls.push_back("fixed");
   return zktest::compose_fixed ? zktest::compose_fixed() : 1;
 }

@@ -10,11 +10,7 @@ std::string last_handler;
   void doc_elem_##n##_start(ZkEngineContext*, void*, const char*, const char**) { zktest::last_handler = #n "+"; } \
   void doc_elem_##n##_end(ZkEngineContext*, void*, const char*) { zktest::last_handler = #n "-"; }
 
-ZK_FAKE_ELEMENT(external_char)
 ZK_FAKE_ELEMENT(char_id)
-ZK_FAKE_ELEMENT(text_default_background)
-ZK_FAKE_ELEMENT(text_default_background_music)
-ZK_FAKE_ELEMENT(object)
 ZK_FAKE_ELEMENT(search_page_title)
 ZK_FAKE_ELEMENT(key_input_region)
 ZK_FAKE_ELEMENT(key_input_region_prompt)

@@ -30,9 +30,6 @@ int32_t cmd_view_refresh_item(ZkEngineContext*, ViewerRecord*, int32_t) {
 int obj_imgflow_animation_redraw(ZkEngineContext*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_animation_redraw");
 }
-int lay_resource_levels_reset(ZkEngineContext*, SectionItem*, ZkList*, void*) {
-  return zktest::flow_op_called("lay_resource_levels_reset");
-}
 
 
 int obj_text_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {

@@ -225,6 +225,27 @@ TEST(Workspace, DesktopEntryOpensDownloadLinksOnly) {
   EXPECT_TRUE(QFile::exists(data + "/mime/packages/zkreader-mime.xml"));
 }
 
+TEST(Workspace, DesktopEntryClaimsTheLoginCallbackSchemeBesideZkdl) {
+  QString error;
+  ASSERT_TRUE(installDesktopEntry(QStringLiteral("/usr/bin/zkreader"), &error,
+                                  {QStringLiteral("Org.Example.Zkdl"), QStringLiteral("zkdl"),
+                                   QStringLiteral("bad;scheme\nExec=x"), QString()}))
+      << error.toStdString();
+  QFile entry(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications/zkreader.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("MimeType=application/x-zkdl;x-scheme-handler/zkdl;"
+                                           "x-scheme-handler/org.example.zkdl;\n")))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("bad"))) << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("x-scheme-handler/zkdl;")), 1);
+  // Without extra schemes the entry is as before.
+  ASSERT_TRUE(installDesktopEntry(QStringLiteral("/usr/bin/zkreader"), &error));
+  entry.close();
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(QString::fromUtf8(entry.readAll()).contains(QStringLiteral("org.example")));
+}
+
 TEST(Sound, EveryPlayEndsExactlyOnce) {
   Sound missing(QStringLiteral("/no/such/sound.wav"));
   EXPECT_FALSE(missing.play());

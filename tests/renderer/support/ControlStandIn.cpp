@@ -304,6 +304,12 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
     case CMD_POSITION_CONVERT: {
       auto* record = static_cast<ReqPositionEntry*>(argument);
       if (!record) return ZK_ERR_NULL_ARGUMENT;
+      // Given a flow index instead, the flow id is filled in.
+      if (record->position == 0) {
+        if (record->entry_index < 0 || record->entry_index >= 3) return ZK_ERR_GENERAL;
+        record->position = int32_t(Engine::kFlowIds[record->entry_index]);
+        return ZK_OK;
+      }
       for (uint32_t i = 0; i < 3; ++i)
         if (Engine::kFlowIds[i] == uint32_t(record->position)) record->entry_index = int32_t(i);
       return ZK_OK;
@@ -417,6 +423,26 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       const uint32_t n = uint32_t(range->end - range->start) + 1;
       range->text = static_cast<uint16_t*>(std::calloc(n + 1, 2));
       for (uint32_t i = 0; i < n; ++i) range->text[i] = Engine::charAt(uint32_t(range->start) + i);
+      return ZK_OK;
+    }
+    case CMD_RANGE_END_POINTS: {
+      // Character o of the page sits at (0, o - page start), one unit square.
+      auto* range = static_cast<ReqNoteEntry*>(argument);
+      auto* ends = static_cast<ReqRangeEndPoints*>(out);
+      if (!range || !ends) return ZK_ERR_NULL_ARGUMENT;
+      ends->first_flags = ends->second_flags = 0;
+      if (uint32_t(range->entry_index) != page.flowIndex || range->start < 0 || range->end < range->start)
+        return ZK_OK;
+      const uint32_t first = std::max(uint32_t(range->start), page.start);
+      const uint32_t last = std::min(uint32_t(range->end), page.end);
+      if (first > last) return ZK_OK;
+      auto box = [&](ReqRect*& r, uint32_t offset) {
+        if (!r) r = static_cast<ReqRect*>(std::calloc(1, sizeof(ReqRect)));
+        *r = ReqRect{REQ_RECT, 0, int16_t(offset - page.start), 1, 1};
+      };
+      box(ends->first, first);
+      box(ends->second, last);
+      ends->first_flags = ends->second_flags = 1;
       return ZK_OK;
     }
     case CMD_MARKER_REMOVE: {
@@ -567,6 +593,7 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
       record = r;
       break;
     }
+    case REQ_RANGE_END_POINTS: record = make<ReqRangeEndPoints>(type); break;
     case REQ_RANGE_RECTS: {
       auto* r = make<ReqRangeRects>(type);
       r->entry_index = r->start = r->end = -1;
@@ -594,6 +621,11 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     std::free(r->geometry);
   }
   if (it->second == REQ_NOTE_ENTRY) std::free(static_cast<ReqNoteEntry*>(record)->text);
+  if (it->second == REQ_RANGE_END_POINTS) {
+    auto* r = static_cast<ReqRangeEndPoints*>(record);
+    std::free(r->first);
+    std::free(r->second);
+  }
   if (it->second == REQ_RANGE_RECTS) {
     auto* r = static_cast<ReqRangeRects*>(record);
     for (uint32_t i = 0; i < r->count; ++i) std::free(r->rects[i]);

@@ -17,6 +17,7 @@
 #include "downloads/ZKNDownloadManager.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
+#include "library/ZKNSeriesBook.h"
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/NotificationCenter.h"
@@ -57,10 +58,24 @@ class FakeDownloadManager : public ZKNDownloadManager {
         {{QStringLiteral("bookID"), bookID}, {QStringLiteral("path"), path}});
   }
 
+  // Series downloads: what was queued (with the open flag), the starts and
+  // the links; `queued` is the answer of every insertion.
+  Books insertDownloadSeriesBooks(const std::vector<std::shared_ptr<ZKNSeriesBook>>& books,
+                                  const std::shared_ptr<ZKNBookUserFolder>&, bool open) override {
+    seriesInserted.push_back({books, open});
+    return queued;
+  }
+  void start(bool resume) override { starts.push_back(resume); }
+  void downloadZkdlLink(const QString& link) override { links.push_back(link); }
+
   std::vector<std::pair<QString, QUrl>> added;
   std::vector<QString> cancelled;
   std::map<QString, QByteArray> cached;
   mutable std::vector<QString> cachedAsked;
+  std::vector<std::pair<std::vector<std::shared_ptr<ZKNSeriesBook>>, bool>> seriesInserted;
+  Books queued;
+  std::vector<bool> starts;
+  std::vector<QString> links;
 };
 
 class FakeTrunkroom : public ZKNTrunkroom {

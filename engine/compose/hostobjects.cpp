@@ -1,0 +1,325 @@
+// Objects the host shows over the page (video, animations, web content,
+// images it renders itself): registered while a page is drawn, reported
+// to the host after it, dropped when a page no longer shows them.
+// Book-supplied sources are measured only through the base's resource
+// operations; an external source is handed over as a name, never fetched.
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+
+namespace {
+
+constexpr uint32_t kRegisteredCodes = 0x7E1D;  // 0, 2, 3, 4, 9 to 14
+constexpr uint32_t kExternalBit = 0x10;
+
+const char* const kTypeMime[16] = {
+    "image/png",  "image/png",   "image/jpeg",     "application/x-bvf-flip-animation",
+    "image/x-ccf", "image/png",  "image/png",      "image/png",
+    "image/png",  "video/3gpp2", "video/3gpp",     "video/x-ms-wmv",
+    "application/x-shockwave-flash", "video/mp4", "text/html", nullptr,
+};
+
+ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
+
+bool reporting(ZkEngineContext* ctx, const HostObjectList* list) {
+  ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
+  return list && list->notify_enabled == 1 && v && v->object_callback;
+}
+
+int32_t call_host(ZkEngineContext* ctx, int32_t id, const HostObjectReport& report) {
+  ViewerRecord* v = ctx->globals->viewer;
+  return v->object_callback(v->object_callback_user, id, &report);
+}
+
+uint16_t* wide(ZkEngineContext* ctx, const char* s) {
+  uint32_t units = 0;
+  return s ? eng_utf8_dup_utf16(ctx, reinterpret_cast<const uint8_t*>(s), &units) : nullptr;
+}
+
+int renderable(const char* mime) {
+  uint32_t out = 0;
+  return mime && lay_mime_is_renderable(nullptr, mime, &out) == ZK_OK && out ? 1 : 0;
+}
+
+int32_t book_size(ZkEngineContext* ctx, const char* name) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d || !name || eng_book_name_check(name) != ZK_OK) return -1;
+  return eng_resource_size(ctx, d->book_file, name);
+}
+
+// Fills the source, type, size and alternative of a new entry.
+int describe(ZkEngineContext* ctx, HostObject* e, const char* source, const char* mime, bool external,
+             const char* alt_source, const char* alt_mime) {
+  e->source = wide(ctx, source);
+  e->mime = wide(ctx, mime);
+  if (!e->source || !e->mime) return ZK_ERR_GENERAL;
+  e->renderable = renderable(mime);
+  e->in_book = external ? 0 : 1;
+  if (!external) {
+    e->data_size = book_size(ctx, source);
+    if (e->data_size < 0) return ZK_ERR_GENERAL;
+  }
+  if (alt_source && alt_mime && renderable(alt_mime)) {
+    e->alt_source = wide(ctx, alt_source);
+    e->alt_mime = wide(ctx, alt_mime);
+    if (!e->alt_source || !e->alt_mime) return ZK_ERR_GENERAL;
+    if (!external) {
+      e->alt_size = book_size(ctx, alt_source);
+      if (e->alt_size < 0) return ZK_ERR_GENERAL;
+    }
+  }
+  return ZK_OK;
+}
+
+int append_new(ZkEngineContext* ctx, HostObjectList* list, HostObject* e) {
+  e->id = ++list->last_id;
+  if (eng_array_append(ctx, &list->entries, e) == ZK_OK) return ZK_OK;
+  ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return ZK_ERR_NO_MEMORY;
+}
+
+HostObject* find(HostObjectList* list, int32_t id) {
+  for (uint32_t i = 0; i < list->entries.count; ++i) {
+    auto* e = static_cast<HostObject*>(list->entries.items[i]);
+    if (e && e->id == id) return e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* lay_object_type_mime(uint32_t code) { return kTypeMime[code & 0x0F]; }
+
+int lay_object_type_registered(uint32_t code) {
+  if (code == 255 || (code & 0x0F) == 15) return 0;
+  return (kRegisteredCodes >> (code & 0x0F)) & 1;
+}
+
+HostObjectList* lay_objects_alloc(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return nullptr;
+  auto* l = static_cast<HostObjectList*>(eng_pool_alloc(pool_of(ctx), sizeof(HostObjectList)));
+  if (!l) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return l;
+}
+
+int lay_objects_init(ZkEngineContext* ctx, HostObjectList* list) {
+  if (!ctx || !list) return ZK_ERR_ARGUMENT;
+  *list = HostObjectList{};
+  list->notify_enabled = 1;
+  return eng_ptrarray_init(ctx, &list->entries, 1, 1) == ZK_OK ? ZK_OK : ZK_ERR_LAYOUT_STEP;
+}
+
+int lay_objects_clear(ZkEngineContext* ctx, HostObjectList* list) {
+  if (!ctx || !list) return ZK_ERR_ARGUMENT;
+  int result = ZK_OK;
+  for (uint32_t i = 0; i < list->entries.count; ++i) {
+    auto* e = static_cast<HostObject*>(list->entries.items[i]);
+    if (!e || lay_hostobj_free(ctx, e) != ZK_OK) result = ZK_ERR_GENERAL;
+  }
+  list->entries.count = 0;
+  return result;
+}
+
+int lay_objects_free(ZkEngineContext* ctx, HostObjectList* list) {
+  if (!ctx || !list) return ZK_ERR_ARGUMENT;
+  int result = lay_objects_clear(ctx, list);
+  eng_ptrarray_free(ctx, &list->entries);
+  eng_pool_free(pool_of(ctx), list);
+  return result;
+}
+
+HostObject* lay_hostobj_alloc(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return nullptr;
+  auto* e = static_cast<HostObject*>(eng_pool_alloc(pool_of(ctx), sizeof(HostObject)));
+  if (!e) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return e;
+}
+
+int lay_hostobj_init(HostObject* e) {
+  if (!e) return ZK_ERR_ARGUMENT;
+  *e = HostObject{};
+  return ZK_OK;
+}
+
+int lay_hostobj_clear(ZkEngineContext* ctx, HostObject* e) {
+  if (!ctx || !e) return ZK_ERR_ARGUMENT;
+  for (uint16_t** s : {&e->source, &e->mime, &e->alt_source, &e->alt_mime}) {
+    eng_pool_free(pool_of(ctx), *s);
+    *s = nullptr;
+  }
+  return ZK_OK;
+}
+
+int lay_hostobj_free(ZkEngineContext* ctx, HostObject* e) {
+  if (!ctx || !e) return ZK_ERR_ARGUMENT;
+  lay_hostobj_clear(ctx, e);
+  eng_pool_free(pool_of(ctx), e);
+  return ZK_OK;
+}
+
+int lay_objects_find(ZkEngineContext* ctx, HostObjectList* list, int32_t id, HostObject** out) {
+  if (!ctx || !list || !out) return ZK_ERR_ARGUMENT;
+  *out = find(list, id);
+  for (uint32_t i = 0; i < list->entries.count; ++i)
+    if (!list->entries.items[i]) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+int lay_hostobj_record(HostObjectReport* out, const HostObject* e) {
+  if (!out || !e) return ZK_ERR_ARGUMENT;
+  *out = HostObjectReport{e->source, e->mime, e->data_size, e->alt_source, e->alt_mime, e->alt_size,
+                          e->position[0], e->position[1], e->size[0], e->size[1],
+                          e->clip[0], e->clip[1], int32_t(e->clip[0]) + e->clip[2] - 1,
+                          int32_t(e->clip[1]) + e->clip[3] - 1, e->state, e->in_book};
+  return ZK_OK;
+}
+
+int lay_objects_notify_host(ZkEngineContext* ctx, HostObjectList* list) {
+  if (!list) return ZK_ERR_ARGUMENT;
+  if (!ctx || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;
+  if (!reporting(ctx, list)) return ZK_OK;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d) return ZK_ERR_GENERAL;
+  for (uint32_t i = list->entries.count; i-- > 0;) {
+    auto* e = static_cast<HostObject*>(list->entries.items[i]);
+    if (!e) return ZK_ERR_GENERAL;
+    HostObjectReport report{};
+    lay_hostobj_record(&report, e);
+    const bool leaving = !e->shown || e->state == kHostObjRemoved || d->fixed_view == 2;
+    if (e->shown && e->state == kHostObjHidden) continue;
+    if (!leaving) {
+      if (e->renderable)
+        if (int32_t r = call_host(ctx, e->id, report)) return r;
+      e->shown = 0;
+      continue;
+    }
+    if (e->renderable) {
+      report.state = kHostObjRemoved;
+      if (int32_t r = call_host(ctx, e->id, report)) return r;
+    }
+    eng_array_remove_range(&list->entries, i, 1);
+    lay_hostobj_free(ctx, e);
+  }
+  return ZK_OK;
+}
+
+int lay_objects_release_all(ZkEngineContext* ctx, HostObjectList* list) {
+  if (!list) return ZK_ERR_ARGUMENT;
+  if (!ctx || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;
+  ViewerRecord* v = ctx->globals->viewer;
+  int32_t result = ZK_OK;
+  while (list->entries.count > 0) {
+    auto* e = static_cast<HostObject*>(list->entries.items[0]);
+    eng_array_remove_range(&list->entries, 0, 1);
+    if (!e) continue;
+    if (v->object_callback && e->renderable && result == ZK_OK) {
+      HostObjectReport report{};
+      lay_hostobj_record(&report, e);
+      report.state = kHostObjRemoved;
+      result = call_host(ctx, e->id, report);
+    }
+    lay_hostobj_free(ctx, e);
+  }
+  return result;
+}
+
+int lay_region_object_register(ZkEngineContext* ctx, HostObjectList* list, RegionObjectRecord* record,
+                               uint8_t state) {
+  if (!ctx || !ctx->globals || !list || !record) return ZK_ERR_ARGUMENT;
+  if (state != kHostObjHidden && state != kHostObjShown1 && state != kHostObjRemoved) return ZK_ERR_ARGUMENT;
+  if (!reporting(ctx, list)) return ZK_OK;
+  if (HostObject* e = find(list, record->host_id)) {
+    e->state = state;
+    e->shown = 1;
+    return ZK_OK;
+  }
+  if (state != kHostObjShown1) return ZK_OK;
+  HostObject* e = lay_hostobj_alloc(ctx);
+  if (!e) return ZK_ERR_NO_MEMORY;
+  lay_hostobj_init(e);
+  const int16_t* box = record->base.box;
+  if (describe(ctx, e, record->source, record->mime, record->external != 0, record->alt_source,
+               record->alt_mime) != ZK_OK) {
+    lay_hostobj_free(ctx, e);
+    return ZK_ERR_GENERAL;
+  }
+  e->position[0] = e->clip[0] = box[0];
+  e->position[1] = e->clip[1] = box[1];
+  e->size[0] = e->clip[2] = eng_saturate16(int32_t(box[2]) - box[0] + 1);
+  e->size[1] = e->clip[3] = eng_saturate16(int32_t(box[3]) - box[1] + 1);
+  e->state = kHostObjShown1;
+  e->shown = 1;
+  if (int r = append_new(ctx, list, e)) {
+    lay_hostobj_free(ctx, e);
+    return r;
+  }
+  record->host_id = e->id;
+  return ZK_OK;
+}
+
+int lay_object_run_register(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node, const int16_t* position,
+                            const int16_t* clip) {
+  if (!ctx || !ctx->globals || !list || !node || !position || !clip) return ZK_ERR_ARGUMENT;
+  if (!reporting(ctx, list)) return ZK_OK;
+  ResourceRef* r = node->resource;
+  if (!r || !r->name) return ZK_ERR_ARGUMENT;
+  HostObject* e = find(list, node->word);
+  if (!e) {
+    if (!lay_object_type_registered(r->kind)) return ZK_OK;
+    e = lay_hostobj_alloc(ctx);
+    if (!e) return ZK_ERR_NO_MEMORY;
+    lay_hostobj_init(e);
+    const char* alt_source = nullptr;
+    const char* alt_mime = nullptr;
+    auto* alt = static_cast<ObjectNode*>(node->pointer_b);
+    if (alt && alt->resource && alt->resource->name && lay_object_type_registered(alt->resource->kind)) {
+      alt_source = alt->resource->name;
+      alt_mime = lay_object_type_mime(alt->resource->kind);
+    }
+    if (describe(ctx, e, r->name, lay_object_type_mime(r->kind), (r->kind & kExternalBit) != 0, alt_source,
+                 alt_mime) != ZK_OK) {
+      lay_hostobj_free(ctx, e);
+      return ZK_ERR_GENERAL;
+    }
+    if (int rc = append_new(ctx, list, e)) {
+      lay_hostobj_free(ctx, e);
+      return rc;
+    }
+    node->word = e->id;
+  }
+  switch (e->state) {
+    case kHostObjNew:
+      e->state = node->base.word_d ? kHostObjAutostart : kHostObjShown1;
+      break;
+    case kHostObjShown1:
+    case kHostObjAutostart:
+      e->state = kHostObjShown;
+      break;
+    case kHostObjShown:
+      break;
+    default:
+      return ZK_ERR_GENERAL;  // left in the list as it is
+  }
+  e->position[0] = position[0];
+  e->position[1] = position[1];
+  e->size[0] = r->width;
+  e->size[1] = r->height;
+  std::memcpy(e->clip, clip, sizeof e->clip);
+  e->shown = 1;
+  return ZK_OK;
+}
+
+int lay_object_show(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node) {
+  if (!ctx || !list || !node) return ZK_ERR_ARGUMENT;
+  HostObject* e = find(list, node->word);
+  if (!e) return ZK_OK;
+  e->state = kHostObjShown1;
+  if (!e->renderable || !reporting(ctx, list)) return ZK_OK;
+  HostObjectReport report{};
+  lay_hostobj_record(&report, e);
+  return call_host(ctx, e->id, report);
+}

@@ -1,0 +1,323 @@
+// Objects of a text flow: images and playable media placed as runs of the
+// current line, sized by the markup, the image itself or a style text.
+#include <strings.h>
+
+#include <cstring>
+
+#include "engine/base/zkbase.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/handlers.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+
+using zkmarkup::fail;
+using zkmarkup::is;
+
+namespace {
+
+constexpr int32_t kIgnored = -1;
+constexpr uint8_t kModeObjectBit = 0x10;
+constexpr int32_t kMaxExtent = 0x7FFF;
+
+// Style property codes of the sizes and margins.
+enum : uint32_t {
+  kMarginTop = 17,
+  kMarginBottom = 18,
+  kMarginRight = 19,
+  kMarginLeft = 20,
+  kWidth = 35,
+  kHeight = 36,
+  kMaxWidth = 37,
+  kMaxHeight = 38,
+  kNoInlineWidth = 39,
+  kNoInlineHeight = 40,
+  kEpubWidth = 41,
+  kEpubHeight = 42,
+};
+
+int32_t object_kind(const char* type) {
+  if (!type) return 0;
+  if (std::strstr(type, "png")) return 0;
+  if (std::strstr(type, "jpeg")) return 2;
+  if (std::strstr(type, "animation")) return 3;
+  if (std::strstr(type, "x-ccf")) return 4;
+  static const char* const kExact[] = {"video/3gpp2",    "video/3gpp",
+                                       "video/x-ms-wmv", "application/x-shockwave-flash",
+                                       "video/mp4",      "text/html"};
+  for (int32_t i = 0; i < 6; ++i)
+    if (strcasecmp(type, kExact[i]) == 0) return 9 + i;
+  return kIgnored;
+}
+
+bool playable(int32_t kind) {
+  return kind >= 9 && kind <= 13;
+}
+
+int32_t clamp_extent(int64_t v) {
+  return v < 1 ? 1 : v > kMaxExtent ? kMaxExtent : static_cast<int32_t>(v);
+}
+
+int32_t decimal(const char* text) {
+  if (!text) return 0;
+  int64_t v = 0;
+  for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
+    if ((v = v * 10 + (*p - '0')) > kMaxExtent) return kMaxExtent;
+  return static_cast<int32_t>(v);
+}
+
+bool is_auto(const zkmarkup::Style& style, uint32_t code) {
+  const char* t = style.text(code);
+  return t && std::strcmp(t, "auto") == 0;
+}
+
+// A length of the style: 1 with its pixels, 0 when absent, -1 when negative.
+int read_length(const zkmarkup::Style& style, uint32_t code, bool along, const ObjStyleContext& c,
+                int64_t* out) {
+  StyleProperty* p = style.find(code);
+  if (!p || (p->value_code & 0xF000) != 0x1000) return 0;
+  if (p->number < 0) return -1;
+  int16_t px = 0;
+  const int r = along ? doc_style_length_inline(p, c.inline_extent, c.font_size, c.dpi, &px)
+                      : doc_style_length_block(p, c.block_extent, c.font_size, c.dpi, &px);
+  if (r != ZK_OK) return -1;
+  *out = px;
+  return 1;
+}
+
+}  // namespace
+
+int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t width, int32_t height,
+                       const ObjStyleContext* c, int32_t* out_width, int32_t* out_height,
+                       uint8_t* out_centre_across, uint8_t* out_centre_paragraph) {
+  if (!ctx || !c || !out_width || !out_height || width <= 0 || height <= 0) return ZK_ERR_GENERAL;
+  zkmarkup::Style style(ctx, style_text);
+  if (!style.ok()) return ZK_ERR_GENERAL;
+  int64_t w = 0, h = 0, max_w = 0, max_h = 0, pw = 0, ph = 0;
+  const int has_w = read_length(style, kWidth, true, *c, &w),
+            has_h = read_length(style, kHeight, false, *c, &h);
+  int has_mw = read_length(style, kMaxWidth, true, *c, &max_w);
+  int has_mh = read_length(style, kMaxHeight, false, *c, &max_h);
+  if (has_w < 0 || has_h < 0 || has_mw < 0 || has_mh < 0) return ZK_ERR_GENERAL;
+  // The two alternative width/height pairs replace the plain ones and the
+  // maxima, the first pair over the second.
+  for (const auto& pair : {std::pair{kNoInlineWidth, kNoInlineHeight}, std::pair{kEpubWidth, kEpubHeight}}) {
+    const int a = read_length(style, pair.first, true, *c, &pw),
+              b = read_length(style, pair.second, false, *c, &ph);
+    if (a < 0 || b < 0) return ZK_ERR_GENERAL;
+    if (a || b) {
+      w = a ? pw : 0;
+      h = b ? ph : 0;
+      has_mw = has_mh = 0;
+      break;
+    }
+  }
+  uint8_t across = 0, paragraph = 0;
+  const bool vertical_centre = is_auto(style, kMarginTop) && is_auto(style, kMarginBottom);
+  const bool inline_centre = is_auto(style, kMarginLeft) && is_auto(style, kMarginRight);
+  const bool block_type = c->style_type == 1 || c->style_type == 3;
+  if (c->vertical) {
+    across = vertical_centre;
+    paragraph = inline_centre && !block_type;
+  } else {
+    paragraph = vertical_centre && !block_type;
+    across = inline_centre;
+  }
+  if (w <= 0 && h <= 0) {
+    w = width;
+    h = height;
+  } else if (h <= 0) {
+    h = w * height / width;
+  } else if (w <= 0) {
+    w = h * width / height;
+  }
+  if (has_mw && !has_mh && w > max_w) {
+    h = w ? h * max_w / w : h;
+    w = max_w;
+  } else if (has_mh && !has_mw && h > max_h) {
+    w = h ? w * max_h / h : w;
+    h = max_h;
+  } else if (has_mw && has_mh && (w > max_w || h > max_h)) {
+    const int64_t rw = w ? max_w * 1000 / w : 1000, rh = h ? max_h * 1000 / h : 1000;
+    const int64_t r = rw < rh ? rw : rh;
+    w = w * r / 1000;
+    h = h * r / 1000;
+  }
+  *out_width = clamp_extent(w);
+  *out_height = clamp_extent(h);
+  if (out_centre_across) *out_centre_across = across;
+  if (out_centre_paragraph) *out_centre_paragraph = paragraph;
+  return ZK_OK;
+}
+
+void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const int32_t kind = object_kind(doc_attr_value(attributes, "type", "t"));
+  const char* alt_type = doc_attr_value(attributes, "alt_type", "y");
+  if (kind == kIgnored || (alt_type && object_kind(alt_type) == kIgnored)) return;
+  const char* src = doc_attr_value(attributes, "src", "s");
+  const char* align_text = doc_attr_value(attributes, "align", "a");
+  const int vertical = (doc_writing_index(&hc) & 1) == 0;
+  int32_t align = vertical ? 2 : 3;
+  if (align_text) {
+    static const char* const kAlign[][2] = {
+        {"top", "t"}, {"middle", "m"}, {"bottom", "b"}, {"left", "l"}, {"right", "r"}};
+    align = 0;
+    for (int32_t i = 0; i < 5 && !align; ++i)
+      if (is(align_text, kAlign[i][0], kAlign[i][1])) align = i + 1;
+    if (!align) return;
+  }
+  const char* position = doc_attr_value(attributes, "position", "p");
+  if (position && !is(position, "on_edge", "o")) return;
+  const char* start = doc_attr_value(attributes, "start", "h");
+  const char* loop = doc_attr_value(attributes, "loop", "l");
+  if ((start && !is(start, "auto", "a") && !is(start, "event", "e")) ||
+      (loop && std::strcmp(loop, "1") != 0)) {
+    fail(ctx);
+    return;
+  }
+  // Animations are made by their own loader, not here.
+  if (kind == 3) return;
+  const bool remote = src && (std::strncmp(src, "http://", 7) == 0 || std::strncmp(src, "https://", 8) == 0);
+  if (!src || (!remote && eng_book_name_check(src) != ZK_OK)) {
+    fail(ctx);
+    return;
+  }
+  int32_t width = decimal(doc_attr_value(attributes, "e", nullptr));
+  int32_t height = decimal(doc_attr_value(attributes, "d", nullptr));
+  if ((width <= 0 || height <= 0) && (kind == 0 || kind == 2) && !remote) {
+    uint8_t depth = 0, type = 0;
+    const int r = kind == 0 ? obj_png_size(ctx, src, &width, &height, &depth, &type)
+                            : obj_jpeg_size(ctx, src, &width, &height, &type);
+    if (r != 0 || width <= 0 || height <= 0) {
+      fail(ctx);
+      return;
+    }
+  }
+  if (width <= 0 || height <= 0) {
+    fail(ctx);
+    return;
+  }
+  if (const char* style = doc_attr_value(attributes, "style", "S")) {
+    const ObjStyleContext c{hc.item ? hc.item->width : 0,
+                            hc.item ? hc.item->height : 0,
+                            hc.top->font && hc.top->font->size_class ? hc.top->font->size_class : 16,
+                            72,
+                            vertical,
+                            hc.top->element_kind};
+    uint8_t across = 0, paragraph = 0;
+    if (doc_obj_style_size(ctx, style, width, height, &c, &width, &height, &across, &paragraph) != ZK_OK) {
+      fail(ctx);
+      return;
+    }
+  }
+  ResourceRef* ref = lay_imageref_create(ctx, &hc.document->resources, src, static_cast<uint8_t>(kind),
+                                         static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0, 0);
+  if (!ref) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return;
+  }
+  static const uint8_t kPlacement[] = {0, 4, 8, 16, 1, 2};
+  const uint8_t placement = position ? 8 : kPlacement[align];
+  const int32_t along = vertical ? height : width, across = vertical ? width : height;
+  const int64_t at = int64_t{hc.state->base_position} +
+                     (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
+  ContentNode* run = nullptr;
+  int r = at > INT32_MAX ? ZK_ERR_GENERAL
+                         : lay_object_run_new(ctx, playable(kind) ? NODE_MEDIA : NODE_OBJECT, ref, placement,
+                                              static_cast<int16_t>(along), static_cast<int16_t>(across),
+                                              static_cast<int32_t>(at), &run);
+  lay_resource_release(ctx, &hc.document->resources, ref);
+  if (r == ZK_OK && run) {
+    r = lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run,
+                      static_cast<uint32_t>(doc_writing_index(&hc)));
+    if (r != ZK_OK) doc_node_free(ctx, run);
+  }
+  if (r != ZK_OK || !run) {
+    doc_markup_fail(ctx, r == ZK_OK ? ZK_ERR_GENERAL : r);
+    return;
+  }
+  hc.top->mode_flags |= kModeObjectBit;
+}
+
+void doc_elem_object_end(ZkEngineContext* ctx, void* parse_state, const char*) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  hc.top->mode_flags &= static_cast<uint8_t>(~kModeObjectBit);
+}
+
+ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name,
+                                     uint8_t kind) {
+  if (!ctx || !document || !name || eng_book_name_check(name) != ZK_OK) return nullptr;
+  return lay_imageref_create(ctx, &document->resources, name, kind, 0, 0, 0, 0, 0);
+}
+
+void doc_elem_text_default_background_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                            const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const char* space = doc_attr_value(attributes, "color_space", "S");
+  const char* opacity = doc_attr_value(attributes, "opacity", "o");
+  if ((space && !is(space, "RGB", "R")) || (opacity && std::strcmp(opacity, "100") != 0)) {
+    fail(ctx);
+    return;
+  }
+  // Only the flow's first colour and first image count.
+  uint8_t rgb[3] = {};
+  const char* colour = doc_attr_value(attributes, "color", "c");
+  if (colour && !hc.flow->has_background_rgb && doc_color_parse(nullptr, rgb, colour) == 1) {
+    std::memcpy(hc.flow->background_rgb, rgb, 3);
+    hc.flow->has_background_rgb = 1;
+  }
+  const char* type = doc_attr_value(attributes, "type", "t");
+  int32_t kind = 0;
+  if (type) {
+    kind = std::strstr(type, "png")     ? 0
+           : std::strstr(type, "jpeg")  ? 2
+           : std::strstr(type, "x-ccf") ? 4
+                                        : kIgnored;
+    if (kind == kIgnored) return;
+  }
+  const char* src = doc_attr_value(attributes, "src", "s");
+  if (!src || !*src || hc.document->background_resource) return;
+  hc.document->background_resource =
+      doc_obj_image_ref_plain(ctx, hc.document, src, static_cast<uint8_t>(kind));
+  if (!hc.document->background_resource) fail(ctx);
+}
+
+void doc_elem_text_default_background_end(ZkEngineContext*, void*, const char*) {}
+
+void doc_elem_text_default_background_music_start(ZkEngineContext* ctx, void* parse_state, const char*,
+                                                  const char** attributes) {
+  MarkupHandlerContext hc;
+  if (!doc_handler_context(ctx, parse_state, &hc)) return;
+  const char* loop = doc_attr_value(attributes, "loop", "l");
+  if (loop && !is(loop, "yes", "y") && !is(loop, "no", "n")) {
+    fail(ctx);
+    return;
+  }
+  const char* src = doc_attr_value(attributes, "src", "s");
+  if (hc.flow->music_source || !src || !*src) return;
+  if (eng_book_name_check(src) != ZK_OK) {
+    fail(ctx);
+    return;
+  }
+  const char* type = doc_attr_value(attributes, "type", "t");
+  uint8_t kind = 0;
+  if (type && strcasecmp(type, "audio/mp3") == 0)
+    kind = 1;
+  else if (type && strcasecmp(type, "audio/3gpp2") == 0)
+    kind = 2;
+  else if (type && strcasecmp(type, "audio/mp4") == 0)
+    kind = 4;
+  hc.flow->music_source = eng_strdup(ctx, src);
+  if (!hc.flow->music_source) {
+    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    return;
+  }
+  hc.flow->music_kind = kind;
+  hc.flow->music_loop = loop && is(loop, "yes", "y") ? 1 : 0;
+}
+
+void doc_elem_text_default_background_music_end(ZkEngineContext*, void*, const char*) {}

@@ -1,0 +1,18 @@
+// What the host stand-in's image drawing was asked to draw, in order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct BlendBuffer;
+
+namespace zktest {
+
+struct DrawnImage {
+  int16_t x, y;                 // device position
+  int16_t vx, vy, vw, vh;       // visible part of the image
+  const BlendBuffer* image;
+};
+extern std::vector<DrawnImage> drawn_images;
+
+}  // namespace zktest
