@@ -5,27 +5,15 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "engine/compose/viewaccess.h"
 
 namespace {
 
-SectionItem* item_of(DocumentRecord* d) {
-  if (!d || !d->items || d->current_index < 0 || d->current_index >= d->item_count) return nullptr;
-  return d->items[d->current_index];
-}
+using namespace zkview;
 
 ZkPtrArray* displayed_lines(SectionItem* item) {
   auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
-}
-
-LineRecord* line_numbered(const ZkPtrArray* lines, int32_t number) {
-  uint32_t index = 0;
-  if (lay_lines_find_number(lines, number, &index) != ZK_OK || index >= lines->count) return nullptr;
-  return static_cast<LineRecord*>(lines->items[index]);
-}
-
-ContentNode* run_at(const LineRecord* line, uint32_t i) {
-  return i < line->runs.items.count ? static_cast<ContentNode*>(line->runs.items.items[i]) : nullptr;
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "engine/compose/viewaccess.h"
 
 namespace {
+
+using zkview::item_of;
 
 constexpr int32_t kMaxEntries = 10;
 
@@ -37,11 +40,6 @@ void drop_oldest(ZkEngineContext* ctx, PageHistory* h) {
   if (h->current == n) h->current = h->first;
   free_node(ctx, n);
   --h->count;
-}
-
-SectionItem* item_of(DocumentRecord* d) {
-  if (!d || !d->items || d->current_index < 0 || d->current_index >= d->item_count) return nullptr;
-  return d->items[d->current_index];
 }
 
 ZkContentHeader* flow_by_id(SectionItem* item, int32_t id) {

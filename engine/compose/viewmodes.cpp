@@ -5,19 +5,13 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "engine/compose/viewaccess.h"
 
 namespace {
 
-SectionItem* item_of(DocumentRecord* d) {
-  if (!d || !d->items || d->current_index < 0 || d->current_index >= d->item_count) return nullptr;
-  return d->items[d->current_index];
-}
-ZkContentHeader* flow_of(SectionItem* item) { return item ? static_cast<ZkContentHeader*>(item->flow) : nullptr; }
-bool is_text_flow(const ZkContentHeader* f) { return f && f->op_kind == 1; }
-ContentNode* list_at(const ZkPtrArray& a, uint32_t i) {
-  return i < a.count ? static_cast<ContentNode*>(a.items[i]) : nullptr;
-}
+using namespace zkview;
 
+bool is_text_flow(const ZkContentHeader* f) { return f && f->op_kind == 1; }
 // Recomposes the page from one of its runs with its area.
 int recompose(ZkEngineContext* ctx, DocumentRecord* d, ContentNode* from, int32_t first, int32_t last, int redraw,
               int32_t* composed) {

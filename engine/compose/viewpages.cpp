@@ -8,48 +8,11 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "engine/compose/viewaccess.h"
 
 namespace {
 
-bool in_mask(int32_t kind, uint32_t mask) { return kind >= 0 && kind <= 10 && (mask >> kind & 1); }
-bool is_object(const ContentNode* r) { return in_mask(r->kind, 0x410); }
-bool is_strict_text(const ContentNode* r) { return in_mask(r->kind, 0x32C); }
-bool is_text_like(const ContentNode* r) { return in_mask(r->kind, 0x3AC); }
-
-const ObjectNode* object_of(const ContentNode* r) {
-  return r && is_object(r) ? reinterpret_cast<const ObjectNode*>(r) : nullptr;
-}
-
-bool loaded(const ObjectNode* o) { return o->resource && o->resource->data; }
-
-bool is_standalone_picture(const ContentNode* r) {
-  const ObjectNode* o = r && r->kind == 4 ? object_of(r) : nullptr;
-  return o && !o->link && loaded(o);
-}
-
-bool has_areas(const RunFrame* f) { return f && f->areas.count > 0; }
-
-bool is_float_line(const LineRecord* l) { return (l->runs.flags & 0xC0) != 0; }
-
-SectionItem* item_of(DocumentRecord* d) {
-  if (!d || !d->items || d->current_index < 0 || d->current_index >= d->item_count) return nullptr;
-  return d->items[d->current_index];
-}
-
-ZkContentHeader* flow_of(SectionItem* item) { return item ? static_cast<ZkContentHeader*>(item->flow) : nullptr; }
-
-ZkPtrArray* lines_of(SectionItem* item) {
-  ZkContentHeader* f = flow_of(item);
-  if (!f || f->op_kind != 1) return nullptr;
-  auto* flow = reinterpret_cast<ZkFlowRecord*>(f);
-  return flow->comp_state ? flow->comp_state->lines : nullptr;
-}
-
-LineRecord* line_numbered(const ZkPtrArray* lines, int32_t number) {
-  uint32_t index = 0;
-  if (lay_lines_find_number(lines, number, &index) != ZK_OK || index >= lines->count) return nullptr;
-  return static_cast<LineRecord*>(lines->items[index]);
-}
+using namespace zkview;
 
 bool line_holds(const LineRecord* l, const ContentNode* run) {
   for (uint32_t i = 0; i < l->runs.items.count; ++i)
@@ -334,10 +297,6 @@ bool same_object(const ContentNode* run, const ContentNode* candidate) {
   return !b->link && loaded(a) && loaded(b) && a->resource->data == b->resource->data && a->word == b->word;
 }
 
-ContentNode* run_at(const LineRecord* l, uint32_t i) {
-  return i < l->runs.items.count ? static_cast<ContentNode*>(l->runs.items.items[i]) : nullptr;
-}
-
 // A list that holds each run once.
 int append_once(ZkEngineContext* ctx, ZkPtrArray* list, ContentNode* r) {
   return eng_array_append_unique(ctx, list, r) >= 0 ? ZK_OK : ZK_ERR_GENERAL;
@@ -541,14 +500,6 @@ int lay_compose_page_at(ZkEngineContext* ctx, DocumentRecord* d, ContentNode* st
 }
 
 namespace {
-
-bool has_outline(const RunFrame* f) {
-  for (uint32_t i = 0; i < f->areas.count; ++i) {
-    auto* a = static_cast<const FrameArea*>(f->areas.items[i]);
-    if (a && a->shape.points && a->shape.point_count > 0) return true;
-  }
-  return false;
-}
 
 // The first (forward) or last (backward) view page of lines first..last.
 int page_edge(ZkEngineContext* ctx, DocumentRecord* d, int32_t first, int32_t last, int redraw, int32_t* composed,

@@ -9,53 +9,13 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "engine/compose/viewaccess.h"
 
 namespace {
 
-bool in_mask(int32_t kind, uint32_t mask) { return kind >= 0 && kind <= 10 && (mask >> kind & 1); }
-bool is_object(const ContentNode* r) { return in_mask(r->kind, 0x410); }
+using namespace zkview;
+
 bool steppable(const ContentNode* r) { return in_mask(r->kind, 0x7BC); }  // 2, 3, 4, 5, 7, 8, 9, 10
-
-const ObjectNode* object_of(const ContentNode* r) {
-  return r && is_object(r) ? reinterpret_cast<const ObjectNode*>(r) : nullptr;
-}
-bool is_loaded_picture(const ContentNode* r) {
-  const ObjectNode* o = r && r->kind == 4 ? object_of(r) : nullptr;
-  return o && !o->link && o->resource && o->resource->data;
-}
-bool has_areas(const RunFrame* f) { return f && f->areas.count > 0; }
-bool has_outline(const RunFrame* f) {
-  for (uint32_t i = 0; f && i < f->areas.count; ++i) {
-    auto* a = static_cast<const FrameArea*>(f->areas.items[i]);
-    if (a && a->shape.points && a->shape.point_count > 0) return true;
-  }
-  return false;
-}
-bool is_float_line(const LineRecord* l) { return (l->runs.flags & 0xC0) != 0; }
-
-SectionItem* item_of(DocumentRecord* d) {
-  if (!d || !d->items || d->current_index < 0 || d->current_index >= d->item_count) return nullptr;
-  return d->items[d->current_index];
-}
-ZkContentHeader* flow_of(SectionItem* item) { return item ? static_cast<ZkContentHeader*>(item->flow) : nullptr; }
-ZkPtrArray* lines_of(SectionItem* item) {
-  ZkContentHeader* f = flow_of(item);
-  if (!f || f->op_kind != 1) return nullptr;
-  auto* flow = reinterpret_cast<ZkFlowRecord*>(f);
-  return flow->comp_state ? flow->comp_state->lines : nullptr;
-}
-LineRecord* line_numbered(const ZkPtrArray* lines, int64_t number) {
-  uint32_t index = 0;
-  if (number < INT32_MIN || number > INT32_MAX) return nullptr;
-  if (lay_lines_find_number(lines, int32_t(number), &index) != ZK_OK || index >= lines->count) return nullptr;
-  return static_cast<LineRecord*>(lines->items[index]);
-}
-ContentNode* run_at(const LineRecord* l, uint32_t i) {
-  return i < l->runs.items.count ? static_cast<ContentNode*>(l->runs.items.items[i]) : nullptr;
-}
-ContentNode* list_at(const ZkPtrArray& a, uint32_t i) {
-  return i < a.count ? static_cast<ContentNode*>(a.items[i]) : nullptr;
-}
 
 void corner(const AreaShape* a, int64_t* x, int64_t* y) {
   *x = *y = 0;
@@ -201,7 +161,7 @@ int step_text(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkPtrA
         int fit = lay_object_fit(ctx, l, r);
         bool ok = (fit & 1) || ((fit & 4) && has_outline(r->frame)) || lay_count_frame_members(ctx, &l->runs.items) == 1;
         if (!ok) continue;
-        if (both && is_loaded_picture(r)) picture = true;
+        if (both && is_standalone_picture(r)) picture = true;
       }
       if (!picture && !r->frame) continue;
       if (candidate && r->frame && r->frame == candidate->frame) continue;
@@ -218,7 +178,7 @@ int step_text(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkPtrA
         AreaShape* a = nullptr;
         int rc = how.next ? lay_area_first_visible(ctx, INT_MAX, r, &a) : lay_area_last_visible(ctx, INT_MAX, r, &a);
         if (rc != ZK_OK) return ZK_ERR_GENERAL;
-        if (!a && !is_loaded_picture(r)) continue;
+        if (!a && !is_standalone_picture(r)) continue;
       }
       int64_t key = int64_t(r->inline_offset) + r->extra;
       if (!candidate || std::llabs(key - origin) < std::llabs(candidate_key - origin)) {
