@@ -601,3 +601,42 @@ int lay_page_last(ZkEngineContext* ctx, DocumentRecord* d, int32_t first, int32_
                   int32_t* composed) {
   return page_edge(ctx, d, first, last, redraw, composed, true);
 }
+
+int lay_range_line_indices(DocumentRecord* d, ZkPtrArray** out, uint32_t* first, uint32_t* last) {
+  SectionItem* item = item_of(d);
+  ZkPtrArray* lines = lines_of(item);
+  if (!lines || !out || !first || !last || lay_lines_find_number(lines, item->first_line, first) != ZK_OK ||
+      lay_lines_find_number(lines, item->last_line, last) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  *out = lines;
+  return ZK_OK;
+}
+
+int lay_object_owner(DocumentRecord* d, ContentNode* run, ContentNode** out) {
+  if (!run || !out) return ZK_ERR_GENERAL;
+  const ObjectNode* o = object_of(run);
+  if (!o) return ZK_OK;
+  SectionItem* item = item_of(d);
+  ZkContentHeader* flow = flow_of(item);
+  if (!(o->placement & 0x03) || run->object_offset == 0 || (flow && flow->op_kind == 2)) return *out = run, ZK_OK;
+  ZkPtrArray* lines = nullptr;
+  uint32_t fi = 0, li = 0;
+  if (!flow || flow->op_kind != 1) return ZK_OK;
+  if (lay_range_line_indices(d, &lines, &fi, &li) != ZK_OK) return ZK_ERR_GENERAL;
+  ContentNode* answer = nullptr;
+  ContentNode* earliest = nullptr;
+  bool met = false;
+  for (int64_t i = li; i >= int64_t(fi); --i) {
+    auto* l = static_cast<LineRecord*>(lines->items[i]);
+    if (!l || !is_float_line(l)) continue;
+    ContentNode* head = run_at(l, 0);
+    if (!head || !is_object(head)) continue;
+    earliest = head;
+    if (head == run || line_holds(l, run)) met = true;
+    if (!met) continue;
+    answer = head;
+    if (head->object_offset == 0) break;
+  }
+  *out = answer && answer->object_offset == 0 ? answer : (earliest ? earliest : run);
+  return ZK_OK;
+}

@@ -1700,3 +1700,12 @@ int lay_item_page_refresh(ZkEngineContext* ctx, DocumentRecord* document, int sw
 int lay_selection_clear(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_selection_place_first(ZkEngineContext* ctx, DocumentRecord* document, int32_t ignored, int32_t* placed,
                               int32_t select);
+
+// ------------------------------------------------ objects of the displayed range
+
+// The composed lines of the current text flow and the indices of the first
+// and last displayed line; -255 when any is missing.
+int lay_range_line_indices(DocumentRecord* document, ZkPtrArray** lines, uint32_t* first, uint32_t* last);
+// The first piece of a floating object split over several lines (the run
+// itself for other objects; *out untouched for other runs).
+int lay_object_owner(DocumentRecord* document, ContentNode* run, ContentNode** out);

@@ -404,3 +404,36 @@ TEST_F(ViewPageTest, AStepOnAnEmptyPageTakesTheRangesEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewPageGeometryTest, AFloatSplitOverThreeLinesReportsItsFirstPiece) {
+  text(1, 0, 0, 40, 20);
+  std::vector<ObjectNode*> pieces;
+  for (int n = 1; n <= 3; ++n) {
+    owned_[n - 1]->runs.flags = 0x40;
+    ObjectNode* o = object(n, 0, 0, 40, 90);
+    o->placement = 1;
+    o->base.object_offset = static_cast<int16_t>(30 * (n - 1));
+    pieces.push_back(o);
+  }
+  // The float opens each line ahead of the text.
+  std::swap(owned_[0]->runs.items.items[0], owned_[0]->runs.items.items[1]);
+  for (ObjectNode* piece : pieces) {
+    ContentNode* owner = nullptr;
+    ASSERT_EQ(lay_object_owner(&doc_, &piece->base, &owner), 0);
+    EXPECT_EQ(owner, &pieces[0]->base);
+  }
+  ContentNode* plain = text(2, 50, 0, 5, 5);
+  ContentNode* untouched = plain;
+  ASSERT_EQ(lay_object_owner(&doc_, plain, &untouched), 0);
+  EXPECT_EQ(untouched, plain);
+  ZkPtrArray* lines = nullptr;
+  uint32_t first = 9, last = 9;
+  ASSERT_EQ(lay_range_line_indices(&doc_, &lines, &first, &last), 0);
+  EXPECT_EQ(lines, &lines_);
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(last, 2u);
+}
+
+}  // namespace
