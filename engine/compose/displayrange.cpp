@@ -1,5 +1,6 @@
 // What the current section item displays: its bounds and the text
 // positions at the start, middle and end of the displayed page.
+#include <algorithm>
 #include <climits>
 
 #include "engine/compose/zkcompose.h"
@@ -14,6 +15,11 @@ using namespace zkview;
 ZkPtrArray* displayed_lines(SectionItem* item) {
   auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
+}
+
+// A text run counts its characters, any other run one unit.
+int64_t unit_count(const ContentNode* r) {
+  return r->kind == 3 ? std::max<int64_t>(0, reinterpret_cast<const TextRunNode*>(r)->glyph_count) : 1;
 }
 
 }  // namespace
@@ -46,14 +52,14 @@ int lay_item_middle_position(DocumentRecord* d, int32_t* out) {
     for (uint32_t i = 0; i < runs; ++i) {
       ContentNode* r = run_at(line, i);
       if (!r) return ZK_ERR_GENERAL;
-      units += r->kind == 3 ? reinterpret_cast<TextRunNode*>(r)->glyph_count : 1;
+      units += unit_count(r);
     }
     ContentNode* found = nullptr;
     int64_t want = units / 2, seen = 0;
     int32_t glyph = -1;
     for (uint32_t i = 0; i < runs && !found && units > 0; ++i) {
       ContentNode* r = run_at(line, i);
-      int64_t n = r->kind == 3 ? reinterpret_cast<TextRunNode*>(r)->glyph_count : 1;
+      int64_t n = unit_count(r);
       if (want < seen + n) found = r, glyph = int32_t(want - seen);
       seen += n;
     }
