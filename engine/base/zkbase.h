@@ -1267,6 +1267,10 @@ struct FontRecord {
   uint8_t back_colour[3];
   int16_t metrics[4];   // derived from size_class
   int32_t refcount;
+  // Character drawing: the face byte passed to the host, and 1 when the
+  // style paints a background box behind its characters.
+  uint8_t face_index;
+  uint8_t background_box;
 };
 
 // Font records on the context pool: made (null and -17 in last_error),
@@ -1549,6 +1553,9 @@ struct DocumentStyle {
   // Page drawing: the default link colour as an index of the colour-name
   // table (4 blue; past the table reads blue too).
   uint16_t link_colour_index;
+  // Image placement: the zoom of image-object flows in per mille (0 or
+  // 1000: none).
+  int32_t zoom_per_mille;
 };
 
 // The document's settings record on the context pool: made (null and -17),
@@ -1629,3 +1636,21 @@ int eng_fill_slanted_rect(ZkEngineContext* ctx, const ZkRect16* logical, uint16_
 int eng_view_clear(ZkEngineContext* ctx, uint16_t colour);
 // The flow's background over the drawing area: its colour (three bytes).
 int eng_flow_paint_background(ZkEngineContext* ctx, ZkFlowRecord* flow, const uint8_t* rgb);
+
+// ------------------------------------------------ glyph sizes
+// The drawn size of a character in a style: (height << 16 | width) from the
+// style's size table, the half-width entry for the narrow codes (up to 126,
+// 165, 8254, U+FF61..U+FF9F). The upright flag and the ruby bit do not
+// change it: ruby runs carry their own, smaller style.
+uint32_t eng_glyph_size(ZkEngineContext* ctx, const FontRecord* style, uint16_t size_index, uint32_t code,
+                        uint32_t upright, uint32_t ruby);
+// The full glyph size of a size index for the document's writing mode;
+// -255 without a document or for a null out.
+int eng_style_glyph_size(ZkEngineContext* ctx, uint16_t size_index, int32_t* out_width, int32_t* out_height);
+
+// ------------------------------------------------ bitmap rotation
+// A copy of a 16-bit bitmap turned clockwise by quarter turns (0..3) on the
+// context pool, in *out; free it with eng_bitmap_free. -252 for a null or
+// pixel-less source, -17 without memory.
+int eng_bitmap_rotate(ZkEngineContext* ctx, const BlendBuffer* source, int32_t quarter_turns, BlendBuffer** out);
+void eng_bitmap_free(ZkEngineContext* ctx, BlendBuffer* bitmap);

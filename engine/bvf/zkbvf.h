@@ -18,6 +18,9 @@ struct EngineContentObject;
 // Serves a command of a database-backed content object (mode word 1).
 int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void* argument, void* out,
                          void* second_argument);
+// The page-state notification of database-backed content, in place of
+// the ordinary follow-up.
+int32_t bvf_cmd_notify(EngineContentObject* object);
 
 // Redraw of a database-kind section; object_variant for a record whose
 // object flag is set.

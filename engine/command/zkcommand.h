@@ -49,6 +49,8 @@ struct ViewerRecord {
   uint8_t* locator;          // Shift_JIS
   uint16_t* name16;
   uint8_t* pending_table42;  // moved into the document at open
+  // View commands: the page-state notifier the host installed.
+  void* page_state_callback;
   // Host objects: where the binding hears of the objects it shows over the page.
   HostObjectCallback object_callback;
   void* object_callback_user;
@@ -77,6 +79,12 @@ struct ContentObjectRecord {
   ContentCompletionFn completion;
   uint8_t option_byte;   // 1 at creation
   int32_t paging_word;   // 1 at creation
+  // Command switches.
+  uint8_t switch_first;   // the drawing switch pair of command 4339
+  uint8_t switch_second;
+  // Sub-records on the object's context, renewed by cmd_obj_*_renew.
+  struct ViewGeometry* frame;
+  struct SelectionState* selection;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1648,3 +1656,239 @@ int32_t cmd_item_page_test(ZkEngineContext* ctx, SectionItem* item, int32_t* out
 // ------------------------------------------ view refresh after page moves
 // Lays the current item of the viewer out again (flag 1: after a step).
 int32_t cmd_view_refresh_item(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t flag);
+
+// ------------------------------------------------ command switches per kind
+// The implementations the kind switches reach, by argument form. The
+// switch passes (object, argument, out) reduced to what each one takes.
+using EngObj = EngineContentObject;
+int32_t cmd_get_kind_status(EngObj* object, void* argument, void* out);
+int32_t cmd_query_state(EngObj* object, void* argument, void* out);
+int32_t cmd_open_check_16(EngObj* object, void* argument, void* out);
+int32_t cmd_open_content(EngObj* object, void* argument);
+int32_t cmd_position_and_close(EngObj* object, void* argument);
+int32_t cmd_update_view(EngObj* object);
+int32_t cmd_activate(EngObj* object);
+int32_t cmd_deactivate(EngObj* object);
+int32_t cmd_is_active(EngObj* object, void* argument);
+int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t second, int32_t third);
+int32_t cmd_jump_list_close(EngObj* object, bool redraw);
+int32_t cmd_jump_list_available(EngObj* object, void* argument);
+int32_t cmd_jump_count_get(EngObj* object, void* argument);
+int32_t cmd_jump_target_get(EngObj* object, uint32_t index, void* out);
+int32_t cmd_panel_show_48(EngObj* object, void* argument, void* out);
+int32_t cmd_name_lookup_51(EngObj* object, void* argument, void* out);
+int32_t cmd_text_list_64(EngObj* object, void* argument, void* out);
+int32_t cmd_step_command(EngObj* object, uint32_t code, void* out);
+int32_t cmd_step_action(EngObj* object, void* argument, void* out);
+int32_t cmd_kind_flags_get(EngObj* object, void* argument, void* out);
+int32_t cmd_obj_goto_item_start(EngObj* object);
+int32_t cmd_obj_goto_item_end(EngObj* object);
+int32_t cmd_kind_value_set(EngObj* object, uint32_t value);
+int32_t cmd_page_value_get(EngObj* object, void* argument, uint32_t out_value);
+int32_t cmd_get_view_info(EngObj* object, void* argument);
+int32_t cmd_history_forward(EngObj* object);
+int32_t cmd_history_back(EngObj* object);
+int32_t cmd_kind_item_get_160(EngObj* object, void* argument, void* out);
+int32_t cmd_kind_item_get_161(EngObj* object, void* argument);
+int32_t cmd_mark_user_add_162(EngObj* object, void* argument);
+int32_t cmd_mark_user_set_163(EngObj* object, void* argument, uint16_t index);
+int32_t cmd_mark_get_164(EngObj* object, void* argument, uint16_t index);
+int32_t cmd_mark_user_get_165(EngObj* object, void* argument, uint16_t index);
+int32_t cmd_mark_is_valid_166(EngObj* object, void* argument, uint16_t index);
+int32_t cmd_mark_user_is_valid_167(EngObj* object, void* argument, uint16_t index);
+int32_t cmd_obj_mark_user_remove(EngObj* object, uint16_t index);
+int32_t cmd_obj_mark_count(EngObj* object, bool user_marks, void* out);
+int32_t cmd_obj_save_start_mode(EngObj* object);
+int32_t cmd_text_search_177(EngObj* object, void* argument, void* out);
+int32_t cmd_view_props_get(EngObj* object, void* argument);
+int32_t cmd_view_settings_set(EngObj* object, void* argument);
+int32_t cmd_option_byte_get(EngObj* object, void* argument);
+int32_t cmd_switch_get_197(EngObj* object, void* argument);
+int32_t cmd_get_none_196(EngObj* object, uint8_t value);
+int32_t cmd_switch_set_198(EngObj* object, uint32_t value);
+int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t mode, uint16_t interval);
+int32_t cmd_marker_goto_225(EngObj* object, void* argument);
+int32_t cmd_marker_remove_227(EngObj* object, void* argument);
+int32_t cmd_marker_colour_set_229(EngObj* object, void* argument);
+int32_t cmd_obj_markers_clear(EngObj* object);
+int32_t cmd_leave_mode(EngObj* object, uint16_t code);
+int32_t cmd_point_set(EngObj* object, void* argument, void* out);
+int32_t cmd_point_move(EngObj* object, void* argument, void* out);
+int32_t cmd_point_act(EngObj* object, void* argument, void* out);
+int32_t cmd_object_point_6(EngObj* object, uint16_t code);
+int32_t cmd_follow_switch_set(EngObj* object, uint32_t value);
+int32_t cmd_follow_switch_get(EngObj* object, void* argument);
+int32_t cmd_point_probe(EngObj* object, void* argument);
+int32_t cmd_point_info(EngObj* object, void* argument, void* out);
+int32_t cmd_object_geometry_279(EngObj* object, void* argument, int16_t value);
+int32_t cmd_view_rect_set(EngObj* object, void* argument);
+int32_t cmd_get_view_area(EngObj* object, void* argument);
+int32_t cmd_view_flags_get_528(EngObj* object, void* out);
+int32_t cmd_obj_zoom_level_count(EngObj* object, void* argument);
+int32_t cmd_obj_zoom_level_get(EngObj* object, void* argument);
+int32_t cmd_obj_zoom_level_set(EngObj* object, uint8_t level);
+int32_t cmd_zoom_mode_enter_547(EngObj* object);
+int32_t cmd_obj_zoom_mode_enter(EngObj* object);
+int32_t cmd_obj_values_get(EngObj* object, void* argument, void* out);
+int32_t cmd_link_step_577(EngObj* object, uint32_t n, void* name);
+int32_t cmd_obj_link_class_get(EngObj* object, void* argument);
+int32_t cmd_doc_file_read_608(EngObj* object, void* argument);
+int32_t cmd_media_file_609(EngObj* object, void* argument);
+int32_t cmd_obj_writing_flags_get(EngObj* object, void* argument);
+int32_t cmd_resource_lookup_768(EngObj* object, void* argument);
+int32_t cmd_echar_render_769(EngObj* object, void* argument);
+int32_t cmd_release_item_resources_4176(EngObj* object);
+int32_t cmd_layout_props_get(EngObj* object, void* argument);
+int32_t cmd_list_area_set(EngObj* object, void* argument);
+int32_t cmd_obj_flags_phase_get(EngObj* object, void* argument, void* out);
+int32_t cmd_obj_collect_visible(EngObj* object);
+int32_t cmd_book_properties_get(EngObj* object, void* argument);
+int32_t cmd_marker_query_4305(EngObj* object, void* argument, void* out);
+int32_t cmd_page_range_4306(EngObj* object, void* argument, void* out);
+int32_t cmd_marker_colour_get_4307(EngObj* object, void* argument);
+int32_t cmd_marker_add_4308(EngObj* object, void* argument);
+int32_t cmd_user_value_set_4309(EngObj* object, void* argument);
+int32_t cmd_set_switch_4339(EngObj* object, uint8_t value);
+int32_t cmd_item_search_4353(EngObj* object, void* argument, void* out);
+int32_t cmd_item_props_4354(EngObj* object, void* argument);
+int32_t cmd_layout_props_4355(EngObj* object, uint32_t value, void* out);
+int32_t cmd_position_value_4371(EngObj* object, void* argument, void* out);
+int32_t cmd_range_end_points_4372(EngObj* object, void* argument, void* out);
+int32_t cmd_userdata_lists_get(EngObj* object, void* argument, void* out);
+int32_t cmd_position_convert_4374(EngObj* object, void* argument);
+int32_t cmd_position_value_4375(EngObj* object, void* argument, void* out);
+int32_t cmd_range_rects_8192(EngObj* object, void* argument);
+// The view flags of the jump list (bit 0: the view offers one).
+int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags);
+
+// ------------------------------------------- view settings record accessors
+// They work on the context's current viewer (type 2 or 3): without one a
+// getter gives its failure value and a setter -254; a missing record, one
+// of another type or a value out of range gives -252 and changes nothing.
+// Every successful setter marks its change bit in the record's mask.
+uint16_t cmd_vs_get_layout_flags(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0xFFFF
+int32_t cmd_vs_set_binding_flag(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);  // 0 or 1
+int32_t cmd_vs_set_flag3(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);         // 0 or 8
+uint16_t cmd_vs_get_word_a(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0xFFFF
+uint16_t cmd_vs_get_word_b(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+uint16_t cmd_vs_get_word_c(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+uint16_t cmd_vs_get_word_d(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_word_a(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+int32_t cmd_vs_set_word_b(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+int32_t cmd_vs_set_word_c(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+int32_t cmd_vs_set_word_d(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t value);
+// Colour getters fill only the bytes given; -253 when the work was aborted.
+int32_t cmd_vs_get_text_colour(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint8_t* r, uint8_t* g,
+                               uint8_t* b);
+int32_t cmd_vs_get_back_colour(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint8_t* r, uint8_t* g,
+                               uint8_t* b);
+int32_t cmd_vs_get_third_colour(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint8_t* r, uint8_t* g,
+                                uint8_t* b);
+int32_t cmd_vs_set_text_colour(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t r, uint8_t g, uint8_t b);
+int32_t cmd_vs_set_back_colour(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t r, uint8_t g, uint8_t b);
+int32_t cmd_vs_set_third_colour(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t r, uint8_t g, uint8_t b);
+const uint16_t* cmd_vs_get_font_name(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // null
+// Keeps a pool copy; on exhaustion -17 (also in the error word) and the old name stays.
+int32_t cmd_vs_set_font_name(ZkEngineContext* ctx, ViewSettingsRecord* record, const uint16_t* name);
+uint16_t cmd_vs_get_mode3(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0xFFFF
+int32_t cmd_vs_set_mode3(ZkEngineContext* ctx, ViewSettingsRecord* record, int16_t value);  // 0..2
+uint8_t cmd_vs_get_switch_d(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 255
+int32_t cmd_vs_set_switch_d(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+int32_t cmd_vs_get_switch_e(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 0x7FFF
+int32_t cmd_vs_set_switch_e(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+// The stored rate when the open document uses rates, else 1000; -255
+// without a document, -1 on failure.
+int32_t cmd_vs_get_rate(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_rate(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+uint8_t cmd_vs_get_switch_c(ZkEngineContext* ctx, const ViewSettingsRecord* record);  // 255
+uint8_t cmd_vs_get_switch_a(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+uint8_t cmd_vs_get_switch_b(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_switch_c(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+int32_t cmd_vs_set_switch_a(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+int32_t cmd_vs_set_switch_b(ZkEngineContext* ctx, ViewSettingsRecord* record, uint8_t value);
+// The count group and switches f and g take any non-null record. The
+// count reads -255 (out 0) while it is unset. Getters fail with -1.
+int32_t cmd_vs_get_count_unset(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_get_count(ZkEngineContext* ctx, const ViewSettingsRecord* record, uint16_t* out);
+int32_t cmd_vs_get_count_flag(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_count_unset(ZkEngineContext* ctx, ViewSettingsRecord* record);
+int32_t cmd_vs_set_count(ZkEngineContext* ctx, ViewSettingsRecord* record, uint16_t count);  // 0..50
+int32_t cmd_vs_set_count_flag(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+int32_t cmd_vs_get_switch_f(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_get_switch_g(ZkEngineContext* ctx, const ViewSettingsRecord* record);
+int32_t cmd_vs_set_switch_f(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+int32_t cmd_vs_set_switch_g(ZkEngineContext* ctx, ViewSettingsRecord* record, int32_t value);
+
+// ------------------------------------------------- view frame (ViewGeometry)
+// On the current viewer (type 2 or 3): -254 without one. Each clears the
+// viewer's abort flag and error word and leaves its result (0, or -252 for
+// a record that is not a frame) in the error word and last result.
+ViewGeometry* cmd_frame_new(ZkEngineContext* ctx);  // null without a viewer
+int32_t cmd_frame_free(ZkEngineContext* ctx, ViewGeometry* frame);
+// Getters answer -32768 on failure.
+int16_t cmd_frame_extent_x(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_extent_y(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_extent_w(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_extent_h(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_x(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_y(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_w(ZkEngineContext* ctx, const ViewGeometry* frame);
+int16_t cmd_frame_h(ZkEngineContext* ctx, const ViewGeometry* frame);
+int32_t cmd_frame_set_extent_origin(ZkEngineContext* ctx, ViewGeometry* frame, int16_t x, int16_t y);
+int32_t cmd_frame_set_extent_size(ZkEngineContext* ctx, ViewGeometry* frame, int16_t w, int16_t h);
+int32_t cmd_frame_set_origin(ZkEngineContext* ctx, ViewGeometry* frame, int16_t x, int16_t y);
+int32_t cmd_frame_set_size(ZkEngineContext* ctx, ViewGeometry* frame, int16_t w, int16_t h);
+// Places a frame at (x, y, width, height) with its extent from (0, 0) to
+// the far corner; -3 for a null frame or a failed setter.
+int32_t cmd_view_set_frame(EngineContentObject* object, ViewGeometry* frame, int16_t x, int16_t y, int16_t width,
+                           int16_t height);
+// 0 for a 16-bit name of 3..255 characters, else -1.
+int32_t cmd_name_length_check(EngineContentObject* object, const uint16_t* name);
+// 0 for a null request or a step value in -128..127, else -1.
+int32_t cmd_step_request_check(const int16_t* step_value);
+
+// ------------------------------------------------------ small view commands
+// The page-state notifier: (reading percent, current page, page count, step
+// flags, state record or null, host value).
+struct PageStateRecord {
+  int32_t edge_flags;
+  int32_t position[2];
+  int32_t origin[2];
+  int32_t size[2];
+};
+using PageStateNotifier = int32_t (*)(int32_t percent, int32_t page, int32_t count, int32_t flags,
+                                      const PageStateRecord* record, void* host_value);
+// Store and read the viewer's notifier; both clear the abort flag and the
+// last result; -254 for a record that is no view.
+int32_t cmd_view_set_callback(ZkEngineContext* ctx, ViewerRecord* viewer, PageStateNotifier callback);
+int32_t cmd_view_get_callback(ZkEngineContext* ctx, ViewerRecord* viewer, PageStateNotifier* out);
+// The result convention of the view commands: the viewer's words are
+// cleared, op runs, and its result is settled against the last result
+// word and the abort flag.
+int32_t cmd_view_run(ViewerRecord* viewer, int32_t (*op)(void* data), void* data);
+
+// --------------------------------------------- follow-up page-state reads
+// What the follow-up gathers for the notifier; each 0 or a failure code.
+int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state);  // 0, 5, 10 or 15
+int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count);
+int32_t cmd_view_page_values(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* page, int32_t* current,
+                             int32_t* count);
+int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* value, int16_t* flags,
+                              int32_t position[2], int16_t rect[4]);
+
+// ------------------------------------------------ object sub-record renewal
+// Frees the record in the object's field when there is one and stores a
+// new one: 0, or -3 for a null object, a failed free (the old record
+// stays) or a failed creation (the field is then null).
+int32_t cmd_obj_frame_renew(EngineContentObject* object);
+int32_t cmd_obj_selection_renew(EngineContentObject* object);
+
+// ------------------------------------------------- open-parameter checks
+inline constexpr uint32_t kOpenRestricted = 0x8;  // option bit 3: open for properties only
+// 0 when x and y lie in -0x4000..0x4000 and width and height in 1..16384.
+int32_t cmd_rect_check(const ReqRect* rect);
+// 0 or -1; clamps the two sizes into 10..255 in place.
+int32_t cmd_view_settings_check(ReqViewSettings* settings);
+// The whole open record: names, rectangle (required unless restricted),
+// view settings and host data; 0 or -1.
+int32_t cmd_open_params_check(EngineOpenParams* request);

@@ -268,6 +268,17 @@ struct DocumentRecord {
   // and 1 while an image-object animation redraws the item itself.
   int32_t painting_suspended;
   uint8_t animation_running;
+  // Run drawing: the page's background image (null none), the animation
+  // mode word and the one after it, the scroll timer's slot (0 none) and
+  // stopped word (1 stopped for good), and the host display's mark word.
+  BlendBuffer* page_image;
+  int32_t animation_mode[2];
+  int32_t scroll_timer;
+  int32_t scroll_stopped;
+  int32_t display_mark;
+  ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
+  // View settings: 1 when the document takes the settings' line rate.
+  int32_t uses_rates;
 };
 
 // The run container of a line or of a paragraph.

@@ -291,6 +291,8 @@ struct SectionItem {
   int16_t area[4];
   int16_t margins[4];
   int16_t inline_allowance;
+  // Scrolling lines: spacing added to the gap between a ticker's copies.
+  int16_t scroll_spacing;
 };
 
 // Element handlers of the markup model. A start handler receives the

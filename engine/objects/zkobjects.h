@@ -651,3 +651,126 @@ int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeade
                          int16_t clip_start, int32_t last, int16_t clip_end, int16_t block_start,
                          int32_t writing_mode, int32_t paint);
 
+// ------------------------------------------------ glyph drawing
+// What a glyph call carries besides its cell: fit 1 when the glyph fills
+// the run's box (and may be drawn cut), the host handle, the face list,
+// the run (kind 2 or 3) and the character's class, face and size.
+struct ObjGlyphParams {
+  int32_t fit;
+  void* handle;
+  const uint16_t* face;
+  ContentNode* run;
+  uint8_t vclass;
+  uint8_t face_index;
+  uint16_t size_index;
+  uint16_t char_index;
+};
+// Orientation code (0 none, 1 = 90, 2 = 270, 3 = 180) and class of a
+// character; the flags out is left as it is.
+int obj_glyph_orientation(ZkEngineContext* ctx, uint32_t dir_flags, ContentNode* run, uint32_t code,
+                          int32_t* out_orientation, uint32_t* out_flags, ObjGlyphParams* params);
+// One glyph at a device point: cell (height << 16 | width), the logical
+// clip box (width 0: the area inside its margins), colours a (text) and b
+// (background), flags (1 highlighted, 2 bold, 4 fill, 8 italic), partial =
+// the writing mode.
+int obj_draw_glyph(ZkEngineContext* ctx, uint32_t device_point, uint32_t cell, const ZkRect16* clip, uint32_t code,
+                   uint16_t colour_a, uint16_t colour_b, int32_t orientation, uint32_t flags, uint32_t partial,
+                   const ObjGlyphParams* params);
+// Decoration kinds: 1 underline, 0x0800 and 0x1000 side lines, 0x2000
+// line-through.
+int obj_draw_decoration_line(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, uint16_t colour,
+                             int32_t length, ContentNode* run, uint32_t point, ContentNode* previous,
+                             uint32_t previous_point, uint32_t kind);
+int obj_decoration_offset(uint32_t kind, const ContentNode* run, uint32_t dir_flags, uint32_t* point);
+// The style a run draws with (characters, text runs, external characters
+// and groups); null for other kinds.
+FontRecord* obj_run_style(const ContentNode* run);
+// The decorations a style asks for along a run, in the given colour.
+int obj_draw_decorations(ZkEngineContext* ctx, uint32_t host_value, uint32_t dir_flags, const FontRecord* style,
+                         uint16_t colour, int32_t length, ContentNode* run, uint32_t point, ContentNode* previous,
+                         uint32_t previous_point);
+
+// ------------------------------------------------ image placement
+// The picture's document, its logical size record and an optional scale
+// fraction (both 0: none).
+struct ObjImageParams {
+  DocumentRecord* document;
+  const uint32_t* size;
+  uint16_t numerator;
+  uint16_t denominator;
+};
+int obj_image_params_init(ObjImageParams* params, DocumentRecord* document, const uint32_t* size);
+// Draws an image with its top-left at a device point, clipped to the
+// device clip {x, y, w, h} (negative extents count back from x or y) and
+// the item's drawing area.
+int obj_draw_image(ZkEngineContext* ctx, BlendBuffer* image, const ZkRect16* clip, uint32_t device_point,
+                   const ObjImageParams* params);
+struct ResourceRef;
+// Loads an image resource and draws it with its top-left at a logical
+// point, clipped to the logical box taken relative to the point.
+int obj_draw_resource_at(ZkEngineContext* ctx, DocumentRecord* document, ResourceRef* resource, uint32_t point,
+                         const ZkRect16* box);
+// Fills logical rectangles: between two corners, and spanned by two points.
+int obj_fill_logical_box(ZkEngineContext* ctx, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour);
+int obj_fill_between_points(ZkEngineContext* ctx, uint32_t a, uint32_t b, uint16_t colour);
+// A block-axis offset as a device offset by orientation mode; sizes holds
+// the first and second page size.
+void obj_area_offset(uint32_t mode, int32_t offset, const int32_t* sizes, int32_t length, ZkPoint16* out);
+
+// ------------------------------------------------ rules, objects, placeholder
+// A one-unit device line (page origin added).
+int obj_draw_device_line(ZkEngineContext* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour);
+// The box of what cannot be shown: device corners and a device clip
+// (left, top, right, bottom); black frame edges inside the clip and red
+// hatch lines 8 apart.
+int obj_draw_placeholder_box(ZkEngineContext* ctx, DocumentRecord* document, ZkPoint16 top_left,
+                             ZkPoint16 bottom_right, const int16_t* clip);
+int obj_draw_hatch_line(ZkEngineContext* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left,
+                        int32_t top, int32_t right, int32_t bottom);
+// Frame timer of an animated object (a MediaNode).
+int32_t obj_anim_frame_tick(void* object);
+// Draws an object run's current frame; *out_start 1 when the object asks
+// to be started.
+int eng_draw_object(ZkEngineContext* ctx, int16_t measure_start, ContentNode* run, uint32_t point,
+                    const ZkRect16* clip, uint32_t dir_flags, uint32_t host_value, ContentNode* previous,
+                    uint32_t previous_point, uint32_t frame, int32_t* out_start);
+
+// ------------------------------------------------ external characters and groups
+// The host's glyph-bitmap call, clipped (width 0: the area inside its
+// margins); a cut bitmap is drawn only in horizontal writing or with fit.
+int obj_draw_gaiji_bitmap(ZkEngineContext* ctx, uint32_t device_point, const ZkRect16* clip, BlendBuffer* glyph,
+                          uint16_t colour_a, uint16_t colour_b, int32_t orientation, uint32_t flags, uint32_t dir_flags,
+                          const ObjGlyphParams* params);
+// A group child's logical point: ruby bases at their offsets, stacked
+// children end-aligned and stacked back from *point (the previous child's).
+void obj_group_child_point(const ContentNode* group, uint32_t group_point, const ContentNode* child, uint32_t* point);
+
+// ------------------------------------------------ scrolling lines
+// The run-type handler of a kind (2..10), null for others.
+ObjRunDrawHandler obj_run_handler(int32_t kind);
+// The document's 50 ms scroll timer: started unless stopped for good (or
+// forced), stopped with the stopped word to keep, and its tick (the
+// argument is the document).
+int obj_scroll_timer_start(ZkEngineContext* ctx, DocumentRecord* document, int32_t force);
+int obj_scroll_timer_stop(ZkEngineContext* ctx, DocumentRecord* document, int32_t stopped);
+int32_t obj_scroll_timer_tick(void* document);
+
+// ------------------------------------------------ pages that begin or end at a position
+// Render the page that begins at (line, offset), the page that ends there
+// (offset -1: the line's end) and the page before the one that begins
+// there. layout is handed to the page-boundary searches; sizes must not be
+// negative. 0, or -255.
+int obj_render_page_from(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
+                         int32_t inline_size, int32_t block_size, int16_t block_shift, int32_t writing_mode,
+                         uint32_t search_flags, int32_t search_last_line);
+int obj_render_page_to(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
+                       int32_t inline_size, int32_t block_size, void* out, int32_t writing_mode);
+int obj_render_page_before(ZkEngineContext* ctx, void* layout, SectionItem* item, int32_t line, int32_t offset,
+                           int32_t inline_size, int32_t block_size, void* out, int32_t writing_mode);
+
+// ------------------------------------------------ preloading
+// Loads the resources a run shows (children of groups, readings and bases
+// of ruby, the resource of objects and external characters) at a cache
+// level; a resource that cannot be had is no error. 0, -253 when the
+// abort poll says stop, -255.
+int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* node);

@@ -3,6 +3,7 @@
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkhost.h"
+#include "tests/engine/support/SwitchFakes.h"
 
 namespace zktest {
 
@@ -15,6 +16,8 @@ int32_t follow_up_result = 0;
 int host_starts = 0, host_stops = 0;
 int32_t host_start_result = 0, host_stop_result = 0;
 int host_object = 0;
+bool real_kind_switch = false;
+bool real_follow_up = false;
 
 void reset_command_fakes() {
   switch_calls.clear();
@@ -29,7 +32,15 @@ void reset_command_fakes() {
 
 }  // namespace zktest
 
-int32_t cmd_kind_switch(EngineContentObject* object, uint8_t kind, uint16_t command, void* argument, void* out) {
+// The command tests link with the control entry's switch call wrapped, so
+// that this recorder stands in front of the real switch.
+#define ZK_KIND_SWITCH _Z15cmd_kind_switchP19EngineContentObjecthtPvS1_
+#define ZK_CAT2(a, b) a##b
+#define ZK_CAT(a, b) ZK_CAT2(a, b)
+extern "C" int32_t ZK_CAT(__real_, ZK_KIND_SWITCH)(EngineContentObject*, uint8_t, uint16_t, void*, void*);
+extern "C" int32_t ZK_CAT(__wrap_, ZK_KIND_SWITCH)(EngineContentObject* object, uint8_t kind, uint16_t command,
+                                                 void* argument, void* out) {
+  if (zktest::real_kind_switch) return ZK_CAT(__real_, ZK_KIND_SWITCH)(object, kind, command, argument, out);
   EngineGlobalState* root = cmd_global_state();
   zktest::SwitchCall call{object, kind, command, argument, out, root ? root->served_object : nullptr};
   zktest::switch_calls.push_back(call);
@@ -39,12 +50,13 @@ int32_t cmd_kind_switch(EngineContentObject* object, uint8_t kind, uint16_t comm
   return ZK_OK;
 }
 
-int32_t cmd_follow_up(EngineContentObject*, uint16_t command) {
+// The follow-up is wrapped the same way.
+extern "C" int32_t __real__Z13cmd_follow_upP19EngineContentObjectt(EngineContentObject*, uint16_t);
+extern "C" int32_t __wrap__Z13cmd_follow_upP19EngineContentObjectt(EngineContentObject* object, uint16_t command) {
+  if (zktest::real_follow_up) return __real__Z13cmd_follow_upP19EngineContentObjectt(object, command);
   zktest::follow_ups.push_back(command);
   return zktest::follow_up_result;
 }
-
-int32_t cmd_result_classify(EngineContentObject*, uint16_t, int32_t result) { return result; }
 
 int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void*, void*, void* second) {
   zktest::db_calls.push_back({object, command, second});

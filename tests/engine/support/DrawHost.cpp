@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/zkbase.h"
 #include "engine/zkhost.h"
+#include "tests/engine/support/HostDrawLog.h"
 
 namespace zktest {
 
@@ -80,5 +82,93 @@ int32_t xsw_draw_line(XswPoint start, XswPoint end, uint16_t colour, const void*
   } else if (host.mode == zktest::DrawHostMode::bitmap) {
     paint(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1, colour);
   }
+  return 0;
+}
+
+// The glyph stand-in: the visible part of the cell, its background when
+// asked, the ink one pixel inside it, and a two-pixel mark on the top edge
+// for upright glyphs or on the left edge for turned ones.
+int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code, uint16_t text_colour,
+                      uint16_t back_colour, int32_t rotation, uint32_t flags, int32_t horizontal,
+                      const XswCharStyle* style) {
+  auto& host = zktest::draw_host;
+  if (host.mode == zktest::DrawHostMode::inert) return 0;
+  if (!style || !style->handle || !style->face) return -255;
+  const int32_t x = xsw_point_x(origin) + xsw_rect_part(clip, 0), y = xsw_point_y(origin) + xsw_rect_part(clip, 1);
+  const int32_t w = xsw_rect_part(clip, 2), h = xsw_rect_part(clip, 3);
+  if (host.mode == zktest::DrawHostMode::record) {
+    char entry[160];
+    std::snprintf(entry, sizeof entry, "char U+%04X %d,%d cell %dx%d clip %d,%d %dx%d #%04x/#%04x rot %d flags %u h %d class %u",
+                  static_cast<unsigned>(code), xsw_point_x(origin), xsw_point_y(origin), static_cast<int>(cell & 0xFFFF),
+                  static_cast<int>(cell >> 16), xsw_rect_part(clip, 0), xsw_rect_part(clip, 1), w, h, text_colour,
+                  back_colour, rotation, flags, horizontal, style->class_byte);
+    host.log.emplace_back(entry);
+  } else if (host.mode == zktest::DrawHostMode::bitmap) {
+    if (flags & 4) paint(x, y, w, h, back_colour);
+    paint(x + 1, y + 1, w - 2, h - 2, text_colour);
+    if (rotation == 0)
+      paint(x + 1, y + 1, w - 2, 2, back_colour);
+    else
+      paint(x + 1, y + 1, 2, h - 2, back_colour);
+  }
+  return host.glyph_result;
+}
+
+// Images: logged with their place, visible rectangle and scale; painted
+// from their pixels (source offset = visible corner - position), each
+// pixel repeated by the double-size or zoom factor.
+int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* image, const XswImageHost* host_record) {
+  zktest::drawn_images.push_back({xsw_point_x(position), xsw_point_y(position), xsw_rect_part(visible, 0),
+                                  xsw_rect_part(visible, 1), xsw_rect_part(visible, 2), xsw_rect_part(visible, 3),
+                                  image});
+  auto& host = zktest::draw_host;
+  if (host.mode == zktest::DrawHostMode::inert) return 0;
+  if (!image || !image->pixels || !host_record || !host_record->handle) return -255;
+  const int32_t px = xsw_point_x(position), py = xsw_point_y(position);
+  const int32_t vx = xsw_rect_part(visible, 0), vy = xsw_rect_part(visible, 1);
+  const int32_t vw = xsw_rect_part(visible, 2), vh = xsw_rect_part(visible, 3);
+  if (host.mode == zktest::DrawHostMode::record) {
+    char entry[128];
+    std::snprintf(entry, sizeof entry, "image %dx%d at %d,%d visible %d,%d %dx%d double %u scale %u", image->width,
+                  image->height, px, py, vx, vy, vw, vh, image->double_size, image->scale_percent);
+    host.log.emplace_back(entry);
+    return host.image_result;
+  }
+  const int32_t scale = image->double_size ? std::max(image->scale_percent / 100, 2) : 1;
+  const auto* src = reinterpret_cast<const uint16_t*>(image->pixels);
+  for (int32_t row = vy; row < vy + vh; ++row)
+    for (int32_t col = vx; col < vx + vw; ++col) {
+      const int32_t sx = (col - px) / scale, sy = (row - py) / scale;
+      if (sx < 0 || sy < 0 || sx >= image->width || sy >= image->height) continue;
+      paint(col, row, 1, 1, src[static_cast<size_t>(sy) * image->width + sx]);
+    }
+  return host.image_result;
+}
+
+// Character bitmaps: logged with their size and source part; painted in
+// the ink colour wherever the bitmap is not white.
+int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* bitmap, uint16_t colour_1,
+                             uint16_t colour_2, int32_t rotation, uint32_t flags, const void* holder) {
+  auto& host = zktest::draw_host;
+  if (host.mode == zktest::DrawHostMode::inert) return 0;
+  if (!bitmap || !bitmap->pixels || !holder || !*static_cast<void* const*>(holder)) return -255;
+  const int32_t x = xsw_point_x(origin), y = xsw_point_y(origin);
+  const int32_t sx = xsw_rect_part(clip, 0), sy = xsw_rect_part(clip, 1);
+  const int32_t w = xsw_rect_part(clip, 2), h = xsw_rect_part(clip, 3);
+  if (host.mode == zktest::DrawHostMode::record) {
+    char entry[128];
+    std::snprintf(entry, sizeof entry, "bitmap %dx%d at %d,%d source %d,%d %dx%d #%04x/#%04x rot %d flags %u",
+                  bitmap->width, bitmap->height, x, y, sx, sy, w, h, colour_1, colour_2, rotation, flags);
+    host.log.emplace_back(entry);
+    return 0;
+  }
+  const auto* src = reinterpret_cast<const uint16_t*>(bitmap->pixels);
+  for (int32_t row = 0; row < h; ++row)
+    for (int32_t col = 0; col < w; ++col) {
+      const int32_t bx = sx + col, by = sy + row;
+      if (bx < 0 || by < 0 || bx >= bitmap->width || by >= bitmap->height) continue;
+      const bool ink = src[static_cast<size_t>(by) * bitmap->width + bx] != 0xFFFF;
+      if (ink || (flags & 4)) paint(x + sx + col, y + sy + row, 1, 1, ink ? colour_1 : colour_2);
+    }
   return 0;
 }

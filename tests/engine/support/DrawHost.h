@@ -19,6 +19,8 @@ struct DrawHost {
   int32_t height = 0;
   std::vector<uint16_t> pixels;
   int32_t fill_result = 0;  // what the host's fill answers
+  int32_t glyph_result = 0;  // what the glyph stand-in answers
+  int32_t image_result = 0;  // what the image call answers
 };
 extern DrawHost draw_host;
 

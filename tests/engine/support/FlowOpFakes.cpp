@@ -221,9 +221,6 @@ int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
 int obj_imgflow_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_unload");
 }
-int obj_textflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  return zktest::flow_op_called("obj_textflow_preload");
-}
 int obj_search_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_search_preload");
 }
@@ -260,8 +257,5 @@ int obj_imgflow_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord
 int obj_search_page_draw(ZkEngineContext*, SectionItem*, ZkContentHeader*, int32_t, int16_t, int32_t, int16_t, int16_t,
                          int32_t, int32_t) {
   return zktest::flow_op_called("obj_search_page_draw");
-}
-int obj_draw_scroll_line(ZkEngineContext*, RunList*, int16_t, int16_t, int16_t*, uint32_t, LineRecord*) {
-  return zktest::flow_op_called("obj_draw_scroll_line");
 }
 

@@ -9,24 +9,10 @@ namespace zktest {
 std::vector<DrawnImage> drawn_images;
 }  // namespace zktest
 
-int32_t xsw_draw_char_bitmap(XswPoint, XswRect, const BlendBuffer*, uint16_t, uint16_t, int32_t, uint32_t,
-                             const void*) {
-  return 0;
-}
-int32_t xsw_draw_image(XswPoint at, XswRect visible, const BlendBuffer* image, const XswImageHost*) {
-  zktest::drawn_images.push_back({xsw_point_x(at), xsw_point_y(at), xsw_rect_part(visible, 0),
-                                  xsw_rect_part(visible, 1), xsw_rect_part(visible, 2), xsw_rect_part(visible, 3),
-                                  image});
-  return 0;
-}
 int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
   return 0;
 }
 // Fills and lines: DrawHost.cpp.
-int32_t xsw_draw_char(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t, int32_t,
-                      const XswCharStyle*) {
-  return 0;
-}
 int32_t xsw_draw_char_quiet(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t,
                             int32_t, const XswCharStyle*) {
   return 0;

@@ -1,0 +1,33 @@
+// Renewal of the sub-records a content object holds on its context.
+#include "engine/command/zkcommand.h"
+
+namespace {
+
+ContentObjectRecord* record_of(EngineContentObject* object) {
+  return object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+}
+
+template <class T, class Free, class Make>
+int32_t renew(EngineContentObject* object, T* ContentObjectRecord::*field, Free free_record, Make make) {
+  ContentObjectRecord* record = record_of(object);
+  if (!record) return ZK_ERR_STEP_FAILED;
+  if (T* old = record->*field) {
+    if (free_record(object->context, old) != ZK_OK) return ZK_ERR_STEP_FAILED;
+    record->*field = nullptr;
+  }
+  record->*field = make(object->context);
+  return record->*field ? ZK_OK : ZK_ERR_STEP_FAILED;
+}
+
+}  // namespace
+
+int32_t cmd_obj_frame_renew(EngineContentObject* object) {
+  return renew(object, &ContentObjectRecord::frame, cmd_frame_free, cmd_frame_new);
+}
+
+int32_t cmd_obj_selection_renew(EngineContentObject* object) {
+  return renew(
+      object, &ContentObjectRecord::selection,
+      [](ZkEngineContext* ctx, SelectionState* s) { return cmd_typed_array_free(ctx, s, kTypeDesc10, 1); },
+      [](ZkEngineContext* ctx) { return static_cast<SelectionState*>(cmd_typed_array_new(ctx, kTypeDesc10, 1)); });
+}

@@ -1,0 +1,76 @@
+// The viewer's notifier slot and the view commands' result convention.
+#include <gtest/gtest.h>
+
+#include "engine/command/zkcommand.h"
+#include "engine/zkengine.h"
+
+namespace {
+
+int32_t notify(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) { return 0; }
+
+TEST(ViewCommands, NotifierIsStoredAndReadOnViewsOnly) {
+  ViewerRecord v{};
+  v.type = 3;
+  v.abort_flag = 1;
+  v.last_result = -17;
+  EXPECT_EQ(cmd_view_set_callback(nullptr, &v, notify), 0);
+  EXPECT_EQ(v.abort_flag, 0);
+  EXPECT_EQ(v.last_result, 0);
+  PageStateNotifier got = nullptr;
+  EXPECT_EQ(cmd_view_get_callback(nullptr, &v, &got), 0);
+  EXPECT_EQ(got, &notify);
+  v.type = 5;
+  EXPECT_EQ(cmd_view_set_callback(nullptr, &v, nullptr), ZK_ERR_WRONG_TYPE);
+  EXPECT_EQ(cmd_view_get_callback(nullptr, &v, &got), ZK_ERR_WRONG_TYPE);
+  EXPECT_EQ(v.type, 5);
+  EXPECT_NE(v.page_state_callback, nullptr);  // unchanged
+}
+
+struct Step {
+  ViewerRecord* view;
+  int32_t result;
+  int32_t sets_last;  // what the step leaves in the last result word (0: nothing)
+  int32_t aborts;
+};
+
+int32_t run_step(void* data) {
+  auto* s = static_cast<Step*>(data);
+  if (s->sets_last) s->view->last_result = s->sets_last;
+  if (s->aborts) s->view->abort_flag = 1;
+  return s->result;
+}
+
+TEST(ViewCommands, ResultConventionSettlesAgainstTheResultWordsAndTheAbortFlag) {
+  struct Case {
+    const char* what;
+    int32_t result, sets_last, aborts;
+    int32_t want, words;
+  };
+  const Case cases[] = {
+      {"success", 0, 0, 0, 0, 0},
+      {"zero after a recorded error", 0, -17, 0, -17, -17},
+      {"plain failure is kept", -3, 0, 0, -3, -3},
+      {"general failure takes the recorded error", -255, -252, 0, -252, -252},
+      {"general failure with nothing recorded", -255, 0, 0, -255, -255},
+      {"254 is a general failure", 254, 0, 0, -255, -255},
+      {"aborted result alone is success", -253, 0, 0, 0, -253},
+      {"abort flag wins", 0, 0, 1, -253, 0},
+      {"abort flag over a failure", -3, 0, 1, -253, -3},
+  };
+  for (const Case& c : cases) {
+    ViewerRecord v{};
+    v.type = 2;
+    v.last_result = 99;  // cleared on entry
+    v.abort_flag = 1;
+    Step step{&v, c.result, c.sets_last, c.aborts};
+    EXPECT_EQ(cmd_view_run(&v, run_step, &step), c.want) << c.what;
+    EXPECT_EQ(v.last_result, c.words) << c.what;
+    EXPECT_EQ(v.abort_status, c.words) << c.what;
+  }
+  ViewerRecord other{};
+  other.type = 5;
+  Step step{&other, 0, 0, 0};
+  EXPECT_EQ(cmd_view_run(&other, run_step, &step), ZK_ERR_WRONG_TYPE);
+}
+
+}  // namespace

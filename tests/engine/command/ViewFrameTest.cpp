@@ -1,0 +1,120 @@
+// The view frame record's accessors, the frame placement, the renewal of an
+// object's sub-records and the name and step checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/command/zkcommand.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+using zktest::EngineFixture;
+
+TEST(ViewFrame, PlacementSetsExtentOriginAndSizeAndCarriesTheOtherSlots) {
+  EngineFixture f;
+  ViewGeometry* frame = cmd_frame_new(f.ctx());
+  ASSERT_NE(frame, nullptr);
+  for (int i : {0, 3, 6, 9}) frame->values[i] = static_cast<int16_t>(100 + i);
+  frame->values[1] = 5;
+  EXPECT_EQ(cmd_view_set_frame(f.object(), frame, 10, 20, 300, 400), 0);
+  EXPECT_EQ(cmd_frame_extent_x(f.ctx(), frame), 0);
+  EXPECT_EQ(cmd_frame_extent_y(f.ctx(), frame), 0);
+  EXPECT_EQ(cmd_frame_extent_w(f.ctx(), frame), 310);
+  EXPECT_EQ(cmd_frame_extent_h(f.ctx(), frame), 420);
+  EXPECT_EQ(cmd_frame_x(f.ctx(), frame), 10);
+  EXPECT_EQ(cmd_frame_y(f.ctx(), frame), 20);
+  EXPECT_EQ(cmd_frame_w(f.ctx(), frame), 300);
+  EXPECT_EQ(cmd_frame_h(f.ctx(), frame), 400);
+  for (int i : {0, 3, 6, 9}) EXPECT_EQ(frame->values[i], 100 + i);
+  EXPECT_EQ(cmd_view_set_frame(f.object(), nullptr, 0, 0, 1, 1), -3);
+  EXPECT_EQ(cmd_frame_free(f.ctx(), frame), 0);
+}
+
+TEST(ViewFrame, RecordsOfAnotherTypeAndMissingViewersAreRefused) {
+  EngineFixture f;
+  ViewerRecord* v = f.viewer();
+  ViewGeometry settings{};
+  settings.type = 8;
+  v->last_result = 7;
+  EXPECT_EQ(cmd_frame_w(f.ctx(), &settings), -32768);
+  EXPECT_EQ(v->abort_status, ZK_ERR_ARGUMENT);
+  EXPECT_EQ(v->last_result, ZK_ERR_ARGUMENT);
+  EXPECT_EQ(cmd_frame_set_size(f.ctx(), &settings, 1, 2), ZK_ERR_ARGUMENT);
+  EXPECT_EQ(settings.values[10], 0);
+  EXPECT_EQ(cmd_frame_free(f.ctx(), reinterpret_cast<ViewGeometry*>(&settings)), ZK_ERR_ARGUMENT);
+  EXPECT_EQ(cmd_view_set_frame(f.object(), &settings, 0, 0, 1, 1), -3);
+  ViewGeometry frame{};
+  frame.type = 6;
+  v->abort_flag = 1;  // cleared on entry
+  EXPECT_EQ(cmd_frame_set_origin(f.ctx(), &frame, 3, 4), 0);
+  EXPECT_EQ(v->abort_flag, 0);
+  EXPECT_EQ(v->last_result, 0);
+  v->type = 5;
+  EXPECT_EQ(cmd_frame_x(f.ctx(), &frame), -32768);
+  EXPECT_EQ(cmd_frame_set_origin(f.ctx(), &frame, 9, 9), ZK_ERR_WRONG_TYPE);
+  EXPECT_EQ(cmd_frame_free(f.ctx(), &frame), ZK_ERR_WRONG_TYPE);
+  EXPECT_EQ(cmd_frame_new(f.ctx()), nullptr);
+  EXPECT_EQ(frame.values[7], 3);
+}
+
+TEST(ViewFrame, NameLengthAndStepChecks) {
+  struct Case {
+    size_t length;
+    int32_t want;
+  };
+  for (const Case& c : {Case{2, -1}, Case{3, 0}, Case{255, 0}, Case{256, -1}, Case{600, -1}}) {
+    std::u16string name(c.length, u'n');
+    EXPECT_EQ(cmd_name_length_check(nullptr, reinterpret_cast<const uint16_t*>(name.c_str())), c.want) << c.length;
+  }
+  EXPECT_EQ(cmd_name_length_check(nullptr, nullptr), -1);
+  for (int16_t step : {-128, 0, 127}) EXPECT_EQ(cmd_step_request_check(&step), 0) << step;
+  for (int16_t step : {-129, 128, 32767}) EXPECT_EQ(cmd_step_request_check(&step), -1) << step;
+  EXPECT_EQ(cmd_step_request_check(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectRecords, RenewReplacesTheSubRecordAndKeepsItWhenTheFreeFails) {
+  zktest::EngineFixture f;
+  ContentObjectRecord record{};
+  cmd_object_record_init(&record);
+  EngineContentObject* object = f.object();
+  object->record = &record;
+  uint32_t used = f.pool()->used;
+  ASSERT_EQ(cmd_obj_frame_renew(object), 0);
+  ASSERT_NE(record.frame, nullptr);
+  ViewGeometry* first = record.frame;
+  first->values[7] = 9;
+  ASSERT_EQ(cmd_obj_frame_renew(object), 0);
+  EXPECT_EQ(record.frame->values[7], 0);  // a fresh record
+  ASSERT_EQ(cmd_obj_selection_renew(object), 0);
+  ASSERT_EQ(cmd_obj_selection_renew(object), 0);
+  EXPECT_TRUE(cmd_typed_is(record.selection, 10));
+  // A frame that can no longer be freed (not a frame) stays in place.
+  ViewGeometry* kept = record.frame;
+  kept->type = 8;
+  EXPECT_EQ(cmd_obj_frame_renew(object), -3);
+  EXPECT_EQ(record.frame, kept);
+  kept->type = 6;
+  // Without a view the old frame cannot be freed and stays; with none held
+  // the failed creation leaves the field null.
+  f.viewer()->type = 5;
+  EXPECT_EQ(cmd_obj_frame_renew(object), -3);
+  EXPECT_EQ(record.frame, kept);
+  f.viewer()->type = 2;
+  EXPECT_EQ(cmd_frame_free(f.ctx(), kept), 0);
+  record.frame = nullptr;
+  f.viewer()->type = 5;
+  EXPECT_EQ(cmd_obj_frame_renew(object), -3);
+  EXPECT_EQ(record.frame, nullptr);
+  f.viewer()->type = 2;
+  EXPECT_EQ(cmd_typed_array_free(f.ctx(), record.selection, kTypeDesc10, 1), 0);
+  EXPECT_EQ(f.pool()->used, used);  // nothing left on the pool
+  EXPECT_EQ(cmd_obj_frame_renew(nullptr), -3);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "tests/engine/objects/RunFixture.h"
+#include "engine/command/zkcommand.h"
+#include "tests/engine/support/FlowOpFakes.h"
+
+namespace {
+
+// A text flow of four composed lines of extent 30 on a page of 80.
+class PageRender : public zktest::RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    zktest::reset_flow_fakes();
+    doc_.content_kind = 1;
+    flow_.header.op_kind = 1;
+    flow_.header.kind_flags = 1;
+    flow_.comp_state = &state_;
+    state_.lines = &lines_;
+    eng_ptrarray_init(ctx(), &lines_, 4, 4);
+    for (int32_t n = 1; n <= 4; ++n) {
+      LineRecord& l = store_.emplace_back();
+      l.number = n;
+      l.runs.height = 30;
+      eng_ptrarray_init(ctx(), &l.runs.items, 1, 1);
+      eng_array_append(ctx(), &lines_, &l);
+    }
+    item_.flow = &flow_;
+  }
+  void TearDown() override {
+    zktest::busy_after = -1;
+    for (LineRecord& l : store_) eng_ptrarray_free(ctx(), &l.runs.items);
+    eng_ptrarray_free(ctx(), &lines_);
+    zktest::reset_flow_fakes();
+    RunFixture::TearDown();
+  }
+  ZkFlowRecord flow_{};
+  CompositionState state_{};
+  ZkPtrArray lines_{};
+  std::deque<LineRecord> store_;
+};
+
+TEST_F(PageRender, PageFromALineEndsWhereTheExtentRunsOut) {
+  ASSERT_EQ(obj_render_page_from(ctx(), nullptr, &item_, 1, 0, 100, 80, 0, 1, 0, 0), 0);
+  EXPECT_EQ(item_.first_line, 1);
+  EXPECT_EQ(item_.clip_start, 0);
+  EXPECT_EQ(item_.last_line, 3);
+}
+
+TEST_F(PageRender, PageToTheEndOfALineReachesTheRequestAsItsLastOffset) {
+  ASSERT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 4, -1, 100, 80, nullptr, 1), 0);
+  EXPECT_EQ(item_.last_line, 4);
+  EXPECT_EQ(item_.clip_end, 29);
+  EXPECT_LE(item_.first_line, 3);
+}
+
+TEST_F(PageRender, NegativeSizesAreRefusedBeforeAnySearch) {
+  EXPECT_EQ(obj_render_page_from(ctx(), nullptr, &item_, 1, 0, -1, 80, 0, 1, 0, 0), -255);
+  EXPECT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 1, 0, 100, 0x8000, nullptr, 1), -255);
+  EXPECT_EQ(obj_render_page_before(ctx(), nullptr, &item_, 1, 0, -5, -5, nullptr, 1), -255);
+  EXPECT_EQ(obj_render_page_from(ctx(), nullptr, nullptr, 1, 0, 100, 80, 0, 1, 0, 0), -255);
+  item_.flow = nullptr;
+  EXPECT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 1, 0, 100, 80, nullptr, 1), -255);
+}
+
+// Preloading: an external character on line 2 and an object on line 3.
+class Preload : public PageRender {
+ protected:
+  void SetUp() override {
+    PageRender::SetUp();
+    pixels_.assign(4, 0);
+    image_ = BlendBuffer{2, 2, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(pixels_.data())};
+    glyph_.data = &image_;
+    object_res_.data = &image_;
+    gaiji_.base.kind = NODE_IMAGE;
+    gaiji_.resource = &glyph_;
+    object_.base.kind = NODE_OBJECT;
+    object_.resource = &object_res_;
+    eng_array_append(ctx(), &store_[1].runs.items, &gaiji_.base);
+    eng_array_append(ctx(), &store_[2].runs.items, &object_.base);
+    request_ = DrawRequest{};
+    obj_region_init(&request_, 1, 0, 3, 29, 0, 1, 1, 0);
+  }
+  int preload() { return obj_textflow_preload(ctx(), &flow_.header, &item_, &request_); }
+  std::vector<uint16_t> pixels_;
+  BlendBuffer image_{};
+  ResourceRef glyph_{};
+  ResourceRef object_res_{};
+  ImageNode gaiji_{};
+  ObjectNode object_{};
+  DrawRequest request_{};
+};
+
+TEST_F(Preload, RunsResourcesAreLoadedAtTheInUseLevel) {
+  ASSERT_EQ(preload(), 0);
+  EXPECT_EQ(glyph_.level, 3);
+  EXPECT_EQ(object_res_.level, 3);
+}
+
+TEST_F(Preload, AbortStopsBeforeTheFirstLine) {
+  zktest::busy_after = 0;
+  EXPECT_EQ(preload(), -255);
+  EXPECT_EQ(f_.viewer()->abort_status, -253);
+  EXPECT_EQ(glyph_.level, 0);  // nothing was loaded
+}
+
+TEST_F(Preload, AResourceThatCannotBeHadIsMarkedAndNotTriedAgain) {
+  object_res_.data = nullptr;
+  object_res_.kind = 1;  // a glyph the book does not have
+  ASSERT_EQ(preload(), 0);  // not an error while not aborting
+  EXPECT_EQ(object_res_.status, -249);
+  object_res_.level = 0;
+  ASSERT_EQ(preload(), 0);
+  EXPECT_EQ(object_res_.level, 0);  // passed over, not raised and loaded again
+}
+
+}  // namespace

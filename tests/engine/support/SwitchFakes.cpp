@@ -1,0 +1,166 @@
+#include "tests/engine/support/SwitchFakes.h"
+
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+
+namespace zktest {
+
+std::vector<ImplCall> impl_calls;
+int32_t impl_result = 0;
+int32_t view_flags_result = 0;
+uint32_t view_flags = 0;
+FollowReads follow_reads;
+
+int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values) {
+  impl_calls.push_back({name, object, std::move(values)});
+  return impl_result;
+}
+
+void reset_switch_fakes() {
+  impl_calls.clear();
+  impl_result = 0;
+  view_flags_result = 0;
+  view_flags = 0;
+  follow_reads = FollowReads{};
+}
+
+}  // namespace zktest
+
+int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
+  zktest::impl_calls.push_back({"cmd_view_flags_read", object, {}});
+  if (zktest::view_flags_result == 0) *flags = zktest::view_flags;
+  return zktest::view_flags_result;
+}
+
+int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state) {
+  zktest::impl_calls.push_back({"cmd_panel_scroll_state", object, {}});
+  *state = zktest::follow_reads.panel_state;
+  return zktest::follow_reads.panel_result;
+}
+
+int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count) {
+  zktest::impl_calls.push_back({"cmd_list_get_state", object, {}});
+  const int32_t* l = zktest::follow_reads.list;
+  *first = l[0], *last = l[1], *current = l[2], *count = l[3];
+  return zktest::follow_reads.list_result;
+}
+
+int32_t cmd_view_page_values(ZkEngineContext*, ViewerRecord*, int16_t* page, int32_t* current, int32_t* count) {
+  zktest::impl_calls.push_back({"cmd_view_page_values", nullptr, {}});
+  *page = zktest::follow_reads.page;
+  *current = zktest::follow_reads.current;
+  *count = zktest::follow_reads.count;
+  return zktest::follow_reads.page_result;
+}
+
+int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, int16_t* flags, int32_t position[2],
+                              int16_t rect[4]) {
+  zktest::impl_calls.push_back({"cmd_view_state_values", nullptr, {}});
+  const zktest::FollowReads& r = zktest::follow_reads;
+  *value = r.value;
+  *flags = r.flags;
+  for (int i = 0; i < 2; ++i) position[i] = r.position[i];
+  for (int i = 0; i < 4; ++i) rect[i] = r.rect[i];
+  return r.state_result;
+}
+
+int32_t bvf_cmd_notify(EngineContentObject* object) {
+  zktest::impl_calls.push_back({"bvf_cmd_notify", object, {}});
+  return zktest::follow_reads.db_notify_result;
+}
+
+// clang-format off
+int32_t cmd_get_kind_status(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_get_kind_status", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_query_state(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_query_state", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_open_check_16(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_open_check_16", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_open_content(EngObj* object, void* v1) { return zktest::impl_call("cmd_open_content", object, {zktest::as_word(v1)}); }
+int32_t cmd_position_and_close(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_and_close", object, {zktest::as_word(v1)}); }
+int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
+int32_t cmd_activate(EngObj* object) { return zktest::impl_call("cmd_activate", object, {}); }
+int32_t cmd_deactivate(EngObj* object) { return zktest::impl_call("cmd_deactivate", object, {}); }
+int32_t cmd_is_active(EngObj* object, void* v1) { return zktest::impl_call("cmd_is_active", object, {zktest::as_word(v1)}); }
+int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
+int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
+int32_t cmd_jump_list_available(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_list_available", object, {zktest::as_word(v1)}); }
+int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_count_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_step_command(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_step_command", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_kind_flags_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_flags_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_goto_item_start(EngObj* object) { return zktest::impl_call("cmd_obj_goto_item_start", object, {}); }
+int32_t cmd_obj_goto_item_end(EngObj* object) { return zktest::impl_call("cmd_obj_goto_item_end", object, {}); }
+int32_t cmd_kind_value_set(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_kind_value_set", object, {zktest::as_word(v1)}); }
+int32_t cmd_page_value_get(EngObj* object, void* v1, uint32_t v2) { return zktest::impl_call("cmd_page_value_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
+int32_t cmd_history_forward(EngObj* object) { return zktest::impl_call("cmd_history_forward", object, {}); }
+int32_t cmd_history_back(EngObj* object) { return zktest::impl_call("cmd_history_back", object, {}); }
+int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
+int32_t cmd_mark_user_add_162(EngObj* object, void* v1) { return zktest::impl_call("cmd_mark_user_add_162", object, {zktest::as_word(v1)}); }
+int32_t cmd_mark_user_set_163(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_set_163", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_mark_get_164(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_get_164", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_mark_user_get_165(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_get_165", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_mark_is_valid_166(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_is_valid_166", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_mark_user_is_valid_167(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_is_valid_167", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_mark_user_remove(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_obj_mark_user_remove", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_mark_count(EngObj* object, bool v1, void* v2) { return zktest::impl_call("cmd_obj_mark_count", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
+int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
+int32_t cmd_option_byte_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_option_byte_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_switch_get_197(EngObj* object, void* v1) { return zktest::impl_call("cmd_switch_get_197", object, {zktest::as_word(v1)}); }
+int32_t cmd_get_none_196(EngObj* object, uint8_t v1) { return zktest::impl_call("cmd_get_none_196", object, {zktest::as_word(v1)}); }
+int32_t cmd_switch_set_198(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_switch_set_198", object, {zktest::as_word(v1)}); }
+int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t v1, uint16_t v2) { return zktest::impl_call("cmd_viewer_mode_set_208", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_marker_goto_225(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_goto_225", object, {zktest::as_word(v1)}); }
+int32_t cmd_marker_remove_227(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_remove_227", object, {zktest::as_word(v1)}); }
+int32_t cmd_marker_colour_set_229(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_set_229", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_markers_clear(EngObj* object) { return zktest::impl_call("cmd_obj_markers_clear", object, {}); }
+int32_t cmd_leave_mode(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_leave_mode", object, {zktest::as_word(v1)}); }
+int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
+int32_t cmd_follow_switch_set(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_follow_switch_set", object, {zktest::as_word(v1)}); }
+int32_t cmd_follow_switch_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_follow_switch_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
+int32_t cmd_point_info(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_info", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
+int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_zoom_level_count(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_zoom_level_count", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_zoom_level_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_zoom_level_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_zoom_level_set(EngObj* object, uint8_t v1) { return zktest::impl_call("cmd_obj_zoom_level_set", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_zoom_mode_enter(EngObj* object) { return zktest::impl_call("cmd_obj_zoom_mode_enter", object, {}); }
+int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_link_class_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_link_class_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_doc_file_read_608(EngObj* object, void* v1) { return zktest::impl_call("cmd_doc_file_read_608", object, {zktest::as_word(v1)}); }
+int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_writing_flags_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_writing_flags_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
+int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
+int32_t cmd_release_item_resources_4176(EngObj* object) { return zktest::impl_call("cmd_release_item_resources_4176", object, {}); }
+int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
+int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
+int32_t cmd_book_properties_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_book_properties_get", object, {zktest::as_word(v1)}); }
+int32_t cmd_marker_query_4305(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_marker_query_4305", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_page_range_4306(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_page_range_4306", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_marker_colour_get_4307(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_get_4307", object, {zktest::as_word(v1)}); }
+int32_t cmd_marker_add_4308(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_add_4308", object, {zktest::as_word(v1)}); }
+int32_t cmd_item_search_4353(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_item_search_4353", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_item_props_4354(EngObj* object, void* v1) { return zktest::impl_call("cmd_item_props_4354", object, {zktest::as_word(v1)}); }
+int32_t cmd_layout_props_4355(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_layout_props_4355", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_position_value_4371(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4371", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_range_end_points_4372(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_range_end_points_4372", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_userdata_lists_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_userdata_lists_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_position_convert_4374(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_convert_4374", object, {zktest::as_word(v1)}); }
+int32_t cmd_position_value_4375(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4375", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_range_rects_8192(EngObj* object, void* v1) { return zktest::impl_call("cmd_range_rects_8192", object, {zktest::as_word(v1)}); }
+// clang-format on

@@ -1,0 +1,56 @@
+// Fakes of the implementations the kind switches reach that are not built
+// yet. Each records its name and its arguments as words.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+struct EngineContentObject;
+
+namespace zktest {
+
+struct ImplCall {
+  std::string name;
+  EngineContentObject* object;
+  std::vector<uintptr_t> values;  // the arguments after the object, as words
+};
+extern std::vector<ImplCall> impl_calls;
+extern int32_t impl_result;  // what every fake answers
+// What the jump list's view-flags read gives (result, flags).
+extern int32_t view_flags_result;
+extern uint32_t view_flags;
+
+template <typename T>
+uintptr_t as_word(T value) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<uintptr_t>(value);
+  else
+    return static_cast<uintptr_t>(value);
+}
+int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values);
+void reset_switch_fakes();
+
+// Whether the control entry's kind switch is the real one (else the
+// recording fake of CommandFakes).
+extern bool real_kind_switch;
+extern bool real_follow_up;
+
+// What the follow-up's state reads give: a result each, then the values.
+struct FollowReads {
+  int32_t panel_result = 0, panel_state = 0;
+  int32_t list_result = 0, list[4] = {0, 0, 0, 0};  // first, last, current, count
+  int32_t page_result = 0;
+  int16_t page = 0;
+  int32_t current = 0, count = 0;
+  int32_t state_result = 0, value = 0;
+  int16_t flags = 0;
+  int32_t position[2] = {0, 0};
+  int16_t rect[4] = {0, 0, 0, 0};
+  int32_t db_notify_result = 0;
+};
+extern FollowReads follow_reads;
+
+}  // namespace zktest
