@@ -1515,6 +1515,10 @@ int lay_objects_notify_host(ZkEngineContext* ctx, HostObjectList* list);
 int lay_objects_release_all(ZkEngineContext* ctx, HostObjectList* list);
 int lay_region_object_register(ZkEngineContext* ctx, HostObjectList* list, RegionObjectRecord* record,
                                uint8_t state);
+// Draws a region object of the page being painted: an engine-drawn image
+// centred in its box, or a host object registered for the host to show;
+// what cannot be shown gets the placeholder box.
+int lay_region_object_draw(ZkEngineContext* ctx, RegionObjectRecord* record);
 // The node's resource gives source and type (its kind is the object type
 // code), `word` its host id, `pointer_b` an alternative ObjectNode; a node
 // whose `word_d` is non-zero starts by itself.
