@@ -48,11 +48,7 @@ struct DensePage {
     doc.item_count = 1;
     item.document = &doc;
     item.flow = &flow;
-    for (int m = 0; m < 10; ++m) {
-      const bool turned = m == 0 || m == 3 || m == 5 || m == 8;
-      item.page_sizes[m] = turned ? height : width;
-      item.page_sizes[10 + m] = turned ? width : height;
-    }
+    doc_item_set_geometry(&item, 0, 0, width, height);
     item.area[2] = kAlong;
     item.area[3] = kAcross;
     viewer.document = &doc;

@@ -53,11 +53,7 @@ struct Page {
     doc.item_count = 1;
     item.document = &doc;
     item.flow = &flow;
-    for (int m = 0; m < 10; ++m) {
-      const bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
-      item.page_sizes[m] = vertical ? kHeight : kWidth;
-      item.page_sizes[10 + m] = vertical ? kWidth : kHeight;
-    }
+    doc_item_set_geometry(&item, 0, 0, kWidth, kHeight);
     item.area[2] = kWidth;
     item.area[3] = kHeight;
     viewer.document = &doc;
@@ -79,7 +75,10 @@ struct Page {
       l.element = &box;
       eng_ptrarray_init(ctx, &l.runs.items, kRuns, 4);
       for (int r = 0; r < kRuns; ++r) {
-        ContentNode& c = runs.emplace_back();
+        // Character runs are whole character nodes: the class lookups read the code.
+        CharNode& ch = runs.emplace_back();
+        ch.code = 0x3042;
+        ContentNode& c = ch.base;
         c.kind = NODE_CHAR;
         c.inline_offset = static_cast<int16_t>(r * 16);
         c.inline_extent = 15;
@@ -87,7 +86,7 @@ struct Page {
         c.colour = 1;
         c.background_colour = r % 4 == 0 ? 0x07E0 : 1;
         c.flags = n == 5 ? 0x0009 : 0;
-        eng_array_append(ctx, &l.runs.items, &c);
+        eng_array_append(ctx, &l.runs.items, &ch);
       }
       eng_array_append(ctx, &lines, &l);
     }
@@ -113,7 +112,7 @@ struct Page {
   ZkPtrArray lines{};
   RefNode200 box{};
   std::deque<LineRecord> store;
-  std::deque<ContentNode> runs;
+  std::deque<CharNode> runs;
 };
 
 void BM_PageDrawNullHost(benchmark::State& state) {

@@ -1,6 +1,6 @@
 // Resource references: creating and then finding the references of 5,000
 // distinct external-character glyphs in one document's resource list (the
-// glyph sources are the engine tests' stand-in), and the scaled copy of a
+// glyphs come from one 24-pixel glyph set of the memory book), and the scaled copy of a
 // 2,048 x 2,048 bitmap to half size, nearest and area-averaged.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,8 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
-#include "tests/engine/support/GlyphSourceFakes.h"
+#include "tests/engine/support/MemoryBook.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -33,8 +34,13 @@ struct Document {
     style.direction = 1;
     viewer.document = doc.get();
     pool.globals->viewer = &viewer;
+    pool.globals->book_resources = &zktest::kMemoryBook;
   }
-  ~Document() { lay_resources_free_all(&pool.ctx, &doc->resources, 0); }
+  ~Document() {
+    lay_resources_free_all(&pool.ctx, &doc->resources, 0);
+    doc_glyph_sets_reset(&pool.ctx);
+    eng_pool_free(&pool.globals->pool, pool.globals->glyph_sets);
+  }
   zkbench::PoolContext pool;
   DocumentStyle style{};
   ViewerRecord viewer{};
@@ -42,10 +48,12 @@ struct Document {
 };
 
 std::vector<std::string> glyph_names() {
+  zkglyphw::GlyphRange1 range{0x3000, 0x3000 + kGlyphs - 1, false, {}};
+  const std::vector<uint8_t> set = zkglyphw::write_glyph_set1(24, {range});
+  zktest::book["book.ech"].assign(set.begin(), set.end());
   std::vector<std::string> names;
   for (int i = 0; i < kGlyphs; ++i) {
     const uint32_t code = 0x3000 + static_cast<uint32_t>(i);
-    zktest::glyphs[{"book.ech", code}] = {24, 24};
     char name[32];
     std::snprintf(name, sizeof name, "XMDF-ECHAR#%04x", code);
     names.emplace_back(name);

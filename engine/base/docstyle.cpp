@@ -74,6 +74,7 @@ int eng_settings_init(ZkEngineContext*, DocumentStyle* s) {
   s->colour_3[2] = 255;
   s->layout_byte = 1;
   s->link_colour_index = 4;
+  s->object_paging = 3;
   return ZK_OK;
 }
 

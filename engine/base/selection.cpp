@@ -21,31 +21,32 @@ void mark(ContentNode* n, bool on) {
 }
 
 void clear_marks(ZkSelection* s) {
-  for (uint32_t i = 0; i < s->items.count; ++i) mark(static_cast<ContentNode*>(s->items.items[i]), false);
+  for (uint32_t i = 0; i < s->runs.count; ++i) mark(static_cast<ContentNode*>(s->runs.items[i]), false);
 }
 
 }  // namespace
 
 int eng_selection_init(ZkEngineContext* ctx, ZkSelection* s) {
   if (!s) return ZK_ERR_ARGUMENT;
-  s->items = ZkPtrArray{nullptr, 0, 0, 5};
-  s->anchor = nullptr;
+  s->runs = ZkPtrArray{nullptr, 0, 0, 5};
+  s->area = nullptr;
   return eng_selection_reset(ctx, s) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int eng_selection_reset(ZkEngineContext* ctx, ZkSelection* s) {
   if (!s) return ZK_ERR_ARGUMENT;
   clear_marks(s);
-  if (s->items.items && ctx && ctx->globals) eng_ptrarray_free(ctx, &s->items);
-  s->items = ZkPtrArray{nullptr, 0, 0, 5};
-  s->start_pos = s->end_pos = kPositionNone;
-  s->start_index = s->end_index = -1;
-  s->word_a = s->word_b = 0;
-  s->active = 1;
-  s->pointer_a = s->pointer_b = nullptr;
-  if (s->anchor) *s->anchor = 0;
-  s->anchor = nullptr;
-  s->wide_a = s->wide_b = 0;
+  if (s->runs.items && ctx && ctx->globals) eng_ptrarray_free(ctx, &s->runs);
+  s->runs = ZkPtrArray{nullptr, 0, 0, 5};
+  s->first_line = s->last_line = kPositionNone;
+  s->origin_x = s->origin_y = -1;
+  s->area_x = s->area_y = 0;
+  s->pending = 1;
+  s->frame = nullptr;
+  s->start = nullptr;
+  if (s->area) s->area->selected = 0;
+  s->area = nullptr;
+  s->object = s->object_area = nullptr;
   return ZK_OK;
 }
 
@@ -57,6 +58,6 @@ int eng_selection_apply(ZkEngineContext* ctx, ZkSelection* s, const ZkPtrArray* 
     if (!nodes->items[i]) return ZK_ERR_GENERAL;
   if (d->display_flags & 1)
     for (uint32_t i = 0; i < nodes->count; ++i) mark(static_cast<ContentNode*>(nodes->items[i]), true);
-  if (eng_array_assign(ctx, &s->items, nodes) != ZK_OK) return ZK_ERR_GENERAL;
+  if (eng_array_assign(ctx, &s->runs, nodes) != ZK_OK) return ZK_ERR_GENERAL;
   return ZK_OK;
 }

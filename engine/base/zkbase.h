@@ -1047,22 +1047,47 @@ struct ZkFlowRecord {
   uint8_t music_loop;
 };
 
-// The highlight state of a view.
-struct ZkSelection {
-  ZkPtrArray items;  // document nodes that carry a highlight
-  int32_t* anchor;   // the linked word of the anchor record, cleared on reset
-  int32_t start_pos;
-  int32_t end_pos;
-  int16_t start_index;
-  int16_t end_index;
-  uint16_t word_a;
-  uint16_t word_b;
-  int32_t active;
-  void* pointer_a;
-  void* pointer_b;
-  uint64_t wide_a;
-  uint64_t wide_b;
+struct ContentNode;
+// The shape of a frame's display area: kind 12 an outline polygon, the
+// points x/y pairs (null: the area has no outline of its own).
+struct AreaShape {
+  int32_t kind;
+  int32_t selected;
+  uint16_t point_count;
+  int16_t* points;
 };
+
+// One display area of a frame: its identity, its shape and the action
+// list run when the area is activated.
+struct FrameArea {
+  int32_t id;
+  AreaShape shape;
+  void* actions;
+};
+
+// The frame an object run is shown in: its display areas (FrameArea).
+struct RunFrame {
+  ZkPtrArray areas;
+};
+
+// The page view of a section item: the runs onto which the reader is
+// stepped, and where they came from.
+struct ZkSelection {
+  ZkPtrArray runs;     // display list, scan order; each run carries the on-page mark
+  AreaShape* area;     // the display area shown, or null; unselected on reset
+  int32_t first_line;  // INT_MAX: none
+  int32_t last_line;
+  int16_t origin_x;    // first run's inline position plus offset; -1 none
+  int16_t origin_y;
+  int16_t area_x;      // smallest x and y of the area's points
+  int16_t area_y;
+  uint32_t pending;    // pending paging mode 0..9
+  void* frame;         // the start run's frame
+  ContentNode* start;  // the run the page was composed from
+  void* object;        // a current object record (first byte 3), or null
+  void* object_area;
+};
+using PageView = ZkSelection;
 
 int eng_selection_init(ZkEngineContext* ctx, ZkSelection* selection);
 // Clears every highlight of the selection's nodes and its positions.
@@ -1556,6 +1581,8 @@ struct DocumentStyle {
   // Image placement: the zoom of image-object flows in per mille (0 or
   // 1000: none).
   int32_t zoom_per_mille;
+  // View pages: bit 0 frames take part, bit 1 stand-alone pictures count.
+  uint8_t object_paging;  // 3
 };
 
 // The document's settings record on the context pool: made (null and -17),

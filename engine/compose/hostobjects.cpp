@@ -3,12 +3,14 @@
 // to the host after it, dropped when a page no longer shows them.
 // Book-supplied sources are measured only through the base's resource
 // operations; an external source is handed over as a name, never fetched.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -322,4 +324,75 @@ int lay_object_show(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node
   HostObjectReport report{};
   lay_hostobj_record(&report, e);
   return call_host(ctx, e->id, report);
+}
+
+namespace {
+
+uint32_t logical_point(int64_t x, int64_t y) {
+  return static_cast<uint16_t>(eng_saturate16(x)) | uint32_t(static_cast<uint16_t>(eng_saturate16(y))) << 16;
+}
+
+// The box of what cannot be shown, over a logical rectangle.
+int draw_placeholder(ZkEngineContext* ctx, DocumentRecord* d, int64_t x, int64_t y, int64_t w, int64_t h) {
+  ZkPoint16 tl{}, br{};
+  if (w < 1 || h < 1) return ZK_OK;
+  if (eng_rect_to_device(ctx, logical_point(x, y), eng_saturate16(w), eng_saturate16(h), &tl, &br) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  const int16_t clip[4] = {static_cast<int16_t>(std::min(tl.x, br.x)), static_cast<int16_t>(std::min(tl.y, br.y)),
+                           static_cast<int16_t>(std::max(tl.x, br.x)), static_cast<int16_t>(std::max(tl.y, br.y))};
+  return obj_draw_placeholder_box(ctx, d, tl, br, clip);
+}
+
+}  // namespace
+
+int lay_region_object_draw(ZkEngineContext* ctx, RegionObjectRecord* record) {
+  if (!ctx || !ctx->globals || !record) return ZK_ERR_GENERAL;
+  auto* flow = static_cast<ZkFlowRecord*>(record->base.owner);
+  SectionItem* item = flow ? eng_current_item(ctx) : nullptr;
+  DocumentRecord* d = item ? item->document : nullptr;
+  if (!d) return ZK_ERR_GENERAL;
+  HostObjectList* list = d->host_objects;
+  const bool fixed = d->fixed_view == 2;
+  // Nothing animated on the page: the host keeps the object hidden.
+  if (!(flow->background_state & 0x04)) {
+    if (!fixed && !record->activation && list) return lay_region_object_register(ctx, list, record, 255);
+    return ZK_OK;
+  }
+  const int16_t* box = record->base.box;
+  const int64_t bw = int64_t(box[2]) - box[0] + 1, bh = int64_t(box[3]) - box[1] + 1;
+  int16_t saved[4];
+  std::memcpy(saved, item->area, sizeof saved);
+  item->area[0] = box[0];
+  item->area[1] = box[1];
+  item->area[2] = eng_saturate16(bw);
+  item->area[3] = eng_saturate16(bh);
+  int rc = ZK_OK;
+  if (record->background && bw > 0 && bh > 0)
+    rc = obj_fill_logical_box(ctx, box[0], box[1], box[2], box[3],
+                              eng_rgb565(record->background[0], record->background[1], record->background[2]));
+  if (rc == ZK_OK && record->activation == 1) {
+    // Centred in the box, also when larger than it.
+    uint32_t size = 0;
+    int64_t iw = 0, ih = 0;
+    bool drawn = false;
+    if (record->image && lay_resource_size(ctx, nullptr, record->image, &size) == ZK_OK) {
+      iw = int16_t(size & 0xFFFF);
+      ih = int16_t(size >> 16);
+      const int64_t x = box[0] + (bw - iw) / 2, y = box[1] + (bh - ih) / 2;
+      const ZkRect16 clip{static_cast<int32_t>(box[0] - x), static_cast<int32_t>(box[1] - y),
+                          static_cast<int32_t>(bw), static_cast<int32_t>(bh)};
+      drawn = obj_draw_resource_at(ctx, d, record->image, logical_point(x, y), &clip) == ZK_OK;
+    }
+    if (!drawn && !fixed) {
+      if (iw < 1 || ih < 1) iw = bw, ih = bh;
+      rc = draw_placeholder(ctx, d, box[0] + (bw - iw) / 2, box[1] + (bh - ih) / 2, iw, ih);
+    }
+  } else if (rc == ZK_OK && !fixed) {
+    HostObject* entry = nullptr;
+    if (list) rc = lay_region_object_register(ctx, list, record, 1);
+    if (rc == ZK_OK && list && lay_objects_find(ctx, list, record->host_id, &entry) != ZK_OK) entry = nullptr;
+    if (rc == ZK_OK && (!entry || !entry->renderable)) rc = draw_placeholder(ctx, d, box[0], box[1], bw, bh);
+  }
+  std::memcpy(item->area, saved, sizeof saved);
+  return rc;
 }

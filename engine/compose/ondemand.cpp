@@ -269,6 +269,30 @@ int plain_line_after(ZkEngineContext* ctx, PlainTextSource* src, int32_t start, 
   return r;
 }
 
+// A region table's line colour stands in for the settings' background
+// while the flow is composed, as it does while the flow is drawn; the
+// settings' own colour comes back on every way out.
+class RegionColour {
+ public:
+  RegionColour(const ZkFlowRecord* flow, DocumentStyle* style) : style_(style) {
+    const auto* table = static_cast<const RegionTable*>(flow->region_table);
+    if (!table || !table->line_background) return;
+    std::copy(style->colour_2, style->colour_2 + 3, saved_);
+    std::copy(table->line_background, table->line_background + 3, style->colour_2);
+    active_ = true;
+  }
+  ~RegionColour() {
+    if (active_) std::copy(saved_, saved_ + 3, style_->colour_2);
+  }
+  RegionColour(const RegionColour&) = delete;
+  RegionColour& operator=(const RegionColour&) = delete;
+
+ private:
+  DocumentStyle* style_;
+  uint8_t saved_[3] = {};
+  bool active_ = false;
+};
+
 }  // namespace
 
 int lay_plain_compose_unit(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t start, int32_t forwards,
@@ -332,6 +356,7 @@ int lay_flow_begin_compose(ZkEngineContext* ctx, uint32_t, ZkFlowRecord* flow, v
   if (!ctx || !ctx->globals || !flow || static_cast<int16_t>(measure) < 0 || static_cast<int16_t>(budget) < 0 || !d ||
       !d->style)
     return ZK_ERR_GENERAL;
+  const RegionColour colour(flow, d->style);
   if (int r = prepare(ctx, flow, measure); r != ZK_OK) return r;
   CompositionState* st = flow->comp_state;
   if (d->content_kind == 2) {
@@ -385,6 +410,7 @@ int lay_flow_compose_to(ZkEngineContext* ctx, uint32_t mode, ZkFlowRecord* flow,
   if (out_line) *out_line = nullptr;
   DocumentRecord* d = eng_current_document(ctx);
   if (!ctx || !ctx->globals || !flow || !out_line || para_index < 0 || !d || !d->style) return ZK_ERR_GENERAL;
+  const RegionColour colour(flow, d->style);
   if (int r = prepare(ctx, flow, page_measure(ctx, d)); r != ZK_OK) return r;
   CompositionState* st = flow->comp_state;
   if (d->content_kind == 2) {

@@ -37,6 +37,22 @@ bool ink_of(ZkEngineContext* ctx, const LineRecord* l, int32_t* low, int32_t* hi
   return *low <= *high;
 }
 
+// Vertical writing lets a page begin inside a line of objects that holds
+// a group run taller than three times its font size: without it such a
+// line could never be shared between pages.
+bool tall_group(ZkEngineContext* ctx, const LineRecord* l) {
+  if ((l->page_flags & 0x20) == 0) return false;
+  const DocumentRecord* d = eng_current_document(ctx);
+  if (!d || !d->style || (d->style->direction & 1)) return false;
+  for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+    auto* n = static_cast<const ContentNode*>(l->runs.items.items[k]);
+    if (!n || (n->kind != NODE_GROUP && n->kind != NODE_RUBY)) continue;
+    const FontRecord* font = reinterpret_cast<const GroupNode*>(n)->style;
+    if (font && font->metrics[0] > 0 && int64_t{n->cross_extent} > 3 * int64_t{font->metrics[0]}) return true;
+  }
+  return false;
+}
+
 // The index of a line number, or -1.
 int64_t index_of(const ZkPtrArray* lines, int32_t number) {
   uint32_t i = 0;
@@ -246,7 +262,7 @@ int lay_page_start_offset(ZkEngineContext* ctx, ZkFlowRecord*, const LineRecord*
   const int64_t L = line_extent, S = used_before, X = extent;
   const int64_t H = after_space(q);
   const int32_t after = previous ? previous->number : q->number;  // the line behind q on this page
-  const bool partway = (q->page_flags & (0x04 | 0x10)) || L + S == X;
+  const bool partway = (q->page_flags & (0x04 | 0x10)) || tall_group(ctx, q) || L + S == X;
   *out_offset = 0;
   if (partway) {
     const int64_t T = L + S - X;

@@ -125,6 +125,16 @@ int lay_lines_mark_resources(ZkEngineContext*, void*, SectionItem* item, const i
   }
   const bool text = flow->header.kind_flags & 0x01;
   lay_resource_mark(text && flow->image_ref ? flow->image_ref : d->background_resource, 3);
+  if (!text) return ZK_OK;
+  auto* table = static_cast<RegionTable*>(flow->region_table);
+  if (!table) return ZK_OK;
+  for (uint32_t i = 0; i < table->records.count; ++i) {
+    auto* region = static_cast<RegionRecord*>(table->records.items[i]);
+    if (region && region->kind == 3) lay_resource_mark(reinterpret_cast<RegionObjectRecord*>(region)->image, 3);
+  }
+  // A single-area placement's column rule may tile an image.
+  auto* placement = static_cast<ObjectPlacement*>(flow->object_place);
+  if (placement && placement->kind == 1 && placement->rule) lay_resource_mark(placement->rule->image, 3);
   return ZK_OK;
 }
 

@@ -155,3 +155,43 @@ int lay_lines_extent_remaining(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t
   *out = eng_saturate16(int64_t(total) - eng_saturate16(sum));
   return ZK_OK;
 }
+
+int lay_textpos_from_flow(ZkEngineContext*, const PageView* v, ZkFlowRecord* flow, TextPosition* p) {
+  if (!v || !flow || !p) return ZK_ERR_GENERAL;
+  p->flow_flags = flow->flag_word;
+  if (!(flow->flag_word & 1)) return ZK_OK;
+  const ContentNode* r = v->start;
+  p->position = r ? r->start : -1;
+  p->object_offset = r && is_object(r) ? r->object_offset : 0;
+  p->region_index = -1;
+  if (!v->area) return ZK_OK;
+  auto* frame = static_cast<const RunFrame*>(v->frame);
+  if (!frame) return ZK_ERR_GENERAL;
+  for (uint32_t i = 0; i < frame->areas.count; ++i) {
+    auto* a = static_cast<FrameArea*>(frame->areas.items[i]);
+    if (a && &a->shape == v->area) return p->region_index = static_cast<int32_t>(i), ZK_OK;
+  }
+  return ZK_ERR_GENERAL;
+}
+
+int lay_textpos_resolve(ZkEngineContext* ctx, PageView* v, ZkFlowRecord* flow, const TextPosition* p) {
+  if (!v || !flow || !p) return ZK_ERR_GENERAL;
+  v->pending = 7;
+  if (!(flow->flag_word & 1) || p->position == -1) return ZK_OK;
+  ContentNode* r = nullptr;
+  if (int rc = lay_flow_run_at_position(ctx, flow, p->position, p->object_offset, &r); rc != ZK_OK) return rc;
+  if (!r) return ZK_OK;
+  if (eng_array_append(ctx, &v->runs, r) != ZK_OK) return ZK_ERR_GENERAL;
+  if (p->region_index < 0 || !is_object(r) || !r->frame) return ZK_OK;
+  if (uint32_t(p->region_index) >= r->frame->areas.count) return ZK_ERR_GENERAL;
+  auto* a = static_cast<FrameArea*>(r->frame->areas.items[p->region_index]);
+  if (!a) return ZK_ERR_GENERAL;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (d && (d->display_flags & 1)) {
+    if (v->area) v->area->selected = 0;
+    a->shape.selected = 1;
+  }
+  v->area = &a->shape;
+  v->frame = r->frame;
+  return ZK_OK;
+}

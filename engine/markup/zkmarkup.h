@@ -58,6 +58,8 @@ struct ContentNode {
   int16_t object_offset;  // objects: the block offset of the slice this run shows
   int32_t no_gap;         // 1: justification puts no space in front of it
   int32_t continues;      // 1: the run's decoration continues into the next run
+  // Page views: the frame the run is shown in (null for ordinary text).
+  RunFrame* frame;
 };
 
 // A character node (kind 2).
@@ -118,6 +120,8 @@ struct ObjectNode {
   void* pointer_b;
   void* pointer_c;
   ObjectChild* child;  // the object's own record
+  // Page views: the object run this one stands for (null: itself).
+  ContentNode* link;
 };
 
 // An image node (kinds 5 and 9) and a spacer (kind 6).
@@ -293,6 +297,8 @@ struct SectionItem {
   int16_t inline_allowance;
   // Scrolling lines: spacing added to the gap between a ticker's copies.
   int16_t scroll_spacing;
+  // View pages: 0 paging, 1 selection mode, 3 search mode.
+  uint8_t interaction_mode;
 };
 
 // Element handlers of the markup model. A start handler receives the

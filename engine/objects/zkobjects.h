@@ -774,3 +774,6 @@ int obj_render_page_before(ZkEngineContext* ctx, void* layout, SectionItem* item
 // level; a resource that cannot be had is no error. 0, -253 when the
 // abort poll says stop, -255.
 int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* node);
+// The document's search state: made for the current document when the item
+// enters search mode.
+int obj_search_open(ZkEngineContext* ctx);

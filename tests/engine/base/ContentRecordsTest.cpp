@@ -218,36 +218,36 @@ TEST_F(ContentRecordsTest, ASelectionMarksItsNodesAndResetClearsThem) {
 
   ZkSelection sel{};
   ASSERT_EQ(eng_selection_init(f_.ctx(), &sel), 0);
-  EXPECT_EQ(sel.start_pos, 0x7FFFFFFF);
-  EXPECT_EQ(sel.end_index, -1);
-  EXPECT_EQ(sel.active, 1);
+  EXPECT_EQ(sel.first_line, 0x7FFFFFFF);
+  EXPECT_EQ(sel.origin_y, -1);
+  EXPECT_EQ(sel.pending, 1u);
 
   doc_.display_flags = 1;
   ASSERT_EQ(eng_selection_apply(f_.ctx(), &sel, &nodes), 0);
-  EXPECT_EQ(sel.items.count, 2u);
+  EXPECT_EQ(sel.runs.count, 2u);
   EXPECT_EQ(run.base.flags & 1, 1);
   EXPECT_EQ(glyphs[2].flags & 1, 1);
   EXPECT_EQ(object.flags & 1, 1);
 
-  int32_t linked = 5;
-  sel.anchor = &linked;
-  sel.start_pos = 3;
-  sel.active = 0;
+  AreaShape shown{12, 1, 0, nullptr};
+  sel.area = &shown;
+  sel.first_line = 3;
+  sel.pending = 0;
   ASSERT_EQ(eng_selection_reset(f_.ctx(), &sel), 0);
   EXPECT_EQ(run.base.flags & 1, 0);
   EXPECT_EQ(glyphs[0].flags & 1, 0);
   EXPECT_EQ(object.flags & 1, 0);
-  EXPECT_EQ(sel.start_pos, 0x7FFFFFFF);
-  EXPECT_EQ(sel.active, 1);
-  EXPECT_EQ(linked, 0);
-  EXPECT_EQ(sel.anchor, nullptr);
-  EXPECT_EQ(sel.items.count, 0u);
+  EXPECT_EQ(sel.first_line, 0x7FFFFFFF);
+  EXPECT_EQ(sel.pending, 1u);
+  EXPECT_EQ(shown.selected, 0);
+  EXPECT_EQ(sel.area, nullptr);
+  EXPECT_EQ(sel.runs.count, 0u);
 
   // A document that does not mark selections only keeps the copy.
   doc_.display_flags = 0;
   ASSERT_EQ(eng_selection_apply(f_.ctx(), &sel, &nodes), 0);
   EXPECT_EQ(run.base.flags & 1, 0);
-  EXPECT_EQ(sel.items.count, 2u);
+  EXPECT_EQ(sel.runs.count, 2u);
   EXPECT_EQ(eng_selection_reset(f_.ctx(), nullptr), -252);
   eng_selection_reset(f_.ctx(), &sel);
   eng_ptrarray_free(f_.ctx(), &nodes);

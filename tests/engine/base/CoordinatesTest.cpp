@@ -21,11 +21,7 @@ class CoordinatesTest : public ::testing::Test {
   void SetUp() override {
     f_.viewer()->document = &doc_;
     ASSERT_EQ(lay_doc_add_item(&doc_, &item_), 0);
-    for (int m = 0; m < 10; ++m) {
-      bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
-      item_.page_sizes[m] = vertical ? 100 : 200;
-      item_.page_sizes[10 + m] = vertical ? 200 : 100;
-    }
+    doc_item_set_geometry(&item_, 0, 0, 200, 100);
   }
   zktest::EngineFixture f_{64 * 1024};
   DocumentRecord doc_{};

@@ -141,6 +141,30 @@ TEST_F(PageBoundsTest, BackwardPagesStopAtAPageStartAndEnterOnlyLinesThatAllowIt
   EXPECT_EQ(lay_page_start_before(f_.ctx(), nullptr, &flow_, 1, &offset, nullptr, 100, &a, &b, &c, 0), -255);
 }
 
+TEST_F(PageBoundsTest, AVerticalLineWithATallGroupMayBeEnteredPartWay) {
+  // Font size 20: a group run more than 60 across the line lets the
+  // backward walk cut into it, only in vertical writing.
+  struct Case {
+    uint8_t direction;
+    int16_t group_extent;
+    End start;
+  };
+  const Case cases[] = {{0, 70, {1, 50, 250}}, {0, 60, {2, 0, 200}}, {1, 70, {2, 0, 200}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group_extent + 1000 * c.direction);
+    settings_.direction = c.direction;
+    make({{100}, {100, 0x7FFF, 0x7FFF, 0x20}, {100}, {100}});
+    ASSERT_EQ(top_->font->metrics[0], 20);
+    ContentNode* g = doc_node_new(f_.ctx(), NODE_GROUP);
+    ASSERT_NE(g, nullptr);
+    g->cross_extent = c.group_extent;
+    ASSERT_EQ(doc_run_set_font(f_.ctx(), g, top_->font), 0);
+    ASSERT_EQ(eng_array_append(f_.ctx(), &line(1)->runs.items, g), 0);
+    EXPECT_EQ(start_before(3, -1, 250), c.start);
+  }
+  settings_.direction = 1;
+}
+
 TEST_F(PageBoundsTest, ThePageIsFullOnceTheLinesPassTheDocumentsExtent) {
   make({{100}, {100}, {100}});
   doc_->block_extent = 250;

@@ -255,6 +255,28 @@ TEST_F(MarkupBookPagesTest, ParagraphsAreComposedAroundTheNeededOne) {
   EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, 0, -1, nullptr, &line), -255);
 }
 
+TEST_F(MarkupBookPagesTest, ARegionLineColourIsTheSettingsBackgroundOnlyWhileComposing) {
+  load(paragraphs_of(generate_plain_book(7, 6), 90));
+  RegionTable* table = lay_region_table_alloc(f_.ctx());
+  ASSERT_NE(table, nullptr);
+  uint8_t line_colour[3] = {10, 20, 30};
+  table->line_background = line_colour;
+  flow_.region_table = table;
+  const uint8_t white[3] = {255, 255, 255};
+  std::copy(white, white + 3, settings_.colour_2);
+  LineRecord* line = nullptr;
+  // Restored after composing and after a refused request alike.
+  EXPECT_EQ(lay_flow_begin_compose(f_.ctx(), 0, &flow_, nullptr, 200, 1000, nullptr), 0);
+  EXPECT_TRUE(std::equal(white, white + 3, settings_.colour_2));
+  EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, blocks_[1].start + 5, 2, nullptr, &line), 0);
+  EXPECT_TRUE(std::equal(white, white + 3, settings_.colour_2));
+  EXPECT_EQ(lay_flow_compose_to(f_.ctx(), 0, &flow_, -1, 0, nullptr, &line), -255);
+  EXPECT_TRUE(std::equal(white, white + 3, settings_.colour_2));
+  table->line_background = nullptr;
+  flow_.region_table = nullptr;
+  EXPECT_EQ(lay_region_table_free(f_.ctx(), table), 0);
+}
+
 TEST_F(MarkupBookPagesTest, AUtf8FlowIsCutIntoPagesBothWays) {
   const Book book = generate_plain_book(11, 30);
   load(paragraphs_of(book, 240));

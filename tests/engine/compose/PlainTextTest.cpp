@@ -68,6 +68,31 @@ TEST_F(PlainTextTest, ALineLongerThanTheWindowGrowsItByItsInitialSize) {
   EXPECT_EQ(book_line(book_lines()->count - 1)->text_first, 3 + 24001);
 }
 
+TEST_F(PlainTextTest, ALineLongerThanThePieceLimitIsComposedInPieces) {
+  // One byte in front puts every two-byte character at an odd offset, so
+  // the piece limit falls on a trail byte and the cut must move back.
+  const char* kana[] = {"\xE3\x81\x82", "\xE3\x81\x84", "\xE3\x81\x86", "\xE3\x81\x88", "\xE5\xB1\xB1"};
+  std::string utf8 = "x";
+  const uint32_t chars = kPlainPieceMax / 2 + 2048;
+  for (uint32_t i = 0; i < chars; ++i) utf8 += kana[i % 5];
+  const std::string tail = "\xE5\xBE\x8C";
+  ASSERT_EQ(open(to_sjis(utf8 + "\n" + tail)), 0);
+  compose_all();
+  EXPECT_LE(source()->buffer_size, kPlainPieceMax);
+  std::string shown;
+  bool cut_at_character = false;
+  for (uint32_t i = 0; i < book_lines()->count; ++i) {
+    const LineRecord* l = book_line(i);
+    if (l->text_first == static_cast<int32_t>(kPlainPieceMax - 1)) cut_at_character = true;
+    EXPECT_NE(l->text_first, static_cast<int32_t>(kPlainPieceMax)) << "a line begins on a trail byte";
+    if (i + 1 < book_lines()->count) shown += text_of(l->runs.items);
+  }
+  EXPECT_TRUE(cut_at_character);
+  EXPECT_EQ(shown.size(), utf8.size());
+  EXPECT_TRUE(shown == utf8);  // every character once, in order
+  EXPECT_EQ(book_texts().back(), tail);
+}
+
 TEST_F(PlainTextTest, BracketRubyTakesItsBaseFromTheMarkOrTheKanjiRun) {
   struct Case {
     uint8_t mode;

@@ -11,9 +11,9 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
-#include "tests/engine/support/GlyphSourceFakes.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/ResourceFixture.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 
 namespace {
 
@@ -56,6 +56,20 @@ const ZkRatio* ratio_of(int32_t num, int32_t den) {
   return r;
 }
 
+// A glyph with its first row and its diagonal inked.
+zkglyphw::GlyphRows glyph_rows(int size) {
+  zkglyphw::GlyphRows rows(size_t(size), std::string(size_t(size), '.'));
+  for (int i = 0; i < size; ++i) rows[size_t(i)][size_t(i)] = '#';
+  rows[0] = std::string(size_t(size), '#');
+  return rows;
+}
+
+std::string glyph_set(uint8_t size, std::vector<zkglyphw::GlyphRange1> ranges) {
+  for (auto& r : ranges) r.glyphs.assign(size_t(r.last - r.first + 1), glyph_rows(size));
+  std::vector<uint8_t> v = zkglyphw::write_glyph_set1(size, ranges);
+  return {v.begin(), v.end()};
+}
+
 BlendBuffer* decoded(ZkEngineContext* ctx, int32_t w, int32_t h, uint16_t fill = 0) {
   PixbufDescriptor desc{w, h, 16, 3, 0};
   BlendBuffer* b = obj_pixbuf_create(ctx, &desc);
@@ -68,8 +82,9 @@ class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_fakes();
-    zktest::glyphs.clear();
     zktest::book = {{"pic.png", png(100, 50, 8, 2)},
+                    {"book.ech", glyph_set(12, {{0x3040, 0x3045, false, {}}})},
+                    {"gaiji", glyph_set(16, {{0x21, 0x22, false, {}}, {0x41, 0x41, false, {}}})},
                     {"photo.jpg", jpeg(640, 480)},
                     {"raw.bin", header23(300, 200)},
                     {"short.bin", std::string(22, '\0')}};
@@ -88,6 +103,9 @@ class ResourcesTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(lay_resources_free_all(f_.ctx(), &doc_.resources, 0), 0);
+    doc_glyph_sets_reset(f_.ctx());
+    eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+    f_.globals()->glyph_sets = nullptr;
     EXPECT_EQ(f_.pool()->used, used_) << "pool blocks left behind";
   }
   ZkEngineContext* ctx() { return f_.ctx(); }
@@ -142,8 +160,6 @@ TEST_F(ResourcesTest, OneImageAtOneSizeSharesOneDerivedReference) {
 }
 
 TEST_F(ResourcesTest, NaturalSizesByKind) {
-  zktest::glyphs[{"book.ech", 0x3042}] = {24, 26};
-  zktest::glyphs[{"gaiji", 0x21}] = {16, 18};
   struct {
     const char* name;
     uint8_t kind;
@@ -168,14 +184,24 @@ TEST_F(ResourcesTest, NaturalSizesByKind) {
     EXPECT_EQ(r->opaque, c.opaque) << c.name;
     EXPECT_EQ(r->status, 0) << c.name;
   }
-  // Glyphs are asked at the requested size, or at the one their name gives.
-  zktest::glyphs[{"gaiji", 0x22}] = {16, 18};
-  ResourceRef* g = lay_imageref_create(ctx(), list(), "gaiji#22", 0, 16, 18, 0, 0, 0);
+  // A glyph's natural size is its set's; asked larger it is a derived one.
+  ResourceRef* g = lay_imageref_create(ctx(), list(), "gaiji#22", 0, 16, 16, 0, 0, 0);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->kind, 1);
-  EXPECT_EQ(g->base, nullptr);  // the natural size
-  EXPECT_EQ((zktest::glyph_sizes_asked[{"gaiji", 0x22}]), 18);
-  EXPECT_EQ((zktest::glyph_sizes_asked[{"gaiji", 0x21}]), 0x10);
+  EXPECT_EQ(g->base, nullptr);
+  ResourceRef* big = lay_imageref_create(ctx(), list(), "gaiji#22", 0, 32, 32, 0, 0, 0);
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(big->base, g);
+  EXPECT_EQ(big->ratio_a.num, 32);
+  EXPECT_EQ(big->ratio_a.den, 16);
+  // Codes outside the set's ranges, an unknown set, and the book's source
+  // when the document names none.
+  EXPECT_EQ(lay_imageref_create(ctx(), list(), "gaiji#23", 1, 16, 16, 0, 0, 0), nullptr);
+  EXPECT_EQ(lay_imageref_create(ctx(), list(), "nosuch#21", 1, 16, 16, 0, 0, 0), nullptr);
+  doc_.echar_source[0] = 0;
+  EXPECT_EQ(lay_imageref_create(ctx(), list(), "XMDF-ECHAR#3043", 1, 12, 12, 0, 0, 0), nullptr);
+  std::strcpy(doc_.echar_source, "nosuch,book.ech");  // a list: the first set holding the code
+  EXPECT_NE(lay_imageref_create(ctx(), list(), "XMDF-ECHAR#3043", 1, 12, 12, 0, 0, 0), nullptr);
 
   // A short kind-4 header and unsized kinds.
   ResourceRef* s = lay_imageref_create_scaled(ctx(), list(), "short.bin", 4, nullptr, nullptr, 0, 0, 0);
@@ -395,19 +421,19 @@ TEST_F(ResourcesTest, AFailedLoadIsNeverTriedAgain) {
   EXPECT_EQ(lay_resource_load(ctx(), r, nullptr), nullptr);
   EXPECT_EQ(zktest::book_asked.size(), asked);
 
-  zktest::glyphs[{"gaiji", 0x41}] = {8, 8};
-  ResourceRef* g = lay_imageref_create(ctx(), list(), "gaiji#41", 1, 8, 8, 0, 0, 0);
+  ResourceRef* g = lay_imageref_create(ctx(), list(), "gaiji#41", 1, 16, 16, 0, 0, 0);
   ASSERT_NE(g, nullptr);
-  zktest::glyphs.clear();
+  // The set goes away between sizing and loading.
+  doc_glyph_sets_reset(ctx());
+  zktest::book.erase("gaiji");
   EXPECT_EQ(lay_resource_load(ctx(), g, nullptr), nullptr);
   EXPECT_EQ(g->status, -249);
-  int lookups = zktest::glyph_lookups;
+  asked = zktest::book_asked.size();
   EXPECT_EQ(lay_resource_load(ctx(), g, nullptr), nullptr);
-  EXPECT_EQ(zktest::glyph_lookups, lookups);
+  EXPECT_EQ(zktest::book_asked.size(), asked);
 }
 
 TEST_F(ResourcesTest, GlyphBitmapsComeFromTheirSource) {
-  zktest::glyphs[{"book.ech", 0x3042}] = {12, 12};
   ResourceRef* g = lay_imageref_create(ctx(), list(), "XMDF-ECHAR#3042", 1, 24, 24, 0, 0, 0);
   ASSERT_NE(g, nullptr);
   ASSERT_NE(g->base, nullptr);
@@ -415,7 +441,18 @@ TEST_F(ResourcesTest, GlyphBitmapsComeFromTheirSource) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->width, 24);  // twice its base, in a text flow: a full copy
   EXPECT_EQ(b->half, 0);
-  EXPECT_NE(g->base->data, nullptr);  // the base holds the glyph itself
+  EXPECT_EQ(b->key, 0);
+  // The base holds the glyph itself: ink 0, the ground white.
+  const BlendBuffer* own = g->base->data;
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->width, 12);
+  ASSERT_EQ(own->height, 12);
+  const zkglyphw::GlyphRows rows = glyph_rows(12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x)
+      ASSERT_EQ(eng_pixbuf_get(own, x, y), rows[size_t(y)][size_t(x)] == '#' ? 0 : 0xFFFF) << x << "," << y;
+  EXPECT_EQ(eng_pixbuf_get(b, 23, 23), 0);  // the diagonal, doubled
+  EXPECT_EQ(eng_pixbuf_get(b, 23, 2), 0xFFFF);
 }
 
 TEST_F(ResourcesTest, PngColourKeys) {

@@ -135,4 +135,42 @@ TEST_F(MarkingTest, DisplayedLinesMarkTheirResourcesAndTheBackground) {
   EXPECT_EQ(lay_lines_mark_resources(nullptr, nullptr, &item_, range), -255);
 }
 
+TEST_F(MarkingTest, RegionObjectsAndTheColumnRuleImageAreKept) {
+  ResourceRef region_image = res(0), rule_image = res(0);
+  RegionObjectRecord object{};
+  object.base.kind = 3;
+  object.image = &region_image;
+  RegionObjectRecord no_image{};
+  no_image.base.kind = 3;
+  TextRegionRecord text{};
+  text.base.kind = 1;
+  void* records[] = {&text, &no_image, &object};
+  RegionTable table{};
+  table.records = ZkPtrArray{records, 3, 3, 1};
+  ColumnRule rule{};
+  rule.image = &rule_image;
+  ObjectPlacement placement{};
+  placement.kind = 0;  // several areas: no column rule of its own
+  placement.rule = &rule;
+  flow_.region_table = &table;
+  flow_.object_place = &placement;
+  line_[0].runs.items = ZkPtrArray{nullptr, 0, 0, 1};
+  const int32_t range[2] = {10, 10};
+
+  ASSERT_EQ(lay_lines_mark_resources(nullptr, nullptr, &item_, range), 0);
+  EXPECT_EQ(region_image.level, 3);
+  EXPECT_EQ(rule_image.level, 0);
+
+  placement.kind = 1;
+  ASSERT_EQ(lay_lines_mark_resources(nullptr, nullptr, &item_, range), 0);
+  EXPECT_EQ(rule_image.level, 3);
+
+  // A flow that is not composed text stops at its background.
+  region_image.level = rule_image.level = 0;
+  flow_.header.kind_flags = 0x08;
+  ASSERT_EQ(lay_lines_mark_resources(nullptr, nullptr, &item_, range), 0);
+  EXPECT_EQ(region_image.level, 0);
+  EXPECT_EQ(rule_image.level, 0);
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ TEST_F(ItemsTest, AFreshItemHasNoEntriesAndNoSequence) {
   EXPECT_EQ(item_->entries, nullptr);
   EXPECT_EQ(item_->first_sequence, -32768);
   EXPECT_EQ(item_->last_sequence, -32768);
-  EXPECT_EQ(item_->view.active, 1);
+  EXPECT_EQ(item_->view.pending, 1u);
   uint8_t cls = 0;
   EXPECT_EQ(doc_char_class_at(item_, 0, &cls), 0);  // no class bytes
   EXPECT_EQ(cls, 255);

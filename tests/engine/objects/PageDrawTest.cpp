@@ -17,6 +17,7 @@
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
+#include "tests/engine/support/ViewMode.h"
 
 namespace {
 
@@ -65,18 +66,7 @@ class PageDraw : public ::testing::Test {
 
   // Writing mode with the logical view sizes it implies and an area of the
   // whole view with margins of 2.
-  void set_mode(uint16_t mode) {
-    doc_.writing_mode = mode;
-    for (int m = 0; m < 10; ++m) {
-      const bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
-      item_.page_sizes[m] = vertical ? kHeight : kWidth;
-      item_.page_sizes[10 + m] = vertical ? kWidth : kHeight;
-    }
-    item_.area[0] = item_.area[1] = 0;
-    item_.area[2] = item_.page_sizes[mode];
-    item_.area[3] = item_.page_sizes[10 + mode];
-    for (int16_t& m : item_.margins) m = 2;
-  }
+  void set_mode(uint16_t mode) { zktest::set_view_mode(doc_, item_, mode, kWidth, kHeight, 2); }
   LineRecord* line(int32_t number, int16_t height) {
     LineRecord& l = line_store_.emplace_back();
     l.number = number;

@@ -16,6 +16,7 @@
 #include "tests/engine/support/CanvasHost.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/ViewMode.h"
 
 namespace zktest {
 
@@ -59,18 +60,7 @@ class RunFixture : public ::testing::Test {
   }
   ZkEngineContext* ctx() { return f_.ctx(); }
 
-  void set_mode(uint16_t mode) {
-    doc_.writing_mode = mode;
-    for (int m = 0; m < 10; ++m) {
-      const bool vertical = m == 0 || m == 3 || m == 5 || m == 8;
-      item_.page_sizes[m] = vertical ? kHeight : kWidth;
-      item_.page_sizes[10 + m] = vertical ? kWidth : kHeight;
-    }
-    item_.area[0] = item_.area[1] = 0;
-    item_.area[2] = item_.page_sizes[mode];
-    item_.area[3] = item_.page_sizes[10 + mode];
-    for (int16_t& m : item_.margins) m = 0;
-  }
+  void set_mode(uint16_t mode) { zktest::set_view_mode(doc_, item_, mode, kWidth, kHeight, 0); }
   ContentNode* ch(int32_t code, int16_t width = 20, int16_t height = 20) {
     CharNode& c = chars_.emplace_back();
     c.base.kind = NODE_CHAR;

@@ -1,0 +1,149 @@
+// Positions of the displayed lines of the current item: the middle unit of
+// the middle line, the lowest first and highest last text position, and the
+// document's rule that derives the last line from the first.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+class DisplayedRangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::reset_fakes();
+    f_.viewer()->document = &doc_;
+    items_[0] = item_.get();
+    doc_.items = items_;
+    doc_.item_count = 1;
+    doc_.current_index = 0;
+    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    state_.lines = &lines_;
+    flow_.comp_state = &state_;
+    item_->flow = &flow_;
+  }
+  void TearDown() override {
+    for (auto& l : owned_) eng_ptrarray_free(f_.ctx(), &l->runs.items);
+    eng_ptrarray_free(f_.ctx(), &lines_);
+  }
+  LineRecord* line(int32_t number, int32_t first, int32_t last, const std::vector<ContentNode*>& runs = {}) {
+    owned_.push_back(std::make_unique<LineRecord>());
+    LineRecord* l = owned_.back().get();
+    l->number = number;
+    l->text_first = first;
+    l->text_last = last;
+    eng_ptrarray_init(f_.ctx(), &l->runs.items, 4, 4);
+    for (ContentNode* r : runs) eng_array_append(f_.ctx(), &l->runs.items, r);
+    eng_array_append(f_.ctx(), &lines_, l);
+    return l;
+  }
+  // A text run of `n` characters from `start`, one position apart.
+  ContentNode* text(int32_t start, int32_t n) {
+    glyphs_.push_back(std::vector<GlyphEntry>(n));
+    for (int32_t i = 0; i < n; ++i) glyphs_.back()[i].text_offset = static_cast<int16_t>(i);
+    runs_.push_back(std::make_unique<TextRunNode>());
+    TextRunNode* t = runs_.back().get();
+    t->base.kind = 3;
+    t->base.start = start;
+    t->base.length = n;
+    t->glyphs = glyphs_.back().data();
+    t->glyph_count = n;
+    return &t->base;
+  }
+  void range(int32_t first, int32_t last) {
+    item_->first_line = first;
+    item_->last_line = last;
+  }
+
+  zktest::EngineFixture f_{256 * 1024};
+  DocumentRecord doc_{};
+  std::unique_ptr<SectionItem> item_ = std::make_unique<SectionItem>();
+  SectionItem* items_[1]{};
+  ZkFlowRecord flow_{};
+  CompositionState state_{};
+  ZkPtrArray lines_{};
+  std::vector<std::unique_ptr<LineRecord>> owned_;
+  std::vector<std::unique_ptr<TextRunNode>> runs_;
+  std::vector<std::vector<GlyphEntry>> glyphs_;
+};
+
+TEST_F(DisplayedRangeTest, MiddlePositionIsTheMiddleUnitOfTheMiddleLine) {
+  line(10, 0, 9);
+  line(11, 100, 104, {text(100, 5)});
+  line(12, 200, 209);
+  line(13, 300, 309);
+  range(10, 13);
+  int32_t out = 0;
+  ASSERT_EQ(lay_item_middle_position(&doc_, &out), 0);
+  EXPECT_EQ(out, 102);  // the third of five characters
+
+  // A line without runs answers its first position; -1 there is a failure.
+  range(12, 13);
+  ASSERT_EQ(lay_item_middle_position(&doc_, &out), 0);
+  EXPECT_EQ(out, 200);
+  owned_[2]->text_first = -1;
+  EXPECT_EQ(lay_item_middle_position(&doc_, &out), -255);
+}
+
+TEST_F(DisplayedRangeTest, FirstAndLastTextOverTheDisplayedLines) {
+  line(1, 40, 49);
+  line(2, 30, 39);
+  line(3, 50, 59);
+  line(4, 60, 69);
+  range(1, 3);
+  int32_t first = 0, last = 0;
+  ASSERT_EQ(lay_item_first_text(&doc_, &first), 0);
+  ASSERT_EQ(lay_item_last_text(f_.ctx(), &doc_, &last), 0);
+  EXPECT_EQ(first, 30);
+  EXPECT_EQ(last, 59);
+
+  // The derived last line: first line + the document's count.
+  doc_.last_text_derive = 1;
+  doc_.last_text_lines = 3;
+  ASSERT_EQ(lay_item_last_text(f_.ctx(), &doc_, &last), 0);
+  EXPECT_EQ(last, 69);
+  doc_.last_text_gate = 1;  // the gate turns the rule off
+  ASSERT_EQ(lay_item_last_text(f_.ctx(), &doc_, &last), 0);
+  EXPECT_EQ(last, 59);
+
+  for (auto& l : owned_) l->text_first = -1, l->text_last = 0;
+  EXPECT_EQ(lay_item_first_text(&doc_, &first), -255);
+  EXPECT_EQ(lay_item_last_text(f_.ctx(), &doc_, &last), -255);
+  range(3, 9);  // a line that is missing
+  EXPECT_EQ(lay_item_first_text(&doc_, &first), -255);
+}
+
+TEST_F(DisplayedRangeTest, SmallQueries) {
+  item_->clip_start = 7;
+  item_->clip_end = 90;
+  int32_t out = 5;
+  ASSERT_EQ(lay_item_view_bound(&doc_, &out, 1), 0);
+  EXPECT_EQ(out, 7);
+  ASSERT_EQ(lay_item_view_bound(&doc_, &out, 0), 0);
+  EXPECT_EQ(out, 90);
+
+  out = 5;
+  EXPECT_EQ(lay_op_clear_value(f_.ctx(), 0, &out), -255);
+  EXPECT_EQ(out, 5);
+  ASSERT_EQ(lay_op_clear_value(f_.ctx(), 1, &out), 0);
+  EXPECT_EQ(out, 0);
+
+  LineRecord* l = line(1, 0, 9, {text(0, 4), text(4, 6)});
+  ContentNode* run = nullptr;
+  ASSERT_EQ(lay_line_run_at_text(l, 4, &run), 0);
+  EXPECT_EQ(run, l->runs.items.items[1]);
+  ASSERT_EQ(lay_line_run_at_text(l, 10, &run), 0);
+  EXPECT_EQ(run, nullptr);
+  EXPECT_EQ(lay_line_run_at_text(nullptr, 0, &run), -255);
+
+  doc_.current_index = -1;
+  EXPECT_EQ(lay_item_view_bound(&doc_, &out, 1), -255);
+}
+
+}  // namespace
