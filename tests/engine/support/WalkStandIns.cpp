@@ -15,3 +15,9 @@ ZK_RUN_STAND_IN(obj_draw_ruby_group)
 int obj_textflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_textflow_preload");
 }
+
+// Telling the host of a page's objects reaches the placeholder box, whose
+// file also holds the real rule and object run handlers stood in above.
+int obj_draw_placeholder_box(ZkEngineContext*, DocumentRecord*, ZkPoint16, ZkPoint16, const int16_t*) {
+  return zktest::flow_op_called("obj_draw_placeholder_box");
+}
