@@ -30,6 +30,8 @@ ZK_EMPTY_RUN(obj_draw_group_run)
 ZK_EMPTY_RUN(obj_draw_ruby_group)
 ZK_EMPTY_RUN(obj_draw_object_run)
 #undef ZK_EMPTY_RUN
+// Reached through the host-object report; its file holds the real run handlers.
+int obj_draw_placeholder_box(ZkEngineContext*, DocumentRecord*, ZkPoint16, ZkPoint16, const int16_t*) { return 0; }
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
 
 namespace {
