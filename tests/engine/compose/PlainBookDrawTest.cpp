@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/compose/PlainBookFixture.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/ViewMode.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Plain-text books composed on demand, drawn page by page on the recording host.
+class PlainBookDrawTest : public zktest::PlainBookFixture {
+ protected:
+  void TearDown() override {
+    zktest::draw_host_inert();
+    PlainBookFixture::TearDown();
+  }
+  // Renders the composed lines [from, to] as one page.
+  Log draw(uint32_t from, uint32_t to) {
+    doc_->display_flags = 1;
+    doc_->user_value = &target_;
+    zktest::set_view_mode(*doc_, *item_, static_cast<uint16_t>(settings_.direction), 400, 300, 0);
+    DrawRequest r{};
+    EXPECT_EQ(obj_region_init(&r, book_line(from)->number, 0, book_line(to)->number, 0x7FFF, 0, doc_->writing_mode,
+                              1, 0),
+              0);
+    zktest::draw_host_record();
+    EXPECT_EQ(obj_flow_render(f_.ctx(), &book_->header, item_, &r), 0);
+    return zktest::draw_host.log;
+  }
+  int target_ = 1;
+};
+
+// Each drawn character as "code x,y" (the glyph call's log without its cell details).
+Log glyphs(const Log& log) {
+  Log out;
+  for (const std::string& e : log) {
+    unsigned code = 0;
+    int x = 0, y = 0;
+    if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) == 3) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%04X %d,%d", code, x, y);
+      out.emplace_back(entry);
+    } else {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+TEST_F(PlainBookDrawTest, ComposedLinesDrawInReadingOrder) {
+  // あい / 山川 / 空, one source line each.
+  const std::string text = to_sjis("\xE3\x81\x82\xE3\x81\x84\n\xE5\xB1\xB1\xE5\xB7\x9D\n\xE7\xA9\xBA\n");
+  struct Case {
+    int16_t direction;
+    Log page, tail;
+  } cases[] = {
+      // Vertical: columns from the right edge leftwards, characters downwards.
+      {0,
+       {"3042 379,0", "3044 379,20", "5C71 357,0", "5DDD 357,20", "7A7A 335,0"},
+       {"5C71 379,0", "5DDD 379,20", "7A7A 357,0"}},
+      // Horizontal: rows downwards, characters rightwards.
+      {1,
+       {"3042 0,1", "3044 20,1", "5C71 0,23", "5DDD 20,23", "7A7A 0,45"},
+       {"5C71 0,1", "5DDD 20,1", "7A7A 0,23"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction ? "horizontal" : "vertical");
+    settings_.direction = c.direction;
+    ASSERT_EQ(open(text), 0);
+    ASSERT_EQ(book_->header.op_kind, 1);
+    compose_all();
+    ASSERT_GE(book_lines()->count, 3u);
+    EXPECT_EQ(glyphs(draw(0, 2)), c.page);
+    // A page that starts at the second line puts it where the first was.
+    EXPECT_EQ(glyphs(draw(1, 2)), c.tail);
+    EXPECT_EQ(item_->first_line, book_line(1)->number);
+    EXPECT_EQ(item_->last_line, book_line(2)->number);
+  }
+}
+
+}  // namespace
