@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "tests/engine/compose/PlainBookFixture.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/ViewMode.h"
+#include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
 
@@ -85,6 +87,51 @@ TEST_F(PlainBookDrawTest, ComposedLinesDrawInReadingOrder) {
     EXPECT_EQ(item_->first_line, book_line(1)->number);
     EXPECT_EQ(item_->last_line, book_line(2)->number);
   }
+}
+
+// The code points of UTF-8 text, sorted.
+std::vector<unsigned> sorted_codes(const std::string& utf8) {
+  std::vector<unsigned> out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    unsigned code = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k) code = code << 6 | (utf8[i + k] & 0x3F);
+    out.push_back(code);
+    i += n;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A generated book with bracket ruby: every base and reading character of
+// the page's lines is drawn once, on the page. Composition leaves the runs
+// of some lines and the children of ruby groups unplaced (cross offset
+// unset) and one ruby line without room for its readings, so most of them
+// land off the page; enable once composition places them.
+TEST_F(PlainBookDrawTest, DISABLED_GeneratedBookWithRubyDrawsEveryCharacter) {
+  const zktools::Book book = zktools::generate_plain_book(7, 6);
+  ASSERT_EQ(open(to_sjis(book.utf8)), 0);
+  compose_all();
+  ASSERT_GE(book_lines()->count, 5u);
+  std::string expected;
+  for (uint32_t i = 0; i < 5; ++i) {
+    const ZkPtrArray& runs = book_line(i)->runs.items;
+    expected += text_of(runs);
+    for (uint32_t k = 0; k < runs.count; ++k)
+      if (auto* n = static_cast<const ContentNode*>(runs.items[k]); n->kind == NODE_RUBY)
+        expected += text_of(reinterpret_cast<const GroupNode*>(n)->ruby);
+  }
+  std::vector<unsigned> drawn;
+  for (const std::string& e : draw(0, 4)) {
+    unsigned code = 0;
+    int x = 0, y = 0;
+    if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) != 3) continue;
+    drawn.push_back(code);
+    EXPECT_TRUE(x >= 0 && x < 400 && y >= 0 && y < 300) << e;
+  }
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, sorted_codes(expected));
 }
 
 }  // namespace
