@@ -192,4 +192,45 @@ TEST_F(TextPositionTest, RemainingExtentOverARangeOfLines) {
   EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), nullptr, 1, 0, 1, 0, 0, &out), -255);
 }
 
+TEST_F(TextPositionTest, SpacingOfADisplayedLineFoundByItsRunList) {
+  auto item = std::make_unique<SectionItem>();
+  SectionItem* items[1] = {item.get()};
+  doc_.items = items;
+  doc_.item_count = 1;
+  doc_.current_index = 0;
+  flow_.header.op_kind = 1;
+  flow_.flag_word = 1;
+  item->flow = &flow_;
+  LineRecord* above = line(0, 9, {});
+  LineRecord* shown = line(10, 19, {});
+  LineRecord* below = line(20, 29, {});
+  shown->spacing_before = 4;
+  shown->extra_before = -1;
+  shown->spacing_after = 30000;
+  shown->extra_after = 30000;  // the sum leaves 16 bits
+  above->spacing_before = 7;
+  item->first_line = 2;
+  item->last_line = 3;
+  int32_t before = -9, after = -9;
+  ASSERT_EQ(lay_line_spacing_of_runs(f_.ctx(), &shown->runs, &before, &after), 0);
+  EXPECT_EQ(before, 3);
+  EXPECT_EQ(after, 60000);
+  // A line off the displayed range, or a list no line embeds, is not found.
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &above->runs, &before, &after), -255);
+  RunList stray{};
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &stray, &before, &after), -255);
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &below->runs, &before, &after), 0);
+  // A fixed-layout flow has no lines to look at.
+  flow_.flag_word = 2;
+  ASSERT_EQ(lay_line_spacing_of_runs(f_.ctx(), &stray, &before, &after), 0);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 2);
+  flow_.flag_word = 3;
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &stray, &before, &after), -255);
+  doc_.current_index = -1;
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &shown->runs, &before, &after), -255);
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), nullptr, &before, &after), -255);
+  doc_.items = nullptr;
+}
+
 }  // namespace
