@@ -122,6 +122,8 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!d) return ZK_OK;
   if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   FirstError first;
+  // For good: a drawing during the teardown must not start the ticker again.
+  first(obj_scroll_timer_stop(ctx, d, 1));
   first(cmd_timers_reset(ctx));
   if (d->items && d->item_count > 0 && d->items[0]) {
     first(doc_item_free(ctx, d->items[0]));
@@ -162,8 +164,12 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   free_blocks(ctx, &d->user_data);
   free_blocks(ctx, &d->user_links);
   d->user_link_count = 0;
+  // The host's objects go with the page they were shown over.
+  if (d->host_objects) first(lay_objects_free(ctx, d->host_objects));
+  d->host_objects = nullptr;
   if (d->file != 0) first(xsw_file_close(d->file) == 0 ? ZK_OK : ZK_ERR_GENERAL);
   d->file = 0;
+  first(lay_history_free(ctx, &d->history));
   first(eng_settings_free(ctx, d->style));
   d->style = nullptr;
   pool_free(ctx, d->path);

@@ -195,3 +195,29 @@ int lay_textpos_resolve(ZkEngineContext* ctx, PageView* v, ZkFlowRecord* flow, c
   v->frame = r->frame;
   return ZK_OK;
 }
+
+int lay_line_spacing_of_runs(ZkEngineContext* ctx, const RunList* runs, int32_t* before, int32_t* after) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!runs || !before || !after || !d || !d->items || d->current_index < 0 || d->current_index >= d->item_count)
+    return ZK_ERR_GENERAL;
+  SectionItem* item = d->items[d->current_index];
+  auto* flow = item ? static_cast<ZkContentHeader*>(item->flow) : nullptr;
+  if (!flow) return ZK_ERR_GENERAL;
+  if (flow->op_kind == 1 && reinterpret_cast<ZkFlowRecord*>(flow)->flag_word == 2) {
+    *before = 0;
+    *after = 2;
+    return ZK_OK;
+  }
+  ZkPtrArray* lines = nullptr;
+  uint32_t first = 0, last = 0;
+  if (lay_range_line_indices(d, &lines, &first, &last) != ZK_OK) return ZK_ERR_GENERAL;
+  for (uint32_t i = first; i <= last; ++i) {
+    const LineRecord* l = line_at(lines, i);
+    if (!l) return ZK_ERR_GENERAL;
+    if (&l->runs != runs) continue;
+    *before = int32_t(l->spacing_before) + l->extra_before;
+    *after = int32_t(l->spacing_after) + l->extra_after;
+    return ZK_OK;
+  }
+  return ZK_ERR_GENERAL;
+}

@@ -1583,6 +1583,10 @@ int lay_item_next_entry(ZkEngineContext* ctx, ZkFlowRecord* flow, DocumentRecord
 // view (pending mode 7); -255 for a null argument.
 int lay_textpos_from_flow(ZkEngineContext* ctx, const PageView* view, ZkFlowRecord* flow, TextPosition* position);
 int lay_textpos_resolve(ZkEngineContext* ctx, PageView* view, ZkFlowRecord* flow, const TextPosition* position);
+// Spacing before and after (each with its extra) of the displayed line
+// whose run list is `runs`; a fixed-layout flow answers 0 and 2. -255 when
+// no displayed line holds the list.
+int lay_line_spacing_of_runs(ZkEngineContext* ctx, const RunList* runs, int32_t* out_before, int32_t* out_after);
 
 // One entry of a document's page history.
 struct HistoryNode {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/DocumentFakes.h"
@@ -148,6 +150,46 @@ TEST_F(DocumentTest, TeardownGoesOnPastAFailingStepAndReportsTheFirst) {
   zktest::reset_text_model_fakes();
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
   EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);
+}
+
+TEST_F(DocumentTest, TeardownStopsTheTickerAndFreesHistoryAndHostObjects) {
+  DocumentRecord* d = lay_doc_create(f_.ctx());
+  ASSERT_NE(d, nullptr);
+  // A scrolling line is ticking.
+  ASSERT_EQ(f_.viewer()->document, d);
+  cmd_timers_reset(f_.ctx());
+  ASSERT_EQ(obj_scroll_timer_start(f_.ctx(), d, 0), 0);
+  ASSERT_NE(d->scroll_timer, 0);
+  // Two pages in the history.
+  PageHistory& h = d->history;
+  for (int i = 0; i < 2; ++i) {
+    auto* node = static_cast<HistoryNode*>(block(sizeof(HistoryNode)));
+    ASSERT_NE(node, nullptr);
+    *node = HistoryNode{nullptr, h.last, 10 * i, 1, -1, lay_textpos_alloc(f_.ctx())};
+    ASSERT_NE(node->page, nullptr);
+    if (h.last) h.last->newer = node;
+    else h.first = node;
+    h.last = h.current = node;
+    ++h.count;
+  }
+  // An object the host shows over the page.
+  d->host_objects = lay_objects_alloc(f_.ctx());
+  ASSERT_NE(d->host_objects, nullptr);
+  ASSERT_EQ(lay_objects_init(f_.ctx(), d->host_objects), 0);
+  HostObject* shown = lay_hostobj_alloc(f_.ctx());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(lay_hostobj_init(shown), 0);
+  ASSERT_EQ(eng_array_append(f_.ctx(), &d->host_objects->entries, shown), 0);
+
+  EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
+  EXPECT_EQ(d->scroll_timer, 0);
+  EXPECT_EQ(d->scroll_stopped, 1);  // a late drawing does not restart it
+  EXPECT_EQ(h.count, 0);
+  EXPECT_EQ(h.first, nullptr);
+  EXPECT_EQ(h.current, nullptr);
+  EXPECT_EQ(d->host_objects, nullptr);
+  EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);
+  // The pool is checked back at its start when the test ends.
 }
 
 TEST_F(DocumentTest, ImagesAreFittedToAPageSmallerThanTheDesign) {

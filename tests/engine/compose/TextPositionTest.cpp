@@ -152,6 +152,84 @@ TEST_F(TextPositionTest, AFloatOfThreeLinesResolvesToTheSliceThatStartedThePage)
   EXPECT_EQ(out, nullptr);
 }
 
+TEST_F(TextPositionTest, APageViewFilledAndRestoredComesBackToTheSameSliceAndArea) {
+  // A framed float over three lines; the page starts in its second slice
+  // and shows the frame's third area.
+  FrameArea areas[3]{};
+  RunFrame frame{};
+  eng_ptrarray_init(f_.ctx(), &frame.areas, 3, 1);
+  for (FrameArea& a : areas) eng_array_append(f_.ctx(), &frame.areas, &a);
+  ContentNode* slices[3];
+  for (int i = 0; i < 3; ++i) {
+    slices[i] = run(10, 40, 1);
+    slices[i]->placement_mode = 0x02;
+    slices[i]->object_offset = static_cast<int16_t>(10 * i);
+    slices[i]->frame = &frame;
+  }
+  for (ContentNode* slice : slices) line(40, 50, {slice});
+  flow_.flag_word = 1;
+  PageView shown{};
+  shown.start = slices[1];
+  shown.frame = &frame;
+  shown.area = &areas[2].shape;
+  TextPosition saved{};
+  ASSERT_EQ(lay_textpos_init(f_.ctx(), &saved), 0);
+  ASSERT_EQ(lay_textpos_from_flow(f_.ctx(), &shown, &flow_, &saved), 0);
+  EXPECT_EQ(saved.position, 40);
+  EXPECT_EQ(saved.object_offset, 10);
+  EXPECT_EQ(saved.region_index, 2);
+  EXPECT_EQ(saved.flow_flags, 1);
+
+  for (uint8_t display : {uint8_t(1), uint8_t(0)}) {
+    SCOPED_TRACE(int(display));
+    doc_.display_flags = display;
+    areas[0].shape.selected = 1;
+    areas[2].shape.selected = 0;
+    PageView view{};
+    eng_ptrarray_init(f_.ctx(), &view.runs, 2, 2);
+    view.area = &areas[0].shape;
+    ASSERT_EQ(lay_textpos_resolve(f_.ctx(), &view, &flow_, &saved), 0);
+    EXPECT_EQ(view.pending, 7u);
+    ASSERT_EQ(view.runs.count, 1u);
+    EXPECT_EQ(view.runs.items[0], slices[1]);
+    EXPECT_EQ(view.area, &areas[2].shape);
+    // Only displayed pages move the in-use marks.
+    EXPECT_EQ(areas[0].shape.selected, display ? 0 : 1);
+    EXPECT_EQ(areas[2].shape.selected, display ? 1 : 0);
+    eng_ptrarray_free(f_.ctx(), &view.runs);
+  }
+
+  // An area its frame does not hold cannot be saved.
+  AreaShape stray{};
+  shown.area = &stray;
+  EXPECT_EQ(lay_textpos_from_flow(f_.ctx(), &shown, &flow_, &saved), -255);
+  EXPECT_EQ(lay_textpos_from_flow(f_.ctx(), nullptr, &flow_, &saved), -255);
+  EXPECT_EQ(lay_textpos_resolve(f_.ctx(), nullptr, &flow_, &saved), -255);
+  eng_ptrarray_free(f_.ctx(), &frame.areas);
+}
+
+TEST_F(TextPositionTest, ARecordWithoutAPositionRestoresNoRunButStillPendsTheRestore) {
+  line(0, 9, {run(3, 0, 10)});
+  TextPosition fresh{};
+  ASSERT_EQ(lay_textpos_init(f_.ctx(), &fresh), 0);
+  // Composed with no start run, and a fixed-layout flow that is not composed.
+  for (uint8_t flags : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(int(flags));
+    flow_.flag_word = flags;
+    PageView empty{};
+    TextPosition p = fresh;
+    ASSERT_EQ(lay_textpos_from_flow(f_.ctx(), &empty, &flow_, &p), 0);
+    EXPECT_EQ(p.position, -1);
+    EXPECT_EQ(p.flow_flags, flags);
+    PageView view{};
+    eng_ptrarray_init(f_.ctx(), &view.runs, 2, 2);
+    ASSERT_EQ(lay_textpos_resolve(f_.ctx(), &view, &flow_, &p), 0);
+    EXPECT_EQ(view.pending, 7u);
+    EXPECT_EQ(view.runs.count, 0u);
+    eng_ptrarray_free(f_.ctx(), &view.runs);
+  }
+}
+
 TEST_F(TextPositionTest, TheTopLevelRunOfAGroupMember) {
   ContentNode* member = run(2, 3, 1);
   GroupNode held{};
@@ -190,6 +268,47 @@ TEST_F(TextPositionTest, RemainingExtentOverARangeOfLines) {
   EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), &flow_, 1, 0, 4, 29999, 0, &out), 0);
   EXPECT_EQ(out, -32767);
   EXPECT_EQ(lay_lines_extent_remaining(f_.ctx(), nullptr, 1, 0, 1, 0, 0, &out), -255);
+}
+
+TEST_F(TextPositionTest, SpacingOfADisplayedLineFoundByItsRunList) {
+  auto item = std::make_unique<SectionItem>();
+  SectionItem* items[1] = {item.get()};
+  doc_.items = items;
+  doc_.item_count = 1;
+  doc_.current_index = 0;
+  flow_.header.op_kind = 1;
+  flow_.flag_word = 1;
+  item->flow = &flow_;
+  LineRecord* above = line(0, 9, {});
+  LineRecord* shown = line(10, 19, {});
+  LineRecord* below = line(20, 29, {});
+  shown->spacing_before = 4;
+  shown->extra_before = -1;
+  shown->spacing_after = 30000;
+  shown->extra_after = 30000;  // the sum leaves 16 bits
+  above->spacing_before = 7;
+  item->first_line = 2;
+  item->last_line = 3;
+  int32_t before = -9, after = -9;
+  ASSERT_EQ(lay_line_spacing_of_runs(f_.ctx(), &shown->runs, &before, &after), 0);
+  EXPECT_EQ(before, 3);
+  EXPECT_EQ(after, 60000);
+  // A line off the displayed range, or a list no line embeds, is not found.
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &above->runs, &before, &after), -255);
+  RunList stray{};
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &stray, &before, &after), -255);
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &below->runs, &before, &after), 0);
+  // A fixed-layout flow has no lines to look at.
+  flow_.flag_word = 2;
+  ASSERT_EQ(lay_line_spacing_of_runs(f_.ctx(), &stray, &before, &after), 0);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 2);
+  flow_.flag_word = 3;
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &stray, &before, &after), -255);
+  doc_.current_index = -1;
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), &shown->runs, &before, &after), -255);
+  EXPECT_EQ(lay_line_spacing_of_runs(f_.ctx(), nullptr, &before, &after), -255);
+  doc_.items = nullptr;
 }
 
 }  // namespace
