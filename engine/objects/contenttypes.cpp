@@ -53,6 +53,7 @@ int text_release_line(ZkEngineContext* ctx, DocumentRecord*, SectionItem* item, 
   ZkPtrArray* lines = lines_of(text_flow_of(item));
   uint32_t index = 0;
   if (!line || !index_of(lines, line, &index)) return ZK_ERR_GENERAL;
+  if (line->share_count <= 0) return ZK_OK;  // only the array holds it
   LineRecord* holder = line;
   return lay_line_release(ctx, lines, &holder, index);
 }
