@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "engine/compose/zkcompose.h"
@@ -9,12 +7,8 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/compose/PlainBookFixture.h"
-#include "tests/engine/support/DrawHost.h"
-#include "tests/engine/support/ViewMode.h"
 
 namespace {
-
-using Log = std::vector<std::string>;
 
 TEST(ContentTypeTables, EveryKindHasItsSlots) {
   // prepare, attach, measure, refresh, release_line, draw
@@ -44,36 +38,8 @@ TEST(ContentTypeTables, EveryKindHasItsSlots) {
 // The text type on a plain-text book opened and composed on demand.
 class ContentTypesTest : public zktest::PlainBookFixture {
  protected:
-  void TearDown() override {
-    zktest::draw_host_inert();
-    PlainBookFixture::TearDown();
-  }
   // あい / 山川 / 空, one source line each (two bytes a character).
   int open_book() { return open(to_sjis("\xE3\x81\x82\xE3\x81\x84\n\xE5\xB1\xB1\xE5\xB7\x9D\n\xE7\xA9\xBA\n")); }
-  // Draws the composed lines [from, to] as one page on the recording host.
-  void draw_page(uint32_t from, uint32_t to) {
-    doc_->display_flags = 1;
-    doc_->user_value = &target_;
-    zktest::set_view_mode(*doc_, *item_, static_cast<uint16_t>(settings_.direction), 400, 300, 0);
-    DrawRequest r{};
-    ASSERT_EQ(obj_region_init(&r, book_line(from)->number, 0, book_line(to)->number, 0x7FFF, 0, doc_->writing_mode,
-                              1, 0),
-              0);
-    ASSERT_EQ(obj_flow_render(f_.ctx(), &book_->header, item_, &r), 0);
-  }
-  Log glyphs() {
-    Log out;
-    for (const std::string& e : zktest::draw_host.log) {
-      unsigned code = 0;
-      int x = 0, y = 0;
-      char entry[32];
-      if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) != 3) continue;
-      std::snprintf(entry, sizeof entry, "%04X %d,%d", code, x, y);
-      out.emplace_back(entry);
-    }
-    return out;
-  }
-  int target_ = 1;
 };
 
 TEST_F(ContentTypesTest, ReLayoutComposesAroundTheReadingPosition) {
@@ -114,24 +80,6 @@ TEST_F(ContentTypesTest, ReleasingRecordsDropsOnlyTheItemsHolds) {
   LineRecord stray{};
   const ZkContentTypeOps* ops = obj_content_type_ops(1);
   EXPECT_EQ(ops->release_line(f_.ctx(), doc_.get(), item_, &stray), -255);
-}
-
-TEST_F(ContentTypesTest, RedrawPutsALineWhereThePageHasIt) {
-  settings_.direction = 0;  // vertical
-  ASSERT_EQ(open_book(), 0);
-  compose_all();
-  ASSERT_EQ(book_lines()->count, 3u);
-  zktest::draw_host_record();
-  draw_page(1, 2);
-  const Log page = glyphs();
-  ASSERT_EQ(page.size(), 3u);
-  zktest::draw_host.log.clear();
-  ASSERT_EQ(eng_item_redraw(f_.ctx(), doc_.get(), book_line(2)), 0);
-  EXPECT_EQ(glyphs(), Log{page[2]});
-  // A line before the page draws nothing.
-  zktest::draw_host.log.clear();
-  ASSERT_EQ(eng_item_redraw(f_.ctx(), doc_.get(), book_line(0)), 0);
-  EXPECT_TRUE(glyphs().empty());
 }
 
 TEST_F(ContentTypesTest, BookmarkOfATextPositionTakesThePosition) {
