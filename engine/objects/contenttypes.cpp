@@ -34,9 +34,9 @@ int32_t block_of(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t position) {
 int text_relayout(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item) {
   ZkFlowRecord* flow = text_flow_of(item);
   if (!ctx || !d || !d->style || !flow) return ZK_ERR_GENERAL;
-  const bool vertical = (d->style->direction & 1) != 0;
-  const int32_t measure = vertical ? item->width : item->height;
-  const int32_t budget = vertical ? item->height : item->width;
+  const bool horizontal = (d->style->direction & 1) != 0;
+  const int32_t measure = horizontal ? item->width : item->height;
+  const int32_t budget = horizontal ? item->height : item->width;
   if (int r = lay_flow_begin_compose(ctx, 0, flow, nullptr, measure, budget, nullptr); r != ZK_OK) return r;
   if (item->position < 0) return ZK_OK;
   int32_t para = 0;
