@@ -280,9 +280,11 @@ int eng_item_release_records(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!ops || !ops->release_line) return ZK_ERR_ARGUMENT;
   auto* flow = static_cast<ZkFlowRecord*>(item->flow);
   ZkPtrArray* lines = flow->comp_state ? flow->comp_state->lines : nullptr;
-  for (uint32_t i = 0; lines && lines->items && i < lines->count; ++i) {
+  for (uint32_t i = 0; lines && lines->items && i < lines->count;) {
     auto* line = static_cast<LineRecord*>(lines->items[i]);
     if (line && ops->release_line(ctx, d, item, line) != ZK_OK) return ZK_ERR_GENERAL;
+    // A line released for good leaves the array; the next one takes its slot.
+    if (i < lines->count && lines->items[i] == line) ++i;
   }
   if (obj_item_images_free(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
   item->window_first = item->window_last = -1;

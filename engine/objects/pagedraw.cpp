@@ -268,6 +268,13 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
     return ZK_ERR_GENERAL;
   int16_t clip_start = request->clip_start;
   int16_t clip_end = request->clip_end;
+  // Block alignment once per composed page: the first line takes the shift,
+  // and a one-line page shows that much more of it.
+  if (flow->align_mode != 0 && !(flow->flag_word & 0x02)) {
+    int32_t shift = 0;
+    if (eng_flow_align_page(ctx, flow, &shift) != ZK_OK) return ZK_ERR_GENERAL;
+    if (first == last) clip_end = eng_saturate16(int64_t{clip_end} + shift);
+  }
   if (placement || flow->no_margins) {
     auto* last_line = static_cast<LineRecord*>(eng_ptrarray_get(lines, last_index));
     clip_start = 0;

@@ -133,6 +133,21 @@ TEST_F(PlainBookDrawTest, DISABLED_GeneratedBookWithRubyDrawsEveryCharacter) {
   }
   std::sort(drawn.begin(), drawn.end());
   EXPECT_EQ(drawn, sorted_codes(expected));
+// The text type's redraw of one line (the content-type table's draw).
+TEST_F(PlainBookDrawTest, RedrawPutsALineWhereThePageHasIt) {
+  settings_.direction = 0;
+  ASSERT_EQ(open(to_sjis("\xE3\x81\x82\xE3\x81\x84\n\xE5\xB1\xB1\xE5\xB7\x9D\n\xE7\xA9\xBA\n")), 0);
+  compose_all();
+  ASSERT_EQ(book_lines()->count, 3u);
+  const Log page = glyphs(draw(1, 2));
+  ASSERT_EQ(page.size(), 3u);
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(eng_item_redraw(f_.ctx(), doc_.get(), book_line(2)), 0);
+  EXPECT_EQ(glyphs(zktest::draw_host.log), Log{page[2]});
+  // A line before the page draws nothing.
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(eng_item_redraw(f_.ctx(), doc_.get(), book_line(0)), 0);
+  EXPECT_TRUE(zktest::draw_host.log.empty());
 }
 
 }  // namespace

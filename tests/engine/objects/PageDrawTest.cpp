@@ -274,6 +274,26 @@ TEST_F(PageDraw, PlainFlowClearsTheViewAndFullViewFlowsDropTheMargins) {
   EXPECT_EQ(item_.margins[2], 2);
 }
 
+TEST_F(PageDraw, BlockAlignmentShiftsTheFirstLineOnce) {
+  LineRecord* l = line(4, 10);
+  run(l, NODE_CHAR, 0, 8);
+  flow_.align_mode = 2;  // end alignment
+  doc_.block_extent = 40;
+  doc_.block_margins[0] = doc_.block_margins[1] = 2;
+  ASSERT_EQ(draw(request(4, 4, 9)), 0);
+  // 36 of room, 10 used: the line moves 26 down, and the one-line page shows it.
+  EXPECT_EQ(l->spacing_before, 26);
+  EXPECT_EQ(item_.clip_end, 35);
+  EXPECT_TRUE(flow_.flag_word & 0x02);
+  EXPECT_EQ(log(), (Log{"fill 0,0 60x40 #ffff", "obj_draw_char_run 0,29"}));
+  // Applied already: the next draw neither shifts again nor widens the clip.
+  zktest::draw_host_record();
+  ASSERT_EQ(draw(request(4, 4, 9)), 0);
+  EXPECT_EQ(l->spacing_before, 26);
+  EXPECT_EQ(item_.clip_end, 9);
+  EXPECT_EQ(log(), (Log{"fill 0,0 60x40 #ffff"}));  // the shifted body lies past the request's clip
+}
+
 TEST_F(PageDraw, FailuresOfThePageDraw) {
   line(1, 10);
   EXPECT_EQ(draw(request(1, 3, 9)), ZK_ERR_GENERAL);  // no line 3

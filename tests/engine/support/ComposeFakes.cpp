@@ -33,8 +33,6 @@ std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
 ZkImageHandle* slot_fill = nullptr;
 int32_t forwarded_argument = 0;
-int32_t bookmark_fill_result = 0;
-uint32_t bookmark_content_flags = 0;
 int32_t udt_load_result = 0;
 int32_t udt_create_result = 0;
 int32_t index_result = 0;
@@ -93,8 +91,6 @@ void reset_fakes() {
   udt_load_result = udt_create_result = index_result = 0;
   markup_startup = nullptr;
   open_calls.clear();
-  bookmark_fill_result = 0;
-  bookmark_content_flags = 0;
   slot_fill = nullptr;
   forwarded_argument = 0;
 }
@@ -236,11 +232,6 @@ int bvf_part_open(ZkEngineContext*, DocumentRecord*, int database) {
   return 0;
 }
 
-int obj_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry, uint32_t* flags) {
-  entry->type = 1;
-  *flags = zktest::bookmark_content_flags;
-  return zktest::bookmark_fill_result;
-}
 uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position) {
   return static_cast<uint16_t>(position % 7);
 }
@@ -259,10 +250,6 @@ int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int3
   return viewer ? 0 : -255;
 }
 
-namespace zktest {
-ZkContentTypeOps* content_ops = nullptr;
-}
-const ZkContentTypeOps* obj_content_type_ops(uint8_t kind) { return kind == 1 ? zktest::content_ops : nullptr; }
 int doc_state_save(ZkEngineContext*, DocumentRecord*) {
   zktest::open_calls.push_back("state-save");
   return 0;

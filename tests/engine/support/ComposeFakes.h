@@ -17,7 +17,6 @@ struct ZkEntryRef;
 struct DocumentRecord;
 struct ZkParaCacheEntry;
 struct ZkImageHandle;
-struct ZkContentTypeOps;
 struct CompositionState;
 struct BlockRecord;
 
@@ -81,16 +80,9 @@ extern int32_t index_result;
 extern std::function<int(DocumentRecord* document)> markup_startup;
 extern std::vector<std::string> open_calls;
 
-// What the content type's bookmark fill answers and the flags it gives.
-extern int32_t bookmark_fill_result;
-extern uint32_t bookmark_content_flags;
-
 // The slot filler's handle; the viewer-callback handlers' last argument.
 extern ZkImageHandle* slot_fill;
 extern int32_t forwarded_argument;
-
-// The operations the fake content layer gives text flows (kind 1).
-extern ZkContentTypeOps* content_ops;
 
 // Colours given to layer sets; what the command layer's status check answers.
 extern std::vector<uint16_t> applied_colours;
