@@ -133,6 +133,8 @@ TEST_F(PlainBookDrawTest, DISABLED_GeneratedBookWithRubyDrawsEveryCharacter) {
   }
   std::sort(drawn.begin(), drawn.end());
   EXPECT_EQ(drawn, sorted_codes(expected));
+}
+
 // The text type's redraw of one line (the content-type table's draw).
 TEST_F(PlainBookDrawTest, RedrawPutsALineWhereThePageHasIt) {
   settings_.direction = 0;
