@@ -8,7 +8,7 @@
 
 #include "library/ZKNBook.h"
 #include "library/ZKNLibraryEnvironment.h"
-#include "library/neighbours/ZKNTrunkBook.h"
+#include "tests/support/FieldTrunkBook.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/store/StoreModels.h"
@@ -32,35 +32,12 @@ inline QString bookID(int n, bool trial = false) {
 }
 
 // A trunk-room record as the cloud layer would parse it.
-class FakeTrunkBook : public ZKNTrunkBook {
+class FakeTrunkBook : public zktest::FieldTrunkBook {
 public:
-  QString id, name, kana, writer, writerKana, volume, url;
-  QVariant buyTime;
-  qint64 title = -1;
-  bool selected = false;
-
-  bool isSelected() const override { return selected; }
-  void setSelected(bool v) override { selected = v; }
-  QString bookID() const override { return id; }
-  QString bookName() const override { return name; }
-  QString bookNameKana() const override { return kana; }
-  QString writerNameKana() const override { return writerKana; }
-  QString writerName() const override { return writer; }
+  QString url;
+  FakeTrunkBook() { title = -1; }
   QString thumbnailURL() const override { return url; }
   QString spineURL() const override { return url; }
-  QString fileName() const override { return {}; }
-  QString volumeTitle() const override { return volume; }
-  QString buyDate() const override { return {}; }
-  QString language() const override { return {}; }
-  QByteArray thumbnailImage() const override { return {}; }
-  QByteArray spineImage() const override { return {}; }
-  QVariant buyDateTime() const override { return buyTime; }
-  qint64 titleID() const override { return title; }
-  qint64 volumeIndex() const override { return 0; }
-  qint64 folderID() const override { return 0; }
-  bool isDownloadable() const override { return true; }
-  bool isReadFinish() const override { return false; }
-  bool hasBookmark() const override { return false; }
 };
 
 inline std::shared_ptr<FakeTrunkBook> trunkBook(int n, const QString& kana, qint64 titleID = -1) {

@@ -28,6 +28,7 @@
 #include "library/ZKNBookUserFolder.h"
 #include "library/ZKNLibraryEnvironment.h"
 #include "library/neighbours/ZKNTrunkManager.h"
+#include "tests/support/FieldTrunkBook.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
@@ -93,32 +94,9 @@ class FakeTextWindow : public ZKTextBookWindowController {
 };
 
 // A book listed by the trunk room only.
-class FakeTrunkBook : public ZKNTrunkBook {
+class FakeTrunkBook : public zktest::FieldTrunkBook {
  public:
-  QString id, name;
-  bool downloadable = true, selected = false;
-  bool isSelected() const override { return selected; }
-  void setSelected(bool v) override { selected = v; }
-  QString bookID() const override { return id; }
-  QString bookName() const override { return name; }
   QString bookNameKana() const override { return name; }
-  QString writerNameKana() const override { return {}; }
-  QString writerName() const override { return {}; }
-  QString thumbnailURL() const override { return {}; }
-  QString spineURL() const override { return {}; }
-  QString fileName() const override { return {}; }
-  QString volumeTitle() const override { return {}; }
-  QString buyDate() const override { return {}; }
-  QString language() const override { return {}; }
-  QByteArray thumbnailImage() const override { return {}; }
-  QByteArray spineImage() const override { return {}; }
-  QVariant buyDateTime() const override { return {}; }
-  qint64 titleID() const override { return 0; }
-  qint64 volumeIndex() const override { return 0; }
-  qint64 folderID() const override { return 0; }
-  bool isDownloadable() const override { return downloadable; }
-  bool isReadFinish() const override { return false; }
-  bool hasBookmark() const override { return false; }
 };
 
 // Signed out: no login parameters, no session.

@@ -18,7 +18,7 @@
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKNSeriesBook.h"
-#include "library/neighbours/ZKNTrunkBook.h"
+#include "tests/support/FieldTrunkBook.h"
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Text.h"
@@ -104,33 +104,11 @@ class FakeTrunkManager : public ZKNTrunkManager {
   std::shared_ptr<FakeTrunkroom> room;
 };
 
-class FakeTrunkBook : public ZKNTrunkBook {
+class FakeTrunkBook : public zktest::FieldTrunkBook {
  public:
   bool isSelected() const override { return false; }
   void setSelected(bool) override {}
-  QString bookID() const override { return id; }
-  QString bookName() const override { return name; }
-  QString bookNameKana() const override { return {}; }
-  QString writerNameKana() const override { return {}; }
-  QString writerName() const override { return writer; }
   QString thumbnailURL() const override { return QStringLiteral("https://covers.example/") + id; }
-  QString spineURL() const override { return {}; }
-  QString fileName() const override { return {}; }
-  QString volumeTitle() const override { return {}; }
-  QString buyDate() const override { return {}; }
-  QString language() const override { return {}; }
-  QByteArray thumbnailImage() const override { return cover; }
-  QByteArray spineImage() const override { return {}; }
-  QVariant buyDateTime() const override { return {}; }
-  qint64 titleID() const override { return 0; }
-  qint64 volumeIndex() const override { return 0; }
-  qint64 folderID() const override { return 0; }
-  bool isDownloadable() const override { return true; }
-  bool isReadFinish() const override { return false; }
-  bool hasBookmark() const override { return false; }
-
-  QString id, name, writer;
-  QByteArray cover;
 };
 
 inline std::shared_ptr<FakeTrunkBook> trunkBook(const QString& id, const QString& name = QStringLiteral("Trunk")) {
