@@ -1681,3 +1681,8 @@ int eng_style_glyph_size(ZkEngineContext* ctx, uint16_t size_index, int32_t* out
 // pixel-less source, -17 without memory.
 int eng_bitmap_rotate(ZkEngineContext* ctx, const BlendBuffer* source, int32_t quarter_turns, BlendBuffer** out);
 void eng_bitmap_free(ZkEngineContext* ctx, BlendBuffer* bitmap);
+
+// The root file of a binary book: the document's stored name, else (unless
+// no_ask) the name the content layer gives every binary book's root. The
+// name stays the document's or static; 0, or -255.
+int eng_root_file_name(ZkEngineContext* ctx, DocumentRecord* document, const char** out, int32_t no_ask);

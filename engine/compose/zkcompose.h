@@ -279,6 +279,8 @@ struct DocumentRecord {
   ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
   // View settings: 1 when the document takes the settings' line rate.
   int32_t uses_rates;
+  // Binary books: what opening the root file read (null until then).
+  struct ObjBookData* book_data;
 };
 
 // The run container of a line or of a paragraph.

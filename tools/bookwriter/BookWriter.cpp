@@ -27,7 +27,11 @@ BookFile& BookFile::block16(uint16_t n) { return u16(n).zeros(n); }
 
 BookFile& BookFile::location(const std::string& file, const std::string& label) {
   str(file);
-  fixups_.push_back({size(), file.empty() ? name_ : file, label});
+  fixups_.push_back({size(), file.empty() ? name_ : file, label, {}});
+  return u32(0);
+}
+BookFile& BookFile::relative(const std::string& label, const std::string& base) {
+  fixups_.push_back({size(), name_, label, base});
   return u32(0);
 }
 BookFile& BookFile::location_at(const std::string& file, uint32_t offset) { return str(file).u32(offset); }
@@ -89,6 +93,7 @@ std::map<std::string, BookBytes> BookWriter::finish() {
       auto target = files_.find(fix.file);
       if (target == files_.end()) throw std::invalid_argument("no file " + fix.file);
       uint32_t v = target->second.offset_of(fix.label);
+      if (!fix.base.empty()) v -= target->second.offset_of(fix.base);
       for (int i = 0; i < 4; ++i) b[fix.at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
     }
     out[name] = std::move(b);

@@ -35,6 +35,8 @@ class BookFile {
   BookFile& location(const std::string& file, const std::string& label);
   // A location with an explicit offset (faults: offsets past the end).
   BookFile& location_at(const std::string& file, uint32_t offset);
+  // The 32-bit distance from label base to label (both in this file).
+  BookFile& relative(const std::string& label, const std::string& base);
   // A location's file name followed by 4 bytes (a file-name field).
   BookFile& file_name(const std::string& name);
   // Sub-records: colour (grey or R, G, B) and time (flags and fields).
@@ -60,6 +62,7 @@ class BookFile {
     uint32_t at;
     std::string file;
     std::string label;
+    std::string base;  // non-empty: the offset is taken from this label
   };
   std::string name_;
   BookBytes bytes_;
