@@ -8,75 +8,14 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/bookrecords.h"
 #include "engine/objects/zkobjects.h"
 
 namespace {
 
-constexpr int kBad = ZK_ERR_DATA_PART;
+using namespace objrec;
 
-ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
 ViewerRecord* viewer_of(ZkEngineContext* ctx) { return ctx->globals ? ctx->globals->viewer : nullptr; }
-
-int no_memory(ZkEngineContext* ctx) {
-  ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-  return ZK_ERR_NO_MEMORY;
-}
-
-// Pool block for count elements; null when the size passes 32 bits or the
-// pool is exhausted (-17 then in the error word).
-template <typename T>
-T* pool_array(ZkEngineContext* ctx, uint64_t count) {
-  uint64_t bytes = count * sizeof(T);
-  if (count == 0) bytes = sizeof(T);
-  if (bytes > UINT32_MAX) return nullptr;
-  auto* p = static_cast<T*>(eng_pool_calloc(pool_of(ctx), 1, static_cast<uint32_t>(bytes)));
-  if (!p) no_memory(ctx);
-  return p;
-}
-
-// Opens a record of the expected type; end is where its body ends.
-int record_open(ZkEngineContext* ctx, ObjCursor* c, uint16_t type, uint64_t* end) {
-  uint16_t t = 0;
-  uint32_t n = 0;
-  if (obj_read_u16(ctx, c, &t) != ZK_OK || t != type || obj_read_u32(ctx, c, &n) != ZK_OK) return kBad;
-  *end = uint64_t(c->offset) + n;
-  return *end > c->file->size ? kBad : ZK_OK;
-}
-int record_close(ObjCursor* c, uint64_t end) {
-  if (c->offset > end) return kBad;
-  c->offset = static_cast<uint32_t>(end);
-  return ZK_OK;
-}
-int peek_u16(ZkEngineContext* ctx, ObjCursor* c, uint16_t* out) {
-  ObjCursor probe = *c;
-  return obj_read_u16(ctx, &probe, out) == ZK_OK ? ZK_OK : kBad;
-}
-// count entries of at least each bytes fit in what is left before end.
-bool fits(const ObjCursor* c, uint64_t end, uint64_t count, uint64_t each) {
-  return c->offset <= end && count * each <= end - c->offset;
-}
-
-// A counted string as an owned NUL-terminated text (null when empty).
-int read_text(ZkEngineContext* ctx, ObjCursor* c, char** out, uint32_t* length = nullptr) {
-  ObjCountedString s{};
-  if (obj_read_string(ctx, c, &s) != ZK_OK) return kBad;
-  *out = reinterpret_cast<char*>(s.bytes);
-  if (length) *length = s.length;
-  return ZK_OK;
-}
-int skip_text(ZkEngineContext* ctx, ObjCursor* c) {
-  ObjCountedString s{};
-  if (obj_read_string(ctx, c, &s) != ZK_OK) return kBad;
-  obj_str_clear(ctx, &s);
-  return ZK_OK;
-}
-// A file-name field (name and 4 bytes), checked to stay inside the book.
-int read_name(ZkEngineContext* ctx, ObjCursor* c, char** out) {
-  ObjCountedString s{};
-  if (obj_read_file_name(ctx, c, &s) != ZK_OK) return kBad;
-  *out = reinterpret_cast<char*>(s.bytes);
-  return ZK_OK;
-}
 
 uint16_t* widen(ZkEngineContext* ctx, const char* text, uint32_t n) {
   auto* w = pool_array<uint16_t>(ctx, uint64_t(n) + 1);
