@@ -15,6 +15,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "tests/engine/objects/BookFixture.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tools/bookwriter/BookWriter.h"
 
@@ -22,24 +23,6 @@ namespace {
 
 using zktools::BookFile;
 using zktools::BookWriter;
-
-std::map<std::string, zktools::BookBytes> g_files;
-
-int32_t size_of(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_files.find(name);
-  return it == g_files.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-int32_t read_of(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                uint32_t count) {
-  auto it = g_files.find(name);
-  if (it == g_files.end()) return -23;
-  const auto& b = it->second;
-  if (offset >= b.size()) return 0;
-  uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, b.size() - offset));
-  std::memcpy(buffer, b.data() + offset, n);
-  return static_cast<int32_t>(n);
-}
-const ZkBookResourceOps kBook = {size_of, read_of};
 
 // What a 257 book is written with; each field a rule the tests vary.
 struct Embedded {
@@ -112,30 +95,14 @@ void write_separate(BookWriter& w, bool style = false) {
   p.label("p0").zeros(8).label("p1").zeros(8);
 }
 
-class BookStructTest : public ::testing::Test {
+class BookStructTest : public zktest::BookFixture {
  protected:
-  void SetUp() override {
-    g_files.clear();
-    f_.globals()->book_resources = &kBook;
-    doc_ = std::make_unique<DocumentRecord>();
-    doc_->book_file = 5;
-    doc_->item_slot[0] = &item_;
-    doc_->items = doc_->item_slot;
-    doc_->item_count = 1;
-    doc_->current_index = 0;
-    item_.document = doc_.get();
-    f_.viewer()->document = doc_.get();
-  }
   int open(BookWriter& w) {
-    g_files = w.finish();
+    serve(w);
     return obj_book_open(f_.ctx(), doc_.get());
   }
   ObjPageTable* pages() { return item_.page_table; }
   ObjBookData* book() { return doc_->book_data; }
-
-  zktest::EngineFixture f_;
-  std::unique_ptr<DocumentRecord> doc_;
-  SectionItem item_{};
 };
 
 TEST_F(BookStructTest, EmbeddedListGivesStartsTotalKindsAndKindFourTable) {
@@ -250,7 +217,7 @@ TEST_F(BookStructTest, SizeTableRulesForSizeWords) {
     SetUp();
     BookWriter w;
     write_style(w.file("s"), "big");
-    g_files = w.finish();
+    serve(w);
     ObjBookData* b = obj_book_data(f_.ctx(), doc_.get());
     b->size_count = c.count;
     b->sizes[0] = c.count == 4 ? four : five_a;
@@ -297,7 +264,7 @@ TEST_F(BookStructTest, ReplaceableNamedValuesKeepTheirValues) {
   BookFile& f = w.file("t");
   f.begin(305).u32(2).str("alpha").str("1").u8(0).u8(1).str("gamma").str("2").u8(0).u8(1).end();
   f.begin(305).u32(9).end();  // an old table that stays: skipped by its length
-  g_files = w.finish();
+  serve(w);
   ObjFileRecord* file = nullptr;
   ASSERT_EQ(obj_file_new(f_.ctx(), &file, 5, "t"), 0);
   uint16_t alpha[] = {'a', 'l', 'p', 'h', 'a'};
