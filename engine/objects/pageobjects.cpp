@@ -618,6 +618,12 @@ int obj_read_page_object(ZkEngineContext* ctx, const ObjPageEntry* page, ObjFlow
   if (record_open(ctx, &c, type, &end) != ZK_OK || obj_read_ref(ctx, &c, "OB", &f->object_id) != ZK_OK ||
       obj_read_location(ctx, &c, book_files(ctx), &at) != ZK_OK)
     return kBad;
+  // Pages of a separate list carry no kind: the flow record's type tells.
+  if (f->kind == 0) {
+    uint16_t flow_type = 0;
+    if (peek_u16(ctx, &at, &flow_type) != ZK_OK) return kBad;
+    f->kind = flow_type == 784 || flow_type == 793 ? 1 : flow_type == 789 ? 2 : flow_type == 791 ? 8 : 0;
+  }
   int r = ZK_OK;
   if (type == 387) {
     if (obj_skip_block16(ctx, &c) != ZK_OK || obj_read_bytes(ctx, &c, 1, nullptr) != ZK_OK ||

@@ -120,25 +120,25 @@ namespace {
 void sample_page(BookWriter& w, int page, const std::string& text_label, bool link, bool anchor) {
   BookFile& pages = w.file("pages.bin");
   std::string p = "p" + std::to_string(page);
-  pages.label(p).begin(390).ref("OB", 100 + uint32_t(page)).location("", p + ".flow").end();
+  // The object record: its flow at a location, then the object's named
+  // values and its link areas.
+  pages.label(p).begin(390).ref("OB", 100 + uint32_t(page)).location("", p + ".flow");
+  pages.begin(305).u32(0).end();
+  pages.begin(513).u8(0).u8(0).u16(link ? 1 : 0);
+  if (link) pages.begin(514).zeros(9).u32(0).zeros(2).location("", p + ".target").zeros(8).u16(0).end();
+  pages.end();
+  pages.end();
+  if (link) pages.label(p + ".target").begin(531).u8(34).ref("PG", 3).ref("OB", 103).ref("CR", 258).u16(0).u8(0).end();
   pages.label(p + ".flow").begin(784).block16().file_name("text.xml").block16().empty_record();
   pages.begin(64).u8(0).u8(0).u8(0).end();
   BookFile& text = w.file("text.xml");
   uint32_t start = text.offset_of(text_label);
-  pages.begin(785).u16(1).u32(start).u32(start + 9);
-  pages.str("<t>").str("</t>");
+  uint32_t end = text.offset_of("t" + std::to_string(page + 1));
+  pages.begin(785).u16(1).u32(start).u32(end - 1).str("<t>").str("</t>");
   pages.u16(anchor ? 1 : 0);
   if (anchor) pages.ref("CR", 258).u32(start + 2).u32(0);
   pages.end();
   pages.end();
-  // The object's named values, then its link areas.
-  pages.begin(305).u32(0).end();
-  pages.begin(513).u8(0).u8(0).u16(link ? 1 : 0);
-  if (link) {
-    pages.begin(514).zeros(9).u32(0).zeros(2).location("", p + ".target").zeros(8).u16(0).end();
-  }
-  pages.end();
-  if (link) pages.label(p + ".target").begin(531).u8(34).ref("PG", 3).ref("OB", 103).ref("CR", 258).u16(0).u8(0).end();
 }
 
 }  // namespace
@@ -148,6 +148,7 @@ std::map<std::string, BookBytes> write_sample_book() {
   BookFile& text = w.file("text.xml");
   const char* words[] = {"<b>One</b>", "<i>Two</i>", "Three!"};
   for (int i = 0; i < 3; ++i) text.label("t" + std::to_string(i)).raw(words[i]);
+  text.label("t3");
   BookFile& root = w.file("book.root");
   root.begin(256).block16().u8(0).block16().str("JIS X 0208:1997").file_name("bib.xml").empty_record();
   root.begin(288).u8(1).location("list.bin", "list").end();

@@ -408,3 +408,42 @@ TEST_F(PageObjectTest, UnknownObjectRecordsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer's sample book: opened, and every page's object read.
+class SampleBookTest : public zktest::BookFixture {};
+
+TEST_F(SampleBookTest, OpensAndReadsEveryPage) {
+  zktest::book_files = zktools::write_sample_book();
+  ASSERT_EQ(obj_book_open(ctx(), doc_.get()), 0);
+  ObjPageTable* t = item_.page_table;
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->count, 3u);
+  ASSERT_EQ(doc_->book_data->contents_count, 2u);
+  EXPECT_EQ(doc_->book_data->contents[1].anchor_id, 258u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ObjFlow flow{};
+    ASSERT_EQ(obj_read_page_object(ctx(), &t->entries[i], &flow), 0);
+    EXPECT_EQ(flow.kind, 1);
+    EXPECT_EQ(flow.object_id, 100 + i);
+    ASSERT_EQ(flow.block_count, 1);
+    ASSERT_EQ(obj_read_block_text(ctx(), &flow, flow.blocks[1]), 0);
+    EXPECT_STREQ(flow.blocks[1]->opening, "<t>");
+    EXPECT_EQ(flow.links != nullptr, i == 0);
+    AnchorNode* node = nullptr;
+    ASSERT_EQ(obj_anchor_load(ctx(), &flow, 258, &node), 0);
+    EXPECT_EQ(node != nullptr, i == 2);
+    obj_flow_clear(ctx(), &flow);
+  }
+  ObjFlow first{};
+  ASSERT_EQ(obj_read_page_object(ctx(), &t->entries[0], &first), 0);
+  ASSERT_EQ(first.links->count, 1);
+  EXPECT_EQ(first.links->areas[0].target.page_id, 3u);
+  EXPECT_EQ(first.links->areas[0].target.anchor_id, 258u);
+  EXPECT_EQ(first.blocks[1]->length, 10u);
+  obj_flow_clear(ctx(), &first);
+}
+
+}  // namespace
