@@ -149,6 +149,26 @@ int read_separate_list(ZkEngineContext* ctx, DocumentRecord* d, ObjCursor* c) {
   return obj_read_contents(ctx, c, d);
 }
 
+void kind4_free(ZkEngineContext* ctx, ObjBookData* b) {
+  for (uint32_t i = 0; i < b->kind4_count; ++i)
+    for (char* s : b->kind4[i].strings) eng_pool_free(pool_of(ctx), s);
+  eng_pool_free(pool_of(ctx), b->kind4);
+  b->kind4 = nullptr;
+  b->kind4_count = 0;
+}
+
+void keep_charsets(ZkEngineContext* ctx, DocumentRecord* d, ObjBookData* b, char* charsets) {
+  if (!charsets) return;
+  if (d->charsets == b->charsets) d->charsets = nullptr;
+  eng_pool_free(pool_of(ctx), b->charsets);
+  b->charsets = d->charsets = charsets;
+}
+
+void replace_text(ZkEngineContext* ctx, char** slot, char* text) {
+  eng_pool_free(pool_of(ctx), *slot);
+  *slot = text;
+}
+
 bool file_in_use(const ObjPageTable* t, const ObjFileRecord* f) {
   for (uint32_t i = 0; t && i < t->count; ++i)
     if (t->entries[i].file == f) return true;
@@ -350,7 +370,9 @@ int obj_read_type353(ZkEngineContext* ctx, ObjCursor* c, DocumentRecord* d) {
   if (record_open(ctx, c, 353, &end) != ZK_OK || obj_read_u8(ctx, c, &flags) != ZK_OK ||
       obj_read_bytes(ctx, c, 1, nullptr) != ZK_OK || obj_read_u8(ctx, c, &named) != ZK_OK)
     return kBad;
-  if (named == 1 && read_name(ctx, c, &b->kind4_file) != ZK_OK) return kBad;
+  char* file = nullptr;
+  if (named == 1 && read_name(ctx, c, &file) != ZK_OK) return kBad;
+  if (file) replace_text(ctx, &b->kind4_file, file);
   if (obj_read_u8(ctx, c, &count) != ZK_OK || !fits(c, end, count, 4)) return kBad;
   auto* entries = pool_array<ObjKind4Entry>(ctx, count);
   if (!entries) return ZK_ERR_NO_MEMORY;
@@ -382,6 +404,7 @@ int obj_read_type353(ZkEngineContext* ctx, ObjCursor* c, DocumentRecord* d) {
       return r;
     }
   }
+  kind4_free(ctx, b);
   b->kind4 = entries;
   b->kind4_count = count;
   return record_close(c, end);
@@ -455,7 +478,7 @@ int obj_read_book_header(ZkEngineContext* ctx, DocumentRecord* d, ObjCursor* c) 
     eng_pool_free(pool_of(ctx), charsets);
     return kBad;
   }
-  if (charsets) d->charsets = charsets;
+  keep_charsets(ctx, d, b, charsets);
   if (obj_read_u8(ctx, c, &flags) != ZK_OK) return kBad;
   b->header_mode = (flags & 0x40) ? 2 : (flags & 0x20) ? 1 : 0;
   if (flags & 0x80) {
@@ -475,7 +498,9 @@ int obj_read_book_header(ZkEngineContext* ctx, DocumentRecord* d, ObjCursor* c) 
       if (obj_skip_block16(ctx, c) != ZK_OK) return kBad;
   }
   b->header_option = (flags >> 2) & 3;
-  if (read_name(ctx, c, &b->bib_name) != ZK_OK) return kBad;
+  char* bib = nullptr;
+  if (read_name(ctx, c, &bib) != ZK_OK) return kBad;
+  replace_text(ctx, &b->bib_name, bib);
   if (obj_read_page_list(ctx, c, d) != ZK_OK || obj_read_contents(ctx, c, d) != ZK_OK ||
       obj_read_type353(ctx, c, d) != ZK_OK)
     return kBad;
@@ -521,12 +546,14 @@ int obj_book_open(ZkEngineContext* ctx, DocumentRecord* d) {
     obj_file_release(ctx, root);
     return kBad;
   }
-  if (charsets) d->charsets = charsets;
-  r = read_name(ctx, &c, &b->bib_name) == ZK_OK && obj_skip_record(ctx, &c) == ZK_OK &&
+  keep_charsets(ctx, d, b, charsets);
+  char* bib = nullptr;
+  r = read_name(ctx, &c, &bib) == ZK_OK && obj_skip_record(ctx, &c) == ZK_OK &&
               record_open(ctx, &c, 288, &end288) == ZK_OK && obj_read_u8(ctx, &c, &one) == ZK_OK && one == 1 &&
               obj_read_location(ctx, &c, &d->book_files, &list) == ZK_OK
           ? ZK_OK
           : kBad;
+  replace_text(ctx, &b->bib_name, bib);
   obj_file_release(ctx, root);
   if (r != ZK_OK) return kBad;
   r = read_separate_list(ctx, d, &list);
@@ -535,4 +562,30 @@ int obj_book_open(ZkEngineContext* ctx, DocumentRecord* d) {
   obj_file_drop_window(ctx, list.file);
   if (!file_in_use(item ? item->page_table : nullptr, list.file)) obj_file_remove(ctx, &d->book_files, list.file);
   return r == ZK_OK ? ZK_OK : kBad;
+}
+
+void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!ctx || !ctx->globals || !d) return;
+  ZkMemPool* p = pool_of(ctx);
+  for (int32_t i = 0; d->items && i < d->item_count; ++i) {
+    if (SectionItem* item = d->items[i]) {
+      page_table_free(ctx, item->page_table);
+      item->page_table = nullptr;
+    }
+  }
+  ObjBookData* b = d->book_data;
+  if (!b) return;
+  if (d->charsets == b->charsets) d->charsets = nullptr;
+  eng_pool_free(p, b->charsets);
+  eng_pool_free(p, b->root_name);
+  eng_pool_free(p, b->bib_name);
+  named_free(ctx, b->named);
+  for (uint32_t i = 0; i < b->contents_count; ++i) eng_pool_free(p, b->contents[i].title);
+  eng_pool_free(p, b->contents);
+  eng_pool_free(p, b->kind4_file);
+  kind4_free(ctx, b);
+  eng_pool_free(p, b->style.font_name);
+  for (char* t : b->style.frame_texts) eng_pool_free(p, t);
+  eng_pool_free(p, b);
+  d->book_data = nullptr;
 }

@@ -420,7 +420,12 @@ int obj_read_block_text(ZkEngineContext* ctx, ObjFlow* f, ObjBlock* b) {
   if (f->structure == 785) {
     ObjCursor c{f->block_file ? f->block_file : nullptr, b->data_offset};
     if (!c.file) return ZK_ERR_GENERAL;
-    if (read_text(ctx, &c, &a) != ZK_OK || read_text(ctx, &c, &z) != ZK_OK) return kBad;
+    if (read_text(ctx, &c, &a) != ZK_OK || read_text(ctx, &c, &z) != ZK_OK) {
+      eng_pool_free(pool_of(ctx), a);
+      return kBad;
+    }
+    eng_pool_free(pool_of(ctx), b->opening);
+    eng_pool_free(pool_of(ctx), b->closing);
     b->opening = a ? a : join(ctx, "", nullptr);
     b->closing = z ? z : join(ctx, "", nullptr);
     return b->opening && b->closing ? ZK_OK : ZK_ERR_NO_MEMORY;
@@ -432,6 +437,13 @@ int obj_read_block_text(ZkEngineContext* ctx, ObjFlow* f, ObjBlock* b) {
     eng_pool_free(pool_of(ctx), a);
     return kBad;
   }
+  eng_pool_free(pool_of(ctx), b->opening);
+  eng_pool_free(pool_of(ctx), b->closing);
+  obj_action_list_free(ctx, b->actions);
+  eng_pool_free(pool_of(ctx), b->links);
+  b->actions = nullptr;
+  b->links = nullptr;
+  b->link_count = 0;
   b->opening = join(ctx, f->prefix, a);
   b->closing = join(ctx, z, "</t>");
   eng_pool_free(pool_of(ctx), a);

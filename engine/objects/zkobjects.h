@@ -854,6 +854,7 @@ struct ObjStyleSettings {
 
 struct ObjBookData {
   char* root_name;      // the stored root file name, null: the default
+  char* charsets;       // the list the document's charsets points at
   char* bib_name;       // the bibliographic file
   int16_t page_size[2];
   int16_t initial_page_size[2];
@@ -877,6 +878,9 @@ struct ObjBookData {
 
 // The document's book data, made on first use (null without memory).
 ObjBookData* obj_book_data(ZkEngineContext* ctx, DocumentRecord* document);
+// Frees what opening the book built: the book data and the page tables of
+// the document's items (the files stay in the document's list).
+void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* document);
 // Opens the binary book of a document into it and its current item: 0, or
 // -194 for any failure (a stop of the abort poll included).
 int obj_book_open(ZkEngineContext* ctx, DocumentRecord* document);

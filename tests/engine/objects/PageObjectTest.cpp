@@ -416,6 +416,7 @@ class SampleBookTest : public zktest::BookFixture {};
 
 TEST_F(SampleBookTest, OpensAndReadsEveryPage) {
   zktest::book_files = zktools::write_sample_book();
+  uint32_t baseline = f_.pool()->used;
   ASSERT_EQ(obj_book_open(ctx(), doc_.get()), 0);
   ObjPageTable* t = item_.page_table;
   ASSERT_NE(t, nullptr);
@@ -444,6 +445,10 @@ TEST_F(SampleBookTest, OpensAndReadsEveryPage) {
   EXPECT_EQ(first.links->areas[0].target.anchor_id, 258u);
   EXPECT_EQ(first.blocks[1]->length, 10u);
   obj_flow_clear(ctx(), &first);
+  // Everything the open and the reads took goes back with the book.
+  obj_book_data_free(ctx(), doc_.get());
+  obj_file_remove_all(ctx(), &doc_->book_files);
+  EXPECT_EQ(f_.pool()->used, baseline);
 }
 
 }  // namespace
