@@ -524,6 +524,7 @@ int obj_read_link_areas(ZkEngineContext* ctx, ObjCursor* c, ObjLinkAreas** out) 
   *out = list;
   for (uint16_t i = 0; i < count; ++i) {
     ObjLinkArea& a = list->areas[i];
+    list->count = i + 1;  // a target read part way still owns its points
     uint64_t area_end = 0;
     uint32_t n = 0;
     ObjCursor target{};
@@ -536,7 +537,6 @@ int obj_read_link_areas(ZkEngineContext* ctx, ObjCursor* c, ObjLinkAreas** out) 
         obj_read_link_target(ctx, &target, &a.target) != ZK_OK || actions_at > area_end)
       return kBad;
     a.actions = {c->file, static_cast<uint32_t>(actions_at)};
-    list->count = i + 1;
     if (record_close(c, area_end) != ZK_OK) return kBad;
   }
   return record_close(c, end);

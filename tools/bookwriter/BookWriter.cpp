@@ -143,6 +143,19 @@ void sample_page(BookWriter& w, int page, const std::string& text_label, bool li
 
 }  // namespace
 
+BookBytes pack_book(const std::map<std::string, BookBytes>& files) {
+  BookBytes out;
+  for (const auto& [name, bytes] : files) {
+    if (name.size() > 255) throw std::invalid_argument("file name longer than 255 bytes");
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    auto n = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (24 - 8 * i)));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
 std::map<std::string, BookBytes> write_sample_book() {
   BookWriter w;
   BookFile& text = w.file("text.xml");

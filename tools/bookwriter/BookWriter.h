@@ -98,6 +98,10 @@ class BookWriter {
   std::vector<Fault> faults_;
 };
 
+// A set of files as one byte string: per file a name length byte, the
+// name, a 32-bit big-endian size and the bytes (the fuzz targets' input).
+BookBytes pack_book(const std::map<std::string, BookBytes>& files);
+
 // A small whole book (256 root, separate page list, three pages of styled
 // text with a link area and an anchor) for the command, seeds and demos.
 std::map<std::string, BookBytes> write_sample_book();
