@@ -31,3 +31,14 @@ int32_t cmd_obj_selection_renew(EngineContentObject* object) {
       [](ZkEngineContext* ctx, SelectionState* s) { return cmd_typed_array_free(ctx, s, kTypeDesc10, 1); },
       [](ZkEngineContext* ctx) { return static_cast<SelectionState*>(cmd_typed_array_new(ctx, kTypeDesc10, 1)); });
 }
+
+int32_t cmd_obj_viewer_renew(EngineContentObject* object) {
+  return renew(object, &ContentObjectRecord::viewer, cmd_viewer_free, cmd_viewer_new);
+}
+
+int32_t cmd_obj_style_renew(EngineContentObject* object) {
+  return renew(
+      object, &ContentObjectRecord::style,
+      [](ZkEngineContext* ctx, ViewSettingsRecord* s) { return cmd_typed_array_free(ctx, s, kTypeDesc8, 1); },
+      [](ZkEngineContext* ctx) { return static_cast<ViewSettingsRecord*>(cmd_typed_array_new(ctx, kTypeDesc8, 1)); });
+}

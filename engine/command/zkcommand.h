@@ -85,6 +85,13 @@ struct ContentObjectRecord {
   // Sub-records on the object's context, renewed by cmd_obj_*_renew.
   struct ViewGeometry* frame;
   struct SelectionState* selection;
+  // Opening and closing: the style record with the view settings, the
+  // saved view rectangle (x, y, width, height), the activation switch and
+  // whether the view is database-backed.
+  struct ViewSettingsRecord* style;
+  int16_t saved_rect[4];
+  int32_t activate_switch;  // 1: the view is activated at open
+  int32_t db_backed;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1892,3 +1899,56 @@ int32_t cmd_view_settings_check(ReqViewSettings* settings);
 // The whole open record: names, rectangle (required unless restricted),
 // view settings and host data; 0 or -1.
 int32_t cmd_open_params_check(EngineOpenParams* request);
+
+// ------------------------------------------- viewer and document lifecycle
+// Callback slots the close calls: the notification (codes 1, 6, 7), then
+// the two- and four-argument callbacks.
+inline constexpr uint32_t kViewerCloseSlot = 0;
+inline constexpr uint32_t kViewerTwoArgSlot = 1;
+inline constexpr uint32_t kViewerFourArgSlot = 2;
+ViewerRecord* cmd_viewer_new(ZkEngineContext* ctx);
+int32_t cmd_viewer_set_current(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Null is 0; clears every current pointer to the viewer and destroys a
+// document still attached (its source first).
+int32_t cmd_viewer_free(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Opens path16 into a new document of the viewer and registers it; 0 or the
+// opener's result. The second name is the access string: never converted
+// or kept.
+int32_t cmd_doc_open(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* path16, const uint16_t* second16);
+// One slot of the open-document table per served object: 0, -252 without
+// document, -253 when stopped, -255 when the table is full or the object
+// holds a slot.
+int32_t cmd_doc_register(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_doc_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
+                             ViewSettingsRecord* style, EngineValueRecord* start);
+int32_t cmd_doc_close(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_doc_release_source(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t cmd_obj_viewer_renew(EngineContentObject* object);
+int32_t cmd_obj_style_renew(EngineContentObject* object);
+// The last page's flow of the current item (the cover of a book).
+int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The view's current place into a value record.
+int32_t cmd_view_current_value(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* out);
+// Runs the current item's type operation 512 with the data.
+int32_t cmd_view_item_op_512(ZkEngineContext* ctx, ViewerRecord* viewer, void* data);
+// 1 when the view is database-backed.
+int32_t cmd_view_db_backed(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+int32_t cmd_obj_activate_view(EngineContentObject* object);
+// Position marks: 1 when entry index is valid, 0 when not, -255 without
+// document; the mark's offset, flow id, two 16-bit values and name.
+int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index);
+int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset, int32_t* flow_id,
+                     int16_t pair[2], uint16_t* name);
+// The absolute position of entry index of the current item.
+int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
+int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
+// The kind records the close releases.
+int32_t cmd_panel_release(EngineContentObject* object);
+int32_t cmd_panel_free(EngineContentObject* object);
+int32_t cmd_kind_records_release(EngineContentObject* object, uint8_t kind);
+
+// ------------------------------------------------ open and close commands
+// The view settings of an open or of command 194 through their setters:
+// 0, -1 for a null record, -3 when a setter that counts fails.
+int32_t cmd_apply_view_settings(EngineContentObject* object, const ReqViewSettings* settings,
+                                ViewSettingsRecord* style);

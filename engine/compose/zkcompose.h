@@ -279,6 +279,12 @@ struct DocumentRecord {
   ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
   // View settings: 1 when the document takes the settings' line rate.
   int32_t uses_rates;
+  // Opening through the command layer: the id of the open-document table
+  // (0 none), the caller's own path, and the locator's two parts (pooled).
+  int32_t registration_id;
+  const uint16_t* caller_path;
+  uint8_t* locator_path;
+  uint8_t* locator_query;
 };
 
 // The run container of a line or of a paragraph.

@@ -1,0 +1,8 @@
+// What the engine serves of an opened book.
+#include "engine/base/zkbase.h"
+#include "engine/compose/zkcompose.h"
+
+int eng_book_kind_check(ZkEngineContext*, DocumentRecord* document) {
+  if (!document) return ZK_ERR_GENERAL;
+  return document->content_kind == 1 || document->content_kind == 2 ? ZK_OK : ZK_ERR_BOOK_FORMAT;
+}
