@@ -30,6 +30,7 @@ void open_cleanup(EngineContentObject* object, EngineValueRecord* start) {
 int32_t map_open_result(int32_t r) {
   switch (r) {
     case ZK_ERR_CHARSET: return ZK_ERR_OPEN_CHARSET;
+    case ZK_ERR_BOOK_FORMAT: return ZK_ERR_OPEN_FORMAT;
     case ZK_ERR_BOOK_DATA: return ZK_ERR_OPEN_DATA;
     case ZK_ERR_BOOK_PART: return ZK_ERR_OPEN_PART;
     case ZK_ERR_VERSION: return ZK_ERR_OPEN_VERSION;
