@@ -20,25 +20,9 @@ void release(ZkEngineContext* ctx, void* block) {
   if (block && ctx && ctx->globals) eng_pool_free(pool_of(ctx), block);
 }
 
-// The viewer result convention: words cleared on entry, the result settled
-// against the abort flag and the error word on exit.
-void begin(ViewerRecord* v) {
-  v->abort_flag = 0;
-  v->abort_status = 0;
-}
+using zkcmd::view_begin;
 
-int32_t settle(ViewerRecord* v, int32_t r) {
-  if (r == ZK_ERR_GENERAL || r == 254) {
-    if (v->abort_status != 0) {
-      r = v->abort_status;
-    } else {
-      r = ZK_ERR_GENERAL;
-      v->abort_status = v->last_result = r;
-    }
-  }
-  if (v->abort_flag == 1) return ZK_ERR_ABORTED;
-  return r == ZK_ERR_ABORTED ? ZK_OK : r;
-}
+int32_t settle(ViewerRecord* v, int32_t r) { return zkcmd::view_result(v, r); }
 
 bool failed(ZkEngineContext* ctx, int32_t r) { return r != ZK_OK || ctx->globals->last_error != 0; }
 
@@ -162,7 +146,7 @@ int32_t cmd_viewer_free(ZkEngineContext* ctx, ViewerRecord* viewer) {
 
 int32_t cmd_doc_open(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* path16, const uint16_t*) {
   if (!ctx || !ctx->globals || !is_view(viewer)) return ZK_ERR_WRONG_TYPE;
-  begin(viewer);
+  view_begin(viewer);
   if (!path16) return settle(viewer, ZK_ERR_GENERAL);
   int32_t r = open_steps(ctx, viewer, path16);
   if (r != ZK_OK) {
@@ -234,7 +218,7 @@ int32_t first_layout(ZkEngineContext* ctx, ViewerRecord* v, ViewGeometry* area, 
 int32_t cmd_doc_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
                              ViewSettingsRecord* style, EngineValueRecord* start) {
   if (!ctx || !ctx->globals || !is_view(viewer)) return ZK_ERR_WRONG_TYPE;
-  begin(viewer);
+  view_begin(viewer);
   return settle(viewer, first_layout(ctx, viewer, area, style, start));
 }
 
@@ -281,7 +265,7 @@ int32_t close_steps(ZkEngineContext* ctx, ViewerRecord* v) {
 
 int32_t cmd_doc_close(ZkEngineContext* ctx, ViewerRecord* viewer) {
   if (!ctx || !ctx->globals || !is_view(viewer)) return ZK_ERR_WRONG_TYPE;
-  begin(viewer);
+  view_begin(viewer);
   return settle(viewer, close_steps(ctx, viewer));
 }
 

@@ -1952,3 +1952,25 @@ int32_t cmd_kind_records_release(EngineContentObject* object, uint8_t kind);
 // 0, -1 for a null record, -3 when a setter that counts fails.
 int32_t cmd_apply_view_settings(EngineContentObject* object, const ReqViewSettings* settings,
                                 ViewSettingsRecord* style);
+
+// ------------------------------------------------ item operations A to F
+// On the current item of the view, through the flow kinds' step, page and
+// jump operations; each lays the item out again (full refresh) when the
+// operation answered 0 without an error or the kind has none. The gated
+// forms first ask whether the item may move by n.
+int32_t cmd_item_op_a_with(ZkEngineContext* ctx, ViewerRecord* view, int32_t first, int32_t second);
+int32_t cmd_item_op_b_with(ZkEngineContext* ctx, ViewerRecord* view, int32_t first, int32_t second);
+int32_t cmd_item_op_a(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_b(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_c(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_d(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_c_gated(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_d_gated(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+// The page step of C (next) and D (previous) without the re-layout: 0 when
+// the view's flags leave it out; -255 for a missing handler or a failure.
+int32_t cmd_item_op_c_run(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_d_run(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* view);
+// The view's two flag words (what it offers, and how it steps).
+int32_t cmd_view_flag_words(ZkEngineContext* ctx, ViewerRecord* view, uint32_t* first, uint32_t* second);

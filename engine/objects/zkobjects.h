@@ -793,3 +793,9 @@ int obj_flow_show_offset(ZkEngineContext* ctx, DocumentRecord* document, void* f
 int obj_item_flow_load_by_id(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id,
                              uint32_t style_flags);
 int obj_media_start_all(ZkEngineContext* ctx, DocumentRecord* document);
+// Whether the current item may move by value (flag 1 forward, 0 back):
+// out 1 it may, 0 it stays; -255 without document, item or out.
+int obj_step_allowed(DocumentRecord* document, int32_t value, int32_t flag, int32_t* out);
+// The media forms of the page steps: crossing into the next or previous flow.
+int obj_media_run_c(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
+int obj_media_run_d(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);

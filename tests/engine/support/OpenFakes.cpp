@@ -17,6 +17,9 @@ int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
 int32_t current_value[3] = {0, 0, 0};
 int32_t db_backed = 0;
+int32_t step_may_move = 1;
+uint32_t view_flag_words[2] = {0, 0};
+ViewerRecord* gate_aborts = nullptr;
 
 void reset_open_fakes() {
   lower_calls.clear();
@@ -26,6 +29,9 @@ void reset_open_fakes() {
   book_open_kind = 2;
   for (int32_t& v : current_value) v = 0;
   db_backed = 0;
+  step_may_move = 1;
+  view_flag_words[0] = view_flag_words[1] = 0;
+  gate_aborts = nullptr;
 }
 
 int32_t open_fake(const char* name) {
@@ -100,4 +106,16 @@ int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord*, int32_t, int32_t* offset, 
 int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord*, int32_t index, int32_t* out) {
   *out = 1000 + index;
   return open_fake("cmd_item_entry_value");
+}
+int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
+  *out = zktest::step_may_move;
+  if (zktest::gate_aborts) zktest::gate_aborts->abort_flag = 1;
+  return open_fake("obj_step_allowed");
+}
+int obj_media_run_c(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_c"); }
+int obj_media_run_d(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_d"); }
+int32_t cmd_view_flag_words(ZkEngineContext*, ViewerRecord*, uint32_t* first, uint32_t* second) {
+  *first = zktest::view_flag_words[0];
+  *second = zktest::view_flag_words[1];
+  return open_fake("cmd_view_flag_words");
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct ViewerRecord;
+
 namespace zktest {
 
 extern std::vector<std::string> lower_calls;
@@ -20,6 +22,11 @@ extern uint32_t book_open_kind;
 // What the view's current place and database flag read give.
 extern int32_t current_value[3];  // first, third, fourth
 extern int32_t db_backed;
+// The move gate's answer (1 the item may move) and the view's flag words.
+extern int32_t step_may_move;
+extern uint32_t view_flag_words[2];
+// When set, the move gate marks this viewer aborted.
+extern ViewerRecord* gate_aborts;
 void reset_open_fakes();
 int32_t open_fake(const char* name);
 bool open_called(const std::string& name);
