@@ -26,6 +26,8 @@ int32_t bvf_cmd_notify(EngineContentObject* object);
 struct ViewGeometry;
 struct ViewSettingsRecord;
 struct EngineValueRecord;
+// 1 when the document's database part is of type 2, else 0.
+int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document);
 int32_t bvf_db_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
                             ViewSettingsRecord* style, EngineValueRecord* start);
 

@@ -151,7 +151,7 @@ int32_t place_and_set(EngineContentObject* object, const EngineOpenParams* p, En
     ok = cmd_doc_set_byte_pair(ctx, v, p->document_bytes[0], p->document_bytes[1]) == ZK_OK;
   if (ok && p->document_value != 0) ok = cmd_doc_set_option16(ctx, v, p->document_value) == ZK_OK;
   int32_t db = 0;
-  if (ok) ok = cmd_view_db_backed(ctx, v, &db) == ZK_OK;
+  if (ok) ok = cmd_view_doc_flag(ctx, v, &db) == ZK_OK;
   rec->db_backed = db;
   if (ok && (p->option_flags & kOpenRestricted)) ok = cmd_doc_set_defer_layout(ctx, v, 1) == ZK_OK;
   return ok ? ZK_OK : ZK_ERR_STEP_FAILED;
@@ -209,7 +209,7 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
       pos->third_value = value->third;
       pos->fourth_value = static_cast<int16_t>(value->fourth);
       pos->fifth_value = static_cast<int16_t>(value->fifth);
-      ok = cmd_view_db_backed(ctx, rec->viewer, &db) == ZK_OK;
+      ok = cmd_view_doc_flag(ctx, rec->viewer, &db) == ZK_OK;
     }
     if (ok && db == 0 && pos->data) ok = cmd_view_item_op_512(ctx, rec->viewer, pos->data) == ZK_OK;
     if (value) cmd_value_free(ctx, value);

@@ -1931,8 +1931,6 @@ int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
 int32_t cmd_view_current_value(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* out);
 // Runs the current item's type operation 512 with the data.
 int32_t cmd_view_item_op_512(ZkEngineContext* ctx, ViewerRecord* viewer, void* data);
-// 1 when the view is database-backed.
-int32_t cmd_view_db_backed(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
 int32_t cmd_obj_activate_view(EngineContentObject* object);
 // Position marks: 1 when entry index is valid, 0 when not, -255 without
 // document; the mark's offset, flow id, two 16-bit values and name.
@@ -1974,3 +1972,14 @@ int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* view);
 int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* view);
 // The view's two flag words (what it offers, and how it steps).
 int32_t cmd_view_flag_words(ZkEngineContext* ctx, ViewerRecord* view, uint32_t* first, uint32_t* second);
+
+// ------------------------------------------------ small view commands (more)
+// Under cmd_view_run's convention; -254 for a record that is no view.
+// The current flow type's two values (both 0 first); -252 for a null out.
+int32_t cmd_view_get_pair(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* a, int32_t* b);
+// Code and argument to the current item's part handler; a null argument -255.
+int32_t cmd_view_part_command(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t code, void* argument);
+// 1 when the view's document is database-backed, else 0; -255 for a null out.
+int32_t cmd_view_doc_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// 1 when the document's database part is of type 2; -255 for a null out.
+int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);

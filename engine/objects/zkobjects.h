@@ -799,3 +799,7 @@ int obj_step_allowed(DocumentRecord* document, int32_t value, int32_t flag, int3
 // The media forms of the page steps: crossing into the next or previous flow.
 int obj_media_run_c(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
 int obj_media_run_d(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
+// The current flow type's two values for the view, and the current item's
+// part handler.
+int obj_type_op_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* a, int32_t* b);
+int eng_item_part_command(ZkEngineContext* ctx, SectionItem* item, uint16_t code, void* argument);

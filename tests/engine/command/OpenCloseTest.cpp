@@ -107,7 +107,7 @@ TEST_F(OpenClose, OpenLaysOutTheFirstPageAndCloseGivesEverythingBack) {
   EXPECT_EQ(rec.style->back_colour.r, 255);
   EXPECT_EQ(rec.style->text_colour.r, 0);
   EXPECT_EQ(zktest::lower_calls,
-            (std::vector<std::string>{"eng_book_open", "cmd_view_db_backed", "obj_item_set_geometry",
+            (std::vector<std::string>{"eng_book_open", "obj_item_set_geometry",
                                       "obj_doc_apply_style", "obj_flow_prepare", "obj_item_goto_start",
                                       "obj_media_start_all"}));
   // The first page is drawn through the refresh.
@@ -194,7 +194,7 @@ TEST_F(OpenClose, AFullRegistrationTableFailsTheOpenWithoutBeingOutOfMemory) {
 }
 
 TEST_F(OpenClose, ALaterFailureClosesTheDocumentAndFreesItsSlot) {
-  for (const char* step : {"obj_flow_prepare", "obj_item_goto_start", "cmd_view_db_backed"}) {
+  for (const char* step : {"obj_flow_prepare", "obj_item_goto_start", "obj_media_start_all"}) {
     zktest::reset_open_fakes();
     zktest::book_open_scripted = true;
     zktest::open_results[step] = -255;

@@ -16,7 +16,6 @@ bool book_open_scripted = false;
 int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
 int32_t current_value[3] = {0, 0, 0};
-int32_t db_backed = 0;
 int32_t step_may_move = 1;
 uint32_t view_flag_words[2] = {0, 0};
 ViewerRecord* gate_aborts = nullptr;
@@ -28,7 +27,6 @@ void reset_open_fakes() {
   book_open_result = 0;
   book_open_kind = 2;
   for (int32_t& v : current_value) v = 0;
-  db_backed = 0;
   step_may_move = 1;
   view_flag_words[0] = view_flag_words[1] = 0;
   gate_aborts = nullptr;
@@ -86,10 +84,13 @@ int32_t cmd_view_current_value(ZkEngineContext*, ViewerRecord*, EngineValueRecor
   return open_fake("cmd_view_current_value");
 }
 int32_t cmd_view_item_op_512(ZkEngineContext*, ViewerRecord*, void*) { return open_fake("cmd_view_item_op_512"); }
-int32_t cmd_view_db_backed(ZkEngineContext*, ViewerRecord*, int32_t* out) {
-  *out = zktest::db_backed;
-  return open_fake("cmd_view_db_backed");
+int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {
+  *a = 11;
+  *b = 12;
+  return open_fake("obj_type_op_pair");
 }
+int eng_item_part_command(ZkEngineContext*, SectionItem*, uint16_t, void*) { return open_fake("eng_item_part_command"); }
+int32_t bvf_db_part_is_type2(ZkEngineContext*, DocumentRecord*) { return open_fake("bvf_db_part_is_type2"); }
 int32_t cmd_obj_activate_view(EngineContentObject*) { return open_fake("cmd_obj_activate_view"); }
 int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*) {
   return open_fake("cmd_doc_set_local_image");

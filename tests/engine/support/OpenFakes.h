@@ -19,9 +19,8 @@ extern std::map<std::string, int32_t> open_results;
 extern bool book_open_scripted;
 extern int32_t book_open_result;
 extern uint32_t book_open_kind;
-// What the view's current place and database flag read give.
+// What the view's current place read gives.
 extern int32_t current_value[3];  // first, third, fourth
-extern int32_t db_backed;
 // The move gate's answer (1 the item may move) and the view's flag words.
 extern int32_t step_may_move;
 extern uint32_t view_flag_words[2];
