@@ -1983,3 +1983,13 @@ int32_t cmd_view_part_command(ZkEngineContext* ctx, ViewerRecord* viewer, uint16
 int32_t cmd_view_doc_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
 // 1 when the document's database part is of type 2; -255 for a null out.
 int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+
+// ------------------------------------------- search leave, served history
+// Back from the search mode: the saved page position (-3), drawing with
+// mask 254 (-99), kind 1.
+int32_t cmd_obj_search_leave(EngineContentObject* object);
+// The page-history availability of the object being served (-3 outside a
+// command).
+int32_t cmd_history_state_served(void* out);
+int32_t cmd_item_restore_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_obj_history_state(EngineContentObject* object, void* out);

@@ -120,3 +120,8 @@ int32_t cmd_view_flag_words(ZkEngineContext*, ViewerRecord*, uint32_t* first, ui
   *second = zktest::view_flag_words[1];
   return open_fake("cmd_view_flag_words");
 }
+int32_t cmd_item_restore_position(ZkEngineContext*, ViewerRecord*) { return open_fake("cmd_item_restore_position"); }
+int32_t cmd_obj_history_state(EngineContentObject*, void* out) {
+  *static_cast<uint16_t*>(out) = 3;
+  return open_fake("cmd_obj_history_state");
+}
