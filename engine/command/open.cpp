@@ -10,17 +10,22 @@ ContentObjectRecord* record_of(EngineContentObject* object) {
   return static_cast<ContentObjectRecord*>(object->record);
 }
 
+// The kind-6 record, the view frame and the style record.
+void release_sub_records(ZkEngineContext* ctx, ContentObjectRecord* rec) {
+  if (rec->selection) cmd_typed_array_free(ctx, rec->selection, kTypeDesc10, 1);
+  if (rec->frame) cmd_frame_free(ctx, rec->frame);
+  if (rec->style) cmd_typed_array_free(ctx, rec->style, kTypeDesc8, 1);
+  rec->selection = nullptr;
+  rec->frame = nullptr;
+  rec->style = nullptr;
+}
+
 // Gives back everything the open made; the object ends closed.
 void open_cleanup(EngineContentObject* object, EngineValueRecord* start) {
   ZkEngineContext* ctx = object->context;
   ContentObjectRecord* rec = record_of(object);
   if (start) cmd_value_free(ctx, start);
-  if (rec->style) cmd_typed_array_free(ctx, rec->style, kTypeDesc8, 1);
-  if (rec->frame) cmd_frame_free(ctx, rec->frame);
-  if (rec->selection) cmd_typed_array_free(ctx, rec->selection, kTypeDesc10, 1);
-  rec->style = nullptr;
-  rec->frame = nullptr;
-  rec->selection = nullptr;
+  release_sub_records(ctx, rec);
   cmd_viewer_free(ctx, rec->viewer);
   rec->viewer = nullptr;
   cmd_viewer_set_current(ctx, nullptr);
@@ -229,12 +234,7 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
     if (r != ZK_OK && r != ZK_ERR_ABORTED) result = ZK_ERR_STEP_FAILED;
   }
   // The sub-records go on every path: nothing else would give them back.
-  if (rec->selection) cmd_typed_array_free(ctx, rec->selection, kTypeDesc10, 1);
-  if (rec->frame) cmd_frame_free(ctx, rec->frame);
-  if (rec->style) cmd_typed_array_free(ctx, rec->style, kTypeDesc8, 1);
-  rec->selection = nullptr;
-  rec->frame = nullptr;
-  rec->style = nullptr;
+  release_sub_records(ctx, rec);
   if (rec->viewer) {
     int32_t r = cmd_doc_close(ctx, rec->viewer);
     if (r != ZK_OK && r != ZK_ERR_ABORTED) result = ZK_ERR_STEP_FAILED;
