@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/CommandFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/SwitchFakes.h"
 
 namespace {
 
@@ -350,6 +353,69 @@ TEST_F(OpenClose, ViewSettingsGoToTheirSetters) {
   EXPECT_EQ(fresh.change_mask[0] | fresh.change_mask[1] | fresh.change_mask[2] | fresh.change_mask[3], 0);
   EXPECT_EQ(cmd_apply_view_settings(f.object(), nullptr, &fresh), -1);
   expect_nothing_left("after settings");
+}
+
+}  // namespace
+
+namespace {
+
+void* plain_alloc(size_t size) { return std::malloc(size); }
+void plain_free(void* pointer) { std::free(pointer); }
+
+int notices = 0;
+int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
+  ++notices;
+  return 0;
+}
+
+// The reader's road: 4096, 0, 4339, 17, 18, 1, 4097 through the control entry.
+TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
+  zktest::reset_command_fakes();
+  zktest::reset_switch_fakes();
+  zktest::reset_open_fakes();
+  zktest::reset_flow_fakes();
+  zktest::book_open_scripted = true;
+  zktest::real_kind_switch = zktest::real_follow_up = true;
+  notices = 0;
+  ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
+  cmd_global_state()->alloc_cb = plain_alloc;
+  cmd_global_state()->free_cb = plain_free;
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
+  EngineContentObject* object = made.object;
+  auto* record = static_cast<ContentObjectRecord*>(object->record);
+  auto send = [&](uint16_t code, void* a) { return cmd_control(object, code, a, nullptr, nullptr); };
+  EXPECT_EQ(send(4339, reinterpret_cast<void*>(uintptr_t{1})), 0);
+
+  std::u16string path = u"/books/plain.txt";
+  ReqRect rect{15, 0, 0, 600, 800};
+  ReqHostCallbacks callbacks{};
+  callbacks.type = 17;
+  callbacks.members[1] = reinterpret_cast<void*>(count_notice);
+  int host = 0;
+  EngineOpenParams params{};
+  params.path = reinterpret_cast<const uint16_t*>(path.c_str());
+  params.rectangle = &rect;
+  params.host_callbacks = &callbacks;
+  params.host_data = &host;
+  ASSERT_EQ(send(17, &params), 0);
+  EXPECT_EQ(record->kind, 1);
+  ASSERT_NE(record->viewer, nullptr);
+  EXPECT_EQ(record->viewer->document->switch_a, 1);  // the first switch of 4339
+  EXPECT_EQ(notices, 1);  // the follow-up told the host the page state
+  EXPECT_EQ(zktest::flow_fakes.calls, std::vector<std::string>{"cmd_view_refresh_item"});
+
+  ReqPositionEntry where{};
+  where.type = 1;
+  EXPECT_EQ(send(18, &where), 0);
+  EXPECT_EQ(record->kind, 0);
+  EXPECT_EQ(record->viewer, nullptr);
+  EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
+  EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(cmd_global_state(), nullptr);
+  zktest::real_kind_switch = zktest::real_follow_up = false;
+  zktest::reset_open_fakes();
 }
 
 }  // namespace
