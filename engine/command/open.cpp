@@ -300,3 +300,17 @@ int32_t cmd_apply_view_settings(EngineContentObject* object, const ReqViewSettin
   if (on(0x8000000)) a.must(cmd_vs_set_switch_g(ctx, style, s->switch_8000000 != 0 ? 1 : 0));
   return a.ok ? ZK_OK : ZK_ERR_STEP_FAILED;
 }
+
+int32_t cmd_open_check_16(EngObj* object, void* argument, void* out) {
+  auto* p = static_cast<EngineOpenParams*>(argument);
+  if (!p || !out || cmd_open_params_check(p) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
+  ZkEngineContext* ctx = object->context;
+  ViewerRecord* probe = cmd_viewer_new(ctx);
+  if (!probe) return ZK_ERR_STEP_FAILED;
+  int kind = eng_book_kind_of_file(ctx, p->path);
+  int32_t result = ZK_OK;
+  if (kind == 0 && ctx->globals->last_error == ZK_ERR_NO_MEMORY) result = ZK_ERR_STEP_FAILED;
+  else *static_cast<int32_t*>(out) = kind == 2 ? 1 : 0;
+  if (cmd_viewer_free(ctx, probe) != ZK_OK) result = ZK_ERR_STEP_FAILED;
+  return result;
+}

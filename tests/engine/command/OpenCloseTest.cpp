@@ -309,6 +309,24 @@ TEST_F(OpenClose, RegistrationTakesOneSlotPerObjectAndRefusesTheTwentyFirst) {
   expect_nothing_left("closed");
 }
 
+TEST_F(OpenClose, TheProbeTellsBooksWithoutHeaderAndOpensNothing) {
+  struct Case {
+    const char16_t* path;
+    int32_t want, out;
+  };
+  for (const Case& c : {Case{u"/b/plain.txt", 0, 1}, Case{u"/b/flow.zbf", 0, 0}, Case{u"/b/other.pdf", 0, 0},
+                        Case{u"ab", -1, -7}}) {
+    params.path = reinterpret_cast<const uint16_t*>(c.path);
+    int32_t out = -7;
+    EXPECT_EQ(cmd_open_check_16(f.object(), &params, &out), c.want) << static_cast<int>(c.path[1]);
+    EXPECT_EQ(out, c.out);
+  }
+  int32_t out = 0;
+  EXPECT_EQ(cmd_open_check_16(f.object(), nullptr, &out), -1);
+  EXPECT_EQ(cmd_open_check_16(f.object(), &params, nullptr), -1);
+  expect_nothing_left("probe");
+}
+
 TEST_F(OpenClose, TheLocatorIsSplitAtItsFirstQuestionMark) {
   params.locator = reinterpret_cast<const uint16_t*>(u"base/part?x=1?y");
   ASSERT_EQ(open(), 0);
