@@ -26,10 +26,27 @@ int32_t settle(ViewerRecord* v, int32_t r) { return zkcmd::view_result(v, r); }
 
 bool failed(ZkEngineContext* ctx, int32_t r) { return r != ZK_OK || ctx->globals->last_error != 0; }
 
+// The item's text buffer: a plain book's flow and its text source, which
+// the item does not hold among its entries.
+void release_text(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!d->text_reader) return;
+  SectionItem* item = d->items && d->item_count > 0 ? d->items[0] : nullptr;
+  if (auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr) {
+    if (flow->comp_state) lay_compstate_free(ctx, flow->comp_state);
+    flow->comp_state = nullptr;
+    eng_flow_free(ctx, flow);
+    item->content = nullptr;
+    item->flow = nullptr;
+  }
+  lay_plain_source_free(ctx, d->text_reader);
+  d->text_reader = nullptr;
+}
+
 // Everything a document holds on the pool, then the document itself.
 void destroy_document(ZkEngineContext* ctx, ViewerRecord* v) {
   DocumentRecord* d = v->document;
   if (!d) return;
+  release_text(ctx, d);
   cmd_doc_settings_release(ctx, d);
   release(ctx, d->locator_path);
   release(ctx, d->locator_query);
@@ -111,6 +128,9 @@ int32_t open_steps(ZkEngineContext* ctx, ViewerRecord* v, const uint16_t* path) 
     return ZK_ERR_NO_MEMORY;
   }
   d->caller_path = path;
+  // The file's kind decides how the content is read: 1 markup, 2 plain text.
+  if (int kind = eng_book_kind_of_file(ctx, d->path); kind == 1 || kind == 2)
+    d->content_kind = static_cast<uint32_t>(kind);
   if (int32_t r = eng_book_open(ctx, d, 0); r != ZK_OK) return r;
   if (ctx->globals->last_error != 0) return ctx->globals->last_error;
   if (int32_t r = eng_book_kind_check(ctx, d); r != ZK_OK) return r;

@@ -15,6 +15,7 @@
 #include "tests/engine/support/CommandFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
+#include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
 
@@ -124,6 +125,28 @@ TEST_F(OpenClose, OpenLaysOutTheFirstPageAndCloseGivesEverythingBack) {
   EXPECT_EQ(where.position, 7);
   EXPECT_EQ(where.third_value, 420);
   expect_nothing_left("after 18");
+}
+
+TEST_F(OpenClose, APlainBookFileOpensThroughTheBaseOpener) {
+  zktest::book_open_scripted = false;
+  const std::string file = zktest::temp_dir() + "/plain.txt";
+  zktest::write_file(file, "first line\nsecond line\n");
+  std::vector<uint16_t> name = zktest::u16(file);
+  params.path = name.data();
+  ASSERT_EQ(open(), 0);
+  DocumentRecord* d = rec.viewer->document;
+  EXPECT_EQ(d->content_kind, 2u);
+  EXPECT_NE(d->path, params.path);  // a pool copy, with the caller's pointer beside it
+  EXPECT_EQ(d->caller_path, params.path);
+  EXPECT_EQ(cmd_position_and_close(f.object(), nullptr), 0);
+  expect_nothing_left("plain book");
+  // A file that is no book of a known kind does not open.
+  const std::string other = zktest::temp_dir() + "/book.pdf";
+  zktest::write_file(other, "%PDF");
+  name = zktest::u16(other);
+  params.path = name.data();
+  EXPECT_EQ(open(), -1);
+  expect_nothing_left("other file");
 }
 
 TEST_F(OpenClose, RestrictedOpenPlacesTheDefaultViewAndDefersTheLayout) {
