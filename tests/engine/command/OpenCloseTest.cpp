@@ -410,12 +410,13 @@ int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*,
 }
 
 // The reader's road: 4096, 0, 4339, 17, 18, 1, 4097 through the control entry.
-TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
+// With a scripted opener, and with the base's opener on a plain book file.
+void road(bool scripted, const std::u16string& path) {
   zktest::reset_command_fakes();
   zktest::reset_switch_fakes();
   zktest::reset_open_fakes();
   zktest::reset_flow_fakes();
-  zktest::book_open_scripted = true;
+  zktest::book_open_scripted = scripted;
   zktest::real_kind_switch = zktest::real_follow_up = true;
   notices = 0;
   ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
@@ -429,7 +430,6 @@ TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
   auto send = [&](uint16_t code, void* a) { return cmd_control(object, code, a, nullptr, nullptr); };
   EXPECT_EQ(send(4339, reinterpret_cast<void*>(uintptr_t{1})), 0);
 
-  std::u16string path = u"/books/plain.txt";
   ReqRect rect{15, 0, 0, 600, 800};
   ReqHostCallbacks callbacks{};
   callbacks.type = 17;
@@ -457,6 +457,14 @@ TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
   EXPECT_EQ(cmd_global_state(), nullptr);
   zktest::real_kind_switch = zktest::real_follow_up = false;
   zktest::reset_open_fakes();
+}
+
+TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
+  road(true, u"/books/plain.txt");
+  const std::string file = zktest::temp_dir() + "/road.txt";
+  zktest::write_file(file, "a plain book\n");
+  std::vector<uint16_t> name = zktest::u16(file);
+  road(false, std::u16string(name.begin(), name.end()));
 }
 
 }  // namespace
