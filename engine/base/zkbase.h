@@ -598,6 +598,12 @@ using ZkBookFormatCheck = int32_t (*)(ZkEngineContext* ctx, void* user, const ui
 int eng_book_open(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
 // The same for a book opened only for its header: no user data, no index.
 int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* document, uint32_t options);
+// After the open: 0 when the document is of a served kind (markup or plain
+// text), else the opener's format failure.
+int eng_book_kind_check(ZkEngineContext* ctx, DocumentRecord* document);
+// The kind of a book file as the host reports it: 1 with a header, 2
+// without one, anything else not a book.
+int eng_book_kind_of_file(ZkEngineContext* ctx, const uint16_t* path);
 // kind 0 in fixed-layout or whole-page state or without a selection, else 1
 // when the item's first line has runs, else 2; small when that line's kind
 // is 2 or less.

@@ -21,6 +21,15 @@ int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void* ar
 // The page-state notification of database-backed content, in place of
 // the ordinary follow-up.
 int32_t bvf_cmd_notify(EngineContentObject* object);
+// The first layout of a database-backed document; -255 without a viewer or
+// view area.
+struct ViewGeometry;
+struct ViewSettingsRecord;
+struct EngineValueRecord;
+// 1 when the document's database part is of type 2, else 0.
+int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t bvf_db_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
+                            ViewSettingsRecord* style, EngineValueRecord* start);
 
 // Redraw of a database-kind section; object_variant for a record whose
 // object flag is set.

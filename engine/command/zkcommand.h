@@ -85,6 +85,13 @@ struct ContentObjectRecord {
   // Sub-records on the object's context, renewed by cmd_obj_*_renew.
   struct ViewGeometry* frame;
   struct SelectionState* selection;
+  // Opening and closing: the style record with the view settings, the
+  // saved view rectangle (x, y, width, height), the activation switch and
+  // whether the view is database-backed.
+  struct ViewSettingsRecord* style;
+  int16_t saved_rect[4];
+  int32_t activate_switch;  // 1: the view is activated at open
+  int32_t db_backed;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1892,3 +1899,97 @@ int32_t cmd_view_settings_check(ReqViewSettings* settings);
 // The whole open record: names, rectangle (required unless restricted),
 // view settings and host data; 0 or -1.
 int32_t cmd_open_params_check(EngineOpenParams* request);
+
+// ------------------------------------------- viewer and document lifecycle
+// Callback slots the close calls: the notification (codes 1, 6, 7), then
+// the two- and four-argument callbacks.
+inline constexpr uint32_t kViewerCloseSlot = 0;
+inline constexpr uint32_t kViewerTwoArgSlot = 1;
+inline constexpr uint32_t kViewerFourArgSlot = 2;
+ViewerRecord* cmd_viewer_new(ZkEngineContext* ctx);
+int32_t cmd_viewer_set_current(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Null is 0; clears every current pointer to the viewer and destroys a
+// document still attached (its source first).
+int32_t cmd_viewer_free(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Opens path16 into a new document of the viewer and registers it; 0 or the
+// opener's result. The second name is the access string: never converted
+// or kept.
+int32_t cmd_doc_open(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* path16, const uint16_t* second16);
+// One slot of the open-document table per served object: 0, -252 without
+// document, -253 when stopped, -255 when the table is full or the object
+// holds a slot.
+int32_t cmd_doc_register(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_doc_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
+                             ViewSettingsRecord* style, EngineValueRecord* start);
+int32_t cmd_doc_close(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_doc_release_source(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t cmd_obj_viewer_renew(EngineContentObject* object);
+int32_t cmd_obj_style_renew(EngineContentObject* object);
+// The last page's flow of the current item (the cover of a book).
+int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The view's current place into a value record.
+int32_t cmd_view_current_value(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* out);
+// Runs the current item's type operation 512 with the data.
+int32_t cmd_view_item_op_512(ZkEngineContext* ctx, ViewerRecord* viewer, void* data);
+int32_t cmd_obj_activate_view(EngineContentObject* object);
+// Position marks: 1 when entry index is valid, 0 when not, -255 without
+// document; the mark's offset, flow id, two 16-bit values and name.
+int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index);
+int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset, int32_t* flow_id,
+                     int16_t pair[2], uint16_t* name);
+// The absolute position of entry index of the current item.
+int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
+int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
+// The kind records the close releases.
+int32_t cmd_panel_release(EngineContentObject* object);
+int32_t cmd_panel_free(EngineContentObject* object);
+int32_t cmd_kind_records_release(EngineContentObject* object, uint8_t kind);
+
+// ------------------------------------------------ open and close commands
+// The view settings of an open or of command 194 through their setters:
+// 0, -1 for a null record, -3 when a setter that counts fails.
+int32_t cmd_apply_view_settings(EngineContentObject* object, const ReqViewSettings* settings,
+                                ViewSettingsRecord* style);
+
+// ------------------------------------------------ item operations A to F
+// On the current item of the view, through the flow kinds' step, page and
+// jump operations; each lays the item out again (full refresh) when the
+// operation answered 0 without an error or the kind has none. The gated
+// forms first ask whether the item may move by n.
+int32_t cmd_item_op_a_with(ZkEngineContext* ctx, ViewerRecord* view, int32_t first, int32_t second);
+int32_t cmd_item_op_b_with(ZkEngineContext* ctx, ViewerRecord* view, int32_t first, int32_t second);
+int32_t cmd_item_op_a(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_b(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_c(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_d(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_c_gated(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_d_gated(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+// The page step of C (next) and D (previous) without the re-layout: 0 when
+// the view's flags leave it out; -255 for a missing handler or a failure.
+int32_t cmd_item_op_c_run(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_d_run(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* view);
+// The view's two flag words (what it offers, and how it steps).
+int32_t cmd_view_flag_words(ZkEngineContext* ctx, ViewerRecord* view, uint32_t* first, uint32_t* second);
+
+// ------------------------------------------------ small view commands (more)
+// Under cmd_view_run's convention; -254 for a record that is no view.
+// The current flow type's two values (both 0 first); -252 for a null out.
+int32_t cmd_view_get_pair(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* a, int32_t* b);
+// Code and argument to the current item's part handler; a null argument -255.
+int32_t cmd_view_part_command(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t code, void* argument);
+// 1 when the view's document is database-backed, else 0; -255 for a null out.
+int32_t cmd_view_doc_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// 1 when the document's database part is of type 2; -255 for a null out.
+int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+
+// ------------------------------------------- search leave, served history
+// Back from the search mode: the saved page position (-3), drawing with
+// mask 254 (-99), kind 1.
+int32_t cmd_obj_search_leave(EngineContentObject* object);
+// The page-history availability of the object being served (-3 outside a
+// command).
+int32_t cmd_history_state_served(void* out);
+int32_t cmd_item_restore_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_obj_history_state(EngineContentObject* object, void* out);

@@ -281,6 +281,12 @@ struct DocumentRecord {
   int32_t uses_rates;
   // Binary books: what opening the root file read (null until then).
   struct ObjBookData* book_data;
+  // Opening through the command layer: the id of the open-document table
+  // (0 none), the caller's own path, and the locator's two parts (pooled).
+  int32_t registration_id;
+  const uint16_t* caller_path;
+  uint8_t* locator_path;
+  uint8_t* locator_query;
 };
 
 // The run container of a line or of a paragraph.

@@ -1102,3 +1102,28 @@ int obj_region_set_clear(ZkEngineContext* ctx, RegionSet* set);
 void obj_region_set_free(ZkEngineContext* ctx, RegionSet* set);
 int obj_region_flow_blocks(ZkEngineContext* ctx, ObjCursor* cursor, const ObjPageEntry* page, uint32_t* lengths,
                            uint32_t* count);
+// The first layout of a document: the view area onto the item, the view
+// settings onto the document, the flow made ready, and the start shown.
+struct ViewSettingsRecord;
+int obj_item_set_geometry(ZkEngineContext* ctx, SectionItem* item, const int16_t* geometry);
+int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, const ViewSettingsRecord* style);
+int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow);
+int obj_item_goto_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t style_flags);
+int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, void* flow, uint32_t style_flags);
+int obj_flow_show_anchor(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id, int32_t anchor,
+                         uint32_t style_flags);
+int obj_flow_show_offset(ZkEngineContext* ctx, DocumentRecord* document, void* flow, int32_t offset,
+                         uint32_t style_flags);
+int obj_item_flow_load_by_id(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id,
+                             uint32_t style_flags);
+int obj_media_start_all(ZkEngineContext* ctx, DocumentRecord* document);
+// Whether the current item may move by value (flag 1 forward, 0 back):
+// out 1 it may, 0 it stays; -255 without document, item or out.
+int obj_step_allowed(DocumentRecord* document, int32_t value, int32_t flag, int32_t* out);
+// The media forms of the page steps: crossing into the next or previous flow.
+int obj_media_run_c(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
+int obj_media_run_d(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
+// The current flow type's two values for the view, and the current item's
+// part handler.
+int obj_type_op_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* a, int32_t* b);
+int eng_item_part_command(ZkEngineContext* ctx, SectionItem* item, uint16_t code, void* argument);
