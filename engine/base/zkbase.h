@@ -554,6 +554,10 @@ struct BookmarkEntry {
   uint32_t position;
   uint16_t line_attribute;
   char* comment;  // pool copy
+  // The user-data file's view fields: the page's identifier (0 none) and
+  // two attributes kept as they stand. The comment is the view's label.
+  uint32_t page_id;
+  uint16_t values[2];
 };
 
 int eng_profile_init(BookProfile* profile);
@@ -1681,3 +1685,18 @@ int eng_style_glyph_size(ZkEngineContext* ctx, uint16_t size_index, int32_t* out
 // pixel-less source, -17 without memory.
 int eng_bitmap_rotate(ZkEngineContext* ctx, const BlendBuffer* source, int32_t quarter_turns, BlendBuffer** out);
 void eng_bitmap_free(ZkEngineContext* ctx, BlendBuffer* bitmap);
+
+// ------------------------------------------ viewer state of an open book
+// The viewer settings the state file keeps, in the file's order; the two
+// optional values are three-byte pool blocks, or null.
+struct DocViewerSettings {
+  uint16_t word0;
+  uint32_t value1;
+  uint32_t value2;
+  uint16_t words[4];
+  uint16_t text[1024];
+  uint8_t byte_a;
+  uint8_t* option_a;
+  uint8_t* option_b;
+  uint8_t byte_b;
+};

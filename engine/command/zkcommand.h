@@ -1892,3 +1892,19 @@ int32_t cmd_view_settings_check(ReqViewSettings* settings);
 // The whole open record: names, rectangle (required unless restricted),
 // view settings and host data; 0 or -1.
 int32_t cmd_open_params_check(EngineOpenParams* request);
+
+// ------------------------------------------------------- range entries
+// A marked range of a flow (a reader's note): positions, colour, text.
+struct EngineRangeEntry {
+  uint32_t start;
+  uint32_t end;
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+  uint16_t* text;  // pool block, 0-terminated, or null
+};
+// Zeroed record (-17 in last_error without memory); init zeroes it; free
+// releases the text first, then the entry (null allowed).
+EngineRangeEntry* cmd_range_entry_alloc(ZkEngineContext* ctx);
+int cmd_range_entry_init(ZkEngineContext* ctx, EngineRangeEntry* entry);
+int cmd_range_entry_free(ZkEngineContext* ctx, EngineRangeEntry* entry);

@@ -279,6 +279,15 @@ struct DocumentRecord {
   ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
   // View settings: 1 when the document takes the settings' line rate.
   int32_t uses_rates;
+  // User-data file: the document's variables (null none), the book file's
+  // size once taken (0 not yet), the save mode (1: the reading position is
+  // refreshed before the views are written) and the pending note deletions.
+  struct NamedValueList* udt_variables;
+  int64_t udt_book_size;
+  int32_t udt_save_mode;
+  ZkPtrArray udt_pending;  // UdtPending
+  // Viewer state file: the settings it keeps.
+  DocViewerSettings viewer_settings;
 };
 
 // The run container of a line or of a paragraph.
