@@ -210,9 +210,7 @@ int read_view(ZkEngineContext* ctx, In& in, int32_t version, bool old, BookmarkE
   if (version >= 200) {
     if (!str(in, area, sizeof area, &n)) return ZK_ERR_GENERAL;
     uint16_t title[65];
-    uint32_t units = eng_utf8_to_utf16(area, n, title, 63);
-    if (units > 63) units = 63;
-    doc_view_set_title(e, title, units);
+    doc_view_set_title(e, title, eng_utf8_to_utf16(area, n, title, 64));
   }
   if (page_ref(in, &e->page_id) != ZK_OK) return ZK_ERR_GENERAL;
   uint8_t flags = 1;
@@ -899,10 +897,12 @@ struct Planned {
   const EngineRangeEntry* live;
 };
 
-uint32_t utf8_size(const uint16_t* text) {
+// A note's text in UTF-8 as it is written: cut, at a character, to what a
+// string can hold.
+uint32_t utf8_size(const uint16_t* text, uint8_t* scratch) {
   if (!text) return 0;
   uint32_t n = eng_utf16_utf8_size(text, eng_wcslen(text));
-  return n > 0xFFFF ? 0xFFFF : n;
+  return n <= 0xFFFF ? n : eng_utf16_to_utf8(text, eng_wcslen(text), scratch, 0x10000);
 }
 
 // The stored entry's detail: where it lies and how long it is (kind 0:
@@ -1131,7 +1131,7 @@ int rewrite(ZkEngineContext* ctx, RewriteJob& job) {
     for (uint32_t k = 0; r == ZK_OK && live && k < live->count; ++k) {
       auto* note = static_cast<const EngineRangeEntry*>(live->items[k]);
       if (!note) continue;
-      plan[count++] = Planned{0, note->start, note->end, 0, -1, 6 + 16 + 2 + utf8_size(note->text), note};
+      plan[count++] = Planned{0, note->start, note->end, 0, -1, 6 + 16 + 2 + utf8_size(note->text, scratch), note};
     }
     if (r == ZK_OK) {
       w[2] = count;
