@@ -10,7 +10,7 @@
 namespace {
 
 void BM_SaveNotes(benchmark::State& state) {
-  zkbench::PoolContext pool(32u << 20);
+  zkbench::PoolContext pool(kZkPoolMaxRegion & ~7u);
   const auto count = static_cast<uint32_t>(state.range(0));
   {
     zkfuzz::SideFileBook book(&pool.ctx, reinterpret_cast<const uint8_t*>(""), 0, ".udt");
