@@ -435,6 +435,25 @@ bool note_detail_in(In& in, const NoteBlock& b, const NoteEntry& e, uint8_t colo
   return ok;
 }
 
+// A kind-0 note as a range entry: its positions, colour and text (the text
+// buffer holds 65,536 bytes); 0, -17 or -255.
+int note_make(ZkEngineContext* ctx, In& in, const NoteBlock& b, const NoteEntry& e, uint8_t* text,
+              EngineRangeEntry** out) {
+  uint8_t colour[3];
+  uint32_t n = 0;
+  if (!note_detail_in(in, b, e, colour, text, 65536, &n)) return ZK_ERR_GENERAL;
+  EngineRangeEntry* note = cmd_range_entry_alloc(ctx);
+  if (!note) return ZK_ERR_NO_MEMORY;
+  *note = EngineRangeEntry{e.start, e.end, colour[0], colour[1], colour[2], nullptr};
+  uint32_t units = 0;
+  if (n && !(note->text = eng_utf8_dup_utf16(ctx, text, &units))) {
+    cmd_range_entry_free(ctx, note);
+    return no_memory(ctx);
+  }
+  *out = note;
+  return ZK_OK;
+}
+
 // Opens the book's file and reads up to its page index. The views and the
 // variables go to the current item and document only when asked.
 int open_index(ZkEngineContext* ctx, XswFile given, bool apply, In& in, Index* ix, XswFile* opened) {
@@ -805,34 +824,13 @@ int doc_udt_load_page_notes(ZkEngineContext* ctx, UdtPage* page, XswFile file) {
   if (has && r == ZK_OK && !text) r = no_memory(ctx);
   for (uint32_t k = 0; has && r == ZK_OK && k < b.count; ++k) {
     NoteEntry e{};
-    uint8_t colour[3];
-    uint32_t n = 0;
-    if (!note_entry_in(in, b, k, &e)) {
-      r = ZK_ERR_GENERAL;
-      break;
+    EngineRangeEntry* note = nullptr;
+    if (!note_entry_in(in, b, k, &e)) r = ZK_ERR_GENERAL;
+    if (r != ZK_OK || e.kind != 0 || (r = note_make(ctx, in, b, e, text, &note)) != ZK_OK) continue;
+    if (eng_array_append(ctx, &page->notes, note) != ZK_OK) {
+      r = no_memory(ctx);
+      cmd_range_entry_free(ctx, note);
     }
-    if (e.kind != 0) continue;
-    if (!note_detail_in(in, b, e, colour, text, 65536, &n)) {
-      r = ZK_ERR_GENERAL;
-      break;
-    }
-    EngineRangeEntry* note = cmd_range_entry_alloc(ctx);
-    if (!note) {
-      r = ZK_ERR_NO_MEMORY;
-      break;
-    }
-    note->start = e.start;
-    note->end = e.end;
-    note->red = colour[0];
-    note->green = colour[1];
-    note->blue = colour[2];
-    if (n) {
-      uint32_t units = 0;
-      note->text = eng_utf8_dup_utf16(ctx, text, &units);
-      if (!note->text) r = no_memory(ctx);
-    }
-    if (r == ZK_OK && eng_array_append(ctx, &page->notes, note) != ZK_OK) r = no_memory(ctx);
-    if (r != ZK_OK) cmd_range_entry_free(ctx, note);
   }
   eng_pool_free(pool(ctx), text);
   close_if(f);
@@ -1246,25 +1244,15 @@ int read_closed(ZkEngineContext* ctx, In& in, uint32_t flags, uint32_t first_boo
     if (!note_block_in(in, entry[3], &b)) r = ZK_ERR_GENERAL;
     for (uint32_t k = 0; r == ZK_OK && k < b.count && notes->count < max_notes; ++k) {
       NoteEntry e{};
-      uint8_t colour[3];
-      uint32_t n = 0;
+      EngineRangeEntry* note = nullptr;
       if (!note_entry_in(in, b, k, &e)) r = ZK_ERR_GENERAL;
       if (r != ZK_OK || e.kind != 0 || ++number < first_note) continue;
-      if (!note_detail_in(in, b, e, colour, text, 65536, &n)) {
-        r = ZK_ERR_GENERAL;
+      if ((r = note_make(ctx, in, b, e, text, &note)) != ZK_OK) break;
+      if ((r = keep(ctx, notes, note)) != ZK_OK) {
+        cmd_range_entry_free(ctx, note);
         break;
       }
-      EngineRangeEntry* note = cmd_range_entry_alloc(ctx);
-      if (!note) {
-        r = ZK_ERR_NO_MEMORY;
-        break;
-      }
-      *note = EngineRangeEntry{e.start, e.end, colour[0], colour[1], colour[2], nullptr};
-      uint32_t units = 0;
-      if (n && !(note->text = eng_utf8_dup_utf16(ctx, text, &units))) r = no_memory(ctx);
-      if (r == ZK_OK) r = keep(ctx, notes, note);
-      if (r == ZK_OK) r = keep(ctx, note_pages, reinterpret_cast<void*>(uintptr_t{j}));
-      else cmd_range_entry_free(ctx, note);
+      r = keep(ctx, note_pages, reinterpret_cast<void*>(uintptr_t{j}));
     }
   }
   eng_pool_free(pool(ctx), text);
