@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/support/PoolFill.h"
 #include "tests/engine/userdata/UdtFixture.h"
 
 namespace {
@@ -362,6 +363,36 @@ TEST_F(UserData, NoteSlotsGrowAndBookmarksStopAt255) {
   doc_udt_item_release(f_.ctx(), item_);
   ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
   EXPECT_EQ(item_->udt_views.count, 102u);  // the list's own limit
+}
+
+TEST_F(UserData, SaveModeOneKeepsThePreviousReadingPosition) {
+  write_file(udt_, rich_file());
+  ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
+  doc_->udt_save_mode = 1;
+  ASSERT_EQ(doc_udt_save_notes(f_.ctx(), nullptr, 2), 0);
+  doc_udt_item_release(f_.ctx(), item_);
+  ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(utf8_of(view(1)->name), "Start");  // the valid record 0 moved to record 1
+  EXPECT_EQ(view(1)->page_id, 101u);
+  EXPECT_EQ(view(1)->position, 10u);
+}
+
+TEST_F(UserData, PoolExhaustionIsReportedAndTheFileKept) {
+  write_file(udt_, rich_file());
+  {
+    zktest::PoolFill full(f_.pool());
+    EXPECT_EQ(doc_udt_load(f_.ctx(), doc_.get()), ZK_ERR_NO_MEMORY);
+    EXPECT_EQ(f_.globals()->last_error, ZK_ERR_NO_MEMORY);
+  }
+  EXPECT_EQ(read_file(udt_), rich_file());
+  ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
+  add_note(1, note(1, 2, "x"));
+  {
+    zktest::PoolFill full(f_.pool());
+    EXPECT_EQ(doc_udt_save_notes(f_.ctx(), nullptr, 2), ZK_ERR_NO_MEMORY);
+  }
+  EXPECT_EQ(read_file(udt_), rich_file());
+  EXPECT_EQ(xsw_path_type(u16(udt_ + ".tmp").data()), XSW_PATH_MISSING);
 }
 
 TEST_F(UserData, DisabledFileIsNeverTouched) {
