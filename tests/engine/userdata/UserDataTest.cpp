@@ -395,6 +395,20 @@ TEST_F(UserData, PoolExhaustionIsReportedAndTheFileKept) {
   EXPECT_EQ(xsw_path_type(u16(udt_ + ".tmp").data()), XSW_PATH_MISSING);
 }
 
+TEST_F(UserData, TextBlockReleaseStopsWhenTheViewerIsToldTo) {
+  ZkPtrArray list{};
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &list, 3, 3), 0);
+  for (uint32_t i = 0; i < 3; ++i) eng_array_append(f_.ctx(), &list, note(i, i + 1, "t"));
+  zktest::busy_after = 1;  // the second poll says stop
+  EXPECT_EQ(doc_text_block_release(f_.ctx(), &list), -255);
+  EXPECT_EQ(list.count, 2u);  // the entries not yet freed stay listed
+  zktest::busy_after = -1;
+  EXPECT_EQ(doc_text_block_release(f_.ctx(), &list), 0);
+  EXPECT_EQ(list.count, 0u);
+  EXPECT_EQ(doc_text_block_release(f_.ctx(), nullptr), 0);
+  eng_ptrarray_free(f_.ctx(), &list);
+}
+
 TEST_F(UserData, DisabledFileIsNeverTouched) {
   f_.viewer()->udt_enabled = 0;
   EXPECT_EQ(doc_udt_create(f_.ctx(), doc_.get()), 0);
