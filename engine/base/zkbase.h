@@ -554,6 +554,10 @@ struct BookmarkEntry {
   uint32_t position;
   uint16_t line_attribute;
   char* comment;  // pool copy
+  // The user-data file's view fields: the page's identifier (0 none) and
+  // two attributes kept as they stand. The comment is the view's label.
+  uint32_t page_id;
+  uint16_t values[2];
 };
 
 int eng_profile_init(BookProfile* profile);
@@ -1692,3 +1696,17 @@ void eng_bitmap_free(ZkEngineContext* ctx, BlendBuffer* bitmap);
 // no_ask) the name the content layer gives every binary book's root. The
 // name stays the document's or static; 0, or -255.
 int eng_root_file_name(ZkEngineContext* ctx, DocumentRecord* document, const char** out, int32_t no_ask);
+// ------------------------------------------ viewer state of an open book
+// The viewer settings the state file keeps, in the file's order; the two
+// optional values are three-byte pool blocks, or null.
+struct DocViewerSettings {
+  uint16_t word0;
+  uint32_t value1;
+  uint32_t value2;
+  uint16_t words[4];
+  uint16_t text[1024];
+  uint8_t byte_a;
+  uint8_t* option_a;
+  uint8_t* option_b;
+  uint8_t byte_b;
+};

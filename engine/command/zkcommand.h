@@ -1993,3 +1993,18 @@ int32_t cmd_obj_search_leave(EngineContentObject* object);
 int32_t cmd_history_state_served(void* out);
 int32_t cmd_item_restore_position(ZkEngineContext* ctx, ViewerRecord* viewer);
 int32_t cmd_obj_history_state(EngineContentObject* object, void* out);
+// ------------------------------------------------------- range entries
+// A marked range of a flow (a reader's note): positions, colour, text.
+struct EngineRangeEntry {
+  uint32_t start;
+  uint32_t end;
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+  uint16_t* text;  // pool block, 0-terminated, or null
+};
+// Zeroed record (-17 in last_error without memory); init zeroes it; free
+// releases the text first, then the entry (null allowed).
+EngineRangeEntry* cmd_range_entry_alloc(ZkEngineContext* ctx);
+int cmd_range_entry_init(ZkEngineContext* ctx, EngineRangeEntry* entry);
+int cmd_range_entry_free(ZkEngineContext* ctx, EngineRangeEntry* entry);

@@ -151,6 +151,16 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   first(lay_resources_free_all(ctx, &d->resources, 0));
   pool_free(ctx, d->named_values);
   d->named_values = nullptr;
+  // The reader's side files: the document's variables and pending note
+  // deletions, and the two optional values of the viewer settings.
+  first(obj_named_list_free(ctx, d->udt_variables));
+  d->udt_variables = nullptr;
+  for (uint32_t i = 0; d->udt_pending.items && i < d->udt_pending.count; ++i)
+    doc_udt_pending_free(ctx, static_cast<UdtPending*>(d->udt_pending.items[i]));
+  eng_ptrarray_free(ctx, &d->udt_pending);
+  pool_free(ctx, d->viewer_settings.option_a);
+  pool_free(ctx, d->viewer_settings.option_b);
+  d->viewer_settings.option_a = d->viewer_settings.option_b = nullptr;
   for (uint32_t i = 0; d->entries.items && i < d->entries.count; ++i)
     first(lay_entry16_free(ctx, static_cast<Entry16*>(d->entries.items[i])));
   eng_ptrarray_free(ctx, &d->entries);

@@ -287,6 +287,15 @@ struct DocumentRecord {
   const uint16_t* caller_path;
   uint8_t* locator_path;
   uint8_t* locator_query;
+  // User-data file: the document's variables (null none), the book file's
+  // size once taken (0 not yet), the save mode (1: the reading position is
+  // refreshed before the views are written) and the pending note deletions.
+  struct NamedValueList* udt_variables;
+  int64_t udt_book_size;
+  int32_t udt_save_mode;
+  ZkPtrArray udt_pending;  // UdtPending
+  // Viewer state file: the settings it keeps.
+  DocViewerSettings viewer_settings;
 };
 
 // The run container of a line or of a paragraph.

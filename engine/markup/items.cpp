@@ -123,6 +123,7 @@ int doc_item_free(ZkEngineContext* ctx, SectionItem* item) {
       if (doc_media_stop(ctx, static_cast<MediaNode*>(d->media_list.items[i])) != ZK_OK) r = ZK_ERR_GENERAL;
     if (doc_udt_save_notes(ctx, nullptr, 2) != ZK_OK) r = ZK_ERR_GENERAL;
   }
+  doc_udt_item_release(ctx, item);
   if (release_records(ctx, item) != ZK_OK) r = ZK_ERR_GENERAL;
   free_entries(ctx, item);
   eng_ptrarray_free(ctx, &item->view.runs);
@@ -134,6 +135,7 @@ int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document) {
   if (!ctx || !ctx->globals || !document) return ZK_ERR_GENERAL;
   SectionItem* item = eng_current_item(ctx);
   if (!item) return ZK_ERR_GENERAL;
+  doc_udt_item_release(ctx, item);
   release_records(ctx, item);
   free_entries(ctx, item);
   return ZK_OK;

@@ -1127,3 +1127,41 @@ int obj_media_run_d(ZkEngineContext* ctx, DocumentRecord* document, uint32_t ite
 // part handler.
 int obj_type_op_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* a, int32_t* b);
 int eng_item_part_command(ZkEngineContext* ctx, SectionItem* item, uint16_t code, void* argument);
+// ------------------------------------------------ polygon areas, named values, user-data entries
+struct ObjPolygon {
+  uint16_t count;
+  const int16_t* vertices;  // count pairs (x, y), in order around the area
+};
+// 1 when the point is inside the area or on its boundary.
+int obj_polygon_contains(const ObjPolygon* polygon, int32_t x, int32_t y);
+void obj_polygon_bounds(const ObjPolygon* polygon, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
+
+// A named integer value saved with the reader's data: value64 is the
+// initial value, value32 the one a merge carries.
+struct NamedValueEntry {
+  char* name;  // pool copy, null at init
+  int64_t value64;
+  int32_t value32;
+  ZkPtrArray children;
+};
+// Flag 0x02 marks the list whose values win a merge (one loaded from file).
+struct NamedValueList {
+  uint8_t flags;
+  ZkPtrArray entries;  // NamedValueEntry
+};
+NamedValueEntry* obj_named_entry_alloc(ZkEngineContext* ctx);
+int obj_named_entry_init(ZkEngineContext* ctx, NamedValueEntry* entry);
+int obj_named_entry_free(ZkEngineContext* ctx, NamedValueEntry* entry);
+NamedValueList* obj_named_list_alloc(ZkEngineContext* ctx);
+int obj_named_list_init(ZkEngineContext* ctx, NamedValueList* list, uint32_t size, int32_t flag1, int32_t flag2);
+int obj_named_list_free(ZkEngineContext* ctx, NamedValueList* list);
+// The first entry whose name has the same bytes (length 0: the name's own).
+int obj_named_list_find(const NamedValueList* list, const char* name, uint32_t length, uint32_t* out_index);
+// Each entry of the list flagged 0x02 gives its value to its namesake in
+// the other; -255 when both or neither are flagged.
+int obj_named_list_merge(ZkEngineContext* ctx, NamedValueList* a, NamedValueList* b);
+
+struct BookmarkEntry;
+// Writes one view record into a user-data file (file 0: only measures it);
+// its size, or 0 when a write failed.
+uint32_t obj_user_entry_write(ZkEngineContext* ctx, XswFile file, const BookmarkEntry* entry);

@@ -211,18 +211,6 @@ int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
   return 0;
 }
 
-int doc_udt_load(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("udt-load");
-  return zktest::udt_load_result;
-}
-int doc_udt_create(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("udt-create");
-  return zktest::udt_create_result;
-}
-int doc_state_load(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("state-load");
-  return 0;
-}
 int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
   zktest::open_calls.push_back("startup");
   return zktest::markup_startup ? zktest::markup_startup(document) : 0;
@@ -248,11 +236,6 @@ int cmd_viewer_record_handler(ZkEngineContext*, ViewerRecord* viewer, void*) { r
 int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int32_t argument) {
   zktest::forwarded_argument = argument;
   return viewer ? 0 : -255;
-}
-
-int doc_state_save(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("state-save");
-  return 0;
 }
 
 // The page object's hit test: inside the part's rectangle, far edges out.
