@@ -283,6 +283,40 @@ TEST_F(BreakRulesTest, ARubyGroupMovesWithItsBaseAndAnAbortStopsThePass) {
   f_.viewer()->abort_status = 0;
 }
 
+TEST_F(BreakRulesTest, ALineTheRulesChangeKeepsTheRoomOfItsRuby) {
+  // 漢字 as a ruby group between characters that, like the piece
+  // composer's text, carry no descent: the bases' descent puts the group's
+  // band before the text's, so the line is two bands high.
+  LineRecord* a = add_line(kFull.substr(0, 7));
+  for (uint32_t i = 0; i < a->runs.items.count; ++i) const_cast<ContentNode*>(run(a, i))->baseline_shift = 0;
+  auto* ruby = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_RUBY));
+  ASSERT_NE(ruby, nullptr);
+  for (int32_t k = 0; k < 2; ++k) {
+    ContentNode* base = nullptr;
+    ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 7 + k, 1, static_cast<int16_t>(20 * k), 0, nullptr, u'漢',
+                               top_->font, &base, 1, 0, 0),
+              0);
+    base->baseline_shift = static_cast<int16_t>(-base->cross_extent);
+    ASSERT_EQ(doc_group_add(f_.ctx(), ruby, base, nullptr), 0);
+  }
+  ruby->base.baseline_shift = -20;
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, &ruby->base), 0);
+  ContentNode* ku = nullptr;
+  ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 9, 1, a->runs.pen, 0, nullptr, u'く', top_->font, &ku, 1, 0, 0), 0);
+  ku->baseline_shift = 0;
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, ku), 0);
+  // The closing bracket that opens the next line brings く down.
+  LineRecord* b = add_line(u"」さ", 10);
+  ASSERT_EQ(pass(b), 0);
+  ASSERT_EQ(chars(b), u"く」さ");
+  EXPECT_EQ(a->runs.height, 40);
+  for (uint32_t i = 0; i < a->runs.items.count; ++i)
+    EXPECT_LE(run(a, i)->cross_offset + run(a, i)->cross_extent, a->runs.height) << i;
+  // The bases moved with their group.
+  for (uint32_t i = 0; i < ruby->children.count; ++i)
+    EXPECT_EQ(static_cast<const ContentNode*>(ruby->children.items[i])->cross_offset, ruby->base.cross_offset);
+}
+
 TEST_F(BreakRulesTest, SplitTailTurnsTheLastUnitsIntoCharacters) {
   // The run sits inside an inline element whose box chain ends with it.
   RefNode168* chain = bvf_chain_node_alloc(f_.ctx());

@@ -280,4 +280,21 @@ TEST_F(TextComposeTest, TwoDashesAndAStartForbiddenPieceStart) {
   EXPECT_EQ(line(0)->runs.pen, 40);
 }
 
+// A line the piece breaks is finished before the text goes on: its runs
+// are placed, and what its line-end rule pushes on begins the next line,
+// with the rest of the text behind it.
+TEST_F(TextComposeTest, ABrokenLineIsFinishedAndTheTextFollowsWhatItsRulesPushedOn) {
+  ASSERT_EQ(compose("\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051"), 0);  // あ..け, 180
+  // 「 still fits behind them; the composer cannot break before it, the
+  // finished line's rule moves it down.
+  ASSERT_EQ(compose("\u300C\u3053\u3055", 1, 27), 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051",
+                                                "\u300C\u3053\u3055"}));
+  const RunList& first = line(0)->runs;
+  for (uint32_t k = 0; k < first.items.count; ++k)
+    EXPECT_NE(static_cast<const ContentNode*>(first.items.items[k])->cross_offset, static_cast<int16_t>(0x8000)) << k;
+  EXPECT_GT(first.height, 0);
+  EXPECT_EQ(top_->line, line(1));
+}
+
 }  // namespace
