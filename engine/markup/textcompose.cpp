@@ -136,12 +136,15 @@ int line_advance(Piece& p) {
     return ZK_ERR_GENERAL;
   line = p.style->line;
   // The rules may have pushed the line's last characters on to a new line:
-  // the text goes on behind them.
-  for (uint32_t i = 0; line && i + 1 < p.lines->count; ++i)
-    if (p.lines->items[i] == line) {
-      p.style->line = static_cast<LineRecord*>(p.lines->items[i + 1]);
-      return ZK_OK;
-    }
+  // the text goes on behind them. The current line is nearly always the
+  // last, so the search runs from the end.
+  const uint32_t n = p.lines->count;
+  if (line && n > 1 && p.lines->items[n - 1] != line)
+    for (uint32_t i = n - 1; i-- > 0;)
+      if (p.lines->items[i] == line) {
+        p.style->line = static_cast<LineRecord*>(p.lines->items[i + 1]);
+        return ZK_OK;
+      }
   int32_t number =
       line && line->number != kLineUnnumbered ? line->number + 1 : static_cast<int32_t>(p.lines->count);
   LineRecord* next = nullptr;
