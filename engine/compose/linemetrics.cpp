@@ -7,6 +7,8 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
+#include "engine/compose/lineaccess.h"
+
 namespace {
 
 ContentNode* run_at(const ZkPtrArray* a, uint32_t i) {
@@ -90,8 +92,7 @@ int lay_line_vertical_metrics(ZkEngineContext*, RunList* list) {
   list->height = eng_saturate16(height);
   list->depth = eng_saturate16(depth);
   for (uint32_t i = 0; i < runs.count; ++i)
-    if (ContentNode* r = run_at(&runs, i); r && !floated(r))
-      r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+    if (ContentNode* r = run_at(&runs, i); r && !floated(r)) zkline::set_block_offset(r, depth);
   return ZK_OK;
 }
 
@@ -325,7 +326,7 @@ int lay_line_block_metrics(ZkEngineContext*, RunList* list, uint32_t writing_fla
     if (!r || floated(r)) continue;
     if (placement(r) & 0x04)
       r->baseline_shift = eng_saturate16(aligned ? -(horizontal ? text_depth : ascent) : -depth);
-    r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+    zkline::set_block_offset(r, depth);
     height = std::max(height, int32_t{r->cross_offset} + r->cross_extent);
   }
   list->depth = eng_saturate16(depth);

@@ -105,12 +105,11 @@ std::vector<unsigned> sorted_codes(const std::string& utf8) {
 }
 
 // A generated book with bracket ruby: every base and reading character of
-// the page's lines is drawn once, on the page. Disabled until composition
-// places what it makes: lines broken inside a text piece are taken without
-// being finished (their runs keep no block offset, a ruby line no room for
-// its readings), and ruby bases and readings get no block offset at all, so
-// those characters are drawn far off the page.
-TEST_F(PlainBookDrawTest, DISABLED_GeneratedBookWithRubyDrawsEveryCharacter) {
+// the page's lines is drawn once, on the page. Lines broken inside a text
+// piece are finished like the others, ruby bases stand on their line and
+// readings beside their group, and a line the break rules changed keeps
+// the room of its ruby.
+TEST_F(PlainBookDrawTest, GeneratedBookWithRubyDrawsEveryCharacter) {
   const zktools::Book book = zktools::generate_plain_book(7, 6);
   ASSERT_EQ(open(to_sjis(book.utf8)), 0);
   compose_all();
