@@ -279,6 +279,9 @@ struct DocumentRecord {
   ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
   // View settings: 1 when the document takes the settings' line rate.
   int32_t uses_rates;
+  // Database-backed books: work directory, side files, view list and the
+  // rotation tables (the BVF layer's, made on first use).
+  struct DbDocumentState* db_state;
 };
 
 // The run container of a line or of a paragraph.
