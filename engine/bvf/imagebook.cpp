@@ -213,7 +213,8 @@ int32_t bvf_ib_open(ZkEngineContext* ctx, ViewerRecord* viewer, const ReqRect* r
   DbDocumentState* state = document->db_state;
   ViewRecord* first = nullptr;
   if (!item || !state || bvf_viewlist_first(ctx, state->view_list, &first) != ZK_OK) return kGeneral;
-  document->doc_mode |= 1;
+  // Pages are drawn unturned: the horizontal form of the mode.
+  document->writing_mode = static_cast<uint16_t>(document->writing_mode | 1);
   if (int32_t r = add_contents(ctx, document, state->view_list); r != ZK_OK) return r;
   // The general item code expects a flow on the item.
   if (!item->flow) {

@@ -371,6 +371,11 @@ int32_t bvf_ib_set_view(ZkEngineContext* ctx, DocumentRecord* document, const Re
   item->height = rect->height;
   item->page_width = rect->width;
   item->page_height = rect->height;
+  // The drawing maps through the item's size for the document's mode.
+  if (document->writing_mode <= 9) {
+    item->page_sizes[document->writing_mode] = rect->width;
+    item->page_sizes[10 + document->writing_mode] = rect->height;
+  }
   item->area[0] = 0;
   item->area[1] = 0;
   item->area[2] = rect->width;

@@ -47,14 +47,15 @@ int32_t request_shown(ZkEngineContext* ctx, ImageBook* book, DocumentRecord* doc
   int32_t a_ready = 0, b_ready = 0;
   bvf_level_ready(a, &a_ready);
   if (b) bvf_level_ready(b, &b_ready);
-  // The same load is already on its way: only keep it wanted.
+  // The same load is still on its way: only keep it wanted.
   if (book->pending_active) {
-    if (book->pending_page == book->current && book->pending_level == current->chosen)
+    if (!a_ready && book->pending_page == book->current && book->pending_level == current->chosen)
       return bvf_imageref_raise(ctx, a->ref, document, kShown);
-    if (b && book->pending_page == book->partner && book->pending_level == partner->chosen)
+    if (b && !b_ready && book->pending_page == book->partner && book->pending_level == partner->chosen)
       return bvf_imageref_raise(ctx, b->ref, document, kShown);
   }
   book->pending_active = 0;
+  if (book->item && eng_decode_queue_release(ctx, &book->item->decode_queue) != ZK_OK) return kGeneral;
   if (a_ready) {
     if (!b || b_ready) return ZK_OK;
     return request(ctx, book, document, book->partner, partner->chosen);

@@ -110,6 +110,7 @@ class ImageBookTest : public BvfTest {
     // Image loads go through the decode queue to the host stand-in.
     doc_.decode_session = kSession;
     doc_.user_value = &handle_;  // the host's drawing handle
+    doc_.writing_mode = 1;       // as the view start leaves it
     doc_.redraw_state = &redraw_;
     item_.image_header = &header_;
     eng_decode_queue_init(&item_.decode_queue);

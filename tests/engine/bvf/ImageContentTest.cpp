@@ -157,7 +157,7 @@ TEST_F(ImageOpenTest, OpensAtTheStartPositionWithContentsEntries) {
   EXPECT_EQ(ib->current, 7);
   EXPECT_EQ(item_.width, 600);
   EXPECT_NE(item_.flow, nullptr);
-  EXPECT_EQ(doc_.doc_mode & 1, 1u);
+  EXPECT_EQ(doc_.writing_mode & 1, 1);
   EXPECT_EQ(refreshes(), 1);
   ASSERT_EQ(doc_.entries.count, 2u);
   auto* second = static_cast<Entry16*>(doc_.entries.items[1]);
