@@ -117,6 +117,8 @@ void bvf_db_state_free(ZkEngineContext* ctx, DocumentRecord* document) {
   bvf_free_if(state->work_dir, ctx);
   bvf_free_if(state->rotation_class, ctx);
   bvf_free_if(state->rotation_flags, ctx);
+  bvf_free_if(state->view_rect, ctx);
+  bvf_free_if(state->settings, ctx);
   bvf_free(state, ctx);
   document->db_state = nullptr;
 }

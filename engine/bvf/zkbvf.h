@@ -15,6 +15,11 @@ struct BvfStateBlock;  // per-context BVF state
 struct DocumentRecord;
 struct EngineContentObject;
 
+// The command tables of image-book objects of kinds 1 and 3.
+int32_t bvf_cmd_kind1(EngineContentObject* object, uint16_t command, void* argument, void* out,
+                      void* second_argument);
+int32_t bvf_cmd_kind3(EngineContentObject* object, uint16_t command, void* argument, void* out,
+                      void* second_argument);
 // Serves a command of a database-backed content object (mode word 1).
 int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void* argument, void* out,
                          void* second_argument);
@@ -854,6 +859,10 @@ struct DbDocumentState {
   int32_t image_part;            // 1 when the first view is an image book
   uint8_t* rotation_class;       // 65,536 bytes, the document's pool
   uint8_t* rotation_flags;
+  // The content object's view rectangle and settings (pool copies, null
+  // until a command gives them).
+  struct ReqRect* view_rect;
+  struct ReqViewSettings* settings;
 };
 
 inline constexpr uint32_t kBimgTag = 0x42494D47;      // "BIMG"
