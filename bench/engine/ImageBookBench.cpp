@@ -2,7 +2,6 @@
 // page steps, zoom relayouts and the page database load on its own. The
 // host's decoding is the engine tests' stand-in, run after every step.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/SqliteBytes.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -25,18 +25,6 @@ int obj_viewer_busy_check(ZkEngineContext* ctx) {
 namespace {
 
 constexpr int kPages = 300;
-
-std::string database(const std::string& script) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_int64 size = 0;
-  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-  std::string out(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
-  sqlite3_free(bytes);
-  sqlite3_close(db);
-  return out;
-}
 
 // Three levels a page, spreads after the first page.
 void put_book() {
@@ -55,9 +43,9 @@ void put_book() {
     }
   }
   rows += "commit;";
-  zktest::book["img/BigImage.db"] = database(rows);
+  zktest::book["img/BigImage.db"] = zktest::sqlite_bytes(rows);
   zktest::book["kjroot.db"] =
-      database("create table tbl_viewID(view_id, type, dir, a, b, c, direction, label, weight, version);"
+      zktest::sqlite_bytes("create table tbl_viewID(view_id, type, dir, a, b, c, direction, label, weight, version);"
                "create table tbl_contentlist(content_list_id, b, title, page, e);"
                "insert into tbl_viewID values(1, 2, 'img', 0, 0, 0, 0, 'L', 0, null);"
                "insert into tbl_contentlist values(1, 0, 'Start', '1', 0);");

@@ -1,25 +1,13 @@
 // Writes the seeds of the image-book fuzz target with SQLite: a root
 // database, a page database and the two side files, each behind its
 // selector byte, into seeds/zk_fuzz_engine_image_book/ under the directory given.
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-namespace {
+#include "tests/engine/support/SqliteBytes.h"
 
-std::string database(const char* script) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db, script, nullptr, nullptr, nullptr);
-  sqlite3_int64 size = 0;
-  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-  std::string out(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
-  sqlite3_free(bytes);
-  sqlite3_close(db);
-  return out;
-}
+namespace {
 
 void put(const std::filesystem::path& dir, const char* name, char selector, const std::string& body) {
   std::ofstream(dir / name, std::ios::binary) << selector << body;
@@ -32,13 +20,13 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = std::filesystem::path(argv[1]) / "zk_fuzz_engine_image_book";
   std::filesystem::create_directories(dir);
   put(dir, "root.db", 0,
-      database("create table tbl_viewID(view_id, type, dir, a, b, c, direction, label, weight, version);"
+      zktest::sqlite_bytes("create table tbl_viewID(view_id, type, dir, a, b, c, direction, label, weight, version);"
                "create table tbl_contentlist(content_list_id, b, title, page, e);"
                "insert into tbl_viewID values(1, 2, 'v', 0, 0, 0, 1, 'L', 3, null);"
                "insert into tbl_viewID values(2, 0, 't', 0, 0, 0, 0, 'T', 4, 'kvf:1');"
                "insert into tbl_contentlist values(1, 0, 'One', '1', 0);"));
   put(dir, "pages.db", 1,
-      database("create table tbl_bigimage(id, b, page_key, d, width, height, colour, spread, kind, file, k,"
+      zktest::sqlite_bytes("create table tbl_bigimage(id, b, page_key, d, width, height, colour, spread, kind, file, k,"
                " dsp_order, level);"
                "insert into tbl_bigimage values(0, 0, 1, 0, 300, 400, 16711680, 1, 0, 'a.jpg', null, 1, 0);"
                "insert into tbl_bigimage values(0, 0, 1, 0, 600, 800, null, 1, 3, 'b.jpg', null, 1, 1);"

@@ -2,8 +2,6 @@
 // handed to the engine as members of a memory book.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -16,24 +14,16 @@
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/SqliteBytes.h"
 
 namespace zktest {
 
 // The bytes of a database made by running the script.
 inline std::string make_db(const std::string& script) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  char* error = nullptr;
-  if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    ADD_FAILURE() << error;
-    sqlite3_free(error);
-  }
-  sqlite3_int64 size = 0;
-  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-  std::string out(reinterpret_cast<char*>(bytes), size_t(size));
-  sqlite3_free(bytes);
-  sqlite3_close(db);
-  return out;
+  std::string error;
+  std::string bytes = sqlite_bytes(script, &error);
+  if (!error.empty()) ADD_FAILURE() << error;
+  return bytes;
 }
 
 inline const char* kViewSchema =
