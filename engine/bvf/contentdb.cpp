@@ -256,8 +256,8 @@ int32_t build_close(ZkEngineContext* ctx, PageBuild* b, ZkPtrArray* pages) {
   return ZK_OK;
 }
 
-// Column 9 names a file inside the book: the same check as every other
-// book-supplied name, and no backslash.
+// Column 9, and the view's directory with it, name a file inside the book:
+// the same check as every other book-supplied name, and no backslash.
 bool image_name_ok(const char* name) {
   return name && name[0] && eng_book_name_check(name) == ZK_OK && !bvf_strchr(name, '\\');
 }
@@ -321,6 +321,12 @@ int32_t read_pages(ZkEngineContext* ctx, DocumentRecord* document, sqlite3* db, 
     bvf_memcpy(path, dir, dir_length);
     path[dir_length] = '/';
     bvf_memcpy(path + dir_length + 1, name, name_length + 1);
+    if (!image_name_ok(path)) {
+      bvf_free(path, ctx);
+      bvf_level_free(ctx, level);
+      result = kGeneral;
+      break;
+    }
     level->width = static_cast<int16_t>(sqlite3_column_int(st, 4));
     level->height = static_cast<int16_t>(sqlite3_column_int(st, 5));
     int32_t made = bvf_imageref_new(ctx, document, path, kind, level->width, level->height, &level->ref);

@@ -283,6 +283,8 @@ int32_t dbpart_open(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode
   int32_t flag = 0;
   result = bvf_db_part_is_type2(ctx, document, &flag);
   state->image_part = flag;
+  // Redraws and bookmarks of an image book go to this layer.
+  if (flag) document->kind = 1;
   return result;
 }
 

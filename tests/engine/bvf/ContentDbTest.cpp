@@ -55,6 +55,7 @@ TEST_F(ContentDbTest, RootDatabaseGivesViewsAndContentsInQueryOrder) {
   EXPECT_STREQ(list->contents[1]->title, "Zwei");
   EXPECT_STREQ(list->contents[1]->page_text, "12");
   EXPECT_EQ(state()->image_part, 1);
+  EXPECT_EQ(doc_.kind, 1u);  // an image book: its redraws come here
   EXPECT_GT(pool_used(), before);
   bvf_db_state_free(ctx(), &doc_);
   EXPECT_EQ(pool_used(), before);
@@ -161,6 +162,13 @@ TEST_F(ContentDbTest, BadImageRowsFailAndLeaveNothing) {
       {"backslash", "insert into tbl_bigimage values(0,0,1,0,10,10,null,0,1,'x\\..\\y',null,1,0);"},
       {"no name", "insert into tbl_bigimage values(0,0,1,0,10,10,null,0,1,null,null,1,0);"},
   };
+  ImageBook* ib = nullptr;
+  // A view directory outside the book is not read at all.
+  std::vector<uint16_t> up = zktest::u16("../img");
+  ViewRecord outside{};
+  outside.directory = up.data();
+  book["../img/BigImage.db"] = bigimage(row);
+  EXPECT_EQ(bvf_pageset_load(ctx(), &doc_, &outside, &ib), -2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     uint32_t before = pool_used();
@@ -169,7 +177,6 @@ TEST_F(ContentDbTest, BadImageRowsFailAndLeaveNothing) {
     EXPECT_EQ(ib, nullptr);
     EXPECT_EQ(pool_used(), before);
   }
-  ImageBook* ib = nullptr;
   book.erase("img/BigImage.db");
   std::vector<uint16_t> dir = zktest::u16("img");
   ViewRecord view{};
