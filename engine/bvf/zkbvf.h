@@ -829,6 +829,7 @@ struct ImagePage {
   int16_t x, y;
 };
 
+// The layout works in the item's view size (its width and height).
 struct ImageBook {
   SectionItem* item;
   uint16_t page_count;
@@ -840,8 +841,6 @@ struct ImageBook {
   uint16_t zoom_num, zoom_den;
   int32_t word;  // 1
   uint8_t last_move;  // 0 none, 1 to the page on the left, 2 to the right
-  // The view (W, H) the layout works in, from the item's view rectangle.
-  int16_t view_w, view_h;
   // The pending image request: active, page and level.
   int32_t pending_active;
   int32_t pending_page;
