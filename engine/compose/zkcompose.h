@@ -296,6 +296,9 @@ struct DocumentRecord {
   ZkPtrArray udt_pending;  // UdtPending
   // Viewer state file: the settings it keeps.
   DocViewerSettings viewer_settings;
+  // Database-backed books: work directory, side files, view list and the
+  // rotation tables (the BVF layer's, made on first use).
+  struct DbDocumentState* db_state;
 };
 
 // The run container of a line or of a paragraph.

@@ -64,10 +64,6 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
   return r.state_result;
 }
 
-int32_t bvf_cmd_notify(EngineContentObject* object) {
-  zktest::impl_calls.push_back({"bvf_cmd_notify", object, {}});
-  return zktest::follow_reads.db_notify_result;
-}
 
 // clang-format off
 int32_t cmd_get_kind_status(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_get_kind_status", object, {zktest::as_word(v1), zktest::as_word(v2)}); }

@@ -75,9 +75,3 @@ int eng_flow_style_direction(ZkEngineContext*, ZkContentHeader*, uint8_t* flags,
   return ZK_OK;
 }
 
-int bvf_db_part_direction(ZkEngineContext*, DocumentRecord*, uint32_t* has_parts, uint16_t* direction) {
-  if (value_fakes.parts_result != 0) return value_fakes.parts_result;
-  *has_parts = value_fakes.has_parts;
-  *direction = value_fakes.part_direction;
-  return ZK_OK;
-}
