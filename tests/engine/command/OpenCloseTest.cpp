@@ -350,6 +350,80 @@ TEST_F(OpenClose, TheProbeTellsBooksWithoutHeaderAndOpensNothing) {
   expect_nothing_left("probe");
 }
 
+TEST_F(OpenClose, BookPropertiesOfAFileOpenedOnlyForTheCall) {
+  ReqStamp stamp{};
+  ReqBookProperties props{};
+  props.type = 9;
+  props.open = &params;
+  props.stamp = &stamp;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), nullptr), -1);
+  props.stamp = nullptr;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -1);
+  props.stamp = &stamp;
+  Path16 short_path{u"ab"};
+  params.path = short_path.c_str16();
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -1);
+  params.path = path.c_str16();
+
+  // The member query opens nothing.
+  props.options = 0x10;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(props.member_value, 77);
+  EXPECT_FALSE(open_called("eng_book_open"));
+
+  props.options = 0x1 | 0x2 | 0x4 | 0x8 | 0x40;
+  ASSERT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(props.document_values[0], 21);
+  EXPECT_EQ(props.document_values[1], 22);
+  EXPECT_EQ(stamp.kind, 3);
+  ASSERT_NE(stamp.first, nullptr);
+  EXPECT_EQ(stamp.first[0], u'S');
+  ASSERT_NE(props.opf, nullptr);
+  EXPECT_EQ(props.opf[0], '<');
+  EXPECT_EQ(props.opf[15], 0);
+  EXPECT_EQ(rec.kind, 0);
+  EXPECT_EQ(rec.viewer, nullptr);
+  EXPECT_EQ(slots_of_object(), 0);
+  for (void* block : {static_cast<void*>(stamp.first), static_cast<void*>(stamp.second),
+                      static_cast<void*>(props.opf), static_cast<void*>(props.page_list)})
+    if (block) eng_pool_free(f.pool(), block);
+  stamp = ReqStamp{};
+  props.opf = nullptr;
+  props.page_list = nullptr;
+  expect_nothing_left("after the read");
+
+  // A stamp of another kind is not stored; a failed open is mapped.
+  zktest::stamp_kind = 5;
+  props.options = 0x4;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(stamp.kind, 0);
+  EXPECT_EQ(stamp.first, nullptr);
+  zktest::book_open_result = -20;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -10);
+  expect_nothing_left("failed open");
+}
+
+TEST_F(OpenClose, BookPropertiesOfTheOpenBookByKind) {
+  ASSERT_EQ(open(), 0);
+  ReqStamp stamp{};
+  ReqBookProperties props{};
+  props.stamp = &stamp;
+  props.options = 0x1;
+  for (uint8_t kind : {1, 6, 15}) {
+    rec.kind = kind;
+    props.document_values[0] = 0;
+    EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0) << int(kind);
+    EXPECT_EQ(props.document_values[0], 21);
+  }
+  rec.kind = 2;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
+  rec.kind = 1;
+  zktest::open_results["cmd_doc_size_check"] = -255;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
+  EXPECT_EQ(cmd_position_and_close(f.object(), nullptr), 0);
+  expect_nothing_left("closed");
+}
+
 TEST_F(OpenClose, TheLocatorIsSplitAtItsFirstQuestionMark) {
   params.locator = reinterpret_cast<const uint16_t*>(u"base/part?x=1?y");
   ASSERT_EQ(open(), 0);

@@ -146,7 +146,6 @@ int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_cal
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
-int32_t cmd_book_properties_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_book_properties_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_query_4305(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_marker_query_4305", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_page_range_4306(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_page_range_4306", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_marker_colour_get_4307(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_get_4307", object, {zktest::as_word(v1)}); }
