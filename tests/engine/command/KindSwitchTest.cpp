@@ -137,7 +137,7 @@ const std::vector<Expected>& expected_table() {
 // their own below, and here only for the kinds that refuse them.
 const std::map<uint16_t, std::vector<int>> kRealCommands = {
     {1, {0}}, {16, {0}}, {17, {0}}, {18, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}},
-    {528, {1, 2}}, {4304, {0, 1, 6, 15}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
+    {528, {1, 2}}, {608, {1, 6, 11}}, {4304, {0, 1, 6, 15}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
 
 // Argument words whose low 8, 16 and 32 bits differ, and an out whose low
 // 16 bits are negative as a signed value.
