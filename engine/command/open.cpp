@@ -249,7 +249,8 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
 
 namespace {
 
-// A setter whose failure ends the apply, and one whose result is not read.
+// Collects the results of the setters whose failure ends the apply; the
+// others are called without looking at their result.
 struct Apply {
   bool ok = true;
   void must(int32_t r) { ok = ok && r == ZK_OK; }
