@@ -474,8 +474,6 @@ TEST_F(OpenClose, ViewSettingsGoToTheirSetters) {
 
 namespace {
 
-void* plain_alloc(size_t size) { return std::malloc(size); }
-void plain_free(void* pointer) { std::free(pointer); }
 
 int notices = 0;
 int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
@@ -493,13 +491,8 @@ void road(bool scripted, const std::u16string& path) {
   zktest::book_open_scripted = scripted;
   zktest::real_kind_switch = zktest::real_follow_up = true;
   notices = 0;
-  ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
-  cmd_global_state()->alloc_cb = plain_alloc;
-  cmd_global_state()->free_cb = plain_free;
-  ContentCreateRequest request{0};
-  ContentCreateOut made{};
-  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
-  EngineContentObject* object = made.object;
+  EngineContentObject* object = zktest::start_engine_with_object();
+  ASSERT_NE(object, nullptr);
   auto* record = static_cast<ContentObjectRecord*>(object->record);
   auto send = [&](uint16_t code, void* a) { return cmd_control(object, code, a, nullptr, nullptr); };
   EXPECT_EQ(send(4339, reinterpret_cast<void*>(uintptr_t{1})), 0);

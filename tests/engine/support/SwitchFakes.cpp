@@ -1,5 +1,8 @@
 #include "tests/engine/support/SwitchFakes.h"
 
+#include <cstdlib>
+
+#include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 
@@ -14,6 +17,16 @@ FollowReads follow_reads;
 int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values) {
   impl_calls.push_back({name, object, std::move(values)});
   return impl_result;
+}
+
+EngineContentObject* start_engine_with_object() {
+  if (cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr) != 0) return nullptr;
+  cmd_global_state()->alloc_cb = [](size_t size) { return std::malloc(size); };
+  cmd_global_state()->free_cb = [](void* pointer) { std::free(pointer); };
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  if (cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr) != 0) return nullptr;
+  return made.object;
 }
 
 void reset_switch_fakes() {
