@@ -229,6 +229,13 @@ TEST_F(OpenClose, ALaterFailureClosesTheDocumentAndFreesItsSlot) {
   }
 }
 
+TEST_F(OpenClose, ACloseWithoutCurrentItemStillFreesTheSlot) {
+  ASSERT_EQ(open(), 0);
+  rec.viewer->document->current_index = -1;
+  EXPECT_EQ(cmd_position_and_close(f.object(), nullptr), -3);
+  expect_nothing_left("no item");
+}
+
 TEST_F(OpenClose, TheStartRecordChoosesHowTheFirstPageIsShown) {
   zktest::book_open_kind = 1;
   struct Case {
