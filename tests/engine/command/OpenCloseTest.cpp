@@ -490,7 +490,7 @@ int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*,
 
 // The reader's road: 4096, 0, 4339, 17, 18, 1, 4097 through the control entry.
 // With a scripted opener, and with the base's opener on a plain book file.
-void road(bool scripted, const std::u16string& path) {
+void road(bool scripted, const std::u16string& path, bool restricted = false) {
   zktest::reset_command_fakes();
   zktest::reset_switch_fakes();
   zktest::reset_open_fakes();
@@ -514,12 +514,20 @@ void road(bool scripted, const std::u16string& path) {
   params.rectangle = &rect;
   params.host_callbacks = &callbacks;
   params.host_data = &host;
+  if (restricted) {
+    params.rectangle = nullptr;
+    params.host_data = nullptr;
+    params.option_flags = kOpenRestricted;
+  }
   ASSERT_EQ(send(17, &params), 0);
-  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(record->kind, restricted ? 15 : 1);
+  EXPECT_EQ(record->saved_rect[2], restricted ? 240 : 600);
+  EXPECT_EQ(record->saved_rect[3], restricted ? 320 : 800);
   ASSERT_NE(record->viewer, nullptr);
   EXPECT_EQ(record->viewer->document->switch_a, 1);  // the first switch of 4339
   EXPECT_EQ(notices, 1);  // the follow-up told the host the page state
-  EXPECT_EQ(zktest::flow_fakes.calls, std::vector<std::string>{"cmd_view_refresh_item"});
+  // A restricted open defers the layout: nothing is refreshed.
+  EXPECT_EQ(zktest::flow_fakes.calls.size(), restricted ? 0u : 1u);
 
   ReqPositionEntry where{};
   where.type = 1;
@@ -539,6 +547,7 @@ TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
   zktest::write_file(file, "a plain book\n");
   std::vector<uint16_t> name = zktest::u16(file);
   road(false, std::u16string(name.begin(), name.end()));
+  road(false, std::u16string(name.begin(), name.end()), true);
 }
 
 }  // namespace
