@@ -249,13 +249,14 @@ using FourArgCallback = int32_t (*)(void*, intptr_t, intptr_t, intptr_t, ZkEngin
 
 int32_t close_steps(ZkEngineContext* ctx, ViewerRecord* v) {
   DocumentRecord* d = v->document;
-  if (!d || !eng_current_item(ctx)) return ZK_ERR_GENERAL;
-  // The slot goes first, so that a failing step below cannot keep it.
+  if (!d) return ZK_ERR_GENERAL;
+  // The slot goes first, so that no failing step can keep it.
   if (EngineGlobalState* g = cmd_global_state(); g && d->registration_id != 0) {
     for (auto& slot : g->open_contents)
       if (slot.serial == static_cast<uint32_t>(d->registration_id)) slot = {};
   }
   d->registration_id = 0;
+  if (!eng_current_item(ctx)) return ZK_ERR_GENERAL;
   if (auto cb = reinterpret_cast<HostCallbackFn>(v->host_callbacks[kViewerCloseSlot])) {
     for (intptr_t code : {1, 6, 7})
       if (int32_t r = cmd_call_host_callback(ctx, cb, v->host_value_1, code, 0, 1); r != ZK_OK) return r;

@@ -32,20 +32,6 @@ void open_cleanup(EngineContentObject* object, EngineValueRecord* start) {
   rec->kind = 0;
 }
 
-int32_t map_open_result(int32_t r) {
-  switch (r) {
-    case ZK_ERR_CHARSET: return ZK_ERR_OPEN_CHARSET;
-    case ZK_ERR_BOOK_FORMAT: return ZK_ERR_OPEN_FORMAT;
-    case ZK_ERR_BOOK_DATA: return ZK_ERR_OPEN_DATA;
-    case ZK_ERR_BOOK_PART: return ZK_ERR_OPEN_PART;
-    case ZK_ERR_VERSION: return ZK_ERR_OPEN_VERSION;
-    case ZK_ERR_BOOK_OLD: return ZK_ERR_OPEN_OLD_FORMAT;
-    case ZK_ERR_NULL_ARGUMENT:
-    case ZK_ERR_FILE_OPEN: return ZK_ERR_NULL_ARGUMENT;
-    default: return ZK_ERR_STEP_FAILED;
-  }
-}
-
 // Members of the host-callback record by their setters; 8 only when 11 does
 // not take its slot.
 int32_t store_host_callbacks(ZkEngineContext* ctx, ViewerRecord* v, const ReqHostCallbacks* cb) {
@@ -164,6 +150,20 @@ int32_t place_and_set(EngineContentObject* object, const EngineOpenParams* p, En
 
 }  // namespace
 
+int32_t cmd_open_result_map(int32_t r) {
+  switch (r) {
+    case ZK_ERR_CHARSET: return ZK_ERR_OPEN_CHARSET;
+    case ZK_ERR_BOOK_FORMAT: return ZK_ERR_OPEN_FORMAT;
+    case ZK_ERR_BOOK_DATA: return ZK_ERR_OPEN_DATA;
+    case ZK_ERR_BOOK_PART: return ZK_ERR_OPEN_PART;
+    case ZK_ERR_VERSION: return ZK_ERR_OPEN_VERSION;
+    case ZK_ERR_BOOK_OLD: return ZK_ERR_OPEN_OLD_FORMAT;
+    case ZK_ERR_NULL_ARGUMENT:
+    case ZK_ERR_FILE_OPEN: return ZK_ERR_NULL_ARGUMENT;
+    default: return ZK_ERR_STEP_FAILED;
+  }
+}
+
 int32_t cmd_open_content(EngObj* object, void* argument) {
   auto* p = static_cast<EngineOpenParams*>(argument);
   if (!p) return ZK_ERR_NULL_ARGUMENT;
@@ -182,7 +182,7 @@ int32_t cmd_open_content(EngObj* object, void* argument) {
   // The access string goes to the open only to be length-checked there.
   if (int32_t r = cmd_doc_open(ctx, v, p->path, p->access); r != ZK_OK) {
     open_cleanup(object, start);
-    return map_open_result(r);
+    return cmd_open_result_map(r);
   }
   int32_t r = place_and_set(object, p, &start);
   if (r == ZK_OK) r = cmd_doc_first_layout(ctx, v, rec->frame, rec->style, start) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
@@ -249,7 +249,8 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
 
 namespace {
 
-// A setter whose failure ends the apply, and one whose result is not read.
+// Collects the results of the setters whose failure ends the apply; the
+// others are called without looking at their result.
 struct Apply {
   bool ok = true;
   void must(int32_t r) { ok = ok && r == ZK_OK; }

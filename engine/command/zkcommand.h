@@ -2008,3 +2008,19 @@ struct EngineRangeEntry {
 EngineRangeEntry* cmd_range_entry_alloc(ZkEngineContext* ctx);
 int cmd_range_entry_init(ZkEngineContext* ctx, EngineRangeEntry* entry);
 int cmd_range_entry_free(ZkEngineContext* ctx, EngineRangeEntry* entry);
+
+// ------------------------------------------------------ book properties
+// The open command's code for a book opener's result (-130 -19, -128 -11,
+// -22 -13, -21 -12, -20 -10, -131 -20, -1 and -2 -1, any other -3).
+int32_t cmd_open_result_map(int32_t opener_result);
+// Whether the current item's page fits the document's minimum size (out
+// fits), and the document's two 16-bit values.
+int32_t cmd_doc_size_check(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* fits, uint16_t* a, uint16_t* b);
+// The distribution stamp: its kind and two pool strings the caller owns.
+int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* kind, uint16_t** first,
+                          uint16_t** second);
+// The size and bytes of the package's first ".opf" member.
+int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* size);
+int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* block, uint32_t size);
+// A member query of the book's archive, without opening a document.
+int32_t cmd_bvf_member_query(ZkEngineContext* ctx, const uint16_t* path, int32_t* out);

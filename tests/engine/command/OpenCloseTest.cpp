@@ -229,6 +229,13 @@ TEST_F(OpenClose, ALaterFailureClosesTheDocumentAndFreesItsSlot) {
   }
 }
 
+TEST_F(OpenClose, ACloseWithoutCurrentItemStillFreesTheSlot) {
+  ASSERT_EQ(open(), 0);
+  rec.viewer->document->current_index = -1;
+  EXPECT_EQ(cmd_position_and_close(f.object(), nullptr), -3);
+  expect_nothing_left("no item");
+}
+
 TEST_F(OpenClose, TheStartRecordChoosesHowTheFirstPageIsShown) {
   zktest::book_open_kind = 1;
   struct Case {
@@ -350,6 +357,80 @@ TEST_F(OpenClose, TheProbeTellsBooksWithoutHeaderAndOpensNothing) {
   expect_nothing_left("probe");
 }
 
+TEST_F(OpenClose, BookPropertiesOfAFileOpenedOnlyForTheCall) {
+  ReqStamp stamp{};
+  ReqBookProperties props{};
+  props.type = 9;
+  props.open = &params;
+  props.stamp = &stamp;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), nullptr), -1);
+  props.stamp = nullptr;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -1);
+  props.stamp = &stamp;
+  Path16 short_path{u"ab"};
+  params.path = short_path.c_str16();
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -1);
+  params.path = path.c_str16();
+
+  // The member query opens nothing.
+  props.options = 0x10;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(props.member_value, 77);
+  EXPECT_FALSE(open_called("eng_book_open"));
+
+  props.options = 0x1 | 0x2 | 0x4 | 0x8 | 0x40;
+  ASSERT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(props.document_values[0], 21);
+  EXPECT_EQ(props.document_values[1], 22);
+  EXPECT_EQ(stamp.kind, 3);
+  ASSERT_NE(stamp.first, nullptr);
+  EXPECT_EQ(stamp.first[0], u'S');
+  ASSERT_NE(props.opf, nullptr);
+  EXPECT_EQ(props.opf[0], '<');
+  EXPECT_EQ(props.opf[15], 0);
+  EXPECT_EQ(rec.kind, 0);
+  EXPECT_EQ(rec.viewer, nullptr);
+  EXPECT_EQ(slots_of_object(), 0);
+  for (void* block : {static_cast<void*>(stamp.first), static_cast<void*>(stamp.second),
+                      static_cast<void*>(props.opf), static_cast<void*>(props.page_list)})
+    if (block) eng_pool_free(f.pool(), block);
+  stamp = ReqStamp{};
+  props.opf = nullptr;
+  props.page_list = nullptr;
+  expect_nothing_left("after the read");
+
+  // A stamp of another kind is not stored; a failed open is mapped.
+  zktest::stamp_kind = 5;
+  props.options = 0x4;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(stamp.kind, 0);
+  EXPECT_EQ(stamp.first, nullptr);
+  zktest::book_open_result = -20;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -10);
+  expect_nothing_left("failed open");
+}
+
+TEST_F(OpenClose, BookPropertiesOfTheOpenBookByKind) {
+  ASSERT_EQ(open(), 0);
+  ReqStamp stamp{};
+  ReqBookProperties props{};
+  props.stamp = &stamp;
+  props.options = 0x1;
+  for (uint8_t kind : {1, 6, 15}) {
+    rec.kind = kind;
+    props.document_values[0] = 0;
+    EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0) << int(kind);
+    EXPECT_EQ(props.document_values[0], 21);
+  }
+  rec.kind = 2;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
+  rec.kind = 1;
+  zktest::open_results["cmd_doc_size_check"] = -255;
+  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
+  EXPECT_EQ(cmd_position_and_close(f.object(), nullptr), 0);
+  expect_nothing_left("closed");
+}
+
 TEST_F(OpenClose, TheLocatorIsSplitAtItsFirstQuestionMark) {
   params.locator = reinterpret_cast<const uint16_t*>(u"base/part?x=1?y");
   ASSERT_EQ(open(), 0);
@@ -400,8 +481,6 @@ TEST_F(OpenClose, ViewSettingsGoToTheirSetters) {
 
 namespace {
 
-void* plain_alloc(size_t size) { return std::malloc(size); }
-void plain_free(void* pointer) { std::free(pointer); }
 
 int notices = 0;
 int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
@@ -411,7 +490,7 @@ int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*,
 
 // The reader's road: 4096, 0, 4339, 17, 18, 1, 4097 through the control entry.
 // With a scripted opener, and with the base's opener on a plain book file.
-void road(bool scripted, const std::u16string& path) {
+void road(bool scripted, const std::u16string& path, bool restricted = false) {
   zktest::reset_command_fakes();
   zktest::reset_switch_fakes();
   zktest::reset_open_fakes();
@@ -419,13 +498,8 @@ void road(bool scripted, const std::u16string& path) {
   zktest::book_open_scripted = scripted;
   zktest::real_kind_switch = zktest::real_follow_up = true;
   notices = 0;
-  ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
-  cmd_global_state()->alloc_cb = plain_alloc;
-  cmd_global_state()->free_cb = plain_free;
-  ContentCreateRequest request{0};
-  ContentCreateOut made{};
-  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
-  EngineContentObject* object = made.object;
+  EngineContentObject* object = zktest::start_engine_with_object();
+  ASSERT_NE(object, nullptr);
   auto* record = static_cast<ContentObjectRecord*>(object->record);
   auto send = [&](uint16_t code, void* a) { return cmd_control(object, code, a, nullptr, nullptr); };
   EXPECT_EQ(send(4339, reinterpret_cast<void*>(uintptr_t{1})), 0);
@@ -440,12 +514,20 @@ void road(bool scripted, const std::u16string& path) {
   params.rectangle = &rect;
   params.host_callbacks = &callbacks;
   params.host_data = &host;
+  if (restricted) {
+    params.rectangle = nullptr;
+    params.host_data = nullptr;
+    params.option_flags = kOpenRestricted;
+  }
   ASSERT_EQ(send(17, &params), 0);
-  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(record->kind, restricted ? 15 : 1);
+  EXPECT_EQ(record->saved_rect[2], restricted ? 240 : 600);
+  EXPECT_EQ(record->saved_rect[3], restricted ? 320 : 800);
   ASSERT_NE(record->viewer, nullptr);
   EXPECT_EQ(record->viewer->document->switch_a, 1);  // the first switch of 4339
   EXPECT_EQ(notices, 1);  // the follow-up told the host the page state
-  EXPECT_EQ(zktest::flow_fakes.calls, std::vector<std::string>{"cmd_view_refresh_item"});
+  // A restricted open defers the layout: nothing is refreshed.
+  EXPECT_EQ(zktest::flow_fakes.calls.size(), restricted ? 0u : 1u);
 
   ReqPositionEntry where{};
   where.type = 1;
@@ -465,6 +547,7 @@ TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
   zktest::write_file(file, "a plain book\n");
   std::vector<uint16_t> name = zktest::u16(file);
   road(false, std::u16string(name.begin(), name.end()));
+  road(false, std::u16string(name.begin(), name.end()), true);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/engine/support/SwitchFakes.h"
 
+#include <cstdlib>
+
+#include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 
@@ -14,6 +17,16 @@ FollowReads follow_reads;
 int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values) {
   impl_calls.push_back({name, object, std::move(values)});
   return impl_result;
+}
+
+EngineContentObject* start_engine_with_object() {
+  if (cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr) != 0) return nullptr;
+  cmd_global_state()->alloc_cb = [](size_t size) { return std::malloc(size); };
+  cmd_global_state()->free_cb = [](void* pointer) { std::free(pointer); };
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  if (cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr) != 0) return nullptr;
+  return made.object;
 }
 
 void reset_switch_fakes() {
@@ -132,7 +145,6 @@ int32_t cmd_obj_zoom_mode_enter(EngObj* object) { return zktest::impl_call("cmd_
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_link_class_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_link_class_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_doc_file_read_608(EngObj* object, void* v1) { return zktest::impl_call("cmd_doc_file_read_608", object, {zktest::as_word(v1)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_writing_flags_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_writing_flags_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
@@ -142,7 +154,6 @@ int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_cal
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
-int32_t cmd_book_properties_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_book_properties_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_query_4305(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_marker_query_4305", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_page_range_4306(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_page_range_4306", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_marker_colour_get_4307(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_get_4307", object, {zktest::as_word(v1)}); }
