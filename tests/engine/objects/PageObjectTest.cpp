@@ -452,3 +452,30 @@ TEST_F(SampleBookTest, OpensAndReadsEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link area whose target breaks after its points were taken: the list
+// still owns them, so clearing the flow gives everything back.
+class LinkAreaCleanupTest : public zktest::BookFixture {};
+
+TEST_F(LinkAreaCleanupTest, TargetFailingAfterItsPointsIsReleasedWithTheList) {
+  zktools::BookWriter w;
+  zktools::BookFile& f = w.file("l.bin");
+  f.label("list").begin(513).u8(0).u8(0).u16(1);
+  f.begin(514).zeros(9).u32(0).zeros(2).location("", "target").zeros(8).end();
+  f.end();
+  // Two points, then the shape byte is missing: the record says so.
+  f.label("target").begin(531).u8(2).ref("OB", 1).ref("CR", 2).u16(2).zeros(16).end();
+  f.label("end");
+  serve(w);
+  ObjCursor c = at(w, "l.bin", "list");
+  ObjFlow flow{};
+  ASSERT_EQ(obj_file_load_whole(ctx(), c.file), 0);  // the window is the file's, not the list's
+  uint32_t before = f_.pool()->used;
+  EXPECT_EQ(obj_read_link_areas(ctx(), &c, &flow.links), -194);
+  obj_flow_clear(ctx(), &flow);
+  EXPECT_EQ(f_.pool()->used, before);
+}
+
+}  // namespace
