@@ -15,26 +15,11 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "fuzz/engine/FuzzContext.h"
+#include "tools/bookwriter/ServedBook.h"
 
 namespace {
 EngineGlobalState* g_state = nullptr;
-std::map<std::string, std::vector<uint8_t>> g_files;
-
-int32_t size_of(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_files.find(name);
-  return it == g_files.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-int32_t read_of(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                uint32_t count) {
-  auto it = g_files.find(name);
-  if (it == g_files.end()) return -23;
-  const auto& b = it->second;
-  if (offset >= b.size()) return 0;
-  uint32_t n = count < b.size() - offset ? count : static_cast<uint32_t>(b.size() - offset);
-  std::memcpy(buffer, b.data() + offset, n);
-  return static_cast<int32_t>(n);
-}
-const ZkBookResourceOps kBook = {size_of, read_of};
+auto& g_files = zktools::served_book;
 
 void unpack(const uint8_t* data, size_t size) {
   g_files.clear();
@@ -98,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zkfuzz::PoolContext pool(1 << 21);
   ZkEngineContext& ctx = pool.ctx;
   ZkEngineGlobals* g = pool.g;
-  g->book_resources = &kBook;
+  g->book_resources = &zktools::kServedBook;
   ViewerRecord viewer{};
   viewer.type = 2;
   auto doc = std::make_unique<DocumentRecord>();
