@@ -767,6 +767,7 @@ void obj_flow_clear(ZkEngineContext* ctx, ObjFlow* f) {
     eng_pool_free(p, f->named);
   }
   obj_region_set_free(ctx, f->regions);
+  lay_region_table_free(ctx, f->region_table);
   eng_pool_free(p, f->media_file);
   eng_pool_free(p, f->sound_file);
   if (f->media_record) obj_file_release(ctx, f->media_record);

@@ -990,6 +990,7 @@ struct ObjFlow {
   char* sound_file;
   ObjOffsetTable offsets;  // record 1090
   ObjCursor flow_record;   // where the flow record lies
+  struct RegionTable* region_table;  // built from the region set
 };
 
 // Reads the object record of a page entry (387 or 390; kind from the page
@@ -1102,3 +1103,11 @@ int obj_region_set_clear(ZkEngineContext* ctx, RegionSet* set);
 void obj_region_set_free(ZkEngineContext* ctx, RegionSet* set);
 int obj_region_flow_blocks(ZkEngineContext* ctx, ObjCursor* cursor, const ObjPageEntry* page, uint32_t* lengths,
                            uint32_t* count);
+// The flow's region list from its region set: one record per region, of
+// the region's kind, with a box of its size at (0, 0); it replaces the
+// flow's list. Laying the regions out keeps them where they are. 0, or
+// -255 without a flow with a region set (or without memory).
+int obj_regions_build(ZkEngineContext* ctx, ObjFlow* flow);
+int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow);
+// The number of text regions (kind 1) of a table; -252 for a null argument.
+int obj_region_table_text_count(const struct RegionTable* table, uint32_t* out);

@@ -267,6 +267,38 @@ TEST_F(RegionTest, RegionRecords) {
   }
 }
 
+TEST_F(RegionTest, RegionListIsBuiltFromTheSet) {
+  BookWriter w;
+  BookFile& f = w.file("r.bin");
+  f.label("regions").begin(1104).zeros(4).empty_record().u8(3);
+  f.u16(100).u16(50).u8(1).u32(0).u16(30).u16(40).u8(3).u32(0).u16(8).u16(9).u8(1).u32(0).end();
+  serve(w);
+  ObjCursor c = at(w, "r.bin", "regions");
+  ObjFlow flow{};
+  flow.display_flags = 0x01;
+  ASSERT_EQ(obj_read_region_set(ctx(), &c, &flow), 0);
+  ASSERT_EQ(obj_regions_build(ctx(), &flow), 0);
+  RegionTable* first = flow.region_table;
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->records.count, 3u);
+  auto* object = static_cast<RegionRecord*>(first->records.items[1]);
+  EXPECT_EQ(object->kind, 3);
+  EXPECT_EQ(object->owner, &flow);
+  EXPECT_EQ(object->box[0], 0);
+  EXPECT_EQ(object->box[2], 29);
+  EXPECT_EQ(object->box[3], 39);
+  uint32_t texts = 0;
+  ASSERT_EQ(obj_region_table_text_count(first, &texts), 0);
+  EXPECT_EQ(texts, 2u);
+  EXPECT_EQ(obj_region_table_text_count(nullptr, &texts), -252);
+  // A second build replaces the list; layout leaves the boxes alone.
+  ASSERT_EQ(obj_regions_build(ctx(), &flow), 0);
+  EXPECT_NE(flow.region_table, nullptr);
+  ASSERT_EQ(obj_regions_layout(ctx(), &flow), 0);
+  EXPECT_EQ(static_cast<RegionRecord*>(flow.region_table->records.items[0])->box[2], 99);
+  obj_flow_clear(ctx(), &flow);
+}
+
 TEST_F(RegionTest, SetIsAttachedOnlyByFlagAndBlocksAreCounted) {
   BookWriter w;
   write(w, {{4, 4}}, false);
@@ -284,6 +316,8 @@ TEST_F(RegionTest, SetIsAttachedOnlyByFlagAndBlocksAreCounted) {
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(lengths[1], 5u);
   ObjCursor wrong = at(w, "r.bin", "regions");
+  EXPECT_EQ(obj_regions_build(ctx(), &flow), -255);
+  EXPECT_EQ(obj_regions_layout(ctx(), &flow), -255);
   EXPECT_EQ(obj_read_region_flow(ctx(), &wrong, &flow), -194);
   EXPECT_EQ(obj_region_set_clear(ctx(), nullptr), -255);
 }
