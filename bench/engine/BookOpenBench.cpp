@@ -24,7 +24,6 @@
 
 namespace {
 
-EngineGlobalState* g_state = nullptr;
 auto& g_files = zktools::served_book;
 auto& g_reads = zktools::served_reads;
 
@@ -169,8 +168,6 @@ BENCHMARK(BM_AnchorsShuffled)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-EngineGlobalState* cmd_global_state() { return g_state; }
-void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
 
 BENCHMARK_MAIN();

@@ -1111,3 +1111,22 @@ int obj_regions_build(ZkEngineContext* ctx, ObjFlow* flow);
 int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow);
 // The number of text regions (kind 1) of a table; -252 for a null argument.
 int obj_region_table_text_count(const struct RegionTable* table, uint32_t* out);
+
+// A timed series of images with an optional sound (record 1056).
+struct ObjSlide {
+  char* name;
+  uint8_t kind;      // 0 png, 2 jpeg, 4 x-ccf
+  int32_t time_ms;
+  uint8_t value;
+};
+struct ObjSlideShow {
+  int32_t default_ms;
+  uint16_t sound_kind;
+  char* sound_file;
+  uint32_t count;
+  ObjSlide* slides;
+};
+// Reads the record from a file of the book: 0, or -194 (the slides read
+// before a bad one stay in the show).
+int obj_read_sound_slides(ZkEngineContext* ctx, const char* file_name, ObjSlideShow* show);
+void obj_slide_show_clear(ZkEngineContext* ctx, ObjSlideShow* show);

@@ -1,7 +1,8 @@
 // Opens arbitrary binary books and reads every page's object with its
 // flows, blocks, block texts, anchors, link areas, their action lists and
-// region flows. The input is a packed set of files (see the book writer's
-// pack_book); every pool block must be back at the end.
+// region flows, and every file as a sound-and-image record. The input is a
+// packed set of files (the book writer's pack_book); every pool block must
+// be back at the end.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,7 +19,6 @@
 #include "tools/bookwriter/ServedBook.h"
 
 namespace {
-EngineGlobalState* g_state = nullptr;
 auto& g_files = zktools::served_book;
 
 void unpack(const uint8_t* data, size_t size) {
@@ -73,8 +73,6 @@ void read_page(ZkEngineContext* ctx, const ObjPageEntry* page) {
 
 }  // namespace
 
-EngineGlobalState* cmd_global_state() { return g_state; }
-void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g->viewer = &viewer;
   if (obj_book_open(&ctx, doc.get()) == 0 && item.page_table) {
     for (uint32_t i = 0; i < item.page_table->count && i < 64; ++i) read_page(&ctx, &item.page_table->entries[i]);
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : g_files) names.push_back(name);
+  for (const std::string& name : names) {
+    ObjSlideShow show{};
+    obj_read_sound_slides(&ctx, name.c_str(), &show);
+    obj_slide_show_clear(&ctx, &show);
   }
   obj_book_data_free(&ctx, doc.get());
   obj_file_remove_all(&ctx, &doc->book_files);

@@ -323,3 +323,51 @@ TEST_F(RegionTest, SetIsAttachedOnlyByFlagAndBlocksAreCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+class SlideShowTest : public zktest::BookFixture {};
+
+TEST_F(SlideShowTest, ImagesSoundAndABadImage) {
+  BookWriter w;
+  BookFile& f = w.file("show.bin");
+  f.begin(1056).time_ms(500).u8(1).str("audio/mp4").file_name("s.m4a").empty_record().u16(4);
+  f.str("image/jpeg").file_name("a.jpg").u8(0).u8(1);
+  f.str("image/png").file_name("b.png").u8(1).time_ms(250).u8(2);
+  f.str("image/x-ccf").file_name("c.ccf").u8(0).u8(3);
+  f.str("image/gif").file_name("d.gif").u8(0).u8(4);
+  f.end();
+  BookFile& g = w.file("good.bin");
+  g.begin(1056).time_ms(100).u8(1).str("audio/wav").block16(2).zeros(4).empty_record().u16(1);
+  g.str("image/png").file_name("only.png").u8(0).u8(0).end();
+  BookFile& none = w.file("none.bin");
+  none.begin(1056).time_ms(100).u8(0).u16(0).end();
+  serve(w);
+  uint32_t before = f_.pool()->used;
+  ObjSlideShow show{};
+  // The gif ends the reading; the three before it stay for the release.
+  EXPECT_EQ(obj_read_sound_slides(ctx(), "show.bin", &show), -194);
+  ASSERT_EQ(show.count, 3u);
+  EXPECT_EQ(show.sound_kind, 4);
+  EXPECT_STREQ(show.sound_file, "s.m4a");
+  EXPECT_EQ(show.slides[0].kind, 2);
+  EXPECT_EQ(show.slides[0].time_ms, 500);
+  EXPECT_EQ(show.slides[1].kind, 0);
+  EXPECT_EQ(show.slides[1].time_ms, 250);
+  EXPECT_EQ(show.slides[2].kind, 4);
+  EXPECT_EQ(show.slides[2].value, 3);
+  obj_slide_show_clear(ctx(), &show);
+  EXPECT_EQ(f_.pool()->used, before);
+  // An unknown sound kind skips its name field.
+  ASSERT_EQ(obj_read_sound_slides(ctx(), "good.bin", &show), 0);
+  EXPECT_EQ(show.sound_kind, 0);
+  EXPECT_EQ(show.sound_file, nullptr);
+  ASSERT_EQ(show.count, 1u);
+  EXPECT_STREQ(show.slides[0].name, "only.png");
+  obj_slide_show_clear(ctx(), &show);
+  EXPECT_EQ(obj_read_sound_slides(ctx(), "none.bin", &show), -194);
+  EXPECT_EQ(obj_read_sound_slides(ctx(), "../show.bin", &show), -194);
+  obj_slide_show_clear(ctx(), &show);
+}
+
+}  // namespace
