@@ -1044,8 +1044,3 @@ int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t wid
 // The unscaled reference of a background image (null for a name that
 // leaves the book or when none can be made).
 ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind);
-
-// Lengths of binary books: the leading decimal number of a text times 1000
-// (at most five integer digits and three decimals, signed); the number
-// before the thousandths is limited to 4096. 0 for no number.
-int32_t doc_length_milli(const char* text);

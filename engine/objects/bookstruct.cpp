@@ -220,7 +220,7 @@ int obj_unit_to_pixels(void*, const char* text, uint16_t scale, const uint16_t* 
     return ZK_OK;
   }
   if (eng_strstr(text, "pt")) {
-    int64_t thousandths = doc_length_milli(text);
+    int64_t thousandths = doc_parse_em(text);
     *out = static_cast<int32_t>((int64_t(scale) * (thousandths / 72) + 500) / 1000);
     return ZK_OK;
   }

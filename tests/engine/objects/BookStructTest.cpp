@@ -410,8 +410,6 @@ TEST(BookUnits, LengthsWithUnits) {
       EXPECT_EQ(out, c.pixels);
     }
   }
-  EXPECT_EQ(doc_length_milli(" -2.25"), -2250);
-  EXPECT_EQ(doc_length_milli("5000.5"), 4096000);
   const char* const words[] = {"small", "big", nullptr};
   EXPECT_EQ(obj_size_word_index("big", words), 1);
   EXPECT_EQ(obj_size_word_index("Big", words), -1);
