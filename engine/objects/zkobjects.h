@@ -894,6 +894,7 @@ int obj_read_contents(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* d
 int obj_read_type353(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
 // Index of string in a null-terminated word table, -1 when absent.
 int obj_size_word_index(const char* string, const char* const* table);
+void obj_named_values_free(ZkEngineContext* ctx, ObjNamedValues* table);
 // Index of a named value (8-bit name), -1 when absent.
 int obj_named_value_find(const ObjNamedValues* table, const char* name, uint32_t length);
 // A length with a unit in pixels: "dot" by the ratio {numerator,
