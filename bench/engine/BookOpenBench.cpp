@@ -20,29 +20,12 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "tools/bookwriter/BookWriter.h"
+#include "tools/bookwriter/ServedBook.h"
 
 namespace {
 
-EngineGlobalState* g_state = nullptr;
-std::map<std::string, zktools::BookBytes> g_files;
-uint64_t g_reads = 0;
-
-int32_t size_of(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_files.find(name);
-  return it == g_files.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-int32_t read_of(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                uint32_t count) {
-  ++g_reads;
-  auto it = g_files.find(name);
-  if (it == g_files.end()) return -23;
-  const auto& b = it->second;
-  if (offset >= b.size()) return 0;
-  uint32_t n = count < b.size() - offset ? count : static_cast<uint32_t>(b.size() - offset);
-  std::memcpy(buffer, b.data() + offset, n);
-  return static_cast<int32_t>(n);
-}
-const ZkBookResourceOps kBook = {size_of, read_of};
+auto& g_files = zktools::served_book;
+auto& g_reads = zktools::served_reads;
 
 // A 257 book of n pages; each page's object (390) has a one-block text flow.
 std::map<std::string, zktools::BookBytes> book_of(uint32_t n) {
@@ -67,7 +50,7 @@ std::map<std::string, zktools::BookBytes> book_of(uint32_t n) {
 
 struct Book {
   explicit Book(uint32_t pool = 0xFFFFF0) : pool_(pool) {
-    pool_.globals->book_resources = &kBook;
+    pool_.globals->book_resources = &zktools::kServedBook;
     doc = std::make_unique<DocumentRecord>();
     doc->book_file = 1;
     doc->item_slot[0] = &item;
@@ -185,8 +168,6 @@ BENCHMARK(BM_AnchorsShuffled)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-EngineGlobalState* cmd_global_state() { return g_state; }
-void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
 
 BENCHMARK_MAIN();

@@ -64,12 +64,6 @@ int page_table_make(ZkEngineContext* ctx, SectionItem* item, uint32_t count, Obj
   return ZK_OK;
 }
 
-void named_free(ZkEngineContext* ctx, ObjNamedValues* t) {
-  if (!t) return;
-  for (uint32_t i = 0; i < t->count; ++i) eng_pool_free(pool_of(ctx), t->entries[i].name);
-  eng_pool_free(pool_of(ctx), t->entries);
-  eng_pool_free(pool_of(ctx), t);
-}
 
 bool same_name(const ObjNamedValue& a, const ObjNamedValue& b) {
   return a.name_length == b.name_length && eng_memcmp(a.name, b.name, a.name_length * 2) == 0;
@@ -191,6 +185,13 @@ ObjBookData* obj_book_data(ZkEngineContext* ctx, DocumentRecord* d) {
   return d->book_data;
 }
 
+void obj_named_values_free(ZkEngineContext* ctx, ObjNamedValues* t) {
+  if (!ctx || !t) return;
+  for (uint32_t i = 0; i < t->count; ++i) eng_pool_free(pool_of(ctx), t->entries[i].name);
+  eng_pool_free(pool_of(ctx), t->entries);
+  eng_pool_free(pool_of(ctx), t);
+}
+
 int obj_size_word_index(const char* string, const char* const* table) {
   if (!string || !table) return -1;
   for (int i = 0; table[i]; ++i)
@@ -220,7 +221,7 @@ int obj_unit_to_pixels(void*, const char* text, uint16_t scale, const uint16_t* 
     return ZK_OK;
   }
   if (eng_strstr(text, "pt")) {
-    int64_t thousandths = doc_length_milli(text);
+    int64_t thousandths = doc_parse_em(text);
     *out = static_cast<int32_t>((int64_t(scale) * (thousandths / 72) + 500) / 1000);
     return ZK_OK;
   }
@@ -246,7 +247,7 @@ int obj_read_item_table(ZkEngineContext* ctx, ObjCursor* c, ObjNamedValues** own
   auto* t = pool_array<ObjNamedValues>(ctx, 1);
   if (t) t->entries = pool_array<ObjNamedValue>(ctx, count);
   if (!t || !t->entries) {
-    named_free(ctx, t);
+    obj_named_values_free(ctx, t);
     return ZK_ERR_NO_MEMORY;
   }
   for (uint32_t i = 0; i < count; ++i) {
@@ -268,7 +269,7 @@ int obj_read_item_table(ZkEngineContext* ctx, ObjCursor* c, ObjNamedValues** own
     eng_pool_free(pool_of(ctx), name);
     eng_pool_free(pool_of(ctx), value);
     if (r != ZK_OK) {
-      named_free(ctx, t);
+      obj_named_values_free(ctx, t);
       return r == ZK_ERR_NO_MEMORY ? r : kBad;
     }
   }
@@ -277,7 +278,7 @@ int obj_read_item_table(ZkEngineContext* ctx, ObjCursor* c, ObjNamedValues** own
     for (uint32_t i = 0; i < t->count; ++i)
       for (uint32_t k = 0; k < old->count; ++k)
         if (same_name(t->entries[i], old->entries[k])) t->entries[i].value = old->entries[k].value;
-    named_free(ctx, old);
+    obj_named_values_free(ctx, old);
   }
   *target = t;
   return record_close(c, end);
@@ -579,7 +580,7 @@ void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* d) {
   eng_pool_free(p, b->charsets);
   eng_pool_free(p, b->root_name);
   eng_pool_free(p, b->bib_name);
-  named_free(ctx, b->named);
+  obj_named_values_free(ctx, b->named);
   for (uint32_t i = 0; i < b->contents_count; ++i) eng_pool_free(p, b->contents[i].title);
   eng_pool_free(p, b->contents);
   eng_pool_free(p, b->kind4_file);

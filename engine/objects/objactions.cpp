@@ -242,3 +242,76 @@ int obj_read_action_list(ZkEngineContext* ctx, ObjCursor* c, ObjFlow* owner, Obj
   *out = list;
   return ZK_OK;
 }
+
+namespace {
+
+int slide_kind(const char* mime, uint8_t* out) {
+  static const char* const names[] = {"image/png", "image/jpeg", "image/x-ccf", nullptr};
+  static const uint16_t kinds[] = {0, 2, 4};
+  for (int i = 0; mime && names[i]; ++i) {
+    if (eng_strcmp(names[i], mime) == 0) {
+      *out = static_cast<uint8_t>(kinds[i]);
+      return ZK_OK;
+    }
+  }
+  return ZK_ERR_GENERAL;
+}
+
+int read_slides(ZkEngineContext* ctx, ObjCursor* c, ObjSlideShow* show) {
+  uint64_t end = 0;
+  uint8_t sound = 0;
+  uint16_t count = 0;
+  if (record_open(ctx, c, 1056, &end) != ZK_OK || obj_read_time(ctx, c, nullptr, &show->default_ms) != ZK_OK ||
+      obj_read_u8(ctx, c, &sound) != ZK_OK)
+    return kBad;
+  if (sound) {
+    char* mime = nullptr;
+    if (read_text(ctx, c, &mime) != ZK_OK) return kBad;
+    show->sound_kind = obj_audio_kind(mime);
+    eng_pool_free(pool_of(ctx), mime);
+    int r = show->sound_kind ? read_name(ctx, c, &show->sound_file) : obj_skip_block16_and_offset(ctx, c);
+    if (r != ZK_OK || obj_skip_record(ctx, c) != ZK_OK) return kBad;
+  }
+  // A slide is at least its MIME text, a file-name field and two bytes.
+  if (obj_read_u16(ctx, c, &count) != ZK_OK || count == 0 || !fits(c, end, count, 2 + 6 + 2)) return kBad;
+  show->slides = pool_array<ObjSlide>(ctx, count);
+  if (!show->slides) return ZK_ERR_NO_MEMORY;
+  for (uint16_t i = 0; i < count; ++i) {
+    ObjSlide s{};
+    char* mime = nullptr;
+    uint8_t timed = 0;
+    if (read_text(ctx, c, &mime) != ZK_OK) return kBad;
+    int r = slide_kind(mime, &s.kind);
+    eng_pool_free(pool_of(ctx), mime);
+    if (r != ZK_OK || read_name(ctx, c, &s.name) != ZK_OK) return kBad;
+    s.time_ms = show->default_ms;
+    if (obj_read_u8(ctx, c, &timed) != ZK_OK || (timed && obj_read_time(ctx, c, nullptr, &s.time_ms) != ZK_OK) ||
+        obj_read_u8(ctx, c, &s.value) != ZK_OK) {
+      eng_pool_free(pool_of(ctx), s.name);
+      return kBad;
+    }
+    show->slides[show->count++] = s;
+  }
+  return record_close(c, end);
+}
+
+}  // namespace
+
+int obj_read_sound_slides(ZkEngineContext* ctx, const char* file_name, ObjSlideShow* show) {
+  DocumentRecord* d = document_of(ctx);
+  if (!ctx || !ctx->globals || !file_name || !show || !d || eng_book_name_check(file_name) != ZK_OK) return kBad;
+  ObjFileRecord* file = nullptr;
+  if (obj_file_new(ctx, &file, static_cast<int32_t>(d->book_file), file_name) != ZK_OK) return kBad;
+  ObjCursor c{file, 0};
+  int r = read_slides(ctx, &c, show);
+  obj_file_release(ctx, file);
+  return r == ZK_OK ? ZK_OK : kBad;
+}
+
+void obj_slide_show_clear(ZkEngineContext* ctx, ObjSlideShow* show) {
+  if (!ctx || !show) return;
+  for (uint32_t i = 0; i < show->count; ++i) eng_pool_free(pool_of(ctx), show->slides[i].name);
+  eng_pool_free(pool_of(ctx), show->slides);
+  eng_pool_free(pool_of(ctx), show->sound_file);
+  *show = ObjSlideShow{};
+}

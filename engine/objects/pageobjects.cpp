@@ -418,7 +418,7 @@ int obj_read_block_text(ZkEngineContext* ctx, ObjFlow* f, ObjBlock* b) {
   char* a = nullptr;
   char* z = nullptr;
   if (f->structure == 785) {
-    ObjCursor c{f->block_file ? f->block_file : nullptr, b->data_offset};
+    ObjCursor c{f->block_file, b->data_offset};
     if (!c.file) return ZK_ERR_GENERAL;
     if (read_text(ctx, &c, &a) != ZK_OK || read_text(ctx, &c, &z) != ZK_OK) {
       eng_pool_free(pool_of(ctx), a);
@@ -761,12 +761,9 @@ void obj_flow_clear(ZkEngineContext* ctx, ObjFlow* f) {
     eng_pool_free(p, f->links->areas);
     eng_pool_free(p, f->links);
   }
-  if (f->named) {
-    for (uint32_t i = 0; i < f->named->count; ++i) eng_pool_free(p, f->named->entries[i].name);
-    eng_pool_free(p, f->named->entries);
-    eng_pool_free(p, f->named);
-  }
+  obj_named_values_free(ctx, f->named);
   obj_region_set_free(ctx, f->regions);
+  lay_region_table_free(ctx, f->region_table);
   eng_pool_free(p, f->media_file);
   eng_pool_free(p, f->sound_file);
   if (f->media_record) obj_file_release(ctx, f->media_record);

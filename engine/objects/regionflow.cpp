@@ -106,3 +106,57 @@ int obj_region_flow_blocks(ZkEngineContext* ctx, ObjCursor* c, const ObjPageEntr
     return kBad;
   return obj_read_page_block_counts(ctx, c, 0, lengths, count) == ZK_OK ? ZK_OK : kBad;
 }
+
+int obj_regions_build(ZkEngineContext* ctx, ObjFlow* flow) {
+  if (!ctx || !ctx->globals || !flow || !flow->regions) return ZK_ERR_GENERAL;
+  const RegionSet* set = flow->regions;
+  RegionTable* table = lay_region_table_alloc(ctx);
+  if (!table) return ZK_ERR_GENERAL;
+  int r = eng_ptrarray_init(ctx, &table->records, set->count ? set->count : 1, 4) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  for (uint32_t i = 0; r == ZK_OK && i < set->count; ++i) {
+    // Text regions are the larger record the table's release expects.
+    RegionRecord* record = nullptr;
+    if (set->kinds[i] == 1) {
+      TextRegionRecord* text = lay_text_region_alloc(ctx);
+      if (text && lay_text_region_init(ctx, text) == ZK_OK) record = &text->base;
+    } else {
+      record = lay_region_alloc(ctx);
+      if (record && lay_region_init(ctx, record) == ZK_OK) record->kind = set->kinds[i];
+    }
+    if (!record) {
+      r = ZK_ERR_GENERAL;
+      break;
+    }
+    record->owner = flow;
+    record->box[0] = 0;
+    record->box[1] = 0;
+    record->box[2] = static_cast<int16_t>(set->sizes[2 * i] - 1);
+    record->box[3] = static_cast<int16_t>(set->sizes[2 * i + 1] - 1);
+    if (eng_array_append(ctx, &table->records, record) != ZK_OK) {
+      eng_pool_free(pool_of(ctx), record);
+      r = ZK_ERR_GENERAL;
+    }
+  }
+  if (r != ZK_OK) {
+    lay_region_table_free(ctx, table);
+    return ZK_ERR_GENERAL;
+  }
+  lay_region_table_free(ctx, flow->region_table);
+  flow->region_table = table;
+  return ZK_OK;
+}
+
+int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow) {
+  return ctx && flow && flow->region_table ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int obj_region_table_text_count(const RegionTable* table, uint32_t* out) {
+  if (!table || !out) return ZK_ERR_ARGUMENT;
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < table->records.count; ++i) {
+    auto* record = static_cast<const RegionRecord*>(table->records.items[i]);
+    if (record && record->kind == 1) ++n;
+  }
+  *out = n;
+  return ZK_OK;
+}

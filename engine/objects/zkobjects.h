@@ -894,6 +894,7 @@ int obj_read_contents(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* d
 int obj_read_type353(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
 // Index of string in a null-terminated word table, -1 when absent.
 int obj_size_word_index(const char* string, const char* const* table);
+void obj_named_values_free(ZkEngineContext* ctx, ObjNamedValues* table);
 // Index of a named value (8-bit name), -1 when absent.
 int obj_named_value_find(const ObjNamedValues* table, const char* name, uint32_t length);
 // A length with a unit in pixels: "dot" by the ratio {numerator,
@@ -990,6 +991,7 @@ struct ObjFlow {
   char* sound_file;
   ObjOffsetTable offsets;  // record 1090
   ObjCursor flow_record;   // where the flow record lies
+  struct RegionTable* region_table;  // built from the region set
 };
 
 // Reads the object record of a page entry (387 or 390; kind from the page
@@ -1165,3 +1167,30 @@ struct BookmarkEntry;
 // Writes one view record into a user-data file (file 0: only measures it);
 // its size, or 0 when a write failed.
 uint32_t obj_user_entry_write(ZkEngineContext* ctx, XswFile file, const BookmarkEntry* entry);
+// The flow's region list from its region set: one record per region, of
+// the region's kind, with a box of its size at (0, 0); it replaces the
+// flow's list. Laying the regions out keeps them where they are. 0, or
+// -255 without a flow with a region set (or without memory).
+int obj_regions_build(ZkEngineContext* ctx, ObjFlow* flow);
+int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow);
+// The number of text regions (kind 1) of a table; -252 for a null argument.
+int obj_region_table_text_count(const struct RegionTable* table, uint32_t* out);
+
+// A timed series of images with an optional sound (record 1056).
+struct ObjSlide {
+  char* name;
+  uint8_t kind;      // 0 png, 2 jpeg, 4 x-ccf
+  int32_t time_ms;
+  uint8_t value;
+};
+struct ObjSlideShow {
+  int32_t default_ms;
+  uint16_t sound_kind;
+  char* sound_file;
+  uint32_t count;
+  ObjSlide* slides;
+};
+// Reads the record from a file of the book: 0, or -194 (the slides read
+// before a bad one stay in the show).
+int obj_read_sound_slides(ZkEngineContext* ctx, const char* file_name, ObjSlideShow* show);
+void obj_slide_show_clear(ZkEngineContext* ctx, ObjSlideShow* show);

@@ -61,6 +61,10 @@ std::map<std::string, BookBytes> indexed_book() {
   r.begin(292).u16(1).str("").str("Start").ref("PG", 1).u8(1).ref("OB", 1).ref("CR", 258).end();
   r.label("353").begin(353).u8(0).u8(0).u8(0).u8(1).relative("e", "353").label("e").u8(0x40).file_name("k").end();
   r.end();
+  BookFile& show = w.file("show.bin");
+  show.begin(1056).time_ms(500).u8(1).str("audio/mp3").file_name("s.mp3").empty_record().u16(2);
+  show.str("image/jpeg").file_name("a.jpg").u8(1).time_ms(20).u8(1).str("image/png").file_name("b.png").u8(0).u8(0);
+  show.end();
   return w.finish();
 }
 

@@ -1,7 +1,8 @@
 // Opens arbitrary binary books and reads every page's object with its
 // flows, blocks, block texts, anchors, link areas, their action lists and
-// region flows. The input is a packed set of files (see the book writer's
-// pack_book); every pool block must be back at the end.
+// region flows, and every file as a sound-and-image record. The input is a
+// packed set of files (the book writer's pack_book); every pool block must
+// be back at the end.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,26 +16,10 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "fuzz/engine/FuzzContext.h"
+#include "tools/bookwriter/ServedBook.h"
 
 namespace {
-EngineGlobalState* g_state = nullptr;
-std::map<std::string, std::vector<uint8_t>> g_files;
-
-int32_t size_of(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_files.find(name);
-  return it == g_files.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-int32_t read_of(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                uint32_t count) {
-  auto it = g_files.find(name);
-  if (it == g_files.end()) return -23;
-  const auto& b = it->second;
-  if (offset >= b.size()) return 0;
-  uint32_t n = count < b.size() - offset ? count : static_cast<uint32_t>(b.size() - offset);
-  std::memcpy(buffer, b.data() + offset, n);
-  return static_cast<int32_t>(n);
-}
-const ZkBookResourceOps kBook = {size_of, read_of};
+auto& g_files = zktools::served_book;
 
 void unpack(const uint8_t* data, size_t size) {
   g_files.clear();
@@ -88,8 +73,6 @@ void read_page(ZkEngineContext* ctx, const ObjPageEntry* page) {
 
 }  // namespace
 
-EngineGlobalState* cmd_global_state() { return g_state; }
-void cmd_set_global_state(EngineGlobalState* state) { g_state = state; }
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zkfuzz::PoolContext pool(1 << 21);
   ZkEngineContext& ctx = pool.ctx;
   ZkEngineGlobals* g = pool.g;
-  g->book_resources = &kBook;
+  g->book_resources = &zktools::kServedBook;
   ViewerRecord viewer{};
   viewer.type = 2;
   auto doc = std::make_unique<DocumentRecord>();
@@ -111,6 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g->viewer = &viewer;
   if (obj_book_open(&ctx, doc.get()) == 0 && item.page_table) {
     for (uint32_t i = 0; i < item.page_table->count && i < 64; ++i) read_page(&ctx, &item.page_table->entries[i]);
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : g_files) names.push_back(name);
+  for (const std::string& name : names) {
+    ObjSlideShow show{};
+    obj_read_sound_slides(&ctx, name.c_str(), &show);
+    obj_slide_show_clear(&ctx, &show);
   }
   obj_book_data_free(&ctx, doc.get());
   obj_file_remove_all(&ctx, &doc->book_files);

@@ -267,6 +267,38 @@ TEST_F(RegionTest, RegionRecords) {
   }
 }
 
+TEST_F(RegionTest, RegionListIsBuiltFromTheSet) {
+  BookWriter w;
+  BookFile& f = w.file("r.bin");
+  f.label("regions").begin(1104).zeros(4).empty_record().u8(3);
+  f.u16(100).u16(50).u8(1).u32(0).u16(30).u16(40).u8(3).u32(0).u16(8).u16(9).u8(1).u32(0).end();
+  serve(w);
+  ObjCursor c = at(w, "r.bin", "regions");
+  ObjFlow flow{};
+  flow.display_flags = 0x01;
+  ASSERT_EQ(obj_read_region_set(ctx(), &c, &flow), 0);
+  ASSERT_EQ(obj_regions_build(ctx(), &flow), 0);
+  RegionTable* first = flow.region_table;
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->records.count, 3u);
+  auto* object = static_cast<RegionRecord*>(first->records.items[1]);
+  EXPECT_EQ(object->kind, 3);
+  EXPECT_EQ(object->owner, &flow);
+  EXPECT_EQ(object->box[0], 0);
+  EXPECT_EQ(object->box[2], 29);
+  EXPECT_EQ(object->box[3], 39);
+  uint32_t texts = 0;
+  ASSERT_EQ(obj_region_table_text_count(first, &texts), 0);
+  EXPECT_EQ(texts, 2u);
+  EXPECT_EQ(obj_region_table_text_count(nullptr, &texts), -252);
+  // A second build replaces the list; layout leaves the boxes alone.
+  ASSERT_EQ(obj_regions_build(ctx(), &flow), 0);
+  EXPECT_NE(flow.region_table, nullptr);
+  ASSERT_EQ(obj_regions_layout(ctx(), &flow), 0);
+  EXPECT_EQ(static_cast<RegionRecord*>(flow.region_table->records.items[0])->box[2], 99);
+  obj_flow_clear(ctx(), &flow);
+}
+
 TEST_F(RegionTest, SetIsAttachedOnlyByFlagAndBlocksAreCounted) {
   BookWriter w;
   write(w, {{4, 4}}, false);
@@ -284,8 +316,58 @@ TEST_F(RegionTest, SetIsAttachedOnlyByFlagAndBlocksAreCounted) {
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(lengths[1], 5u);
   ObjCursor wrong = at(w, "r.bin", "regions");
+  EXPECT_EQ(obj_regions_build(ctx(), &flow), -255);
+  EXPECT_EQ(obj_regions_layout(ctx(), &flow), -255);
   EXPECT_EQ(obj_read_region_flow(ctx(), &wrong, &flow), -194);
   EXPECT_EQ(obj_region_set_clear(ctx(), nullptr), -255);
+}
+
+}  // namespace
+
+namespace {
+
+class SlideShowTest : public zktest::BookFixture {};
+
+TEST_F(SlideShowTest, ImagesSoundAndABadImage) {
+  BookWriter w;
+  BookFile& f = w.file("show.bin");
+  f.begin(1056).time_ms(500).u8(1).str("audio/mp4").file_name("s.m4a").empty_record().u16(4);
+  f.str("image/jpeg").file_name("a.jpg").u8(0).u8(1);
+  f.str("image/png").file_name("b.png").u8(1).time_ms(250).u8(2);
+  f.str("image/x-ccf").file_name("c.ccf").u8(0).u8(3);
+  f.str("image/gif").file_name("d.gif").u8(0).u8(4);
+  f.end();
+  BookFile& g = w.file("good.bin");
+  g.begin(1056).time_ms(100).u8(1).str("audio/wav").block16(2).zeros(4).empty_record().u16(1);
+  g.str("image/png").file_name("only.png").u8(0).u8(0).end();
+  BookFile& none = w.file("none.bin");
+  none.begin(1056).time_ms(100).u8(0).u16(0).end();
+  serve(w);
+  uint32_t before = f_.pool()->used;
+  ObjSlideShow show{};
+  // The gif ends the reading; the three before it stay for the release.
+  EXPECT_EQ(obj_read_sound_slides(ctx(), "show.bin", &show), -194);
+  ASSERT_EQ(show.count, 3u);
+  EXPECT_EQ(show.sound_kind, 4);
+  EXPECT_STREQ(show.sound_file, "s.m4a");
+  EXPECT_EQ(show.slides[0].kind, 2);
+  EXPECT_EQ(show.slides[0].time_ms, 500);
+  EXPECT_EQ(show.slides[1].kind, 0);
+  EXPECT_EQ(show.slides[1].time_ms, 250);
+  EXPECT_EQ(show.slides[2].kind, 4);
+  EXPECT_EQ(show.slides[2].value, 3);
+  obj_slide_show_clear(ctx(), &show);
+  EXPECT_EQ(f_.pool()->used, before);
+  // An unknown sound kind skips its name field.
+  ASSERT_EQ(obj_read_sound_slides(ctx(), "good.bin", &show), 0);
+  EXPECT_EQ(show.sound_kind, 0);
+  EXPECT_EQ(show.sound_file, nullptr);
+  ASSERT_EQ(show.count, 1u);
+  EXPECT_STREQ(show.slides[0].name, "only.png");
+  obj_slide_show_clear(ctx(), &show);
+  EXPECT_EQ(obj_read_sound_slides(ctx(), "none.bin", &show), -194);
+  EXPECT_EQ(obj_read_sound_slides(ctx(), "../show.bin", &show), -194);
+  obj_slide_show_clear(ctx(), &show);
 }
 
 }  // namespace

@@ -15,32 +15,17 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tools/bookwriter/BookWriter.h"
+#include "tools/bookwriter/ServedBook.h"
 
 namespace zktest {
 
-inline std::map<std::string, zktools::BookBytes> book_files;
-
-inline int32_t book_size(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = book_files.find(name);
-  return it == book_files.end() ? -23 : static_cast<int32_t>(it->second.size());
-}
-inline int32_t book_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
-                         uint32_t count) {
-  auto it = book_files.find(name);
-  if (it == book_files.end()) return -23;
-  const auto& b = it->second;
-  if (offset >= b.size()) return 0;
-  uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, b.size() - offset));
-  std::memcpy(buffer, b.data() + offset, n);
-  return static_cast<int32_t>(n);
-}
-inline const ZkBookResourceOps kWrittenBook = {book_size, book_read};
+inline auto& book_files = zktools::served_book;
 
 class BookFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     book_files.clear();
-    f_.globals()->book_resources = &kWrittenBook;
+    f_.globals()->book_resources = &zktools::kServedBook;
     doc_ = std::make_unique<DocumentRecord>();
     doc_->book_file = 5;
     doc_->item_slot[0] = &item_;

@@ -410,12 +410,38 @@ TEST(BookUnits, LengthsWithUnits) {
       EXPECT_EQ(out, c.pixels);
     }
   }
-  EXPECT_EQ(doc_length_milli(" -2.25"), -2250);
-  EXPECT_EQ(doc_length_milli("5000.5"), 4096000);
   const char* const words[] = {"small", "big", nullptr};
   EXPECT_EQ(obj_size_word_index("big", words), 1);
   EXPECT_EQ(obj_size_word_index("Big", words), -1);
   EXPECT_EQ(obj_size_word_index(nullptr, words), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Names in locations must stay inside the book and be whole: one with a
+// NUL in it would otherwise open the file named by its first part.
+class LocationNameTest : public zktest::BookFixture {};
+
+TEST_F(LocationNameTest, NamesThatLeaveTheBookOrHideANulAreRefused) {
+  zktools::BookWriter w;
+  zktools::BookFile& f = w.file("a.bin");
+  f.label("nul").str(std::string("a.bin\0x", 7)).u32(0);
+  f.label("up").str("../a.bin").u32(0);
+  f.label("abs").str("/a.bin").u32(0);
+  f.label("ok").str("a.bin").u32(0);
+  serve(w);
+  for (const char* label : {"nul", "up", "abs"}) {
+    SCOPED_TRACE(label);
+    ObjCursor c = at(w, "a.bin", label);
+    ObjCursor out{};
+    EXPECT_EQ(obj_read_location(ctx(), &c, &doc_->book_files, &out), -194);
+    EXPECT_EQ(c.offset, w.file("a.bin").offset_of(label));
+  }
+  ObjCursor c = at(w, "a.bin", "ok");
+  ObjCursor out{};
+  EXPECT_EQ(obj_read_location(ctx(), &c, &doc_->book_files, &out), 0);
 }
 
 }  // namespace

@@ -452,3 +452,111 @@ TEST_F(SampleBookTest, OpensAndReadsEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link area whose target breaks after its points were taken: the list
+// still owns them, so clearing the flow gives everything back.
+class LinkAreaCleanupTest : public zktest::BookFixture {};
+
+TEST_F(LinkAreaCleanupTest, TargetFailingAfterItsPointsIsReleasedWithTheList) {
+  zktools::BookWriter w;
+  zktools::BookFile& f = w.file("l.bin");
+  f.label("list").begin(513).u8(0).u8(0).u16(1);
+  f.begin(514).zeros(9).u32(0).zeros(2).location("", "target").zeros(8).end();
+  f.end();
+  // Two points, then the shape byte is missing: the record says so.
+  f.label("target").begin(531).u8(2).ref("OB", 1).ref("CR", 2).u16(2).zeros(16).end();
+  f.label("end");
+  serve(w);
+  ObjCursor c = at(w, "l.bin", "list");
+  ObjFlow flow{};
+  ASSERT_EQ(obj_file_load_whole(ctx(), c.file), 0);  // the window is the file's, not the list's
+  uint32_t before = f_.pool()->used;
+  EXPECT_EQ(obj_read_link_areas(ctx(), &c, &flow.links), -194);
+  obj_flow_clear(ctx(), &flow);
+  EXPECT_EQ(f_.pool()->used, before);
+}
+
+}  // namespace
+
+namespace {
+
+// A media object (791) and its media flow body (1088) in a file of its own.
+class MediaObjectTest : public zktest::BookFixture {
+ protected:
+  void write(zktools::BookWriter& w, uint8_t flags, const std::string& sound = "audio/mp3") {
+    zktools::BookFile& m = w.file("movie.bin");
+    m.label("body").begin(1088).u16(3).u32(100).u32(200).u32(300).zeros(3).u8(flags);
+    if (flags & 0x80) m.colour(10, 20, 30);
+    if (flags & 0x40) {
+      m.str(sound).str("sound.mp3").empty_record();
+      if (flags & 0x10) m.empty_record();
+    }
+    m.zeros(2).block16().zeros(4).block16().zeros(4).end();
+    zktools::BookFile& p = w.file("pages.bin");
+    p.label("page").begin(390).ref("OB", 5).location("", "media").end();
+    p.label("media").begin(791).block16().location("movie.bin", "body").empty_record().end();
+  }
+  ObjPageEntry* page(zktools::BookWriter& w) {
+    kinds_[0] = 8;
+    table_ = ObjPageTable{};
+    table_.count = 1;
+    table_.kinds = kinds_;
+    table_.entries = &entry_;
+    item_.page_table = &table_;
+    ObjCursor c = at(w, "pages.bin", "page");
+    entry_ = ObjPageEntry{&item_, 1, 0, c.file, c.offset, 0, 0};
+    return &entry_;
+  }
+  uint8_t kinds_[1] = {};
+  ObjPageTable table_{};
+  ObjPageEntry entry_{};
+};
+
+TEST_F(MediaObjectTest, FramesColourSoundAndBlockLengths) {
+  zktools::BookWriter w;
+  write(w, 0x80 | 0x40 | 0x20 | 0x10, "audio/3gpp2");
+  serve(w);
+  uint32_t before = f_.pool()->used;
+  ObjFlow flow{};
+  ASSERT_EQ(obj_read_page_object(ctx(), page(w), &flow), 0);
+  EXPECT_EQ(flow.kind, 8);
+  EXPECT_STREQ(flow.media_file, "movie.bin");
+  EXPECT_EQ(flow.has_colour, 1);
+  EXPECT_EQ(flow.colour[2], 30);
+  EXPECT_EQ(flow.sound_kind, 2);
+  EXPECT_STREQ(flow.sound_file, "sound.mp3");
+  EXPECT_EQ(flow.media_flags, 0x20);
+  ObjCursor frame{};
+  ASSERT_EQ(obj_frame_offset(ctx(), &frame, &flow, 2), 0);
+  EXPECT_EQ(frame.offset, 300u);
+  EXPECT_EQ(frame.file, flow.media_record);
+  EXPECT_EQ(obj_frame_offset(ctx(), &frame, &flow, 3), -194);
+  obj_flow_clear(ctx(), &flow);
+  uint32_t lengths[8] = {};
+  uint32_t count = 0;
+  ASSERT_EQ(obj_page_object_blocks(ctx(), &entry_, 0, lengths, &count), 0);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(lengths[3], 1024u);
+  // The object's private file record goes with it; only the page file's
+  // record and window stay in the document.
+  obj_file_remove_all(ctx(), &doc_->book_files);
+  EXPECT_LE(f_.pool()->used, before);
+}
+
+TEST_F(MediaObjectTest, ShortBodyRestoresTheCursor) {
+  zktools::BookWriter w;
+  write(w, 0x40);
+  w.truncate("movie.bin", 20);
+  serve(w);
+  ObjFlow flow{};
+  ObjCursor c = at(w, "pages.bin", "media");
+  uint32_t start = c.offset;
+  EXPECT_EQ(obj_read_media_object(ctx(), &c, &flow), -194);
+  EXPECT_EQ(c.offset, start);
+  EXPECT_EQ(flow.media_file, nullptr);
+  obj_flow_clear(ctx(), &flow);
+}
+
+}  // namespace
