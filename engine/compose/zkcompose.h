@@ -1728,3 +1728,56 @@ int lay_range_line_indices(DocumentRecord* document, ZkPtrArray** lines, uint32_
 // The first piece of a floating object split over several lines (the run
 // itself for other objects; *out untouched for other runs).
 int lay_object_owner(DocumentRecord* document, ContentNode* run, ContentNode** out);
+
+// ------------------------------------------------ text selection
+// The selection of a section item is its `selection` range: `start` is the
+// start end and `end` the anchor end (line number, run, index; index -1 =
+// the run as a whole), `step` the unit limit, `word` the word-class mask,
+// `nodes` and `extra` the point pair. Selected units carry flag bits 0x09
+// and text colour 0x9E7F on the run or its glyph entries.
+struct ZkTextRangeEx;
+
+// Selectability rules and character classes.
+int lay_char_selectable_sjis(ZkEngineContext* ctx, uint32_t code, uint16_t mask, int32_t* flag);
+int lay_text_char_selectable(ZkEngineContext* ctx, const ContentNode* run, int32_t index, int32_t* flag);
+int lay_node_is_selectable(ZkEngineContext* ctx, const ContentNode* run, int32_t* flag);
+int lay_node_kind_allowed(ZkEngineContext* ctx, const ContentNode* run);
+int lay_node_is_text_like(ZkEngineContext* ctx, const ContentNode* run);
+int lay_node_has_content_entries(const ContentNode* run);
+int lay_char_latin_class(uint32_t code);
+int lay_selection_start_class(ZkEngineContext* ctx, int32_t* out_class);
+int lay_run_true_a(const ContentNode* run, int32_t index, int32_t* flag);
+int lay_run_true_b(const ContentNode* run, int32_t index, int32_t* flag);
+int lay_run_has_background(const ContentNode* run, int32_t index, int32_t* flag);
+int lay_run_is_floated_object(const ContentNode* run, int32_t index, int32_t* flag);
+
+// Selection record and highlighting (the current item of the document).
+int lay_selection_coordinate(DocumentRecord* document, int32_t end, int16_t* coord);
+int lay_position_before_selection(DocumentRecord* document, int32_t line, int16_t coord, int32_t index,
+                                  int32_t* flag);
+int lay_position_in_selection_a(ZkEngineContext* ctx, DocumentRecord* document, int32_t line, int32_t text_pos,
+                                int32_t index, int32_t* before_start, int32_t* before_anchor);
+int lay_position_in_selection_b(ZkEngineContext* ctx, DocumentRecord* document, int32_t line, int32_t text_pos,
+                                int32_t index, int32_t* not_after_start, int32_t* not_after_anchor);
+int lay_range_earlier_end(DocumentRecord* document, const ZkTextRangeEx* range, ContentNode** run, int32_t* index);
+int lay_range_later_end(DocumentRecord* document, const ZkTextRangeEx* range, ContentNode** run, int32_t* index);
+int lay_node_set_highlight(ContentNode* run, int32_t index, int on);
+int lay_run_is_link(const ContentNode* run);
+int lay_selection_collapse(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_selection_reset_to_anchor(ZkEngineContext* ctx, DocumentRecord* document);
+int lay_item_anchor_is_object(ZkEngineContext* ctx, DocumentRecord* document, int32_t* flag);
+int lay_selection_is_displayed(ZkEngineContext* ctx, DocumentRecord* document, int32_t* flag);
+int lay_selection_clear_tail(ZkEngineContext* ctx, ZkTextRangeEx* range);
+
+// Range walks over the composed lines of the current item.
+int lay_collect_range_nodes(ZkEngineContext* ctx, DocumentRecord* document, int32_t line1, ContentNode* run1,
+                            int32_t line2, ContentNode* run2, ZkPtrArray* list, int32_t* count);
+int lay_range_count_units(ZkEngineContext* ctx, int32_t line1, ContentNode* run1, int32_t index1, int32_t line2,
+                          ContentNode* run2, int32_t index2, int32_t* record);
+int lay_object_span_ends(DocumentRecord* document, const ContentNode* run, int32_t number);
+int lay_find_object_before(DocumentRecord* document, ContentNode** run, int32_t* number);
+int lay_find_object_after(DocumentRecord* document, ContentNode** run, int32_t* number);
+int lay_range_first_selectable(ZkEngineContext* ctx, const ZkTextRangeEx* range, int32_t* number,
+                               ContentNode** run, int32_t* index);
+int lay_range_scan_stub(ZkEngineContext* ctx, DocumentRecord* document, int32_t line1, ContentNode* run1,
+                        int32_t index1, int32_t line2, ContentNode* run2, int32_t index2, int32_t* flag);

@@ -170,10 +170,9 @@ TEST_F(ViewModesTest, SelectionModeKeepsTheFirstSavedPageAndGivesItBack) {
   view().start = one_;  // whatever happens meanwhile is not saved again
   ASSERT_EQ(lay_item_enter_selection_mode(f_.ctx(), &doc_, 1, &flag, 0), 0);
   EXPECT_EQ(flag, 0);
-  ASSERT_EQ(lay_item_enter_search_mode(f_.ctx(), &doc_), 0);
+  ASSERT_EQ(lay_item_enter_search_mode(f_.ctx(), &doc_), 0);  // the real clear: nothing was selected
   EXPECT_EQ(item_->interaction_mode, 3);
-  EXPECT_EQ(zktest::mode_fakes.calls,
-            (std::vector<std::string>{"selection_place_first", "selection_clear", "search_open"}));
+  EXPECT_EQ(zktest::mode_fakes.calls, (std::vector<std::string>{"selection_place_first", "search_open"}));
 
   // Page operations do nothing outside paging.
   int32_t composed = -1;
