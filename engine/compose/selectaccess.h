@@ -121,3 +121,42 @@ inline bool page_indices(SectionItem* item, uint32_t* first, uint32_t* last) {
 }
 
 }  // namespace zksel
+
+namespace zksel {
+
+// The displayed lines with partly shown first and last lines dropped;
+// false when nothing is left or the page's lines are missing.
+inline bool shown_indices(SectionItem* item, uint32_t* first, uint32_t* last) {
+  if (!page_indices(item, first, last)) return false;
+  const ZkPtrArray* lines = zkview::lines_of(item);
+  const LineRecord* head = line_at(lines, *first);
+  const LineRecord* tail = line_at(lines, *last);
+  uint32_t f = *first, l = *last;
+  if (head && head->ink_low < item->clip_start) ++f;
+  if (tail && item->clip_end < tail->ink_high) {
+    if (l == 0) return false;
+    --l;
+  }
+  if (f > l) return false;
+  *first = f;
+  *last = l;
+  return true;
+}
+
+// Index of the composed line that holds the run (or has it among a group's
+// children); false when no line does.
+inline bool line_of_run(SectionItem* item, const ContentNode* run, uint32_t* index) {
+  const ZkPtrArray* lines = zkview::lines_of(item);
+  for (uint32_t i = 0; run && lines && i < lines->count; ++i) {
+    const LineRecord* l = line_at(lines, i);
+    for (uint32_t k = 0; l && k < l->runs.items.count; ++k) {
+      const ContentNode* r = zkview::run_at(l, k);
+      if (r == run) return *index = i, true;
+      for (uint32_t n = 0; n < child_count(r); ++n)
+        if (child_at(r, n) == run) return *index = i, true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zksel

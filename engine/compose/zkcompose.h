@@ -1781,3 +1781,15 @@ int lay_range_first_selectable(ZkEngineContext* ctx, const ZkTextRangeEx* range,
                                ContentNode** run, int32_t* index);
 int lay_range_scan_stub(ZkEngineContext* ctx, DocumentRecord* document, int32_t line1, ContentNode* run1,
                         int32_t index1, int32_t line2, ContentNode* run2, int32_t index2, int32_t* flag);
+
+// Word classes and word selection at a point.
+int lay_char_class(int32_t run_type, uint32_t code, uint16_t* out);
+int lay_char_class_matches(DocumentRecord* document, int32_t run_type, uint32_t code, int32_t* out);
+int lay_node_selectable_char(ZkEngineContext* ctx, const ContentNode* node, int32_t index, uint32_t* out);
+int lay_word_class_resolve(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, int32_t index);
+// mode 8 forwards, 4 backwards; *count is the budget of further units.
+int lay_word_scan(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, int32_t index, int32_t mode,
+                  ContentNode** out_run, int32_t* out_index, int32_t* count, int32_t mark, int32_t* stopped);
+int lay_selection_set_start(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, int32_t index,
+                            int32_t flags);
+int lay_selection_set_start_word(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, int32_t index);

@@ -44,6 +44,7 @@ class SelectPage : public ::testing::Test {
     flow_.comp_state = &state_;
     item_->flow = &flow_;
     item_->document = &doc_;
+    item_->clip_end = 0x7FFF;  // no partly shown last line
     eng_range_init_ex(&item_->selection);
   }
   void TearDown() override {
