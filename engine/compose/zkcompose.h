@@ -1793,3 +1793,10 @@ int lay_word_scan(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* r
 int lay_selection_set_start(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, int32_t index,
                             int32_t flags);
 int lay_selection_set_start_word(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, int32_t index);
+
+// Moving the selection by direction: mode 1 previous line, 2 next line,
+// 4 previous unit, 8 next unit; *edge = 1 when the displayed page has
+// nothing further.
+int lay_selection_by_mode(ZkEngineContext* ctx, int32_t mode, DocumentRecord* document, int32_t* edge,
+                          int32_t* limit_reached, int32_t redraw);
+int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* document);
