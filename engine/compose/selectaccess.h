@@ -160,3 +160,48 @@ inline bool line_of_run(SectionItem* item, const ContentNode* run, uint32_t* ind
 }
 
 }  // namespace zksel
+
+namespace zksel {
+
+// The runs of the link that holds the run: the neighbouring runs with the
+// same owner, over the lines around it. Appends in reading order and gives
+// the first and last run with their line numbers.
+inline int link_runs(ZkEngineContext* ctx, SectionItem* item, uint32_t at, const ContentNode* run, ZkPtrArray* out,
+                     ZkTextEnd* first, ZkTextEnd* last) {
+  const ZkPtrArray* lines = zkview::lines_of(item);
+  const void* owner = run->owner;
+  // Back to where the link begins.
+  uint32_t line = at;
+  int64_t k = 0;
+  {
+    const LineRecord* l = line_at(lines, line);
+    for (k = 0; k < l->runs.items.count && zkview::run_at(l, uint32_t(k)) != run; ++k) {
+    }
+    for (;;) {
+      while (k > 0 && zkview::run_at(l, uint32_t(k - 1)) && zkview::run_at(l, uint32_t(k - 1))->owner == owner) --k;
+      const LineRecord* prev = line > 0 ? line_at(lines, line - 1) : nullptr;
+      const ContentNode* tail = prev && prev->runs.items.count ? zkview::run_at(prev, prev->runs.items.count - 1)
+                                                               : nullptr;
+      if (k != 0 || !tail || tail->owner != owner) break;
+      --line;
+      l = prev;
+      k = int64_t(l->runs.items.count) - 1;
+    }
+  }
+  bool any = false;
+  for (uint32_t i = line; i < lines->count; ++i) {
+    const LineRecord* l = line_at(lines, i);
+    for (int64_t n = i == line ? k : 0; n < l->runs.items.count; ++n) {
+      ContentNode* r = zkview::run_at(l, uint32_t(n));
+      if (!r || r->owner != owner) return any ? ZK_OK : ZK_ERR_GENERAL;
+      if (eng_array_append(ctx, out, r) != ZK_OK) return ZK_ERR_NO_MEMORY;
+      const int32_t last_index = is_text(r) ? glyph_count(r) - 1 : -1;
+      if (!any) *first = ZkTextEnd{l->number, r, is_text(r) ? 0 : -1};
+      *last = ZkTextEnd{l->number, r, last_index};
+      any = true;
+    }
+  }
+  return any ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+}  // namespace zksel

@@ -1800,3 +1800,6 @@ int lay_selection_set_start_word(ZkEngineContext* ctx, DocumentRecord* document,
 int lay_selection_by_mode(ZkEngineContext* ctx, int32_t mode, DocumentRecord* document, int32_t* edge,
                           int32_t* limit_reached, int32_t redraw);
 int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* document);
+// The caret on the first selectable unit of the displayed page (or on the
+// first one of the last line that has one).
+int lay_selection_place_last(ZkEngineContext* ctx, DocumentRecord* document, int32_t ignored, int32_t* placed);
