@@ -1803,3 +1803,23 @@ int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* document);
 // The caret on the first selectable unit of the displayed page (or on the
 // first one of the last line that has one).
 int lay_selection_place_last(ZkEngineContext* ctx, DocumentRecord* document, int32_t ignored, int32_t* placed);
+
+// Keeping the selection across recomposition: the ends as text positions.
+struct SelectionSnapshot {
+  uint16_t word0;
+  uint16_t viewer_type;
+  int32_t start_position;   // -1: no start
+  int32_t anchor_position;  // -1: no anchor
+  uint8_t unused[40];
+  uint16_t limit;
+  uint16_t pad;
+};
+static_assert(sizeof(SelectionSnapshot) == 56);
+int lay_selection_snapshot(ZkEngineContext* ctx, SelectionSnapshot* snapshot, int32_t* size);
+int lay_selection_restore(ZkEngineContext* ctx, const SelectionSnapshot* snapshot, int32_t fit_start,
+                          int32_t prefer_start, int32_t* done);
+int lay_restore_find_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t position, int32_t mode,
+                          int32_t limit_line, LineRecord** out);
+int lay_last_selectable_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first, ContentNode* stop,
+                               int32_t* number, ContentNode** run, int32_t* index);
+int lay_run_unit_at_text_pos(ContentNode* run, int32_t position, ContentNode** out_run, int32_t* out_index);

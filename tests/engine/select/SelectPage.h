@@ -69,6 +69,7 @@ class SelectPage : public ::testing::Test {
   }
   ContentNode* place(ContentNode* r, int32_t kind, int16_t extent) {
     r->kind = kind;
+    r->length = 1;
     r->colour = r->background_colour = 1;
     r->start = next_pos_;
     r->inline_offset = pen_;
@@ -93,6 +94,7 @@ class SelectPage : public ::testing::Test {
     t->glyph_count = int32_t(s.size());
     t->base.tie = tie;
     ContentNode* r = place(&t->base, 3, int16_t(10 * s.size()));
+    r->length = int32_t(s.size());
     next_pos_ += int32_t(s.size());
     return r;
   }

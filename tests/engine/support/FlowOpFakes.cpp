@@ -16,6 +16,7 @@ void reset_flow_fakes() { flow_fakes = FlowFakes{}; }
 
 int flow_op_called(const char* name) {
   flow_fakes.calls.emplace_back(name);
+  if (flow_fakes.on_call) flow_fakes.on_call(name);
   auto it = flow_fakes.results.find(name);
   return it == flow_fakes.results.end() ? 0 : it->second;
 }
