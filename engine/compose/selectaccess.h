@@ -205,3 +205,13 @@ inline int link_runs(ZkEngineContext* ctx, SectionItem* item, uint32_t at, const
 }
 
 }  // namespace zksel
+
+namespace zksel {
+
+// Unmarks the runs that left the range (text runs always, as they are
+// re-marked), marks the new range from its earlier to its later end, and
+// lists every changed run in redraw_list (may be null).
+int remark_ranges(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range, const ZkPtrArray& new_range,
+                  ZkPtrArray* redraw_list);
+
+}  // namespace zksel

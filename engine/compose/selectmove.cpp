@@ -131,9 +131,35 @@ bool contains(const ZkPtrArray& a, const void* p) {
   return false;
 }
 
+int count_range(ZkEngineContext* ctx, const ZkTextEnd& s, const ZkTextEnd& a, int32_t* units) {
+  return lay_range_count_units(ctx, s.position, run_of(s), s.offset, a.position, run_of(a), a.offset, units);
+}
+
+// The last unit of the line that passes the kind and text-like tests; false
+// when there is none (the edge).
+bool last_unit_of(ZkEngineContext* ctx, const LineRecord* l, ZkTextEnd* out) {
+  for (int64_t k = int64_t(l->runs.items.count) - 1; k >= 0; --k) {
+    ContentNode* r = zkview::run_at(l, uint32_t(k));
+    if (!r || !lay_node_kind_allowed(ctx, r) || !lay_node_is_text_like(ctx, r)) continue;
+    if (is_text(r)) return *out = ZkTextEnd{l->number, r, glyph_count(r) - 1}, glyph_count(r) > 0;
+    if (is_group(r)) {
+      for (int64_t n = int64_t(child_count(r)) - 1; n >= 0; --n)
+        if (child_at(r, uint32_t(n))->kind == 2) return *out = ZkTextEnd{l->number, child_at(r, uint32_t(n)), -1}, true;
+      return false;
+    }
+    *out = ZkTextEnd{l->number, r, -1};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace zksel {
+
 // Unmarks what left the range, marks what is in it, and lists both for the
 // redraw.
-int remark(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range, const ZkPtrArray& new_range,
+int remark_ranges(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range, const ZkPtrArray& new_range,
            ZkPtrArray* redraw_list) {
   ZkTextRangeEx* r = range_of(d);
   const int type = viewer_type(ctx);
@@ -166,29 +192,7 @@ int remark(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range,
   return ZK_OK;
 }
 
-int count_range(ZkEngineContext* ctx, const ZkTextEnd& s, const ZkTextEnd& a, int32_t* units) {
-  return lay_range_count_units(ctx, s.position, run_of(s), s.offset, a.position, run_of(a), a.offset, units);
-}
-
-// The last unit of the line that passes the kind and text-like tests; false
-// when there is none (the edge).
-bool last_unit_of(ZkEngineContext* ctx, const LineRecord* l, ZkTextEnd* out) {
-  for (int64_t k = int64_t(l->runs.items.count) - 1; k >= 0; --k) {
-    ContentNode* r = zkview::run_at(l, uint32_t(k));
-    if (!r || !lay_node_kind_allowed(ctx, r) || !lay_node_is_text_like(ctx, r)) continue;
-    if (is_text(r)) return *out = ZkTextEnd{l->number, r, glyph_count(r) - 1}, glyph_count(r) > 0;
-    if (is_group(r)) {
-      for (int64_t n = int64_t(child_count(r)) - 1; n >= 0; --n)
-        if (child_at(r, uint32_t(n))->kind == 2) return *out = ZkTextEnd{l->number, child_at(r, uint32_t(n)), -1}, true;
-      return false;
-    }
-    *out = ZkTextEnd{l->number, r, -1};
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
+}  // namespace zksel
 
 int lay_selection_by_mode(ZkEngineContext* ctx, int32_t mode, DocumentRecord* d, int32_t* edge,
                           int32_t* limit_reached, int32_t redraw_switch) {
@@ -297,7 +301,7 @@ int lay_selection_by_mode(ZkEngineContext* ctx, int32_t mode, DocumentRecord* d,
     return ZK_ERR_NO_MEMORY;
   }
   r->end = s.target;
-  const int rc = remark(ctx, d, old_range.list, new_range.list, redraw_switch == 1 ? &redraw_list.list : nullptr);
+  const int rc = remark_ranges(ctx, d, old_range.list, new_range.list, redraw_switch == 1 ? &redraw_list.list : nullptr);
   if (rc != ZK_OK) return rc;
   return redraw_switch == 1 ? redraw(ctx, d, &redraw_list.list) : ZK_OK;
 }

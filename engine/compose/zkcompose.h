@@ -1823,3 +1823,11 @@ int lay_restore_find_line(ZkEngineContext* ctx, DocumentRecord* document, int32_
 int lay_last_selectable_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first, ContentNode* stop,
                                int32_t* number, ContentNode** run, int32_t* index);
 int lay_run_unit_at_text_pos(ContentNode* run, int32_t position, ContentNode** out_run, int32_t* out_index);
+
+// Line-wise stepping under viewer types 2 and 3: groups of at most 65535
+// (type 2) or 1000 (type 3) children, objects and links are one unit each.
+int lay_step_prev_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t* edge);
+int lay_step_next_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t* edge);
+int lay_step_prev_unit(ZkEngineContext* ctx, DocumentRecord* document, int32_t* edge);
+int lay_step_next_unit(ZkEngineContext* ctx, DocumentRecord* document, int32_t* edge, int32_t* limit_reached,
+                       int32_t redraw);
