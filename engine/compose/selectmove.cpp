@@ -325,3 +325,100 @@ int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* d) {
     return ZK_ERR_GENERAL;
   return redraw(ctx, d, &runs.list);
 }
+
+int lay_selection_by_mode_b(ZkEngineContext* ctx, int32_t mode, DocumentRecord* d, int32_t* edge,
+                            int32_t* limit_reached, int32_t) {
+  if ((mode != 4 && mode != 8) || !edge || (mode == 4 && !limit_reached)) return ZK_ERR_GENERAL;
+  *edge = 0;
+  if (mode == 4) *limit_reached = 0;
+  const int type = viewer_type(ctx);
+  SectionItem* item = item_of(d);
+  if (type < 0 || !item || !zkview::flow_of(item)) return ZK_ERR_GENERAL;
+  const ZkPtrArray* lines = zkview::lines_of(item);
+  if (!lines) return ZK_ERR_GENERAL;
+  if (lines->count == 0) return ZK_OK;
+  RunList5 old_range(ctx);
+  if (old_range.rc != ZK_OK) return old_range.rc;
+  int32_t shown = 0;
+  if (lay_selection_is_displayed(ctx, d, &shown) != ZK_OK) return ZK_ERR_GENERAL;
+  if (!shown && lay_selection_clear(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
+  ZkTextRangeEx* r = &item->selection;
+  const ZkTextEnd start = r->start, anchor = r->end;
+  const bool has_start = run_of(start) != nullptr;
+  const bool same_run = has_start && start.position == anchor.position && start.node == anchor.node;
+  if (mode == 8 && same_run && start.offset == anchor.offset) return ZK_OK;
+  if (mode == 8 && same_run && type >= 5 && type <= 9 && type != 8 && tied_text(run_of(start)) &&
+      start.offset >= 0 && start.offset < glyph_count(run_of(start)))
+    return ZK_OK;
+  if (!has_start) {
+    if (run_of(anchor) && eng_array_append(ctx, &old_range.list, run_of(anchor)) != ZK_OK) return ZK_ERR_NO_MEMORY;
+  } else {
+    if (mode == 4) {
+      int32_t units = 0;
+      if (count_range(ctx, start, anchor, &units) != ZK_OK) return ZK_ERR_GENERAL;
+      if (units >= r->step) return *limit_reached = 1, ZK_OK;
+    }
+    if (lay_collect_range_nodes(ctx, d, start.position, run_of(start), anchor.position, run_of(anchor),
+                                &old_range.list, nullptr) != ZK_OK)
+      return ZK_ERR_GENERAL;
+  }
+  MoveState s{mode, type, has_start, start, !has_start};
+  if (has_start && lay_selection_start_class(ctx, &s.start_class) != ZK_OK) return ZK_ERR_GENERAL;
+  uint32_t first = 0, last = 0, a_at = 0, s_at = 0;
+  if (!shown_indices(item, &first, &last)) return ZK_OK;
+  const bool a_line = run_of(anchor) && line_index(lines, anchor.position, &a_at);
+  const bool s_line = has_start && line_index(lines, start.position, &s_at);
+  int64_t from = 0, to = 0;
+  if (mode == 4) {
+    from = a_line ? a_at : last;
+    to = first;
+  } else {
+    from = s_line ? s_at : first;
+    to = a_line && a_at >= uint32_t(from) ? a_at : last;
+  }
+  const int64_t step = mode == 4 ? -1 : 1;
+  const int32_t anchor_pos = run_of(anchor) ? run_of(anchor)->start : INT32_MAX;
+  const bool paragraph_stop = (type == 5 || type == 7 || type == 9) && mode == 4 && has_start;
+  for (int64_t i = from; (step > 0 ? i <= to : i >= to) && !run_of(s.target) && !s.limit; i += step) {
+    if (i < first || i > last) continue;
+    const LineRecord* l = line_at(lines, uint32_t(i));
+    if (skipped_line(l)) continue;
+    const int64_t n = l->runs.items.count;
+    for (int64_t k = mode == 4 ? n - 1 : 0; k >= 0 && k < n; k += mode == 4 ? -1 : 1) {
+      ContentNode* run = zkview::run_at(l, uint32_t(k));
+      if (!offered(ctx, s, run) || run->start > anchor_pos) continue;
+      if (offer_run(ctx, d, l, run, &s) != ZK_OK) return ZK_ERR_GENERAL;
+      if (run_of(s.target) || s.limit) break;
+    }
+    if (paragraph_stop && s.passed && !run_of(s.target) && (l->runs.flags & 0x8000)) s.target = start;
+  }
+  if (!run_of(s.target)) return ZK_OK;
+  const ZkTextEnd target = s.target;
+  r->start = target;
+  ContentNode* new_run = run_of(target);
+  const bool grew = !has_start || target.position < start.position ||
+                    (target.position == start.position &&
+                     (new_run->start < run_of(start)->start ||
+                      (new_run == run_of(start) && target.offset < start.offset)));
+  if (grew) {
+    if (!is_text(new_run)) return lay_node_set_highlight(new_run, -1, 1) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+    const int32_t from_index = has_start && new_run == run_of(start) ? start.offset - 1 : glyph_count(new_run) - 1;
+    for (int32_t k = from_index; k >= target.offset && k >= 0; --k)
+      if (lay_node_set_highlight(new_run, k, 1) != ZK_OK) return ZK_ERR_GENERAL;
+    return ZK_OK;
+  }
+  for (uint32_t i = 0; i < old_range.list.count; ++i) {
+    auto* run = static_cast<ContentNode*>(old_range.list.items[i]);
+    if (run != new_run) {
+      if (lay_node_set_highlight(run, -1, 0) != ZK_OK) return ZK_ERR_GENERAL;
+      continue;
+    }
+    if (is_text(run)) {
+      const int32_t from_index = run == run_of(start) && start.offset >= 0 ? start.offset : 0;
+      for (int32_t k = from_index; k < target.offset; ++k)
+        if (lay_node_set_highlight(run, k, 0) != ZK_OK) return ZK_ERR_GENERAL;
+    }
+    break;
+  }
+  return ZK_OK;
+}

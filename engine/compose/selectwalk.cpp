@@ -298,3 +298,55 @@ int lay_range_scan_stub(ZkEngineContext* ctx, DocumentRecord* d, int32_t line1, 
   return lay_collect_range_nodes(ctx, d, line1, run1, line2, run2, &runs.list, nullptr) == ZK_OK ? ZK_OK
                                                                                                  : ZK_ERR_GENERAL;
 }
+
+int lay_selection_next_tied_run(ZkEngineContext* ctx, DocumentRecord* d, int32_t* moved) {
+  if (!moved) return ZK_ERR_GENERAL;
+  *moved = 0;
+  SectionItem* item = item_of(d);
+  const ZkPtrArray* lines = zkview::lines_of(item);
+  if (!lines) return ZK_ERR_GENERAL;
+  int32_t shown = 0;
+  if (lay_selection_is_displayed(ctx, d, &shown) != ZK_OK) return ZK_ERR_GENERAL;
+  if (!shown && lay_selection_clear(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
+  ZkTextRangeEx* r = &item->selection;
+  ContentNode* anchor = run_of(r->end);
+  uint32_t first = 0, last = 0, at = 0;
+  if (shown_indices(item, &first, &last)) {
+    if (anchor && line_index(lines, r->end.position, &at) && at > first) first = at;
+    bool passed = anchor == nullptr;
+    for (uint32_t i = first; i <= last; ++i) {
+      const LineRecord* l = line_at(lines, i);
+      if (skipped_line(l)) continue;
+      for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+        ContentNode* run = zkview::run_at(l, k);
+        if (!run) return ZK_ERR_GENERAL;
+        if (run->inline_extent <= 0 || !lay_node_is_text_like(ctx, run) || !is_text(run)) continue;
+        if (!passed) {
+          passed = run == anchor;
+          continue;
+        }
+        if (run->tie != 1) continue;
+        bool all = true;
+        for (int32_t c = 0; c < glyph_count(run) && all; ++c) {
+          int32_t ok = 0;
+          all = lay_char_selectable_sjis(ctx, uint16_t(text_of(run)->glyphs[c].code), 0x1FFF, &ok) == ZK_OK && ok;
+        }
+        if (!all) continue;
+        RunList5 runs(ctx);
+        if (runs.rc != ZK_OK) return runs.rc;
+        if (anchor) {
+          if (lay_node_set_highlight(anchor, -1, 0) != ZK_OK) return ZK_ERR_GENERAL;
+          if (eng_array_append(ctx, &runs.list, anchor) != ZK_OK) return ZK_ERR_NO_MEMORY;
+        }
+        r->end = ZkTextEnd{l->number, run, 0};
+        if (lay_node_set_highlight(run, -1, 1) != ZK_OK) return ZK_ERR_GENERAL;
+        if (eng_array_append(ctx, &runs.list, run) != ZK_OK) return ZK_ERR_NO_MEMORY;
+        *moved = 1;
+        return redraw(ctx, d, &runs.list);
+      }
+    }
+  }
+  if (anchor) return ZK_OK;
+  int32_t edge = 0, limit = 0;
+  return lay_selection_by_mode(ctx, 8, d, &edge, &limit, 1) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}

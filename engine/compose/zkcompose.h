@@ -1831,3 +1831,8 @@ int lay_step_next_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t* 
 int lay_step_prev_unit(ZkEngineContext* ctx, DocumentRecord* document, int32_t* edge);
 int lay_step_next_unit(ZkEngineContext* ctx, DocumentRecord* document, int32_t* edge, int32_t* limit_reached,
                        int32_t redraw);
+// Moves the start end by one unit (mode 4 or 8); nothing is redrawn.
+int lay_selection_by_mode_b(ZkEngineContext* ctx, int32_t mode, DocumentRecord* document, int32_t* edge,
+                            int32_t* limit_reached, int32_t ignored);
+// Steps the anchor onto the next tied text run of the displayed page.
+int lay_selection_next_tied_run(ZkEngineContext* ctx, DocumentRecord* document, int32_t* moved);

@@ -146,3 +146,63 @@ TEST_F(SelectMoveTest, ParagraphEndHoldsTheAnchorUnderViewerType5) {
 }
 
 }  // namespace
+
+namespace {
+
+using MoveStartTest = zktest::SelectPage;
+
+TEST_F(MoveStartTest, StartEndGrowsBackwardsAndShrinksForwards) {
+  line();
+  ContentNode* a = text(u"abcd");
+  ContentNode* b = text(u"ef");
+  set_start(1, b, 0);
+  set_anchor(1, b, 1);
+  lay_node_set_highlight(b, -1, 1);
+  int32_t edge = -1, limit = -1;
+  ASSERT_EQ(lay_selection_by_mode_b(f_.ctx(), 4, &doc_, &edge, &limit, 0), 0);
+  EXPECT_EQ(edge, 0);
+  EXPECT_EQ(limit, 0);
+  EXPECT_EQ(sel().start.node, a);
+  EXPECT_EQ(sel().start.offset, 3);
+  EXPECT_EQ(marks(a), "0001");
+  ASSERT_EQ(lay_selection_by_mode_b(f_.ctx(), 4, &doc_, &edge, &limit, 0), 0);
+  EXPECT_EQ(marks(a), "0011");
+  ASSERT_EQ(lay_selection_by_mode_b(f_.ctx(), 8, &doc_, &edge, nullptr, 0), 0);
+  EXPECT_EQ(sel().start.offset, 3);
+  EXPECT_EQ(marks(a), "0001");
+  EXPECT_EQ(marks(b), "11");
+  EXPECT_TRUE(zktest::redraw_log.calls.empty());  // the caller repaints
+  sel().step = 3;  // three units held: the start may not grow
+  ASSERT_EQ(lay_selection_by_mode_b(f_.ctx(), 4, &doc_, &edge, &limit, 0), 0);
+  EXPECT_EQ(limit, 1);
+  EXPECT_EQ(sel().start.offset, 3);
+  EXPECT_EQ(lay_selection_by_mode_b(f_.ctx(), 2, &doc_, &edge, &limit, 0), -255);
+}
+
+TEST_F(MoveStartTest, NextTiedRunSkipsUntiedAndUnselectableRuns) {
+  viewer(5);
+  line();
+  ContentNode* t1 = text(u"ab", 1);
+  text(u"cd");
+  ContentNode* bad = text(u"e\u0001", 1);
+  line();
+  ContentNode* t2 = text(u"fg", 1);
+  set_anchor(1, t1, 0);
+  lay_node_set_highlight(t1, -1, 1);
+  int32_t moved = -1;
+  ASSERT_EQ(lay_selection_next_tied_run(f_.ctx(), &doc_, &moved), 0);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(sel().end.node, t2);
+  EXPECT_EQ(sel().end.offset, 0);
+  EXPECT_EQ(marks(t1), "00");
+  EXPECT_EQ(marks(bad), "00");
+  EXPECT_EQ(marks(t2), "11");
+  EXPECT_EQ(zktest::redraw_log.calls.back(), (std::vector<ContentNode*>{t1, t2}));
+  // On the last tied run nothing changes.
+  ASSERT_EQ(lay_selection_next_tied_run(f_.ctx(), &doc_, &moved), 0);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(sel().end.node, t2);
+  EXPECT_EQ(zktest::redraw_log.calls.size(), 1u);
+}
+
+}  // namespace
