@@ -1836,3 +1836,9 @@ int lay_selection_by_mode_b(ZkEngineContext* ctx, int32_t mode, DocumentRecord* 
                             int32_t* limit_reached, int32_t ignored);
 // Steps the anchor onto the next tied text run of the displayed page.
 int lay_selection_next_tied_run(ZkEngineContext* ctx, DocumentRecord* document, int32_t* moved);
+
+// Latin word steps: the selection moves onto the next (direction 1) or
+// previous Latin word, scrolling the displayed range a line at a time.
+int lay_select_word_step(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t* found,
+                         int32_t repeat);
+int lay_range_scroll_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t* scrolled);

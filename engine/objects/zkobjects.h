@@ -777,3 +777,8 @@ int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* no
 // The document's search state: made for the current document when the item
 // enters search mode.
 int obj_search_open(ZkEngineContext* ctx);
+
+// Line steps of the displayed range (one line on or back), as the selection's
+// Latin word steps scroll with them.
+int obj_step_next_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_prev_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);

@@ -22,6 +22,7 @@ namespace zktest {
 struct RedrawLog {
   std::vector<std::vector<ContentNode*>> calls;
   int answer = 0;
+  int full = 0;  // full redraws of the item
 };
 extern RedrawLog redraw_log;
 
