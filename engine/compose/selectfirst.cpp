@@ -128,6 +128,12 @@ int place(ZkEngineContext* ctx, DocumentRecord* d, int32_t* placed, bool select,
   if (!item) return ZK_ERR_GENERAL;
   reset_ends(&item->selection);
   const int type = viewer_type(ctx);
+  if (type == 8 && !from_last) {
+    int32_t found = 0;
+    if (lay_select_word_step(ctx, d, 1, &found, 0) != ZK_OK) return ZK_ERR_GENERAL;
+    *placed = found;
+    return ZK_OK;
+  }
   RunList5 redraw_list(ctx);
   if (redraw_list.rc != ZK_OK) return redraw_list.rc;
   const ZkPtrArray* lines = zkview::lines_of(item);

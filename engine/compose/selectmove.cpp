@@ -202,6 +202,12 @@ int lay_selection_by_mode(ZkEngineContext* ctx, int32_t mode, DocumentRecord* d,
   if (mode == 8) *limit_reached = 0;
   const int type = viewer_type(ctx);
   if (type < 0) return ZK_ERR_GENERAL;
+  if (type == 8) {
+    // Latin words: line moves become word steps; unit moves do nothing.
+    if (mode == 4 || mode == 8) return ZK_OK;
+    int32_t found = 0;
+    return lay_select_word_step(ctx, d, mode == 2 ? 1 : 0, &found, 1) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
   RunList5 old_range(ctx), new_range(ctx), redraw_list(ctx);
   if (old_range.rc != ZK_OK) return old_range.rc;
   if (new_range.rc != ZK_OK) return new_range.rc;

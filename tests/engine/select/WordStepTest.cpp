@@ -82,3 +82,27 @@ TEST_F(WordStepTest, TheRangeScrollsToAWordBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using ViewerType8Test = WordStepTest;
+
+TEST_F(ViewerType8Test, LineMovesAndThePageStartStepByWords) {
+  line();
+  ContentNode* t = text(u"ab cd;ef");
+  viewer(8);
+  sel().step = 20;
+  int32_t placed = -1;
+  ASSERT_EQ(lay_selection_place_first(f_.ctx(), &doc_, 0, &placed, 1), 0);
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(marks(t), "11111000");
+  int32_t edge = -1, limit = -1;
+  ASSERT_EQ(lay_selection_by_mode(f_.ctx(), 2, &doc_, &edge, &limit, 1), 0);
+  EXPECT_EQ(marks(t), "00000011");
+  ASSERT_EQ(lay_selection_by_mode(f_.ctx(), 8, &doc_, &edge, &limit, 1), 0);  // unit moves: nothing
+  EXPECT_EQ(marks(t), "00000011");
+  ASSERT_EQ(lay_selection_by_mode(f_.ctx(), 1, &doc_, &edge, &limit, 1), 0);
+  EXPECT_EQ(marks(t), "11111000");
+}
+
+}  // namespace
