@@ -54,6 +54,9 @@ struct ViewerRecord {
   // Host objects: where the binding hears of the objects it shows over the page.
   HostObjectCallback object_callback;
   void* object_callback_user;
+  // Text selection: the viewer type its rules follow (1..10; others take
+  // the rows for other types).
+  uint16_t viewer_mode;
 };
 
 // The handle the binding holds for one content object (platform allocator).

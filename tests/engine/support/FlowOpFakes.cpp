@@ -16,6 +16,7 @@ void reset_flow_fakes() { flow_fakes = FlowFakes{}; }
 
 int flow_op_called(const char* name) {
   flow_fakes.calls.emplace_back(name);
+  if (flow_fakes.on_call) flow_fakes.on_call(name);
   auto it = flow_fakes.results.find(name);
   return it == flow_fakes.results.end() ? 0 : it->second;
 }
@@ -259,3 +260,5 @@ int obj_search_page_draw(ZkEngineContext*, SectionItem*, ZkContentHeader*, int32
   return zktest::flow_op_called("obj_search_page_draw");
 }
 
+int obj_step_next_line(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_next_line"); }
+int obj_step_prev_line(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_prev_line"); }
