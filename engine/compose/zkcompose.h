@@ -279,6 +279,12 @@ struct DocumentRecord {
   ZkEngineContext* scroll_context;  // the engine the scroll timer ticks in
   // View settings: 1 when the document takes the settings' line rate.
   int32_t uses_rates;
+  // Page steps: lines a forward page repeats, the line pitch base, 1 when
+  // cut lines are not overlapped, 2 when paging always crosses blocks.
+  int32_t page_repeat;
+  int16_t line_pitch_base;
+  int32_t no_overlap;
+  int32_t continuous_mode;
 };
 
 // The run container of a line or of a paragraph.

@@ -299,6 +299,9 @@ struct SectionItem {
   int16_t scroll_spacing;
   // View pages: 0 paging, 1 selection mode, 3 search mode.
   uint8_t interaction_mode;
+  // Page steps: 1 after a forward page or line, 2 after a backward one, 8
+  // and 9 after a forward and a backward scroll.
+  uint8_t paging_mode;
 };
 
 // Element handlers of the markup model. A start handler receives the

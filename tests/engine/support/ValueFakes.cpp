@@ -53,7 +53,10 @@ int obj_text_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, 
   return ZK_OK;
 }
 
-int obj_progress_get(ZkEngineContext*, DocumentRecord*, ProgressRecord* out, const PlaceRecord* place) {
+// The command tests script the progress record through a link-time wrapper
+// of the real query.
+extern "C" int __wrap__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14ProgressRecordPK11PlaceRecord(
+    ZkEngineContext*, DocumentRecord*, ProgressRecord* out, const PlaceRecord* place) {
   if (place) value_fakes.places.push_back(*place);
   if (value_fakes.progress_result != 0) return value_fakes.progress_result;
   *out = ProgressRecord{};

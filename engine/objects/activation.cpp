@@ -1,0 +1,111 @@
+// Flows becoming current and showing a place in them: entering a text flow,
+// its first page, the page holding a text position, and the start or end
+// of the item's first or last flow.
+#include "engine/objects/flowaccess.h"
+
+using namespace zkflow;
+
+namespace {
+
+// Where a flow's text begins: position 0 of a plain-text book, else the
+// start of its first block.
+int32_t flow_start(const DocumentRecord* document, const ZkFlowRecord* flow) {
+  if (document->content_kind == 2) return 0;
+  const BlockRecord* b = block_at(flow, 1);
+  return b && b->start > 0 ? b->start : 0;
+}
+
+ZkContentHeader* entry_flow(const SectionItem* item, bool last) {
+  if (!item->entries || item->entry_count <= 0) return static_cast<ZkContentHeader*>(item->flow);
+  return static_cast<ZkContentHeader*>(item->entries[last ? item->entry_count - 1 : 0].record);
+}
+
+}  // namespace
+
+int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow) {
+  if (!ctx || !document || !flow) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || f->comp_state) return ZK_OK;
+  LineRecord* line = nullptr;
+  const uint32_t block = document->content_kind == 2 ? 0 : 1;
+  const int rc = lay_flow_compose_to(ctx, 1, f, flow_start(document, f), int32_t(block), nullptr, &line);
+  if (rc == ZK_OK) return ZK_OK;
+  // No composition state could be made.
+  if (!f->comp_state || rc == ZK_ERR_NO_MEMORY) return ZK_ERR_NO_MEMORY;
+  return ZK_ERR_GENERAL;
+}
+
+int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction) {
+  if (!ctx || !flow || !document || !direction) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  item->flow = flow;
+  if (flow->source) item->flow_id = flow->source->id;
+  *direction = document->writing_mode;
+  return ZK_OK;
+}
+
+int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction,
+                         int32_t) {
+  if (!ctx || !flow || !document) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  if (switch_flow(ctx, document, item, flow, direction) != ZK_OK) return ZK_ERR_GENERAL;
+  if (flow->op_kind == kSearchPage) {
+    item->paging_mode = 1;
+    return obj_render_page_from(ctx, nullptr, item, 0, 0, item->area[2], page_extent(item), 0,
+                                document->writing_mode, 0, 0);
+  }
+  ZkFlowRecord* f = as_text(flow);
+  if (!f) return ZK_ERR_GENERAL;
+  if (int rc = obj_flow_compose_setup(ctx, document, flow); rc != ZK_OK) return rc;
+  return show_from_position(ctx, document, item, f, flow_start(document, f));
+}
+
+int obj_text_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t position,
+                      int32_t mode) {
+  if (!ctx || !flow || !document) return ZK_ERR_GENERAL;
+  SectionItem* item = item_of(document);
+  ZkFlowRecord* f = as_text(flow);
+  if (!item || !f) return ZK_ERR_GENERAL;
+  if (switch_flow(ctx, document, item, flow, uint32_t(mode)) != ZK_OK) return ZK_ERR_GENERAL;
+  if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
+  return show_from_position(ctx, document, item, f, position);
+}
+
+int obj_flow_show_by_kind(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                          int32_t mode) {
+  if (!document || !flow) return ZK_ERR_GENERAL;
+  return flow_op_enter_at(ctx, flow, document, position, mode);
+}
+
+int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, uint32_t mode) {
+  SectionItem* item = item_of(document);
+  if (!item || !flow) return ZK_ERR_GENERAL;
+  const int32_t switched = item->flow != flow;
+  return flow_op_enter_start(ctx, flow, document, mode, switched) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode) {
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  ZkContentHeader* flow = entry_flow(item, false);
+  return flow ? obj_flow_show_start(ctx, document, flow, mode) : ZK_ERR_GENERAL;
+}
+
+int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document) {
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  ZkContentHeader* flow = entry_flow(item, true);
+  if (!flow) return ZK_ERR_GENERAL;
+  return flow_op_enter_last_end(ctx, flow, document, document->writing_mode) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int obj_flow_activate_fixed(ZkEngineContext*, ZkContentHeader*, DocumentRecord* document) {
+  if (!document) return ZK_ERR_ARGUMENT;
+  if (!item_of(document)) return ZK_ERR_GENERAL;
+  document->writing_mode |= 1;
+  return ZK_OK;
+}
