@@ -76,13 +76,15 @@ int obj_text_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentR
     }
   }
   const bool display_all = document->display_mode == 2;
-  bool back = item->clip_start != 0 || !shown_lines_have(item, f, kPageBegins);
+  // The section's own first and last lines bound the paging as the page
+  // marks do: plain-text books carry no page marks.
+  bool back = item->clip_start != 0 || !shown_lines_have(item, f, kPageBegins | kSectionFirst);
   if (!back && !plain) {
     if (has(shown_block(item, f, true), kBlockBackward) || display_all)
       back = !shown_lines_have(item, f, kSectionFirst) || !first_entry(item, f);
   }
   if (back) flags |= 0x01 | 0x04;
-  bool forward = !shown_lines_have(item, f, kPageEnds) || !end_at_line_end(ctx, item, f);
+  bool forward = !shown_lines_have(item, f, kPageEnds | kSectionLast) || !end_at_line_end(ctx, item, f);
   if (!forward && !plain) {
     if (has(shown_block(item, f, false), kBlockForward) || display_all)
       forward = !shown_lines_have(item, f, kSectionLast) || !last_entry(item, f);

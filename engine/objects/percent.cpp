@@ -38,7 +38,10 @@ ZkContentHeader* flow_with_id(const SectionItem* item, int32_t id) {
 int plain_counts(ZkEngineContext*, DocumentRecord* document, SectionItem* item, Counts* c) {
   ZkFlowRecord* f = as_text(current_flow(item));
   if (!f || !document->text_reader || !lines_of(f)) return ZK_ERR_GENERAL;
-  const LineRecord* first = line_of(f, item->first_line);
+  // Lines of empty source lines hold no position: the first that does.
+  const LineRecord* first = nullptr;
+  for (int64_t n = item->first_line; n <= item->last_line && !(first && first->text_first >= 0); ++n)
+    first = line_of(f, n);
   int64_t last_number = item->last_line;
   if (document->last_text_gate == 0 && document->last_text_lines != 0)
     last_number = int64_t{item->first_line} + document->last_text_lines;
@@ -202,17 +205,20 @@ int obj_seek_show_text(ZkEngineContext* ctx, DocumentRecord* document, ZkContent
   if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
   if (show_from_position(ctx, document, item, f, position) != ZK_OK) return ZK_ERR_GENERAL;
   if (document->content_kind != 2) return ZK_OK;
-  // One line on when the page reads less than asked; back when that overshoots.
+  // Lines on while the page reads less than asked (a start at the exact
+  // position may still read one less); back one when that overshoots.
   ProgressRecord p{};
   if (obj_progress_get(ctx, document, &p, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
-  if (p.percent >= percent || item->last_line <= item->first_line) return ZK_OK;
-  const int32_t first = item->first_line;
   auto render = [&](int32_t line) {
     return obj_render_page_from(ctx, nullptr, item, line, 0, item->area[2], page_extent(item), 0,
                                 document->writing_mode, 0, 0);
   };
-  if (render(first + 1) != ZK_OK || obj_progress_get(ctx, document, &p, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
-  if (p.percent != percent && render(first) != ZK_OK) return ZK_ERR_GENERAL;
+  const int32_t lines = item->last_line - item->first_line;
+  for (int32_t step = 0; step < lines && p.percent < percent; ++step) {
+    const int32_t first = item->first_line;
+    if (render(first + 1) != ZK_OK || obj_progress_get(ctx, document, &p, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+    if (p.percent > percent) return render(first) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
   return ZK_OK;
 }
 
