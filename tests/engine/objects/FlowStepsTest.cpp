@@ -386,3 +386,89 @@ TEST_F(ViewSettings, TheResultDisciplineOfTheCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- reading progress
+
+class Progress : public FlowSteps {
+ protected:
+  void SetUp() override {
+    FlowSteps::SetUp();
+    entries_[0].record = &flow_;
+    item_.entries = entries_;
+    item_.entry_count = 1;
+    item_.sub_entry_counts = counts_;
+  }
+  void TearDown() override {
+    item_.entries = nullptr;
+    item_.entry_count = 0;
+    item_.sub_entry_counts = nullptr;
+    flow_.blocks = nullptr;
+    FlowSteps::TearDown();
+  }
+  ItemEntry entries_[1] = {};
+  uint16_t counts_[1] = {};
+};
+
+TEST_F(Progress, LargeTotalsAreShiftedToSixteenBits) {
+  item_.unit_total = 1000000;
+  const PlaceRecord place{0, 500001, 500100, 0, 0};
+  ProgressRecord p{};
+  ASSERT_EQ(obj_progress_get(ctx(), &doc_, &p, &place), 0);
+  EXPECT_EQ(p.total, 3906);
+  EXPECT_EQ(p.position, 500000 >> 8);
+  EXPECT_EQ(p.length, 100 >> 8);
+  EXPECT_EQ(p.percent, 50);
+}
+
+TEST_F(Progress, ATotalOfZeroGivesZerosAndAFullPageReadsWhole) {
+  ProgressRecord p{1, 1, 1, 1};
+  const PlaceRecord place{0, 1, 1, 0, 0};
+  ASSERT_EQ(obj_progress_get(ctx(), &doc_, &p, &place), 0);  // no unit total: by flows
+  EXPECT_EQ(p.total, 1);
+  EXPECT_EQ(p.length, 1);
+  EXPECT_EQ(p.percent, 0);
+  item_.unit_total = 3;
+  const PlaceRecord all{0, 1, 3, 0, 0};
+  ASSERT_EQ(obj_progress_get(ctx(), &doc_, &p, &all), 0);
+  EXPECT_EQ(p.position, 0);
+  EXPECT_EQ(p.length, 3);
+  EXPECT_EQ(p.total, 3);
+  EXPECT_EQ(p.percent, 0);
+}
+
+TEST_F(Progress, AHundredPercentWithForwardPagingLeftReadsNinetyNine) {
+  // 200 blocks of 10 positions; the page shows the last one.
+  std::vector<BlockRecord> blocks(200);
+  std::vector<BlockRecord*> slots;
+  for (int32_t k = 0; k < 200; ++k) {
+    blocks[k].start = k * 10;
+    blocks[k].length = 10;
+    slots.push_back(&blocks[k]);
+  }
+  flow_.blocks = slots.data();
+  flow_.block_count = 200;
+  item_.unit_total = 200;
+  counts_[0] = 200;
+  lay_out({{30}});
+  store_[0].text_first = 1990;
+  store_[0].text_last = 1999;
+  show(1, 0, 1, 10);  // cut: more of the line follows
+  uint16_t paging = 0;
+  ASSERT_EQ(obj_text_paging_flags(ctx(), &flow_.header, &doc_, &paging), 0);
+  ASSERT_NE(paging & 0x08, 0);
+  ProgressRecord p{};
+  ASSERT_EQ(obj_progress_get(ctx(), &doc_, &p, nullptr), 0);
+  EXPECT_EQ(p.percent, 99);
+  EXPECT_EQ(p.position, 199);
+  // The percentage lands on the block whose own count reaches it.
+  ZkContentHeader* flow = nullptr;
+  int32_t position = -1;
+  ASSERT_EQ(obj_percent_to_position(ctx(), &doc_, 37, &flow, &position), 0);
+  EXPECT_EQ(flow, &flow_.header);
+  EXPECT_EQ(position, 730);  // block 74: (73 + 1) * 100 / 200 = 37
+  EXPECT_EQ(obj_percent_to_position(ctx(), &doc_, 101, &flow, &position), -255);
+}
+
+}  // namespace
