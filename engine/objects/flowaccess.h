@@ -138,7 +138,57 @@ inline int show_from_position(ZkEngineContext* ctx, DocumentRecord* document, Se
                            document->current_index) != ZK_OK)
     return ZK_ERR_GENERAL;
   item->paging_mode = 1;
+  item->first_line = item->last_line = line;
+  item->clip_start = item->clip_end = 0;
   return obj_render_page_from(ctx, nullptr, item, line, 0, item->area[2], page_extent(item), 0,
+                              document->writing_mode, 0, 0) == ZK_OK
+             ? ZK_OK
+             : ZK_ERR_GENERAL;
+}
+
+}  // namespace zkflow
+
+namespace zkflow {
+
+// Composes on (or back) until the line with the number exists; false when
+// the flow has no such line.
+inline bool ensure_line(ZkEngineContext* ctx, ZkFlowRecord* flow, int64_t number) {
+  while (!line_of(flow, number)) {
+    int32_t last = 0;
+    if (!lines_of(flow) || lay_lines_last_number(lines_of(flow), &last) != ZK_OK) return false;
+    if (lay_flow_compose_more(ctx, flow, number > last ? 1 : 0) <= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace zkflow
+
+namespace zkflow {
+
+// Composed lines are kept while the reader pages on; past this many the
+// flow is composed afresh around the shown page, so that a long read does
+// not run the pool dry.
+constexpr uint32_t kKeptLines = 2000;
+
+inline int bound_composition(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow) {
+  SectionItem* item = item_of(document);
+  ZkFlowRecord* f = as_text(flow);
+  const ZkPtrArray* lines = lines_of(f);
+  if (!item || !f || item->flow != flow || !lines || lines->count <= kKeptLines) return ZK_OK;
+  const LineRecord* first = line_of(f, item->first_line);
+  if (!first || first->text_first < 0) return ZK_OK;
+  const int32_t position = first->text_first, offset = item->clip_start;
+  if (lay_compstate_free(ctx, f->comp_state) != ZK_OK) return ZK_ERR_GENERAL;
+  f->comp_state = nullptr;
+  if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
+  int32_t line = 0, start = 0;
+  if (lay_page_at_position(ctx, nullptr, f, -1, -1, position, &line, &start, nullptr, nullptr, nullptr,
+                           document->current_index) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  // The old range names lines that are gone.
+  item->first_line = item->last_line = line;
+  item->clip_start = item->clip_end = 0;
+  return obj_render_page_from(ctx, nullptr, item, line, offset, item->area[2], page_extent(item), 0,
                               document->writing_mode, 0, 0) == ZK_OK
              ? ZK_OK
              : ZK_ERR_GENERAL;

@@ -113,13 +113,15 @@ int obj_text_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRec
 int obj_text_step_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction,
                           const int32_t*) {
   if (!flow || !item_of(document)) return ZK_ERR_GENERAL;
-  return obj_step_next_line(ctx, document, direction);
+  const int rc = obj_step_next_line(ctx, document, direction);
+  return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
 
 int obj_text_step_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction,
                            const int32_t*) {
   if (!flow || !item_of(document)) return ZK_ERR_GENERAL;
-  return obj_step_prev_line(ctx, document, direction);
+  const int rc = obj_step_prev_line(ctx, document, direction);
+  return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
 
 int obj_text_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction) {
@@ -127,7 +129,7 @@ int obj_text_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentReco
   if (!f || !item_of(document)) return ZK_ERR_GENERAL;
   const int rc = f->object_place ? obj_step_next_line(ctx, document, direction)
                                  : obj_step_next_page(ctx, document, direction);
-  return rc < 0 ? rc : ZK_OK;
+  return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
 
 int obj_text_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction) {
@@ -135,7 +137,7 @@ int obj_text_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentReco
   if (!f || !item_of(document)) return ZK_ERR_GENERAL;
   const int rc = f->object_place ? obj_step_prev_line(ctx, document, direction)
                                  : obj_step_prev_page(ctx, document, direction);
-  return rc < 0 ? rc : ZK_OK;
+  return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
 
 int obj_flow_enter_end(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction) {

@@ -63,10 +63,12 @@ uint32_t block_number(const Page& p, bool at_start) {
 }
 
 int render_from(ZkEngineContext* ctx, const Page& p, int32_t line, int32_t offset) {
+  if (p.flow && !ensure_line(ctx, p.flow, line)) return ZK_ERR_GENERAL;
   return obj_render_page_from(ctx, nullptr, p.item, line, std::max(offset, 0), p.item->area[2], page_extent(p.item),
                               0, p.document->writing_mode, 0, 0);
 }
 int render_to(ZkEngineContext* ctx, const Page& p, int32_t line, int32_t offset) {
+  if (p.flow && !ensure_line(ctx, p.flow, line)) return ZK_ERR_GENERAL;
   return obj_render_page_to(ctx, nullptr, p.item, line, offset, p.item->area[2], page_extent(p.item), nullptr,
                             p.document->writing_mode);
 }
