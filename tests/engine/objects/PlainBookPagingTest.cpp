@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,16 @@ class PlainBookPaging : public zktest::PlainBookFixture {
     int32_t line, offset, position;
     bool operator==(const At&) const = default;
   };
+  // The shown start and the first text position on the page (lines of empty
+  // source lines hold none).
   At at() const {
-    uint32_t i = 0;
-    const LineRecord* l = nullptr;
-    if (lay_lines_find_number(book_->comp_state->lines, item_->first_line, &i) == 0)
-      l = static_cast<const LineRecord*>(book_->comp_state->lines->items[i]);
-    return {item_->first_line, item_->clip_start, l ? l->text_first : -1};
+    int32_t position = -1;
+    for (int32_t n = item_->first_line; n <= item_->last_line && position < 0; ++n) {
+      uint32_t i = 0;
+      if (lay_lines_find_number(book_->comp_state->lines, n, &i) == 0)
+        position = static_cast<const LineRecord*>(book_->comp_state->lines->items[i])->text_first;
+    }
+    return {item_->first_line, item_->clip_start, position};
   }
   uint16_t percent() {
     ProgressRecord p{};
@@ -77,6 +82,21 @@ TEST_F(PlainBookPaging, PagesForwardThroughTheBookAndBackToTheFirstPage) {
   const std::vector<At> back = turn(false);
   EXPECT_EQ(back.back().position, 0);
   EXPECT_EQ(back.size(), ahead.size());
+}
+
+TEST_F(PlainBookPaging, ALongReadKeepsTheComposedLinesBounded) {
+  ASSERT_EQ(open(to_sjis(zktools::generate_plain_book(50, 3000).utf8)), 0);
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  uint32_t most = 0;
+  int32_t last_position = -1, pages = 0;
+  for (; pages < 400; ++pages) {
+    ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 1), 0) << pages;
+    most = std::max(most, book_->comp_state->lines->count);
+    ASSERT_GE(at().position, last_position) << pages;  // never back to an earlier place
+    last_position = at().position;
+  }
+  EXPECT_LE(most, 2000u + 64u);
+  EXPECT_GT(last_position, 0);
 }
 
 TEST_F(PlainBookPaging, SeeksShowTheFirstPageAPageAtThePercentAndTheLastPage) {
