@@ -151,6 +151,17 @@ int obj_text_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* 
   return lay_objects_release_all(ctx, document->host_objects);
 }
 
+int obj_text_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item) {
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || !item) return ZK_ERR_GENERAL;
+  // Only the shown flow holds a composition worth dropping here; the blocks
+  // go back to not composed with it.
+  if (item->flow != flow || !f->comp_state) return ZK_OK;
+  if (lay_compstate_free(ctx, f->comp_state) != ZK_OK) return ZK_ERR_GENERAL;
+  f->comp_state = nullptr;
+  return ZK_OK;
+}
+
 int obj_text_unit_of_position(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t position, int32_t* out) {
   ZkFlowRecord* f = as_text(flow);
   if (!ctx || !f || !out || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;

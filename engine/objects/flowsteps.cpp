@@ -498,6 +498,31 @@ int obj_step_next_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t 
   return obj_step_next_segment(ctx, document, p.header, k, mode);
 }
 
+int obj_step_prev_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode) {
+  Page p{};
+  if (!page_of(document, &p)) return ZK_ERR_GENERAL;
+  if (document->content_kind == 2 || !p.flow) return ZK_OK;
+  p.item->paging_mode = 2;
+  const uint32_t k = block_number(p, true);
+  const BlockRecord* b = block_at(p.flow, k);
+  if (!b || !(b->flags & kBlockLinkIn)) return ZK_OK;
+  // Going back, the second segment start met is the one before this one.
+  for (uint32_t j = k, met = 0; j >= 1; --j) {
+    const BlockRecord* c = block_at(p.flow, j);
+    if (c && (c->flags & kBlockSegment) && ++met == 2)
+      return obj_flow_show_by_kind(ctx, document, p.header, c->start, int32_t(mode));
+  }
+  ZkContentHeader* previous = neighbour_flow(p, -1);
+  if (!previous || previous->op_kind == kImageFlow) return ZK_OK;
+  ZkFlowRecord* text = as_text(previous);
+  if (!text) return obj_step_prev_flow(ctx, document, mode);
+  for (uint32_t j = text->block_count; j >= 1; --j) {
+    const BlockRecord* c = block_at(text, j);
+    if (c && (c->flags & kBlockSegment)) return obj_flow_show_by_kind(ctx, document, previous, c->start, int32_t(mode));
+  }
+  return ZK_OK;
+}
+
 int obj_flow_show_end(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, ZkContentHeader* flow) {
   SectionItem* item = item_of(document);
   if (!item || !flow) return ZK_ERR_GENERAL;

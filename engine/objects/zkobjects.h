@@ -796,6 +796,7 @@ int obj_step_prev_half(ZkEngineContext* ctx, DocumentRecord* document, uint32_t 
 int obj_step_next_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
 int obj_step_prev_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
 int obj_step_next_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_prev_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
 // Where the next page begins (line_end: the last line was shown whole) and
 // where the previous one ends (line_start: the first line was shown whole).
 int obj_page_next_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t line_end);

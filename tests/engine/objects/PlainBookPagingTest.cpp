@@ -99,6 +99,20 @@ TEST_F(PlainBookPaging, ALongReadKeepsTheComposedLinesBounded) {
   EXPECT_GT(last_position, 0);
 }
 
+TEST_F(PlainBookPaging, UnloadingDropsOnlyTheShownFlowsComposition) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_NE(book_->comp_state, nullptr);
+  SectionItem other{};
+  other.flow = nullptr;
+  EXPECT_EQ(flow_op_unload(f_.ctx(), &book_->header, &other), 0);
+  EXPECT_NE(book_->comp_state, nullptr);
+  EXPECT_EQ(flow_op_unload(f_.ctx(), &book_->header, item_), 0);
+  EXPECT_EQ(book_->comp_state, nullptr);
+  // Entering again composes afresh.
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  EXPECT_EQ(at().position, 0);
+}
+
 TEST_F(PlainBookPaging, SeeksShowTheFirstPageAPageAtThePercentAndTheLastPage) {
   ASSERT_EQ(obj_seek_percent(f_.ctx(), doc_.get(), 1, 0), 0);
   EXPECT_EQ(at().position, 0);

@@ -170,9 +170,6 @@ int obj_search_free(ZkEngineContext*, ZkContentHeader*) {
 int obj_imgflow_free(ZkEngineContext*, ZkContentHeader*) {
   return zktest::flow_op_called("obj_imgflow_free");
 }
-int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
-  return zktest::flow_op_called("obj_text_unload");
-}
 int obj_imgflow_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_unload");
 }

@@ -60,3 +60,6 @@ int obj_text_unit_of_position(ZkEngineContext*, ZkContentHeader*, int32_t, int32
 int obj_text_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_text_recompose");
 }
+int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
+  return zktest::flow_op_called("obj_text_unload");
+}
