@@ -109,3 +109,35 @@ int obj_flow_activate_fixed(ZkEngineContext*, ZkContentHeader*, DocumentRecord* 
   document->writing_mode |= 1;
   return ZK_OK;
 }
+
+int obj_flow_show_object(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t id,
+                         uint32_t mode, int32_t) {
+  SectionItem* item = item_of(document);
+  ZkFlowRecord* f = as_text(flow);
+  if (!item || !f) return ZK_ERR_GENERAL;
+  if (switch_flow(ctx, document, item, flow, mode) != ZK_OK) return ZK_ERR_GENERAL;
+  AnchorNode* anchor = nullptr;
+  if (lay_object_lookup(ctx, flow, id, &anchor) != ZK_OK) return ZK_ERR_GENERAL;
+  const int32_t position = anchor && anchor->position > 0 ? anchor->position : 0;
+  if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
+  return show_from_position(ctx, document, item, f, position);
+}
+
+int obj_text_activate_object(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document,
+                             ZkContentHeader* current, int32_t id, int32_t mode) {
+  if (!item_of(document)) return ZK_ERR_GENERAL;
+  const int32_t other = flow != current;
+  return obj_flow_show_object(ctx, document, flow, id, uint32_t(mode), other) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint32_t id, int32_t a, int32_t b) {
+  SectionItem* item = item_of(document);
+  if (!item || !item->entries) return ZK_ERR_GENERAL;
+  for (int32_t i = 0; i < item->entry_count; ++i) {
+    auto* flow = static_cast<ZkContentHeader*>(item->entries[i].record);
+    if (!flow || item->entries[i].id != id) continue;
+    auto* current = static_cast<ZkContentHeader*>(item->flow);
+    return flow_op_activate_object(ctx, flow, document, current, a, b) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  return ZK_ERR_GENERAL;
+}

@@ -832,6 +832,11 @@ int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, ZkConten
 int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
 int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_flow_activate_fixed(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
+// The page holding an object (anchor id) of a flow, switching to the flow;
+// the kind's object action of the item's flow entry with an id.
+int obj_flow_show_object(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t id,
+                         uint32_t mode, int32_t reset);
+int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint32_t id, int32_t a, int32_t b);
 // Reading percent of the displayed page (0 at the section's start, 100 at
 // its end); the position a percentage lands on; showing that page.
 int obj_progress_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);

@@ -129,3 +129,18 @@ TEST_F(MarkupFlowPaging, PagesCrossIntoTheNextFlowAndBackToTheFirstPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MarkupFlowPaging, AnObjectActionReachesTheFlowWithTheId) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  // No entry with the id: nothing changes.
+  EXPECT_EQ(obj_flow_dispatch_by_id(f_.ctx(), doc_.get(), 9, 1, 1), -255);
+  EXPECT_EQ(flow_index(), 0);
+  // Object id 0 is no object: the switch to the entry's flow stands, the
+  // failure is the caller's to redraw.
+  EXPECT_EQ(obj_flow_dispatch_by_id(f_.ctx(), doc_.get(), 3, 0, 1), -255);
+  EXPECT_EQ(flow_index(), 2);
+}
+
+}  // namespace

@@ -101,9 +101,6 @@ int obj_text_jump_forward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentS
 int obj_text_jump_backward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
   return zktest::flow_op_called("obj_text_jump_backward");
 }
-int obj_text_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
-  return zktest::flow_op_called("obj_text_activate_object");
-}
 int obj_search_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_search_activate_object");
 }

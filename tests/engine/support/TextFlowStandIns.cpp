@@ -63,3 +63,6 @@ int obj_text_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint
 int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
   return zktest::flow_op_called("obj_text_unload");
 }
+int obj_text_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
+  return zktest::flow_op_called("obj_text_activate_object");
+}
