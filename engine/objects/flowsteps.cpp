@@ -531,19 +531,31 @@ int obj_flow_show_end(ZkEngineContext* ctx, DocumentRecord* document, uint32_t m
   if (!f) return ZK_ERR_GENERAL;
   if (switch_flow(ctx, document, item, flow, mode) != ZK_OK) return ZK_ERR_GENERAL;
   if (!lines_of(f) && obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
-  // Compose on to the flow's end; each call adds one paragraph.
-  for (;;) {
-    int32_t last = 0;
-    if (lay_lines_last_number(lines_of(f), &last) != ZK_OK) return ZK_ERR_GENERAL;
-    const LineRecord* l = line_of(f, last);
-    if (l && (l->page_flags & kSectionLast)) break;
-    const int r = lay_flow_compose_more(ctx, f, 1);
-    if (r < 0) return ZK_ERR_GENERAL;
-    if (r == 0) break;
+  // Unless the flow's end is composed already, composing starts anew there.
+  int32_t composed_last = 0;
+  const LineRecord* end = lay_lines_last_number(lines_of(f), &composed_last) == ZK_OK ? line_of(f, composed_last) : nullptr;
+  if (!end || !(end->page_flags & kSectionLast)) {
+    int32_t position = 0, block = 0;
+    if (document->content_kind == 2) {
+      position = document->text_reader ? lay_plain_size(document->text_reader) - 1 : -1;
+    } else {
+      block = f->block_count;
+      const BlockRecord* b = block_at(f, uint32_t(block));
+      position = b && b->start > 0 ? b->start : 0;
+    }
+    // The last position may be a line break that no line holds: what
+    // counts is that the section's last line is composed now.
+    LineRecord* line = nullptr;
+    if (position < 0) return ZK_ERR_GENERAL;
+    lay_flow_compose_to(ctx, 1, f, position, block, nullptr, &line);
+    end = lay_lines_last_number(lines_of(f), &composed_last) == ZK_OK ? line_of(f, composed_last) : nullptr;
+    if (!end || !(end->page_flags & kSectionLast)) return ZK_ERR_GENERAL;
   }
   int32_t last = 0;
   if (lay_lines_last_number(lines_of(f), &last) != ZK_OK) return ZK_ERR_GENERAL;
   item->paging_mode = 2;
+  item->first_line = item->last_line = last;  // the old range may name lines that are gone
+  item->clip_start = item->clip_end = 0;
   Page p{document, item, flow, f};
   return render_to(ctx, p, last, -1) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
