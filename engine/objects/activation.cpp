@@ -141,3 +141,99 @@ int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint
   }
   return ZK_ERR_GENERAL;
 }
+
+int obj_flow_advance_lines(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t* io_line, int32_t* io_offset,
+                           int32_t amount) {
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || !lines_of(f) || !io_line || !io_offset) return ZK_ERR_GENERAL;
+  const LineRecord* l = line_of(f, *io_line);
+  const int32_t extent = l ? lay_line_extent(ctx, l) : -1;
+  if (!l || extent < 1) return ZK_ERR_GENERAL;
+  auto in_ink = [](const LineRecord* r, int64_t x) {
+    return r->ink_low != 0x7FFF && x >= r->ink_low && x <= r->ink_high;
+  };
+  if (l->page_flags & kPageEnds) return *io_offset = extent - 1, ZK_OK;
+  const int64_t offset = *io_offset;
+  if (amount < extent - 1 - offset) {
+    const int64_t to = offset + amount;
+    *io_offset = int32_t(in_ink(l, to) ? std::max(l->ink_low - 1, 0) : to);
+    return ZK_OK;
+  }
+  // On line by line, the extents of the lines passed summed.
+  int64_t left = amount - (extent - 1 - offset);
+  int32_t number = *io_line;
+  for (;;) {
+    const LineRecord* next = line_of(f, int64_t{number} + 1);
+    if (!next) {
+      int32_t last = 0;
+      const LineRecord* end = lay_lines_last_number(lines_of(f), &last) == ZK_OK ? line_of(f, last) : nullptr;
+      if ((end && (end->page_flags & kSectionLast)) || !ensure_line(ctx, f, int64_t{number} + 1)) break;
+      next = line_of(f, int64_t{number} + 1);
+    }
+    const int32_t e = lay_line_extent(ctx, next);
+    if (e < 1) return ZK_ERR_GENERAL;
+    if (left <= e) {
+      const int64_t to = left - 1;
+      if (in_ink(next, to)) {
+        if (next->ink_low == 0) break;  // the band starts the line: stay at the end of the one before
+        *io_line = next->number;
+        *io_offset = next->ink_low - 1;
+        return ZK_OK;
+      }
+      *io_line = next->number;
+      *io_offset = int32_t(to < 0 ? 0 : to);
+      return ZK_OK;
+    }
+    left -= e;
+    number = next->number;
+  }
+  const LineRecord* stay = line_of(f, number);
+  *io_line = number;
+  *io_offset = stay ? lay_line_extent(ctx, stay) - 1 : 0;
+  return ZK_OK;
+}
+
+int obj_flow_switch_to(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                       uint32_t* io_mode, int32_t* out_first, int32_t* out_first_offset, int32_t* out_last,
+                       int32_t* out_last_offset) {
+  SectionItem* item = item_of(document);
+  if (!item || !flow || !io_mode || !out_first || !out_first_offset || !out_last || !out_last_offset ||
+      flow->op_kind == kImageFlow)
+    return ZK_ERR_GENERAL;
+  *out_first_offset = *out_last_offset = 0;
+  if (switch_flow(ctx, document, item, flow, *io_mode) != ZK_OK) return ZK_ERR_GENERAL;
+  if (flow->op_kind == kSearchPage) return *out_first = *out_last = 0, ZK_OK;
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
+  int32_t used = 0;
+  return lay_page_at_position(ctx, nullptr, f, 0, page_extent(item), position, out_first, out_first_offset, out_last,
+                              out_last_offset, &used, document->current_index) == ZK_OK
+             ? ZK_OK
+             : ZK_ERR_GENERAL;
+}
+
+int obj_flow_show_position(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                           int32_t line_offset, uint32_t flags) {
+  SectionItem* item = item_of(document);
+  if (!item || !flow) return ZK_ERR_GENERAL;
+  if (flow->op_kind == kImageFlow)
+    return obj_flow_show_by_kind(ctx, document, flow, position, document->writing_mode) == ZK_OK ? ZK_OK
+                                                                                                 : ZK_ERR_GENERAL;
+  uint32_t mode = 1;
+  int32_t first = 0, start = 0, last = 0, end = 0;
+  if (obj_flow_switch_to(ctx, document, flow, position, &mode, &first, &start, &last, &end) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  if (flow->op_kind == kTextFlow && line_offset > 0 &&
+      obj_flow_advance_lines(ctx, flow, &first, &start, line_offset) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  // The rest of the page is fitted from the start in any case, so the
+  // refit that flag 0x8000 would skip changes nothing here.
+  (void)flags;
+  item->paging_mode = 1;
+  item->first_line = item->last_line = first;
+  item->clip_start = item->clip_end = 0;
+  return obj_render_page_from(ctx, nullptr, item, first, start, item->area[2], page_extent(item), 0,
+                              document->writing_mode, 0, 0) == ZK_OK
+             ? ZK_OK
+             : ZK_ERR_GENERAL;
+}

@@ -837,6 +837,16 @@ int obj_flow_activate_fixed(ZkEngineContext* ctx, ZkContentHeader* flow, Documen
 int obj_flow_show_object(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t id,
                          uint32_t mode, int32_t reset);
 int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint32_t id, int32_t a, int32_t b);
+// The page that holds a text position: the flow made current and the page
+// fitted forward from the position (switch_to), then shown with its start
+// moved on by line_offset block units (advance_lines).
+int obj_flow_switch_to(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                       uint32_t* io_mode, int32_t* out_first, int32_t* out_first_offset, int32_t* out_last,
+                       int32_t* out_last_offset);
+int obj_flow_show_position(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                           int32_t line_offset, uint32_t flags);
+int obj_flow_advance_lines(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t* io_line, int32_t* io_offset,
+                           int32_t amount);
 // Reading percent of the displayed page (0 at the section's start, 100 at
 // its end); the position a percentage lands on; showing that page.
 int obj_progress_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);

@@ -254,6 +254,33 @@ TEST_F(FlowSteps, EdgeFlagsOnTheFirstPageOfTheFirstFlow) {
   EXPECT_EQ(edges, 0x0A);
 }
 
+TEST_F(FlowSteps, ALineOffsetMovesThroughTheComposedLines) {
+  struct Case {
+    const char* name;
+    int32_t amount;
+    int32_t line, offset;
+  };
+  // Three lines of 30; the second has ink from 10 to 20, the last ends the section.
+  const Case cases[] = {
+      {"inside the first line", 10, 1, 15},
+      {"into the next line", 30, 2, 5},
+      {"into the next line's ink: just before it", 35, 2, 9},
+      {"past the section's end: its last line's end", 500, 3, 29},
+  };
+  lay_out({{30}, {30, 0, 10, 20}, {30, 0x02}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t line = 1, offset = 5;
+    ASSERT_EQ(obj_flow_advance_lines(ctx(), &flow_.header, &line, &offset, c.amount), 0);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(offset, c.offset);
+  }
+  store_[0].page_flags = 0x80;  // a page must end after it: its end
+  int32_t line = 1, offset = 5;
+  ASSERT_EQ(obj_flow_advance_lines(ctx(), &flow_.header, &line, &offset, 3), 0);
+  EXPECT_EQ(offset, 29);
+}
+
 // ---------------------------------------------------------------- text of the page
 
 class PageText : public FlowSteps {

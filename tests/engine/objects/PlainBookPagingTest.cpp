@@ -113,6 +113,21 @@ TEST_F(PlainBookPaging, UnloadingDropsOnlyTheShownFlowsComposition) {
   EXPECT_EQ(at().position, 0);
 }
 
+TEST_F(PlainBookPaging, APositionIsShownOnThePageThatBeginsWithItsLine) {
+  const int32_t position = int32_t(book_text_.size() / 2);
+  ASSERT_EQ(obj_flow_show_position(f_.ctx(), doc_.get(), &book_->header, position, 0, 0x8000), 0);
+  const At at_line = at();
+  EXPECT_LE(at_line.position, position);
+  EXPECT_EQ(at_line.offset, 0);
+  // A line offset that falls on the first line's characters keeps the start
+  // before them; a larger one moves it to a later line.
+  ASSERT_EQ(obj_flow_show_position(f_.ctx(), doc_.get(), &book_->header, position, 5, 0), 0);
+  EXPECT_EQ(at().line, at_line.line);
+  EXPECT_EQ(at().offset, 0);
+  ASSERT_EQ(obj_flow_show_position(f_.ctx(), doc_.get(), &book_->header, position, 100, 0), 0);
+  EXPECT_GT(at().line, at_line.line);
+}
+
 TEST_F(PlainBookPaging, SeeksShowTheFirstPageAPageAtThePercentAndTheLastPage) {
   ASSERT_EQ(obj_seek_percent(f_.ctx(), doc_.get(), 1, 0), 0);
   EXPECT_EQ(at().position, 0);
