@@ -151,6 +151,31 @@ int obj_text_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* 
   return lay_objects_release_all(ctx, document->host_objects);
 }
 
+int obj_text_direction_code(ZkEngineContext*, ZkContentHeader* flow, DocumentRecord* document, int16_t* out) {
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || !document || !document->style || !out) return ZK_ERR_GENERAL;
+  const DocumentStyle* s = document->style;
+  const uint32_t flow_flags = f->text_defaults.flags;
+  int16_t code = s->direction;
+  // Whether the text runs vertically: the flow's own direction first, then
+  // the book's, then the host's; else the code stays as it is.
+  int vertical = -1;
+  if (flow_flags & 0x04) vertical = (flow_flags & 0x08) ? 1 : 0;
+  else if (s->book_fixed & 0x04) vertical = (s->book_direction & 1) ? 0 : 1;
+  else if (s->host_set & 0x04) vertical = (s->host_direction & 1) ? 0 : 1;
+  if (vertical == 1) code = int16_t(code & ~1);
+  else if (vertical == 0) code = int16_t(code | 1);
+  *out = code;
+  return ZK_OK;
+}
+
+int obj_text_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document) {
+  int16_t code = 0;
+  if (!item_of(document) || obj_text_direction_code(ctx, flow, document, &code) != ZK_OK) return ZK_ERR_GENERAL;
+  document->style->direction = code;
+  return ZK_OK;
+}
+
 int obj_text_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item) {
   ZkFlowRecord* f = as_text(flow);
   if (!f || !item) return ZK_ERR_GENERAL;

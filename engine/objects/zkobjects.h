@@ -785,6 +785,10 @@ struct GroupNode;
 // -2 when the character does not fit (nothing written then).
 int obj_utf16_append_char(uint16_t* out, uint32_t* io_units, uint32_t room_units, uint32_t code);
 int obj_text_extract_group(const GroupNode* group, uint16_t* out, uint32_t* io_units, uint32_t room_units);
+// The writing-direction code of the settings for a text flow: bit 0 (1
+// horizontal) from the flow's own direction, else the book's, else the
+// host's.
+int obj_text_direction_code(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int16_t* out);
 
 // Steps of the displayed page; mode is the writing-direction code. Each
 // sets the item's paging mode and renders the new page; 0 when there is

@@ -281,6 +281,37 @@ TEST_F(FlowSteps, ALineOffsetMovesThroughTheComposedLines) {
   EXPECT_EQ(offset, 29);
 }
 
+TEST_F(FlowSteps, TheFlowsDirectionWinsOverTheBooksAndTheHosts) {
+  struct Case {
+    const char* name;
+    uint32_t flow_flags;
+    uint32_t book_fixed;
+    int16_t book_direction;
+    uint32_t host_set;
+    int16_t host_direction;
+    int16_t code;
+  };
+  // The settings' code starts as 0x05 (horizontal).
+  const Case cases[] = {
+      {"the flow says vertical", 0x04 | 0x08, 0x04, 1, 0x04, 1, 0x04},
+      {"the flow says horizontal", 0x04, 0x04, 0, 0, 0, 0x05},
+      {"the book fixes vertical", 0, 0x04, 0, 0x04, 1, 0x04},
+      {"the host asked for vertical", 0, 0, 1, 0x04, 0, 0x04},
+      {"nobody says: unchanged", 0, 0, 0, 0, 0, 0x05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flow_.text_defaults.flags = c.flow_flags;
+    settings_.book_fixed = c.book_fixed;
+    settings_.book_direction = c.book_direction;
+    settings_.host_set = c.host_set;
+    settings_.host_direction = c.host_direction;
+    settings_.direction = 0x05;
+    ASSERT_EQ(flow_op_apply_direction(ctx(), &flow_.header, &doc_), 0);
+    EXPECT_EQ(settings_.direction, c.code);
+  }
+}
+
 // ---------------------------------------------------------------- text of the page
 
 class PageText : public FlowSteps {

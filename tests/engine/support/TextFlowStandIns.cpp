@@ -66,3 +66,6 @@ int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
 int obj_text_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_text_activate_object");
 }
+int obj_text_apply_direction(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
+  return zktest::flow_op_called("obj_text_apply_direction");
+}
