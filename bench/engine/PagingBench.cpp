@@ -219,4 +219,38 @@ BENCHMARK(PageTurnEach)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The whole book: forwards to its last page and back to its first, every
+// turn timed; fails unless the turns end on the first page again.
+void WholeBook(benchmark::State& state) {
+  const std::string& file = book_file(size_t(state.range(0)));
+  zktest::draw_host_inert();
+  Times times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<Book>(file);
+    if (!book->ready) return state.SkipWithError("book not opened");
+    state.ResumeTiming();
+    for (int direction = 1; direction >= 0; --direction) {
+      for (int guard = 0; guard < 100000; ++guard) {
+        const SectionItem before = book->item;
+        int rc = 0;
+        times.add(timed([&] {
+          rc = direction ? obj_page_turn_forward(&book->ctx, book->doc.get(), 1)
+                         : obj_page_turn_backward(&book->ctx, book->doc.get(), 1);
+        }));
+        if (rc != 0) return state.SkipWithError("page turn failed");
+        if (before.first_line == book->item.first_line && before.clip_start == book->item.clip_start) break;
+      }
+    }
+    int16_t edges = 0;
+    if (obj_edge_flags(&book->ctx, book->doc.get(), &edges) != 0 || (edges & 0x05) != 0x05)
+      return state.SkipWithError("not back on the first page");
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+  times.report(state);
+}
+BENCHMARK(WholeBook)->Arg(5)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
