@@ -130,6 +130,16 @@ double timed(Step step) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// One page turn of the page commands, timed.
+int timed_turn(Book& book, int forward, Times& times) {
+  int rc = 0;
+  times.add(timed([&] {
+    rc = forward ? obj_page_turn_forward(&book.ctx, book.doc.get(), 1)
+                 : obj_page_turn_backward(&book.ctx, book.doc.get(), 1);
+  }));
+  return rc;
+}
+
 enum Part { kFitting = 1, kPreload = 2 };
 
 // range(0): MB; range(1): the part timed; range(2): 1 into the bitmap host.
@@ -198,14 +208,8 @@ void PageTurnEach(benchmark::State& state) {
     if (!book->ready) return state.SkipWithError("book not opened");
     state.ResumeTiming();
     for (int direction = 1; direction >= 0; --direction)
-      for (int n = 0; n < 500; ++n) {
-        int rc = 0;
-        times.add(timed([&] {
-          rc = direction ? obj_page_turn_forward(&book->ctx, book->doc.get(), 1)
-                         : obj_page_turn_backward(&book->ctx, book->doc.get(), 1);
-        }));
-        if (rc != 0) return state.SkipWithError("page turn failed");
-      }
+      for (int n = 0; n < 500; ++n)
+        if (timed_turn(*book, direction, times) != 0) return state.SkipWithError("page turn failed");
     state.PauseTiming();
     book.reset();
     state.ResumeTiming();
@@ -233,12 +237,7 @@ void WholeBook(benchmark::State& state) {
     for (int direction = 1; direction >= 0; --direction) {
       for (int guard = 0; guard < 100000; ++guard) {
         const SectionItem before = book->item;
-        int rc = 0;
-        times.add(timed([&] {
-          rc = direction ? obj_page_turn_forward(&book->ctx, book->doc.get(), 1)
-                         : obj_page_turn_backward(&book->ctx, book->doc.get(), 1);
-        }));
-        if (rc != 0) return state.SkipWithError("page turn failed");
+        if (timed_turn(*book, direction, times) != 0) return state.SkipWithError("page turn failed");
         if (before.first_line == book->item.first_line && before.clip_start == book->item.clip_start) break;
       }
     }

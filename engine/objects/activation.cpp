@@ -230,10 +230,5 @@ int obj_flow_show_position(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   // refit that flag 0x8000 would skip changes nothing here.
   (void)flags;
   item->paging_mode = 1;
-  item->first_line = item->last_line = first;
-  item->clip_start = item->clip_end = 0;
-  return obj_render_page_from(ctx, nullptr, item, first, start, item->area[2], page_extent(item), 0,
-                              document->writing_mode, 0, 0) == ZK_OK
-             ? ZK_OK
-             : ZK_ERR_GENERAL;
+  return render_fresh(ctx, document, item, first, start);
 }

@@ -129,6 +129,19 @@ inline int32_t page_extent(const SectionItem* item) {
 
 namespace zkflow {
 
+// Renders the page that begins at (line, offset) of freshly placed lines:
+// the old displayed range may name lines that are gone, so it is set to the
+// new start first.
+inline int render_fresh(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, int32_t line,
+                        int32_t offset) {
+  item->first_line = item->last_line = line;
+  item->clip_start = item->clip_end = 0;
+  return obj_render_page_from(ctx, nullptr, item, line, offset, item->area[2], page_extent(item), 0,
+                              document->writing_mode, 0, 0) == ZK_OK
+             ? ZK_OK
+             : ZK_ERR_GENERAL;
+}
+
 // Composes the page that begins with the line holding a position and
 // renders it from there.
 inline int show_from_position(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, ZkFlowRecord* flow,
@@ -138,12 +151,7 @@ inline int show_from_position(ZkEngineContext* ctx, DocumentRecord* document, Se
                            document->current_index) != ZK_OK)
     return ZK_ERR_GENERAL;
   item->paging_mode = 1;
-  item->first_line = item->last_line = line;
-  item->clip_start = item->clip_end = 0;
-  return obj_render_page_from(ctx, nullptr, item, line, 0, item->area[2], page_extent(item), 0,
-                              document->writing_mode, 0, 0) == ZK_OK
-             ? ZK_OK
-             : ZK_ERR_GENERAL;
+  return render_fresh(ctx, document, item, line, 0);
 }
 
 }  // namespace zkflow
@@ -185,13 +193,7 @@ inline int bound_composition(ZkEngineContext* ctx, DocumentRecord* document, ZkC
   if (lay_page_at_position(ctx, nullptr, f, -1, -1, position, &line, &start, nullptr, nullptr, nullptr,
                            document->current_index) != ZK_OK)
     return ZK_ERR_GENERAL;
-  // The old range names lines that are gone.
-  item->first_line = item->last_line = line;
-  item->clip_start = item->clip_end = 0;
-  return obj_render_page_from(ctx, nullptr, item, line, offset, item->area[2], page_extent(item), 0,
-                              document->writing_mode, 0, 0) == ZK_OK
-             ? ZK_OK
-             : ZK_ERR_GENERAL;
+  return render_fresh(ctx, document, item, line, offset);
 }
 
 }  // namespace zkflow
