@@ -187,6 +187,15 @@ int obj_text_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* it
   return ZK_OK;
 }
 
+int obj_text_unit_position(ZkEngineContext*, ZkContentHeader* flow, DocumentRecord* document, uint16_t index,
+                           int32_t* out) {
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || !document || !out) return ZK_ERR_GENERAL;
+  const BlockRecord* b = index < f->block_count ? block_at(f, uint32_t(index) + 1) : nullptr;
+  *out = b ? b->start : -1;
+  return ZK_OK;
+}
+
 int obj_text_unit_of_position(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t position, int32_t* out) {
   ZkFlowRecord* f = as_text(flow);
   if (!ctx || !f || !out || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;

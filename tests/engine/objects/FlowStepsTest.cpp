@@ -243,6 +243,28 @@ TEST_F(FlowSteps, PagingFlagsFollowTheLayoutTypeAndTheFlowsPlace) {
   item_.entry_count = 0;
 }
 
+TEST_F(FlowSteps, UnitsArePageRecordsByIndexAndPosition) {
+  BlockRecord blocks[2] = {};
+  blocks[0].start = 0, blocks[0].length = 40;
+  blocks[1].start = 40, blocks[1].length = 25;
+  BlockRecord* slots[] = {&blocks[0], &blocks[1]};
+  flow_.blocks = slots;
+  flow_.block_count = 2;
+  int32_t position = 0, unit = 0;
+  ASSERT_EQ(obj_text_unit_position(ctx(), &flow_.header, &doc_, 1, &position), 0);
+  EXPECT_EQ(position, 40);
+  ASSERT_EQ(obj_text_unit_position(ctx(), &flow_.header, &doc_, 2, &position), 0);
+  EXPECT_EQ(position, -1);
+  ASSERT_EQ(obj_text_unit_of_position(ctx(), &flow_.header, 50, &unit), 0);
+  EXPECT_EQ(unit, 2);
+  ASSERT_EQ(obj_text_unit_of_position(ctx(), &flow_.header, 90, &unit), 0);
+  EXPECT_EQ(unit, 1);  // none holds it: the first
+  doc_.content_kind = 2;
+  ASSERT_EQ(obj_text_unit_of_position(ctx(), &flow_.header, 50, &unit), 0);
+  EXPECT_EQ(unit, 0);
+  flow_.blocks = nullptr;
+}
+
 TEST_F(FlowSteps, EdgeFlagsOnTheFirstPageOfTheFirstFlow) {
   lay_out({{30, 0x01 | 0x40}, {30}, {30, 0x02}});
   show(1, 0, 2, 29);

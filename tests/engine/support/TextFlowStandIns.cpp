@@ -69,3 +69,11 @@ int obj_text_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*
 int obj_text_apply_direction(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
   return zktest::flow_op_called("obj_text_apply_direction");
 }
+// The unit positions answer as the value fakes script them.
+extern "C" int __wrap__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(
+    ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*);
+int obj_text_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index,
+                           int32_t* out) {
+  return __wrap__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(ctx, flow, document,
+                                                                                                 index, out);
+}
