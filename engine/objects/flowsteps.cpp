@@ -523,6 +523,24 @@ int obj_step_prev_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t 
   return ZK_OK;
 }
 
+// The jump commands of text flows: across the link that leaves the block at
+// the displayed end, or leads into the block at its start.
+int obj_text_jump_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction, DocumentStyle*) {
+  Page p{};
+  if (!page_of(document, &p)) return ZK_ERR_GENERAL;
+  if (document->content_kind == 2 || !p.flow) return ZK_OK;
+  const BlockRecord* b = shown_block(p.item, p.flow, false);
+  return b && (b->flags & kBlockLinkOut) ? obj_step_next_link(ctx, document, direction) : ZK_OK;
+}
+
+int obj_text_jump_backward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction, DocumentStyle*) {
+  Page p{};
+  if (!page_of(document, &p)) return ZK_ERR_GENERAL;
+  if (document->content_kind == 2 || !p.flow) return ZK_OK;
+  const BlockRecord* b = shown_block(p.item, p.flow, true);
+  return b && (b->flags & kBlockLinkIn) ? obj_step_prev_link(ctx, document, direction) : ZK_OK;
+}
+
 int obj_flow_show_end(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, ZkContentHeader* flow) {
   SectionItem* item = item_of(document);
   if (!item || !flow) return ZK_ERR_GENERAL;

@@ -132,6 +132,24 @@ TEST_F(MarkupFlowPaging, PagesCrossIntoTheNextFlowAndBackToTheFirstPage) {
 
 namespace {
 
+TEST_F(MarkupFlowPaging, AJumpFollowsTheLinkToTheNextSegment) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  Flow& first = flows_[0];
+  // Without a link out of the block shown at the end, nothing happens.
+  const int32_t line = item_->first_line;
+  ASSERT_EQ(flow_op_jump_forward(f_.ctx(), doc_.get(), 1, &settings_), 0);
+  EXPECT_EQ(item_->first_line, line);
+  for (BlockRecord& b : first.blocks) b.flags |= 0x40;
+  first.blocks[6].flags |= 0x04;
+  ASSERT_EQ(flow_op_jump_forward(f_.ctx(), doc_.get(), 1, &settings_), 0);
+  uint32_t i = 0;
+  ASSERT_EQ(lay_lines_find_number(first.record.comp_state->lines, item_->first_line, &i), 0);
+  const auto* shown = static_cast<const LineRecord*>(first.record.comp_state->lines->items[i]);
+  EXPECT_EQ(flow_index(), 0);
+  EXPECT_GE(shown->text_first, first.blocks[6].start);
+  EXPECT_LT(shown->text_first, first.blocks[6].start + first.blocks[6].length);
+}
+
 TEST_F(MarkupFlowPaging, AnObjectActionReachesTheFlowWithTheId) {
   ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
   // No entry with the id: nothing changes.

@@ -95,12 +95,6 @@ int obj_search_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ui
 int obj_imgflow_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_page_prev");
 }
-int obj_text_jump_forward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
-  return zktest::flow_op_called("obj_text_jump_forward");
-}
-int obj_text_jump_backward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
-  return zktest::flow_op_called("obj_text_jump_backward");
-}
 int obj_search_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_search_activate_object");
 }

@@ -77,3 +77,9 @@ int obj_text_unit_position(ZkEngineContext* ctx, ZkContentHeader* flow, Document
   return __wrap__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(ctx, flow, document,
                                                                                                  index, out);
 }
+int obj_text_jump_forward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
+  return zktest::flow_op_called("obj_text_jump_forward");
+}
+int obj_text_jump_backward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
+  return zktest::flow_op_called("obj_text_jump_backward");
+}
