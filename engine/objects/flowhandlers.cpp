@@ -176,6 +176,15 @@ int obj_text_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, Docume
   return ZK_OK;
 }
 
+int obj_text_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {
+  ZkFlowRecord* f = as_text(flow);
+  if (!f || !item || !lines_of(f)) return ZK_ERR_GENERAL;
+  // The lines about to be shown keep their resources in use.
+  const int32_t range[2] = {request ? request->first_line : item->first_line,
+                            request ? request->last_line : item->last_line};
+  return lay_lines_mark_resources(ctx, nullptr, item, range);
+}
+
 int obj_text_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item) {
   ZkFlowRecord* f = as_text(flow);
   if (!f || !item) return ZK_ERR_GENERAL;

@@ -384,6 +384,19 @@ TEST_F(PageText, ASurrogatePairIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(extract(12), u"\U00020B9Fabc");
 }
 
+TEST_F(PageText, TheResourcesOfTheLinesToBeShownAreInUseAgain) {
+  ResourceRef picture{};
+  picture.level = 1;
+  ObjectNode& o = objects_.emplace_back();
+  o.base.kind = NODE_OBJECT;
+  o.resource = &picture;
+  page({&o.base});
+  DrawRequest request{};
+  obj_region_init(&request, 1, 0, 1, 29, 0, 1, 1, 0);
+  ASSERT_EQ(flow_op_resource_reset(ctx(), &flow_.header, &item_, &request), 0);
+  EXPECT_EQ(picture.level, 3);
+}
+
 TEST_F(PageText, GroupsGiveTheirCharactersAndImagesABox) {
   ContentNode image{};
   image.kind = NODE_IMAGE;

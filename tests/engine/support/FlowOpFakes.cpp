@@ -30,9 +30,6 @@ int obj_imgflow_animation_redraw(ZkEngineContext*, SectionItem*) {
 }
 
 
-int obj_text_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  return zktest::flow_op_called("obj_text_resource_reset");
-}
 int obj_search_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_search_resource_reset");
 }

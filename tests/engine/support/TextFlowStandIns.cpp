@@ -83,3 +83,6 @@ int obj_text_jump_forward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentS
 int obj_text_jump_backward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
   return zktest::flow_op_called("obj_text_jump_backward");
 }
+int obj_text_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
+  return zktest::flow_op_called("obj_text_resource_reset");
+}
