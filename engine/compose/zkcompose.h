@@ -299,6 +299,12 @@ struct DocumentRecord {
   // Database-backed books: work directory, side files, view list and the
   // rotation tables (the BVF layer's, made on first use).
   struct DbDocumentState* db_state;
+  // Page steps: lines a forward page repeats, the line pitch base, 1 when
+  // cut lines are not overlapped, 2 when paging always crosses blocks.
+  int32_t page_repeat;
+  int16_t line_pitch_base;
+  int32_t no_overlap;
+  int32_t continuous_mode;
 };
 
 // The run container of a line or of a paragraph.

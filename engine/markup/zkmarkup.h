@@ -306,6 +306,9 @@ struct SectionItem {
   ZkPtrArray udt_views;
   struct UdtPage* udt_pages;  // udt_page_count long, or null
   uint32_t udt_page_count;
+  // Page steps: 1 after a forward page or line, 2 after a backward one, 8
+  // and 9 after a forward and a backward scroll.
+  uint8_t paging_mode;
 };
 
 // Element handlers of the markup model. A start handler receives the
