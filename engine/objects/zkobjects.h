@@ -1194,10 +1194,6 @@ struct ObjSlideShow {
 // before a bad one stay in the show).
 int obj_read_sound_slides(ZkEngineContext* ctx, const char* file_name, ObjSlideShow* show);
 void obj_slide_show_clear(ZkEngineContext* ctx, ObjSlideShow* show);
-// Line steps of the displayed range (one line on or back), as the selection's
-// Latin word steps scroll with them.
-int obj_step_next_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
-int obj_step_prev_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
 // ------------------------------------------------ text-flow handlers, page steps, progress
 struct GroupNode;
 // Text of the displayed page: one character appended to a string of

@@ -150,7 +150,12 @@ TEST_F(PlainBookPaging, AFontSizeChangeRecomposesThePageAtTheSameCharacter) {
   view.word_d = 40;
   ASSERT_EQ(obj_apply_view_settings(f_.ctx(), doc_.get(), &settings_, &view), 0);
   EXPECT_EQ(settings_.size_code, 40);
-  EXPECT_EQ(at().position, position);
+  // The new page begins with the line that holds the character.
+  uint32_t i = 0;
+  ASSERT_EQ(lay_lines_find_number(book_->comp_state->lines, item_->first_line, &i), 0);
+  const auto* first = static_cast<const LineRecord*>(book_->comp_state->lines->items[i]);
+  EXPECT_LE(first->text_first, position);
+  EXPECT_GE(first->text_last, position);
   EXPECT_LT(item_->last_line - item_->first_line, lines_before);
 }
 

@@ -188,5 +188,3 @@ int obj_search_page_draw(ZkEngineContext*, SectionItem*, ZkContentHeader*, int32
   return zktest::flow_op_called("obj_search_page_draw");
 }
 
-int obj_step_next_line(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_next_line"); }
-int obj_step_prev_line(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_prev_line"); }
