@@ -386,6 +386,9 @@ int insert_front(ZkEngineContext* ctx, RunList& list, ContentNode* run, uint32_t
   const int64_t start = first ? inline_start(first) : list.measure_start;
   if (doc_runlist_insert_node(ctx, &list, run, at) != ZK_OK) return ZK_ERR_GENERAL;
   run->inline_offset = eng_saturate16(start);
+  // A line made for the pushed run has no band yet: without one the run
+  // would stand before the line, off its baseline.
+  if (-int32_t{run->baseline_shift} > list.depth) lay_line_vertical_metrics(ctx, &list);
   const uint8_t mode = line_align(list);
   const bool last = para_last(list);
   if (mode == 2 || mode == 3 || (last && (mode == 6 || mode == 7))) {

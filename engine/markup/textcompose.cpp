@@ -105,6 +105,9 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
   }
   run->base.inline_extent = eng_saturate16(extent);
   if (height > run->base.cross_extent) run->base.cross_extent = eng_saturate16(height);
+  // The descent character entries carry (ruby bases among them): text and
+  // bases on one line then share a baseline.
+  run->base.baseline_shift = eng_saturate16(-int32_t{run->base.cross_extent});
   if (RefNode168* chain = p.style->boxes) {
     ++chain->count;
     run->base.chain = chain;

@@ -134,6 +134,85 @@ TEST_F(PlainBookDrawTest, GeneratedBookWithRubyDrawsEveryCharacter) {
   EXPECT_EQ(drawn, sorted_codes(expected));
 }
 
+// Ruby bases stand on the line's baseline with the text around them, in
+// both writings; where the layout keeps ruby room before the line, each
+// reading stands in it, beside its base and inside the line's box. Each
+// line is drawn as a page of its own, so its box starts at the page edge.
+TEST_F(PlainBookDrawTest, RubyBasesShareTheTextsBandAndReadingsStandBesideThem) {
+  struct Case {
+    int16_t direction;
+    bool room;
+  } cases[] = {{0, false}, {1, false}, {0, true}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.direction ? "horizontal" : "vertical") + (c.room ? ", ruby room" : ""));
+    settings_.direction = c.direction;
+    settings_.layout_byte = c.room ? 0x02 : 0;
+    const zktools::Book book = zktools::generate_plain_book(7, 6);
+    ASSERT_EQ(open(to_sjis(book.utf8)), 0);
+    doc_->class_table_mode = c.room ? 1 : 0;
+    compose_all();
+    ASSERT_GE(book_lines()->count, 5u);
+    int groups = 0;
+    for (uint32_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      const LineRecord* line = book_line(i);
+      const int32_t box = line->spacing_before + line->extra_before + line->runs.height + line->spacing_after +
+                          line->extra_after;
+      // The drawn characters in order, as (inline, cross) device points.
+      std::vector<std::pair<int, int>> at;
+      for (const std::string& e : draw(i, i)) {
+        unsigned code = 0;
+        int x = 0, y = 0;
+        if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) == 3)
+          at.emplace_back(c.direction ? x : y, c.direction ? y : x);
+      }
+      size_t next = 0;
+      auto take = [&] { return next < at.size() ? at[next++] : std::pair<int, int>{-1000, -1000}; };
+      int band = -1000;
+      // A glyph's block start in the line: vertical lines run from the
+      // page's right edge.
+      auto block = [&](const std::pair<int, int>& p, int size) { return c.direction ? p.second : 400 - p.second - size; };
+      auto on_band = [&](const std::pair<int, int>& p) {
+        if (band == -1000) band = block(p, 20);
+        EXPECT_EQ(block(p, 20), band);
+      };
+      const ZkPtrArray& runs = line->runs.items;
+      for (uint32_t k = 0; k < runs.count; ++k) {
+        auto* n = static_cast<const ContentNode*>(runs.items[k]);
+        if (n->kind == NODE_TEXT_RUN) {
+          for (int32_t g = 0; g < reinterpret_cast<const TextRunNode*>(n)->glyph_count; ++g) on_band(take());
+        } else if (n->kind == NODE_RUBY) {
+          ++groups;
+          auto* grp = reinterpret_cast<const GroupNode*>(n);
+          int low = 0x7FFF, high = -0x7FFF;
+          for (uint32_t b = 0; b < grp->children.count; ++b) {
+            const std::pair<int, int> p = take();
+            on_band(p);
+            low = std::min(low, p.first);
+            high = std::max(high, p.first + 20);
+          }
+          for (uint32_t r = 0; r < grp->ruby.count; ++r) {
+            const std::pair<int, int> p = take();
+            const int size = static_cast<const ContentNode*>(grp->ruby.items[r])->cross_extent;
+            const int from = block(p, size);
+            EXPECT_TRUE(p.first >= low && p.first < high) << "reading along its base";
+            EXPECT_TRUE(from + size <= band || from >= band + 20) << "reading on its base's band: " << from;
+            if (c.room) {
+              EXPECT_TRUE(from >= 0 && from + size <= box) << "reading outside the line's box: " << from;
+            }
+          }
+        } else {
+          on_band(take());
+        }
+      }
+      EXPECT_EQ(next, at.size());
+      // The band follows the line's room before it.
+      EXPECT_EQ(band, line->spacing_before + line->extra_before);
+    }
+    EXPECT_GT(groups, 0);
+  }
+}
+
 // The text type's redraw of one line (the content-type table's draw).
 TEST_F(PlainBookDrawTest, RedrawPutsALineWhereThePageHasIt) {
   settings_.direction = 0;
