@@ -221,7 +221,12 @@ int32_t first_layout(ZkEngineContext* ctx, ViewerRecord* v, ViewGeometry* area, 
   if (failed(ctx, obj_item_set_geometry(ctx, item, area->values))) return ZK_ERR_GENERAL;
   if (failed(ctx, obj_doc_apply_style(ctx, d, style))) return ZK_ERR_GENERAL;
   if (failed(ctx, obj_flow_prepare(ctx, d, item->flow))) return ZK_ERR_GENERAL;
-  if (d->kind == 1) return bvf_db_first_layout(ctx, v, area, style, start);
+  if (d->kind == 1) {
+    if (!d->db_state || d->db_state->image_part != 1) return bvf_db_first_layout(ctx, v, area, style, start);
+    // An image book lays itself out over the view area.
+    const ReqRect rect{1, area->values[7], area->values[8], area->values[10], area->values[11]};
+    return bvf_ib_open(ctx, v, &rect, nullptr, start);
+  }
   bool cover = start && start->first == -2 && start->third == -2;
   if (cover) {
     if (int32_t r = cmd_view_goto_item_end(ctx, v); r != ZK_OK) return r;

@@ -54,6 +54,9 @@ struct ViewerRecord {
   // Host objects: where the binding hears of the objects it shows over the page.
   HostObjectCallback object_callback;
   void* object_callback_user;
+  // View refresh: the place a database-backed refresh last stored (the
+  // first, second and third values of a value record).
+  int32_t saved_position[3];
 };
 
 // The handle the binding holds for one content object (platform allocator).

@@ -24,9 +24,6 @@ int flow_op_called(const char* name) {
 
 int obj_step_next_flow(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_next_flow"); }
 int obj_step_prev_flow(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_prev_flow"); }
-int32_t cmd_view_refresh_item(ZkEngineContext*, ViewerRecord*, int32_t) {
-  return zktest::flow_op_called("cmd_view_refresh_item");
-}
 int obj_imgflow_animation_redraw(ZkEngineContext*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_animation_redraw");
 }
