@@ -27,9 +27,10 @@ int32_t settle(ViewerRecord* v, int32_t r) { return zkcmd::view_result(v, r); }
 bool failed(ZkEngineContext* ctx, int32_t r) { return r != ZK_OK || ctx->globals->last_error != 0; }
 
 // The item's text buffer: a plain book's flow and its text source, which
-// the item does not hold among its entries.
+// the item does not hold among its entries; an image book's stand-in flow
+// goes the same way.
 void release_text(ZkEngineContext* ctx, DocumentRecord* d) {
-  if (!d->text_reader) return;
+  if (!d->text_reader && !bvf_ib_of(d)) return;
   SectionItem* item = d->items && d->item_count > 0 ? d->items[0] : nullptr;
   if (auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr) {
     if (flow->comp_state) lay_compstate_free(ctx, flow->comp_state);
@@ -38,7 +39,7 @@ void release_text(ZkEngineContext* ctx, DocumentRecord* d) {
     item->content = nullptr;
     item->flow = nullptr;
   }
-  lay_plain_source_free(ctx, d->text_reader);
+  if (d->text_reader) lay_plain_source_free(ctx, d->text_reader);
   d->text_reader = nullptr;
 }
 
