@@ -87,42 +87,6 @@ char* copy_span(ZkEngineContext* ctx, const uint8_t* from, uint32_t n) {
 void bvf_rotation_class_default(uint8_t* table) { fill(table, kClassSpans); }
 void bvf_rotation_flags_default(uint8_t* table) { fill(table, kFlagSpans); }
 
-DbDocumentState* bvf_db_state(ZkEngineContext* ctx, DocumentRecord* document) {
-  if (!document) return nullptr;
-  if (document->db_state) return document->db_state;
-  auto* state = static_cast<DbDocumentState*>(bvf_calloc(1, sizeof(DbDocumentState), ctx));
-  if (!state) {
-    out_of_memory(ctx);
-    return nullptr;
-  }
-  if (eng_ptrarray_init(ctx, &state->size_names, 5, 5) != ZK_OK ||
-      eng_ptrarray_init(ctx, &state->size_replacements, 5, 5) != ZK_OK) {
-    eng_ptrarray_free(ctx, &state->size_names);
-    bvf_free(state, ctx);
-    out_of_memory(ctx);
-    return nullptr;
-  }
-  document->db_state = state;
-  return state;
-}
-
-void bvf_db_state_free(ZkEngineContext* ctx, DocumentRecord* document) {
-  DbDocumentState* state = document ? document->db_state : nullptr;
-  if (!state) return;
-  for (ZkPtrArray* a : {&state->size_names, &state->size_replacements}) {
-    for (uint32_t i = 0; i < a->count; ++i) bvf_free_if(a->items[i], ctx);
-    eng_ptrarray_free(ctx, a);
-  }
-  bvf_viewlist_free(ctx, state->view_list);
-  bvf_free_if(state->work_dir, ctx);
-  bvf_free_if(state->rotation_class, ctx);
-  bvf_free_if(state->rotation_flags, ctx);
-  bvf_free_if(state->view_rect, ctx);
-  bvf_free_if(state->settings, ctx);
-  bvf_free(state, ctx);
-  document->db_state = nullptr;
-}
-
 int32_t bvf_member_read(ZkEngineContext* ctx, uint32_t container, const char* member, uint8_t** out,
                         uint32_t* size) {
   if (!ctx || !member || !out) return kGeneral;

@@ -147,14 +147,6 @@ int32_t bvf_ib_progress_at(ZkEngineContext* ctx, DocumentRecord* document, const
   return bvf_ib_progress_of(ctx, document, page, out);
 }
 
-int32_t bvf_ib_make_position(ZkEngineContext*, ViewerRecord* viewer, EngineValueRecord* position) {
-  ImageBook* book = book_of(viewer);
-  if (!book || !position) return kGeneral;
-  position->first = static_cast<int32_t>(kBimgTag);
-  position->third = book->current;
-  return ZK_OK;
-}
-
 int32_t bvf_ib_make_range(ZkEngineContext*, DocumentRecord* document, EngineValueRecord* start,
                           EngineValueRecord* end) {
   ImageBook* book = bvf_ib_of(document);
@@ -235,17 +227,3 @@ int32_t bvf_ib_open(ZkEngineContext* ctx, ViewerRecord* viewer, const ReqRect* r
   return cmd_view_refresh_item(ctx, viewer, 0);
 }
 
-void bvf_ib_close(ZkEngineContext* ctx, SectionItem* item) {
-  if (!item || !item->bvf_record) return;
-  bvf_pageset_free(ctx, static_cast<ImageBook*>(item->bvf_record));
-  item->bvf_record = nullptr;
-}
-
-int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int) { return bvf_ib_refresh(ctx, document); }
-
-int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord* document, BookmarkEntry* entry) {
-  ImageBook* book = bvf_ib_of(document);
-  if (!book || !entry) return kGeneral;
-  entry->position = book->current;
-  return ZK_OK;
-}

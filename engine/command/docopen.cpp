@@ -27,9 +27,10 @@ int32_t settle(ViewerRecord* v, int32_t r) { return zkcmd::view_result(v, r); }
 bool failed(ZkEngineContext* ctx, int32_t r) { return r != ZK_OK || ctx->globals->last_error != 0; }
 
 // The item's text buffer: a plain book's flow and its text source, which
-// the item does not hold among its entries.
+// the item does not hold among its entries; an image book's stand-in flow
+// goes the same way.
 void release_text(ZkEngineContext* ctx, DocumentRecord* d) {
-  if (!d->text_reader) return;
+  if (!d->text_reader && !bvf_ib_of(d)) return;
   SectionItem* item = d->items && d->item_count > 0 ? d->items[0] : nullptr;
   if (auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr) {
     if (flow->comp_state) lay_compstate_free(ctx, flow->comp_state);
@@ -38,7 +39,7 @@ void release_text(ZkEngineContext* ctx, DocumentRecord* d) {
     item->content = nullptr;
     item->flow = nullptr;
   }
-  lay_plain_source_free(ctx, d->text_reader);
+  if (d->text_reader) lay_plain_source_free(ctx, d->text_reader);
   d->text_reader = nullptr;
 }
 
@@ -221,7 +222,12 @@ int32_t first_layout(ZkEngineContext* ctx, ViewerRecord* v, ViewGeometry* area, 
   if (failed(ctx, obj_item_set_geometry(ctx, item, area->values))) return ZK_ERR_GENERAL;
   if (failed(ctx, obj_doc_apply_style(ctx, d, style))) return ZK_ERR_GENERAL;
   if (failed(ctx, obj_flow_prepare(ctx, d, item->flow))) return ZK_ERR_GENERAL;
-  if (d->kind == 1) return bvf_db_first_layout(ctx, v, area, style, start);
+  if (d->kind == 1) {
+    if (!d->db_state || d->db_state->image_part != 1) return bvf_db_first_layout(ctx, v, area, style, start);
+    // An image book lays itself out over the view area.
+    const ReqRect rect{1, area->values[7], area->values[8], area->values[10], area->values[11]};
+    return bvf_ib_open(ctx, v, &rect, nullptr, start);
+  }
   bool cover = start && start->first == -2 && start->third == -2;
   if (cover) {
     if (int32_t r = cmd_view_goto_item_end(ctx, v); r != ZK_OK) return r;

@@ -1,5 +1,6 @@
 // Commands 17 and 18: opening a book into a content object and closing it.
 #include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/objects/zkobjects.h"
@@ -193,6 +194,9 @@ int32_t cmd_open_content(EngObj* object, void* argument) {
   }
   if (start) cmd_value_free(ctx, start);
   rec->kind = (p->option_flags & kOpenRestricted) ? 15 : 1;
+  // From here on the image book's own dispatcher serves the object.
+  if (DbDocumentState* db = v->document->db_state; v->document->kind == 1 && db && db->image_part == 1)
+    rec->mode_word = 1;
   return ZK_OK;
 }
 

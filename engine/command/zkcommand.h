@@ -57,6 +57,9 @@ struct ViewerRecord {
   // Text selection: the viewer type its rules follow (1..10; others take
   // the rows for other types).
   uint16_t viewer_mode;
+  // View refresh: the place a database-backed refresh last stored (the
+  // first, second and third values of a value record).
+  int32_t saved_position[3];
 };
 
 // The handle the binding holds for one content object (platform allocator).

@@ -2,6 +2,7 @@
 // that live as long as the book.
 #include <algorithm>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -126,11 +127,14 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   first(obj_scroll_timer_stop(ctx, d, 1));
   first(cmd_timers_reset(ctx));
   if (d->items && d->item_count > 0 && d->items[0]) {
+    // An image book hangs on the item; the item's own release does not know it.
+    bvf_ib_close(ctx, d->items[0]);
     first(doc_item_free(ctx, d->items[0]));
     d->items[0] = nullptr;
   }
   d->item_count = 0;
   d->current_index = -1;
+  bvf_db_state_free(ctx, d);
   pool_free(ctx, d->profile);
   d->profile = nullptr;
   if (d->page_objects_index) {

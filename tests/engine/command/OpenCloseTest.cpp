@@ -490,11 +490,12 @@ int32_t count_notice(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*,
 
 // The reader's road: 4096, 0, 4339, 17, 18, 1, 4097 through the control entry.
 // With a scripted opener, and with the base's opener on a plain book file.
-void road(bool scripted, const std::u16string& path, bool restricted = false) {
+void road(bool scripted, const std::u16string& path, bool restricted = false, bool real_refresh = false) {
   zktest::reset_command_fakes();
   zktest::reset_switch_fakes();
   zktest::reset_open_fakes();
   zktest::reset_flow_fakes();
+  zktest::flow_fakes.real_refresh = real_refresh;
   zktest::book_open_scripted = scripted;
   zktest::real_kind_switch = zktest::real_follow_up = true;
   notices = 0;
@@ -539,6 +540,7 @@ void road(bool scripted, const std::u16string& path, bool restricted = false) {
   EXPECT_EQ(cmd_global_state(), nullptr);
   zktest::real_kind_switch = zktest::real_follow_up = false;
   zktest::reset_open_fakes();
+  zktest::reset_flow_fakes();
 }
 
 TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
@@ -548,6 +550,8 @@ TEST(OpenThroughControl, ABookIsOpenedLaidOutAndClosedThroughTheControlEntry) {
   std::vector<uint16_t> name = zktest::u16(file);
   road(false, std::u16string(name.begin(), name.end()));
   road(false, std::u16string(name.begin(), name.end()), true);
+  // The real refresh lays the first page out behind the first layout.
+  road(false, std::u16string(name.begin(), name.end()), false, true);
 }
 
 }  // namespace

@@ -23,9 +23,6 @@ int flow_op_called(const char* name) {
 
 }  // namespace zktest
 
-int32_t cmd_view_refresh_item(ZkEngineContext*, ViewerRecord*, int32_t) {
-  return zktest::flow_op_called("cmd_view_refresh_item");
-}
 int obj_imgflow_animation_redraw(ZkEngineContext*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_animation_redraw");
 }

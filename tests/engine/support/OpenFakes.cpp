@@ -15,6 +15,7 @@ std::map<std::string, int32_t> open_results;
 bool book_open_scripted = false;
 int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
+std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
 int32_t current_value[3] = {0, 0, 0};
 int32_t step_may_move = 1;
 uint32_t view_flag_words[2] = {0, 0};
@@ -27,6 +28,7 @@ void reset_open_fakes() {
   book_open_scripted = false;
   book_open_result = 0;
   book_open_kind = 2;
+  book_opened = nullptr;
   for (int32_t& v : current_value) v = 0;
   step_may_move = 1;
   view_flag_words[0] = view_flag_words[1] = 0;
@@ -54,8 +56,9 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
                                                                   uint32_t options) {
   if (!zktest::book_open_scripted) return __real__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ctx, d, options);
   zktest::lower_calls.emplace_back("eng_book_open");
-  if (zktest::book_open_result == 0) d->content_kind = zktest::book_open_kind;
-  return zktest::book_open_result;
+  if (zktest::book_open_result != 0) return zktest::book_open_result;
+  d->content_kind = zktest::book_open_kind;
+  return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
 int obj_item_set_geometry(ZkEngineContext*, SectionItem*, const int16_t*) { return open_fake("obj_item_set_geometry"); }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 struct ViewerRecord;
+struct DocumentRecord;
+struct ZkEngineContext;
 
 namespace zktest {
 
@@ -19,6 +22,9 @@ extern std::map<std::string, int32_t> open_results;
 extern bool book_open_scripted;
 extern int32_t book_open_result;
 extern uint32_t book_open_kind;
+// When set, a successful scripted open runs this too (what the opener of a
+// book kind does to the document) and answers its result.
+extern std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
 // What the view's current place read gives.
 extern int32_t current_value[3];  // first, third, fourth
 // The move gate's answer (1 the item may move) and the view's flag words.
