@@ -299,6 +299,8 @@ struct DocumentRecord {
   // Database-backed books: work directory, side files, view list and the
   // rotation tables (the BVF layer's, made on first use).
   struct DbDocumentState* db_state;
+  // Binary books: the bibliographic record, read on first use (null until).
+  struct MetadataRecord* metadata;
 };
 
 // The run container of a line or of a paragraph.

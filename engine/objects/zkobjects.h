@@ -1165,3 +1165,19 @@ struct BookmarkEntry;
 // Writes one view record into a user-data file (file 0: only measures it);
 // its size, or 0 when a write failed.
 uint32_t obj_user_entry_write(ZkEngineContext* ctx, XswFile file, const BookmarkEntry* entry);
+
+// ------------------------------------------------ bibliographic metadata
+struct MetadataParseState;
+// Reads the named bibliographic file of the book into document->metadata
+// (made when null; the document's owner frees it with eng_meta_free, also
+// after a failure). 0; -255 for a null name or document or a handler error;
+// -194 when the parse fails, the file declares a document type or entities,
+// or is larger than kObjMetadataMaximum; -127 when it cannot be read; -17.
+inline constexpr uint32_t kObjMetadataMaximum = 1u << 20;
+int obj_read_metadata(ZkEngineContext* ctx, uint32_t content_id, const char* name, DocumentRecord* document);
+void obj_meta_start_element(ZkEngineContext* ctx, void* state, const char* name, const char** attributes);
+void obj_meta_end_element(ZkEngineContext* ctx, void* state, const char* name);
+void obj_meta_characters(ZkEngineContext* ctx, void* state, const char* text, uint32_t length);
+int obj_meta_read_input(ZkEngineContext* ctx, void* input, uint8_t* buffer, uint32_t length);
+int obj_meta_append(ZkEngineContext* ctx, MetadataParseState* state, const char* echar_name, uint32_t code,
+                    const uint8_t* text, uint32_t length, int32_t is_external);
