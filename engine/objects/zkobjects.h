@@ -1181,3 +1181,45 @@ void obj_meta_characters(ZkEngineContext* ctx, void* state, const char* text, ui
 int obj_meta_read_input(ZkEngineContext* ctx, void* input, uint8_t* buffer, uint32_t length);
 int obj_meta_append(ZkEngineContext* ctx, MetadataParseState* state, const char* echar_name, uint32_t code,
                     const uint8_t* text, uint32_t length, int32_t is_external);
+
+// ------------------------------------------------ placed objects
+// A record 1105: an object placed on a page by a style block whose lengths
+// carry units ("em", "%", "dot").
+struct PlacedObject {
+  uint32_t index;       // in the object table
+  uint64_t value;       // the caller's
+  int16_t width;
+  int16_t height;
+  uint8_t flag_bits;    // 0xC0 and 0x30 of the block's first flag byte
+  uint8_t style_flags;  // 0x01 vertical, 0x02 horizontal, 0x04 second length, 0x08 alignment
+  char* lengths[3];     // vertical, horizontal, second; pool texts as read
+  uint8_t alignment;    // 0x20 .. 0xE0
+  uint8_t number_flags; // 0x01 percentage, 0x02 second percentage, 0x04 pixels
+  int32_t numbers[3];
+  uint8_t extra_flags;  // 0x01 text, 0x02 dots, 0x04 number, 0x08 sub-record
+  char* text;
+  int32_t dots;
+  int32_t number;
+  uint8_t boolean;
+  uint8_t kept_bits;    // 0x1C of the fourth flag byte, 0xC0 of the fifth
+  uint8_t kept_bits_b;
+};
+struct PlacedLayout {
+  int16_t horizontal;
+  int16_t vertical;
+  int16_t third;
+  int32_t type;
+  int32_t placed;
+};
+// Reads a record 1105 at the cursor into out (zeroed first); the cursor ends
+// at the record's end, or stays at its start on a failure (nothing kept).
+// ratio {numerator, denominator} for "dot" (null: 1/1). 0, -194, -17.
+int obj_read_placed_object(ZkEngineContext* ctx, ObjCursor* cursor, uint32_t index, uint32_t table_count,
+                           uint64_t value, const uint16_t* ratio, PlacedObject* out);
+void obj_placed_object_clear(ZkEngineContext* ctx, PlacedObject* object);
+// The placement type of an alignment byte (1..7), -255 for other values.
+int obj_placement_type(uint8_t alignment);
+// Offsets of a placed object: size_value e (bit 0x8000: refused), base size
+// g, the extent start..end. 0 and the last offset in *last; -255.
+int obj_placement_offsets(ZkEngineContext* ctx, const PlacedObject* object, int32_t size_value, int32_t base_size,
+                          int32_t start, int32_t end, PlacedLayout* entry, int32_t* last);
