@@ -1766,3 +1766,7 @@ int eng_meta_parse_init(MetadataParseState* state, MetadataRecord* record);
 // is larger than limit, -17 without memory.
 int eng_resource_read_whole(ZkEngineContext* ctx, uint32_t document_kind, const char* name, uint32_t limit,
                             uint8_t** out, uint32_t* out_length);
+
+// ------------------------------------------------ layer geometry helpers
+// The whole-pixel distance between two points (x, y pairs).
+int32_t eng_point_distance(const int16_t* a, const int16_t* b);

@@ -1223,3 +1223,37 @@ int obj_placement_type(uint8_t alignment);
 // g, the extent start..end. 0 and the last offset in *last; -255.
 int obj_placement_offsets(ZkEngineContext* ctx, const PlacedObject* object, int32_t size_value, int32_t base_size,
                           int32_t start, int32_t end, PlacedLayout* entry, int32_t* last);
+
+// ------------------------------------------------ layered-object operations
+inline constexpr int16_t kLayerNoPoint = static_cast<int16_t>(0x8000);
+int lay_layerset_init(LayerSet* set);
+LayerSet* lay_layerset_alloc(ZkEngineContext* ctx);
+int lay_layerset_free(ZkEngineContext* ctx, LayerSet* set);
+// Geometry over plain sizes: the position for an alignment mode 0..4 (base
+// image wi x hi, item w x h); the window point and the visible region of a
+// position; a region moved by a point clipped to the item (all 0 when they
+// do not overlap). 0, or -252 for a bad mode or argument.
+int lay_layer_align_position(int32_t wi, int32_t hi, int32_t w, int32_t h, int32_t mode, int16_t* out);
+int lay_layer_window(int32_t wi, int32_t hi, int32_t w, int32_t h, const int16_t* position, int16_t* out_point,
+                     int16_t* out_region);
+int lay_layer_clip(int32_t w, int32_t h, const int16_t* point, int16_t* region);
+// The move speed for a view size sum and the repeat count, and the steps of
+// a move over a distance at a tick period (at least 1).
+int32_t lay_layer_move_speed(int32_t view_sum, uint8_t repeat);
+int32_t lay_layer_move_steps(int32_t speed, int32_t tick, int32_t distance);
+// The same against the current item and an animated image's base image.
+int lay_layerset_align(ZkEngineContext* ctx, LayerSet* set, ZkImageHandle* base, int32_t mode);
+int lay_layerset_position_at(ZkEngineContext* ctx, SectionItem* item, AnimatedImage* image, const int16_t* point,
+                             int16_t* out_point, int16_t* out_region);
+int lay_layerset_shift(ZkEngineContext* ctx, SectionItem* item, AnimatedImage* image, const int16_t* point,
+                       int16_t* region);
+int lay_layerset_clip_to_item(SectionItem* item, const int16_t* point, int16_t* rect);
+
+// ------------------------------------------------ animated-image pieces
+// The transition code of a counted name (compared exactly), -194 unknown.
+int obj_transition_code(const uint8_t* name, uint32_t length);
+// A frame image's registered name: the file name then
+// ":CDI_<page id hex>_<image index>_<layer>_<frame>", in a pool block of its
+// exact size; 0, -255, -17.
+int obj_frame_image_name(ZkEngineContext* ctx, const char* file, uint32_t page_id, uint32_t image_index,
+                         uint32_t layer, uint32_t frame, char** out);
