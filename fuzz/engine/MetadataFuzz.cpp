@@ -9,6 +9,7 @@
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "fuzz/engine/FuzzContext.h"
