@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
@@ -35,7 +36,60 @@ int item_size(ZkEngineContext* ctx, SectionItem* item, int32_t* w, int32_t* h) {
   return ZK_OK;
 }
 
+// The abort poll of the frame loops.
+bool stopped(ZkEngineContext* ctx) {
+  if (!obj_viewer_busy_check(ctx)) return false;
+  if (ctx && ctx->globals && ctx->globals->viewer) ctx->globals->viewer->last_result = -253;
+  return true;
+}
+
+// The part of frame k inside the current item's window at the point, in
+// the frame's own coordinates; false when nothing of it shows.
+bool frame_part(ZkEngineContext* ctx, const LayerSet* set, uint32_t k, const int16_t* point, ZkRect16* out) {
+  int32_t fw = 0, fh = 0, w = 0, h = 0;
+  uint32_t bytes = 0;
+  if (!set->frames[k] || eng_image_size(ctx, set->frames[k], &bytes, &fw, &fh) != ZK_OK) return false;
+  if (item_size(ctx, nullptr, &w, &h) != ZK_OK) return false;
+  const int16_t ox = set->offsets ? set->offsets[2 * k] : 0, oy = set->offsets ? set->offsets[2 * k + 1] : 0;
+  int16_t r[4] = {ox, oy, s16(fw), s16(fh)};
+  lay_layer_clip(w, h, point, r);
+  if (r[2] == 0 || r[3] == 0) return false;
+  *out = ZkRect16{r[0] - ox, r[1] - oy, r[2], r[3]};
+  return true;
+}
+
+bool no_point(const int16_t* p) { return p[0] == kLayerNoPoint && p[1] == kLayerNoPoint; }
+
 }  // namespace
+
+int lay_layerset_frames_ready(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                              uint32_t* out) {
+  if (!set || !point || !out) return ZK_ERR_GENERAL;
+  *out = 1;
+  if (no_point(point)) return ZK_OK;
+  for (uint32_t k = 0; k < set->frame_count && set->frames; ++k) {
+    if (stopped(ctx)) return ZK_ERR_GENERAL;
+    ZkRect16 part;
+    if (!frame_part(ctx, set, k, point, &part)) continue;
+    uint32_t loaded = 0;
+    if (eng_image_is_loaded(ctx, set->frames[k], document, &part, &loaded) != ZK_OK || !loaded) {
+      *out = 0;
+      return ZK_OK;
+    }
+  }
+  return ZK_OK;
+}
+
+int lay_layerset_keep_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                             int32_t level) {
+  if (!set || !point) return ZK_ERR_GENERAL;
+  for (uint32_t k = 0; k < set->frame_count && set->frames; ++k) {
+    if (stopped(ctx)) return ZK_ERR_GENERAL;
+    ZkRect16 part;
+    if (frame_part(ctx, set, k, point, &part)) eng_image_set_level(ctx, set->frames[k], document, &part, level);
+  }
+  return ZK_OK;
+}
 
 int32_t eng_point_distance(const int16_t* a, const int16_t* b) {
   if (!a || !b) return 0;

@@ -1257,3 +1257,12 @@ int obj_transition_code(const uint8_t* name, uint32_t length);
 // exact size; 0, -255, -17.
 int obj_frame_image_name(ZkEngineContext* ctx, const char* file, uint32_t page_id, uint32_t image_index,
                          uint32_t layer, uint32_t frame, char** out);
+// out = 1 while every frame image of the set is loaded in its part of the
+// current item's window at the point (the no-point pair: 1 at once). Each
+// frame polls the abort test first: on stop the viewer's last result
+// becomes -253 and the result -255.
+int lay_layerset_frames_ready(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                              uint32_t* out);
+// Raises the cache level of each frame's visible part.
+int lay_layerset_keep_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                             int32_t level);

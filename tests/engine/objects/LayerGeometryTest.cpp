@@ -100,6 +100,28 @@ TEST_F(LayerItemTest, ShiftAndClipUseTheItemSize) {
   EXPECT_EQ(lay_layerset_position_at(ctx(), &item_, &image, point, pt, region), ZK_ERR_GENERAL);  // no base image
 }
 
+TEST_F(LayerItemTest, FrameReadinessPollsBeforeEachFrame) {
+  ZkImageHandle* frames[2] = {nullptr, nullptr};
+  LayerSet set{};
+  lay_layerset_init(&set);
+  set.frame_count = 2;
+  set.frames = frames;
+  uint32_t ready = 7;
+  zktest::busy_after = 0;  // the first poll says stop
+  const int16_t none[2] = {kLayerNoPoint, kLayerNoPoint}, at[2] = {0, 0};
+  // Without a point nothing is asked: ready at once.
+  EXPECT_EQ(lay_layerset_frames_ready(ctx(), &set, doc_.get(), none, &ready), 0);
+  EXPECT_EQ(ready, 1u);
+  f_.viewer()->last_result = 0;
+  EXPECT_EQ(lay_layerset_frames_ready(ctx(), &set, doc_.get(), at, &ready), ZK_ERR_GENERAL);
+  EXPECT_EQ(f_.viewer()->last_result, -253);
+  EXPECT_EQ(lay_layerset_keep_frames(ctx(), &set, doc_.get(), at, 2), ZK_ERR_GENERAL);
+  zktest::busy_after = -1;
+  // Frames without an image show nothing and hold nothing back.
+  EXPECT_EQ(lay_layerset_frames_ready(ctx(), &set, doc_.get(), at, &ready), 0);
+  EXPECT_EQ(ready, 1u);
+}
+
 TEST_F(LayerItemTest, RecordStartsEmpty) {
   LayerSet* s = lay_layerset_alloc(ctx());
   ASSERT_NE(s, nullptr);
