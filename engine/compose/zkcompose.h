@@ -305,6 +305,8 @@ struct DocumentRecord {
   int16_t line_pitch_base;
   int32_t no_overlap;
   int32_t continuous_mode;
+  // Binary books: the bibliographic record, read on first use (null until).
+  struct MetadataRecord* metadata;
 };
 
 // The run container of a line or of a paragraph.
