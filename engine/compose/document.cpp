@@ -126,6 +126,11 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   // For good: a drawing during the teardown must not start the ticker again.
   first(obj_scroll_timer_stop(ctx, d, 1));
   first(cmd_timers_reset(ctx));
+  // A binary book's page tables hang on the items: they go first.
+  obj_book_data_free(ctx, d);
+  d->book_data = nullptr;
+  eng_meta_free(ctx, d->metadata);
+  d->metadata = nullptr;
   if (d->items && d->item_count > 0 && d->items[0]) {
     // An image book hangs on the item; the item's own release does not know it.
     bvf_ib_close(ctx, d->items[0]);

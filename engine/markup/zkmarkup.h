@@ -1053,10 +1053,6 @@ int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t wid
 // leaves the book or when none can be made).
 ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind);
 
-// Lengths of binary books: the leading decimal number of a text times 1000
-// (at most five integer digits and three decimals, signed); the number
-// before the thousandths is limited to 4096. 0 for no number.
-int32_t doc_length_milli(const char* text);
 // ------------------------------------------------ user-data file primitives
 // Big-endian numbers, length-prefixed strings and "PG" page references of
 // the user-data file; 0, or -255 when the write fell short.

@@ -77,7 +77,7 @@ int read_style(ZkEngineContext* ctx, ObjCursor* c, const uint16_t* ratio, Placed
     if (!(g & (0x80 >> k))) continue;
     char* t = nullptr;
     r = read_length(ctx, c, "%", nullptr, &t);
-    if (r == ZK_OK) o->numbers[k] = doc_length_milli(t);
+    if (r == ZK_OK) o->numbers[k] = doc_parse_em(t);
     if (t) eng_pool_free(&ctx->globals->pool, t);
     if (r != ZK_OK) return r;
     o->number_flags |= static_cast<uint8_t>(1 << k);
@@ -87,7 +87,7 @@ int read_style(ZkEngineContext* ctx, ObjCursor* c, const uint16_t* ratio, Placed
     r = read_text(ctx, c, &t);
     if (r == ZK_OK) {
       if (has(t, "%"))
-        o->numbers[2] = doc_length_milli(t) / 100000;
+        o->numbers[2] = doc_parse_em(t) / 100000;
       else if (!has(t, "dot") || obj_unit_to_pixels(nullptr, t, 0, ratio, &o->numbers[2]) != ZK_OK)
         r = ZK_ERR_DATA_PART;
     }
@@ -115,7 +115,7 @@ int read_style(ZkEngineContext* ctx, ObjCursor* c, const uint16_t* ratio, Placed
   if (h & 0x02) {
     char* t = nullptr;
     if ((r = read_text(ctx, c, &t)) != ZK_OK) return r;
-    o->number = doc_length_milli(t);
+    o->number = doc_parse_em(t);
     eng_pool_free(&ctx->globals->pool, t);
     o->extra_flags |= 0x04;
   }
@@ -197,7 +197,7 @@ int obj_placement_offsets(ZkEngineContext*, const PlacedObject* o, int32_t size_
   int64_t f = 0;
   // One length in pixels: em of the run's size, or a percentage of the extent.
   auto length = [&](const char* text, bool percent_allowed, int64_t* out) {
-    const int64_t n = doc_length_milli(text);
+    const int64_t n = doc_parse_em(text);
     if (has(text, "em"))
       *out = em * n / 1000;
     else if (percent_allowed && has(text, "%"))
