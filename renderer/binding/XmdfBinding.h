@@ -27,6 +27,10 @@ struct PageCountEntry;
 struct IndexEntry;
 struct PositionRecord;
 struct RenderTarget;
+struct _LinkInfo;
+struct SelectionPoint;
+struct SelectionRect;
+struct SelectionSnaps;
 
 // One page the view shows: a page of the book or a filler in the
 // background colour. The image may be shared with the page result it came
@@ -206,6 +210,20 @@ class XmdfBinding {
   // Markers: the 16-digit position (flow id, offset) of a marker's start
   // into out (capacity characters with the NUL).
   void getMarkerPagePosition(const _MarkerInfo* marker, char32_t* out, int64_t capacity);
+
+  // Links and rectangles. The link scan probes the square around a point
+  // (without a record) or reads the link into the record; the three reads
+  // take engine points.
+  void getLinkInfo(uint16_t mode, SelectionPoint point, _LinkInfo* record, uint64_t* found, uint64_t* imageSize);
+  void getLinkTarget(int16_t x, int16_t y, _LinkInfo* record, size_t capacity);
+  void getLinkText(int16_t x, int16_t y, _LinkInfo* record);
+  void getLinkData(int16_t x, int16_t y, uint8_t* buffer, uint32_t* size);
+  void rangeRects(uint16_t mode, uint32_t flowIndex, uint32_t start, uint32_t end, SelectionRect* rects,
+                  uint64_t* count);
+  void selectCharRects(uint16_t mode, const SelectionPoint* start, const SelectionPoint* end, SelectionRect* rects,
+                       uint64_t* count, SelectionSnaps snaps);
+  void selectChar(uint16_t mode, SelectionSnaps snaps, const SelectionRect* rects, uint64_t count, char32_t* text,
+                  uint64_t* length);
 
  private:
   void openWith(std::u32string_view path, bool startEngine);

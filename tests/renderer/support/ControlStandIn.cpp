@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/zkhost.h"
+#include "renderer/binding/XswLinks.h"
 #include "renderer/host/RenderHost.h"
 #include "renderer/host/RenderTarget.h"
 
@@ -35,6 +36,12 @@ int Engine::pageOf(uint32_t flowId, uint32_t offset) const {
     if (kFlowIds[p.flowIndex] == flowId && p.start <= offset && offset <= p.end) return int(i);
   }
   return -1;
+}
+
+const Engine::Link* Engine::linkAt(int16_t x, int16_t y) const {
+  for (const Link& l : links)
+    if (x >= l.x && x < l.x + l.width && y >= l.y && y < l.y + l.height) return &l;
+  return nullptr;
 }
 
 uint16_t Engine::pageColour(size_t page) {
@@ -377,15 +384,67 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
     case CMD_LEAVE_MODE:
       e.selecting = false;
       return ZK_OK;
+    case CMD_POINT_INFO: {
+      auto* point = static_cast<ReqPoint*>(argument);
+      auto* hit = static_cast<PointHitInfo*>(out);
+      if (!point || !hit) return ZK_ERR_NULL_ARGUMENT;
+      e.probes.push_back({point->x, point->y});
+      *hit = PointHitInfo{};
+      if (const Engine::Link* l = e.linkAt(point->x, point->y)) {
+        if (l->kind == 1) hit->detail = zkbinding::kWebLinkDetail;
+        if (l->kind == 2) hit->detail = zkbinding::kJumpLinkDetail;
+        if (l->kind == 3) hit->classFlags = 0x100;
+      }
+      return ZK_OK;
+    }
+    case CMD_HISTORY_FORWARD:
+    case CMD_FOLLOW_SWITCH_SET:
+      return ZK_OK;
+    case CMD_MEDIA_FILE: {
+      auto* block = static_cast<ReqLinkBlock*>(argument);
+      const Engine::Link* l = e.linkAt(e.linkPoint[0], e.linkPoint[1]);
+      if (!block) return ZK_ERR_NULL_ARGUMENT;
+      if (!l || l->kind != 3) return ZK_ERR_GENERAL;
+      block->size = uint32_t(l->image.size());
+      block->name = static_cast<uint16_t*>(std::calloc(4, 2));
+      return ZK_OK;
+    }
+    case CMD_DOC_FILE_READ: {
+      auto* read = static_cast<ReqFileRead*>(argument);
+      const Engine::Link* l = e.linkAt(e.linkPoint[0], e.linkPoint[1]);
+      if (!read || !read->buffer || !l || l->kind != 3) return ZK_ERR_GENERAL;
+      std::memcpy(read->buffer, l->image.data(), std::min<size_t>(read->size, l->image.size()));
+      return ZK_OK;
+    }
     case CMD_POINT_SET:
     case CMD_POINT_MOVE: {
       auto* point = static_cast<ReqPoint*>(argument);
+      if (point && !e.selecting && command == CMD_POINT_SET) {
+        e.linkPoint[0] = point->x, e.linkPoint[1] = point->y;
+        return ZK_OK;
+      }
       if (!point || !e.selecting) return ZK_ERR_GENERAL;
       if (command == CMD_POINT_SET) e.pressed[0] = point->x, e.pressed[1] = point->y;
       return ZK_OK;
     }
     case CMD_POINT_ACT: {
       auto* point = static_cast<ReqPoint*>(argument);
+      if (point && !e.selecting) {
+        auto* result = static_cast<ReqActionResult*>(out);
+        const Engine::Link* l = e.linkAt(point->x, point->y);
+        if (!result || !l) return ZK_ERR_GENERAL;
+        if (l->kind == 2) {
+          e.currentPage = l->targetPage;
+          e.notifyPage();
+        }
+        if (l->kind == 1) {
+          result->code = 1024;
+          std::free(result->text);
+          result->text = static_cast<uint16_t*>(std::calloc(l->address.size() + 1, 2));
+          std::copy(l->address.begin(), l->address.end(), result->text);
+        }
+        return ZK_OK;
+      }
       if (!point || !e.selecting) return ZK_ERR_GENERAL;
       std::array<uint32_t, 3> range{};
       if (e.selectRange) {
@@ -564,6 +623,8 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
     case REQ_POINT: record = make<ReqPoint>(type); break;
     case REQ_NOTE_ENTRY: record = make<ReqNoteEntry>(type); break;
     case REQ_ACTION_RESULT: record = make<ReqActionResult>(type); break;
+    case REQ_LINK_BLOCK: record = make<ReqLinkBlock>(type); break;
+    case REQ_FILE_READ: record = make<ReqFileRead>(type); break;
     case REQ_VIEW_SETTINGS: {
       auto* r = make<ReqViewSettings>(type);
       r->first_size = r->second_size = 10;
@@ -620,6 +681,9 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     std::free(r->member);
     std::free(r->geometry);
   }
+  if (it->second == REQ_ACTION_RESULT) std::free(static_cast<ReqActionResult*>(record)->text);
+  if (it->second == REQ_LINK_BLOCK) std::free(static_cast<ReqLinkBlock*>(record)->name);
+  if (it->second == REQ_FILE_READ && static_cast<ReqFileRead*>(record)->name) return ZK_ERR_ARGUMENT;
   if (it->second == REQ_NOTE_ENTRY) std::free(static_cast<ReqNoteEntry*>(record)->text);
   if (it->second == REQ_RANGE_END_POINTS) {
     auto* r = static_cast<ReqRangeEndPoints*>(record);
