@@ -9,7 +9,9 @@
 #include "renderer/binding/EnginePosition.h"
 #include "renderer/binding/EntryPoint.h"
 #include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/TextSearch.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswLinks.h"
 #include "renderer/host/RenderHost.h"
@@ -163,8 +165,14 @@ void XmdfBinding::getLinkData(int16_t x, int16_t y, uint8_t* buffer, uint32_t* s
 
 void XmdfBinding::rangeRects(uint16_t mode, uint32_t flowIndex, uint32_t start, uint32_t end,
                              SelectionRect* rects, uint64_t* count) {
+  rangeRectsOf(mode, 0, flowIndex, start, end, rects, count);
+}
+
+void XmdfBinding::rangeRectsOf(uint16_t mode, uint32_t flowId, uint32_t flowIndex, uint32_t start, uint32_t end,
+                               SelectionRect* rects, uint64_t* count) {
   check(count != nullptr && (mode == 1 || mode == 2));
   ParamRecord<ReqRangeRects> range(*this, REQ_RANGE_RECTS);
+  range->position = int32_t(flowId);
   range->entry_index = int32_t(flowIndex);
   range->start = int32_t(start);
   range->end = int32_t(end);
@@ -191,7 +199,85 @@ void XmdfBinding::selectChar(uint16_t mode, SelectionSnaps snaps, const Selectio
   geometryOf(*this).textFromRects(mode, snaps, rects, count, text, length);
 }
 
+static TextSearch& searchOf(XmdfBinding& binding) {
+  if (!binding.search) throwBindingFailure(XmdfException::kNoContent);
+  return *binding.search;
+}
+
+void XmdfBinding::startSearch(const char32_t* text, uint64_t length, int32_t switchValue, int32_t mode) {
+  check(text != nullptr);
+  search.reset();
+  search = std::make_unique<TextSearch>(*this);
+  search->start(text, length, switchValue, mode);
+}
+
+void XmdfBinding::endSearch() {
+  searchOf(*this);
+  search.reset();
+}
+
+void XmdfBinding::currentSearchResult(_SearchTextResultInfo* out) {
+  check(out != nullptr);
+  searchOf(*this).currentResult(out);
+}
+
+void XmdfBinding::previousSearchResult(uint8_t* found) {
+  check(found != nullptr);
+  searchOf(*this).previous(found);
+}
+
+void XmdfBinding::moveSearchResult(uint8_t* found) {
+  check(found != nullptr);
+  searchOf(*this).next(found);
+}
+
+void XmdfBinding::searchResultRects(const _SearchTextResultInfo* hit, uint16_t mode, SelectionRect* rects,
+                                    uint64_t* count) {
+  check(hit != nullptr);
+  const auto start = zkbinding::parsePositionKey(
+      hit->start, zkbinding::boundedLength(hit->start, _SearchTextResultInfo::kKeyChars));
+  const auto end =
+      zkbinding::parsePositionKey(hit->end, zkbinding::boundedLength(hit->end, _SearchTextResultInfo::kKeyChars));
+  check(start && end);
+  // The keys carry the flow id; the range wants the flow's index too.
+  ParamRecord<ReqPositionEntry> flow(*this, REQ_POSITION_ENTRY);
+  flow->position = int32_t(start->flowIndex);
+  flow->third_value = int32_t(start->offset);
+  sendChecked(CMD_POSITION_CONVERT, flow.get(), nullptr);
+  rangeRectsOf(mode, start->flowIndex, uint32_t(flow->entry_index), start->offset, end->offset, rects, count);
+}
+
+int32_t XmdfBinding::flowCount() const {
+  return package ? int32_t(package->flowCount) : 0;
+}
+
 using zkbinding::runEntryPoint;
+
+int64_t xsw_start_search_text(XswHandle handle, const char32_t* text, uint64_t length, int32_t switchValue,
+                              int32_t mode) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.startSearch(text, length, switchValue, mode); });
+}
+
+int64_t xsw_end_search_text(XswHandle handle) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.endSearch(); });
+}
+
+int64_t xsw_get_search_text_current_result(XswHandle handle, _SearchTextResultInfo* out) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.currentSearchResult(out); });
+}
+
+int64_t xsw_get_search_text_previous_result(XswHandle handle, uint8_t* found) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.previousSearchResult(found); });
+}
+
+int64_t xsw_move_search_text_current_after(XswHandle handle, uint8_t* found) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.moveSearchResult(found); });
+}
+
+int64_t xsw_get_search_text_rectangle(XswHandle handle, const _SearchTextResultInfo* hit, uint16_t mode,
+                                      SelectionRect* rects, uint64_t* count) {
+  return runEntryPoint(handle, [&](XmdfBinding& b) { b.searchResultRects(hit, mode, rects, count); });
+}
 
 int64_t xsw_get_link_info_point(XswHandle handle, uint16_t mode, const SelectionPoint* point, _LinkInfo* record,
                                 uint64_t* found, uint64_t* imageSize) {

@@ -31,6 +31,8 @@ struct _LinkInfo;
 struct SelectionPoint;
 struct SelectionRect;
 struct SelectionSnaps;
+class TextSearch;
+struct _SearchTextResultInfo;
 
 // One page the view shows: a page of the book or a filler in the
 // background colour. The image may be shared with the page result it came
@@ -225,6 +227,16 @@ class XmdfBinding {
   void selectChar(uint16_t mode, SelectionSnaps snaps, const SelectionRect* rects, uint64_t count, char32_t* text,
                   uint64_t* length);
 
+  // Text search: one search at a time, released with the book.
+  std::unique_ptr<TextSearch> search;
+  void startSearch(const char32_t* text, uint64_t length, int32_t switchValue, int32_t mode);
+  void endSearch();
+  void currentSearchResult(_SearchTextResultInfo* out);
+  void previousSearchResult(uint8_t* found);
+  void moveSearchResult(uint8_t* found);
+  void searchResultRects(const _SearchTextResultInfo* hit, uint16_t mode, SelectionRect* rects, uint64_t* count);
+  int32_t flowCount() const;
+
  private:
   void openWith(std::u32string_view path, bool startEngine);
   // Sends command 1 for the open content and forgets it; the result.
@@ -232,6 +244,9 @@ class XmdfBinding {
   void releaseSubObjects();
   // A position record of a position string; false when it names none.
   int64_t positionValueQuery(uint16_t command, std::u32string_view position, bool offsetNone);
+
+  void rangeRectsOf(uint16_t mode, uint32_t flowId, uint32_t flowIndex, uint32_t start, uint32_t end,
+                    SelectionRect* rects, uint64_t* count);
 
   // The host's drawing target cell handed to the engine with command 4309.
   RenderTarget* drawingCell_ = nullptr;

@@ -59,3 +59,16 @@ int64_t xsw_get_select_char_rect(XswHandle handle, uint16_t mode, const Selectio
                                  char32_t* text, uint64_t* length);
 int64_t xsw_get_select_char_rect_without_text(XswHandle handle, uint16_t mode, const SelectionRect* rects,
                                               uint64_t count, uint64_t* length);
+
+// Text search (one per book): start, end, the current hit, steps back and
+// on (found becomes 1 when there is a hit), and a hit's rectangles on the
+// current page.
+struct _SearchTextResultInfo;
+int64_t xsw_start_search_text(XswHandle handle, const char32_t* text, uint64_t length, int32_t switchValue,
+                              int32_t mode);
+int64_t xsw_end_search_text(XswHandle handle);
+int64_t xsw_get_search_text_current_result(XswHandle handle, _SearchTextResultInfo* out);
+int64_t xsw_get_search_text_previous_result(XswHandle handle, uint8_t* found);
+int64_t xsw_move_search_text_current_after(XswHandle handle, uint8_t* found);
+int64_t xsw_get_search_text_rectangle(XswHandle handle, const _SearchTextResultInfo* hit, uint16_t mode,
+                                      SelectionRect* rects, uint64_t* count);

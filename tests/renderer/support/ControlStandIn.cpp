@@ -44,6 +44,13 @@ const Engine::Link* Engine::linkAt(int16_t x, int16_t y) const {
   return nullptr;
 }
 
+std::u16string Engine::flowText(uint32_t flowIndex) const {
+  if (auto it = flowTexts.find(flowIndex); it != flowTexts.end()) return it->second;
+  std::u16string text;
+  for (uint32_t i = 0, n = flowLength(flowIndex); i < n; ++i) text.push_back(charAt(i));
+  return text;
+}
+
 uint16_t Engine::pageColour(size_t page) {
   return uint16_t(((page * 5 + 3) & 31) << 11 | ((page * 11 + 7) & 63) << 5 | ((page * 3 + 1) & 31));
 }
@@ -356,6 +363,8 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       if (!request) return ZK_ERR_NULL_ARGUMENT;
       request->count = 0;
       if (uint32_t(request->entry_index) != page.flowIndex) return ZK_OK;
+      for (const auto& h : e.hidden)
+        if (h[0] == request->entry_index && h[1] == request->start) return ZK_OK;
       uint32_t from = std::max(uint32_t(request->start), page.start);
       uint32_t to = std::min(uint32_t(request->end), page.end);
       if (from > to) return ZK_OK;
@@ -395,6 +404,46 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
         if (l->kind == 2) hit->detail = zkbinding::kJumpLinkDetail;
         if (l->kind == 3) hit->classFlags = 0x100;
       }
+      return ZK_OK;
+    }
+    case CMD_ITEM_SEARCH: {
+      auto* request = static_cast<ReqSearch*>(argument);
+      auto* answer = static_cast<ReqSearchResult*>(out);
+      if (!request || !answer || !request->start || !request->text || !request->text[0]) return ZK_ERR_NULL_ARGUMENT;
+      const std::u16string needle = text16(request->text, 4096);
+      const int32_t flow = request->start->entry_index, offset = request->start->third_value;
+      e.searches.push_back({flow, offset, request->switch_one, needle});
+      for (void* owned : {static_cast<void*>(answer->start), static_cast<void*>(answer->end),
+                          static_cast<void*>(answer->before), static_cast<void*>(answer->hit),
+                          static_cast<void*>(answer->after)})
+        std::free(owned);
+      *answer = ReqSearchResult{answer->type, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+      if (flow < 0 || flow >= 3) return ZK_ERR_GENERAL;
+      const std::u16string text = e.flowText(uint32_t(flow));
+      size_t at = request->switch_one == 1 ? text.find(needle, offset < 0 ? 0 : size_t(offset))
+                                           : (offset < 0 ? text.rfind(needle) : offset == 0 ? std::u16string::npos : text.rfind(needle, size_t(offset - 1)));
+      if (at == std::u16string::npos) return ZK_OK;
+      const size_t last = at + needle.size() - 1;
+      auto entry = [&](size_t o) {
+        auto* r = static_cast<ReqPositionEntry*>(std::calloc(1, sizeof(ReqPositionEntry)));
+        r->type = REQ_POSITION_ENTRY;
+        r->position = int32_t(Engine::kFlowIds[flow]);
+        r->entry_index = flow;
+        r->third_value = int32_t(o);
+        return r;
+      };
+      auto copy = [](std::u16string_view t) {
+        auto* out = static_cast<uint16_t*>(std::calloc(t.size() + 1, 2));
+        std::copy(t.begin(), t.end(), out);
+        return out;
+      };
+      const size_t from = at > 70 ? at - 70 : 0;
+      answer->found = 1;
+      answer->start = entry(at);
+      answer->end = entry(last);
+      answer->before = copy(std::u16string_view(text).substr(from, at - from));
+      answer->hit = copy(std::u16string_view(text).substr(at, needle.size()));
+      answer->after = copy(std::u16string_view(text).substr(last + 1, 70));
       return ZK_OK;
     }
     case CMD_HISTORY_FORWARD:
@@ -624,6 +673,8 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
     case REQ_NOTE_ENTRY: record = make<ReqNoteEntry>(type); break;
     case REQ_ACTION_RESULT: record = make<ReqActionResult>(type); break;
     case REQ_LINK_BLOCK: record = make<ReqLinkBlock>(type); break;
+    case REQ_SEARCH: record = make<ReqSearch>(type); break;
+    case REQ_SEARCH_RESULT: record = make<ReqSearchResult>(type); break;
     case REQ_FILE_READ: record = make<ReqFileRead>(type); break;
     case REQ_VIEW_SETTINGS: {
       auto* r = make<ReqViewSettings>(type);
@@ -682,6 +733,10 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     std::free(r->geometry);
   }
   if (it->second == REQ_ACTION_RESULT) std::free(static_cast<ReqActionResult*>(record)->text);
+  if (it->second == REQ_SEARCH_RESULT) {
+    auto* r = static_cast<ReqSearchResult*>(record);
+    std::free(r->start), std::free(r->end), std::free(r->before), std::free(r->hit), std::free(r->after);
+  }
   if (it->second == REQ_LINK_BLOCK) std::free(static_cast<ReqLinkBlock*>(record)->name);
   if (it->second == REQ_FILE_READ && static_cast<ReqFileRead*>(record)->name) return ZK_ERR_ARGUMENT;
   if (it->second == REQ_NOTE_ENTRY) std::free(static_cast<ReqNoteEntry*>(record)->text);
