@@ -253,8 +253,8 @@ int32_t XmdfBinding::flowCount() const {
 
 using zkbinding::runEntryPoint;
 
-int64_t xsw_start_search_text(XswHandle handle, const char32_t* text, uint64_t length, int32_t switchValue,
-                              int32_t mode) {
+int64_t xsw_start_search_text(XswHandle handle, const char32_t* text, uint64_t length, int32_t mode,
+                              int32_t switchValue) {
   return runEntryPoint(handle, [&](XmdfBinding& b) { b.startSearch(text, length, switchValue, mode); });
 }
 

@@ -64,8 +64,9 @@ int64_t xsw_get_select_char_rect_without_text(XswHandle handle, uint16_t mode, c
 // on (found becomes 1 when there is a hit), and a hit's rectangles on the
 // current page.
 struct _SearchTextResultInfo;
-int64_t xsw_start_search_text(XswHandle handle, const char32_t* text, uint64_t length, int32_t switchValue,
-                              int32_t mode);
+// mode 2 is the one whose results can be read; switchValue must not be 0.
+int64_t xsw_start_search_text(XswHandle handle, const char32_t* text, uint64_t length, int32_t mode,
+                              int32_t switchValue);
 int64_t xsw_end_search_text(XswHandle handle);
 int64_t xsw_get_search_text_current_result(XswHandle handle, _SearchTextResultInfo* out);
 int64_t xsw_get_search_text_previous_result(XswHandle handle, uint8_t* found);

@@ -28,7 +28,7 @@ class BindingSearch : public OpenBookTest {
     engine.hidden = {{1, 120}};
   }
   int64_t start(std::u32string_view text, int32_t mode = 2) {
-    return xsw_start_search_text(handle, text.data(), text.size(), 15, mode);
+    return xsw_start_search_text(handle, text.data(), text.size(), mode, 15);
   }
   _SearchTextResultInfo current() {
     _SearchTextResultInfo hit{};
@@ -110,10 +110,10 @@ TEST_F(BindingSearch, ASupplementaryCharacterReachesTheEngineWhole) {
 TEST_F(BindingSearch, ArgumentsAndRectangles) {
   _SearchTextResultInfo hit{};
   uint8_t found = 0;
-  EXPECT_EQ(xsw_start_search_text(handle, nullptr, 1, 15, 2), kXswBadArgument);
+  EXPECT_EQ(xsw_start_search_text(handle, nullptr, 1, 2, 15), kXswBadArgument);
   EXPECT_EQ(xsw_get_search_text_current_result(handle, &hit), kXswNoContent);
   EXPECT_EQ(start(U""), 12030202);
-  EXPECT_EQ(xsw_start_search_text(handle, U"word", 4, 0, 2), 12030202);
+  EXPECT_EQ(xsw_start_search_text(handle, U"word", 4, 2, 0), 12030202);
   ASSERT_EQ(start(U"word", 1), 0);
   EXPECT_EQ(xsw_get_search_text_current_result(handle, &hit), 12030201);
   EXPECT_EQ(xsw_move_search_text_current_after(handle, &found), 12030201);
