@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "renderer/binding/SelectionGeometry.h"
 #include "renderer/binding/XmdfException.h"
 
 struct EngineContentObject;
@@ -48,6 +49,14 @@ struct PageSlot {
   uint8_t spread = 0;
   int64_t nombre = 0, nombreMax = 0;
   int64_t displayRegion[4] = {};  // x, y, width, height in view coordinates
+
+  // The selection rectangles last computed on this page (view coordinates)
+  // and the start and end points they came from (-1: a corner of the page).
+  std::vector<SelectionRect> rectList;
+  int64_t rectPoints[4] = {-1, -1, -1, -1};
+  // The last link found on this page and the picture bytes it points into.
+  std::shared_ptr<_LinkInfo> linkInfo;
+  std::vector<uint8_t> linkImage;
 
   const uint8_t* imageData() const { return image && !image->empty() ? image->data() : nullptr; }
 };
@@ -236,6 +245,13 @@ class XmdfBinding {
   void moveSearchResult(uint8_t* found);
   void searchResultRects(const _SearchTextResultInfo* hit, uint16_t mode, SelectionRect* rects, uint64_t* count);
   int32_t flowCount() const;
+
+  // Selections and links in view coordinates over the shown slots.
+  int32_t slotRects(int slot, const int64_t start[2], const int64_t end[2], int64_t magnification, bool startCorner,
+                    bool endCorner, std::vector<SelectionRect>& out);
+  int32_t spreadSelectRects(const int64_t start[2], const int64_t end[2], int64_t magnification,
+                            std::vector<SelectionRect>& out);
+  int32_t slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);
 
  private:
   void openWith(std::u32string_view path, bool startEngine);

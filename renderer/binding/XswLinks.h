@@ -73,3 +73,14 @@ int64_t xsw_get_search_text_previous_result(XswHandle handle, uint8_t* found);
 int64_t xsw_move_search_text_current_after(XswHandle handle, uint8_t* found);
 int64_t xsw_get_search_text_rectangle(XswHandle handle, const _SearchTextResultInfo* hit, uint16_t mode,
                                       SelectionRect* rects, uint64_t* count);
+
+// In view coordinates over the shown pages (paging mode): the selection's
+// rectangles between two points into a new list the caller gives back with
+// xsw_zknwrap_delete_rectangle_info; the link under a point, held by the
+// binding object (null when there is none). 0, or -2 bad arguments, -9 not
+// paging, -4 on no page, -1 the page cannot be made current, -3 no memory.
+int64_t xsw_zknwrap_get_select_rectangle_info(XswHandle handle, int64_t startX, int64_t startY, int64_t endX,
+                                              int64_t endY, int64_t magnification, SelectionRect** out,
+                                              uint64_t* count);
+void xsw_zknwrap_delete_rectangle_info(SelectionRect** list);
+int64_t xsw_zknwrap_get_link_info(XswHandle handle, int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -184,6 +185,109 @@ TEST_F(BindingLinks, SelectionRequestsCheckTheirArguments) {
   EXPECT_GT(length, 0u);
   EXPECT_EQ(xsw_get_select_char_rect_without_text(handle, 1, nullptr, count, &length), kXswBadArgument);
   EXPECT_EQ(xsw_get_select_char_rect(handle, 1, rects.data(), count, nullptr, nullptr), kXswBadArgument);
+}
+
+}  // namespace
+}  // namespace standin
+
+namespace standin {
+namespace {
+
+// A vertical book bound on the right: pages 1 (right, slot 0) and 2 (left,
+// slot 1) side by side in a 60 x 40 view.
+class SpreadSelection : public OpenBookTest {
+ protected:
+  void SetUp() override {
+    OpenBookTest::SetUp();
+    layOut();
+    ASSERT_EQ(xsw_set_binding(handle, 1), 0);
+    ASSERT_EQ(xsw_zknwrap_move_page(handle, 1, 4, 0, 0), 2);
+    ASSERT_EQ(xsw_zknwrap_move_page(handle, 1, 2, 0, 0), 0);
+    ASSERT_EQ(xsw_zknwrap_set_right_page_display_region(handle, 30, 0, 30, 40), 0);
+    ASSERT_EQ(xsw_zknwrap_set_left_page_display_region(handle, 0, 0, 30, 40), 0);
+  }
+  std::vector<SelectionRect> drag(int64_t sx, int64_t sy, int64_t ex, int64_t ey, int64_t m = 1,
+                                  int64_t expect = 0) {
+    SelectionRect* list = nullptr;
+    uint64_t count = 0;
+    EXPECT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, sx, sy, ex, ey, m, &list, &count), expect);
+    std::vector<SelectionRect> out(list, list + (list ? count : 0));
+    xsw_zknwrap_delete_rectangle_info(&list);
+    EXPECT_EQ(list, nullptr);
+    return out;
+  }
+  static bool onRightPage(const SelectionRect& r) { return r.x >= 30; }
+};
+
+TEST_F(SpreadSelection, ADragAcrossTheSpreadGivesTheRightPageThenTheLeft) {
+  const std::vector<SelectionRect> rects = drag(40, 5, 10, 20);
+  const size_t right = binding().slots[0].rectList.size(), left = binding().slots[1].rectList.size();
+  ASSERT_GT(right, 0u);
+  ASSERT_GT(left, 0u);
+  ASSERT_EQ(rects.size(), right + left);
+  for (size_t i = 0; i < rects.size(); ++i) EXPECT_EQ(onRightPage(rects[i]), i < right) << i;
+  // The right page's part runs from the start point to its bottom-left
+  // corner, the left page's from its top-right corner to the end point.
+  const int64_t rightPoints[4] = {40, 5, -1, -1}, leftPoints[4] = {-1, -1, 10, 20};
+  EXPECT_TRUE(std::equal(rightPoints, rightPoints + 4, binding().slots[0].rectPoints));
+  EXPECT_TRUE(std::equal(leftPoints, leftPoints + 4, binding().slots[1].rectPoints));
+  EXPECT_EQ(rects[right].y, 0);  // the left page from its top
+
+  // A small move of the end asks the engine nothing and gives the same list.
+  engine.sent.clear();
+  const std::vector<SelectionRect> again = drag(40, 5, 14, 24, 1);
+  EXPECT_TRUE(engine.sent.empty());
+  ASSERT_EQ(again.size(), rects.size());
+  for (size_t i = 0; i < rects.size(); ++i) EXPECT_EQ(again[i].y, rects[i].y);
+  // Past 8 x magnification it is computed again, the right page's part
+  // from the cache.
+  const std::vector<SelectionRect> further = drag(40, 5, 10, 32, 1);
+  EXPECT_EQ(further.size(), right + binding().slots[1].rectList.size());
+}
+
+TEST_F(SpreadSelection, BackwardDragsAndOnePageDrags) {
+  // From the left page back to the right one: the right page's part runs
+  // from the end point to its corner and comes first.
+  const std::vector<SelectionRect> back = drag(10, 20, 40, 5);
+  ASSERT_FALSE(back.empty());
+  EXPECT_TRUE(onRightPage(back.front()));
+  EXPECT_FALSE(onRightPage(back.back()));
+  const int64_t rightPoints[4] = {40, 5, -1, -1}, leftPoints[4] = {-1, -1, 10, 20};
+  EXPECT_TRUE(std::equal(rightPoints, rightPoints + 4, binding().slots[0].rectPoints));
+  EXPECT_TRUE(std::equal(leftPoints, leftPoints + 4, binding().slots[1].rectPoints));
+
+  // Within one page, at magnification 2: engine points doubled, view
+  // rectangles halved back onto the page.
+  const std::vector<SelectionRect> one = drag(5, 2, 5, 12, 2);
+  ASSERT_FALSE(one.empty());
+  for (const SelectionRect& r : one) EXPECT_FALSE(onRightPage(r));
+  EXPECT_EQ(one.front().y, 2);
+  EXPECT_TRUE(binding().slots[0].rectList.empty());
+
+  drag(5, 2, 5, 12, 0, -2);
+  drag(5, 2, 80, 12, 1, -4);
+  EXPECT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 5, 2, 5, 12, 1, nullptr, nullptr), -2);
+  ASSERT_EQ(xsw_zknwrap_set_paging_mode(handle, 0), 0);
+  drag(5, 2, 5, 12, 1, -9);
+}
+
+TEST_F(SpreadSelection, LinksOnEitherPageAreHeldByTheirSlot) {
+  engine.links = {{8, 8, 4, 4, 3, u"", 0, {4, 5, 6}}};
+  _LinkInfo* link = nullptr;
+  // The right page at magnification 2: view (34, 4) is engine (8, 8).
+  ASSERT_EQ(xsw_zknwrap_get_link_info(handle, 34, 4, 2, &link), 0);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link, binding().slots[0].linkInfo.get());
+  EXPECT_EQ(link->type, 3);
+  ASSERT_EQ(link->imageSize, 3u);
+  EXPECT_EQ(std::vector<uint8_t>(link->image, link->image + 3), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_EQ(engine.currentPage, 1u);
+  // Nothing near the point on the left page: 0 and no link.
+  ASSERT_EQ(xsw_zknwrap_get_link_info(handle, 28, 38, 1, &link), 0);
+  EXPECT_EQ(link, nullptr);
+  EXPECT_EQ(engine.currentPage, 2u);
+  EXPECT_EQ(xsw_zknwrap_get_link_info(handle, 80, 4, 1, &link), -4);
+  EXPECT_EQ(xsw_zknwrap_get_link_info(handle, 34, 4, 1, nullptr), -2);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// Selections and links in view coordinates over the one or two pages shown:
+// a drag may start on one page of a spread and end on the other, and a
+// drag that only moves its end a little gives the last rectangles again.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <new>
+
+#include "engine/zkengine.h"
+#include "renderer/binding/EntryPoint.h"
+#include "renderer/binding/XmdfBinding.h"
+#include "renderer/binding/XswLinks.h"
+
+namespace {
+
+constexpr int64_t kNoPoint = -1;
+constexpr int64_t kShortDragSteps = 8;
+
+bool sameRects(const PageSlot& slot, const int64_t points[4]) {
+  return !slot.rectList.empty() && std::equal(points, points + 4, slot.rectPoints);
+}
+
+}  // namespace
+
+int32_t XmdfBinding::slotRects(int slot, const int64_t start[2], const int64_t end[2], int64_t magnification,
+                               bool startCorner, bool endCorner, std::vector<SelectionRect>& out) {
+  out.clear();
+  if (syncSlot(slot) != 0) return -1;
+  const PageSlot& s = slots[slot];
+  if (s.blank) return 0;
+  const int64_t* r = s.displayRegion;
+  // The page's text begins at the top corner on the binding side's far edge.
+  const bool rightBound = getBindingValue() == 1;
+  int64_t a[2] = {start[0], start[1]}, b[2] = {end[0], end[1]};
+  if (startCorner) a[0] = rightBound ? r[0] + r[2] : r[0], a[1] = r[1];
+  if (endCorner) b[0] = rightBound ? r[0] : r[0] + r[2], b[1] = r[1] + r[3];
+  const double m = double(magnification > 0 ? magnification : 1);
+  const SelectionPoint from{double(a[0] - r[0]) * m, double(a[1] - r[1]) * m};
+  const SelectionPoint to{double(b[0] - r[0]) * m, double(b[1] - r[1]) * m};
+  uint64_t count = 0;
+  selectCharRects(1, &from, &to, nullptr, &count, {});
+  if (count == 0) return 0;
+  std::vector<SelectionRect> rects;
+  try {
+    rects.resize(count);
+  } catch (const std::bad_alloc&) {
+    return -3;
+  }
+  selectCharRects(1, &from, &to, rects.data(), &count, {});
+  rects.resize(count);
+  for (SelectionRect& x : rects) {
+    x = {double(r[0]) + std::trunc(x.x / m), double(r[1]) + std::trunc(x.y / m), std::trunc(x.height / m),
+         std::trunc(x.width / m)};
+  }
+  out = std::move(rects);
+  return 0;
+}
+
+int32_t XmdfBinding::spreadSelectRects(const int64_t start[2], const int64_t end[2], int64_t magnification,
+                                       std::vector<SelectionRect>& out) {
+  const int from = slotAtPoint(start[0], start[1]), to = slotAtPoint(end[0], end[1]);
+  if (from < 0 || to < 0) return -4;
+  const bool sameStart = latestSelection[0] == start[0] && latestSelection[1] == start[1];
+  if (sameStart && !slots[to].rectList.empty()) {
+    const double dx = double(end[0] - latestSelection[2]), dy = double(end[1] - latestSelection[3]);
+    if (int64_t(std::sqrt(dx * dx + dy * dy)) < kShortDragSteps * magnification) {
+      out = slots[from == to ? to : 0].rectList;
+      if (from != to) out.insert(out.end(), slots[1].rectList.begin(), slots[1].rectList.end());
+      return 0;
+    }
+  }
+  latestSelection[0] = start[0], latestSelection[1] = start[1];
+  latestSelection[2] = end[0], latestSelection[3] = end[1];
+  latestSelection[4] = magnification;
+
+  struct Part {
+    int slot;
+    const int64_t* from;
+    const int64_t* to;
+    bool fromCorner, toCorner;
+  };
+  const int64_t none[2] = {kNoPoint, kNoPoint};
+  Part parts[2];
+  int partCount = 1;
+  int cachedPart = -1;  // the part between the start point and a corner
+  if (from == to) {
+    parts[0] = {from, start, end, false, false};
+  } else if (from == 0) {
+    parts[0] = {0, start, none, false, true};
+    parts[1] = {1, none, end, true, false};
+    partCount = 2;
+    cachedPart = 0;
+  } else {
+    parts[0] = {0, end, none, false, true};
+    parts[1] = {1, none, start, true, false};
+    partCount = 2;
+    cachedPart = 1;
+  }
+  std::vector<SelectionRect> computed[2];
+  for (int i = 0; i < partCount; ++i) {
+    const Part& p = parts[i];
+    const int64_t points[4] = {p.fromCorner ? kNoPoint : p.from[0], p.fromCorner ? kNoPoint : p.from[1],
+                               p.toCorner ? kNoPoint : p.to[0], p.toCorner ? kNoPoint : p.to[1]};
+    if (i == cachedPart && sameStart && sameRects(slots[p.slot], points)) {
+      computed[i] = slots[p.slot].rectList;
+      continue;
+    }
+    if (const int32_t r = slotRects(p.slot, p.from, p.to, magnification, p.fromCorner, p.toCorner, computed[i]);
+        r != 0)
+      return r;
+  }
+  out.clear();
+  for (int i = 0; i < partCount; ++i) out.insert(out.end(), computed[i].begin(), computed[i].end());
+  if (partCount == 1) {
+    // A drag within one page leaves the other page without a selection.
+    slots[1 - parts[0].slot].rectList.clear();
+  }
+  for (int i = 0; i < partCount; ++i) {
+    const Part& p = parts[i];
+    PageSlot& s = slots[p.slot];
+    s.rectList = std::move(computed[i]);
+    const int64_t points[4] = {p.fromCorner ? kNoPoint : p.from[0], p.fromCorner ? kNoPoint : p.from[1],
+                               p.toCorner ? kNoPoint : p.to[0], p.toCorner ? kNoPoint : p.to[1]};
+    std::copy(points, points + 4, s.rectPoints);
+  }
+  return 0;
+}
+
+int32_t XmdfBinding::slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out) {
+  *out = nullptr;
+  const int slot = slotAtPoint(x, y);
+  if (slot < 0) return -4;
+  if (slots[slot].blank) return 0;
+  if (syncSlot(slot) != 0) return -1;
+  PageSlot& s = slots[slot];
+  const double m = double(magnification);
+  const SelectionPoint at{double(x - s.displayRegion[0]) * m, double(y - s.displayRegion[1]) * m};
+  uint64_t found = 0, size = 0;
+  getLinkInfo(1, at, nullptr, &found, &size);
+  if (!found) return 0;
+  auto info = std::make_shared<_LinkInfo>();
+  std::memset(static_cast<void*>(info.get()), 0, sizeof(_LinkInfo));
+  std::vector<uint8_t> image;
+  try {
+    image.assign(size_t(size), 0);
+  } catch (const std::bad_alloc&) {
+    return -3;
+  }
+  info->image = image.empty() ? nullptr : image.data();
+  getLinkInfo(1, at, info.get(), &found, nullptr);
+  s.linkInfo = std::move(info);
+  s.linkImage = std::move(image);
+  *out = s.linkInfo.get();
+  return 0;
+}
+
+using zkbinding::runValueEntryPoint;
+
+int64_t xsw_zknwrap_get_select_rectangle_info(XswHandle handle, int64_t startX, int64_t startY, int64_t endX,
+                                              int64_t endY, int64_t magnification, SelectionRect** out,
+                                              uint64_t* count) {
+  return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t {
+    if (magnification <= 0 || !out || !count) return -2;
+    if (!b.pagingMode) return XmdfBinding::kNotPaging;
+    const int64_t start[2] = {startX, startY}, end[2] = {endX, endY};
+    std::vector<SelectionRect> rects;
+    if (const int32_t r = b.spreadSelectRects(start, end, magnification, rects); r != 0) return r;
+    auto* list = static_cast<SelectionRect*>(std::malloc(std::max<size_t>(rects.size(), 1) * sizeof(SelectionRect)));
+    if (!list) return -3;
+    std::copy(rects.begin(), rects.end(), list);
+    *out = list;
+    *count = rects.size();
+    return 0;
+  });
+}
+
+void xsw_zknwrap_delete_rectangle_info(SelectionRect** list) {
+  BindingLockGuard guard(bindingLock());
+  if (!list) return;
+  std::free(*list);
+  *list = nullptr;
+}
+
+int64_t xsw_zknwrap_get_link_info(XswHandle handle, int64_t x, int64_t y, int64_t magnification, _LinkInfo** out) {
+  return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t {
+    if (!out) return -2;
+    if (!b.pagingMode) return XmdfBinding::kNotPaging;
+    return b.slotLinkInfo(x, y, magnification, out);
+  });
+}
