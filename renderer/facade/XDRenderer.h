@@ -267,6 +267,13 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   static void AppendingSelectCharRect(XDXmdfSelectCharRect& target, XDSelectCharResult& source, int32_t page);
   std::optional<XDLinkHit> getLinkInfo(int64_t index, const platform::Point& point);
   std::shared_ptr<XDTapResult> tapToPage(int64_t index, const platform::Point& point);
+  // The same in view coordinates over the shown pages (paging mode); error
+  // receives the entry point's result (-9 without a book).
+  std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification, qint64* error);
+  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
+                                                                               platform::Point end,
+                                                                               qint64 magnification,
+                                                                               qint64* error);
 
   static int64_t privateFunc_copyImageBuffer(void* destination, int64_t size, const void* source,
                                              int64_t sourceSize);

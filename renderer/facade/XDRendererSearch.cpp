@@ -259,15 +259,75 @@ std::shared_ptr<XDTapResult> XDRenderer::tapToPage(int64_t index, const platform
   if (!hit) return nullptr;
   auto result = std::make_shared<XDTapResult>();
   const _LinkInfo& info = *hit->info;
+  result->type = info.type;
   if (info.type == 3) {
     const size_t n = std::min(hit->image.size(), size_t(info.imageSize));
     result->imageData = QByteArray(reinterpret_cast<const char*>(hit->image.data()), qsizetype(n));
     result->imageSize = uint32_t(n);
   } else if (info.type == 2) {
-    result->index = pageIndexAtCharactorIndex(int64_t(xsw_wstr_to_position(info.text)));
+    result->offsetVal = xsw_wstr_to_position(info.text);
+    result->index = pageIndexAtCharactorIndex(int64_t(result->offsetVal));
   } else if (info.type == 1) {
     result->index = -1;
     result->url = xsw_wstr_to_string_or_empty(info.text);
   }
   return result;
+}
+
+std::shared_ptr<XDTapResult> XDRenderer::zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
+                                                                 qint64* error) {
+  if (!isContentOpen()) {
+    if (error) *error = -9;
+    return nullptr;
+  }
+  _LinkInfo* hit = nullptr;
+  int64_t result;
+  {
+    Guard engine(vpCapiHandleForLock_);
+    result = xsw_zknwrap_get_link_info(handle_, int64_t(point.x), int64_t(point.y), magnification, &hit);
+  }
+  if (error) *error = int64_t(int32_t(result));
+  if (result != 0 || !hit) return nullptr;
+  auto tap = std::make_shared<XDTapResult>();
+  tap->type = hit->type;
+  if (hit->type == 3) {
+    {
+      std::lock_guard fields(fieldLock_);
+      imageFileSize_ = hit->imageSize;
+    }
+    tap->imageData = QByteArray(reinterpret_cast<const char*>(hit->image), hit->image ? qsizetype(hit->imageSize) : 0);
+    tap->imageSize = uint32_t(tap->imageData.size());
+  } else if (hit->type == 2) {
+    tap->offsetVal = xsw_hex_to_position(QString::fromUcs4(hit->text, 16));
+    tap->index = pageIndexAtCharactorIndex(int64_t(tap->offsetVal));
+  } else if (hit->type == 1) {
+    tap->url = xsw_wstr_to_string_or_empty(hit->text);
+  }
+  return tap;
+}
+
+std::optional<std::vector<platform::Rect>> XDRenderer::zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
+                                                                                         platform::Point end,
+                                                                                         qint64 magnification,
+                                                                                         qint64* error) {
+  if (!isContentOpen()) {
+    if (error) *error = -9;
+    return std::nullopt;
+  }
+  SelectionRect* list = nullptr;
+  uint64_t count = 0;
+  int64_t result;
+  {
+    Guard engine(vpCapiHandleForLock_);
+    result = xsw_zknwrap_get_select_rectangle_info(handle_, int64_t(start.x), int64_t(start.y), int64_t(end.x),
+                                                   int64_t(end.y), magnification, &list, &count);
+  }
+  if (error) *error = int64_t(int32_t(result));
+  std::optional<std::vector<platform::Rect>> rects;
+  if (result == 0) {
+    rects.emplace();
+    for (uint64_t i = 0; list && i < count; ++i) rects->push_back(rectOf(list[i]));
+  }
+  xsw_zknwrap_delete_rectangle_info(&list);
+  return rects;
 }

@@ -177,15 +177,15 @@ qint64 XmdfBookRenderer::zknwrap_switchCoreEngineUseAppCoordinates(platform::Poi
   return xdRenderer_->zknwrap_switchCoreEngineUseAppCoordinates(point);
 }
 
-std::shared_ptr<XDTapResult> XmdfBookRenderer::zknwrap_getLinkInfo_Mac(platform::Point, qint64, qint64* error) {
-  if (error) *error = kNotReachable;
-  return nullptr;
+std::shared_ptr<XDTapResult> XmdfBookRenderer::zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
+                                                                       qint64* error) {
+  return xdRenderer_->zknwrap_getLinkInfo_Mac(point, magnification, error);
 }
-std::optional<std::vector<platform::Rect>> XmdfBookRenderer::zknwrap_getSelectRectangleInfo_Mac(platform::Point,
-                                                                                              platform::Point, qint64,
+std::optional<std::vector<platform::Rect>> XmdfBookRenderer::zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
+                                                                                              platform::Point end,
+                                                                                              qint64 magnification,
                                                                                               qint64* error) {
-  if (error) *error = kNotReachable;
-  return std::nullopt;
+  return xdRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, end, magnification, error);
 }
 qint64 XmdfBookRenderer::zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) {
   if (flags) *flags = 0;

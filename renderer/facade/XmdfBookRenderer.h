@@ -80,8 +80,8 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint64 zknwrap_switchCoreEngineToRightPage() override;
   qint64 zknwrap_switchCoreEngineUseAppCoordinates(platform::Point point) override;
 
-  // Links, selection, markers and search are not reachable through the
-  // binding yet: they answer nothing found.
+  // Links, selections and search go to the facade; markers and text made
+  // from the latest selection are not reachable through the binding yet.
   std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
                                                        qint64* error) override;
   std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
@@ -105,10 +105,14 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   bool editMarker(qint64 pageIndex, platform::Point point, quint16* connect) override;
   bool connectEditMarker(qint64 pageIndex, platform::Point point, qint64 type) override;
   bool deleteMarker(qint64 pageIndex, platform::Point point) override;
-  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64, const QString&) override { return nullptr; }
-  std::shared_ptr<XDSearchResult> getSearchResultNext() override { return nullptr; }
-  void getSearchResultEnd() override {}
-  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult&) override { return nullptr; }
+  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64 pageIndex, const QString& text) override {
+    return xdRenderer_->getSearchResultStart(pageIndex, text);
+  }
+  std::shared_ptr<XDSearchResult> getSearchResultNext() override { return xdRenderer_->getSearchResultNext(); }
+  void getSearchResultEnd() override { xdRenderer_->getSearchResultEnd(); }
+  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult& result) override {
+    return xdRenderer_->getSearchCharRectangle(result);
+  }
 
  private:
   XmdfBookRenderer() = default;

@@ -720,14 +720,17 @@ TEST_F(FacadeTest, TapsFindLinksAndPictures) {
                   {100, 100, 4, 4, 3, u"", 0, {7, 8, 9}}};
   const auto web = renderer->tapToPage(0, {21, 21});
   ASSERT_TRUE(web);
-  EXPECT_EQ(web->type, 0);
+  EXPECT_EQ(web->type, 1);
   EXPECT_EQ(web->index, -1);
   EXPECT_EQ(web->url, QStringLiteral("https://example.org/"));
   const auto jump = renderer->tapToPage(0, {61, 61});
   ASSERT_TRUE(jump);
+  EXPECT_EQ(jump->type, 2);
+  EXPECT_EQ(jump->offsetVal, setOffset(kFlow0, 300));
   EXPECT_EQ(jump->index, renderer->pageIndexAtCharactorIndex(int64_t(setOffset(kFlow0, 300))));
   const auto picture = renderer->tapToPage(0, {101, 101});
   ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->type, 3);
   EXPECT_EQ(picture->imageSize, 3u);
   EXPECT_EQ(picture->imageData, QByteArray("\x07\x08\x09", 3));
   EXPECT_EQ(renderer->imageFileSize(), 3u);
@@ -760,7 +763,23 @@ TEST_F(FacadeTest, WithoutABookSelectionSearchAndTapsCallNothing) {
   renderer->getSearchResultEnd();
   EXPECT_EQ(renderer->tapToPage(0, {1, 1}), nullptr);
   EXPECT_EQ(renderer->getLinkInfo(0, {1, 1}), std::nullopt);
+  qint64 code = 0;
+  EXPECT_EQ(renderer->zknwrap_getLinkInfo_Mac({1, 1}, 1, &code), nullptr);
+  EXPECT_EQ(code, -9);
+  EXPECT_EQ(renderer->zknwrap_getSelectRectangleInfo_Mac({1, 1}, {2, 2}, 1, &code), std::nullopt);
+  EXPECT_EQ(code, -9);
   EXPECT_TRUE(engine.sent.empty());
+}
+
+TEST_F(FacadeTest, ViewCoordinateCallsPassTheEntryResultOn) {
+  open();
+  layOut();
+  qint64 code = 0;
+  // No page is shown yet: every point lies on no slot.
+  EXPECT_EQ(renderer->zknwrap_getLinkInfo_Mac({5, 5}, 1, &code), nullptr);
+  EXPECT_EQ(code, -4);
+  EXPECT_EQ(renderer->zknwrap_getSelectRectangleInfo_Mac({5, 5}, {6, 6}, 0, &code), std::nullopt);
+  EXPECT_EQ(code, -2);
 }
 
 }  // namespace
