@@ -35,6 +35,16 @@ LinkKind kindOf(const PointHitInfo& hit) {
   return LinkKind::none;
 }
 
+// Lets the engine act on the link at an engine point (it follows a jump).
+void actOnLink(XmdfBinding& binding, int16_t x, int16_t y, ReqActionResult* result = nullptr) {
+  binding.sendChecked(CMD_SET_SWITCH, number(1), nullptr);
+  ParamRecord<ReqPoint> point(binding, REQ_POINT);
+  point->x = x;
+  point->y = y;
+  ParamRecord<ReqActionResult> own(binding, result ? nullptr : binding.newParamOf<ReqActionResult>(REQ_ACTION_RESULT));
+  binding.sendChecked(CMD_POINT_ACT, point.get(), result ? result : own.get());
+}
+
 SelectionGeometry& geometryOf(XmdfBinding& binding) {
   if (!binding.selectionGeometry) throwBindingFailure(XmdfException::kNoContent);
   return *binding.selectionGeometry;
@@ -100,12 +110,7 @@ void XmdfBinding::getLinkTarget(int16_t x, int16_t y, _LinkInfo* record, size_t 
   // The read follows the link; the shown page must stay where it was.
   ParamRecord<ReqPositionEntry> before(*this, REQ_POSITION_ENTRY);
   sendChecked(CMD_KIND_ITEM_GET_161, before.get(), nullptr);
-  sendChecked(CMD_SET_SWITCH, number(1), nullptr);
-  ParamRecord<ReqPoint> point(*this, REQ_POINT);
-  point->x = x;
-  point->y = y;
-  ParamRecord<ReqActionResult> result(*this, REQ_ACTION_RESULT);
-  sendChecked(CMD_POINT_ACT, point.get(), result.get());
+  actOnLink(*this, x, y);
   ParamRecord<ReqPositionEntry> target(*this, REQ_POSITION_ENTRY);
   sendChecked(CMD_KIND_ITEM_GET_161, target.get(), nullptr);
   const std::u32string text =
@@ -125,12 +130,8 @@ void XmdfBinding::getLinkTarget(int16_t x, int16_t y, _LinkInfo* record, size_t 
 
 void XmdfBinding::getLinkText(int16_t x, int16_t y, _LinkInfo* record) {
   check(record != nullptr);
-  sendChecked(CMD_SET_SWITCH, number(1), nullptr);
-  ParamRecord<ReqPoint> point(*this, REQ_POINT);
-  point->x = x;
-  point->y = y;
   ParamRecord<ReqActionResult> result(*this, REQ_ACTION_RESULT);
-  sendChecked(CMD_POINT_ACT, point.get(), result.get());
+  actOnLink(*this, x, y, result.get());
   record->text[0] = 0;
   if (result->code != 1024 || !result->text) return;
   size_t n = 0;

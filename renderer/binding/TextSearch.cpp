@@ -97,23 +97,22 @@ void TextSearch::currentResult(_SearchTextResultInfo* out) const {
 }
 
 void TextSearch::previous(uint8_t* found) {
-  checkMode();
-  if (!found) throwBindingFailure(kNoText);
-  const Place from = hit_ ? hit_->start : searchStart_;
-  auto step = find(from.flowIndex, from.offset, 0, 0);
-  found_ = step.has_value();
-  *found = found_ ? 1 : 0;
-  if (step) hit_ = std::move(step);
+  step(0, found);
 }
 
 void TextSearch::next(uint8_t* found) {
+  step(1, found);
+}
+
+void TextSearch::step(int32_t direction, uint8_t* found) {
   checkMode();
   if (!found) throwBindingFailure(kNoText);
-  const Place from = hit_ ? hit_->end : searchEnd_;
-  auto step = find(from.flowIndex, from.offset, 1, 0);
-  found_ = step.has_value();
+  // Backward from the hit's start, forward from its end.
+  const Place from = direction == 1 ? (hit_ ? hit_->end : searchEnd_) : (hit_ ? hit_->start : searchStart_);
+  auto hit = find(from.flowIndex, from.offset, direction, 0);
+  found_ = hit.has_value();
   *found = found_ ? 1 : 0;
-  if (step) hit_ = std::move(step);
+  if (hit) hit_ = std::move(hit);
 }
 
 std::optional<TextSearch::Hit> TextSearch::find(int32_t flowIndex, int32_t offset, int32_t direction,

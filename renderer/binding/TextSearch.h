@@ -58,6 +58,7 @@ class TextSearch {
   bool visible(const Place& start, const Place& end);
   int32_t previousFlowEnd(int32_t flowIndex);
   void checkMode() const;
+  void step(int32_t direction, uint8_t* found);
 
   XmdfBinding& binding_;
   std::u16string text_;
