@@ -9,6 +9,9 @@
 
 #include "engine/zkengine.h"
 #include "renderer/binding/EntryPoint.h"
+#include "renderer/binding/MarkerSelection.h"
+#include "renderer/binding/MarkerStore.h"
+#include "renderer/binding/PositionKey.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswLinks.h"
 
@@ -17,6 +20,16 @@ namespace {
 constexpr int64_t kNoPoint = -1;
 constexpr int64_t kShortDragSteps = 8;
 
+std::shared_ptr<_MarkerInfo> blankMarker() {
+  auto r = std::make_shared<_MarkerInfo>();
+  std::memset(static_cast<void*>(r.get()), 0, sizeof(_MarkerInfo));
+  return r;
+}
+
+bool hasPart(const PageSlot& slot) {
+  return slot.selectionItem && slot.selectionItem->StartPos[0] != 0;
+}
+
 bool sameRects(const PageSlot& slot, const int64_t points[4]) {
   return !slot.rectList.empty() && std::equal(points, points + 4, slot.rectPoints);
 }
@@ -24,7 +37,8 @@ bool sameRects(const PageSlot& slot, const int64_t points[4]) {
 }  // namespace
 
 int32_t XmdfBinding::slotRects(int slot, const int64_t start[2], const int64_t end[2], int64_t magnification,
-                               bool startCorner, bool endCorner, std::vector<SelectionRect>& out) {
+                               bool startCorner, bool endCorner, std::vector<SelectionRect>& out,
+                               bool withMarkers) {
   out.clear();
   if (syncSlot(slot) != 0) return -1;
   const PageSlot& s = slots[slot];
@@ -40,6 +54,15 @@ int32_t XmdfBinding::slotRects(int slot, const int64_t start[2], const int64_t e
   const SelectionPoint to{double(b[0] - r[0]) * m, double(b[1] - r[1]) * m};
   uint64_t count = 0;
   selectCharRects(1, &from, &to, nullptr, &count, {});
+  if (withMarkers && selection) {
+    PageSlot& marked = slots[slot];
+    marked.selectionItem = blankMarker();
+    marked.markerBefore = blankMarker();
+    marked.markerAfter = blankMarker();
+    selection->checkAround(1, &from, &to, &marked.neighbourFlags, marked.markerBefore.get(),
+                           marked.markerAfter.get());
+    selection->makeRecord(1, &from, &to, marked.selectionItem.get());
+  }
   if (count == 0) return 0;
   std::vector<SelectionRect> rects;
   try {
@@ -58,10 +81,16 @@ int32_t XmdfBinding::slotRects(int slot, const int64_t start[2], const int64_t e
 }
 
 int32_t XmdfBinding::spreadSelectRects(const int64_t start[2], const int64_t end[2], int64_t magnification,
-                                       std::vector<SelectionRect>& out) {
+                                       std::vector<SelectionRect>& out, bool withMarkers) {
   const int from = slotAtPoint(start[0], start[1]), to = slotAtPoint(end[0], end[1]);
   if (from < 0 || to < 0) return -4;
-  const bool sameStart = latestSelection[0] == start[0] && latestSelection[1] == start[1];
+  if (withMarkers) {
+    for (PageSlot& s : slots) {
+      s.selectionItem = s.markerBefore = s.markerAfter = nullptr;
+      s.neighbourFlags = 0;
+    }
+  }
+  const bool sameStart = !withMarkers && latestSelection[0] == start[0] && latestSelection[1] == start[1];
   if (sameStart && !slots[to].rectList.empty()) {
     const double dx = double(end[0] - latestSelection[2]), dy = double(end[1] - latestSelection[3]);
     if (int64_t(std::sqrt(dx * dx + dy * dy)) < kShortDragSteps * magnification) {
@@ -106,7 +135,8 @@ int32_t XmdfBinding::spreadSelectRects(const int64_t start[2], const int64_t end
       computed[i] = slots[p.slot].rectList;
       continue;
     }
-    if (const int32_t r = slotRects(p.slot, p.from, p.to, magnification, p.fromCorner, p.toCorner, computed[i]);
+    if (const int32_t r =
+            slotRects(p.slot, p.from, p.to, magnification, p.fromCorner, p.toCorner, computed[i], withMarkers);
         r != 0)
       return r;
   }
@@ -124,6 +154,45 @@ int32_t XmdfBinding::spreadSelectRects(const int64_t start[2], const int64_t end
                                p.toCorner ? kNoPoint : p.to[0], p.toCorner ? kNoPoint : p.to[1]};
     std::copy(points, points + 4, s.rectPoints);
   }
+  return 0;
+}
+
+int32_t XmdfBinding::markLatestSelection(uint16_t* flags) {
+  if (!pagingMode) return kNotPaging;
+  const int64_t start[2] = {latestSelection[0], latestSelection[1]};
+  const int64_t end[2] = {latestSelection[2], latestSelection[3]};
+  std::vector<SelectionRect> rects;
+  const int32_t r = spreadSelectRects(start, end, latestSelection[4] > 0 ? latestSelection[4] : 1, rects, true);
+  for (PageSlot& s : slots) s.rectList.clear();
+  if (flags) *flags = uint16_t(slots[0].neighbourFlags | slots[1].neighbourFlags);
+  return r;
+}
+
+int32_t XmdfBinding::latestSelectionText() {
+  if (!pagingMode) return kNotPaging;
+  auto textOf = [](const PageSlot& s) { return std::u32string(s.selectionItem->Comment); };
+  std::u32string text;
+  if (spreadMode == 0) {
+    if (hasPart(slots[0])) text = textOf(slots[0]);
+  } else if (spreadMode == 1) {
+    const bool first = hasPart(slots[0]), second = hasPart(slots[1]);
+    if (first && second &&
+        std::equal(slots[0].selectionItem->EndPos, slots[0].selectionItem->EndPos + 8, slots[1].selectionItem->StartPos)) {
+      text = textOf(slots[0]) + textOf(slots[1]);
+    } else if (first && second) {
+      // Each part is applied on its page in turn; the text is the last one's.
+      if (syncSlot(0) != 0 || syncSlot(1) != 0) return 0;
+      text = textOf(slots[1]);
+    } else if (second) {
+      text = textOf(slots[1]);
+    } else if (first) {
+      if (syncSlot(0) != 0) return 0;
+      text = textOf(slots[0]);
+    }
+  } else {
+    return -1;
+  }
+  selectionText = text.substr(0, kSelectionTextMax);
   return 0;
 }
 
@@ -187,5 +256,20 @@ int64_t xsw_zknwrap_get_link_info(XswHandle handle, int64_t x, int64_t y, int64_
     if (!out) return -2;
     if (!b.pagingMode) return XmdfBinding::kNotPaging;
     return b.slotLinkInfo(x, y, magnification, out);
+  });
+}
+
+int64_t xsw_zknwrap_make_marker_use_latest_select_rectangle(XswHandle handle, uint16_t* flags) {
+  return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t { return b.markLatestSelection(flags); });
+}
+
+int64_t xsw_zknwrap_get_string_use_latest_select_rectangle(XswHandle handle, const char32_t** text) {
+  return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t {
+    if (!text) return -2;
+    b.selectionText.clear();
+    if (const int32_t r = b.markLatestSelection(nullptr); r != 0) return r;
+    const int32_t r = b.latestSelectionText();
+    *text = b.selectionText.c_str();
+    return r;
   });
 }

@@ -57,6 +57,10 @@ struct PageSlot {
   // The last link found on this page and the picture bytes it points into.
   std::shared_ptr<_LinkInfo> linkInfo;
   std::vector<uint8_t> linkImage;
+  // The part of the latest selection on this page with its neighbourhood
+  // flags and neighbours; null until a selection with marker data.
+  std::shared_ptr<_MarkerInfo> selectionItem, markerBefore, markerAfter;
+  uint16_t neighbourFlags = 0;
 
   const uint8_t* imageData() const { return image && !image->empty() ? image->data() : nullptr; }
 };
@@ -248,9 +252,13 @@ class XmdfBinding {
 
   // Selections and links in view coordinates over the shown slots.
   int32_t slotRects(int slot, const int64_t start[2], const int64_t end[2], int64_t magnification, bool startCorner,
-                    bool endCorner, std::vector<SelectionRect>& out);
+                    bool endCorner, std::vector<SelectionRect>& out, bool withMarkers = false);
   int32_t spreadSelectRects(const int64_t start[2], const int64_t end[2], int64_t magnification,
-                            std::vector<SelectionRect>& out);
+                            std::vector<SelectionRect>& out, bool withMarkers = false);
+  // The latest selection again with marker data; flags of both slots.
+  int32_t markLatestSelection(uint16_t* flags);
+  // The text of the latest selection's parts into selectionText.
+  int32_t latestSelectionText();
   int32_t slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);
 
  private:

@@ -84,3 +84,8 @@ int64_t xsw_zknwrap_get_select_rectangle_info(XswHandle handle, int64_t startX, 
                                               uint64_t* count);
 void xsw_zknwrap_delete_rectangle_info(SelectionRect** list);
 int64_t xsw_zknwrap_get_link_info(XswHandle handle, int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);
+// The latest selection again with marker data: flags gets both pages'
+// neighbourhood flags. The string form points text at the selection's text
+// (held by the binding object); no marker changes.
+int64_t xsw_zknwrap_make_marker_use_latest_select_rectangle(XswHandle handle, uint16_t* flags);
+int64_t xsw_zknwrap_get_string_use_latest_select_rectangle(XswHandle handle, const char32_t** text);

@@ -274,6 +274,10 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
                                                                                platform::Point end,
                                                                                qint64 magnification,
                                                                                qint64* error);
+  // The latest drag again with marker data: its neighbourhood flags, and
+  // its text (empty when there is none).
+  qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags);
+  QString zknwrap_getStringUseLatestSelectRectangle();
 
   static int64_t privateFunc_copyImageBuffer(void* destination, int64_t size, const void* source,
                                              int64_t sourceSize);

@@ -331,3 +331,19 @@ std::optional<std::vector<platform::Rect>> XDRenderer::zknwrap_getSelectRectangl
   xsw_zknwrap_delete_rectangle_info(&list);
   return rects;
 }
+
+qint64 XDRenderer::zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) {
+  if (flags) *flags = 0;
+  if (!isContentOpen()) return -9;
+  Guard engine(vpCapiHandleForLock_);
+  return xsw_zknwrap_make_marker_use_latest_select_rectangle(handle_, flags);
+}
+
+QString XDRenderer::zknwrap_getStringUseLatestSelectRectangle() {
+  if (!isContentOpen()) return QString(QLatin1String(""));
+  const char32_t* text = nullptr;
+  Guard engine(vpCapiHandleForLock_);
+  if (xsw_zknwrap_get_string_use_latest_select_rectangle(handle_, &text) != 0 || !text)
+    return QString(QLatin1String(""));
+  return xsw_wstr_to_string_or_empty(text);
+}

@@ -7,12 +7,6 @@
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
 
-namespace {
-
-constexpr qint64 kNotReachable = -9;
-
-}  // namespace
-
 void XmdfBookRenderer::installRendererMaker() {
   static std::once_flag started;
   std::call_once(started, [] { XDRenderer::initialize(); });
@@ -188,6 +182,5 @@ std::optional<std::vector<platform::Rect>> XmdfBookRenderer::zknwrap_getSelectRe
   return xdRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, end, magnification, error);
 }
 qint64 XmdfBookRenderer::zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) {
-  if (flags) *flags = 0;
-  return kNotReachable;
+  return xdRenderer_->zknwrap_makeMarkerUseLatestSelectRectangle(flags);
 }

@@ -80,15 +80,17 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint64 zknwrap_switchCoreEngineToRightPage() override;
   qint64 zknwrap_switchCoreEngineUseAppCoordinates(platform::Point point) override;
 
-  // Links, selections and search go to the facade; markers and text made
-  // from the latest selection are not reachable through the binding yet.
+  // Links, selections and search go to the facade; changing markers by the
+  // latest selection is not reachable through the binding yet.
   std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
                                                        qint64* error) override;
   std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
                                                                                 platform::Point end,
                                                                                 qint64 magnification,
                                                                                 qint64* error) override;
-  QString zknwrap_getStringUseLatestSelectRectangle() override { return QString(QLatin1String("")); }
+  QString zknwrap_getStringUseLatestSelectRectangle() override {
+    return xdRenderer_->zknwrap_getStringUseLatestSelectRectangle();
+  }
   qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override;
   qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return -9; }
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;

@@ -10,6 +10,8 @@
 #include "engine/zkengine.h"
 #include "platform/graphics/Screen.h"
 #include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/MarkerSelection.h"
+#include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/XswLinks.h"
 #include "tests/renderer/support/OpenBook.h"
 
@@ -288,6 +290,54 @@ TEST_F(SpreadSelection, LinksOnEitherPageAreHeldByTheirSlot) {
   EXPECT_EQ(engine.currentPage, 2u);
   EXPECT_EQ(xsw_zknwrap_get_link_info(handle, 80, 4, 1, &link), -4);
   EXPECT_EQ(xsw_zknwrap_get_link_info(handle, 34, 4, 1, nullptr), -2);
+}
+
+}  // namespace
+}  // namespace standin
+
+namespace standin {
+namespace {
+
+// Pages 1 and 2 both in flow 0.
+class SpreadMarkerData : public SpreadSelection {
+ protected:
+  void prepare() override { engine.makeFlatBook(6); }
+};
+
+// In the toy book pages 1 and 2 are in different flows: each part is
+// applied on its own page and the text is the last part's.
+TEST_F(SpreadSelection, PartsInTwoFlowsAreNotJoined) {
+  SelectionRect* list = nullptr;
+  uint64_t count = 0;
+  ASSERT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
+  xsw_zknwrap_delete_rectangle_info(&list);
+  const char32_t* text = nullptr;
+  ASSERT_EQ(xsw_zknwrap_get_string_use_latest_select_rectangle(handle, &text), 0);
+  ASSERT_TRUE(binding().slots[1].selectionItem);
+  EXPECT_EQ(std::u32string(text), std::u32string(binding().slots[1].selectionItem->Comment));
+  EXPECT_FALSE(std::u32string(text).empty());
+}
+
+TEST_F(SpreadMarkerData, TheLatestSelectionGivesFlagsAndTheJoinedText) {
+  SelectionRect* list = nullptr;
+  uint64_t count = 0;
+  ASSERT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
+  xsw_zknwrap_delete_rectangle_info(&list);
+  uint16_t flags = 0;
+  ASSERT_EQ(xsw_zknwrap_make_marker_use_latest_select_rectangle(handle, &flags), 0);
+  EXPECT_EQ(flags, MarkerSelection::kNothingAround);
+  EXPECT_TRUE(binding().slots[0].rectList.empty());
+  ASSERT_TRUE(binding().slots[0].selectionItem && binding().slots[1].selectionItem);
+  const std::u32string right(binding().slots[0].selectionItem->Comment);
+  const std::u32string left(binding().slots[1].selectionItem->Comment);
+  ASSERT_FALSE(right.empty());
+  ASSERT_FALSE(left.empty());
+  const char32_t* text = nullptr;
+  ASSERT_EQ(xsw_zknwrap_get_string_use_latest_select_rectangle(handle, &text), 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u32string(text), right + left);
+  EXPECT_TRUE(binding().markerStore->markers().empty());  // nothing stored
+  EXPECT_EQ(xsw_zknwrap_get_string_use_latest_select_rectangle(handle, nullptr), -2);
 }
 
 }  // namespace

@@ -768,6 +768,10 @@ TEST_F(FacadeTest, WithoutABookSelectionSearchAndTapsCallNothing) {
   EXPECT_EQ(code, -9);
   EXPECT_EQ(renderer->zknwrap_getSelectRectangleInfo_Mac({1, 1}, {2, 2}, 1, &code), std::nullopt);
   EXPECT_EQ(code, -9);
+  quint16 flags = 7;
+  EXPECT_EQ(renderer->zknwrap_makeMarkerUseLatestSelectRectangle(&flags), -9);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(renderer->zknwrap_getStringUseLatestSelectRectangle(), QString());
   EXPECT_TRUE(engine.sent.empty());
 }
 
