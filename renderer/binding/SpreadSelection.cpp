@@ -11,7 +11,9 @@
 #include "renderer/binding/EntryPoint.h"
 #include "renderer/binding/MarkerSelection.h"
 #include "renderer/binding/MarkerStore.h"
+#include "renderer/binding/PageMeta.h"
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/BindingText.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswLinks.h"
 
@@ -168,32 +170,76 @@ int32_t XmdfBinding::markLatestSelection(uint16_t* flags) {
   return r;
 }
 
-int32_t XmdfBinding::latestSelectionText() {
-  if (!pagingMode) return kNotPaging;
-  auto textOf = [](const PageSlot& s) { return std::u32string(s.selectionItem->Comment); };
+int32_t XmdfBinding::applyPart(const _MarkerInfo& part, const _MarkerInfo* before, const _MarkerInfo* after,
+                               uint16_t mode, bool change) {
+  if (mode & 0xC) return -1;  // widening and overwriting are not offered
+  auto present = [](const _MarkerInfo* m) { return m && m->StartPos[0] != 0; };
+  auto made = blankMarker();
   std::u32string text;
-  if (spreadMode == 0) {
-    if (hasPart(slots[0])) text = textOf(slots[0]);
-  } else if (spreadMode == 1) {
-    const bool first = hasPart(slots[0]), second = hasPart(slots[1]);
-    if (first && second &&
-        std::equal(slots[0].selectionItem->EndPos, slots[0].selectionItem->EndPos + 8, slots[1].selectionItem->StartPos)) {
-      text = textOf(slots[0]) + textOf(slots[1]);
-    } else if (first && second) {
-      // Each part is applied on its page in turn; the text is the last one's.
-      if (syncSlot(0) != 0 || syncSlot(1) != 0) return 0;
-      text = textOf(slots[1]);
-    } else if (second) {
-      text = textOf(slots[1]);
-    } else if (first) {
-      if (syncSlot(0) != 0) return 0;
-      text = textOf(slots[0]);
-    }
+  const _MarkerInfo* used[2] = {};
+  if ((mode & 0xF) == 0) {
+    *made = part;
+    text = part.Comment;
   } else {
-    return -1;
+    const _MarkerInfo* from = &part;
+    const _MarkerInfo* to = &part;
+    if ((mode & 3) == 3 && present(before) && present(after)) {
+      from = before, to = after, used[0] = before, used[1] = after;
+      text = std::u32string(before->Comment) + part.Comment + after->Comment;
+    } else if ((mode & 1) && present(before)) {
+      from = before, used[0] = before;
+      text = std::u32string(before->Comment) + part.Comment;
+    } else if ((mode & 2) && present(after)) {
+      to = after, used[1] = after;
+      text = std::u32string(part.Comment) + after->Comment;
+    }
+    if (!used[0] && !used[1]) {
+      selectionText.clear();
+      return 0;
+    }
+    zkbinding::copyTextField(made->StartPos, _MarkerInfo::kPosChars, from->StartPos);
+    zkbinding::copyTextField(made->EndPos, _MarkerInfo::kPosChars, to->EndPos);
   }
-  selectionText = text.substr(0, kSelectionTextMax);
+  text.resize(std::min(text.size(), kSelectionTextMax));
+  if (change && markerStore && selection) {
+    for (const _MarkerInfo* m : used)
+      if (m) markerStore->remove(m);
+    zkbinding::copyTextField(made->Comment, _MarkerInfo::kCommentChars, text);
+    markerStore->newUniqueKey(made.get());
+    made->Color = selection->markerColourWord();
+    zkbinding::copyTextField(made->InputDate, _MarkerInfo::kDateChars, markerDateNow());
+    if (pageMetaCache) pageMetaCache->invalidateLists();
+    markerStore->put(made.get());
+  }
+  selectionText = text;
   return 0;
+}
+
+int32_t XmdfBinding::applyLatestSelection(uint16_t mode, bool change) {
+  if (!pagingMode) return kNotPaging;
+  auto apply = [&](const PageSlot& s) {
+    return applyPart(*s.selectionItem, s.markerBefore.get(), s.markerAfter.get(), mode, change);
+  };
+  if (spreadMode == 0) return hasPart(slots[0]) ? apply(slots[0]) : 0;
+  if (spreadMode != 1) return -1;
+  const bool first = hasPart(slots[0]), second = hasPart(slots[1]);
+  if (!first && !second) return 0;
+  if (first && second &&
+      std::equal(slots[0].selectionItem->EndPos, slots[0].selectionItem->EndPos + 8,
+                 slots[1].selectionItem->StartPos)) {
+    auto joined = blankMarker();
+    zkbinding::copyTextField(joined->StartPos, _MarkerInfo::kPosChars, slots[0].selectionItem->StartPos);
+    zkbinding::copyTextField(joined->EndPos, _MarkerInfo::kPosChars, slots[1].selectionItem->EndPos);
+    const std::u32string text = std::u32string(slots[0].selectionItem->Comment) + slots[1].selectionItem->Comment;
+    zkbinding::copyTextField(joined->Comment, _MarkerInfo::kCommentChars, text);
+    return applyPart(*joined, slots[0].markerBefore.get(), slots[1].markerAfter.get(), mode, change);
+  }
+  if (first) {
+    if (syncSlot(0) != 0) return 0;
+    if (const int32_t r = apply(slots[0]); r != 0 || !second) return r;
+  }
+  if (first && syncSlot(1) != 0) return 0;
+  return apply(slots[1]);
 }
 
 int32_t XmdfBinding::slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out) {
@@ -261,6 +307,10 @@ int64_t xsw_zknwrap_get_link_info(XswHandle handle, int64_t x, int64_t y, int64_
 
 int64_t xsw_zknwrap_make_marker_use_latest_select_rectangle(XswHandle handle, uint16_t* flags) {
   return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t { return b.markLatestSelection(flags); });
+}
+
+int64_t xsw_zknwrap_power_on_marker_use_latest_select_rectangle(XswHandle handle, uint16_t mode) {
+  return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t { return b.applyLatestSelection(mode, true); });
 }
 
 int64_t xsw_zknwrap_get_string_use_latest_select_rectangle(XswHandle handle, const char32_t** text) {

@@ -257,8 +257,12 @@ class XmdfBinding {
                             std::vector<SelectionRect>& out, bool withMarkers = false);
   // The latest selection again with marker data; flags of both slots.
   int32_t markLatestSelection(uint16_t* flags);
-  // The text of the latest selection's parts into selectionText.
-  int32_t latestSelectionText();
+  // Applies the latest selection's parts: the text into selectionText and,
+  // when change is set, the markers changed by the mode.
+  int32_t applyLatestSelection(uint16_t mode, bool change);
+  int32_t applyPart(const _MarkerInfo& part, const _MarkerInfo* before, const _MarkerInfo* after, uint16_t mode,
+                    bool change);
+  int32_t latestSelectionText() { return applyLatestSelection(0, false); }
   int32_t slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);
 
  private:

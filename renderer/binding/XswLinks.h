@@ -89,3 +89,7 @@ int64_t xsw_zknwrap_get_link_info(XswHandle handle, int64_t x, int64_t y, int64_
 // (held by the binding object); no marker changes.
 int64_t xsw_zknwrap_make_marker_use_latest_select_rectangle(XswHandle handle, uint16_t* flags);
 int64_t xsw_zknwrap_get_string_use_latest_select_rectangle(XswHandle handle, const char32_t** text);
+// Applies the latest selection and changes the stored markers by the mode:
+// no bit of 0xF a new marker, 1 / 2 / 3 joined with the marker before,
+// after or both; widening (8) and overwriting (4) answer -1.
+int64_t xsw_zknwrap_power_on_marker_use_latest_select_rectangle(XswHandle handle, uint16_t mode);

@@ -278,6 +278,7 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   // its text (empty when there is none).
   qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags);
   QString zknwrap_getStringUseLatestSelectRectangle();
+  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16 mode);
 
   static int64_t privateFunc_copyImageBuffer(void* destination, int64_t size, const void* source,
                                              int64_t sourceSize);

@@ -347,3 +347,9 @@ QString XDRenderer::zknwrap_getStringUseLatestSelectRectangle() {
     return QString(QLatin1String(""));
   return xsw_wstr_to_string_or_empty(text);
 }
+
+qint64 XDRenderer::zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16 mode) {
+  if (!isContentOpen()) return -9;
+  Guard engine(vpCapiHandleForLock_);
+  return xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle_, mode);
+}

@@ -80,8 +80,7 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint64 zknwrap_switchCoreEngineToRightPage() override;
   qint64 zknwrap_switchCoreEngineUseAppCoordinates(platform::Point point) override;
 
-  // Links, selections and search go to the facade; changing markers by the
-  // latest selection is not reachable through the binding yet.
+  // Links, selections, search and markers of the latest drag go to the facade.
   std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
                                                        qint64* error) override;
   std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
@@ -92,7 +91,9 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
     return xdRenderer_->zknwrap_getStringUseLatestSelectRectangle();
   }
   qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override;
-  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return -9; }
+  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16 mode) override {
+    return xdRenderer_->zknwrap_powerOnMarkerUseLatestSelectRectangle(mode);
+  }
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
   std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return xdRenderer_->getMarkerList(); }
   bool setMarkerList(const std::vector<XDMarkerInfo>& markers) override { return xdRenderer_->setMarkerList(markers); }

@@ -9,7 +9,9 @@
 
 #include "engine/zkengine.h"
 #include "platform/graphics/Screen.h"
+#include "renderer/binding/BindingText.h"
 #include "renderer/binding/LayoutSettings.h"
+#include "renderer/binding/PositionKey.h"
 #include "renderer/binding/MarkerSelection.h"
 #include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/XswLinks.h"
@@ -338,6 +340,60 @@ TEST_F(SpreadMarkerData, TheLatestSelectionGivesFlagsAndTheJoinedText) {
   EXPECT_EQ(std::u32string(text), right + left);
   EXPECT_TRUE(binding().markerStore->markers().empty());  // nothing stored
   EXPECT_EQ(xsw_zknwrap_get_string_use_latest_select_rectangle(handle, nullptr), -2);
+}
+
+}  // namespace
+}  // namespace standin
+
+namespace standin {
+namespace {
+
+class SpreadMarkerModes : public SpreadMarkerData {
+ protected:
+  void dragAcross() {
+    SelectionRect* list = nullptr;
+    uint64_t count = 0;
+    ASSERT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
+    xsw_zknwrap_delete_rectangle_info(&list);
+    uint16_t flags = 0;
+    ASSERT_EQ(xsw_zknwrap_make_marker_use_latest_select_rectangle(handle, &flags), 0);
+  }
+  void storeMarker(uint32_t start, uint32_t end) {
+    _MarkerInfo record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    zkbinding::copyTextField(record.UniqueKey, _MarkerInfo::kKeyChars, zkbinding::formatUniqueKey(1));
+    zkbinding::copyTextField(record.StartPos, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({0, start}));
+    zkbinding::copyTextField(record.EndPos, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({0, end}));
+    binding().markerStore->setLists(nullptr, 0, &record, 1);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> stored() const {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const MarkerItem& m : (*handle)->markerStore->markers()) out.push_back({m.start.offset, m.end.offset});
+    return out;
+  }
+};
+
+TEST_F(SpreadMarkerModes, APlainApplyStoresTheJoinedSelectionAndAJoinTakesTheNeighbour) {
+  dragAcross();
+  const uint32_t start = 105;
+  ASSERT_EQ(xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle, 0), 0);
+  const auto plain = stored();
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].first, start);
+  EXPECT_GE(plain[0].second, 200u);  // runs on into the left page
+
+  // A marker ending right before the selection is joined with mode 1.
+  storeMarker(90, start - 1);
+  dragAcross();
+  ASSERT_TRUE(binding().slots[0].markerBefore);
+  ASSERT_EQ(xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle, 1), 0);
+  const auto joined = stored();
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].first, 90u);
+  EXPECT_EQ(joined[0].second, plain[0].second);
+
+  EXPECT_EQ(xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle, 8), -1);
+  EXPECT_EQ(stored().size(), 1u);
 }
 
 }  // namespace

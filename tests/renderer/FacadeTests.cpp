@@ -772,6 +772,7 @@ TEST_F(FacadeTest, WithoutABookSelectionSearchAndTapsCallNothing) {
   EXPECT_EQ(renderer->zknwrap_makeMarkerUseLatestSelectRectangle(&flags), -9);
   EXPECT_EQ(flags, 0);
   EXPECT_EQ(renderer->zknwrap_getStringUseLatestSelectRectangle(), QString());
+  EXPECT_EQ(renderer->zknwrap_powerOnMarkerUseLatestSelectRectangle(0), -9);
   EXPECT_TRUE(engine.sent.empty());
 }
 
