@@ -221,6 +221,16 @@ class SpreadSelection : public OpenBookTest {
     return out;
   }
   static bool onRightPage(const SelectionRect& r) { return r.x >= 30; }
+  // A drag from the right page to the left one, then again with marker data.
+  uint16_t dragAcross() {
+    SelectionRect* list = nullptr;
+    uint64_t count = 0;
+    EXPECT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
+    xsw_zknwrap_delete_rectangle_info(&list);
+    uint16_t flags = 0;
+    EXPECT_EQ(xsw_zknwrap_make_marker_use_latest_select_rectangle(handle, &flags), 0);
+    return flags;
+  }
 };
 
 TEST_F(SpreadSelection, ADragAcrossTheSpreadGivesTheRightPageThenTheLeft) {
@@ -309,10 +319,7 @@ class SpreadMarkerData : public SpreadSelection {
 // In the toy book pages 1 and 2 are in different flows: each part is
 // applied on its own page and the text is the last part's.
 TEST_F(SpreadSelection, PartsInTwoFlowsAreNotJoined) {
-  SelectionRect* list = nullptr;
-  uint64_t count = 0;
-  ASSERT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
-  xsw_zknwrap_delete_rectangle_info(&list);
+  dragAcross();
   const char32_t* text = nullptr;
   ASSERT_EQ(xsw_zknwrap_get_string_use_latest_select_rectangle(handle, &text), 0);
   ASSERT_TRUE(binding().slots[1].selectionItem);
@@ -321,13 +328,7 @@ TEST_F(SpreadSelection, PartsInTwoFlowsAreNotJoined) {
 }
 
 TEST_F(SpreadMarkerData, TheLatestSelectionGivesFlagsAndTheJoinedText) {
-  SelectionRect* list = nullptr;
-  uint64_t count = 0;
-  ASSERT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
-  xsw_zknwrap_delete_rectangle_info(&list);
-  uint16_t flags = 0;
-  ASSERT_EQ(xsw_zknwrap_make_marker_use_latest_select_rectangle(handle, &flags), 0);
-  EXPECT_EQ(flags, MarkerSelection::kNothingAround);
+  EXPECT_EQ(dragAcross(), MarkerSelection::kNothingAround);
   EXPECT_TRUE(binding().slots[0].rectList.empty());
   ASSERT_TRUE(binding().slots[0].selectionItem && binding().slots[1].selectionItem);
   const std::u32string right(binding().slots[0].selectionItem->Comment);
@@ -350,14 +351,6 @@ namespace {
 
 class SpreadMarkerModes : public SpreadMarkerData {
  protected:
-  void dragAcross() {
-    SelectionRect* list = nullptr;
-    uint64_t count = 0;
-    ASSERT_EQ(xsw_zknwrap_get_select_rectangle_info(handle, 40, 5, 10, 20, 1, &list, &count), 0);
-    xsw_zknwrap_delete_rectangle_info(&list);
-    uint16_t flags = 0;
-    ASSERT_EQ(xsw_zknwrap_make_marker_use_latest_select_rectangle(handle, &flags), 0);
-  }
   void storeMarker(uint32_t start, uint32_t end) {
     _MarkerInfo record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
