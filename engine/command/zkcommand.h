@@ -2024,3 +2024,52 @@ int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* s
 int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* block, uint32_t size);
 // A member query of the book's archive, without opening a document.
 int32_t cmd_bvf_member_query(ZkEngineContext* ctx, const uint16_t* path, int32_t* out);
+
+// ------------------------------------------------------ link classes
+// One entry of a link's action list as the action reader fills it. The
+// texts are the book's own bytes: hostile, bounded by their lengths.
+struct LinkAction {
+  int32_t kind;            // 14, 15, 16, 17 are classified; others skipped
+  uint32_t word;           // kind 17: low byte 1 = the target is a URI
+  const uint16_t* target16;
+  uint32_t target16_length;
+  const char* uri;
+  uint32_t uri_length;
+  uint8_t link_class;      // kind 17 targets: 0 to 3
+  const void* second_target;
+  const void* third_target;
+  int32_t link_kind;       // kind 17
+  uint16_t values[2];
+  uint32_t target_id;
+  uint32_t target_value;
+};
+struct LinkActionList {
+  uint32_t count;
+  const LinkAction* entries;
+};
+// The link-class mask: byte 0 in bits 0-7, byte 1 in 8-15, byte 2 in 16-23.
+enum : uint32_t {
+  kLinkImageTarget = 0x000001,
+  kLinkKind14 = 0x000008,
+  kLinkJump = 0x000010,
+  kLinkJumpThird = 0x000020,
+  kLinkKind16Word = 0x000040,
+  kLinkNotSearchable = 0x000080,
+  kLinkNoTarget = 0x000100,
+  kLinkWeb = 0x000200,
+  kLinkTel = 0x000400,
+  kLinkMail = 0x000800,
+  kLinkBook = 0x010000,
+  kLinkTargetId = 0x020000,
+  kLinkUriBook = 0x040000,
+  kLinkTargetList = 0x080000,
+  kLinkBookViewer = 0x100000,
+};
+// What a target URI names: the scheme before the first ':' (any case)
+// decides tel, mailto, book-viewer and book; else an http(s) scheme or
+// "html" anywhere in the text makes it a web link.
+enum class LinkScheme : uint8_t { None, Web, Tel, Mail, BookViewer, Book };
+LinkScheme cmd_link_scheme(const char* uri, uint32_t length);
+// The classes of one action list ORed into *mask (not cleared here). The
+// page variant marks kind 16 with a URI as 0x20.
+void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint32_t* mask);
