@@ -2073,3 +2073,40 @@ LinkScheme cmd_link_scheme(const char* uri, uint32_t length);
 // The classes of one action list ORed into *mask (not cleared here). The
 // page variant marks kind 16 with a URI as 0x20.
 void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint32_t* mask);
+
+// ------------------------------------------------------ property codes
+// A style block as the document keeps it: a flag word and the values its
+// flags make valid.
+struct ItemStyleBlock {
+  uint16_t flags;  // 0x01 mode, 0x04 direction (0x08 its variant), 0x10 level b, 0x20 spacing,
+                   // 0x40 level a, 0x80 size, 0x200 switch, 0x400 pair (0x800 its variant)
+  int16_t direction;
+  int32_t mode;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing;
+  uint16_t size;
+  uint8_t switch_byte;
+  uint8_t pair_byte;
+};
+// The host's codes of a style block (4354, and a flow's style of 4355).
+struct ItemStyleCodes {
+  uint16_t direction_mode;
+  uint16_t mode_value;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing_code;
+  uint16_t size_code;  // 0xFFFF without the flag
+  uint16_t switch_code;
+  uint16_t pair_mode;
+};
+// -255 for a switch byte other than 0 or 1 (codes then untouched).
+int32_t cmd_item_style_codes(const ItemStyleBlock* block, ItemStyleCodes* codes);
+// A flow's direction and pair modes from its alternate flag word, used when
+// the view's layout-mode word is 1.
+void cmd_flow_alternate_modes(uint16_t flags, uint16_t* direction_mode, uint16_t* pair_mode);
+// The page class of a page kind: 1 text, 2 image, 4 frame sequence, 32
+// kind 4, 0 for the rest.
+int32_t cmd_page_class_of_kind(int32_t kind);
+// The current area's flags from its three reference pairs.
+uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, bool third_pair);
