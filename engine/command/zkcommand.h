@@ -2110,3 +2110,9 @@ void cmd_flow_alternate_modes(uint16_t flags, uint16_t* direction_mode, uint16_t
 int32_t cmd_page_class_of_kind(int32_t kind);
 // The current area's flags from its three reference pairs.
 uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, bool third_pair);
+
+// ------------------------------------------------------ hit kinds
+// What a hit on a node of each type counts as, set in a context's globals.
+void cmd_hit_kinds_fill(ZkEngineGlobals* globals);
+// The kind of a node type; 0 outside 2..10 or without a context.
+uint32_t cmd_hit_kind_of(const ZkEngineContext* ctx, int32_t node_type);
