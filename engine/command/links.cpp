@@ -98,3 +98,26 @@ void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint3
     }
   }
 }
+
+int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length) {
+  if (string16 == nullptr || length == nullptr) return -252;
+  *string16 = nullptr;
+  *length = 0;
+  if (list == nullptr || list->entries == nullptr) return 0;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    const LinkAction& action = list->entries[i];
+    bool gives = false;
+    if (action.kind == 17 && (action.word & 0xff) == 1) {
+      const LinkScheme s = cmd_link_scheme(action.uri, action.uri_length);
+      gives = s == LinkScheme::Web || s == LinkScheme::Tel || s == LinkScheme::Mail;
+    } else if (action.kind == 15) {
+      gives = action.target16 != nullptr;
+    }
+    if (gives) {
+      *string16 = action.target16;
+      *length = action.target16 ? action.target16_length : 0;
+      return 0;
+    }
+  }
+  return 0;
+}

@@ -2073,6 +2073,10 @@ LinkScheme cmd_link_scheme(const char* uri, uint32_t length);
 // The classes of one action list ORed into *mask (not cleared here). The
 // page variant marks kind 16 with a URI as 0x20.
 void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint32_t* mask);
+// The target string of an action list: the first kind-17 URI action that is
+// a web, tel or mail link, or the first kind-15 action with a 16-bit
+// target. Null and 0 when none; -252 for null outs.
+int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length);
 
 // ------------------------------------------------------ property codes
 // A style block as the document keeps it: a flag word and the values its
@@ -2116,3 +2120,21 @@ uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, 
 void cmd_hit_kinds_fill(ZkEngineGlobals* globals);
 // The kind of a node type; 0 outside 2..10 or without a context.
 uint32_t cmd_hit_kind_of(const ZkEngineContext* ctx, int32_t node_type);
+
+// ------------------------------------------------------ node hit classifier
+struct ContentNode;
+struct TextRunNode;
+// The link classes of an object's actions (only a key's entries unless all).
+int32_t cmd_link_classify_object(ZkEngineContext* ctx, ViewerRecord* viewer, void* object, const void* key,
+                                 int32_t* mask, int32_t all);
+// Whether a run and a node's last position lie in one marked range (out 1).
+int32_t cmd_pos_in_item_ranges(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, ContentNode* node,
+                               int32_t* out);
+// Whether two glyphs of a text run lie under one marker (out 1).
+int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, TextRunNode* run, int32_t first,
+                               int32_t second, int32_t* out);
+// What the node (character index, -1 for all of it) under a point is: fills
+// the hit result's kind, detail, target, index, sub value and extra. Only
+// the point's inline coordinate is read.
+int32_t cmd_view_classify_hit(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t index,
+                              void* object, HitResult* result, const int16_t point[2]);

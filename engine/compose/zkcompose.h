@@ -1748,3 +1748,6 @@ int lay_range_line_indices(DocumentRecord* document, ZkPtrArray** lines, uint32_
 // The first piece of a floating object split over several lines (the run
 // itself for other objects; *out untouched for other runs).
 int lay_object_owner(DocumentRecord* document, ContentNode* run, ContentNode** out);
+
+// Whether a character is selectable under the class flags (out 1).
+int32_t lay_char_selectable_sjis(ZkEngineContext* ctx, int32_t code, uint32_t flags, int32_t* out);

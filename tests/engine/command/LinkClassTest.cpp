@@ -119,4 +119,33 @@ TEST(LinkClass, ListsCombineAndSkipOtherKinds) {
   EXPECT_EQ(mask, kLinkImageTarget);
 }
 
+TEST(LinkClass, TargetStringOfTheFirstFittingAction) {
+  const uint16_t web[] = {'w', 'e', 'b'};
+  const uint16_t jump[] = {'j'};
+  LinkAction book = uri_action(17, "book:x");
+  book.target16 = jump, book.target16_length = 1;
+  LinkAction site = uri_action(17, "http://hotel.example/");
+  site.target16 = web, site.target16_length = 3;
+  LinkAction plain{};
+  plain.kind = 15;
+  plain.target16 = jump, plain.target16_length = 1;
+  LinkAction bare{};
+  bare.kind = 15;  // no 16-bit target: not a string
+
+  const uint16_t* text = web;
+  uint32_t length = 9;
+  std::vector<LinkAction> actions{bare, book, site, plain};
+  LinkActionList list{4, actions.data()};
+  EXPECT_EQ(cmd_link_list_target(&list, &text, &length), 0);
+  EXPECT_EQ(text, web);  // the book: link is passed over
+  EXPECT_EQ(length, 3u);
+
+  list.count = 2;
+  EXPECT_EQ(cmd_link_list_target(&list, &text, &length), 0);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(cmd_link_list_target(&list, nullptr, &length), -252);
+  EXPECT_EQ(cmd_link_list_target(nullptr, &text, &length), 0);
+}
+
 }  // namespace
