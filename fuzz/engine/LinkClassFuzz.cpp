@@ -1,4 +1,4 @@
-// Runs the link classifiers over action lists whose URIs are arbitrary
+// Runs the link classifiers and the target choice over action lists whose URIs are arbitrary
 // book bytes, each URI copied to exactly its length so over-reads show.
 #include <cstdint>
 #include <memory>
@@ -38,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cmd_link_classify_list(&list, false, &mask);
   cmd_link_classify_list(&list, true, &mask);
   if (mask & 0xff000000u) __builtin_trap();  // only three bytes are classes
+  const uint16_t* target = nullptr;
+  uint32_t target_length = 0;
+  cmd_link_list_target(&list, &target, &target_length);
   return 0;
 }
