@@ -2030,3 +2030,117 @@ int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* s
 int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* block, uint32_t size);
 // A member query of the book's archive, without opening a document.
 int32_t cmd_bvf_member_query(ZkEngineContext* ctx, const uint16_t* path, int32_t* out);
+
+// ------------------------------------------------------ link classes
+// One entry of a link's action list as the action reader fills it. The
+// texts are the book's own bytes: hostile, bounded by their lengths.
+struct LinkAction {
+  int32_t kind;            // 14, 15, 16, 17 are classified; others skipped
+  uint32_t word;           // kind 17: low byte 1 = the target is a URI
+  const uint16_t* target16;
+  uint32_t target16_length;
+  const char* uri;
+  uint32_t uri_length;
+  uint8_t link_class;      // kind 17 targets: 0 to 3
+  const void* second_target;
+  const void* third_target;
+  int32_t link_kind;       // kind 17
+  uint16_t values[2];
+  uint32_t target_id;
+  uint32_t target_value;
+};
+struct LinkActionList {
+  uint32_t count;
+  const LinkAction* entries;
+};
+// The link-class mask: byte 0 in bits 0-7, byte 1 in 8-15, byte 2 in 16-23.
+enum : uint32_t {
+  kLinkImageTarget = 0x000001,
+  kLinkKind14 = 0x000008,
+  kLinkJump = 0x000010,
+  kLinkJumpThird = 0x000020,
+  kLinkKind16Word = 0x000040,
+  kLinkNotSearchable = 0x000080,
+  kLinkNoTarget = 0x000100,
+  kLinkWeb = 0x000200,
+  kLinkTel = 0x000400,
+  kLinkMail = 0x000800,
+  kLinkBook = 0x010000,
+  kLinkTargetId = 0x020000,
+  kLinkUriBook = 0x040000,
+  kLinkTargetList = 0x080000,
+  kLinkBookViewer = 0x100000,
+};
+// What a target URI names: the scheme before the first ':' (any case)
+// decides tel, mailto, book-viewer and book; else an http(s) scheme or
+// "html" anywhere in the text makes it a web link.
+enum class LinkScheme : uint8_t { None, Web, Tel, Mail, BookViewer, Book };
+LinkScheme cmd_link_scheme(const char* uri, uint32_t length);
+// The classes of one action list ORed into *mask (not cleared here). The
+// page variant marks kind 16 with a URI as 0x20.
+void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint32_t* mask);
+// The target string of an action list: the first kind-17 URI action that is
+// a web, tel or mail link, or the first kind-15 action with a 16-bit
+// target. Null and 0 when none; -252 for null outs.
+int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length);
+
+// ------------------------------------------------------ property codes
+// A style block as the document keeps it: a flag word and the values its
+// flags make valid.
+struct ItemStyleBlock {
+  uint16_t flags;  // 0x01 mode, 0x04 direction (0x08 its variant), 0x10 level b, 0x20 spacing,
+                   // 0x40 level a, 0x80 size, 0x200 switch, 0x400 pair (0x800 its variant)
+  int16_t direction;
+  int32_t mode;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing;
+  uint16_t size;
+  uint8_t switch_byte;
+  uint8_t pair_byte;
+};
+// The host's codes of a style block (4354, and a flow's style of 4355).
+struct ItemStyleCodes {
+  uint16_t direction_mode;
+  uint16_t mode_value;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing_code;
+  uint16_t size_code;  // 0xFFFF without the flag
+  uint16_t switch_code;
+  uint16_t pair_mode;
+};
+// -255 for a switch byte other than 0 or 1 (codes then untouched).
+int32_t cmd_item_style_codes(const ItemStyleBlock* block, ItemStyleCodes* codes);
+// A flow's direction and pair modes from its alternate flag word, used when
+// the view's layout-mode word is 1.
+void cmd_flow_alternate_modes(uint16_t flags, uint16_t* direction_mode, uint16_t* pair_mode);
+// The page class of a page kind: 1 text, 2 image, 4 frame sequence, 32
+// kind 4, 0 for the rest.
+int32_t cmd_page_class_of_kind(int32_t kind);
+// The current area's flags from its three reference pairs.
+uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, bool third_pair);
+
+// ------------------------------------------------------ hit kinds
+// What a hit on a node of each type counts as, set in a context's globals.
+void cmd_hit_kinds_fill(ZkEngineGlobals* globals);
+// The kind of a node type; 0 outside 2..10 or without a context.
+uint32_t cmd_hit_kind_of(const ZkEngineContext* ctx, int32_t node_type);
+
+// ------------------------------------------------------ node hit classifier
+struct ContentNode;
+struct TextRunNode;
+// The link classes of an object's actions (only a key's entries unless all).
+int32_t cmd_link_classify_object(ZkEngineContext* ctx, ViewerRecord* viewer, void* object, const void* key,
+                                 int32_t* mask, int32_t all);
+// Whether a run and a node's last position lie in one marked range (out 1).
+int32_t cmd_pos_in_item_ranges(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, ContentNode* node,
+                               int32_t* out);
+// Whether two glyphs of a text run lie under one marker (out 1).
+int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, TextRunNode* run, int32_t first,
+                               int32_t second, int32_t* out);
+// What the node (character index, -1 for all of it) under a point is: fills
+// the hit result's kind, detail, target, index, sub value and extra. Only
+// the point's inline coordinate is read.
+int32_t cmd_view_classify_hit(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t index,
+                              void* object, HitResult* result, const int16_t point[2]);

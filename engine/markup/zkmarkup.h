@@ -1122,3 +1122,9 @@ int doc_view_set_label(ZkEngineContext* ctx, BookmarkEntry* view, const uint8_t*
 // they are used up exactly (0, -255, -17).
 int doc_state_write(ZkEngineContext* ctx, DocumentRecord* document, XswFile file);
 int doc_state_read(ZkEngineContext* ctx, DocumentRecord* document, XswFile file);
+
+// Node queries of the hit classifier.
+// Whether a point on an inline group (kind 7) counts as a hit on it (out 1).
+int32_t doc_group_node_check(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t* out);
+// Where a node's layout places it on the page (inline, cross).
+int32_t doc_node_layout_origin(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int16_t origin[2]);
