@@ -283,7 +283,11 @@ int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*
   auto* group = reinterpret_cast<GroupNode*>(e.style->container);
   if (!group || group->base.kind != NODE_RUBY) return ZK_ERR_GENERAL;
   const bool sjis = sjis_source(e.doc, flow);
-  const uint32_t above = (eng_layout_flags(ctx, e.doc->style) & (0x02 | 0x10)) ? 0x02 : 0;
+  // Readings go after the group only where the layout keeps room after the
+  // line alone; otherwise they stand on the block-start side, where ruby
+  // belongs and where the finisher makes their room.
+  const uint32_t layout = eng_layout_flags(ctx, e.doc->style);
+  const uint32_t above = (layout & (0x02 | 0x10)) || !(layout & zkline::kRubySides) ? 0x02 : 0;
   int64_t total = 0;
   for (uint32_t i = 0; i < group->ruby.count; ++i) total += run_at(&group->ruby, i)->inline_extent;
   for (int64_t at = 0; at < len;) {
@@ -330,8 +334,7 @@ int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*
       doc_node_free(ctx, run);
       return ZK_ERR_GENERAL;
     }
-    // Each reading behind the one before it, on the side of the group the
-    // layout keeps ruby room on (before the line, else after it).
+    // Each reading behind the one before it, on the side chosen above.
     if (lay_member_offsets(ctx, run, above, &group->base, static_cast<int32_t>(group->ruby.count) - 1) != ZK_OK)
       return ZK_ERR_GENERAL;
     total += run->inline_extent;

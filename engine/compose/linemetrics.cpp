@@ -192,6 +192,11 @@ int ruby_space(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord
 
 }  // namespace
 
+int32_t zkline::ruby_room_before(const LineRecord* line, bool vertical) {
+  const int32_t height = ruby_height(line);
+  return height > 0 ? height + (vertical ? 1 : 0) : 0;
+}
+
 int lay_line_ruby_space_before(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line,
                                int32_t* out) {
   return ruby_space(ctx, doc, line, 0x02 | 0x10, true, out);

@@ -102,8 +102,8 @@ TEST_F(EntriesTest, RubyReadingsGoToTheReadingOfARubyGroupOnly) {
 
 TEST_F(EntriesTest, ReadingsStandBesideTheirGroupAndBasesOnTheLine) {
   // Horizontal writing: no gap between a group and its readings.
-  for (uint8_t layout : {uint8_t{0}, uint8_t{0x02}}) {
-    SCOPED_TRACE(layout ? "ruby room before the line" : "no room before the line");
+  for (uint8_t layout : {uint8_t{0}, uint8_t{0x02}, uint8_t{0x04}}) {
+    SCOPED_TRACE("layout byte " + std::to_string(layout));
     settings_.layout_byte = layout;
     GroupNode* ruby = container(NODE_RUBY);
     ASSERT_EQ(enter(lay_text_add_chars, "\xE6\xBC\xA2\xE5\xAD\x97"), 0);  // 漢字
@@ -114,8 +114,9 @@ TEST_F(EntriesTest, ReadingsStandBesideTheirGroupAndBasesOnTheLine) {
       const ContentNode* r = child(ruby->ruby, i);
       EXPECT_EQ(r->inline_offset, pos) << i;  // one after another
       pos += r->inline_extent;
-      // Before the group (into the room), else behind its base.
-      EXPECT_EQ(r->cross_offset, layout ? -r->cross_extent : ruby->base.cross_extent) << i;
+      // Behind the group only where the layout keeps room after the line
+      // alone; else before it (block-start side).
+      EXPECT_EQ(r->cross_offset, layout == 0x04 ? ruby->base.cross_extent : -r->cross_extent) << i;
     }
     // Placed and finished, the bases stand on the line where the group does.
     top_->container = nullptr;
