@@ -1284,3 +1284,17 @@ uint32_t obj_direction_code_from_setting(uint16_t orientation);
 int obj_apply_view_area(ZkEngineContext* ctx, SectionItem* item, const int16_t* area);
 int obj_apply_view_settings(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle* settings,
                             ViewSettingsRecord* view);
+
+// Media records (sounds and videos of a page, a flow's background sound):
+// the source name owned on the engine pool and the type code; the MIME
+// text of a video code and, separately, of a sound code (the constant
+// strings are never freed by callers).
+struct MediaRecord {
+  char* source;
+  uint16_t type;  // 0: not recognised
+  uint64_t reserved;
+};
+int obj_media_init(MediaRecord* record);
+int obj_media_release(ZkEngineContext* ctx, MediaRecord* record);
+int obj_media_video_mime(ZkEngineContext* ctx, const MediaRecord* record, const char** out);
+int obj_media_audio_mime(ZkEngineContext* ctx, const MediaRecord* record, const char** out);
