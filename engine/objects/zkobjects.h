@@ -1298,3 +1298,17 @@ int obj_media_init(MediaRecord* record);
 int obj_media_release(ZkEngineContext* ctx, MediaRecord* record);
 int obj_media_video_mime(ZkEngineContext* ctx, const MediaRecord* record, const char** out);
 int obj_media_audio_mime(ZkEngineContext* ctx, const MediaRecord* record, const char** out);
+
+// The selected characters of the displayed page as a 0-terminated 16-bit
+// string. Every capacity is in 16-bit units including the terminator; a
+// surrogate pair goes in whole or not at all. The appenders answer what
+// they added in bytes (0 when nothing fits); the collectors the number of
+// characters, at most limit / remaining.
+struct GlyphEntry;
+int obj_selected_text(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out, uint32_t capacity,
+                      int32_t limit);
+int obj_group_selected_text(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, int32_t remaining,
+                            ContentNode* group);
+int obj_append_run_char(uint16_t* out, uint32_t capacity, const ContentNode* run);
+int obj_append_code_unit(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, uint16_t unit, int32_t* out_size);
+int obj_append_entry_char(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, const GlyphEntry* entry);
