@@ -1312,3 +1312,24 @@ int obj_group_selected_text(ZkEngineContext* ctx, uint16_t* out, uint32_t capaci
 int obj_append_run_char(uint16_t* out, uint32_t capacity, const ContentNode* run);
 int obj_append_code_unit(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, uint16_t unit, int32_t* out_size);
 int obj_append_entry_char(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, const GlyphEntry* entry);
+
+// Selecting document nodes by name instead of by point: a node's unit
+// (group child or text character), the line showing it, the runs of its
+// element, highlighting them and extending the selection to a unit. Line
+// numbers are 0x7FFFFFFF when no composed line holds the node.
+int obj_node_unit(ContentNode* node, int32_t index, ContentNode** out_node, int32_t* out_index);
+int obj_unit_is_highlighted(const ContentNode* node, int32_t index, int32_t* flag);
+int obj_node_line_number(ZkEngineContext* ctx, DocumentRecord* document, const ContentNode* node, int32_t* out);
+int obj_run_index_in_line(const ZkPtrArray* lines, int32_t number, const ContentNode* node);
+int obj_collect_node_runs(ZkEngineContext* ctx, const ZkPtrArray* lines, ZkPtrArray* list, int32_t number,
+                          int32_t run_index);
+int obj_list_end_unit(const ZkPtrArray* lines, const ZkPtrArray* list, int32_t first, int32_t* out_number,
+                      ContentNode** out_node, int32_t* out_index);
+int obj_selection_set_start_node(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+int obj_select_node(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node);
+int obj_highlight_list(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* list);
+int obj_unhighlight_list(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* list);
+int obj_redraw_selection(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_highlight_selection(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_highlight_anchor_unit(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
