@@ -1333,3 +1333,37 @@ int obj_redraw_selection(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_highlight_selection(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_highlight_anchor_unit(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+
+// Text search: a hit's place, the state a document holds while a search is
+// open (the last key and a ring of the latest hits for stepping back and
+// forth without searching), and marking a hit on the displayed page.
+struct SearchHitPosition {
+  int32_t flow_id;
+  int32_t first;  // -1 none, -2 a remembered failure to find
+  int32_t last;
+};
+struct SearchRingEntry {
+  int32_t flow_id;
+  int32_t first;  // -1 empty
+  int32_t last;
+  uint8_t flags;  // search flags of the find, 0x80 as the matcher left it
+};
+inline constexpr uint32_t kSearchRingSize = 11;
+struct SearchState {
+  uint32_t mode;
+  int32_t current;  // ring index, -1 none
+  void* text_buffer;
+  char* key;  // the last key searched, on the engine pool; null none
+  uint32_t reserved[2];
+  SearchHitPosition last_position;
+  SearchRingEntry ring[kSearchRingSize];
+  void* current_flow;
+  uint32_t recording[2];  // [1] == 1: hits go into the ring
+  uint64_t item_mark;
+  int32_t loaded_flow_id;
+  uint32_t loaded;
+  uint32_t saved_position;
+};
+int obj_search_reset_hits(ZkEngineContext* ctx, SearchState* state);
+int obj_search_close(ZkEngineContext* ctx);
+int obj_search_mark_hit(ZkEngineContext* ctx, const SearchHitPosition* hit, int32_t set);
