@@ -24,17 +24,6 @@ ZkPtrArray* composed_lines(DocumentRecord* d) {
 
 bool plain_object(const ContentNode* r) { return r && r->kind == 4 && lay_node_has_content_entries(r) != 1; }
 
-// A one-element run list, freed by its holder.
-struct RunList1 {
-  ZkEngineContext* ctx;
-  ZkPtrArray list{};
-  int rc;
-  explicit RunList1(ZkEngineContext* c) : ctx(c), rc(eng_ptrarray_init(c, &list, 1, 1)) {}
-  ~RunList1() { eng_ptrarray_free(ctx, &list); }
-  RunList1(const RunList1&) = delete;
-  RunList1& operator=(const RunList1&) = delete;
-};
-
 int set_list(ZkEngineContext* ctx, DocumentRecord* d, ZkPtrArray* list, int on) {
   if (!d || !list) return ZK_ERR_GENERAL;
   for (uint32_t i = 0; i < list->count; ++i)
@@ -54,6 +43,14 @@ int collect_selection(ZkEngineContext* ctx, DocumentRecord* d, ZkPtrArray* list)
   int32_t count = 0;
   return lay_collect_range_nodes(ctx, d, r->start.position, run_of(r->start), r->end.position, run_of(r->end), list,
                                  &count);
+}
+
+// Highlights (clears) the nodes between start and anchor and redraws them.
+int set_selection(ZkEngineContext* ctx, DocumentRecord* d, int on) {
+  RunList5 runs(ctx);
+  if (runs.rc != ZK_OK) return runs.rc;
+  if (int rc = collect_selection(ctx, d, &runs.list); rc != ZK_OK) return rc;
+  return set_list(ctx, d, &runs.list, on);
 }
 
 }  // namespace
@@ -228,39 +225,37 @@ int obj_highlight_selection(ZkEngineContext* ctx, DocumentRecord* document) {
   const ZkTextRangeEx* r = range_of(document);
   if (!r) return ZK_ERR_GENERAL;
   if (!run_of(r->start) || unit_lit(r->start)) return ZK_OK;
-  RunList5 runs(ctx);
-  if (runs.rc != ZK_OK) return runs.rc;
-  if (int rc = collect_selection(ctx, document, &runs.list); rc != ZK_OK) return rc;
-  return set_list(ctx, document, &runs.list, 1);
+  return set_selection(ctx, document, 1);
 }
 
 int obj_highlight_anchor_unit(ZkEngineContext* ctx, DocumentRecord* document) {
   const ZkTextRangeEx* r = range_of(document);
   if (!r) return ZK_ERR_GENERAL;
   if (!run_of(r->end) || unit_lit(r->end)) return ZK_OK;
-  RunList1 one(ctx);
+  RunList5 one(ctx, 1, 1);
   if (one.rc != ZK_OK) return one.rc;
   if (lay_node_set_highlight(run_of(r->end), r->end.offset, 1) != ZK_OK) return ZK_ERR_GENERAL;
   if (eng_array_append(ctx, &one.list, r->end.node) != ZK_OK) return ZK_ERR_NO_MEMORY;
   return redraw(ctx, document, &one.list);
 }
 
-int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index) {
+namespace {
+
+// The two extend commands; whole_group: a group target stands for all its
+// children and the anchor for its last child.
+int extend_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index, bool whole_group) {
   ZkTextRangeEx* r = range_of(document);
   if (!r || !composed_lines(document)) return ZK_ERR_GENERAL;
   const ZkTextEnd start = r->start;
   ContentNode* s = run_of(start);
-  if (!s) return ZK_ERR_GENERAL;
+  if (!s || !node) return ZK_ERR_GENERAL;
+  if (whole_group && unit_lit(ZkTextEnd{0, node, index})) return ZK_OK;
   if (lay_node_has_content_entries(s) == 1 && viewer_type(ctx) != 1) {
-    if (!unit_lit(start)) return ZK_OK;
-    RunList5 runs(ctx);
-    if (runs.rc != ZK_OK) return runs.rc;
-    if (int rc = collect_selection(ctx, document, &runs.list); rc != ZK_OK) return rc;
-    return obj_unhighlight_list(ctx, document, &runs.list);
+    return unit_lit(start) ? set_selection(ctx, document, 0) : ZK_OK;
   }
   if (is_object_kind(s)) {
     if (!unit_lit(start)) return ZK_OK;
-    RunList1 one(ctx);
+    RunList5 one(ctx, 1, 1);
     if (one.rc != ZK_OK) return one.rc;
     if (eng_array_append(ctx, &one.list, s) != ZK_OK) return ZK_ERR_NO_MEMORY;
     return obj_unhighlight_list(ctx, document, &one.list);
@@ -271,14 +266,30 @@ int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, Cont
   if (lay_range_count_units(ctx, start.position, s, start.offset, line, node, index, &units) != ZK_OK)
     return ZK_ERR_GENERAL;
   if (units > kMaxSelectionUnits) return ZK_STATUS_SELECTION_REFUSED;
-  r->end = ZkTextEnd{line, node, index};
+  const uint32_t children = whole_group ? child_count(node) : 0;
+  r->end = children ? ZkTextEnd{line, child_at(node, children - 1), -1} : ZkTextEnd{line, node, index};
   RunList5 changed(ctx);
   if (changed.rc != ZK_OK) return changed.rc;
   if (!unit_lit(start)) {
     if (lay_node_set_highlight(s, start.offset, 1) != ZK_OK) return ZK_ERR_GENERAL;
     if (eng_array_append(ctx, &changed.list, s) != ZK_OK) return ZK_ERR_NO_MEMORY;
   }
-  if (lay_node_set_highlight(node, index, 1) != ZK_OK) return ZK_ERR_GENERAL;
+  if (children) {
+    for (uint32_t c = 0; c < children; ++c)
+      if (lay_node_set_highlight(child_at(node, c), -1, 1) != ZK_OK) return ZK_ERR_GENERAL;
+  } else if (lay_node_set_highlight(node, index, 1) != ZK_OK) {
+    return ZK_ERR_GENERAL;
+  }
   if (node != s && eng_array_append(ctx, &changed.list, node) != ZK_OK) return ZK_ERR_NO_MEMORY;
   return redraw(ctx, document, &changed.list);
+}
+
+}  // namespace
+
+int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index) {
+  return extend_to(ctx, document, node, index, false);
+}
+
+int obj_extend_selection_to_b(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index) {
+  return extend_to(ctx, document, node, index, true);
 }

@@ -1333,6 +1333,9 @@ int obj_redraw_selection(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_highlight_selection(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_highlight_anchor_unit(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+// The second extend command: nothing when the target is lit already; a group
+// target is taken whole, the anchor on its last child.
+int obj_extend_selection_to_b(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
 
 // Text search: a hit's place, the state a document holds while a search is
 // open (the last key and a ring of the latest hits for stepping back and

@@ -130,6 +130,44 @@ TEST_F(NodeSelect, ExtendOverMoreThan65535UnitsIsRefusedUnchanged) {
   EXPECT_EQ(sel().end.offset, 65533);
 }
 
+TEST_F(NodeSelect, SecondExtendTakesAGroupWholeAndSkipsALitTarget) {
+  line();
+  CharNode* c = character(u'a');
+  GroupNode* g = group(8, u"xyz");
+  set_start(1, &c->base, -1);
+  set_anchor(1, &c->base, -1);
+  ASSERT_EQ(obj_extend_selection_to_b(f_.ctx(), &doc_, &g->base, -1), 0);
+  EXPECT_EQ(sel().end.node, g->children.items[2]);
+  EXPECT_EQ(sel().end.offset, -1);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(marked(static_cast<ContentNode*>(g->children.items[i]))) << i;
+  EXPECT_TRUE(marked(&c->base));
+  ASSERT_EQ(redraw_log.calls.size(), 1u);
+  // A lit target: the second command changes nothing.
+  ASSERT_EQ(lay_node_set_highlight(&g->base, -1, 1), 0);
+  sel().end = ZkTextEnd{1, &c->base, -1};
+  EXPECT_EQ(obj_extend_selection_to_b(f_.ctx(), &doc_, &g->base, -1), 0);
+  EXPECT_EQ(sel().end.node, &c->base);
+  EXPECT_EQ(redraw_log.calls.size(), 1u);
+}
+
+TEST_F(NodeSelect, ExtendFromAnObjectOnlyClearsTheObject) {
+  line();
+  ObjectNode* o = object();
+  ContentNode* t = text(u"ab");
+  set_start(1, &o->base, -1);
+  set_anchor(1, &o->base, -1);
+  ASSERT_EQ(lay_node_set_highlight(&o->base, -1, 1), 0);
+  ASSERT_EQ(obj_extend_selection_to(f_.ctx(), &doc_, t, 1), 0);
+  EXPECT_FALSE(marked(&o->base));
+  EXPECT_EQ(marks(t), "00");
+  EXPECT_EQ(sel().end.node, &o->base);  // the anchor stays
+  ASSERT_EQ(redraw_log.calls.size(), 1u);
+  EXPECT_EQ(redraw_log.calls[0], (std::vector<ContentNode*>{&o->base}));
+  // Not highlighted: nothing changes at all.
+  ASSERT_EQ(obj_extend_selection_to(f_.ctx(), &doc_, t, 1), 0);
+  EXPECT_EQ(redraw_log.calls.size(), 1u);
+}
+
 TEST_F(NodeSelect, AnchorUnitHighlightedOnceAndListsUndone) {
   line();
   ContentNode* t = text(u"abc");
