@@ -43,6 +43,29 @@ int mark_chars(ContentNode* r, const SearchHitPosition& h, int set) {
 
 }  // namespace
 
+int obj_search_open(ZkEngineContext* ctx) {
+  ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
+  DocumentRecord* d = v ? v->document : nullptr;
+  SectionItem* item = item_of(d);
+  if (!item || !item->flow) return ZK_ERR_GENERAL;
+  // A search opened again starts afresh; the old state would be lost.
+  if (d->search_state) obj_search_close(ctx);
+  auto* s = static_cast<SearchState*>(eng_pool_alloc(&ctx->globals->pool, sizeof(SearchState)));
+  if (!s) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_GENERAL;
+  }
+  *s = SearchState{};
+  s->current = -1;
+  for (SearchRingEntry& e : s->ring) e = SearchRingEntry{-1, -1, 0, 0};
+  s->last_position = SearchHitPosition{-1, -1, -1};
+  s->current_flow = item->flow;
+  s->recording[1] = 1;
+  s->loaded_flow_id = -1;
+  d->search_state = s;
+  return ZK_OK;
+}
+
 int obj_search_reset_hits(ZkEngineContext* ctx, SearchState* state) {
   if (!state) {
     if (ctx && ctx->globals) ctx->globals->last_error = ZK_ERR_GENERAL;

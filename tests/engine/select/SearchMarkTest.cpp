@@ -56,6 +56,22 @@ TEST_F(SearchMark, NothingShownOrUnmarkableUnits) {
   EXPECT_TRUE(redraw_log.calls.empty());
 }
 
+TEST_F(SearchMark, OpenMakesAnEmptyRingWithRecordingOn) {
+  line();
+  ASSERT_EQ(obj_search_open(f_.ctx()), 0);
+  auto* s = static_cast<SearchState*>(doc_.search_state);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->current, -1);
+  EXPECT_EQ(s->key, nullptr);
+  EXPECT_EQ(s->recording[1], 1u);
+  EXPECT_EQ(s->current_flow, &flow_);
+  EXPECT_EQ(s->ring[10].first, -1);
+  ASSERT_EQ(obj_search_close(f_.ctx()), 0);
+  doc_.current_index = 1;  // no current item
+  EXPECT_EQ(obj_search_open(f_.ctx()), -255);
+  EXPECT_EQ(doc_.search_state, nullptr);
+}
+
 TEST_F(SearchMark, ResetEmptiesTheRingAndCloseReleasesTheState) {
   line();
   auto* s = static_cast<SearchState*>(eng_pool_alloc(f_.pool(), sizeof(SearchState)));
