@@ -87,6 +87,9 @@ enum ZkEngineResult : int32_t {
   ZK_STATUS_ACCEPTED = 1,          // parse accepted the whole stream
   ZK_STATUS_HOST_CANCELLED = 247,  // the host cancelled an image decode
   ZK_STATUS_INDEX_FAILED = 254,    // section index build failed (internal)
+  // Node selection: an extension over more units than a selection holds
+  // was refused and the selection left as it was.
+  ZK_STATUS_SELECTION_REFUSED = 248,
 };
 
 // Command codes of the control entry.

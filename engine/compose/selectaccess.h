@@ -86,12 +86,13 @@ inline void reset_ends(ZkTextRangeEx* r) {
   r->end = ends.end;
 }
 
-// A run list of 5 slots growing by 5, freed by its holder.
+// A run list of 5 slots growing by 5 (or as given), freed by its holder.
 struct RunList5 {
   ZkEngineContext* ctx;
   ZkPtrArray list{};
   int rc;
-  explicit RunList5(ZkEngineContext* c) : ctx(c), rc(eng_ptrarray_init(c, &list, 5, 5)) {}
+  explicit RunList5(ZkEngineContext* c, uint32_t slots = 5, uint16_t step = 5)
+      : ctx(c), rc(eng_ptrarray_init(c, &list, slots, step)) {}
   ~RunList5() { eng_ptrarray_free(ctx, &list); }
   RunList5(const RunList5&) = delete;
   RunList5& operator=(const RunList5&) = delete;

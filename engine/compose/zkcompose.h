@@ -1870,3 +1870,8 @@ int lay_selection_next_tied_run(ZkEngineContext* ctx, DocumentRecord* document, 
 int lay_select_word_step(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t* found,
                          int32_t repeat);
 int lay_range_scroll_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t* scrolled);
+
+// Copying the selection: the selected text of the current item into a
+// 16-bit buffer of capacity units (terminator included); -255 without a
+// current item, else 0 whatever was copied.
+int lay_item_selected_text(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out, uint32_t capacity);

@@ -1385,3 +1385,88 @@ int lay_layerset_frames_ready(ZkEngineContext* ctx, LayerSet* set, DocumentRecor
 // Raises the cache level of each frame's visible part.
 int lay_layerset_keep_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
                              int32_t level);
+// Media records (sounds and videos of a page, a flow's background sound):
+// the source name owned on the engine pool and the type code; the MIME
+// text of a video code and, separately, of a sound code (the constant
+// strings are never freed by callers).
+struct MediaRecord {
+  char* source;
+  uint16_t type;  // 0: not recognised
+  uint64_t reserved;
+};
+int obj_media_init(MediaRecord* record);
+int obj_media_release(ZkEngineContext* ctx, MediaRecord* record);
+int obj_media_video_mime(ZkEngineContext* ctx, const MediaRecord* record, const char** out);
+int obj_media_audio_mime(ZkEngineContext* ctx, const MediaRecord* record, const char** out);
+
+// The selected characters of the displayed page as a 0-terminated 16-bit
+// string. Every capacity is in 16-bit units including the terminator; a
+// surrogate pair goes in whole or not at all. The appenders answer what
+// they added in bytes (0 when nothing fits); the collectors the number of
+// characters, at most limit / remaining.
+struct GlyphEntry;
+int obj_selected_text(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out, uint32_t capacity,
+                      int32_t limit);
+int obj_group_selected_text(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, int32_t remaining,
+                            ContentNode* group);
+int obj_append_run_char(uint16_t* out, uint32_t capacity, const ContentNode* run);
+int obj_append_code_unit(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, uint16_t unit, int32_t* out_size);
+int obj_append_entry_char(ZkEngineContext* ctx, uint16_t* out, uint32_t capacity, const GlyphEntry* entry);
+
+// Selecting document nodes by name instead of by point: a node's unit
+// (group child or text character), the line showing it, the runs of its
+// element, highlighting them and extending the selection to a unit. Line
+// numbers are 0x7FFFFFFF when no composed line holds the node.
+int obj_node_unit(ContentNode* node, int32_t index, ContentNode** out_node, int32_t* out_index);
+int obj_unit_is_highlighted(const ContentNode* node, int32_t index, int32_t* flag);
+int obj_node_line_number(ZkEngineContext* ctx, DocumentRecord* document, const ContentNode* node, int32_t* out);
+int obj_run_index_in_line(const ZkPtrArray* lines, int32_t number, const ContentNode* node);
+int obj_collect_node_runs(ZkEngineContext* ctx, const ZkPtrArray* lines, ZkPtrArray* list, int32_t number,
+                          int32_t run_index);
+int obj_list_end_unit(const ZkPtrArray* lines, const ZkPtrArray* list, int32_t first, int32_t* out_number,
+                      ContentNode** out_node, int32_t* out_index);
+int obj_selection_set_start_node(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+int obj_select_node(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node);
+int obj_highlight_list(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* list);
+int obj_unhighlight_list(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* list);
+int obj_redraw_selection(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_highlight_selection(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_highlight_anchor_unit(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_extend_selection_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+// The second extend command: nothing when the target is lit already; a group
+// target is taken whole, the anchor on its last child.
+int obj_extend_selection_to_b(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+
+// Text search: a hit's place, the state a document holds while a search is
+// open (the last key and a ring of the latest hits for stepping back and
+// forth without searching), and marking a hit on the displayed page.
+struct SearchHitPosition {
+  int32_t flow_id;
+  int32_t first;  // -1 none, -2 a remembered failure to find
+  int32_t last;
+};
+struct SearchRingEntry {
+  int32_t flow_id;
+  int32_t first;  // -1 empty
+  int32_t last;
+  uint8_t flags;  // search flags of the find, 0x80 as the matcher left it
+};
+inline constexpr uint32_t kSearchRingSize = 11;
+struct SearchState {
+  uint32_t mode;
+  int32_t current;  // ring index, -1 none
+  void* text_buffer;
+  char* key;  // the last key searched, on the engine pool; null none
+  uint32_t reserved[2];
+  SearchHitPosition last_position;
+  SearchRingEntry ring[kSearchRingSize];
+  void* current_flow;
+  uint32_t recording[2];  // [1] == 1: hits go into the ring
+  uint64_t item_mark;
+  int32_t loaded_flow_id;
+  uint32_t loaded;
+  uint32_t saved_position;
+};
+int obj_search_reset_hits(ZkEngineContext* ctx, SearchState* state);
+int obj_search_close(ZkEngineContext* ctx);
+int obj_search_mark_hit(ZkEngineContext* ctx, const SearchHitPosition* hit, int32_t set);

@@ -177,7 +177,7 @@ TEST_F(ViewModesTest, SelectionModeKeepsTheFirstSavedPageAndGivesItBack) {
   item_->selection.end = ZkTextEnd{kPositionUnset, nullptr, -1};
   ASSERT_EQ(lay_item_enter_search_mode(f_.ctx(), &doc_), 0);
   EXPECT_EQ(item_->interaction_mode, 3);
-  EXPECT_EQ(zktest::mode_fakes.calls, (std::vector<std::string>{"search_open"}));
+  EXPECT_NE(doc_.search_state, nullptr);  // the search is open
 
   // Page operations do nothing outside paging.
   int32_t composed = -1;
@@ -200,6 +200,7 @@ TEST_F(ViewModesTest, LeavingReportsAFailedFetchAndStaysInPaging) {
   EXPECT_EQ(item_->interaction_mode, 0);
   // Search mode without its state cannot be ended.
   ASSERT_EQ(lay_item_enter_search_mode(f_.ctx(), &doc_), 0);
+  doc_.search_state = nullptr;  // the opened state is lost
   EXPECT_EQ(lay_item_leave_mode(f_.ctx(), &doc_), -255);
   EXPECT_EQ(item_->interaction_mode, 3);
 }
