@@ -554,6 +554,10 @@ struct BookmarkEntry {
   uint32_t position;
   uint16_t line_attribute;
   char* comment;  // pool copy
+  // Position marks: the flow the mark lies in and the view origin saved
+  // with it.
+  uint32_t flow_id;
+  int16_t origin[2];
 };
 
 int eng_profile_init(BookProfile* profile);

@@ -1697,7 +1697,7 @@ int32_t cmd_mark_user_get_165(EngObj* object, void* argument, uint16_t index);
 int32_t cmd_mark_is_valid_166(EngObj* object, void* argument, uint16_t index);
 int32_t cmd_mark_user_is_valid_167(EngObj* object, void* argument, uint16_t index);
 int32_t cmd_obj_mark_user_remove(EngObj* object, uint16_t index);
-int32_t cmd_obj_mark_count(EngObj* object, bool user_marks, void* out);
+int32_t cmd_obj_mark_count(EngObj* object, bool system_marks, void* out);
 int32_t cmd_obj_save_start_mode(EngObj* object);
 int32_t cmd_text_search_177(EngObj* object, void* argument, void* out);
 int32_t cmd_view_props_get(EngObj* object, void* argument);
@@ -1892,3 +1892,48 @@ int32_t cmd_view_settings_check(ReqViewSettings* settings);
 // The whole open record: names, rectangle (required unless restricted),
 // view settings and host data; 0 or -1.
 int32_t cmd_open_params_check(EngineOpenParams* request);
+
+// ------------------------------------------------ position marks
+// The current item's view list: entries 0 and 1 are the system marks,
+// user mark n is entry n + 2. A mark is valid when its flow id is not 0
+// or the document is plain text. Failures store -255 in both result words;
+// a raised abort flag gives -253.
+inline constexpr uint32_t kMarkUserMax = 100;
+inline constexpr uint32_t kMarkNameUnits = 64;  // 63 characters and the terminator
+int32_t cmd_mark_count_system(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
+int32_t cmd_mark_count_user(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
+// 1 valid, 0 missing or invalid, -255 without document.
+int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t index);
+int32_t cmd_mark_user_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n);
+// 0; an invalid mark leaves the outs as they are; a missing entry -255.
+// The name buffer holds kMarkNameUnits units; any out may be null.
+int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t index, int32_t* offset, int32_t* flow_id,
+                     int16_t values[2], uint16_t* name);
+int32_t cmd_mark_user_get(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n, int32_t* offset,
+                          int32_t* flow_id, int16_t values[2], uint16_t* name);
+// Add and set record the current position; -255 once 100 user marks
+// exist, for a set of a mark that does not exist, or a name too long.
+int32_t cmd_mark_user_add(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
+int32_t cmd_mark_user_set(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n, const uint16_t* name);
+int32_t cmd_mark_user_remove(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n);
+
+// A mark as the content-object operations hand it over; name holds
+// kMarkNameUnits units (null: not read).
+struct MarkValues {
+  int32_t offset;
+  int32_t flow_id;
+  int16_t values[2];
+  uint16_t* name;
+};
+// The content object's mark operations: -1 for a null out, -3 when the
+// mark operation fails. cmd_obj_mark_user_remove and cmd_obj_mark_count
+// are the switch's (above).
+int32_t cmd_obj_mark_is_valid(EngObj* object, uint32_t index, int32_t* out);
+int32_t cmd_obj_mark_user_is_valid(EngObj* object, uint32_t n, int32_t* out);
+int32_t cmd_obj_mark_get(EngObj* object, uint32_t index, MarkValues* out);
+int32_t cmd_obj_mark_user_get(EngObj* object, uint32_t n, MarkValues* out);
+int32_t cmd_obj_mark_user_add(EngObj* object, const uint16_t* name);
+int32_t cmd_obj_mark_user_set(EngObj* object, uint32_t n, const uint16_t* name);
+// The database-backed dispatcher's forms: the count's selector is 1 or 0.
+int32_t cmd_mark_user_remove_fw(EngObj* object, uint16_t n);
+int32_t cmd_mark_count_fw(EngObj* object, uint32_t selector, void* out);

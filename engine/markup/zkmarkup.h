@@ -299,6 +299,9 @@ struct SectionItem {
   int16_t scroll_spacing;
   // View pages: 0 paging, 1 selection mode, 3 search mode.
   uint8_t interaction_mode;
+  // The view list (BookmarkEntry, null: missing): entries 0 and 1 the
+  // reading positions (0 the resume mark), user mark n at entry n + 2.
+  ZkPtrArray views;
 };
 
 // Element handlers of the markup model. A start handler receives the

@@ -99,14 +99,6 @@ int32_t cmd_history_forward(EngObj* object) { return zktest::impl_call("cmd_hist
 int32_t cmd_history_back(EngObj* object) { return zktest::impl_call("cmd_history_back", object, {}); }
 int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
-int32_t cmd_mark_user_add_162(EngObj* object, void* v1) { return zktest::impl_call("cmd_mark_user_add_162", object, {zktest::as_word(v1)}); }
-int32_t cmd_mark_user_set_163(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_set_163", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_get_164(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_get_164", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_user_get_165(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_get_165", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_is_valid_166(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_is_valid_166", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_user_is_valid_167(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_is_valid_167", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_mark_user_remove(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_obj_mark_user_remove", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_mark_count(EngObj* object, bool v1, void* v2) { return zktest::impl_call("cmd_obj_mark_count", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
