@@ -44,7 +44,9 @@ bool valid(const ViewerRecord* viewer, const BookmarkEntry* e) {
   return e && (e->flow_id != 0 || viewer->document->content_kind == 2);
 }
 
-uint32_t user_count(const ZkPtrArray* list) { return list->count < kSystemMarks ? 0 : list->count - kSystemMarks; }
+uint32_t user_count(const ZkPtrArray* list) {
+  return list->count < kSystemMarks ? 0 : list->count - kSystemMarks;
+}
 
 uint32_t name_units(const uint16_t* name) {
   uint32_t n = 0;
@@ -53,7 +55,8 @@ uint32_t name_units(const uint16_t* name) {
 }
 
 // Writes entry index (the list's count appends) from the current place.
-int32_t record(ZkEngineContext* ctx, ViewerRecord* viewer, ZkPtrArray* list, uint32_t index, const uint16_t* name) {
+int32_t record(ZkEngineContext* ctx, ViewerRecord* viewer, ZkPtrArray* list, uint32_t index,
+               const uint16_t* name) {
   if (!ctx || viewer->document != eng_current_document(ctx)) return ZK_ERR_GENERAL;
   if (eng_bookmark_entry_set(ctx, list, index, name) != ZK_OK) return ZK_ERR_GENERAL;
   BookmarkEntry* e = entry_at(list, index);
@@ -71,7 +74,8 @@ int32_t cmd_mark_count_system(ZkEngineContext*, ViewerRecord* viewer, int16_t* o
   ZkPtrArray* list = list_of(viewer);
   if (!list || !out) return settle(viewer, ZK_ERR_GENERAL);
   int16_t n = 0;
-  while (n < static_cast<int16_t>(kSystemMarks) && valid(viewer, entry_at(list, static_cast<uint32_t>(n)))) ++n;
+  while (n < static_cast<int16_t>(kSystemMarks) && valid(viewer, entry_at(list, static_cast<uint32_t>(n))))
+    ++n;
   *out = n;
   return settle(viewer, ZK_OK);
 }
@@ -99,8 +103,8 @@ int32_t cmd_mark_user_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, uint3
   return cmd_mark_is_valid(ctx, viewer, n + kSystemMarks);
 }
 
-int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord* viewer, uint32_t index, int32_t* offset, int32_t* flow_id,
-                     int16_t values[2], uint16_t* name) {
+int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord* viewer, uint32_t index, int32_t* offset,
+                     int32_t* flow_id, int16_t values[2], uint16_t* name) {
   if (!enter(viewer)) return ZK_ERR_WRONG_TYPE;
   ZkPtrArray* list = list_of(viewer);
   BookmarkEntry* e = list ? entry_at(list, index) : nullptr;
@@ -140,7 +144,8 @@ int32_t cmd_mark_user_add(ZkEngineContext* ctx, ViewerRecord* viewer, const uint
 int32_t cmd_mark_user_set(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n, const uint16_t* name) {
   if (!enter(viewer)) return ZK_ERR_WRONG_TYPE;
   ZkPtrArray* list = list_of(viewer);
-  if (!list || n >= user_count(list) || !entry_at(list, n + kSystemMarks)) return settle(viewer, ZK_ERR_GENERAL);
+  if (!list || n >= user_count(list) || !entry_at(list, n + kSystemMarks))
+    return settle(viewer, ZK_ERR_GENERAL);
   return settle(viewer, record(ctx, viewer, list, n + kSystemMarks, name));
 }
 
@@ -164,7 +169,9 @@ ViewerRecord* viewer_of(EngObj* object) {
   return record ? record->viewer : nullptr;
 }
 
-int32_t folded(int32_t r) { return r < 0 ? ZK_ERR_STEP_FAILED : ZK_OK; }
+int32_t folded(int32_t r) {
+  return r < 0 ? ZK_ERR_STEP_FAILED : ZK_OK;
+}
 
 int32_t validity(int32_t r, int32_t* out) {
   if (r < 0) return ZK_ERR_STEP_FAILED;
@@ -198,14 +205,14 @@ int32_t cmd_obj_mark_user_is_valid(EngObj* object, uint32_t n, int32_t* out) {
 
 int32_t cmd_obj_mark_get(EngObj* object, uint32_t index, MarkValues* out) {
   if (!out) return ZK_ERR_NULL_ARGUMENT;
-  return folded(cmd_mark_get(object->context, viewer_of(object), index, &out->offset, &out->flow_id, out->values,
-                             out->name));
+  return folded(cmd_mark_get(object->context, viewer_of(object), index, &out->offset, &out->flow_id,
+                             out->values, out->name));
 }
 
 int32_t cmd_obj_mark_user_get(EngObj* object, uint32_t n, MarkValues* out) {
   if (!out) return ZK_ERR_NULL_ARGUMENT;
-  return folded(cmd_mark_user_get(object->context, viewer_of(object), n, &out->offset, &out->flow_id, out->values,
-                                  out->name));
+  return folded(cmd_mark_user_get(object->context, viewer_of(object), n, &out->offset, &out->flow_id,
+                                  out->values, out->name));
 }
 
 int32_t cmd_obj_mark_user_add(EngObj* object, const uint16_t* name) {
@@ -220,7 +227,9 @@ int32_t cmd_obj_mark_user_remove(EngObj* object, uint16_t n) {
   return folded(cmd_mark_user_remove(object->context, viewer_of(object), n));
 }
 
-int32_t cmd_mark_user_remove_fw(EngObj* object, uint16_t n) { return cmd_obj_mark_user_remove(object, n); }
+int32_t cmd_mark_user_remove_fw(EngObj* object, uint16_t n) {
+  return cmd_obj_mark_user_remove(object, n);
+}
 
 // ------------------------------------------------ commands 162 to 167
 // The caller's name (162, 163) is a 16-bit string; 164 and 165 fill a
@@ -249,7 +258,9 @@ int32_t read_into(EngObj* object, void* argument, uint32_t index,
   if (!entry) return ZK_ERR_NULL_ARGUMENT;
   ResultRecord1* scratch = cmd_result_new_1(object->context);
   if (!scratch) return ZK_ERR_POOL_FAILED;
-  MarkValues m{static_cast<int32_t>(entry->position), entry->second_value, {entry->fourth_value, entry->fifth_value},
+  MarkValues m{static_cast<int32_t>(entry->position),
+               entry->second_value,
+               {entry->fourth_value, entry->fifth_value},
                scratch->name};
   int32_t r = get(object, index, &m);
   if (r == ZK_OK) {
@@ -271,7 +282,8 @@ int32_t read_into(EngObj* object, void* argument, uint32_t index,
   return r;
 }
 
-int32_t write_flag(EngObj* object, void* argument, uint32_t index, int32_t (*test)(EngObj*, uint32_t, int32_t*)) {
+int32_t write_flag(EngObj* object, void* argument, uint32_t index,
+                   int32_t (*test)(EngObj*, uint32_t, int32_t*)) {
   if (!argument) return ZK_ERR_NULL_ARGUMENT;
   int32_t flag = 0;
   int32_t r = test(object, index, &flag);
@@ -283,7 +295,8 @@ int32_t write_flag(EngObj* object, void* argument, uint32_t index, int32_t (*tes
 
 int32_t cmd_mark_user_add_162(EngObj* object, void* argument) {
   return with_name(
-      object, argument, [](EngObj* o, uint32_t, const uint16_t* name) { return cmd_obj_mark_user_add(o, name); }, 0);
+      object, argument,
+      [](EngObj* o, uint32_t, const uint16_t* name) { return cmd_obj_mark_user_add(o, name); }, 0);
 }
 
 int32_t cmd_mark_user_set_163(EngObj* object, void* argument, uint16_t index) {

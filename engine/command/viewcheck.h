@@ -14,4 +14,10 @@ inline ViewerRecord* current_view(ZkEngineContext* ctx) {
   return is_view(v) ? v : nullptr;
 }
 
+// cmd_view_run over a callable.
+template <class F>
+int32_t run_on_view(ViewerRecord* viewer, F step) {
+  return cmd_view_run(viewer, [](void* data) -> int32_t { return (*static_cast<F*>(data))(); }, &step);
+}
+
 }  // namespace zkcmd

@@ -1937,3 +1937,36 @@ int32_t cmd_obj_mark_user_set(EngObj* object, uint32_t n, const uint16_t* name);
 // The database-backed dispatcher's forms: the count's selector is 1 or 0.
 int32_t cmd_mark_user_remove_fw(EngObj* object, uint16_t n);
 int32_t cmd_mark_count_fw(EngObj* object, uint32_t selector, void* out);
+
+// ------------------------------------------------ view navigation and history
+// On a view record (-254 otherwise) under the view result convention;
+// -255 without document or current item. The moves refresh the item
+// (cmd_view_refresh_item with 1) once they succeeded.
+int32_t cmd_view_goto_item_start(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_view_goto_percent(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t percent);  // above 100: -252
+int32_t cmd_view_history_forward(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_view_history_back(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The view offers no history operations: always 0. Operations 0 to 3 do
+// nothing.
+int32_t cmd_view_history_available(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t* out);
+int32_t cmd_view_host_value_a_set(ZkEngineContext* ctx, ViewerRecord* viewer, void* value);
+int32_t cmd_view_host_value_b_set(ZkEngineContext* ctx, ViewerRecord* viewer, void* value);
+// The content object's forms: -1 for an argument out of range, -3 when
+// the view operation fails.
+int32_t cmd_obj_goto_percent(EngObj* object, uint32_t percent);
+int32_t cmd_obj_history_forward(EngObj* object);
+int32_t cmd_obj_history_back(EngObj* object);
+int32_t cmd_obj_history_state(EngObj* object, uint32_t* out);
+// 0 availability answers -2; codes 0 to 4 run history operations 0 to 4.
+int32_t cmd_obj_history_op(EngObj* object, uint32_t code);
+
+// ------------------------------------------------ page turning
+// mode is 1 (no move), 0x1F0F78 or 0x1F0F7B; *moved 1 when a page was
+// turned. -255 for another mode, a null out, no document or item.
+int32_t cmd_page_prev(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t mode, int32_t* moved);
+int32_t cmd_page_next(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t mode, int32_t* moved);
+// Command 114 of the list kinds: scroll to a percentage (above 100: -1).
+int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t percent);
+int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t percent);
+int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t percent);

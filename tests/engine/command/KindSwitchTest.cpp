@@ -136,8 +136,9 @@ const std::vector<Expected>& expected_table() {
 // Served by real code that reads its argument or the document; checked on
 // their own below, and here only for the kinds that refuse them.
 const std::map<uint16_t, std::vector<int>> kRealCommands = {
-    {1, {0}},     {162, {1}}, {163, {1}}, {164, {1}}, {165, {1}}, {166, {1}}, {167, {1}}, {168, {1}},
-    {169, {1}},   {528, {1, 2}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
+    {1, {0}},     {112, {1}},    {113, {1}},  {114, {1, 2, 3, 4}}, {128, {1}}, {130, {1}}, {162, {1}},
+    {163, {1}},   {164, {1}},    {165, {1}},  {166, {1}},          {167, {1}}, {168, {1}}, {169, {1}},
+    {528, {1, 2}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
 
 // Argument words whose low 8, 16 and 32 bits differ, and an out whose low
 // 16 bits are negative as a signed value.

@@ -9,58 +9,23 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/HostFiles.h"
-#include "tests/engine/support/SwitchFakes.h"
+#include "tests/engine/support/PageFixture.h"
 
 namespace {
 
-class Marks : public ::testing::Test {
+class Marks : public zktest::PageFixture {
  protected:
   void SetUp() override {
-    text_.header.kind_flags = 1;
-    item_.flow = &text_;
-    item_.flow_id = 7;
-    item_.position = 120;
+    PageFixture::SetUp();
     item_.origin[0] = 3;
     item_.origin[1] = -4;
-    items_[0] = &item_;
-    doc_.items = items_;
-    doc_.item_count = 1;
-    doc_.content_kind = 1;
-    doc_.state = 1;
-    f_.viewer()->document = &doc_;
-    cmd_object_record_init(&record_);
-    record_.kind = 1;
-    record_.viewer = f_.viewer();
-    f_.object()->record = &record_;
-    zktest::real_kind_switch = true;
   }
-  void TearDown() override {
-    zktest::real_kind_switch = false;
-    for (uint32_t i = 0; i < item_.views.count; ++i) {
-      auto* e = static_cast<BookmarkEntry*>(item_.views.items[i]);
-      if (e) eng_pool_free(f_.pool(), e);
-    }
-    eng_ptrarray_free(f_.ctx(), &item_.views);
-  }
-  int32_t send(uint16_t code, void* a, void* o = nullptr) {
-    return cmd_kind_switch(f_.object(), 1, code, a, o);
-  }
-  static void* word(uintptr_t v) { return reinterpret_cast<void*>(v); }
   int16_t user_count() {
     int16_t n = -1;
     EXPECT_EQ(send(169, word(0), &n), 0);
     return n;
   }
-  ViewerRecord* v() { return f_.viewer(); }
-
-  zktest::EngineFixture f_{256 * 1024};
-  ZkFlowRecord text_{};
-  SectionItem item_{};
-  SectionItem* items_[1]{};
-  DocumentRecord doc_{};
-  ContentObjectRecord record_{};
 };
 
 TEST_F(Marks, CommandsAddRenameReadTestRemoveAndCountUserMarks) {
@@ -122,11 +87,11 @@ TEST_F(Marks, CommandsAddRenameReadTestRemoveAndCountUserMarks) {
 
 TEST_F(Marks, TheHundredAndFirstUserMarkIsRefusedWithTheListUnchanged) {
   std::vector<uint16_t> name = zktest::u16("m");
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(cmd_mark_user_add(f_.ctx(), v(), name.data()), 0) << i;
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), 0) << i;
   ASSERT_EQ(item_.views.count, 102u);
   void* last = item_.views.items[101];
   EXPECT_EQ(send(162, name.data()), -3);
-  EXPECT_EQ(cmd_mark_user_add(f_.ctx(), v(), name.data()), -255);
+  EXPECT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), -255);
   EXPECT_EQ(v()->last_result, -255);
   EXPECT_EQ(v()->abort_status, -255);
   EXPECT_EQ(item_.views.count, 102u);
@@ -152,34 +117,34 @@ TEST_F(Marks, NamesOfSixtyFourCharactersOrMoreAreRefused) {
 
 TEST_F(Marks, ValidityNeedsAFlowUnlessTheBookIsPlainText) {
   std::vector<uint16_t> name = zktest::u16("x");
-  ASSERT_EQ(cmd_mark_user_add(f_.ctx(), v(), name.data()), 0);
+  ASSERT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), 0);
   item_.flow_id = 0;
-  ASSERT_EQ(cmd_mark_user_add(f_.ctx(), v(), name.data()), 0);
-  EXPECT_EQ(cmd_mark_user_is_valid(f_.ctx(), v(), 0), 1);
-  EXPECT_EQ(cmd_mark_user_is_valid(f_.ctx(), v(), 1), 0);
-  EXPECT_EQ(cmd_mark_user_is_valid(f_.ctx(), v(), 2), 0);  // past the count
+  ASSERT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), 0);
+  EXPECT_EQ(cmd_mark_user_is_valid(ctx(), v(), 0), 1);
+  EXPECT_EQ(cmd_mark_user_is_valid(ctx(), v(), 1), 0);
+  EXPECT_EQ(cmd_mark_user_is_valid(ctx(), v(), 2), 0);  // past the count
   // An invalid mark reads as success with the outs untouched.
   int32_t offset = -9;
-  EXPECT_EQ(cmd_mark_user_get(f_.ctx(), v(), 1, &offset, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(cmd_mark_user_get(ctx(), v(), 1, &offset, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(offset, -9);
   doc_.content_kind = 2;
-  EXPECT_EQ(cmd_mark_user_is_valid(f_.ctx(), v(), 1), 1);
-  EXPECT_EQ(cmd_mark_user_get(f_.ctx(), v(), 1, &offset, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(cmd_mark_user_is_valid(ctx(), v(), 1), 1);
+  EXPECT_EQ(cmd_mark_user_get(ctx(), v(), 1, &offset, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(offset, 120);
 }
 
 TEST_F(Marks, SystemMarksCountInOrderUpToTheFirstMissingOne) {
   std::vector<uint16_t> name = zktest::u16("x");
-  ASSERT_EQ(cmd_mark_user_add(f_.ctx(), v(), name.data()), 0);
+  ASSERT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), 0);
   int16_t n = -1;
-  ASSERT_EQ(cmd_mark_count_system(f_.ctx(), v(), &n), 0);
+  ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 0);
   // A reading position at entry 1 alone does not count.
   item_.views.items[1] = item_.views.items[2];
-  ASSERT_EQ(cmd_mark_count_system(f_.ctx(), v(), &n), 0);
+  ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 0);
   item_.views.items[0] = item_.views.items[2];
-  ASSERT_EQ(cmd_mark_count_system(f_.ctx(), v(), &n), 0);
+  ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 2);
   item_.views.items[0] = item_.views.items[1] = nullptr;
 }
@@ -190,9 +155,9 @@ TEST_F(Marks, WrongRecordsAndMissingDocumentsFail) {
   int16_t n = 0;
   EXPECT_EQ(cmd_mark_count_user(f_.ctx(), &other, &n), -254);
   EXPECT_EQ(cmd_mark_user_add(f_.ctx(), &other, nullptr), -254);
-  EXPECT_EQ(cmd_mark_count_user(f_.ctx(), v(), nullptr), -255);
+  EXPECT_EQ(cmd_mark_count_user(ctx(), v(), nullptr), -255);
   doc_.current_index = -1;
-  EXPECT_EQ(cmd_mark_is_valid(f_.ctx(), v(), 0), -255);
+  EXPECT_EQ(cmd_mark_is_valid(ctx(), v(), 0), -255);
   EXPECT_EQ(v()->last_result, -255);
   EXPECT_EQ(v()->abort_status, -255);
   std::vector<uint16_t> name = zktest::u16("x");

@@ -90,13 +90,8 @@ int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::im
 int32_t cmd_step_command(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_step_command", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_flags_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_flags_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_goto_item_start(EngObj* object) { return zktest::impl_call("cmd_obj_goto_item_start", object, {}); }
-int32_t cmd_obj_goto_item_end(EngObj* object) { return zktest::impl_call("cmd_obj_goto_item_end", object, {}); }
-int32_t cmd_kind_value_set(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_kind_value_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_page_value_get(EngObj* object, void* v1, uint32_t v2) { return zktest::impl_call("cmd_page_value_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
-int32_t cmd_history_forward(EngObj* object) { return zktest::impl_call("cmd_history_forward", object, {}); }
-int32_t cmd_history_back(EngObj* object) { return zktest::impl_call("cmd_history_back", object, {}); }
 int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
@@ -155,4 +150,9 @@ int32_t cmd_userdata_lists_get(EngObj* object, void* v1, void* v2) { return zkte
 int32_t cmd_position_convert_4374(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_convert_4374", object, {zktest::as_word(v1)}); }
 int32_t cmd_position_value_4375(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4375", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_range_rects_8192(EngObj* object, void* v1) { return zktest::impl_call("cmd_range_rects_8192", object, {zktest::as_word(v1)}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
+int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_jump_list_scroll_percent", object, {zktest::as_word(v1)}); }
+int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_panel_scroll_percent", object, {zktest::as_word(v1)}); }
 // clang-format on

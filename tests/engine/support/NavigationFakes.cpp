@@ -1,0 +1,47 @@
+#include "tests/engine/support/NavigationFakes.h"
+
+#include "engine/objects/zkobjects.h"
+
+namespace zktest {
+
+NavigationFakes navigation;
+void reset_navigation_fakes() {
+  navigation = NavigationFakes{};
+}
+
+}  // namespace zktest
+
+namespace {
+
+int logged(const std::string& call) {
+  zktest::navigation.calls.push_back(call);
+  return zktest::navigation.result;
+}
+
+template <class T>
+int read(const char* name, T* out, T value) {
+  zktest::navigation.calls.push_back(name);
+  if (zktest::navigation.read_result == 0) *out = value;
+  return zktest::navigation.read_result;
+}
+
+}  // namespace
+
+int obj_section_show_first(ZkEngineContext*, DocumentRecord*, int32_t mode) {
+  return logged("obj_section_show_first:" + std::to_string(mode));
+}
+int obj_section_show_last(ZkEngineContext*, DocumentRecord*) {
+  return logged("obj_section_show_last");
+}
+int obj_seek_percent(ZkEngineContext*, DocumentRecord*, int32_t, int32_t percent) {
+  return logged("obj_seek_percent:" + std::to_string(percent));
+}
+int obj_position_percent(ZkEngineContext*, DocumentRecord*, int16_t* out) {
+  return read("obj_position_percent", out, zktest::navigation.percent);
+}
+int obj_page_step_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
+  return read("obj_page_step_flags", out, zktest::navigation.step_flags);
+}
+int obj_page_edge_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
+  return read("obj_page_edge_flags", out, zktest::navigation.edge_flags);
+}

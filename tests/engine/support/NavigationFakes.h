@@ -1,0 +1,22 @@
+// Stand-ins for the page-object layer's place and page-state reads that
+// the view commands call; each call is logged with its argument.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zktest {
+
+struct NavigationFakes {
+  std::vector<std::string> calls;  // "name" or "name:argument"
+  int32_t result = 0;              // what every show operation answers
+  int16_t percent = 0;             // the reading position
+  uint16_t step_flags = 0x3F;
+  uint16_t edge_flags = 0;
+  int32_t read_result = 0;  // what the three reads answer
+};
+extern NavigationFakes navigation;
+void reset_navigation_fakes();
+
+}  // namespace zktest
