@@ -1970,3 +1970,41 @@ int32_t cmd_page_next(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t mode,
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t percent);
 int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t percent);
 int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t percent);
+
+// ------------------------------------------------ view queries of the page keys
+// On a view record (-254 otherwise) under the view result convention;
+// -252 for a null out, -255 without document or current item.
+// The reading position of the current page in percent (-255 while the
+// abort poll says stop).
+int32_t cmd_view_position_percent(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
+// The current page's step-availability and edge flags (cleared first).
+int32_t cmd_view_step_flags(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t* out);
+int32_t cmd_view_edge_flags(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t* out);
+// The writing-direction code of the document style's flags: 1 when none
+// of 0x2, 0x4, 0x8 is set, else 3 (0x4), 7 (0x2) or 5 (0x8); one less
+// with flag 0x1.
+int32_t cmd_view_direction_code(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
+// 1 when the current item shows a search page; the key-input form
+// replaces a 1 by whether the page's key-input area takes the keys.
+int32_t cmd_view_item_tag_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+int32_t cmd_view_key_input_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+
+// ------------------------------------------------ steps of command 96
+// The item operations the page keys run (n: bit 15 of the step code).
+int32_t cmd_item_op_a(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
+int32_t cmd_item_op_b(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
+int32_t cmd_item_op_c_gated(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
+int32_t cmd_item_op_d_gated(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
+int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The step of each kind: code is the checked step code (key code in bits
+// 0 to 14, step argument bit 15, document mode bits 16 and 17); request
+// may be null. 0, or -3 when a query or operation fails.
+int32_t cmd_page_step_1(EngObj* object, uint32_t code, ReqStep* request);
+int32_t cmd_list_step(EngObj* object, uint32_t code, ReqStep* request);
+int32_t cmd_jump_list_step(EngObj* object, uint32_t code, ReqStep* request);
+int32_t cmd_panel_step(EngObj* object, uint32_t code, ReqStep* request);
+int32_t cmd_obj_step_6(EngObj* object, uint32_t code, ReqStep* request);
+int32_t cmd_turn_step_7(EngObj* object, uint32_t code);
+int32_t cmd_select_step_7(EngObj* object, uint32_t code);
+int32_t cmd_zoom_step_13(EngObj* object, uint32_t code, ReqStep* request);

@@ -136,7 +136,7 @@ const std::vector<Expected>& expected_table() {
 // Served by real code that reads its argument or the document; checked on
 // their own below, and here only for the kinds that refuse them.
 const std::map<uint16_t, std::vector<int>> kRealCommands = {
-    {1, {0}},     {112, {1}},    {113, {1}},  {114, {1, 2, 3, 4}}, {128, {1}}, {130, {1}}, {162, {1}},
+    {1, {0}},     {96, {1, 2, 3, 4, 6, 7, 9, 13}}, {112, {1}},    {113, {1}},  {114, {1, 2, 3, 4}}, {128, {1}}, {130, {1}}, {162, {1}},
     {163, {1}},   {164, {1}},    {165, {1}},  {166, {1}},          {167, {1}}, {168, {1}}, {169, {1}},
     {528, {1, 2}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
 

@@ -159,3 +159,163 @@ TEST_F(Navigation, ValueCommandOfTheListKindsGoesToTheirScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Command 96 on a page: the key code, the writing direction, the page's
+// step and edge flags and the request switch choose one item operation.
+class PageKeys : public Navigation {
+ protected:
+  void SetUp() override {
+    Navigation::SetUp();
+    zktest::reset_switch_fakes();
+    doc_.style = &style_;
+  }
+  // The item operations and page turns the step ran.
+  std::vector<std::string> ran() const {
+    std::vector<std::string> names;
+    for (const zktest::ImplCall& c : zktest::impl_calls) {
+      std::string name = c.name;
+      if (!c.values.empty()) name += ":" + std::to_string(c.values[0]);
+      names.push_back(name);
+    }
+    for (const std::string& c : g_pages.calls) names.push_back(c);
+    return names;
+  }
+  DocumentStyle style_{};
+};
+
+TEST_F(PageKeys, EveryRowOfTheDecisionTableHolds) {
+  struct Case {
+    const char* what;
+    uint32_t code;
+    bool direction;  // bit 0 of the direction code
+    uint16_t step, edge;
+    int32_t request_switch;  // -1: no request
+    uint8_t flow_kind;       // 2: a search page
+    int32_t key_input;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"5 forward: A", 5, true, 0x8, 0, 1, 1, 0, {"cmd_item_op_a:0"}},
+      {"5 with bit 15", 0x8005, true, 0x8, 0, 1, 1, 0, {"cmd_item_op_a:1"}},
+      {"5 without A: E", 5, false, 0x20, 0, 1, 1, 0, {"cmd_item_op_e"}},
+      {"1 with direction: A", 1, true, 0x8, 0, 1, 1, 0, {"cmd_item_op_a:0"}},
+      {"3 without direction: A", 3, false, 0x8, 0, 1, 1, 0, {"cmd_item_op_a:0"}},
+      {"4 back: B", 4, true, 0x4, 0, 1, 1, 0, {"cmd_item_op_b:0"}},
+      {"4 without B: F", 4, false, 0x10, 0, 1, 1, 0, {"cmd_item_op_f"}},
+      {"0 with direction: B", 0, true, 0x4, 0, 1, 1, 0, {"cmd_item_op_b:0"}},
+      {"2 without direction: B", 2, false, 0x4, 0, 1, 1, 0, {"cmd_item_op_b:0"}},
+      {"2 with direction: C", 2, true, 0x2, 0, 1, 1, 0, {"cmd_item_op_c_gated:0"}},
+      {"7 with direction: C", 7, true, 0x2, 0, 1, 1, 0, {"cmd_item_op_c_gated:0"}},
+      {"1 without direction: C", 1, false, 0x2, 0, 1, 1, 0, {"cmd_item_op_c_gated:0"}},
+      {"3 with direction: D", 3, true, 0x1, 0, 1, 1, 0, {"cmd_item_op_d_gated:0"}},
+      {"6 with direction: D", 6, true, 0x1, 0, 1, 1, 0, {"cmd_item_op_d_gated:0"}},
+      {"0 without direction: D", 0, false, 0x1, 0, 1, 1, 0, {"cmd_item_op_d_gated:0"}},
+      {"6 on a text page: as 0", 6, false, 0x1, 0, 1, 1, 0, {"cmd_item_op_d_gated:0"}},
+      {"7 on a text page: as 1", 7, false, 0x2, 0, 1, 1, 0, {"cmd_item_op_c_gated:0"}},
+      {"step flag clear", 1, false, 0x3D, 0, 1, 1, 0, {}},
+      {"edge of the group, switch 0", 5, true, 0x8, 0x2, 0, 1, 0, {}},
+      {"edge of the group, switch 1", 5, true, 0x8, 0x2, 1, 1, 0, {"cmd_item_op_a:0"}},
+      {"edge of the group, no request", 5, true, 0x8, 0x2, -1, 1, 0, {"cmd_item_op_a:0"}},
+      {"edge of the other group", 5, true, 0x8, 0x15, 0, 1, 0, {"cmd_item_op_a:0"}},
+      {"back at the edge", 4, true, 0x4, 0x4, 0, 1, 0, {}},
+      {"14: F", 14, true, 0, 0, 1, 1, 0, {"cmd_item_op_f"}},
+      {"14 at the edge", 14, true, 0, 0x10, 0, 1, 0, {}},
+      {"15: E", 15, false, 0, 0, 1, 1, 0, {"cmd_item_op_e"}},
+      {"15 at the edge", 15, false, 0, 0x20, 0, 1, 0, {}},
+      {"other key codes", 8, true, 0x3F, 0, 1, 1, 0, {}},
+      {"search page, 0: next page", 0, false, 0x3F, 0, 1, 2, 0, {"next"}},
+      {"search page, 1: previous page", 1, false, 0x3F, 0, 1, 2, 0, {"prev"}},
+      {"search page, 0 with direction: D", 0, true, 0x3F, 0, 1, 2, 0, {"cmd_item_op_d_gated:0"}},
+      {"search page with key input", 0, false, 0x3F, 0, 1, 2, 1, {"cmd_item_op_d_gated:0"}},
+  };
+  for (const Case& c : cases) {
+    zktest::impl_calls.clear();
+    g_pages = Pages{};
+    style_.direction = c.direction ? 0 : 1;
+    zktest::navigation.step_flags = c.step;
+    zktest::navigation.edge_flags = c.edge;
+    zktest::navigation.key_input = c.key_input;
+    text_.header.kind_flags = c.flow_kind;
+    ReqStep request{3, 16, c.request_switch, 5};
+    EXPECT_EQ(send(96, word(c.code), c.request_switch < 0 ? nullptr : &request), 0) << c.what;
+    EXPECT_EQ(ran(), c.want) << c.what;
+    EXPECT_EQ(doc_.notify_mode, 0) << c.what;
+  }
+}
+
+TEST_F(PageKeys, AStepRequestAtTheEndOfTheBookReportsResultFlagOne) {
+  struct Case {
+    const char* what;
+    uint32_t code;
+    bool direction;
+    uint16_t step;
+    int16_t percent;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"7 at the end", 7, true, 0x3F, 100, 1},
+      {"7 before the end", 7, true, 0x3F, 99, 0},
+      {"1 at the end, no step back", 1, false, 0x3D, 100, 1},
+      {"1 at the end, a step back", 1, false, 0x3F, 100, 0},
+      {"2 with direction at the end", 2, true, 0x01, 100, 1},
+      {"5 at the end without a page object", 5, true, 0x3F, 100, 0},
+      {"4 at the end", 4, true, 0x3F, 100, 0},
+  };
+  for (const Case& c : cases) {
+    style_.direction = c.direction ? 0 : 1;
+    zktest::navigation.step_flags = c.step;
+    zktest::navigation.percent = c.percent;
+    ReqStep request{3, 16, 1, 5};
+    EXPECT_EQ(send(96, word(c.code), &request), 0) << c.what;
+    EXPECT_EQ(request.result_flag, c.want) << c.what;
+  }
+}
+
+TEST_F(PageKeys, TheDocumentModeHoldsForTheStepOnlyAndFailuresAreMinusThree) {
+  zktest::navigation.step_flags = 0x8;
+  EXPECT_EQ(send(96, word(0x10005)), 0);
+  EXPECT_EQ(doc_.notify_mode, 0);
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(96, word(0x20005)), -3);
+  EXPECT_EQ(doc_.notify_mode, 0);  // a failed step does not leave it set
+  zktest::impl_result = 0;
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(96, word(5)), -3);
+  EXPECT_EQ(doc_.notify_mode, 0);
+}
+
+TEST_F(PageKeys, StepCodesAreCheckedBeforeTheKindIsAsked) {
+  for (uint32_t code : {12u, 13u, 16u, 0x7FF0u}) EXPECT_EQ(send(96, word(code)), -1) << code;
+  EXPECT_EQ(send(96, word(0x8004)), 0);
+  const std::pair<uint8_t, const char*> kinds[] = {{2, "cmd_list_step"},
+                                                   {3, "cmd_jump_list_step"},
+                                                   {4, "cmd_panel_step"},
+                                                   {6, "cmd_obj_step_6"},
+                                                   {13, "cmd_zoom_step_13"}};
+  for (auto [kind, name] : kinds) {
+    zktest::impl_calls.clear();
+    record_.kind = kind;
+    ReqStep request{3, 16, 1, 5};
+    EXPECT_EQ(send(96, word(4), &request), 0);
+    ASSERT_EQ(zktest::impl_calls.size(), 1u);
+    EXPECT_EQ(zktest::impl_calls[0].name, name);
+    EXPECT_EQ(request.result_flag, 0);
+  }
+  record_.kind = 7;
+  for (auto [paging, name] :
+       {std::pair<int32_t, const char*>{0, "cmd_turn_step_7"}, {1, "cmd_select_step_7"}}) {
+    zktest::impl_calls.clear();
+    record_.paging_word = paging;
+    EXPECT_EQ(send(96, word(4)), 0);
+    ASSERT_EQ(zktest::impl_calls.size(), 1u);
+    EXPECT_EQ(zktest::impl_calls[0].name, name);
+  }
+  record_.paging_word = 2;
+  EXPECT_EQ(send(96, word(4)), -14);
+  record_.kind = 9;
+  EXPECT_EQ(send(96, word(4)), -2);
+}
+
+}  // namespace

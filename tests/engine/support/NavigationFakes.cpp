@@ -1,5 +1,6 @@
 #include "tests/engine/support/NavigationFakes.h"
 
+#include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 
 namespace zktest {
@@ -44,4 +45,9 @@ int obj_page_step_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
 }
 int obj_page_edge_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
   return read("obj_page_edge_flags", out, zktest::navigation.edge_flags);
+}
+int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader*, int32_t* out) {
+  zktest::navigation.calls.push_back("doc_flow_key_input_active");
+  *out = zktest::navigation.key_input;
+  return 0;
 }

@@ -87,7 +87,6 @@ int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zkte
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_step_command(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_step_command", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_flags_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_flags_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_page_value_get(EngObj* object, void* v1, uint32_t v2) { return zktest::impl_call("cmd_page_value_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -155,4 +154,19 @@ int32_t cmd_range_rects_8192(EngObj* object, void* v1) { return zktest::impl_cal
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_jump_list_scroll_percent", object, {zktest::as_word(v1)}); }
 int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_panel_scroll_percent", object, {zktest::as_word(v1)}); }
+// clang-format on
+// clang-format off
+int32_t cmd_item_op_a(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_a", nullptr, {zktest::as_word(v1)}); }
+int32_t cmd_item_op_b(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_b", nullptr, {zktest::as_word(v1)}); }
+int32_t cmd_item_op_c_gated(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_c_gated", nullptr, {zktest::as_word(v1)}); }
+int32_t cmd_item_op_d_gated(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_d_gated", nullptr, {zktest::as_word(v1)}); }
+int32_t cmd_item_op_e(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_item_op_e", nullptr, {}); }
+int32_t cmd_item_op_f(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_item_op_f", nullptr, {}); }
+int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_jump_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_jump_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_panel_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_panel_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
+int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
+int32_t cmd_zoom_step_13(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_zoom_step_13", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 // clang-format on
