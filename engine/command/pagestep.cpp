@@ -64,8 +64,7 @@ int32_t page_turn_keys(ZkEngineContext* ctx, ViewerRecord* view, int32_t* tag, b
   return ZK_OK;
 }
 
-int32_t page_step(ZkEngineContext* ctx, ViewerRecord* view, DocumentRecord* document, uint32_t code,
-                  ReqStep* request) {
+int32_t page_step(ZkEngineContext* ctx, ViewerRecord* view, uint32_t code, ReqStep* request) {
   uint32_t key = code & 0x7FFF;
   int32_t tag = 0;
   bool turns = false;
@@ -96,8 +95,7 @@ int32_t page_step(ZkEngineContext* ctx, ViewerRecord* view, DocumentRecord* docu
     } else if (key == 7) {
       if (at_end) request->result_flag = 1;
     } else if (key == 5 || (key == 1 && direction) || (key == 3 && !direction)) {
-      auto* page = static_cast<PageObject*>(document->page_object);
-      if (at_end && page && cmd_object_kind_of(ctx, page) == 0) request->result_flag = 1;
+      if (at_end && cmd_view_flow_class(ctx, view) == 0) request->result_flag = 1;
     }
   }
   if (cmd_view_edge_flags(ctx, view, &edge) != ZK_OK) return ZK_ERR_STEP_FAILED;
@@ -117,7 +115,7 @@ int32_t page_step(ZkEngineContext* ctx, ViewerRecord* view, DocumentRecord* docu
 int32_t cmd_page_step_1(EngObj* object, uint32_t code, ReqStep* request) {
   ViewerRecord* view = static_cast<ContentObjectRecord*>(object->record)->viewer;
   if (!view || !view->document) return ZK_ERR_STEP_FAILED;
-  int32_t r = page_step(object->context, view, view->document, code, request);
+  int32_t r = page_step(object->context, view, code, request);
   // The mode must not outlive the step, or the next close skips the host
   // callbacks.
   cmd_doc_set_mode2(object->context, view, 0);

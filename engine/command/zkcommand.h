@@ -85,6 +85,8 @@ struct ContentObjectRecord {
   // Sub-records on the object's context, renewed by cmd_obj_*_renew.
   struct ViewGeometry* frame;
   struct SelectionState* selection;
+  // Object state: the switch byte of commands 197 and 198.
+  uint8_t switch_byte;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -2008,3 +2010,18 @@ int32_t cmd_obj_step_6(EngObj* object, uint32_t code, ReqStep* request);
 int32_t cmd_turn_step_7(EngObj* object, uint32_t code);
 int32_t cmd_select_step_7(EngObj* object, uint32_t code);
 int32_t cmd_zoom_step_13(EngObj* object, uint32_t code, ReqStep* request);
+
+// ------------------------------------------------ object state
+// The current page's flow class (cmd_object_kind_of): 0xFFFF unknown.
+uint16_t cmd_view_flow_class(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Command 100 of kinds 1, 2 and 13: out first 1 when the page steps one
+// way (step flag 0x1, 0x4 or 0x10), out second the other way.
+int32_t cmd_page_turn_flags(EngObj* object, int32_t* first, int32_t* second);
+// Command 100 of the other kinds.
+int32_t cmd_jump_list_turn_flags(EngObj* object, int32_t* first, int32_t* second);
+int32_t cmd_panel_turn_flags(EngObj* object, int32_t* first, int32_t* second);
+int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t* first, int32_t* second);
+int32_t cmd_turn_flags_7(EngObj* object, int32_t* first, int32_t* second);
+int32_t cmd_search_turn_flags_11(EngObj* object, int32_t* first, int32_t* second);
+// Command 115's 16-bit page value: the reading position in percent.
+int32_t cmd_obj_page_count_get(EngObj* object, int16_t* out);

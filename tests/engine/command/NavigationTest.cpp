@@ -260,7 +260,7 @@ TEST_F(PageKeys, AStepRequestAtTheEndOfTheBookReportsResultFlagOne) {
       {"1 at the end, no step back", 1, false, 0x3D, 100, 1},
       {"1 at the end, a step back", 1, false, 0x3F, 100, 0},
       {"2 with direction at the end", 2, true, 0x01, 100, 1},
-      {"5 at the end without a page object", 5, true, 0x3F, 100, 0},
+      {"5 at the end of a text page", 5, true, 0x3F, 100, 1},
       {"4 at the end", 4, true, 0x3F, 100, 0},
   };
   for (const Case& c : cases) {
@@ -271,6 +271,12 @@ TEST_F(PageKeys, AStepRequestAtTheEndOfTheBookReportsResultFlagOne) {
     EXPECT_EQ(send(96, word(c.code), &request), 0) << c.what;
     EXPECT_EQ(request.result_flag, c.want) << c.what;
   }
+  // Forward at the end of a page of another class reports nothing.
+  text_.header.kind_flags = 2;
+  zktest::navigation.key_input = 1;
+  ReqStep request{3, 16, 1, 5};
+  EXPECT_EQ(send(96, word(5), &request), 0);
+  EXPECT_EQ(request.result_flag, 0);
 }
 
 TEST_F(PageKeys, TheDocumentModeHoldsForTheStepOnlyAndFailuresAreMinusThree) {

@@ -70,7 +70,6 @@ int32_t bvf_cmd_notify(EngineContentObject* object) {
 }
 
 // clang-format off
-int32_t cmd_get_kind_status(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_get_kind_status", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_query_state(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_query_state", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_open_check_16(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_open_check_16", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_open_content(EngObj* object, void* v1) { return zktest::impl_call("cmd_open_content", object, {zktest::as_word(v1)}); }
@@ -88,8 +87,6 @@ int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::i
 int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_kind_flags_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_flags_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_page_value_get(EngObj* object, void* v1, uint32_t v2) { return zktest::impl_call("cmd_page_value_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
 int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
@@ -97,10 +94,6 @@ int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_option_byte_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_option_byte_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_switch_get_197(EngObj* object, void* v1) { return zktest::impl_call("cmd_switch_get_197", object, {zktest::as_word(v1)}); }
-int32_t cmd_get_none_196(EngObj* object, uint8_t v1) { return zktest::impl_call("cmd_get_none_196", object, {zktest::as_word(v1)}); }
-int32_t cmd_switch_set_198(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_switch_set_198", object, {zktest::as_word(v1)}); }
 int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t v1, uint16_t v2) { return zktest::impl_call("cmd_viewer_mode_set_208", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_marker_goto_225(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_goto_225", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_remove_227(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_remove_227", object, {zktest::as_word(v1)}); }
@@ -111,8 +104,6 @@ int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
-int32_t cmd_follow_switch_set(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_follow_switch_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_follow_switch_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_follow_switch_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_info(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_info", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -130,7 +121,6 @@ int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call(
 int32_t cmd_obj_writing_flags_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_writing_flags_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
 int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
-int32_t cmd_release_item_resources_4176(EngObj* object) { return zktest::impl_call("cmd_release_item_resources_4176", object, {}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -169,4 +159,11 @@ int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest
 int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
 int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
 int32_t cmd_zoom_step_13(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_zoom_step_13", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+// clang-format on
+// clang-format off
+int32_t cmd_jump_list_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_jump_list_turn_flags", object, {}); }
+int32_t cmd_panel_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_panel_turn_flags", object, {}); }
+int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_obj_turn_flags_6", object, {}); }
+int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_turn_flags_7", object, {}); }
+int32_t cmd_search_turn_flags_11(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_search_turn_flags_11", object, {}); }
 // clang-format on

@@ -1,0 +1,100 @@
+// Commands that report and set a content object's state: 3, 100, 115,
+// 195 to 198, 275 and 276.
+#include <gtest/gtest.h>
+
+#include "engine/command/zkcommand.h"
+#include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/PageFixture.h"
+
+namespace {
+
+class ObjectState : public zktest::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    zktest::reset_navigation_fakes();
+    zktest::reset_switch_fakes();
+  }
+};
+
+TEST_F(ObjectState, KindAndStatusFollowTheFlowClass) {
+  uint16_t kind = 99;
+  uint32_t status = 0xFFFF;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(status, 0x1u);  // a text page
+  text_.header.kind_flags = 2;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(status, 0x2u);
+  text_.header.kind_flags = 8;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(status, 0x4u);  // an image-object flow
+  text_.header.kind_flags = 0;
+  EXPECT_EQ(send(3, &kind, &status), -3);  // no class known
+
+  EXPECT_EQ(send(3, nullptr, &status), -1);
+  record_.kind = 0;
+  status = 0xFFFF;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(status, 0u);
+  // Creation types 1 and 3 report only the kind.
+  f_.object()->creation_type = 3;
+  record_.kind = 1;
+  status = 0xFFFF;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(status, 0xFFFFu);
+}
+
+TEST_F(ObjectState, TurnFlagsAndPageValueReadTheCurrentPage) {
+  int32_t first = 7, second = 7;
+  zktest::navigation.step_flags = 0x10;
+  EXPECT_EQ(send(100, &first, &second), 0);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  zktest::navigation.step_flags = 0x08;
+  EXPECT_EQ(send(100, &first, &second), 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(send(100, &first, nullptr), -1);
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(100, &first, &second), -3);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  zktest::navigation.read_result = 0;
+
+  int16_t value = -1;
+  zktest::navigation.percent = 50;
+  EXPECT_EQ(send(115, &value, word(0)), 0);
+  EXPECT_EQ(value, 50);
+  zktest::navigation.percent = 100;
+  EXPECT_EQ(send(115, &value, word(1)), 0);
+  EXPECT_EQ(value, 100);
+  EXPECT_EQ(send(115, nullptr), -1);
+}
+
+TEST_F(ObjectState, ByteFieldsAndThePagingWord) {
+  uint8_t option = 0;
+  EXPECT_EQ(send(195, &option), 0);
+  EXPECT_EQ(option, 1);  // as created
+  EXPECT_EQ(send(196), 0);
+  int32_t flag = -1;
+  EXPECT_EQ(send(198, word(1)), -14);  // stored all the same
+  EXPECT_EQ(send(197, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(send(198, word(2)), -14);
+  EXPECT_EQ(send(197, &flag), 0);
+  EXPECT_EQ(flag, 0);
+
+  EXPECT_EQ(send(275, word(0)), 0);
+  EXPECT_EQ(send(276, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(send(275, word(7)), 0);  // leaves the word
+  EXPECT_EQ(send(276, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  record_.paging_word = 3;
+  EXPECT_EQ(send(276, &flag), -3);
+  EXPECT_EQ(send(276, nullptr), -1);
+}
+
+}  // namespace
