@@ -2025,3 +2025,28 @@ int32_t cmd_turn_flags_7(EngObj* object, int32_t* first, int32_t* second);
 int32_t cmd_search_turn_flags_11(EngObj* object, int32_t* first, int32_t* second);
 // Command 115's 16-bit page value: the reading position in percent.
 int32_t cmd_obj_page_count_get(EngObj* object, int16_t* out);
+
+// ------------------------------------------------ zoom of fixed-layout pages
+// The item's zoom levels and mode (1 zoomed); -193 for a level out of range
+// or a page that is not fixed-layout.
+inline constexpr int32_t kZoomRefused = -193;
+int32_t cmd_zoom_level_count(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* out);
+int32_t cmd_zoom_get_level(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* out);
+int32_t cmd_zoom_set_level(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t level);
+int32_t cmd_zoom_get_mode(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out);
+int32_t cmd_zoom_set_mode(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t mode);
+int32_t cmd_zoom_pan(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t dx, int16_t dy);
+// The view update after a mode ends.
+int32_t cmd_view_update(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Zoom mode of a content object: the key step pans (16 without a request;
+// an odd step moves one away from zero), 256 returns to kind 1.
+int32_t cmd_zoom_step(EngObj* object, uint32_t code, ReqStep* request);
+int32_t cmd_zoom_mode_leave(EngObj* object);
+// 256 by the object's mode: the leave step of each other mode.
+int32_t cmd_list_mode_leave(EngObj* object);
+int32_t cmd_jump_list_leave_256(EngObj* object);
+int32_t cmd_panel_leave_256(EngObj* object);
+int32_t cmd_kind5_leave_256(EngObj* object);
+int32_t cmd_obj_mode6_leave(EngObj* object);
+int32_t cmd_selection_mode_leave(EngObj* object);
+int32_t cmd_obj_search_leave(EngObj* object);

@@ -99,7 +99,6 @@ int32_t cmd_marker_goto_225(EngObj* object, void* v1) { return zktest::impl_call
 int32_t cmd_marker_remove_227(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_remove_227", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_colour_set_229(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_set_229", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_markers_clear(EngObj* object) { return zktest::impl_call("cmd_obj_markers_clear", object, {}); }
-int32_t cmd_leave_mode(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_leave_mode", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -109,16 +108,11 @@ int32_t cmd_point_info(EngObj* object, void* v1, void* v2) { return zktest::impl
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_level_count(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_zoom_level_count", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_level_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_zoom_level_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_level_set(EngObj* object, uint8_t v1) { return zktest::impl_call("cmd_obj_zoom_level_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_mode_enter(EngObj* object) { return zktest::impl_call("cmd_obj_zoom_mode_enter", object, {}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_link_class_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_link_class_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_doc_file_read_608(EngObj* object, void* v1) { return zktest::impl_call("cmd_doc_file_read_608", object, {zktest::as_word(v1)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_writing_flags_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_writing_flags_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
 int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
@@ -158,7 +152,6 @@ int32_t cmd_panel_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest
 int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
 int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
-int32_t cmd_zoom_step_13(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_zoom_step_13", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_jump_list_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_jump_list_turn_flags", object, {}); }
@@ -166,4 +159,14 @@ int32_t cmd_panel_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest
 int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_obj_turn_flags_6", object, {}); }
 int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_turn_flags_7", object, {}); }
 int32_t cmd_search_turn_flags_11(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_search_turn_flags_11", object, {}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
+int32_t cmd_jump_list_leave_256(EngObj* object) { return zktest::impl_call("cmd_jump_list_leave_256", object, {}); }
+int32_t cmd_panel_leave_256(EngObj* object) { return zktest::impl_call("cmd_panel_leave_256", object, {}); }
+int32_t cmd_kind5_leave_256(EngObj* object) { return zktest::impl_call("cmd_kind5_leave_256", object, {}); }
+int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_mode6_leave", object, {}); }
+int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
+int32_t cmd_obj_search_leave(EngObj* object) { return zktest::impl_call("cmd_obj_search_leave", object, {}); }
+int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
