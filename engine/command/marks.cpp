@@ -258,6 +258,8 @@ int32_t read_into(EngObj* object, void* argument, uint32_t index,
   if (!entry) return ZK_ERR_NULL_ARGUMENT;
   ResultRecord1* scratch = cmd_result_new_1(object->context);
   if (!scratch) return ZK_ERR_POOL_FAILED;
+  // An invalid mark leaves the entry as it was, title included.
+  if (entry->title) eng_memcpy(scratch->name, entry->title, 2 * name_units(entry->title));
   MarkValues m{static_cast<int32_t>(entry->position),
                entry->second_value,
                {entry->fourth_value, entry->fifth_value},

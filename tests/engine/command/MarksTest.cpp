@@ -99,6 +99,25 @@ TEST_F(Marks, TheHundredAndFirstUserMarkIsRefusedWithTheListUnchanged) {
   EXPECT_EQ(user_count(), 100);
 }
 
+TEST_F(Marks, AFailedAddOrAnInvalidMarkLeavesEverythingAsItWas) {
+  std::vector<uint16_t> name = zktest::u16("x");
+  doc_.state = 0;  // nothing can record the place
+  EXPECT_EQ(send(162, name.data()), -3);
+  EXPECT_EQ(item_.views.count, 0u);
+  doc_.state = 1;
+  item_.flow_id = 0;  // a mark without a flow is not valid
+  ASSERT_EQ(send(162, name.data()), 0);
+  std::vector<uint16_t> title = zktest::u16("kept");
+  title.resize(kReqTitleChars, 0);
+  ReqPositionEntry entry{};
+  entry.position = 55;
+  entry.title = title.data();
+  EXPECT_EQ(send(165, &entry, word(0)), 0);
+  EXPECT_EQ(entry.position, 55);
+  EXPECT_EQ(title[0], 'k');
+  EXPECT_EQ(title[3], 't');
+}
+
 TEST_F(Marks, NamesOfSixtyFourCharactersOrMoreAreRefused) {
   std::vector<uint16_t> name(65, 'n');
   name[64] = 0;
