@@ -144,3 +144,22 @@ int32_t cmd_release_item_resources_4176(EngObj* object) {
   return cmd_item_release_resources(object->context, record_of(object)->viewer) == ZK_OK ? ZK_OK
                                                                                          : ZK_ERR_STEP_FAILED;
 }
+
+uint32_t cmd_action_class_remap(uint32_t mask) {
+  uint32_t out = (mask & 0x1) << 2 | (mask & 0x2) << 2 | (mask & 0xFF8) << 1;
+  out |= mask & (0xE000 | 0x100000);
+  if (mask & 0x10000) out |= 0x40000;
+  if (mask & 0x20000) out |= 0x2;
+  if (mask & 0x40000) out |= 0x80000;
+  if (mask & 0x80000) out |= 0x20000;
+  return out;
+}
+
+int32_t cmd_obj_link_class_get(EngObj* object, void* argument) {
+  if (!argument) return ZK_ERR_NULL_ARGUMENT;
+  uint32_t mask = 0;
+  if (cmd_link_classify_page(object->context, record_of(object)->viewer, &mask) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  *static_cast<uint32_t*>(argument) = cmd_action_class_remap(mask);
+  return ZK_OK;
+}

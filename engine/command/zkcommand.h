@@ -2050,3 +2050,12 @@ int32_t cmd_kind5_leave_256(EngObj* object);
 int32_t cmd_obj_mode6_leave(EngObj* object);
 int32_t cmd_selection_mode_leave(EngObj* object);
 int32_t cmd_obj_search_leave(EngObj* object);
+
+// ------------------------------------------------ action classes of a page
+// The action-class mask of the current page (links, regions, objects).
+int32_t cmd_link_classify_page(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out);
+// The mask as the binding reads it (commands 278 and 592): 0x1 -> 0x4,
+// 0x2 -> 0x8, 0x8..0x800 one place up, 0x2000, 0x4000, 0x8000 and 0x100000
+// kept, 0x10000 -> 0x40000, 0x20000 -> 0x2, 0x40000 -> 0x80000,
+// 0x80000 -> 0x20000; everything else dropped.
+uint32_t cmd_action_class_remap(uint32_t mask);

@@ -97,4 +97,24 @@ TEST_F(ObjectState, ByteFieldsAndThePagingWord) {
   EXPECT_EQ(send(276, nullptr), -1);
 }
 
+TEST_F(ObjectState, ActionClassesAreRemappedForTheBinding) {
+  const std::pair<uint32_t, uint32_t> cases[] = {
+      {0x1, 0x4},         {0x2, 0x8},         {0x4, 0},           {0x8, 0x10},        {0x80, 0x100},
+      {0x800, 0x1000},    {0x1000, 0},        {0x2000, 0x2000},   {0x4000, 0x4000},   {0x8000, 0x8000},
+      {0x10000, 0x40000}, {0x20000, 0x2},     {0x40000, 0x80000}, {0x80000, 0x20000}, {0x100000, 0x100000},
+      {0x200000, 0},      {0x30003, 0x4000E},
+  };
+  for (auto [mask, want] : cases) {
+    zktest::navigation.link_mask = mask;
+    uint32_t out = 0xDEAD;
+    EXPECT_EQ(send(592, &out), 0) << mask;
+    EXPECT_EQ(out, want) << std::hex << mask;
+  }
+  EXPECT_EQ(send(592, nullptr), -1);
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(592, word(0)), -1);
+  uint32_t out = 0;
+  EXPECT_EQ(send(592, &out), -3);
+}
+
 }  // namespace

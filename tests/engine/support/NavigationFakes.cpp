@@ -1,5 +1,6 @@
 #include "tests/engine/support/NavigationFakes.h"
 
+#include "engine/command/zkcommand.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 
@@ -50,4 +51,7 @@ int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader*, int32_t*
   zktest::navigation.calls.push_back("doc_flow_key_input_active");
   *out = zktest::navigation.key_input;
   return 0;
+}
+int32_t cmd_link_classify_page(ZkEngineContext*, ViewerRecord*, uint32_t* out) {
+  return read("cmd_link_classify_page", out, zktest::navigation.link_mask);
 }

@@ -15,6 +15,7 @@ struct NavigationFakes {
   uint16_t step_flags = 0x3F;
   uint16_t edge_flags = 0;
   int32_t read_result = 0;  // what the three reads answer
+  uint32_t link_mask = 0;   // the page's action classes
   int32_t key_input = 0;    // the search page's key-input area
 };
 extern NavigationFakes navigation;

@@ -110,7 +110,6 @@ int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("
 int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_link_class_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_link_class_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_doc_file_read_608(EngObj* object, void* v1) { return zktest::impl_call("cmd_doc_file_read_608", object, {zktest::as_word(v1)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
