@@ -2059,3 +2059,20 @@ int32_t cmd_link_classify_page(ZkEngineContext* ctx, ViewerRecord* viewer, uint3
 // kept, 0x10000 -> 0x40000, 0x20000 -> 0x2, 0x40000 -> 0x80000,
 // 0x80000 -> 0x20000; everything else dropped.
 uint32_t cmd_action_class_remap(uint32_t mask);
+
+// ------------------------------------------------ point information (278)
+// What command 278 tells of a point; the binding reads it by member.
+struct ReqHitInfo {
+  uint16_t class_flags;  // the hit's kind bits (0x1000 as the hit has it)
+  int32_t hit_flag;      // 1 when the point lies on an action (detail 0x1F0FF8)
+  int32_t detail;        // the detail bits remapped (cmd_action_class_remap)
+  int32_t last_flag;     // kind 1: the point is selected; kind 6: the extra value is 1
+  uint16_t sub_flags;    // bits 0x1, 0x10, 0x20 and 0x40 of the sub value
+};
+// Fills a hit result at the view point (x, y).
+int32_t cmd_hit_test(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* record, int16_t x, int16_t y);
+// 278 of kinds 1 and 6, and the other kinds' forms.
+int32_t cmd_point_info_1(EngObj* object, ReqPoint* point, ReqHitInfo* info);
+int32_t cmd_obj_point_info_6(EngObj* object, ReqPoint* point, ReqHitInfo* info);
+int32_t cmd_list_point_info(EngObj* object, ReqPoint* point, void* info);
+int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint* point, void* info);

@@ -117,4 +117,45 @@ TEST_F(ObjectState, ActionClassesAreRemappedForTheBinding) {
   EXPECT_EQ(send(592, &out), -3);
 }
 
+TEST_F(ObjectState, PointInformationReportsTheHitInTheBindingsForm) {
+  ReqPoint point{30, 10, 20, 0, nullptr, nullptr, nullptr};
+  ReqHitInfo info{};
+  info.class_flags = 0x1001;  // the caller's bits stay, 0x1000 follows the hit
+  zktest::navigation.hit[0] = 0x0410;
+  zktest::navigation.hit[1] = 0x20000;
+  zktest::navigation.hit[2] = 1;
+  zktest::navigation.hit[3] = 0xFF;
+  zktest::navigation.hit[4] = 0;
+  ASSERT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.class_flags, 0x0411);
+  EXPECT_EQ(info.hit_flag, 1);
+  EXPECT_EQ(info.detail, 0x2);
+  EXPECT_EQ(info.last_flag, 1);  // selected
+  EXPECT_EQ(info.sub_flags, 0x71);
+
+  // In object mode the last flag is the extra value; no action, no hit flag.
+  record_.kind = 6;
+  zktest::navigation.hit[1] = 0x4;
+  EXPECT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.hit_flag, 0);
+  EXPECT_EQ(info.detail, 0);
+  EXPECT_EQ(info.last_flag, 0);
+  zktest::navigation.hit[4] = 1;
+  EXPECT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.last_flag, 1);
+
+  EXPECT_EQ(send(278, &point, nullptr), -1);
+  zktest::navigation.hit_result = -255;
+  EXPECT_EQ(send(278, &point, &info), -3);
+  zktest::navigation.hit_result = 0;
+  for (auto [kind, name] :
+       {std::pair<uint8_t, const char*>{2, "cmd_list_point_info"}, {3, "cmd_jump_list_info_278"}}) {
+    zktest::impl_calls.clear();
+    record_.kind = kind;
+    EXPECT_EQ(send(278, &point, &info), 0);
+    ASSERT_EQ(zktest::impl_calls.size(), 1u);
+    EXPECT_EQ(zktest::impl_calls[0].name, std::string(name));
+  }
+}
+
 }  // namespace

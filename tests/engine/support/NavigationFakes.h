@@ -16,7 +16,10 @@ struct NavigationFakes {
   uint16_t edge_flags = 0;
   int32_t read_result = 0;  // what the three reads answer
   uint32_t link_mask = 0;   // the page's action classes
-  int32_t key_input = 0;    // the search page's key-input area
+  int32_t key_input = 0;
+  // What the hit test finds: kind, detail, selected, sub value, extra.
+  int32_t hit[5] = {0x1000, 0, 0, 0, 0};
+  int32_t hit_result = 0;  // the search page's key-input area
 };
 extern NavigationFakes navigation;
 void reset_navigation_fakes();

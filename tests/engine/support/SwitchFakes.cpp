@@ -104,7 +104,6 @@ int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
-int32_t cmd_point_info(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_info", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
@@ -168,4 +167,8 @@ int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_obj_search_leave(EngObj* object) { return zktest::impl_call("cmd_obj_search_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
+int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_jump_list_info_278", object, {}); }
 // clang-format on
