@@ -163,3 +163,30 @@ int32_t cmd_obj_link_class_get(EngObj* object, void* argument) {
   *static_cast<uint32_t*>(argument) = cmd_action_class_remap(mask);
   return ZK_OK;
 }
+
+int32_t cmd_obj_state_flags(EngObj* object, int32_t* busy, uint32_t* flags) {
+  *busy = 0;
+  uint32_t word = 0;
+  if (ViewerRecord* view = record_of(object)->viewer) {
+    uint16_t state = 0;
+    int32_t playing = 0, second = 0;
+    if (cmd_view_item_state(object->context, view, &state) != ZK_OK ||
+        cmd_view_playback_state(object->context, view, &playing, &second) != ZK_OK)
+      return ZK_ERR_STEP_FAILED;
+    word = static_cast<uint32_t>(state & 0xF) << 3;
+    if ((playing == 1 || playing == 2) && second == 0) word |= 0x2;
+    *busy = word ? 1 : 0;
+  }
+  if (flags) *flags = word;
+  return ZK_OK;
+}
+
+int32_t cmd_query_state(EngObj* object, void* argument, void* out) {
+  if (!((0x2AFFu >> record_of(object)->kind) & 1u)) return ZK_ERR_REFUSED;
+  if (!argument) return ZK_ERR_NULL_ARGUMENT;
+  int32_t busy = 0;
+  int32_t r = cmd_obj_state_flags(object, &busy, static_cast<uint32_t*>(out));
+  if (r != ZK_OK) return r;
+  *static_cast<int32_t*>(argument) = busy == 1 ? 1 : 0;
+  return ZK_OK;
+}

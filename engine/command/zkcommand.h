@@ -2076,3 +2076,13 @@ int32_t cmd_point_info_1(EngObj* object, ReqPoint* point, ReqHitInfo* info);
 int32_t cmd_obj_point_info_6(EngObj* object, ReqPoint* point, ReqHitInfo* info);
 int32_t cmd_list_point_info(EngObj* object, ReqPoint* point, void* info);
 int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint* point, void* info);
+
+// ------------------------------------------------ object activity (command 4)
+// The current section item's state bits (bits 0 to 3: activity).
+int32_t cmd_view_item_state(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t* out);
+// The current item's media: state 1 or 2 while something plays (0 none)
+// and its second value.
+int32_t cmd_view_playback_state(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* state, int32_t* second);
+// busy 1 while the view is active or plays; flags (optional) 8, 0x10, 0x20,
+// 0x40 for activity bits 0 to 3 and 2 for playback.
+int32_t cmd_obj_state_flags(EngObj* object, int32_t* busy, uint32_t* flags);

@@ -158,4 +158,35 @@ TEST_F(ObjectState, PointInformationReportsTheHitInTheBindingsForm) {
   }
 }
 
+TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
+  struct Case {
+    uint16_t item_state;
+    int32_t playing, second;
+    int32_t busy;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0},   {0x1, 0, 0, 1, 0x8}, {0xF, 0, 0, 1, 0x78}, {0x30, 0, 0, 0, 0},
+      {0, 1, 0, 1, 0x2}, {0, 2, 0, 1, 0x2},   {0, 2, 5, 0, 0},      {0, 3, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    zktest::navigation.item_state = c.item_state;
+    zktest::navigation.playback[0] = c.playing;
+    zktest::navigation.playback[1] = c.second;
+    int32_t busy = -1;
+    uint32_t flags = 0xFFFF;
+    EXPECT_EQ(send(4, &busy, &flags), 0);
+    EXPECT_EQ(busy, c.busy) << c.item_state << " " << c.playing;
+    EXPECT_EQ(flags, c.flags) << c.item_state << " " << c.playing;
+  }
+  int32_t busy = -1;
+  EXPECT_EQ(send(4, &busy), 0);  // the flag word is optional
+  EXPECT_EQ(send(4, nullptr), -1);
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(4, &busy), -3);
+  record_.viewer = nullptr;  // no content: nothing is busy
+  EXPECT_EQ(send(4, &busy), 0);
+  EXPECT_EQ(busy, 0);
+}
+
 }  // namespace

@@ -19,7 +19,9 @@ struct NavigationFakes {
   int32_t key_input = 0;
   // What the hit test finds: kind, detail, selected, sub value, extra.
   int32_t hit[5] = {0x1000, 0, 0, 0, 0};
-  int32_t hit_result = 0;  // the search page's key-input area
+  int32_t hit_result = 0;
+  uint16_t item_state = 0;
+  int32_t playback[2] = {0, 0};  // state and second value  // the search page's key-input area
 };
 extern NavigationFakes navigation;
 void reset_navigation_fakes();

@@ -70,7 +70,6 @@ int32_t bvf_cmd_notify(EngineContentObject* object) {
 }
 
 // clang-format off
-int32_t cmd_query_state(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_query_state", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_open_check_16(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_open_check_16", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_open_content(EngObj* object, void* v1) { return zktest::impl_call("cmd_open_content", object, {zktest::as_word(v1)}); }
 int32_t cmd_position_and_close(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_and_close", object, {zktest::as_word(v1)}); }
