@@ -554,10 +554,10 @@ struct BookmarkEntry {
   uint32_t position;
   uint16_t line_attribute;
   char* comment;  // pool copy
-  // Position marks: the flow the mark lies in and the view origin saved
-  // with it.
-  uint32_t flow_id;
-  int16_t origin[2];
+  // The user-data file's view fields: the page's identifier (0 none) and
+  // two attributes kept as they stand. The comment is the view's label.
+  uint32_t page_id;
+  uint16_t values[2];
 };
 
 int eng_profile_init(BookProfile* profile);

@@ -36,7 +36,10 @@ int32_t flags(ViewerRecord* viewer, uint16_t* out, F get) {
 int32_t cmd_view_position_percent(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out) {
   return read(viewer, out, [&](DocumentRecord* d) -> int32_t {
     if (obj_viewer_busy_check(ctx)) return ZK_ERR_GENERAL;
-    return obj_position_percent(ctx, d, out);
+    uint16_t percent = 0;
+    int32_t r = obj_position_percent(ctx, d, &percent);
+    if (r == ZK_OK) *out = static_cast<int16_t>(percent);
+    return r;
   });
 }
 

@@ -33,7 +33,7 @@ SectionItem* item_of(ViewerRecord* viewer) {
 
 ZkPtrArray* list_of(ViewerRecord* viewer) {
   SectionItem* item = item_of(viewer);
-  return item ? &item->views : nullptr;
+  return item ? &item->udt_views : nullptr;
 }
 
 BookmarkEntry* entry_at(const ZkPtrArray* list, uint32_t index) {
@@ -41,7 +41,7 @@ BookmarkEntry* entry_at(const ZkPtrArray* list, uint32_t index) {
 }
 
 bool valid(const ViewerRecord* viewer, const BookmarkEntry* e) {
-  return e && (e->flow_id != 0 || viewer->document->content_kind == 2);
+  return e && (e->page_id != 0 || viewer->document->content_kind == 2);
 }
 
 uint32_t user_count(const ZkPtrArray* list) {
@@ -61,9 +61,9 @@ int32_t record(ZkEngineContext* ctx, ViewerRecord* viewer, ZkPtrArray* list, uin
   if (eng_bookmark_entry_set(ctx, list, index, name) != ZK_OK) return ZK_ERR_GENERAL;
   BookmarkEntry* e = entry_at(list, index);
   SectionItem* item = item_of(viewer);
-  e->flow_id = item->flow_id;
-  e->origin[0] = item->origin[0];
-  e->origin[1] = item->origin[1];
+  e->page_id = item->flow_id;
+  e->values[0] = static_cast<uint16_t>(item->origin[0]);
+  e->values[1] = static_cast<uint16_t>(item->origin[1]);
   return ZK_OK;
 }
 
@@ -111,8 +111,8 @@ int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord* viewer, uint32_t index, int
   if (!e) return settle(viewer, ZK_ERR_GENERAL);
   if (!valid(viewer, e)) return settle(viewer, ZK_OK);
   if (offset) *offset = static_cast<int32_t>(e->position);
-  if (flow_id) *flow_id = static_cast<int32_t>(e->flow_id);
-  if (values) values[0] = e->origin[0], values[1] = e->origin[1];
+  if (flow_id) *flow_id = static_cast<int32_t>(e->page_id);
+  if (values) values[0] = static_cast<int16_t>(e->values[0]), values[1] = static_cast<int16_t>(e->values[1]);
   if (name) {
     uint32_t n = name_units(e->name);
     eng_memcpy(name, e->name, 2 * n);

@@ -126,13 +126,13 @@ int doc_item_free(ZkEngineContext* ctx, SectionItem* item) {
   if (release_records(ctx, item) != ZK_OK) r = ZK_ERR_GENERAL;
   free_entries(ctx, item);
   eng_ptrarray_free(ctx, &item->view.runs);
-  for (uint32_t i = 0; i < item->views.count; ++i) {
-    auto* e = static_cast<BookmarkEntry*>(item->views.items[i]);
+  for (uint32_t i = 0; i < item->udt_views.count; ++i) {
+    auto* e = static_cast<BookmarkEntry*>(item->udt_views.items[i]);
     if (!e) continue;
     eng_bookmark_comment_free(ctx, e);
     eng_pool_free(pool_of(ctx), e);
   }
-  eng_ptrarray_free(ctx, &item->views);
+  eng_ptrarray_free(ctx, &item->udt_views);
   eng_pool_free(pool_of(ctx), item);
   return r;
 }

@@ -301,7 +301,7 @@ struct SectionItem {
   uint8_t interaction_mode;
   // The view list (BookmarkEntry, null: missing): entries 0 and 1 the
   // reading positions (0 the resume mark), user mark n at entry n + 2.
-  ZkPtrArray views;
+  ZkPtrArray udt_views;
 };
 
 // Element handlers of the markup model. A start handler receives the

@@ -781,12 +781,12 @@ int obj_search_open(ZkEngineContext* ctx);
 // ------------------------------------------------ showing places of the current item
 // The start of the item's first flow and the end of its last one; the page
 // at a percentage of the book (0..100). mode is the document style's flags.
-int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode);
+int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
 int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_seek_percent(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode, int32_t percent);
+int obj_seek_percent(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t percent);
 // The reading position of the current page in percent (0 at the start of
 // the book, 100 at its end), and the page's step-availability and edge
 // flags (pairs 0x1/0x2, 0x4/0x8, 0x10/0x20, one bit per direction).
-int obj_position_percent(ZkEngineContext* ctx, DocumentRecord* document, int16_t* out);
+int obj_position_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
 int obj_page_step_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
 int obj_page_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);

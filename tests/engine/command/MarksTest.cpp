@@ -38,8 +38,8 @@ TEST_F(Marks, CommandsAddRenameReadTestRemoveAndCountUserMarks) {
   ASSERT_EQ(send(162, second.data()), 0);
   EXPECT_EQ(user_count(), 2);
   // User marks lie behind the two reading positions, which are missing.
-  ASSERT_EQ(item_.views.count, 4u);
-  EXPECT_EQ(item_.views.items[0], nullptr);
+  ASSERT_EQ(item_.udt_views.count, 4u);
+  EXPECT_EQ(item_.udt_views.items[0], nullptr);
   int16_t system = -1;
   EXPECT_EQ(send(169, word(1), &system), 0);
   EXPECT_EQ(system, 0);
@@ -88,14 +88,14 @@ TEST_F(Marks, CommandsAddRenameReadTestRemoveAndCountUserMarks) {
 TEST_F(Marks, TheHundredAndFirstUserMarkIsRefusedWithTheListUnchanged) {
   std::vector<uint16_t> name = zktest::u16("m");
   for (int i = 0; i < 100; ++i) ASSERT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), 0) << i;
-  ASSERT_EQ(item_.views.count, 102u);
-  void* last = item_.views.items[101];
+  ASSERT_EQ(item_.udt_views.count, 102u);
+  void* last = item_.udt_views.items[101];
   EXPECT_EQ(send(162, name.data()), -3);
   EXPECT_EQ(cmd_mark_user_add(ctx(), v(), name.data()), -255);
   EXPECT_EQ(v()->last_result, -255);
   EXPECT_EQ(v()->abort_status, -255);
-  EXPECT_EQ(item_.views.count, 102u);
-  EXPECT_EQ(item_.views.items[101], last);
+  EXPECT_EQ(item_.udt_views.count, 102u);
+  EXPECT_EQ(item_.udt_views.items[101], last);
   EXPECT_EQ(user_count(), 100);
 }
 
@@ -103,7 +103,7 @@ TEST_F(Marks, AFailedAddOrAnInvalidMarkLeavesEverythingAsItWas) {
   std::vector<uint16_t> name = zktest::u16("x");
   doc_.state = 0;  // nothing can record the place
   EXPECT_EQ(send(162, name.data()), -3);
-  EXPECT_EQ(item_.views.count, 0u);
+  EXPECT_EQ(item_.udt_views.count, 0u);
   doc_.state = 1;
   item_.flow_id = 0;  // a mark without a flow is not valid
   ASSERT_EQ(send(162, name.data()), 0);
@@ -159,13 +159,13 @@ TEST_F(Marks, SystemMarksCountInOrderUpToTheFirstMissingOne) {
   ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 0);
   // A reading position at entry 1 alone does not count.
-  item_.views.items[1] = item_.views.items[2];
+  item_.udt_views.items[1] = item_.udt_views.items[2];
   ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 0);
-  item_.views.items[0] = item_.views.items[2];
+  item_.udt_views.items[0] = item_.udt_views.items[2];
   ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 2);
-  item_.views.items[0] = item_.views.items[1] = nullptr;
+  item_.udt_views.items[0] = item_.udt_views.items[1] = nullptr;
 }
 
 TEST_F(Marks, WrongRecordsAndMissingDocumentsFail) {

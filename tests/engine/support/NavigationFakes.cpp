@@ -29,17 +29,17 @@ int read(const char* name, T* out, T value) {
 
 }  // namespace
 
-int obj_section_show_first(ZkEngineContext*, DocumentRecord*, int32_t mode) {
+int obj_section_show_first(ZkEngineContext*, DocumentRecord*, uint32_t mode) {
   return logged("obj_section_show_first:" + std::to_string(mode));
 }
 int obj_section_show_last(ZkEngineContext*, DocumentRecord*) {
   return logged("obj_section_show_last");
 }
-int obj_seek_percent(ZkEngineContext*, DocumentRecord*, int32_t, int32_t percent) {
+int obj_seek_percent(ZkEngineContext*, DocumentRecord*, uint32_t, int32_t percent) {
   return logged("obj_seek_percent:" + std::to_string(percent));
 }
-int obj_position_percent(ZkEngineContext*, DocumentRecord*, int16_t* out) {
-  return read("obj_position_percent", out, zktest::navigation.percent);
+int obj_position_percent(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
+  return read("obj_position_percent", out, static_cast<uint16_t>(zktest::navigation.percent));
 }
 int obj_page_step_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
   return read("obj_page_step_flags", out, zktest::navigation.step_flags);

@@ -35,9 +35,9 @@ class PageFixture : public ::testing::Test {
   }
   void TearDown() override {
     real_kind_switch = false;
-    for (uint32_t i = 0; i < item_.views.count; ++i)
-      if (item_.views.items[i]) eng_pool_free(f_.pool(), item_.views.items[i]);
-    eng_ptrarray_free(f_.ctx(), &item_.views);
+    for (uint32_t i = 0; i < item_.udt_views.count; ++i)
+      if (item_.udt_views.items[i]) eng_pool_free(f_.pool(), item_.udt_views.items[i]);
+    eng_ptrarray_free(f_.ctx(), &item_.udt_views);
   }
   int32_t send(uint16_t code, void* a = nullptr, void* o = nullptr) {
     return cmd_kind_switch(f_.object(), record_.kind, code, a, o);
