@@ -266,6 +266,10 @@ struct ZkEngineGlobals {
   // Glyph sets of external characters (engine/markup/glyphsets.cpp), made
   // on first use.
   struct GlyphSetTable* glyph_sets;
+
+  // Hit kinds by composed node type (index 0..10; types 2..10 are set),
+  // filled at context creation.
+  uint32_t hit_kinds[11];
 };
 
 struct ZkEngineContext;

@@ -1,6 +1,7 @@
-// One text flow of a one-item document over a fixed pool, with a base style
-// of 800 units in a 20-unit font and small line-break rule sets, for the
-// benchmarks that compose or parse text.
+// One text flow of a one-item document over a fixed pool, with the
+// settings a document has (horizontal, reflowing, size 20: what finishing a
+// line reads), a base style of 800 units in a 20-unit font and small
+// line-break rule sets, for the benchmarks that compose or parse text.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,11 @@ struct FlowModel {
     doc->item_slot[0] = &item;
     viewer.document = doc.get();
     pool.globals->viewer = &viewer;
+    settings.direction = 1;
+    settings.layout_mode = 1;
+    settings.size_code = 20;
+    doc->style = &settings;
+    doc->base_size = &base;
     flow.header.kind_flags = 1;
     flow.rules = RuleSetRecord{2, 1, {no_start, 3}, {no_end, 1}, {hang, 2}};
     lay_compstate_init(&ctx, &state);
@@ -51,6 +57,8 @@ struct FlowModel {
   PoolContext pool;
   ZkEngineContext& ctx;
   ViewerRecord viewer{};
+  DocumentStyle settings{};
+  ZkBaseSize base{20, 1};
   std::unique_ptr<DocumentRecord> doc;
   SectionItem item{};
   ZkFlowRecord flow{};

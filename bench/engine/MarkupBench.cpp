@@ -39,15 +39,8 @@ const char kParagraph[] =
 struct Model : zkbench::FlowModel {
   Model() {
     for (int page = 0; page < 256; ++page) viewer.char_pages[page] = kAvailable[page];
-    // What finishing a line reads: reflowing vertical layout, size 20.
-    settings.size_code = 20;
-    settings.layout_mode = 1;
-    doc->style = &settings;
-    doc->base_size = &base;
-  }
-  ~Model() {
-    doc->style = nullptr;
-    doc->base_size = nullptr;
+    // The model's settings in vertical writing.
+    settings.direction = 0;
   }
   // Gives back the lines and the paragraphs' nodes of a block.
   void clear(ZkPtrArray& lines) {
@@ -63,9 +56,6 @@ struct Model : zkbench::FlowModel {
     }
     flow.pending = ZkListCell{};
   }
-
-  DocumentStyle settings{};
-  ZkBaseSize base{20, 1};
 };
 
 std::string to_sjis(const std::string& utf8) {

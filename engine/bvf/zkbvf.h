@@ -15,18 +15,30 @@ struct BvfStateBlock;  // per-context BVF state
 struct DocumentRecord;
 struct EngineContentObject;
 
+// The command tables of image-book objects of kinds 1 and 3.
+int32_t bvf_cmd_kind1(EngineContentObject* object, uint16_t command, void* argument, void* out,
+                      void* second_argument);
+int32_t bvf_cmd_kind3(EngineContentObject* object, uint16_t command, void* argument, void* out,
+                      void* second_argument);
 // Serves a command of a database-backed content object (mode word 1).
 int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void* argument, void* out,
                          void* second_argument);
 // The page-state notification of database-backed content, in place of
 // the ordinary follow-up.
 int32_t bvf_cmd_notify(EngineContentObject* object);
+// The first layout of a database-backed document; -255 without a viewer or
+// view area.
+struct ViewGeometry;
+struct ViewSettingsRecord;
+struct EngineValueRecord;
+// 1 when the document's database part is of type 2, else 0.
+int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t bvf_db_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
+                            ViewSettingsRecord* style, EngineValueRecord* start);
 
 // Redraw of a database-kind section; object_variant for a record whose
 // object flag is set.
 int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int object_variant);
-// Opens the database part (flag 1) or the EPUB part (flag 0) of a book; 0 ok.
-int bvf_part_open(ZkEngineContext* ctx, DocumentRecord* document, int database);
 struct BookmarkEntry;
 // Fills a bookmark entry of a database book; 0 ok.
 int bvf_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry);
@@ -770,3 +782,219 @@ int32_t bvf_canvas_corner_point(uint32_t offsets, int32_t corner, uint32_t point
 int32_t bvf_revision_count(int32_t handle, ZkEngineContext* ctx);
 int32_t bvf_revision_item(int32_t handle, int32_t index, uint8_t* type, char* text_a, char* text_b, char* text_c,
                           ZkEngineContext* ctx);
+
+// ------------------------------------------------ database-backed content
+
+struct ResourceRef;
+struct SectionItem;
+
+// The views and contents of "kjroot.db".
+struct ViewRecord {
+  int32_t column0;
+  int32_t type;        // 0 text view, 2 image-book view
+  uint16_t* directory; // the view's directory inside the book
+  int32_t column3, column4, column5;
+  int32_t direction;   // 1: pages advance to the left
+  uint16_t* column7;
+  int32_t column8;
+  uint16_t* version;   // null for a NULL column
+};
+
+struct ContentListRecord {
+  int32_t column0, column1;
+  char* title;
+  char* page_text;  // decimal, counted from 1
+  int32_t column4;
+};
+
+struct ViewList {
+  ViewRecord** views;
+  uint32_t view_count;
+  int32_t column8_sum;
+  ContentListRecord** contents;
+  uint32_t content_count;
+};
+
+struct ImageRef {
+  uint8_t kind;  // 0 or 2 from the loader; 5 a level without an image
+  char* path;
+  int16_t width, height;
+  ResourceRef* resource;
+};
+
+struct ImageLevel {
+  int16_t width, height;
+  ImageRef* ref;
+};
+
+struct ImagePage {
+  uint8_t* background;  // red, green, blue; null none
+  uint8_t spread;       // 0 alone, 1 first of a spread, 2 second
+  uint8_t level_count;
+  ImageLevel** levels;
+  int16_t shown_width, shown_height;
+  uint16_t scale_num, scale_den;
+  uint8_t chosen;
+  int16_t x, y;
+};
+
+// The layout works in the item's view size (its width and height).
+struct ImageBook {
+  SectionItem* item;
+  uint16_t page_count;
+  uint16_t current;
+  int32_t partner;  // -1 none
+  uint8_t direction;
+  ImagePage** pages;
+  int32_t single_page;
+  uint16_t zoom_num, zoom_den;
+  int32_t word;  // 1
+  uint8_t last_move;  // 0 none, 1 to the page on the left, 2 to the right
+  // The pending image request: active, page and level.
+  int32_t pending_active;
+  int32_t pending_page;
+  int32_t pending_level;
+  // The drag origin of the command layer.
+  int16_t drag_x, drag_y;
+};
+
+// The per-document state of a database-backed book, kept in the document.
+struct DbDocumentState {
+  uint16_t* work_dir;
+  ZkPtrArray size_names;         // original-size names (8-bit texts)
+  ZkPtrArray size_replacements;  // their replacements
+  ViewList* view_list;
+  int32_t image_part;            // 1 when the first view is an image book
+  uint8_t* rotation_class;       // 65,536 bytes, the document's pool
+  uint8_t* rotation_flags;
+  // The content object's view rectangle and settings (pool copies, null
+  // until a command gives them).
+  struct ReqRect* view_rect;
+  struct ReqViewSettings* settings;
+};
+
+inline constexpr uint32_t kBimgTag = 0x42494D47;      // "BIMG"
+inline constexpr uint32_t kDbMemberLimit = 256u << 20;  // a database read into memory
+
+// The document's state block, made on first use (null when the pool is out).
+DbDocumentState* bvf_db_state(ZkEngineContext* ctx, DocumentRecord* document);
+void bvf_db_state_free(ZkEngineContext* ctx, DocumentRecord* document);
+
+int32_t bvf_viewlist_load(ZkEngineContext* ctx, DocumentRecord* document, ViewList** out);
+int32_t bvf_pageset_load(ZkEngineContext* ctx, DocumentRecord* document, const ViewRecord* view, ImageBook** out);
+int32_t bvf_viewlist_first(ZkEngineContext* ctx, const ViewList* list, ViewRecord** out);
+void bvf_viewlist_free(ZkEngineContext* ctx, ViewList* list);
+void bvf_viewlist_clear(ZkEngineContext* ctx, ViewList* list);
+int32_t bvf_pageset_free(ZkEngineContext* ctx, ImageBook* book);
+void bvf_page_free(ZkEngineContext* ctx, ImagePage* page);
+void bvf_level_free(ZkEngineContext* ctx, ImageLevel* level);
+int32_t bvf_imageref_new(ZkEngineContext* ctx, DocumentRecord* document, const char* path, uint8_t kind,
+                         int16_t width, int16_t height, ImageRef** out);
+int32_t bvf_imageref_free(ZkEngineContext* ctx, ImageRef* ref);
+ImageBook* bvf_pageset_new(ZkEngineContext* ctx);
+void bvf_pageset_init(ImageBook* book);
+ImagePage* bvf_page_new(ZkEngineContext* ctx);
+void bvf_page_init(ImagePage* page);
+ImageLevel* bvf_level_new(ZkEngineContext* ctx);
+void bvf_level_init(ImageLevel* level);
+ViewList* bvf_viewlist_new(ZkEngineContext* ctx);
+ViewRecord* bvf_viewrec_new(ZkEngineContext* ctx);
+ContentListRecord* bvf_contentrec_new(ZkEngineContext* ctx);
+// A whole member into memory for SQLite (at most kDbMemberLimit bytes),
+// opened read-only from there; 0, -2 for a missing member, else -255.
+struct sqlite3;
+int32_t bvf_db_open_member(ZkEngineContext* ctx, DocumentRecord* document, const char* member, sqlite3** out);
+
+// Opens the side files (and with mode 1 "kjroot.db") of a book.
+int32_t bvf_dbpart_open(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode);
+int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
+int32_t bvf_sizelist_load(ZkEngineContext* ctx, DocumentRecord* document, const char* member);
+int32_t bvf_rotation_load(ZkEngineContext* ctx, DocumentRecord* document, const char* member);
+// A whole member, 0-terminated, a pool block; absent: 0 and no buffer.
+int32_t bvf_member_read(ZkEngineContext* ctx, uint32_t container, const char* member, uint8_t** out,
+                        uint32_t* size);
+// The built-in rotation tables.
+void bvf_rotation_class_default(uint8_t* table);
+void bvf_rotation_flags_default(uint8_t* table);
+
+// ---------------------------------------------- image-book layout and images
+
+struct ReqRect;
+struct ReqViewSettings;
+
+// The image book of the document's current section item, or null.
+ImageBook* bvf_ib_of(DocumentRecord* document);
+int32_t bvf_ib_is_landscape(const ImageBook* book, int32_t* out);
+int32_t bvf_ib_partner(const ImageBook* book, int32_t index, int32_t* in_spread, int32_t* partner);
+int32_t bvf_level_choose(const ImagePage* page, int32_t tw, int32_t th, uint8_t* out);
+int32_t bvf_level_for_page(const ImageBook* book, int32_t index, uint8_t* out);
+int32_t bvf_ib_update(ZkEngineContext* ctx, ImageBook* book, int32_t show, int32_t level_check);
+int32_t bvf_ib_extent(const ImageBook* book, int32_t* width, int32_t* height, int32_t* x, int32_t* y);
+int32_t bvf_ib_pan(ZkEngineContext* ctx, ImageBook* book, int32_t dx, int32_t dy);
+int32_t bvf_ib_zoom(ZkEngineContext* ctx, ImageBook* book, int32_t percent, int32_t multiplier, int32_t fx,
+                    int32_t fy);
+int32_t bvf_ib_set_view(ZkEngineContext* ctx, DocumentRecord* document, const ReqRect* rect);
+int32_t bvf_ib_reset_view(ZkEngineContext* ctx, DocumentRecord* document, const ReqRect* rect,
+                          const ReqViewSettings* settings);
+int32_t bvf_ib_drag(ZkEngineContext* ctx, DocumentRecord* document, int32_t dx, int32_t dy);
+int32_t bvf_ib_set_zoom(ZkEngineContext* ctx, DocumentRecord* document, int32_t percent, int32_t multiplier,
+                        int32_t fx, int32_t fy);
+int32_t bvf_ib_refresh(ZkEngineContext* ctx, DocumentRecord* document);
+// The settings record's single-page value (its 0x8000000 switch).
+int32_t bvf_settings_single_page(const ReqViewSettings* settings);
+
+int32_t bvf_imageref_ready(const ImageRef* ref, int32_t* out);
+int32_t bvf_imageref_raise(ZkEngineContext* ctx, ImageRef* ref, DocumentRecord* document, int16_t level);
+int32_t bvf_imageref_load(ZkEngineContext* ctx, ImageRef* ref, DocumentRecord* document, int16_t level);
+int32_t bvf_level_request(ZkEngineContext* ctx, ImageLevel* level, DocumentRecord* document, int16_t cache_level);
+int32_t bvf_level_ready(const ImageLevel* level, int32_t* out);
+int32_t bvf_ib_images_ready(ZkEngineContext* ctx, const ImageBook* book, int32_t* out);
+int32_t bvf_ib_show(ZkEngineContext* ctx, ImageBook* book, SectionItem* item);
+int32_t bvf_ib_draw_background(ZkEngineContext* ctx, const ImagePage* page, DocumentRecord* document);
+int32_t bvf_ib_draw_page(ZkEngineContext* ctx, const ImagePage* page, const ImageBook* book,
+                         DocumentRecord* document);
+int32_t bvf_ib_paint_background(ZkEngineContext* ctx, ImageBook* book, SectionItem* item);
+int32_t bvf_ib_keep_page(ZkEngineContext* ctx, ImageBook* book, int32_t index);
+int32_t bvf_ib_prefetch_page(ZkEngineContext* ctx, ImageBook* book, int32_t index, int32_t* ready);
+int32_t bvf_ib_has_next(ZkEngineContext* ctx, const ImageBook* book, int32_t* out);
+// A page's background as 5-6-5 (light grey without one).
+uint16_t bvf_page_colour(const ImagePage* page);
+
+// ---------------------------------------------- image-book content
+
+struct EngineValueRecord;
+struct ViewerRecord;
+
+// The position answer of an image book.
+struct ImagePosition {
+  uint16_t page;
+  uint32_t tag;  // kBimgTag
+};
+
+int32_t bvf_ib_open(ZkEngineContext* ctx, ViewerRecord* viewer, const ReqRect* rect,
+                    const ReqViewSettings* settings, const EngineValueRecord* start);
+// Frees the item's image book.
+void bvf_ib_close(ZkEngineContext* ctx, SectionItem* item);
+int32_t bvf_ib_set_page(ImageBook* book, int32_t index);
+int32_t bvf_ib_current(const ImageBook* book, int32_t* out);
+int32_t bvf_ib_goto_position(ZkEngineContext* ctx, ImageBook* book, const EngineValueRecord* position);
+int32_t bvf_ib_page_of_position(ZkEngineContext* ctx, const ImageBook* book, const EngineValueRecord* position,
+                                int32_t* out);
+int32_t bvf_ib_prev(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t bvf_ib_next(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t bvf_ib_first(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t bvf_ib_last(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t bvf_ib_jump_percent(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t percent);
+int32_t bvf_ib_nav_flags(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t* out);
+int32_t bvf_ib_progress_of(ZkEngineContext* ctx, DocumentRecord* document, int32_t page, int32_t* out);
+int32_t bvf_ib_progress(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
+int32_t bvf_ib_progress_at(ZkEngineContext* ctx, DocumentRecord* document, const EngineValueRecord* position,
+                           int32_t* out);
+int32_t bvf_ib_make_position(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* position);
+int32_t bvf_ib_make_range(ZkEngineContext* ctx, DocumentRecord* document, EngineValueRecord* start,
+                          EngineValueRecord* end);
+int32_t bvf_ib_get_position(ZkEngineContext* ctx, DocumentRecord* document, ImagePosition* out);
+int32_t bvf_ib_single_page_switch(DocumentRecord* document, int32_t* out);
+int32_t bvf_ib_dir_is_ltr(DocumentRecord* document, int32_t* out);
+int32_t bvf_ib_get_zoom(DocumentRecord* document, uint16_t* numerator, uint16_t* denominator);
+int32_t bvf_ib_state_flags(DocumentRecord* document, uint32_t* out);

@@ -54,6 +54,7 @@ int32_t cmd_engine_context_create(EngineContextInit* init) {
   if ((r = eng_pool_attach(pool)) != ZK_OK) return fail(r);
   root->used += size;
   cmd_timers_reset(ctx);
+  cmd_hit_kinds_fill(g);
   if (eng_ptrarray_init(ctx, &g->file_cache, 0, 1) != ZK_OK || bvf_state_create(ctx) != ZK_OK) {
     eng_ptrarray_free(ctx, &g->file_cache);
     eng_pool_detach(pool);

@@ -52,3 +52,15 @@ int32_t cmd_view_flags_get_528(EngObj* object, void* out) {
 }
 
 int32_t cmd_zoom_mode_enter_547(EngObj* object) { return cmd_obj_zoom_mode_enter(object); }
+
+int32_t cmd_doc_file_read_608(EngObj* object, void* argument) {
+  auto* request = static_cast<ReqFileRead*>(argument);
+  if (!request || !request->name || !request->buffer || request->size == 0 || request->size > UINT32_MAX)
+    return ZK_ERR_NULL_ARGUMENT;
+  auto length = static_cast<uint32_t>(request->size);
+  uint32_t count = 0;
+  if (cmd_doc_file_read(object->context, record_of(object)->viewer, request->name, 0, length, &count,
+                        request->buffer) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  return count < length ? ZK_ERR_STEP_FAILED : ZK_OK;
+}

@@ -41,7 +41,7 @@ BookmarkEntry* entry_at(const ZkPtrArray* list, uint32_t index) {
 }
 
 bool valid(const ViewerRecord* viewer, const BookmarkEntry* e) {
-  return e && (e->page_id != 0 || viewer->document->content_kind == 2);
+  return doc_view_is_valid(viewer->document, e) != 0;
 }
 
 uint32_t user_count(const ZkPtrArray* list) {
@@ -88,7 +88,7 @@ int32_t cmd_mark_count_user(ZkEngineContext*, ViewerRecord* viewer, int16_t* out
   return settle(viewer, ZK_OK);
 }
 
-int32_t cmd_mark_is_valid(ZkEngineContext*, ViewerRecord* viewer, uint32_t index) {
+int32_t cmd_mark_is_valid(ZkEngineContext*, ViewerRecord* viewer, int32_t index) {
   if (!enter(viewer)) return ZK_ERR_WRONG_TYPE;
   ZkPtrArray* list = list_of(viewer);
   if (!list) return settle(viewer, ZK_ERR_GENERAL);
@@ -100,10 +100,10 @@ int32_t cmd_mark_user_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, uint3
   ZkPtrArray* list = list_of(viewer);
   if (!list) return settle(viewer, ZK_ERR_GENERAL);
   if (n >= user_count(list)) return settle(viewer, 0);
-  return cmd_mark_is_valid(ctx, viewer, n + kSystemMarks);
+  return cmd_mark_is_valid(ctx, viewer, static_cast<int32_t>(n + kSystemMarks));
 }
 
-int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord* viewer, uint32_t index, int32_t* offset,
+int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord* viewer, int32_t index, int32_t* offset,
                      int32_t* flow_id, int16_t values[2], uint16_t* name) {
   if (!enter(viewer)) return ZK_ERR_WRONG_TYPE;
   ZkPtrArray* list = list_of(viewer);
@@ -132,12 +132,26 @@ int32_t cmd_mark_user_add(ZkEngineContext* ctx, ViewerRecord* viewer, const uint
   ZkPtrArray* list = list_of(viewer);
   if (!list || user_count(list) >= kMarkUserMax) return settle(viewer, ZK_ERR_GENERAL);
   if (list->step == 0) list->step = 8;
-  // User marks start at entry 2 even before the reading positions exist.
+  // User marks start at entry 2 even before the reading positions exist;
+  // blank (invalid) entries stand for them, as the user-data writer reads both.
   uint32_t padded = list->count;
-  while (list->count < kSystemMarks)
-    if (eng_array_append(ctx, list, nullptr) != ZK_OK) break;
+  while (list->count < kSystemMarks) {
+    BookmarkEntry* blank = eng_bookmark_entry_new(ctx);
+    if (!blank) break;
+    if (eng_array_append(ctx, list, blank) != ZK_OK) {
+      eng_pool_free(&ctx->globals->pool, blank);
+      break;
+    }
+  }
   int32_t r = list->count < kSystemMarks ? ZK_ERR_GENERAL : record(ctx, viewer, list, list->count, name);
-  if (r != ZK_OK) eng_array_remove_range(list, padded, list->count - padded);
+  if (r != ZK_OK) {
+    while (list->count > padded) {
+      auto* e = static_cast<BookmarkEntry*>(eng_array_remove_at(list, list->count - 1));
+      if (!e) break;
+      eng_bookmark_comment_free(ctx, e);
+      eng_pool_free(&ctx->globals->pool, e);
+    }
+  }
   return settle(viewer, r);
 }
 

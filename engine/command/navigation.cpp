@@ -147,18 +147,19 @@ int32_t cmd_obj_history_back(EngObj* object) {
   return folded(cmd_view_history_back(object->context, viewer_of(object)));
 }
 
-int32_t cmd_obj_history_state(EngObj* object, uint32_t* out) {
+int32_t cmd_obj_history_state(EngObj* object, void* out) {
   if (!out) return ZK_ERR_NULL_ARGUMENT;
-  *out = 0;
+  auto* state = static_cast<uint16_t*>(out);
+  *state = 0;
   uint16_t available = 0;
   if (cmd_view_history_available(object->context, viewer_of(object), &available) != ZK_OK)
     return ZK_ERR_STEP_FAILED;
-  *out = available == 3 || available == 2 || available == 1 ? available : 0;
+  *state = available == 3 || available == 2 || available == 1 ? available : 0;
   return ZK_OK;
 }
 
 int32_t cmd_obj_history_op(EngObj* object, uint32_t code) {
-  uint32_t available = 0;
+  uint16_t available = 0;
   if (cmd_obj_history_state(object, &available) != ZK_OK) return ZK_ERR_STEP_FAILED;
   if (available == 0) return ZK_ERR_REFUSED;
   // Operations 0 to 4 have nothing to do while the view offers no history.

@@ -48,7 +48,9 @@ int32_t cmd_view_settings_check(ReqViewSettings* s) {
   if ((s->flags & 0x4) && s->first_spacing > 4) return ZK_ERR_NULL_ARGUMENT;
   if ((s->flags & 0x100) && s->second_spacing > 4) return ZK_ERR_NULL_ARGUMENT;
   if ((s->flags & 0x200) && s->alignment > 5) return ZK_ERR_NULL_ARGUMENT;
-  if ((s->flags & 0x1000) && (s->percentage < 100 || s->percentage > 300)) return ZK_ERR_NULL_ARGUMENT;
+  // -1 is the record's default, which the apply reads as 100 %.
+  if ((s->flags & 0x1000) && s->percentage != -1 && (s->percentage < 100 || s->percentage > 300))
+    return ZK_ERR_NULL_ARGUMENT;
   if ((s->flags & 0x800000) && s->count != 0xFFFF && s->count > 50) return ZK_ERR_NULL_ARGUMENT;
   if (s->table42 && !margins_fit(s->table42)) return ZK_ERR_NULL_ARGUMENT;
   return ZK_OK;

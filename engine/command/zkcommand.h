@@ -54,6 +54,12 @@ struct ViewerRecord {
   // Host objects: where the binding hears of the objects it shows over the page.
   HostObjectCallback object_callback;
   void* object_callback_user;
+  // Text selection: the viewer type its rules follow (1..10; others take
+  // the rows for other types).
+  uint16_t viewer_mode;
+  // View refresh: the place a database-backed refresh last stored (the
+  // first, second and third values of a value record).
+  int32_t saved_position[3];
 };
 
 // The handle the binding holds for one content object (platform allocator).
@@ -87,6 +93,13 @@ struct ContentObjectRecord {
   struct SelectionState* selection;
   // Object state: the switch byte of commands 197 and 198.
   uint8_t switch_byte;
+  // Opening and closing: the style record with the view settings, the
+  // saved view rectangle (x, y, width, height), the activation switch and
+  // whether the view is database-backed.
+  struct ViewSettingsRecord* style;
+  int16_t saved_rect[4];
+  int32_t activate_switch;  // 1: the view is activated at open
+  int32_t db_backed;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1905,12 +1918,9 @@ inline constexpr uint32_t kMarkNameUnits = 64;  // 63 characters and the termina
 int32_t cmd_mark_count_system(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
 int32_t cmd_mark_count_user(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
 // 1 valid, 0 missing or invalid, -255 without document.
-int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t index);
 int32_t cmd_mark_user_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n);
 // 0; an invalid mark leaves the outs as they are; a missing entry -255.
 // The name buffer holds kMarkNameUnits units; any out may be null.
-int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t index, int32_t* offset, int32_t* flow_id,
-                     int16_t values[2], uint16_t* name);
 int32_t cmd_mark_user_get(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t n, int32_t* offset,
                           int32_t* flow_id, int16_t values[2], uint16_t* name);
 // Add and set record the current position; -255 once 100 user marks
@@ -1945,7 +1955,6 @@ int32_t cmd_mark_count_fw(EngObj* object, uint32_t selector, void* out);
 // -255 without document or current item. The moves refresh the item
 // (cmd_view_refresh_item with 1) once they succeeded.
 int32_t cmd_view_goto_item_start(ZkEngineContext* ctx, ViewerRecord* viewer);
-int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
 int32_t cmd_view_goto_percent(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t percent);  // above 100: -252
 int32_t cmd_view_history_forward(ZkEngineContext* ctx, ViewerRecord* viewer);
 int32_t cmd_view_history_back(ZkEngineContext* ctx, ViewerRecord* viewer);
@@ -1959,7 +1968,6 @@ int32_t cmd_view_host_value_b_set(ZkEngineContext* ctx, ViewerRecord* viewer, vo
 int32_t cmd_obj_goto_percent(EngObj* object, uint32_t percent);
 int32_t cmd_obj_history_forward(EngObj* object);
 int32_t cmd_obj_history_back(EngObj* object);
-int32_t cmd_obj_history_state(EngObj* object, uint32_t* out);
 // 0 availability answers -2; codes 0 to 4 run history operations 0 to 4.
 int32_t cmd_obj_history_op(EngObj* object, uint32_t code);
 
@@ -1992,13 +2000,6 @@ int32_t cmd_view_item_tag_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32
 int32_t cmd_view_key_input_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
 
 // ------------------------------------------------ steps of command 96
-// The item operations the page keys run (n: bit 15 of the step code).
-int32_t cmd_item_op_a(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
-int32_t cmd_item_op_b(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
-int32_t cmd_item_op_c_gated(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
-int32_t cmd_item_op_d_gated(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t n);
-int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* viewer);
-int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* viewer);
 // The step of each kind: code is the checked step code (key code in bits
 // 0 to 14, step argument bit 15, document mode bits 16 and 17); request
 // may be null. 0, or -3 when a query or operation fails.
@@ -2049,7 +2050,6 @@ int32_t cmd_panel_leave_256(EngObj* object);
 int32_t cmd_kind5_leave_256(EngObj* object);
 int32_t cmd_obj_mode6_leave(EngObj* object);
 int32_t cmd_selection_mode_leave(EngObj* object);
-int32_t cmd_obj_search_leave(EngObj* object);
 
 // ------------------------------------------------ action classes of a page
 // The action-class mask of the current page (links, regions, objects).
@@ -2086,3 +2086,241 @@ int32_t cmd_view_playback_state(ZkEngineContext* ctx, ViewerRecord* viewer, int3
 // busy 1 while the view is active or plays; flags (optional) 8, 0x10, 0x20,
 // 0x40 for activity bits 0 to 3 and 2 for playback.
 int32_t cmd_obj_state_flags(EngObj* object, int32_t* busy, uint32_t* flags);
+// ------------------------------------------- viewer and document lifecycle
+// Callback slots the close calls: the notification (codes 1, 6, 7), then
+// the two- and four-argument callbacks.
+inline constexpr uint32_t kViewerCloseSlot = 0;
+inline constexpr uint32_t kViewerTwoArgSlot = 1;
+inline constexpr uint32_t kViewerFourArgSlot = 2;
+ViewerRecord* cmd_viewer_new(ZkEngineContext* ctx);
+int32_t cmd_viewer_set_current(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Null is 0; clears every current pointer to the viewer and destroys a
+// document still attached (its source first).
+int32_t cmd_viewer_free(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Opens path16 into a new document of the viewer and registers it; 0 or the
+// opener's result. The second name is the access string: never converted
+// or kept.
+int32_t cmd_doc_open(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* path16, const uint16_t* second16);
+// One slot of the open-document table per served object: 0, -252 without
+// document, -253 when stopped, -255 when the table is full or the object
+// holds a slot.
+int32_t cmd_doc_register(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_doc_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
+                             ViewSettingsRecord* style, EngineValueRecord* start);
+int32_t cmd_doc_close(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_doc_release_source(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t cmd_obj_viewer_renew(EngineContentObject* object);
+int32_t cmd_obj_style_renew(EngineContentObject* object);
+// The last page's flow of the current item (the cover of a book).
+int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The view's current place into a value record.
+int32_t cmd_view_current_value(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* out);
+// Runs the current item's type operation 512 with the data.
+int32_t cmd_view_item_op_512(ZkEngineContext* ctx, ViewerRecord* viewer, void* data);
+int32_t cmd_obj_activate_view(EngineContentObject* object);
+// Position marks: 1 when entry index is valid, 0 when not, -255 without
+// document; the mark's offset, flow id, two 16-bit values and name.
+int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index);
+int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset, int32_t* flow_id,
+                     int16_t pair[2], uint16_t* name);
+// The absolute position of entry index of the current item.
+int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
+int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
+// The kind records the close releases.
+int32_t cmd_panel_release(EngineContentObject* object);
+int32_t cmd_panel_free(EngineContentObject* object);
+int32_t cmd_kind_records_release(EngineContentObject* object, uint8_t kind);
+
+// ------------------------------------------------ open and close commands
+// The view settings of an open or of command 194 through their setters:
+// 0, -1 for a null record, -3 when a setter that counts fails.
+int32_t cmd_apply_view_settings(EngineContentObject* object, const ReqViewSettings* settings,
+                                ViewSettingsRecord* style);
+
+// ------------------------------------------------ item operations A to F
+// On the current item of the view, through the flow kinds' step, page and
+// jump operations; each lays the item out again (full refresh) when the
+// operation answered 0 without an error or the kind has none. The gated
+// forms first ask whether the item may move by n.
+int32_t cmd_item_op_a_with(ZkEngineContext* ctx, ViewerRecord* view, int32_t first, int32_t second);
+int32_t cmd_item_op_b_with(ZkEngineContext* ctx, ViewerRecord* view, int32_t first, int32_t second);
+int32_t cmd_item_op_a(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_b(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_c(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_d(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_c_gated(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+int32_t cmd_item_op_d_gated(ZkEngineContext* ctx, ViewerRecord* view, int32_t n);
+// The page step of C (next) and D (previous) without the re-layout: 0 when
+// the view's flags leave it out; -255 for a missing handler or a failure.
+int32_t cmd_item_op_c_run(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_d_run(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* view);
+int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* view);
+// The view's two flag words (what it offers, and how it steps).
+int32_t cmd_view_flag_words(ZkEngineContext* ctx, ViewerRecord* view, uint32_t* first, uint32_t* second);
+
+// ------------------------------------------------ small view commands (more)
+// Under cmd_view_run's convention; -254 for a record that is no view.
+// The current flow type's two values (both 0 first); -252 for a null out.
+int32_t cmd_view_get_pair(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* a, int32_t* b);
+// Code and argument to the current item's part handler; a null argument -255.
+int32_t cmd_view_part_command(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t code, void* argument);
+// 1 when the view's document is database-backed, else 0; -255 for a null out.
+int32_t cmd_view_doc_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// 1 when the document's database part is of type 2; -255 for a null out.
+int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+
+// ------------------------------------------- search leave, served history
+// Back from the search mode: the saved page position (-3), drawing with
+// mask 254 (-99), kind 1.
+int32_t cmd_obj_search_leave(EngineContentObject* object);
+// The page-history availability of the object being served (-3 outside a
+// command).
+int32_t cmd_history_state_served(void* out);
+int32_t cmd_item_restore_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_obj_history_state(EngineContentObject* object, void* out);
+// ------------------------------------------------------- range entries
+// A marked range of a flow (a reader's note): positions, colour, text.
+struct EngineRangeEntry {
+  uint32_t start;
+  uint32_t end;
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+  uint16_t* text;  // pool block, 0-terminated, or null
+};
+// Zeroed record (-17 in last_error without memory); init zeroes it; free
+// releases the text first, then the entry (null allowed).
+EngineRangeEntry* cmd_range_entry_alloc(ZkEngineContext* ctx);
+int cmd_range_entry_init(ZkEngineContext* ctx, EngineRangeEntry* entry);
+int cmd_range_entry_free(ZkEngineContext* ctx, EngineRangeEntry* entry);
+
+// ------------------------------------------------------ book properties
+// The open command's code for a book opener's result (-130 -19, -128 -11,
+// -22 -13, -21 -12, -20 -10, -131 -20, -1 and -2 -1, any other -3).
+int32_t cmd_open_result_map(int32_t opener_result);
+// Whether the current item's page fits the document's minimum size (out
+// fits), and the document's two 16-bit values.
+int32_t cmd_doc_size_check(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* fits, uint16_t* a, uint16_t* b);
+// The distribution stamp: its kind and two pool strings the caller owns.
+int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* kind, uint16_t** first,
+                          uint16_t** second);
+// The size and bytes of the package's first ".opf" member.
+int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* size);
+int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* block, uint32_t size);
+// A member query of the book's archive, without opening a document.
+int32_t cmd_bvf_member_query(ZkEngineContext* ctx, const uint16_t* path, int32_t* out);
+
+// ------------------------------------------------------ link classes
+// One entry of a link's action list as the action reader fills it. The
+// texts are the book's own bytes: hostile, bounded by their lengths.
+struct LinkAction {
+  int32_t kind;            // 14, 15, 16, 17 are classified; others skipped
+  uint32_t word;           // kind 17: low byte 1 = the target is a URI
+  const uint16_t* target16;
+  uint32_t target16_length;
+  const char* uri;
+  uint32_t uri_length;
+  uint8_t link_class;      // kind 17 targets: 0 to 3
+  const void* second_target;
+  const void* third_target;
+  int32_t link_kind;       // kind 17
+  uint16_t values[2];
+  uint32_t target_id;
+  uint32_t target_value;
+};
+struct LinkActionList {
+  uint32_t count;
+  const LinkAction* entries;
+};
+// The link-class mask: byte 0 in bits 0-7, byte 1 in 8-15, byte 2 in 16-23.
+enum : uint32_t {
+  kLinkImageTarget = 0x000001,
+  kLinkKind14 = 0x000008,
+  kLinkJump = 0x000010,
+  kLinkJumpThird = 0x000020,
+  kLinkKind16Word = 0x000040,
+  kLinkNotSearchable = 0x000080,
+  kLinkNoTarget = 0x000100,
+  kLinkWeb = 0x000200,
+  kLinkTel = 0x000400,
+  kLinkMail = 0x000800,
+  kLinkBook = 0x010000,
+  kLinkTargetId = 0x020000,
+  kLinkUriBook = 0x040000,
+  kLinkTargetList = 0x080000,
+  kLinkBookViewer = 0x100000,
+};
+// What a target URI names: the scheme before the first ':' (any case)
+// decides tel, mailto, book-viewer and book; else an http(s) scheme or
+// "html" anywhere in the text makes it a web link.
+enum class LinkScheme : uint8_t { None, Web, Tel, Mail, BookViewer, Book };
+LinkScheme cmd_link_scheme(const char* uri, uint32_t length);
+// The classes of one action list ORed into *mask (not cleared here). The
+// page variant marks kind 16 with a URI as 0x20.
+void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint32_t* mask);
+// The target string of an action list: the first kind-17 URI action that is
+// a web, tel or mail link, or the first kind-15 action with a 16-bit
+// target. Null and 0 when none; -252 for null outs.
+int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length);
+
+// ------------------------------------------------------ property codes
+// A style block as the document keeps it: a flag word and the values its
+// flags make valid.
+struct ItemStyleBlock {
+  uint16_t flags;  // 0x01 mode, 0x04 direction (0x08 its variant), 0x10 level b, 0x20 spacing,
+                   // 0x40 level a, 0x80 size, 0x200 switch, 0x400 pair (0x800 its variant)
+  int16_t direction;
+  int32_t mode;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing;
+  uint16_t size;
+  uint8_t switch_byte;
+  uint8_t pair_byte;
+};
+// The host's codes of a style block (4354, and a flow's style of 4355).
+struct ItemStyleCodes {
+  uint16_t direction_mode;
+  uint16_t mode_value;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing_code;
+  uint16_t size_code;  // 0xFFFF without the flag
+  uint16_t switch_code;
+  uint16_t pair_mode;
+};
+// -255 for a switch byte other than 0 or 1 (codes then untouched).
+int32_t cmd_item_style_codes(const ItemStyleBlock* block, ItemStyleCodes* codes);
+// A flow's direction and pair modes from its alternate flag word, used when
+// the view's layout-mode word is 1.
+void cmd_flow_alternate_modes(uint16_t flags, uint16_t* direction_mode, uint16_t* pair_mode);
+// The page class of a page kind: 1 text, 2 image, 4 frame sequence, 32
+// kind 4, 0 for the rest.
+int32_t cmd_page_class_of_kind(int32_t kind);
+// The current area's flags from its three reference pairs.
+uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, bool third_pair);
+
+// ------------------------------------------------------ hit kinds
+// What a hit on a node of each type counts as, set in a context's globals.
+void cmd_hit_kinds_fill(ZkEngineGlobals* globals);
+// The kind of a node type; 0 outside 2..10 or without a context.
+uint32_t cmd_hit_kind_of(const ZkEngineContext* ctx, int32_t node_type);
+
+// ------------------------------------------------------ node hit classifier
+struct ContentNode;
+struct TextRunNode;
+// The link classes of an object's actions (only a key's entries unless all).
+int32_t cmd_link_classify_object(ZkEngineContext* ctx, ViewerRecord* viewer, void* object, const void* key,
+                                 int32_t* mask, int32_t all);
+// Whether a run and a node's last position lie in one marked range (out 1).
+int32_t cmd_pos_in_item_ranges(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, ContentNode* node,
+                               int32_t* out);
+// Whether two glyphs of a text run lie under one marker (out 1).
+int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, TextRunNode* run, int32_t first,
+                               int32_t second, int32_t* out);
+// What the node (character index, -1 for all of it) under a point is: fills
+// the hit result's kind, detail, target, index, sub value and extra. Only
+// the point's inline coordinate is read.
+int32_t cmd_view_classify_hit(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t index,
+                              void* object, HitResult* result, const int16_t point[2]);

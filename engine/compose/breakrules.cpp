@@ -130,7 +130,16 @@ void refresh_after_change(ZkEngineContext* ctx, LineRecord* line) {
   lay_line_update_object_flags(line);
   lay_line_text_last(line);
   line->runs.text_max = line->text_last;
-  lay_line_vertical_metrics(ctx, &line->runs);
+  RunList& list = line->runs;
+  lay_line_vertical_metrics(ctx, &list);
+  // The recount takes the tallest run only; as when the line was finished,
+  // the height still reaches the end of every run (a ruby group's runs
+  // stand before the text, which keeps that room).
+  int32_t height = list.height;
+  for (uint32_t i = 0; i < list.items.count; ++i)
+    if (const ContentNode* r = run_at(&list.items, i); r && !floated(r))
+      height = std::max(height, int32_t{r->cross_offset} + r->cross_extent);
+  list.height = eng_saturate16(height);
 }
 
 // Moves a line's runs from index on by delta, the pen with them.
@@ -373,10 +382,13 @@ int insert_front(ZkEngineContext* ctx, RunList& list, ContentNode* run, uint32_t
   const int32_t gap = gap_after(ctx, run, writing);
   if (gap < 0) return ZK_ERR_GENERAL;
   run->extra = 0;
-  run->cross_offset = eng_saturate16(int32_t{run->baseline_shift} + list.depth);
+  zkline::set_block_offset(run, list.depth);
   const int64_t start = first ? inline_start(first) : list.measure_start;
   if (doc_runlist_insert_node(ctx, &list, run, at) != ZK_OK) return ZK_ERR_GENERAL;
   run->inline_offset = eng_saturate16(start);
+  // A line made for the pushed run has no band yet: without one the run
+  // would stand before the line, off its baseline.
+  if (-int32_t{run->baseline_shift} > list.depth) lay_line_vertical_metrics(ctx, &list);
   const uint8_t mode = line_align(list);
   const bool last = para_last(list);
   if (mode == 2 || mode == 3 || (last && (mode == 6 || mode == 7))) {
@@ -478,7 +490,7 @@ int lay_line_pull_in(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
       doc_node_free(ctx, run);
       return ZK_ERR_GENERAL;
     }
-    run->cross_offset = eng_saturate16(int32_t{run->baseline_shift} + t.depth);
+    zkline::set_block_offset(run, t.depth);
     const int32_t objects = lay_node_count_objects(run);
     f.object_count -= objects;
     t.object_count += objects;

@@ -2,6 +2,7 @@
 // that live as long as the book.
 #include <algorithm>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -125,12 +126,20 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   // For good: a drawing during the teardown must not start the ticker again.
   first(obj_scroll_timer_stop(ctx, d, 1));
   first(cmd_timers_reset(ctx));
+  // A binary book's page tables hang on the items: they go first.
+  obj_book_data_free(ctx, d);
+  d->book_data = nullptr;
+  eng_meta_free(ctx, d->metadata);
+  d->metadata = nullptr;
   if (d->items && d->item_count > 0 && d->items[0]) {
+    // An image book hangs on the item; the item's own release does not know it.
+    bvf_ib_close(ctx, d->items[0]);
     first(doc_item_free(ctx, d->items[0]));
     d->items[0] = nullptr;
   }
   d->item_count = 0;
   d->current_index = -1;
+  bvf_db_state_free(ctx, d);
   pool_free(ctx, d->profile);
   d->profile = nullptr;
   if (d->page_objects_index) {
@@ -151,6 +160,16 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   first(lay_resources_free_all(ctx, &d->resources, 0));
   pool_free(ctx, d->named_values);
   d->named_values = nullptr;
+  // The reader's side files: the document's variables and pending note
+  // deletions, and the two optional values of the viewer settings.
+  first(obj_named_list_free(ctx, d->udt_variables));
+  d->udt_variables = nullptr;
+  for (uint32_t i = 0; d->udt_pending.items && i < d->udt_pending.count; ++i)
+    doc_udt_pending_free(ctx, static_cast<UdtPending*>(d->udt_pending.items[i]));
+  eng_ptrarray_free(ctx, &d->udt_pending);
+  pool_free(ctx, d->viewer_settings.option_a);
+  pool_free(ctx, d->viewer_settings.option_b);
+  d->viewer_settings.option_a = d->viewer_settings.option_b = nullptr;
   for (uint32_t i = 0; d->entries.items && i < d->entries.count; ++i)
     first(lay_entry16_free(ctx, static_cast<Entry16*>(d->entries.items[i])));
   eng_ptrarray_free(ctx, &d->entries);

@@ -283,6 +283,11 @@ int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*
   auto* group = reinterpret_cast<GroupNode*>(e.style->container);
   if (!group || group->base.kind != NODE_RUBY) return ZK_ERR_GENERAL;
   const bool sjis = sjis_source(e.doc, flow);
+  // Readings go after the group only where the layout keeps room after the
+  // line alone; otherwise they stand on the block-start side, where ruby
+  // belongs and where the finisher makes their room.
+  const uint32_t layout = eng_layout_flags(ctx, e.doc->style);
+  const uint32_t above = (layout & (0x02 | 0x10)) || !(layout & zkline::kRubySides) ? 0x02 : 0;
   int64_t total = 0;
   for (uint32_t i = 0; i < group->ruby.count; ++i) total += run_at(&group->ruby, i)->inline_extent;
   for (int64_t at = 0; at < len;) {
@@ -329,6 +334,9 @@ int lay_text_add_collapsed(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray*
       doc_node_free(ctx, run);
       return ZK_ERR_GENERAL;
     }
+    // Each reading behind the one before it, on the side chosen above.
+    if (lay_member_offsets(ctx, run, above, &group->base, static_cast<int32_t>(group->ruby.count) - 1) != ZK_OK)
+      return ZK_ERR_GENERAL;
     total += run->inline_extent;
   }
   return ZK_OK;
@@ -384,7 +392,7 @@ int lay_run_place(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, S
     if (lay_line_new_append(ctx, &made, lines, style->line_counter + 1, style) != ZK_OK) return ZK_ERR_GENERAL;
   }
   RunList& target = style->line->runs;
-  run->cross_offset = eng_saturate16(int32_t{run->baseline_shift} + target.depth);
+  zkline::set_block_offset(run, target.depth);
   if (doc_runlist_add_node(ctx, &target, run) != ZK_OK) return ZK_ERR_GENERAL;
   target.object_count += lay_node_count_objects(run);
   LineRecord* line = style->line;

@@ -43,4 +43,22 @@ inline bool aborted(ZkEngineContext* ctx) {
   return true;
 }
 
+// A run's block offset from the line's depth. The base runs of a ruby group
+// stand on the line like any run and take theirs the same way; its
+// readings keep offsets relative to the group.
+inline void set_block_offset(ContentNode* r, int32_t depth) {
+  r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+  if (r->kind != NODE_RUBY) return;
+  const ZkPtrArray& bases = reinterpret_cast<GroupNode*>(r)->children;
+  for (uint32_t i = 0; i < bases.count; ++i)
+    if (ContentNode* b = run_at(&bases, i)) b->cross_offset = eng_saturate16(int32_t{b->baseline_shift} + depth);
+}
+
+// Layout flag bits that reserve ruby room on either side of a line.
+inline constexpr uint32_t kRubySides = 0x02 | 0x04 | 0x10 | 0x20;
+
+// The block room the line's ruby readings take before the line: the tallest
+// reading and the gap that parts it from its group (zero without ruby).
+int32_t ruby_room_before(const LineRecord* line, bool vertical);
+
 }  // namespace zkline

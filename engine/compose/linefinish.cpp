@@ -300,6 +300,11 @@ int finish_line(ZkEngineContext* ctx, ZkFlowRecord* flow, LineRecord* line, ZkPt
     int32_t ruby = 0;
     if (lay_line_ruby_space_before(ctx, doc, line, &ruby) != ZK_OK) return ZK_ERR_GENERAL;
     if (int32_t{line->spacing_before} + line->extra_before < ruby) line->spacing_before = eng_saturate16(ruby);
+  } else if (!(eng_layout_flags(ctx, doc->style) & zkline::kRubySides)) {
+    // Nothing reserved: readings stand before their group, so the line
+    // makes their room there rather than reach into its neighbour.
+    const int32_t ruby = zkline::ruby_room_before(line, !(doc->style->direction & 0x01));
+    if (int32_t{line->spacing_before} + line->extra_before < ruby) line->spacing_before = eng_saturate16(ruby);
   }
   if (flow->object_place && lay_line_after_object_line(ctx, flow, lines, line) != ZK_OK) return ZK_ERR_GENERAL;
   if (lay_line_block_metrics(ctx, &list, writing) != ZK_OK || lay_line_align(ctx, line) != ZK_OK)

@@ -7,6 +7,8 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
+#include "engine/compose/lineaccess.h"
+
 namespace {
 
 ContentNode* run_at(const ZkPtrArray* a, uint32_t i) {
@@ -90,8 +92,7 @@ int lay_line_vertical_metrics(ZkEngineContext*, RunList* list) {
   list->height = eng_saturate16(height);
   list->depth = eng_saturate16(depth);
   for (uint32_t i = 0; i < runs.count; ++i)
-    if (ContentNode* r = run_at(&runs, i); r && !floated(r))
-      r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+    if (ContentNode* r = run_at(&runs, i); r && !floated(r)) zkline::set_block_offset(r, depth);
   return ZK_OK;
 }
 
@@ -190,6 +191,11 @@ int ruby_space(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord
 }
 
 }  // namespace
+
+int32_t zkline::ruby_room_before(const LineRecord* line, bool vertical) {
+  const int32_t height = ruby_height(line);
+  return height > 0 ? height + (vertical ? 1 : 0) : 0;
+}
 
 int lay_line_ruby_space_before(ZkEngineContext* ctx, const DocumentRecord* doc, const LineRecord* line,
                                int32_t* out) {
@@ -325,7 +331,7 @@ int lay_line_block_metrics(ZkEngineContext*, RunList* list, uint32_t writing_fla
     if (!r || floated(r)) continue;
     if (placement(r) & 0x04)
       r->baseline_shift = eng_saturate16(aligned ? -(horizontal ? text_depth : ascent) : -depth);
-    r->cross_offset = eng_saturate16(int32_t{r->baseline_shift} + depth);
+    zkline::set_block_offset(r, depth);
     height = std::max(height, int32_t{r->cross_offset} + r->cross_extent);
   }
   list->depth = eng_saturate16(depth);

@@ -5,6 +5,7 @@
 
 #include "engine/bvf/zkbvf.h"
 #include "engine/compose/objplace_internal.h"
+#include "engine/compose/lineaccess.h"
 
 using namespace zkplace;
 
@@ -421,6 +422,9 @@ void fit_line_spacing(ZkEngineContext* ctx, const ObjectPlacement* p, LineRecord
   int32_t ruby_before = 0, ruby_after = 0;
   lay_line_ruby_space_before(ctx, d, l, &ruby_before);
   lay_line_ruby_space_after(ctx, d, l, &ruby_after);
+  // With no side reserved the finisher made the readings' room before the line.
+  if (d && d->style && !(eng_layout_flags(ctx, d->style) & zkline::kRubySides))
+    ruby_before = zkline::ruby_room_before(l, !(d->style->direction & 0x01));
   const int32_t old_before = l->spacing_before;
   auto take = [](int16_t& spacing, int32_t amount, int32_t floor) {
     const int32_t can = std::max(0, spacing - std::max(floor, 0));

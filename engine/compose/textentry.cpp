@@ -87,7 +87,11 @@ int lay_member_offsets(ZkEngineContext* ctx, ContentNode* run, uint32_t flags, C
   if (!run || !group || (group->kind != 7 && group->kind != 8) || index < 0) return ZK_ERR_GENERAL;
   const DocumentRecord* doc = eng_current_document(ctx);
   if (!doc || !doc->style) return ZK_ERR_GENERAL;
-  const ZkPtrArray& members = reinterpret_cast<GroupNode*>(group)->children;
+  // A ruby group's readings follow each other in their own list.
+  const auto* g = reinterpret_cast<GroupNode*>(group);
+  const bool reading = group->kind == 8 && index >= 0 && static_cast<uint32_t>(index) < g->ruby.count &&
+                       g->ruby.items && g->ruby.items[index] == run;
+  const ZkPtrArray& members = reading ? g->ruby : g->children;
   int64_t pos = 0;
   if (index > 0) {
     if (static_cast<uint32_t>(index) > members.count || !members.items) return ZK_ERR_GENERAL;

@@ -123,16 +123,10 @@ int doc_item_free(ZkEngineContext* ctx, SectionItem* item) {
       if (doc_media_stop(ctx, static_cast<MediaNode*>(d->media_list.items[i])) != ZK_OK) r = ZK_ERR_GENERAL;
     if (doc_udt_save_notes(ctx, nullptr, 2) != ZK_OK) r = ZK_ERR_GENERAL;
   }
+  doc_udt_item_release(ctx, item);
   if (release_records(ctx, item) != ZK_OK) r = ZK_ERR_GENERAL;
   free_entries(ctx, item);
   eng_ptrarray_free(ctx, &item->view.runs);
-  for (uint32_t i = 0; i < item->udt_views.count; ++i) {
-    auto* e = static_cast<BookmarkEntry*>(item->udt_views.items[i]);
-    if (!e) continue;
-    eng_bookmark_comment_free(ctx, e);
-    eng_pool_free(pool_of(ctx), e);
-  }
-  eng_ptrarray_free(ctx, &item->udt_views);
   eng_pool_free(pool_of(ctx), item);
   return r;
 }
@@ -141,6 +135,7 @@ int doc_item_prepare_plain(ZkEngineContext* ctx, DocumentRecord* document) {
   if (!ctx || !ctx->globals || !document) return ZK_ERR_GENERAL;
   SectionItem* item = eng_current_item(ctx);
   if (!item) return ZK_ERR_GENERAL;
+  doc_udt_item_release(ctx, item);
   release_records(ctx, item);
   free_entries(ctx, item);
   return ZK_OK;

@@ -79,6 +79,7 @@ struct Piece {
   Rule no_start, no_end, hang;
   bool rules_on;
   bool hang_allowed;
+  int32_t direction = 0;
 
   RunList& runs() { return style->line->runs; }
   int32_t used() { return runs().pen; }
@@ -104,6 +105,9 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
   }
   run->base.inline_extent = eng_saturate16(extent);
   if (height > run->base.cross_extent) run->base.cross_extent = eng_saturate16(height);
+  // The descent character entries carry (ruby bases among them): text and
+  // bases on one line then share a baseline.
+  run->base.baseline_shift = eng_saturate16(-int32_t{run->base.cross_extent});
   if (RefNode168* chain = p.style->boxes) {
     ++chain->count;
     run->base.chain = chain;
@@ -126,9 +130,24 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
   return ZK_OK;
 }
 
-// Finishes the current line and takes a new one after it.
+// Finishes the current line (block metrics, break rules; an unfinished
+// line keeps its runs unplaced) and moves to the next one, made when the
+// array has none.
 int line_advance(Piece& p) {
   LineRecord* line = p.style->line;
+  if (line && lay_line_finish(p.ctx, p.flow, line, &line->runs, p.lines, static_cast<uint32_t>(p.direction)) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  line = p.style->line;
+  // The rules may have pushed the line's last characters on to a new line:
+  // the text goes on behind them. The current line is nearly always the
+  // last, so the search runs from the end.
+  const uint32_t n = p.lines->count;
+  if (line && n > 1 && p.lines->items[n - 1] != line)
+    for (uint32_t i = n - 1; i-- > 0;)
+      if (p.lines->items[i] == line) {
+        p.style->line = static_cast<LineRecord*>(p.lines->items[i + 1]);
+        return ZK_OK;
+      }
   int32_t number =
       line && line->number != kLineUnnumbered ? line->number + 1 : static_cast<int32_t>(p.lines->count);
   LineRecord* next = nullptr;
@@ -472,6 +491,7 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
   }
 
   Piece p{ctx, flow, lines, style, item, glyphs, count, 0, truncated, {}, {}, {}, false, false};
+  p.direction = direction;
   const int16_t gap = lay_run_gap(item, nullptr, static_cast<uint32_t>(direction));
   if (gap & 0x8000) return ZK_ERR_GENERAL;
   p.spacing = gap;

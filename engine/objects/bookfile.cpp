@@ -422,7 +422,14 @@ namespace {
 int location_name(ZkEngineContext* ctx, ObjCursor* cursor, ObjCountedString* out) {
   int r = obj_read_string(ctx, cursor, out);
   if (r != ZK_OK) return r;
-  if (out->length) return ZK_OK;
+  // A name from the book must stay inside the book.
+  if (out->length) {
+    if (eng_book_name_check(reinterpret_cast<const char*>(out->bytes)) == ZK_OK &&
+        eng_strlen(reinterpret_cast<const char*>(out->bytes)) == out->length)
+      return ZK_OK;
+    obj_str_clear(ctx, out);
+    return ZK_ERR_DATA_PART;
+  }
   if (!cursor->file || !cursor->file->name) return ZK_ERR_DATA_PART;
   uint32_t n = eng_strlen(cursor->file->name);
   char* copy = copy_name(ctx, cursor->file->name, n);

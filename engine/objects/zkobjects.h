@@ -778,15 +778,615 @@ int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* no
 // enters search mode.
 int obj_search_open(ZkEngineContext* ctx);
 
-// ------------------------------------------------ showing places of the current item
-// The start of the item's first flow and the end of its last one; the page
-// at a percentage of the book (0..100). mode is the document style's flags.
-int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
-int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_seek_percent(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t percent);
-// The reading position of the current page in percent (0 at the start of
-// the book, 100 at its end), and the page's step-availability and edge
-// flags (pairs 0x1/0x2, 0x4/0x8, 0x10/0x20, one bit per direction).
-int obj_position_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+// ------------------------------------------------ page step and edge flags
+// The page's step-availability and edge flags (pairs 0x1/0x2, 0x4/0x8,
+// 0x10/0x20, one bit per direction).
 int obj_page_step_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
 int obj_page_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+// ------------------------------------------------ binary book structure
+// What opening a book of the engine's binary format fills: the section
+// item's page table and the document's book data (header fields, named
+// values, style settings, contents, kind-4 strings).
+
+// One page of the item: where its object record lies and where it starts.
+struct ObjPageEntry {
+  SectionItem* owner;
+  uint32_t id;      // the PG value
+  uint32_t index;   // the page's number in the item
+  ObjFileRecord* file;
+  uint32_t offset;  // of the page's record in file
+  uint32_t start;   // sum of the lengths of the pages before it
+  uint8_t flags;
+};
+struct ObjPageTable {
+  uint32_t count;
+  ObjPageEntry* entries;
+  uint8_t* kinds;
+  uint16_t* lengths;          // min(length, 65535), the working copy
+  uint16_t* initial_lengths;  // and the initial copy
+  uint16_t* extra;            // kinds 3 and 5 only
+  uint64_t total;             // full 32-bit lengths summed
+};
+
+// A named value of record 305: name widened to 16 bits, its kind and value.
+struct ObjNamedValue {
+  uint16_t* name;
+  uint32_t name_length;
+  uint8_t kind;
+  int32_t value;
+  int32_t initial;
+};
+struct ObjNamedValues {
+  uint8_t flags;  // bit 1: a later table replaces this one
+  uint32_t count;
+  ObjNamedValue* entries;
+};
+
+struct ObjContentsEntry {
+  char* title;
+  uint32_t page_id;
+  uint32_t anchor_id;  // 0 without an anchor
+};
+
+// One entry of the kind-4 string table: eight optional file names.
+struct ObjKind4Entry {
+  uint8_t flags;
+  char* strings[8];
+};
+
+// The style record's settings, kept for the style model; -1 where the book
+// left a setting unspecified.
+struct ObjStyleSettings {
+  uint8_t direction;      // 0..4
+  uint8_t second_switch;  // 0..4
+  uint8_t mode_byte;      // 16 or 1 once the second switch is given
+  uint8_t five_state;     // 0..4
+  int8_t size_first;      // 0..4
+  int8_t size_second;     // 0..4
+  int8_t size_third;      // 1, 3 or 5
+  uint16_t* font_name;
+  uint32_t font_name_length;
+  int32_t text_size;      // pixels 0..255
+  uint8_t two_state;      // 0 no change, 1 off, 2 on
+  uint8_t has_colour_a;
+  uint8_t colour_a[3];
+  uint8_t has_colour_b;
+  uint8_t colour_b[3];
+  uint8_t frame_kind;     // 0 or 2
+  uint8_t frame_flag;     // 1 when the byte was 0
+  char* frame_texts[3];
+};
+
+struct ObjBookData {
+  char* root_name;      // the stored root file name, null: the default
+  char* charsets;       // the list the document's charsets points at
+  char* bib_name;       // the bibliographic file
+  int16_t page_size[2];
+  int16_t initial_page_size[2];
+  uint8_t header_mode;  // 0, 1 or 2
+  uint8_t header_option;
+  uint8_t has_kind4;
+  uint16_t pt_scale;    // the scale "pt" lengths convert with
+  uint16_t ratio[2];    // the ratio "dot" lengths convert with
+  // The document's size table: two copies of count sizes (null: none).
+  uint32_t size_count;
+  const uint16_t* sizes[2];
+  ObjNamedValues* named;
+  uint32_t contents_count;
+  ObjContentsEntry* contents;
+  char* kind4_file;
+  uint32_t kind4_count;
+  ObjKind4Entry* kind4;
+  uint8_t has_style;
+  ObjStyleSettings style;
+};
+
+// The document's book data, made on first use (null without memory).
+ObjBookData* obj_book_data(ZkEngineContext* ctx, DocumentRecord* document);
+// Frees what opening the book built: the book data and the page tables of
+// the document's items (the files stay in the document's list).
+void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* document);
+// Opens the binary book of a document into it and its current item: 0, or
+// -194 for any failure (a stop of the abort poll included).
+int obj_book_open(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_read_book_header(ZkEngineContext* ctx, DocumentRecord* document, ObjCursor* cursor);
+int obj_read_page_list(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
+// mode 1: the document's table; mode 0: *owner's table (owner null: read
+// and dropped).
+int obj_read_item_table(ZkEngineContext* ctx, ObjCursor* cursor, ObjNamedValues** owner, int32_t mode);
+int obj_read_doc_style(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
+int obj_read_contents(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
+int obj_read_type353(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
+// Index of string in a null-terminated word table, -1 when absent.
+int obj_size_word_index(const char* string, const char* const* table);
+void obj_named_values_free(ZkEngineContext* ctx, ObjNamedValues* table);
+// Index of a named value (8-bit name), -1 when absent.
+int obj_named_value_find(const ObjNamedValues* table, const char* name, uint32_t length);
+// A length with a unit in pixels: "dot" by the ratio {numerator,
+// denominator} (null: 1/1), "pt" by the scale; -194 for other text.
+int obj_unit_to_pixels(void* ignored, const char* text, uint16_t scale, const uint16_t* ratio, int32_t* out);
+
+// ------------------------------------------------ page objects, flows, anchors
+// The flow a page's object record leads to, read on demand.
+
+struct ObjActionList;
+struct RegionSet;
+
+// One block of a text flow.
+struct ObjBlock {
+  uint32_t start;
+  uint32_t length;
+  uint32_t data_offset;  // in the block file (785: where its texts begin)
+  uint8_t flags;
+  uint16_t value16;      // 12-byte index entries only
+  uint8_t value8;
+  uint16_t index;
+  char* opening;         // filled by obj_read_block_text
+  char* closing;
+  ObjActionList* actions;  // null without actions
+  uint16_t link_count;
+  ObjCursor* links;      // locations of the block's link areas
+};
+
+// A table of 32-bit entries kept through a window of at most 256 of them.
+struct ObjOffsetTable {
+  uint32_t count;
+  ObjFileRecord* file;
+  uint32_t offset;        // of entry 0
+  uint8_t entry_size;     // 4, or 5
+  uint32_t window_start;  // count while the window is empty
+  uint32_t* window;
+};
+
+struct ObjLinkTarget {
+  uint32_t object_id;
+  uint32_t anchor_id;
+  uint32_t page_id;
+  uint16_t point_count;
+  int16_t* points;  // x, y pairs
+  uint8_t shape;
+};
+struct ObjLinkArea {
+  ObjLinkTarget target;
+  ObjCursor actions;  // parsed when first needed
+};
+struct ObjLinkAreas {
+  uint8_t has_actions;
+  ObjCursor actions;  // the list's own action list
+  uint16_t count;
+  ObjLinkArea* areas;
+};
+
+// The flow of a page object: text (kind 1), image (2) or media (8).
+struct ObjFlow {
+  uint8_t kind;
+  uint32_t object_id;
+  uint8_t display_flags;
+  uint16_t record_type;   // 784, 789, 791 or 793
+  char* text_file;
+  uint16_t structure;     // 785, 786 or 792
+  uint16_t block_count;   // blocks 1..count (786 and 792 add the prefix block 0)
+  ObjFileRecord* block_file;
+  uint32_t index_offset;
+  uint32_t end_value;
+  uint32_t* starts;       // block_count + 1 entries (786/792: + 2)
+  uint8_t* start_known;
+  ObjBlock** blocks;
+  char* prefix;
+  ObjTree anchors;        // AnchorNode by id
+  uint16_t anchor_type;   // 788 or 4884, 0 without a table
+  ObjFileRecord* anchor_file;
+  uint32_t anchor_offset;
+  uint8_t group_count;
+  uint8_t* groups;        // 5 bytes each: hash, first, last
+  uint8_t option;         // the flow option byte
+  uint8_t end_flag;
+  uint8_t flags;          // bit 0: a region set is attached
+  ObjLinkAreas* links;
+  ObjNamedValues* named;
+  RegionSet* regions;
+  // Media objects.
+  char* media_file;
+  ObjFileRecord* media_record;  // private to the object
+  ObjOffsetTable frames;
+  uint8_t has_colour;
+  uint8_t colour[3];
+  uint8_t media_flags;    // 0x20 kept from the media flow
+  uint16_t sound_kind;
+  char* sound_file;
+  ObjOffsetTable offsets;  // record 1090
+  ObjCursor flow_record;   // where the flow record lies
+  struct RegionTable* region_table;  // built from the region set
+};
+
+// Reads the object record of a page entry (387 or 390; kind from the page
+// table) into a flow; -194 for anything else.
+int obj_read_page_object(ZkEngineContext* ctx, const ObjPageEntry* page, ObjFlow* flow);
+int obj_read_text_flow(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+int obj_read_type64(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+// The block structure record (785, 786 or 792).
+int obj_read_flow_blocks(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+int obj_read_block_text(ZkEngineContext* ctx, ObjFlow* flow, ObjBlock* block);
+int obj_read_anchor_table_ref(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+int obj_read_link_areas(ZkEngineContext* ctx, ObjCursor* cursor, ObjLinkAreas** out);
+int obj_read_link_target(ZkEngineContext* ctx, ObjCursor* cursor, ObjLinkTarget* out);
+int obj_read_media_object(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+int obj_read_offset_table(ZkEngineContext* ctx, ObjCursor* cursor, ObjOffsetTable* table);
+// Block index windows (9- and 12-byte entries) and block records.
+int obj_block_starts_load9(ZkEngineContext* ctx, ObjFlow* flow, uint16_t index, uint32_t* out);
+int obj_block_starts_load12(ZkEngineContext* ctx, ObjFlow* flow, uint16_t index, uint32_t* out);
+int obj_block_read9(ZkEngineContext* ctx, ObjFlow* flow, uint16_t index);
+int obj_block_read12(ZkEngineContext* ctx, ObjFlow* flow, uint16_t index);
+// The hash group of an anchor id.
+uint8_t obj_anchor_hash(uint32_t id);
+// The anchor node of an id (*out null when absent).
+int obj_anchor_load(ZkEngineContext* ctx, ObjFlow* flow, uint32_t id, AnchorNode** out);
+int obj_anchor_compare(ZkEngineContext* ctx, const void* tree_value, const void* probe);
+// The 32-bit value of entry index of a windowed table.
+int obj_offset_table_at(ZkEngineContext* ctx, ObjOffsetTable* table, uint32_t index, uint32_t* out);
+int obj_frame_offset(ZkEngineContext* ctx, ObjCursor* out, ObjFlow* flow, uint32_t index);
+// Block lengths of the page's object into lengths[1..] (count in lengths[0]
+// and *count); past 100 lengths only the count is given.
+int obj_page_object_blocks(ZkEngineContext* ctx, const ObjPageEntry* page, uint32_t already, uint32_t* lengths,
+                           uint32_t* count);
+// Releases what a flow owns (not the flow itself).
+void obj_flow_clear(ZkEngineContext* ctx, ObjFlow* flow);
+
+// The block lengths of a block structure record at the cursor (as for
+// obj_page_object_blocks).
+int obj_read_page_block_counts(ZkEngineContext* ctx, ObjCursor* cursor, uint32_t already, uint32_t* lengths,
+                               uint32_t* count);
+
+// ------------------------------------------------ object actions and media references
+
+// A sound or video file named by the book and its media kind.
+struct ObjMediaRef {
+  char* file_name;
+  uint16_t kind;
+};
+// Kinds by MIME text: audio 1, 2, 4 and video 1, 2, 3, 5; 0 for others.
+uint16_t obj_audio_kind(const char* mime);
+uint16_t obj_video_kind(const char* mime);
+// After the record head of a 772 / 773 record; kind 0 leaves no name.
+void obj_read_audio(ZkEngineContext* ctx, ObjCursor* cursor, ObjMediaRef* out);
+void obj_read_video(ZkEngineContext* ctx, ObjCursor* cursor, ObjMediaRef* out);
+
+// One element of an action list, by its record type.
+struct ObjAction {
+  uint16_t type;        // 665 jump, 670 anchor style, 658 media, 656 open
+  uint8_t form;
+  uint16_t* text_a;     // external target, 16-bit
+  uint32_t text_a_length;
+  char* text_b;
+  uint32_t page_id;
+  uint32_t object_id;
+  uint32_t anchor_id;
+  uint8_t extra;
+  const ObjNamedValue* value;  // anchor style
+  uint8_t active;
+  uint8_t size_flag;    // open: a size was given
+  int16_t width;
+  int16_t height;
+  uint8_t target_kind;  // open: 0 in the book, 1 external
+  uint8_t sub_kind;
+  char* target_name;
+  uint16_t media_type;  // 772 audio, 773 video, 0 none
+  ObjMediaRef media;
+};
+struct ObjActionList {
+  uint16_t count;
+  ObjAction* elements;
+};
+using ObjActionHandler = int (*)(ZkEngineContext* ctx, ObjCursor* record, ObjFlow* owner, ObjAction* element);
+struct ObjActionHandlerEntry {
+  uint32_t type;
+  ObjActionHandler handler;
+};
+int obj_action_jump(ZkEngineContext* ctx, ObjCursor* record, ObjFlow* owner, ObjAction* element);
+int obj_action_anchor_style(ZkEngineContext* ctx, ObjCursor* record, ObjFlow* owner, ObjAction* element);
+int obj_action_media(ZkEngineContext* ctx, ObjCursor* record, ObjFlow* owner, ObjAction* element);
+int obj_action_open(ZkEngineContext* ctx, ObjCursor* record, ObjFlow* owner, ObjAction* element);
+// The handlers in search order, ended by type 0.
+extern const ObjActionHandlerEntry kObjActionHandlers[];
+// out: a list (count 0 for none); -194 frees whatever was read.
+int obj_read_action_list(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* owner, ObjActionList** out);
+void obj_action_list_free(ZkEngineContext* ctx, ObjActionList* list);
+
+// ------------------------------------------------ region flows
+
+struct RegionSet {
+  ObjFlow* owner;
+  uint32_t count;
+  char* source_name;
+  int16_t* sizes;   // width, height per region
+  uint8_t* kinds;
+  uint32_t* values;
+};
+int obj_read_region_flow(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+int obj_read_region_set(ZkEngineContext* ctx, ObjCursor* cursor, ObjFlow* flow);
+RegionSet* obj_region_set_alloc(ZkEngineContext* ctx);
+int obj_region_set_clear(ZkEngineContext* ctx, RegionSet* set);
+void obj_region_set_free(ZkEngineContext* ctx, RegionSet* set);
+int obj_region_flow_blocks(ZkEngineContext* ctx, ObjCursor* cursor, const ObjPageEntry* page, uint32_t* lengths,
+                           uint32_t* count);
+// The first layout of a document: the view area onto the item, the view
+// settings onto the document, the flow made ready, and the start shown.
+struct ViewSettingsRecord;
+int obj_item_set_geometry(ZkEngineContext* ctx, SectionItem* item, const int16_t* geometry);
+int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, const ViewSettingsRecord* style);
+int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow);
+int obj_item_goto_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t style_flags);
+int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, void* flow, uint32_t style_flags);
+int obj_flow_show_anchor(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id, int32_t anchor,
+                         uint32_t style_flags);
+int obj_flow_show_offset(ZkEngineContext* ctx, DocumentRecord* document, void* flow, int32_t offset,
+                         uint32_t style_flags);
+int obj_item_flow_load_by_id(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id,
+                             uint32_t style_flags);
+int obj_media_start_all(ZkEngineContext* ctx, DocumentRecord* document);
+// Whether the current item may move by value (flag 1 forward, 0 back):
+// out 1 it may, 0 it stays; -255 without document, item or out.
+int obj_step_allowed(DocumentRecord* document, int32_t value, int32_t flag, int32_t* out);
+// The media forms of the page steps: crossing into the next or previous flow.
+int obj_media_run_c(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
+int obj_media_run_d(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
+// The current flow type's two values for the view, and the current item's
+// part handler.
+int obj_type_op_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* a, int32_t* b);
+int eng_item_part_command(ZkEngineContext* ctx, SectionItem* item, uint16_t code, void* argument);
+// ------------------------------------------------ polygon areas, named values, user-data entries
+struct ObjPolygon {
+  uint16_t count;
+  const int16_t* vertices;  // count pairs (x, y), in order around the area
+};
+// 1 when the point is inside the area or on its boundary.
+int obj_polygon_contains(const ObjPolygon* polygon, int32_t x, int32_t y);
+void obj_polygon_bounds(const ObjPolygon* polygon, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
+
+// A named integer value saved with the reader's data: value64 is the
+// initial value, value32 the one a merge carries.
+struct NamedValueEntry {
+  char* name;  // pool copy, null at init
+  int64_t value64;
+  int32_t value32;
+  ZkPtrArray children;
+};
+// Flag 0x02 marks the list whose values win a merge (one loaded from file).
+struct NamedValueList {
+  uint8_t flags;
+  ZkPtrArray entries;  // NamedValueEntry
+};
+NamedValueEntry* obj_named_entry_alloc(ZkEngineContext* ctx);
+int obj_named_entry_init(ZkEngineContext* ctx, NamedValueEntry* entry);
+int obj_named_entry_free(ZkEngineContext* ctx, NamedValueEntry* entry);
+NamedValueList* obj_named_list_alloc(ZkEngineContext* ctx);
+int obj_named_list_init(ZkEngineContext* ctx, NamedValueList* list, uint32_t size, int32_t flag1, int32_t flag2);
+int obj_named_list_free(ZkEngineContext* ctx, NamedValueList* list);
+// The first entry whose name has the same bytes (length 0: the name's own).
+int obj_named_list_find(const NamedValueList* list, const char* name, uint32_t length, uint32_t* out_index);
+// Each entry of the list flagged 0x02 gives its value to its namesake in
+// the other; -255 when both or neither are flagged.
+int obj_named_list_merge(ZkEngineContext* ctx, NamedValueList* a, NamedValueList* b);
+
+struct BookmarkEntry;
+// Writes one view record into a user-data file (file 0: only measures it);
+// its size, or 0 when a write failed.
+uint32_t obj_user_entry_write(ZkEngineContext* ctx, XswFile file, const BookmarkEntry* entry);
+// The flow's region list from its region set: one record per region, of
+// the region's kind, with a box of its size at (0, 0); it replaces the
+// flow's list. Laying the regions out keeps them where they are. 0, or
+// -255 without a flow with a region set (or without memory).
+int obj_regions_build(ZkEngineContext* ctx, ObjFlow* flow);
+int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow);
+// The number of text regions (kind 1) of a table; -252 for a null argument.
+int obj_region_table_text_count(const struct RegionTable* table, uint32_t* out);
+
+// A timed series of images with an optional sound (record 1056).
+struct ObjSlide {
+  char* name;
+  uint8_t kind;      // 0 png, 2 jpeg, 4 x-ccf
+  int32_t time_ms;
+  uint8_t value;
+};
+struct ObjSlideShow {
+  int32_t default_ms;
+  uint16_t sound_kind;
+  char* sound_file;
+  uint32_t count;
+  ObjSlide* slides;
+};
+// Reads the record from a file of the book: 0, or -194 (the slides read
+// before a bad one stay in the show).
+int obj_read_sound_slides(ZkEngineContext* ctx, const char* file_name, ObjSlideShow* show);
+void obj_slide_show_clear(ZkEngineContext* ctx, ObjSlideShow* show);
+// ------------------------------------------------ text-flow handlers, page steps, progress
+struct GroupNode;
+// Text of the displayed page: one character appended to a string of
+// room_units (terminator not counted), a group's characters and marks;
+// -2 when the character does not fit (nothing written then).
+int obj_utf16_append_char(uint16_t* out, uint32_t* io_units, uint32_t room_units, uint32_t code);
+int obj_text_extract_group(const GroupNode* group, uint16_t* out, uint32_t* io_units, uint32_t room_units);
+// The writing-direction code of the settings for a text flow: bit 0 (1
+// horizontal) from the flow's own direction, else the book's, else the
+// host's.
+int obj_text_direction_code(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int16_t* out);
+
+// Steps of the displayed page; mode is the writing-direction code. Each
+// sets the item's paging mode and renders the new page; 0 when there is
+// nothing to do.
+int obj_step_next_page(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_prev_page(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_next_half(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_prev_half(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_next_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_prev_line(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_next_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_step_prev_link(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+// Where the next page begins (line_end: the last line was shown whole) and
+// where the previous one ends (line_start: the first line was shown whole).
+int obj_page_next_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t line_end);
+int obj_page_prev_end(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t line_start);
+// Scrolling by an amount of block units and how far one step may go.
+int obj_scroll_forward(ZkEngineContext* ctx, DocumentRecord* document, int32_t amount, int32_t* can_continue);
+int obj_scroll_back(ZkEngineContext* ctx, DocumentRecord* document, int32_t amount, int32_t* can_continue);
+int obj_scroll_forward_room(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
+int obj_scroll_back_room(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
+int obj_scroll_find_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t amount,
+                            int32_t* out_line, int32_t* out_offset);
+int obj_scroll_find_back(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t amount,
+                         int32_t* out_line, int32_t* out_offset);
+int obj_scroll_stub_forward(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_scroll_stub_back(ZkEngineContext* ctx, DocumentRecord* document);
+// Start offset inside a line split by a step of amount units.
+int obj_split_line_start(ZkEngineContext* ctx, const LineRecord* line, int32_t amount, int32_t* out);
+// The next block after `block` (1-based) that begins a linked segment, else
+// the next flow; the page that ends before the displayed start's block.
+int obj_step_next_segment(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, uint32_t block,
+                          uint32_t mode);
+int obj_step_prev_segment(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+// The last page of a flow, composing it to its end.
+int obj_flow_show_end(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, ZkContentHeader* flow);
+
+// Flows becoming current: a text flow's composition set up (-17 when it
+// cannot be made), a text position shown through the kind's operation,
+// the start of a flow or of the item's first / last flow.
+int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow);
+int obj_flow_show_by_kind(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                          int32_t mode);
+int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, uint32_t mode);
+int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode);
+int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_flow_activate_fixed(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
+// The page holding an object (anchor id) of a flow, switching to the flow;
+// the kind's object action of the item's flow entry with an id.
+int obj_flow_show_object(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t id,
+                         uint32_t mode, int32_t reset);
+int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint32_t id, int32_t a, int32_t b);
+// The page that holds a text position: the flow made current and the page
+// fitted forward from the position (switch_to), then shown with its start
+// moved on by line_offset block units (advance_lines).
+int obj_flow_switch_to(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                       uint32_t* io_mode, int32_t* out_first, int32_t* out_first_offset, int32_t* out_last,
+                       int32_t* out_last_offset);
+int obj_flow_show_position(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                           int32_t line_offset, uint32_t flags);
+int obj_flow_advance_lines(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t* io_line, int32_t* io_offset,
+                           int32_t amount);
+// Reading percent of the displayed page (0 at the section's start, 100 at
+// its end); the position a percentage lands on; showing that page.
+int obj_progress_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+int obj_position_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+int obj_percent_to_position(ZkEngineContext* ctx, DocumentRecord* document, int32_t percent, ZkContentHeader** out_flow,
+                            int32_t* out_position);
+int obj_seek_show_text(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                       int32_t percent, uint32_t mode);
+int obj_seek_percent(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t percent);
+// The host's view settings: the writing-direction code of its orientation
+// bits, its view area (origin and extents) and the whole record applied to
+// the document's settings (the shown page recomposed when the text moves).
+struct ViewSettingsRecord;
+uint32_t obj_direction_code_from_setting(uint16_t orientation);
+int obj_apply_view_area(ZkEngineContext* ctx, SectionItem* item, const int16_t* area);
+int obj_apply_view_settings(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle* settings,
+                            ViewSettingsRecord* view);
+
+// ------------------------------------------------ bibliographic metadata
+struct MetadataParseState;
+// Reads the named bibliographic file of the book into document->metadata
+// (made when null; the document's owner frees it with eng_meta_free, also
+// after a failure). 0; -255 for a null name or document or a handler error;
+// -194 when the parse fails, the file declares a document type or entities,
+// or is larger than kObjMetadataMaximum; -127 when it cannot be read; -17.
+inline constexpr uint32_t kObjMetadataMaximum = 1u << 20;
+int obj_read_metadata(ZkEngineContext* ctx, uint32_t content_id, const char* name, DocumentRecord* document);
+void obj_meta_start_element(ZkEngineContext* ctx, void* state, const char* name, const char** attributes);
+void obj_meta_end_element(ZkEngineContext* ctx, void* state, const char* name);
+void obj_meta_characters(ZkEngineContext* ctx, void* state, const char* text, uint32_t length);
+int obj_meta_read_input(ZkEngineContext* ctx, void* input, uint8_t* buffer, uint32_t length);
+int obj_meta_append(ZkEngineContext* ctx, MetadataParseState* state, const char* echar_name, uint32_t code,
+                    const uint8_t* text, uint32_t length, int32_t is_external);
+
+// ------------------------------------------------ placed objects
+// A record 1105: an object placed on a page by a style block whose lengths
+// carry units ("em", "%", "dot").
+struct PlacedObject {
+  uint32_t index;       // in the object table
+  uint64_t value;       // the caller's
+  int16_t width;
+  int16_t height;
+  uint8_t flag_bits;    // 0xC0 and 0x30 of the block's first flag byte
+  uint8_t style_flags;  // 0x01 vertical, 0x02 horizontal, 0x04 second length, 0x08 alignment
+  char* lengths[3];     // vertical, horizontal, second; pool texts as read
+  uint8_t alignment;    // 0x20 .. 0xE0
+  uint8_t number_flags; // 0x01 percentage, 0x02 second percentage, 0x04 pixels
+  int32_t numbers[3];
+  uint8_t extra_flags;  // 0x01 text, 0x02 dots, 0x04 number, 0x08 sub-record
+  char* text;
+  int32_t dots;
+  int32_t number;
+  uint8_t boolean;
+  uint8_t kept_bits;    // 0x1C of the fourth flag byte, 0xC0 of the fifth
+  uint8_t kept_bits_b;
+};
+struct PlacedLayout {
+  int16_t horizontal;
+  int16_t vertical;
+  int16_t third;
+  int32_t type;
+  int32_t placed;
+};
+// Reads a record 1105 at the cursor into out (zeroed first); the cursor ends
+// at the record's end, or stays at its start on a failure (nothing kept).
+// ratio {numerator, denominator} for "dot" (null: 1/1). 0, -194, -17.
+int obj_read_placed_object(ZkEngineContext* ctx, ObjCursor* cursor, uint32_t index, uint32_t table_count,
+                           uint64_t value, const uint16_t* ratio, PlacedObject* out);
+void obj_placed_object_clear(ZkEngineContext* ctx, PlacedObject* object);
+// The placement type of an alignment byte (1..7), -255 for other values.
+int obj_placement_type(uint8_t alignment);
+// Offsets of a placed object: size_value e (bit 0x8000: refused), base size
+// g, the extent start..end. 0 and the last offset in *last; -255.
+int obj_placement_offsets(ZkEngineContext* ctx, const PlacedObject* object, int32_t size_value, int32_t base_size,
+                          int32_t start, int32_t end, PlacedLayout* entry, int32_t* last);
+
+// ------------------------------------------------ layered-object operations
+inline constexpr int16_t kLayerNoPoint = static_cast<int16_t>(0x8000);
+int lay_layerset_init(LayerSet* set);
+LayerSet* lay_layerset_alloc(ZkEngineContext* ctx);
+int lay_layerset_free(ZkEngineContext* ctx, LayerSet* set);
+// Geometry over plain sizes: the position for an alignment mode 0..4 (base
+// image wi x hi, item w x h); the window point and the visible region of a
+// position; a region moved by a point clipped to the item (all 0 when they
+// do not overlap). 0, or -252 for a bad mode or argument.
+int lay_layer_align_position(int32_t wi, int32_t hi, int32_t w, int32_t h, int32_t mode, int16_t* out);
+int lay_layer_window(int32_t wi, int32_t hi, int32_t w, int32_t h, const int16_t* position, int16_t* out_point,
+                     int16_t* out_region);
+int lay_layer_clip(int32_t w, int32_t h, const int16_t* point, int16_t* region);
+// The move speed for a view size sum and the repeat count, and the steps of
+// a move over a distance at a tick period (at least 1).
+int32_t lay_layer_move_speed(int32_t view_sum, uint8_t repeat);
+int32_t lay_layer_move_steps(int32_t speed, int32_t tick, int32_t distance);
+// The same against the current item and an animated image's base image.
+int lay_layerset_align(ZkEngineContext* ctx, LayerSet* set, ZkImageHandle* base, int32_t mode);
+int lay_layerset_position_at(ZkEngineContext* ctx, SectionItem* item, AnimatedImage* image, const int16_t* point,
+                             int16_t* out_point, int16_t* out_region);
+int lay_layerset_shift(ZkEngineContext* ctx, SectionItem* item, AnimatedImage* image, const int16_t* point,
+                       int16_t* region);
+int lay_layerset_clip_to_item(SectionItem* item, const int16_t* point, int16_t* rect);
+
+// ------------------------------------------------ animated-image pieces
+// The transition code of a counted name (compared exactly), -194 unknown.
+int obj_transition_code(const uint8_t* name, uint32_t length);
+// A frame image's registered name: the file name then
+// ":CDI_<page id hex>_<image index>_<layer>_<frame>", in a pool block of its
+// exact size; 0, -255, -17.
+int obj_frame_image_name(ZkEngineContext* ctx, const char* file, uint32_t page_id, uint32_t image_index,
+                         uint32_t layer, uint32_t frame, char** out);
+// out = 1 while every frame image of the set is loaded in its part of the
+// current item's window at the point (the no-point pair: 1 at once). Each
+// frame polls the abort test first: on stop the viewer's last result
+// becomes -253 and the result -255.
+int lay_layerset_frames_ready(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                              uint32_t* out);
+// Raises the cache level of each frame's visible part.
+int lay_layerset_keep_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                             int32_t level);

@@ -1,5 +1,6 @@
 // What the text fuzz targets compose into: a current document with one
-// section item under a viewer, a composed-text flow of an encoding with
+// section item under a viewer and the settings a document has (horizontal,
+// reflowing, size 20: what finishing a line reads), a composed-text flow of an encoding with
 // small built-in line-break sets, its composition state and a measured
 // font of size 20.
 #pragma once
@@ -31,6 +32,11 @@ struct TextFlow {
     doc->item_slot[0] = &item;
     viewer.document = doc.get();
     pool.g->viewer = &viewer;
+    settings.direction = 1;
+    settings.layout_mode = 1;
+    settings.size_code = 20;
+    doc->style = &settings;
+    doc->base_size = &base;
     flow.header.seven = encoding;
     flow.rules = RuleSetRecord{2,
                                hanging ? 1 : 0,
@@ -47,6 +53,8 @@ struct TextFlow {
   }
 
   ViewerRecord viewer{};
+  DocumentStyle settings{};
+  ZkBaseSize base{20, 1};
   std::unique_ptr<DocumentRecord> doc;
   SectionItem item{};
   ZkFlowRecord flow{};

@@ -11,6 +11,7 @@
 #include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PageMeta.h"
+#include "renderer/binding/TextSearch.h"
 #include "renderer/host/MyBase.h"
 #include "renderer/host/RenderHost.h"
 
@@ -173,6 +174,7 @@ int32_t XmdfBinding::closeEngineObject() {
 }
 
 void XmdfBinding::releaseSubObjects() {
+  search.reset();
   if (pageMetaCache) pageMetaCache->clear();
   pageMetaCache.reset();
   settings.reset();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "renderer/binding/SelectionGeometry.h"
 #include "renderer/binding/XmdfException.h"
 
 struct EngineContentObject;
@@ -27,6 +28,12 @@ struct PageCountEntry;
 struct IndexEntry;
 struct PositionRecord;
 struct RenderTarget;
+struct _LinkInfo;
+struct SelectionPoint;
+struct SelectionRect;
+struct SelectionSnaps;
+class TextSearch;
+struct _SearchTextResultInfo;
 
 // One page the view shows: a page of the book or a filler in the
 // background colour. The image may be shared with the page result it came
@@ -42,6 +49,18 @@ struct PageSlot {
   uint8_t spread = 0;
   int64_t nombre = 0, nombreMax = 0;
   int64_t displayRegion[4] = {};  // x, y, width, height in view coordinates
+
+  // The selection rectangles last computed on this page (view coordinates)
+  // and the start and end points they came from (-1: a corner of the page).
+  std::vector<SelectionRect> rectList;
+  int64_t rectPoints[4] = {-1, -1, -1, -1};
+  // The last link found on this page and the picture bytes it points into.
+  std::shared_ptr<_LinkInfo> linkInfo;
+  std::vector<uint8_t> linkImage;
+  // The part of the latest selection on this page with its neighbourhood
+  // flags and neighbours; null until a selection with marker data.
+  std::shared_ptr<_MarkerInfo> selectionItem, markerBefore, markerAfter;
+  uint16_t neighbourFlags = 0;
 
   const uint8_t* imageData() const { return image && !image->empty() ? image->data() : nullptr; }
 };
@@ -207,6 +226,45 @@ class XmdfBinding {
   // into out (capacity characters with the NUL).
   void getMarkerPagePosition(const _MarkerInfo* marker, char32_t* out, int64_t capacity);
 
+  // Links and rectangles. The link scan probes the square around a point
+  // (without a record) or reads the link into the record; the three reads
+  // take engine points.
+  void getLinkInfo(uint16_t mode, SelectionPoint point, _LinkInfo* record, uint64_t* found, uint64_t* imageSize);
+  void getLinkTarget(int16_t x, int16_t y, _LinkInfo* record, size_t capacity);
+  void getLinkText(int16_t x, int16_t y, _LinkInfo* record);
+  void getLinkData(int16_t x, int16_t y, uint8_t* buffer, uint32_t* size);
+  void rangeRects(uint16_t mode, uint32_t flowIndex, uint32_t start, uint32_t end, SelectionRect* rects,
+                  uint64_t* count);
+  void selectCharRects(uint16_t mode, const SelectionPoint* start, const SelectionPoint* end, SelectionRect* rects,
+                       uint64_t* count, SelectionSnaps snaps);
+  void selectChar(uint16_t mode, SelectionSnaps snaps, const SelectionRect* rects, uint64_t count, char32_t* text,
+                  uint64_t* length);
+
+  // Text search: one search at a time, released with the book.
+  std::unique_ptr<TextSearch> search;
+  void startSearch(const char32_t* text, uint64_t length, int32_t switchValue, int32_t mode);
+  void endSearch();
+  void currentSearchResult(_SearchTextResultInfo* out);
+  void previousSearchResult(uint8_t* found);
+  void moveSearchResult(uint8_t* found);
+  void searchResultRects(const _SearchTextResultInfo* hit, uint16_t mode, SelectionRect* rects, uint64_t* count);
+  int32_t flowCount() const;
+
+  // Selections and links in view coordinates over the shown slots.
+  int32_t slotRects(int slot, const int64_t start[2], const int64_t end[2], int64_t magnification, bool startCorner,
+                    bool endCorner, std::vector<SelectionRect>& out, bool withMarkers = false);
+  int32_t spreadSelectRects(const int64_t start[2], const int64_t end[2], int64_t magnification,
+                            std::vector<SelectionRect>& out, bool withMarkers = false);
+  // The latest selection again with marker data; flags of both slots.
+  int32_t markLatestSelection(uint16_t* flags);
+  // Applies the latest selection's parts: the text into selectionText and,
+  // when change is set, the markers changed by the mode.
+  int32_t applyLatestSelection(uint16_t mode, bool change);
+  int32_t applyPart(const _MarkerInfo& part, const _MarkerInfo* before, const _MarkerInfo* after, uint16_t mode,
+                    bool change);
+  int32_t latestSelectionText() { return applyLatestSelection(0, false); }
+  int32_t slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);
+
  private:
   void openWith(std::u32string_view path, bool startEngine);
   // Sends command 1 for the open content and forgets it; the result.
@@ -214,6 +272,9 @@ class XmdfBinding {
   void releaseSubObjects();
   // A position record of a position string; false when it names none.
   int64_t positionValueQuery(uint16_t command, std::u32string_view position, bool offsetNone);
+
+  void rangeRectsOf(uint16_t mode, uint32_t flowId, uint32_t flowIndex, uint32_t start, uint32_t end,
+                    SelectionRect* rects, uint64_t* count);
 
   // The host's drawing target cell handed to the engine with command 4309.
   RenderTarget* drawingCell_ = nullptr;

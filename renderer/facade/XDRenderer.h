@@ -17,7 +17,9 @@
 #include "platform/core/Error.h"
 #include "platform/core/Geometry.h"
 #include "renderer/XmdfRenderer.h"
+#include "renderer/binding/TextSearch.h"
 #include "renderer/binding/XswEntryPoints.h"
+#include "renderer/binding/XswLinks.h"
 #include "renderer/facade/MetaReaders.h"
 #include "renderer/facade/RendererText.h"
 
@@ -67,6 +69,18 @@ using XDPageTable = std::vector<std::shared_ptr<XDPageMetaXMLParser>>;
 // n + 1 zeroed characters for a document of n; empty when it cannot be had
 // (documents past 2^30 characters are not fetched).
 std::u32string wideDocumentBuffer(uint64_t n);
+
+// A search hit's rectangles over the pages it covers, each with its page.
+class XDXmdfSelectCharRect : public XDSelectCharResult {
+ public:
+  std::vector<int32_t> mPageIndexList;
+};
+
+// A link hit of the binding and the picture bytes its record points into.
+struct XDLinkHit {
+  std::unique_ptr<_LinkInfo> info;
+  std::vector<uint8_t> image;
+};
 
 class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
  public:
@@ -230,6 +244,41 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   QString zknwrap_getSinglePageHashira_Mac(qint64* error);
   QString zknwrap_getRightPageHashira_Mac(qint64* error);
   QString zknwrap_getLeftPageHashira_Mac(qint64* error);
+
+  // Selection, search, taps and links. Points and rectangles are pixels of
+  // the page bitmap; a page index makes that page current first. On a
+  // facade without a book each answers nil and calls nothing.
+  std::shared_ptr<XDSelectCharResult> getSelectCharRectangle(int64_t index, const platform::Point& start,
+                                                             const platform::Point& now);
+  std::shared_ptr<XDSelectCharResult> getSelectCharRectangle(int64_t index, const platform::Point& start,
+                                                             const platform::Point& now, uint16_t startCorrect,
+                                                             uint16_t endCorrect);
+  std::optional<QString> getSelectChar(int64_t index, const std::vector<platform::Rect>& rects);
+  int64_t startSearchText(const QString& text);
+  int64_t endSearchText();
+  int64_t getSearchTextCurrentResult(_SearchTextResultInfo* hit);
+  int64_t moveSearchTextCurrentAfter(uint8_t* found);
+  std::shared_ptr<XDSearchResult> getSearchResultStart(int64_t index, const QString& text);
+  std::shared_ptr<XDSearchResult> getSearchResultNext();
+  void getSearchResultEnd();
+  static std::shared_ptr<XDSearchResult> convertToSearchResult(const _SearchTextResultInfo& hit);
+  std::shared_ptr<XDXmdfSelectCharRect> getSearchCharRectangle(const XDSearchResult& result);
+  std::shared_ptr<XDXmdfSelectCharRect> getSearchTextRectangle(const _SearchTextResultInfo& hit);
+  static void AppendingSelectCharRect(XDXmdfSelectCharRect& target, XDSelectCharResult& source, int32_t page);
+  std::optional<XDLinkHit> getLinkInfo(int64_t index, const platform::Point& point);
+  std::shared_ptr<XDTapResult> tapToPage(int64_t index, const platform::Point& point);
+  // The same in view coordinates over the shown pages (paging mode); error
+  // receives the entry point's result (-9 without a book).
+  std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification, qint64* error);
+  std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
+                                                                               platform::Point end,
+                                                                               qint64 magnification,
+                                                                               qint64* error);
+  // The latest drag again with marker data: its neighbourhood flags, and
+  // its text (empty when there is none).
+  qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags);
+  QString zknwrap_getStringUseLatestSelectRectangle();
+  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16 mode);
 
   static int64_t privateFunc_copyImageBuffer(void* destination, int64_t size, const void* source,
                                              int64_t sourceSize);

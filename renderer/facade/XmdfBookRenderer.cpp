@@ -7,12 +7,6 @@
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
 
-namespace {
-
-constexpr qint64 kNotReachable = -9;
-
-}  // namespace
-
 void XmdfBookRenderer::installRendererMaker() {
   static std::once_flag started;
   std::call_once(started, [] { XDRenderer::initialize(); });
@@ -177,17 +171,16 @@ qint64 XmdfBookRenderer::zknwrap_switchCoreEngineUseAppCoordinates(platform::Poi
   return xdRenderer_->zknwrap_switchCoreEngineUseAppCoordinates(point);
 }
 
-std::shared_ptr<XDTapResult> XmdfBookRenderer::zknwrap_getLinkInfo_Mac(platform::Point, qint64, qint64* error) {
-  if (error) *error = kNotReachable;
-  return nullptr;
+std::shared_ptr<XDTapResult> XmdfBookRenderer::zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
+                                                                       qint64* error) {
+  return xdRenderer_->zknwrap_getLinkInfo_Mac(point, magnification, error);
 }
-std::optional<std::vector<platform::Rect>> XmdfBookRenderer::zknwrap_getSelectRectangleInfo_Mac(platform::Point,
-                                                                                              platform::Point, qint64,
+std::optional<std::vector<platform::Rect>> XmdfBookRenderer::zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
+                                                                                              platform::Point end,
+                                                                                              qint64 magnification,
                                                                                               qint64* error) {
-  if (error) *error = kNotReachable;
-  return std::nullopt;
+  return xdRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, end, magnification, error);
 }
 qint64 XmdfBookRenderer::zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) {
-  if (flags) *flags = 0;
-  return kNotReachable;
+  return xdRenderer_->zknwrap_makeMarkerUseLatestSelectRectangle(flags);
 }

@@ -80,17 +80,20 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint64 zknwrap_switchCoreEngineToRightPage() override;
   qint64 zknwrap_switchCoreEngineUseAppCoordinates(platform::Point point) override;
 
-  // Links, selection, markers and search are not reachable through the
-  // binding yet: they answer nothing found.
+  // Links, selections, search and markers of the latest drag go to the facade.
   std::shared_ptr<XDTapResult> zknwrap_getLinkInfo_Mac(platform::Point point, qint64 magnification,
                                                        qint64* error) override;
   std::optional<std::vector<platform::Rect>> zknwrap_getSelectRectangleInfo_Mac(platform::Point start,
                                                                                 platform::Point end,
                                                                                 qint64 magnification,
                                                                                 qint64* error) override;
-  QString zknwrap_getStringUseLatestSelectRectangle() override { return QString(QLatin1String("")); }
+  QString zknwrap_getStringUseLatestSelectRectangle() override {
+    return xdRenderer_->zknwrap_getStringUseLatestSelectRectangle();
+  }
   qint64 zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) override;
-  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16) override { return -9; }
+  qint64 zknwrap_powerOnMarkerUseLatestSelectRectangle(quint16 mode) override {
+    return xdRenderer_->zknwrap_powerOnMarkerUseLatestSelectRectangle(mode);
+  }
   std::optional<std::vector<XDMarkerInfo>> GetMarkerInfoAtPageIndex(qint64 pageIndex) override;
   std::optional<std::vector<XDMarkerInfo>> getMarkerList() override { return xdRenderer_->getMarkerList(); }
   bool setMarkerList(const std::vector<XDMarkerInfo>& markers) override { return xdRenderer_->setMarkerList(markers); }
@@ -105,10 +108,14 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   bool editMarker(qint64 pageIndex, platform::Point point, quint16* connect) override;
   bool connectEditMarker(qint64 pageIndex, platform::Point point, qint64 type) override;
   bool deleteMarker(qint64 pageIndex, platform::Point point) override;
-  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64, const QString&) override { return nullptr; }
-  std::shared_ptr<XDSearchResult> getSearchResultNext() override { return nullptr; }
-  void getSearchResultEnd() override {}
-  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult&) override { return nullptr; }
+  std::shared_ptr<XDSearchResult> getSearchResultStart(qint64 pageIndex, const QString& text) override {
+    return xdRenderer_->getSearchResultStart(pageIndex, text);
+  }
+  std::shared_ptr<XDSearchResult> getSearchResultNext() override { return xdRenderer_->getSearchResultNext(); }
+  void getSearchResultEnd() override { xdRenderer_->getSearchResultEnd(); }
+  std::shared_ptr<XDSelectCharResult> getSearchCharRectangle(const XDSearchResult& result) override {
+    return xdRenderer_->getSearchCharRectangle(result);
+  }
 
  private:
   XmdfBookRenderer() = default;

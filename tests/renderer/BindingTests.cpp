@@ -18,6 +18,7 @@
 #include "renderer/binding/PositionKey.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
+#include "renderer/binding/XswLinks.h"
 #include "renderer/binding/XswMarkers.h"
 #include "renderer/host/RenderHost.h"
 #include "tests/renderer/support/ControlStandIn.h"
@@ -286,6 +287,17 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
       {"xsw_store_marker", [](XswHandle h) { return xsw_store_marker(h, nullptr); }},
       {"xsw_get_marker_page_position",
        [&](XswHandle h) { return xsw_get_marker_page_position(h, nullptr, nullptr, 0); }},
+      {"xsw_get_link_info_point",
+       [&](XswHandle h) { return xsw_get_link_info_point(h, 1, &point, nullptr, &size, nullptr); }},
+      {"xsw_get_range_rectangle", [&](XswHandle h) { return xsw_get_range_rectangle(h, 1, 0, 0, 1, nullptr, &size); }},
+      {"xsw_get_select_char_rectangle",
+       [&](XswHandle h) { return xsw_get_select_char_rectangle(h, 1, &point, &point, nullptr, &size); }},
+      {"xsw_start_search_text", [](XswHandle h) { return xsw_start_search_text(h, U"a", 1, 15, 2); }},
+      {"xsw_end_search_text", [](XswHandle h) { return xsw_end_search_text(h); }},
+      {"xsw_move_search_text_current_after",
+       [&](XswHandle h) { return xsw_move_search_text_current_after(h, bytes); }},
+      {"xsw_get_select_char_rect_without_text",
+       [&](XswHandle h) { return xsw_get_select_char_rect_without_text(h, 1, nullptr, 0, &size); }},
       {"xsw_get_top_page_meta", [&](XswHandle h) { return xsw_get_top_page_meta(h, nullptr, &size, nullptr, &size); }},
       {"xsw_get_top_position", [&](XswHandle h) { return xsw_get_top_position(h, nullptr, &size, &position); }},
       {"xsw_get_last_page_meta", [&](XswHandle h) { return xsw_get_last_page_meta(h, nullptr, &size, nullptr, &size); }},

@@ -652,3 +652,139 @@ TEST_F(FacadeTest, CorrectionsSnapTheMarkerToThePageStart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string dotted(size_t length, std::initializer_list<size_t> words) {
+  std::u16string text(length, u'.');
+  for (size_t at : words) text.replace(at, 4, u"word");
+  return text;
+}
+
+TEST_F(FacadeTest, SearchHitsComeWithTheirTextsAndRectanglesOnEveryPage) {
+  open();
+  layOut();
+  // The second hit runs from page 1 (100..199) into page 2.
+  engine.makeFlatBook(4);
+  engine.flowTexts = {{0, dotted(400, {150, 198})}};
+  const auto first = renderer->getSearchResultStart(0, QStringLiteral("word"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->hitCharIndex, setOffset(kFlow0, 150));
+  EXPECT_EQ(first->hitEndCharIndex, setOffset(kFlow0, 153));
+  EXPECT_EQ(first->hitString, QStringLiteral("word"));
+  EXPECT_EQ(first->hitBeforeString, QString(64, u'.'));
+  EXPECT_EQ(first->hitAfterString.left(4), QStringLiteral("...."));
+  const auto second = renderer->getSearchResultNext();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->hitCharIndex, setOffset(kFlow0, 198));
+  EXPECT_EQ(renderer->getSearchResultNext(), nullptr);
+
+  // The search does not start outside paging mode.
+  countFreely(4);
+  EXPECT_EQ(renderer->getSearchResultStart(0, QStringLiteral("word")), nullptr);
+
+  // A hit on no page gives the empty object, not nil.
+  XDSearchResult nowhere = *second;
+  nowhere.hitCharIndex = nowhere.hitEndCharIndex = setOffset(9, 0);
+  const auto none = renderer->getSearchCharRectangle(nowhere);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->RectCount, 0u);
+  renderer->getSearchResultEnd();
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST(FacadeRects, AppendingKeepsThePageOfEveryRectangle) {
+  XDXmdfSelectCharRect target;
+  target.mPageIndexList = {9};  // stale: the target has no rectangles yet
+  XDSelectCharResult page3, page4;
+  page3.Frame = {platform::Rect(1, 2, 3, 4), platform::Rect(5, 6, 7, 8)};
+  page3.RectCount = 2;
+  page4.Frame = {platform::Rect(9, 10, 11, 12)};
+  page4.RectCount = 1;
+  XDRenderer::AppendingSelectCharRect(target, page3, 3);
+  XDRenderer::AppendingSelectCharRect(target, page4, 4);
+  EXPECT_EQ(target.RectCount, 3u);
+  EXPECT_EQ(target.mPageIndexList, (std::vector<int32_t>{3, 3, 4}));
+  ASSERT_EQ(target.Frame.size(), 3u);
+  EXPECT_EQ(target.Frame[2].origin.x, 9);
+  EXPECT_TRUE(page3.Frame.empty());
+  EXPECT_EQ(page4.RectCount, 0u);
+}
+
+TEST_F(FacadeTest, TapsFindLinksAndPictures) {
+  open();
+  layOut({200, 200});
+  countFreely(4);
+  engine.links = {{20, 20, 4, 4, 1, u"https://example.org/", 0, {}},
+                  {60, 60, 4, 4, 2, u"", 3, {}},
+                  {100, 100, 4, 4, 3, u"", 0, {7, 8, 9}}};
+  const auto web = renderer->tapToPage(0, {21, 21});
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->type, 1);
+  EXPECT_EQ(web->index, -1);
+  EXPECT_EQ(web->url, QStringLiteral("https://example.org/"));
+  const auto jump = renderer->tapToPage(0, {61, 61});
+  ASSERT_TRUE(jump);
+  EXPECT_EQ(jump->type, 2);
+  EXPECT_EQ(jump->offsetVal, setOffset(kFlow0, 300));
+  EXPECT_EQ(jump->index, renderer->pageIndexAtCharactorIndex(int64_t(setOffset(kFlow0, 300))));
+  const auto picture = renderer->tapToPage(0, {101, 101});
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->type, 3);
+  EXPECT_EQ(picture->imageSize, 3u);
+  EXPECT_EQ(picture->imageData, QByteArray("\x07\x08\x09", 3));
+  EXPECT_EQ(renderer->imageFileSize(), 3u);
+  EXPECT_EQ(renderer->tapToPage(0, {180, 180}), nullptr);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(FacadeTest, SelectionsGiveRectanglesAndTextOrNil) {
+  open();
+  layOut();
+  countFreely(4);
+  const auto drag = renderer->getSelectCharRectangle(1, {0, 5}, {0, 30});
+  ASSERT_TRUE(drag);
+  EXPECT_GT(drag->RectCount, 0u);
+  const auto text = renderer->getSelectChar(1, drag->Frame);
+  ASSERT_TRUE(text);
+  EXPECT_FALSE(text->isEmpty());
+  EXPECT_EQ(renderer->getSelectChar(1, {}), std::nullopt);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(FacadeTest, WithoutABookSelectionSearchAndTapsCallNothing) {
+  engine.failCommand(17, -5);
+  open();
+  engine.sent.clear();
+  EXPECT_EQ(renderer->getSelectCharRectangle(0, {0, 0}, {1, 1}), nullptr);
+  EXPECT_EQ(renderer->getSelectChar(0, {platform::Rect(0, 0, 1, 1)}), std::nullopt);
+  EXPECT_EQ(renderer->getSearchResultStart(0, QStringLiteral("a")), nullptr);
+  EXPECT_EQ(renderer->getSearchResultNext(), nullptr);
+  renderer->getSearchResultEnd();
+  EXPECT_EQ(renderer->tapToPage(0, {1, 1}), nullptr);
+  EXPECT_EQ(renderer->getLinkInfo(0, {1, 1}), std::nullopt);
+  qint64 code = 0;
+  EXPECT_EQ(renderer->zknwrap_getLinkInfo_Mac({1, 1}, 1, &code), nullptr);
+  EXPECT_EQ(code, -9);
+  EXPECT_EQ(renderer->zknwrap_getSelectRectangleInfo_Mac({1, 1}, {2, 2}, 1, &code), std::nullopt);
+  EXPECT_EQ(code, -9);
+  quint16 flags = 7;
+  EXPECT_EQ(renderer->zknwrap_makeMarkerUseLatestSelectRectangle(&flags), -9);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(renderer->zknwrap_getStringUseLatestSelectRectangle(), QString());
+  EXPECT_EQ(renderer->zknwrap_powerOnMarkerUseLatestSelectRectangle(0), -9);
+  EXPECT_TRUE(engine.sent.empty());
+}
+
+TEST_F(FacadeTest, ViewCoordinateCallsPassTheEntryResultOn) {
+  open();
+  layOut();
+  qint64 code = 0;
+  // No page is shown yet: every point lies on no slot.
+  EXPECT_EQ(renderer->zknwrap_getLinkInfo_Mac({5, 5}, 1, &code), nullptr);
+  EXPECT_EQ(code, -4);
+  EXPECT_EQ(renderer->zknwrap_getSelectRectangleInfo_Mac({5, 5}, {6, 6}, 0, &code), std::nullopt);
+  EXPECT_EQ(code, -2);
+}
+
+}  // namespace

@@ -374,6 +374,27 @@ TEST_F(DocFiles, ReadsPartOfAFileAndShortAtItsEnd) {
   EXPECT_EQ(n, 0u);
 }
 
+TEST_F(DocFiles, CommandReadFillsTheWholeBufferOrFails) {
+  ContentObjectRecord record{};
+  cmd_object_record_init(&record);
+  record.viewer = f.viewer();
+  f.object()->record = &record;
+  char buffer[16] = {};
+  ReqFileRead request{18, u16(u"text/a.txt"), 6, buffer};
+  EXPECT_EQ(cmd_doc_file_read_608(f.object(), &request), 0);
+  EXPECT_EQ(std::string(buffer, 6), "012345");
+  request.size = 12;  // the file has only ten bytes
+  EXPECT_EQ(cmd_doc_file_read_608(f.object(), &request), -3);
+  request.name = u16(u"missing");
+  request.size = 4;
+  EXPECT_EQ(cmd_doc_file_read_608(f.object(), &request), -3);
+  for (ReqFileRead bad : {ReqFileRead{18, nullptr, 4, buffer}, ReqFileRead{18, u16(u"text/a.txt"), 0, buffer},
+                          ReqFileRead{18, u16(u"text/a.txt"), 4, nullptr}})
+    EXPECT_EQ(cmd_doc_file_read_608(f.object(), &bad), -1);
+  EXPECT_EQ(cmd_doc_file_read_608(f.object(), nullptr), -1);
+  f.object()->record = nullptr;
+}
+
 TEST_F(DocFiles, ReadRefusals) {
   char buffer[4];
   uint32_t n = 5;

@@ -141,6 +141,7 @@ const std::map<uint16_t, std::vector<int>> kRealCommands = {
     {197, {1, 5, 6}}, {198, {1, 5, 6}}, {275, {1, 6}}, {276, {1, 6}},
     {4176, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13}}, {112, {1}}, {256, {2, 3, 4, 5, 6, 7, 9, 11, 13}}, {544, {13}}, {545, {13}}, {546, {13}}, {547, {1}}, {278, {1, 2, 3, 6}}, {592, {1}}, {610, {13}},    {113, {1}},  {114, {1, 2, 3, 4}}, {128, {1}}, {130, {1}}, {162, {1}},
     {163, {1}},   {164, {1}},    {165, {1}},  {166, {1}},          {167, {1}}, {168, {1}}, {169, {1}},
+    {16, {0}}, {17, {0}}, {18, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}}, {608, {1, 6, 11}}, {4304, {0, 1, 6, 15}},
     {528, {1, 2}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
 
 // Argument words whose low 8, 16 and 32 bits differ, and an out whose low
@@ -341,20 +342,13 @@ TEST_F(KindCommands, HostValueGoesToTheDocument) {
   EXPECT_EQ(send(0, 4309, &handle), -2);
 }
 
-void* plain_alloc(size_t size) { return std::malloc(size); }
-void plain_free(void* pointer) { std::free(pointer); }
 
 TEST(KindSwitchThroughControl, ServedCommandsReachTheTablesAndCloseEndsTheObject) {
   zktest::reset_command_fakes();
   zktest::reset_switch_fakes();
   zktest::real_kind_switch = zktest::real_follow_up = true;
-  ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
-  cmd_global_state()->alloc_cb = plain_alloc;
-  cmd_global_state()->free_cb = plain_free;
-  ContentCreateRequest request{0};
-  ContentCreateOut made{};
-  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
-  EngineContentObject* object = made.object;
+  EngineContentObject* object = zktest::start_engine_with_object();
+  ASSERT_NE(object, nullptr);
   auto* record = static_cast<ContentObjectRecord*>(object->record);
   auto send = [&](uint16_t code, uintptr_t a) {
     return cmd_control(object, code, reinterpret_cast<void*>(a), nullptr, nullptr);

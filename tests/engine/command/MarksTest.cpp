@@ -37,9 +37,12 @@ TEST_F(Marks, CommandsAddRenameReadTestRemoveAndCountUserMarks) {
   item_.flow_id = 9;
   ASSERT_EQ(send(162, second.data()), 0);
   EXPECT_EQ(user_count(), 2);
-  // User marks lie behind the two reading positions, which are missing.
+  // User marks lie behind the two reading positions, blank until recorded.
   ASSERT_EQ(item_.udt_views.count, 4u);
-  EXPECT_EQ(item_.udt_views.items[0], nullptr);
+  ASSERT_NE(item_.udt_views.items[0], nullptr);
+  ASSERT_NE(item_.udt_views.items[1], nullptr);
+  EXPECT_EQ(cmd_mark_is_valid(ctx(), v(), 0), 0);
+  EXPECT_EQ(cmd_mark_is_valid(ctx(), v(), 1), 0);
   int16_t system = -1;
   EXPECT_EQ(send(169, word(1), &system), 0);
   EXPECT_EQ(system, 0);
@@ -146,7 +149,7 @@ TEST_F(Marks, ValidityNeedsAFlowUnlessTheBookIsPlainText) {
   int32_t offset = -9;
   EXPECT_EQ(cmd_mark_user_get(ctx(), v(), 1, &offset, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(offset, -9);
-  doc_.content_kind = 2;
+  doc_.kind = 2;
   EXPECT_EQ(cmd_mark_user_is_valid(ctx(), v(), 1), 1);
   EXPECT_EQ(cmd_mark_user_get(ctx(), v(), 1, &offset, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(offset, 120);
@@ -158,6 +161,7 @@ TEST_F(Marks, SystemMarksCountInOrderUpToTheFirstMissingOne) {
   int16_t n = -1;
   ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 0);
+  void* blanks[2] = {item_.udt_views.items[0], item_.udt_views.items[1]};
   // A reading position at entry 1 alone does not count.
   item_.udt_views.items[1] = item_.udt_views.items[2];
   ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
@@ -165,7 +169,8 @@ TEST_F(Marks, SystemMarksCountInOrderUpToTheFirstMissingOne) {
   item_.udt_views.items[0] = item_.udt_views.items[2];
   ASSERT_EQ(cmd_mark_count_system(ctx(), v(), &n), 0);
   EXPECT_EQ(n, 2);
-  item_.udt_views.items[0] = item_.udt_views.items[1] = nullptr;
+  item_.udt_views.items[0] = blanks[0];
+  item_.udt_views.items[1] = blanks[1];
 }
 
 TEST_F(Marks, WrongRecordsAndMissingDocumentsFail) {

@@ -91,6 +91,7 @@ TEST(OpenCheck, ViewSettingsAreRangeCheckedAndSizesClamped) {
       {"percentage 100", [](auto& s) { s.flags = 0x1000, s.percentage = 100; }, 0},
       {"percentage 301", [](auto& s) { s.flags = 0x1000, s.percentage = 301; }, -1},
       {"percentage 99", [](auto& s) { s.flags = 0x1000, s.percentage = 99; }, -1},
+      {"percentage default", [](auto& s) { s.flags = 0x1000, s.percentage = -1; }, 0},
       {"count 50", [](auto& s) { s.flags = 0x800000, s.count = 50; }, 0},
       {"count unset", [](auto& s) { s.flags = 0x800000, s.count = 0xFFFF; }, 0},
       {"count 51", [](auto& s) { s.flags = 0x800000, s.count = 51; }, -1},

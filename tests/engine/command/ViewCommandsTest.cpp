@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OpenFakes.h"
 
 namespace {
 
@@ -71,6 +74,46 @@ TEST(ViewCommands, ResultConventionSettlesAgainstTheResultWordsAndTheAbortFlag) 
   other.type = 5;
   Step step{&other, 0, 0, 0};
   EXPECT_EQ(cmd_view_run(&other, run_step, &step), ZK_ERR_WRONG_TYPE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewCommands, SmallReadsCheckTheirOutsAndTheRecord) {
+  zktest::EngineFixture f;
+  zktest::reset_open_fakes();
+  ViewerRecord* v = f.viewer();
+  DocumentRecord* d = lay_doc_create(f.ctx());
+  ASSERT_NE(d, nullptr);
+  int32_t a = -1, b = -1;
+  EXPECT_EQ(cmd_view_get_pair(f.ctx(), v, &a, &b), 0);
+  EXPECT_EQ(a, 11);
+  EXPECT_EQ(b, 12);
+  EXPECT_EQ(cmd_view_get_pair(f.ctx(), v, nullptr, &b), ZK_ERR_ARGUMENT);
+  int32_t flag = -1;
+  EXPECT_EQ(cmd_view_doc_flag(f.ctx(), v, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  d->kind = 1;
+  EXPECT_EQ(cmd_view_doc_flag(f.ctx(), v, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(cmd_view_doc_flag(f.ctx(), v, nullptr), ZK_ERR_GENERAL);
+  zktest::open_results["bvf_db_part_is_type2"] = 1;
+  EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, nullptr), ZK_ERR_GENERAL);
+  int data = 0;
+  zktest::open_results["eng_item_part_command"] = -3;
+  EXPECT_EQ(cmd_view_part_command(f.ctx(), v, 512, &data), -3);
+  EXPECT_EQ(cmd_view_part_command(f.ctx(), v, 512, nullptr), ZK_ERR_GENERAL);
+  v->type = 5;
+  EXPECT_EQ(cmd_view_doc_flag(f.ctx(), v, &flag), ZK_ERR_WRONG_TYPE);
+  EXPECT_EQ(cmd_view_get_pair(f.ctx(), v, &a, &b), ZK_ERR_WRONG_TYPE);
+  v->type = 2;
+  lay_doc_destroy(f.ctx(), d);
+  lay_doc_free_block(f.ctx(), d);
+  v->document = nullptr;
+  zktest::reset_open_fakes();
 }
 
 }  // namespace

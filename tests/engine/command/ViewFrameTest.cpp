@@ -6,7 +6,9 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
+#include "engine/compose/zkcompose.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OpenFakes.h"
 
 namespace {
 
@@ -115,6 +117,73 @@ TEST(ObjectRecords, RenewReplacesTheSubRecordAndKeepsItWhenTheFreeFails) {
   EXPECT_EQ(cmd_typed_array_free(f.ctx(), record.selection, kTypeDesc10, 1), 0);
   EXPECT_EQ(f.pool()->used, used);  // nothing left on the pool
   EXPECT_EQ(cmd_obj_frame_renew(nullptr), -3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectRecords, ViewerAndStyleRenewalsGiveBackTheOldRecord) {
+  zktest::EngineFixture f;
+  ContentObjectRecord record{};
+  cmd_object_record_init(&record);
+  EngineContentObject* object = f.object();
+  object->record = &record;
+  uint32_t used = f.pool()->used;
+  ASSERT_EQ(cmd_obj_viewer_renew(object), 0);
+  ViewerRecord* first = record.viewer;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->type & 0xFFFE, 2);
+  ASSERT_EQ(cmd_obj_viewer_renew(object), 0);
+  ASSERT_EQ(cmd_obj_style_renew(object), 0);
+  ASSERT_EQ(cmd_obj_style_renew(object), 0);
+  EXPECT_TRUE(cmd_typed_is(record.style, 8));
+  EXPECT_EQ(record.style->rate, 1000);  // a fresh record with its defaults
+  EXPECT_EQ(cmd_typed_array_free(f.ctx(), record.style, kTypeDesc8, 1), 0);
+  // Freeing the current viewer clears the context's pointer to it.
+  f.globals()->viewer = record.viewer;
+  EXPECT_EQ(cmd_viewer_free(f.ctx(), record.viewer), 0);
+  EXPECT_EQ(f.globals()->viewer, nullptr);
+  EXPECT_EQ(cmd_viewer_free(f.ctx(), nullptr), 0);
+  EXPECT_EQ(f.pool()->used, used);
+  EXPECT_EQ(cmd_obj_viewer_renew(nullptr), -3);
+}
+
+TEST(ObjectRecords, SearchLeaveRestoresThePositionAndDrawing) {
+  zktest::EngineFixture f;
+  zktest::reset_open_fakes();
+  ContentObjectRecord record{};
+  cmd_object_record_init(&record);
+  record.viewer = f.viewer();
+  record.kind = 5;
+  f.object()->record = &record;
+  // Without a document the drawing mask cannot be set.
+  EXPECT_EQ(cmd_obj_search_leave(f.object()), -99);
+  EXPECT_EQ(record.kind, 5);
+  DocumentRecord* d = lay_doc_create(f.ctx());
+  ASSERT_NE(d, nullptr);
+  d->display_flags = 0;
+  zktest::open_results["cmd_item_restore_position"] = -255;
+  EXPECT_EQ(cmd_obj_search_leave(f.object()), -3);
+  zktest::open_results.clear();
+  EXPECT_EQ(cmd_obj_search_leave(f.object()), 0);
+  EXPECT_EQ(record.kind, 1);
+  EXPECT_EQ(d->display_flags, 254);
+  lay_doc_destroy(f.ctx(), d);
+  lay_doc_free_block(f.ctx(), d);
+  f.viewer()->document = nullptr;
+
+  uint16_t state = 0;
+  EngineGlobalState* saved = cmd_global_state();
+  cmd_set_global_state(f.root());
+  f.root()->served_object = nullptr;
+  EXPECT_EQ(cmd_history_state_served(&state), -3);
+  f.root()->served_object = f.object();
+  EXPECT_EQ(cmd_history_state_served(&state), 0);
+  EXPECT_EQ(state, 3);
+  f.root()->served_object = nullptr;
+  cmd_set_global_state(saved);
+  zktest::reset_open_fakes();
 }
 
 }  // namespace

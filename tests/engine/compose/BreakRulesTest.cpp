@@ -2,6 +2,7 @@
 // composed text: what moves across a line break and what must not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,24 @@ class BreakRulesTest : public zktest::FinishFixture {
       EXPECT_EQ(doc_runlist_add_node(f_.ctx(), &l->runs, run), 0);
     }
     return l;
+  }
+
+  // A ruby group of two base characters (text positions from first_pos)
+  // added to the end of a line, with its bases' least descent, as placing
+  // it gives it.
+  GroupNode* add_ruby(LineRecord* l, int32_t first_pos) {
+    auto* ruby = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_RUBY));
+    if (!ruby) return nullptr;
+    for (int32_t k = 0; k < 2; ++k) {
+      ContentNode* base = nullptr;
+      EXPECT_EQ(lay_char_run_new(f_.ctx(), &flow_, first_pos + k, 1, static_cast<int16_t>(20 * k), 0, nullptr, u'漢',
+                                 top_->font, &base, 1, 0, 0),
+                0);
+      EXPECT_EQ(doc_group_add(f_.ctx(), ruby, base, nullptr), 0);
+      ruby->base.baseline_shift = std::min(ruby->base.baseline_shift, base->baseline_shift);
+    }
+    EXPECT_EQ(doc_runlist_add_node(f_.ctx(), &l->runs, &ruby->base), 0);
+    return ruby;
   }
 
   int pass(LineRecord* l) { return lay_line_apply_break_rules(f_.ctx(), &flow_, &lines_, l, settings_.direction); }
@@ -255,16 +274,8 @@ TEST_F(BreakRulesTest, ARubyGroupMovesWithItsBaseAndAnAbortStopsThePass) {
   // The first line ends with a ruby group of two base characters: the
   // closing bracket that opens the next line brings it down whole.
   LineRecord* a = add_line(kFull.substr(0, 8));
-  auto* ruby = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_RUBY));
+  GroupNode* ruby = add_ruby(a, 8);
   ASSERT_NE(ruby, nullptr);
-  for (int32_t k = 0; k < 2; ++k) {
-    ContentNode* base = nullptr;
-    ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 8 + k, 1, static_cast<int16_t>(20 * k), 0, nullptr, u'漢',
-                               top_->font, &base, 1, 0, 0),
-              0);
-    ASSERT_EQ(doc_group_add(f_.ctx(), ruby, base, nullptr), 0);
-  }
-  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, &ruby->base), 0);
   LineRecord* b = add_line(u"」さ", 10);
   ASSERT_EQ(pass(b), 0);
   EXPECT_EQ(chars(a), kFull.substr(0, 8));
@@ -281,6 +292,30 @@ TEST_F(BreakRulesTest, ARubyGroupMovesWithItsBaseAndAnAbortStopsThePass) {
   EXPECT_EQ(f_.viewer()->abort_status, -253);
   zktest::busy_after = -1;
   f_.viewer()->abort_status = 0;
+}
+
+TEST_F(BreakRulesTest, ALineTheRulesChangeKeepsTheRoomOfItsRuby) {
+  // 漢字 as a ruby group between characters that, like the piece
+  // composer's text, carry no descent: the bases' descent puts the group's
+  // band before the text's, so the line is two bands high.
+  LineRecord* a = add_line(kFull.substr(0, 7));
+  for (uint32_t i = 0; i < a->runs.items.count; ++i) const_cast<ContentNode*>(run(a, i))->baseline_shift = 0;
+  GroupNode* ruby = add_ruby(a, 7);
+  ASSERT_NE(ruby, nullptr);
+  ContentNode* ku = nullptr;
+  ASSERT_EQ(lay_char_run_new(f_.ctx(), &flow_, 9, 1, a->runs.pen, 0, nullptr, u'く', top_->font, &ku, 1, 0, 0), 0);
+  ku->baseline_shift = 0;
+  ASSERT_EQ(doc_runlist_add_node(f_.ctx(), &a->runs, ku), 0);
+  // The closing bracket that opens the next line brings く down.
+  LineRecord* b = add_line(u"」さ", 10);
+  ASSERT_EQ(pass(b), 0);
+  ASSERT_EQ(chars(b), u"く」さ");
+  EXPECT_EQ(a->runs.height, 40);
+  for (uint32_t i = 0; i < a->runs.items.count; ++i)
+    EXPECT_LE(run(a, i)->cross_offset + run(a, i)->cross_extent, a->runs.height) << i;
+  // The bases moved with their group.
+  for (uint32_t i = 0; i < ruby->children.count; ++i)
+    EXPECT_EQ(static_cast<const ContentNode*>(ruby->children.items[i])->cross_offset, ruby->base.cross_offset);
 }
 
 TEST_F(BreakRulesTest, SplitTailTurnsTheLastUnitsIntoCharacters) {

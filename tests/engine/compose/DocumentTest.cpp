@@ -112,6 +112,24 @@ TEST_F(DocumentTest, CreatedWithItsItemSettingsAndInitialValuesAndTornDownLeavin
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), nullptr), 0);
 }
 
+TEST_F(DocumentTest, TeardownFreesABinaryBooksDataAndItsBibliographicRecord) {
+  DocumentRecord* d = lay_doc_create(f_.ctx());
+  ASSERT_NE(d, nullptr);
+  d->metadata = eng_meta_create(f_.ctx());
+  ASSERT_NE(d->metadata, nullptr);
+  const uint8_t title[] = "title";
+  ASSERT_EQ(eng_meta_append(f_.ctx(), d->metadata, 0, nullptr, 0, title, 5, 0, 0), 0);
+  d->book_data = static_cast<ObjBookData*>(block(sizeof(ObjBookData)));
+  ASSERT_NE(d->book_data, nullptr);
+  *d->book_data = ObjBookData{};
+  d->book_data->root_name = static_cast<char*>(block(16));
+  EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
+  EXPECT_EQ(d->book_data, nullptr);
+  EXPECT_EQ(d->metadata, nullptr);
+  EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);
+  // The pool is checked back at its start when the test ends.
+}
+
 TEST_F(DocumentTest, AFailedCreationGivesBackWhatItMade) {
   DocumentRecord before{};
   f_.viewer()->document = &before;

@@ -100,6 +100,39 @@ TEST_F(EntriesTest, RubyReadingsGoToTheReadingOfARubyGroupOnly) {
   EXPECT_EQ(enter(lay_text_add_collapsed, many), -255);
 }
 
+TEST_F(EntriesTest, ReadingsStandBesideTheirGroupAndBasesOnTheLine) {
+  // Horizontal writing: no gap between a group and its readings.
+  for (uint8_t layout : {uint8_t{0}, uint8_t{0x02}, uint8_t{0x04}}) {
+    SCOPED_TRACE("layout byte " + std::to_string(layout));
+    settings_.layout_byte = layout;
+    GroupNode* ruby = container(NODE_RUBY);
+    ASSERT_EQ(enter(lay_text_add_chars, "\xE6\xBC\xA2\xE5\xAD\x97"), 0);  // 漢字
+    ASSERT_EQ(enter(lay_text_add_collapsed, "\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98"), 0);  // かんじ
+    ASSERT_EQ(ruby->ruby.count, 3u);
+    int32_t pos = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+      const ContentNode* r = child(ruby->ruby, i);
+      EXPECT_EQ(r->inline_offset, pos) << i;  // one after another
+      pos += r->inline_extent;
+      // Behind the group only where the layout keeps room after the line
+      // alone; else before it (block-start side).
+      EXPECT_EQ(r->cross_offset, layout == 0x04 ? ruby->base.cross_extent : -r->cross_extent) << i;
+    }
+    // Placed and finished, the bases stand on the line where the group does.
+    top_->container = nullptr;
+    groups_.clear();
+    ASSERT_EQ(lay_group_min_block(f_.ctx(), &flow_, &lines_, top_, &ruby->base, 1), 0);
+    LineRecord* l = line(lines_.count - 1);
+    ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, l, &l->runs, &lines_, 1), 0);
+    for (uint32_t i = 0; i < ruby->children.count; ++i) {
+      const ContentNode* base = child(ruby->children, i);
+      EXPECT_EQ(base->cross_offset, ruby->base.cross_offset + base->baseline_shift - ruby->base.baseline_shift) << i;
+    }
+    top_->line = nullptr;
+  }
+  settings_.layout_byte = 0;
+}
+
 TEST_F(EntriesTest, CodedCharactersArePlacedAndLinesOpenAsTheyFill) {
   // Ten full-width characters fill the 200-unit measure; the eleventh opens
   // a new line after the full one was finished.

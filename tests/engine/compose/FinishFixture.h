@@ -1,5 +1,4 @@
-// The text fixture with the document settings that finishing lines reads:
-// horizontal writing, reflowing layout, font size 20, built-in spacing.
+// The text fixture as the line-finishing tests use it.
 #pragma once
 
 #include "engine/compose/zkcompose.h"
@@ -9,23 +8,8 @@
 
 namespace zktest {
 
-class FinishFixture : public TextFixture {
- protected:
-  void SetUp() override {
-    TextFixture::SetUp();
-    settings_.size_code = 20;
-    settings_.layout_mode = 1;
-    settings_.direction = 1;
-    doc_->style = &settings_;
-    doc_->base_size = &base_;
-  }
-  void TearDown() override {
-    TextFixture::TearDown();
-    doc_->style = nullptr;
-    doc_->base_size = nullptr;
-  }
-  DocumentStyle settings_{};
-  ZkBaseSize base_{20, 1};
-};
+// The text fixture's document settings are the ones finishing reads; the
+// name stays for the tests that finish lines on purpose.
+class FinishFixture : public TextFixture {};
 
 }  // namespace zktest

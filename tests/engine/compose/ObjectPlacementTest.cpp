@@ -369,6 +369,27 @@ TEST_F(ObjectPlacementTest, TallTextLinesOfTheDefaultSizeGiveUpSpacingInColumns)
   boxes(1, 300, 30);
   ASSERT_EQ(place(1, 3, 1), 0);
   EXPECT_EQ(line(0)->spacing_before, 6);
+  // A ruby line keeps the room its readings need before it when the
+  // layout reserves no side (the finisher made it there).
+  ASSERT_EQ(lay_objplace_entries_clear(f_.ctx(), p_), 0);
+  GroupNode ruby{};
+  ruby.base.kind = NODE_RUBY;
+  CharNode reading{};
+  reading.base.kind = 2;
+  reading.base.cross_extent = 8;
+  void* readings[] = {&reading};
+  ruby.ruby.items = readings;
+  ruby.ruby.count = 1;
+  ASSERT_EQ(eng_array_append(f_.ctx(), &line(0)->runs.items, &ruby), 0);
+  settings_.direction = 1;  // horizontal like the writing mode: no reading gap
+  line(0)->spacing_before = 10;
+  line(0)->spacing_after = 6;  // 46: 16 over the pitch
+  boxes(2, 300, 30);
+  ASSERT_EQ(place(1, 3, 1), 0);
+  EXPECT_EQ(line(0)->spacing_before, 8);  // half (8) asked, 2 given: the reading keeps 8
+  EXPECT_EQ(line(0)->spacing_after, 0);
+  eng_array_remove_at(&line(0)->runs.items, 1);
+  ruby.ruby = ZkPtrArray{};
   eng_array_remove_at(&line(0)->runs.items, 0);
   eng_array_remove_at(&line(1)->runs.items, 0);
 }

@@ -105,12 +105,11 @@ std::vector<unsigned> sorted_codes(const std::string& utf8) {
 }
 
 // A generated book with bracket ruby: every base and reading character of
-// the page's lines is drawn once, on the page. Disabled until composition
-// places what it makes: lines broken inside a text piece are taken without
-// being finished (their runs keep no block offset, a ruby line no room for
-// its readings), and ruby bases and readings get no block offset at all, so
-// those characters are drawn far off the page.
-TEST_F(PlainBookDrawTest, DISABLED_GeneratedBookWithRubyDrawsEveryCharacter) {
+// the page's lines is drawn once, on the page. Lines broken inside a text
+// piece are finished like the others, ruby bases stand on their line and
+// readings beside their group, and a line the break rules changed keeps
+// the room of its ruby.
+TEST_F(PlainBookDrawTest, GeneratedBookWithRubyDrawsEveryCharacter) {
   const zktools::Book book = zktools::generate_plain_book(7, 6);
   ASSERT_EQ(open(to_sjis(book.utf8)), 0);
   compose_all();
@@ -133,6 +132,122 @@ TEST_F(PlainBookDrawTest, DISABLED_GeneratedBookWithRubyDrawsEveryCharacter) {
   }
   std::sort(drawn.begin(), drawn.end());
   EXPECT_EQ(drawn, sorted_codes(expected));
+}
+
+// Ruby bases stand on the line's baseline with the text around them, in
+// both writings. Each reading stands beside its base on the block-start
+// side (right of a column, above a row) and inside its own line's box,
+// whether the layout keeps ruby room before the line or reserves none, so
+// it overlaps nothing of the neighbouring lines. Each line is first drawn
+// as a page of its own, so its box starts at the page edge.
+TEST_F(PlainBookDrawTest, RubyBasesShareTheTextsBandAndReadingsStandBesideThem) {
+  struct Case {
+    int16_t direction;
+    bool room;
+  } cases[] = {{0, false}, {1, false}, {0, true}, {1, true}};
+  // A drawn glyph's box: inline and block start and size; block runs from
+  // the page's right edge in vertical writing.
+  struct Glyph {
+    int in, block, in_size, block_size;
+    bool reading;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.direction ? "horizontal" : "vertical") + (c.room ? ", ruby room" : ""));
+    settings_.direction = c.direction;
+    settings_.layout_byte = c.room ? 0x02 : 0;
+    const zktools::Book book = zktools::generate_plain_book(7, 6);
+    ASSERT_EQ(open(to_sjis(book.utf8)), 0);
+    doc_->class_table_mode = c.room ? 1 : 0;
+    compose_all();
+    ASSERT_GE(book_lines()->count, 5u);
+    // The glyphs of line `i` in drawing order, taken from `log` at `next`.
+    auto glyphs_of = [&](uint32_t i, const Log& log, size_t& next) {
+      std::vector<Glyph> out;
+      auto take = [&](int in_size, int block_size, bool reading) {
+        unsigned code = 0;
+        int x = -1000, y = -1000;
+        while (next < log.size() && std::sscanf(log[next++].c_str(), "char U+%X %d,%d", &code, &x, &y) != 3) {
+        }
+        const int in = c.direction ? x : y;
+        const int block = c.direction ? y : 400 - x - block_size;
+        out.push_back({in, block, in_size, block_size, reading});
+      };
+      const ZkPtrArray& runs = book_line(i)->runs.items;
+      for (uint32_t k = 0; k < runs.count; ++k) {
+        auto* n = static_cast<const ContentNode*>(runs.items[k]);
+        if (n->kind == NODE_TEXT_RUN) {
+          for (int32_t g = 0; g < reinterpret_cast<const TextRunNode*>(n)->glyph_count; ++g) take(20, 20, false);
+        } else if (n->kind == NODE_RUBY) {
+          auto* grp = reinterpret_cast<const GroupNode*>(n);
+          for (uint32_t b = 0; b < grp->children.count; ++b) take(20, 20, false);
+          for (uint32_t r = 0; r < grp->ruby.count; ++r) {
+            auto* t = static_cast<const ContentNode*>(grp->ruby.items[r]);
+            take(t->inline_extent, t->cross_extent, true);
+          }
+        } else {
+          take(20, 20, false);
+        }
+      }
+      return out;
+    };
+    int groups = 0;
+    for (uint32_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      const LineRecord* line = book_line(i);
+      const int32_t box = line->spacing_before + line->extra_before + line->runs.height + line->spacing_after +
+                          line->extra_after;
+      const Log log = draw(i, i);
+      size_t next = 0;
+      const std::vector<Glyph> drawn = glyphs_of(i, log, next);
+      EXPECT_EQ(next, log.size());
+      // Bases and text share one band, which follows the line's room before it.
+      int band = -1000;
+      for (const Glyph& g : drawn) {
+        if (g.reading) continue;
+        if (band == -1000) band = g.block;
+        EXPECT_EQ(g.block, band);
+      }
+      EXPECT_EQ(band, line->spacing_before + line->extra_before);
+      // Readings follow their bases in the drawing order.
+      int low = 0x7FFF, high = -0x7FFF;
+      bool after_reading = true;
+      for (const Glyph& g : drawn) {
+        if (!g.reading) {
+          if (after_reading) low = 0x7FFF, high = -0x7FFF;
+          low = std::min(low, g.in);
+          high = std::max(high, g.in + g.in_size);
+          after_reading = false;
+          continue;
+        }
+        ++groups;
+        after_reading = true;
+        EXPECT_TRUE(g.in >= low && g.in < high) << "reading along its base";
+        EXPECT_LE(g.block + g.block_size, band) << "reading not before its base: " << g.block;
+        EXPECT_TRUE(g.block >= 0 && g.block + g.block_size <= box) << "reading outside the line's box: " << g.block;
+      }
+    }
+    EXPECT_GT(groups, 0);
+    // All five lines on one page: no reading overlaps a glyph of the line
+    // before or behind its own.
+    const Log page = draw(0, 4);
+    size_t next = 0;
+    std::vector<std::vector<Glyph>> lines;
+    for (uint32_t i = 0; i < 5; ++i) lines.push_back(glyphs_of(i, page, next));
+    auto overlap = [](const Glyph& a, const Glyph& b) {
+      return a.in < b.in + b.in_size && b.in < a.in + a.in_size && a.block < b.block + b.block_size &&
+             b.block < a.block + a.block_size;
+    };
+    for (uint32_t i = 0; i < 5; ++i)
+      for (const Glyph& r : lines[i]) {
+        if (!r.reading) continue;
+        for (uint32_t j : {i - 1, i + 1}) {
+          if (j >= 5) continue;
+          for (const Glyph& g : lines[j])
+            EXPECT_FALSE(overlap(r, g)) << "line " << i << "'s reading at " << r.in << "," << r.block
+                                        << " on line " << j << "'s glyph at " << g.in << "," << g.block;
+        }
+      }
+  }
 }
 
 // The text type's redraw of one line (the content-type table's draw).

@@ -344,18 +344,18 @@ TEST_F(PlainBookPagesTest, TheFirstVerticalPagesArePinned) {
     }
   }
   // Worked through: six 20-unit characters (or a two-character ruby group)
-  // to a column as tall as the page, columns 20 wide (22 for a source
-  // line's last, which takes the spacing) from the right; a third column
-  // would pass the 50 units of the page.
+  // to a column as tall as the page; every column is finished and takes its
+  // spacing on both sides (1 + 1), and a ruby group's bases share the text's
+  // band. This layout keeps no ruby room, so a column with ruby makes room
+  // before it for its 8-unit readings and their 1-unit gap: 9 + 20 + 1 = 30,
+  // a column without is 22. Column 0 (30) and column 1 (22) make 52 > 50, and
+  // so do column 1 and column 2 (ruby again): one column a page.
   EXPECT_EQ(dump,
-            "page 0 0.0-1.21\n"
+            "page 0 0.0-0.29\n"
             "  0 [\xE5\xB1\xB1|\xE3\x82\x84\xE3\x81\xBE \xE3\x81\xAE\xE3\x81\x86\xE3\x81\x88 \xE3\x80\x81 "
-            "\xE3\x81\x8A] (40,0)-(59,119)\n"
-            "  1 [\xE3\x81\x8A\xE3\x81\x8D\xE3\x81\xAA\xE3\x81\x8F\xE3\x82\x82\xE3\x80\x82] (18,0)-(39,119)\n"
-            "page 1 2.0-3.21\n"
-            "  2 [\xE3\x81\x82\xE3\x81\x8A|\xE3\x81\x9D\xE3\x82\x89 \xE3\x81\x8C\xE3\x81\xB2 \xE3\x82\x8D "
-            "\xE3\x81\x8C] (40,0)-(59,119)\n"
-            "  3 [\xE3\x82\x8B\xE3\x80\x82] (18,0)-(39,119)\n");
+            "\xE3\x81\x8A] (30,0)-(59,119)\n"
+            "page 1 1.0-1.21\n"
+            "  1 [\xE3\x81\x8A\xE3\x81\x8D\xE3\x81\xAA\xE3\x81\x8F\xE3\x82\x82\xE3\x80\x82] (38,0)-(59,119)\n");
   settings_.direction = 1;
 }
 

@@ -55,8 +55,8 @@ class MarkupParseTest : public zktest::MarkupFixture {
 // for nine of the ten characters before the break: the last one wraps.
 const std::string kExpected =
     "line align=4 break=0 page=0: [\u672C\u6587 size=20] [\u592A\u5B57 size=20] "
-    "ruby(\u6F22\u5B57|\u304B\u3093\u3058 size=8) ruby(\u7A7A| size=0 empty) [\u5C71 size=20] "
-    "[\u3084 size=20]\n"
+    "ruby(\u6F22\u5B57|\u304B\u3093\u3058 size=8) ruby(\u7A7A| size=0 empty) <\u5C71 size=20> "
+    "<\u3084 size=20>\n"
     "line align=4 break=1 page=0: <\u307E size=20>\n"
     "line align=4 break=1 page=128: <\u6B21 size=20>\n"
     "line align=4 break=0 page=0 last: [\u5F8C size=20] group(12) ruby(\u5F37\u8ABF|\u25CF\u25CF size=8) "

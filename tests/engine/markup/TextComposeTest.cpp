@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/compose/zkcompose.h"
@@ -49,39 +50,49 @@ class TextComposeTest : public zktest::TextFixture {
     return out;
   }
 
+  // The characters of line i with their text positions: text runs glyph by
+  // glyph, and the single character runs a finished line's rule pass leaves.
+  std::vector<std::pair<uint16_t, int32_t>> chars_of(uint32_t i) {
+    std::vector<std::pair<uint16_t, int32_t>> out;
+    for (uint32_t k = 0; k < line(i)->runs.items.count; ++k) {
+      auto* node = static_cast<ContentNode*>(line(i)->runs.items.items[k]);
+      if (node->kind == NODE_CHAR) out.emplace_back(reinterpret_cast<CharNode*>(node)->code, node->start);
+      if (node->kind != NODE_TEXT_RUN) continue;
+      auto* run = reinterpret_cast<TextRunNode*>(node);
+      for (int32_t g = 0; g < run->glyph_count; ++g) {
+        int32_t at = 0;
+        EXPECT_EQ(doc_node_position_of(&run->base, g, &at), 0);
+        out.emplace_back(static_cast<uint16_t>(run->glyphs[g].code), at);
+      }
+    }
+    return out;
+  }
+
   // Every glyph's position points at the bytes of its own character.
   void expect_positions_map_back(const std::string& source, bool sjis, int32_t base) {
-    for (uint32_t i = 0; i < lines_.count; ++i)
-      for (uint32_t k = 0; k < line(i)->runs.items.count; ++k) {
-        auto* run = static_cast<TextRunNode*>(line(i)->runs.items.items[k]);
-        for (int32_t g = 0; g < run->glyph_count; ++g) {
-          int32_t at = 0;
-          ASSERT_EQ(doc_node_position_of(&run->base, g, &at), 0);
-          at -= base;
-          ASSERT_GE(at, 0);
-          ASSERT_LT(static_cast<size_t>(at), source.size());
-          uint8_t cell[4]{};
-          source.copy(reinterpret_cast<char*>(cell), 3, static_cast<size_t>(at));
-          uint16_t code = 0;
-          sjis ? eng_sjis_get_char(cell, &code) : eng_utf8_get_char(cell, &code);
-          EXPECT_EQ(code, static_cast<uint16_t>(run->glyphs[g].code)) << "line " << i << " glyph " << g;
-        }
+    for (uint32_t i = 0; i < lines_.count; ++i) {
+      const auto chars = chars_of(i);
+      for (size_t g = 0; g < chars.size(); ++g) {
+        const int32_t at = chars[g].second - base;
+        ASSERT_GE(at, 0);
+        ASSERT_LT(static_cast<size_t>(at), source.size());
+        uint8_t cell[4]{};
+        source.copy(reinterpret_cast<char*>(cell), 3, static_cast<size_t>(at));
+        uint16_t code = 0;
+        sjis ? eng_sjis_get_char(cell, &code) : eng_utf8_get_char(cell, &code);
+        EXPECT_EQ(code, chars[g].first) << "line " << i << " glyph " << g;
       }
+    }
   }
 
   void expect_rules_hold() {
     for (uint32_t i = 0; i < lines_.count; ++i) {
-      std::vector<uint16_t> codes;
-      for (uint32_t k = 0; k < line(i)->runs.items.count; ++k) {
-        auto* run = static_cast<TextRunNode*>(line(i)->runs.items.items[k]);
-        for (int32_t g = 0; g < run->glyph_count; ++g)
-          codes.push_back(static_cast<uint16_t>(run->glyphs[g].code));
-      }
-      ASSERT_FALSE(codes.empty());
+      const auto chars = chars_of(i);
+      ASSERT_FALSE(chars.empty());
       if (i > 0) {
-        for (uint16_t c : no_start_) EXPECT_NE(codes.front(), c) << "line " << i;
+        for (uint16_t c : no_start_) EXPECT_NE(chars.front().first, c) << "line " << i;
       }
-      EXPECT_NE(codes.back(), no_end_[0]) << "line " << i;
+      EXPECT_NE(chars.back().first, no_end_[0]) << "line " << i;
     }
   }
 };
@@ -267,6 +278,23 @@ TEST_F(TextComposeTest, TwoDashesAndAStartForbiddenPieceStart) {
   ASSERT_EQ(compose("\xE3\x80\x82", 1, 9), 0);  // 。
   EXPECT_EQ(texts(), (std::vector<std::string>{"あい", "う。"}));
   EXPECT_EQ(line(0)->runs.pen, 40);
+}
+
+// A line the piece breaks is finished before the text goes on: its runs
+// are placed, and what its line-end rule pushes on begins the next line,
+// with the rest of the text behind it.
+TEST_F(TextComposeTest, ABrokenLineIsFinishedAndTheTextFollowsWhatItsRulesPushedOn) {
+  ASSERT_EQ(compose("\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051"), 0);  // あ..け, 180
+  // 「 still fits behind them; the composer cannot break before it, the
+  // finished line's rule moves it down.
+  ASSERT_EQ(compose("\u300C\u3053\u3055", 1, 27), 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051",
+                                                "\u300C\u3053\u3055"}));
+  const RunList& first = line(0)->runs;
+  for (uint32_t k = 0; k < first.items.count; ++k)
+    EXPECT_NE(static_cast<const ContentNode*>(first.items.items[k])->cross_offset, static_cast<int16_t>(0x8000)) << k;
+  EXPECT_GT(first.height, 0);
+  EXPECT_EQ(top_->line, line(1));
 }
 
 }  // namespace

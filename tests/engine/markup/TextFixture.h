@@ -1,6 +1,8 @@
-// A current document with one section item, a flow of the given encoding
-// under the built-in line-breaking sets, a style of a measured font of size
-// 20 and an empty line array: what text pieces are composed into.
+// A current document with one section item and the settings a document
+// always has (horizontal writing, reflowing layout, font size 20, built-in
+// spacing: what finishing a line reads), a flow of the given encoding under
+// the built-in line-breaking sets, a style of a measured font of size 20
+// and an empty line array: what text pieces are composed into.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +36,11 @@ class TextFixture : public testing::Test {
     item_->document = doc_.get();
     doc_->item_slot[0] = item_;
     ASSERT_EQ(doc_item_init_rest(f_.ctx(), item_), 0);
+    settings_.size_code = 20;
+    settings_.layout_mode = 1;
+    settings_.direction = 1;
+    doc_->style = &settings_;
+    doc_->base_size = &base_;
 
     flow_.header.kind_flags = 1;
     flow_.header.seven = ENC_UTF8;
@@ -59,6 +66,8 @@ class TextFixture : public testing::Test {
     // References the runs made stay listed in the document until it goes.
     EXPECT_EQ(lay_resources_free_all(f_.ctx(), &doc_->resources, 0), 0);
     EXPECT_EQ(f_.pool()->used, used_) << "pool blocks left behind";
+    doc_->style = nullptr;
+    doc_->base_size = nullptr;
   }
 
   // Replaces the style with one of the given measure (and a fresh line array).
@@ -85,13 +94,15 @@ class TextFixture : public testing::Test {
 
   LineRecord* line(uint32_t i) { return static_cast<LineRecord*>(lines_.items[i]); }
 
-  // The glyphs of every line as UTF-8, one string per line.
+  // The characters of every line as UTF-8, one string per line.
   std::vector<std::string> texts() {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < lines_.count; ++i) {
       std::string s;
       for (uint32_t k = 0; k < line(i)->runs.items.count; ++k) {
         auto* node = static_cast<ContentNode*>(line(i)->runs.items.items[k]);
+        // A finished line's rule pass leaves its last characters as single runs.
+        if (node->kind == NODE_CHAR) s += utf8(reinterpret_cast<CharNode*>(node)->code);
         if (node->kind != NODE_TEXT_RUN) continue;
         auto* run = reinterpret_cast<TextRunNode*>(node);
         for (int32_t g = 0; g < run->glyph_count; ++g) s += utf8(static_cast<uint16_t>(run->glyphs[g].code));
@@ -110,6 +121,8 @@ class TextFixture : public testing::Test {
   EngineFixture f_{4 * 1024 * 1024};
   uint32_t used_ = 0;
   std::unique_ptr<DocumentRecord> doc_;
+  DocumentStyle settings_{};
+  ZkBaseSize base_{20, 1};
   SectionItem* item_ = nullptr;
   ZkFlowRecord flow_{};
   CompositionState state_{};

@@ -63,6 +63,11 @@ int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void*, v
   return zktest::db_result;
 }
 
+int32_t bvf_cmd_notify(EngineContentObject* object) {
+  zktest::impl_calls.push_back({"bvf_cmd_notify", object, {}});
+  return zktest::follow_reads.db_notify_result;
+}
+
 int32_t xsw_host_context_start(EngineContextInit* init) {
   ++zktest::host_starts;
   if (zktest::host_start_result != 0) return zktest::host_start_result;

@@ -112,10 +112,6 @@ int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
   zktest::redraws.push_back("object");
   return 0;
 }
-int bvf_db_redraw(ZkEngineContext*, DocumentRecord*, int object_variant) {
-  zktest::redraws.push_back(object_variant ? "db-object" : "db");
-  return 0;
-}
 int obj_page_object_release(ZkEngineContext*, void*) { return 0; }
 
 int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
@@ -211,33 +207,13 @@ int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
   return 0;
 }
 
-int doc_udt_load(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("udt-load");
-  return zktest::udt_load_result;
-}
-int doc_udt_create(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("udt-create");
-  return zktest::udt_create_result;
-}
-int doc_state_load(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("state-load");
-  return 0;
-}
 int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
   zktest::open_calls.push_back("startup");
   return zktest::markup_startup ? zktest::markup_startup(document) : 0;
 }
-int bvf_part_open(ZkEngineContext*, DocumentRecord*, int database) {
-  zktest::open_calls.push_back(database ? "part:1" : "part:0");
-  return 0;
-}
 
 uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position) {
   return static_cast<uint16_t>(position % 7);
-}
-int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord*, BookmarkEntry* entry) {
-  entry->type = 9;
-  return 0;
 }
 
 int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
@@ -248,11 +224,6 @@ int cmd_viewer_record_handler(ZkEngineContext*, ViewerRecord* viewer, void*) { r
 int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int32_t argument) {
   zktest::forwarded_argument = argument;
   return viewer ? 0 : -255;
-}
-
-int doc_state_save(ZkEngineContext*, DocumentRecord*) {
-  zktest::open_calls.push_back("state-save");
-  return 0;
 }
 
 // The page object's hit test: inside the part's rectangle, far edges out.

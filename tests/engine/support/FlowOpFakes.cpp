@@ -16,34 +16,23 @@ void reset_flow_fakes() { flow_fakes = FlowFakes{}; }
 
 int flow_op_called(const char* name) {
   flow_fakes.calls.emplace_back(name);
+  if (flow_fakes.on_call) flow_fakes.on_call(name);
   auto it = flow_fakes.results.find(name);
   return it == flow_fakes.results.end() ? 0 : it->second;
 }
 
 }  // namespace zktest
 
-int obj_step_next_flow(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_next_flow"); }
-int obj_step_prev_flow(ZkEngineContext*, DocumentRecord*, uint32_t) { return zktest::flow_op_called("obj_step_prev_flow"); }
-int32_t cmd_view_refresh_item(ZkEngineContext*, ViewerRecord*, int32_t) {
-  return zktest::flow_op_called("cmd_view_refresh_item");
-}
 int obj_imgflow_animation_redraw(ZkEngineContext*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_animation_redraw");
 }
 
 
-int obj_text_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  return zktest::flow_op_called("obj_text_resource_reset");
-}
 int obj_search_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_search_resource_reset");
 }
 int obj_imgflow_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_imgflow_resource_reset");
-}
-int obj_text_pre_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
-  *done = zktest::flow_fakes.done;
-  return zktest::flow_op_called("obj_text_pre_forward");
 }
 int obj_search_pre_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
   *done = zktest::flow_fakes.done;
@@ -53,10 +42,6 @@ int obj_imgflow_pre_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*,
   *done = 0;
   return zktest::flow_op_called("obj_imgflow_pre_forward");
 }
-int obj_text_pre_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
-  *done = zktest::flow_fakes.done;
-  return zktest::flow_op_called("obj_text_pre_backward");
-}
 int obj_search_pre_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
   *done = zktest::flow_fakes.done;
   return zktest::flow_op_called("obj_search_pre_backward");
@@ -64,10 +49,6 @@ int obj_search_pre_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*,
 int obj_imgflow_pre_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
   *done = 0;
   return zktest::flow_op_called("obj_imgflow_pre_backward");
-}
-int obj_text_paging_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t* flags) {
-  *flags = zktest::flow_fakes.paging_flags;
-  return zktest::flow_op_called("obj_text_paging_flags");
 }
 int obj_search_paging_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t* flags) {
   *flags = zktest::flow_fakes.paging_flags;
@@ -77,10 +58,6 @@ int obj_imgflow_paging_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*
   *flags = zktest::flow_fakes.paging_flags;
   return zktest::flow_op_called("obj_imgflow_paging_flags");
 }
-int obj_text_edge_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t* flags) {
-  *flags = zktest::flow_fakes.edge_flags;
-  return zktest::flow_op_called("obj_text_edge_flags");
-}
 int obj_search_edge_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t* flags) {
   *flags = zktest::flow_fakes.edge_flags;
   return zktest::flow_op_called("obj_search_edge_flags");
@@ -89,17 +66,11 @@ int obj_imgflow_edge_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, 
   *flags = zktest::flow_fakes.edge_flags;
   return zktest::flow_op_called("obj_imgflow_edge_flags");
 }
-int obj_text_step_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
-  return zktest::flow_op_called("obj_text_step_forward");
-}
 int obj_search_step_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
   return zktest::flow_op_called("obj_search_step_forward");
 }
 int obj_imgflow_step_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
   return zktest::flow_op_called("obj_imgflow_step_forward");
-}
-int obj_text_step_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
-  return zktest::flow_op_called("obj_text_step_backward");
 }
 int obj_search_step_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
   return zktest::flow_op_called("obj_search_step_backward");
@@ -107,32 +78,17 @@ int obj_search_step_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*
 int obj_imgflow_step_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
   return zktest::flow_op_called("obj_imgflow_step_backward");
 }
-int obj_text_page_next(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_text_page_next");
-}
 int obj_search_page_next(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_search_page_next");
 }
 int obj_imgflow_page_next(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_page_next");
 }
-int obj_text_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_text_page_prev");
-}
 int obj_search_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_search_page_prev");
 }
 int obj_imgflow_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_page_prev");
-}
-int obj_text_jump_forward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
-  return zktest::flow_op_called("obj_text_jump_forward");
-}
-int obj_text_jump_backward(ZkEngineContext*, DocumentRecord*, uint32_t, DocumentStyle*) {
-  return zktest::flow_op_called("obj_text_jump_backward");
-}
-int obj_text_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
-  return zktest::flow_op_called("obj_text_activate_object");
 }
 int obj_search_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_search_activate_object");
@@ -152,14 +108,8 @@ int obj_imgflow_draw(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawReque
 int obj_imgflow_default_request(ZkEngineContext*, SectionItem*, DrawRequest*, int16_t, int32_t) {
   return zktest::flow_op_called("obj_imgflow_default_request");
 }
-int obj_flow_enter_start(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t) {
-  return zktest::flow_op_called("obj_flow_enter_start");
-}
 int obj_imgflow_enter_start(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t) {
   return zktest::flow_op_called("obj_imgflow_enter_start");
-}
-int obj_flow_enter_end(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_flow_enter_end");
 }
 int obj_imgflow_enter_last(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_enter_last");
@@ -167,17 +117,11 @@ int obj_imgflow_enter_last(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, 
 int obj_imgflow_enter_prev_end(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_enter_prev_end");
 }
-int obj_text_leave(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
-  return zktest::flow_op_called("obj_text_leave");
-}
 int obj_search_leave(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
   return zktest::flow_op_called("obj_search_leave");
 }
 int obj_imgflow_leave(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
   return zktest::flow_op_called("obj_imgflow_leave");
-}
-int obj_text_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*) {
-  return zktest::flow_op_called("obj_text_enter");
 }
 int obj_search_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*) {
   return zktest::flow_op_called("obj_search_enter");
@@ -185,14 +129,8 @@ int obj_search_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32
 int obj_imgflow_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*) {
   return zktest::flow_op_called("obj_imgflow_enter");
 }
-int obj_text_apply_direction(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
-  return zktest::flow_op_called("obj_text_apply_direction");
-}
 int obj_flow_apply_direction(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
   return zktest::flow_op_called("obj_flow_apply_direction");
-}
-int obj_text_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_text_recompose");
 }
 int obj_search_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_search_recompose");
@@ -215,9 +153,6 @@ int obj_search_free(ZkEngineContext*, ZkContentHeader*) {
 int obj_imgflow_free(ZkEngineContext*, ZkContentHeader*) {
   return zktest::flow_op_called("obj_imgflow_free");
 }
-int obj_text_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
-  return zktest::flow_op_called("obj_text_unload");
-}
 int obj_imgflow_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_unload");
 }
@@ -227,20 +162,11 @@ int obj_search_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawReq
 int obj_imgflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_imgflow_preload");
 }
-int obj_text_enter_at(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t) {
-  return zktest::flow_op_called("obj_text_enter_at");
-}
 int obj_search_enter_at(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_search_enter_at");
 }
 int obj_imgflow_enter_at(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_imgflow_enter_at");
-}
-int obj_text_extract(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, uint16_t*) {
-  return zktest::flow_op_called("obj_text_extract");
-}
-int obj_text_unit_of_position(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*) {
-  return zktest::flow_op_called("obj_text_unit_of_position");
 }
 int obj_search_unit_of_position(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*) {
   return zktest::flow_op_called("obj_search_unit_of_position");

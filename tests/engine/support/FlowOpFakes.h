@@ -18,6 +18,11 @@ struct FlowFakes {
   int32_t done = 0;
   // Called by the page-draw stand-in while it runs.
   std::function<void()> on_draw;
+  // Called with the handler's name on every recorded call.
+  std::function<void(const std::string&)> on_call;
+  // The view refresh is wrapped: every call is logged, and it runs the real
+  // refresh only when this is set (else it answers its set result).
+  bool real_refresh = false;
 };
 extern FlowFakes flow_fakes;
 void reset_flow_fakes();

@@ -35,7 +35,17 @@ std::string utf8(const uint16_t* s) {
 
 FILE* file_of(XswFile f) { return f >= 1 && f <= 80 ? g_files[f] : nullptr; }
 
+// The injected failure: true once the countdown of steps runs out.
+bool step_fails() {
+  if (zktest::fail_step_after < 0) return false;
+  return zktest::fail_step_after-- == 0;
+}
+
 }  // namespace
+
+namespace zktest {
+int fail_step_after = -1;
+}  // namespace zktest
 
 XswFile xsw_file_open(const uint16_t* path, const uint16_t* mode) {
   for (int i = 1; i <= 80; ++i) {
@@ -55,6 +65,7 @@ int32_t xsw_file_read(void* buffer, int32_t size, int32_t count, XswFile f) {
 int32_t xsw_file_write(const void* buffer, int32_t size, int32_t count, XswFile f) {
   FILE* fp = file_of(f);
   if (!fp || !buffer || size < 0 || count < 0) return -1;
+  if (step_fails()) return 0;
   return static_cast<int32_t>(std::fwrite(buffer, size, count, fp));
 }
 
@@ -78,14 +89,16 @@ int32_t xsw_file_close(XswFile f) {
   if (f == 0) return 0;
   FILE* fp = file_of(f);
   if (!fp) return -1;
+  bool failed = step_fails();
   std::fclose(fp);
   g_files[f] = nullptr;
-  return 0;
+  return failed ? -1 : 0;
 }
 
 int32_t xsw_file_remove(const uint16_t* path) { return std::remove(utf8(path).c_str()) == 0 ? 0 : -1; }
 
 int32_t xsw_file_rename(const uint16_t* from, const uint16_t* to) {
+  if (step_fails()) return -1;
   return std::rename(utf8(from).c_str(), utf8(to).c_str()) == 0 ? 0 : -1;
 }
 

@@ -8,6 +8,9 @@
 
 namespace zktest {
 
+// Counts writes, closes and renames down: the one at 0 fails (a short
+// write, a close or rename answering -1); negative never fails.
+extern int fail_step_after;
 // Handles open right now.
 int open_files();
 std::vector<uint16_t> u16(const std::string& utf8);

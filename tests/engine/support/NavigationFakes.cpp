@@ -7,6 +7,7 @@
 namespace zktest {
 
 NavigationFakes navigation;
+bool page_fixture_active = false;
 void reset_navigation_fakes() {
   navigation = NavigationFakes{};
 }
@@ -14,11 +15,6 @@ void reset_navigation_fakes() {
 }  // namespace zktest
 
 namespace {
-
-int logged(const std::string& call) {
-  zktest::navigation.calls.push_back(call);
-  return zktest::navigation.result;
-}
 
 template <class T>
 int read(const char* name, T* out, T value) {
@@ -29,18 +25,6 @@ int read(const char* name, T* out, T value) {
 
 }  // namespace
 
-int obj_section_show_first(ZkEngineContext*, DocumentRecord*, uint32_t mode) {
-  return logged("obj_section_show_first:" + std::to_string(mode));
-}
-int obj_section_show_last(ZkEngineContext*, DocumentRecord*) {
-  return logged("obj_section_show_last");
-}
-int obj_seek_percent(ZkEngineContext*, DocumentRecord*, uint32_t, int32_t percent) {
-  return logged("obj_seek_percent:" + std::to_string(percent));
-}
-int obj_position_percent(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
-  return read("obj_position_percent", out, static_cast<uint16_t>(zktest::navigation.percent));
-}
 int obj_page_step_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
   return read("obj_page_step_flags", out, zktest::navigation.step_flags);
 }

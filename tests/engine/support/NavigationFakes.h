@@ -25,5 +25,8 @@ struct NavigationFakes {
 };
 extern NavigationFakes navigation;
 void reset_navigation_fakes();
+// While a page fixture runs, the command binary's wraps script the item
+// operations and the place services, and the open stand-ins step aside.
+extern bool page_fixture_active;
 
 }  // namespace zktest

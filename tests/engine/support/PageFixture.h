@@ -10,6 +10,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
 
 namespace zktest {
@@ -32,12 +33,12 @@ class PageFixture : public ::testing::Test {
     record_.viewer = f_.viewer();
     f_.object()->record = &record_;
     real_kind_switch = true;
+    page_fixture_active = true;
   }
   void TearDown() override {
     real_kind_switch = false;
-    for (uint32_t i = 0; i < item_.udt_views.count; ++i)
-      if (item_.udt_views.items[i]) eng_pool_free(f_.pool(), item_.udt_views.items[i]);
-    eng_ptrarray_free(f_.ctx(), &item_.udt_views);
+    page_fixture_active = false;
+    doc_udt_item_release(f_.ctx(), &item_);
   }
   int32_t send(uint16_t code, void* a = nullptr, void* o = nullptr) {
     return cmd_kind_switch(f_.object(), record_.kind, code, a, o);

@@ -1,5 +1,8 @@
 #include "tests/engine/support/SwitchFakes.h"
 
+#include <cstdlib>
+
+#include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 
@@ -14,6 +17,16 @@ FollowReads follow_reads;
 int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values) {
   impl_calls.push_back({name, object, std::move(values)});
   return impl_result;
+}
+
+EngineContentObject* start_engine_with_object() {
+  if (cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr) != 0) return nullptr;
+  cmd_global_state()->alloc_cb = [](size_t size) { return std::malloc(size); };
+  cmd_global_state()->free_cb = [](void* pointer) { std::free(pointer); };
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  if (cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr) != 0) return nullptr;
+  return made.object;
 }
 
 void reset_switch_fakes() {
@@ -64,15 +77,8 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
   return r.state_result;
 }
 
-int32_t bvf_cmd_notify(EngineContentObject* object) {
-  zktest::impl_calls.push_back({"bvf_cmd_notify", object, {}});
-  return zktest::follow_reads.db_notify_result;
-}
 
 // clang-format off
-int32_t cmd_open_check_16(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_open_check_16", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_open_content(EngObj* object, void* v1) { return zktest::impl_call("cmd_open_content", object, {zktest::as_word(v1)}); }
-int32_t cmd_position_and_close(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_and_close", object, {zktest::as_word(v1)}); }
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_activate(EngObj* object) { return zktest::impl_call("cmd_activate", object, {}); }
 int32_t cmd_deactivate(EngObj* object) { return zktest::impl_call("cmd_deactivate", object, {}); }
@@ -108,7 +114,6 @@ int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("
 int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_doc_file_read_608(EngObj* object, void* v1) { return zktest::impl_call("cmd_doc_file_read_608", object, {zktest::as_word(v1)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
 int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
@@ -116,7 +121,6 @@ int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_cal
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
-int32_t cmd_book_properties_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_book_properties_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_query_4305(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_marker_query_4305", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_page_range_4306(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_page_range_4306", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_marker_colour_get_4307(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_get_4307", object, {zktest::as_word(v1)}); }
@@ -137,12 +141,6 @@ int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t v1) { return zktes
 int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_panel_scroll_percent", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
-int32_t cmd_item_op_a(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_a", nullptr, {zktest::as_word(v1)}); }
-int32_t cmd_item_op_b(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_b", nullptr, {zktest::as_word(v1)}); }
-int32_t cmd_item_op_c_gated(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_c_gated", nullptr, {zktest::as_word(v1)}); }
-int32_t cmd_item_op_d_gated(ZkEngineContext*, ViewerRecord*, int32_t v1) { return zktest::impl_call("cmd_item_op_d_gated", nullptr, {zktest::as_word(v1)}); }
-int32_t cmd_item_op_e(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_item_op_e", nullptr, {}); }
-int32_t cmd_item_op_f(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_item_op_f", nullptr, {}); }
 int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_jump_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_jump_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_panel_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -164,7 +162,6 @@ int32_t cmd_panel_leave_256(EngObj* object) { return zktest::impl_call("cmd_pane
 int32_t cmd_kind5_leave_256(EngObj* object) { return zktest::impl_call("cmd_kind5_leave_256", object, {}); }
 int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_mode6_leave", object, {}); }
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
-int32_t cmd_obj_search_leave(EngObj* object) { return zktest::impl_call("cmd_obj_search_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
 // clang-format off

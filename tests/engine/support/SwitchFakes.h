@@ -53,4 +53,9 @@ struct FollowReads {
 };
 extern FollowReads follow_reads;
 
+// Starts the engine through the control entry with the platform allocator
+// on malloc and creates one content object of creation type 0; null when
+// either step fails.
+EngineContentObject* start_engine_with_object();
+
 }  // namespace zktest

@@ -21,12 +21,6 @@ int lay_objplace_hang_room(ZkEngineContext*, SectionItem*, void*, int32_t* out_r
   return ZK_OK;
 }
 
-int doc_udt_save_notes(ZkEngineContext*, void*, int32_t mode) {
-  ++text_model_fakes.save_notes_calls;
-  text_model_fakes.save_notes_mode = mode;
-  return text_model_fakes.save_notes_result;
-}
-
 int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t, ZkContentHeader** out) {
   ++text_model_fakes.entry_loads;
   if (text_model_fakes.entry_load_result != 0) return text_model_fakes.entry_load_result;

@@ -16,7 +16,3 @@ void reset_typed_fakes() {
 
 }  // namespace zktest
 
-int doc_text_block_release(ZkEngineContext*, ZkPtrArray* text) {
-  zktest::text_block_releases.push_back(text);
-  return text ? zktest::text_block_release_result : 0;
-}

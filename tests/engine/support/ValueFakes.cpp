@@ -46,14 +46,20 @@ int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
   return ZK_OK;
 }
 
-int obj_text_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t index, int32_t* out) {
+// The command tests script the text flow's unit positions through a
+// link-time wrapper of the real handler.
+extern "C" int __wrap__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(
+    ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t index, int32_t* out) {
   if (value_fakes.unit_result != 0) return value_fakes.unit_result;
   auto it = value_fakes.unit_positions.find(index);
   *out = it == value_fakes.unit_positions.end() ? -1 : it->second;
   return ZK_OK;
 }
 
-int obj_progress_get(ZkEngineContext*, DocumentRecord*, ProgressRecord* out, const PlaceRecord* place) {
+// The command tests script the progress record through a link-time wrapper
+// of the real query.
+extern "C" int __wrap__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14ProgressRecordPK11PlaceRecord(
+    ZkEngineContext*, DocumentRecord*, ProgressRecord* out, const PlaceRecord* place) {
   if (place) value_fakes.places.push_back(*place);
   if (value_fakes.progress_result != 0) return value_fakes.progress_result;
   *out = ProgressRecord{};
@@ -75,9 +81,3 @@ int eng_flow_style_direction(ZkEngineContext*, ZkContentHeader*, uint8_t* flags,
   return ZK_OK;
 }
 
-int bvf_db_part_direction(ZkEngineContext*, DocumentRecord*, uint32_t* has_parts, uint16_t* direction) {
-  if (value_fakes.parts_result != 0) return value_fakes.parts_result;
-  *has_parts = value_fakes.has_parts;
-  *direction = value_fakes.part_direction;
-  return ZK_OK;
-}

@@ -21,3 +21,4 @@ int obj_textflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawR
 int obj_draw_placeholder_box(ZkEngineContext*, DocumentRecord*, ZkPoint16, ZkPoint16, const int16_t*) {
   return zktest::flow_op_called("obj_draw_placeholder_box");
 }
+

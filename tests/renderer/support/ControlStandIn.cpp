@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/zkhost.h"
+#include "renderer/binding/XswLinks.h"
 #include "renderer/host/RenderHost.h"
 #include "renderer/host/RenderTarget.h"
 
@@ -35,6 +36,19 @@ int Engine::pageOf(uint32_t flowId, uint32_t offset) const {
     if (kFlowIds[p.flowIndex] == flowId && p.start <= offset && offset <= p.end) return int(i);
   }
   return -1;
+}
+
+const Engine::Link* Engine::linkAt(int16_t x, int16_t y) const {
+  for (const Link& l : links)
+    if (x >= l.x && x < l.x + l.width && y >= l.y && y < l.y + l.height) return &l;
+  return nullptr;
+}
+
+std::u16string Engine::flowText(uint32_t flowIndex) const {
+  if (auto it = flowTexts.find(flowIndex); it != flowTexts.end()) return it->second;
+  std::u16string text;
+  for (uint32_t i = 0, n = flowLength(flowIndex); i < n; ++i) text.push_back(charAt(i));
+  return text;
 }
 
 uint16_t Engine::pageColour(size_t page) {
@@ -349,6 +363,8 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       if (!request) return ZK_ERR_NULL_ARGUMENT;
       request->count = 0;
       if (uint32_t(request->entry_index) != page.flowIndex) return ZK_OK;
+      for (const auto& h : e.hidden)
+        if (h[0] == request->entry_index && h[1] == request->start) return ZK_OK;
       uint32_t from = std::max(uint32_t(request->start), page.start);
       uint32_t to = std::min(uint32_t(request->end), page.end);
       if (from > to) return ZK_OK;
@@ -377,15 +393,107 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
     case CMD_LEAVE_MODE:
       e.selecting = false;
       return ZK_OK;
+    case CMD_POINT_INFO: {
+      auto* point = static_cast<ReqPoint*>(argument);
+      auto* hit = static_cast<PointHitInfo*>(out);
+      if (!point || !hit) return ZK_ERR_NULL_ARGUMENT;
+      e.probes.push_back({point->x, point->y});
+      *hit = PointHitInfo{};
+      if (const Engine::Link* l = e.linkAt(point->x, point->y)) {
+        if (l->kind == 1) hit->detail = zkbinding::kWebLinkDetail;
+        if (l->kind == 2) hit->detail = zkbinding::kJumpLinkDetail;
+        if (l->kind == 3) hit->classFlags = 0x100;
+      }
+      return ZK_OK;
+    }
+    case CMD_ITEM_SEARCH: {
+      auto* request = static_cast<ReqSearch*>(argument);
+      auto* answer = static_cast<ReqSearchResult*>(out);
+      if (!request || !answer || !request->start || !request->text || !request->text[0]) return ZK_ERR_NULL_ARGUMENT;
+      const std::u16string needle = text16(request->text, 4096);
+      const int32_t flow = request->start->entry_index, offset = request->start->third_value;
+      e.searches.push_back({flow, offset, request->switch_one, needle});
+      for (void* owned : {static_cast<void*>(answer->start), static_cast<void*>(answer->end),
+                          static_cast<void*>(answer->before), static_cast<void*>(answer->hit),
+                          static_cast<void*>(answer->after)})
+        std::free(owned);
+      *answer = ReqSearchResult{answer->type, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+      if (flow < 0 || flow >= 3) return ZK_ERR_GENERAL;
+      const std::u16string text = e.flowText(uint32_t(flow));
+      size_t at = request->switch_one == 1 ? text.find(needle, offset < 0 ? 0 : size_t(offset))
+                                           : (offset < 0 ? text.rfind(needle) : offset == 0 ? std::u16string::npos : text.rfind(needle, size_t(offset - 1)));
+      if (at == std::u16string::npos) return ZK_OK;
+      const size_t last = at + needle.size() - 1;
+      auto entry = [&](size_t o) {
+        auto* r = static_cast<ReqPositionEntry*>(std::calloc(1, sizeof(ReqPositionEntry)));
+        r->type = REQ_POSITION_ENTRY;
+        r->position = int32_t(Engine::kFlowIds[flow]);
+        r->entry_index = flow;
+        r->third_value = int32_t(o);
+        return r;
+      };
+      auto copy = [](std::u16string_view t) {
+        auto* out = static_cast<uint16_t*>(std::calloc(t.size() + 1, 2));
+        std::copy(t.begin(), t.end(), out);
+        return out;
+      };
+      const size_t from = at > 70 ? at - 70 : 0;
+      answer->found = 1;
+      answer->start = entry(at);
+      answer->end = entry(last);
+      answer->before = copy(std::u16string_view(text).substr(from, at - from));
+      answer->hit = copy(std::u16string_view(text).substr(at, needle.size()));
+      answer->after = copy(std::u16string_view(text).substr(last + 1, 70));
+      return ZK_OK;
+    }
+    case CMD_HISTORY_FORWARD:
+    case CMD_FOLLOW_SWITCH_SET:
+      return ZK_OK;
+    case CMD_MEDIA_FILE: {
+      auto* block = static_cast<ReqLinkBlock*>(argument);
+      const Engine::Link* l = e.linkAt(e.linkPoint[0], e.linkPoint[1]);
+      if (!block) return ZK_ERR_NULL_ARGUMENT;
+      if (!l || l->kind != 3) return ZK_ERR_GENERAL;
+      block->size = uint32_t(l->image.size());
+      block->name = static_cast<uint16_t*>(std::calloc(4, 2));
+      return ZK_OK;
+    }
+    case CMD_DOC_FILE_READ: {
+      auto* read = static_cast<ReqFileRead*>(argument);
+      const Engine::Link* l = e.linkAt(e.linkPoint[0], e.linkPoint[1]);
+      if (!read || !read->buffer || !l || l->kind != 3) return ZK_ERR_GENERAL;
+      std::memcpy(read->buffer, l->image.data(), std::min<size_t>(read->size, l->image.size()));
+      return ZK_OK;
+    }
     case CMD_POINT_SET:
     case CMD_POINT_MOVE: {
       auto* point = static_cast<ReqPoint*>(argument);
+      if (point && !e.selecting && command == CMD_POINT_SET) {
+        e.linkPoint[0] = point->x, e.linkPoint[1] = point->y;
+        return ZK_OK;
+      }
       if (!point || !e.selecting) return ZK_ERR_GENERAL;
       if (command == CMD_POINT_SET) e.pressed[0] = point->x, e.pressed[1] = point->y;
       return ZK_OK;
     }
     case CMD_POINT_ACT: {
       auto* point = static_cast<ReqPoint*>(argument);
+      if (point && !e.selecting) {
+        auto* result = static_cast<ReqActionResult*>(out);
+        const Engine::Link* l = e.linkAt(point->x, point->y);
+        if (!result || !l) return ZK_ERR_GENERAL;
+        if (l->kind == 2) {
+          e.currentPage = l->targetPage;
+          e.notifyPage();
+        }
+        if (l->kind == 1) {
+          result->code = 1024;
+          std::free(result->text);
+          result->text = static_cast<uint16_t*>(std::calloc(l->address.size() + 1, 2));
+          std::copy(l->address.begin(), l->address.end(), result->text);
+        }
+        return ZK_OK;
+      }
       if (!point || !e.selecting) return ZK_ERR_GENERAL;
       std::array<uint32_t, 3> range{};
       if (e.selectRange) {
@@ -564,6 +672,10 @@ void* cmd_record_new_on(EngineContentObject* object, uint32_t type) {
     case REQ_POINT: record = make<ReqPoint>(type); break;
     case REQ_NOTE_ENTRY: record = make<ReqNoteEntry>(type); break;
     case REQ_ACTION_RESULT: record = make<ReqActionResult>(type); break;
+    case REQ_LINK_BLOCK: record = make<ReqLinkBlock>(type); break;
+    case REQ_SEARCH: record = make<ReqSearch>(type); break;
+    case REQ_SEARCH_RESULT: record = make<ReqSearchResult>(type); break;
+    case REQ_FILE_READ: record = make<ReqFileRead>(type); break;
     case REQ_VIEW_SETTINGS: {
       auto* r = make<ReqViewSettings>(type);
       r->first_size = r->second_size = 10;
@@ -620,6 +732,13 @@ int32_t cmd_record_free_on(EngineContentObject* object, void* record) {
     std::free(r->member);
     std::free(r->geometry);
   }
+  if (it->second == REQ_ACTION_RESULT) std::free(static_cast<ReqActionResult*>(record)->text);
+  if (it->second == REQ_SEARCH_RESULT) {
+    auto* r = static_cast<ReqSearchResult*>(record);
+    std::free(r->start), std::free(r->end), std::free(r->before), std::free(r->hit), std::free(r->after);
+  }
+  if (it->second == REQ_LINK_BLOCK) std::free(static_cast<ReqLinkBlock*>(record)->name);
+  if (it->second == REQ_FILE_READ && static_cast<ReqFileRead*>(record)->name) return ZK_ERR_ARGUMENT;
   if (it->second == REQ_NOTE_ENTRY) std::free(static_cast<ReqNoteEntry*>(record)->text);
   if (it->second == REQ_RANGE_END_POINTS) {
     auto* r = static_cast<ReqRangeEndPoints*>(record);

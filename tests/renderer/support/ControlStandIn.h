@@ -135,6 +135,34 @@ class Engine {
   // The ranges 4308 resolved and 227 has not released (flow index, start,
   // end); 4305 finds the one under a point.
   std::vector<std::array<int32_t, 3>> notes;
+
+  // Links of the current page, each over a box of engine points. 278
+  // reports what lies under a point; 274 outside selections follows a link
+  // (a jump moves to its page, 128 does not move back); 272, 609 and 608
+  // read a picture's bytes.
+  struct Link {
+    int16_t x, y, width, height;
+    uint16_t kind;  // 1 web, 2 jump, 3 image
+    std::u16string address;
+    size_t targetPage = 0;
+    std::vector<uint8_t> image;
+  };
+  std::vector<Link> links;
+  std::vector<std::pair<int16_t, int16_t>> probes;  // the point of every 278
+  int16_t linkPoint[2] = {};
+  const Link* linkAt(int16_t x, int16_t y) const;
+
+  // Search (4353) over each flow's text: charAt unless flowTexts gives the
+  // flow's units. Ranges starting at a hidden (flow index, offset) have no
+  // rectangles (8192).
+  struct SearchSeen {
+    int32_t flowIndex, offset, direction;
+    std::u16string text;
+  };
+  std::map<uint32_t, std::u16string> flowTexts;
+  std::vector<std::array<int32_t, 2>> hidden;
+  std::vector<SearchSeen> searches;
+  std::u16string flowText(uint32_t flowIndex) const;
   // The character at an offset of a flow (within the flow's pages).
   static char16_t charAt(uint32_t offset) { return char16_t(u'a' + offset % 26); }
   uint32_t flowLength(uint32_t flowIndex) const;

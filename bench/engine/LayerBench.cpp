@@ -1,0 +1,72 @@
+// Bibliographic files parsed into the metadata record, in MB/s: a 512 kB
+// file of seller entries around one title, author and abstract. The file
+// is written to $TMPDIR for the command-line peers.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "fuzz/engine/FuzzContext.h"
+
+int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
+
+namespace {
+
+std::string g_file;
+
+int32_t size_of(ZkEngineContext*, void*, uint32_t, const char*) { return static_cast<int32_t>(g_file.size()); }
+int32_t read_of(ZkEngineContext*, void*, uint32_t, const char*, uint32_t offset, uint8_t* buffer, uint32_t count) {
+  if (offset >= g_file.size()) return 0;
+  uint32_t n = count < g_file.size() - offset ? count : static_cast<uint32_t>(g_file.size() - offset);
+  std::memcpy(buffer, g_file.data() + offset, n);
+  return static_cast<int32_t>(n);
+}
+const ZkBookResourceOps kBook = {size_of, read_of};
+
+std::string make_file(size_t size) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book><title>Title</title>\n"
+                  "<author_info><personal_name><last_name>Sato</last_name><first_name>Ken</first_name>"
+                  "</personal_name></author_info>\n<book_abstract>An abstract.</book_abstract>\n";
+  const std::string entry = "<seller_info><name kind=\"shop\">A seller of books &amp; maps</name></seller_info>\n";
+  while (s.size() + entry.size() + 8 < size) s += entry;
+  return s + "</book>\n";
+}
+
+void BM_MetadataParse(benchmark::State& state) {
+  g_file = make_file(512 * 1024);
+  if (const char* dir = std::getenv("TMPDIR")) {
+    if (FILE* f = std::fopen((std::string(dir) + "/zk_metadata_bench.xml").c_str(), "wb")) {
+      std::fwrite(g_file.data(), 1, g_file.size(), f);
+      std::fclose(f);
+    }
+  }
+  for (auto _ : state) {
+    zkfuzz::PoolContext pool(1 << 21);
+    pool.g->book_resources = &kBook;
+    auto doc = std::make_unique<DocumentRecord>();
+    ViewerRecord viewer{};
+    viewer.document = doc.get();
+    pool.g->viewer = &viewer;
+    int r = obj_read_metadata(&pool.ctx, 5, "meta.xml", doc.get());
+    eng_meta_free(&pool.ctx, doc->metadata);
+    if (r != 0) {
+      static std::string message;
+      message = "parse failed: " + std::to_string(r);
+      state.SkipWithError(message.c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_file.size()));
+}
+BENCHMARK(BM_MetadataParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,240 @@
+// How far into its section the displayed page lies, and the page shown for
+// a percentage. Counts stay within 32 bits: a percentage of a large total
+// divides the total first.
+#include "engine/objects/flowaccess.h"
+
+using namespace zkflow;
+
+namespace {
+
+constexpr int64_t kExactBound = 21474836;
+
+int64_t percent_of(int64_t a, int64_t total) { return total <= kExactBound ? a * total / 100 : a * (total / 100); }
+int64_t to_percent(int64_t e, int64_t total) {
+  if (total <= 0) return 0;
+  return total <= kExactBound ? e * 100 / total : e / (total / 100);
+}
+
+struct Counts {
+  int64_t position = 0, length = 0, total = 0;
+  bool plus_one = false;  // unit totals count the page's own unit
+  int64_t percent() const { return to_percent(position + (plus_one ? 1 : 0), total); }
+};
+
+int64_t units_before(const SectionItem* item, int64_t index) {
+  int64_t sum = 0;
+  for (int64_t i = 0; item->sub_entry_counts && i < index && i < item->entry_count; ++i) sum += item->sub_entry_counts[i];
+  return sum;
+}
+
+ZkContentHeader* flow_with_id(const SectionItem* item, int32_t id) {
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i) {
+    auto* f = static_cast<ZkContentHeader*>(item->entries[i].record);
+    if (f && (item->entries[i].id == uint32_t(id) || (f->source && f->source->id == uint32_t(id)))) return f;
+  }
+  return nullptr;
+}
+
+int plain_counts(ZkEngineContext*, DocumentRecord* document, SectionItem* item, Counts* c) {
+  ZkFlowRecord* f = as_text(current_flow(item));
+  if (!f || !document->text_reader || !lines_of(f)) return ZK_ERR_GENERAL;
+  // Lines of empty source lines hold no position: the first that does.
+  const LineRecord* first = nullptr;
+  for (int64_t n = item->first_line; n <= item->last_line && !(first && first->text_first >= 0); ++n)
+    first = line_of(f, n);
+  int64_t last_number = item->last_line;
+  if (document->last_text_gate == 0 && document->last_text_lines != 0)
+    last_number = int64_t{item->first_line} + document->last_text_lines;
+  const LineRecord* last = line_of(f, last_number);
+  if (!last) last = line_of(f, item->last_line);
+  if (!first || !last) return ZK_ERR_GENERAL;
+  c->total = lay_plain_size(document->text_reader);
+  c->position = first->text_first < 0 ? 0 : first->text_first;
+  c->length = int64_t{last->text_last} - c->position + 1;
+  if (c->length < 0) c->length = 0;
+  return ZK_OK;
+}
+
+int unit_counts(DocumentRecord*, SectionItem* item, const PlaceRecord* place, Counts* c) {
+  ZkContentHeader* flow = place && place->flow_id ? flow_with_id(item, place->flow_id) : current_flow(item);
+  if (!flow) return ZK_ERR_GENERAL;
+  const int64_t index = entry_index(item, flow);
+  if (item->unit_total <= 0) {
+    c->position = index < 0 ? 0 : index;
+    c->length = 1;
+    c->total = item->entry_count > 0 ? item->entry_count : 1;
+    c->plus_one = true;
+    return ZK_OK;
+  }
+  c->total = item->unit_total;
+  c->plus_one = item->unit_total >= 100;
+  int64_t first = 1, last = 1;
+  if (flow->op_kind == kImageFlow) {
+    first = place ? place->first_block : item->page;
+    c->position = units_before(item, index) + first;
+    c->length = 1;
+    return ZK_OK;
+  }
+  ZkFlowRecord* f = as_text(flow);
+  if (place) {
+    first = place->first_block, last = place->last_block;
+  } else if (f) {
+    const LineRecord* a = line_of(f, item->first_line);
+    const LineRecord* b = line_of(f, item->last_line);
+    if (!a || !b) return ZK_ERR_GENERAL;
+    first = block_of_position(f, a->text_first);
+    last = block_of_position(f, b->text_last > 0 ? b->text_last : b->text_first);
+    if (first < 1) first = 1;
+    if (last < first) last = first;
+  }
+  c->position = units_before(item, index) + first - 1;
+  c->length = last - first + 1;
+  return ZK_OK;
+}
+
+}  // namespace
+
+int obj_progress_get(ZkEngineContext* ctx, DocumentRecord* document, ProgressRecord* out, const PlaceRecord* place) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = ProgressRecord{};
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  Counts c;
+  const int rc = document->content_kind == 2 ? plain_counts(ctx, document, item, &c)
+                                             : unit_counts(document, item, place, &c);
+  if (rc != ZK_OK) return rc;
+  if (c.total <= 0) return ZK_OK;
+  if (c.total < c.position + c.length) c.position = c.total - c.length;
+  int64_t percent = c.percent();
+  if (!place) {
+    int16_t edges = 0;
+    uint16_t paging = 0;
+    if (obj_edge_flags(ctx, document, &edges) == ZK_OK && obj_paging_flags(ctx, document, &paging) == ZK_OK) {
+      const bool at_start = (edges & 0x05) == 0x05, at_end = (edges & 0x0A) == 0x0A;
+      if (at_start) percent = 0, c.position = 0;
+      if (at_end) {
+        if (at_start) c.length = c.total;
+        percent = 100;
+        c.position = c.total - c.length;
+      }
+      if (percent == 100 && (paging & 0x2A)) percent = 99;
+    }
+  }
+  while (c.total > 0x7FFF) c.total >>= 4, c.position >>= 4, c.length >>= 4;
+  if (c.position < 0) c.position = 0;
+  if (c.length >= c.total) {
+    *out = {0, uint16_t(c.total), uint16_t(c.total), 0};
+    return ZK_OK;
+  }
+  *out = {uint16_t(c.position), uint16_t(c.length), uint16_t(c.total), uint16_t(percent > 100 ? 100 : percent)};
+  return ZK_OK;
+}
+
+int obj_progress_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = 0;
+  int16_t edges = 0;
+  if (obj_edge_flags(ctx, document, &edges) != ZK_OK) return ZK_ERR_GENERAL;
+  if ((edges & 0x05) == 0x05) return ZK_OK;
+  if ((edges & 0x0A) == 0x0A) return *out = 100, ZK_OK;
+  ProgressRecord p{};
+  if (obj_progress_get(ctx, document, &p, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+  *out = p.percent;
+  return ZK_OK;
+}
+
+int obj_position_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out) {
+  return obj_progress_percent(ctx, document, out);
+}
+
+int obj_percent_to_position(ZkEngineContext*, DocumentRecord* document, int32_t percent, ZkContentHeader** out_flow,
+                            int32_t* out_position) {
+  SectionItem* item = item_of(document);
+  if (percent < 0 || percent > 100 || !item || !out_flow || !out_position) return ZK_ERR_GENERAL;
+  *out_flow = nullptr;
+  *out_position = 0;
+  if (document->content_kind == 2) {
+    ZkFlowRecord* f = as_text(current_flow(item));
+    if (!f || !document->text_reader) return ZK_ERR_GENERAL;
+    *out_flow = current_flow(item);
+    *out_position = int32_t(percent_of(percent, lay_plain_size(document->text_reader)));
+    return ZK_OK;
+  }
+  const bool units = item->unit_total > 0;
+  const int64_t count = units ? item->unit_total : item->entry_count;
+  if (count <= 0 || !item->entries) return ZK_ERR_GENERAL;
+  // The first unit whose own percentage (counted to its end) is the one asked.
+  const int64_t d = std::max<int64_t>(percent * count / 100 - 1, 0);
+  int64_t unit = d;
+  for (int64_t f = d; f < count; ++f) {
+    const int64_t p = (f + 1) * 100 / count;
+    if (p == percent) {
+      unit = f;
+      break;
+    }
+    if (p > percent) break;
+  }
+  int64_t index = unit, before = 0;
+  if (units) {
+    index = 0;
+    for (; index < item->entry_count; ++index) {
+      const int64_t n = item->sub_entry_counts ? item->sub_entry_counts[index] : 0;
+      if (unit < before + n) break;
+      before += n;
+    }
+    if (index >= item->entry_count) index = item->entry_count - 1, before -= item->sub_entry_counts[index];
+  }
+  auto* flow = static_cast<ZkContentHeader*>(item->entries[index].record);
+  if (!flow) return ZK_ERR_GENERAL;
+  *out_flow = flow;
+  if (ZkFlowRecord* f = as_text(flow)) {
+    const BlockRecord* b = block_at(f, uint32_t(units ? unit - before + 1 : 1));
+    *out_position = b && b->start > 0 ? b->start : 0;
+  } else if (flow->op_kind == kImageFlow && units) {
+    *out_position = int32_t((unit - before) * 256);
+  }
+  return ZK_OK;
+}
+
+int obj_seek_show_text(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
+                       int32_t percent, uint32_t mode) {
+  SectionItem* item = item_of(document);
+  ZkFlowRecord* f = as_text(flow);
+  if (!item || !f) return ZK_ERR_GENERAL;
+  if (switch_flow(ctx, document, item, flow, mode) != ZK_OK) return ZK_ERR_GENERAL;
+  if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
+  if (show_from_position(ctx, document, item, f, position) != ZK_OK) return ZK_ERR_GENERAL;
+  if (document->content_kind != 2) return ZK_OK;
+  // Lines on while the page reads less than asked (a start at the exact
+  // position may still read one less); back one when that overshoots.
+  ProgressRecord p{};
+  if (obj_progress_get(ctx, document, &p, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+  auto render = [&](int32_t line) {
+    return obj_render_page_from(ctx, nullptr, item, line, 0, item->area[2], page_extent(item), 0,
+                                document->writing_mode, 0, 0);
+  };
+  const int32_t lines = item->last_line - item->first_line;
+  for (int32_t step = 0; step < lines && p.percent < percent; ++step) {
+    const int32_t first = item->first_line;
+    if (render(first + 1) != ZK_OK || obj_progress_get(ctx, document, &p, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+    if (p.percent > percent) return render(first) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}
+
+int obj_seek_percent(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode, int32_t percent) {
+  if (percent < 0 || !item_of(document)) return ZK_ERR_GENERAL;
+  if (percent == 0) return obj_section_show_first(ctx, document, mode) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  if (percent >= 100) return obj_section_show_last(ctx, document) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  ZkContentHeader* flow = nullptr;
+  int32_t position = 0;
+  if (obj_percent_to_position(ctx, document, percent, &flow, &position) != ZK_OK || !flow) return ZK_ERR_GENERAL;
+  int rc = ZK_ERR_GENERAL;
+  switch (flow->op_kind) {
+    case kTextFlow: rc = obj_seek_show_text(ctx, document, flow, position, percent, mode); break;
+    case kSearchPage: rc = obj_flow_show_start(ctx, document, flow, mode); break;
+    case kImageFlow: rc = flow_op_enter_at(ctx, flow, document, position, int32_t(mode)); break;
+    default: break;
+  }
+  return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}

@@ -1,0 +1,204 @@
+// Command sequences through the control entry: start, create, then opens
+// with hostile records (bad paths, rectangles, flags, view settings and
+// tables), closes in and out of order, property reads, the switch pair and
+// random codes on random kinds, then shutdown. Every answer must be 0 or a
+// code of the entry, and shutdown must leave nothing. Books are a plain
+// text file written once; the layers not built yet are the engine tests'
+// stand-ins.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/FlowOpFakes.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/SwitchFakes.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  bool more() const { return at < size; }
+  uint8_t byte() { return at < size ? data[at++] : 0; }
+  uint16_t u16() { return static_cast<uint16_t>(byte() | byte() << 8); }
+  uint32_t u32() { return u16() | static_cast<uint32_t>(u16()) << 16; }
+};
+
+const std::vector<std::vector<uint16_t>>& paths() {
+  static const std::vector<std::vector<uint16_t>> all = [] {
+    const std::string dir = zktest::temp_dir();
+    zktest::write_file(dir + "/fuzz.txt", "first line\nsecond line\n");
+    zktest::write_file(dir + "/fuzz.pdf", "%PDF-1.4");
+    std::vector<std::vector<uint16_t>> p;
+    for (const std::string& s : {dir + "/fuzz.txt", dir + "/fuzz.pdf", dir + "/missing.txt", std::string("ab"),
+                                 std::string(300, 'x'), dir + "/missing.zbf"})
+      p.push_back(zktest::u16(s));
+    return p;
+  }();
+  return all;
+}
+
+bool entry_code(int32_t r) {
+  switch (r) {
+    case 0: case -1: case -2: case -3: case -10: case -11: case -12: case -13: case -14: case -15:
+    case -19: case -20: case -99:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void check(int32_t r) {
+  if (!entry_code(r)) __builtin_trap();
+}
+
+struct OpenInput {
+  EngineOpenParams params{};
+  ReqRect rect{};
+  ReqViewSettings settings{};
+  ReqPositionEntry position{};
+  uint8_t table42[42]{};
+  int host = 0;
+};
+
+void fill_open(Reader& in, OpenInput& o) {
+  const auto& all = paths();
+  o.params.type = 0;
+  o.params.path = in.byte() % 8 == 7 ? nullptr : all[in.byte() % all.size()].data();
+  uint8_t shape = in.byte();
+  if (shape & 1) {
+    o.rect = {15, static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()),
+              static_cast<int16_t>(in.u16())};
+    o.params.rectangle = &o.rect;
+  }
+  o.params.host_data = shape & 2 ? &o.host : nullptr;
+  o.params.host_data_switch = shape & 4 ? 1 : 0;
+  o.params.option_flags = in.u32();
+  if (shape & 8) {
+    o.settings.type = 16;
+    o.settings.flags = in.u32();
+    o.settings.first_size = in.u16();
+    o.settings.second_size = in.u16();
+    o.settings.first_spacing = in.byte();
+    o.settings.alignment = in.byte();
+    o.settings.percentage = static_cast<int32_t>(in.u16()) - 1;
+    o.settings.count = in.u16();
+    o.settings.direction_code = in.byte();
+    if (shape & 16) {
+      for (uint8_t& b : o.table42) b = in.byte();
+      o.settings.table42 = o.table42;
+    }
+    o.params.view_settings = &o.settings;
+  }
+  if (shape & 32) {
+    o.position.type = 1;
+    o.position.position = static_cast<int32_t>(in.u32());
+    o.position.third_value = static_cast<int32_t>(in.u32());
+    o.position.entry_index = in.byte() & 1 ? -1 : in.byte();
+    o.params.position = &o.position;
+  }
+  o.params.link_flags = in.u16();
+  o.params.name_a_value = in.byte() & 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in{data, size};
+  zktest::reset_switch_fakes();
+  zktest::reset_open_fakes();
+  zktest::reset_flow_fakes();
+  zktest::real_kind_switch = zktest::real_follow_up = true;
+  EngineContentObject* object = zktest::start_engine_with_object();
+  if (!object) __builtin_trap();
+  std::vector<uint8_t> scratch(4096);
+  for (int step = 0; step < 64 && in.more(); ++step) {
+    auto* record = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+    uint8_t op = in.byte();
+    if (!object) {
+      ContentCreateRequest request{static_cast<uint16_t>(op % 4)};
+      ContentCreateOut made{};
+      int32_t r = cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr);
+      check(r);
+      object = r == 0 ? made.object : nullptr;
+      continue;
+    }
+    switch (op % 9) {
+      case 0: {
+        OpenInput o;
+        fill_open(in, o);
+        check(cmd_control(object, 17, &o.params, nullptr, nullptr));
+        break;
+      }
+      case 1: {
+        ReqPositionEntry where{};
+        where.type = 1;
+        check(cmd_control(object, 18, in.byte() & 1 ? &where : nullptr, nullptr, nullptr));
+        break;
+      }
+      case 2: {
+        int32_t r = cmd_control(object, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
+        check(r);
+        if (r == 0) object = nullptr;
+        break;
+      }
+      case 3: {
+        OpenInput o;
+        fill_open(in, o);
+        int32_t out = 0;
+        check(cmd_control(object, 16, &o.params, &out, nullptr));
+        break;
+      }
+      case 4: {
+        OpenInput o;
+        fill_open(in, o);
+        ReqStamp stamp{};
+        ReqBookProperties props{};
+        props.open = &o.params;
+        props.stamp = &stamp;
+        props.options = in.byte();
+        check(cmd_control(object, 4304, &props, nullptr, nullptr));
+        if (stamp.first) eng_pool_free(&object->context->globals->pool, stamp.first);
+        if (stamp.second) eng_pool_free(&object->context->globals->pool, stamp.second);
+        if (props.opf) eng_pool_free(&object->context->globals->pool, props.opf);
+        if (props.page_list) eng_pool_free(&object->context->globals->pool, props.page_list);
+        break;
+      }
+      case 5: {
+        uint16_t code = in.u16();
+        if (code == CMD_CONTENT_CREATE || code == CMD_CONTENT_CLOSE || code == CMD_ENGINE_START ||
+            code == CMD_ENGINE_SHUTDOWN)
+          break;
+        std::fill(scratch.begin(), scratch.end(), 0);
+        check(cmd_control(object, code, scratch.data(), scratch.data() + 2048, nullptr));
+        break;
+      }
+      case 6:
+        check(cmd_control(object, 4339, reinterpret_cast<void*>(uintptr_t{in.byte()}), nullptr, nullptr));
+        break;
+      case 7: {
+        // Another kind for an object without content.
+        if (record && !record->viewer) record->kind = static_cast<uint8_t>(in.byte() % 16);
+        break;
+      }
+      case 8:
+        if (record && !record->viewer) record->kind = 0;
+        break;
+    }
+  }
+  if (object) {
+    auto* record = static_cast<ContentObjectRecord*>(object->record);
+    if (record->viewer) check(cmd_control(object, 18, nullptr, nullptr, nullptr));
+    record->kind = 0;
+    check(cmd_control(object, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr));
+  }
+  check(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr));
+  if (cmd_global_state()) __builtin_trap();
+  return 0;
+}

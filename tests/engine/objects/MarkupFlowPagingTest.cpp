@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/objects/zkobjects.h"
+#include "tests/engine/compose/PlainBookFixture.h"
+#include "tests/engine/support/ViewMode.h"
+#include "tools/plainbook/PlainBookWriter.h"
+
+namespace {
+
+// A markup section of three flows of paragraphs composed through the block
+// composer, paged across the flows by the page commands.
+class MarkupFlowPaging : public zktest::PlainBookFixture {
+ protected:
+  struct Flow {
+    ZkFlowRecord record{};
+    std::string bytes;
+    std::deque<BlockRecord> blocks;
+    std::vector<BlockRecord*> slots;
+  };
+  void SetUp() override {
+    PlainBookFixture::SetUp();
+    f_.viewer()->type = 2;
+    zktest::set_view_mode(*doc_, *item_, 1, 400, 300, 0);
+    const zktools::Book book = zktools::generate_plain_book(11, 40);
+    const std::string& text = book.visible;
+    for (int k = 0; k < 3; ++k) {
+      Flow& f = flows_.emplace_back();
+      f.record.header = flow_.header;
+      f.record.header.op_kind = 1;
+      f.record.header.body = &body_;
+      f.record.header.owner = doc_.get();
+      f.record.rules = flow_.rules;
+      f.record.flow_kind = 785;
+      f.record.step_flags = 1;
+      // Ten paragraphs of 120 bytes each, cut at character boundaries.
+      size_t at = size_t(k) * 1200;
+      for (int p = 0; p < 10 && at < text.size(); ++p) {
+        size_t n = std::min<size_t>(120, text.size() - at);
+        while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
+        const std::string para = text.substr(at, n);
+        at += n;
+        BlockRecord& b = f.blocks.emplace_back();
+        b.start = int32_t(f.bytes.size());
+        f.bytes += "<p>" + para + "</p>";
+        b.length = int32_t(f.bytes.size()) - b.start;
+        make_available(para);
+      }
+      f.blocks.front().flags |= 0x20;
+      f.blocks.back().flags |= 0x10;
+      for (BlockRecord& b : f.blocks) f.slots.push_back(&b);
+      f.record.blocks = f.slots.data();
+      f.record.block_count = uint16_t(f.slots.size());
+      f.record.bytes = reinterpret_cast<uint8_t*>(f.bytes.data());
+      f.record.bytes_length = uint32_t(f.bytes.size());
+    }
+    saved_entries_ = item_->entries;
+    saved_count_ = item_->entry_count;
+    for (int k = 0; k < 3; ++k) {
+      entries_[k].record = &flows_[k].record;
+      entries_[k].id = uint32_t(k + 1);
+    }
+    item_->entries = entries_;
+    item_->entry_count = 3;
+    item_->flow = &flows_[0].record;
+    after_set_up_ = f_.pool()->used;
+  }
+  void TearDown() override {
+    for (Flow& f : flows_) {
+      if (f.record.comp_state) {
+        EXPECT_EQ(lay_compstate_free(f_.ctx(), f.record.comp_state), 0);
+      }
+      EXPECT_EQ(lay_para_cache_drop_flow(f_.ctx(), doc_.get(), &f.record.header), 0);
+    }
+    item_->entries = saved_entries_;
+    item_->entry_count = saved_count_;
+    item_->flow = nullptr;
+    // Composing and drawing a markup page and freeing its composition leaves
+    // about 1 KB with the layers below (240 B of it the composition alone);
+    // those layers' tests own that check.
+    used_ += f_.pool()->used - after_set_up_;
+    PlainBookFixture::TearDown();
+  }
+  int32_t flow_index() const {
+    for (int k = 0; k < 3; ++k)
+      if (item_->flow == &flows_[k].record) return k;
+    return -1;
+  }
+
+  std::deque<Flow> flows_;
+  ItemEntry entries_[3] = {};
+  ItemEntry* saved_entries_ = nullptr;
+  int32_t saved_count_ = 0;
+  int body_ = 0;
+  uint32_t after_set_up_ = 0;
+};
+
+TEST_F(MarkupFlowPaging, PagesCrossIntoTheNextFlowAndBackToTheFirstPage) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  int16_t edges = 0;
+  ASSERT_EQ(obj_edge_flags(f_.ctx(), doc_.get(), &edges), 0);
+  EXPECT_EQ(edges & 0x05, 0x05);
+  std::vector<int32_t> flows_seen{flow_index()};
+  int turns = 0;
+  for (; turns < 500; ++turns) {
+    const int32_t line = item_->first_line, offset = item_->clip_start;
+    const void* flow = item_->flow;
+    ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 1), 0) << turns;
+    if (item_->flow == flow && item_->first_line == line && item_->clip_start == offset) break;
+    if (flow_index() != flows_seen.back()) flows_seen.push_back(flow_index());
+  }
+  EXPECT_EQ(flows_seen, (std::vector<int32_t>{0, 1, 2}));
+  ASSERT_EQ(obj_edge_flags(f_.ctx(), doc_.get(), &edges), 0);
+  EXPECT_EQ(edges & 0x0A, 0x0A);
+
+  for (int back = 0; back < 500; ++back) {
+    const int32_t line = item_->first_line, offset = item_->clip_start;
+    const void* flow = item_->flow;
+    ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 1), 0) << back;
+    if (item_->flow == flow && item_->first_line == line && item_->clip_start == offset) break;
+  }
+  EXPECT_EQ(flow_index(), 0);
+  ASSERT_EQ(obj_edge_flags(f_.ctx(), doc_.get(), &edges), 0);
+  EXPECT_EQ(edges & 0x05, 0x05);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkupFlowPaging, AJumpFollowsTheLinkToTheNextSegment) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  Flow& first = flows_[0];
+  // Without a link out of the block shown at the end, nothing happens.
+  const int32_t line = item_->first_line;
+  ASSERT_EQ(flow_op_jump_forward(f_.ctx(), doc_.get(), 1, &settings_), 0);
+  EXPECT_EQ(item_->first_line, line);
+  for (BlockRecord& b : first.blocks) b.flags |= 0x40;
+  first.blocks[6].flags |= 0x04;
+  ASSERT_EQ(flow_op_jump_forward(f_.ctx(), doc_.get(), 1, &settings_), 0);
+  uint32_t i = 0;
+  ASSERT_EQ(lay_lines_find_number(first.record.comp_state->lines, item_->first_line, &i), 0);
+  const auto* shown = static_cast<const LineRecord*>(first.record.comp_state->lines->items[i]);
+  EXPECT_EQ(flow_index(), 0);
+  EXPECT_GE(shown->text_first, first.blocks[6].start);
+  EXPECT_LT(shown->text_first, first.blocks[6].start + first.blocks[6].length);
+}
+
+TEST_F(MarkupFlowPaging, AnObjectActionReachesTheFlowWithTheId) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  // No entry with the id: nothing changes.
+  EXPECT_EQ(obj_flow_dispatch_by_id(f_.ctx(), doc_.get(), 9, 1, 1), -255);
+  EXPECT_EQ(flow_index(), 0);
+  // Object id 0 is no object: the switch to the entry's flow stands, the
+  // failure is the caller's to redraw.
+  EXPECT_EQ(obj_flow_dispatch_by_id(f_.ctx(), doc_.get(), 3, 0, 1), -255);
+  EXPECT_EQ(flow_index(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Scripted answers of the services the node hit classifier calls.
+#pragma once
+
+#include <cstdint>
+
+namespace zktest {
+
+struct HitClassFakes {
+  int32_t group_counts = 1;
+  int32_t group_result = 0;
+  int32_t group_abort = 0;
+  int16_t origin = 0;
+  int32_t selectable_3 = 0;     // out of the flags-3 class test
+  int32_t selectable_b0b = 0;   // out of the flags-0xb0b class test
+  int32_t selectable_result = 0;
+  int32_t link_mask = 0;
+  int32_t link_result = 0;
+  int32_t same_marker = 0;      // both marker tests' out
+  int32_t marker_calls = 0;
+  void* link_key = nullptr;     // the key the link classifier was handed
+};
+extern HitClassFakes hit_fakes;
+
+}  // namespace zktest

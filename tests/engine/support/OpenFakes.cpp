@@ -1,0 +1,148 @@
+#include "tests/engine/support/OpenFakes.h"
+
+#include <algorithm>
+
+#include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/objects/zkobjects.h"
+
+namespace zktest {
+
+std::vector<std::string> lower_calls;
+std::map<std::string, int32_t> open_results;
+bool book_open_scripted = false;
+int32_t book_open_result = 0;
+uint32_t book_open_kind = 2;
+std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
+int32_t current_value[3] = {0, 0, 0};
+int32_t step_may_move = 1;
+uint32_t view_flag_words[2] = {0, 0};
+ViewerRecord* gate_aborts = nullptr;
+int32_t stamp_kind = 3;
+
+void reset_open_fakes() {
+  lower_calls.clear();
+  open_results.clear();
+  book_open_scripted = false;
+  book_open_result = 0;
+  book_open_kind = 2;
+  book_opened = nullptr;
+  for (int32_t& v : current_value) v = 0;
+  step_may_move = 1;
+  view_flag_words[0] = view_flag_words[1] = 0;
+  gate_aborts = nullptr;
+  stamp_kind = 3;
+}
+
+int32_t open_fake(const char* name) {
+  lower_calls.emplace_back(name);
+  auto it = open_results.find(name);
+  return it == open_results.end() ? 0 : it->second;
+}
+
+bool open_called(const std::string& name) {
+  return std::find(lower_calls.begin(), lower_calls.end(), name) != lower_calls.end();
+}
+
+}  // namespace zktest
+
+using zktest::open_fake;
+
+extern "C" int __real__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEngineContext*, DocumentRecord*,
+                                                                      uint32_t);
+extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEngineContext* ctx, DocumentRecord* d,
+                                                                  uint32_t options) {
+  if (!zktest::book_open_scripted) return __real__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ctx, d, options);
+  zktest::lower_calls.emplace_back("eng_book_open");
+  if (zktest::book_open_result != 0) return zktest::book_open_result;
+  d->content_kind = zktest::book_open_kind;
+  return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
+}
+
+int obj_item_set_geometry(ZkEngineContext*, SectionItem*, const int16_t*) { return open_fake("obj_item_set_geometry"); }
+int obj_doc_apply_style(ZkEngineContext*, DocumentRecord*, const ViewSettingsRecord*) {
+  return open_fake("obj_doc_apply_style");
+}
+int obj_flow_prepare(ZkEngineContext*, DocumentRecord*, void*) { return open_fake("obj_flow_prepare"); }
+int obj_item_goto_start(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_item_goto_start"); }
+int obj_flow_show_start(ZkEngineContext*, DocumentRecord*, void*, uint32_t) { return open_fake("obj_flow_show_start"); }
+int obj_flow_show_anchor(ZkEngineContext*, DocumentRecord*, int32_t, int32_t, uint32_t) {
+  return open_fake("obj_flow_show_anchor");
+}
+int obj_flow_show_offset(ZkEngineContext*, DocumentRecord*, void*, int32_t, uint32_t) {
+  return open_fake("obj_flow_show_offset");
+}
+int obj_item_flow_load_by_id(ZkEngineContext*, DocumentRecord*, int32_t, uint32_t) {
+  return open_fake("obj_item_flow_load_by_id");
+}
+int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
+int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
+  return open_fake("bvf_db_first_layout");
+}
+int32_t cmd_view_current_value(ZkEngineContext*, ViewerRecord*, EngineValueRecord* out) {
+  out->first = zktest::current_value[0];
+  out->third = zktest::current_value[1];
+  out->fourth = static_cast<uint16_t>(zktest::current_value[2]);
+  return open_fake("cmd_view_current_value");
+}
+int32_t cmd_view_item_op_512(ZkEngineContext*, ViewerRecord*, void*) { return open_fake("cmd_view_item_op_512"); }
+int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {
+  *a = 11;
+  *b = 12;
+  return open_fake("obj_type_op_pair");
+}
+int eng_item_part_command(ZkEngineContext*, SectionItem*, uint16_t, void*) { return open_fake("eng_item_part_command"); }
+int32_t bvf_db_part_is_type2(ZkEngineContext*, DocumentRecord*) { return open_fake("bvf_db_part_is_type2"); }
+int32_t cmd_obj_activate_view(EngineContentObject*) { return open_fake("cmd_obj_activate_view"); }
+int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*) {
+  return open_fake("cmd_doc_set_local_image");
+}
+int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }
+int32_t cmd_panel_free(EngineContentObject*) { return open_fake("cmd_panel_free"); }
+int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fake("cmd_kind_records_release"); }
+int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord*, int32_t index, int32_t* out) {
+  *out = 1000 + index;
+  return open_fake("cmd_item_entry_value");
+}
+int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
+  *out = zktest::step_may_move;
+  if (zktest::gate_aborts) zktest::gate_aborts->abort_flag = 1;
+  return open_fake("obj_step_allowed");
+}
+int obj_media_run_c(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_c"); }
+int obj_media_run_d(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_d"); }
+int32_t cmd_view_flag_words(ZkEngineContext*, ViewerRecord*, uint32_t* first, uint32_t* second) {
+  *first = zktest::view_flag_words[0];
+  *second = zktest::view_flag_words[1];
+  return open_fake("cmd_view_flag_words");
+}
+int32_t cmd_item_restore_position(ZkEngineContext*, ViewerRecord*) { return open_fake("cmd_item_restore_position"); }
+int32_t cmd_doc_size_check(ZkEngineContext*, ViewerRecord*, int32_t* fits, uint16_t* a, uint16_t* b) {
+  *fits = 1;
+  *a = 21;
+  *b = 22;
+  return open_fake("cmd_doc_size_check");
+}
+int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord*, int32_t* kind, uint16_t** first, uint16_t** second) {
+  *kind = zktest::stamp_kind;
+  for (uint16_t** s : {first, second}) {
+    *s = static_cast<uint16_t*>(eng_pool_alloc(&ctx->globals->pool, 4));
+    (*s)[0] = u'S';
+    (*s)[1] = 0;
+  }
+  return open_fake("cmd_doc_get_stamp");
+}
+int32_t cmd_pkg_opf_size(ZkEngineContext*, ViewerRecord*, uint32_t* size) {
+  *size = 16;
+  return open_fake("cmd_pkg_opf_size");
+}
+int32_t cmd_pkg_opf_read(ZkEngineContext*, ViewerRecord*, uint8_t* block, uint32_t) {
+  block[0] = '<';
+  return open_fake("cmd_pkg_opf_read");
+}
+int32_t cmd_bvf_member_query(ZkEngineContext*, const uint16_t*, int32_t* out) {
+  *out = 77;
+  return open_fake("cmd_bvf_member_query");
+}

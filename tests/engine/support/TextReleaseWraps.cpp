@@ -1,0 +1,12 @@
+// Stand-in, through a linker wrap, for the text-structure release that the
+// typed-record tests script.
+#include "tests/engine/support/TypedFakes.h"
+
+struct ZkEngineContext;
+
+int wrapped_text_release(ZkEngineContext*, ZkPtrArray*) __asm__("__wrap__Z22doc_text_block_releaseP15ZkEngineContextP10ZkPtrArray");
+
+int wrapped_text_release(ZkEngineContext*, ZkPtrArray* text) {
+  zktest::text_block_releases.push_back(text);
+  return text ? zktest::text_block_release_result : 0;
+}

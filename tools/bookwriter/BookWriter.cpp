@@ -1,0 +1,186 @@
+#include "tools/bookwriter/BookWriter.h"
+
+namespace zktools {
+
+BookFile& BookFile::u8(uint8_t v) {
+  bytes_.push_back(v);
+  return *this;
+}
+BookFile& BookFile::u16(uint16_t v) { return u8(static_cast<uint8_t>(v >> 8)).u8(static_cast<uint8_t>(v)); }
+BookFile& BookFile::u32(uint32_t v) {
+  return u16(static_cast<uint16_t>(v >> 16)).u16(static_cast<uint16_t>(v));
+}
+BookFile& BookFile::raw(const std::string& bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+BookFile& BookFile::zeros(uint32_t n) {
+  bytes_.insert(bytes_.end(), n, 0);
+  return *this;
+}
+BookFile& BookFile::str(const std::string& s) {
+  if (s.size() > 0xFFFF) throw std::invalid_argument("counted string longer than 65535 bytes");
+  return u16(static_cast<uint16_t>(s.size())).raw(s);
+}
+BookFile& BookFile::ref(const char* tag, uint32_t id) { return raw(std::string(tag, 2)).u32(id); }
+BookFile& BookFile::block16(uint16_t n) { return u16(n).zeros(n); }
+
+BookFile& BookFile::location(const std::string& file, const std::string& label) {
+  str(file);
+  fixups_.push_back({size(), file.empty() ? name_ : file, label, {}});
+  return u32(0);
+}
+BookFile& BookFile::relative(const std::string& label, const std::string& base) {
+  fixups_.push_back({size(), name_, label, base});
+  return u32(0);
+}
+BookFile& BookFile::location_at(const std::string& file, uint32_t offset) { return str(file).u32(offset); }
+BookFile& BookFile::file_name(const std::string& name) { return str(name).u32(0); }
+
+BookFile& BookFile::colour(uint8_t r, uint8_t g, uint8_t b) {
+  return begin(0).u8(0).u8(0).u8(r).u8(g).u8(b).end();
+}
+BookFile& BookFile::grey(uint8_t v) { return begin(0).u8(0x40).u8(0).u8(v).end(); }
+BookFile& BookFile::time_ms(uint16_t ms) { return begin(17).u8(0x08).u16(ms).end(); }
+
+BookFile& BookFile::begin(uint16_t type) {
+  u16(type);
+  open_.push_back(size());
+  return u32(0);
+}
+
+BookFile& BookFile::end(int64_t delta) {
+  if (open_.empty()) throw std::invalid_argument("end() without begin()");
+  uint32_t at = open_.back();
+  open_.pop_back();
+  int64_t length = int64_t(size()) - (int64_t(at) + 4) + delta;
+  auto v = static_cast<uint32_t>(length);
+  for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  return *this;
+}
+
+BookFile& BookFile::empty_record(uint16_t type) { return begin(type).end(); }
+
+BookFile& BookFile::label(const std::string& name) {
+  if (!labels_.emplace(name, size()).second) throw std::invalid_argument("label used twice: " + name);
+  return *this;
+}
+
+uint32_t BookFile::offset_of(const std::string& label) const {
+  auto it = labels_.find(label);
+  if (it == labels_.end()) throw std::invalid_argument("no label " + label + " in " + name_);
+  return it->second;
+}
+
+BookFile& BookWriter::file(const std::string& name) {
+  auto [it, fresh] = files_.try_emplace(name);
+  if (fresh) it->second.name_ = name;
+  return it->second;
+}
+
+void BookWriter::truncate(const std::string& file, uint32_t n) { faults_.push_back({file, true, n, {}, 0, {}}); }
+
+void BookWriter::poke(const std::string& file, const std::string& label, int64_t delta, const BookBytes& bytes) {
+  faults_.push_back({file, false, 0, label, delta, bytes});
+}
+
+std::map<std::string, BookBytes> BookWriter::finish() {
+  std::map<std::string, BookBytes> out;
+  for (auto& [name, f] : files_) {
+    if (!f.open_.empty()) throw std::invalid_argument("record left open in " + name);
+    BookBytes b = f.bytes_;
+    for (const auto& fix : f.fixups_) {
+      auto target = files_.find(fix.file);
+      if (target == files_.end()) throw std::invalid_argument("no file " + fix.file);
+      uint32_t v = target->second.offset_of(fix.label);
+      if (!fix.base.empty()) v -= target->second.offset_of(fix.base);
+      for (int i = 0; i < 4; ++i) b[fix.at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    }
+    out[name] = std::move(b);
+  }
+  for (const auto& fault : faults_) {
+    auto it = out.find(fault.file);
+    if (it == out.end()) throw std::invalid_argument("no file " + fault.file);
+    BookBytes& b = it->second;
+    if (fault.cut) {
+      if (fault.n < b.size()) b.resize(fault.n);
+      continue;
+    }
+    int64_t at = int64_t(files_.at(fault.file).offset_of(fault.label)) + fault.delta;
+    if (at < 0 || uint64_t(at) + fault.bytes.size() > b.size()) throw std::invalid_argument("poke outside the file");
+    for (size_t i = 0; i < fault.bytes.size(); ++i) b[size_t(at) + i] = fault.bytes[i];
+  }
+  return out;
+}
+
+namespace {
+
+// One page of the sample: a page object (390) with a text flow (784) of
+// one inline block whose markup lies in the text file.
+void sample_page(BookWriter& w, int page, const std::string& text_label, bool link, bool anchor) {
+  BookFile& pages = w.file("pages.bin");
+  std::string p = "p" + std::to_string(page);
+  // The object record: its flow at a location, then the object's named
+  // values and its link areas.
+  pages.label(p).begin(390).ref("OB", 100 + uint32_t(page)).location("", p + ".flow");
+  pages.begin(305).u32(0).end();
+  pages.begin(513).u8(0).u8(0).u16(link ? 1 : 0);
+  if (link) pages.begin(514).zeros(9).u32(0).zeros(2).location("", p + ".target").zeros(8).u16(0).end();
+  pages.end();
+  pages.end();
+  if (link) pages.label(p + ".target").begin(531).u8(34).ref("PG", 3).ref("OB", 103).ref("CR", 258).u16(0).u8(0).end();
+  pages.label(p + ".flow").begin(784).block16().file_name("text.xml").block16().empty_record();
+  pages.begin(64).u8(0).u8(0).u8(0).end();
+  BookFile& text = w.file("text.xml");
+  uint32_t start = text.offset_of(text_label);
+  uint32_t end = text.offset_of("t" + std::to_string(page + 1));
+  pages.begin(785).u16(1).u32(start).u32(end - 1).str("<t>").str("</t>");
+  pages.u16(anchor ? 1 : 0);
+  if (anchor) pages.ref("CR", 258).u32(start + 2).u32(0);
+  pages.end();
+  pages.end();
+}
+
+}  // namespace
+
+BookBytes pack_book(const std::map<std::string, BookBytes>& files) {
+  BookBytes out;
+  for (const auto& [name, bytes] : files) {
+    if (name.size() > 255) throw std::invalid_argument("file name longer than 255 bytes");
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    auto n = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (24 - 8 * i)));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+std::map<std::string, BookBytes> write_sample_book() {
+  BookWriter w;
+  BookFile& text = w.file("text.xml");
+  const char* words[] = {"<b>One</b>", "<i>Two</i>", "Three!"};
+  for (int i = 0; i < 3; ++i) text.label("t" + std::to_string(i)).raw(words[i]);
+  text.label("t3");
+  BookFile& root = w.file("book.root");
+  root.begin(256).block16().u8(0).block16().str("JIS X 0208:1997").file_name("bib.xml").empty_record();
+  root.begin(288).u8(1).location("list.bin", "list").end();
+  root.end();
+  BookFile& list = w.file("list.bin");
+  list.label("list").begin(385).begin(386).u8(0).empty_record();
+  list.begin(305).u32(1).str("volume").str("2").u8(0).u8(1).end();
+  list.u32(3);
+  for (int i = 0; i < 3; ++i) {
+    list.ref("PG", uint32_t(i + 1)).empty_record().block16().location("pages.bin", "p" + std::to_string(i));
+    list.empty_record();
+  }
+  list.u8(0);
+  list.end();
+  list.begin(292).u16(2).str("").str("Start").ref("PG", 1).u8(0);
+  list.str("").str("Three").ref("PG", 3).u8(1).ref("OB", 103).ref("CR", 258).end();
+  list.end();
+  for (int i = 0; i < 3; ++i) sample_page(w, i, "t" + std::to_string(i), i == 0, i == 2);
+  return w.finish();
+}
+
+}  // namespace zktools
