@@ -14,6 +14,12 @@ inline ViewerRecord* current_view(ZkEngineContext* ctx) {
   return is_view(v) ? v : nullptr;
 }
 
+// cmd_view_run over a callable.
+template <class F>
+int32_t run_on_view(ViewerRecord* viewer, F step) {
+  return cmd_view_run(viewer, [](void* data) -> int32_t { return (*static_cast<F*>(data))(); }, &step);
+}
+
 // The view result convention of the view-level operations: the abort flag
 // and error word are cleared before the step; after it, a 0 with an error
 // recorded meanwhile has failed, -255 (or 254) takes the error word (or

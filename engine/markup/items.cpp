@@ -323,3 +323,13 @@ int doc_item_page_size(const SectionItem* item, int32_t page, int32_t* out_width
   *out_height = inner > 0 ? static_cast<int32_t>(inner) : 0;
   return ZK_OK;
 }
+
+int doc_item_tag_bit1(DocumentRecord* document, int32_t* out) {
+  if (!document || !out) return ZK_ERR_GENERAL;
+  bool has = document->items && document->current_index >= 0 && document->current_index < document->item_count;
+  SectionItem* item = has ? document->items[document->current_index] : nullptr;
+  auto* flow = item ? static_cast<const ZkContentHeader*>(item->flow) : nullptr;
+  if (!flow) return ZK_ERR_GENERAL;
+  *out = (flow->kind_flags & 0x02) ? 1 : 0;
+  return ZK_OK;
+}

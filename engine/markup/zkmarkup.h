@@ -1053,6 +1053,12 @@ int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t wid
 // leaves the book or when none can be made).
 ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind);
 
+// ------------------------------------------------ page keys of the current item
+// out 1 when the current item's flow is a search page, else 0; -255
+// without a current item or flow.
+int doc_item_tag_bit1(DocumentRecord* document, int32_t* out);
+// out 1 while the key-input area of a search page takes the keys.
+int doc_flow_key_input_active(ZkEngineContext* ctx, const ZkContentHeader* flow, int32_t* out);
 // ------------------------------------------------ user-data file primitives
 // Big-endian numbers, length-prefixed strings and "PG" page references of
 // the user-data file; 0, or -255 when the write fell short.

@@ -778,6 +778,11 @@ int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* no
 // enters search mode.
 int obj_search_open(ZkEngineContext* ctx);
 
+// ------------------------------------------------ page step and edge flags
+// The page's step-availability and edge flags (pairs 0x1/0x2, 0x4/0x8,
+// 0x10/0x20, one bit per direction).
+int obj_page_step_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+int obj_page_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
 // ------------------------------------------------ binary book structure
 // What opening a book of the engine's binary format fills: the section
 // item's page table and the document's book data (header fields, named

@@ -99,9 +99,9 @@ TEST_F(ImageCommandTest, AnswersItsKindAndRefusesWhatItDoesNotServe) {
   EXPECT_EQ(send(3), -1);
   EXPECT_EQ(send(99), -2);
   // General codes reach the engine's general implementations.
-  ASSERT_EQ(send(4, &kind, &status), 0);
-  ASSERT_FALSE(zktest::impl_calls.empty());
-  EXPECT_EQ(zktest::impl_calls.back().name, "cmd_query_state");
+  int32_t busy = -1;
+  ASSERT_EQ(send(4, &busy, &status), 0);
+  EXPECT_EQ(busy, 0);
   // Fixed answers.
   EXPECT_EQ(send(64, &kind), -1);
   EXPECT_EQ(send(64, &kind, &status), 0);

@@ -136,8 +136,13 @@ const std::vector<Expected>& expected_table() {
 // Served by real code that reads its argument or the document; checked on
 // their own below, and here only for the kinds that refuse them.
 const std::map<uint16_t, std::vector<int>> kRealCommands = {
-    {1, {0}}, {16, {0}}, {17, {0}}, {18, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}},
-    {528, {1, 2}}, {608, {1, 6, 11}}, {4304, {0, 1, 6, 15}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
+    {1, {0}}, {3, {0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}}, {4, {0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13}}, {96, {1, 2, 3, 4, 6, 7, 9, 13}},
+    {100, {1, 2, 3, 4, 6, 7, 9, 11, 13}}, {115, {1, 6, 11, 13}}, {195, {1, 5, 6}}, {196, {1, 5, 6}},
+    {197, {1, 5, 6}}, {198, {1, 5, 6}}, {275, {1, 6}}, {276, {1, 6}},
+    {4176, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13}}, {112, {1}}, {256, {2, 3, 4, 5, 6, 7, 9, 11, 13}}, {544, {13}}, {545, {13}}, {546, {13}}, {547, {1}}, {278, {1, 2, 3, 6}}, {592, {1}}, {610, {13}},    {113, {1}},  {114, {1, 2, 3, 4}}, {128, {1}}, {130, {1}}, {162, {1}},
+    {163, {1}},   {164, {1}},    {165, {1}},  {166, {1}},          {167, {1}}, {168, {1}}, {169, {1}},
+    {16, {0}}, {17, {0}}, {18, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}}, {608, {1, 6, 11}}, {4304, {0, 1, 6, 15}},
+    {528, {1, 2}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}}};
 
 // Argument words whose low 8, 16 and 32 bits differ, and an out whose low
 // 16 bits are negative as a signed value.
@@ -225,11 +230,10 @@ TEST_F(KindSwitch, BooleanFormsAreOneOnlyForArgumentOne) {
   void* other = reinterpret_cast<void*>(uintptr_t{0x101});
   EXPECT_EQ(send(3, 33, one), 0);
   EXPECT_EQ(send(3, 33, other), 0);
-  EXPECT_EQ(send(1, 169, one), 0);
-  ASSERT_EQ(zktest::impl_calls.size(), 3u);
+  // 169's selector is checked with the real mark count (MarksTest).
+  ASSERT_EQ(zktest::impl_calls.size(), 2u);
   EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{1});
   EXPECT_EQ(zktest::impl_calls[1].values, std::vector<uintptr_t>{0});
-  EXPECT_EQ(zktest::impl_calls[2].values[0], 1u);
 }
 
 TEST_F(KindSwitch, SelectionKindsIgnorePointCommandsWhilePaging) {

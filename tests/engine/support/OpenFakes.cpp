@@ -81,7 +81,6 @@ int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("o
 int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
   return open_fake("bvf_db_first_layout");
 }
-int32_t cmd_view_goto_item_end(ZkEngineContext*, ViewerRecord*) { return open_fake("cmd_view_goto_item_end"); }
 int32_t cmd_view_current_value(ZkEngineContext*, ViewerRecord*, EngineValueRecord* out) {
   out->first = zktest::current_value[0];
   out->third = zktest::current_value[1];
@@ -103,12 +102,6 @@ int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*
 int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }
 int32_t cmd_panel_free(EngineContentObject*) { return open_fake("cmd_panel_free"); }
 int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fake("cmd_kind_records_release"); }
-int32_t cmd_mark_is_valid(ZkEngineContext*, ViewerRecord*, int32_t) { return open_fake("cmd_mark_is_valid"); }
-int32_t cmd_mark_get(ZkEngineContext*, ViewerRecord*, int32_t, int32_t* offset, int32_t* flow, int16_t*, uint16_t*) {
-  *offset = 40;
-  *flow = 3;
-  return open_fake("cmd_mark_get");
-}
 int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord*, int32_t index, int32_t* out) {
   *out = 1000 + index;
   return open_fake("cmd_item_entry_value");
@@ -126,10 +119,6 @@ int32_t cmd_view_flag_words(ZkEngineContext*, ViewerRecord*, uint32_t* first, ui
   return open_fake("cmd_view_flag_words");
 }
 int32_t cmd_item_restore_position(ZkEngineContext*, ViewerRecord*) { return open_fake("cmd_item_restore_position"); }
-int32_t cmd_obj_history_state(EngineContentObject*, void* out) {
-  *static_cast<uint16_t*>(out) = 3;
-  return open_fake("cmd_obj_history_state");
-}
 int32_t cmd_doc_size_check(ZkEngineContext*, ViewerRecord*, int32_t* fits, uint16_t* a, uint16_t* b) {
   *fits = 1;
   *a = 21;

@@ -79,8 +79,6 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
 
 
 // clang-format off
-int32_t cmd_get_kind_status(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_get_kind_status", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_query_state(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_query_state", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_activate(EngObj* object) { return zktest::impl_call("cmd_activate", object, {}); }
 int32_t cmd_deactivate(EngObj* object) { return zktest::impl_call("cmd_deactivate", object, {}); }
@@ -93,63 +91,32 @@ int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zkte
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_step_command(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_step_command", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_kind_flags_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_flags_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_goto_item_start(EngObj* object) { return zktest::impl_call("cmd_obj_goto_item_start", object, {}); }
-int32_t cmd_obj_goto_item_end(EngObj* object) { return zktest::impl_call("cmd_obj_goto_item_end", object, {}); }
-int32_t cmd_kind_value_set(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_kind_value_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_page_value_get(EngObj* object, void* v1, uint32_t v2) { return zktest::impl_call("cmd_page_value_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
-int32_t cmd_history_forward(EngObj* object) { return zktest::impl_call("cmd_history_forward", object, {}); }
-int32_t cmd_history_back(EngObj* object) { return zktest::impl_call("cmd_history_back", object, {}); }
 int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
-int32_t cmd_mark_user_add_162(EngObj* object, void* v1) { return zktest::impl_call("cmd_mark_user_add_162", object, {zktest::as_word(v1)}); }
-int32_t cmd_mark_user_set_163(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_set_163", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_get_164(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_get_164", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_user_get_165(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_get_165", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_is_valid_166(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_is_valid_166", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_mark_user_is_valid_167(EngObj* object, void* v1, uint16_t v2) { return zktest::impl_call("cmd_mark_user_is_valid_167", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_mark_user_remove(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_obj_mark_user_remove", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_mark_count(EngObj* object, bool v1, void* v2) { return zktest::impl_call("cmd_obj_mark_count", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_option_byte_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_option_byte_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_switch_get_197(EngObj* object, void* v1) { return zktest::impl_call("cmd_switch_get_197", object, {zktest::as_word(v1)}); }
-int32_t cmd_get_none_196(EngObj* object, uint8_t v1) { return zktest::impl_call("cmd_get_none_196", object, {zktest::as_word(v1)}); }
-int32_t cmd_switch_set_198(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_switch_set_198", object, {zktest::as_word(v1)}); }
 int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t v1, uint16_t v2) { return zktest::impl_call("cmd_viewer_mode_set_208", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_marker_goto_225(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_goto_225", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_remove_227(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_remove_227", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_colour_set_229(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_set_229", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_markers_clear(EngObj* object) { return zktest::impl_call("cmd_obj_markers_clear", object, {}); }
-int32_t cmd_leave_mode(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_leave_mode", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
-int32_t cmd_follow_switch_set(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_follow_switch_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_follow_switch_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_follow_switch_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
-int32_t cmd_point_info(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_info", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_level_count(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_zoom_level_count", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_level_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_zoom_level_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_level_set(EngObj* object, uint8_t v1) { return zktest::impl_call("cmd_obj_zoom_level_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_zoom_mode_enter(EngObj* object) { return zktest::impl_call("cmd_obj_zoom_mode_enter", object, {}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_link_class_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_link_class_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_writing_flags_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_obj_writing_flags_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
 int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
-int32_t cmd_release_item_resources_4176(EngObj* object) { return zktest::impl_call("cmd_release_item_resources_4176", object, {}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -167,4 +134,37 @@ int32_t cmd_userdata_lists_get(EngObj* object, void* v1, void* v2) { return zkte
 int32_t cmd_position_convert_4374(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_convert_4374", object, {zktest::as_word(v1)}); }
 int32_t cmd_position_value_4375(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4375", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_range_rects_8192(EngObj* object, void* v1) { return zktest::impl_call("cmd_range_rects_8192", object, {zktest::as_word(v1)}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
+int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_jump_list_scroll_percent", object, {zktest::as_word(v1)}); }
+int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_panel_scroll_percent", object, {zktest::as_word(v1)}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_jump_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_jump_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_panel_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_panel_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
+int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
+int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
+// clang-format on
+// clang-format off
+int32_t cmd_jump_list_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_jump_list_turn_flags", object, {}); }
+int32_t cmd_panel_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_panel_turn_flags", object, {}); }
+int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_obj_turn_flags_6", object, {}); }
+int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_turn_flags_7", object, {}); }
+int32_t cmd_search_turn_flags_11(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_search_turn_flags_11", object, {}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
+int32_t cmd_jump_list_leave_256(EngObj* object) { return zktest::impl_call("cmd_jump_list_leave_256", object, {}); }
+int32_t cmd_panel_leave_256(EngObj* object) { return zktest::impl_call("cmd_panel_leave_256", object, {}); }
+int32_t cmd_kind5_leave_256(EngObj* object) { return zktest::impl_call("cmd_kind5_leave_256", object, {}); }
+int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_mode6_leave", object, {}); }
+int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
+int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
+// clang-format on
+// clang-format off
+int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
+int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_jump_list_info_278", object, {}); }
 // clang-format on

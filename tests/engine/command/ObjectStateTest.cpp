@@ -1,0 +1,192 @@
+// Commands that report and set a content object's state: 3, 100, 115,
+// 195 to 198, 275 and 276.
+#include <gtest/gtest.h>
+
+#include "engine/command/zkcommand.h"
+#include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/PageFixture.h"
+
+namespace {
+
+class ObjectState : public zktest::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    zktest::reset_navigation_fakes();
+    zktest::reset_switch_fakes();
+  }
+};
+
+TEST_F(ObjectState, KindAndStatusFollowTheFlowClass) {
+  uint16_t kind = 99;
+  uint32_t status = 0xFFFF;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(status, 0x1u);  // a text page
+  text_.header.kind_flags = 2;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(status, 0x2u);
+  text_.header.kind_flags = 8;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(status, 0x4u);  // an image-object flow
+  text_.header.kind_flags = 0;
+  EXPECT_EQ(send(3, &kind, &status), -3);  // no class known
+
+  EXPECT_EQ(send(3, nullptr, &status), -1);
+  record_.kind = 0;
+  status = 0xFFFF;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(status, 0u);
+  // Creation types 1 and 3 report only the kind.
+  f_.object()->creation_type = 3;
+  record_.kind = 1;
+  status = 0xFFFF;
+  EXPECT_EQ(send(3, &kind, &status), 0);
+  EXPECT_EQ(status, 0xFFFFu);
+}
+
+TEST_F(ObjectState, TurnFlagsAndPageValueReadTheCurrentPage) {
+  int32_t first = 7, second = 7;
+  zktest::navigation.step_flags = 0x10;
+  EXPECT_EQ(send(100, &first, &second), 0);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  zktest::navigation.step_flags = 0x08;
+  EXPECT_EQ(send(100, &first, &second), 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(send(100, &first, nullptr), -1);
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(100, &first, &second), -3);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  zktest::navigation.read_result = 0;
+
+  int16_t value = -1;
+  zktest::navigation.percent = 50;
+  EXPECT_EQ(send(115, &value, word(0)), 0);
+  EXPECT_EQ(value, 50);
+  zktest::navigation.percent = 100;
+  EXPECT_EQ(send(115, &value, word(1)), 0);
+  EXPECT_EQ(value, 100);
+  EXPECT_EQ(send(115, nullptr), -1);
+}
+
+TEST_F(ObjectState, ByteFieldsAndThePagingWord) {
+  uint8_t option = 0;
+  EXPECT_EQ(send(195, &option), 0);
+  EXPECT_EQ(option, 1);  // as created
+  EXPECT_EQ(send(196), 0);
+  int32_t flag = -1;
+  EXPECT_EQ(send(198, word(1)), -14);  // stored all the same
+  EXPECT_EQ(send(197, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(send(198, word(2)), -14);
+  EXPECT_EQ(send(197, &flag), 0);
+  EXPECT_EQ(flag, 0);
+
+  EXPECT_EQ(send(275, word(0)), 0);
+  EXPECT_EQ(send(276, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(send(275, word(7)), 0);  // leaves the word
+  EXPECT_EQ(send(276, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  record_.paging_word = 3;
+  EXPECT_EQ(send(276, &flag), -3);
+  EXPECT_EQ(send(276, nullptr), -1);
+}
+
+TEST_F(ObjectState, ActionClassesAreRemappedForTheBinding) {
+  const std::pair<uint32_t, uint32_t> cases[] = {
+      {0x1, 0x4},         {0x2, 0x8},         {0x4, 0},           {0x8, 0x10},        {0x80, 0x100},
+      {0x800, 0x1000},    {0x1000, 0},        {0x2000, 0x2000},   {0x4000, 0x4000},   {0x8000, 0x8000},
+      {0x10000, 0x40000}, {0x20000, 0x2},     {0x40000, 0x80000}, {0x80000, 0x20000}, {0x100000, 0x100000},
+      {0x200000, 0},      {0x30003, 0x4000E},
+  };
+  for (auto [mask, want] : cases) {
+    zktest::navigation.link_mask = mask;
+    uint32_t out = 0xDEAD;
+    EXPECT_EQ(send(592, &out), 0) << mask;
+    EXPECT_EQ(out, want) << std::hex << mask;
+  }
+  EXPECT_EQ(send(592, nullptr), -1);
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(592, word(0)), -1);
+  uint32_t out = 0;
+  EXPECT_EQ(send(592, &out), -3);
+}
+
+TEST_F(ObjectState, PointInformationReportsTheHitInTheBindingsForm) {
+  ReqPoint point{30, 10, 20, 0, nullptr, nullptr, nullptr};
+  ReqHitInfo info{};
+  info.class_flags = 0x1001;  // the caller's bits stay, 0x1000 follows the hit
+  zktest::navigation.hit[0] = 0x0410;
+  zktest::navigation.hit[1] = 0x20000;
+  zktest::navigation.hit[2] = 1;
+  zktest::navigation.hit[3] = 0xFF;
+  zktest::navigation.hit[4] = 0;
+  ASSERT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.class_flags, 0x0411);
+  EXPECT_EQ(info.hit_flag, 1);
+  EXPECT_EQ(info.detail, 0x2);
+  EXPECT_EQ(info.last_flag, 1);  // selected
+  EXPECT_EQ(info.sub_flags, 0x71);
+
+  // In object mode the last flag is the extra value; no action, no hit flag.
+  record_.kind = 6;
+  zktest::navigation.hit[1] = 0x4;
+  EXPECT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.hit_flag, 0);
+  EXPECT_EQ(info.detail, 0);
+  EXPECT_EQ(info.last_flag, 0);
+  zktest::navigation.hit[4] = 1;
+  EXPECT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.last_flag, 1);
+
+  EXPECT_EQ(send(278, &point, nullptr), -1);
+  zktest::navigation.hit_result = -255;
+  EXPECT_EQ(send(278, &point, &info), -3);
+  zktest::navigation.hit_result = 0;
+  for (auto [kind, name] :
+       {std::pair<uint8_t, const char*>{2, "cmd_list_point_info"}, {3, "cmd_jump_list_info_278"}}) {
+    zktest::impl_calls.clear();
+    record_.kind = kind;
+    EXPECT_EQ(send(278, &point, &info), 0);
+    ASSERT_EQ(zktest::impl_calls.size(), 1u);
+    EXPECT_EQ(zktest::impl_calls[0].name, std::string(name));
+  }
+}
+
+TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
+  struct Case {
+    uint16_t item_state;
+    int32_t playing, second;
+    int32_t busy;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0},   {0x1, 0, 0, 1, 0x8}, {0xF, 0, 0, 1, 0x78}, {0x30, 0, 0, 0, 0},
+      {0, 1, 0, 1, 0x2}, {0, 2, 0, 1, 0x2},   {0, 2, 5, 0, 0},      {0, 3, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    zktest::navigation.item_state = c.item_state;
+    zktest::navigation.playback[0] = c.playing;
+    zktest::navigation.playback[1] = c.second;
+    int32_t busy = -1;
+    uint32_t flags = 0xFFFF;
+    EXPECT_EQ(send(4, &busy, &flags), 0);
+    EXPECT_EQ(busy, c.busy) << c.item_state << " " << c.playing;
+    EXPECT_EQ(flags, c.flags) << c.item_state << " " << c.playing;
+  }
+  int32_t busy = -1;
+  EXPECT_EQ(send(4, &busy), 0);  // the flag word is optional
+  EXPECT_EQ(send(4, nullptr), -1);
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(4, &busy), -3);
+  record_.viewer = nullptr;  // no content: nothing is busy
+  EXPECT_EQ(send(4, &busy), 0);
+  EXPECT_EQ(busy, 0);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "tests/engine/support/NavigationFakes.h"
+
+#include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+
+namespace zktest {
+
+NavigationFakes navigation;
+bool page_fixture_active = false;
+void reset_navigation_fakes() {
+  navigation = NavigationFakes{};
+}
+
+}  // namespace zktest
+
+namespace {
+
+template <class T>
+int read(const char* name, T* out, T value) {
+  zktest::navigation.calls.push_back(name);
+  if (zktest::navigation.read_result == 0) *out = value;
+  return zktest::navigation.read_result;
+}
+
+}  // namespace
+
+int obj_page_step_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
+  return read("obj_page_step_flags", out, zktest::navigation.step_flags);
+}
+int obj_page_edge_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
+  return read("obj_page_edge_flags", out, zktest::navigation.edge_flags);
+}
+int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader*, int32_t* out) {
+  zktest::navigation.calls.push_back("doc_flow_key_input_active");
+  *out = zktest::navigation.key_input;
+  return 0;
+}
+int32_t cmd_link_classify_page(ZkEngineContext*, ViewerRecord*, uint32_t* out) {
+  return read("cmd_link_classify_page", out, zktest::navigation.link_mask);
+}
+int32_t cmd_hit_test(ZkEngineContext*, ViewerRecord*, HitResult* record, int16_t, int16_t) {
+  zktest::navigation.calls.push_back("cmd_hit_test");
+  const int32_t* h = zktest::navigation.hit;
+  record->kind = h[0];
+  record->detail = h[1];
+  record->selected = h[2];
+  record->sub_value = static_cast<int16_t>(h[3]);
+  record->extra = h[4];
+  return zktest::navigation.hit_result;
+}
+int32_t cmd_view_item_state(ZkEngineContext*, ViewerRecord*, uint16_t* out) {
+  return read("cmd_view_item_state", out, zktest::navigation.item_state);
+}
+int32_t cmd_view_playback_state(ZkEngineContext*, ViewerRecord*, int32_t* state, int32_t* second) {
+  *second = zktest::navigation.playback[1];
+  return read("cmd_view_playback_state", state, zktest::navigation.playback[0]);
+}

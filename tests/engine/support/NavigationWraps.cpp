@@ -1,0 +1,108 @@
+// Linker wraps of the command binary: inside a page fixture the item
+// operations and the page object's place services are scripted (the page
+// keys and view moves are checked by what they call), and the open tests'
+// stand-ins for the marks, the history state and the end of the item step
+// aside for the real ones. Elsewhere each passes through.
+#include <string>
+
+#include "engine/command/zkcommand.h"
+#include "engine/objects/zkobjects.h"
+#include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/SwitchFakes.h"
+
+#define ZK_CAT2(a, b) a##b
+#define ZK_CAT(a, b) ZK_CAT2(a, b)
+#define ZK_REAL(sym) ZK_CAT(__real_, sym)
+#define ZK_WRAP(sym) ZK_CAT(__wrap_, sym)
+
+using zktest::page_fixture_active;
+
+namespace {
+
+int logged(const std::string& call) {
+  zktest::navigation.calls.push_back(call);
+  return zktest::navigation.result;
+}
+
+}  // namespace
+
+// Item operations with a step argument, and without one.
+#define ZK_ITEM_OP_N(sym, name)                                                                     \
+  extern "C" int32_t ZK_REAL(sym)(ZkEngineContext*, ViewerRecord*, int32_t);                        \
+  extern "C" int32_t ZK_WRAP(sym)(ZkEngineContext * ctx, ViewerRecord * viewer, int32_t n) {        \
+    if (!page_fixture_active) return ZK_REAL(sym)(ctx, viewer, n);                                  \
+    return zktest::impl_call(name, nullptr, {zktest::as_word(n)});                                  \
+  }
+#define ZK_ITEM_OP(sym, name)                                                                       \
+  extern "C" int32_t ZK_REAL(sym)(ZkEngineContext*, ViewerRecord*);                                 \
+  extern "C" int32_t ZK_WRAP(sym)(ZkEngineContext * ctx, ViewerRecord * viewer) {                   \
+    if (!page_fixture_active) return ZK_REAL(sym)(ctx, viewer);                                     \
+    return zktest::impl_call(name, nullptr, {});                                                    \
+  }
+
+ZK_ITEM_OP_N(_Z13cmd_item_op_aP15ZkEngineContextP12ViewerRecordi, "cmd_item_op_a")
+ZK_ITEM_OP_N(_Z13cmd_item_op_bP15ZkEngineContextP12ViewerRecordi, "cmd_item_op_b")
+ZK_ITEM_OP_N(_Z19cmd_item_op_c_gatedP15ZkEngineContextP12ViewerRecordi, "cmd_item_op_c_gated")
+ZK_ITEM_OP_N(_Z19cmd_item_op_d_gatedP15ZkEngineContextP12ViewerRecordi, "cmd_item_op_d_gated")
+ZK_ITEM_OP(_Z13cmd_item_op_eP15ZkEngineContextP12ViewerRecord, "cmd_item_op_e")
+ZK_ITEM_OP(_Z13cmd_item_op_fP15ZkEngineContextP12ViewerRecord, "cmd_item_op_f")
+
+#define ZK_SHOW_FIRST _Z22obj_section_show_firstP15ZkEngineContextP14DocumentRecordj
+#define ZK_SHOW_LAST _Z21obj_section_show_lastP15ZkEngineContextP14DocumentRecord
+#define ZK_SEEK _Z16obj_seek_percentP15ZkEngineContextP14DocumentRecordji
+#define ZK_POSITION _Z20obj_position_percentP15ZkEngineContextP14DocumentRecordPt
+
+extern "C" int ZK_REAL(ZK_SHOW_FIRST)(ZkEngineContext*, DocumentRecord*, uint32_t);
+extern "C" int ZK_WRAP(ZK_SHOW_FIRST)(ZkEngineContext* ctx, DocumentRecord* d, uint32_t mode) {
+  if (!page_fixture_active) return ZK_REAL(ZK_SHOW_FIRST)(ctx, d, mode);
+  return logged("obj_section_show_first:" + std::to_string(mode));
+}
+extern "C" int ZK_REAL(ZK_SHOW_LAST)(ZkEngineContext*, DocumentRecord*);
+extern "C" int ZK_WRAP(ZK_SHOW_LAST)(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!page_fixture_active) return ZK_REAL(ZK_SHOW_LAST)(ctx, d);
+  return logged("obj_section_show_last");
+}
+extern "C" int ZK_REAL(ZK_SEEK)(ZkEngineContext*, DocumentRecord*, uint32_t, int32_t);
+extern "C" int ZK_WRAP(ZK_SEEK)(ZkEngineContext* ctx, DocumentRecord* d, uint32_t mode, int32_t percent) {
+  if (!page_fixture_active) return ZK_REAL(ZK_SEEK)(ctx, d, mode, percent);
+  return logged("obj_seek_percent:" + std::to_string(percent));
+}
+extern "C" int ZK_REAL(ZK_POSITION)(ZkEngineContext*, DocumentRecord*, uint16_t*);
+extern "C" int ZK_WRAP(ZK_POSITION)(ZkEngineContext* ctx, DocumentRecord* d, uint16_t* out) {
+  if (!page_fixture_active) return ZK_REAL(ZK_POSITION)(ctx, d, out);
+  zktest::navigation.calls.push_back("obj_position_percent");
+  if (zktest::navigation.read_result == 0) *out = static_cast<uint16_t>(zktest::navigation.percent);
+  return zktest::navigation.read_result;
+}
+
+#define ZK_GOTO_END _Z22cmd_view_goto_item_endP15ZkEngineContextP12ViewerRecord
+#define ZK_MARK_VALID _Z17cmd_mark_is_validP15ZkEngineContextP12ViewerRecordi
+#define ZK_MARK_GET _Z12cmd_mark_getP15ZkEngineContextP12ViewerRecordiPiS3_PsPt
+#define ZK_HISTORY_STATE _Z21cmd_obj_history_stateP19EngineContentObjectPv
+
+extern "C" int32_t ZK_REAL(ZK_GOTO_END)(ZkEngineContext*, ViewerRecord*);
+extern "C" int32_t ZK_WRAP(ZK_GOTO_END)(ZkEngineContext* ctx, ViewerRecord* viewer) {
+  if (page_fixture_active) return ZK_REAL(ZK_GOTO_END)(ctx, viewer);
+  return zktest::open_fake("cmd_view_goto_item_end");
+}
+extern "C" int32_t ZK_REAL(ZK_MARK_VALID)(ZkEngineContext*, ViewerRecord*, int32_t);
+extern "C" int32_t ZK_WRAP(ZK_MARK_VALID)(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index) {
+  if (page_fixture_active) return ZK_REAL(ZK_MARK_VALID)(ctx, viewer, index);
+  return zktest::open_fake("cmd_mark_is_valid");
+}
+extern "C" int32_t ZK_REAL(ZK_MARK_GET)(ZkEngineContext*, ViewerRecord*, int32_t, int32_t*, int32_t*, int16_t*,
+                                        uint16_t*);
+extern "C" int32_t ZK_WRAP(ZK_MARK_GET)(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset,
+                                        int32_t* flow, int16_t* pair, uint16_t* name) {
+  if (page_fixture_active) return ZK_REAL(ZK_MARK_GET)(ctx, viewer, index, offset, flow, pair, name);
+  *offset = 40;
+  *flow = 3;
+  return zktest::open_fake("cmd_mark_get");
+}
+extern "C" int32_t ZK_REAL(ZK_HISTORY_STATE)(EngineContentObject*, void*);
+extern "C" int32_t ZK_WRAP(ZK_HISTORY_STATE)(EngineContentObject* object, void* out) {
+  if (page_fixture_active) return ZK_REAL(ZK_HISTORY_STATE)(object, out);
+  *static_cast<uint16_t*>(out) = 3;
+  return zktest::open_fake("cmd_obj_history_state");
+}
