@@ -61,12 +61,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int obj_item_set_geometry(ZkEngineContext*, SectionItem*, const int16_t*) { return open_fake("obj_item_set_geometry"); }
-int obj_doc_apply_style(ZkEngineContext*, DocumentRecord*, const ViewSettingsRecord*) {
-  return open_fake("obj_doc_apply_style");
-}
-int obj_flow_prepare(ZkEngineContext*, DocumentRecord*, void*) { return open_fake("obj_flow_prepare"); }
-int obj_item_goto_start(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_item_goto_start"); }
 int obj_flow_show_start(ZkEngineContext*, DocumentRecord*, void*, uint32_t) { return open_fake("obj_flow_show_start"); }
 int obj_flow_show_anchor(ZkEngineContext*, DocumentRecord*, int32_t, int32_t, uint32_t) {
   return open_fake("obj_flow_show_anchor");
