@@ -305,6 +305,9 @@ struct DocumentRecord {
   int16_t line_pitch_base;
   int32_t no_overlap;
   int32_t continuous_mode;
+  // First layout: 1 when base_size is the document's own pool block, made
+  // from the view settings (freed with the document).
+  int32_t owns_base_size;
 };
 
 // The run container of a line or of a paragraph.

@@ -13,7 +13,20 @@ int obj_item_set_geometry(ZkEngineContext*, SectionItem* item, const int16_t* ge
 
 int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, ViewSettingsRecord* style) {
   if (!document || !style) return ZK_ERR_GENERAL;
-  return obj_apply_view_settings(ctx, document, document->style, style);
+  if (int rc = obj_apply_view_settings(ctx, document, document->style, style); rc != ZK_OK) return rc;
+  // The built-in line spacing measures from the document's base size: the
+  // settings' character size and direction.
+  if (!document->base_size) {
+    auto* base = static_cast<ZkBaseSize*>(eng_record_alloc(ctx, sizeof(ZkBaseSize)));
+    if (!base) return ZK_ERR_NO_MEMORY;
+    document->base_size = base;
+    document->owns_base_size = 1;
+  }
+  if (document->owns_base_size && document->style) {
+    document->base_size->size = document->style->size_code;
+    document->base_size->direction_flags = static_cast<uint8_t>(document->style->direction & 1);
+  }
+  return ZK_OK;
 }
 
 int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow) {

@@ -26,6 +26,7 @@ void reset_open_fakes() {
   lower_calls.clear();
   open_results.clear();
   book_open_scripted = false;
+  real_first_layout = false;
   book_open_result = 0;
   book_open_kind = 2;
   book_opened = nullptr;
