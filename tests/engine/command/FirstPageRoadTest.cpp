@@ -22,20 +22,6 @@
 
 namespace {
 
-// Each drawn character as "code x,y".
-std::vector<std::string> glyphs(const std::vector<std::string>& log) {
-  std::vector<std::string> out;
-  for (const std::string& e : log) {
-    unsigned code = 0;
-    int x = 0, y = 0;
-    if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) != 3) continue;
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%04X %d,%d", code, x, y);
-    out.emplace_back(entry);
-  }
-  return out;
-}
-
 std::string to_sjis(const std::string& utf8) {
   std::string out(utf8.size() * 2 + 8, '\0');
   const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<uint32_t>(utf8.size()),
@@ -91,7 +77,7 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   zktest::draw_host_record();
   ASSERT_EQ(send(17, &params), 0);
   EXPECT_EQ(record->kind, 1);
-  const std::vector<std::string> drawn = glyphs(zktest::draw_host.log);
+  const std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
   ASSERT_GE(drawn.size(), 8u) << "17 drew no page";
   // The page begins with the book's first characters (before its first ruby).
   for (size_t i = 0, at = 0; i < 4; ++i) {
@@ -114,7 +100,7 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   ASSERT_EQ(obj_region_init(&r, item->first_line, 0, item->last_line, 0x7FFF, 0, d->writing_mode, 1, 0), 0);
   zktest::draw_host.log.clear();
   ASSERT_EQ(obj_flow_render(ctx, static_cast<ZkContentHeader*>(item->flow), item, &r), 0);
-  EXPECT_EQ(drawn, glyphs(zktest::draw_host.log));
+  EXPECT_EQ(drawn, zktest::draw_host_glyphs(zktest::draw_host.log));
   zktest::draw_host_inert();
 
   ReqPositionEntry where{};
