@@ -5,10 +5,6 @@
 #include "engine/objects/zkobjects.h"
 #include "tests/engine/support/OpenFakes.h"
 
-namespace zktest {
-bool real_first_layout = false;
-}
-
 #define ZK_CAT2(a, b) a##b
 #define ZK_CAT(a, b) ZK_CAT2(a, b)
 #define ZK_GEOMETRY _Z21obj_item_set_geometryP15ZkEngineContextP11SectionItemPKs

@@ -13,6 +13,7 @@ namespace zktest {
 std::vector<std::string> lower_calls;
 std::map<std::string, int32_t> open_results;
 bool book_open_scripted = false;
+bool real_first_layout = false;
 int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
 std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
