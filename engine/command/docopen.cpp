@@ -236,6 +236,9 @@ int32_t first_layout(ZkEngineContext* ctx, ViewerRecord* v, ViewGeometry* area, 
     if (int32_t r = obj_media_start_all(ctx, d); r != ZK_OK) return r;
   }
   if (d->defer_layout != 0) return ZK_OK;
+  // The open held painting off while the start was placed; the first page
+  // is drawn by this refresh.
+  if (int32_t r = cmd_doc_set_draw_mask(ctx, v, static_cast<uint8_t>(d->display_flags | 1)); r != ZK_OK) return r;
   return cmd_view_refresh_item(ctx, v, 1);
 }
 

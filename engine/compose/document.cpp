@@ -140,6 +140,9 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   d->item_count = 0;
   d->current_index = -1;
   bvf_db_state_free(ctx, d);
+  if (d->owns_base_size) pool_free(ctx, d->base_size);
+  if (d->owns_base_size) d->base_size = nullptr;
+  d->owns_base_size = 0;
   pool_free(ctx, d->profile);
   d->profile = nullptr;
   if (d->page_objects_index) {

@@ -307,6 +307,9 @@ struct DocumentRecord {
   int32_t continuous_mode;
   // Binary books: the bibliographic record, read on first use (null until).
   struct MetadataRecord* metadata;
+  // First layout: 1 when base_size is the document's own pool block, made
+  // from the view settings (freed with the document).
+  int32_t owns_base_size;
 };
 
 // The run container of a line or of a paragraph.

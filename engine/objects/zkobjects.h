@@ -1113,7 +1113,7 @@ int obj_region_flow_blocks(ZkEngineContext* ctx, ObjCursor* cursor, const ObjPag
 // settings onto the document, the flow made ready, and the start shown.
 struct ViewSettingsRecord;
 int obj_item_set_geometry(ZkEngineContext* ctx, SectionItem* item, const int16_t* geometry);
-int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, const ViewSettingsRecord* style);
+int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, ViewSettingsRecord* style);
 int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow);
 int obj_item_goto_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t style_flags);
 int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, void* flow, uint32_t style_flags);

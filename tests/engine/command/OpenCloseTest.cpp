@@ -100,7 +100,8 @@ TEST_F(OpenClose, OpenLaysOutTheFirstPageAndCloseGivesEverythingBack) {
   DocumentRecord* d = rec.viewer->document;
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->user_value, &host);
-  EXPECT_EQ(d->display_flags, 254);
+  // Painting, held off while the start was placed, is on for the first page.
+  EXPECT_EQ(d->display_flags, 255);
   EXPECT_EQ(slots_of_object(), 1);
   EXPECT_NE(d->registration_id, 0);
   // The frame is placed at the rectangle, which is also kept.

@@ -45,20 +45,6 @@ class ViewRefreshTest : public zktest::PlainBookFixture {
   int target_ = 1;
 };
 
-// Each drawn character as "code x,y".
-std::vector<std::string> glyphs(const std::vector<std::string>& log) {
-  std::vector<std::string> out;
-  for (const std::string& e : log) {
-    unsigned code = 0;
-    int x = 0, y = 0;
-    if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) != 3) continue;
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%04X %d,%d", code, x, y);
-    out.emplace_back(entry);
-  }
-  return out;
-}
-
 TEST_F(ViewRefreshTest, RedrawDrawsThePageWhereTheRendererPutsIt) {
   for (int16_t direction : {0, 1}) {
     SCOPED_TRACE(direction ? "horizontal" : "vertical");
@@ -73,14 +59,14 @@ TEST_F(ViewRefreshTest, RedrawDrawsThePageWhereTheRendererPutsIt) {
     ASSERT_EQ(obj_region_init(&r, item_->first_line, 0, item_->last_line, 0x7FFF, 0, doc_->writing_mode, 1, 0), 0);
     zktest::draw_host_record();
     ASSERT_EQ(obj_flow_render(f_.ctx(), &book_->header, item_, &r), 0);
-    const std::vector<std::string> page = glyphs(zktest::draw_host.log);
+    const std::vector<std::string> page = zktest::draw_host_glyphs(zktest::draw_host.log);
     ASSERT_EQ(page.size(), 5u);
 
     ASSERT_EQ(refresh(1), 0);
-    EXPECT_EQ(glyphs(zktest::draw_host.log), page);
+    EXPECT_EQ(zktest::draw_host_glyphs(zktest::draw_host.log), page);
     // Without the redraw flag the page is laid out (its range kept) and nothing drawn.
     ASSERT_EQ(refresh(0), 0);
-    EXPECT_TRUE(glyphs(zktest::draw_host.log).empty());
+    EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty());
     EXPECT_EQ(item_->first_line, book_line(0)->number);
     EXPECT_EQ(item_->last_line, book_line(2)->number);
   }

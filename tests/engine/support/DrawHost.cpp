@@ -172,3 +172,20 @@ int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* b
     }
   return 0;
 }
+
+namespace zktest {
+
+std::vector<std::string> draw_host_glyphs(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& e : log) {
+    unsigned code = 0;
+    int x = 0, y = 0;
+    if (std::sscanf(e.c_str(), "char U+%X %d,%d", &code, &x, &y) != 3) continue;
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%04X %d,%d", code, x, y);
+    out.emplace_back(entry);
+  }
+  return out;
+}
+
+}  // namespace zktest

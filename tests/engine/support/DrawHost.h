@@ -31,5 +31,7 @@ void draw_host_bitmap(int32_t width, int32_t height, uint16_t background);
 uint32_t draw_host_checksum();
 // Appends to the log while recording.
 void draw_host_note(const std::string& entry);
+// The characters of a recorded log, each as "code x,y".
+std::vector<std::string> draw_host_glyphs(const std::vector<std::string>& log);
 
 }  // namespace zktest

@@ -13,6 +13,7 @@ namespace zktest {
 std::vector<std::string> lower_calls;
 std::map<std::string, int32_t> open_results;
 bool book_open_scripted = false;
+bool real_first_layout = false;
 int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
 std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
@@ -26,6 +27,7 @@ void reset_open_fakes() {
   lower_calls.clear();
   open_results.clear();
   book_open_scripted = false;
+  real_first_layout = false;
   book_open_result = 0;
   book_open_kind = 2;
   book_opened = nullptr;
@@ -61,12 +63,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int obj_item_set_geometry(ZkEngineContext*, SectionItem*, const int16_t*) { return open_fake("obj_item_set_geometry"); }
-int obj_doc_apply_style(ZkEngineContext*, DocumentRecord*, const ViewSettingsRecord*) {
-  return open_fake("obj_doc_apply_style");
-}
-int obj_flow_prepare(ZkEngineContext*, DocumentRecord*, void*) { return open_fake("obj_flow_prepare"); }
-int obj_item_goto_start(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_item_goto_start"); }
 int obj_flow_show_start(ZkEngineContext*, DocumentRecord*, void*, uint32_t) { return open_fake("obj_flow_show_start"); }
 int obj_flow_show_anchor(ZkEngineContext*, DocumentRecord*, int32_t, int32_t, uint32_t) {
   return open_fake("obj_flow_show_anchor");

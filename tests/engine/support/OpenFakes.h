@@ -20,6 +20,8 @@ extern std::map<std::string, int32_t> open_results;
 // The book opener: when scripted, its answer in place of the real open,
 // and the content kind a successful scripted open leaves (1 or 2).
 extern bool book_open_scripted;
+// The first layout runs its real object-layer steps (FirstLayoutWraps).
+extern bool real_first_layout;
 extern int32_t book_open_result;
 extern uint32_t book_open_kind;
 // When set, a successful scripted open runs this too (what the opener of a
