@@ -2,6 +2,7 @@
 // and draws it on the recording host; 18, 1 and 4097 give everything back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,34 @@ std::string to_sjis(const std::string& utf8) {
   const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<uint32_t>(utf8.size()),
                                       reinterpret_cast<uint8_t*>(out.data()), static_cast<uint32_t>(out.size()));
   out.resize(n);
+  return out;
+}
+
+// A UTF-8 text's characters as "%04X" codes.
+std::vector<std::string> codes_of(const std::string& utf8) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < utf8.size();) {
+    uint16_t code = 0;
+    uint8_t cell[4]{};
+    utf8.copy(reinterpret_cast<char*>(cell), 4, at);
+    at += eng_utf8_get_char(cell, &code);
+    char c[8];
+    std::snprintf(c, sizeof c, "%04X", code);
+    out.emplace_back(c);
+  }
+  return out;
+}
+
+// The character nodes of a run list as "%04X" codes.
+std::vector<std::string> char_codes(const ZkPtrArray& nodes) {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < nodes.count; ++i) {
+    auto* n = static_cast<const ContentNode*>(nodes.items[i]);
+    if (n->kind != NODE_CHAR) continue;
+    char c[8];
+    std::snprintf(c, sizeof c, "%04X", static_cast<unsigned>(reinterpret_cast<const CharNode*>(n)->code));
+    out.emplace_back(c);
+  }
   return out;
 }
 
@@ -79,16 +108,37 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   EXPECT_EQ(record->kind, 1);
   const std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
   ASSERT_GE(drawn.size(), 8u) << "17 drew no page";
-  // The page begins with the book's first characters (before its first ruby).
-  for (size_t i = 0, at = 0; i < 4; ++i) {
-    uint16_t code = 0;
-    uint8_t cell[4]{};
-    book.visible.copy(reinterpret_cast<char*>(cell), 3, at);
-    at += eng_utf8_get_char(cell, &code);
-    char expected[8];
-    std::snprintf(expected, sizeof expected, "%04X ", code);
-    EXPECT_EQ(drawn[i].substr(0, 5), expected) << "character " << i;
+  // The page begins with the book's first characters.
+  const std::vector<std::string> opening = codes_of(book.visible.substr(0, 12));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(drawn[i].substr(0, 4), opening[i]) << "character " << i;
+  // The book's bracket ruby is composed as ruby: the first line that holds
+  // one has the first ruby's base and reading as a group, and the page
+  // draws both and none of the marks.
+  std::vector<std::string> drawn_codes;
+  for (const std::string& g : drawn) drawn_codes.push_back(g.substr(0, 4));
+  for (const char* mark : {"FF5C", "300A", "300B"})
+    EXPECT_EQ(std::count(drawn_codes.begin(), drawn_codes.end(), mark), 0) << "mark " << mark << " drawn";
+  ASSERT_FALSE(book.rubies.empty());
+  const std::string& first = book.rubies.front();
+  const std::vector<std::string> base = codes_of(first.substr(0, first.find('|')));
+  const std::vector<std::string> reading = codes_of(first.substr(first.find('|') + 1));
+  SectionItem* shown = eng_current_item(object->context);
+  ASSERT_NE(shown, nullptr);
+  auto* flow = reinterpret_cast<ZkFlowRecord*>(shown->flow);
+  ASSERT_TRUE(flow && flow->comp_state && flow->comp_state->lines);
+  const GroupNode* group = nullptr;
+  for (uint32_t i = 0; !group && i < flow->comp_state->lines->count; ++i) {
+    const ZkPtrArray& runs = static_cast<LineRecord*>(flow->comp_state->lines->items[i])->runs.items;
+    for (uint32_t k = 0; !group && k < runs.count; ++k)
+      if (static_cast<const ContentNode*>(runs.items[k])->kind == NODE_RUBY)
+        group = static_cast<const GroupNode*>(runs.items[k]);
   }
+  ASSERT_NE(group, nullptr) << "no ruby group composed";
+  EXPECT_EQ(char_codes(group->children), base);
+  EXPECT_EQ(char_codes(group->ruby), reading);
+  for (const auto* part : {&base, &reading})
+    for (const std::string& code : *part)
+      EXPECT_NE(std::find(drawn_codes.begin(), drawn_codes.end(), code), drawn_codes.end()) << code << " not drawn";
 
   // What was drawn is the page the item shows, as the renderer draws it.
   DocumentRecord* d = record->viewer->document;
