@@ -122,6 +122,7 @@ TEST_F(BookmarkRoad, NamedMarksSurviveCloseAndReopen) {
       saved_titles[i].assign(kReqTitleChars, 0);
       saved[i].title = saved_titles[i].data();
       ASSERT_EQ(send(165, &saved[i], word(i)), 0) << i;
+      EXPECT_EQ(std::vector<uint16_t>(saved_titles[i].begin(), saved_titles[i].begin() + names[i].size()), names[i]);
       int32_t valid = -1;
       EXPECT_EQ(send(167, &valid, word(i)), 0);
       EXPECT_EQ(valid, 1) << "a mark on a plain book holds without a page id";
@@ -130,7 +131,7 @@ TEST_F(BookmarkRoad, NamedMarksSurviveCloseAndReopen) {
   std::string udt;
   for (const auto& e : std::filesystem::directory_iterator(dir_))
     if (e.path().extension() == ".udt") udt = e.path().string();
-  ASSERT_FALSE(udt.empty()) << "the release wrote no user-data file";
+  ASSERT_FALSE(udt.empty()) << "no user-data file beside the book";
 
   visit([&](auto& send) {
     ASSERT_EQ(user_marks(send), 2);
