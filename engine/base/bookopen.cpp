@@ -63,6 +63,14 @@ int install_container_reader(ZkEngineContext* ctx, DocumentRecord* d) {
   return bvf_book_reader_install(ctx, d->path);
 }
 
+// The book's user-data file (marks, notes) and, when kept, its viewer state.
+int load_side_files(ZkEngineContext* ctx, DocumentRecord* d) {
+  // A user-data file that cannot be read is replaced by a fresh one.
+  if (doc_udt_load(ctx, d) != ZK_OK && doc_udt_create(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
+  if (ctx->globals->viewer->keeps_history) doc_state_load(ctx, d);
+  return ZK_OK;
+}
+
 int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   int r = install_container_reader(ctx, d);
   if (r != ZK_OK) return r;
@@ -81,10 +89,7 @@ int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   if (header_only) return ZK_OK;
   SectionItem* item = eng_current_item(ctx);
   if (!item) return ZK_ERR_GENERAL;
-  // A user-data file that cannot be read is replaced by a fresh one.
-  if (doc_udt_load(ctx, d) != ZK_OK && doc_udt_create(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
-  ViewerRecord* v = ctx->globals->viewer;
-  if (v->keeps_history) doc_state_load(ctx, d);
+  if (load_side_files(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
   if (!database && d->book_type.type >= 1 && d->book_type.type <= 4) {
     int built = d->book_type.type == 1 ? doc_item_build_index_counted(ctx, item) : doc_item_build_index(ctx, item);
     if (built != ZK_OK) return ZK_ERR_GENERAL;  // negative, so that callers testing < 0 see it
@@ -116,8 +121,10 @@ int open_plain(ZkEngineContext* ctx, DocumentRecord* d) {
   item->content = flow;
   item->flow = flow;
   d->state = 2;
+  d->kind = 2;  // plain text: its marks hold without a page id
   flow->flow_kind = 6;
-  return ZK_OK;
+  // Plain books keep their marks in the same side file as the others.
+  return load_side_files(ctx, d);
 }
 
 int open_book(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
