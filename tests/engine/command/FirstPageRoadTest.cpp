@@ -190,4 +190,22 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
   close_book();
 }
 
+// The progress slider on the same road: 114 moves to a percentage and 115
+// reads the page's percentage back.
+TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  int16_t percent = -1;
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_EQ(percent, 0);
+  for (uint32_t target : {50u, 100u}) {
+    zktest::draw_host.log.clear();
+    ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{target})), 0) << target;
+    EXPECT_FALSE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << target << " drew nothing";
+    ASSERT_EQ(send(115, &percent), 0);
+    EXPECT_NEAR(percent, static_cast<int16_t>(target), 2) << target;
+  }
+  zktest::draw_host_inert();
+  close_book();
+}
+
 }  // namespace
