@@ -60,7 +60,10 @@ int32_t gated_ab(ZkEngineContext* ctx, ViewerRecord* v, bool forward, int32_t n)
   if (!target_of(ctx, &t)) return ZK_ERR_GENERAL;
   bool moves = false;
   if (int32_t r = gate(v, t, n, 1, &moves); r != ZK_OK || !moves) return r;
-  return step_ab(ctx, v, forward, nullptr);
+  if (!obj_page_turn_served(t.flow)) return step_ab(ctx, v, forward, nullptr);
+  // The page commands lay the new page out themselves.
+  return forward ? obj_page_turn_forward(ctx, t.document, t.item->flags)
+                 : obj_page_turn_backward(ctx, t.document, t.item->flags);
 }
 
 int32_t cd_run(ZkEngineContext* ctx, ViewerRecord* v, bool next) {

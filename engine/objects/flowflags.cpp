@@ -44,6 +44,20 @@ int obj_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, int16_t* flag
   return flow_op_edge_flags(ctx, flow, document, flags);
 }
 
+// The command layer's view of the page: the paging flags with their
+// screen-direction bits, and the edge flags as an unsigned word.
+int obj_page_step_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out) {
+  return obj_paging_flags(ctx, document, out);
+}
+
+int obj_page_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  int16_t edge = 0;
+  const int rc = obj_edge_flags(ctx, document, &edge);
+  *out = static_cast<uint16_t>(edge);
+  return rc;
+}
+
 uint16_t obj_flags_direction_bits(uint32_t bit0, uint16_t flags) {
   const bool back = flags & OBJ_PAGE_BACK;
   const bool forward = flags & OBJ_PAGE_FORWARD;

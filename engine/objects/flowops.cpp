@@ -197,6 +197,11 @@ int page_turn(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction
 
 }  // namespace
 
+bool obj_page_turn_served(const ZkContentHeader* flow) {
+  if (!flow || flow->op_kind < 1 || flow->op_kind > kFlowKindSlots) return false;
+  return kOp_pre_forward[flow->op_kind - 1] && kOp_pre_backward[flow->op_kind - 1];
+}
+
 int obj_page_turn_forward(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction) {
   static constexpr TurnRule rule{flow_op_pre_forward, 0x4002, 0x0002, OBJ_EDGE_LAST_PAGE, obj_step_next_flow,
                                  flow_op_page_next};

@@ -783,6 +783,9 @@ int obj_search_open(ZkEngineContext* ctx);
 // 0x10/0x20, one bit per direction).
 int obj_page_step_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
 int obj_page_edge_flags(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+// ------------------------------------------------ page commands served
+// Whether the flow's kind has the page commands' handlers.
+bool obj_page_turn_served(const ZkContentHeader* flow);
 // ------------------------------------------------ binary book structure
 // What opening a book of the engine's binary format fills: the section
 // item's page table and the document's book data (header fields, named

@@ -76,37 +76,65 @@ class FirstPageRoad : public ::testing::Test {
     zktest::reset_open_fakes();
     zktest::reset_flow_fakes();
   }
+
+  // Writes a plain book, opens it with 17 on a 400x300 view and answers
+  // the glyphs of the first page.
+  std::vector<std::string> open_book() {
+    const std::string file = zktest::temp_dir() + "/first-page.txt";
+    book_ = zktools::generate_plain_book(55, 200);
+    zktest::write_file(file, to_sjis(book_.utf8));
+    path_ = zktest::u16(file);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+
+    object_ = zktest::start_engine_with_object();
+    if (!object_) return {};
+    record_ = static_cast<ContentObjectRecord*>(object_->record);
+    if (send(4339, reinterpret_cast<void*>(uintptr_t{1})) != 0) return {};
+    ctx_ = object_->context;
+    if (eng_pool_free_bytes(ctx_, &pool_before_) != 0) return {};
+
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect_;
+    params.host_data = &host_;
+    zktest::draw_host_record();
+    if (send(17, &params) != 0) return {};
+    return zktest::draw_host_glyphs(zktest::draw_host.log);
+  }
+
+  // 18 gives the pool back as it was before 17; 1 and 4097 end the engine.
+  void close_book() {
+    ReqPositionEntry where{};
+    where.type = 1;
+    EXPECT_EQ(send(18, &where), 0);
+    EXPECT_EQ(record_->viewer, nullptr);
+    uint32_t pool_after = 0;
+    ASSERT_EQ(eng_pool_free_bytes(ctx_, &pool_after), 0);
+    EXPECT_EQ(pool_after, pool_before_);
+    EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
+    EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(cmd_global_state(), nullptr);
+  }
+
+  int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
+
+  zktools::Book book_;
+  std::vector<uint16_t> path_;
+  EngineContentObject* object_ = nullptr;
+  ContentObjectRecord* record_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  uint32_t pool_before_ = 0;
+  ReqRect rect_{15, 0, 0, 400, 300};
+  int host_ = 0;
 };
 
 TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
-  const std::string file = zktest::temp_dir() + "/first-page.txt";
-  const zktools::Book book = zktools::generate_plain_book(55, 200);
-  zktest::write_file(file, to_sjis(book.utf8));
-  const std::vector<uint16_t> path = [&] {
-    std::vector<uint16_t> p = zktest::u16(file);
-    if (p.empty() || p.back() != 0) p.push_back(0);
-    return p;
-  }();
-
-  EngineContentObject* object = zktest::start_engine_with_object();
-  ASSERT_NE(object, nullptr);
-  auto* record = static_cast<ContentObjectRecord*>(object->record);
-  auto send = [&](uint16_t code, void* a) { return cmd_control(object, code, a, nullptr, nullptr); };
-  ASSERT_EQ(send(4339, reinterpret_cast<void*>(uintptr_t{1})), 0);
-  ZkEngineContext* ctx = object->context;
-  uint32_t pool_before = 0;
-  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_before), 0);
-
-  ReqRect rect{15, 0, 0, 400, 300};
-  int host = 0;
-  EngineOpenParams params{};
-  params.path = path.data();
-  params.rectangle = &rect;
-  params.host_data = &host;
-  zktest::draw_host_record();
-  ASSERT_EQ(send(17, &params), 0);
+  const std::vector<std::string> drawn = open_book();
+  ASSERT_NE(record_, nullptr);
+  auto* record = record_;
+  ZkEngineContext* ctx = ctx_;
+  const zktools::Book& book = book_;
   EXPECT_EQ(record->kind, 1);
-  const std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
   ASSERT_GE(drawn.size(), 8u) << "17 drew no page";
   // The page begins with the book's first characters.
   const std::vector<std::string> opening = codes_of(book.visible.substr(0, 12));
@@ -153,16 +181,81 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   EXPECT_EQ(drawn, zktest::draw_host_glyphs(zktest::draw_host.log));
   zktest::draw_host_inert();
 
-  ReqPositionEntry where{};
-  where.type = 1;
-  EXPECT_EQ(send(18, &where), 0);
-  EXPECT_EQ(record->viewer, nullptr);
-  uint32_t pool_after = 0;
-  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);
-  EXPECT_EQ(pool_after, pool_before);
-  EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
-  EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(cmd_global_state(), nullptr);
+  close_book();
+}
+
+struct PageNotes {
+  int calls = 0;
+  std::vector<int32_t> percents;
+};
+PageNotes page_notes;
+
+int32_t note_page(int32_t percent, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
+  ++page_notes.calls;
+  page_notes.percents.push_back(percent);
+  return 0;
+}
+
+// The reader's page keys on the same road: forward (5) and back (4) page by
+// page, each page drawn and told to the notifier.
+TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
+  const std::vector<std::string> first = open_book();
+  ASSERT_GE(first.size(), 8u) << "17 drew no page";
+  ASSERT_EQ(cmd_view_set_callback(ctx_, record_->viewer, &note_page), 0);
+  page_notes = PageNotes{};
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_NE(item, nullptr);
+
+  // Each turn's drawings, to compare the way back with.
+  std::vector<std::vector<std::string>> turned{first};
+  std::vector<int32_t> starts{item->first_line};
+  for (int i = 1; i <= 3; ++i) {
+    zktest::draw_host.log.clear();
+    ReqStep step{16, 1, 0, 0};
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0) << "forward " << i;
+    turned.push_back(zktest::draw_host_glyphs(zktest::draw_host.log));
+    item = eng_current_item(ctx_);
+    starts.push_back(item->first_line);
+    EXPECT_GT(starts[i], starts[i - 1]) << "forward " << i << " did not move on";
+    ASSERT_FALSE(turned[i].empty()) << "forward " << i << " drew nothing";
+    EXPECT_NE(turned[i], turned[i - 1]) << "forward " << i << " drew the same page";
+    EXPECT_EQ(page_notes.calls, i);
+  }
+  for (int i = 2; i >= 0; --i) {
+    zktest::draw_host.log.clear();
+    ReqStep step{16, 1, 0, 0};
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back to " << i;
+    item = eng_current_item(ctx_);
+    EXPECT_EQ(item->first_line, starts[i]) << "back to " << i;
+    if (i > 0) {
+      EXPECT_EQ(zktest::draw_host_glyphs(zktest::draw_host.log), turned[i]) << "back to " << i;
+    }
+  }
+  const std::vector<std::string> back = zktest::draw_host_glyphs(zktest::draw_host.log);
+  // The turn draws the page and its refresh draws it again: the last drawing counts.
+  ASSERT_GE(back.size(), first.size());
+  EXPECT_EQ(std::vector<std::string>(back.end() - first.size(), back.end()), first) << "the first page again";
+  EXPECT_EQ(page_notes.calls, 6);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// The progress slider on the same road: 114 moves to a percentage and 115
+// reads the page's percentage back.
+TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  int16_t percent = -1;
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_EQ(percent, 0);
+  for (uint32_t target : {50u, 100u}) {
+    zktest::draw_host.log.clear();
+    ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{target})), 0) << target;
+    EXPECT_FALSE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << target << " drew nothing";
+    ASSERT_EQ(send(115, &percent), 0);
+    EXPECT_NEAR(percent, static_cast<int16_t>(target), 2) << target;
+  }
+  zktest::draw_host_inert();
+  close_book();
 }
 
 }  // namespace

@@ -35,19 +35,28 @@ int step(const char* name, int delta, int32_t* moved) {
 
 }  // namespace
 
+// Outside a page fixture (the open road) the real page turns run.
 extern "C" {
-int __wrap__Z13lay_page_nextP15ZkEngineContextP14DocumentRecordiPi(ZkEngineContext*, DocumentRecord*, int,
+int __real__Z13lay_page_nextP15ZkEngineContextP14DocumentRecordiPi(ZkEngineContext*, DocumentRecord*, int, int32_t*);
+int __real__Z13lay_page_prevP15ZkEngineContextP14DocumentRecordiPi(ZkEngineContext*, DocumentRecord*, int, int32_t*);
+int __real__Z19lay_history_forwardP15ZkEngineContextP14DocumentRecord(ZkEngineContext*, DocumentRecord*);
+int __real__Z16lay_history_backP15ZkEngineContextP14DocumentRecord(ZkEngineContext*, DocumentRecord*);
+int __wrap__Z13lay_page_nextP15ZkEngineContextP14DocumentRecordiPi(ZkEngineContext* ctx, DocumentRecord* d, int n,
                                                                    int32_t* moved) {
+  if (!zktest::page_fixture_active) return __real__Z13lay_page_nextP15ZkEngineContextP14DocumentRecordiPi(ctx, d, n, moved);
   return step("next", 1, moved);
 }
-int __wrap__Z13lay_page_prevP15ZkEngineContextP14DocumentRecordiPi(ZkEngineContext*, DocumentRecord*, int,
+int __wrap__Z13lay_page_prevP15ZkEngineContextP14DocumentRecordiPi(ZkEngineContext* ctx, DocumentRecord* d, int n,
                                                                    int32_t* moved) {
+  if (!zktest::page_fixture_active) return __real__Z13lay_page_prevP15ZkEngineContextP14DocumentRecordiPi(ctx, d, n, moved);
   return step("prev", -1, moved);
 }
-int __wrap__Z19lay_history_forwardP15ZkEngineContextP14DocumentRecord(ZkEngineContext*, DocumentRecord*) {
+int __wrap__Z19lay_history_forwardP15ZkEngineContextP14DocumentRecord(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!zktest::page_fixture_active) return __real__Z19lay_history_forwardP15ZkEngineContextP14DocumentRecord(ctx, d);
   return step("history forward", 0, nullptr);
 }
-int __wrap__Z16lay_history_backP15ZkEngineContextP14DocumentRecord(ZkEngineContext*, DocumentRecord*) {
+int __wrap__Z16lay_history_backP15ZkEngineContextP14DocumentRecord(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!zktest::page_fixture_active) return __real__Z16lay_history_backP15ZkEngineContextP14DocumentRecord(ctx, d);
   return step("history back", 0, nullptr);
 }
 }

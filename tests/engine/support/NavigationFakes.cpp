@@ -25,12 +25,6 @@ int read(const char* name, T* out, T value) {
 
 }  // namespace
 
-int obj_page_step_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
-  return read("obj_page_step_flags", out, zktest::navigation.step_flags);
-}
-int obj_page_edge_flags(ZkEngineContext*, DocumentRecord*, uint16_t* out) {
-  return read("obj_page_edge_flags", out, zktest::navigation.edge_flags);
-}
 int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader*, int32_t* out) {
   zktest::navigation.calls.push_back("doc_flow_key_input_active");
   *out = zktest::navigation.key_input;

@@ -76,6 +76,21 @@ extern "C" int ZK_WRAP(ZK_POSITION)(ZkEngineContext* ctx, DocumentRecord* d, uin
   return zktest::navigation.read_result;
 }
 
+#define ZK_STEP_FLAGS _Z19obj_page_step_flagsP15ZkEngineContextP14DocumentRecordPt
+#define ZK_EDGE_FLAGS _Z19obj_page_edge_flagsP15ZkEngineContextP14DocumentRecordPt
+
+// The page keys' decision table reads scripted step and edge flags.
+#define ZK_PAGE_FLAGS(sym, name, field)                                                      \
+  extern "C" int ZK_REAL(sym)(ZkEngineContext*, DocumentRecord*, uint16_t*);                 \
+  extern "C" int ZK_WRAP(sym)(ZkEngineContext * ctx, DocumentRecord * d, uint16_t * out) {   \
+    if (!page_fixture_active) return ZK_REAL(sym)(ctx, d, out);                              \
+    zktest::navigation.calls.push_back(name);                                                \
+    if (zktest::navigation.read_result == 0) *out = zktest::navigation.field;                \
+    return zktest::navigation.read_result;                                                   \
+  }
+ZK_PAGE_FLAGS(ZK_STEP_FLAGS, "obj_page_step_flags", step_flags)
+ZK_PAGE_FLAGS(ZK_EDGE_FLAGS, "obj_page_edge_flags", edge_flags)
+
 #define ZK_GOTO_END _Z22cmd_view_goto_item_endP15ZkEngineContextP12ViewerRecord
 #define ZK_MARK_VALID _Z17cmd_mark_is_validP15ZkEngineContextP12ViewerRecordi
 #define ZK_MARK_GET _Z12cmd_mark_getP15ZkEngineContextP12ViewerRecordiPiS3_PsPt
