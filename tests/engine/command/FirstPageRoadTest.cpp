@@ -150,7 +150,7 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   const std::string& first = book.rubies.front();
   const std::vector<std::string> base = codes_of(first.substr(0, first.find('|')));
   const std::vector<std::string> reading = codes_of(first.substr(first.find('|') + 1));
-  SectionItem* shown = eng_current_item(object->context);
+  SectionItem* shown = eng_current_item(ctx);
   ASSERT_NE(shown, nullptr);
   auto* flow = reinterpret_cast<ZkFlowRecord*>(shown->flow);
   ASSERT_TRUE(flow && flow->comp_state && flow->comp_state->lines);
