@@ -19,6 +19,7 @@
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
@@ -27,22 +28,13 @@ namespace {
 class BookmarkRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    zktest::reset_command_fakes();
-    zktest::reset_switch_fakes();
-    zktest::reset_open_fakes();
-    zktest::reset_flow_fakes();
-    zktest::flow_fakes.real_refresh = true;
-    zktest::real_first_layout = true;
-    zktest::real_kind_switch = zktest::real_follow_up = true;
+    zktest::real_road_begin();
     dir_ = zktest::temp_dir() + "/bookmark-road";
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    zktest::draw_host_inert();
-    zktest::real_kind_switch = zktest::real_follow_up = false;
-    zktest::reset_open_fakes();
-    zktest::reset_flow_fakes();
+    zktest::real_road_end();
     std::filesystem::remove_all(dir_);
   }
   std::string dir_;

@@ -18,6 +18,7 @@
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
@@ -62,19 +63,10 @@ std::vector<std::string> char_codes(const ZkPtrArray& nodes) {
 class FirstPageRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    zktest::reset_command_fakes();
-    zktest::reset_switch_fakes();
-    zktest::reset_open_fakes();
-    zktest::reset_flow_fakes();
-    zktest::flow_fakes.real_refresh = true;
-    zktest::real_first_layout = true;
-    zktest::real_kind_switch = zktest::real_follow_up = true;
+    zktest::real_road_begin();
   }
   void TearDown() override {
-    zktest::draw_host_inert();
-    zktest::real_kind_switch = zktest::real_follow_up = false;
-    zktest::reset_open_fakes();
-    zktest::reset_flow_fakes();
+    zktest::real_road_end();
   }
 
   // Writes a plain book, opens it with 17 on a 400x300 view and answers
