@@ -20,6 +20,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/Sjis.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -58,14 +59,7 @@ struct Model : zkbench::FlowModel {
   }
 };
 
-std::string to_sjis(const std::string& utf8) {
-  std::string out(utf8.size() * 2 + 8, '\0');
-  const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()),
-                                      static_cast<uint32_t>(utf8.size()), reinterpret_cast<uint8_t*>(out.data()),
-                                      static_cast<uint32_t>(out.size()));
-  out.resize(n);
-  return out;
-}
+using zktest::to_sjis;
 
 // The section's blocks: whole paragraphs up to about kBlock bytes each.
 std::vector<std::string> blocks_of(size_t megabytes, bool sjis) {

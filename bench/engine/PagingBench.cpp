@@ -22,6 +22,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/ViewMode.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
@@ -42,11 +43,7 @@ const std::string& book_file(size_t megabytes) {
     std::string sjis, xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>";
     for (uint32_t seed = 1; sjis.size() < megabytes * 1000000; ++seed) {
       const zktools::Book b = zktools::generate_plain_book(seed, 200, 60);
-      std::string part(b.utf8.size(), '\0');
-      part.resize(eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(b.utf8.data()),
-                                   static_cast<uint32_t>(b.utf8.size()), reinterpret_cast<uint8_t*>(part.data()),
-                                   static_cast<uint32_t>(part.size())));
-      sjis += part + "\n";
+      sjis += zktest::to_sjis(b.utf8) + "\n";
       xhtml += "<p>" + b.visible + "</p>";
     }
     const char* tmp = std::getenv("TMPDIR");

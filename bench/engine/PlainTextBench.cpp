@@ -21,6 +21,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/Sjis.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
@@ -44,11 +45,7 @@ const std::string& book_file(size_t megabytes, uint64_t* out_chars) {
     std::string sjis, utf8;
     for (uint32_t seed = 1; sjis.size() < megabytes * 1000000; ++seed) {
       const zktools::Book b = zktools::generate_plain_book(seed, 200, 60);
-      std::string part(b.utf8.size(), '\0');
-      part.resize(eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(b.utf8.data()),
-                                   static_cast<uint32_t>(b.utf8.size()), reinterpret_cast<uint8_t*>(part.data()),
-                                   static_cast<uint32_t>(part.size())));
-      sjis += part + "\n";
+      sjis += zktest::to_sjis(b.utf8) + "\n";
       utf8 += b.utf8 + "\n";
       for (char c : b.visible) chars[megabytes] += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
     }

@@ -20,6 +20,7 @@
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
@@ -47,11 +48,7 @@ void* word(uintptr_t v) {
 TEST_F(BookmarkRoad, NamedMarksSurviveCloseAndReopen) {
   const std::string file = dir_ + "/marks.txt";
   const zktools::Book book = zktools::generate_plain_book(57, 200);
-  std::string sjis(book.utf8.size() * 2 + 8, '\0');
-  sjis.resize(eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(book.utf8.data()),
-                               static_cast<uint32_t>(book.utf8.size()),
-                               reinterpret_cast<uint8_t*>(sjis.data()), static_cast<uint32_t>(sjis.size())));
-  zktest::write_file(file, sjis);
+  zktest::write_file(file, zktest::to_sjis(book.utf8));
   std::vector<uint16_t> path = zktest::u16(file);
   if (path.empty() || path.back() != 0) path.push_back(0);
 

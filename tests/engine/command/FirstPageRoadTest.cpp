@@ -19,18 +19,13 @@
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
 
-std::string to_sjis(const std::string& utf8) {
-  std::string out(utf8.size() * 2 + 8, '\0');
-  const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<uint32_t>(utf8.size()),
-                                      reinterpret_cast<uint8_t*>(out.data()), static_cast<uint32_t>(out.size()));
-  out.resize(n);
-  return out;
-}
+using zktest::to_sjis;
 
 // A UTF-8 text's characters as "%04X" codes.
 std::vector<std::string> codes_of(const std::string& utf8) {

@@ -12,6 +12,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/compose/FinishFixture.h"
+#include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/TextModelFakes.h"
 
 namespace {
@@ -410,15 +411,7 @@ TEST_F(BreakRulesTest, FinishedParagraphsKeepTheRulesInBothDirectionsAndEncoding
           at += eng_utf8_get_char(cell, &code);
           expected += static_cast<char16_t>(code);
         }
-        std::string bytes = utf8;
-        if (encoding == ENC_SHIFT_JIS) {
-          bytes.assign(utf8.size(), '\0');
-          const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()),
-                                              static_cast<uint32_t>(utf8.size()),
-                                              reinterpret_cast<uint8_t*>(bytes.data()),
-                                              static_cast<uint32_t>(bytes.size()));
-          bytes.resize(n);
-        }
+        const std::string bytes = encoding == ENC_SHIFT_JIS ? zktest::to_sjis(utf8) : utf8;
         ASSERT_EQ(lay_text_append(f_.ctx(), &flow_, &lines_, reinterpret_cast<const uint8_t*>(bytes.data()),
                                   static_cast<int32_t>(bytes.size()), direction, source),
                   0);

@@ -11,6 +11,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/Sjis.h"
 #include "tests/engine/compose/FinishFixture.h"
 
 namespace zktest {
@@ -87,14 +88,7 @@ class MarkupFixture : public FinishFixture {
     }
   }
 
-  static std::string to_sjis(const std::string& utf8) {
-    std::string out(utf8.size() * 2 + 8, '\0');
-    uint32_t n =
-        eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<uint32_t>(utf8.size()),
-                         reinterpret_cast<uint8_t*>(out.data()), static_cast<uint32_t>(out.size()));
-    out.resize(n);
-    return out;
-  }
+  static std::string to_sjis(const std::string& utf8) { return zktest::to_sjis(utf8); }
 
   static std::string run_text(const TextRunNode* run) {
     std::string s;
