@@ -8,6 +8,8 @@ using namespace zkflow;
 int obj_item_set_geometry(ZkEngineContext*, SectionItem* item, const int16_t* geometry) {
   if (!item || !geometry) return ZK_ERR_GENERAL;
   // A view frame keeps its origin at 7, 8 and its size at 10, 11.
+  item->full_size[0] = geometry[10];
+  item->full_size[1] = geometry[11];
   return doc_item_set_geometry(item, geometry[7], geometry[8], geometry[10], geometry[11]);
 }
 
@@ -39,7 +41,11 @@ int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow)
   item->area[3] = item->page_sizes[10 + mode];
   // Content that lays itself out (a database-backed book) has no flow yet.
   if (!flow) return ZK_OK;
-  return obj_flow_compose_setup(ctx, document, static_cast<ZkContentHeader*>(flow));
+  auto* header = static_cast<ZkContentHeader*>(flow);
+  if (int rc = obj_flow_compose_setup(ctx, document, header); rc != ZK_OK) return rc;
+  // The book's flow became current when the book was opened: the settings
+  // follow it now.
+  return document->style ? obj_flow_activate(ctx, document, header) : ZK_OK;
 }
 
 int obj_item_goto_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t style_flags) {

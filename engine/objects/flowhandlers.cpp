@@ -171,9 +171,12 @@ int obj_text_direction_code(ZkEngineContext*, ZkContentHeader* flow, DocumentRec
 
 int obj_text_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document) {
   int16_t code = 0;
-  if (!item_of(document) || obj_text_direction_code(ctx, flow, document, &code) != ZK_OK) return ZK_ERR_GENERAL;
+  SectionItem* item = item_of(document);
+  if (!item || obj_text_direction_code(ctx, flow, document, &code) != ZK_OK) return ZK_ERR_GENERAL;
+  const bool changed = document->style->direction != code;
   document->style->direction = code;
-  return ZK_OK;
+  // The margins follow the page as the text turns.
+  return changed ? doc_item_margins_update(ctx, item) : ZK_OK;
 }
 
 int obj_text_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {

@@ -1293,6 +1293,26 @@ int obj_apply_view_area(ZkEngineContext* ctx, SectionItem* item, const int16_t* 
 int obj_apply_view_settings(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle* settings,
                             ViewSettingsRecord* view);
 
+// Flow activation: the settings made to follow a flow that becomes current
+// (its own style first, then the host's values, then the book's), with the
+// scales and the item's geometry; -252 null arguments, -255 without item or
+// settings or for a refused mode byte.
+int obj_flow_activate(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow);
+// A flow style's font list (pool copies of its font names), built and then
+// applied to the settings (face = the first name, font kind 2, the size in
+// the style block); freed with obj_flow_font_list_free.
+struct FlowFontList {
+  uint16_t** names;
+  uint16_t count;
+};
+int obj_flow_font_list_build(ZkEngineContext* ctx, const FlowOwnStyle* style, DocumentStyle* settings,
+                             FlowFontList* out);
+int obj_flow_font_list_apply(ZkEngineContext* ctx, const FlowFontList* list, DocumentStyle* settings,
+                             ZkContentHeader* flow);
+void obj_flow_font_list_free(ZkEngineContext* ctx, FlowFontList* list);
+// The settings' line-break rules onto a flow's sets.
+int obj_flow_apply_rule_settings(ZkEngineContext* ctx, DocumentStyle* settings, ZkContentHeader* flow);
+
 // ------------------------------------------------ bibliographic metadata
 struct MetadataParseState;
 // Reads the named bibliographic file of the book into document->metadata

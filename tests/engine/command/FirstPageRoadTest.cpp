@@ -123,6 +123,8 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   const zktools::Book& book = book_;
   EXPECT_EQ(record->kind, 1);
   ASSERT_GE(drawn.size(), 8u) << "17 drew no page";
+  // The settings followed the book's flow before its first page was drawn.
+  EXPECT_TRUE(zktest::open_called("obj_flow_activate"));
   // The page begins with the book's first characters.
   const std::vector<std::string> opening = codes_of(book.visible.substr(0, 12));
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(drawn[i].substr(0, 4), opening[i]) << "character " << i;

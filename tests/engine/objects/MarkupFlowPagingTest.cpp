@@ -161,4 +161,37 @@ TEST_F(MarkupFlowPaging, AnObjectActionReachesTheFlowWithTheId) {
   EXPECT_EQ(flow_index(), 2);
 }
 
+TEST_F(MarkupFlowPaging, EnteringAFlowMakesTheSettingsFollowItAndStartsOnItsFirstBlock) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_EQ(doc_->style, &settings_);
+  CompositionState* composed = flows_[0].record.comp_state;
+  ASSERT_NE(composed, nullptr);
+  ASSERT_TRUE(flows_[0].blocks[0].loaded);
+  const int32_t first_line = item_->first_line;
+
+  // The second flow has a text colour of its own; the page margins changed.
+  FlowOwnStyle& own = flows_[1].record.own_style;
+  own.present = 0x02;
+  own.colour[0] = 200;
+  settings_.page_margins[0] = 10;
+  doc_->last_text_gate = 1;
+  ASSERT_EQ(obj_flow_show_start(f_.ctx(), doc_.get(), &flows_[1].record.header, 1), 0);
+  EXPECT_EQ(flow_index(), 1);
+  EXPECT_EQ(settings_.colour_1[0], 200);
+  EXPECT_EQ(item_->margins[2], 10) << "block start of a horizontal page";
+  EXPECT_EQ(doc_->last_text_lines, item_->last_line - item_->first_line);
+  EXPECT_GT(doc_->last_text_lines, 0);
+
+  // Back in the first flow: no style of its own, the built-in colour; its
+  // composition is kept and the page starts on its first block's first line.
+  ASSERT_EQ(obj_flow_show_start(f_.ctx(), doc_.get(), &flows_[0].record.header, 1), 0);
+  EXPECT_EQ(flow_index(), 0);
+  EXPECT_EQ(settings_.colour_1[0], 0);
+  EXPECT_EQ(flows_[0].record.comp_state, composed);
+  EXPECT_EQ(item_->first_line, flows_[0].blocks[0].first_line);
+  EXPECT_EQ(item_->first_line, first_line);
+  settings_.page_margins[0] = 0;
+  doc_->last_text_gate = 0;
+}
+
 }  // namespace
