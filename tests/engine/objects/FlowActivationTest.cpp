@@ -102,6 +102,18 @@ TEST_F(FlowActivation, EachSettingComesFromTheFlowThenTheHostThenTheBook) {
   }
 }
 
+TEST_F(FlowActivation, TheDirectionCodeFirstTakesTheFlowsOwnWritingMode) {
+  flow_.own_style.present = 0x10;
+  flow_.own_style.flags = 0x200;
+  int16_t code = 0;
+  flow_.text_defaults.flags = 0x80;  // defaults applied: the settings stand
+  ASSERT_EQ(obj_text_direction_code(ctx(), &flow_.header, &doc_, &code), 0);
+  EXPECT_EQ(settings_.progression, 1);
+  flow_.text_defaults.flags = 0;
+  ASSERT_EQ(obj_text_direction_code(ctx(), &flow_.header, &doc_, &code), 0);
+  EXPECT_EQ(settings_.progression, 16);
+}
+
 TEST_F(FlowActivation, TheModeByteGivesTheSwitchOrIsRefused) {
   settings_.book_mode_switch = 1;
   ASSERT_EQ(activate(), 0);
