@@ -336,6 +336,23 @@ TEST_F(SmallSection, ProgressCountsTheUnitsOfTheBlocks) {
   EXPECT_EQ(p.percent, 87);
 }
 
+TEST_F(SmallSection, TheShownPageCountsFromInsideItsFirstBlock) {
+  // One line from 5 into block 2 to block 3.
+  LineRecord line{};
+  line.number = 1;
+  line.text_first = 105;
+  line.text_last = 250;
+  ASSERT_EQ(eng_ptrarray_init(ctx(), &lines_, 1, 1), 0);
+  ASSERT_EQ(eng_array_append(ctx(), &lines_, &line), 0);
+  item_.first_line = item_.last_line = 1;
+  ProgressRecord p{};
+  ASSERT_EQ(obj_progress_get(ctx(), &doc_, &p, nullptr), 0);
+  EXPECT_EQ(p.position, 15);
+  EXPECT_EQ(p.length, 20);
+  EXPECT_EQ(p.percent, 18);  // 15 * 100 / 80
+  eng_ptrarray_free(ctx(), &lines_);
+}
+
 TEST_F(SmallSection, APercentageFallsIntoTheBlockThatHoldsItsUnits) {
   struct Case {
     int32_t percent;
