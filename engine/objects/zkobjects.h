@@ -1534,3 +1534,11 @@ int obj_search_match_flows(ZkEngineContext* ctx, const SearchKeyForm* utf8, cons
 // One markup paragraph's characters (tags left out, entities read) into the
 // buffer; 0, -255, -17.
 int obj_search_paragraph_text(ZkEngineContext* ctx, SearchTextBuffer* buffer, ZkFlowRecord* flow, uint16_t block);
+
+// Node selection by point and by text position: the unit under a device
+// point (packed x low, y high) on the displayed lines, the anchor node
+// selected whole, and the run starting at a position of a flow's lines.
+int obj_hit_unit_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** out_node,
+                          int32_t* out_index);
+int obj_select_anchor_node(ZkEngineContext* ctx, DocumentRecord* document);
+ContentNode* obj_node_at_position(ZkFlowRecord* flow, int32_t position);
