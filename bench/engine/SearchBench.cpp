@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/PoolContext.h"
+#include "bench/engine/PlainBook.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -70,61 +70,19 @@ const BookFile& book_file() {
   return file;
 }
 
-// The book open in the current document of a viewer, a search open on it.
-struct Book {
-  explicit Book(const std::string& file) : pool(kZkPoolMaxRegion & ~7u) {
-    doc = std::make_unique<DocumentRecord>();
-    doc->content_kind = 2;
-    doc->items = doc->item_slot;
-    doc->item_count = 1;
-    doc_item_init(&ctx, &item);
-    item.document = doc.get();
-    doc->item_slot[0] = &item;
-    zktest::set_view_mode(*doc, item, 1, 600, 800, 0);
-    eng_settings_init(&ctx, &settings);
-    settings.layout_mode = 1;
-    settings.size_code = 20;
-    settings.direction = 1;
-    doc->style = &settings;
-    doc->base_size = &base;
-    viewer.type = 2;
+// The book open with a search open on it.
+struct Book : zkbench::PlainBook {
+  explicit Book(const std::string& file) : PlainBook(file) {
     viewer.viewer_mode = 1;
-    viewer.document = doc.get();
-    pool.globals->viewer = &viewer;
-    path = zktest::u16(file);
-    reader = eng_filereader_alloc(&ctx);
-    ready = reader && eng_filereader_open(&ctx, reader, 8192, path.data(), 0) == 0;
-    doc->text_reader = reader;
-    flow.header.kind_flags = 1;
-    flow.header.op_kind = 1;
-    flow.header.owner = doc.get();
-    item.flow = &flow;
-    ready = ready && obj_section_show_first(&ctx, doc.get(), 1) == 0 && obj_search_open(&ctx) == 0;
+    ready = ready && obj_search_open(&ctx) == 0;
   }
   ~Book() {
     if (doc->search_state) obj_search_close(&ctx);
-    if (flow.comp_state) lay_compstate_free(&ctx, flow.comp_state);
-    if (reader) lay_plain_source_free(&ctx, reader);
   }
-  Book(const Book&) = delete;
-  Book& operator=(const Book&) = delete;
-
   int find(const char16_t* key, SearchHitPosition* at, uint32_t flags) {
     return obj_search_find(&ctx, reinterpret_cast<const uint16_t*>(key), at, flags);
   }
   SearchState* search() { return static_cast<SearchState*>(doc->search_state); }
-
-  zkbench::PoolContext pool;
-  ZkEngineContext& ctx = pool.ctx;
-  ViewerRecord viewer{};
-  std::unique_ptr<DocumentRecord> doc;
-  SectionItem item{};
-  DocumentStyle settings{};
-  ZkBaseSize base{20, 1};
-  ZkFlowRecord flow{};
-  std::vector<uint16_t> path;
-  PlainTextSource* reader = nullptr;
-  bool ready = false;
 };
 
 // range(0): 1 forwards from the first page, 0 backwards from the last.
