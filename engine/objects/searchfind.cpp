@@ -542,7 +542,7 @@ int obj_search_find(ZkEngineContext* ctx, const uint16_t* key, SearchHitPosition
   const uint32_t units = key_length(key);
   SearchKeyForm utf8{}, sjis{};
   int rc = make_form(ctx, key, units, false, &utf8);
-  if (rc == ZK_OK && plain) rc = make_form(ctx, key, units, true, &sjis);
+  if (rc == ZK_OK) rc = make_form(ctx, key, units, true, &sjis);
   if (rc == ZK_OK) rc = ring_take_key(ctx, s, utf8.bytes, utf8.size, flags);
   if (rc != ZK_OK) {
     free_form(ctx, &utf8);
