@@ -157,4 +157,18 @@ TEST_F(SearchFind, WithoutAnOpenSearchOrWithAKeyOutsideShiftJis) {
   EXPECT_EQ(find(u"KEY", &at, 0x01), -255);
 }
 
+TEST_F(SearchFind, ContinuingReportsAKeyCutByTheEndOfTheText) {
+  ASSERT_EQ(obj_search_close(f_.ctx()), 0);
+  ASSERT_EQ(open("abc def\r\nabc KE"), 0);
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_EQ(obj_search_open(f_.ctx()), 0);
+  // From a position of the caller's: the text ends inside the key.
+  SearchHitPosition at{0, 9, 9};
+  EXPECT_EQ(find(u"KEY", &at, 0x11), 251);
+  EXPECT_EQ(at.first, 13);
+  // Without the flag the same end is no hit.
+  at = SearchHitPosition{0, 9, 9};
+  EXPECT_EQ(find(u"KEY", &at, 0x01), 250);
+}
+
 }  // namespace
