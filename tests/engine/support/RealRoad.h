@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/engine/support/CommandFakes.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/OpenFakes.h"
@@ -19,11 +20,13 @@ inline void real_road_begin() {
   flow_fakes.real_refresh = true;
   real_first_layout = true;
   real_kind_switch = real_follow_up = true;
+  real_markup_startup = true;
 }
 
 inline void real_road_end() {
   draw_host_inert();
   real_kind_switch = real_follow_up = false;
+  real_markup_startup = false;
   reset_open_fakes();
   reset_flow_fakes();
 }
