@@ -106,6 +106,11 @@ class MarkupRoad : public ::testing::Test {
  protected:
   void SetUp() override { zktest::real_road_begin(); }
   void TearDown() override {
+    // A test that stopped half-way still ends the engine.
+    if (cmd_global_state()) {
+      send(CMD_CONTENT_CLOSE, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
     zktest::real_road_end();
     zktest::book.clear();
   }
@@ -256,6 +261,122 @@ TEST_F(MarkupRoad, AMarkupBookDrawsItsFirstPageInEitherDirection) {
       EXPECT_EQ(drawn, render_shown());
       close_book();
     }
+  }
+}
+
+struct PageNotes {
+  int calls = 0;
+};
+PageNotes page_notes;
+
+int32_t note_page(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
+  ++page_notes.calls;
+  return 0;
+}
+
+// The page keys on the same road: forward (5) page by page into the second
+// flow and back (4) to the first page, each page drawn and told.
+TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  std::vector<std::string> first;
+  ASSERT_EQ(open(write_container(book.flows), true, &first), 0);
+  ASSERT_GE(first.size(), 20u) << "17 drew no page";
+  ASSERT_EQ(cmd_view_set_callback(ctx_, record_->viewer, &note_page), 0);
+  page_notes = PageNotes{};
+  SectionItem* item = eng_current_item(ctx_);
+  const void* first_flow = item->flow;
+
+  struct Place {
+    const void* flow;
+    int32_t line;
+  };
+  std::vector<Place> places{{item->flow, item->first_line}};
+  std::vector<std::vector<std::string>> pages{first};
+  for (int i = 1; i <= 40 && item->flow == first_flow; ++i) {
+    zktest::draw_host_record();
+    ReqStep step{16, 1, 1, 0};  // a flow's last page is an edge the step may cross
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0) << "forward " << i;
+    pages.push_back(zktest::draw_host_glyphs(zktest::draw_host.log));
+    zktest::draw_host.log.clear();
+    item = eng_current_item(ctx_);
+    places.push_back({item->flow, item->first_line});
+    ASSERT_FALSE(pages.back().empty()) << "forward " << i << " drew nothing";
+    EXPECT_NE(pages.back(), pages[pages.size() - 2]) << "forward " << i << " drew the same page";
+    EXPECT_EQ(page_notes.calls, i);
+  }
+  ASSERT_NE(item->flow, first_flow) << "the pages never reached the second flow";
+  EXPECT_EQ(item->flow, item->entries[1].record);
+
+  // Back through the second flow the same pages come again; the first flow
+  // is entered at its end and paged back to its first page.
+  const int turned = page_notes.calls;
+  int back = 0;
+  std::vector<std::string> drawn;
+  for (size_t i = places.size() - 1; i-- > 0 && places[i].flow != first_flow;) {
+    zktest::draw_host_record();
+    ReqStep step{16, 1, 1, 0};
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back to " << i;
+    ++back;
+    drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    item = eng_current_item(ctx_);
+    EXPECT_EQ(item->flow, places[i].flow) << "back to " << i;
+    EXPECT_EQ(item->first_line, places[i].line) << "back to " << i;
+    // A turn may draw the page more than once: the last drawing counts.
+    ASSERT_GE(drawn.size(), pages[i].size()) << "back to " << i;
+    EXPECT_EQ(std::vector<std::string>(drawn.end() - pages[i].size(), drawn.end()), pages[i]) << "back to " << i;
+  }
+  int32_t line = INT32_MAX;
+  while (item->flow != first_flow || item->first_line != places[0].line) {
+    ASSERT_LT(back, 80) << "never back at the first page";
+    zktest::draw_host_record();
+    ReqStep step{16, 1, 1, 0};
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back " << back;
+    ++back;
+    drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    item = eng_current_item(ctx_);
+    ASSERT_EQ(item->flow, first_flow);
+    EXPECT_LT(item->first_line, line) << "back " << back << " did not move back";
+    line = item->first_line;
+  }
+  // Paged back from the flow's end, the book's first page may hold fewer
+  // lines; it begins as the first page did.
+  const std::vector<std::string> shown = render_shown();
+  ASSERT_FALSE(shown.empty());
+  ASSERT_LE(shown.size(), first.size());
+  EXPECT_EQ(shown, std::vector<std::string>(first.begin(), first.begin() + shown.size())) << "the first page again";
+  ASSERT_GE(drawn.size(), shown.size());
+  EXPECT_EQ(std::vector<std::string>(drawn.end() - shown.size(), drawn.end()), shown);
+  EXPECT_EQ(page_notes.calls, turned + back);
+  close_book();
+}
+
+// Books 17 cannot open leave nothing behind: a bare markup file (only
+// containers carry the format a flow book is checked by), a flow whose
+// paragraph never closes, and a container without markup flows.
+TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
+  const MarkupBook book = make_book();
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string bytes;
+    int result;
+  };
+  const bvfwriter::Bytes unclosed = container_of({"<body><p>" + book.first_text + "</body>"});
+  const bvfwriter::Bytes none = container_of({});
+  const Case cases[] = {
+      {"bare markup file", "bare-markup.zbf", book.flows[0], ZK_ERR_OPEN_FORMAT},
+      {"unclosed paragraph", "unclosed.zbf", std::string(unclosed.begin(), unclosed.end()), ZK_ERR_OPEN_DATA},
+      {"no markup flow", "no-flow.zbf", std::string(none.begin(), none.end()), -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(open(write(c.name, c.bytes), false), c.result);
+    expect_nothing_kept();
+    finish();
   }
 }
 
