@@ -355,7 +355,8 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
 
 // Books 17 cannot open leave nothing behind: a bare markup file (only
 // containers carry the format a flow book is checked by), a flow whose
-// paragraph never closes, and a container without markup flows.
+// paragraph never closes (also after a flow that loaded), and a container
+// without markup flows.
 TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
   const MarkupBook book = make_book();
   struct Case {
@@ -365,10 +366,12 @@ TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
     int result;
   };
   const bvfwriter::Bytes unclosed = container_of({"<body><p>" + book.first_text + "</body>"});
+  const bvfwriter::Bytes second = container_of({book.flows[0], "<body><p>" + book.first_text + "</body>"});
   const bvfwriter::Bytes none = container_of({});
   const Case cases[] = {
       {"bare markup file", "bare-markup.zbf", book.flows[0], ZK_ERR_OPEN_FORMAT},
       {"unclosed paragraph", "unclosed.zbf", std::string(unclosed.begin(), unclosed.end()), ZK_ERR_OPEN_DATA},
+      {"second flow unclosed", "second-unclosed.zbf", std::string(second.begin(), second.end()), ZK_ERR_OPEN_DATA},
       {"no markup flow", "no-flow.zbf", std::string(none.begin(), none.end()), -3},
   };
   for (const Case& c : cases) {
