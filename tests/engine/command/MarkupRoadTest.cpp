@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,23 +26,10 @@
 
 namespace {
 
+using zktest::utf8_codes;
+
 constexpr const char* kBase = "\xE6\x9C\xAC\xE5\xB1\xB1";   // 本山
 constexpr const char* kReading = "\xE3\x81\xBB\xE3\x82\x93";  // ほん
-
-// A UTF-8 text's characters as "%04X" codes.
-std::vector<std::string> codes_of(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < utf8.size();) {
-    uint16_t code = 0;
-    uint8_t cell[4]{};
-    utf8.copy(reinterpret_cast<char*>(cell), 4, at);
-    at += eng_utf8_get_char(cell, &code);
-    char c[8];
-    std::snprintf(c, sizeof c, "%04X", code);
-    out.emplace_back(c);
-  }
-  return out;
-}
 
 // Two markup flows of paragraphs, one line of the generated text each; the
 // first paragraph opens with a ruby.
@@ -162,25 +148,24 @@ class MarkupRoad : public ::testing::Test {
     EXPECT_EQ(pool_after, pool_before_);
     EXPECT_EQ(ctx_->globals->book_resources, nullptr);
   }
-  // 18 gives the pool back as it was before 17 and closes the container; 1
-  // and 4097 end the engine.
-  void close_book() {
-    ReqPositionEntry where{};
-    where.type = 1;
-    EXPECT_EQ(send(18, &where), 0);
-    EXPECT_EQ(record_->viewer, nullptr);
-    uint32_t pool_after = 0;
-    ASSERT_EQ(eng_pool_free_bytes(ctx_, &pool_after), 0);
-    EXPECT_EQ(pool_after, pool_before_);
-    EXPECT_NE(ctx_->globals->book_resources, &kBvfBookResources);
-    finish();
-  }
+  // The pool back as before 17 also says the container was closed.
+  void close_book() { zktest::road_close(object_, ctx_, pool_before_); }
   void finish() {
     EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
     EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(cmd_global_state(), nullptr);
   }
   int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
+  // A page key (96; 5 forward, 4 back) that may cross a flow's last page;
+  // what it drew.
+  std::vector<std::string> press(uint32_t key, int* result) {
+    zktest::draw_host_record();
+    ReqStep step{16, 1, 1, 0};
+    *result = cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{key}), &step, nullptr);
+    std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return drawn;
+  }
 
   // The page the item shows, drawn again by the renderer.
   std::vector<std::string> render_shown() {
@@ -223,9 +208,9 @@ int along(const std::string& glyph, bool vertical) {
 TEST_F(MarkupRoad, AMarkupBookDrawsItsFirstPageInEitherDirection) {
   const MarkupBook book = make_book();
   // The ruby's base, its reading, then the paragraph's own text.
-  std::vector<std::string> opening = codes_of(kBase);
-  for (const std::string& c : codes_of(kReading)) opening.push_back(c);
-  for (const std::string& c : codes_of(book.first_text.substr(0, 12))) opening.push_back(c);
+  std::vector<std::string> opening = utf8_codes(kBase);
+  for (const std::string& c : utf8_codes(kReading)) opening.push_back(c);
+  for (const std::string& c : utf8_codes(book.first_text.substr(0, 12))) opening.push_back(c);
   for (bool memory : {false, true}) {
     for (bool vertical : {true, false}) {
       SCOPED_TRACE(std::string(memory ? "memory" : "container") + (vertical ? ", vertical" : ", horizontal"));
@@ -294,11 +279,9 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   std::vector<Place> places{{item->flow, item->first_line}};
   std::vector<std::vector<std::string>> pages{first};
   for (int i = 1; i <= 40 && item->flow == first_flow; ++i) {
-    zktest::draw_host_record();
-    ReqStep step{16, 1, 1, 0};  // a flow's last page is an edge the step may cross
-    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0) << "forward " << i;
-    pages.push_back(zktest::draw_host_glyphs(zktest::draw_host.log));
-    zktest::draw_host.log.clear();
+    int r = 0;
+    pages.push_back(press(5, &r));
+    ASSERT_EQ(r, 0) << "forward " << i;
     item = eng_current_item(ctx_);
     places.push_back({item->flow, item->first_line});
     ASSERT_FALSE(pages.back().empty()) << "forward " << i << " drew nothing";
@@ -314,12 +297,10 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   int back = 0;
   std::vector<std::string> drawn;
   for (size_t i = places.size() - 1; i-- > 0 && places[i].flow != first_flow;) {
-    zktest::draw_host_record();
-    ReqStep step{16, 1, 1, 0};
-    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back to " << i;
+    int r = 0;
+    drawn = press(4, &r);
+    ASSERT_EQ(r, 0) << "back to " << i;
     ++back;
-    drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
-    zktest::draw_host.log.clear();
     item = eng_current_item(ctx_);
     EXPECT_EQ(item->flow, places[i].flow) << "back to " << i;
     EXPECT_EQ(item->first_line, places[i].line) << "back to " << i;
@@ -330,12 +311,10 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   int32_t line = INT32_MAX;
   while (item->flow != first_flow || item->first_line != places[0].line) {
     ASSERT_LT(back, 80) << "never back at the first page";
-    zktest::draw_host_record();
-    ReqStep step{16, 1, 1, 0};
-    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back " << back;
+    int r = 0;
+    drawn = press(4, &r);
+    ASSERT_EQ(r, 0) << "back " << back;
     ++back;
-    drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
-    zktest::draw_host.log.clear();
     item = eng_current_item(ctx_);
     ASSERT_EQ(item->flow, first_flow);
     EXPECT_LT(item->first_line, line) << "back " << back << " did not move back";
