@@ -1478,3 +1478,84 @@ struct SearchState {
 int obj_search_reset_hits(ZkEngineContext* ctx, SearchState* state);
 int obj_search_close(ZkEngineContext* ctx);
 int obj_search_mark_hit(ZkEngineContext* ctx, const SearchHitPosition* hit, int32_t set);
+
+// ------------------------------------------------ page transitions of image-object flows
+// Transition codes 1..31 (0: none). The three operation tables are indexed
+// by the code: the step count, the request of the current step (geometry
+// only) and whether a step shows anything new.
+using ObjTransitionCountFn = int(ZkEngineContext*, DocumentRecord*, uint32_t*);
+using ObjTransitionFrameFn = int(ZkEngineContext*, DocumentRecord*, DrawRequest*);
+using ObjTransitionStepFn = int(ZkEngineContext*, int32_t, int32_t, uint32_t*);
+inline constexpr uint32_t kTransitionCodes = 32;
+extern ObjTransitionCountFn* const TransitionFrameCountTable[kTransitionCodes];
+extern ObjTransitionFrameFn* const TransitionFrameTable[kTransitionCodes];
+extern ObjTransitionStepFn* const TransitionStepFilterTable[kTransitionCodes];
+// Request flags of a transition frame (the draw-request flags).
+enum : uint8_t {
+  OBJ_FRAME_NOTHING = 0,
+  OBJ_FRAME_NEW = 0x02,
+  OBJ_FRAME_OLD_ALONE = 0x06,
+  OBJ_FRAME_OLD_AND_NEW = 0x07,
+};
+// Animation bits of SectionItem::anim_kind.
+enum : uint16_t {
+  OBJ_ANIM_LAYER_MOVE = 0x01,
+  OBJ_ANIM_TRANSITION = 0x02,
+  OBJ_ANIM_SHAKE = 0x04,
+  OBJ_ANIM_LAYER_HIDDEN = 0x20,
+};
+// Fills an image request: absent points and clips become unset (-32768).
+int obj_drawreq_init_image(DrawRequest* request, const int16_t* from_point, const int16_t* from_clip,
+                           const int16_t* to_point, const int16_t* to_clip, uint8_t flags);
+// Frames = parameter x 150 / tick period, at least 2.
+int obj_transition_frame_count(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* out);
+int obj_transition_step_always(ZkEngineContext* ctx, int32_t step, int32_t count, uint32_t* out);
+int obj_transition_step_fade(ZkEngineContext* ctx, int32_t step, int32_t count, uint32_t* out);
+// The blend level of a step (one per 150 ms, at most 10): step becomes the
+// level, count the number of levels, out 0 when the level did not change.
+int obj_transition_level_changes(ZkEngineContext* ctx, int32_t* step, int32_t* count, uint32_t* out);
+// The last step below count that shows a new level (1 and -255: none).
+int obj_transition_last_level_step(ZkEngineContext* ctx, int32_t count, int32_t* out);
+ObjTransitionFrameFn obj_transition_frame_fadein, obj_transition_frame_dissolve, obj_transition_frame_slide,
+    obj_transition_frame_overwrite, obj_transition_frame_box, obj_transition_frame_pushout, obj_transition_frame_wipe;
+// Starts the transition of the current page on the current item; the
+// frames then come from obj_anim_transition_tick.
+int obj_transition_start(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t obj_anim_transition_tick(void* document);
+// Stops the item's animation timer and sets it back to idle.
+int obj_item_stop_timer(ZkEngineContext* ctx, SectionItem* item);
+
+// Effect frames: what the view shows at the item's step, drawn from the
+// previous picture and the current one.
+using ObjEffectFrameFn = int(ZkEngineContext*, DocumentRecord*, DrawRequest*);
+extern ObjEffectFrameFn* const EffectFrameTable[kTransitionCodes];
+ObjEffectFrameFn obj_fx_fade_in, obj_fx_dissolve, obj_fx_two_images, obj_fx_overwrite, obj_fx_pushout, obj_fx_wipe,
+    obj_fx_wipe_two_bands, obj_fx_wipe_center_in, obj_fx_randomblock;
+// The fade patterns of n blend steps (1..10), step 1 first; null outside.
+const uint16_t* obj_fx_fade_patterns(int32_t n);
+// One pattern step of a fade into the buffer: pixels of the image (placed
+// at the logical point) inside the view, the colour outside it.
+int obj_fx_blend_fill(ZkEngineContext* ctx, int32_t step, int32_t count, BlendBuffer* buffer, ZkImageHandle* image,
+                      const uint8_t* rgb, const int16_t* point);
+// The random-block orders: variant 0..2, entry 0..29, 16 row masks each.
+inline constexpr uint32_t kRandomBlockEntries = 30;
+const uint16_t* obj_fx_block_order(ZkEngineContext* ctx, uint32_t variant, uint32_t entry);
+int obj_fx_random_blocks(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, AnimatedImage* page,
+                         LayerSet* set, DrawRequest* request);
+// Half-resolution images start on even device pixels.
+int obj_image_origin_adjust(ZkEngineContext* ctx, DocumentRecord* document, ZkImageHandle* image, int16_t* point);
+int obj_image_even_clip(ZkEngineContext* ctx, const BlendBuffer* image, int16_t* point, int16_t* rect);
+// Draws an image handle at a logical point, clipped to a clip in the
+// image's own coordinates.
+int obj_image_draw_at(ZkEngineContext* ctx, ZkImageHandle* image, DocumentRecord* document, const int16_t* point,
+                      const int16_t* clip);
+// One transition tick on a context (the timer callback's body).
+int obj_anim_transition_step(ZkEngineContext* ctx, DocumentRecord* document);
+// The draw of an image-object page for a request: the running transition's
+// frame, the shaken layer set, the page image or the still picture.
+int obj_imgflow_draw_page(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+// Draws only what is decoded; 0 without drawing otherwise.
+int obj_imgflow_render_page(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request);
+// The end of an animation: code 16 the transition's last frame, 1012 and
+// 80 the still page once the animation stopped.
+int obj_imgflow_final_state(ZkEngineContext* ctx, DocumentRecord* document, int32_t code);

@@ -1,0 +1,187 @@
+// The transition tick and the draw of image-object pages while an
+// animation runs over them.
+#include <algorithm>
+
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/drawing.h"
+#include "engine/objects/transitionpriv.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+
+namespace {
+
+ZkEngineContext* served_context() {
+  EngineGlobalState* root = cmd_global_state();
+  auto* served = root ? static_cast<EngineContentObject*>(root->served_object) : nullptr;
+  return served ? served->context : nullptr;
+}
+
+bool drawing_off(const DocumentRecord* d) {
+  return d->painting_suspended != 0 || (d->redraw_state && !d->redraw_state->drawing_enabled);
+}
+
+// The still page: background, base image at the layer set's window and the
+// layer set over it.
+int draw_still(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Picture& p, const DrawRequest* r) {
+  int32_t w = 0, h = 0;
+  if (imgtr::view_size(p.item, &w, &h) != ZK_OK) return ZK_ERR_GENERAL;
+  if (r->flags & 0x02) {
+    if (!p.page->base) return ZK_ERR_GENERAL;
+    int rc = obj_image_draw_at(ctx, p.page->base, d, r->to_point, r->to_clip);
+    if (rc != ZK_OK) return rc;
+  }
+  const int64_t view[4] = {0, 0, w, h};
+  auto layers = [&](LayerSet* set) {
+    if (!set || !set->frames) return int(ZK_OK);
+    for (uint32_t k = 0; k < set->frame_count; ++k) {
+      if (!set->frames[k]) continue;
+      const int64_t ox = set->offsets ? set->offsets[2 * k] : 0, oy = set->offsets ? set->offsets[2 * k + 1] : 0;
+      const int16_t at[2] = {imgtr::s16(r->to_point[0] + ox), imgtr::s16(r->to_point[1] + oy)};
+      const int16_t clip[4] = {imgtr::s16(view[0] - at[0]), imgtr::s16(view[1] - at[1]), imgtr::s16(view[2]),
+                               imgtr::s16(view[3])};
+      const int rc = obj_image_draw_at(ctx, set->frames[k], d, at, clip);
+      if (rc != ZK_OK) return rc;
+    }
+    return int(ZK_OK);
+  };
+  if (r->flags & 0x04) {
+    const uint8_t k = p.item->img_prev_layer;
+    int rc = layers(k < p.page->layer_count ? p.page->layers[k] : nullptr);
+    if (rc != ZK_OK) return rc;
+  }
+  if (r->flags & 0x08) return layers(p.set);
+  return ZK_OK;
+}
+
+int still_request(ZkEngineContext* ctx, const imgtr::Picture& p, DrawRequest* r) {
+  int16_t point[2], region[4];
+  int rc = lay_layerset_position_at(ctx, p.item, p.page, p.set->position, point, region);
+  if (rc != ZK_OK) return rc;
+  return obj_drawreq_init_image(r, nullptr, nullptr, point, region, 0x0A);
+}
+
+}  // namespace
+
+int obj_imgflow_draw_page(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* r) {
+  if (!flow || !item || !r) return ZK_ERR_ARGUMENT;
+  DocumentRecord* d = item->document;
+  imgtr::Picture p{};
+  if (!d || static_cast<void*>(flow) != item->flow || imgtr::current_page(ctx, d, &p) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  if (drawing_off(d) || d->animations_held) {
+    // The first frame is drawn again once drawing is back.
+    if ((item->anim_kind & OBJ_ANIM_TRANSITION) && item->anim_step == 0) d->anim_restart = 1;
+    return ZK_OK;
+  }
+  d->anim_restart = 0;
+  const bool animated = item->anim_kind & (OBJ_ANIM_TRANSITION | OBJ_ANIM_SHAKE);
+  if (!animated) {
+    int32_t w = 0, h = 0;
+    if (imgtr::view_size(item, &w, &h) != ZK_OK) return ZK_ERR_GENERAL;
+    const ZkRect16 all{0, 0, w, h};
+    if (eng_fill_device_rect(ctx, &all, objdraw::page_background(d)) != ZK_OK) return ZK_ERR_GENERAL;
+  }
+  if (item->anim_kind & OBJ_ANIM_TRANSITION) {
+    const uint16_t code = p.page->transition;
+    if (code == 0 || code >= kTransitionCodes || !EffectFrameTable[code]) return ZK_ERR_GENERAL;
+    return EffectFrameTable[code](ctx, d, r);
+  }
+  return draw_still(ctx, d, p, r);
+}
+
+int obj_imgflow_render_page(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* r) {
+  if (!flow || !item || !r) return ZK_ERR_ARGUMENT;
+  DocumentRecord* d = item->document;
+  imgtr::Picture p{};
+  if (!d || imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  if (!(r->flags & 0x10)) {
+    if (!p.page->base) return ZK_ERR_GENERAL;
+    const ZkRect16 clip{r->to_clip[0], r->to_clip[1], r->to_clip[2], r->to_clip[3]};
+    uint32_t loaded = 0;
+    if (eng_image_is_loaded(ctx, p.page->base, d, &clip, &loaded) != ZK_OK || !loaded) return ZK_OK;
+    uint32_t ready = 1;
+    if ((r->flags & 0x04) && p.item->img_prev_layer < p.page->layer_count &&
+        lay_layerset_frames_ready(ctx, p.page->layers[p.item->img_prev_layer], d, r->from_point, &ready) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (ready && (r->flags & 0x08) && lay_layerset_frames_ready(ctx, p.set, d, r->to_point, &ready) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (!ready) return ZK_OK;
+  }
+  return flow_op_draw(ctx, flow, item, r);
+}
+
+int obj_imgflow_final_state(ZkEngineContext* ctx, DocumentRecord* d, int32_t code) {
+  imgtr::Picture p{};
+  if (!d || imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  DrawRequest r{};
+  if (code == 16) {
+    const uint16_t effect = p.page->transition;
+    if (effect == 0 || effect >= kTransitionCodes) return ZK_ERR_GENERAL;
+    int rc = TransitionFrameTable[effect](ctx, d, &r);
+    return rc == ZK_OK ? flow_op_draw(ctx, &p.flow->header, p.item, &r) : rc;
+  }
+  // The animation is over: the picture left behind goes too.
+  if (p.item->blend) obj_pixbuf_free(ctx, p.item->blend);
+  p.item->blend = nullptr;
+  int rc = still_request(ctx, p, &r);
+  return rc == ZK_OK ? flow_op_draw(ctx, &p.flow->header, p.item, &r) : rc;
+}
+
+int obj_anim_transition_step(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!d || !item) return ZK_ERR_GENERAL;
+  if (d->animations_held) return ZK_OK;
+  int32_t s = 0;
+  if (d->anim_restart) {
+    d->anim_restart = 0;
+  } else {
+    s = item->anim_step + 1;
+  }
+  item->anim_step = s;
+  const int32_t n = item->anim_count;
+  if (s > n) {
+    obj_item_stop_timer(ctx, item);
+    return obj_imgflow_final_state(ctx, d, 1012);
+  }
+  if (s == n) return obj_imgflow_final_state(ctx, d, 16);
+  imgtr::Picture p{};
+  if (imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  const uint16_t code = p.page->transition;
+  if (code == 0 || code >= kTransitionCodes) return ZK_ERR_GENERAL;
+  if (s > 0) {
+    uint32_t draw = 1;
+    if (TransitionStepFilterTable[code](ctx, s, n, &draw) != ZK_OK) return ZK_ERR_GENERAL;
+    if (!draw) return ZK_OK;
+  }
+  DrawRequest r{};
+  int rc = TransitionFrameTable[code](ctx, d, &r);
+  if (rc == ZK_OK) rc = flow_op_draw(ctx, &p.flow->header, item, &r);
+  if (rc != ZK_OK) return rc;
+  // Look ahead: the next step's picture must be decoded by the next tick.
+  item->anim_step = s + 1;
+  DrawRequest next{};
+  rc = TransitionFrameTable[code](ctx, d, &next);
+  uint32_t loaded = 1;
+  if (rc == ZK_OK && next.to_point[0] != kDrawUnset && p.page->base) {
+    const ZkRect16 clip{next.to_clip[0], next.to_clip[1], next.to_clip[2], next.to_clip[3]};
+    rc = eng_image_is_loaded(ctx, p.page->base, d, &clip, &loaded);
+  }
+  if (rc == ZK_OK && loaded) {
+    item->anim_step = s;
+    return ZK_OK;
+  }
+  if (rc != ZK_OK) return rc;
+  // Not decoded yet: wait for it with the counter put back.
+  item->anim_step = s;
+  if (item->anim_timer != 0xFFFF) cmd_timer_pause_in(ctx, item->anim_timer);
+  const ZkRect16 clip{next.to_clip[0], next.to_clip[1], next.to_clip[2], next.to_clip[3]};
+  eng_image_load(ctx, p.page->base, d, &clip, 3);
+  return ZK_OK;
+}
+
+int32_t obj_anim_transition_tick(void* argument) {
+  ZkEngineContext* ctx = served_context();
+  return ctx ? obj_anim_transition_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
+}
