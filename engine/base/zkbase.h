@@ -1055,6 +1055,10 @@ struct ZkFlowRecord {
   char* music_source;
   uint8_t music_kind;
   uint8_t music_loop;
+
+  // Image-object flows: the pages and paragraph images the flow holds.
+  uint16_t img_page_count;
+  uint16_t img_para_count;
 };
 
 struct ContentNode;

@@ -316,6 +316,12 @@ struct DocumentRecord {
   uint32_t animations_held;
   int32_t anim_restart;
   int16_t shake_amplitude[2];
+  // Stepping image-object flows: 1 when stepping past the last page or
+  // layer set starts over, 1 while timed steps are deferred, and the mark
+  // left by a timed step that was deferred.
+  int32_t img_wrap;
+  int32_t img_defer;
+  int32_t img_timer_pending;
 };
 
 // The run container of a line or of a paragraph.

@@ -330,6 +330,10 @@ struct SectionItem {
   BlendBuffer* blend;
   int16_t blend_size[2];
   int32_t page_image_mode;
+  // Stepping image-object flows: bits 0x01, 0x02, 0x20 while a timed step
+  // is pending, and the step flags of a show still waiting for its images.
+  uint16_t img_display_flags;
+  uint16_t img_pending_show;
 };
 
 // Element handlers of the markup model. A start handler receives the

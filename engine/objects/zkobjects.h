@@ -1559,3 +1559,49 @@ int obj_imgflow_render_page(ZkEngineContext* ctx, ZkContentHeader* flow, Section
 // The end of an animation: code 16 the transition's last frame, 1012 and
 // 80 the still page once the animation stopped.
 int obj_imgflow_final_state(ZkEngineContext* ctx, DocumentRecord* document, int32_t code);
+
+// ------------------------------------------------ stepping image-object flows
+// A place in an image-object flow: page and layer set (255: the page's
+// last); positions are page x 256 + layer set.
+struct ImagePlace {
+  ZkFlowRecord* flow;
+  uint16_t page;
+  int32_t paragraph;  // -1: derived from the page
+  uint8_t layer;
+};
+// Step flags of a move.
+enum : uint16_t {
+  OBJ_STEP_DECIDES_FRAMES = 0x01,
+  OBJ_STEP_TRANSITION = 0x02,
+  OBJ_STEP_PARAGRAPH = 0x08,
+  OBJ_STEP_TIMED = 0x20,
+  OBJ_STEP_ENTER = 0xFFF6,
+  OBJ_STEP_BACK = 80,
+  OBJ_STEP_NEXT_LAYER = 245,
+  OBJ_STEP_NEXT_PAGE = 246,
+  OBJ_STEP_TIMER = 980,
+};
+// Moves the current item to a place and shows it.
+int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* document, const ImagePlace* target, uint16_t flags);
+// Shows the item's current place; a show whose images are not decoded
+// keeps its flags in the item's pending show.
+int obj_imgflow_show(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
+// Starts the display timer of a timed layer set.
+int obj_imgflow_after_show(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
+int obj_imgflow_resume_show(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
+// The display timer: the timed step moves on.
+int32_t obj_imgflow_display_tick(void* document);
+// The next and previous place of the current item (the page commands).
+int obj_imgflow_next(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_imgflow_prev(ZkEngineContext* ctx, DocumentRecord* document);
+// The page an object id names: three base-62 digits in bytes 3, 2, 1;
+// -255 for another character.
+int obj_imgflow_page_of_id(uint32_t id, uint16_t* out);
+// A scroll offset kept so that an image larger than the view covers it and
+// a smaller one stays inside it.
+int32_t obj_imgflow_clamp_offset(int32_t offset, int32_t image, int32_t view);
+// Scrolls the current paragraph image (image size given) by the deltas.
+int obj_imgflow_scroll(ZkEngineContext* ctx, DocumentRecord* document, int32_t image_w, int32_t image_h,
+                       int32_t inline_delta, int32_t block_delta);
+// The shake offset at a step for an amplitude sum.
+int32_t obj_shake_offset(int32_t amplitude, int32_t step);

@@ -1,0 +1,154 @@
+// Stepping an image-object flow: the place a move ends on, timed layer
+// sets, the page commands and the queries on ids and scroll offsets.
+#include "tests/engine/objects/ImageFlowFixture.h"
+
+namespace zktest {
+namespace {
+
+class ImageFlowStepTest : public ImageFlowFixture {
+ protected:
+  int go(uint16_t page, uint8_t layer, uint16_t flags) {
+    const ImagePlace target{&flow_, page, -1, layer};
+    return obj_imgflow_goto(ctx(), doc_.get(), &target, flags);
+  }
+};
+
+TEST_F(ImageFlowStepTest, TargetsAreSettledBeforeTheItemMoves) {
+  now_.page.layer_count = 4;
+  now_.page.transition = 0;
+  ASSERT_EQ(go(1, 255, 0), 0);
+  EXPECT_EQ(item_.img_page, 1);
+  EXPECT_EQ(item_.img_layer, 3);  // 255: the page's last layer set
+  // Past the last page or layer set without the wrap flag: refused, unmoved.
+  EXPECT_EQ(go(2, 0, 0), ZK_ERR_GENERAL);
+  EXPECT_EQ(go(1, 4, 0), ZK_ERR_GENERAL);
+  EXPECT_EQ(item_.img_page, 1);
+  EXPECT_EQ(item_.img_layer, 3);
+  doc_->img_wrap = 1;
+  ASSERT_EQ(go(2, 2, 0), 0);
+  EXPECT_EQ(item_.img_page, 0);
+  EXPECT_EQ(item_.img_layer, 0);
+  EXPECT_EQ(item_.img_prev_page, 1);  // the place shown before
+  EXPECT_EQ(item_.img_prev_layer, 3);
+  ASSERT_EQ(go(1, 9, 0), 0);
+  EXPECT_EQ(item_.img_layer, 0);
+  // Each move takes the next random-block order.
+  const uint8_t variant = item_.block_variant;
+  ASSERT_EQ(go(1, 1, 0), 0);
+  EXPECT_EQ(item_.block_variant, (variant + 1) % 3);
+}
+
+TEST_F(ImageFlowStepTest, TransitionsOnlyOnAPagesFirstLayerSet) {
+  now_.page.layer_count = 3;
+  now_.page.transition = 1;
+  now_.page.transition_param = 4;
+  ASSERT_EQ(go(1, 2, OBJ_STEP_TRANSITION), 0);
+  EXPECT_EQ(item_.anim_kind & OBJ_ANIM_TRANSITION, 0);
+  ASSERT_EQ(go(1, 0, OBJ_STEP_TRANSITION), 0);
+  EXPECT_NE(item_.anim_kind & OBJ_ANIM_TRANSITION, 0);
+  EXPECT_EQ(item_.anim_count, 12);  // 4 x 150 / 50
+  EXPECT_NE(item_.anim_timer, 0xFFFF);
+  // The next move stops it.
+  ASSERT_EQ(go(1, 1, OBJ_STEP_TRANSITION), 0);
+  EXPECT_EQ(item_.anim_kind, 0);
+  EXPECT_EQ(item_.anim_timer, 0xFFFF);
+}
+
+TEST_F(ImageFlowStepTest, TimedLayerSetsStartAOneShotTimer) {
+  now_.page.transition = 0;
+  now_.set.byte_d = 6;  // 3 seconds
+  ASSERT_EQ(go(1, 0, OBJ_STEP_TIMED), 0);
+  ASSERT_NE(item_.anim_timer, 0xFFFF);
+  const EngineTimerSlot& slot = ctx()->timers[item_.anim_timer - 1];
+  EXPECT_EQ(slot.interval, cmd_timer_ticks_for(3000, 50));
+  EXPECT_EQ(slot.repeat, 1);
+  EXPECT_EQ(slot.callback, &obj_imgflow_display_tick);
+  EXPECT_NE(item_.img_display_flags & OBJ_STEP_TIMED, 0);
+  // Without the timed flag nothing is started; deferred, only marked.
+  ASSERT_EQ(go(1, 0, 0), 0);
+  EXPECT_EQ(item_.anim_timer, 0xFFFF);
+  doc_->img_defer = 1;
+  ASSERT_EQ(go(1, 0, OBJ_STEP_TIMED), 0);
+  EXPECT_EQ(item_.anim_timer, 0xFFFF);
+  EXPECT_EQ(doc_->img_timer_pending, 1);
+}
+
+TEST_F(ImageFlowStepTest, PageCommandsStepLayerSetsThenPages) {
+  now_.page.transition = 0;
+  old_.page.layer_count = 2;
+  item_.img_page = 0;
+  item_.img_layer = 0;
+  ASSERT_EQ(obj_imgflow_next(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.img_layer, 1);
+  ASSERT_EQ(obj_imgflow_next(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.img_page, 1);
+  EXPECT_EQ(item_.img_layer, 0);
+  EXPECT_EQ(obj_imgflow_next(ctx(), doc_.get()), ZK_ERR_GENERAL);  // the flow's last page
+  ASSERT_EQ(obj_imgflow_prev(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.img_page, 0);
+  EXPECT_EQ(item_.img_layer, 1);  // the previous page's last layer set
+  ASSERT_EQ(obj_imgflow_prev(ctx(), doc_.get()), 0);
+  EXPECT_EQ(obj_imgflow_prev(ctx(), doc_.get()), ZK_ERR_GENERAL);
+}
+
+TEST_F(ImageFlowStepTest, NextDuringATimedStepShowsInsteadOfMoving) {
+  now_.page.transition = 0;
+  now_.set.byte_d = 2;
+  ASSERT_EQ(go(1, 0, OBJ_STEP_TIMED), 0);
+  ASSERT_NE(item_.anim_timer, 0xFFFF);
+  now_.bitmap.key = -1;  // so that the show waits and keeps its flags
+  ASSERT_EQ(obj_imgflow_next(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.img_page, 1);
+  EXPECT_EQ(item_.img_layer, 0);
+  EXPECT_EQ(item_.anim_timer, 0xFFFF);
+  EXPECT_EQ(item_.img_pending_show, OBJ_STEP_TIMER);
+  // Once decoded the show finishes and the pending flags go.
+  now_.bitmap.key = 0;
+  ASSERT_EQ(obj_imgflow_resume_show(ctx(), doc_.get(), item_.img_pending_show), 0);
+  EXPECT_EQ(item_.img_pending_show, 0);
+}
+
+TEST(ImageFlowQueryTest, PageIdsScrollOffsetsAndShakes) {
+  auto id = [](char a, char b, char c) {
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8;
+  };
+  uint16_t page = 0;
+  ASSERT_EQ(obj_imgflow_page_of_id(id('0', '0', 'z'), &page), 0);
+  EXPECT_EQ(page, 61);
+  ASSERT_EQ(obj_imgflow_page_of_id(id('H', '1', 'Z'), &page), 0);
+  EXPECT_EQ(page, 17 * 3844 + 62 + 35);
+  EXPECT_EQ(obj_imgflow_page_of_id(id('1', '0', ' '), &page), ZK_ERR_GENERAL);
+  EXPECT_EQ(obj_imgflow_page_of_id(id('z', 'z', 'z'), &page), ZK_ERR_GENERAL);  // above 0xFFFF
+
+  struct Clamp {
+    int32_t offset, image, view, out;
+  } clamps[] = {
+      {-500, 600, 400, -200}, {50, 600, 400, 0}, {-120, 600, 400, -120},  // larger: in [-200, 0]
+      {-10, 300, 400, 0},     {150, 300, 400, 100}, {40, 300, 400, 40},   // smaller: in [0, 100]
+  };
+  for (const Clamp& c : clamps) EXPECT_EQ(obj_imgflow_clamp_offset(c.offset, c.image, c.view), c.out) << c.offset;
+
+  struct Shake {
+    int32_t amplitude, odd, even;
+  } shakes[] = {{127, 1, -1}, {254, 2, -2}, {0, 1, -1}};
+  for (const Shake& s : shakes) {
+    EXPECT_EQ(obj_shake_offset(s.amplitude, 1), s.odd) << s.amplitude;
+    EXPECT_EQ(obj_shake_offset(s.amplitude, 2), s.even) << s.amplitude;
+  }
+}
+
+TEST_F(ImageFlowStepTest, ScrollingAParagraphImage) {
+  item_.page_sizes[1] = 300;
+  item_.page_sizes[11] = 400;
+  // 600 high in a 400-high view scrolls up to 200; 200 wide in 300 not at all.
+  ASSERT_EQ(obj_imgflow_scroll(ctx(), doc_.get(), 200, 600, 50, -150), 0);
+  EXPECT_EQ(item_.img_scroll[0], 0);
+  EXPECT_EQ(item_.img_scroll[1], -150);
+  ASSERT_EQ(obj_imgflow_scroll(ctx(), doc_.get(), 200, 600, 0, -150), 0);
+  EXPECT_EQ(item_.img_scroll[1], -200);
+  ASSERT_EQ(obj_imgflow_scroll(ctx(), doc_.get(), 200, 600, 0, 900), 0);
+  EXPECT_EQ(item_.img_scroll[1], 0);
+}
+
+}  // namespace
+}  // namespace zktest
