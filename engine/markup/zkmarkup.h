@@ -334,6 +334,10 @@ struct SectionItem {
   // is pending, and the step flags of a show still waiting for its images.
   uint16_t img_display_flags;
   uint16_t img_pending_show;
+  // What runs once the images an animation waits for are decoded (null
+  // none), with its document.
+  int (*img_pending)(ZkEngineContext* ctx, DocumentRecord* document);
+  DocumentRecord* img_pending_document;
 };
 
 // Element handlers of the markup model. A start handler receives the

@@ -55,6 +55,30 @@ int draw_still(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Picture& p,
   return ZK_OK;
 }
 
+// The layer set drawn in place, then displaced to one side over the
+// page's background (the side alternates with the step).
+int draw_shaken(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Picture& p, const DrawRequest* r) {
+  int32_t w = 0, h = 0;
+  if (imgtr::view_size(p.item, &w, &h) != ZK_OK || p.set->byte_b > 1) return ZK_ERR_GENERAL;
+  const int32_t amplitude = int32_t(d->shake_amplitude[0]) + d->shake_amplitude[1];
+  const int32_t shift = obj_shake_offset(amplitude, p.item->anim_step);
+  const int32_t dx = p.set->byte_b == 0 ? shift : 0, dy = p.set->byte_b == 1 ? shift : 0;
+  DrawRequest at = *r;
+  at.flags = 0x0A;
+  const ZkRect16 view{0, 0, w, h};
+  int rc = eng_fill_device_rect(ctx, &view, objdraw::page_background(d));
+  if (rc == ZK_OK) rc = draw_still(ctx, d, p, &at);
+  if (rc != ZK_OK) return rc;
+  uint8_t rgb[3] = {0, 0, 0};
+  if (eng_anim_background_color(d, p.flow, p.page, rgb) != ZK_OK) return ZK_ERR_GENERAL;
+  const ZkRect16 moved{dx, dy, w, h};
+  rc = eng_fill_device_rect(ctx, &moved, eng_rgb565(rgb[0], rgb[1], rgb[2]));
+  if (rc != ZK_OK) return rc;
+  at.to_point[0] = imgtr::s16(r->to_point[0] + dx);
+  at.to_point[1] = imgtr::s16(r->to_point[1] + dy);
+  return draw_still(ctx, d, p, &at);
+}
+
 int still_request(ZkEngineContext* ctx, const imgtr::Picture& p, DrawRequest* r) {
   int16_t point[2], region[4];
   int rc = lay_layerset_position_at(ctx, p.item, p.page, p.set->position, point, region);
@@ -88,6 +112,7 @@ int obj_imgflow_draw_page(ZkEngineContext* ctx, ZkContentHeader* flow, SectionIt
     if (code == 0 || code >= kTransitionCodes || !EffectFrameTable[code]) return ZK_ERR_GENERAL;
     return EffectFrameTable[code](ctx, d, r);
   }
+  if (item->anim_kind & OBJ_ANIM_SHAKE) return draw_shaken(ctx, d, p, r);
   return draw_still(ctx, d, p, r);
 }
 
@@ -128,6 +153,16 @@ int obj_imgflow_final_state(ZkEngineContext* ctx, DocumentRecord* d, int32_t cod
   int rc = still_request(ctx, p, &r);
   return rc == ZK_OK ? flow_op_draw(ctx, &p.flow->header, p.item, &r) : rc;
 }
+
+namespace {
+
+int resume_transition(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!d || !item || item->anim_timer == 0xFFFF) return ZK_ERR_GENERAL;
+  return cmd_timer_resume_in(ctx, item->anim_timer);
+}
+
+}  // namespace
 
 int obj_anim_transition_step(ZkEngineContext* ctx, DocumentRecord* d) {
   SectionItem* item = eng_current_item(ctx);
@@ -178,10 +213,140 @@ int obj_anim_transition_step(ZkEngineContext* ctx, DocumentRecord* d) {
   if (item->anim_timer != 0xFFFF) cmd_timer_pause_in(ctx, item->anim_timer);
   const ZkRect16 clip{next.to_clip[0], next.to_clip[1], next.to_clip[2], next.to_clip[3]};
   eng_image_load(ctx, p.page->base, d, &clip, 3);
-  return ZK_OK;
+  return eng_frame_record_set(item, resume_transition, d);
 }
 
 int32_t obj_anim_transition_tick(void* argument) {
   ZkEngineContext* ctx = served_context();
   return ctx ? obj_anim_transition_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
+}
+
+int eng_frame_record_set(SectionItem* item, int (*callback)(ZkEngineContext*, DocumentRecord*),
+                         DocumentRecord* document) {
+  if (!item) return ZK_ERR_GENERAL;
+  item->img_pending = callback;
+  item->img_pending_document = document;
+  return ZK_OK;
+}
+
+int eng_frame_record_complete(ZkEngineContext* ctx, SectionItem* item) {
+  if (!item || !item->img_pending) return ZK_OK;
+  auto* callback = item->img_pending;
+  DocumentRecord* d = item->img_pending_document;
+  item->img_pending = nullptr;
+  item->img_pending_document = nullptr;
+  return callback(ctx, d);
+}
+
+namespace {
+
+constexpr uint32_t kMoveRunning = 0x01;
+
+int resume_move(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!d || !item || item->layer_timer == 0xFFFF) return ZK_ERR_GENERAL;
+  return cmd_timer_resume_in(ctx, item->layer_timer);
+}
+
+int stop_move(ZkEngineContext* ctx, SectionItem* item) {
+  int32_t rc = ZK_OK;
+  if (item->layer_timer != 0xFFFF) rc = cmd_timer_stop_in(ctx, item->layer_timer);
+  item->layer_timer = 0xFFFF;
+  item->layer_flags &= ~kMoveRunning;
+  item->layer_step = -1;
+  item->layer_steps = -1;
+  return rc;
+}
+
+// The request of one step of a move: the window between the two layer sets.
+int move_request(ZkEngineContext* ctx, SectionItem* item, AnimatedImage* page, int32_t step, DrawRequest* r,
+                 LayerMoveFrame* frame) {
+  const int rc = lay_layerset_interpolate(ctx, item, page, item->layer_from, item->layer_to, step,
+                                          item->layer_steps, frame);
+  if (rc != ZK_OK) return rc;
+  const uint8_t flags = step < item->layer_steps ? 0x06 : 0x0A;
+  return obj_drawreq_init_image(r, frame->point, frame->region, frame->point, frame->region, flags);
+}
+
+}  // namespace
+
+int obj_anim_layer_move_step(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!d || !item) return ZK_ERR_GENERAL;
+  const int32_t c = item->layer_step, n = item->layer_steps;
+  item->layer_step = c + 1;
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  if (c >= n) {
+    stop_move(ctx, item);
+    return flow ? obj_imgflow_final_state(ctx, d, 1012) : ZK_ERR_GENERAL;
+  }
+  if (!imgtr::is_image_flow(flow) || item->layer_page != item->layer_page_shown) return ZK_ERR_GENERAL;
+  AnimatedImage* page = nullptr;
+  if (eng_object_page_get(ctx, d, flow, item->layer_page_shown, &page) != ZK_OK || !page || !page->layers ||
+      item->layer_from >= page->layer_count || item->layer_to >= page->layer_count ||
+      !page->layers[item->layer_from] || !page->layers[item->layer_to] || !page->base)
+    return ZK_ERR_GENERAL;
+  DrawRequest r{};
+  LayerMoveFrame frame{};
+  int rc = move_request(ctx, item, page, c + 1, &r, &frame);
+  if (rc == ZK_OK) rc = flow_op_draw(ctx, &flow->header, item, &r);
+  if (rc != ZK_OK) return rc;
+  if (c + 1 >= n) return ZK_OK;
+
+  // Look ahead: the next step's base image and layers must be decoded.
+  rc = move_request(ctx, item, page, c + 2, &r, &frame);
+  if (rc != ZK_OK) return rc;
+  LayerSet* next_set = page->layers[c + 2 < n ? item->layer_from : item->layer_to];
+  const ZkRect16 region{frame.region[0], frame.region[1], frame.region[2], frame.region[3]};
+  uint32_t base = 0, layers = 0;
+  rc = eng_image_is_loaded(ctx, page->base, d, &region, &base);
+  if (rc == ZK_OK && base) rc = lay_layerset_ready_with_base(ctx, next_set, d, frame.point, frame.region, &layers);
+  if (rc != ZK_OK) return rc;
+  if (base && layers) return ZK_OK;
+
+  if (item->layer_timer != 0xFFFF) cmd_timer_pause_in(ctx, item->layer_timer);
+  for (int32_t j = c + 2; j <= n; ++j) {
+    if (obj_viewer_busy_check(ctx)) {
+      if (ctx->globals && ctx->globals->viewer) ctx->globals->viewer->last_result = ZK_ERR_ABORTED;
+      return ZK_ERR_GENERAL;
+    }
+    if (move_request(ctx, item, page, j, &r, &frame) != ZK_OK) return ZK_ERR_GENERAL;
+    const int32_t level = j == c + 2 ? 3 : 2;
+    const ZkRect16 part{frame.region[0], frame.region[1], frame.region[2], frame.region[3]};
+    eng_image_load(ctx, page->base, d, &part, level);
+    lay_layerset_load_frames(ctx, page->layers[j < n ? item->layer_from : item->layer_to], d, frame.point, level);
+  }
+  // The move goes on when the images arrive.
+  return eng_frame_record_set(item, resume_move, d);
+}
+
+int32_t obj_anim_layer_move_tick(void* argument) {
+  ZkEngineContext* ctx = served_context();
+  return ctx ? obj_anim_layer_move_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
+}
+
+int obj_anim_shake_step(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!d || !item) return ZK_ERR_GENERAL;
+  const int32_t b = item->anim_step;
+  item->anim_step = b + 1;
+  if (b >= item->anim_count) {
+    obj_item_stop_timer(ctx, item);
+    return obj_imgflow_final_state(ctx, d, 80);
+  }
+  if (b + 1 == item->anim_count) return obj_imgflow_final_state(ctx, d, 80);
+  imgtr::Picture p{};
+  if (imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  int16_t point[2], region[4];
+  int rc = lay_layerset_position_at(ctx, item, p.page, p.set->position, point, region);
+  if (rc == ZK_OK) rc = lay_layerset_clip_to_item(item, point, region);
+  DrawRequest r{};
+  if (rc == ZK_OK) rc = obj_drawreq_init_image(&r, nullptr, nullptr, point, region, 0x0A);
+  if (rc == ZK_OK) r.writing_mode = 0;
+  return rc == ZK_OK ? flow_op_draw(ctx, &p.flow->header, item, &r) : rc;
+}
+
+int32_t obj_anim_shake_tick(void* argument) {
+  ZkEngineContext* ctx = served_context();
+  return ctx ? obj_anim_shake_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
 }

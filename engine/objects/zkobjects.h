@@ -1605,3 +1605,12 @@ int obj_imgflow_scroll(ZkEngineContext* ctx, DocumentRecord* document, int32_t i
                        int32_t inline_delta, int32_t block_delta);
 // The shake offset at a step for an amplitude sum.
 int32_t obj_shake_offset(int32_t amplitude, int32_t step);
+// The item's pending load: registered by an animation that waits for
+// images, run (and cleared) once they are decoded.
+int eng_frame_record_set(SectionItem* item, int (*callback)(ZkEngineContext*, DocumentRecord*),
+                         DocumentRecord* document);
+int eng_frame_record_complete(ZkEngineContext* ctx, SectionItem* item);
+// One layer-move or shake tick on a context (the timer callbacks' bodies).
+int obj_anim_layer_move_step(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_anim_shake_step(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t obj_anim_shake_tick(void* document);

@@ -3,6 +3,9 @@
 // each has one layer set centred on it.
 #pragma once
 
+#include <array>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/command/zkcommand.h"
@@ -113,4 +116,15 @@ class ImageFlowFixture : public BookFixture {
   TestPage old_, now_;
 };
 
+inline std::string fill(int x, int y, int w, int h, uint16_t colour) {
+  char s[64];
+  std::snprintf(s, sizeof s, "fill %d,%d %dx%d #%04x", x, y, w, h, colour);
+  return s;
+}
+inline std::string image(int at_x, int at_y, int vx, int vy, int vw, int vh, int w = W, int h = H) {
+  char s[128];
+  std::snprintf(s, sizeof s, "image %dx%d at %d,%d visible %d,%d %dx%d double 0 scale 100", w, h, at_x, at_y, vx, vy,
+                vw, vh);
+  return s;
+}
 }  // namespace zktest

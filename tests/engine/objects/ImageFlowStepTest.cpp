@@ -152,3 +152,91 @@ TEST_F(ImageFlowStepTest, ScrollingAParagraphImage) {
 
 }  // namespace
 }  // namespace zktest
+
+namespace zktest {
+namespace {
+
+class ImageAnimationTest : public ImageFlowFixture {
+ protected:
+  void SetUp() override {
+    ImageFlowFixture::SetUp();
+    now_.page.layer_count = 2;
+    now_.page.transition = 0;
+    item_.layer_page = item_.layer_page_shown = 1;
+    item_.layer_from = 0;
+    item_.layer_to = 1;
+    item_.layer_step = 0;
+    item_.layer_steps = 3;
+    item_.layer_timer = cmd_timer_start_in(ctx(), 50, 4, doc_.get(), obj_anim_layer_move_tick);
+  }
+  uint16_t state(uint16_t slot) { return ctx()->timers[slot - 1].state; }
+};
+
+TEST_F(ImageAnimationTest, LayerMoveWaitsForItsNextStepAndResumes) {
+  ASSERT_NE(item_.layer_timer, 0xFFFF);
+  layer_frames_ready = false;
+  ASSERT_EQ(obj_anim_layer_move_step(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.layer_step, 1);
+  EXPECT_EQ(flow_fakes.calls, (std::vector<std::string>{"obj_imgflow_draw"}));  // step 1 drawn
+  EXPECT_EQ(state(item_.layer_timer), ZK_TIMER_PAUSED);
+  // The rest is asked for: level 3 for the next step, 2 after it.
+  EXPECT_EQ(layer_calls, (std::vector<std::string>{"ready", "load:3", "load:2"}));
+  ASSERT_NE(item_.img_pending, nullptr);
+  ASSERT_EQ(eng_frame_record_complete(ctx(), &item_), 0);
+  EXPECT_EQ(state(item_.layer_timer), ZK_TIMER_RUNNING);
+  EXPECT_EQ(item_.img_pending, nullptr);
+  // Decoded: the move runs on to its end, then stops with the still page.
+  layer_frames_ready = true;
+  ASSERT_EQ(obj_anim_layer_move_step(ctx(), doc_.get()), 0);
+  ASSERT_EQ(obj_anim_layer_move_step(ctx(), doc_.get()), 0);
+  ASSERT_EQ(obj_anim_layer_move_step(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.layer_timer, 0xFFFF);
+  EXPECT_EQ(item_.layer_flags & 0x01u, 0u);
+}
+
+TEST_F(ImageAnimationTest, TransitionTickResumesWhenItsImageArrives) {
+  now_.page.transition = 3;
+  item_.anim_kind = OBJ_ANIM_TRANSITION;
+  item_.anim_step = 0;
+  item_.anim_count = 10;
+  item_.anim_timer = cmd_timer_start_in(ctx(), 50, 11, doc_.get(), obj_anim_transition_tick);
+  now_.bitmap.key = -1;
+  ASSERT_EQ(obj_anim_transition_step(ctx(), doc_.get()), 0);
+  EXPECT_EQ(state(item_.anim_timer), ZK_TIMER_PAUSED);
+  now_.bitmap.key = 0;
+  ASSERT_EQ(eng_frame_record_complete(ctx(), &item_), 0);
+  EXPECT_EQ(state(item_.anim_timer), ZK_TIMER_RUNNING);
+}
+
+TEST_F(ImageAnimationTest, ShakeAlternatesSidesAndEndsOnTheStillPage) {
+  doc_->shake_amplitude[0] = 200;
+  doc_->shake_amplitude[1] = 54;  // A = 254: two units each way
+  item_.anim_kind = OBJ_ANIM_SHAKE;
+  item_.anim_count = 4;
+  DrawRequest r{};
+  ASSERT_EQ(obj_drawreq_init_image(&r, nullptr, nullptr, std::array<int16_t, 2>{0, 0}.data(),
+                                   std::array<int16_t, 4>{0, 0, W, H}.data(), 0x0A),
+            0);
+  for (int32_t step : {1, 2}) {
+    item_.anim_step = step;
+    draw_host_record();
+    ASSERT_EQ(obj_imgflow_draw_page(ctx(), &flow_.header, &item_, &r), 0);
+    const int dx = step == 1 ? 2 : -2;
+    EXPECT_EQ(draw_host.log, (std::vector<std::string>{fill(0, 0, W, H, 0xFFFF), image(0, 0, 0, 0, W, H),
+                                                      fill(dx, 0, W, H, 0xF800),
+                                                      image(dx, 0, std::max(dx, 0), 0, W - 2, H)}))
+        << step;
+  }
+  // The tick before the count draws the still page; the one after stops.
+  item_.anim_step = 2;
+  ASSERT_EQ(obj_anim_shake_step(ctx(), doc_.get()), 0);
+  item_.anim_step = 3;
+  ASSERT_EQ(obj_anim_shake_step(ctx(), doc_.get()), 0);
+  item_.anim_step = 4;
+  ASSERT_EQ(obj_anim_shake_step(ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_.anim_kind, 0);
+  EXPECT_EQ(item_.anim_step, -1);
+}
+
+}  // namespace
+}  // namespace zktest

@@ -11,17 +11,6 @@ namespace {
 
 using TransitionTest = ImageFlowFixture;
 
-std::string fill(int x, int y, int w, int h, uint16_t colour) {
-  char s[64];
-  std::snprintf(s, sizeof s, "fill %d,%d %dx%d #%04x", x, y, w, h, colour);
-  return s;
-}
-std::string image(int at_x, int at_y, int vx, int vy, int vw, int vh, int w = W, int h = H) {
-  char s[128];
-  std::snprintf(s, sizeof s, "image %dx%d at %d,%d visible %d,%d %dx%d double 0 scale 100", w, h, at_x, at_y, vx, vy,
-                vw, vh);
-  return s;
-}
 constexpr uint16_t kRed = 0xF800;  // the background the colour stand-in gives every page
 constexpr uint16_t kWhite = 0xFFFF;  // the document background without settings
 

@@ -47,4 +47,3 @@ int eng_anim_background_color(DocumentRecord*, ZkFlowRecord*, AnimatedImage*, ui
   out[0] = 255, out[1] = 0, out[2] = 0;
   return 0;
 }
-int32_t obj_anim_layer_move_tick(void*) { return 0; }
