@@ -370,3 +370,84 @@ TEST_F(TransitionTest, StartRefusedWithoutATimerSlot) {
 
 }  // namespace
 }  // namespace zktest
+
+namespace zktest {
+namespace {
+
+// Whole runs on the bitmap host: the pictures are column ramps, the old
+// page's pixel its column, the new page's 0x8000 + its column.
+class TransitionBitmapTest : public ImageFlowFixture {
+ protected:
+  void SetUp() override {
+    ImageFlowFixture::SetUp();
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        old_.pixels[size_t(y) * W + x] = static_cast<uint16_t>(x);
+        now_.pixels[size_t(y) * W + x] = static_cast<uint16_t>(0x8000 + x);
+      }
+    item_.img_prev_flow = &flow_;
+    item_.img_prev_page = 0;
+  }
+  // Starts the transition and runs its frames up to step last.
+  void run(uint16_t code, int32_t last) {
+    now_.page.transition = code;
+    now_.page.transition_param = 4;  // 12 steps at 50 ms
+    draw_host_bitmap(W, H, 0);
+    ASSERT_EQ(obj_transition_start(ctx(), doc_.get()), 0);
+    for (int32_t s = 0; s <= last; ++s) {
+      item_.anim_step = s;
+      uint32_t draw = 1;
+      // As the tick: a step that shows nothing new is not drawn.
+      if (s > 0 && s < item_.anim_count) {
+        ASSERT_EQ(TransitionStepFilterTable[code](ctx(), s, item_.anim_count, &draw), 0);
+      }
+      if (!draw) continue;
+      DrawRequest r{};
+      ASSERT_EQ(TransitionFrameTable[code](ctx(), doc_.get(), &r), 0) << s;
+      ASSERT_EQ(EffectFrameTable[code](ctx(), doc_.get(), &r), 0) << s;
+    }
+  }
+  uint16_t at(int x, int y) { return draw_host.pixels[size_t(y) * W + x]; }
+  bool whole_new_page() {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (at(x, y) != 0x8000 + x) return false;
+    return true;
+  }
+};
+
+TEST_F(TransitionBitmapTest, PushoutLeftMovesTheOldPictureOut) {
+  run(18, 6);  // half-way
+  for (int x : {0, 25, 49}) EXPECT_EQ(at(x, 40), x + 50) << x;     // the old page's right half
+  for (int x : {50, 75, 99}) EXPECT_EQ(at(x, 40), 0x8000 + x - 50) << x;  // the new page's left half
+  EXPECT_EQ(draw_host_checksum(), 0x9B2BF3C5u);  // golden frame
+  run(18, 12);
+  EXPECT_TRUE(whole_new_page());
+}
+
+TEST_F(TransitionBitmapTest, FadeInBuildsThePatternsOverTheBackground) {
+  run(1, 6);
+  // Three of four levels (12 ticks, k = 3): patterns 0x8888, 0x0202, 0x6020.
+  EXPECT_EQ(at(1, 0), 0x8001);  // row 0 of every cell column
+  EXPECT_EQ(at(0, 1), 0x8000);  // 0x6020: column 0, row 1
+  EXPECT_EQ(at(1, 1), 0xF800);  // still the background
+  EXPECT_EQ(at(3, 3), 0xF800);
+  EXPECT_EQ(draw_host_checksum(), 0x1FFA7F45u);  // golden frame
+  run(1, 12);
+  EXPECT_TRUE(whole_new_page());
+}
+
+TEST_F(TransitionBitmapTest, RandomBlocksEndOnTheNewPage) {
+  run(31, 6);
+  int fresh = 0;
+  for (int y = 0; y < H; y += 24)
+    for (int x = 0; x < W; x += 24) fresh += at(x, y) >= 0x8000;
+  EXPECT_GT(fresh, 0);
+  EXPECT_LT(fresh, 20);
+  EXPECT_EQ(draw_host_checksum(), 0x9B9D43C5u);  // golden frame
+  run(31, 12);
+  EXPECT_TRUE(whole_new_page());
+}
+
+}  // namespace
+}  // namespace zktest
