@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/PoolContext.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
-#include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/LayerFakes.h"
+
+int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
 
 namespace {
 
@@ -50,7 +52,8 @@ struct Page {
 };
 
 struct Scene {
-  zktest::EngineFixture f{64u << 20};
+  zkbench::PoolContext pool{kZkPoolChunkSize};
+  ViewerRecord viewer{};
   std::unique_ptr<DocumentRecord> doc = std::make_unique<DocumentRecord>();
   SectionItem item{};
   ZkFlowRecord flow{};
@@ -75,14 +78,15 @@ struct Scene {
     item.flow = &flow;
     item.img_prev_flow = &flow;
     item.img_page = 1;
-    f.viewer()->document = doc.get();
+    viewer.document = doc.get();
+    pool.globals->viewer = &viewer;
     from.make(0x1234);
     to.make(0x0F0F);
     zktest::layer_pages = {&from.page, &to.page};
     zktest::draw_host_bitmap(kW, kH, 0);
   }
   ~Scene() {
-    if (item.blend) obj_pixbuf_free(f.ctx(), item.blend);
+    if (item.blend) obj_pixbuf_free(&pool.ctx, item.blend);
     zktest::reset_layer_fakes();
     zktest::draw_host_inert();
   }
@@ -92,13 +96,13 @@ struct Scene {
     item.anim_step = s;
     item.anim_count = n;
     DrawRequest r{};
-    TransitionFrameTable[code](f.ctx(), doc.get(), &r);
+    TransitionFrameTable[code](&pool.ctx, doc.get(), &r);
     return r;
   }
   void blend_buffer() {
     if (item.blend) return;
     const PixbufDescriptor d{kW, kH, 16, 3, 0};
-    item.blend = obj_pixbuf_create(f.ctx(), &d);
+    item.blend = obj_pixbuf_create(&pool.ctx, &d);
     if (item.blend) item.blend->key = 0;
     item.blend_size[0] = kW;
     item.blend_size[1] = kH;
@@ -113,11 +117,13 @@ void run_blend(benchmark::State& state, uint16_t code) {
   for (auto _ : state) {
     scene.blend_buffer();
     DrawRequest r = scene.at(code, s, 30);
-    if (EffectFrameTable[code](scene.f.ctx(), scene.doc.get(), &r) != 0) state.SkipWithError("frame failed");
+    const int rc = EffectFrameTable[code](&scene.pool.ctx, scene.doc.get(), &r);
+    if (rc != 0) {
+      state.SkipWithError(("frame failed: " + std::to_string(rc) + (scene.item.blend ? "" : " (no buffer)")).c_str());
+      break;
+    }
     s = s + 3 > 27 ? 1 : s + 3;
   }
-  state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void run_plain(benchmark::State& state, uint16_t code) {
@@ -125,11 +131,9 @@ void run_plain(benchmark::State& state, uint16_t code) {
   int32_t s = 1;
   for (auto _ : state) {
     DrawRequest r = scene.at(code, s, 60);
-    if (EffectFrameTable[code](scene.f.ctx(), scene.doc.get(), &r) != 0) state.SkipWithError("frame failed");
+    if (EffectFrameTable[code](&scene.pool.ctx, scene.doc.get(), &r) != 0) state.SkipWithError("frame failed");
     s = s % 59 + 1;
   }
-  state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Fade(benchmark::State& state) { run_blend(state, 1); }
