@@ -329,32 +329,45 @@ int code_of(const Frame& f, uint16_t* code) {
   return ZK_OK;
 }
 
+// What the strip frames share: the frame, its effect code and the step-0
+// picture. False when nothing more is drawn (the result in *rc).
+bool begin(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r, int (*start)(const Frame&), Frame* f,
+           uint16_t* code, int* rc) {
+  *rc = frame_of(ctx, d, r, f);
+  if (*rc == ZK_OK) *rc = code_of(*f, code);
+  if (*rc == ZK_OK) *rc = start(*f);
+  return *rc == ZK_OK && !unset(r->to_point);
+}
+
+// The uncovered strip of an overwrite or pushout by direction (right,
+// left, up, down), filled and drawn over.
+int incoming_strip(const Frame& f, uint32_t direction) {
+  const int64_t ws = part(f.w, f.s, f.n), hs = part(f.h, f.s, f.n);
+  switch (direction) {
+    case 0: return strip_and_image(f, 0, 0, ws, f.h);
+    case 1: return strip_and_image(f, f.w - ws, 0, ws, f.h);
+    case 2: return strip_and_image(f, 0, f.h - hs, f.w, hs);
+    default: return strip_and_image(f, 0, 0, f.w, hs);
+  }
+}
+
+int overwrite_start(const Frame& f) { return f.s == 0 ? start_from_previous(f) : ZK_OK; }
+
 }  // namespace
 
 int obj_fx_overwrite(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
   Frame f{};
   uint16_t code = 0;
-  int rc = frame_of(ctx, d, r, &f);
-  if (rc == ZK_OK) rc = code_of(f, &code);
-  if (rc == ZK_OK && f.s == 0) rc = start_from_previous(f);
-  if (rc != ZK_OK || unset(r->to_point)) return rc;
-  const int64_t ws = part(f.w, f.s, f.n), hs = part(f.h, f.s, f.n);
-  switch (code) {
-    case 7: return strip_and_image(f, 0, 0, ws, f.h);
-    case 8: return strip_and_image(f, f.w - ws, 0, ws, f.h);
-    case 9: return strip_and_image(f, 0, f.h - hs, f.w, hs);
-    case 10: return strip_and_image(f, 0, 0, f.w, hs);
-    default: return ZK_ERR_GENERAL;
-  }
+  int rc = ZK_OK;
+  if (!begin(ctx, d, r, overwrite_start, &f, &code, &rc)) return rc;
+  return code >= 7 && code <= 10 ? incoming_strip(f, code - 7u) : ZK_ERR_GENERAL;
 }
 
 int obj_fx_wipe(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
   Frame f{};
   uint16_t code = 0;
-  int rc = frame_of(ctx, d, r, &f);
-  if (rc == ZK_OK) rc = code_of(f, &code);
-  if (rc == ZK_OK) rc = wipe_start(f);
-  if (rc != ZK_OK || unset(r->to_point)) return rc;
+  int rc = ZK_OK;
+  if (!begin(ctx, d, r, wipe_start, &f, &code, &rc)) return rc;
   const int64_t w = part(f.w, f.s, f.n), h = part(f.h, f.s, f.n);
   switch (code) {
     case 21: return draw_new_in(f, 0, 0, w, f.h);
@@ -371,10 +384,8 @@ int obj_fx_wipe(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
 int obj_fx_wipe_two_bands(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
   Frame f{};
   uint16_t code = 0;
-  int rc = frame_of(ctx, d, r, &f);
-  if (rc == ZK_OK) rc = code_of(f, &code);
-  if (rc == ZK_OK) rc = wipe_start(f);
-  if (rc != ZK_OK || unset(r->to_point)) return rc;
+  int rc = ZK_OK;
+  if (!begin(ctx, d, r, wipe_start, &f, &code, &rc)) return rc;
   if (code == 27) {
     const int64_t dd = part(f.w, f.s, f.n), a = dd / 2;
     rc = draw_new_in(f, 0, 0, a, f.h);
@@ -391,10 +402,8 @@ int obj_fx_wipe_two_bands(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* 
 int obj_fx_wipe_center_in(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
   Frame f{};
   uint16_t code = 0;
-  int rc = frame_of(ctx, d, r, &f);
-  if (rc == ZK_OK) rc = code_of(f, &code);
-  if (rc == ZK_OK) rc = wipe_start(f);
-  if (rc != ZK_OK || unset(r->to_point)) return rc;
+  int rc = ZK_OK;
+  if (!begin(ctx, d, r, wipe_start, &f, &code, &rc)) return rc;
   if (code != 29) return ZK_ERR_GENERAL;
   const int64_t v = part(f.h, f.s, f.n), u = part(f.w, f.s, f.n);
   const int64_t a = v / 2, b = v - a, c = u / 2, dd = u - c;
@@ -480,19 +489,9 @@ int obj_fx_pushout(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
   if (rc == ZK_OK) rc = code_of(f, &code);
   if (rc != ZK_OK) return rc;
   if (code < 17 || code > 20) return ZK_ERR_GENERAL;
-  if (f.s == 0) {
-    rc = start_from_previous(f);
-  } else {
-    rc = push_picture(f, code);
-  }
+  rc = f.s == 0 ? start_from_previous(f) : push_picture(f, code);
   if (rc != ZK_OK || unset(r->to_point)) return rc;
-  const int64_t ws = part(f.w, f.s, f.n), hs = part(f.h, f.s, f.n);
-  switch (code) {
-    case 17: return strip_and_image(f, 0, 0, ws, f.h);
-    case 18: return strip_and_image(f, f.w - ws, 0, ws, f.h);
-    case 19: return strip_and_image(f, 0, f.h - hs, f.w, hs);
-    default: return strip_and_image(f, 0, 0, f.w, hs);
-  }
+  return incoming_strip(f, code - 17u);
 }
 
 int obj_fx_randomblock(ZkEngineContext* ctx, DocumentRecord* d, DrawRequest* r) {
