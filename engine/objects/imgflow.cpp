@@ -22,10 +22,6 @@ ZkEngineContext* served_context() {
   return served ? served->context : nullptr;
 }
 
-uint16_t colour565(const uint8_t* rgb) {
-  return static_cast<uint16_t>(((rgb[0] << 8) & 0xF800) | ((rgb[1] << 3) & 0x07E0) | (rgb[2] >> 3));
-}
-
 // The layer set's window: where the base image is drawn and what of it shows.
 int window(ZkEngineContext* ctx, const imgtr::Picture& p, int16_t* point, ZkRect16* region) {
   int16_t r[4];
@@ -38,7 +34,7 @@ int apply_background(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Pictu
   if (p.set->frame_count == 0) return ZK_OK;
   uint8_t rgb[3] = {0, 0, 0};
   if (eng_anim_background_color(d, p.flow, p.page, rgb) != ZK_OK) return ZK_ERR_GENERAL;
-  return lay_layerset_apply_color(ctx, p.set, colour565(rgb));
+  return lay_layerset_apply_color(ctx, p.set, imgtr::colour565(rgb));
 }
 
 // 1 when the base image and the layers of the window are decoded.

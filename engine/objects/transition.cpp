@@ -437,10 +437,6 @@ void fill565(BlendBuffer* b, uint16_t colour) {
   }
 }
 
-uint16_t rgb565(const uint8_t* rgb) {
-  return static_cast<uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
-}
-
 }  // namespace
 
 int obj_transition_start(ZkEngineContext* ctx, DocumentRecord* d) {
@@ -484,7 +480,7 @@ int obj_transition_start(ZkEngineContext* ctx, DocumentRecord* d) {
     const int32_t w = std::max<int32_t>(frame.from_clip[2], 0), h = std::max<int32_t>(frame.from_clip[3], 0);
     item->blend = new_buffer(ctx, d, std::max(w, 1), std::max(h, 1));
     if (!item->blend) return fail(ctx, item, ZK_ERR_NO_MEMORY);
-    const uint16_t colour = rgb565(rgb);
+    const uint16_t colour = imgtr::colour565(rgb);
     auto* px = reinterpret_cast<uint8_t*>(item->blend->pixels);
     for (int32_t y = 0; y < item->blend->height; ++y)
       for (int32_t x = 0; x < item->blend->width; ++x) {
@@ -505,7 +501,7 @@ int obj_transition_start(ZkEngineContext* ctx, DocumentRecord* d) {
       return fail(ctx, item, ZK_ERR_GENERAL);
     item->blend = new_buffer(ctx, d, std::max(w, 1), std::max(h, 1));
     if (!item->blend) return fail(ctx, item, ZK_ERR_NO_MEMORY);
-    fill565(item->blend, rgb565(rgb));
+    fill565(item->blend, imgtr::colour565(rgb));
     item->blend->key = 0;
     item->blend_size[0] = s16(item->blend->width);
     item->blend_size[1] = s16(item->blend->height);
@@ -534,7 +530,7 @@ int obj_transition_start(ZkEngineContext* ctx, DocumentRecord* d) {
   // Not decoded yet: the timer stays paused until the load completes.
   if (!ready) return ZK_OK;
   if (eng_anim_background_color(d, now.flow, now.page, rgb) != ZK_OK ||
-      lay_layerset_apply_color(ctx, now.set, rgb565(rgb)) != ZK_OK || cmd_timer_resume_in(ctx, timer) != ZK_OK)
+      lay_layerset_apply_color(ctx, now.set, imgtr::colour565(rgb)) != ZK_OK || cmd_timer_resume_in(ctx, timer) != ZK_OK)
     return fail(ctx, item, ZK_ERR_GENERAL);
   return ZK_OK;
 }

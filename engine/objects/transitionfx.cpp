@@ -36,10 +36,6 @@ constexpr int32_t kTile = 16 * kBlock;
 
 bool unset(const int16_t* point) { return point[0] == kDrawUnset; }
 
-uint16_t colour565(const uint8_t* rgb) {
-  return static_cast<uint16_t>(((rgb[0] << 8) & 0xF800) | ((rgb[1] << 3) & 0x07E0) | (rgb[2] >> 3));
-}
-
 // What every frame works with: the item, its view size and the step.
 struct Frame {
   ZkEngineContext* ctx;
@@ -74,7 +70,7 @@ int clear_view(const Frame& f) { return fill(f, 0, 0, f.w, f.h, objdraw::page_ba
 int page_colour(const Frame& f, const imgtr::Picture& p, uint16_t* out) {
   uint8_t rgb[3] = {0, 0, 0};
   if (eng_anim_background_color(f.d, p.flow, p.page, rgb) != ZK_OK) return ZK_ERR_GENERAL;
-  *out = colour565(rgb);
+  *out = imgtr::colour565(rgb);
   return ZK_OK;
 }
 
@@ -222,7 +218,7 @@ int obj_fx_blend_fill(ZkEngineContext* ctx, int32_t s, int32_t n, BlendBuffer* b
   DocumentRecord* d = eng_current_document(ctx);
   if (obj_image_origin_adjust(ctx, d, image, at) != ZK_OK) return ZK_ERR_GENERAL;
   const uint16_t pattern = patterns[level - 1];
-  const uint16_t colour = colour565(rgb);
+  const uint16_t colour = imgtr::colour565(rgb);
   SectionItem* item = eng_current_item(ctx);
   int32_t w = 0, h = 0;
   ZkPoint16 view_tl{}, view_br{}, image_tl{};

@@ -17,6 +17,10 @@ struct Picture {
 };
 
 int16_t s16(int64_t v);
+// A page's 3-byte background colour as 5-6-5.
+inline uint16_t colour565(const uint8_t* rgb) {
+  return static_cast<uint16_t>(((rgb[0] << 8) & 0xF800) | ((rgb[1] << 3) & 0x07E0) | (rgb[2] >> 3));
+}
 bool is_image_flow(const ZkFlowRecord* flow);
 // The item's logical view size for its document's writing mode.
 int view_size(SectionItem* item, int32_t* w, int32_t* h);
