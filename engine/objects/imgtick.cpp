@@ -350,3 +350,50 @@ int32_t obj_anim_shake_tick(void* argument) {
   ZkEngineContext* ctx = served_context();
   return ctx ? obj_anim_shake_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
 }
+
+int obj_item_view_box(DocumentRecord* d, ZkFlowRecord* flow, ZkRect16* out) {
+  if (!d || !flow || !out || d->current_index < 0 || !d->items) return ZK_ERR_GENERAL;
+  SectionItem* item = d->items[d->current_index];
+  int32_t w = 0, h = 0;
+  if (!item || imgtr::view_size(item, &w, &h) != ZK_OK) return ZK_ERR_GENERAL;
+  *out = ZkRect16{-item->img_scroll[0], -item->img_scroll[1], w, h};
+  return ZK_OK;
+}
+
+int obj_imgflow_request(ZkEngineContext* ctx, SectionItem* item, DrawRequest* out) {
+  if (!item || !out || !item->document) return ZK_ERR_ARGUMENT;
+  imgtr::Picture p{};
+  if (imgtr::current_page(ctx, item->document, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  if (item->page_image_mode == 1) {
+    ZkRect16 box{};
+    if (obj_item_view_box(item->document, p.flow, &box) != ZK_OK) return ZK_ERR_GENERAL;
+    const int16_t clip[4] = {imgtr::s16(box.x), imgtr::s16(box.y), imgtr::s16(box.width), imgtr::s16(box.height)};
+    return obj_drawreq_init_image(out, nullptr, nullptr, item->img_scroll, clip, 0x10);
+  }
+  return still_request(ctx, p, out);
+}
+
+int obj_anim_redraw(ZkEngineContext* ctx, DocumentRecord* d, void*) {
+  SectionItem* item = eng_current_item(ctx);
+  auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
+  if (!d || d->animation_running != 1 || !imgtr::is_image_flow(flow)) return ZK_ERR_GENERAL;
+  const bool moving = item->layer_flags & 0x01;
+  int32_t& step = moving ? item->layer_step : item->anim_step;
+  if (step != -1 && step != 0) {
+    // The tick advances the counter again: the same step is drawn anew.
+    --step;
+    if (item->anim_kind & OBJ_ANIM_TRANSITION) return obj_anim_transition_step(ctx, d);
+    if (item->anim_kind & OBJ_ANIM_SHAKE) return obj_anim_shake_step(ctx, d);
+    return obj_anim_layer_move_step(ctx, d);
+  }
+  DrawRequest r{};
+  if (step == 0 && !(item->anim_kind & OBJ_ANIM_SHAKE)) {
+    obj_drawreq_init_image(&r, nullptr, nullptr, nullptr, nullptr, 0x0A);
+    r.writing_mode = 0;
+  } else {
+    const int rc = obj_imgflow_request(ctx, item, &r);
+    if (rc != ZK_OK) return rc;
+    if (item->anim_kind & OBJ_ANIM_LAYER_HIDDEN) r.flags = static_cast<uint8_t>(r.flags & ~0x08);
+  }
+  return flow_op_draw(ctx, &flow->header, item, &r);
+}

@@ -1614,3 +1614,11 @@ int eng_frame_record_complete(ZkEngineContext* ctx, SectionItem* item);
 int obj_anim_layer_move_step(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_anim_shake_step(ZkEngineContext* ctx, DocumentRecord* document);
 int32_t obj_anim_shake_tick(void* document);
+// The request that shows the current page as it stands: the layer set's
+// window (flags 0x0A), or in page-image mode the scrolled page image (0x10).
+int obj_imgflow_request(ZkEngineContext* ctx, SectionItem* item, DrawRequest* out);
+// (-scroll x, -scroll y, view width, view height) of the current item.
+int obj_item_view_box(DocumentRecord* document, ZkFlowRecord* flow, ZkRect16* out);
+// Redraws the current image-object item in animation display mode 1: the
+// running animation's step again, else the page as it stands.
+int obj_anim_redraw(ZkEngineContext* ctx, DocumentRecord* document, void* argument);

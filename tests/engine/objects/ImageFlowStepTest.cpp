@@ -240,3 +240,55 @@ TEST_F(ImageAnimationTest, ShakeAlternatesSidesAndEndsOnTheStillPage) {
 
 }  // namespace
 }  // namespace zktest
+
+namespace zktest {
+namespace {
+
+class ImageRedrawTest : public ImageFlowFixture {
+ protected:
+  void SetUp() override {
+    ImageFlowFixture::SetUp();
+    doc_->animation_running = 1;
+    now_.page.transition = 3;
+  }
+};
+
+TEST_F(ImageRedrawTest, RedrawRunsTheCurrentStepAgain) {
+  item_.anim_kind = OBJ_ANIM_TRANSITION;
+  item_.anim_step = 4;
+  item_.anim_count = 10;
+  std::vector<int32_t> drawn_at;
+  flow_fakes.on_draw = [&] { drawn_at.push_back(item_.anim_step); };
+  ASSERT_EQ(obj_anim_redraw(ctx(), doc_.get(), nullptr), 0);
+  EXPECT_EQ(drawn_at, (std::vector<int32_t>{4}));
+  EXPECT_EQ(item_.anim_step, 4);
+  // Idle: the page as it stands, its layer set left out while hidden.
+  obj_item_stop_timer(ctx(), &item_);
+  item_.anim_kind = OBJ_ANIM_LAYER_HIDDEN;
+  ASSERT_EQ(obj_anim_redraw(ctx(), doc_.get(), nullptr), 0);
+  EXPECT_EQ(drawn_at.size(), 2u);
+  doc_->animation_running = 0;
+  EXPECT_EQ(obj_anim_redraw(ctx(), doc_.get(), nullptr), ZK_ERR_GENERAL);
+}
+
+TEST_F(ImageRedrawTest, DefaultRequests) {
+  DrawRequest r{};
+  ASSERT_EQ(obj_imgflow_request(ctx(), &item_, &r), 0);
+  EXPECT_EQ(r.flags, 0x0A);
+  EXPECT_EQ(r.to_point[0], 0);
+  EXPECT_EQ(r.to_clip[2], W);
+  EXPECT_EQ(r.from_point[0], kDrawUnset);
+  EXPECT_EQ(r.clip_end, -1);
+  // Page-image mode: the scrolled image and the view box.
+  item_.page_image_mode = 1;
+  item_.img_scroll[0] = 0;
+  item_.img_scroll[1] = -120;
+  ASSERT_EQ(obj_imgflow_request(ctx(), &item_, &r), 0);
+  EXPECT_EQ(r.flags, 0x10);
+  EXPECT_EQ(r.to_point[1], -120);
+  EXPECT_EQ(r.to_clip[1], 120);
+  EXPECT_EQ(r.to_clip[3], H);
+}
+
+}  // namespace
+}  // namespace zktest
