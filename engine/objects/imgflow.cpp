@@ -6,6 +6,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/flowaccess.h"
 #include "engine/objects/transitionpriv.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
@@ -238,4 +239,43 @@ int32_t obj_shake_offset(int32_t amplitude, int32_t step) {
   const int64_t e = (step & 1) ? int64_t(amplitude) * 4 : -int64_t(amplitude) * 4;
   if (e > 507 || e < -507) return static_cast<int32_t>(e / 508);
   return (step & 1) ? 1 : -1;
+}
+
+namespace {
+
+using zkflow::first_entry;
+using zkflow::last_entry;
+
+bool at_last_place(const imgtr::Picture& p) {
+  return p.item->img_page + 1u >= p.flow->img_page_count && p.item->img_layer + 1u >= p.page->layer_count;
+}
+
+}  // namespace
+
+int obj_imgflow_paging(ZkEngineContext* ctx, DocumentRecord* d, uint16_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = 0;
+  imgtr::Picture p{};
+  if (!d || imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  const uint8_t mode = p.flow->step_flags & 0x0F;
+  const uint16_t shown = p.item->img_display_flags;
+  const bool first = first_entry(p.item, p.flow), last = last_entry(p.item, p.flow);
+  uint16_t flags = 0;
+  if (p.item->img_page != 0 || p.item->img_layer != 0 || (!first && (mode == 1 || mode == 2)))
+    flags |= OBJ_PAGE_BACK;
+  if (!at_last_place(p) || (last && (shown & 0x23)) || (!last && ((mode & 0x0D) == 1 || (shown & 0x27))))
+    flags |= OBJ_PAGE_FORWARD;
+  *out = flags;
+  return obj_flags_add_directions(d, out);
+}
+
+int obj_imgflow_edges(ZkEngineContext* ctx, DocumentRecord* d, int16_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  imgtr::Picture p{};
+  if (!d || imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
+  int16_t flags = 0;
+  if (p.item->img_page == 0 && p.item->img_layer == 0) flags |= first_entry(p.item, p.flow) ? 0x15 : 0x14;
+  if (at_last_place(p) && !(p.item->img_display_flags & 0x23)) flags |= last_entry(p.item, p.flow) ? 0x2A : 0x28;
+  *out = static_cast<int16_t>(*out | flags);
+  return ZK_OK;
 }

@@ -72,3 +72,13 @@ int obj_imgflow_unit_position(ZkEngineContext*, ZkContentHeader* flow, DocumentR
   *out = index < f->img_page_count ? int32_t(index) * 256 : -1;
   return ZK_OK;
 }
+
+int obj_imgflow_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d, uint16_t* out) {
+  if (!image_flow(flow)) return ZK_ERR_GENERAL;
+  return obj_imgflow_paging(ctx, d, out);
+}
+
+int obj_imgflow_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d, int16_t* out) {
+  if (!image_flow(flow)) return ZK_ERR_GENERAL;
+  return obj_imgflow_edges(ctx, d, out);
+}

@@ -1622,3 +1622,6 @@ int obj_item_view_box(DocumentRecord* document, ZkFlowRecord* flow, ZkRect16* ou
 // Redraws the current image-object item in animation display mode 1: the
 // running animation's step again, else the page as it stands.
 int obj_anim_redraw(ZkEngineContext* ctx, DocumentRecord* document, void* argument);
+// Paging and edge flags of the current image-object place (layer-set mode).
+int obj_imgflow_paging(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
+int obj_imgflow_edges(ZkEngineContext* ctx, DocumentRecord* document, int16_t* out);

@@ -292,3 +292,38 @@ TEST_F(ImageRedrawTest, DefaultRequests) {
 
 }  // namespace
 }  // namespace zktest
+
+namespace zktest {
+namespace {
+
+class ImageFlagsTest : public ImageFlowFixture {};
+
+TEST_F(ImageFlagsTest, EdgesAndPagingOfTheFlowsFirstAndLastPlace) {
+  now_.page.layer_count = 2;
+  struct Case {
+    uint16_t page;
+    uint8_t layer;
+    uint16_t shown;
+    int16_t edges;
+    uint16_t back_forward;
+  } cases[] = {
+      {0, 0, 0, 0x15, OBJ_PAGE_FORWARD},                   // the flow's first place
+      {1, 0, 0, 0x00, OBJ_PAGE_BACK | OBJ_PAGE_FORWARD},   // in the middle
+      {1, 1, 0, 0x2A, OBJ_PAGE_BACK},                      // the last place
+      {1, 1, 0x20, 0x00, OBJ_PAGE_BACK | OBJ_PAGE_FORWARD},  // a timed step still to come
+  };
+  for (const Case& c : cases) {
+    item_.img_page = c.page;
+    item_.img_layer = c.layer;
+    item_.img_display_flags = c.shown;
+    int16_t edges = 0;
+    uint16_t paging = 0;
+    ASSERT_EQ(obj_imgflow_edges(ctx(), doc_.get(), &edges), 0);
+    ASSERT_EQ(obj_imgflow_paging(ctx(), doc_.get(), &paging), 0);
+    EXPECT_EQ(edges, c.edges) << c.page << "/" << int(c.layer);
+    EXPECT_EQ(paging & (OBJ_PAGE_BACK | OBJ_PAGE_FORWARD), c.back_forward) << c.page << "/" << int(c.layer);
+  }
+}
+
+}  // namespace
+}  // namespace zktest
