@@ -279,3 +279,100 @@ int obj_imgflow_edges(ZkEngineContext* ctx, DocumentRecord* d, int16_t* out) {
   *out = static_cast<int16_t>(*out | flags);
   return ZK_OK;
 }
+
+int obj_imgflow_load_request(ZkEngineContext* ctx, SectionItem* item, const DrawRequest* r) {
+  if (!item || !r || !item->document) return ZK_ERR_ARGUMENT;
+  DocumentRecord* d = item->document;
+  imgtr::Picture p{};
+  if (imgtr::current_page(ctx, d, &p) != ZK_OK || !p.page->base) return ZK_ERR_GENERAL;
+  const ZkRect16 clip{r->to_clip[0], r->to_clip[1], r->to_clip[2], r->to_clip[3]};
+  if (r->to_point[0] != kDrawUnset && eng_image_load(ctx, p.page->base, d, &clip, 3) != ZK_OK) return ZK_ERR_GENERAL;
+  if ((r->flags & 0x08) && lay_layerset_load_frames(ctx, p.set, d, r->to_point, 3) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+namespace {
+
+// Raises what is decoded to level 2 and asks for the rest; false when
+// something must still be decoded.
+bool keep_or_load(ZkEngineContext* ctx, DocumentRecord* d, ZkImageHandle* base, LayerSet* set, const int16_t* point,
+                  const int16_t* region) {
+  const ZkRect16 rect{region[0], region[1], region[2], region[3]};
+  uint32_t loaded = 0, ready = 0;
+  bool all = true;
+  if (eng_image_is_loaded(ctx, base, d, &rect, &loaded) == ZK_OK && loaded) {
+    eng_image_set_level(ctx, base, d, &rect, 2);
+  } else {
+    eng_image_load(ctx, base, d, &rect, 2);
+    all = false;
+  }
+  if (lay_layerset_frames_ready(ctx, set, d, point, &ready) == ZK_OK && ready) {
+    lay_layerset_keep_frames(ctx, set, d, point, 2);
+  } else {
+    lay_layerset_load_frames(ctx, set, d, point, 2);
+    all = false;
+  }
+  return all;
+}
+
+int prefetch_again(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!d || !item) return ZK_ERR_GENERAL;
+  return obj_imgflow_prefetch_next(ctx, static_cast<ZkFlowRecord*>(item->flow), item);
+}
+
+}  // namespace
+
+int obj_imgflow_prefetch_next(ZkEngineContext* ctx, ZkFlowRecord* flow, SectionItem* item) {
+  if (!flow || !item || !item->document) return ZK_ERR_ARGUMENT;
+  if (item->img_pending || (item->anim_kind & 0x27) || item->page_image_mode == 1) return ZK_OK;
+  DocumentRecord* d = item->document;
+  imgtr::Picture p{};
+  if (imgtr::current_page(ctx, d, &p) != ZK_OK || !p.page->base) return ZK_ERR_GENERAL;
+  const uint32_t b = item->img_layer;
+  if (b + 1 < p.page->layer_count) {
+    LayerSet* next = p.page->layers[b + 1];
+    if (!next) return ZK_ERR_GENERAL;
+    int32_t k = 1;
+    bool all = true;
+    if (p.set->repeat && lay_layerset_move_frames(ctx, d, p.page, b, b + 1, &k) != ZK_OK) k = -1;
+    for (int32_t i = 1; i <= k; ++i) {
+      if (obj_viewer_busy_check(ctx)) {
+        if (ctx->globals && ctx->globals->viewer) ctx->globals->viewer->last_result = ZK_ERR_ABORTED;
+        return ZK_ERR_GENERAL;
+      }
+      LayerMoveFrame frame{};
+      if (lay_layerset_interpolate(ctx, item, p.page, b, b + 1, i, k, &frame) != ZK_OK) return ZK_ERR_GENERAL;
+      if (!keep_or_load(ctx, d, p.page->base, p.set, frame.point, frame.region)) all = false;
+    }
+    if (!all) return eng_frame_record_set(item, prefetch_again, d);
+    uint8_t rgb[3] = {0, 0, 0};
+    if (eng_anim_background_color(d, flow, p.page, rgb) != ZK_OK) return ZK_ERR_GENERAL;
+    if (k > 1) lay_layerset_apply_color(ctx, p.set, imgtr::colour565(rgb));
+    return lay_layerset_apply_color(ctx, next, imgtr::colour565(rgb));
+  }
+  if (item->img_page + 1u >= flow->img_page_count) return ZK_OK;
+  AnimatedImage* page = nullptr;
+  if (eng_object_page_get(ctx, d, flow, item->img_page + 1, &page) != ZK_OK || !page || !page->base ||
+      !page->layers || page->layer_count == 0 || !page->layers[0])
+    return ZK_ERR_GENERAL;
+  int16_t point[2], region[4];
+  if (lay_layerset_position_at(ctx, item, page, page->layers[0]->position, point, region) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  if (!keep_or_load(ctx, d, page->base, page->layers[0], point, region))
+    return eng_frame_record_set(item, prefetch_again, d);
+  uint8_t rgb[3] = {0, 0, 0};
+  if (eng_anim_background_color(d, flow, page, rgb) != ZK_OK) return ZK_ERR_GENERAL;
+  return lay_layerset_apply_color(ctx, page->layers[0], imgtr::colour565(rgb));
+}
+
+int obj_imgflow_release(ZkEngineContext* ctx, SectionItem* item) {
+  if (!item) return ZK_ERR_GENERAL;
+  const int rc = obj_item_stop_timer(ctx, item);
+  if (item->blend) obj_pixbuf_free(ctx, item->blend);
+  item->blend = nullptr;
+  item->img_pending = nullptr;
+  item->img_pending_document = nullptr;
+  item->img_display_flags = 0;
+  return rc;
+}

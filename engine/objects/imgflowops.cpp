@@ -82,3 +82,13 @@ int obj_imgflow_edge_flags(ZkEngineContext* ctx, ZkContentHeader* flow, Document
   if (!image_flow(flow)) return ZK_ERR_GENERAL;
   return obj_imgflow_edges(ctx, d, out);
 }
+
+int obj_imgflow_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {
+  if (!image_flow(flow)) return ZK_ERR_GENERAL;
+  return obj_imgflow_load_request(ctx, item, request);
+}
+
+int obj_imgflow_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d) {
+  if (!image_flow(flow) || !d) return ZK_ERR_GENERAL;
+  return obj_imgflow_release(ctx, eng_current_item(ctx));
+}

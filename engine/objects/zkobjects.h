@@ -1625,3 +1625,10 @@ int obj_anim_redraw(ZkEngineContext* ctx, DocumentRecord* document, void* argume
 // Paging and edge flags of the current image-object place (layer-set mode).
 int obj_imgflow_paging(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* out);
 int obj_imgflow_edges(ZkEngineContext* ctx, DocumentRecord* document, int16_t* out);
+// Asks for the images of a request at the displayed page's cache level.
+int obj_imgflow_load_request(ZkEngineContext* ctx, SectionItem* item, const DrawRequest* request);
+// After a page is drawn: the next layer set's (or the next page's) images
+// are asked for at level 2, so the next step finds them decoded.
+int obj_imgflow_prefetch_next(ZkEngineContext* ctx, ZkFlowRecord* flow, SectionItem* item);
+// Leaving the flow: the timer stopped, the blend picture freed.
+int obj_imgflow_release(ZkEngineContext* ctx, SectionItem* item);

@@ -327,3 +327,44 @@ TEST_F(ImageFlagsTest, EdgesAndPagingOfTheFlowsFirstAndLastPlace) {
 
 }  // namespace
 }  // namespace zktest
+
+namespace zktest {
+namespace {
+
+class ImagePrefetchTest : public ImageFlowFixture {};
+
+TEST_F(ImagePrefetchTest, TheNextLayerSetOrPageIsAskedForAhead) {
+  now_.page.layer_count = 2;
+  item_.img_layer = 0;
+  // The layers of the next step are not decoded: asked for, and the
+  // look-ahead runs again once they are.
+  layer_frames_ready = true;
+  item_.img_page = 1;
+  ASSERT_EQ(obj_imgflow_prefetch_next(ctx(), &flow_, &item_), 0);
+  EXPECT_EQ(item_.img_pending, nullptr);  // all decoded already
+  now_.bitmap.key = -1;
+  ASSERT_EQ(obj_imgflow_prefetch_next(ctx(), &flow_, &item_), 0);
+  ASSERT_NE(item_.img_pending, nullptr);
+  // While it waits nothing more is asked.
+  layer_calls.clear();
+  ASSERT_EQ(obj_imgflow_prefetch_next(ctx(), &flow_, &item_), 0);
+  EXPECT_TRUE(layer_calls.empty());
+  now_.bitmap.key = 0;
+  ASSERT_EQ(eng_frame_record_complete(ctx(), &item_), 0);
+  EXPECT_EQ(item_.img_pending, nullptr);
+  // On the last layer set of a page the next page's first is asked for.
+  item_.img_page = 0;
+  item_.img_layer = 0;
+  now_.bitmap.key = -1;
+  ASSERT_EQ(obj_imgflow_prefetch_next(ctx(), &flow_, &item_), 0);
+  EXPECT_NE(item_.img_pending, nullptr);
+  // The flow's last place has nothing after it.
+  item_.img_pending = nullptr;
+  item_.img_page = 1;
+  item_.img_layer = 1;
+  ASSERT_EQ(obj_imgflow_prefetch_next(ctx(), &flow_, &item_), 0);
+  EXPECT_EQ(item_.img_pending, nullptr);
+}
+
+}  // namespace
+}  // namespace zktest
