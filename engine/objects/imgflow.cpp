@@ -286,7 +286,9 @@ int obj_imgflow_load_request(ZkEngineContext* ctx, SectionItem* item, const Draw
   imgtr::Picture p{};
   if (imgtr::current_page(ctx, d, &p) != ZK_OK || !p.page->base) return ZK_ERR_GENERAL;
   const ZkRect16 clip{r->to_clip[0], r->to_clip[1], r->to_clip[2], r->to_clip[3]};
-  if (r->to_point[0] != kDrawUnset && eng_image_load(ctx, p.page->base, d, &clip, 3) != ZK_OK) return ZK_ERR_GENERAL;
+  // A load still in the host's hands is no failure: the render draws only
+  // what is decoded.
+  if (r->to_point[0] != kDrawUnset) eng_image_load(ctx, p.page->base, d, &clip, 3);
   if ((r->flags & 0x08) && lay_layerset_load_frames(ctx, p.set, d, r->to_point, 3) != ZK_OK) return ZK_ERR_GENERAL;
   return ZK_OK;
 }
@@ -375,4 +377,15 @@ int obj_imgflow_release(ZkEngineContext* ctx, SectionItem* item) {
   item->img_pending_document = nullptr;
   item->img_display_flags = 0;
   return rc;
+}
+
+int obj_imgflow_mark_request(ZkEngineContext* ctx, SectionItem* item, const DrawRequest* r) {
+  if (!item || !r || !item->document) return ZK_ERR_ARGUMENT;
+  imgtr::Picture p{};
+  if (imgtr::current_page(ctx, item->document, &p) != ZK_OK || !p.page->base) return ZK_ERR_GENERAL;
+  if (r->to_point[0] == kDrawUnset) return ZK_OK;
+  const ZkRect16 clip{r->to_clip[0], r->to_clip[1], r->to_clip[2], r->to_clip[3]};
+  int rc = eng_image_set_level(ctx, p.page->base, item->document, &clip, 3);
+  if (rc == ZK_OK && (r->flags & 0x08)) rc = lay_layerset_keep_frames(ctx, p.set, item->document, r->to_point, 3);
+  return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }

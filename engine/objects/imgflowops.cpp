@@ -92,3 +92,22 @@ int obj_imgflow_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecor
   if (!image_flow(flow) || !d) return ZK_ERR_GENERAL;
   return obj_imgflow_release(ctx, eng_current_item(ctx));
 }
+
+int obj_imgflow_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {
+  if (!image_flow(flow)) return ZK_ERR_GENERAL;
+  return obj_imgflow_mark_request(ctx, item, request);
+}
+
+// Entering needs nothing of the flow itself: the step that follows
+// settles the place.
+int obj_imgflow_enter(ZkEngineContext*, ZkContentHeader* flow, DocumentRecord* d, uint32_t*) {
+  return image_flow(flow) && d ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int obj_imgflow_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item) {
+  if (!image_flow(flow) || !item) return ZK_ERR_GENERAL;
+  return item->flow == flow ? obj_imgflow_release(ctx, item) : ZK_OK;
+}
+
+// The flow owns no records of this layer.
+int obj_imgflow_free(ZkEngineContext*, ZkContentHeader* flow) { return image_flow(flow) ? ZK_OK : ZK_ERR_GENERAL; }

@@ -1632,3 +1632,5 @@ int obj_imgflow_load_request(ZkEngineContext* ctx, SectionItem* item, const Draw
 int obj_imgflow_prefetch_next(ZkEngineContext* ctx, ZkFlowRecord* flow, SectionItem* item);
 // Leaving the flow: the timer stopped, the blend picture freed.
 int obj_imgflow_release(ZkEngineContext* ctx, SectionItem* item);
+// Marks what a request shows as the displayed page's (cache level 3).
+int obj_imgflow_mark_request(ZkEngineContext* ctx, SectionItem* item, const DrawRequest* request);

@@ -368,3 +368,26 @@ TEST_F(ImagePrefetchTest, TheNextLayerSetOrPageIsAskedForAhead) {
 
 }  // namespace
 }  // namespace zktest
+
+namespace zktest {
+namespace {
+
+class ImageLevelsTest : public ImageFlowFixture {};
+
+TEST_F(ImageLevelsTest, PreloadAndMarkRaiseTheShownPicture) {
+  DrawRequest r{};
+  ASSERT_EQ(obj_imgflow_request(ctx(), &item_, &r), 0);
+  now_.resource.level = 1;
+  ASSERT_EQ(obj_imgflow_mark_request(ctx(), &item_, &r), 0);
+  EXPECT_EQ(now_.resource.level, 3);
+  // Preloading a picture the host still decodes is no failure.
+  now_.resource.level = 0;
+  now_.bitmap.key = -1;
+  layer_calls.clear();
+  ASSERT_EQ(obj_imgflow_load_request(ctx(), &item_, &r), 0);
+  EXPECT_EQ(now_.resource.level, 3);
+  EXPECT_EQ(layer_calls, (std::vector<std::string>{"load:3"}));  // the layer set too (flag 0x08)
+}
+
+}  // namespace
+}  // namespace zktest
