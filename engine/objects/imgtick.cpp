@@ -221,23 +221,6 @@ int32_t obj_anim_transition_tick(void* argument) {
   return ctx ? obj_anim_transition_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
 }
 
-int eng_frame_record_set(SectionItem* item, int (*callback)(ZkEngineContext*, DocumentRecord*),
-                         DocumentRecord* document) {
-  if (!item) return ZK_ERR_GENERAL;
-  item->img_pending = callback;
-  item->img_pending_document = document;
-  return ZK_OK;
-}
-
-int eng_frame_record_complete(ZkEngineContext* ctx, SectionItem* item) {
-  if (!item || !item->img_pending) return ZK_OK;
-  auto* callback = item->img_pending;
-  DocumentRecord* d = item->img_pending_document;
-  item->img_pending = nullptr;
-  item->img_pending_document = nullptr;
-  return callback(ctx, d);
-}
-
 namespace {
 
 constexpr uint32_t kMoveRunning = 0x01;

@@ -182,7 +182,8 @@ TEST_F(ImageAnimationTest, LayerMoveWaitsForItsNextStepAndResumes) {
   // The rest is asked for: level 3 for the next step, 2 after it.
   EXPECT_EQ(layer_calls, (std::vector<std::string>{"ready", "load:3", "load:2"}));
   ASSERT_NE(item_.img_pending, nullptr);
-  ASSERT_EQ(eng_frame_record_complete(ctx(), &item_), 0);
+  // The drained decode queue runs the pending load instead of its redraw.
+  ASSERT_EQ(eng_decode_redraw_default(ctx(), nullptr), 0);
   EXPECT_EQ(state(item_.layer_timer), ZK_TIMER_RUNNING);
   EXPECT_EQ(item_.img_pending, nullptr);
   // Decoded: the move runs on to its end, then stops with the still page.
