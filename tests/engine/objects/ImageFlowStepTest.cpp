@@ -150,11 +150,6 @@ TEST_F(ImageFlowStepTest, ScrollingAParagraphImage) {
   EXPECT_EQ(item_.img_scroll[1], 0);
 }
 
-}  // namespace
-}  // namespace zktest
-
-namespace zktest {
-namespace {
 
 class ImageAnimationTest : public ImageFlowFixture {
  protected:
@@ -239,11 +234,6 @@ TEST_F(ImageAnimationTest, ShakeAlternatesSidesAndEndsOnTheStillPage) {
   EXPECT_EQ(item_.anim_step, -1);
 }
 
-}  // namespace
-}  // namespace zktest
-
-namespace zktest {
-namespace {
 
 class ImageRedrawTest : public ImageFlowFixture {
  protected:
@@ -291,11 +281,6 @@ TEST_F(ImageRedrawTest, DefaultRequests) {
   EXPECT_EQ(r.to_clip[3], H);
 }
 
-}  // namespace
-}  // namespace zktest
-
-namespace zktest {
-namespace {
 
 class ImageFlagsTest : public ImageFlowFixture {};
 
@@ -326,11 +311,6 @@ TEST_F(ImageFlagsTest, EdgesAndPagingOfTheFlowsFirstAndLastPlace) {
   }
 }
 
-}  // namespace
-}  // namespace zktest
-
-namespace zktest {
-namespace {
 
 class ImagePrefetchTest : public ImageFlowFixture {};
 
@@ -367,11 +347,6 @@ TEST_F(ImagePrefetchTest, TheNextLayerSetOrPageIsAskedForAhead) {
   EXPECT_EQ(item_.img_pending, nullptr);
 }
 
-}  // namespace
-}  // namespace zktest
-
-namespace zktest {
-namespace {
 
 class ImageLevelsTest : public ImageFlowFixture {};
 

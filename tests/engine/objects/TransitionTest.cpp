@@ -368,11 +368,6 @@ TEST_F(TransitionTest, StartRefusedWithoutATimerSlot) {
   for (uint16_t s : slots) cmd_timer_stop_in(ctx(), s);
 }
 
-}  // namespace
-}  // namespace zktest
-
-namespace zktest {
-namespace {
 
 // Whole runs on the bitmap host: the pictures are column ramps, the old
 // page's pixel its column, the new page's 0x8000 + its column.
