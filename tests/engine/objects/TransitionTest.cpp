@@ -354,6 +354,29 @@ TEST_F(TransitionTest, RenderDrawsOnlyWhatIsDecoded) {
   EXPECT_EQ(flow_fakes.calls, (std::vector<std::string>{"obj_imgflow_draw"}));
 }
 
+TEST_F(TransitionTest, EffectCodesFromTheBookAreBoundsChecked) {
+  // A code past the tables, as a damaged book may give it.
+  for (uint16_t code : {uint16_t{32}, uint16_t{255}, uint16_t{0xFFFF}}) {
+    now_.page.transition = code;
+    item_.anim_kind = OBJ_ANIM_TRANSITION;
+    item_.anim_step = 1;
+    item_.anim_count = 4;
+    EXPECT_EQ(obj_transition_start(ctx(), doc_.get()), ZK_ERR_GENERAL) << code;
+    item_.anim_kind = OBJ_ANIM_TRANSITION;
+    item_.anim_step = 1;
+    item_.anim_count = 4;
+    EXPECT_EQ(obj_anim_transition_step(ctx(), doc_.get()), ZK_ERR_GENERAL) << code;
+    DrawRequest r{};
+    obj_drawreq_init_image(&r, nullptr, nullptr, nullptr, nullptr, 0x0A);
+    EXPECT_EQ(obj_imgflow_draw_page(ctx(), &flow_.header, &item_, &r), ZK_ERR_GENERAL) << code;
+  }
+  // A layer-set index past the page's table.
+  now_.page.transition = 3;
+  item_.img_layer = 1;
+  DrawRequest r{};
+  EXPECT_EQ(obj_transition_frame_slide(ctx(), doc_.get(), &r), ZK_ERR_GENERAL);
+}
+
 TEST_F(TransitionTest, StartRefusedWithoutATimerSlot) {
   now_.page.transition = 1;
   std::vector<uint16_t> slots;
