@@ -310,6 +310,18 @@ struct DocumentRecord {
   // First layout: 1 when base_size is the document's own pool block, made
   // from the view settings (freed with the document).
   int32_t owns_base_size;
+  // Image-object animations: non-zero while no tick may draw, set when a
+  // transition's first frame could not be drawn, and the two shake
+  // amplitude settings (their sum is the amplitude).
+  uint32_t animations_held;
+  int32_t anim_restart;
+  int16_t shake_amplitude[2];
+  // Stepping image-object flows: 1 when stepping past the last page or
+  // layer set starts over, 1 while timed steps are deferred, and the mark
+  // left by a timed step that was deferred.
+  int32_t img_wrap;
+  int32_t img_defer;
+  int32_t img_timer_pending;
 };
 
 // The run container of a line or of a paragraph.
