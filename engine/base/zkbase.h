@@ -1078,6 +1078,9 @@ struct ZkFlowRecord {
   // style records, not freed with the flow); empty when present, size_mode
   // and font_count are 0.
   FlowOwnStyle own_style;
+  // Binary books: the page object's flow the record's blocks are read from;
+  // it is also the body and goes with it.
+  struct ObjFlow* book_flow;
 };
 
 struct ContentNode;
