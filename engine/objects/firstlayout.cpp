@@ -16,6 +16,10 @@ int obj_item_set_geometry(ZkEngineContext*, SectionItem* item, const int16_t* ge
 int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, ViewSettingsRecord* style) {
   if (!document || !style) return ZK_ERR_GENERAL;
   if (int rc = obj_apply_view_settings(ctx, document, document->style, style); rc != ZK_OK) return rc;
+  // The pages are laid out in the writing direction the settings left
+  // (bit 0 set: horizontal).
+  if (document->style && document->style->direction >= 0 && document->style->direction < 10)
+    document->writing_mode = static_cast<uint16_t>(document->style->direction);
   // The built-in line spacing measures from the document's base size: the
   // settings' character size and direction.
   if (!document->base_size) {
