@@ -134,8 +134,9 @@ int obj_flow_block_load(ZkEngineContext* ctx, ZkFlowRecord* f, uint16_t k) {
   *b = BlockRecord{};
   b->start = static_cast<int32_t>(from->start);
   b->length = static_cast<int32_t>(from->length);
-  // The group bits: 0x04 starts a page group, 0x02 ends one.
-  b->flags = from->flags & 0x06;
+  // The book's block flags are the base's: 0x04 / 0x02 start and end a
+  // page group, 0x20 / 0x10 step back and on, 0x80 / 0x40 page back and on.
+  b->flags = from->flags;
   f->blocks[k - 1] = b;
   if (f->block_ends) f->block_ends[k - 1] = static_cast<int32_t>(end);
   return ZK_OK;

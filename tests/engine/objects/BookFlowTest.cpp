@@ -143,7 +143,9 @@ TEST_F(BookFlowTest, InlineBlocksIndexTheFlowsText) {
     const BlockRecord* b = f->blocks[0];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f->bytes) + b->start, b->length), texts[i % 3]);
     EXPECT_EQ(f->block_ends[0], b->start + b->length);
-    EXPECT_EQ(b->flags, 0x06);  // the flow's only block starts and ends its group
+    // The only block starts and ends its group; a page of a separate list
+    // has no display flags, so it steps and pages nowhere.
+    EXPECT_EQ(b->flags, 0x07);
     int32_t where = 9;
     EXPECT_EQ(eng_flow_compare_position(ctx(), f, b->start, 1, &where), 0);
     EXPECT_EQ(where, 0);
