@@ -1081,6 +1081,9 @@ struct ZkFlowRecord {
   // Image-object flows: the pages and paragraph images the flow holds.
   uint16_t img_page_count;
   uint16_t img_para_count;
+  // Binary books: the page object's flow the record's blocks are read from;
+  // it is also the body and goes with it.
+  struct ObjFlow* book_flow;
 };
 
 struct ContentNode;

@@ -999,7 +999,9 @@ struct ObjFlow {
   char* sound_file;
   ObjOffsetTable offsets;  // record 1090
   ObjCursor flow_record;   // where the flow record lies
-  struct RegionTable* region_table;  // built from the region set
+  struct RegionTable* region_table;  // built from the region set  // The base's block records of the flow made from this one, block k at
+  // k - 1 (null until then).
+  BlockRecord* base_blocks;
 };
 
 // Reads the object record of a page entry (387 or 390; kind from the page
@@ -1717,3 +1719,14 @@ int obj_imgflow_prefetch_next(ZkEngineContext* ctx, ZkFlowRecord* flow, SectionI
 int obj_imgflow_release(ZkEngineContext* ctx, SectionItem* item);
 // Marks what a request shows as the displayed page's (cache level 3).
 int obj_imgflow_mark_request(ZkEngineContext* ctx, SectionItem* item, const DrawRequest* request);
+
+// ------------------------------------------------ binary book flows of the base
+// obj_page_object_create reads a page object into an ObjFlow that becomes the
+// flow record's body (ZkFlowRecord::book_flow); the base's block loaders read
+// through it and the text of a flow's blocks is its bytes.
+struct StyleState;
+// Fits the top style's measure to the first text region of a flow's table
+// (its width, its height in vertical writing); *second gets the number of
+// text regions. 0, -255 for a missing argument.
+int obj_region_style_setup(ZkEngineContext* ctx, const struct RegionTable* table, StyleState* style,
+                           DocumentRecord* document, int32_t start, int32_t end, int32_t* second);
