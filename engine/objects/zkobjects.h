@@ -1478,3 +1478,15 @@ struct SearchState {
 int obj_search_reset_hits(ZkEngineContext* ctx, SearchState* state);
 int obj_search_close(ZkEngineContext* ctx);
 int obj_search_mark_hit(ZkEngineContext* ctx, const SearchHitPosition* hit, int32_t set);
+
+// ------------------------------------------------ text search commands
+// One search of the open search state for key from position (in/out):
+// flags 0x01 forward, 0x02 skip the hit at the position, 0x10 go on from
+// the caller's position and report the end of the text. 0 found, 250 not
+// found, 251 end of text (with 0x10), -255, -17.
+int obj_search_find(ZkEngineContext* ctx, const uint16_t* key, SearchHitPosition* position, uint32_t flags);
+// The key kept by the document from its last search: changed is 1 when key
+// differs from it (or none is kept); keep replaces it with a pool copy.
+int obj_search_key_changed(ZkEngineContext* ctx, DocumentRecord* document, const uint16_t* key, int32_t* changed);
+int obj_search_keep_key(ZkEngineContext* ctx, DocumentRecord* document, const uint16_t* key);
+void obj_search_key_free(ZkEngineContext* ctx, DocumentRecord* document);

@@ -1,0 +1,192 @@
+// The search positions and hits of a view, and its text search steps.
+#include <cstring>
+
+#include "engine/command/viewcheck.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+
+namespace {
+
+constexpr int kSearchNotFound = 250;
+constexpr int kSearchEndOfText = 251;
+constexpr uint32_t kFindForward = 0x01;
+constexpr uint32_t kFindSkipHit = 0x02;
+constexpr uint32_t kFindGoOn = 0x10;
+
+// Reads one member of a record under the result convention.
+template <class R, class T, class F>
+int32_t read_member(ViewerRecord* viewer, const R* record, T* out, F field) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!record || !out) return ZK_ERR_ARGUMENT;
+    *out = field(*record);
+    return ZK_OK;
+  });
+}
+
+template <class F>
+int32_t write_position(ZkEngineContext* ctx, SearchPosition* record, F write) {
+  ViewerRecord* viewer = zkcmd::current_view(ctx);
+  if (!viewer) return ZK_ERR_WRONG_TYPE;
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!record) return ZK_ERR_ARGUMENT;
+    write(*record);
+    return ZK_OK;
+  });
+}
+
+}  // namespace
+
+SearchPosition* cmd_search_position_new(ZkEngineContext* ctx) {
+  if (!zkcmd::current_view(ctx)) return nullptr;
+  auto* p = static_cast<SearchPosition*>(cmd_typed_array_new(ctx, kTypeDescSearchPosition, 1));
+  if (p) p->first = p->second = p->third = -1;
+  return p;
+}
+
+int32_t cmd_search_position_free(ZkEngineContext* ctx, SearchPosition* record) {
+  if (!cmd_typed_is(record, 228)) return ZK_ERR_ARGUMENT;
+  return cmd_typed_array_free(ctx, record, kTypeDescSearchPosition, 1);
+}
+
+SearchHit* cmd_search_hit_new(ZkEngineContext* ctx) {
+  if (!zkcmd::current_view(ctx)) return nullptr;
+  return static_cast<SearchHit*>(cmd_typed_array_new(ctx, kTypeDescSearchHit, 1));
+}
+
+int32_t cmd_search_hit_free(ZkEngineContext* ctx, SearchHit* record) {
+  if (!cmd_typed_is(record, 230)) return ZK_ERR_ARGUMENT;
+  return cmd_typed_array_free(ctx, record, kTypeDescSearchHit, 1);
+}
+
+int32_t cmd_search_hit_before(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out) {
+  return read_member(viewer, hit, out, [](const SearchHit& h) { return h.before; });
+}
+int32_t cmd_search_hit_text(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out) {
+  return read_member(viewer, hit, out, [](const SearchHit& h) { return h.hit; });
+}
+int32_t cmd_search_hit_after(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out) {
+  return read_member(viewer, hit, out, [](const SearchHit& h) { return h.after; });
+}
+
+int32_t cmd_search_pos_first_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record, int32_t* out) {
+  return read_member(viewer, record, out, [](const SearchPosition& p) { return p.first; });
+}
+int32_t cmd_search_pos_second_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record, int32_t* out) {
+  return read_member(viewer, record, out, [](const SearchPosition& p) { return p.second; });
+}
+int32_t cmd_search_pos_third_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record, int32_t* out) {
+  return read_member(viewer, record, out, [](const SearchPosition& p) { return p.third; });
+}
+int32_t cmd_search_pos_first_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record, int32_t value) {
+  return write_position(ctx, record, [value](SearchPosition& p) { p.first = value; });
+}
+int32_t cmd_search_pos_second_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record, int32_t value) {
+  return write_position(ctx, record, [value](SearchPosition& p) { p.second = value; });
+}
+int32_t cmd_search_pos_third_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record, int32_t value) {
+  return write_position(ctx, record, [value](SearchPosition& p) { p.third = value; });
+}
+
+// ------------------------------------------------------------ text search
+
+int32_t cmd_search_step(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                        int32_t* found, uint32_t options, int32_t* wrapped, int32_t next) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    DocumentRecord* d = viewer->document;
+    if (!d || !d->search_state) return ZK_ERR_GENERAL;
+    if (!found || !wrapped) return ZK_ERR_ARGUMENT;
+    *found = 0;
+    *wrapped = 0;
+    if (!key || key[0] == 0) return ZK_OK;
+    if (d->search_hit_set) {
+      SearchHitPosition shown{d->search_hit[0], d->search_hit[1], d->search_hit[2]};
+      obj_search_mark_hit(ctx, &shown, 0);
+    }
+    int32_t changed = 1;
+    if (obj_search_key_changed(ctx, d, key, &changed) != ZK_OK) return ZK_ERR_GENERAL;
+    if (changed) d->search_hit_set = d->search_anchor_set = 0;
+    uint32_t flags = options & ~(kFindForward | kFindSkipHit | kFindGoOn);
+    if (forward) flags |= kFindForward;
+    SearchHitPosition at{-1, -1, -1};
+    if (next) {
+      // On from the last hit, which itself is passed over.
+      flags |= kFindGoOn;
+      if (d->search_anchor_set) {
+        at = SearchHitPosition{d->search_anchor[0], d->search_anchor[1], d->search_anchor[2]};
+        flags |= kFindSkipHit;
+      }
+    }
+    int r = obj_search_find(ctx, key, &at, flags);
+    if (r == kSearchEndOfText && next) {
+      // The end of the text: the next step starts over from the other end.
+      *wrapped = 1;
+      d->search_anchor_set = 0;
+    } else if (r == kSearchEndOfText) {
+      return kSearchEndOfText;
+    } else if (r == ZK_OK) {
+      *found = 1;
+      d->search_hit_set = 1;
+      d->search_hit[0] = at.flow_id;
+      d->search_hit[1] = at.first;
+      d->search_hit[2] = at.last;
+      if (next) {
+        d->search_anchor_set = 1;
+        std::memcpy(d->search_anchor, d->search_hit, sizeof d->search_anchor);
+      }
+    } else if (r != kSearchNotFound) {
+      return r == ZK_ERR_NO_MEMORY ? r : ZK_ERR_GENERAL;
+    }
+    return obj_search_keep_key(ctx, d, key) == ZK_OK ? ZK_OK : ZK_ERR_NO_MEMORY;
+  });
+}
+
+int32_t cmd_search_next(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                        int32_t* found, uint32_t options, int32_t* wrapped) {
+  int32_t r = cmd_search_step(ctx, viewer, key, forward, found, options, wrapped, 1);
+  if (r == ZK_OK) cmd_view_refresh_item(ctx, viewer, 1);
+  return r;
+}
+
+int32_t cmd_search_previous(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                            int32_t* found, uint32_t options, int32_t* wrapped) {
+  int32_t r = cmd_search_step(ctx, viewer, key, forward, found, options, wrapped, 0);
+  if (r == ZK_OK) cmd_view_refresh_item(ctx, viewer, 1);
+  return r;
+}
+
+int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, uint32_t options,
+                           const SearchPosition* request, SearchPosition* position_out, SearchHit* hit,
+                           int32_t* found, int32_t* wrapped) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!key || key[0] == 0 || !found || !request || !position_out) return ZK_ERR_ARGUMENT;
+    *found = 0;
+    if (wrapped) *wrapped = 0;
+    DocumentRecord* d = viewer->document;
+    SectionItem* item = zkcmd::current_item(viewer);
+    if (!item) return ZK_ERR_GENERAL;
+    auto* flow = static_cast<ZkContentHeader*>(item->flow);
+    // Only markup books search a flow by its id.
+    if (d->doc_mode != 1 || !flow || !(flow->kind_flags & 0x01) || item->flow_id != static_cast<uint32_t>(request->first))
+      return ZK_OK;
+    SearchHitPosition at{request->first, request->second, request->third};
+    if (obj_search_open(ctx) != ZK_OK) return ZK_ERR_GENERAL;
+    int r = obj_search_find(ctx, key, &at, options);
+    int32_t result = ZK_OK;
+    if (r == kSearchEndOfText) {
+      if (wrapped) *wrapped = 1;
+      if (options & kFindGoOn) *position_out = SearchPosition{position_out->type, position_out->reference,
+                                                               position_out->index, at.flow_id, at.first, at.last};
+    } else if (r == ZK_OK) {
+      *found = 1;
+      position_out->first = at.flow_id;
+      position_out->second = at.first;
+      position_out->third = at.last;
+      (void)hit;  // the matcher's texts are not handed to the command layer yet
+    } else if (r != kSearchNotFound) {
+      result = r == ZK_ERR_NO_MEMORY ? r : ZK_ERR_GENERAL;
+    }
+    obj_search_close(ctx);
+    return result;
+  });
+}
