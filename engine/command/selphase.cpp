@@ -24,6 +24,26 @@ int32_t end_position(const ContentNode* run, int32_t index) {
   return p > INT32_MAX ? INT32_MAX : static_cast<int32_t>(p);
 }
 
+// One end of the item's selection as a place (flow id, position) in a
+// value record of the state.
+using RangeEnd = int (*)(DocumentRecord*, const ZkTextRangeEx*, ContentNode**, int32_t*);
+int32_t keep_end(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* into, RangeEnd which) {
+  SectionItem* item = zkcmd::current_item(viewer);
+  ContentNode* run = nullptr;
+  int32_t index = -1;
+  if (!item || which(viewer->document, &item->selection, &run, &index) != ZK_OK) return ZK_ERR_GENERAL;
+  if (cmd_value_set_first(ctx, into, static_cast<int32_t>(item->flow_id)) != ZK_OK ||
+      cmd_value_set_third(ctx, into, end_position(run, index)) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+void copy_place(const EngineValueRecord& from, EngineValueRecord* out) {
+  out->first = from.first;
+  out->second = from.second;
+  out->third = from.third;
+}
+
 struct MoveRule {
   int32_t unit;
   bool forward;
@@ -119,17 +139,30 @@ int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, Viewer
     cmd_selection_intervals(ctx, state, viewer);
     if (viewer->viewer_mode != 8) {
       if (lay_selection_reset_to_anchor(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
-      ContentNode* run = nullptr;
-      int32_t index = -1;
-      if (lay_range_later_end(d, &item->selection, &run, &index) != ZK_OK) return ZK_ERR_GENERAL;
-      auto* flow = static_cast<ZkContentHeader*>(item->flow);
-      if (cmd_value_set_first(ctx, &state->later_end, flow ? flow->kind_flags : 0) != ZK_OK ||
-          cmd_value_set_third(ctx, &state->later_end, end_position(run, index)) != ZK_OK)
-        return ZK_ERR_GENERAL;
+      if (keep_end(ctx, viewer, &state->later_end, lay_range_later_end) != ZK_OK) return ZK_ERR_GENERAL;
     }
     int32_t object = 0;
     lay_item_anchor_is_object(ctx, d, &object);
     state->phase = object || viewer->viewer_mode == 10 ? 3 : 2;
+    return ZK_OK;
+  });
+}
+
+int32_t cmd_selection_later_end(ZkEngineContext*, SelectionState* state, ViewerRecord* viewer,
+                                EngineValueRecord* out) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!state || !out) return ZK_ERR_ARGUMENT;
+    copy_place(state->later_end, out);
+    return ZK_OK;
+  });
+}
+
+int32_t cmd_selection_earlier_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                  EngineValueRecord* out) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!state || !out) return ZK_ERR_ARGUMENT;
+    if (keep_end(ctx, viewer, &state->earlier_end, lay_range_earlier_end) != ZK_OK) return ZK_ERR_GENERAL;
+    copy_place(state->earlier_end, out);
     return ZK_OK;
   });
 }

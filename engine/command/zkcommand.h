@@ -2267,6 +2267,10 @@ void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint3
 // a web, tel or mail link, or the first kind-15 action with a 16-bit
 // target. Null and 0 when none; -252 for null outs.
 int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length);
+// The classes of an action list met on the current page (a text flow's
+// item); -255 in both result words for an empty list.
+int32_t cmd_link_classify_actions(ZkEngineContext* ctx, ViewerRecord* viewer, const LinkActionList* list,
+                                  uint32_t* mask);
 
 // ------------------------------------------------------ property codes
 // A style block as the document keeps it: a flag word and the values its
@@ -2391,6 +2395,12 @@ int32_t cmd_selection_finish(ZkEngineContext* ctx, SelectionState* state, Viewer
 // 246 when nothing is selected; else the later end goes to the state.
 int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 int32_t cmd_selection_cancel(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The selection's later end as the anchor kept it, and its earlier end now
+// (flow id first, text position third).
+int32_t cmd_selection_later_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                EngineValueRecord* out);
+int32_t cmd_selection_earlier_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                  EngineValueRecord* out);
 // The current item's entries: the first whose id is key; the start of one.
 int32_t cmd_item_entry_index(ViewerRecord* viewer, int32_t key, int32_t* out);
 // Whether the selection stands at the displayed page's end or start (out 1).

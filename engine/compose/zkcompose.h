@@ -309,7 +309,8 @@ struct DocumentRecord {
   struct MetadataRecord* metadata;
   // First layout: 1 when base_size is the document's own pool block, made
   // from the view settings (freed with the document).
-  int32_t owns_base_size;  // Text search commands: the key searched last (pool copy, null none),
+  int32_t owns_base_size;
+  // Text search commands: the key searched last (pool copy, null none),
   // the hit shown and the place the next search goes on from (flow id,
   // first and last position), each valid once its flag is 1.
   uint16_t* search_last_key;

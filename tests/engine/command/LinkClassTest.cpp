@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "tests/engine/support/EngineFixture.h"
 
 namespace {
 
@@ -146,6 +149,33 @@ TEST(LinkClass, TargetStringOfTheFirstFittingAction) {
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(cmd_link_list_target(&list, nullptr, &length), -252);
   EXPECT_EQ(cmd_link_list_target(nullptr, &text, &length), 0);
+}
+
+// On the current page: only a text flow's item classifies, and a list the
+// reader left empty is a failure the view records.
+TEST(LinkClass, ActionsOfThePageNeedATextFlowAndEntries) {
+  zktest::EngineFixture f;
+  ZkContentHeader flow{};
+  SectionItem item{};
+  item.flow = &flow;
+  SectionItem* items[1] = {&item};
+  DocumentRecord doc{};
+  doc.items = items;
+  doc.item_count = 1;
+  f.viewer()->document = &doc;
+  std::vector<LinkAction> actions = {uri_action(17, "tel:0123"), uri_action(14, "")};
+  LinkActionList list{2, actions.data()};
+  uint32_t mask = 77;
+
+  EXPECT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &list, &mask), ZK_ERR_GENERAL);  // no text flow
+  flow.kind_flags = 0x01;
+  ASSERT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &list, &mask), 0);
+  EXPECT_EQ(mask, kLinkTel | kLinkKind14);
+  LinkActionList empty{0, nullptr};
+  EXPECT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &empty, &mask), ZK_ERR_GENERAL);
+  EXPECT_EQ(mask, 0u);
+  EXPECT_EQ(f.viewer()->last_result, ZK_ERR_GENERAL);
+  f.viewer()->document = nullptr;
 }
 
 }  // namespace

@@ -126,7 +126,13 @@ TEST_F(SelectionRoad, ModeStartsASelectionThatTheMovesGrowAndCancelGivesThePageB
   // Anchoring a plain-text selection anchors it (2) and keeps its later end.
   ASSERT_EQ(cmd_selection_anchor(ctx_, state_, viewer_), 0);
   EXPECT_EQ(state_->phase, 2);
-  EXPECT_GT(cmd_value_get_third(ctx_, &state_->later_end), 0);
+  EngineValueRecord later_end{}, earlier_end{};
+  ASSERT_EQ(cmd_selection_later_end(ctx_, state_, viewer_, &later_end), 0);
+  EXPECT_EQ(later_end.first, static_cast<int32_t>(item()->flow_id));
+  EXPECT_GT(later_end.third, 0);
+  // The anchor starts the selection over at its later end: both ends meet.
+  ASSERT_EQ(cmd_selection_earlier_end(ctx_, state_, viewer_, &earlier_end), 0);
+  EXPECT_EQ(earlier_end.third, later_end.third);
   // Anchored moves are still allowed.
   EXPECT_EQ(cmd_selection_extend_forward(ctx_, state_, viewer_, 0), 0);
 
