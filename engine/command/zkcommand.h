@@ -2387,6 +2387,9 @@ int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uin
                            const SearchPosition* request, SearchPosition* position_out, SearchHit* hit,
                            int32_t* found, int32_t* wrapped);
 
+// Out 1 when the view point (x, y) lies inside the current item's rectangle.
+int32_t cmd_point_in_page(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y, int32_t* inside);
+
 // ------------------------------------------------------ selection phases and moves
 // -254 without a current view record; -252 (both result words) without a state.
 int32_t cmd_selection_set_phase(ZkEngineContext* ctx, SelectionState* state, uint8_t phase);

@@ -93,4 +93,39 @@ TEST(ViewModes, ItemEntriesAreFoundByIdAndReadByIndex) {
   f.viewer()->document = nullptr;
 }
 
+TEST(ViewModes, PointsInsideTheItemRectangleInItemCoordinates) {
+  zktest::EngineFixture f;
+  DocumentRecord doc{};
+  SectionItem item{};
+  SectionItem* items[1] = {&item};
+  item.origin[0] = 100;
+  item.origin[1] = 50;
+  item.x = 10;
+  item.y = 20;
+  item.width = 40;
+  item.height = 30;
+  doc.items = items;
+  doc.item_count = 1;
+  f.viewer()->document = &doc;
+  const struct {
+    int16_t x, y;
+    int32_t inside;
+  } rows[] = {
+      {110, 70, 1},   // the top left corner
+      {149, 99, 1},   // left + width - 1, top + height - 1
+      {150, 80, 0},   // at left + width
+      {120, 100, 0},  // at top + height
+      {109, 80, 0},
+      {120, 69, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
+    int32_t inside = -1;
+    ASSERT_EQ(cmd_point_in_page(f.ctx(), f.viewer(), r.x, r.y, &inside), 0);
+    EXPECT_EQ(inside, r.inside);
+  }
+  EXPECT_EQ(cmd_point_in_page(f.ctx(), f.viewer(), 0, 0, nullptr), ZK_ERR_ARGUMENT);
+  f.viewer()->document = nullptr;
+}
+
 }  // namespace
