@@ -10,7 +10,9 @@ namespace {
 
 constexpr int32_t kPositionEntry = 1;
 
-ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
+ZkMemPool* pool_of(ZkEngineContext* ctx) {
+  return &ctx->globals->pool;
+}
 
 // A pool copy of a host text; null for none. *failed on exhaustion.
 uint16_t* copy16(ZkEngineContext* ctx, const uint16_t* text, bool* failed) {
@@ -89,8 +91,8 @@ int32_t cmd_item_search_4353(EngObj* object, void* argument, void* out) {
   if (request->switch_two == 1) options |= 0x4;
   if (request->switch_four == 1) options |= 0x10;
   int32_t found = 0, wrapped = 0;
-  if (cmd_search_collect(ctx, viewer, request->text, options, made.from, made.to, made.hit, &found, &wrapped) !=
-      ZK_OK)
+  if (cmd_search_collect(ctx, viewer, request->text, options, made.from, made.to, made.hit, &found,
+                         &wrapped) != ZK_OK)
     return ZK_ERR_STEP_FAILED;
   if (!found && !wrapped) return ZK_OK;
 

@@ -59,29 +59,36 @@ int32_t cmd_search_hit_free(ZkEngineContext* ctx, SearchHit* record) {
   return cmd_typed_array_free(ctx, record, kTypeDescSearchHit, 1);
 }
 
-int32_t cmd_search_hit_before(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out) {
+int32_t cmd_search_hit_before(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit,
+                              const uint16_t** out) {
   return read_member(viewer, hit, out, [](const SearchHit& h) { return h.before; });
 }
-int32_t cmd_search_hit_text(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out) {
+int32_t cmd_search_hit_text(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit,
+                            const uint16_t** out) {
   return read_member(viewer, hit, out, [](const SearchHit& h) { return h.hit; });
 }
-int32_t cmd_search_hit_after(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out) {
+int32_t cmd_search_hit_after(ZkEngineContext*, ViewerRecord* viewer, const SearchHit* hit,
+                             const uint16_t** out) {
   return read_member(viewer, hit, out, [](const SearchHit& h) { return h.after; });
 }
 
-int32_t cmd_search_pos_first_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record, int32_t* out) {
+int32_t cmd_search_pos_first_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record,
+                                 int32_t* out) {
   return read_member(viewer, record, out, [](const SearchPosition& p) { return p.first; });
 }
-int32_t cmd_search_pos_second_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record, int32_t* out) {
+int32_t cmd_search_pos_second_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record,
+                                  int32_t* out) {
   return read_member(viewer, record, out, [](const SearchPosition& p) { return p.second; });
 }
-int32_t cmd_search_pos_third_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record, int32_t* out) {
+int32_t cmd_search_pos_third_get(ZkEngineContext*, ViewerRecord* viewer, const SearchPosition* record,
+                                 int32_t* out) {
   return read_member(viewer, record, out, [](const SearchPosition& p) { return p.third; });
 }
 int32_t cmd_search_pos_first_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record, int32_t value) {
   return write_position(ctx, record, [value](SearchPosition& p) { p.first = value; });
 }
-int32_t cmd_search_pos_second_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record, int32_t value) {
+int32_t cmd_search_pos_second_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record,
+                                  int32_t value) {
   return write_position(ctx, record, [value](SearchPosition& p) { p.second = value; });
 }
 int32_t cmd_search_pos_third_set(ZkEngineContext* ctx, ViewerRecord*, SearchPosition* record, int32_t value) {
@@ -167,7 +174,8 @@ int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uin
     if (!item) return ZK_ERR_GENERAL;
     auto* flow = static_cast<ZkContentHeader*>(item->flow);
     // Only markup books search a flow by its id.
-    if (d->doc_mode != 1 || !flow || !(flow->kind_flags & 0x01) || item->flow_id != static_cast<uint32_t>(request->first))
+    if (d->doc_mode != 1 || !flow || !(flow->kind_flags & 0x01) ||
+        item->flow_id != static_cast<uint32_t>(request->first))
       return ZK_OK;
     SearchHitPosition at{request->first, request->second, request->third};
     if (obj_search_open(ctx) != ZK_OK) return ZK_ERR_GENERAL;
@@ -175,8 +183,9 @@ int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uin
     int32_t result = ZK_OK;
     if (r == kSearchEndOfText) {
       if (wrapped) *wrapped = 1;
-      if (options & kFindGoOn) *position_out = SearchPosition{position_out->type, position_out->reference,
-                                                               position_out->index, at.flow_id, at.first, at.last};
+      if (options & kFindGoOn)
+        *position_out = SearchPosition{
+            position_out->type, position_out->reference, position_out->index, at.flow_id, at.first, at.last};
     } else if (r == ZK_OK) {
       *found = 1;
       position_out->first = at.flow_id;

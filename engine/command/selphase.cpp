@@ -44,6 +44,15 @@ void copy_place(const EngineValueRecord& from, EngineValueRecord* out) {
   out->third = from.third;
 }
 
+// The units between the selection's start and its anchor; false without
+// both ends or when the walk fails.
+bool selection_units(ZkEngineContext* ctx, const ZkTextRangeEx& range, int32_t* units) {
+  return range.start.node && range.end.node &&
+         lay_range_count_units(ctx, range.start.position, static_cast<ContentNode*>(range.start.node),
+                               range.start.offset, range.end.position,
+                               static_cast<ContentNode*>(range.end.node), range.end.offset, units) == ZK_OK;
+}
+
 struct MoveRule {
   int32_t unit;
   bool forward;
@@ -70,7 +79,8 @@ int32_t move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, 
       int32_t rc = rule.forward ? cmd_selection_at_page_end(ctx, viewer, state, rule.edge_flag, &at)
                                 : cmd_selection_at_page_start(ctx, viewer, state, rule.edge_flag, &at);
       if (rc == ZK_OK && at) {
-        rc = rule.forward ? obj_page_turn_forward(ctx, d, item->flags) : obj_page_turn_backward(ctx, d, item->flags);
+        rc = rule.forward ? obj_page_turn_forward(ctx, d, item->flags)
+                          : obj_page_turn_backward(ctx, d, item->flags);
         if (rc == ZK_OK && lay_selection_by_mode(ctx, rule.unit, d, &edge, &limit, 1) != ZK_OK)
           return ZK_ERR_GENERAL;
       }
@@ -130,12 +140,8 @@ int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, Viewer
     }
     if (state->phase != 1) return ZK_OK;
     ZkTextRangeEx& range = item->selection;
-    if (!range.start.node || !range.end.node) return ZK_STATUS_NOTHING_SAVED;
     int32_t units = 0;
-    if (lay_range_count_units(ctx, range.start.position, static_cast<ContentNode*>(range.start.node),
-                              range.start.offset, range.end.position, static_cast<ContentNode*>(range.end.node),
-                              range.end.offset, &units) != ZK_OK || units <= 0)
-      return ZK_STATUS_NOTHING_SAVED;
+    if (!selection_units(ctx, range, &units) || units <= 0) return ZK_STATUS_NOTHING_SAVED;
     cmd_selection_intervals(ctx, state, viewer);
     if (viewer->viewer_mode != 8) {
       if (lay_selection_reset_to_anchor(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
@@ -189,11 +195,7 @@ int32_t cmd_selection_at_page_end(ZkEngineContext* ctx, ViewerRecord* viewer, Se
   *out = 1;
   const ZkTextRangeEx& range = item->selection;
   int32_t units = 0;
-  if (range.start.node && range.end.node &&
-      lay_range_count_units(ctx, range.start.position, static_cast<ContentNode*>(range.start.node),
-                            range.start.offset, range.end.position, static_cast<ContentNode*>(range.end.node),
-                            range.end.offset, &units) == ZK_OK &&
-      range.step != 0 && units >= range.step) {
+  if (selection_units(ctx, range, &units) && range.step != 0 && units >= range.step) {
     // The selection holds all it may: a new page would not let it grow.
     *out = 0;
     return ZK_OK;
@@ -204,8 +206,8 @@ int32_t cmd_selection_at_page_end(ZkEngineContext* ctx, ViewerRecord* viewer, Se
   ZkPtrArray* lines = nullptr;
   uint32_t first = 0, last = 0;
   if (flow && !edge_flag && lay_range_line_indices(viewer->document, &lines, &first, &last) == ZK_OK &&
-      last + 1 >= lines->count && lay_line_offset_at_end(ctx, flow, item->last_line, item->clip_end, &at) == ZK_OK &&
-      at)
+      last + 1 >= lines->count &&
+      lay_line_offset_at_end(ctx, flow, item->last_line, item->clip_end, &at) == ZK_OK && at)
     *out = 0;
   return ZK_OK;
 }
@@ -219,15 +221,15 @@ int32_t cmd_selection_at_page_start(ZkEngineContext*, ViewerRecord* viewer, Sele
   // The page that starts the flow has nothing before it.
   uint32_t at = 0;
   ZkFlowRecord* flow = text_flow_of(item);
-  if (flow && item->first_line <= 0 && lay_line_offset_at_start(flow, item->first_line, item->clip_start, &at) == ZK_OK &&
-      at && !edge_flag)
+  if (flow && item->first_line <= 0 &&
+      lay_line_offset_at_start(flow, item->first_line, item->clip_start, &at) == ZK_OK && at && !edge_flag)
     *out = 0;
   return ZK_OK;
 }
 
 // ------------------------------------------------------------ moves
 
-#define ZK_SELECTION_MOVE(name, unit, forward, step_test, edge_flag)                               \
+#define ZK_SELECTION_MOVE(name, unit, forward, step_test, edge_flag)                              \
   int32_t name(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step) { \
     return move(ctx, state, viewer, step, MoveRule{unit, forward, step_test, edge_flag});         \
   }
@@ -245,5 +247,9 @@ ZK_SELECTION_MOVE(cmd_selection_step_backward_1, 1, false, true, 1)
 ZK_SELECTION_MOVE(cmd_selection_step_backward_1b, 1, false, true, 0)
 #undef ZK_SELECTION_MOVE
 
-int32_t cmd_selection_noop_a() { return ZK_OK; }
-int32_t cmd_selection_noop_b() { return ZK_OK; }
+int32_t cmd_selection_noop_a() {
+  return ZK_OK;
+}
+int32_t cmd_selection_noop_b() {
+  return ZK_OK;
+}

@@ -11,7 +11,9 @@ constexpr uint16_t kNoIntervalGiven = 4500;
 constexpr uint16_t kIntervalBase = 20;
 constexpr uint16_t kLongModeLimit = 4500;
 
-bool long_mode(uint16_t mode) { return mode >= 5 && mode <= 8; }
+bool long_mode(uint16_t mode) {
+  return mode >= 5 && mode <= 8;
+}
 
 }  // namespace
 
@@ -63,8 +65,8 @@ int32_t cmd_selection_intervals(ZkEngineContext*, SelectionState* state, ViewerR
   return ZK_OK;
 }
 
-int32_t cmd_viewer_set_mode(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval,
-                            uint16_t mode) {
+int32_t cmd_viewer_set_mode(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                            uint16_t interval, uint16_t mode) {
   return zkcmd::run_on_view(viewer, [&]() -> int32_t {
     if (!zkcmd::current_item(viewer)) return ZK_ERR_GENERAL;
     if (!state) return ZK_ERR_ARGUMENT;
@@ -82,15 +84,27 @@ int32_t cmd_viewer_set_mode(ZkEngineContext* ctx, SelectionState* state, ViewerR
   });
 }
 
+int32_t cmd_viewer_mode_1(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
+  return cmd_viewer_set_mode(ctx, s, v, i, 1);
+}
+int32_t cmd_viewer_mode_5(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
+  return cmd_viewer_set_mode(ctx, s, v, i, 5);
+}
+int32_t cmd_viewer_mode_6(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
+  return cmd_viewer_set_mode(ctx, s, v, i, 6);
+}
+int32_t cmd_viewer_mode_7(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
+  return cmd_viewer_set_mode(ctx, s, v, i, 7);
+}
+int32_t cmd_viewer_mode_8(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
+  return cmd_viewer_set_mode(ctx, s, v, i, 8);
+}
+int32_t cmd_viewer_mode_9(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
+  return cmd_viewer_set_mode(ctx, s, v, i, 9);
+}
 
-int32_t cmd_viewer_mode_1(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) { return cmd_viewer_set_mode(ctx, s, v, i, 1); }
-int32_t cmd_viewer_mode_5(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) { return cmd_viewer_set_mode(ctx, s, v, i, 5); }
-int32_t cmd_viewer_mode_6(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) { return cmd_viewer_set_mode(ctx, s, v, i, 6); }
-int32_t cmd_viewer_mode_7(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) { return cmd_viewer_set_mode(ctx, s, v, i, 7); }
-int32_t cmd_viewer_mode_8(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) { return cmd_viewer_set_mode(ctx, s, v, i, 8); }
-int32_t cmd_viewer_mode_9(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) { return cmd_viewer_set_mode(ctx, s, v, i, 9); }
-
-int32_t cmd_viewer_mode_10(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval) {
+int32_t cmd_viewer_mode_10(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                           uint16_t interval) {
   SectionItem* item = zkcmd::current_item(viewer);
   if (!zkcmd::is_view(viewer)) return ZK_ERR_WRONG_TYPE;
   if (!item || lay_selection_clear_tail(ctx, &item->selection) != ZK_OK) {

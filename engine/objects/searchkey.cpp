@@ -19,7 +19,8 @@ uint32_t key_length(const uint16_t* key) {
 
 }  // namespace
 
-int obj_search_key_changed(ZkEngineContext*, DocumentRecord* document, const uint16_t* key, int32_t* changed) {
+int obj_search_key_changed(ZkEngineContext*, DocumentRecord* document, const uint16_t* key,
+                           int32_t* changed) {
   if (!document || !key || !changed) return ZK_ERR_GENERAL;
   const uint16_t* kept = document->search_last_key;
   if (!kept) return *changed = 1, ZK_OK;

@@ -81,7 +81,9 @@ struct EndCopy {
   int32_t offset;
   bool operator==(const EndCopy&) const = default;
 };
-EndCopy copy_of(const ZkTextEnd& e) { return {e.position, e.node, e.offset}; }
+EndCopy copy_of(const ZkTextEnd& e) {
+  return {e.position, e.node, e.offset};
+}
 
 TEST_F(SelectionRoad, ModeStartsASelectionThatTheMovesGrowAndCancelGivesThePageBack) {
   ASSERT_NO_FATAL_FAILURE(open_book());

@@ -17,13 +17,10 @@ TEST(ViewModes, IntervalsFollowTheRequestAndTheModesLimit) {
   const struct {
     uint16_t mode, requested, first, repeat;
   } rows[] = {
-      {6, 0, 4500, 4500},   // none asked: the long default for both
-      {1, 0, 4500, 4500},
-      {1, 50, 50, 20},      // short modes stop at the base
-      {1, 10, 10, 10},
-      {6, 50, 50, 50},      // modes 5 to 8 go up to 4500
-      {7, 6000, 6000, 4500},
-      {9, 6000, 6000, 20},
+      {6, 0, 4500, 4500},                      // none asked: the long default for both
+      {1, 0, 4500, 4500},    {1, 50, 50, 20},  // short modes stop at the base
+      {1, 10, 10, 10},       {6, 50, 50, 50},  // modes 5 to 8 go up to 4500
+      {7, 6000, 6000, 4500}, {9, 6000, 6000, 20},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << r.mode << " requested " << r.requested);
@@ -115,8 +112,7 @@ TEST(ViewModes, PointsInsideTheItemRectangleInItemCoordinates) {
       {149, 99, 1},   // left + width - 1, top + height - 1
       {150, 80, 0},   // at left + width
       {120, 100, 0},  // at top + height
-      {109, 80, 0},
-      {120, 69, 0},
+      {109, 80, 0},  {120, 69, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y);

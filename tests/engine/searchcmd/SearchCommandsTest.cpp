@@ -188,6 +188,14 @@ TEST_F(ItemSearch, AWrapSetsTheEndFlagAndASecondCallReplacesTheFirstOnesEntries)
   EXPECT_EQ(result_.hit, nullptr);
 }
 
+TEST_F(ItemSearch, AHitInAnotherFlowIsAFailedReadWithNoEntries) {
+  zktest::search_find.answers = {{0, {8, 31, 32}}};
+  EXPECT_EQ(run(), ZK_ERR_STEP_FAILED);
+  EXPECT_EQ(result_.found, 0);
+  EXPECT_EQ(result_.start, nullptr);
+  EXPECT_EQ(result_.end, nullptr);
+}
+
 TEST_F(ItemSearch, NotFoundLeavesNoEntriesAndAMissingEntryIsAFailedRead) {
   zktest::search_find.answers = {{250, {}}};
   ASSERT_EQ(run(), 0);
