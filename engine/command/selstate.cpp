@@ -84,24 +84,18 @@ int32_t cmd_viewer_set_mode(ZkEngineContext* ctx, SelectionState* state, ViewerR
   });
 }
 
-int32_t cmd_viewer_mode_1(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
-  return cmd_viewer_set_mode(ctx, s, v, i, 1);
-}
-int32_t cmd_viewer_mode_5(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
-  return cmd_viewer_set_mode(ctx, s, v, i, 5);
-}
-int32_t cmd_viewer_mode_6(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
-  return cmd_viewer_set_mode(ctx, s, v, i, 6);
-}
-int32_t cmd_viewer_mode_7(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
-  return cmd_viewer_set_mode(ctx, s, v, i, 7);
-}
-int32_t cmd_viewer_mode_8(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
-  return cmd_viewer_set_mode(ctx, s, v, i, 8);
-}
-int32_t cmd_viewer_mode_9(ZkEngineContext* ctx, SelectionState* s, ViewerRecord* v, uint16_t i) {
-  return cmd_viewer_set_mode(ctx, s, v, i, 9);
-}
+#define ZK_VIEWER_MODE(mode)                                                                        \
+  int32_t cmd_viewer_mode_##mode(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, \
+                                 uint16_t interval) {                                               \
+    return cmd_viewer_set_mode(ctx, state, viewer, interval, mode);                                 \
+  }
+ZK_VIEWER_MODE(1)
+ZK_VIEWER_MODE(5)
+ZK_VIEWER_MODE(6)
+ZK_VIEWER_MODE(7)
+ZK_VIEWER_MODE(8)
+ZK_VIEWER_MODE(9)
+#undef ZK_VIEWER_MODE
 
 int32_t cmd_viewer_mode_10(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
                            uint16_t interval) {

@@ -10,6 +10,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OneItemDocument.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(LinkClass, UrisByScheme) {
       {"tel:page.html", kLinkTel, kLinkTel},
       {"book:chapter2", kLinkBook, kLinkUriBook},
       {"book-viewer:open?html=1", kLinkBookViewer, kLinkUriBook},
-      {"hotel:tel", 0, 0},          // a word after the scheme is not the scheme
+      {"hotel:tel", 0, 0},  // a word after the scheme is not the scheme
       {"x/mailto:a@b", 0, 0},
       {"ftp://files.example/", 0, 0},
       {":", 0, 0},
@@ -94,9 +95,12 @@ TEST(LinkClass, KindsAndClassesWithoutUri) {
     const void* third;
     uint32_t mask;
   } classes[] = {
-      {0, nullptr, nullptr, kLinkTargetId},     {1, nullptr, nullptr, kLinkTargetId},
-      {2, &second, nullptr, kLinkJump},         {2, &second, &third, kLinkJumpThird},
-      {2, nullptr, nullptr, 0},                 {3, nullptr, nullptr, kLinkTargetList},
+      {0, nullptr, nullptr, kLinkTargetId},
+      {1, nullptr, nullptr, kLinkTargetId},
+      {2, &second, nullptr, kLinkJump},
+      {2, &second, &third, kLinkJumpThird},
+      {2, nullptr, nullptr, 0},
+      {3, nullptr, nullptr, kLinkTargetList},
       {4, nullptr, nullptr, 0},
   };
   for (const auto& k : classes) {
@@ -155,14 +159,9 @@ TEST(LinkClass, TargetStringOfTheFirstFittingAction) {
 // reader left empty is a failure the view records.
 TEST(LinkClass, ActionsOfThePageNeedATextFlowAndEntries) {
   zktest::EngineFixture f;
+  zktest::OneItemDocument page(f.viewer());
   ZkContentHeader flow{};
-  SectionItem item{};
-  item.flow = &flow;
-  SectionItem* items[1] = {&item};
-  DocumentRecord doc{};
-  doc.items = items;
-  doc.item_count = 1;
-  f.viewer()->document = &doc;
+  page.item.flow = &flow;
   std::vector<LinkAction> actions = {uri_action(17, "tel:0123"), uri_action(14, "")};
   LinkActionList list{2, actions.data()};
   uint32_t mask = 77;
@@ -175,7 +174,6 @@ TEST(LinkClass, ActionsOfThePageNeedATextFlowAndEntries) {
   EXPECT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &empty, &mask), ZK_ERR_GENERAL);
   EXPECT_EQ(mask, 0u);
   EXPECT_EQ(f.viewer()->last_result, ZK_ERR_GENERAL);
-  f.viewer()->document = nullptr;
 }
 
 }  // namespace

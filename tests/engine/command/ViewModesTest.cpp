@@ -7,6 +7,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OneItemDocument.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ TEST(ViewModes, PhaseWordsNeedAViewAndAState) {
 
 TEST(ViewModes, ItemEntriesAreFoundByIdAndReadByIndex) {
   zktest::EngineFixture f;
-  DocumentRecord doc{};
-  SectionItem item{};
-  SectionItem* items[1] = {&item};
+  zktest::OneItemDocument page(f.viewer());
+  SectionItem& item = page.item;
   ItemEntry entries[3]{};
   entries[0].id = 5;
   entries[1].id = 8;
@@ -70,9 +70,6 @@ TEST(ViewModes, ItemEntriesAreFoundByIdAndReadByIndex) {
   entries[2].start = 300;
   item.entries = entries;
   item.entry_count = 3;
-  doc.items = items;
-  doc.item_count = 1;
-  f.viewer()->document = &doc;
 
   int32_t out = -7;
   EXPECT_EQ(cmd_item_entry_index(f.viewer(), 8, &out), 0);
@@ -87,23 +84,18 @@ TEST(ViewModes, ItemEntriesAreFoundByIdAndReadByIndex) {
     EXPECT_EQ(cmd_item_entry_value(f.ctx(), f.viewer(), index, &out), ZK_ERR_GENERAL);
     EXPECT_EQ(out, -7);
   }
-  f.viewer()->document = nullptr;
 }
 
 TEST(ViewModes, PointsInsideTheItemRectangleInItemCoordinates) {
   zktest::EngineFixture f;
-  DocumentRecord doc{};
-  SectionItem item{};
-  SectionItem* items[1] = {&item};
+  zktest::OneItemDocument page(f.viewer());
+  SectionItem& item = page.item;
   item.origin[0] = 100;
   item.origin[1] = 50;
   item.x = 10;
   item.y = 20;
   item.width = 40;
   item.height = 30;
-  doc.items = items;
-  doc.item_count = 1;
-  f.viewer()->document = &doc;
   const struct {
     int16_t x, y;
     int32_t inside;
@@ -121,7 +113,6 @@ TEST(ViewModes, PointsInsideTheItemRectangleInItemCoordinates) {
     EXPECT_EQ(inside, r.inside);
   }
   EXPECT_EQ(cmd_point_in_page(f.ctx(), f.viewer(), 0, 0, nullptr), ZK_ERR_ARGUMENT);
-  f.viewer()->document = nullptr;
 }
 
 }  // namespace

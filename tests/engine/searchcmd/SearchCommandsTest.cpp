@@ -11,6 +11,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OneItemDocument.h"
 #include "tests/engine/support/SearchFindFake.h"
 
 namespace {
@@ -32,20 +33,13 @@ class SearchCommands : public ::testing::Test {
     entries_[1].start = 9;
     item_.entries = entries_;
     item_.entry_count = 2;
-    item_.document = &doc_;
-    items_[0] = &item_;
-    doc_.items = items_;
-    doc_.item_count = 1;
-    doc_.current_index = 0;
     doc_.doc_mode = 1;
-    f_.viewer()->document = &doc_;
     record_.viewer = f_.viewer();
     f_.object()->record = &record_;
   }
   void TearDown() override {
     obj_search_key_free(f_.ctx(), &doc_);
     if (doc_.search_state) obj_search_close(f_.ctx());
-    f_.viewer()->document = nullptr;
   }
 
   int32_t step(const uint16_t* key, int32_t next, int32_t* found, int32_t* wrapped) {
@@ -54,9 +48,9 @@ class SearchCommands : public ::testing::Test {
 
   zktest::EngineFixture f_;
   ContentObjectRecord record_{};
-  DocumentRecord doc_{};
-  SectionItem item_{};
-  SectionItem* items_[1]{};
+  zktest::OneItemDocument page_{f_.viewer()};
+  DocumentRecord& doc_ = page_.doc;
+  SectionItem& item_ = page_.item;
   ItemEntry entries_[2]{};
   ZkContentHeader flow_{};
 };
