@@ -24,6 +24,7 @@ class SearchCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::search_find = {};
+    zktest::search_find.scripted = true;
     flow_.kind_flags = 0x01;
     item_.flow = &flow_;
     item_.flow_id = 7;
@@ -40,6 +41,7 @@ class SearchCommands : public ::testing::Test {
   void TearDown() override {
     obj_search_key_free(f_.ctx(), &doc_);
     if (doc_.search_state) obj_search_close(f_.ctx());
+    zktest::search_find = {};
   }
 
   int32_t step(const uint16_t* key, int32_t next, int32_t* found, int32_t* wrapped) {

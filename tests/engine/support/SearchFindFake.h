@@ -1,5 +1,5 @@
-// The text search the search commands run on, scripted by the tests until
-// the object layer's search lands.
+// The object layer's text search as the search-command tests script it,
+// through a linker wrap; unscripted, the real search runs.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 namespace zktest {
 
 struct SearchFindScript {
+  bool scripted = false;
   // Each call takes the next answer (the last one repeats): the result and
   // the position written back on 0 and 251.
   struct Answer {
