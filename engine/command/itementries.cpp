@@ -14,6 +14,6 @@ int32_t cmd_item_entry_index(ViewerRecord* viewer, int32_t key, int32_t* out) {
 int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord* viewer, int32_t index, int32_t* out) {
   SectionItem* item = zkcmd::current_item(viewer);
   if (!item || !item->entries || !out || index < 0 || index >= item->entry_count) return ZK_ERR_GENERAL;
-  *out = item->entries[index].start;
+  *out = static_cast<int32_t>(item->entries[index].id);
   return ZK_OK;
 }

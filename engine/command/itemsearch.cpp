@@ -1,6 +1,5 @@
 // Command 4353: a text search from a place in the book, answered with the
 // entries of the hit's start and end and the texts around it.
-#include <cstring>
 #include <initializer_list>
 
 #include "engine/command/zkcommand.h"
@@ -14,18 +13,10 @@ ZkMemPool* pool_of(ZkEngineContext* ctx) {
   return &ctx->globals->pool;
 }
 
-// A pool copy of a host text; null for none. *failed on exhaustion.
+// A pool copy of a text; null for none. *failed on exhaustion.
 uint16_t* copy16(ZkEngineContext* ctx, const uint16_t* text, bool* failed) {
-  if (!text) return nullptr;
-  uint32_t n = 0;
-  while (n < 0xFFFF && text[n] != 0) ++n;
-  auto* copy = static_cast<uint16_t*>(eng_pool_alloc(pool_of(ctx), (n + 1) * sizeof(uint16_t)));
-  if (!copy) {
-    *failed = true;
-    return nullptr;
-  }
-  std::memcpy(copy, text, n * sizeof(uint16_t));
-  copy[n] = 0;
+  uint16_t* copy = cmd_text16_copy(ctx, text);
+  if (text && !copy) *failed = true;
   return copy;
 }
 

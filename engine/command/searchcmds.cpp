@@ -35,7 +35,35 @@ int32_t write_position(ZkEngineContext* ctx, SearchPosition* record, F write) {
   });
 }
 
+// The hit's texts as pool copies, replacing what the hit held.
+int32_t take_texts(ZkEngineContext* ctx, const SearchResultText* text, SearchHit* hit) {
+  const uint16_t* from[3] = {text->before, text->hit, text->after};
+  uint16_t** to[3] = {&hit->before, &hit->hit, &hit->after};
+  for (int i = 0; i < 3; ++i) {
+    if (*to[i]) eng_pool_free(&ctx->globals->pool, *to[i]);
+    *to[i] = nullptr;
+    if (!from[i]) continue;
+    *to[i] = cmd_text16_copy(ctx, from[i]);
+    if (!*to[i]) return ZK_ERR_NO_MEMORY;
+  }
+  return ZK_OK;
+}
+
 }  // namespace
+
+uint16_t* cmd_text16_copy(ZkEngineContext* ctx, const uint16_t* text) {
+  if (!ctx || !ctx->globals || !text) return nullptr;
+  uint32_t n = 0;
+  while (n < 0xFFFF && text[n] != 0) ++n;
+  auto* copy = static_cast<uint16_t*>(eng_pool_alloc(&ctx->globals->pool, (n + 1) * sizeof(uint16_t)));
+  if (!copy) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return nullptr;
+  }
+  std::memcpy(copy, text, n * sizeof(uint16_t));
+  copy[n] = 0;
+  return copy;
+}
 
 SearchPosition* cmd_search_position_new(ZkEngineContext* ctx) {
   if (!zkcmd::current_view(ctx)) return nullptr;
@@ -172,30 +200,36 @@ int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uin
     DocumentRecord* d = viewer->document;
     SectionItem* item = zkcmd::current_item(viewer);
     if (!item) return ZK_ERR_GENERAL;
-    auto* flow = static_cast<ZkContentHeader*>(item->flow);
-    // Only markup books search a flow by its id.
-    if (d->doc_mode != 1 || !flow || !(flow->kind_flags & 0x01) ||
-        item->flow_id != static_cast<uint32_t>(request->first))
-      return ZK_OK;
-    SearchHitPosition at{request->first, request->second, request->third};
-    if (obj_search_open(ctx) != ZK_OK) return ZK_ERR_GENERAL;
-    int r = obj_search_find(ctx, key, &at, options);
-    int32_t result = ZK_OK;
+    // Only markup books search a flow by its id; the object layer names a
+    // flow by its entry index.
+    int32_t entry = -1;
+    if (d->content_kind != 1 || cmd_item_entry_index(viewer, request->first, &entry) != ZK_OK) return ZK_OK;
+    SearchResultText* text = nullptr;
+    if (hit && obj_search_text_new(ctx, &text) != ZK_OK) return ZK_ERR_NO_MEMORY;
+    int32_t result = obj_search_open(ctx) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+    SearchHitPosition at{entry, request->second, request->third}, reached = at;
+    const int r = result == ZK_OK
+                      ? obj_search_prepare_key(ctx, key, &at, &reached, text, options, obj_viewer_busy_check)
+                      : kSearchNotFound;
+    auto write_back = [&] {
+      int32_t id = -1;
+      cmd_item_entry_value(ctx, viewer, reached.flow_id, &id);
+      position_out->first = id;
+      position_out->second = reached.first;
+      position_out->third = reached.last;
+    };
     if (r == kSearchEndOfText) {
       if (wrapped) *wrapped = 1;
-      if (options & kFindGoOn)
-        *position_out = SearchPosition{
-            position_out->type, position_out->reference, position_out->index, at.flow_id, at.first, at.last};
+      if (options & kFindGoOn) write_back();
     } else if (r == ZK_OK) {
       *found = 1;
-      position_out->first = at.flow_id;
-      position_out->second = at.first;
-      position_out->third = at.last;
-      (void)hit;  // the matcher's texts are not handed to the command layer yet
+      write_back();
+      if (hit && text) result = take_texts(ctx, text, hit);
     } else if (r != kSearchNotFound) {
       result = r == ZK_ERR_NO_MEMORY ? r : ZK_ERR_GENERAL;
     }
-    obj_search_close(ctx);
+    if (d->search_state) obj_search_close(ctx);
+    if (text) obj_search_text_free(ctx, text);
     return result;
   });
 }

@@ -2127,7 +2127,7 @@ int32_t cmd_obj_activate_view(EngineContentObject* object);
 int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index);
 int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset, int32_t* flow_id,
                      int16_t pair[2], uint16_t* name);
-// The absolute position of entry index of the current item.
+// The flow identifier (the id) of entry index of the current item.
 int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
 int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
 // The kind records the close releases.
@@ -2381,6 +2381,9 @@ int32_t cmd_search_next(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16
                         int32_t* found, uint32_t options, int32_t* wrapped);
 int32_t cmd_search_previous(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
                             int32_t* found, uint32_t options, int32_t* wrapped);
+// A pool copy of a 16-bit text (null for null; -17 in the error word when
+// the pool is exhausted).
+uint16_t* cmd_text16_copy(ZkEngineContext* ctx, const uint16_t* text);
 // A search of its own from the request's place: found 1 with the hit in
 // position_out (and, for a hit record, its texts), or wrapped 1.
 int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, uint32_t options,
@@ -2404,7 +2407,7 @@ int32_t cmd_selection_later_end(ZkEngineContext* ctx, SelectionState* state, Vie
                                 EngineValueRecord* out);
 int32_t cmd_selection_earlier_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
                                   EngineValueRecord* out);
-// The current item's entries: the first whose id is key; the start of one.
+// The current item's entries: the index of the first whose id is key.
 int32_t cmd_item_entry_index(ViewerRecord* viewer, int32_t key, int32_t* out);
 // Whether the selection stands at the displayed page's end or start (out 1).
 int32_t cmd_selection_at_page_end(ZkEngineContext* ctx, ViewerRecord* viewer, SelectionState* state,

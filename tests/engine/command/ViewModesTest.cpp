@@ -58,16 +58,14 @@ TEST(ViewModes, PhaseWordsNeedAViewAndAState) {
   EXPECT_EQ(cmd_selection_step_forward(f.ctx(), &state, f.viewer(), 0), ZK_ERR_GENERAL);
 }
 
-TEST(ViewModes, ItemEntriesAreFoundByIdAndReadByIndex) {
+TEST(ViewModes, ItemEntriesAreFoundByIdAndGiveTheirIdByIndex) {
   zktest::EngineFixture f;
   zktest::OneItemDocument page(f.viewer());
   SectionItem& item = page.item;
   ItemEntry entries[3]{};
   entries[0].id = 5;
   entries[1].id = 8;
-  entries[1].start = 120;
   entries[2].id = 8;
-  entries[2].start = 300;
   item.entries = entries;
   item.entry_count = 3;
 
@@ -77,8 +75,8 @@ TEST(ViewModes, ItemEntriesAreFoundByIdAndReadByIndex) {
   out = -7;
   EXPECT_EQ(cmd_item_entry_index(f.viewer(), 9, &out), ZK_ERR_GENERAL);
   EXPECT_EQ(out, -7);
-  EXPECT_EQ(cmd_item_entry_value(f.ctx(), f.viewer(), 2, &out), 0);
-  EXPECT_EQ(out, 300);
+  EXPECT_EQ(cmd_item_entry_value(f.ctx(), f.viewer(), 0, &out), 0);
+  EXPECT_EQ(out, 5);
   for (int32_t index : {-1, 3}) {
     out = -7;
     EXPECT_EQ(cmd_item_entry_value(f.ctx(), f.viewer(), index, &out), ZK_ERR_GENERAL);

@@ -3,6 +3,7 @@
 // its own from a place answers command 4353's entries and texts.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/command/zkcommand.h"
@@ -18,8 +19,8 @@ namespace {
 
 using Answer = zktest::SearchFindScript::Answer;
 
-// One document with a current markup item on a text flow of id 7, whose
-// entries 0 and 1 have ids 40 and 41.
+// One document with a current markup item on a text flow, whose entries 0
+// and 1 are the flows of ids 40 and 41.
 class SearchCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,13 +29,13 @@ class SearchCommands : public ::testing::Test {
     flow_.kind_flags = 0x01;
     item_.flow = &flow_;
     item_.flow_id = 7;
+    doc_.content_kind = 1;
     entries_[0].id = 40;
     entries_[0].start = 7;
     entries_[1].id = 41;
     entries_[1].start = 9;
     item_.entries = entries_;
     item_.entry_count = 2;
-    doc_.doc_mode = 1;
     record_.viewer = f_.viewer();
     f_.object()->record = &record_;
   }
@@ -148,7 +149,7 @@ TEST_F(ItemSearch, RefusesAMissingOrEmptyTextWithTheResultUntouched) {
 }
 
 TEST_F(ItemSearch, AHitGivesBothEntriesInTheStartFlowAndTheOptionBits) {
-  zktest::search_find.answers = {{0, {7, 31, 32}}};
+  zktest::search_find.answers = {{0, {0, 31, 32}, u"before ", u"hit", u" after"}};
   request_.switch_one = 1;
   request_.switch_three = 1;
   request_.switch_four = 1;
@@ -157,21 +158,27 @@ TEST_F(ItemSearch, AHitGivesBothEntriesInTheStartFlowAndTheOptionBits) {
   EXPECT_EQ(request_.end_flag, 0);
   ASSERT_NE(result_.start, nullptr);
   ASSERT_NE(result_.end, nullptr);
-  EXPECT_EQ(result_.start->position, 7);  // the flow of entry 0
+  EXPECT_EQ(result_.start->position, 40);  // the flow of entry 0
   EXPECT_EQ(result_.start->entry_index, 0);
   EXPECT_EQ(result_.start->third_value, 31);
   EXPECT_EQ(result_.end->third_value, 32);
   // The search starts at the request's place in entry 0's flow.
   ASSERT_EQ(zktest::search_find.starts.size(), 1u);
-  EXPECT_EQ(zktest::search_find.starts[0].flow_id, 7);
+  EXPECT_EQ(zktest::search_find.starts[0].flow_id, 0);
   EXPECT_EQ(zktest::search_find.starts[0].first, 20);
   EXPECT_EQ(zktest::search_find.flags[0], 0x11u);
+  ASSERT_NE(result_.hit, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(result_.hit)), u"hit");
+  ASSERT_NE(result_.before, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(result_.before)), u"before ");
+  ASSERT_NE(result_.after, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(result_.after)), u" after");
   // The search of its own is ended again.
   EXPECT_EQ(doc_.search_state, nullptr);
 }
 
 TEST_F(ItemSearch, AWrapSetsTheEndFlagAndASecondCallReplacesTheFirstOnesEntries) {
-  zktest::search_find.answers = {{0, {7, 31, 32}}, {251, {7, 80, 80}}};
+  zktest::search_find.answers = {{0, {0, 31, 32}}, {251, {0, 80, 80}}};
   request_.switch_four = 1;
   ASSERT_EQ(run(), 0);
   ReqPositionEntry* first_start = result_.start;
@@ -185,7 +192,7 @@ TEST_F(ItemSearch, AWrapSetsTheEndFlagAndASecondCallReplacesTheFirstOnesEntries)
 }
 
 TEST_F(ItemSearch, AHitInAnotherFlowIsAFailedReadWithNoEntries) {
-  zktest::search_find.answers = {{0, {8, 31, 32}}};
+  zktest::search_find.answers = {{0, {1, 31, 32}}};
   EXPECT_EQ(run(), ZK_ERR_STEP_FAILED);
   EXPECT_EQ(result_.found, 0);
   EXPECT_EQ(result_.start, nullptr);
@@ -202,8 +209,8 @@ TEST_F(ItemSearch, NotFoundLeavesNoEntriesAndAMissingEntryIsAFailedRead) {
 }
 
 TEST_F(ItemSearch, APlainBookHasNoFlowToSearchByIdAndFindsNothing) {
-  doc_.doc_mode = 2;
-  zktest::search_find.answers = {{0, {7, 31, 32}}};
+  doc_.content_kind = 2;
+  zktest::search_find.answers = {{0, {0, 31, 32}}};
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(result_.found, 0);
   EXPECT_TRUE(zktest::search_find.flags.empty());

@@ -1,8 +1,10 @@
-// The object layer's text search as the search-command tests script it,
-// through a linker wrap; unscripted, the real search runs.
+// The object layer's text search (the find and the markup-book search with
+// its texts) as the search-command tests script it, through linker wraps;
+// unscripted, the real search runs.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/objects/zkobjects.h"
@@ -16,6 +18,7 @@ struct SearchFindScript {
   struct Answer {
     int result;
     SearchHitPosition position;
+    std::u16string before{}, hit{}, after{};  // the markup search's texts of a hit
   };
   std::vector<Answer> answers;
   std::vector<uint32_t> flags;            // of every call
