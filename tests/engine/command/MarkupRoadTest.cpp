@@ -17,6 +17,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HitClassFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/RealRoad.h"
@@ -397,6 +398,38 @@ TEST_F(MarkupRoad, ASearchFromAPlaceFindsTextOfTheSecondFlow) {
   EXPECT_EQ(cmd_search_hit_free(ctx_, hit), 0);
   EXPECT_EQ(cmd_search_position_free(ctx_, to), 0);
   EXPECT_EQ(cmd_search_position_free(ctx_, from), 0);
+  close_book();
+}
+
+// Selecting on a markup page: the mode puts the caret on the page, phase 0
+// refuses a move, a started selection grows, cancel gives paging back.
+TEST_F(MarkupRoad, AViewerModeSelectsOnTheMarkupPage) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container(book.flows), true), 0);
+  ViewerRecord* viewer = record_->viewer;
+  ctx_->globals->viewer = viewer;
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  SelectionState* state = cmd_selection_state_new(ctx_);
+  ASSERT_NE(state, nullptr);
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_EQ(cmd_viewer_mode_1(ctx_, state, viewer, 0), 0);
+  EXPECT_EQ(item->interaction_mode, 1);
+  ASSERT_NE(item->selection.end.node, nullptr);
+  const ZkTextEnd caret = item->selection.end;
+  state->phase = 0;
+  EXPECT_EQ(cmd_selection_extend_forward(ctx_, state, viewer, 0), ZK_ERR_GENERAL);
+  EXPECT_EQ(item->selection.end.node, caret.node);
+  EXPECT_EQ(item->selection.end.offset, caret.offset);
+  state->phase = 1;
+  item->selection.start = item->selection.end;
+  ASSERT_EQ(cmd_selection_extend_forward(ctx_, state, viewer, 0), 0);
+  EXPECT_TRUE(item->selection.end.node != caret.node || item->selection.end.offset != caret.offset);
+  ASSERT_EQ(cmd_selection_cancel(ctx_, state, viewer), 0);
+  EXPECT_EQ(item->interaction_mode, 0);
+  EXPECT_EQ(viewer->viewer_mode, 0);
+  EXPECT_EQ(cmd_selection_state_free(ctx_, state), 0);
+  zktest::hit_fakes = zktest::HitClassFakes{};
   close_book();
 }
 
