@@ -2430,3 +2430,10 @@ int32_t cmd_selection_step_backward_1(ZkEngineContext* ctx, SelectionState* stat
 int32_t cmd_selection_step_backward_1b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
 int32_t cmd_selection_noop_a();
 int32_t cmd_selection_noop_b();
+
+// ------------------------------------------------------ book information
+// A new type-16 record on the context pool (null when exhausted).
+BookInfo* cmd_book_info_new(ZkEngineContext* ctx);
+// The open document's information: every text empty and the availability
+// flag 1; -2 for a document of no served kind.
+int32_t cmd_book_info_of_document(ZkEngineContext* ctx, ViewerRecord* viewer, BookInfo* record);

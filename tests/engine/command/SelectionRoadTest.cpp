@@ -145,4 +145,21 @@ TEST_F(SelectionRoad, ModeStartsASelectionThatTheMovesGrowAndCancelGivesThePageB
   EXPECT_EQ(item()->first_line, first_line);
 }
 
+// The open plain book has no header: its information is empty and
+// available, whatever an earlier use left in the record.
+TEST_F(SelectionRoad, BookInformationOfTheOpenPlainBookIsEmptyAndAvailable) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  BookInfo* info = cmd_book_info_new(ctx_);
+  ASSERT_NE(info, nullptr);
+  info->text_a[0] = u'T';
+  info->text_i[0] = u'X';
+  info->number_a = 0;
+  ASSERT_EQ(cmd_book_info_of_document(ctx_, viewer_, info), 0);
+  EXPECT_EQ(info->text_a[0], 0);
+  EXPECT_EQ(info->text_i[0], 0);
+  EXPECT_EQ(info->number_a, 1);
+  EXPECT_EQ(cmd_book_info_of_document(ctx_, viewer_, nullptr), ZK_ERR_GENERAL);
+  EXPECT_EQ(cmd_typed_array_free(ctx_, info, kTypeDesc16, 1), 0);
+}
+
 }  // namespace
