@@ -437,6 +437,10 @@ struct SearchPosition {
   uint16_t type;
   void* reference;
   int32_t index;  // -1
+  // Where a search starts or stopped: flow id, and two text positions.
+  int32_t first;
+  int32_t second;
+  int32_t third;
 };
 struct SearchHit {
   uint16_t type;
@@ -2123,7 +2127,7 @@ int32_t cmd_obj_activate_view(EngineContentObject* object);
 int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index);
 int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset, int32_t* flow_id,
                      int16_t pair[2], uint16_t* name);
-// The absolute position of entry index of the current item.
+// The flow identifier (the id) of entry index of the current item.
 int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
 int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
 // The kind records the close releases.
@@ -2263,6 +2267,10 @@ void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint3
 // a web, tel or mail link, or the first kind-15 action with a 16-bit
 // target. Null and 0 when none; -252 for null outs.
 int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length);
+// The classes of an action list met on the current page (a text flow's
+// item); -255 in both result words for an empty list.
+int32_t cmd_link_classify_actions(ZkEngineContext* ctx, ViewerRecord* viewer, const LinkActionList* list,
+                                  uint32_t* mask);
 
 // ------------------------------------------------------ property codes
 // A style block as the document keeps it: a flag word and the values its
@@ -2324,3 +2332,108 @@ int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, T
 // the point's inline coordinate is read.
 int32_t cmd_view_classify_hit(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t index,
                               void* object, HitResult* result, const int16_t point[2]);
+
+// ------------------------------------------------------ viewer modes and search
+// Under cmd_view_run's convention unless said otherwise.
+SelectionState* cmd_selection_state_new(ZkEngineContext* ctx);
+int32_t cmd_selection_state_free(ZkEngineContext* ctx, SelectionState* state);
+// The record initialised again, its phase and requested interval 0.
+int32_t cmd_selection_state_reset(ZkEngineContext* ctx, SelectionState* state);
+// Search positions (228) and hits (230) of the current view; null without one.
+SearchPosition* cmd_search_position_new(ZkEngineContext* ctx);
+int32_t cmd_search_position_free(ZkEngineContext* ctx, SearchPosition* record);
+SearchHit* cmd_search_hit_new(ZkEngineContext* ctx);
+int32_t cmd_search_hit_free(ZkEngineContext* ctx, SearchHit* record);
+// The hit's texts as it owns them (null none).
+int32_t cmd_search_hit_before(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out);
+int32_t cmd_search_hit_text(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out);
+int32_t cmd_search_hit_after(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out);
+// The three values of a search position; -252 for a null record or out.
+int32_t cmd_search_pos_first_get(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchPosition* record, int32_t* out);
+int32_t cmd_search_pos_second_get(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchPosition* record, int32_t* out);
+int32_t cmd_search_pos_third_get(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchPosition* record, int32_t* out);
+int32_t cmd_search_pos_first_set(ZkEngineContext* ctx, ViewerRecord* viewer, SearchPosition* record, int32_t value);
+int32_t cmd_search_pos_second_set(ZkEngineContext* ctx, ViewerRecord* viewer, SearchPosition* record, int32_t value);
+int32_t cmd_search_pos_third_set(ZkEngineContext* ctx, ViewerRecord* viewer, SearchPosition* record, int32_t value);
+int32_t cmd_item_set_relayout_flag(ViewerRecord* viewer, int32_t flag);
+// Search mode keeps the page's place; the restore gives it back and ends the search.
+int32_t cmd_item_save_start_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_item_restore_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The state's repeat and first intervals for the viewer's mode and the
+// state's requested interval (0: none).
+int32_t cmd_selection_intervals(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// Puts the viewer into mode (1, 5..10) with its selection started; 246
+// when modes 5 to 10 find the page end saved already.
+int32_t cmd_viewer_set_mode(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval,
+                            uint16_t mode);
+int32_t cmd_viewer_mode_1(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_5(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_6(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_7(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_8(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_9(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_10(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+// One step of the interactive search on the document's search state (next
+// 1: on from the last hit, wrapping at the end). An empty key finds nothing.
+int32_t cmd_search_step(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                        int32_t* found, uint32_t options, int32_t* wrapped, int32_t next);
+int32_t cmd_search_next(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                        int32_t* found, uint32_t options, int32_t* wrapped);
+int32_t cmd_search_previous(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                            int32_t* found, uint32_t options, int32_t* wrapped);
+// A pool copy of a 16-bit text (null for null; -17 in the error word when
+// the pool is exhausted).
+uint16_t* cmd_text16_copy(ZkEngineContext* ctx, const uint16_t* text);
+// A search of its own from the request's place: found 1 with the hit in
+// position_out (and, for a hit record, its texts), or wrapped 1.
+int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, uint32_t options,
+                           const SearchPosition* request, SearchPosition* position_out, SearchHit* hit,
+                           int32_t* found, int32_t* wrapped);
+
+// Out 1 when the view point (x, y) lies inside the current item's rectangle.
+int32_t cmd_point_in_page(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y, int32_t* inside);
+
+// ------------------------------------------------------ selection phases and moves
+// -254 without a current view record; -252 (both result words) without a state.
+int32_t cmd_selection_set_phase(ZkEngineContext* ctx, SelectionState* state, uint8_t phase);
+int32_t cmd_selection_get_phase(ZkEngineContext* ctx, const SelectionState* state, uint8_t* out);
+int32_t cmd_selection_finish(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// 246 when nothing is selected; else the later end goes to the state.
+int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+int32_t cmd_selection_cancel(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The selection's later end as the anchor kept it, and its earlier end now
+// (flow id first, text position third).
+int32_t cmd_selection_later_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                EngineValueRecord* out);
+int32_t cmd_selection_earlier_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                  EngineValueRecord* out);
+// The current item's entries: the index of the first whose id is key.
+int32_t cmd_item_entry_index(ViewerRecord* viewer, int32_t key, int32_t* out);
+// Whether the selection stands at the displayed page's end or start (out 1).
+int32_t cmd_selection_at_page_end(ZkEngineContext* ctx, ViewerRecord* viewer, SelectionState* state,
+                                  int32_t edge_flag, int32_t* out);
+int32_t cmd_selection_at_page_start(ZkEngineContext* ctx, ViewerRecord* viewer, SelectionState* state,
+                                    int32_t edge_flag, int32_t* out);
+// The moves: unit 8 and 2 forward, 4 and 1 backward; the plain ones do not
+// ask whether the item may step. -255 outside phases 1 and 2.
+int32_t cmd_selection_extend_forward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward_b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_extend_backward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward_b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_extend_forward_2(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward_2(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward_2b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_extend_backward_1(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward_1(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward_1b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_noop_a();
+int32_t cmd_selection_noop_b();
+
+// ------------------------------------------------------ book information
+// A new type-16 record on the context pool (null when exhausted).
+BookInfo* cmd_book_info_new(ZkEngineContext* ctx);
+// The open document's information: every text empty and the availability
+// flag 1; -2 for a document of no served kind.
+int32_t cmd_book_info_of_document(ZkEngineContext* ctx, ViewerRecord* viewer, BookInfo* record);

@@ -322,6 +322,14 @@ struct DocumentRecord {
   int32_t img_wrap;
   int32_t img_defer;
   int32_t img_timer_pending;
+  // Text search commands: the key searched last (pool copy, null none),
+  // the hit shown and the place the next search goes on from (flow id,
+  // first and last position), each valid once its flag is 1.
+  uint16_t* search_last_key;
+  int32_t search_hit_set;
+  int32_t search_hit[3];
+  int32_t search_anchor_set;
+  int32_t search_anchor[3];
 };
 
 // The run container of a line or of a paragraph.

@@ -1730,3 +1730,10 @@ struct StyleState;
 // text regions. 0, -255 for a missing argument.
 int obj_region_style_setup(ZkEngineContext* ctx, const struct RegionTable* table, StyleState* style,
                            DocumentRecord* document, int32_t start, int32_t end, int32_t* second);
+
+// ------------------------------------------------ text search commands
+// The key kept by the document from its last search: changed is 1 when key
+// differs from it (or none is kept); keep replaces it with a pool copy.
+int obj_search_key_changed(ZkEngineContext* ctx, DocumentRecord* document, const uint16_t* key, int32_t* changed);
+int obj_search_keep_key(ZkEngineContext* ctx, DocumentRecord* document, const uint16_t* key);
+void obj_search_key_free(ZkEngineContext* ctx, DocumentRecord* document);
