@@ -403,6 +403,10 @@ struct TypedRecord168 {
   uint16_t type;
   uint16_t name[256];
   uint16_t value[256];
+  // An option entry of book information: its two flag bytes and the value
+  // the first one's bit 0x04 brings.
+  uint8_t first_flags, second_flags;
+  int32_t number;
 };
 
 // Type 16: book information; texts end with a zero within their room.
@@ -420,6 +424,11 @@ struct BookInfo {
   uint16_t text_n[385], text_o[385], text_p[385];
   uint8_t entry_count;
   TypedRecord168** entries;  // owned, entry_count records of one each
+  // Read from a book file: the two 16-bit values, the cover's rotation
+  // (1 for -90, 2 for 90) and the flag byte of the option block.
+  uint16_t number_d, number_e;
+  int32_t number_f;
+  uint8_t flag_g;
 };
 
 // Type 184: a table of rows x columns cells (pool blocks), row after row.
@@ -2324,3 +2333,25 @@ int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, T
 // the point's inline coordinate is read.
 int32_t cmd_view_classify_hit(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t index,
                               void* object, HitResult* result, const int16_t point[2]);
+
+// ------------------------------------------------------ book information of a file
+// Fills a book-information record (type 16) from a book file without
+// opening it; code selects the reader's fields. With out_flag, a file whose
+// reader has no information block sets it to 1 and keeps the record clear.
+int32_t cmd_inforec_read_file(ZkEngineContext* ctx, const uint16_t* path, BookInfo* record, uint32_t code,
+                              int32_t* out_flag);
+// The option block (magic 0x0175) into the record's flag byte and entries;
+// -255 for a malformed block, -17 on exhaustion (nothing kept).
+int32_t cmd_inforec_entry_block_read(ZkEngineContext* ctx, BookInfo* record, const uint8_t* block, uint32_t n);
+// Field accessors of records whose type is 16 or 17. Texts by member 0..14
+// (A to J, then L to P), numbers by member (0 A, 1 B, 2 C, 3 D, 4 E, 5 F,
+// 6 the flag byte, 7 the entry count).
+const uint16_t* cmd_inforec_text_field(const void* record, uint32_t member);
+int32_t cmd_inforec_number_field(const void* record, uint32_t member);
+const TypedRecord168* cmd_inforec_entry_field(const void* record, uint32_t index);
+int32_t cmd_inforec_release(ZkEngineContext* ctx, void* record);
+// A zeroed pool copy of a 16-bit string; null for null or on exhaustion.
+uint16_t* cmd_wcs_dup(EngineContentObject* object, const uint16_t* text);
+// 0 for a name of 3 to 255 characters, else -1.
+int32_t cmd_name_check(const uint16_t* name);
+int32_t cmd_subcode_check_96(uint32_t code);

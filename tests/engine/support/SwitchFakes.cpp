@@ -89,7 +89,6 @@ int32_t cmd_jump_list_available(EngObj* object, void* v1) { return zktest::impl_
 int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_count_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
