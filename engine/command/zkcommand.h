@@ -2355,3 +2355,13 @@ uint16_t* cmd_wcs_dup(EngineContentObject* object, const uint16_t* text);
 // 0 for a name of 3 to 255 characters, else -1.
 int32_t cmd_name_check(const uint16_t* name);
 int32_t cmd_subcode_check_96(uint32_t code);
+
+// ------------------------------------------------------ document resources
+// An image resource name: a plain ".png"/".jpg" name (kind 0 or 2; what
+// follows a '#' is not read) or "file#XXXX", a member code of a composite
+// image file (file part a pool copy the caller frees); -255 otherwise.
+int32_t cmd_image_name_parse(ZkEngineContext* ctx, const char* name, char** file_part, uint16_t* code,
+                             int32_t* composite, int32_t* kind);
+// The kind of a local image by the extension after the last '.': 2 for
+// jpg, jpeg, JPG, JPEG; 0 for png, PNG; -255 for the rest.
+int32_t cmd_local_image_kind(const char* name);
