@@ -100,6 +100,8 @@ struct ContentObjectRecord {
   int16_t saved_rect[4];
   int32_t activate_switch;  // 1: the view is activated at open
   int32_t db_backed;
+  // Jump list: the page size its page steps keep (cleared when it opens).
+  int32_t jump_page_size;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -2365,3 +2367,28 @@ int32_t cmd_image_name_parse(ZkEngineContext* ctx, const char* name, char** file
 // The kind of a local image by the extension after the last '.': 2 for
 // jpg, jpeg, JPG, JPEG; 0 for png, PNG; -255 for the rest.
 int32_t cmd_local_image_kind(const char* name);
+
+// ------------------------------------------------------ jump list and information panel
+// The list and panel operations the per-kind commands of kinds 3 and 4 run.
+int32_t cmd_list_set_current(EngObj* object, int32_t index);
+// Composes and draws the list from its first shown entry.
+int32_t cmd_list_compose(EngObj* object, int32_t first);
+int32_t cmd_list_get_current_entry(EngObj* object, int32_t* index);
+int32_t cmd_list_entry_at_point(EngObj* object, int16_t x, int16_t y, int32_t* hit, int32_t* index);
+// The entry under the point becomes current and is redrawn; its value out.
+int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* value);
+// One of the panel's scroll handlers: 0 page down, 1 page up, 2 line down,
+// 3 line up.
+int32_t cmd_panel_scroll(EngObj* object, int32_t handler);
+int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total);
+int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry);
+// 116: first shown, shown count, entry count and current entry (jump list);
+// first visible line, visible lines and line count (panel).
+int32_t cmd_jump_list_info_116(EngObj* object, uint16_t* values);
+int32_t cmd_panel_info_116(EngObj* object, uint16_t* values);
+// 277: the entry under the point becomes current; its value in the request.
+int32_t cmd_jump_list_probe_277(EngObj* object, ReqPoint* point);
+// 97: the jump list goes to its current entry; the panel closes. Both
+// return to kind 1.
+int32_t cmd_jump_list_action_97(EngObj* object, void* out);
+int32_t cmd_panel_action_97(EngObj* object, void* out);
