@@ -2392,3 +2392,48 @@ int32_t cmd_jump_list_probe_277(EngObj* object, ReqPoint* point);
 // return to kind 1.
 int32_t cmd_jump_list_action_97(EngObj* object, void* out);
 int32_t cmd_panel_action_97(EngObj* object, void* out);
+
+// ------------------------------------------------------ information panel
+struct RuleSetRecord;
+// Installs the panel flow's three line-breaking sets (mode 2) unless the
+// flow has sets already; on failure the sets are left empty.
+int32_t cmd_panel_install_break_sets(ZkEngineContext* ctx, RuleSetRecord* rules);
+
+// ------------------------------------------------------ media objects and entry readers
+struct BufferRecord;
+struct ObjMediaRef;
+// A page's embedded sound, video or resource object: kind 17 and its
+// release in the head (set apart from the typed records), owned buffers,
+// the embedded resource {path, size, used} and the media reference.
+struct CmdMediaObject {
+  ZkTypedHead head;
+  int32_t object_id;  // -1 unset
+  int32_t value_a, value_b;
+  int64_t value_c;
+  void* buffer_a;
+  void* buffer_b;
+  BufferRecord* resource;
+  ObjMediaRef* media;
+  void* buffer_c;
+};
+int32_t cmd_media_object_init(ZkEngineContext* ctx, CmdMediaObject* record);
+// Frees what the record owns; -255 and nothing freed for another kind.
+int cmd_media_object_release(ZkEngineContext* ctx, void* record);
+// A new pool string of the UTF-8 text (length 0: up to its end); with
+// frame, the text between 0xFFFE and 0xFFFF (count + 2). -17 on exhaustion.
+int32_t cmd_utf8_to_utf16_framed(ZkEngineContext* ctx, const uint8_t* text, uint32_t length, uint16_t** out,
+                                 uint32_t* out_count, int32_t frame);
+// An entry of an open result and its readers (-252 for a null entry or out).
+struct CmdOpenEntry {
+  uint16_t type;
+  int32_t values[3];
+  uint8_t bytes[3];
+  const uint16_t* name;
+};
+int32_t cmd_entry_value1_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, int32_t* out);
+int32_t cmd_entry_value2_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, int32_t* out);
+int32_t cmd_entry_value3_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, int32_t* out);
+int32_t cmd_entry_byte1_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
+int32_t cmd_entry_byte2_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
+int32_t cmd_entry_byte3_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
+int32_t cmd_entry_name_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, const uint16_t** out);

@@ -253,3 +253,28 @@ TEST_F(JumpList, LeavingReturnsToTheSavedPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JumpList, TheViewAreaIsReadFromTheFrame) {
+  record_->kind = 1;
+  int16_t words[6] = {15, 0, 0, 0, 0, 0};
+  EXPECT_EQ(send(513, words), -3);  // no frame yet
+  EXPECT_EQ(send(513, nullptr), -1);
+  ViewerRecord* viewer = cmd_viewer_new(ctx());
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(cmd_viewer_set_current(ctx(), viewer), 0);
+  record_->frame = cmd_frame_new(ctx());
+  ASSERT_NE(record_->frame, nullptr);
+  ASSERT_EQ(cmd_view_set_frame(object_, record_->frame, 10, 20, 300, 400), 0);
+  for (uint8_t kind : {1, 3, 4}) {
+    record_->kind = kind;
+    ASSERT_EQ(send(513, words), 0) << int(kind);
+    EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{15, 0, 10, 20, 300, 400}));
+  }
+  EXPECT_EQ(cmd_frame_free(ctx(), record_->frame), 0);
+  record_->frame = nullptr;
+  EXPECT_EQ(cmd_viewer_free(ctx(), viewer), 0);
+}
+
+}  // namespace
