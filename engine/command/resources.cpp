@@ -22,23 +22,29 @@ bool ends_with(const char* s, uint32_t n, const char* tail) {
   return n >= t && std::memcmp(s + n - t, tail, t) == 0;
 }
 
+// The container of the document: its own handle, else that of the flow
+// book reader it was opened through; -1 for a book without members.
+int32_t package_of(ZkEngineContext* ctx, const DocumentRecord* d) {
+  return d->content_handle >= 0 ? d->content_handle : bvf_book_reader_handle(ctx);
+}
+
 // The first member whose name ends in ".opf" or ".OPF", and its size; 0
 // with no name when there is none or the book has no members.
-int32_t find_opf(ZkEngineContext* ctx, DocumentRecord* d, const char** name, uint32_t* size) {
+int32_t find_opf(ZkEngineContext* ctx, int32_t handle, const char** name, uint32_t* size) {
   *name = nullptr;
   *size = 0;
-  if (d->content_handle < 0) return ZK_OK;
-  int32_t count = bvf_member_count(d->content_handle, ctx);
+  if (handle < 0) return ZK_OK;
+  int32_t count = bvf_member_count(handle, ctx);
   if (count < 0) return ZK_ERR_GENERAL;
   for (int32_t i = 0; i < count; ++i) {
     const char* member = nullptr;
-    if (bvf_member_name(d->content_handle, i, &member, ctx) != ZK_OK || !member) return ZK_ERR_GENERAL;
+    if (bvf_member_name(handle, i, &member, ctx) != ZK_OK || !member) return ZK_ERR_GENERAL;
     uint32_t n = static_cast<uint32_t>(std::strlen(member));
     if (!ends_with(member, n, ".opf") && !ends_with(member, n, ".OPF")) continue;
     BvfLockGuard lock(ctx);
     if (lock.result() != ZK_OK) return ZK_ERR_GENERAL;
-    if (bvf_handle_check(d->content_handle, ctx) != ZK_OK) return ZK_ERR_GENERAL;
-    BvfContainer* c = eng_bvf_state(ctx)->slots[d->content_handle];
+    if (bvf_handle_check(handle, ctx) != ZK_OK) return ZK_ERR_GENERAL;
+    BvfContainer* c = eng_bvf_state(ctx)->slots[handle];
     int32_t bytes = c ? bvf_dir_member_size(&c->directory, member) : ZK_ERR_GENERAL;
     if (bytes < 0) return ZK_ERR_GENERAL;
     *name = member;
@@ -85,7 +91,7 @@ int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* s
   *size = 0;
   const char* name = nullptr;
   uint32_t bytes = 0;
-  if (find_opf(ctx, d, &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
+  if (find_opf(ctx, package_of(ctx, d), &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
   if (!name) return ZK_OK;
   if (bytes > kOpfLimit) return ZK_ERR_GENERAL;
   *size = bytes + 4;
@@ -97,10 +103,11 @@ int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* bl
   if (!d || !block) return ZK_ERR_GENERAL;
   const char* name = nullptr;
   uint32_t bytes = 0;
-  if (find_opf(ctx, d, &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
+  const int32_t handle = package_of(ctx, d);
+  if (find_opf(ctx, handle, &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
   if (!name) return ZK_OK;
   if (size < bytes) return ZK_ERR_GENERAL;
-  int32_t read = bvf_handle_read_member(d->content_handle, name, block, size, ctx);
+  int32_t read = bvf_handle_read_member(handle, name, block, size, ctx);
   return read >= 0 && static_cast<uint32_t>(read) == bytes ? ZK_OK : ZK_ERR_GENERAL;
 }
 
@@ -118,7 +125,8 @@ int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* k
     }
     lay_navrec_init(record);
     // A book without a stamp keeps a record of kind 0: it is not read again.
-    if (d->content_handle >= 0 && lay_navrec_load(ctx, record, d->content_handle) == ZK_ERR_NO_MEMORY) {
+    const int32_t handle = package_of(ctx, d);
+    if (handle >= 0 && lay_navrec_load(ctx, record, handle) == ZK_ERR_NO_MEMORY) {
       lay_navrec_free(ctx, record);
       return ZK_ERR_NO_MEMORY;
     }
