@@ -11,7 +11,7 @@
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
-#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/ContainerFile.h"
 #include "tools/bvfwriter/BvfWriter.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
@@ -35,12 +35,7 @@ std::vector<std::vector<uint16_t>> write_books() {
     h.picture_type = "jpg";
     h.picture_bytes.assign(4096, 0x5A);
     c.info = h;
-    const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-    const std::string file = zktest::temp_dir() + "/bench-info-" + std::to_string(i) + ".zbf";
-    zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
-    std::vector<uint16_t> p = zktest::u16(file);
-    p.push_back(0);
-    paths.push_back(p);
+    paths.push_back(zktest::write_container_file("bench-info-" + std::to_string(i) + ".zbf", c));
   }
   return paths;
 }

@@ -8,6 +8,7 @@
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/ContainerFile.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tools/bvfwriter/BvfWriter.h"
@@ -80,12 +81,7 @@ class BookInfoTest : public ::testing::Test {
   std::vector<uint16_t> book(const std::string& name, const bvfwriter::Header& info) {
     bvfwriter::Container c = bvfwriter::SampleBook(200);
     c.info = info;
-    const std::string file = zktest::temp_dir() + "/" + name;
-    const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-    zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
-    std::vector<uint16_t> path = zktest::u16(file);
-    if (path.empty() || path.back() != 0) path.push_back(0);
-    return path;
+    return zktest::write_container_file(name, c);
   }
 
   static bvfwriter::Header full_info() {

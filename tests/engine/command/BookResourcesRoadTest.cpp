@@ -8,6 +8,7 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/ContainerFile.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/RealRoad.h"
@@ -32,14 +33,6 @@ class BookResourcesRoad : public ::testing::Test {
     }
     zktest::real_road_end();
   }
-  std::vector<uint16_t> write(const std::string& name, const bvfwriter::Container& c) {
-    const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-    const std::string file = zktest::temp_dir() + "/" + name;
-    zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
-    std::vector<uint16_t> p = zktest::u16(file);
-    p.push_back(0);
-    return p;
-  }
   int send(uint16_t code, void* a, void* o = nullptr) { return cmd_control(object_, code, a, o, nullptr); }
 
   EngineContentObject* object_ = nullptr;
@@ -56,7 +49,7 @@ TEST_F(BookResourcesRoad, PropertiesOfAnOpenContainerBookAndInformationOfAnother
   stamp.type = 4;
   stamp.first = "Sold to a reader";
   c.revisions = {bvfwriter::Revision{}, stamp};
-  std::vector<uint16_t> path = write("resources-road.zbf", c);
+  std::vector<uint16_t> path = zktest::write_container_file("resources-road.zbf", c);
 
   object_ = zktest::start_engine_with_object();
   ASSERT_NE(object_, nullptr);
@@ -95,7 +88,7 @@ TEST_F(BookResourcesRoad, PropertiesOfAnOpenContainerBookAndInformationOfAnother
   info.text1 = "Another Title";
   info.ext[0] = "JIS X 0201";
   other.info = info;
-  std::vector<uint16_t> other_path = write("resources-other.zbf", other);
+  std::vector<uint16_t> other_path = zktest::write_container_file("resources-other.zbf", other);
   auto* req = static_cast<ReqBookInfo*>(cmd_record_new_by_type(object_, REQ_BOOK_INFO));
   ASSERT_NE(req, nullptr);
   ASSERT_EQ(send(51, other_path.data(), req), 0);

@@ -8,6 +8,7 @@
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "tests/engine/support/ContainerFile.h"
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tools/bvfwriter/BvfWriter.h"
@@ -38,11 +39,7 @@ class Resources : public zktest::ContentObjectTest {
     bvfwriter::Container c = bvfwriter::SampleBook(220);
     for (const bvfwriter::Member& m : members) c.members.push_back(m);
     c.revisions = revisions;
-    const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-    const std::string path = zktest::temp_dir() + "/" + file;
-    zktest::write_file(path, std::string(bytes.begin(), bytes.end()));
-    std::vector<uint16_t> p = zktest::u16(path);
-    p.push_back(0);
+    std::vector<uint16_t> p = zktest::write_container_file(file, c);
     document_.content_handle = bvf_handle_open(p.data(), ctx());
     ASSERT_GE(document_.content_handle, 0);
   }
