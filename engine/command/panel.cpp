@@ -54,3 +54,56 @@ int32_t cmd_panel_install_break_sets(ZkEngineContext* ctx, RuleSetRecord* rules)
   rules->rule_state = 2;
   return ZK_OK;
 }
+
+int32_t cmd_panel_scroll_mode(int32_t first, int32_t last, uint32_t count) {
+  int32_t mode = first > 0 ? 5 : 0;
+  if (count > 0 && static_cast<int64_t>(last) < static_cast<int64_t>(count) - 1) mode = first > 0 ? 15 : 10;
+  return mode;
+}
+
+void cmd_panel_range_of(int32_t first, int32_t last, uint32_t count, int32_t* out_first, int32_t* visible,
+                        int32_t* total) {
+  *total = static_cast<int32_t>(count);
+  *out_first = count > 0 ? first : 0;
+  *visible = count > 0 ? last - first + 1 : 0;
+}
+
+int32_t cmd_panel_draw_start(int32_t first, uint32_t count) {
+  // An empty panel draws its background only; the count is tested first,
+  // as count - 1 would wrap.
+  if (count == 0) return 0;
+  return first >= 0 && static_cast<uint32_t>(first) <= count - 1 ? 1 : ZK_ERR_GENERAL;
+}
+
+int32_t cmd_panel_lines_per_area(int32_t area_height, int32_t spacing_before, int32_t spacing_after,
+                                 int32_t inset_top, int32_t inset_bottom, int32_t line_extent) {
+  int64_t pitch = static_cast<int64_t>(line_extent) + spacing_before + spacing_after;
+  if (pitch <= 0) return 0;
+  int64_t room = static_cast<int64_t>(area_height) + spacing_before + spacing_after - inset_top - inset_bottom;
+  return room > 0 ? static_cast<int32_t>(room / pitch) : 0;
+}
+
+bool cmd_panel_scroll_start(int32_t handler, int32_t first, int32_t last, uint32_t count, int32_t per_area,
+                            int32_t* start) {
+  const bool more_below = count > 0 && static_cast<int64_t>(last) < static_cast<int64_t>(count) - 1;
+  switch (handler) {
+    case 0:  // page down
+      if (!more_below) return false;
+      *start = last + 1;
+      return true;
+    case 1:  // page up
+      if (first <= 0) return false;
+      *start = first - per_area > 0 ? first - per_area : 0;
+      return true;
+    case 2:  // line down
+      if (!more_below) return false;
+      *start = first + 1;
+      return true;
+    case 3:  // line up
+      if (first <= 0) return false;
+      *start = first - 1;
+      return true;
+    default:
+      return false;
+  }
+}

@@ -2437,3 +2437,19 @@ int32_t cmd_entry_byte1_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uin
 int32_t cmd_entry_byte2_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
 int32_t cmd_entry_byte3_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
 int32_t cmd_entry_name_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, const uint16_t** out);
+// The panel's scroll state from its first and last drawn line and its line
+// count: 5 with lines above, 10 with lines below, 15 with both, else 0.
+int32_t cmd_panel_scroll_mode(int32_t first, int32_t last, uint32_t count);
+// 116's range: first visible line, visible lines, total; 0 and 0 when empty.
+void cmd_panel_range_of(int32_t first, int32_t last, uint32_t count, int32_t* out_first, int32_t* visible,
+                        int32_t* total);
+// Whether a draw from line first has lines to draw (1), none (0: an empty
+// panel draws its background only) or starts past the end (-255).
+int32_t cmd_panel_draw_start(int32_t first, uint32_t count);
+// Lines of line 0's pitch that fit the area for a page up.
+int32_t cmd_panel_lines_per_area(int32_t area_height, int32_t spacing_before, int32_t spacing_after,
+                                 int32_t inset_top, int32_t inset_bottom, int32_t line_extent);
+// Where a scroll handler (0 page down, 1 page up, 2 line down, 3 line up)
+// draws from; false when it draws nothing.
+bool cmd_panel_scroll_start(int32_t handler, int32_t first, int32_t last, uint32_t count, int32_t per_area,
+                            int32_t* start);

@@ -136,3 +136,49 @@ TEST_F(Panel, TheFramedConverterAndTheEntryReaders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PanelScroll, StateRangeAndWhereEachHandlerDrawsFrom) {
+  struct State {
+    int32_t first, last;
+    uint32_t count;
+    int32_t mode, visible;
+  } states[] = {{0, 9, 10, 0, 10}, {0, 4, 10, 10, 5}, {3, 7, 10, 15, 5}, {5, 9, 10, 5, 5}, {0, 0, 0, 0, 0}};
+  for (const State& s : states) {
+    EXPECT_EQ(cmd_panel_scroll_mode(s.first, s.last, s.count), s.mode) << s.first << "-" << s.last;
+    int32_t first = -1, visible = -1, total = -1;
+    cmd_panel_range_of(s.first, s.last, s.count, &first, &visible, &total);
+    EXPECT_EQ(visible, s.visible) << s.first << "-" << s.last;
+    EXPECT_EQ(total, static_cast<int32_t>(s.count));
+  }
+  struct Scroll {
+    int32_t handler, first, last;
+    bool draws;
+    int32_t start;
+  } scrolls[] = {
+      {0, 0, 4, true, 5}, {0, 5, 9, false, 0},   // page down, and at the last line
+      {2, 3, 7, true, 4}, {2, 5, 9, false, 0},   // line down
+      {3, 3, 7, true, 2}, {3, 0, 4, false, 0},   // line up, and at the first line
+      {1, 7, 9, true, 3}, {1, 2, 6, true, 0},    // page up by four lines, not below 0
+  };
+  for (const Scroll& s : scrolls) {
+    int32_t start = 0;
+    EXPECT_EQ(cmd_panel_scroll_start(s.handler, s.first, s.last, 10, 4, &start), s.draws) << s.handler << " " << s.first;
+    if (s.draws) {
+      EXPECT_EQ(start, s.start) << s.handler << " " << s.first;
+    }
+  }
+  int32_t start = 0;
+  EXPECT_FALSE(cmd_panel_scroll_start(0, 0, 0, 0, 4, &start));  // nothing below an empty panel
+  // Page-up lines: (height + spacings - insets) / (extent + spacings).
+  EXPECT_EQ(cmd_panel_lines_per_area(300, 2, 4, 10, 10, 20), 11);  // 286 / 26
+  EXPECT_EQ(cmd_panel_lines_per_area(10, 0, 0, 10, 10, 20), 0);
+  EXPECT_EQ(cmd_panel_lines_per_area(300, 0, 0, 0, 0, 0), 0);
+  // Drawing checks the count before first <= count - 1.
+  EXPECT_EQ(cmd_panel_draw_start(0, 0), 0);
+  EXPECT_EQ(cmd_panel_draw_start(9, 10), 1);
+  EXPECT_EQ(cmd_panel_draw_start(10, 10), -255);
+}
+
+}  // namespace
