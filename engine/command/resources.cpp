@@ -28,9 +28,12 @@ int32_t package_of(ZkEngineContext* ctx, const DocumentRecord* d) {
   return d->content_handle >= 0 ? d->content_handle : bvf_book_reader_handle(ctx);
 }
 
-// The first member whose name ends in ".opf" or ".OPF", and its size; 0
-// with no name when there is none or the book has no members.
-int32_t find_opf(ZkEngineContext* ctx, int32_t handle, const char** name, uint32_t* size) {
+constexpr uint32_t kNameRoom = 256;
+
+// The first member whose name ends in ".opf" or ".OPF" (copied: a later
+// group load of the directory may free the entry's own text) and its size;
+// 0 with no name when there is none or the book has no members.
+int32_t find_opf(ZkEngineContext* ctx, int32_t handle, char (&copy)[kNameRoom], const char** name, uint32_t* size) {
   *name = nullptr;
   *size = 0;
   if (handle < 0) return ZK_OK;
@@ -41,13 +44,15 @@ int32_t find_opf(ZkEngineContext* ctx, int32_t handle, const char** name, uint32
     if (bvf_member_name(handle, i, &member, ctx) != ZK_OK || !member) return ZK_ERR_GENERAL;
     uint32_t n = static_cast<uint32_t>(std::strlen(member));
     if (!ends_with(member, n, ".opf") && !ends_with(member, n, ".OPF")) continue;
+    if (n >= kNameRoom) return ZK_ERR_GENERAL;
+    std::memcpy(copy, member, n + 1);
     BvfLockGuard lock(ctx);
     if (lock.result() != ZK_OK) return ZK_ERR_GENERAL;
     if (bvf_handle_check(handle, ctx) != ZK_OK) return ZK_ERR_GENERAL;
     BvfContainer* c = eng_bvf_state(ctx)->slots[handle];
-    int32_t bytes = c ? bvf_dir_member_size(&c->directory, member) : ZK_ERR_GENERAL;
+    int32_t bytes = c ? bvf_dir_member_size(&c->directory, copy) : ZK_ERR_GENERAL;
     if (bytes < 0) return ZK_ERR_GENERAL;
-    *name = member;
+    *name = copy;
     *size = static_cast<uint32_t>(bytes);
     return ZK_OK;
   }
@@ -89,9 +94,10 @@ int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* s
   DocumentRecord* d = document_of(ctx, viewer);
   if (!d || !size) return ZK_ERR_GENERAL;
   *size = 0;
+  char copy[kNameRoom];
   const char* name = nullptr;
   uint32_t bytes = 0;
-  if (find_opf(ctx, package_of(ctx, d), &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
+  if (find_opf(ctx, package_of(ctx, d), copy, &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
   if (!name) return ZK_OK;
   if (bytes > kOpfLimit) return ZK_ERR_GENERAL;
   *size = bytes + 4;
@@ -101,10 +107,11 @@ int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* s
 int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* block, uint32_t size) {
   DocumentRecord* d = document_of(ctx, viewer);
   if (!d || !block) return ZK_ERR_GENERAL;
+  char copy[kNameRoom];
   const char* name = nullptr;
   uint32_t bytes = 0;
   const int32_t handle = package_of(ctx, d);
-  if (find_opf(ctx, handle, &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
+  if (find_opf(ctx, handle, copy, &name, &bytes) != ZK_OK) return ZK_ERR_GENERAL;
   if (!name) return ZK_OK;
   if (size < bytes) return ZK_ERR_GENERAL;
   int32_t read = bvf_handle_read_member(handle, name, block, size, ctx);

@@ -60,7 +60,15 @@ TEST_F(Resources, ThePackageFileIsTheFirstOpfMemberAndNeedsRoomForItsWholeSize) 
   package.data.assign(opf.begin(), opf.end());
   other.name = "other.opf";
   other.data = {1, 2};
-  open_book("package.zbf", {package, other}, {});
+  // Past the first group of the directory (32 entries a group).
+  std::vector<bvfwriter::Member> members(40);
+  for (size_t i = 0; i < members.size(); ++i) {
+    members[i].name = "page" + std::to_string(i) + ".txt";
+    members[i].data = {uint8_t(i)};
+  }
+  members.push_back(package);
+  members.push_back(other);
+  open_book("package.zbf", members, {});
   ASSERT_EQ(cmd_pkg_opf_size(ctx(), &viewer_, &size), 0);
   EXPECT_EQ(size, opf.size() + 4);
   std::vector<uint8_t> exact(opf.size()), short_one(opf.size() - 1);
