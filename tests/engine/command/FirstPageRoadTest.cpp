@@ -105,6 +105,12 @@ class FirstPageRoad : public ::testing::Test {
 
   int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
 
+  // How often a drawing holds its page: each page draw puts the page's
+  // first glyph at the same place once.
+  static long page_draws(const std::vector<std::string>& glyphs) {
+    return glyphs.empty() ? 0 : std::count(glyphs.begin(), glyphs.end(), glyphs.front());
+  }
+
   zktools::Book book_;
   std::vector<uint16_t> path_;
   EngineContentObject* object_ = nullptr;
@@ -205,6 +211,7 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
     starts.push_back(item->first_line);
     EXPECT_GT(starts[i], starts[i - 1]) << "forward " << i << " did not move on";
     ASSERT_FALSE(turned[i].empty()) << "forward " << i << " drew nothing";
+    EXPECT_EQ(page_draws(turned[i]), 1) << "forward " << i << " drew the page more than once";
     EXPECT_NE(turned[i], turned[i - 1]) << "forward " << i << " drew the same page";
     EXPECT_EQ(page_notes.calls, i);
   }
@@ -214,14 +221,8 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
     ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back to " << i;
     item = eng_current_item(ctx_);
     EXPECT_EQ(item->first_line, starts[i]) << "back to " << i;
-    if (i > 0) {
-      EXPECT_EQ(zktest::draw_host_glyphs(zktest::draw_host.log), turned[i]) << "back to " << i;
-    }
+    EXPECT_EQ(zktest::draw_host_glyphs(zktest::draw_host.log), turned[i]) << "back to " << i;
   }
-  const std::vector<std::string> back = zktest::draw_host_glyphs(zktest::draw_host.log);
-  // The turn draws the page and its refresh draws it again: the last drawing counts.
-  ASSERT_GE(back.size(), first.size());
-  EXPECT_EQ(std::vector<std::string>(back.end() - first.size(), back.end()), first) << "the first page again";
   EXPECT_EQ(page_notes.calls, 6);
   zktest::draw_host_inert();
   close_book();
