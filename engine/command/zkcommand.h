@@ -2324,3 +2324,37 @@ int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, T
 // the point's inline coordinate is read.
 int32_t cmd_view_classify_hit(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t index,
                               void* object, HitResult* result, const int16_t point[2]);
+
+// ------------------------------------------------ page action (97) and view information (116)
+// The first link target of the current page (null and 0 without one).
+int32_t cmd_link_target_string(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t** out, int32_t* length);
+// A region document's current region: its flag bits 0x1, 0x2 and 0x4, and
+// its index and name (null when the index is outside the region list).
+int32_t cmd_link_region_flags(EngObj* served, ViewerRecord* viewer, uint16_t* out);
+int32_t cmd_region_current_name(EngObj* served, ViewerRecord* viewer, const uint16_t** name, int32_t* index);
+// Shows the current page again (composed flows lay it out again).
+int32_t cmd_page_reshow(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Command 97 on a page: the page's action-class mask decides the code.
+int32_t cmd_page_action_1(EngObj* object, ReqActionResult* result);
+// Command 97 of the other kinds.
+int32_t cmd_list_select(EngObj* object, ReqActionResult* result);
+int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* result);
+int32_t cmd_panel_action_97(EngObj* object, ReqActionResult* result);
+int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* result);
+int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* result);
+int32_t cmd_selection_action_7(EngObj* object);
+// The out record of command 116: three progress values on a page; a list
+// and a jump list add a fourth.
+struct ReqViewInfo {
+  uint32_t type;
+  uint16_t values[4];
+  int32_t selector;
+};
+// The current page's position, length and total (the first three values
+// of its progress record).
+int32_t cmd_view_progress_values(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t out[3]);
+int32_t cmd_view_progress_values_0(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t out[3]);
+int32_t cmd_view_progress_get_116(EngObj* object, ReqViewInfo* info);
+int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* info);
+int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* info);
+int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* info);

@@ -235,12 +235,22 @@ TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {
   int16_t percent = -1;
   ASSERT_EQ(send(115, &percent), 0);
   EXPECT_EQ(percent, 0);
+  // 116 reads where the page stands in the book and how much it shows.
+  ReqViewInfo first{};
+  ASSERT_EQ(send(116, &first), 0);
+  EXPECT_EQ(first.values[0], 0);
+  EXPECT_GT(first.values[1], 0);
+  EXPECT_GT(first.values[2], first.values[1]);
   for (uint32_t target : {50u, 100u}) {
     zktest::draw_host.log.clear();
     ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{target})), 0) << target;
     EXPECT_FALSE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << target << " drew nothing";
     ASSERT_EQ(send(115, &percent), 0);
     EXPECT_NEAR(percent, static_cast<int16_t>(target), 2) << target;
+    ReqViewInfo info{};
+    ASSERT_EQ(send(116, &info), 0) << target;
+    EXPECT_EQ(info.values[2], first.values[2]) << "the book's total stays";
+    EXPECT_NEAR(100.0 * info.values[0] / info.values[2], target, 3.0) << target;
   }
   zktest::draw_host_inert();
   close_book();

@@ -5,6 +5,7 @@
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tests/engine/support/ValueFakes.h"
 
 namespace zktest {
 
@@ -19,11 +20,13 @@ inline void real_road_begin() {
   flow_fakes.real_refresh = true;
   real_first_layout = true;
   real_kind_switch = real_follow_up = true;
+  value_fakes.real_progress = true;
 }
 
 inline void real_road_end() {
   draw_host_inert();
   real_kind_switch = real_follow_up = false;
+  value_fakes.real_progress = false;
   reset_open_fakes();
   reset_flow_fakes();
 }

@@ -91,8 +91,6 @@ int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zkte
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
 int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
@@ -167,4 +165,18 @@ int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_c
 // clang-format off
 int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
 int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_jump_list_info_278", object, {}); }
+// clang-format on
+
+// The kinds' actions (97) and view information (116) under the real
+// dispatch.
+// clang-format off
+int32_t cmd_list_select(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_list_select", object, {zktest::as_word(r)}); }
+int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_jump_list_action_97", object, {zktest::as_word(r)}); }
+int32_t cmd_panel_action_97(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_panel_action_97", object, {zktest::as_word(r)}); }
+int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_action_6", object, {zktest::as_word(r)}); }
+int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
+int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_selection_action_7", object, {}); }
+int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
+int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_jump_list_info_116", object, {zktest::as_word(i)}); }
+int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_panel_info_116", object, {zktest::as_word(i)}); }
 // clang-format on
