@@ -60,6 +60,9 @@ struct ViewerRecord {
   // View refresh: the place a database-backed refresh last stored (the
   // first, second and third values of a value record).
   int32_t saved_position[3];
+  // Places: the last refresh's object index and the two values carried
+  // with the place (a text page: the block offset of its first line).
+  uint16_t saved_place_shorts[3];
 };
 
 // The handle the binding holds for one content object (platform allocator).
@@ -2358,3 +2361,19 @@ int32_t cmd_view_progress_get_116(EngObj* object, ReqViewInfo* info);
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* info);
 int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* info);
 int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* info);
+
+// ------------------------------------------------ places of the view (160, 161)
+// The view shown at the place a value record names, with or without a
+// history step first; the current item is refreshed after.
+int32_t cmd_view_show_place_core(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place,
+                                 int32_t history);
+int32_t cmd_view_goto_value_0(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place);
+int32_t cmd_view_goto_value_1(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place);
+// The index of the current item's entry that holds the place (-1 none).
+int32_t cmd_item_entry_index(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place,
+                             int32_t* out);
+// Command 160 on a page: go to a position entry; 161: the entry of the
+// current place. Kind 2 reads its current list entry.
+int32_t cmd_position_goto_160(EngObj* object, ReqPositionEntry* entry, const ReqPair* second);
+int32_t cmd_position_get_161(EngObj* object, ReqPositionEntry* entry);
+int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* entry);

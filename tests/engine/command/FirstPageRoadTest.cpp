@@ -228,6 +228,41 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
   close_book();
 }
 
+// 161 reads where the view stands; after more turns 160 with that entry
+// shows the same page again, and the page key goes on from there.
+TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ReqStep step{16, 1, 0, 0};
+  auto forward = [&] { return cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr); };
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(forward(), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  const int32_t first_line = item->first_line;
+  ASSERT_EQ(forward(), 0);
+  const int32_t next_line = item->first_line;
+  ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0);
+  ASSERT_EQ(item->first_line, first_line);
+
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(send(161, &here), 0);
+  EXPECT_GT(here.third_value, 0) << "a place past the start";
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(forward(), 0);
+  ASSERT_NE(eng_current_item(ctx_)->first_line, first_line);
+
+  ReqPositionEntry back = here;
+  ASSERT_EQ(send(160, &back), 0);
+  item = eng_current_item(ctx_);
+  EXPECT_EQ(item->first_line, first_line);
+  ReqPositionEntry again{};
+  again.entry_index = -1;
+  ASSERT_EQ(send(161, &again), 0);
+  EXPECT_EQ(again.third_value, here.third_value);
+  ASSERT_EQ(forward(), 0);
+  EXPECT_EQ(item->first_line, next_line) << "the turn after the place";
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // The progress slider on the same road: 114 moves to a percentage and 115
 // reads the page's percentage back.
 TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {

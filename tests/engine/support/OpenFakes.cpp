@@ -18,6 +18,7 @@ int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
 std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
 int32_t current_value[3] = {0, 0, 0};
+bool real_place = false;
 int32_t step_may_move = 1;
 uint32_t view_flag_words[2] = {0, 0};
 ViewerRecord* gate_aborts = nullptr;
@@ -77,12 +78,6 @@ int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("o
 int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
   return open_fake("bvf_db_first_layout");
 }
-int32_t cmd_view_current_value(ZkEngineContext*, ViewerRecord*, EngineValueRecord* out) {
-  out->first = zktest::current_value[0];
-  out->third = zktest::current_value[1];
-  out->fourth = static_cast<uint16_t>(zktest::current_value[2]);
-  return open_fake("cmd_view_current_value");
-}
 int32_t cmd_view_item_op_512(ZkEngineContext*, ViewerRecord*, void*) { return open_fake("cmd_view_item_op_512"); }
 int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {
   *a = 11;
@@ -101,6 +96,10 @@ int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fa
 int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord*, int32_t index, int32_t* out) {
   *out = 1000 + index;
   return open_fake("cmd_item_entry_value");
+}
+int32_t cmd_item_entry_index(ZkEngineContext*, ViewerRecord*, const EngineValueRecord*, int32_t* out) {
+  *out = -1;
+  return open_fake("cmd_item_entry_index");
 }
 int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
   *out = zktest::step_may_move;

@@ -21,12 +21,14 @@ inline void real_road_begin() {
   real_first_layout = true;
   real_kind_switch = real_follow_up = true;
   value_fakes.real_progress = true;
+  real_place = true;
 }
 
 inline void real_road_end() {
   draw_host_inert();
   real_kind_switch = real_follow_up = false;
   value_fakes.real_progress = false;
+  real_place = false;
   reset_open_fakes();
   reset_flow_fakes();
 }

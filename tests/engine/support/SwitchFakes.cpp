@@ -91,8 +91,6 @@ int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zkte
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
@@ -179,4 +177,5 @@ int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_s
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
 int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_jump_list_info_116", object, {zktest::as_word(i)}); }
 int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_panel_info_116", object, {zktest::as_word(i)}); }
+int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* e) { return zktest::impl_call("cmd_list_entry_get", object, {zktest::as_word(e)}); }
 // clang-format on
