@@ -11,7 +11,6 @@ using zkcmd::is_view;
 
 namespace {
 
-constexpr uint16_t kNoObject = 0xFFFF;
 constexpr uint8_t kDrawMaskShown = 254;
 
 ContentObjectRecord* record_of(EngObj* object) { return static_cast<ContentObjectRecord*>(object->record); }
