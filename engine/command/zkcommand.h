@@ -2377,3 +2377,9 @@ int32_t cmd_item_entry_index(ZkEngineContext* ctx, ViewerRecord* viewer, const E
 int32_t cmd_position_goto_160(EngObj* object, ReqPositionEntry* entry, const ReqPair* second);
 int32_t cmd_position_get_161(EngObj* object, ReqPositionEntry* entry);
 int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* entry);
+
+// ------------------------------------------------ starting and stopping the view (20 to 22)
+// The content object's view started or stopped, and whether it runs (out
+// 1 while it is active and a call is served).
+int32_t cmd_obj_deactivate_view(EngineContentObject* object);
+int32_t cmd_obj_is_active(EngineContentObject* object, int32_t* out);

@@ -10,6 +10,7 @@ namespace zktest {
 
 std::vector<ImplCall> impl_calls;
 int32_t impl_result = 0;
+int32_t object_active = 0;
 int32_t view_flags_result = 0;
 uint32_t view_flags = 0;
 FollowReads follow_reads;
@@ -32,6 +33,7 @@ EngineContentObject* start_engine_with_object() {
 void reset_switch_fakes() {
   impl_calls.clear();
   impl_result = 0;
+  object_active = 0;
   view_flags_result = 0;
   view_flags = 0;
   follow_reads = FollowReads{};
@@ -80,9 +82,6 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
 
 // clang-format off
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
-int32_t cmd_activate(EngObj* object) { return zktest::impl_call("cmd_activate", object, {}); }
-int32_t cmd_deactivate(EngObj* object) { return zktest::impl_call("cmd_deactivate", object, {}); }
-int32_t cmd_is_active(EngObj* object, void* v1) { return zktest::impl_call("cmd_is_active", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_list_available(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_list_available", object, {zktest::as_word(v1)}); }
@@ -177,5 +176,7 @@ int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_s
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
 int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_jump_list_info_116", object, {zktest::as_word(i)}); }
 int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_panel_info_116", object, {zktest::as_word(i)}); }
+int32_t cmd_obj_deactivate_view(EngObj* object) { return zktest::impl_call("cmd_obj_deactivate_view", object, {}); }
+int32_t cmd_obj_is_active(EngObj* object, int32_t* out) { *out = zktest::object_active; return zktest::impl_call("cmd_obj_is_active", object, {}); }
 int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* e) { return zktest::impl_call("cmd_list_entry_get", object, {zktest::as_word(e)}); }
 // clang-format on
