@@ -73,3 +73,20 @@ int32_t cmd_view_key_input_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int3
     return doc_flow_key_input_active(ctx, flow, out);
   });
 }
+
+int32_t cmd_view_progress_values(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t out[3]) {
+  return read(viewer, out, [&](DocumentRecord* d) -> int32_t {
+    ProgressRecord p{};
+    int32_t r = obj_progress_get(ctx, d, &p, nullptr);
+    if (r != ZK_OK) return r;
+    out[0] = p.position;
+    out[1] = p.length;
+    out[2] = p.total;
+    return ZK_OK;
+  });
+}
+
+// The progress read takes no selector: both forms read the same record.
+int32_t cmd_view_progress_values_0(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t out[3]) {
+  return cmd_view_progress_values(ctx, viewer, out);
+}

@@ -17,3 +17,12 @@ int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord* viewer, int32_t ind
   *out = static_cast<int32_t>(item->entries[index].id);
   return ZK_OK;
 }
+
+// A place names its flow by the entry's identifier in its first value.
+int32_t cmd_item_entry_index(ZkEngineContext*, ViewerRecord* viewer, const EngineValueRecord* place, int32_t* out) {
+  if (!place || !out) return ZK_ERR_GENERAL;
+  int32_t index = -1;
+  if (cmd_item_entry_index(viewer, place->first, &index) != ZK_OK) index = -1;
+  *out = index;
+  return ZK_OK;
+}

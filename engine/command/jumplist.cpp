@@ -108,8 +108,9 @@ int32_t cmd_search_turn_flags_11(EngObj* object, int32_t* back, int32_t* forward
   return ZK_OK;
 }
 
-int32_t cmd_jump_list_info_116(EngObj* object, uint16_t* values) {
-  if (!values) return ZK_ERR_NULL_ARGUMENT;
+int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* info) {
+  if (!info) return ZK_ERR_NULL_ARGUMENT;
+  uint16_t* values = info->values;
   int32_t first = 0, last = 0, current = 0, count = 0;
   if (cmd_list_get_state(object, &first, &last, &current, &count) != ZK_OK) return ZK_ERR_STEP_FAILED;
   values[0] = static_cast<uint16_t>(first);
@@ -119,8 +120,9 @@ int32_t cmd_jump_list_info_116(EngObj* object, uint16_t* values) {
   return ZK_OK;
 }
 
-int32_t cmd_panel_info_116(EngObj* object, uint16_t* values) {
-  if (!values) return ZK_ERR_NULL_ARGUMENT;
+int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* info) {
+  if (!info) return ZK_ERR_NULL_ARGUMENT;
+  uint16_t* values = info->values;
   int32_t first = 0, visible = 0, total = 0;
   if (cmd_panel_get_range(object, &first, &visible, &total) != ZK_OK) return ZK_ERR_STEP_FAILED;
   values[0] = static_cast<uint16_t>(first);
@@ -153,8 +155,8 @@ int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint* point, void* out) {
   return ZK_OK;
 }
 
-int32_t cmd_jump_list_action_97(EngObj* object, void* out) {
-  if (auto* result = static_cast<ReqActionResult*>(out)) {
+int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* result) {
+  if (result) {
     result->code = 1;
     result->text = nullptr;
   }
@@ -173,8 +175,8 @@ int32_t cmd_jump_list_action_97(EngObj* object, void* out) {
   return ZK_OK;
 }
 
-int32_t cmd_panel_action_97(EngObj* object, void* out) {
-  if (auto* result = static_cast<ReqActionResult*>(out)) {
+int32_t cmd_panel_action_97(EngObj* object, ReqActionResult* result) {
+  if (result) {
     result->code = 1;
     result->text = nullptr;
   }

@@ -1,7 +1,7 @@
 // Commands that report and set the state of a content object as a whole:
 // kind and status (3), turn flags (100), page value (115), the option
-// and switch bytes (195 to 198), the paging word (275, 276) and the item's
-// resources (4176).
+// and switch bytes (195 to 198), the paging word (275, 276), the item's
+// resources (4176), and starting and stopping the view (20 to 22).
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 
@@ -189,4 +189,17 @@ int32_t cmd_query_state(EngObj* object, void* argument, void* out) {
   if (r != ZK_OK) return r;
   *static_cast<int32_t*>(argument) = busy == 1 ? 1 : 0;
   return ZK_OK;
+}
+
+int32_t cmd_activate(EngObj* object) { return cmd_obj_activate_view(object); }
+
+int32_t cmd_deactivate(EngObj* object) { return cmd_obj_deactivate_view(object); }
+
+int32_t cmd_is_active(EngObj* object, void* argument) {
+  auto* out = static_cast<int32_t*>(argument);
+  if (!out) return ZK_ERR_NULL_ARGUMENT;
+  int32_t active = 0;
+  const int32_t r = cmd_obj_is_active(object, &active);
+  *out = active == 1 ? 1 : 0;
+  return r;
 }

@@ -60,6 +60,9 @@ struct ViewerRecord {
   // View refresh: the place a database-backed refresh last stored (the
   // first, second and third values of a value record).
   int32_t saved_position[3];
+  // Places: the last refresh's object index and the two values carried
+  // with the place (a text page: the block offset of its first line).
+  uint16_t saved_place_shorts[3];
 };
 
 // The handle the binding holds for one content object (platform allocator).
@@ -2494,16 +2497,13 @@ int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* 
 int32_t cmd_panel_scroll(EngObj* object, int32_t handler);
 int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total);
 int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry);
-// 116: first shown, shown count, entry count and current entry (jump list);
-// first visible line, visible lines and line count (panel).
-int32_t cmd_jump_list_info_116(EngObj* object, uint16_t* values);
-int32_t cmd_panel_info_116(EngObj* object, uint16_t* values);
+// 116 (declared with the view information below): first shown, shown
+// count, entry count and current entry (jump list); first visible line,
+// visible lines and line count (panel).
 // 277: the entry under the point becomes current; its value in the request.
 int32_t cmd_jump_list_probe_277(EngObj* object, ReqPoint* point);
-// 97: the jump list goes to its current entry; the panel closes. Both
-// return to kind 1.
-int32_t cmd_jump_list_action_97(EngObj* object, void* out);
-int32_t cmd_panel_action_97(EngObj* object, void* out);
+// 97 (declared with the page actions below): the jump list goes to its
+// current entry; the panel closes. Both return to kind 1.
 
 // ------------------------------------------------------ information panel
 struct RuleSetRecord;
@@ -2565,3 +2565,58 @@ int32_t cmd_panel_lines_per_area(int32_t area_height, int32_t spacing_before, in
 // draws from; false when it draws nothing.
 bool cmd_panel_scroll_start(int32_t handler, int32_t first, int32_t last, uint32_t count, int32_t per_area,
                             int32_t* start);
+// ------------------------------------------------ page action (97) and view information (116)
+// The first link target of the current page (null and 0 without one).
+int32_t cmd_link_target_string(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t** out, int32_t* length);
+// A region document's current region: its flag bits 0x1, 0x2 and 0x4, and
+// its index and name (null when the index is outside the region list).
+int32_t cmd_link_region_flags(EngObj* served, ViewerRecord* viewer, uint16_t* out);
+int32_t cmd_region_current_name(EngObj* served, ViewerRecord* viewer, const uint16_t** name, int32_t* index);
+// Shows the current page again (composed flows lay it out again).
+int32_t cmd_page_reshow(ZkEngineContext* ctx, ViewerRecord* viewer);
+// Command 97 on a page: the page's action-class mask decides the code.
+int32_t cmd_page_action_1(EngObj* object, ReqActionResult* result);
+// Command 97 of the other kinds.
+int32_t cmd_list_select(EngObj* object, ReqActionResult* result);
+int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* result);
+int32_t cmd_panel_action_97(EngObj* object, ReqActionResult* result);
+int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* result);
+int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* result);
+int32_t cmd_selection_action_7(EngObj* object);
+// The out record of command 116: three progress values on a page; a list
+// and a jump list add a fourth.
+struct ReqViewInfo {
+  uint32_t type;
+  uint16_t values[4];
+  int32_t selector;
+};
+// The current page's position, length and total (the first three values
+// of its progress record).
+int32_t cmd_view_progress_values(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t out[3]);
+int32_t cmd_view_progress_values_0(ZkEngineContext* ctx, ViewerRecord* viewer, uint16_t out[3]);
+int32_t cmd_view_progress_get_116(EngObj* object, ReqViewInfo* info);
+int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* info);
+int32_t cmd_jump_list_info_116(EngObj* object, ReqViewInfo* info);
+int32_t cmd_panel_info_116(EngObj* object, ReqViewInfo* info);
+
+// ------------------------------------------------ places of the view (160, 161)
+// The view shown at the place a value record names, with or without a
+// history step first; the current item is refreshed after.
+int32_t cmd_view_show_place_core(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place,
+                                 int32_t history);
+int32_t cmd_view_goto_value_0(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place);
+int32_t cmd_view_goto_value_1(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place);
+// The index of the current item's entry that holds the place (-1 none).
+int32_t cmd_item_entry_index(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place,
+                             int32_t* out);
+// Command 160 on a page: go to a position entry; 161: the entry of the
+// current place. Kind 2 reads its current list entry.
+int32_t cmd_position_goto_160(EngObj* object, ReqPositionEntry* entry, const ReqPair* second);
+int32_t cmd_position_get_161(EngObj* object, ReqPositionEntry* entry);
+int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* entry);
+
+// ------------------------------------------------ starting and stopping the view (20 to 22)
+// The content object's view started or stopped, and whether it runs (out
+// 1 while it is active and a call is served).
+int32_t cmd_obj_deactivate_view(EngineContentObject* object);
+int32_t cmd_obj_is_active(EngineContentObject* object, int32_t* out);

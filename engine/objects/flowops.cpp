@@ -190,8 +190,10 @@ int page_turn(ZkEngineContext* ctx, DocumentRecord* document, uint32_t direction
   if ((paging & rule.paging_mask) != rule.paging_wanted) return ZK_OK;  // no move is possible
   int rc = (edge & rule.edge_bit) ? rule.cross(ctx, document, direction) : rule.step(ctx, flow, document, direction);
   if (rc != ZK_OK) return ZK_ERR_GENERAL;
+  // The step painted the new page already; the refresh only lays it out,
+  // or every turn would draw the page twice.
   ViewerRecord* viewer = ctx->globals ? ctx->globals->viewer : nullptr;
-  if (viewer && viewer->abort_status == ZK_OK) return cmd_view_refresh_item(ctx, viewer, 1);
+  if (viewer && viewer->abort_status == ZK_OK) return cmd_view_refresh_item(ctx, viewer, 0);
   return ZK_OK;
 }
 

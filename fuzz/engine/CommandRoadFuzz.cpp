@@ -107,6 +107,91 @@ void fill_open(Reader& in, OpenInput& o) {
   o.params.name_a_value = in.byte() & 1;
 }
 
+// The reader's page commands with hostile records: page keys, the action,
+// progress and places, history, marks and zoom.
+void page_command(Reader& in, EngineContentObject* object) {
+  ZkMemPool* pool = &object->context->globals->pool;
+  switch (in.byte() % 10) {
+    case 0: {
+      ReqStep step{3, static_cast<int16_t>(in.u16()), static_cast<int32_t>(in.byte() & 1), 0};
+      check(cmd_control(object, 96, reinterpret_cast<void*>(uintptr_t{in.u32()}), in.byte() & 1 ? &step : nullptr,
+                        nullptr));
+      break;
+    }
+    case 1: {
+      ReqActionResult result{};
+      int16_t kind = 0;
+      check(cmd_control(object, 97, in.byte() & 1 ? &result : nullptr, &kind, nullptr));
+      if (result.text) eng_pool_free(pool, result.text);
+      break;
+    }
+    case 2: {
+      ReqViewInfo info{};
+      info.selector = in.byte();
+      check(cmd_control(object, 116, &info, nullptr, nullptr));
+      int16_t percent = 0;
+      check(cmd_control(object, 115, &percent, reinterpret_cast<void*>(static_cast<uintptr_t>(in.byte() & 1)), nullptr));
+      break;
+    }
+    case 3:
+      check(cmd_control(object, 114, reinterpret_cast<void*>(uintptr_t{in.u32()}), nullptr, nullptr));
+      break;
+    case 4: {
+      ReqPositionEntry entry{};
+      entry.type = 1;
+      entry.position = static_cast<int32_t>(in.u32());
+      entry.second_value = in.byte() & 1 ? static_cast<int32_t>(in.u32()) : 0;
+      entry.third_value = static_cast<int32_t>(in.u32());
+      entry.fourth_value = static_cast<int16_t>(in.u16());
+      entry.entry_index = in.byte() & 1 ? -1 : in.byte();
+      ReqPair second{2, static_cast<int32_t>(in.byte() & 1), static_cast<int32_t>(in.u32())};
+      const uint16_t code = in.byte() & 1 ? 160 : 161;
+      check(cmd_control(object, code, &entry, in.byte() & 1 ? &second : nullptr, nullptr));
+      break;
+    }
+    case 5: {
+      static constexpr uint16_t kMoves[] = {112, 113, 128, 130, 547, 256};
+      check(cmd_control(object, kMoves[in.byte() % 6], nullptr, nullptr, nullptr));
+      break;
+    }
+    case 6: {
+      uint16_t name[kReqTitleChars + 2]{};
+      for (uint32_t i = 0, n = in.byte() % (kReqTitleChars + 2); i < n; ++i) name[i] = in.u16();
+      check(cmd_control(object, 162, name, nullptr, nullptr));
+      check(cmd_control(object, 168, reinterpret_cast<void*>(uintptr_t{in.u16()}), nullptr, nullptr));
+      break;
+    }
+    case 7: {
+      uint16_t title[kReqTitleChars]{};
+      ReqPositionEntry entry{};
+      entry.type = 1;
+      entry.title = title;
+      uint16_t name[kReqTitleChars + 2]{};
+      for (uint32_t i = 0, n = in.byte() % (kReqTitleChars + 2); i < n; ++i) name[i] = in.u16();
+      const uint16_t code = 163 + in.byte() % 5;  // 163 to 167
+      int32_t flag = 0;
+      void* argument = code >= 166 ? static_cast<void*>(&flag) : static_cast<void*>(&entry);
+      if (code == 163) argument = name;
+      check(cmd_control(object, code, argument, reinterpret_cast<void*>(uintptr_t{in.u16()}), nullptr));
+      int16_t count = 0;
+      check(cmd_control(object, 169, reinterpret_cast<void*>(static_cast<uintptr_t>(in.byte() & 1)), &count, nullptr));
+      break;
+    }
+    case 8: {
+      uint8_t level = 0;
+      check(cmd_control(object, 544 + in.byte() % 2, &level, nullptr, nullptr));
+      check(cmd_control(object, 546, reinterpret_cast<void*>(uintptr_t{in.byte()}), nullptr, nullptr));
+      break;
+    }
+    default: {
+      int32_t flags[2]{};
+      check(cmd_control(object, 100, &flags[0], &flags[1], nullptr));
+      check(cmd_control(object, 3, &flags[0], &flags[1], nullptr));
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       object = r == 0 ? made.object : nullptr;
       continue;
     }
-    switch (op % 9) {
+    switch (op % 10) {
       case 0: {
         OpenInput o;
         fill_open(in, o);
@@ -189,6 +274,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 8:
         if (record && !record->viewer) record->kind = 0;
+        break;
+      case 9:
+        page_command(in, object);
         break;
     }
   }

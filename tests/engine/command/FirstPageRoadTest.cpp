@@ -79,6 +79,12 @@ class FirstPageRoad : public ::testing::Test {
 
   int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
 
+  // How often a drawing holds its page: each page draw puts the page's
+  // first glyph at the same place once.
+  static long page_draws(const std::vector<std::string>& glyphs) {
+    return glyphs.empty() ? 0 : std::count(glyphs.begin(), glyphs.end(), glyphs.front());
+  }
+
   zktools::Book book_;
   std::vector<uint16_t> path_;
   EngineContentObject* object_ = nullptr;
@@ -181,6 +187,7 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
     starts.push_back(item->first_line);
     EXPECT_GT(starts[i], starts[i - 1]) << "forward " << i << " did not move on";
     ASSERT_FALSE(turned[i].empty()) << "forward " << i << " drew nothing";
+    EXPECT_EQ(page_draws(turned[i]), 1) << "forward " << i << " drew the page more than once";
     EXPECT_NE(turned[i], turned[i - 1]) << "forward " << i << " drew the same page";
     EXPECT_EQ(page_notes.calls, i);
   }
@@ -190,15 +197,44 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
     ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << "back to " << i;
     item = eng_current_item(ctx_);
     EXPECT_EQ(item->first_line, starts[i]) << "back to " << i;
-    if (i > 0) {
-      EXPECT_EQ(zktest::draw_host_glyphs(zktest::draw_host.log), turned[i]) << "back to " << i;
-    }
+    EXPECT_EQ(zktest::draw_host_glyphs(zktest::draw_host.log), turned[i]) << "back to " << i;
   }
-  const std::vector<std::string> back = zktest::draw_host_glyphs(zktest::draw_host.log);
-  // The turn draws the page and its refresh draws it again: the last drawing counts.
-  ASSERT_GE(back.size(), first.size());
-  EXPECT_EQ(std::vector<std::string>(back.end() - first.size(), back.end()), first) << "the first page again";
   EXPECT_EQ(page_notes.calls, 6);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// 161 reads where the view stands; after more turns 160 with that entry
+// shows the same page again, and the page key goes on from there.
+TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ReqStep step{3, 16, 1, 0};
+  auto forward = [&] { return cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr); };
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(forward(), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  const int32_t first_line = item->first_line;
+  ASSERT_EQ(forward(), 0);
+  const int32_t next_line = item->first_line;
+  ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0);
+  ASSERT_EQ(item->first_line, first_line);
+
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(send(161, &here), 0);
+  EXPECT_GT(here.third_value, 0) << "a place past the start";
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(forward(), 0);
+  ASSERT_NE(eng_current_item(ctx_)->first_line, first_line);
+
+  ReqPositionEntry back = here;
+  ASSERT_EQ(send(160, &back), 0);
+  item = eng_current_item(ctx_);
+  EXPECT_EQ(item->first_line, first_line);
+  ReqPositionEntry again{};
+  again.entry_index = -1;
+  ASSERT_EQ(send(161, &again), 0);
+  EXPECT_EQ(again.third_value, here.third_value);
+  ASSERT_EQ(forward(), 0);
+  EXPECT_EQ(item->first_line, next_line) << "the turn after the place";
   zktest::draw_host_inert();
   close_book();
 }
@@ -210,12 +246,22 @@ TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {
   int16_t percent = -1;
   ASSERT_EQ(send(115, &percent), 0);
   EXPECT_EQ(percent, 0);
+  // 116 reads where the page stands in the book and how much it shows.
+  ReqViewInfo first{};
+  ASSERT_EQ(send(116, &first), 0);
+  EXPECT_EQ(first.values[0], 0);
+  EXPECT_GT(first.values[1], 0);
+  EXPECT_GT(first.values[2], first.values[1]);
   for (uint32_t target : {50u, 100u}) {
     zktest::draw_host.log.clear();
     ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{target})), 0) << target;
     EXPECT_FALSE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << target << " drew nothing";
     ASSERT_EQ(send(115, &percent), 0);
     EXPECT_NEAR(percent, static_cast<int16_t>(target), 2) << target;
+    ReqViewInfo info{};
+    ASSERT_EQ(send(116, &info), 0) << target;
+    EXPECT_EQ(info.values[2], first.values[2]) << "the book's total stays";
+    EXPECT_NEAR(100.0 * info.values[0] / info.values[2], target, 3.0) << target;
   }
   zktest::draw_host_inert();
   close_book();

@@ -153,12 +153,13 @@ TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
 
 TEST_F(JumpList, RangesAndPointQueries) {
   list(2, 5, 4, 10);
-  uint16_t values[4] = {};
-  ASSERT_EQ(cmd_jump_list_info_116(object_, values), 0);
+  ReqViewInfo view{};
+  uint16_t* values = view.values;
+  ASSERT_EQ(cmd_jump_list_info_116(object_, &view), 0);
   EXPECT_EQ(std::vector<uint16_t>(values, values + 4), (std::vector<uint16_t>{2, 4, 10, 4}));
   EXPECT_EQ(cmd_jump_list_info_116(object_, nullptr), -1);
   zktest::list_fake.range[0] = 3, zktest::list_fake.range[1] = 12, zktest::list_fake.range[2] = 40;
-  ASSERT_EQ(cmd_panel_info_116(object_, values), 0);
+  ASSERT_EQ(cmd_panel_info_116(object_, &view), 0);
   EXPECT_EQ(std::vector<uint16_t>(values, values + 3), (std::vector<uint16_t>{3, 12, 40}));
 
   // 278: the entry under the point, whether it is the current one; a point

@@ -433,4 +433,34 @@ TEST_F(MarkupRoad, AViewerModeSelectsOnTheMarkupPage) {
   close_book();
 }
 
+// Places on the markup book: 161 reads the place, 160 shows it again
+// after turns.
+TEST_F(MarkupRoad, APlaceReadIsShownAgainOnAMarkupBook) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container(book.flows), true), 0);
+  int16_t percent = -1;
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_EQ(percent, 0);
+  int r = 0;
+  press(5, &r);
+  ASSERT_EQ(r, 0);
+  SectionItem* item = eng_current_item(ctx_);
+  const void* flow = item->flow;
+  const int32_t line = item->first_line;
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(send(161, &here), 0);
+  for (int i = 0; i < 3; ++i) {
+    press(5, &r);
+    ASSERT_EQ(r, 0);
+  }
+  ASSERT_NE(eng_current_item(ctx_)->first_line, line);
+  ASSERT_EQ(send(160, &here), 0);
+  item = eng_current_item(ctx_);
+  EXPECT_EQ(item->flow, flow);
+  EXPECT_EQ(item->first_line, line);
+  close_book();
+}
+
 }  // namespace

@@ -189,4 +189,24 @@ TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
   EXPECT_EQ(busy, 0);
 }
 
+// 20 and 21 start and stop the view; 22 answers 1 only for an active flag
+// of exactly 1 and passes the operation's result on.
+TEST_F(ObjectState, ActivationReachesTheViewAndReportsOnlyOne) {
+  EXPECT_EQ(send(20), 0);
+  EXPECT_EQ(send(21), 0);
+  ASSERT_EQ(zktest::impl_calls.size(), 1u);
+  EXPECT_EQ(zktest::impl_calls[0].name, "cmd_obj_deactivate_view");
+  EXPECT_EQ(send(22, nullptr), -1);
+  for (int32_t active : {0, 1, 2, -1}) {
+    zktest::object_active = active;
+    int32_t out = 7;
+    EXPECT_EQ(send(22, &out), 0) << active;
+    EXPECT_EQ(out, active == 1 ? 1 : 0) << active;
+  }
+  zktest::impl_result = -3;
+  int32_t out = 7;
+  EXPECT_EQ(send(22, &out), -3);
+  zktest::impl_result = 0;
+}
+
 }  // namespace

@@ -50,3 +50,17 @@ int32_t cmd_view_playback_state(ZkEngineContext*, ViewerRecord*, int32_t* state,
   *second = zktest::navigation.playback[1];
   return read("cmd_view_playback_state", state, zktest::navigation.playback[0]);
 }
+int32_t cmd_link_target_string(ZkEngineContext*, ViewerRecord*, const uint16_t** out, int32_t* length) {
+  const std::u16string& t = zktest::navigation.link_target;
+  *out = t.empty() ? nullptr : reinterpret_cast<const uint16_t*>(t.c_str());
+  *length = static_cast<int32_t>(t.size());
+  return read("cmd_link_target_string", length, *length);
+}
+int32_t cmd_link_region_flags(EngObj*, ViewerRecord*, uint16_t* out) {
+  return read("cmd_link_region_flags", out, zktest::navigation.region_flags);
+}
+int32_t cmd_region_current_name(EngObj*, ViewerRecord*, const uint16_t** name, int32_t* index) {
+  const zktest::NavigationFakes& n = zktest::navigation;
+  *name = n.region_named ? reinterpret_cast<const uint16_t*>(n.region_name.c_str()) : nullptr;
+  return read("cmd_region_current_name", index, int32_t{0});
+}

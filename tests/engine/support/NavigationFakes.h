@@ -22,6 +22,11 @@ struct NavigationFakes {
   int32_t hit_result = 0;
   uint16_t item_state = 0;
   int32_t playback[2] = {0, 0};  // state and second value  // the search page's key-input area
+  // The page's first link target and its current region.
+  std::u16string link_target;
+  uint16_t region_flags = 0;
+  std::u16string region_name;
+  bool region_named = false;
 };
 extern NavigationFakes navigation;
 void reset_navigation_fakes();

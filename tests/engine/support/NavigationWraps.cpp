@@ -117,7 +117,18 @@ extern "C" int32_t ZK_WRAP(ZK_MARK_GET)(ZkEngineContext* ctx, ViewerRecord* view
 }
 extern "C" int32_t ZK_REAL(ZK_HISTORY_STATE)(EngineContentObject*, void*);
 extern "C" int32_t ZK_WRAP(ZK_HISTORY_STATE)(EngineContentObject* object, void* out) {
-  if (page_fixture_active) return ZK_REAL(ZK_HISTORY_STATE)(object, out);
+  if (page_fixture_active || zktest::real_place) return ZK_REAL(ZK_HISTORY_STATE)(object, out);
   *static_cast<uint16_t*>(out) = 3;
   return zktest::open_fake("cmd_obj_history_state");
+}
+
+// The view's place: scripted for the open tests, real on a page or a book.
+#define ZK_CURRENT_VALUE _Z22cmd_view_current_valueP15ZkEngineContextP12ViewerRecordP17EngineValueRecord
+extern "C" int32_t ZK_REAL(ZK_CURRENT_VALUE)(ZkEngineContext*, ViewerRecord*, EngineValueRecord*);
+extern "C" int32_t ZK_WRAP(ZK_CURRENT_VALUE)(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* out) {
+  if (page_fixture_active || zktest::real_place) return ZK_REAL(ZK_CURRENT_VALUE)(ctx, viewer, out);
+  out->first = zktest::current_value[0];
+  out->third = zktest::current_value[1];
+  out->fourth = static_cast<uint16_t>(zktest::current_value[2]);
+  return zktest::open_fake("cmd_view_current_value");
 }

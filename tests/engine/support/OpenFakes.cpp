@@ -18,6 +18,7 @@ int32_t book_open_result = 0;
 uint32_t book_open_kind = 2;
 std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
 int32_t current_value[3] = {0, 0, 0};
+bool real_place = false;
 int32_t step_may_move = 1;
 uint32_t view_flag_words[2] = {0, 0};
 ViewerRecord* gate_aborts = nullptr;
@@ -74,12 +75,6 @@ int obj_item_flow_load_by_id(ZkEngineContext*, DocumentRecord*, int32_t, uint32_
 int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
 int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
   return open_fake("bvf_db_first_layout");
-}
-int32_t cmd_view_current_value(ZkEngineContext*, ViewerRecord*, EngineValueRecord* out) {
-  out->first = zktest::current_value[0];
-  out->third = zktest::current_value[1];
-  out->fourth = static_cast<uint16_t>(zktest::current_value[2]);
-  return open_fake("cmd_view_current_value");
 }
 int32_t cmd_view_item_op_512(ZkEngineContext*, ViewerRecord*, void*) { return open_fake("cmd_view_item_op_512"); }
 int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {

@@ -29,6 +29,8 @@ extern uint32_t book_open_kind;
 extern std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
 // What the view's current place read gives.
 extern int32_t current_value[3];  // first, third, fourth
+// The view's real place read, for tests on a real book (command binary).
+extern bool real_place;
 // The move gate's answer (1 the item may move) and the view's flag words.
 extern int32_t step_may_move;
 extern uint32_t view_flag_words[2];

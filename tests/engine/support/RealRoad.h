@@ -15,6 +15,7 @@
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tests/engine/support/ValueFakes.h"
 
 namespace zktest {
 
@@ -29,6 +30,8 @@ inline void real_road_begin() {
   flow_fakes.real_refresh = true;
   real_first_layout = true;
   real_kind_switch = real_follow_up = true;
+  value_fakes.real_progress = true;
+  real_place = true;
   real_markup_startup = true;
 }
 
@@ -66,6 +69,8 @@ inline void road_close(EngineContentObject* object, ZkEngineContext* ctx, uint32
 inline void real_road_end() {
   draw_host_inert();
   real_kind_switch = real_follow_up = false;
+  value_fakes.real_progress = false;
+  real_place = false;
   real_markup_startup = false;
   reset_open_fakes();
   reset_flow_fakes();

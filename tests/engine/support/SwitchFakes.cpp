@@ -11,6 +11,7 @@ namespace zktest {
 
 std::vector<ImplCall> impl_calls;
 int32_t impl_result = 0;
+int32_t object_active = 0;
 int32_t view_flags_result = 0;
 uint32_t view_flags = 0;
 FollowReads follow_reads;
@@ -33,6 +34,7 @@ EngineContentObject* start_engine_with_object() {
 void reset_switch_fakes() {
   impl_calls.clear();
   impl_result = 0;
+  object_active = 0;
   view_flags_result = 0;
   view_flags = 0;
   follow_reads = FollowReads{};
@@ -82,9 +84,6 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
 
 // clang-format off
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
-int32_t cmd_activate(EngObj* object) { return zktest::impl_call("cmd_activate", object, {}); }
-int32_t cmd_deactivate(EngObj* object) { return zktest::impl_call("cmd_deactivate", object, {}); }
-int32_t cmd_is_active(EngObj* object, void* v1) { return zktest::impl_call("cmd_is_active", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_list_available(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_list_available", object, {zktest::as_word(v1)}); }
@@ -92,10 +91,6 @@ int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call(
 int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
-int32_t cmd_kind_item_get_160(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_kind_item_get_160", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_kind_item_get_161(EngObj* object, void* v1) { return zktest::impl_call("cmd_kind_item_get_161", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
@@ -203,3 +198,15 @@ int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, in
 int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
   return zktest::impl_call("cmd_panel_mode_close", object, {zktest::as_word(reapply_geometry)});
 }
+// The kinds' actions (97) and view information (116) under the real
+// dispatch.
+// clang-format off
+int32_t cmd_list_select(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_list_select", object, {zktest::as_word(r)}); }
+int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_action_6", object, {zktest::as_word(r)}); }
+int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
+int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_selection_action_7", object, {}); }
+int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
+int32_t cmd_obj_deactivate_view(EngObj* object) { return zktest::impl_call("cmd_obj_deactivate_view", object, {}); }
+int32_t cmd_obj_is_active(EngObj* object, int32_t* out) { *out = zktest::object_active; return zktest::impl_call("cmd_obj_is_active", object, {}); }
+int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* e) { return zktest::impl_call("cmd_list_entry_get", object, {zktest::as_word(e)}); }
+// clang-format on

@@ -58,8 +58,15 @@ extern "C" int __wrap__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHe
 
 // The command tests script the progress record through a link-time wrapper
 // of the real query.
+// Weak: only the command binary wraps the query.
+extern "C" int __real__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14ProgressRecordPK11PlaceRecord(
+    ZkEngineContext*, DocumentRecord*, ProgressRecord*, const PlaceRecord*) __attribute__((weak));
 extern "C" int __wrap__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14ProgressRecordPK11PlaceRecord(
-    ZkEngineContext*, DocumentRecord*, ProgressRecord* out, const PlaceRecord* place) {
+    ZkEngineContext* ctx, DocumentRecord* document, ProgressRecord* out, const PlaceRecord* place) {
+  if (value_fakes.real_progress &&
+      __real__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14ProgressRecordPK11PlaceRecord)
+    return __real__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14ProgressRecordPK11PlaceRecord(
+        ctx, document, out, place);
   if (place) value_fakes.places.push_back(*place);
   if (value_fakes.progress_result != 0) return value_fakes.progress_result;
   *out = ProgressRecord{};

@@ -25,6 +25,7 @@ struct ValueFakes {
   int progress_result = 0;
   uint16_t percent = 0;
   std::vector<PlaceRecord> places;  // what progress was asked for
+  bool real_progress = false;       // the real query answers (a real book)
   int style_result = 0;
   uint8_t style_flags = 0, style_value = 0;
   int flow_style_result = 0;
