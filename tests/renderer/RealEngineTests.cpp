@@ -1,0 +1,168 @@
+// The binding and the renderer over the real engine and the real host: a
+// plain-text book written by the test is opened, laid out and shown.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/zkengine.h"
+#include "platform/graphics/Image.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/binding/XswEntryPoints.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/engine/support/Sjis.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+
+namespace {
+
+constexpr int kWidth = 600, kHeight = 800;
+
+// The box of the opaque dark pixels of a top-row-first RGBA page (what
+// nothing painted stays transparent).
+struct Ink {
+  int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+  size_t pixels = 0;
+  bool empty() const { return pixels == 0; }
+};
+
+Ink inkOf(const uint8_t* rgba, size_t size, int fromX = 0, int toX = kWidth) {
+  Ink ink;
+  if (!rgba || size < size_t(kWidth) * kHeight * 4) return ink;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = std::max(fromX, 0); x < std::min(toX, kWidth); ++x) {
+      const uint8_t* p = rgba + (size_t(y) * kWidth + size_t(x)) * 4;
+      if (p[3] < 128 || p[0] > 128 || p[1] > 128 || p[2] > 128) continue;
+      ++ink.pixels;
+      ink.x0 = std::min(ink.x0, x), ink.x1 = std::max(ink.x1, x);
+      ink.y0 = std::min(ink.y0, y), ink.y1 = std::max(ink.y1, y);
+    }
+  return ink;
+}
+
+// Bytes in use in the engine's process-wide accounting.
+uint64_t engineBytesInUse() {
+  const EngineGlobalState* root = cmd_global_state();
+  return root ? root->used : 0;
+}
+
+class RealEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The renderer's class set-up starts the engine once for the process.
+    XmdfBookRenderer::installRendererMaker();
+    ASSERT_NE(cmd_global_state(), nullptr);
+    ASSERT_TRUE(folder.isValid());
+    path = folder.filePath(QStringLiteral("book.txt"));
+    book = zktools::generate_plain_book(55, 200);
+    const std::string sjis = zktest::to_sjis(book.utf8);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+    out.close();
+    bytesBefore = engineBytesInUse();
+  }
+  void TearDown() override {
+    XmdfRenderer::setRendererMaker({});
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+
+  XswHandle openBook(const QString& file) {
+    const std::u32string wide = file.toStdU32String();
+    const std::u32string temp = folder.path().toStdU32String();
+    return xsw_open(wide.c_str(), wide.size(), temp.c_str(), 0, 0);
+  }
+  void writePng(const uint8_t* rgba, const char* name) {
+    platform::Image image = platform::Image::fromRGBA(rgba, int64_t(kWidth) * kHeight * 4, kWidth, kHeight,
+                                                      kWidth * 4, false);
+    EXPECT_TRUE(image.writePNG(folder.filePath(QString::fromLatin1(name))));
+  }
+
+  QTemporaryDir folder;
+  QString path;
+  zktools::Book book;
+  uint64_t bytesBefore = 0;
+};
+
+TEST_F(RealEngineTest, ABookOpensAndClosesLeavingNothingInTheEngine) {
+  XswHandle handle = openBook(path);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_GT(engineBytesInUse(), bytesBefore);
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+  for (const EngineOpenContent& entry : cmd_global_state()->open_contents) EXPECT_EQ(entry.object, nullptr);
+
+  // A file that is not there: no handle, and nothing left behind either.
+  EXPECT_EQ(openBook(folder.filePath(QStringLiteral("missing.txt"))), nullptr);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInVerticalWriting) {
+  XswHandle handle = openBook(path);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
+  EXPECT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
+  ASSERT_EQ(xsw_zknwrap_get_single_page_image_size(handle), int64_t(kWidth) * kHeight * 4);
+  EXPECT_EQ(xsw_zknwrap_get_single_page_image_width(handle), kWidth);
+  EXPECT_EQ(xsw_zknwrap_get_single_page_image_height(handle), kHeight);
+  const uint8_t* first = xsw_zknwrap_get_single_page_image_ptr(handle);
+  const Ink ink = inkOf(first, size_t(xsw_zknwrap_get_single_page_image_size(handle)));
+  ASSERT_FALSE(ink.empty()) << "no glyph drawn";
+  writePng(first, "first.png");
+  // Glyphs, not a fill: some hundreds of pixels, starting at the top (the
+  // first memory row is the page's top row) and well clear of the bottom.
+  EXPECT_GT(ink.pixels, 200u);
+  EXPECT_LT(ink.y0, 20);
+  EXPECT_LT(ink.y1, kHeight / 2);
+  // Vertical lines, right to left: several columns, and the rightmost,
+  // the first line, is a narrow band from the top several characters long.
+  EXPECT_GT(ink.x1 - ink.x0, 40) << "one column only";
+  const Ink column = inkOf(first, size_t(kWidth) * kHeight * 4, ink.x1 - 24, ink.x1 + 1);
+  EXPECT_LT(column.y0, 20);
+  EXPECT_GT(column.y1 - column.y0, 3 * (column.x1 - column.x0)) << "the first line is not a column";
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+struct Recorder : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+TEST_F(RealEngineTest, TheRendererOpensLaysOutAndShowsTheFirstPage) {
+  std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
+  ASSERT_NE(reader, nullptr);
+  platform::Error error;
+  std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(error.isNull()) << error.code();
+  Recorder recorder;
+  renderer->setDelegate(&recorder);
+  EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0));
+  for (int i = 0; i < 5 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(recorder.finished.size(), 1u);
+
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+  ASSERT_EQ(size, qint64(kWidth) * kHeight * 4);
+  std::vector<uint8_t> page(size_t(size), 0);
+  ASSERT_EQ(renderer->zknwrap_getSinglePageImage(page.data(), size), 0);
+  const Ink ink = inkOf(page.data(), page.size());
+  EXPECT_FALSE(ink.empty()) << "no glyph drawn";
+  EXPECT_LT(ink.y0, 20);
+  writePng(page.data(), "renderer-first.png");
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+  renderer.reset();
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+}  // namespace
