@@ -15,8 +15,10 @@
 #include "engine/zkengine.h"
 #include "platform/graphics/Image.h"
 #include "renderer/binding/BindingLock.h"
+#include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
 #include "renderer/facade/XmdfBookRenderer.h"
+#include "renderer/host/RenderHost.h"
 #include "tests/engine/support/Sjis.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -33,11 +35,11 @@ struct Ink {
   bool empty() const { return pixels == 0; }
 };
 
-Ink inkOf(const uint8_t* rgba, size_t size, int fromX = 0, int toX = kWidth) {
+Ink inkOf(const uint8_t* rgba, size_t size) {
   Ink ink;
   if (!rgba || size < size_t(kWidth) * kHeight * 4) return ink;
   for (int y = 0; y < kHeight; ++y)
-    for (int x = std::max(fromX, 0); x < std::min(toX, kWidth); ++x) {
+    for (int x = 0; x < kWidth; ++x) {
       const uint8_t* p = rgba + (size_t(y) * kWidth + size_t(x)) * 4;
       if (p[3] < 128 || p[0] > 128 || p[1] > 128 || p[2] > 128) continue;
       ++ink.pixels;
@@ -105,7 +107,7 @@ TEST_F(RealEngineTest, ABookOpensAndClosesLeavingNothingInTheEngine) {
   EXPECT_EQ(engineBytesInUse(), bytesBefore);
 }
 
-TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInVerticalWriting) {
+TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInHorizontalWriting) {
   XswHandle handle = openBook(path);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
@@ -114,20 +116,52 @@ TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInVerticalWriting) {
   EXPECT_EQ(xsw_zknwrap_get_single_page_image_width(handle), kWidth);
   EXPECT_EQ(xsw_zknwrap_get_single_page_image_height(handle), kHeight);
   const uint8_t* first = xsw_zknwrap_get_single_page_image_ptr(handle);
-  const Ink ink = inkOf(first, size_t(xsw_zknwrap_get_single_page_image_size(handle)));
+  const size_t size = size_t(kWidth) * kHeight * 4;
+  const Ink ink = inkOf(first, size);
   ASSERT_FALSE(ink.empty()) << "no glyph drawn";
   writePng(first, "first.png");
-  // Glyphs, not a fill: some hundreds of pixels, starting at the top (the
-  // first memory row is the page's top row) and well clear of the bottom.
+  // Glyphs, not a fill: some hundreds of pixels, beginning at the top left
+  // (the first memory row is the page's top row), well clear of the bottom.
   EXPECT_GT(ink.pixels, 200u);
+  EXPECT_LT(ink.x0, 20);
   EXPECT_LT(ink.y0, 20);
   EXPECT_LT(ink.y1, kHeight / 2);
-  // Vertical lines, right to left: several columns, and the rightmost,
-  // the first line, is a narrow band from the top several characters long.
-  EXPECT_GT(ink.x1 - ink.x0, 40) << "one column only";
-  const Ink column = inkOf(first, size_t(kWidth) * kHeight * 4, ink.x1 - 24, ink.x1 + 1);
-  EXPECT_LT(column.y0, 20);
-  EXPECT_GT(column.y1 - column.y0, 3 * (column.x1 - column.x0)) << "the first line is not a column";
+  // Lines run downward: several of them, and the first is a wide band
+  // across the top.
+  EXPECT_GT(ink.y1 - ink.y0, 40) << "one line only";
+  Ink line;
+  {
+    std::vector<uint8_t> top(first, first + size);
+    std::fill(top.begin() + std::ptrdiff_t(size_t(ink.y0 + 24) * kWidth * 4), top.end(), uint8_t{0});
+    line = inkOf(top.data(), top.size());
+  }
+  EXPECT_GT(line.x1 - line.x0, 3 * (line.y1 - line.y0)) << "the first line is not a row";
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+// The page key turns the real engine's page: the host's bitmap shows
+// another page after a step forward. (The slot keeps its page result by
+// position, which the engine does not report yet, so the host's bitmap is
+// read here.)
+TEST_F(RealEngineTest, AStepForwardDrawsTheNextPage) {
+  XswHandle handle = openBook(path);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
+  RenderHost& host = *(*handle)->host;
+  auto shown = [&] {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
+    return bytes;
+  };
+  const std::vector<uint8_t> first = shown();
+  ASSERT_FALSE(inkOf(first.data(), first.size()).empty());
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
+  const std::vector<uint8_t> second = shown();
+  EXPECT_FALSE(inkOf(second.data(), second.size()).empty()) << "the next page drew nothing";
+  EXPECT_NE(second, first);
+  writePng(second.data(), "second.png");
   EXPECT_EQ(xsw_close(handle), 0);
   EXPECT_EQ(engineBytesInUse(), bytesBefore);
 }
