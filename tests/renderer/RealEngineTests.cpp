@@ -82,6 +82,14 @@ class RealEngineTest : public ::testing::Test {
     const std::u32string temp = folder.path().toStdU32String();
     return xsw_open(wide.c_str(), wide.size(), temp.c_str(), 0, 0);
   }
+  // The book opened at the page size, on its first page; null on failure.
+  XswHandle openLaidOut() {
+    XswHandle handle = openBook(path);
+    if (!handle) return nullptr;
+    EXPECT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
+    EXPECT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
+    return handle;
+  }
   void writePng(const uint8_t* rgba, const char* name) {
     platform::Image image = platform::Image::fromRGBA(rgba, int64_t(kWidth) * kHeight * 4, kWidth, kHeight,
                                                       kWidth * 4, false);
@@ -108,10 +116,8 @@ TEST_F(RealEngineTest, ABookOpensAndClosesLeavingNothingInTheEngine) {
 }
 
 TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInHorizontalWriting) {
-  XswHandle handle = openBook(path);
+  XswHandle handle = openLaidOut();
   ASSERT_NE(handle, nullptr);
-  ASSERT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
-  EXPECT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
   ASSERT_EQ(xsw_zknwrap_get_single_page_image_size(handle), int64_t(kWidth) * kHeight * 4);
   EXPECT_EQ(xsw_zknwrap_get_single_page_image_width(handle), kWidth);
   EXPECT_EQ(xsw_zknwrap_get_single_page_image_height(handle), kHeight);
@@ -145,10 +151,8 @@ TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInHorizontalWriting) {
 // position, which the engine does not report yet, so the host's bitmap is
 // read here.)
 TEST_F(RealEngineTest, AStepForwardDrawsTheNextPage) {
-  XswHandle handle = openBook(path);
+  XswHandle handle = openLaidOut();
   ASSERT_NE(handle, nullptr);
-  ASSERT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
-  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
   RenderHost& host = *(*handle)->host;
   auto shown = [&] {
     std::vector<uint8_t> bytes;
