@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/zkengine.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
@@ -103,12 +105,18 @@ class RealEngineTest : public ::testing::Test {
 };
 
 TEST_F(RealEngineTest, ABookOpensAndClosesLeavingNothingInTheEngine) {
-  XswHandle handle = openBook(path);
-  ASSERT_NE(handle, nullptr);
-  EXPECT_GT(engineBytesInUse(), bytesBefore);
-  EXPECT_EQ(xsw_close(handle), 0);
-  EXPECT_EQ(engineBytesInUse(), bytesBefore);
-  for (const EngineOpenContent& entry : cmd_global_state()->open_contents) EXPECT_EQ(entry.object, nullptr);
+  // The open record differs at screen scale 2 (percentage, spacing).
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    platform::Screen::setBackingScaleFactorOverride(scale);
+    XswHandle handle = openBook(path);
+    platform::Screen::setBackingScaleFactorOverride(std::nullopt);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GT(engineBytesInUse(), bytesBefore);
+    EXPECT_EQ(xsw_close(handle), 0);
+    EXPECT_EQ(engineBytesInUse(), bytesBefore);
+    for (const EngineOpenContent& entry : cmd_global_state()->open_contents) EXPECT_EQ(entry.object, nullptr);
+  }
 
   // A file that is not there: no handle, and nothing left behind either.
   EXPECT_EQ(openBook(folder.filePath(QStringLiteral("missing.txt"))), nullptr);
