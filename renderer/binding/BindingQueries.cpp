@@ -49,8 +49,9 @@ void XmdfBinding::setViewSize(int64_t mode, int64_t height, int64_t width) {
   if (!host) throwBindingFailure(XmdfException::kNoContent);
   l.setPageSize(uint16_t(mode), uint64_t(height), uint64_t(width));
   host->setPageSize(int32_t(width), int32_t(height));
-  drawingCell_ = host->target();
-  sendChecked(CMD_USER_VALUE_SET, &drawingCell_, nullptr);
+  // The engine keeps the argument itself as the document's drawing handle
+  // and hands every drawing call a record that begins with it.
+  sendChecked(CMD_USER_VALUE_SET, host->target(), nullptr);
 }
 
 void XmdfBinding::setFontScale(float* scale) {

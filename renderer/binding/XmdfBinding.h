@@ -276,8 +276,6 @@ class XmdfBinding {
   void rangeRectsOf(uint16_t mode, uint32_t flowId, uint32_t flowIndex, uint32_t start, uint32_t end,
                     SelectionRect* rects, uint64_t* count);
 
-  // The host's drawing target cell handed to the engine with command 4309.
-  RenderTarget* drawingCell_ = nullptr;
 };
 
 // One engine record of an operation, given back when the scope ends (also

@@ -115,6 +115,8 @@ int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
 }
 int obj_page_object_release(ZkEngineContext*, void*) { return 0; }
 
+// A binary that links the real host decodes with it.
+#ifndef ZK_REAL_HOST
 int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
   if (!out) return -255;
   *out = nullptr;
@@ -167,6 +169,7 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
     if (j.info == info) j.cancelled = true;
   return 0;
 }
+#endif
 
 
 int lay_layer_set_free(ZkEngineContext*, void*) {

@@ -57,8 +57,9 @@ uint16_t Engine::pageColour(size_t page) {
 
 void Engine::drawPage() {
   if (drawSwitch != 255 || !hostData) return;
-  void* cell = hostData;
-  const void* holder = drawingCell ? drawingCell : &cell;
+  // Like the engine's drawing-target record: the handle first.
+  void* cell = drawingCell ? drawingCell : hostData;
+  const void* holder = &cell;
   RenderTarget* target = xsw_target_of_holder(holder);
   RenderHost* owner = target ? target->owner : nullptr;
   if (!owner) return;

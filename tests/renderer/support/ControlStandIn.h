@@ -106,7 +106,7 @@ class Engine {
   // Command 4339: 255 draws the pages moved to, anything else moves quietly.
   uintptr_t drawSwitch = 1;
   std::vector<size_t> drawn;  // the page of every fill, in order
-  void* drawingCell = nullptr;  // command 4309's holder
+  void* drawingCell = nullptr;  // command 4309's drawing handle
   // The book's layout (4354), the package flags (4304) and the page kind (4355).
   ReqItemStyle style{};
   uint32_t packageFlags = 0;

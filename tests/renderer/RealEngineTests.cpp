@@ -1,0 +1,214 @@
+// The binding and the renderer over the real engine and the real host: a
+// plain-text book written by the test is opened, laid out and shown.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/zkengine.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/binding/XmdfBinding.h"
+#include "renderer/binding/XswEntryPoints.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "renderer/host/RenderHost.h"
+#include "tests/engine/support/Sjis.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+
+namespace {
+
+constexpr int kWidth = 600, kHeight = 800;
+
+// The box of the opaque dark pixels of a top-row-first RGBA page (what
+// nothing painted stays transparent).
+struct Ink {
+  int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+  size_t pixels = 0;
+  bool empty() const { return pixels == 0; }
+};
+
+Ink inkOf(const uint8_t* rgba, size_t size) {
+  Ink ink;
+  if (!rgba || size < size_t(kWidth) * kHeight * 4) return ink;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = rgba + (size_t(y) * kWidth + size_t(x)) * 4;
+      if (p[3] < 128 || p[0] > 128 || p[1] > 128 || p[2] > 128) continue;
+      ++ink.pixels;
+      ink.x0 = std::min(ink.x0, x), ink.x1 = std::max(ink.x1, x);
+      ink.y0 = std::min(ink.y0, y), ink.y1 = std::max(ink.y1, y);
+    }
+  return ink;
+}
+
+// Bytes in use in the engine's process-wide accounting.
+uint64_t engineBytesInUse() {
+  const EngineGlobalState* root = cmd_global_state();
+  return root ? root->used : 0;
+}
+
+class RealEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The renderer's class set-up starts the engine once for the process.
+    XmdfBookRenderer::installRendererMaker();
+    ASSERT_NE(cmd_global_state(), nullptr);
+    ASSERT_TRUE(folder.isValid());
+    path = folder.filePath(QStringLiteral("book.txt"));
+    book = zktools::generate_plain_book(55, 200);
+    const std::string sjis = zktest::to_sjis(book.utf8);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+    out.close();
+    bytesBefore = engineBytesInUse();
+  }
+  void TearDown() override {
+    XmdfRenderer::setRendererMaker({});
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+
+  XswHandle openBook(const QString& file) {
+    const std::u32string wide = file.toStdU32String();
+    const std::u32string temp = folder.path().toStdU32String();
+    return xsw_open(wide.c_str(), wide.size(), temp.c_str(), 0, 0);
+  }
+  // The book opened at the page size, on its first page; null on failure.
+  XswHandle openLaidOut() {
+    XswHandle handle = openBook(path);
+    if (!handle) return nullptr;
+    EXPECT_EQ(xsw_set_view_size(handle, 1, kHeight, kWidth), 0);
+    EXPECT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
+    return handle;
+  }
+  void writePng(const uint8_t* rgba, const char* name) {
+    platform::Image image = platform::Image::fromRGBA(rgba, int64_t(kWidth) * kHeight * 4, kWidth, kHeight,
+                                                      kWidth * 4, false);
+    EXPECT_TRUE(image.writePNG(folder.filePath(QString::fromLatin1(name))));
+  }
+
+  QTemporaryDir folder;
+  QString path;
+  zktools::Book book;
+  uint64_t bytesBefore = 0;
+};
+
+TEST_F(RealEngineTest, ABookOpensAndClosesLeavingNothingInTheEngine) {
+  // The open record differs at screen scale 2 (percentage, spacing).
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    platform::Screen::setBackingScaleFactorOverride(scale);
+    XswHandle handle = openBook(path);
+    platform::Screen::setBackingScaleFactorOverride(std::nullopt);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GT(engineBytesInUse(), bytesBefore);
+    EXPECT_EQ(xsw_close(handle), 0);
+    EXPECT_EQ(engineBytesInUse(), bytesBefore);
+    for (const EngineOpenContent& entry : cmd_global_state()->open_contents) EXPECT_EQ(entry.object, nullptr);
+  }
+
+  // A file that is not there: no handle, and nothing left behind either.
+  EXPECT_EQ(openBook(folder.filePath(QStringLiteral("missing.txt"))), nullptr);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInHorizontalWriting) {
+  XswHandle handle = openLaidOut();
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(xsw_zknwrap_get_single_page_image_size(handle), int64_t(kWidth) * kHeight * 4);
+  EXPECT_EQ(xsw_zknwrap_get_single_page_image_width(handle), kWidth);
+  EXPECT_EQ(xsw_zknwrap_get_single_page_image_height(handle), kHeight);
+  const uint8_t* first = xsw_zknwrap_get_single_page_image_ptr(handle);
+  const size_t size = size_t(kWidth) * kHeight * 4;
+  const Ink ink = inkOf(first, size);
+  ASSERT_FALSE(ink.empty()) << "no glyph drawn";
+  writePng(first, "first.png");
+  // Glyphs, not a fill: some hundreds of pixels, beginning at the top left
+  // (the first memory row is the page's top row), well clear of the bottom.
+  EXPECT_GT(ink.pixels, 200u);
+  EXPECT_LT(ink.x0, 20);
+  EXPECT_LT(ink.y0, 20);
+  EXPECT_LT(ink.y1, kHeight / 2);
+  // Lines run downward: several of them, and the first is a wide band
+  // across the top.
+  EXPECT_GT(ink.y1 - ink.y0, 40) << "one line only";
+  Ink line;
+  {
+    std::vector<uint8_t> top(first, first + size);
+    std::fill(top.begin() + std::ptrdiff_t(size_t(ink.y0 + 24) * kWidth * 4), top.end(), uint8_t{0});
+    line = inkOf(top.data(), top.size());
+  }
+  EXPECT_GT(line.x1 - line.x0, 3 * (line.y1 - line.y0)) << "the first line is not a row";
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+// The page key turns the real engine's page: the host's bitmap shows
+// another page after a step forward. (The slot keeps its page result by
+// position, which the engine does not report yet, so the host's bitmap is
+// read here.)
+TEST_F(RealEngineTest, AStepForwardDrawsTheNextPage) {
+  XswHandle handle = openLaidOut();
+  ASSERT_NE(handle, nullptr);
+  RenderHost& host = *(*handle)->host;
+  auto shown = [&] {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
+    return bytes;
+  };
+  const std::vector<uint8_t> first = shown();
+  ASSERT_FALSE(inkOf(first.data(), first.size()).empty());
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
+  const std::vector<uint8_t> second = shown();
+  EXPECT_FALSE(inkOf(second.data(), second.size()).empty()) << "the next page drew nothing";
+  EXPECT_NE(second, first);
+  writePng(second.data(), "second.png");
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+struct Recorder : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+TEST_F(RealEngineTest, TheRendererOpensLaysOutAndShowsTheFirstPage) {
+  std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
+  ASSERT_NE(reader, nullptr);
+  platform::Error error;
+  std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(error.isNull()) << error.code();
+  Recorder recorder;
+  renderer->setDelegate(&recorder);
+  EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0));
+  for (int i = 0; i < 5 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(recorder.finished.size(), 1u);
+
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+  ASSERT_EQ(size, qint64(kWidth) * kHeight * 4);
+  std::vector<uint8_t> page(size_t(size), 0);
+  ASSERT_EQ(renderer->zknwrap_getSinglePageImage(page.data(), size), 0);
+  const Ink ink = inkOf(page.data(), page.size());
+  EXPECT_FALSE(ink.empty()) << "no glyph drawn";
+  EXPECT_LT(ink.y0, 20);
+  writePng(page.data(), "renderer-first.png");
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+  renderer.reset();
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+}  // namespace
