@@ -566,6 +566,9 @@ int32_t bvf_path_is_container(const uint16_t* path);
 int32_t bvf_book_reader_install(ZkEngineContext* ctx, const uint16_t* path);
 // Closes the installed container and clears the globals' reader.
 void bvf_book_reader_remove(ZkEngineContext* ctx);
+// The character sets the installed container declares (out holds 256
+// bytes); 0, or a failure with out empty.
+int32_t bvf_book_reader_charsets(ZkEngineContext* ctx, char* out);
 
 // ------------------------------------------------ style property lists
 

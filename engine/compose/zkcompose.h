@@ -310,6 +310,9 @@ struct DocumentRecord {
   // First layout: 1 when base_size is the document's own pool block, made
   // from the view settings (freed with the document).
   int32_t owns_base_size;
+  // Book open: the container's declared character sets, the document's own
+  // copy (charsets points at it unless a book's structure replaced it).
+  char* declared_charsets;
 };
 
 // The run container of a line or of a paragraph.
