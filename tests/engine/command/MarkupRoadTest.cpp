@@ -18,6 +18,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HostDrawLog.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/RealRoad.h"
@@ -467,6 +468,18 @@ TEST_F(MarkupRoad, DeclaredCharacterSetsReachTheDocument) {
   ASSERT_NE(d->charsets, nullptr);
   EXPECT_STREQ(d->charsets, "JIS X 0201,ISO 8859-1");
   close_book();
+}
+
+// A host that refuses the opened book ends the open: nothing is kept.
+TEST_F(MarkupRoad, AHostThatRefusesTheBookEndsTheOpen) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  zktest::open_hook_result = -3;
+  const int r = open(write_container(book.flows), false);
+  zktest::open_hook_result = 0;
+  EXPECT_NE(r, 0);
+  expect_nothing_kept();
+  finish();
 }
 
 // Books 17 cannot open leave nothing behind: a bare markup file (only
