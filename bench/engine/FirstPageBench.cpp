@@ -100,7 +100,7 @@ void first_page(benchmark::State& state, const std::string& file) {
     cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
     state.ResumeTiming();
     if (r != 0) {
-      state.SkipWithError("17 failed");
+      state.SkipWithError(("17 failed: " + std::to_string(r)).c_str());
       break;
     }
   }
