@@ -63,6 +63,19 @@ int install_container_reader(ZkEngineContext* ctx, DocumentRecord* d) {
   return bvf_book_reader_install(ctx, d->path);
 }
 
+// The character sets a container declares become the document's list; a
+// container that names none (or a host's own reader) declares nothing.
+int read_declared_charsets(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (d->charsets || ctx->globals->book_resources != &kBvfBookResources) return ZK_OK;
+  char name[256];
+  if (bvf_book_reader_charsets(ctx, name) != ZK_OK || !name[0]) return ZK_OK;
+  eng_pool_free(&ctx->globals->pool, d->declared_charsets);
+  d->charsets = d->declared_charsets = eng_strdup(ctx, name);
+  if (d->charsets) return ZK_OK;
+  ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return ZK_ERR_NO_MEMORY;
+}
+
 // The book's user-data file (marks, notes) and, when kept, its viewer state.
 int load_side_files(ZkEngineContext* ctx, DocumentRecord* d) {
   // A user-data file that cannot be read is replaced by a fresh one.
@@ -84,6 +97,7 @@ int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   d->state = 1;
   if (!(d->book_type.flags & 2)) {
     if ((r = cmd_markup_startup(ctx, d)) != ZK_OK) return r;
+    if ((r = read_declared_charsets(ctx, d)) != ZK_OK) return r;
     if ((r = eng_book_charsets_check(d->charsets)) != ZK_OK) return r;
   }
   if (header_only) return ZK_OK;

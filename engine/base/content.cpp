@@ -79,7 +79,8 @@ ZkListNode* find_ref(ZkList* list, uint32_t id, uint16_t index, bool* found) {
 
 ZkFlowRecord* eng_flow_alloc(ZkEngineContext* ctx) {
   if (!ctx || !ctx->globals) return nullptr;
-  auto* f = static_cast<ZkFlowRecord*>(eng_pool_alloc(&ctx->globals->pool, sizeof(ZkFlowRecord)));
+  // Zeroed: the init leaves the members of later layers (own style, rules) to them.
+  auto* f = static_cast<ZkFlowRecord*>(eng_pool_calloc(&ctx->globals->pool, 1, sizeof(ZkFlowRecord)));
   if (!f) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
   return f;
 }

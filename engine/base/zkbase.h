@@ -605,6 +605,8 @@ int eng_book_open_plain(ZkEngineContext* ctx, DocumentRecord* document, uint32_t
 // After the open: 0 when the document is of a served kind (markup or plain
 // text), else the opener's format failure.
 int eng_book_kind_check(ZkEngineContext* ctx, DocumentRecord* document);
+// Hands the document's open-flag word to the host; the host's result.
+int eng_book_host_step(ZkEngineContext* ctx, DocumentRecord* document);
 // The kind of a book file as the host reports it: 1 with a header, 2
 // without one, anything else not a book.
 int eng_book_kind_of_file(ZkEngineContext* ctx, const uint16_t* path);

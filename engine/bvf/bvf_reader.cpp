@@ -113,3 +113,10 @@ int32_t bvf_book_reader_handle(ZkEngineContext* ctx) {
   if (!ctx || !ctx->globals || !installed(ctx)) return -1;
   return handle_of(ctx->globals->book_resources_user);
 }
+
+int32_t bvf_book_reader_charsets(ZkEngineContext* ctx, char* out) {
+  if (!ctx || !ctx->globals || !out) return ZK_ERR_BVF_ARGUMENT;
+  out[0] = 0;
+  if (!installed(ctx)) return ZK_ERR_BVF_NO_STATE;
+  return bvf_charset_name(handle_of(ctx->globals->book_resources_user), out, ctx);
+}

@@ -568,6 +568,9 @@ int32_t bvf_book_reader_install(ZkEngineContext* ctx, const uint16_t* path);
 void bvf_book_reader_remove(ZkEngineContext* ctx);
 // The container handle of the installed flow-book reader, -1 without one.
 int32_t bvf_book_reader_handle(ZkEngineContext* ctx);
+// The character sets the installed container declares (out holds 256
+// bytes); 0, or a failure with out empty.
+int32_t bvf_book_reader_charsets(ZkEngineContext* ctx, char* out);
 
 // ------------------------------------------------ style property lists
 

@@ -138,6 +138,8 @@ int32_t open_steps(ZkEngineContext* ctx, ViewerRecord* v, const uint16_t* path) 
   if (ctx->globals->last_error != 0) return ctx->globals->last_error;
   if (int32_t r = eng_book_kind_check(ctx, d); r != ZK_OK) return r;
   if (ctx->globals->last_error != 0) return ctx->globals->last_error;
+  if (int32_t r = eng_book_host_step(ctx, d); r != ZK_OK) return r;
+  if (ctx->globals->last_error != 0) return ctx->globals->last_error;
   if (cmd_doc_register(ctx, v) != ZK_OK) return ZK_ERR_NO_MEMORY;
   return ZK_OK;
 }

@@ -159,5 +159,6 @@ int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* d) {
     item->entries[k].id = k + 1;
   }
   item->flow = item->entries[0].record;
+  item->flow_id = item->entries[0].id;  // marks name their page by it
   return ZK_OK;
 }

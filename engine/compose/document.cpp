@@ -129,6 +129,9 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   // A binary book's page tables hang on the items: they go first.
   obj_book_data_free(ctx, d);
   d->book_data = nullptr;
+  if (d->charsets == d->declared_charsets) d->charsets = nullptr;
+  pool_free(ctx, d->declared_charsets);
+  d->declared_charsets = nullptr;
   eng_meta_free(ctx, d->metadata);
   d->metadata = nullptr;
   if (d->items && d->item_count > 0 && d->items[0]) {

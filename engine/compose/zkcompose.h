@@ -330,6 +330,12 @@ struct DocumentRecord {
   int32_t search_hit[3];
   int32_t search_anchor_set;
   int32_t search_anchor[3];
+  // Book open: the container's declared character sets, the document's own
+  // copy (charsets points at it unless a book's structure replaced it).
+  char* declared_charsets;
+  // The open-flag word the host sees after the book opened (cleared for
+  // plain-text content).
+  int32_t open_flags;
 };
 
 // The run container of a line or of a paragraph.

@@ -1170,7 +1170,13 @@ int doc_udt_save_notes(ZkEngineContext* ctx, void* page, int32_t mode) {
   } else if (mode != 2) {
     return ZK_ERR_GENERAL;
   }
-  return rewrite(ctx, job);
+  int r = rewrite(ctx, job);
+  // The page just saved counts as used: the entry trim keeps it a while.
+  if (r == ZK_OK && mode == 1 && item->entries && job.save_page < item->entry_count) {
+    ItemEntry& e = item->entries[job.save_page];
+    if (e.record && e.age < UINT32_MAX) ++e.age;
+  }
+  return r;
 }
 
 int doc_udt_delete_notes(ZkEngineContext* ctx, ZkPtrArray* pending) {

@@ -42,7 +42,12 @@ int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* 
   SectionItem* item = item_of(document);
   if (!item) return ZK_ERR_GENERAL;
   item->flow = flow;
-  if (flow->source) item->flow_id = flow->source->id;
+  if (flow->source) {
+    item->flow_id = flow->source->id;
+  } else if (uint32_t index = 0; doc_flow_entry_index(ctx, item, flow, &index) == ZK_OK) {
+    // A flow of the item's own entries: its page identifier is the entry's.
+    item->flow_id = item->entries[index].id;
+  }
   if (document->style) {
     if (int rc = obj_flow_activate(ctx, document, flow); rc != ZK_OK) return rc;
     if (doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HitClassFakes.h"
+#include "tests/engine/support/HostDrawLog.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tests/engine/support/TypedFakes.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
@@ -72,8 +75,13 @@ std::string member_name(size_t n) {
   return "flow" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits + ".bvf";
 }
 
-bvfwriter::Bytes container_of(const std::vector<std::string>& flows) {
+// An empty charsets leaves the container's extension out (nothing declared).
+bvfwriter::Bytes container_of(const std::vector<std::string>& flows, const std::string& charsets = "") {
   bvfwriter::Container c = bvfwriter::SampleBook(230);
+  if (!charsets.empty()) {
+    c.long_extension = true;
+    c.charset = charsets;
+  }
   c.members.resize(1);  // the profile
   for (size_t k = 0; k < flows.size(); ++k) {
     c.members.push_back({member_name(k + 1), bvfwriter::Bytes(flows[k].begin(), flows[k].end()), "", 0, {}});
@@ -91,7 +99,10 @@ int32_t memory_format(ZkEngineContext*, void*, const uint16_t*, ZkBookType* out)
 
 class MarkupRoad : public ::testing::Test {
  protected:
-  void SetUp() override { zktest::real_road_begin(); }
+  void SetUp() override {
+    zktest::real_road_begin();
+    zktest::real_text_release = true;  // notes are given back for real
+  }
   void TearDown() override {
     // A test that stopped half-way still ends the engine.
     if (cmd_global_state()) {
@@ -99,6 +110,7 @@ class MarkupRoad : public ::testing::Test {
       cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
     }
     zktest::real_road_end();
+    zktest::real_text_release = false;
     zktest::book.clear();
   }
 
@@ -136,8 +148,8 @@ class MarkupRoad : public ::testing::Test {
     zktest::write_file(file, bytes);
     return file;
   }
-  std::string write_container(const std::vector<std::string>& flows) {
-    const bvfwriter::Bytes bytes = container_of(flows);
+  std::string write_container(const std::vector<std::string>& flows, const std::string& charsets = "") {
+    const bvfwriter::Bytes bytes = container_of(flows, charsets);
     return write("markup-road.zbf", std::string(bytes.begin(), bytes.end()));
   }
   // After a failed 17: kind 0, no viewer, the pool as before.
@@ -150,7 +162,7 @@ class MarkupRoad : public ::testing::Test {
     EXPECT_EQ(ctx_->globals->book_resources, nullptr);
   }
   // The pool back as before 17 also says the container was closed.
-  void close_book() { zktest::road_close(object_, ctx_, pool_before_); }
+  void close_book(ReqPositionEntry* reported = nullptr) { zktest::road_close(object_, ctx_, pool_before_, reported); }
   void finish() {
     EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
     EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
@@ -291,6 +303,7 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   }
   ASSERT_NE(item->flow, first_flow) << "the pages never reached the second flow";
   EXPECT_EQ(item->flow, item->entries[1].record);
+  EXPECT_EQ(item->flow_id, item->entries[1].id) << "marks would name the first flow's page";
 
   // Back through the second flow the same pages come again; the first flow
   // is entered at its end and paged back to its first page.
@@ -333,6 +346,143 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   close_book();
 }
 
+// A variable of a live set (made owned by the document when there is none)
+// whose value differs from its initial one, so that the file keeps it.
+void set_variable(ZkEngineContext* ctx, NamedValueList** list, const char* name, int32_t value) {
+  if (!*list) {
+    *list = obj_named_list_alloc(ctx);
+    ASSERT_NE(*list, nullptr);
+    ASSERT_EQ(obj_named_list_init(ctx, *list, 4, 1, 0), 0);
+  }
+  NamedValueEntry* e = obj_named_entry_alloc(ctx);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(obj_named_entry_init(ctx, e), 0);
+  e->name = eng_strdup(ctx, name);
+  e->value32 = value;
+  ASSERT_EQ(eng_array_append(ctx, &(*list)->entries, e), 0);
+}
+
+int32_t variable(const NamedValueList* list, const char* name) {
+  uint32_t at = 0;
+  if (!list || obj_named_list_find(list, name, 0, &at) != 0) return INT32_MIN;
+  return static_cast<NamedValueEntry*>(list->entries.items[at])->value32;
+}
+
+// The reader's marks on a markup book: two named marks on different pages,
+// a document and a page variable and a note of the shown page go with 18's
+// item release into the user-data file; opened again, 169 and 165 give the
+// same marks, the resume mark holds the place 18 reported, and the
+// variables and the note are back.
+TEST_F(MarkupRoad, MarksVariablesAndNotesSurviveCloseAndReopen) {
+  const MarkupBook book = make_book();
+  const std::string file = write_container(book.flows);
+  const std::string udt = std::filesystem::path(file).replace_extension(".udt").string();
+  const std::vector<uint16_t> names[2] = {zktest::u16("Opening"), zktest::u16("Further on")};
+  const std::vector<uint16_t> note_text = zktest::u16("mine");
+  auto marks = [&]() {
+    int16_t n = -1;
+    EXPECT_EQ(cmd_control(object_, 169, nullptr, &n, nullptr), 0);
+    return n;
+  };
+  auto mark = [&](uintptr_t i, std::vector<uint16_t>* title) {
+    title->assign(kReqTitleChars, 0);
+    ReqPositionEntry e{};
+    e.title = title->data();
+    EXPECT_EQ(cmd_control(object_, 165, &e, reinterpret_cast<void*>(i), nullptr), 0) << i;
+    return e;
+  };
+
+  // Visit 1: two pages on, a mark; two more, a second one and the rest.
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true), 0);
+  EXPECT_EQ(marks(), 0);
+  int r = 0;
+  for (int i = 0; i < 2; ++i) {
+    press(5, &r);
+    ASSERT_EQ(r, 0);
+  }
+  ASSERT_EQ(send(162, const_cast<uint16_t*>(names[0].data())), 0);
+  for (int i = 0; i < 2; ++i) {
+    press(5, &r);
+    ASSERT_EQ(r, 0);
+  }
+  ASSERT_EQ(send(162, const_cast<uint16_t*>(names[1].data())), 0);
+  ASSERT_EQ(marks(), 2);
+  std::vector<uint16_t> titles[2];
+  const ReqPositionEntry saved[2] = {mark(0, &titles[0]), mark(1, &titles[1])};
+  DocumentRecord* d = record_->viewer->document;
+  SectionItem* item = eng_current_item(ctx_);
+  uint32_t page = 0;
+  ASSERT_EQ(doc_flow_entry_index(ctx_, item, static_cast<ZkContentHeader*>(item->flow), &page), 0);
+  UdtPage* pages = doc_udt_pages(ctx_, item);
+  ASSERT_NE(pages, nullptr);
+  set_variable(ctx_, &d->udt_variables, "chapter", 4);
+  set_variable(ctx_, &pages[page].variables, "seen", -2);
+  EngineRangeEntry* n = cmd_range_entry_alloc(ctx_);
+  ASSERT_NE(n, nullptr);
+  constexpr uint32_t kNoteStart = 10;
+  n->start = kNoteStart;
+  n->end = kNoteStart + 4;
+  n->text = static_cast<uint16_t*>(eng_pool_calloc(&ctx_->globals->pool, note_text.size() + 1, 2));
+  std::copy(note_text.begin(), note_text.end(), n->text);
+  if (!pages[page].notes.capacity) {
+    ASSERT_EQ(eng_ptrarray_init(ctx_, &pages[page].notes, 4, 4), 0);
+  }
+  ASSERT_EQ(eng_array_append(ctx_, &pages[page].notes, n), 0);
+  pages[page].notes_loaded = 1;
+  ReqPositionEntry closed{};
+  close_book(&closed);
+  ASSERT_TRUE(std::filesystem::exists(udt)) << "no user-data file beside the book";
+
+  // Visit 2: the same marks, the resume mark, variables and note.
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true), 0);
+  ASSERT_EQ(marks(), 2);
+  for (uintptr_t i = 0; i < 2; ++i) {
+    std::vector<uint16_t> title;
+    const ReqPositionEntry e = mark(i, &title);
+    EXPECT_EQ(std::vector<uint16_t>(title.begin(), title.begin() + names[i].size()), names[i]) << i;
+    EXPECT_EQ(e.position, saved[i].position) << i;
+    EXPECT_EQ(e.second_value, saved[i].second_value) << i;
+  }
+  d = record_->viewer->document;
+  item = eng_current_item(ctx_);
+  EXPECT_EQ(variable(d->udt_variables, "chapter"), 4);
+  pages = doc_udt_pages(ctx_, item);
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(variable(pages[page].variables, "seen"), -2);
+  ASSERT_EQ(doc_udt_load_page_notes(ctx_, &pages[page], 0), 0);
+  ASSERT_EQ(pages[page].notes.count, 1u);
+  const auto* back = static_cast<const EngineRangeEntry*>(pages[page].notes.items[0]);
+  EXPECT_EQ(back->start, kNoteStart);
+  ASSERT_NE(back->text, nullptr);
+  EXPECT_EQ(std::vector<uint16_t>(back->text, back->text + note_text.size()), note_text);
+  close_book();
+}
+
+// The sets a container declares are the document's list: known ones open.
+TEST_F(MarkupRoad, DeclaredCharacterSetsReachTheDocument) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container(book.flows, "JIS X 0201,ISO 8859-1"), false), 0);
+  const DocumentRecord* d = record_->viewer->document;
+  ASSERT_NE(d->charsets, nullptr);
+  EXPECT_STREQ(d->charsets, "JIS X 0201,ISO 8859-1");
+  close_book();
+}
+
+// A host that refuses the opened book ends the open: nothing is kept.
+TEST_F(MarkupRoad, AHostThatRefusesTheBookEndsTheOpen) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  zktest::open_hook_result = -3;
+  const int r = open(write_container(book.flows), false);
+  zktest::open_hook_result = 0;
+  EXPECT_NE(r, 0);
+  expect_nothing_kept();
+  finish();
+}
+
 // Books 17 cannot open leave nothing behind: a bare markup file (only
 // containers carry the format a flow book is checked by), a flow whose
 // paragraph never closes (also after a flow that loaded), and a container
@@ -348,11 +498,17 @@ TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
   const bvfwriter::Bytes unclosed = container_of({"<body><p>" + book.first_text + "</body>"});
   const bvfwriter::Bytes second = container_of({book.flows[0], "<body><p>" + book.first_text + "</body>"});
   const bvfwriter::Bytes none = container_of({});
+  const bvfwriter::Bytes wide = container_of(book.flows, "JIS X 0201,X-SH-JIS 0213:2004");
+  const bvfwriter::Bytes unknown = container_of(book.flows, "JIS X 0208:1997, KOI8-R");
   const Case cases[] = {
       {"bare markup file", "bare-markup.zbf", book.flows[0], ZK_ERR_OPEN_FORMAT},
       {"unclosed paragraph", "unclosed.zbf", std::string(unclosed.begin(), unclosed.end()), ZK_ERR_OPEN_DATA},
       {"second flow unclosed", "second-unclosed.zbf", std::string(second.begin(), second.end()), ZK_ERR_OPEN_DATA},
       {"no markup flow", "no-flow.zbf", std::string(none.begin(), none.end()), -3},
+      {"declares a set the engine cannot show", "wide-set.zbf", std::string(wide.begin(), wide.end()),
+       ZK_ERR_OPEN_CHARSET},
+      {"declares an unknown set", "unknown-set.zbf", std::string(unknown.begin(), unknown.end()),
+       ZK_ERR_OPEN_CHARSET},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,5 +14,8 @@ struct DrawnImage {
   const BlendBuffer* image;
 };
 extern std::vector<DrawnImage> drawn_images;
+// The word the view-opening hook was last handed (-1 none) and its answer.
+extern int32_t open_hook_seen;
+extern int32_t open_hook_result;
 
 }  // namespace zktest

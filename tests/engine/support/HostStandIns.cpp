@@ -7,6 +7,8 @@
 
 namespace zktest {
 std::vector<DrawnImage> drawn_images;
+int32_t open_hook_seen = -1;
+int32_t open_hook_result = 0;
 }  // namespace zktest
 
 // Copies within the page: DrawHost.cpp.
@@ -52,8 +54,9 @@ uint16_t* xsw_wstr32_to_utf16(const uint32_t* text) {
   return out;
 }
 
-int32_t xsw_host_open_hook(int32_t*) {
-  return 0;
+int32_t xsw_host_open_hook(int32_t* value) {
+  zktest::open_hook_seen = value ? *value : -1;
+  return zktest::open_hook_result;
 }
 int32_t xsw_host_flag_query() {
   return 0;

@@ -52,11 +52,14 @@ inline std::vector<std::string> utf8_codes(const std::string& utf8) {
 
 // 18 with a position record gives the pool back as it was before 17; 1 and
 // 4097 end the engine.
-inline void road_close(EngineContentObject* object, ZkEngineContext* ctx, uint32_t pool_before) {
+// reported, when given, receives the place 18 reports.
+inline void road_close(EngineContentObject* object, ZkEngineContext* ctx, uint32_t pool_before,
+                       ReqPositionEntry* reported = nullptr) {
   auto* record = static_cast<ContentObjectRecord*>(object->record);
   ReqPositionEntry where{};
   where.type = 1;
   EXPECT_EQ(cmd_control(object, 18, &where, nullptr, nullptr), 0);
+  if (reported) *reported = where;
   EXPECT_EQ(record->viewer, nullptr);
   uint32_t pool_after = 0;
   ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);

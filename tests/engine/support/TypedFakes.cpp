@@ -8,10 +8,12 @@ namespace zktest {
 
 std::vector<ZkPtrArray*> text_block_releases;
 int text_block_release_result = 0;
+bool real_text_release = false;
 
 void reset_typed_fakes() {
   text_block_releases.clear();
   text_block_release_result = 0;
+  real_text_release = false;
 }
 
 }  // namespace zktest

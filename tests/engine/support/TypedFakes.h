@@ -11,6 +11,8 @@ namespace zktest {
 // Text structures handed to doc_text_block_release, and its answer.
 extern std::vector<ZkPtrArray*> text_block_releases;
 extern int text_block_release_result;
+// Set: the release is the engine's own (road tests that keep notes).
+extern bool real_text_release;
 
 void reset_typed_fakes();
 

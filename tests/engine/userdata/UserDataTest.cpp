@@ -270,6 +270,27 @@ TEST_F(UserData, SavingNotesKeepsOtherKindsByteForByte) {
   EXPECT_EQ(static_cast<NamedValueEntry*>(pages()[1].variables->entries.items[0])->value32, -3);
 }
 
+// A page saved on its own counts as an access of its entry, so the trim
+// does not drop it first; a save of every page touches none.
+TEST_F(UserData, ASavedPageCountsAsUsedInTheItemsList) {
+  write_file(udt_, rich_file());
+  ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
+  int shown = 0;  // stands for the entries' loaded records
+  for (uint32_t j = 0; j < 3; ++j) {
+    item_->entries[j].record = &shown;
+    item_->entries[j].age = 5;
+  }
+  add_note(1, note(60, 70, "second"));
+  ASSERT_EQ(doc_udt_save_notes(f_.ctx(), &pages()[1], 1), 0);
+  ASSERT_EQ(doc_udt_save_notes(f_.ctx(), nullptr, 2), 0);
+  std::vector<uint32_t> ages;
+  for (uint32_t j = 0; j < 3; ++j) {
+    ages.push_back(item_->entries[j].age);
+    item_->entries[j].record = nullptr;
+  }
+  EXPECT_EQ(ages, (std::vector<uint32_t>{5, 6, 5}));
+}
+
 TEST_F(UserData, DeletionsByPendingListAndOfAllNotes) {
   write_file(udt_, rich_file());
   ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
