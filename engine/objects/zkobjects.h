@@ -1413,6 +1413,15 @@ int lay_layerset_frames_ready(ZkEngineContext* ctx, LayerSet* set, DocumentRecor
 // Raises the cache level of each frame's visible part.
 int lay_layerset_keep_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
                              int32_t level);
+// ------------------------------------------------ layer records and frame loading
+// Frees everything a layer owns and the record itself; -255 without an open
+// document.
+int lay_layerset_clear(ZkEngineContext* ctx, LayerSet* set);
+// A point scaled by the ratio of the held image's decoded to its declared
+// size; -252 null argument, -255 empty holder.
+int eng_layer_ref_resolve(ZkEngineContext* ctx, const ZkImageHandle* holder, const int16_t* point, int16_t* out);
+// Stores the resolved point as the layer's position; -252 null argument.
+int lay_layerset_set_index(ZkEngineContext* ctx, LayerSet* set, const ZkImageHandle* reference, const int16_t* point);
 // Media records (sounds and videos of a page, a flow's background sound):
 // the source name owned on the engine pool and the type code; the MIME
 // text of a video code and, separately, of a sound code (the constant
