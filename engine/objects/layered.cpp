@@ -255,8 +255,9 @@ int eng_layer_ref_resolve(ZkEngineContext* ctx, const ZkImageHandle* holder, con
     dw = r->width;
     dh = r->height;
   }
-  const int64_t x = dw > 0 && dw != aw ? int64_t(point[0]) * aw / dw : point[0];
-  const int64_t y = dh > 0 && dh != ah ? int64_t(point[1]) * ah / dh : point[1];
+  // A size not known yet (below 1) scales nothing.
+  const int64_t x = dw > 0 && aw > 0 && dw != aw ? int64_t(point[0]) * aw / dw : point[0];
+  const int64_t y = dh > 0 && ah > 0 && dh != ah ? int64_t(point[1]) * ah / dh : point[1];
   out[0] = s16(x);
   out[1] = s16(y);
   return ZK_OK;
