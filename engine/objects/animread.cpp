@@ -245,7 +245,8 @@ int read_animation(ZkEngineContext* ctx, ObjCursor* cursor, const ObjAnimationPl
   for (uint32_t i = 0; i < n; ++i) {
     if (!layer_records && stopped(ctx)) return ZK_ERR_ABORTED;
     uint64_t layer_end = end;
-    if (layer_records && record_open(ctx, cursor, kLayerRecord, &layer_end) != ZK_OK) return ZK_ERR_DATA_PART;
+    if (layer_records && (record_open(ctx, cursor, kLayerRecord, &layer_end) != ZK_OK || layer_end > end))
+      return ZK_ERR_DATA_PART;
     LayerSet* set = lay_layerset_alloc(ctx);
     if (!set) return ZK_ERR_NO_MEMORY;
     a->layers[i] = set;
