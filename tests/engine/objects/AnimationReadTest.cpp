@@ -210,14 +210,20 @@ TEST_F(AnimationReadTest, HostileCountsAreRefusedBeforeAllocating) {
   f.label("rec").begin(1089).image("image/png", "base.png", 200, 160).u8(0).u8(0).u8(255).end();
   f.label("frames").begin(1089).image("image/png", "base.png", 200, 160).u8(0).u8(0).u8(1);
   f.u8(0).u16(0).u16(0).u8(0).u8(0).u8(255).end();
+  // A layer record claiming more than its animated image's record holds.
+  f.label("layer").begin(1093).image("image/png", "base.png", 200, 160).u8(0).u8(0).u8(1);
+  f.begin(1094).u8(0).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).end(40).end().zeros(64);
   serve(w_);
   const ObjAnimationPlace place{1, 0, nullptr};
-  for (const char* label : {"rec", "frames"}) {
+  for (const char* label : {"rec", "frames", "layer"}) {
     cur_ = at(w_, "a.bin", label);
     obj_file_load_whole(ctx(), cur_.file);
     warm_animation();
     eng_pool_free_bytes(ctx(), &free_before_);
-    EXPECT_EQ(obj_read_animation(ctx(), &cur_, &place, &out_), -194) << label;
+    const bool b = std::string(label) == "layer";
+    EXPECT_EQ(b ? obj_read_animation_b(ctx(), &cur_, &place, &out_) : obj_read_animation(ctx(), &cur_, &place, &out_),
+              -194)
+        << label;
     EXPECT_EQ(cur_.offset, w_.file("a.bin").offset_of(label));
   }
   expect_nothing_kept();
