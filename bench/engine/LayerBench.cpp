@@ -1,6 +1,8 @@
 // Bibliographic files parsed into the metadata record, in MB/s: a 512 kB
 // file of seller entries around one title, author and abstract. The file
-// is written to $TMPDIR for the command-line peers.
+// is written to $TMPDIR for the command-line peers. Also the per-tick work
+// on a layer of 20 decoded frames over a 2048 x 1536 item: the readiness
+// test with the base image and the loading pass.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
@@ -68,5 +71,67 @@ void BM_MetadataParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_file.size()));
 }
 BENCHMARK(BM_MetadataParse)->Unit(benchmark::kMillisecond);
+
+// Decoded pictures: the base and 20 frames of 512 x 512 spread over it.
+struct LayerScene {
+  static constexpr int kFrames = 20;
+  zkfuzz::PoolContext pool{1 << 21};
+  ViewerRecord viewer{};
+  std::unique_ptr<DocumentRecord> doc = std::make_unique<DocumentRecord>();
+  SectionItem item{};
+  std::vector<uint16_t> pixels = std::vector<uint16_t>(4);
+  BlendBuffer bitmap{};
+  ResourceRef refs[kFrames + 1]{};
+  ZkImageHandle handles[kFrames + 1]{};
+  ZkImageHandle* frames[kFrames]{};
+  int16_t offsets[2 * kFrames]{};
+  AnimatedImage image{};
+  LayerSet set{};
+  LayerScene() {
+    doc->item_slot[0] = &item;
+    doc->items = doc->item_slot;
+    doc->item_count = 1;
+    doc->current_index = 0;
+    doc->writing_mode = 0;
+    item.document = doc.get();
+    item.page_sizes[0] = 2048;
+    item.page_sizes[10] = 1536;
+    viewer.document = doc.get();
+    pool.g->viewer = &viewer;
+    bitmap.key = 0;
+    bitmap.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    for (int k = 0; k <= kFrames; ++k) {
+      refs[k].width = refs[k].height = static_cast<int16_t>(k == 0 ? 4096 : 512);
+      refs[k].data = &bitmap;
+      handles[k] = ZkImageHandle{0, &refs[k]};
+    }
+    lay_layerset_init(&set);
+    set.owner = &image;
+    image.base = &handles[0];
+    for (int k = 0; k < kFrames; ++k) {
+      frames[k] = &handles[k + 1];
+      offsets[2 * k] = static_cast<int16_t>((k % 5) * 400);
+      offsets[2 * k + 1] = static_cast<int16_t>((k / 5) * 400);
+    }
+    set.frame_count = kFrames;
+    set.frames = frames;
+    set.offsets = offsets;
+  }
+};
+
+void BM_LayerTick(benchmark::State& state) {
+  LayerScene scene;
+  const int16_t point[2] = {0, 0}, region[4] = {1000, 700, 2048, 1536};
+  for (auto _ : state) {
+    uint32_t ready = 0;
+    if (lay_layerset_load_frames(&scene.pool.ctx, &scene.set, scene.doc.get(), point, 3) != 0 ||
+        lay_layerset_ready_with_base(&scene.pool.ctx, &scene.set, scene.doc.get(), point, region, &ready) != 0 ||
+        !ready) {
+      state.SkipWithError("layer not ready");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LayerTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -57,9 +57,12 @@ struct Scene {
   std::unique_ptr<DocumentRecord> doc = std::make_unique<DocumentRecord>();
   SectionItem item{};
   ZkFlowRecord flow{};
+  DocumentStyle style{};  // the background behind the layers
   Page from, to;
   int handle = 1;
   Scene() {
+    style.colour_2[0] = 255;
+    doc->style = &style;
     doc->item_slot[0] = &item;
     doc->items = doc->item_slot;
     doc->item_count = 1;

@@ -1,6 +1,7 @@
 // Layers of an animated image: their window on the base image and the
 // geometry of moves between them.
 #include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
@@ -220,4 +221,99 @@ int lay_layerset_clip_to_item(SectionItem* item, const int16_t* point, int16_t* 
   int32_t w = 0, h = 0;
   if (item_size(nullptr, item, &w, &h) != ZK_OK) return ZK_ERR_GENERAL;
   return lay_layer_clip(w, h, point, rect);
+}
+
+int lay_layerset_clear(ZkEngineContext* ctx, LayerSet* set) {
+  if (!ctx || !ctx->globals || !eng_current_document(ctx)) return ZK_ERR_GENERAL;
+  if (!set) return ZK_OK;
+  ZkMemPool* pool = &ctx->globals->pool;
+  if (set->pixels) eng_bitmap_free(ctx, set->pixels);
+  if (set->frames) {
+    for (uint32_t k = 0; k < set->frame_count; ++k)
+      if (set->frames[k]) eng_image_release(ctx, set->frames[k]);
+    eng_pool_free(pool, set->frames);
+  }
+  for (void* block : {static_cast<void*>(set->offsets), static_cast<void*>(set->text), set->block_a, set->block_b})
+    if (block) eng_pool_free(pool, block);
+  lay_layerset_init(set);
+  eng_pool_free(pool, set);
+  return ZK_OK;
+}
+
+int eng_layer_ref_resolve(ZkEngineContext* ctx, const ZkImageHandle* holder, const int16_t* point, int16_t* out) {
+  if (!holder || !point || !out) return kBadArgument;
+  if (holder->kind == kImageReleased || !holder->target) return ZK_ERR_GENERAL;
+  int32_t aw = 0, ah = 0;
+  uint32_t bytes = 0;
+  const int rc = eng_image_size(ctx, holder, &bytes, &aw, &ah);
+  if (rc != ZK_OK) return rc;
+  // A tiled image is shown at its own size; a resource may be declared at
+  // another size than its decoded picture.
+  int32_t dw = aw, dh = ah;
+  if (holder->kind != kImageTiled) {
+    const auto* r = static_cast<const ResourceRef*>(holder->target);
+    dw = r->width;
+    dh = r->height;
+  }
+  // A size not known yet (below 1) scales nothing.
+  const int64_t x = dw > 0 && aw > 0 && dw != aw ? int64_t(point[0]) * aw / dw : point[0];
+  const int64_t y = dh > 0 && ah > 0 && dh != ah ? int64_t(point[1]) * ah / dh : point[1];
+  out[0] = s16(x);
+  out[1] = s16(y);
+  return ZK_OK;
+}
+
+int lay_layerset_set_index(ZkEngineContext* ctx, LayerSet* set, const ZkImageHandle* reference, const int16_t* point) {
+  if (!set || !reference || !point) return kBadArgument;
+  int16_t resolved[2];
+  const int rc = eng_layer_ref_resolve(ctx, reference, point, resolved);
+  if (rc != ZK_OK) return rc;
+  set->position[0] = resolved[0];
+  set->position[1] = resolved[1];
+  return ZK_OK;
+}
+
+int lay_layerset_load_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
+                             int32_t level) {
+  if (!set || !point) return ZK_ERR_GENERAL;
+  if (no_point(point)) return ZK_OK;
+  for (uint32_t k = 0; k < set->frame_count && set->frames; ++k) {
+    if (stopped(ctx)) return ZK_ERR_GENERAL;
+    ZkRect16 part;
+    if (!frame_part(ctx, set, k, point, &part)) continue;
+    const int rc = eng_image_load(ctx, set->frames[k], document, &part, level);
+    if (rc != ZK_OK) return rc;
+  }
+  return ZK_OK;
+}
+
+int lay_layerset_ready_with_base(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document,
+                                 const int16_t* point, const int16_t* region, uint32_t* out) {
+  if (!set || !point || !region || !out) return ZK_ERR_GENERAL;
+  *out = 0;
+  const AnimatedImage* owner = set->owner;
+  uint32_t base = 1;
+  const ZkRect16 r{region[0], region[1], region[2], region[3]};
+  if (owner && owner->base && r.width > 0 && r.height > 0 && !no_point(region)) {
+    const int rc = eng_image_is_loaded(ctx, owner->base, document, &r, &base);
+    if (rc != ZK_OK) return rc;
+  }
+  uint32_t frames = 0;
+  const int rc = lay_layerset_frames_ready(ctx, set, document, point, &frames);
+  if (rc != ZK_OK) return rc;
+  *out = frames ? base : 0;
+  return ZK_OK;
+}
+
+int eng_anim_background_color(DocumentRecord* document, ZkFlowRecord* part, AnimatedImage* image, uint8_t* out) {
+  if (!document || !out) return kBadArgument;
+  const uint8_t* rgb = nullptr;
+  if (image && image->has_colour) rgb = image->colour;
+  else if (part && part->has_background_rgb) rgb = part->background_rgb;
+  else if (!document->style) return ZK_ERR_GENERAL;
+  else rgb = document->style->colour_2;  // the page background the rest of the page draw uses
+  out[0] = rgb[0];
+  out[1] = rgb[1];
+  out[2] = rgb[2];
+  return ZK_OK;
 }

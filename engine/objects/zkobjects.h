@@ -1415,6 +1415,50 @@ int lay_layerset_frames_ready(ZkEngineContext* ctx, LayerSet* set, DocumentRecor
 // Raises the cache level of each frame's visible part.
 int lay_layerset_keep_frames(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* document, const int16_t* point,
                              int32_t level);
+// ------------------------------------------------ layer records and frame loading
+// Frees everything a layer owns and the record itself; -255 without an open
+// document.
+int lay_layerset_clear(ZkEngineContext* ctx, LayerSet* set);
+// A point scaled by the ratio of the held image's decoded to its declared
+// size; -252 null argument, -255 empty holder.
+int eng_layer_ref_resolve(ZkEngineContext* ctx, const ZkImageHandle* holder, const int16_t* point, int16_t* out);
+// Stores the resolved point as the layer's position; -252 null argument.
+int lay_layerset_set_index(ZkEngineContext* ctx, LayerSet* set, const ZkImageHandle* reference, const int16_t* point);
+
+// ------------------------------------------------ animated-image and frame-set readers
+// Where an animated image sits: its page's id, its index in the media flow
+// and the flow its images are registered for.
+struct ObjAnimationPlace {
+  uint32_t page_id;
+  uint32_t index;
+  ZkFlowRecord* flow;
+};
+// Records 1089 and 1093 (layers in 1094 records) at the cursor into out,
+// which receives its parts only on success; on a failure everything read is
+// released and the cursor is back at the record's start. 0, -194 (bad
+// record, unknown kind, transition or placement), -17, -255 on abort (-253
+// in the viewer), -252 for a null cursor or out.
+int obj_read_animation(ZkEngineContext* ctx, ObjCursor* cursor, const ObjAnimationPlace* place, AnimatedImage* out);
+int obj_read_animation_b(ZkEngineContext* ctx, ObjCursor* cursor, const ObjAnimationPlace* place,
+                         AnimatedImage* out);
+int obj_animation_release(ZkEngineContext* ctx, AnimatedImage* image);
+// A frame image of layer/frame: 0 with out set, or 0 with out null for an
+// unknown kind or a size below 1 (its fields are read past); -194, -17.
+int obj_read_frame_image(ZkEngineContext* ctx, uint32_t page_id, uint32_t image_index, uint32_t layer,
+                         uint32_t frame, ObjCursor* cursor, int option, ZkFlowRecord* flow, ZkImageHandle** out);
+// A frame set (record 1091): its head with empty image slots, and image k
+// registered into slot k on demand. The cursor is at the record's start
+// for both and stays there for the image; a failed head leaves it there.
+struct FrameSet {
+  uint16_t value;
+  uint8_t count;
+  ZkImageHandle** images;
+  uint8_t colour[3];
+  uint8_t has_colour;
+};
+int obj_read_frame_set_head(ZkEngineContext* ctx, ObjCursor* cursor, FrameSet* out);
+int obj_read_frame_set_image(ZkEngineContext* ctx, ObjCursor* cursor, ZkFlowRecord* flow, FrameSet* set, uint32_t k);
+int obj_frame_set_release(ZkEngineContext* ctx, FrameSet* set);
 // Media records (sounds and videos of a page, a flow's background sound):
 // the source name owned on the engine pool and the type code; the MIME
 // text of a video code and, separately, of a sound code (the constant

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a book's bibliographic file (first byte 0) or as
-// a book file holding a placed-object record at its start (first byte 1);
-// every pool block must be back at the end.
+// a book file holding at its start a placed-object record (1), an animated
+// image of record 1089 (2) or 1093 (3), or a frame set (4); every pool block
+// must be back at the end.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -57,13 +58,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjFileRecord* file = nullptr;
     if (obj_file_find_or_open(&ctx, &doc->book_files, "p.bin", 5, &file) == 0) {
       ObjCursor c{file, 0};
-      PlacedObject o{};
-      if (obj_read_placed_object(&ctx, &c, 0, 1, 0, nullptr, &o) == 0) {
-        PlacedLayout e{};
-        obj_placement_offsets(&ctx, &o, 12, 8, 0, 199, &e, nullptr);
-        obj_placed_object_clear(&ctx, &o);
+      if (data[0] == 2 || data[0] == 3) {
+        doc->writing_mode = 0;
+        item.page_sizes[0] = 100;
+        item.page_sizes[10] = 80;
+        const ObjAnimationPlace place{0x1F, 3, nullptr};
+        AnimatedImage a{};
+        const int r = data[0] == 2 ? obj_read_animation(&ctx, &c, &place, &a) : obj_read_animation_b(&ctx, &c, &place, &a);
+        if (r == 0) obj_animation_release(&ctx, &a);
+      } else if (data[0] == 4) {
+        FrameSet set{};
+        if (obj_read_frame_set_head(&ctx, &c, &set) == 0) {
+          for (uint32_t k = 0; k < set.count; ++k) obj_read_frame_set_image(&ctx, &c, nullptr, &set, k);
+          obj_frame_set_release(&ctx, &set);
+        }
+      } else {
+        PlacedObject o{};
+        if (obj_read_placed_object(&ctx, &c, 0, 1, 0, nullptr, &o) == 0) {
+          PlacedLayout e{};
+          obj_placement_offsets(&ctx, &o, 12, 8, 0, 199, &e, nullptr);
+          obj_placed_object_clear(&ctx, &o);
+        }
       }
     }
+    // The resource cache the images went through.
+    lay_resources_free_all(&ctx, &doc->resources, 0);
     obj_file_remove_all(&ctx, &doc->book_files);
     eng_ptrarray_free(&ctx, &doc->book_files);
   }

@@ -61,6 +61,11 @@ BookFile& BookFile::end(int64_t delta) {
 
 BookFile& BookFile::empty_record(uint16_t type) { return begin(type).end(); }
 
+// Animated images and frame sets.
+BookFile& BookFile::image(const std::string& mime, const std::string& name, int16_t width, int16_t height) {
+  return str(mime).str(name).u16(static_cast<uint16_t>(width)).u16(static_cast<uint16_t>(height)).empty_record();
+}
+
 BookFile& BookFile::label(const std::string& name) {
   if (!labels_.emplace(name, size()).second) throw std::invalid_argument("label used twice: " + name);
   return *this;

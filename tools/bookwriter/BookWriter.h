@@ -51,6 +51,9 @@ class BookFile {
   BookFile& empty_record(uint16_t type = 0xFFF0);
   // Marks the current offset under a name (unique in the file).
   BookFile& label(const std::string& name);
+  // Animated images and frame sets: an image's fields (MIME text, file
+  // name, size, an empty record).
+  BookFile& image(const std::string& mime, const std::string& name, int16_t width, int16_t height);
 
   uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
   uint32_t offset_of(const std::string& label) const;

@@ -9,12 +9,14 @@ AnimatedImage* layer_page = nullptr;
 std::vector<AnimatedImage*> layer_pages;
 int32_t layer_move_steps = 3;
 bool layer_frames_ready = true;
+bool layer_real = false;
 std::vector<std::string> layer_calls;
 void reset_layer_fakes() {
   layer_page = nullptr;
   layer_pages.clear();
   layer_move_steps = 3;
   layer_frames_ready = true;
+  layer_real = false;
   layer_calls.clear();
 }
 }  // namespace zktest
@@ -33,17 +35,4 @@ int lay_layerset_interpolate(ZkEngineContext*, SectionItem*, AnimatedImage*, uin
   *out = LayerMoveFrame{{static_cast<int16_t>(step), 0}, {0, 0, 10, 10}};
   return 0;
 }
-int lay_layerset_load_frames(ZkEngineContext*, LayerSet*, DocumentRecord*, const int16_t*, int32_t level) {
-  zktest::layer_calls.push_back("load:" + std::to_string(level));
-  return 0;
-}
-int lay_layerset_ready_with_base(ZkEngineContext*, LayerSet*, DocumentRecord*, const int16_t*, const int16_t*,
-                                 uint32_t* out) {
-  zktest::layer_calls.push_back("ready");
-  *out = zktest::layer_frames_ready ? 1 : 0;
-  return 0;
-}
-int eng_anim_background_color(DocumentRecord*, ZkFlowRecord*, AnimatedImage*, uint8_t* out) {
-  out[0] = 255, out[1] = 0, out[2] = 0;
-  return 0;
-}
+

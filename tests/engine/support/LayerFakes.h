@@ -1,5 +1,6 @@
 // Stand-ins for the layered-object operations a layer move uses: a page's
-// animated image, step count, frames, loading and readiness, background.
+// animated image, step count, frames; loading, readiness and the background
+// are the real ones behind recording wraps.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ extern AnimatedImage* layer_page;       // what eng_object_page_get gives
 extern std::vector<AnimatedImage*> layer_pages;
 extern int32_t layer_move_steps;        // what lay_layerset_move_frames gives
 extern bool layer_frames_ready;         // what lay_layerset_ready_with_base answers
+// The real loading, readiness and background colour behind the wraps.
+extern bool layer_real;
 extern std::vector<std::string> layer_calls;  // "load:<level>", "ready", "colour", in order
 void reset_layer_fakes();
 

@@ -1,0 +1,38 @@
+#include <string>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/LayerFakes.h"
+
+// Frame loading, readiness and the background colour behind linker wraps:
+// the tests see every call; the real ones run where a test asks for them.
+#define ZK_LOAD _Z24lay_layerset_load_framesP15ZkEngineContextP8LayerSetP14DocumentRecordPKsi
+#define ZK_READY _Z28lay_layerset_ready_with_baseP15ZkEngineContextP8LayerSetP14DocumentRecordPKsS6_Pj
+#define ZK_BACKGROUND _Z25eng_anim_background_colorP14DocumentRecordP12ZkFlowRecordP13AnimatedImagePh
+#define ZK_CAT2(a, b) a##b
+#define ZK_CAT(a, b) ZK_CAT2(a, b)
+
+extern "C" int ZK_CAT(__real_, ZK_LOAD)(ZkEngineContext*, LayerSet*, DocumentRecord*, const int16_t*, int32_t);
+extern "C" int ZK_CAT(__real_, ZK_READY)(ZkEngineContext*, LayerSet*, DocumentRecord*, const int16_t*,
+                                         const int16_t*, uint32_t*);
+extern "C" int ZK_CAT(__real_, ZK_BACKGROUND)(DocumentRecord*, ZkFlowRecord*, AnimatedImage*, uint8_t*);
+
+extern "C" int ZK_CAT(__wrap_, ZK_LOAD)(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* d, const int16_t* point,
+                                        int32_t level) {
+  zktest::layer_calls.push_back("load:" + std::to_string(level));
+  return zktest::layer_real ? ZK_CAT(__real_, ZK_LOAD)(ctx, set, d, point, level) : 0;
+}
+extern "C" int ZK_CAT(__wrap_, ZK_READY)(ZkEngineContext* ctx, LayerSet* set, DocumentRecord* d, const int16_t* point,
+                                         const int16_t* region, uint32_t* out) {
+  zktest::layer_calls.push_back("ready");
+  if (zktest::layer_real) return ZK_CAT(__real_, ZK_READY)(ctx, set, d, point, region, out);
+  *out = zktest::layer_frames_ready ? 1 : 0;
+  return 0;
+}
+extern "C" int ZK_CAT(__wrap_, ZK_BACKGROUND)(DocumentRecord* d, ZkFlowRecord* part, AnimatedImage* image,
+                                              uint8_t* out) {
+  if (zktest::layer_real) return ZK_CAT(__real_, ZK_BACKGROUND)(d, part, image, out);
+  out[0] = 255, out[1] = 0, out[2] = 0;
+  return 0;
+}
