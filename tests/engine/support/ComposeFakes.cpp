@@ -202,11 +202,6 @@ int obj_file_record_close(ZkEngineContext*, void*) {
   zktest::released.push_back("file");
   return 0;
 }
-int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
-  zktest::released.push_back("user-data");
-  return 0;
-}
-
 int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
   zktest::open_calls.push_back("startup");
   return zktest::markup_startup ? zktest::markup_startup(document) : 0;
