@@ -2385,8 +2385,8 @@ int32_t cmd_view_marker_query(ZkEngineContext* ctx, ViewerRecord* viewer, uint32
                               int32_t* start, int32_t* end, uint16_t** text, int32_t* progress, uint8_t rgb[3]);
 int32_t cmd_obj_marker_colour_set(EngObj* object, const uint8_t rgb[3]);
 int32_t cmd_obj_marker_goto(EngObj* object, int32_t flow_id, int32_t position);
-// The colour of a note's style record (type 39): its first three bytes.
-inline uint8_t* cmd_note_style_rgb(ReqNoteStyle* style) { return reinterpret_cast<uint8_t*>(style); }
+// The colour of a note's style record (type 39): its three bytes in order.
+inline uint8_t* cmd_note_style_rgb(ReqNoteStyle* style) { return &style->flags; }
 // Shows the place of a value record, with a history step.
 int32_t cmd_view_goto_value_1(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* value);
 
