@@ -1272,7 +1272,9 @@ int read_closed(ZkEngineContext* ctx, In& in, uint32_t flags, uint32_t first_boo
 int doc_udt_read_file(ZkEngineContext* ctx, const uint16_t* path, uint32_t flags, uint32_t first_bookmark,
                       uint32_t max_bookmarks, uint32_t first_note, uint32_t max_notes, ZkPtrArray* positions,
                       ZkPtrArray* bookmarks, ZkPtrArray* note_pages, ZkPtrArray* notes) {
-  if (!enabled(ctx)) return ZK_OK;
+  // A closed book has no viewer to switch the file off; an open one may.
+  if (ctx && ctx->globals && ctx->globals->viewer && !enabled(ctx)) return ZK_OK;
+  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   if (!path || !positions || !bookmarks || !note_pages || !notes) return ZK_ERR_ARGUMENT;
   XswFile f = xsw_file_open(path, kRb);
   if (!f) return ZK_ERR_FILE_OPEN;

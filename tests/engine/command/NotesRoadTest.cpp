@@ -350,4 +350,73 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
   }
 }
 
+// A closed book's saved places and notes, read from its user-data file.
+TEST_F(NotesRoad, AClosedBooksListsComeFromItsUserDataFile) {
+  const std::vector<uint16_t> name = zktest::u16("Here");
+  visit(1, [&](const Send& send) {
+    ASSERT_EQ(send(162, const_cast<uint16_t*>(name.data()), nullptr), 0);
+    ResultRecord12 pick{12, 10, 20, 30};
+    ASSERT_EQ(send(229, &pick, nullptr), 0);
+    for (int line : {5, 2}) {
+      ReqNoteEntry n = add(send, pos(line, 1), pos(line, 3));
+      free_text(n.text);
+    }
+  });
+  std::string udt;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().extension() == ".udt") udt = e.path().string();
+  ASSERT_FALSE(udt.empty());
+  std::vector<uint16_t> udt_path = zktest::u16(udt);
+  udt_path.push_back(0);
+
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
+  EngineContentObject* closed = made.object;
+  ZkEngineContext* ctx = closed->context;
+  uint32_t pool_before = 0, pool_after = 0;
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_before), 0);
+  ReqUserData ask{74, udt_path.data(), 7, {1, 100, 1, 100}};
+  ReqUserDataLists lists{};
+  lists.type = 75;
+  ASSERT_EQ(cmd_control(closed, 4373, &ask, &lists, nullptr), 0);
+  ASSERT_EQ(lists.second_count, 1u);
+  EXPECT_EQ(text_of(lists.second[0]->title), text_of(name.data()));
+  ASSERT_EQ(lists.note_count, 2u);
+  EXPECT_EQ(lists.notes[0]->start, pos(2, 1)) << "in start order";
+  EXPECT_EQ(lists.notes[1]->end, pos(5, 3));
+  EXPECT_EQ(text_of(lists.notes[0]->text), chars(2, 1, 3));
+  EXPECT_EQ(cmd_note_style_rgb(lists.notes[1]->style)[2], 30);
+  for (uint32_t i = 0; i < lists.first_count; ++i) EXPECT_NE(lists.first[i], nullptr);
+  lists.type = REQ_USER_DATA_LISTS;
+  ReqUserDataLists* held = static_cast<ReqUserDataLists*>(cmd_record_new_by_type(closed, REQ_USER_DATA_LISTS));
+  *held = lists;
+  ASSERT_EQ(cmd_record_free_by_type(closed, held), 0);
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);
+  EXPECT_EQ(pool_after, pool_before);
+
+  // Nothing asked: the counts, no arrays.
+  ReqUserData none{74, udt_path.data(), 0, {1, 100, 1, 100}};
+  ReqUserDataLists counts{};
+  ASSERT_EQ(cmd_control(closed, 4373, &none, &counts, nullptr), 0);
+  EXPECT_EQ(counts.first, nullptr);
+  EXPECT_EQ(counts.notes, nullptr);
+
+  // A file cut short fails part way: -3 and nothing kept.
+  std::string bytes = zktest::read_file(udt);
+  ASSERT_GT(bytes.size(), 40u);
+  zktest::write_file(udt, bytes.substr(0, bytes.size() - 30));
+  ReqUserDataLists broken{};
+  EXPECT_EQ(cmd_control(closed, 4373, &ask, &broken, nullptr), -3);
+  EXPECT_EQ(broken.notes, nullptr);
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);
+  EXPECT_EQ(pool_after, pool_before);
+  const std::vector<uint16_t> missing = zktest::u16(dir_ + "/none.udt");
+  std::vector<uint16_t> missing_path = missing;
+  missing_path.push_back(0);
+  ReqUserData nowhere{74, missing_path.data(), 7, {1, 100, 1, 100}};
+  EXPECT_EQ(cmd_control(closed, 4373, &nowhere, &broken, nullptr), -3);
+  EXPECT_EQ(cmd_control(closed, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr), 0);
+}
+
 }  // namespace

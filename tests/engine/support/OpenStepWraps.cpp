@@ -32,10 +32,3 @@ int wrapped_state_save(ZkEngineContext*, DocumentRecord*) {
   return 0;
 }
 
-// The release of a flow's notes is recorded, not written.
-struct ZkFlowRecord;
-int wrapped_udt_writeback(ZkEngineContext*, ZkFlowRecord*) __asm__("__wrap__Z17cmd_udt_writebackP15ZkEngineContextP12ZkFlowRecord");
-int wrapped_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
-  zktest::released.push_back("user-data");
-  return 0;
-}
