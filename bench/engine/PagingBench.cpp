@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/PlainBook.h"
 #include "bench/engine/PoolContext.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
@@ -32,8 +33,8 @@ int obj_viewer_busy_check(ZkEngineContext* ctx) {
 
 namespace {
 
-constexpr int16_t kWidth = 600;
-constexpr int16_t kHeight = 800;
+constexpr int16_t kWidth = zkbench::kPlainBookWidth;
+constexpr int16_t kHeight = zkbench::kPlainBookHeight;
 
 // The book of about n MB in a file; also as XHTML for the side-by-side run.
 const std::string& book_file(size_t megabytes) {
@@ -55,55 +56,7 @@ const std::string& book_file(size_t megabytes) {
   return path;
 }
 
-// A plain-text book open in the current document of a viewer.
-struct Book {
-  explicit Book(const std::string& file) : pool(kZkPoolMaxRegion & ~7u) {
-    doc = std::make_unique<DocumentRecord>();
-    doc->content_kind = 2;
-    doc->items = doc->item_slot;
-    doc->item_count = 1;
-    doc_item_init(&ctx, &item);
-    item.document = doc.get();
-    doc->item_slot[0] = &item;
-    zktest::set_view_mode(*doc, item, 1, kWidth, kHeight, 0);
-    eng_settings_init(&ctx, &settings);
-    settings.layout_mode = 1;
-    settings.size_code = 20;
-    settings.direction = 1;
-    doc->style = &settings;
-    doc->base_size = &base;
-    viewer.type = 2;
-    viewer.document = doc.get();
-    pool.globals->viewer = &viewer;
-    path = zktest::u16(file);
-    reader = eng_filereader_alloc(&ctx);
-    ready = reader && eng_filereader_open(&ctx, reader, 8192, path.data(), 0) == 0;
-    doc->text_reader = reader;
-    flow.header.kind_flags = 1;
-    flow.header.op_kind = 1;
-    flow.header.owner = doc.get();
-    item.flow = &flow;
-    ready = ready && obj_section_show_first(&ctx, doc.get(), 1) == 0;
-  }
-  ~Book() {
-    if (flow.comp_state) lay_compstate_free(&ctx, flow.comp_state);
-    if (reader) lay_plain_source_free(&ctx, reader);
-  }
-  Book(const Book&) = delete;
-  Book& operator=(const Book&) = delete;
-
-  zkbench::PoolContext pool;
-  ZkEngineContext& ctx = pool.ctx;
-  ViewerRecord viewer{};
-  std::unique_ptr<DocumentRecord> doc;
-  SectionItem item{};
-  DocumentStyle settings{};
-  ZkBaseSize base{20, 1};
-  ZkFlowRecord flow{};
-  std::vector<uint16_t> path;
-  PlainTextSource* reader = nullptr;
-  bool ready = false;
-};
+using Book = zkbench::PlainBook;
 
 struct Times {
   double total = 0, worst = 0;

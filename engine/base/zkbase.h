@@ -987,6 +987,24 @@ struct FlowTextDefaults {
   int32_t ruby_on;
 };
 
+// A text flow's own style. present: 0x01 font name, 0x02 text colour,
+// 0x04 background colour, 0x08 mode byte, 0x10 writing mode (flags bit 9
+// vertical), 0x20 spacing value, 0x40 setting word.
+struct FlowOwnStyle {
+  uint32_t present;
+  uint32_t flags;
+  const uint16_t* font_name;
+  uint8_t colour[3];
+  uint8_t background[3];
+  uint8_t spacing;
+  uint8_t size_mode;  // 1: size is the flow's font size
+  uint16_t size;
+  uint16_t setting_word;
+  uint8_t mode_byte;  // bit 7 the switch; the low five bits must be 0
+  const uint16_t* const* font_names;  // the style's font list, font_count long
+  uint16_t font_count;
+};
+
 // One text flow of a section.
 struct ZkFlowRecord {
   ZkContentHeader header;
@@ -1055,6 +1073,11 @@ struct ZkFlowRecord {
   char* music_source;
   uint8_t music_kind;
   uint8_t music_loop;
+
+  // The flow's own style as the book gives it (borrowed from the book's
+  // style records, not freed with the flow); empty when present, size_mode
+  // and font_count are 0.
+  FlowOwnStyle own_style;
 };
 
 struct ContentNode;
@@ -1593,6 +1616,36 @@ struct DocumentStyle {
   int32_t zoom_per_mille;
   // View pages: bit 0 frames take part, bit 1 stand-alone pictures count.
   uint8_t object_paging;  // 3
+
+  // Flow activation: which host values were given (0x01 face, 0x02 text
+  // colour, 0x04 background colour), the book's values that have no
+  // effective field of their own, and what the activation resolves: the
+  // setting word, the amount, the switch, the composing scale (per mille)
+  // and the style block's font kind (2 once a flow set it). The view scale
+  // is zoom_per_mille.
+  uint8_t host_given;
+  uint8_t book_switch_h;
+  uint16_t setting_word;
+  uint16_t book_setting_word;
+  uint32_t amount;
+  uint32_t book_amount;
+  uint8_t mode_switch;
+  uint8_t book_mode_switch;
+  int32_t compose_scale;
+  int32_t book_view_scale;
+  uint8_t font_kind;
+  // Line-break rules the host gives: 128 rules on, 64 off, else unchanged;
+  // the start- and end-forbidden characters (multi-byte in rule_encoding,
+  // null none) and the hanging switch (0 unchanged, 1 allowed, 2 not).
+  uint8_t rule_mode;
+  const char* rule_start;
+  const char* rule_end;
+  uint8_t rule_encoding;
+  uint8_t rule_hanging;
+  // Page margins (top, bottom, left, right) and 1 when text flows with
+  // object placement take half of them.
+  int16_t page_margins[4];
+  uint8_t half_margins;
 };
 
 // The document's settings record on the context pool: made (null and -17),

@@ -55,6 +55,8 @@ void destroy_document(ZkEngineContext* ctx, ViewerRecord* v) {
   lay_doc_destroy(ctx, d);
   lay_doc_free_block(ctx, d);
   v->document = nullptr;
+  // The container the book open installed as the book's reader closes with it.
+  bvf_book_reader_remove(ctx);
   if (ctx->globals->viewer == v) obj_set_current_viewer(ctx, v);
 }
 

@@ -145,6 +145,10 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   d->owns_base_size = 0;
   pool_free(ctx, d->profile);
   d->profile = nullptr;
+  // The flow book's profile as its open read it.
+  if (d->header_profile) eng_profile_free(ctx, d->header_profile);
+  pool_free(ctx, d->header_profile);
+  d->header_profile = nullptr;
   if (d->page_objects_index) {
     free_blocks(ctx, d->page_objects_index);
     pool_free(ctx, d->page_objects_index);

@@ -309,6 +309,9 @@ struct SectionItem {
   // Page steps: 1 after a forward page or line, 2 after a backward one, 8
   // and 9 after a forward and a backward scroll.
   uint8_t paging_mode;
+  // Flow activation: the view's own size, which a zoomed image-object flow
+  // divides (0 until a geometry was set).
+  int16_t full_size[2];
 };
 
 // Element handlers of the markup model. A start handler receives the
@@ -404,6 +407,11 @@ int doc_item_init_rest(ZkEngineContext* ctx, SectionItem* item);
 int doc_item_free(ZkEngineContext* ctx, SectionItem* item);
 // Geometry: the four values and the per-mode page sizes from width and height.
 int doc_item_set_geometry(SectionItem* item, int16_t x, int16_t y, int16_t width, int16_t height);
+// Re-derives the item's four margins (inline start, inline end, block
+// start, block end) from the settings' page margins for the document's
+// orientation mode; halved for a text flow with object placement when the
+// settings ask. 0, or -255 without item, document or settings.
+int doc_item_margins_update(ZkEngineContext* ctx, SectionItem* item);
 // count entries, each holding the placeholder until loaded; -17, -255.
 int doc_item_entries_alloc(ZkEngineContext* ctx, SectionItem* item, int32_t count);
 // The shared record of entries not loaded.

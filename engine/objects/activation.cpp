@@ -43,6 +43,18 @@ int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* 
   if (!item) return ZK_ERR_GENERAL;
   item->flow = flow;
   if (flow->source) item->flow_id = flow->source->id;
+  if (document->style) {
+    if (int rc = obj_flow_activate(ctx, document, flow); rc != ZK_OK) return rc;
+    if (doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
+  }
+  // The page shows the whole view of the mode (an item without a geometry
+  // keeps its area).
+  const uint32_t mode = document->writing_mode < 10 ? document->writing_mode : 0;
+  if (item->page_sizes[mode] > 0 && item->page_sizes[10 + mode] > 0) {
+    item->area[0] = item->area[1] = 0;
+    item->area[2] = item->page_sizes[mode];
+    item->area[3] = item->page_sizes[10 + mode];
+  }
   *direction = document->writing_mode;
   return ZK_OK;
 }
@@ -60,8 +72,28 @@ int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRe
   }
   ZkFlowRecord* f = as_text(flow);
   if (!f) return ZK_ERR_GENERAL;
+  // A composition whose first block was never composed (and any of a
+  // plain-text book) starts afresh; else the page starts on the first
+  // block's first line, or with placed objects on the first composed line.
+  int32_t start_line = -1;
+  if (f->comp_state) {
+    const BlockRecord* first = document->content_kind == 2 ? nullptr : block_at(f, 1);
+    if (!first || !first->loaded) {
+      if (lay_compstate_free(ctx, f->comp_state) != ZK_OK) return ZK_ERR_GENERAL;
+      f->comp_state = nullptr;
+    } else if (!f->object_place) {
+      start_line = first->first_line;
+    } else if (const ZkPtrArray* lines = lines_of(f); lines && lines->count) {
+      start_line = static_cast<const LineRecord*>(lines->items[0])->number;
+    }
+  }
   if (int rc = obj_flow_compose_setup(ctx, document, flow); rc != ZK_OK) return rc;
-  return show_from_position(ctx, document, item, f, flow_start(document, f));
+  const int rc = start_line >= 0 && line_of(f, start_line)
+                     ? (item->paging_mode = 1, render_fresh(ctx, document, item, start_line, 0))
+                     : show_from_position(ctx, document, item, f, flow_start(document, f));
+  if (rc != ZK_OK) return rc;
+  if (document->last_text_gate) document->last_text_lines = item->last_line - item->first_line;
+  return ZK_OK;
 }
 
 int obj_text_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t position,
@@ -103,11 +135,14 @@ int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document) {
   return flow_op_enter_last_end(ctx, flow, document, document->writing_mode) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
-int obj_flow_activate_fixed(ZkEngineContext*, ZkContentHeader*, DocumentRecord* document) {
+int obj_flow_activate_fixed(ZkEngineContext* ctx, ZkContentHeader*, DocumentRecord* document) {
   if (!document) return ZK_ERR_ARGUMENT;
-  if (!item_of(document)) return ZK_ERR_GENERAL;
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  const bool was_set = document->writing_mode & 1;
   document->writing_mode |= 1;
-  return ZK_OK;
+  if (was_set || !document->style) return ZK_OK;
+  return doc_item_margins_update(ctx, item) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int obj_flow_show_object(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t id,

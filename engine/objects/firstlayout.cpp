@@ -8,12 +8,18 @@ using namespace zkflow;
 int obj_item_set_geometry(ZkEngineContext*, SectionItem* item, const int16_t* geometry) {
   if (!item || !geometry) return ZK_ERR_GENERAL;
   // A view frame keeps its origin at 7, 8 and its size at 10, 11.
+  item->full_size[0] = geometry[10];
+  item->full_size[1] = geometry[11];
   return doc_item_set_geometry(item, geometry[7], geometry[8], geometry[10], geometry[11]);
 }
 
 int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, ViewSettingsRecord* style) {
   if (!document || !style) return ZK_ERR_GENERAL;
   if (int rc = obj_apply_view_settings(ctx, document, document->style, style); rc != ZK_OK) return rc;
+  // The pages are laid out in the writing direction the settings left
+  // (bit 0 set: horizontal).
+  if (document->style && document->style->direction >= 0 && document->style->direction < 10)
+    document->writing_mode = static_cast<uint16_t>(document->style->direction);
   // The built-in line spacing measures from the document's base size: the
   // settings' character size and direction.
   if (!document->base_size) {
@@ -39,7 +45,11 @@ int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow)
   item->area[3] = item->page_sizes[10 + mode];
   // Content that lays itself out (a database-backed book) has no flow yet.
   if (!flow) return ZK_OK;
-  return obj_flow_compose_setup(ctx, document, static_cast<ZkContentHeader*>(flow));
+  auto* header = static_cast<ZkContentHeader*>(flow);
+  if (int rc = obj_flow_compose_setup(ctx, document, header); rc != ZK_OK) return rc;
+  // The book's flow became current when the book was opened: the settings
+  // follow it now.
+  return document->style ? obj_flow_activate(ctx, document, header) : ZK_OK;
 }
 
 int obj_item_goto_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t style_flags) {

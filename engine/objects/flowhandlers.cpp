@@ -154,8 +154,10 @@ int obj_text_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* 
 int obj_text_direction_code(ZkEngineContext*, ZkContentHeader* flow, DocumentRecord* document, int16_t* out) {
   ZkFlowRecord* f = as_text(flow);
   if (!f || !document || !document->style || !out) return ZK_ERR_GENERAL;
-  const DocumentStyle* s = document->style;
+  DocumentStyle* s = document->style;
   const uint32_t flow_flags = f->text_defaults.flags;
+  // Until the flow's defaults are applied, its own writing mode holds.
+  if (!(flow_flags & 0x80) && (f->own_style.present & 0x10)) s->progression = (f->own_style.flags & 0x200) ? 16 : 1;
   int16_t code = s->direction;
   // Whether the text runs vertically: the flow's own direction first, then
   // the book's, then the host's; else the code stays as it is.
@@ -171,9 +173,12 @@ int obj_text_direction_code(ZkEngineContext*, ZkContentHeader* flow, DocumentRec
 
 int obj_text_apply_direction(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document) {
   int16_t code = 0;
-  if (!item_of(document) || obj_text_direction_code(ctx, flow, document, &code) != ZK_OK) return ZK_ERR_GENERAL;
+  SectionItem* item = item_of(document);
+  if (!item || obj_text_direction_code(ctx, flow, document, &code) != ZK_OK) return ZK_ERR_GENERAL;
+  const bool changed = document->style->direction != code;
   document->style->direction = code;
-  return ZK_OK;
+  // The margins follow the page as the text turns.
+  return changed ? doc_item_margins_update(ctx, item) : ZK_OK;
 }
 
 int obj_text_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {

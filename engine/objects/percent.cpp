@@ -55,6 +55,56 @@ int plain_counts(ZkEngineContext*, DocumentRecord* document, SectionItem* item, 
   return ZK_OK;
 }
 
+// A section of at most 99 units keeps the units of each entry's blocks;
+// progress there is counted in units, not blocks.
+bool small_section(const SectionItem* item) {
+  return item->unit_total > 0 && item->unit_total < 100 && item->index && item->sub_entry_counts && item->entries;
+}
+int64_t block_units(const SectionItem* item, int64_t entry, int64_t k) {
+  if (entry < 0 || entry >= item->entry_count || k < 0 || k >= item->sub_entry_counts[entry] || !item->index[entry])
+    return 0;
+  return item->index[entry][k];
+}
+int64_t small_units_before(const SectionItem* item, int64_t entry, int64_t blocks) {
+  int64_t sum = 0;
+  for (int64_t i = 0; i < entry && i < item->entry_count; ++i)
+    for (int64_t k = 0; k < item->sub_entry_counts[i]; ++k) sum += block_units(item, i, k);
+  for (int64_t k = 0; k < blocks; ++k) sum += block_units(item, entry, k);
+  return sum;
+}
+
+int small_counts(SectionItem* item, ZkContentHeader* flow, int64_t index, const PlaceRecord* place, Counts* c) {
+  c->total = item->unit_total;
+  if (index < 0) return ZK_ERR_GENERAL;
+  if (flow->op_kind == kImageFlow) {
+    const int64_t page = place ? place->first_block : item->page;
+    c->position = small_units_before(item, index, page);
+    c->length = block_units(item, index, page);
+    return ZK_OK;
+  }
+  ZkFlowRecord* f = as_text(flow);
+  if (!f) return ZK_ERR_GENERAL;
+  int64_t first = 1, last = 1, offset = 0;
+  if (place) {
+    first = place->first_block, last = place->last_block;
+  } else {
+    const LineRecord* a = line_of(f, item->first_line);
+    const LineRecord* b = line_of(f, item->last_line);
+    if (!a || !b) return ZK_ERR_GENERAL;
+    first = block_of_position(f, a->text_first);
+    last = block_of_position(f, b->text_last > 0 ? b->text_last : b->text_first);
+    if (const BlockRecord* block = block_at(f, uint32_t(first < 1 ? 1 : first)); block && a->text_first > block->start)
+      offset = int64_t{a->text_first} - block->start;
+  }
+  if (first < 1) first = 1;
+  if (last < first) last = first;
+  const int64_t own = block_units(item, index, first - 1);
+  offset = std::min(offset, own > 0 ? own - 1 : 0);
+  c->position = small_units_before(item, index, first - 1) + offset;
+  c->length = small_units_before(item, index, last) - small_units_before(item, index, first - 1);
+  return ZK_OK;
+}
+
 int unit_counts(DocumentRecord*, SectionItem* item, const PlaceRecord* place, Counts* c) {
   ZkContentHeader* flow = place && place->flow_id ? flow_with_id(item, place->flow_id) : current_flow(item);
   if (!flow) return ZK_ERR_GENERAL;
@@ -66,8 +116,9 @@ int unit_counts(DocumentRecord*, SectionItem* item, const PlaceRecord* place, Co
     c->plus_one = true;
     return ZK_OK;
   }
+  if (small_section(item)) return small_counts(item, flow, index, place, c);
   c->total = item->unit_total;
-  c->plus_one = item->unit_total >= 100;
+  c->plus_one = true;
   int64_t first = 1, last = 1;
   if (flow->op_kind == kImageFlow) {
     first = place ? place->first_block : item->page;
@@ -89,6 +140,38 @@ int unit_counts(DocumentRecord*, SectionItem* item, const PlaceRecord* place, Co
   }
   c->position = units_before(item, index) + first - 1;
   c->length = last - first + 1;
+  return ZK_OK;
+}
+
+// The block a percentage of all block units falls into, and the place in
+// it: a text position, or an image page (a percentage at a block's end
+// is the next block's start).
+int small_position(SectionItem* item, int32_t percent, ZkContentHeader** out_flow, int32_t* out_position) {
+  const int64_t total = small_units_before(item, item->entry_count, 0);
+  if (total <= 0) return ZK_ERR_GENERAL;
+  const int64_t g = percent_of(percent, total);
+  int64_t acc = 0, entry = -1, block = -1, inside = 0;
+  for (int64_t i = 0; i < item->entry_count && entry < 0; ++i) {
+    for (int64_t k = 0; k < item->sub_entry_counts[i]; ++k) {
+      const int64_t u = block_units(item, i, k);
+      // Past the last unit: the end of the last block.
+      if (g < acc + u || (acc + u >= total && i == item->entry_count - 1 && k == item->sub_entry_counts[i] - 1)) {
+        entry = i, block = k, inside = std::min(g - acc, u);
+        break;
+      }
+      acc += u;
+    }
+  }
+  if (entry < 0) return ZK_ERR_GENERAL;
+  auto* flow = static_cast<ZkContentHeader*>(item->entries[entry].record);
+  if (!flow) return ZK_ERR_GENERAL;
+  *out_flow = flow;
+  if (ZkFlowRecord* f = as_text(flow)) {
+    const BlockRecord* b = block_at(f, uint32_t(block + 1));
+    *out_position = int32_t((b && b->start > 0 ? b->start : 0) + inside);
+  } else if (flow->op_kind == kImageFlow) {
+    *out_position = int32_t(block * 256);
+  }
   return ZK_OK;
 }
 
@@ -160,6 +243,7 @@ int obj_percent_to_position(ZkEngineContext*, DocumentRecord* document, int32_t 
     *out_position = int32_t(percent_of(percent, lay_plain_size(document->text_reader)));
     return ZK_OK;
   }
+  if (small_section(item)) return small_position(item, percent, out_flow, out_position);
   const bool units = item->unit_total > 0;
   const int64_t count = units ? item->unit_total : item->entry_count;
   if (count <= 0 || !item->entries) return ZK_ERR_GENERAL;
@@ -204,7 +288,7 @@ int obj_seek_show_text(ZkEngineContext* ctx, DocumentRecord* document, ZkContent
   if (switch_flow(ctx, document, item, flow, mode) != ZK_OK) return ZK_ERR_GENERAL;
   if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
   if (show_from_position(ctx, document, item, f, position) != ZK_OK) return ZK_ERR_GENERAL;
-  if (document->content_kind != 2) return ZK_OK;
+  if (document->content_kind != 2 && !small_section(item)) return ZK_OK;
   // Lines on while the page reads less than asked (a start at the exact
   // position may still read one less); back one when that overshoots.
   ProgressRecord p{};

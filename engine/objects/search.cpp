@@ -56,6 +56,14 @@ int obj_search_open(ZkEngineContext* ctx) {
     return ZK_ERR_GENERAL;
   }
   *s = SearchState{};
+  auto* buffer = static_cast<SearchTextBuffer*>(eng_pool_alloc(&ctx->globals->pool, sizeof(SearchTextBuffer)));
+  if (!buffer) {
+    eng_pool_free(&ctx->globals->pool, s);
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_GENERAL;
+  }
+  *buffer = SearchTextBuffer{};
+  s->text_buffer = buffer;
   s->current = -1;
   for (SearchRingEntry& e : s->ring) e = SearchRingEntry{-1, -1, 0, 0};
   s->last_position = SearchHitPosition{-1, -1, -1};
@@ -85,7 +93,11 @@ int obj_search_close(ZkEngineContext* ctx) {
   if (!s || !item_of(d)) return ZK_ERR_GENERAL;
   ZkMemPool* pool = &ctx->globals->pool;
   if (s->key) eng_pool_free(pool, s->key);
-  if (s->text_buffer) eng_pool_free(pool, s->text_buffer);
+  if (auto* b = static_cast<SearchTextBuffer*>(s->text_buffer)) {
+    if (b->text) eng_pool_free(pool, b->text);
+    if (b->chars) eng_pool_free(pool, b->chars);
+    eng_pool_free(pool, b);
+  }
   eng_pool_free(pool, s);
   d->search_state = nullptr;
   return ZK_OK;

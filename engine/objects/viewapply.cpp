@@ -25,6 +25,8 @@ int obj_apply_view_area(ZkEngineContext*, SectionItem* item, const int16_t* area
   item->y = area[1];
   item->width = area[2];
   item->height = area[3];
+  item->full_size[0] = area[2];
+  item->full_size[1] = area[3];
   return ZK_OK;
 }
 
@@ -77,12 +79,16 @@ int apply(ZkEngineContext* ctx, DocumentStyle* s, const ViewSettingsRecord* v) {
   if ((rc = eng_style_set_colour_1(ctx, s, text)) != ZK_OK) return rc;
   const uint8_t back[3] = {v->back_colour.r, v->back_colour.g, v->back_colour.b};
   if ((rc = eng_style_set_colour_2(ctx, s, back)) != ZK_OK) return rc;
+  s->host_given |= 0x06;
   const uint8_t third[3] = {v->third_colour.r, v->third_colour.g, v->third_colour.b};
   std::memcpy(s->colour_3, third, 3);
   if ((rc = eng_colour_derive(uint32_t(third[0]) | uint32_t(third[1]) << 8 | uint32_t(third[2]) << 16,
                               s->colour_3_derived)) != ZK_OK)
     return rc;
-  if (v->font_name && v->font_name[0] && (rc = eng_style_set_face(ctx, s, v->font_name)) != ZK_OK) return rc;
+  if (v->font_name && v->font_name[0]) {
+    if ((rc = eng_style_set_face(ctx, s, v->font_name)) != ZK_OK) return rc;
+    s->host_given |= 0x01;
+  }
   if ((rc = eng_style_set_size(ctx, s, std::min<uint16_t>(v->word_d, 255))) != ZK_OK) return rc;
   s->host_set |= 0x80;
   s->layout_mode = v->switch_e == 1 ? 2 : v->switch_e;

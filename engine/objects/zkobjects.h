@@ -1293,6 +1293,26 @@ int obj_apply_view_area(ZkEngineContext* ctx, SectionItem* item, const int16_t* 
 int obj_apply_view_settings(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle* settings,
                             ViewSettingsRecord* view);
 
+// Flow activation: the settings made to follow a flow that becomes current
+// (its own style first, then the host's values, then the book's), with the
+// scales and the item's geometry; -252 null arguments, -255 without item or
+// settings or for a refused mode byte.
+int obj_flow_activate(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow);
+// A flow style's font list (pool copies of its font names), built and then
+// applied to the settings (face = the first name, font kind 2, the size in
+// the style block); freed with obj_flow_font_list_free.
+struct FlowFontList {
+  uint16_t** names;
+  uint16_t count;
+};
+int obj_flow_font_list_build(ZkEngineContext* ctx, const FlowOwnStyle* style, DocumentStyle* settings,
+                             FlowFontList* out);
+int obj_flow_font_list_apply(ZkEngineContext* ctx, const FlowFontList* list, DocumentStyle* settings,
+                             ZkContentHeader* flow);
+void obj_flow_font_list_free(ZkEngineContext* ctx, FlowFontList* list);
+// The settings' line-break rules onto a flow's sets.
+int obj_flow_apply_rule_settings(ZkEngineContext* ctx, DocumentStyle* settings, ZkContentHeader* flow);
+
 // ------------------------------------------------ bibliographic metadata
 struct MetadataParseState;
 // Reads the named bibliographic file of the book into document->metadata
@@ -1478,3 +1498,67 @@ struct SearchState {
 int obj_search_reset_hits(ZkEngineContext* ctx, SearchState* state);
 int obj_search_close(ZkEngineContext* ctx);
 int obj_search_mark_hit(ZkEngineContext* ctx, const SearchHitPosition* hit, int32_t set);
+
+// Finding hits: the search key in the two 8-bit forms the flows are written
+// in, the paragraph text a markup flow is searched in, the text around a
+// hit, and the find that steps from hit to hit.
+struct SearchKeyChar {
+  uint32_t length;  // bytes
+  uint32_t offset;
+};
+struct SearchKeyForm {
+  uint8_t* bytes;  // 0-terminated
+  uint32_t size;
+  SearchKeyChar* chars;
+  uint32_t count;
+};
+struct SearchCharEntry {
+  uint8_t flags;  // 0x10: shown as a white square in the context text
+  uint8_t length;
+  uint16_t reserved;
+  int32_t position;  // text position of the character's first byte
+  uint32_t offset;   // into the buffer's text
+  uint32_t spare;
+};
+static_assert(sizeof(SearchCharEntry) == 16);
+struct SearchTextBuffer {
+  uint8_t* text;
+  uint32_t text_capacity;
+  SearchCharEntry* chars;
+  uint32_t char_capacity;
+  uint32_t char_count;
+  uint32_t text_length;
+  uint32_t encoding;  // ENC_UTF8 or ENC_SHIFT_JIS
+};
+struct SearchResultText {
+  uint16_t* before;
+  uint16_t* hit;
+  uint16_t* after;
+};
+int obj_search_text_new(ZkEngineContext* ctx, SearchResultText** out);
+int obj_search_text_init(SearchResultText* text);
+int obj_search_text_free(ZkEngineContext* ctx, SearchResultText* text);
+// Stores -255 in the context's error word for a null pointer.
+void obj_arg_check(ZkEngineContext* ctx, const void* pointer);
+// 1: stop the search.
+using SearchAbortPoll = int (*)(ZkEngineContext* ctx);
+// Flags: 0x01 forward, 0x02 skip the hit at the position, 0x10 continue
+// from the caller's position (251: a plain text ended inside a match).
+// 0 found (io written), 250 none, -255 failure, -17 out of memory.
+int obj_search_find(ZkEngineContext* ctx, const uint16_t* key, SearchHitPosition* io, uint32_t flags);
+int obj_search_prepare_key(ZkEngineContext* ctx, const uint16_t* key, const SearchHitPosition* position,
+                           SearchHitPosition* out, SearchResultText* text, uint32_t flags, SearchAbortPoll poll);
+int obj_search_match_flows(ZkEngineContext* ctx, const SearchKeyForm* utf8, const SearchKeyForm* sjis,
+                           const SearchHitPosition* position, SearchHitPosition* out, SearchResultText* text,
+                           uint32_t flags, SearchAbortPoll poll);
+// One markup paragraph's characters (tags left out, entities read) into the
+// buffer; 0, -255, -17.
+int obj_search_paragraph_text(ZkEngineContext* ctx, SearchTextBuffer* buffer, ZkFlowRecord* flow, uint16_t block);
+
+// Node selection by point and by text position: the unit under a device
+// point (packed x low, y high) on the displayed lines, the anchor node
+// selected whole, and the run starting at a position of a flow's lines.
+int obj_hit_unit_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** out_node,
+                          int32_t* out_index);
+int obj_select_anchor_node(ZkEngineContext* ctx, DocumentRecord* document);
+ContentNode* obj_node_at_position(ZkFlowRecord* flow, int32_t position);

@@ -26,21 +26,7 @@
 namespace {
 
 using zktest::to_sjis;
-
-// A UTF-8 text's characters as "%04X" codes.
-std::vector<std::string> codes_of(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < utf8.size();) {
-    uint16_t code = 0;
-    uint8_t cell[4]{};
-    utf8.copy(reinterpret_cast<char*>(cell), 4, at);
-    at += eng_utf8_get_char(cell, &code);
-    char c[8];
-    std::snprintf(c, sizeof c, "%04X", code);
-    out.emplace_back(c);
-  }
-  return out;
-}
+using zktest::utf8_codes;
 
 // The character nodes of a run list as "%04X" codes.
 std::vector<std::string> char_codes(const ZkPtrArray& nodes) {
@@ -89,19 +75,7 @@ class FirstPageRoad : public ::testing::Test {
     return zktest::draw_host_glyphs(zktest::draw_host.log);
   }
 
-  // 18 gives the pool back as it was before 17; 1 and 4097 end the engine.
-  void close_book() {
-    ReqPositionEntry where{};
-    where.type = 1;
-    EXPECT_EQ(send(18, &where), 0);
-    EXPECT_EQ(record_->viewer, nullptr);
-    uint32_t pool_after = 0;
-    ASSERT_EQ(eng_pool_free_bytes(ctx_, &pool_after), 0);
-    EXPECT_EQ(pool_after, pool_before_);
-    EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
-    EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(cmd_global_state(), nullptr);
-  }
+  void close_book() { zktest::road_close(object_, ctx_, pool_before_); }
 
   int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
 
@@ -123,8 +97,10 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   const zktools::Book& book = book_;
   EXPECT_EQ(record->kind, 1);
   ASSERT_GE(drawn.size(), 8u) << "17 drew no page";
+  // The settings followed the book's flow before its first page was drawn.
+  EXPECT_TRUE(zktest::open_called("obj_flow_activate"));
   // The page begins with the book's first characters.
-  const std::vector<std::string> opening = codes_of(book.visible.substr(0, 12));
+  const std::vector<std::string> opening = utf8_codes(book.visible.substr(0, 12));
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(drawn[i].substr(0, 4), opening[i]) << "character " << i;
   // The book's bracket ruby is composed as ruby: the first line that holds
   // one has the first ruby's base and reading as a group, and the page
@@ -135,8 +111,8 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
     EXPECT_EQ(std::count(drawn_codes.begin(), drawn_codes.end(), mark), 0) << "mark " << mark << " drawn";
   ASSERT_FALSE(book.rubies.empty());
   const std::string& first = book.rubies.front();
-  const std::vector<std::string> base = codes_of(first.substr(0, first.find('|')));
-  const std::vector<std::string> reading = codes_of(first.substr(first.find('|') + 1));
+  const std::vector<std::string> base = utf8_codes(first.substr(0, first.find('|')));
+  const std::vector<std::string> reading = utf8_codes(first.substr(first.find('|') + 1));
   SectionItem* shown = eng_current_item(ctx);
   ASSERT_NE(shown, nullptr);
   auto* flow = reinterpret_cast<ZkFlowRecord*>(shown->flow);

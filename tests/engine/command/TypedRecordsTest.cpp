@@ -480,7 +480,9 @@ TEST_F(TypedRecords, ViewerReleaseFreesWhatItOwnsAndIsNoLongerCurrent) {
   EXPECT_EQ(viewer->udt_enabled, 1);
   EXPECT_EQ(viewer->state_enabled, 1);
   EXPECT_EQ(viewer->last_result, 0);
-  ASSERT_EQ(eng_char_pages_copy_default(f.ctx(), viewer->char_pages), 0);
+  // The set-up gave the view the engine's default availability pages.
+  EXPECT_NE(viewer->char_pages[0], nullptr);
+  EXPECT_NE(viewer->char_pages[0x30], nullptr);
   viewer->udt_location = text(u"/u");
   viewer->state_location = text(u"/s");
   f.globals()->viewer = viewer;

@@ -214,7 +214,7 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
       {"enter", [&] { return flow_op_enter(c, f, d, &dir); }, "obj_text_enter", "obj_search_enter",
        "obj_imgflow_enter", ZK_ERR_ARGUMENT},
       {"apply_direction", [&] { return flow_op_apply_direction(c, f, d); }, "obj_text_apply_direction",
-       "obj_flow_apply_direction", "obj_flow_apply_direction", 0},
+       "obj_flow_activate_fixed", "obj_flow_activate_fixed", 0},
       {"recompose", [&] { return flow_op_recompose(c, f, d, 0); }, "obj_text_recompose", "obj_search_recompose",
        "obj_imgflow_recompose", ZK_ERR_GENERAL},
       {"start_position", [&] { return flow_op_start_position(c, d, &position); }, "lay_item_start_position",

@@ -161,4 +161,127 @@ TEST_F(MarkupFlowPaging, AnObjectActionReachesTheFlowWithTheId) {
   EXPECT_EQ(flow_index(), 2);
 }
 
+TEST_F(MarkupFlowPaging, EnteringAFlowMakesTheSettingsFollowItAndStartsOnItsFirstBlock) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_EQ(doc_->style, &settings_);
+  CompositionState* composed = flows_[0].record.comp_state;
+  ASSERT_NE(composed, nullptr);
+  ASSERT_TRUE(flows_[0].blocks[0].loaded);
+  const int32_t first_line = item_->first_line;
+
+  // The second flow has a text colour of its own; the page margins changed.
+  FlowOwnStyle& own = flows_[1].record.own_style;
+  own.present = 0x02;
+  own.colour[0] = 200;
+  settings_.page_margins[0] = 10;
+  doc_->last_text_gate = 1;
+  ASSERT_EQ(obj_flow_show_start(f_.ctx(), doc_.get(), &flows_[1].record.header, 1), 0);
+  EXPECT_EQ(flow_index(), 1);
+  EXPECT_EQ(settings_.colour_1[0], 200);
+  EXPECT_EQ(item_->margins[2], 10) << "block start of a horizontal page";
+  EXPECT_EQ(doc_->last_text_lines, item_->last_line - item_->first_line);
+  EXPECT_GT(doc_->last_text_lines, 0);
+
+  // Back in the first flow: no style of its own, the built-in colour; its
+  // composition is kept and the page starts on its first block's first line.
+  ASSERT_EQ(obj_flow_show_start(f_.ctx(), doc_.get(), &flows_[0].record.header, 1), 0);
+  EXPECT_EQ(flow_index(), 0);
+  EXPECT_EQ(settings_.colour_1[0], 0);
+  EXPECT_EQ(flows_[0].record.comp_state, composed);
+  EXPECT_EQ(item_->first_line, flows_[0].blocks[0].first_line);
+  EXPECT_EQ(item_->first_line, first_line);
+  settings_.page_margins[0] = 0;
+  doc_->last_text_gate = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The text search over the same three flows: hits found paragraph by
+// paragraph across the flows, shown and marked, the ring's steps, and the
+// text around a hit.
+class MarkupFlowSearch : public MarkupFlowPaging {
+ protected:
+  struct Hit {
+    int32_t flow, first;
+  };
+  // A three-character key of the text that occurs a few times, and where.
+  void pick_key() {
+    const std::string& text = flows_[0].bytes;
+    for (size_t at = text.find("<p>") + 3; at + 9 < text.size(); at += 3) {
+      const std::string key = text.substr(at, 9);
+      if (key.find('<') != std::string::npos || (uint8_t(key[0]) & 0xC0) == 0x80) continue;
+      std::vector<Hit> found;
+      for (int k = 0; k < 3; ++k)
+        for (size_t p = flows_[k].bytes.find(key); p != std::string::npos; p = flows_[k].bytes.find(key, p + 1))
+          found.push_back({k, int32_t(p)});
+      if (found.size() >= 3 && found.size() <= 10) {
+        key_ = zktest::u16(key);
+        key_utf8_ = key;
+        hits_ = found;
+        return;
+      }
+    }
+  }
+  int find(SearchHitPosition* io, uint32_t flags) { return obj_search_find(f_.ctx(), key_.data(), io, flags); }
+  std::vector<uint16_t> key_;
+  std::string key_utf8_;
+  std::vector<Hit> hits_;
+};
+
+TEST_F(MarkupFlowSearch, StepsThroughTheHitsOfEveryFlowAndBackThroughTheRing) {
+  pick_key();
+  ASSERT_GE(hits_.size(), 3u);
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_EQ(obj_search_open(f_.ctx()), 0);
+  SearchHitPosition at{-1, -1, -1};
+  for (const Hit& h : hits_) {
+    ASSERT_EQ(find(&at, 0x01), 0) << h.first;
+    EXPECT_EQ(at.flow_id, h.flow);
+    EXPECT_EQ(at.first, h.first);
+    EXPECT_EQ(at.last, h.first + 8);
+    // The hit's flow is shown, its three characters in reverse video.
+    EXPECT_EQ(flow_index(), h.flow);
+    EXPECT_EQ(obj_search_mark_hit(f_.ctx(), &at, 0), 3);
+  }
+  EXPECT_EQ(find(&at, 0x01), 250);
+  ASSERT_EQ(find(&at, 0x00), 0);
+  EXPECT_EQ(at.first, hits_[hits_.size() - 2].first);
+  auto* s = static_cast<SearchState*>(doc_->search_state);
+  EXPECT_EQ(s->ring[s->current].flags & 0x01, 0x01);
+  EXPECT_EQ(obj_search_close(f_.ctx()), 0);
+}
+
+TEST_F(MarkupFlowSearch, TheMatcherGivesTheTextAroundAHitAndStopsOnAbort) {
+  pick_key();
+  ASSERT_GE(hits_.size(), 3u);
+  SearchResultText* text = nullptr;
+  ASSERT_EQ(obj_search_text_new(f_.ctx(), &text), 0);
+  const SearchHitPosition from{0, -1, -1};
+  SearchHitPosition hit{};
+  ASSERT_EQ(obj_search_prepare_key(f_.ctx(), key_.data(), &from, &hit, text, 0x01, nullptr), 0);
+  EXPECT_EQ(hit.first, hits_[0].first);
+  EXPECT_EQ(key_, std::vector<uint16_t>(text->hit, text->hit + 4));
+  // The text before it runs back to the paragraph's start, after the tag.
+  const std::string& bytes = flows_[hits_[0].flow].bytes;
+  const size_t para = bytes.rfind("<p>", size_t(hits_[0].first)) + 3;
+  std::vector<uint16_t> before = zktest::u16(bytes.substr(para, size_t(hits_[0].first) - para));
+  before.pop_back();
+  size_t n = 0;
+  while (text->before[n]) ++n;
+  EXPECT_EQ(std::vector<uint16_t>(text->before, text->before + n),
+            std::vector<uint16_t>(before.end() - std::min<ptrdiff_t>(64, ptrdiff_t(before.size())), before.end()));
+  EXPECT_NE(text->after, nullptr);
+  EXPECT_EQ(obj_search_text_free(f_.ctx(), text), 0);
+
+  // Backwards from the end of the last flow; an abort poll that stops.
+  const SearchHitPosition end{2, -1, -1};
+  ASSERT_EQ(obj_search_prepare_key(f_.ctx(), key_.data(), &end, &hit, nullptr, 0x00, nullptr), 0);
+  EXPECT_EQ(hit.first, hits_.back().first);
+  EXPECT_EQ(hit.flow_id, hits_.back().flow);
+  auto stop = [](ZkEngineContext*) { return 1; };
+  EXPECT_EQ(obj_search_prepare_key(f_.ctx(), key_.data(), &from, &hit, nullptr, 0x01, stop), -255);
+}
+
 }  // namespace

@@ -193,5 +193,65 @@ TEST_F(NodeSelect, AnchorUnitHighlightedOnceAndListsUndone) {
   eng_ptrarray_free(f_.ctx(), &list);
 }
 
+TEST_F(NodeSelect, UnitUnderAPointOnTheDisplayedLines) {
+  line()->runs.height = 20;
+  ContentNode* t = text(u"abcd");  // x 0..39
+  for (int32_t i = 0; i < 4; ++i) reinterpret_cast<TextRunNode*>(t)->glyphs[i].advance = 10;
+  ObjectNode* o = object();        // x 40..69
+  line()->runs.height = 20;
+  GroupNode* g = group(7, u"ef");
+  item_->page_sizes[1] = 400;
+  item_->page_sizes[11] = 300;
+  struct Case {
+    int16_t x, y;
+    ContentNode* node;
+    int32_t index;
+  } cases[] = {
+      {0, 0, t, 0}, {25, 19, t, 2}, {45, 5, &o->base, -1}, {5, 20, &g->base, -1}, {90, 5, nullptr, -1},
+      {5, 40, nullptr, -1},  // below the last line
+  };
+  for (const Case& c : cases) {
+    ContentNode* node = nullptr;
+    int32_t index = 7;
+    const uint32_t point = uint16_t(c.x) | uint32_t(uint16_t(c.y)) << 16;
+    ASSERT_EQ(obj_hit_unit_at_point(f_.ctx(), &doc_, point, &node, &index), 0);
+    EXPECT_EQ(node, c.node) << c.x << "," << c.y;
+    EXPECT_EQ(index, c.index) << c.x << "," << c.y;
+  }
+  // The page scrolled by 10: the first line's lower half is at the top.
+  item_->clip_start = 10;
+  ContentNode* node = nullptr;
+  int32_t index = -1;
+  ASSERT_EQ(obj_hit_unit_at_point(f_.ctx(), &doc_, uint32_t(12) << 16, &node, &index), 0);
+  EXPECT_EQ(node, &g->base);
+  // Not a composed flow: nothing, and no failure.
+  flow_.comp_state = nullptr;
+  ASSERT_EQ(obj_hit_unit_at_point(f_.ctx(), &doc_, 0, &node, &index), 0);
+  EXPECT_EQ(node, nullptr);
+}
+
+TEST_F(NodeSelect, AnchorNodeSelectedWholeAndRunAtAPosition) {
+  line();
+  text(u"ab");
+  GroupNode* g = group(7, u"xyz");
+  set_anchor(1, &g->base, -1);
+  ASSERT_EQ(obj_select_anchor_node(f_.ctx(), &doc_), 0);
+  EXPECT_EQ(sel().start.node, g->children.items[0]);
+  EXPECT_EQ(sel().end.node, g->children.items[2]);
+  EXPECT_EQ(sel().end.offset, -1);
+  ASSERT_EQ(redraw_log.calls.size(), 1u);
+  EXPECT_EQ(redraw_log.calls[0], (std::vector<ContentNode*>{&g->base}));
+  // Lit already: nothing more.
+  ASSERT_EQ(obj_select_anchor_node(f_.ctx(), &doc_), 0);
+  EXPECT_EQ(redraw_log.calls.size(), 1u);
+
+  owned_.back()->text_first = 100;
+  owned_.back()->text_last = 104;
+  EXPECT_EQ(obj_node_at_position(&flow_, 102), &g->base);
+  EXPECT_EQ(obj_node_at_position(&flow_, 101), nullptr);  // inside a run, no run starts there
+  EXPECT_EQ(obj_node_at_position(&flow_, 300), nullptr);
+  EXPECT_EQ(obj_node_at_position(nullptr, 102), nullptr);
+}
+
 }  // namespace
 }  // namespace zktest

@@ -37,6 +37,7 @@ int32_t udt_load_result = 0;
 int32_t udt_create_result = 0;
 int32_t index_result = 0;
 std::function<int(DocumentRecord*)> markup_startup;
+bool real_markup_startup = false;
 std::vector<std::string> open_calls;
 std::vector<std::string> released;
 std::function<int(ZkEntryRef*)> read_entry;
@@ -201,10 +202,6 @@ int obj_entry_read(ZkEngineContext*, ZkContentHeader*, uint16_t, ZkEntryRef* ref
 int obj_file_record_close(ZkEngineContext*, void*) {
   zktest::released.push_back("file");
   return 0;
-}
-int cmd_markup_startup(ZkEngineContext*, DocumentRecord* document) {
-  zktest::open_calls.push_back("startup");
-  return zktest::markup_startup ? zktest::markup_startup(document) : 0;
 }
 
 uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position) {

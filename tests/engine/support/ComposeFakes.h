@@ -78,6 +78,8 @@ extern int32_t udt_load_result;
 extern int32_t udt_create_result;
 extern int32_t index_result;
 extern std::function<int(DocumentRecord* document)> markup_startup;
+// Unscripted, the markup start-up answers 0 unless this asks for the real one.
+extern bool real_markup_startup;
 extern std::vector<std::string> open_calls;
 
 // The slot filler's handle; the viewer-callback handlers' last argument.

@@ -11,12 +11,14 @@
 #define ZK_STYLE _Z19obj_doc_apply_styleP15ZkEngineContextP14DocumentRecordP18ViewSettingsRecord
 #define ZK_PREPARE _Z16obj_flow_prepareP15ZkEngineContextP14DocumentRecordPv
 #define ZK_START _Z19obj_item_goto_startP15ZkEngineContextP14DocumentRecordj
+#define ZK_ACTIVATE _Z17obj_flow_activateP15ZkEngineContextP14DocumentRecordP15ZkContentHeader
 
 extern "C" {
 int ZK_CAT(__real_, ZK_GEOMETRY)(ZkEngineContext*, SectionItem*, const int16_t*);
 int ZK_CAT(__real_, ZK_STYLE)(ZkEngineContext*, DocumentRecord*, ViewSettingsRecord*);
 int ZK_CAT(__real_, ZK_PREPARE)(ZkEngineContext*, DocumentRecord*, void*);
 int ZK_CAT(__real_, ZK_START)(ZkEngineContext*, DocumentRecord*, uint32_t);
+int ZK_CAT(__real_, ZK_ACTIVATE)(ZkEngineContext*, DocumentRecord*, ZkContentHeader*);
 
 int ZK_CAT(__wrap_, ZK_GEOMETRY)(ZkEngineContext* ctx, SectionItem* item, const int16_t* geometry) {
   if (!zktest::real_first_layout) return zktest::open_fake("obj_item_set_geometry");
@@ -33,5 +35,10 @@ int ZK_CAT(__wrap_, ZK_PREPARE)(ZkEngineContext* ctx, DocumentRecord* document, 
 int ZK_CAT(__wrap_, ZK_START)(ZkEngineContext* ctx, DocumentRecord* document, uint32_t flags) {
   if (!zktest::real_first_layout) return zktest::open_fake("obj_item_goto_start");
   return ZK_CAT(__real_, ZK_START)(ctx, document, flags);
+}
+// The flow activation always runs; the road tests see that it did.
+int ZK_CAT(__wrap_, ZK_ACTIVATE)(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow) {
+  zktest::lower_calls.emplace_back("obj_flow_activate");
+  return ZK_CAT(__real_, ZK_ACTIVATE)(ctx, document, flow);
 }
 }

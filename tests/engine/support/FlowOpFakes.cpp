@@ -129,9 +129,6 @@ int obj_search_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32
 int obj_imgflow_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*) {
   return zktest::flow_op_called("obj_imgflow_enter");
 }
-int obj_flow_apply_direction(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
-  return zktest::flow_op_called("obj_flow_apply_direction");
-}
 int obj_search_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_search_recompose");
 }

@@ -1,6 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+
 #include "tests/engine/support/CommandFakes.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/OpenFakes.h"
@@ -19,11 +29,44 @@ inline void real_road_begin() {
   flow_fakes.real_refresh = true;
   real_first_layout = true;
   real_kind_switch = real_follow_up = true;
+  real_markup_startup = true;
+}
+
+// A UTF-8 text's characters as "%04X" codes, as the drawn glyphs name them.
+inline std::vector<std::string> utf8_codes(const std::string& utf8) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < utf8.size();) {
+    uint16_t code = 0;
+    uint8_t cell[4]{};
+    utf8.copy(reinterpret_cast<char*>(cell), 4, at);
+    at += eng_utf8_get_char(cell, &code);
+    char c[8];
+    std::snprintf(c, sizeof c, "%04X", code);
+    out.emplace_back(c);
+  }
+  return out;
+}
+
+// 18 with a position record gives the pool back as it was before 17; 1 and
+// 4097 end the engine.
+inline void road_close(EngineContentObject* object, ZkEngineContext* ctx, uint32_t pool_before) {
+  auto* record = static_cast<ContentObjectRecord*>(object->record);
+  ReqPositionEntry where{};
+  where.type = 1;
+  EXPECT_EQ(cmd_control(object, 18, &where, nullptr, nullptr), 0);
+  EXPECT_EQ(record->viewer, nullptr);
+  uint32_t pool_after = 0;
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);
+  EXPECT_EQ(pool_after, pool_before);
+  EXPECT_EQ(cmd_control(object, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(cmd_global_state(), nullptr);
 }
 
 inline void real_road_end() {
   draw_host_inert();
   real_kind_switch = real_follow_up = false;
+  real_markup_startup = false;
   reset_open_fakes();
   reset_flow_fakes();
 }

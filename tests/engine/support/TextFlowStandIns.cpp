@@ -86,3 +86,10 @@ int obj_text_jump_backward(ZkEngineContext*, DocumentRecord*, uint32_t, Document
 int obj_text_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_text_resource_reset");
 }
+// The fixed-layout activation is recorded through a linker wrap.
+extern "C" int __wrap__Z23obj_flow_activate_fixedP15ZkEngineContextP15ZkContentHeaderP14DocumentRecord(
+    ZkEngineContext*, ZkContentHeader*, DocumentRecord*);
+extern "C" int __wrap__Z23obj_flow_activate_fixedP15ZkEngineContextP15ZkContentHeaderP14DocumentRecord(
+    ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
+  return zktest::flow_op_called("obj_flow_activate_fixed");
+}

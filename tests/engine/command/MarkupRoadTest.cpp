@@ -1,0 +1,365 @@
+// Markup books through the control entry: a container written by the BVF
+// writer and a book the host serves from memory open with 17, compose their
+// markup flows and draw the first page on the recording host; the page keys
+// turn pages; 18, 1 and 4097 give everything back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/MemoryBook.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/SwitchFakes.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "tools/plainbook/PlainBookWriter.h"
+
+namespace {
+
+using zktest::utf8_codes;
+
+constexpr const char* kBase = "\xE6\x9C\xAC\xE5\xB1\xB1";   // 本山
+constexpr const char* kReading = "\xE3\x81\xBB\xE3\x82\x93";  // ほん
+
+// Two markup flows of paragraphs, one line of the generated text each; the
+// first paragraph opens with a ruby.
+struct MarkupBook {
+  std::vector<std::string> flows;
+  std::string first_text;  // the first paragraph after its ruby
+};
+
+MarkupBook make_book() {
+  const zktools::Book text = zktools::generate_plain_book(31, 40, 60);
+  // Paragraphs of about 120 bytes, cut at character boundaries.
+  std::vector<std::string> lines;
+  const std::string& all = text.visible;
+  for (size_t at = 0; at < all.size();) {
+    size_t n = std::min<size_t>(120, all.size() - at);
+    while (at + n < all.size() && (uint8_t(all[at + n]) & 0xC0) == 0x80) ++n;
+    lines.push_back(all.substr(at, n));
+    at += n;
+  }
+  MarkupBook b;
+  b.first_text = lines[0];
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
+  std::string flow = head + "<p><ruby><rbase>" + kBase + "</rbase><rtop>" + kReading + "</rtop></ruby>" +
+                     lines[0] + "</p>\n";
+  for (size_t i = 1; i < lines.size(); ++i) {
+    flow += "<p id=\"p" + std::to_string(i) + "\">" + lines[i] + "</p>\n";
+    if (i == lines.size() / 2) {
+      b.flows.push_back(flow + "</body>\n");
+      flow = head;
+    }
+  }
+  b.flows.push_back(flow + "</body>\n");
+  return b;
+}
+
+// The name of the book's n-th markup flow.
+std::string member_name(size_t n) {
+  const std::string digits = std::to_string(n);
+  return "flow" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits + ".bvf";
+}
+
+bvfwriter::Bytes container_of(const std::vector<std::string>& flows) {
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  for (size_t k = 0; k < flows.size(); ++k) {
+    c.members.push_back({member_name(k + 1), bvfwriter::Bytes(flows[k].begin(), flows[k].end()), "", 0, {}});
+  }
+  return bvfwriter::WriteContainer(c);
+}
+
+// The host's own reader answers for a book it serves from memory.
+int32_t memory_format(ZkEngineContext*, void*, const uint16_t*, ZkBookType* out) {
+  out->type = 2;
+  out->sub_type = 30;
+  out->flags = 0;
+  return ZK_OK;
+}
+
+class MarkupRoad : public ::testing::Test {
+ protected:
+  void SetUp() override { zktest::real_road_begin(); }
+  void TearDown() override {
+    // A test that stopped half-way still ends the engine.
+    if (cmd_global_state()) {
+      send(CMD_CONTENT_CLOSE, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
+    zktest::real_road_end();
+    zktest::book.clear();
+  }
+
+  // 4096, 0 and 4339; the pool's free bytes are taken before 17.
+  bool start() {
+    object_ = zktest::start_engine_with_object();
+    if (!object_) return false;
+    record_ = static_cast<ContentObjectRecord*>(object_->record);
+    if (send(4339, reinterpret_cast<void*>(uintptr_t{1})) != 0) return false;
+    ctx_ = object_->context;
+
+    return eng_pool_free_bytes(ctx_, &pool_before_) == 0;
+  }
+  // 17 on a 400x300 view, vertical or horizontal; the first page's glyphs.
+  int open(const std::string& file, bool vertical, std::vector<std::string>* drawn = nullptr) {
+    path_ = zktest::u16(file);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+    ReqViewSettings settings{};
+    // The binding flag turns the text upright; without it lines run across.
+    settings.flags = 0x2;
+    settings.switch_2 = vertical ? 1 : 0;
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect_;
+    params.view_settings = &settings;
+    params.host_data = &host_;
+    zktest::draw_host_record();
+    const int r = send(17, &params);
+    if (drawn) *drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return r;
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string file = zktest::temp_dir() + "/" + name;
+    zktest::write_file(file, bytes);
+    return file;
+  }
+  std::string write_container(const std::vector<std::string>& flows) {
+    const bvfwriter::Bytes bytes = container_of(flows);
+    return write("markup-road.zbf", std::string(bytes.begin(), bytes.end()));
+  }
+  // After a failed 17: kind 0, no viewer, the pool as before.
+  void expect_nothing_kept() {
+    EXPECT_EQ(record_->kind, 0);
+    EXPECT_EQ(record_->viewer, nullptr);
+    uint32_t pool_after = 0;
+    ASSERT_EQ(eng_pool_free_bytes(ctx_, &pool_after), 0);
+    EXPECT_EQ(pool_after, pool_before_);
+    EXPECT_EQ(ctx_->globals->book_resources, nullptr);
+  }
+  // The pool back as before 17 also says the container was closed.
+  void close_book() { zktest::road_close(object_, ctx_, pool_before_); }
+  void finish() {
+    EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr), 0);
+    EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(cmd_global_state(), nullptr);
+  }
+  int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
+  // A page key (96; 5 forward, 4 back) that may cross a flow's last page;
+  // what it drew.
+  std::vector<std::string> press(uint32_t key, int* result) {
+    zktest::draw_host_record();
+    ReqStep step{16, 1, 1, 0};
+    *result = cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{key}), &step, nullptr);
+    std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return drawn;
+  }
+
+  // The page the item shows, drawn again by the renderer.
+  std::vector<std::string> render_shown() {
+    SectionItem* item = eng_current_item(ctx_);
+    DocumentRecord* d = record_->viewer->document;
+    DrawRequest r{};
+    EXPECT_EQ(obj_region_init(&r, item->first_line, 0, item->last_line, 0x7FFF, 0, d->writing_mode, 1, 0), 0);
+    zktest::draw_host_record();
+    EXPECT_EQ(obj_flow_render(ctx_, static_cast<ZkContentHeader*>(item->flow), item, &r), 0);
+    std::vector<std::string> out = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return out;
+  }
+
+  std::vector<uint16_t> path_;
+  EngineContentObject* object_ = nullptr;
+  ContentObjectRecord* record_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  uint32_t pool_before_ = 0;
+  ReqRect rect_{15, 0, 0, 400, 300};
+  int host_ = 0;
+};
+
+std::vector<std::string> codes(const std::vector<std::string>& glyphs) {
+  std::vector<std::string> out;
+  for (const std::string& g : glyphs) out.push_back(g.substr(0, 4));
+  return out;
+}
+
+// The x (vertical) or y (horizontal) of a glyph entry "code x,y".
+int along(const std::string& glyph, bool vertical) {
+  int x = 0, y = 0;
+  std::sscanf(glyph.c_str() + 5, "%d,%d", &x, &y);
+  return vertical ? x : y;
+}
+
+// Both forms of the book, both directions: the first page begins with the
+// ruby's base, draws its reading, lies along the writing direction and is
+// the page the item shows.
+TEST_F(MarkupRoad, AMarkupBookDrawsItsFirstPageInEitherDirection) {
+  const MarkupBook book = make_book();
+  // The ruby's base, its reading, then the paragraph's own text.
+  std::vector<std::string> opening = utf8_codes(kBase);
+  for (const std::string& c : utf8_codes(kReading)) opening.push_back(c);
+  for (const std::string& c : utf8_codes(book.first_text.substr(0, 12))) opening.push_back(c);
+  for (bool memory : {false, true}) {
+    for (bool vertical : {true, false}) {
+      SCOPED_TRACE(std::string(memory ? "memory" : "container") + (vertical ? ", vertical" : ", horizontal"));
+      ASSERT_TRUE(start());
+      std::string file;
+      if (memory) {
+        zktest::book.clear();
+        zktest::book["profile.txt"] = bvfwriter::SampleProfile();
+        for (size_t k = 0; k < book.flows.size(); ++k) zktest::book[member_name(k + 1)] = book.flows[k];
+        ctx_->globals->book_resources = &zktest::kMemoryBook;
+        ctx_->globals->book_format = memory_format;
+        // The book's file is where its side files go; its bytes are the host's.
+        file = write("served-from-memory.zbf", "");
+      } else {
+        file = write_container(book.flows);
+      }
+      std::vector<std::string> drawn;
+      ASSERT_EQ(open(file, vertical, &drawn), 0);
+      EXPECT_EQ(record_->kind, 1);
+      DocumentRecord* d = record_->viewer->document;
+      EXPECT_EQ(d->book_type.type, 2);
+      EXPECT_EQ(d->writing_mode & 1, vertical ? 0 : 1);
+      SectionItem* item = eng_current_item(ctx_);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->entry_count, 2);
+      ASSERT_EQ(item->flow, item->entries[0].record);
+      ASSERT_GE(drawn.size(), 20u) << "17 drew no page";
+      const std::vector<std::string> drawn_codes = codes(drawn);
+      EXPECT_EQ(std::vector<std::string>(drawn_codes.begin(), drawn_codes.begin() + 8), opening);
+      // The paragraph's characters lie along one column or row.
+      EXPECT_EQ(along(drawn[5], vertical), along(drawn[6], vertical));
+      EXPECT_NE(along(drawn[5], !vertical), along(drawn[6], !vertical));
+      EXPECT_EQ(drawn, render_shown());
+      close_book();
+    }
+  }
+}
+
+struct PageNotes {
+  int calls = 0;
+};
+PageNotes page_notes;
+
+int32_t note_page(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
+  ++page_notes.calls;
+  return 0;
+}
+
+// The page keys on the same road: forward (5) page by page into the second
+// flow and back (4) to the first page, each page drawn and told.
+TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  std::vector<std::string> first;
+  ASSERT_EQ(open(write_container(book.flows), true, &first), 0);
+  ASSERT_GE(first.size(), 20u) << "17 drew no page";
+  ASSERT_EQ(cmd_view_set_callback(ctx_, record_->viewer, &note_page), 0);
+  page_notes = PageNotes{};
+  SectionItem* item = eng_current_item(ctx_);
+  const void* first_flow = item->flow;
+
+  struct Place {
+    const void* flow;
+    int32_t line;
+  };
+  std::vector<Place> places{{item->flow, item->first_line}};
+  std::vector<std::vector<std::string>> pages{first};
+  for (int i = 1; i <= 40 && item->flow == first_flow; ++i) {
+    int r = 0;
+    pages.push_back(press(5, &r));
+    ASSERT_EQ(r, 0) << "forward " << i;
+    item = eng_current_item(ctx_);
+    places.push_back({item->flow, item->first_line});
+    ASSERT_FALSE(pages.back().empty()) << "forward " << i << " drew nothing";
+    EXPECT_NE(pages.back(), pages[pages.size() - 2]) << "forward " << i << " drew the same page";
+    EXPECT_EQ(page_notes.calls, i);
+  }
+  ASSERT_NE(item->flow, first_flow) << "the pages never reached the second flow";
+  EXPECT_EQ(item->flow, item->entries[1].record);
+
+  // Back through the second flow the same pages come again; the first flow
+  // is entered at its end and paged back to its first page.
+  const int turned = page_notes.calls;
+  int back = 0;
+  std::vector<std::string> drawn;
+  for (size_t i = places.size() - 1; i-- > 0 && places[i].flow != first_flow;) {
+    int r = 0;
+    drawn = press(4, &r);
+    ASSERT_EQ(r, 0) << "back to " << i;
+    ++back;
+    item = eng_current_item(ctx_);
+    EXPECT_EQ(item->flow, places[i].flow) << "back to " << i;
+    EXPECT_EQ(item->first_line, places[i].line) << "back to " << i;
+    // A turn may draw the page more than once: the last drawing counts.
+    ASSERT_GE(drawn.size(), pages[i].size()) << "back to " << i;
+    EXPECT_EQ(std::vector<std::string>(drawn.end() - pages[i].size(), drawn.end()), pages[i]) << "back to " << i;
+  }
+  int32_t line = INT32_MAX;
+  while (item->flow != first_flow || item->first_line != places[0].line) {
+    ASSERT_LT(back, 80) << "never back at the first page";
+    int r = 0;
+    drawn = press(4, &r);
+    ASSERT_EQ(r, 0) << "back " << back;
+    ++back;
+    item = eng_current_item(ctx_);
+    ASSERT_EQ(item->flow, first_flow);
+    EXPECT_LT(item->first_line, line) << "back " << back << " did not move back";
+    line = item->first_line;
+  }
+  // Paged back from the flow's end, the book's first page may hold fewer
+  // lines; it begins as the first page did.
+  const std::vector<std::string> shown = render_shown();
+  ASSERT_FALSE(shown.empty());
+  ASSERT_LE(shown.size(), first.size());
+  EXPECT_EQ(shown, std::vector<std::string>(first.begin(), first.begin() + shown.size())) << "the first page again";
+  ASSERT_GE(drawn.size(), shown.size());
+  EXPECT_EQ(std::vector<std::string>(drawn.end() - shown.size(), drawn.end()), shown);
+  EXPECT_EQ(page_notes.calls, turned + back);
+  close_book();
+}
+
+// Books 17 cannot open leave nothing behind: a bare markup file (only
+// containers carry the format a flow book is checked by), a flow whose
+// paragraph never closes (also after a flow that loaded), and a container
+// without markup flows.
+TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
+  const MarkupBook book = make_book();
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string bytes;
+    int result;
+  };
+  const bvfwriter::Bytes unclosed = container_of({"<body><p>" + book.first_text + "</body>"});
+  const bvfwriter::Bytes second = container_of({book.flows[0], "<body><p>" + book.first_text + "</body>"});
+  const bvfwriter::Bytes none = container_of({});
+  const Case cases[] = {
+      {"bare markup file", "bare-markup.zbf", book.flows[0], ZK_ERR_OPEN_FORMAT},
+      {"unclosed paragraph", "unclosed.zbf", std::string(unclosed.begin(), unclosed.end()), ZK_ERR_OPEN_DATA},
+      {"second flow unclosed", "second-unclosed.zbf", std::string(second.begin(), second.end()), ZK_ERR_OPEN_DATA},
+      {"no markup flow", "no-flow.zbf", std::string(none.begin(), none.end()), -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(open(write(c.name, c.bytes), false), c.result);
+    expect_nothing_kept();
+    finish();
+  }
+}
+
+}  // namespace
