@@ -16,6 +16,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/TypedFakes.h"
@@ -417,6 +418,68 @@ TEST_F(NotesRoad, AClosedBooksListsComeFromItsUserDataFile) {
   ReqUserData nowhere{74, missing_path.data(), 7, {1, 100, 1, 100}};
   EXPECT_EQ(cmd_control(closed, 4373, &nowhere, &broken, nullptr), -3);
   EXPECT_EQ(cmd_control(closed, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr), 0);
+}
+
+// Position records and the engine's places, both ways.
+TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
+  const std::vector<uint16_t> name = zktest::u16("Mark");
+  visit(1, [&](const Send& send) {
+    ReqPositionEntry start{}, end{};
+    ASSERT_EQ(send(4306, &start, &end), 0);
+    int32_t first = 0, last = 0;
+    ASSERT_EQ(cmd_page_text_range(document(), &first, &last), 0);
+    EXPECT_EQ(start.position, 0);
+    EXPECT_EQ(end.position, last);
+    EXPECT_GT(end.position, pos(5, 0));
+    EXPECT_EQ(send(4306, &start, nullptr), -1);
+
+    ASSERT_EQ(send(162, const_cast<uint16_t*>(name.data()), nullptr), 0);
+    // The marks are read for real here (the command binary scripts them
+    // outside page fixtures).
+    zktest::page_fixture_active = true;
+    ReqPositionEntry by_entry{};
+    by_entry.entry_index = 2;  // the first user mark
+    ASSERT_EQ(send(4374, &by_entry, nullptr), 0);
+    EXPECT_GE(by_entry.position, first);
+    EXPECT_LE(by_entry.position, last);
+    ReqPositionEntry back{};
+    back.position = by_entry.position;
+    back.entry_index = -1;
+    if (by_entry.position == 0) {
+      EXPECT_EQ(send(4374, &back, nullptr), -1) << "position 0 names an entry";
+    } else {
+      ASSERT_EQ(send(4374, &back, nullptr), 0);
+      ReqPositionEntry again{};
+      again.entry_index = back.entry_index;
+      ASSERT_EQ(send(4374, &again, nullptr), 0);
+      EXPECT_EQ(again.position, by_entry.position) << "the entry found holds the place";
+      EXPECT_EQ(back.third_value, -1) << "no second value";
+    }
+    ReqPositionEntry by_place{};
+    by_place.position = pos(0, 0) + 1;  // no entry holds it
+    by_place.entry_index = -1;
+    EXPECT_EQ(send(4374, &by_place, nullptr), -3);
+    ReqPositionEntry both{};
+    both.position = 5;
+    both.entry_index = 2;
+    EXPECT_EQ(send(4374, &both, nullptr), -1);
+    ReqPositionEntry neither{};
+    neither.entry_index = -1;
+    EXPECT_EQ(send(4374, &neither, nullptr), -1);
+
+    int32_t value = -1;
+    ReqPositionEntry at_entry{};
+    at_entry.entry_index = 2;
+    at_entry.third_value = pos(3, 0);
+    EXPECT_EQ(send(4375, &at_entry, &value), 0);
+    EXPECT_EQ(send(4371, &at_entry, &value), 0);
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 100);
+    EXPECT_EQ(send(4371, &at_entry, nullptr), -1);
+    at_entry.entry_index = 90;  // no such entry
+    EXPECT_EQ(send(4375, &at_entry, &value), -3);
+    zktest::page_fixture_active = false;
+  });
 }
 
 }  // namespace

@@ -117,13 +117,9 @@ int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_cal
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
-int32_t cmd_page_range_4306(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_page_range_4306", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_item_search_4353(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_item_search_4353", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_item_props_4354(EngObj* object, void* v1) { return zktest::impl_call("cmd_item_props_4354", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_4355(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_layout_props_4355", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_position_value_4371(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4371", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_position_convert_4374(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_convert_4374", object, {zktest::as_word(v1)}); }
-int32_t cmd_position_value_4375(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4375", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
