@@ -151,6 +151,16 @@ bool snap_start(const ZkPtrArray& nodes, int64_t from, int64_t* out) {
   return placed;
 }
 
+// The page of a flow of the current item when its notes are loaded, else
+// null; nothing is read from the file.
+UdtPage* loaded_page(ZkEngineContext* ctx, ZkFlowRecord* flow) {
+  SectionItem* item = ctx && ctx->globals ? eng_current_item(ctx) : nullptr;
+  NoteFlow f{};
+  if (!item || !flow || cmd_note_flow_of(ctx, item, flow, &f) != ZK_OK) return nullptr;
+  UdtPage* page = item->udt_pages && f.index < item->udt_page_count ? item->udt_pages + f.index : nullptr;
+  return page && page->notes_loaded ? page : nullptr;
+}
+
 }  // namespace
 
 // ------------------------------------------------ colour
@@ -605,11 +615,8 @@ int cmd_markers_clear_item(ZkEngineContext* ctx, DocumentRecord* document) {
 
 int cmd_range_list_clear(ZkEngineContext* ctx, ZkFlowRecord* flow) {
   if (!ctx || !ctx->globals || !flow) return ZK_ERR_GENERAL;
-  SectionItem* item = eng_current_item(ctx);
-  NoteFlow f{};
-  if (!item || cmd_note_flow_of(ctx, item, flow, &f) != ZK_OK) return ZK_OK;
-  UdtPage* page = item->udt_pages && f.index < item->udt_page_count ? item->udt_pages + f.index : nullptr;
-  if (!page || !page->notes_loaded) return ZK_OK;
+  UdtPage* page = loaded_page(ctx, flow);
+  if (!page) return ZK_OK;
   for (uint32_t i = 0; i < page->notes.count; ++i)
     cmd_range_entry_free(ctx, static_cast<EngineRangeEntry*>(page->notes.items[i]));
   eng_ptrarray_free(ctx, &page->notes);
@@ -620,11 +627,8 @@ int cmd_range_list_clear(ZkEngineContext* ctx, ZkFlowRecord* flow) {
 
 int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow) {
   if (!ctx || !ctx->globals || !flow) return ZK_ERR_GENERAL;
-  SectionItem* item = eng_current_item(ctx);
-  NoteFlow f{};
-  if (!item || cmd_note_flow_of(ctx, item, flow, &f) != ZK_OK) return ZK_OK;
-  UdtPage* page = item->udt_pages && f.index < item->udt_page_count ? item->udt_pages + f.index : nullptr;
-  if (!page || !page->notes_loaded) return ZK_OK;
+  UdtPage* page = loaded_page(ctx, flow);
+  if (!page) return ZK_OK;
   if (doc_udt_save_notes(ctx, page, 1) != ZK_OK) return ZK_ERR_GENERAL;
   return cmd_range_list_clear(ctx, flow);
 }
@@ -632,11 +636,8 @@ int cmd_udt_writeback(ZkEngineContext* ctx, ZkFlowRecord* flow) {
 int cmd_markers_present(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t* out) {
   if (!out) return ZK_ERR_GENERAL;
   *out = 0;
-  SectionItem* item = ctx && ctx->globals ? eng_current_item(ctx) : nullptr;
-  NoteFlow f{};
-  if (!item || !flow || cmd_note_flow_of(ctx, item, flow, &f) != ZK_OK) return ZK_OK;
-  UdtPage* page = item->udt_pages && f.index < item->udt_page_count ? item->udt_pages + f.index : nullptr;
-  *out = page && page->notes_loaded && page->notes.count > 0 ? 1 : 0;
+  UdtPage* page = loaded_page(ctx, flow);
+  *out = page && page->notes.count > 0 ? 1 : 0;
   return ZK_OK;
 }
 
@@ -654,11 +655,9 @@ uint16_t* cmd_note_text_copy(ZkEngineContext* ctx, const uint16_t* text) {
 }
 
 int cmd_markers_repaint_paragraph(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first_position, int32_t length) {
-  SectionItem* item = ctx && ctx->globals ? eng_current_item(ctx) : nullptr;
-  NoteFlow f{};
-  if (!item || !flow || cmd_note_flow_of(ctx, item, flow, &f) != ZK_OK) return ZK_ERR_GENERAL;
-  UdtPage* page = item->udt_pages && f.index < item->udt_page_count ? item->udt_pages + f.index : nullptr;
-  if (!page || !page->notes_loaded) return ZK_OK;
+  if (!ctx || !ctx->globals || !flow) return ZK_ERR_GENERAL;
+  UdtPage* page = loaded_page(ctx, flow);
+  if (!page) return ZK_OK;
   const int64_t p = first_position, last = int64_t{first_position} + length - 1;
   for (uint32_t i = 0; i < page->notes.count; ++i) {
     auto* m = static_cast<const EngineRangeEntry*>(page->notes.items[i]);
