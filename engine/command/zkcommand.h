@@ -100,6 +100,8 @@ struct ContentObjectRecord {
   int16_t saved_rect[4];
   int32_t activate_switch;  // 1: the view is activated at open
   int32_t db_backed;
+  // Pointer input: the point of the last press the pointer walk took.
+  int16_t press_point[2];
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -2409,3 +2411,83 @@ int cmd_page_text_range(DocumentRecord* document, int32_t* first, int32_t* last)
 // the end-point flags (1 both found, 4 / 0x10 start / end clipped).
 int32_t cmd_view_range_end_points(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
                                   uint32_t flags, NoteRect* first, NoteRect* last, uint32_t* out_flags);
+
+// --------------------------------------------------- pointer event tables
+// Pointer commands 272 to 274 of the selection kinds walk tables by kind,
+// pointer state (SelectionState::phase: 1 idle, 2 selecting, 3 released),
+// event (0 press, 1 move on the pressed character, 2 move elsewhere, 3
+// release) and the class of the hit (0..13).
+using PointerHandler = int32_t (*)(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+struct PointerActionEntry {
+  PointerHandler handler;
+  uint64_t next_state;
+};
+struct PointerFollowUpEntry {
+  PointerHandler plain;
+  PointerHandler flagged;
+};
+struct PointerStateRow {
+  uint64_t key;  // state in the low byte, event in the next
+  const PointerActionEntry* actions;     // 14, by class
+  const PointerFollowUpEntry* follow_ups;  // 14, by class
+};
+struct PointerKindTable {
+  uint64_t kind;
+  const PointerStateRow* rows;  // ended by key 0
+};
+inline constexpr int32_t kPointerStopWalk = 249;
+// The kinds' table list (7, 9, 6, then kind 0).
+const PointerKindTable* cmd_pointer_tables();
+const PointerStateRow* cmd_pointer_row(uint8_t kind, uint8_t state, uint8_t event);
+// The class of a hit's kind bits for a content kind; -255 for none.
+int32_t cmd_pointer_class(uint8_t kind, int32_t bits);
+// One pointer command (272, 273, 274) through the tables; -3 on failure.
+int32_t cmd_pointer_walk(EngObj* object, uint16_t code, int16_t x, int16_t y);
+// The handlers of the table cells.
+int32_t cmd_ptr_noop(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_idle(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_idle_kind9(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_stop_walk(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_start(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_word(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_extend(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_extend_alt(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_mark_range(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_fill_range(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_highlight_anchor(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_select_rehighlight(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_highlight_hit(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_release_unavailable(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_release_unavailable_2(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_marker_pick(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_selection_clear(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_selection_highlight(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_marker_unhighlight(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_marker_track(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_marker_release(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+int32_t cmd_ptr_release_done(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
+// Selection services the handlers use (the object layer's and the
+// selection commands'); the hit's node and character index.
+int obj_selection_start_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+int obj_selection_word_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node);
+int obj_selection_extend_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+int obj_selection_extend_to_alt(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+int obj_selection_highlight_range(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_selection_fill_range(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_selection_highlight_anchor(ZkEngineContext* ctx, DocumentRecord* document);
+int obj_selection_rebuild(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t cmd_selection_from_marker(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
+int32_t cmd_selection_clear_redraw(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t cmd_selection_highlight(ZkEngineContext* ctx, DocumentRecord* document);
+int32_t cmd_selection_unhighlight_reset(ZkEngineContext* ctx, DocumentRecord* document);
+// The nodes of the note holding the selection anchor; -255 for none.
+int32_t cmd_anchor_marker_nodes(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
+int obj_nodes_highlight_redraw(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
+int obj_nodes_unhighlight_redraw(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
+// Point tests of the walk: both points on one character; the point off the
+// selection start's character; the selection's elements (HitResult each).
+int32_t cmd_points_on_same_char(ZkEngineContext* ctx, ViewerRecord* viewer, const int16_t a[2], int16_t x, int16_t y,
+                                int32_t* same);
+int32_t cmd_point_off_selection_start(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y,
+                                      int32_t* flag);
+int32_t cmd_collect_selection_elements(ZkEngineContext* ctx, ViewerRecord* viewer, ZkPtrArray* elements);
