@@ -412,12 +412,7 @@ TEST_F(MarkupRoad, ANoteOnTheFirstFlowIsFoundAgainAfterReopening) {
     eng_pool_free(&ctx_->globals->pool, add.text);
     EXPECT_EQ(run->glyphs[2].one_b, cmd_marker_colour_565(0, 0, 255));
     EXPECT_EQ(run->glyphs[4].one_b, 1);
-    ReqRangeRects r{};
-    r.type = REQ_RANGE_RECTS;
-    r.position = 1;
-    r.entry_index = -1;
-    r.start = start;
-    r.end = end;
+    ReqRangeRects r = zktest::range_request(start, end);
     ASSERT_EQ(send(8192, &r), 0);
     ASSERT_EQ(r.count, 1u);
     x = int16_t(r.rects[0]->x + r.rects[0]->width / 2);

@@ -126,12 +126,7 @@ class NotesRoad : public ::testing::Test {
     return r;
   }
   std::vector<ReqRect> rects(const Send& send, int32_t start, int32_t end) {
-    ReqRangeRects r{};
-    r.type = REQ_RANGE_RECTS;
-    r.position = 1;
-    r.entry_index = -1;
-    r.start = start;
-    r.end = end;
+    ReqRangeRects r = zktest::range_request(start, end);
     EXPECT_EQ(send(8192, &r, nullptr), 0);
     std::vector<ReqRect> out;
     for (uint32_t i = 0; i < r.count; ++i) {
@@ -308,12 +303,7 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
       else EXPECT_LT(two[1].x, two[0].x);
       EXPECT_TRUE(rects(send, pos(4, 4), pos(3, 5)).empty()) << "start after end";
 
-      ReqRangeRects range{};
-      range.type = REQ_RANGE_RECTS;
-      range.position = 1;
-      range.entry_index = -1;
-      range.start = pos(3, 5);
-      range.end = pos(4, 4);
+      ReqRangeRects range = zktest::range_request(pos(3, 5), pos(4, 4));
       ReqRangeEndPoints ends{};
       ends.type = REQ_RANGE_END_POINTS;
       ASSERT_EQ(send(4372, &range, &ends), 0);
@@ -336,12 +326,7 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
       EXPECT_EQ(ends.first, nullptr) << "wholly after the page";
       EXPECT_EQ(ends.second_flags, 0);
 
-      ReqRangeRects left{};
-      left.type = REQ_RANGE_RECTS;
-      left.position = 1;
-      left.entry_index = -1;
-      left.start = 0;
-      left.end = 2;
+      ReqRangeRects left = zktest::range_request(0, 2);
       left.rects = reinterpret_cast<ReqRect**>(&left);
       EXPECT_EQ(send(8192, &left, nullptr), -1) << "an array left from an earlier call";
       left.rects = nullptr;
