@@ -19,6 +19,7 @@
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
+#include "tests/engine/support/SwitchFakes.h"
 #include "tests/engine/support/TypedFakes.h"
 
 namespace {
@@ -220,6 +221,18 @@ TEST_F(NotesRoad, ANoteIsAddedFoundCoveredAndKeptAcrossCloseAndReopen) {
     kept = inside;
     kept.start = boxes[0].x + boxes[0].width / 2;  // the point, for the next visit
     kept.end = boxes[0].y + 5;
+    // 225 shows a place inside a note, and nothing outside one.
+    zktest::impl_calls.clear();
+    ReqNoteEntry go{};
+    go.type = REQ_NOTE_ENTRY;
+    go.start = pos(1, 4);
+    ASSERT_EQ(send(225, &go, nullptr), 0);
+    ASSERT_EQ(zktest::impl_calls.size(), 1u);
+    EXPECT_EQ(zktest::impl_calls[0].name, "cmd_view_goto_value_1");
+    EXPECT_EQ(zktest::impl_calls[0].values, (std::vector<uintptr_t>{1, uintptr_t(pos(1, 4))}));
+    go.start = pos(1, 8);
+    ASSERT_EQ(send(225, &go, nullptr), 0);
+    EXPECT_EQ(zktest::impl_calls.size(), 1u);
     const Query outside = query(send, int16_t(boxes[0].x + boxes[0].width + 30), int16_t(boxes[0].y + 5));
     EXPECT_EQ(outside.result, 0);
     EXPECT_EQ(outside.flow, 0);
