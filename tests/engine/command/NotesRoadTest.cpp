@@ -339,6 +339,25 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
       EXPECT_EQ(ends.first, nullptr) << "wholly after the page";
       EXPECT_EQ(ends.second_flags, 0);
 
+      // On the next page, a range from the previous one: its start box is
+      // clipped at the page's first character.
+      ReqStep step{16, 1, 1, 0};
+      ASSERT_EQ(send(96, reinterpret_cast<void*>(uintptr_t{5}), &step), 0);
+      int32_t next_first = 0, next_last = 0;
+      ASSERT_EQ(cmd_page_text_range(document(), &next_first, &next_last), 0);
+      ASSERT_GT(next_first, last) << "the page turned";
+      range.start = first;
+      range.end = next_first + 10;
+      ASSERT_EQ(send(4372, &range, &ends), 0);
+      EXPECT_EQ(ends.first_flags, 1 | 4);
+      EXPECT_EQ(ends.second_flags, 1);
+      const std::vector<ReqRect> from_start = rects(send, next_first, next_first);
+      ASSERT_EQ(from_start.size(), 1u);
+      EXPECT_EQ(ends.first->x, from_start[0].x);
+      EXPECT_EQ(ends.first->y, from_start[0].y);
+      cmd_record_free_by_type(object_, ends.first);
+      cmd_record_free_by_type(object_, ends.second);
+
       ReqRangeRects left = zktest::range_request(0, 2);
       left.rects = reinterpret_cast<ReqRect**>(&left);
       EXPECT_EQ(send(8192, &left, nullptr), -1) << "an array left from an earlier call";
