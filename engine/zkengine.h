@@ -90,6 +90,8 @@ enum ZkEngineResult : int32_t {
   // Node selection: an extension over more units than a selection holds
   // was refused and the selection left as it was.
   ZK_STATUS_SELECTION_REFUSED = 248,
+  // Viewer modes: the page end was saved already, nothing new to show.
+  ZK_STATUS_NOTHING_SAVED = 246,
 };
 
 // Command codes of the control entry.

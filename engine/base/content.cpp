@@ -132,6 +132,7 @@ int eng_flow_init(ZkFlowRecord* f) {
   f->short_a = 0;
   eng_memset(f->settings, 0, sizeof f->settings);
   f->wide_b = 0;
+  f->book_flow = nullptr;
   return eng_flow_reset(f);
 }
 
@@ -174,6 +175,9 @@ int eng_flow_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
   if (f->object_place && lay_objplace_clear(ctx, d, f->object_place) != ZK_OK) return ZK_ERR_GENERAL;
   f->object_place = nullptr;
   pending_release(ctx, f);
+  // A binary book's flow is the body: what it holds goes before the body itself.
+  if (f->book_flow) obj_flow_clear(ctx, f->book_flow);
+  f->book_flow = nullptr;
   header_release(ctx, &f->header);
   return eng_flow_reset(f);
 }

@@ -193,6 +193,8 @@ int eng_decode_redraw_default(ZkEngineContext* ctx, void*) {
   DocumentRecord* d = eng_current_document(ctx);
   SectionItem* item = eng_current_item(ctx);
   if (!d || !item) return ZK_ERR_GENERAL;
+  // An animation waiting for these images goes on and draws them itself.
+  if (item->img_pending) return eng_frame_record_complete(ctx, item);
   if (d->kind == 1) return bvf_db_redraw(ctx, d, item->bvf_record ? 1 : 0);
   if (item->flags & 2) return lay_redraw_fixed_section(ctx, d);
   if (item->flags & 1) return lay_redraw_object_section(ctx, d);

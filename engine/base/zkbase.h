@@ -1078,6 +1078,12 @@ struct ZkFlowRecord {
   // style records, not freed with the flow); empty when present, size_mode
   // and font_count are 0.
   FlowOwnStyle own_style;
+  // Image-object flows: the pages and paragraph images the flow holds.
+  uint16_t img_page_count;
+  uint16_t img_para_count;
+  // Binary books: the page object's flow the record's blocks are read from;
+  // it is also the body and goes with it.
+  struct ObjFlow* book_flow;
 };
 
 struct ContentNode;

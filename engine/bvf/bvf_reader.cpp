@@ -108,3 +108,8 @@ void bvf_book_reader_remove(ZkEngineContext* ctx) {
   g->book_resources_user = nullptr;
   g->book_format = nullptr;
 }
+
+int32_t bvf_book_reader_handle(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals || !installed(ctx)) return -1;
+  return handle_of(ctx->globals->book_resources_user);
+}

@@ -566,6 +566,8 @@ int32_t bvf_path_is_container(const uint16_t* path);
 int32_t bvf_book_reader_install(ZkEngineContext* ctx, const uint16_t* path);
 // Closes the installed container and clears the globals' reader.
 void bvf_book_reader_remove(ZkEngineContext* ctx);
+// The container handle of the installed flow-book reader, -1 without one.
+int32_t bvf_book_reader_handle(ZkEngineContext* ctx);
 
 // ------------------------------------------------ style property lists
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 
 namespace zkcmd {
 
@@ -44,6 +45,13 @@ inline int32_t view_result(ViewerRecord* v, int32_t r) {
   }
   if (v->abort_flag == 1) return ZK_ERR_ABORTED;
   return r == ZK_ERR_ABORTED ? ZK_OK : r;
+}
+
+// The current item of the view's document, or null.
+inline SectionItem* current_item(const ViewerRecord* v) {
+  DocumentRecord* d = v ? v->document : nullptr;
+  return d && d->items && d->current_index >= 0 && d->current_index < d->item_count ? d->items[d->current_index]
+                                                                                     : nullptr;
 }
 
 }  // namespace zkcmd

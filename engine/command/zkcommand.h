@@ -102,6 +102,8 @@ struct ContentObjectRecord {
   int32_t db_backed;
   // Pointer input: the point of the last press the pointer walk took.
   int16_t press_point[2];
+  // Jump list: the page size its page steps keep (cleared when it opens).
+  int32_t jump_page_size;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -405,6 +407,10 @@ struct TypedRecord168 {
   uint16_t type;
   uint16_t name[256];
   uint16_t value[256];
+  // An option entry of book information: its two flag bytes and the value
+  // the first one's bit 0x04 brings.
+  uint8_t first_flags, second_flags;
+  int32_t number;
 };
 
 // Type 16: book information; texts end with a zero within their room.
@@ -422,6 +428,11 @@ struct BookInfo {
   uint16_t text_n[385], text_o[385], text_p[385];
   uint8_t entry_count;
   TypedRecord168** entries;  // owned, entry_count records of one each
+  // Read from a book file: the two 16-bit values, the cover's rotation
+  // (1 for -90, 2 for 90) and the flag byte of the option block.
+  uint16_t number_d, number_e;
+  int32_t number_f;
+  uint8_t flag_g;
 };
 
 // Type 184: a table of rows x columns cells (pool blocks), row after row.
@@ -439,6 +450,10 @@ struct SearchPosition {
   uint16_t type;
   void* reference;
   int32_t index;  // -1
+  // Where a search starts or stopped: flow id, and two text positions.
+  int32_t first;
+  int32_t second;
+  int32_t third;
 };
 struct SearchHit {
   uint16_t type;
@@ -2125,7 +2140,7 @@ int32_t cmd_obj_activate_view(EngineContentObject* object);
 int32_t cmd_mark_is_valid(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index);
 int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset, int32_t* flow_id,
                      int16_t pair[2], uint16_t* name);
-// The absolute position of entry index of the current item.
+// The flow identifier (the id) of entry index of the current item.
 int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
 int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
 // The kind records the close releases.
@@ -2265,6 +2280,10 @@ void cmd_link_classify_list(const LinkActionList* list, bool page_variant, uint3
 // a web, tel or mail link, or the first kind-15 action with a 16-bit
 // target. Null and 0 when none; -252 for null outs.
 int32_t cmd_link_list_target(const LinkActionList* list, const uint16_t** string16, uint32_t* length);
+// The classes of an action list met on the current page (a text flow's
+// item); -255 in both result words for an empty list.
+int32_t cmd_link_classify_actions(ZkEngineContext* ctx, ViewerRecord* viewer, const LinkActionList* list,
+                                  uint32_t* mask);
 
 // ------------------------------------------------------ property codes
 // A style block as the document keeps it: a flag word and the values its
@@ -2491,3 +2510,224 @@ int32_t cmd_points_on_same_char(ZkEngineContext* ctx, ViewerRecord* viewer, cons
 int32_t cmd_point_off_selection_start(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y,
                                       int32_t* flag);
 int32_t cmd_collect_selection_elements(ZkEngineContext* ctx, ViewerRecord* viewer, ZkPtrArray* elements);
+// ------------------------------------------------------ viewer modes and search
+// Under cmd_view_run's convention unless said otherwise.
+SelectionState* cmd_selection_state_new(ZkEngineContext* ctx);
+int32_t cmd_selection_state_free(ZkEngineContext* ctx, SelectionState* state);
+// The record initialised again, its phase and requested interval 0.
+int32_t cmd_selection_state_reset(ZkEngineContext* ctx, SelectionState* state);
+// Search positions (228) and hits (230) of the current view; null without one.
+SearchPosition* cmd_search_position_new(ZkEngineContext* ctx);
+int32_t cmd_search_position_free(ZkEngineContext* ctx, SearchPosition* record);
+SearchHit* cmd_search_hit_new(ZkEngineContext* ctx);
+int32_t cmd_search_hit_free(ZkEngineContext* ctx, SearchHit* record);
+// The hit's texts as it owns them (null none).
+int32_t cmd_search_hit_before(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out);
+int32_t cmd_search_hit_text(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out);
+int32_t cmd_search_hit_after(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchHit* hit, const uint16_t** out);
+// The three values of a search position; -252 for a null record or out.
+int32_t cmd_search_pos_first_get(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchPosition* record, int32_t* out);
+int32_t cmd_search_pos_second_get(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchPosition* record, int32_t* out);
+int32_t cmd_search_pos_third_get(ZkEngineContext* ctx, ViewerRecord* viewer, const SearchPosition* record, int32_t* out);
+int32_t cmd_search_pos_first_set(ZkEngineContext* ctx, ViewerRecord* viewer, SearchPosition* record, int32_t value);
+int32_t cmd_search_pos_second_set(ZkEngineContext* ctx, ViewerRecord* viewer, SearchPosition* record, int32_t value);
+int32_t cmd_search_pos_third_set(ZkEngineContext* ctx, ViewerRecord* viewer, SearchPosition* record, int32_t value);
+int32_t cmd_item_set_relayout_flag(ViewerRecord* viewer, int32_t flag);
+// Search mode keeps the page's place; the restore gives it back and ends the search.
+int32_t cmd_item_save_start_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_item_restore_position(ZkEngineContext* ctx, ViewerRecord* viewer);
+// The state's repeat and first intervals for the viewer's mode and the
+// state's requested interval (0: none).
+int32_t cmd_selection_intervals(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// Puts the viewer into mode (1, 5..10) with its selection started; 246
+// when modes 5 to 10 find the page end saved already.
+int32_t cmd_viewer_set_mode(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval,
+                            uint16_t mode);
+int32_t cmd_viewer_mode_1(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_5(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_6(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_7(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_8(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_9(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+int32_t cmd_viewer_mode_10(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, uint16_t interval);
+// One step of the interactive search on the document's search state (next
+// 1: on from the last hit, wrapping at the end). An empty key finds nothing.
+int32_t cmd_search_step(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                        int32_t* found, uint32_t options, int32_t* wrapped, int32_t next);
+int32_t cmd_search_next(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                        int32_t* found, uint32_t options, int32_t* wrapped);
+int32_t cmd_search_previous(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, int32_t forward,
+                            int32_t* found, uint32_t options, int32_t* wrapped);
+// A pool copy of a 16-bit text (null for null; -17 in the error word when
+// the pool is exhausted).
+uint16_t* cmd_text16_copy(ZkEngineContext* ctx, const uint16_t* text);
+// A search of its own from the request's place: found 1 with the hit in
+// position_out (and, for a hit record, its texts), or wrapped 1.
+int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* key, uint32_t options,
+                           const SearchPosition* request, SearchPosition* position_out, SearchHit* hit,
+                           int32_t* found, int32_t* wrapped);
+
+// Out 1 when the view point (x, y) lies inside the current item's rectangle.
+int32_t cmd_point_in_page(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y, int32_t* inside);
+
+// ------------------------------------------------------ selection phases and moves
+// -254 without a current view record; -252 (both result words) without a state.
+int32_t cmd_selection_set_phase(ZkEngineContext* ctx, SelectionState* state, uint8_t phase);
+int32_t cmd_selection_get_phase(ZkEngineContext* ctx, const SelectionState* state, uint8_t* out);
+int32_t cmd_selection_finish(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// 246 when nothing is selected; else the later end goes to the state.
+int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+int32_t cmd_selection_cancel(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The selection's later end as the anchor kept it, and its earlier end now
+// (flow id first, text position third).
+int32_t cmd_selection_later_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                EngineValueRecord* out);
+int32_t cmd_selection_earlier_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
+                                  EngineValueRecord* out);
+// The current item's entries: the index of the first whose id is key.
+int32_t cmd_item_entry_index(ViewerRecord* viewer, int32_t key, int32_t* out);
+// Whether the selection stands at the displayed page's end or start (out 1).
+int32_t cmd_selection_at_page_end(ZkEngineContext* ctx, ViewerRecord* viewer, SelectionState* state,
+                                  int32_t edge_flag, int32_t* out);
+int32_t cmd_selection_at_page_start(ZkEngineContext* ctx, ViewerRecord* viewer, SelectionState* state,
+                                    int32_t edge_flag, int32_t* out);
+// The moves: unit 8 and 2 forward, 4 and 1 backward; the plain ones do not
+// ask whether the item may step. -255 outside phases 1 and 2.
+int32_t cmd_selection_extend_forward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward_b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_extend_backward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward_b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_extend_forward_2(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward_2(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_forward_2b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_extend_backward_1(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward_1(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_step_backward_1b(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_selection_noop_a();
+int32_t cmd_selection_noop_b();
+
+// ------------------------------------------------------ book information
+// A new type-16 record on the context pool (null when exhausted).
+BookInfo* cmd_book_info_new(ZkEngineContext* ctx);
+// The open document's information: every text empty and the availability
+// flag 1; -2 for a document of no served kind.
+int32_t cmd_book_info_of_document(ZkEngineContext* ctx, ViewerRecord* viewer, BookInfo* record);
+// ------------------------------------------------------ book information of a file
+// Fills a book-information record (type 16) from a book file without
+// opening it; code selects the reader's fields. With out_flag, a file whose
+// reader has no information block sets it to 1 and keeps the record clear.
+int32_t cmd_inforec_read_file(ZkEngineContext* ctx, const uint16_t* path, BookInfo* record, uint32_t code,
+                              int32_t* out_flag);
+// The option block (magic 0x0175) into the record's flag byte and entries;
+// -255 for a malformed block, -17 on exhaustion (nothing kept).
+int32_t cmd_inforec_entry_block_read(ZkEngineContext* ctx, BookInfo* record, const uint8_t* block, uint32_t n);
+// Field accessors of records whose type is 16 or 17. Texts by member 0..14
+// (A to J, then L to P), numbers by member (0 A, 1 B, 2 C, 3 D, 4 E, 5 F,
+// 6 the flag byte, 7 the entry count).
+const uint16_t* cmd_inforec_text_field(const void* record, uint32_t member);
+int32_t cmd_inforec_number_field(const void* record, uint32_t member);
+const TypedRecord168* cmd_inforec_entry_field(const void* record, uint32_t index);
+int32_t cmd_inforec_release(ZkEngineContext* ctx, void* record);
+// A zeroed pool copy of a 16-bit string; null for null or on exhaustion.
+uint16_t* cmd_wcs_dup(EngineContentObject* object, const uint16_t* text);
+// 0 for a name of 3 to 255 characters, else -1.
+int32_t cmd_name_check(const uint16_t* name);
+int32_t cmd_subcode_check_96(uint32_t code);
+
+// ------------------------------------------------------ document resources
+// An image resource name: a plain ".png"/".jpg" name (kind 0 or 2; what
+// follows a '#' is not read) or "file#XXXX", a member code of a composite
+// image file (file part a pool copy the caller frees); -255 otherwise.
+int32_t cmd_image_name_parse(ZkEngineContext* ctx, const char* name, char** file_part, uint16_t* code,
+                             int32_t* composite, int32_t* kind);
+// The kind of a local image by the extension after the last '.': 2 for
+// jpg, jpeg, JPG, JPEG; 0 for png, PNG; -255 for the rest.
+int32_t cmd_local_image_kind(const char* name);
+
+// ------------------------------------------------------ jump list and information panel
+// The list and panel operations the per-kind commands of kinds 3 and 4 run.
+int32_t cmd_list_set_current(EngObj* object, int32_t index);
+// Composes and draws the list from its first shown entry.
+int32_t cmd_list_compose(EngObj* object, int32_t first);
+int32_t cmd_list_get_current_entry(EngObj* object, int32_t* index);
+int32_t cmd_list_entry_at_point(EngObj* object, int16_t x, int16_t y, int32_t* hit, int32_t* index);
+// The entry under the point becomes current and is redrawn; its value out.
+int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* value);
+// One of the panel's scroll handlers: 0 page down, 1 page up, 2 line down,
+// 3 line up.
+int32_t cmd_panel_scroll(EngObj* object, int32_t handler);
+int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total);
+int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry);
+// 116: first shown, shown count, entry count and current entry (jump list);
+// first visible line, visible lines and line count (panel).
+int32_t cmd_jump_list_info_116(EngObj* object, uint16_t* values);
+int32_t cmd_panel_info_116(EngObj* object, uint16_t* values);
+// 277: the entry under the point becomes current; its value in the request.
+int32_t cmd_jump_list_probe_277(EngObj* object, ReqPoint* point);
+// 97: the jump list goes to its current entry; the panel closes. Both
+// return to kind 1.
+int32_t cmd_jump_list_action_97(EngObj* object, void* out);
+int32_t cmd_panel_action_97(EngObj* object, void* out);
+
+// ------------------------------------------------------ information panel
+struct RuleSetRecord;
+// Installs the panel flow's three line-breaking sets (mode 2) unless the
+// flow has sets already; on failure the sets are left empty.
+int32_t cmd_panel_install_break_sets(ZkEngineContext* ctx, RuleSetRecord* rules);
+
+// ------------------------------------------------------ media objects and entry readers
+struct BufferRecord;
+struct ObjMediaRef;
+// A page's embedded sound, video or resource object: kind 17 and its
+// release in the head (set apart from the typed records), owned buffers,
+// the embedded resource {path, size, used} and the media reference.
+struct CmdMediaObject {
+  ZkTypedHead head;
+  int32_t object_id;  // -1 unset
+  int32_t value_a, value_b;
+  int64_t value_c;
+  void* buffer_a;
+  void* buffer_b;
+  BufferRecord* resource;
+  ObjMediaRef* media;
+  void* buffer_c;
+};
+int32_t cmd_media_object_init(ZkEngineContext* ctx, CmdMediaObject* record);
+// Frees what the record owns; -255 and nothing freed for another kind.
+int cmd_media_object_release(ZkEngineContext* ctx, void* record);
+// A new pool string of the UTF-8 text (length 0: up to its end); with
+// frame, the text between 0xFFFE and 0xFFFF (count + 2). -17 on exhaustion.
+int32_t cmd_utf8_to_utf16_framed(ZkEngineContext* ctx, const uint8_t* text, uint32_t length, uint16_t** out,
+                                 uint32_t* out_count, int32_t frame);
+// An entry of an open result and its readers (-252 for a null entry or out).
+struct CmdOpenEntry {
+  uint16_t type;
+  int32_t values[3];
+  uint8_t bytes[3];
+  const uint16_t* name;
+};
+int32_t cmd_entry_value1_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, int32_t* out);
+int32_t cmd_entry_value2_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, int32_t* out);
+int32_t cmd_entry_value3_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, int32_t* out);
+int32_t cmd_entry_byte1_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
+int32_t cmd_entry_byte2_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
+int32_t cmd_entry_byte3_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, uint8_t* out);
+int32_t cmd_entry_name_get(ZkEngineContext* ctx, const CmdOpenEntry* entry, const uint16_t** out);
+// The panel's scroll state from its first and last drawn line and its line
+// count: 5 with lines above, 10 with lines below, 15 with both, else 0.
+int32_t cmd_panel_scroll_mode(int32_t first, int32_t last, uint32_t count);
+// 116's range: first visible line, visible lines, total; 0 and 0 when empty.
+void cmd_panel_range_of(int32_t first, int32_t last, uint32_t count, int32_t* out_first, int32_t* visible,
+                        int32_t* total);
+// Whether a draw from line first has lines to draw (1), none (0: an empty
+// panel draws its background only) or starts past the end (-255).
+int32_t cmd_panel_draw_start(int32_t first, uint32_t count);
+// Lines of line 0's pitch that fit the area for a page up.
+int32_t cmd_panel_lines_per_area(int32_t area_height, int32_t spacing_before, int32_t spacing_after,
+                                 int32_t inset_top, int32_t inset_bottom, int32_t line_extent);
+// Where a scroll handler (0 page down, 1 page up, 2 line down, 3 line up)
+// draws from; false when it draws nothing.
+bool cmd_panel_scroll_start(int32_t handler, int32_t first, int32_t last, uint32_t count, int32_t per_area,
+                            int32_t* start);

@@ -313,6 +313,26 @@ struct DocumentRecord {
   // Notes: the colour of new notes, once the reader set one (blue before).
   uint8_t marker_rgb[3];
   uint8_t marker_rgb_set;
+  // Image-object animations: non-zero while no tick may draw, set when a
+  // transition's first frame could not be drawn, and the two shake
+  // amplitude settings (their sum is the amplitude).
+  uint32_t animations_held;
+  int32_t anim_restart;
+  int16_t shake_amplitude[2];
+  // Stepping image-object flows: 1 when stepping past the last page or
+  // layer set starts over, 1 while timed steps are deferred, and the mark
+  // left by a timed step that was deferred.
+  int32_t img_wrap;
+  int32_t img_defer;
+  int32_t img_timer_pending;
+  // Text search commands: the key searched last (pool copy, null none),
+  // the hit shown and the place the next search goes on from (flow id,
+  // first and last position), each valid once its flag is 1.
+  uint16_t* search_last_key;
+  int32_t search_hit_set;
+  int32_t search_hit[3];
+  int32_t search_anchor_set;
+  int32_t search_anchor[3];
 };
 
 // The run container of a line or of a paragraph.

@@ -101,6 +101,9 @@ int doc_item_init(ZkEngineContext*, SectionItem* item) {
   item->last_sequence = INT16_MIN;
   item->first_line = -1;
   item->last_line = -1;
+  item->anim_step = -1;
+  item->anim_count = -1;
+  item->anim_timer = 0xFFFF;
   item->window_first = -1;
   item->window_last = -1;
   item->anchors.start.position = -1;

@@ -312,6 +312,35 @@ struct SectionItem {
   // Flow activation: the view's own size, which a zoomed image-object flow
   // divides (0 until a geometry was set).
   int16_t full_size[2];
+
+  // Image-object flows: the page and layer set shown, the picture shown
+  // before the running transition began, the running animation (bits 0x01
+  // layer move, 0x02 transition, 0x04 shake, 0x20 layer set hidden), its
+  // step and step count (-1 idle) and timer (0xFFFF none), the page-image
+  // scroll offset, the random-block order in use and the blend picture of
+  // fades (its size beside it).
+  uint16_t img_page;
+  uint8_t img_layer;
+  void* img_prev_flow;
+  uint16_t img_prev_page;
+  uint8_t img_prev_layer;
+  uint16_t anim_kind;
+  int32_t anim_step;
+  int32_t anim_count;
+  uint16_t anim_timer;
+  int16_t img_scroll[2];
+  uint8_t block_variant;
+  BlendBuffer* blend;
+  int16_t blend_size[2];
+  int32_t page_image_mode;
+  // Stepping image-object flows: bits 0x01, 0x02, 0x20 while a timed step
+  // is pending, and the step flags of a show still waiting for its images.
+  uint16_t img_display_flags;
+  uint16_t img_pending_show;
+  // What runs once the images an animation waits for are decoded (null
+  // none), with its document.
+  int (*img_pending)(ZkEngineContext* ctx, DocumentRecord* document);
+  DocumentRecord* img_pending_document;
 };
 
 // Element handlers of the markup model. A start handler receives the

@@ -769,5 +769,6 @@ void obj_flow_clear(ZkEngineContext* ctx, ObjFlow* f) {
   if (f->media_record) obj_file_release(ctx, f->media_record);
   eng_pool_free(p, f->frames.window);
   eng_pool_free(p, f->offsets.window);
+  eng_pool_free(p, f->base_blocks);
   *f = ObjFlow{};
 }

@@ -1,6 +1,7 @@
 // Opens arbitrary binary books and reads every page's object with its
 // flows, blocks, block texts, anchors, link areas, their action lists and
-// region flows, and every file as a sound-and-image record. The input is a
+// region flows, makes each page into the base's flow record and walks its
+// blocks, and reads every file as a sound-and-image record. The input is a
 // packed set of files (the book writer's pack_book); every pool block must
 // be back at the end.
 #include <cstring>
@@ -71,6 +72,20 @@ void read_page(ZkEngineContext* ctx, const ObjPageEntry* page) {
   obj_page_object_blocks(ctx, page, 0, lengths, &count);
 }
 
+// The page as the base's flow record: its blocks and their ends as the
+// base asks for them, then the record and all it read go.
+void make_page(ZkEngineContext* ctx, SectionItem* item, uint32_t page) {
+  ZkContentHeader* h = nullptr;
+  if (obj_page_object_create(ctx, item, page, &h) != 0 || !h) return;
+  auto* f = reinterpret_cast<ZkFlowRecord*>(h);
+  int32_t where = 0;
+  for (uint16_t k = 1; k <= f->block_count && k <= 64; ++k) {
+    eng_flow_block_at(ctx, f, k);
+    eng_flow_compare_position(ctx, f, 0, k, &where);
+  }
+  eng_flow_free(ctx, f);
+}
+
 }  // namespace
 
 int obj_viewer_busy_check(ZkEngineContext*) { return 0; }
@@ -91,9 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc->items = doc->item_slot;
   doc->item_count = 1;
   viewer.document = doc.get();
+  doc->content_kind = 1;
   g->viewer = &viewer;
   if (obj_book_open(&ctx, doc.get()) == 0 && item.page_table) {
-    for (uint32_t i = 0; i < item.page_table->count && i < 64; ++i) read_page(&ctx, &item.page_table->entries[i]);
+    for (uint32_t i = 0; i < item.page_table->count && i < 64; ++i) {
+      read_page(&ctx, &item.page_table->entries[i]);
+      make_page(&ctx, &item, i);
+    }
   }
   std::vector<std::string> names;
   for (const auto& [name, bytes] : g_files) names.push_back(name);

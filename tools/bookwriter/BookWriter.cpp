@@ -141,7 +141,40 @@ void sample_page(BookWriter& w, int page, const std::string& text_label, bool li
   pages.end();
 }
 
+// The sample's styled texts and its three pages; the first links to the
+// third, which holds the anchor.
+BookFile& sample_pages(BookWriter& w) {
+  BookFile& text = w.file("text.xml");
+  const char* words[] = {"<b>One</b>", "<i>Two</i>", "Three!"};
+  for (int i = 0; i < 3; ++i) text.label("t" + std::to_string(i)).raw(words[i]);
+  text.label("t3");
+  for (int i = 0; i < 3; ++i) sample_page(w, i, "t" + std::to_string(i), i == 0, i == 2);
+  return text;
+}
+
 }  // namespace
+
+// The sample's pages under a 257 root whose embedded list flags each page
+// 0x01, so that every page steps into its neighbours.
+std::map<std::string, BookBytes> write_paged_book() {
+  BookWriter w;
+  BookFile& text = sample_pages(w);
+  BookFile& pages = w.file("pages.bin");
+  BookFile& root = w.file("book.root");
+  root.begin(257).str("JIS X 0208:1997").u8(0).file_name("bib.xml");
+  root.begin(389).str("pages.bin").u32(3);
+  for (int i = 0; i < 3; ++i) {
+    const std::string t = "t" + std::to_string(i);
+    const uint32_t length = text.offset_of("t" + std::to_string(i + 1)) - text.offset_of(t);
+    root.u8(1).ref("PG", uint32_t(i + 1)).u32(pages.offset_of("p" + std::to_string(i))).u32(0).u32(length).u8(0x01);
+  }
+  root.begin(305).u32(0).end();
+  root.u8(0);
+  root.end();
+  root.begin(292).u16(0).end();
+  root.end();
+  return w.finish();
+}
 
 BookBytes pack_book(const std::map<std::string, BookBytes>& files) {
   BookBytes out;
@@ -158,10 +191,7 @@ BookBytes pack_book(const std::map<std::string, BookBytes>& files) {
 
 std::map<std::string, BookBytes> write_sample_book() {
   BookWriter w;
-  BookFile& text = w.file("text.xml");
-  const char* words[] = {"<b>One</b>", "<i>Two</i>", "Three!"};
-  for (int i = 0; i < 3; ++i) text.label("t" + std::to_string(i)).raw(words[i]);
-  text.label("t3");
+  sample_pages(w);
   BookFile& root = w.file("book.root");
   root.begin(256).block16().u8(0).block16().str("JIS X 0208:1997").file_name("bib.xml").empty_record();
   root.begin(288).u8(1).location("list.bin", "list").end();
@@ -179,7 +209,6 @@ std::map<std::string, BookBytes> write_sample_book() {
   list.begin(292).u16(2).str("").str("Start").ref("PG", 1).u8(0);
   list.str("").str("Three").ref("PG", 3).u8(1).ref("OB", 103).ref("CR", 258).end();
   list.end();
-  for (int i = 0; i < 3; ++i) sample_page(w, i, "t" + std::to_string(i), i == 0, i == 2);
   return w.finish();
 }
 

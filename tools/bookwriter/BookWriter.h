@@ -105,5 +105,8 @@ BookBytes pack_book(const std::map<std::string, BookBytes>& files);
 // A small whole book (256 root, separate page list, three pages of styled
 // text with a link area and an anchor) for the command, seeds and demos.
 std::map<std::string, BookBytes> write_sample_book();
+// The same pages under a 257 root whose list links each page to its
+// neighbours.
+std::map<std::string, BookBytes> write_paged_book();
 
 }  // namespace zktools

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OneItemDocument.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ TEST(LinkClass, UrisByScheme) {
       {"tel:page.html", kLinkTel, kLinkTel},
       {"book:chapter2", kLinkBook, kLinkUriBook},
       {"book-viewer:open?html=1", kLinkBookViewer, kLinkUriBook},
-      {"hotel:tel", 0, 0},          // a word after the scheme is not the scheme
+      {"hotel:tel", 0, 0},  // a word after the scheme is not the scheme
       {"x/mailto:a@b", 0, 0},
       {"ftp://files.example/", 0, 0},
       {":", 0, 0},
@@ -91,9 +95,12 @@ TEST(LinkClass, KindsAndClassesWithoutUri) {
     const void* third;
     uint32_t mask;
   } classes[] = {
-      {0, nullptr, nullptr, kLinkTargetId},     {1, nullptr, nullptr, kLinkTargetId},
-      {2, &second, nullptr, kLinkJump},         {2, &second, &third, kLinkJumpThird},
-      {2, nullptr, nullptr, 0},                 {3, nullptr, nullptr, kLinkTargetList},
+      {0, nullptr, nullptr, kLinkTargetId},
+      {1, nullptr, nullptr, kLinkTargetId},
+      {2, &second, nullptr, kLinkJump},
+      {2, &second, &third, kLinkJumpThird},
+      {2, nullptr, nullptr, 0},
+      {3, nullptr, nullptr, kLinkTargetList},
       {4, nullptr, nullptr, 0},
   };
   for (const auto& k : classes) {
@@ -146,6 +153,27 @@ TEST(LinkClass, TargetStringOfTheFirstFittingAction) {
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(cmd_link_list_target(&list, nullptr, &length), -252);
   EXPECT_EQ(cmd_link_list_target(nullptr, &text, &length), 0);
+}
+
+// On the current page: only a text flow's item classifies, and a list the
+// reader left empty is a failure the view records.
+TEST(LinkClass, ActionsOfThePageNeedATextFlowAndEntries) {
+  zktest::EngineFixture f;
+  zktest::OneItemDocument page(f.viewer());
+  ZkContentHeader flow{};
+  page.item.flow = &flow;
+  std::vector<LinkAction> actions = {uri_action(17, "tel:0123"), uri_action(14, "")};
+  LinkActionList list{2, actions.data()};
+  uint32_t mask = 77;
+
+  EXPECT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &list, &mask), ZK_ERR_GENERAL);  // no text flow
+  flow.kind_flags = 0x01;
+  ASSERT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &list, &mask), 0);
+  EXPECT_EQ(mask, kLinkTel | kLinkKind14);
+  LinkActionList empty{0, nullptr};
+  EXPECT_EQ(cmd_link_classify_actions(f.ctx(), f.viewer(), &empty, &mask), ZK_ERR_GENERAL);
+  EXPECT_EQ(mask, 0u);
+  EXPECT_EQ(f.viewer()->last_result, ZK_ERR_GENERAL);
 }
 
 }  // namespace

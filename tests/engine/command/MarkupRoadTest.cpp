@@ -17,6 +17,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HitClassFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/RealRoad.h"
@@ -363,6 +364,76 @@ TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
     expect_nothing_kept();
     finish();
   }
+}
+
+// A search of its own from the start of the second flow (4353's search)
+// finds text of that flow in that flow, with the hit's own text, and leaves
+// no search open.
+TEST_F(MarkupRoad, ASearchFromAPlaceFindsTextOfTheSecondFlow) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container(book.flows), false), 0);
+  ViewerRecord* viewer = record_->viewer;
+  ctx_->globals->viewer = viewer;
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_GE(item->entry_count, 2);
+  // Four characters of the second flow's first paragraph.
+  const std::string& flow = book.flows[1];
+  const size_t open_tag = flow.find("\">", flow.find("<p id=")) + 2;
+  const std::string word = flow.substr(open_tag, 12);
+  std::vector<uint16_t> key = zktest::u16(word);
+  if (key.empty() || key.back() != 0) key.push_back(0);
+
+  SearchPosition* from = cmd_search_position_new(ctx_);
+  SearchPosition* to = cmd_search_position_new(ctx_);
+  SearchHit* hit = cmd_search_hit_new(ctx_);
+  ASSERT_TRUE(from && to && hit);
+  from->first = static_cast<int32_t>(item->entries[1].id);
+  from->second = from->third = 0;
+  int32_t found = 0, wrapped = 0;
+  ASSERT_EQ(cmd_search_collect(ctx_, viewer, key.data(), 0x01, from, to, hit, &found, &wrapped), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(to->first, from->first);
+  EXPECT_GE(to->third, to->second);
+  ASSERT_NE(hit->hit, nullptr);
+  EXPECT_EQ(std::vector<uint16_t>(hit->hit, hit->hit + key.size()), key);
+  EXPECT_EQ(viewer->document->search_state, nullptr);
+  EXPECT_EQ(cmd_search_hit_free(ctx_, hit), 0);
+  EXPECT_EQ(cmd_search_position_free(ctx_, to), 0);
+  EXPECT_EQ(cmd_search_position_free(ctx_, from), 0);
+  close_book();
+}
+
+// Selecting on a markup page: the mode puts the caret on the page, phase 0
+// refuses a move, a started selection grows, cancel gives paging back.
+TEST_F(MarkupRoad, AViewerModeSelectsOnTheMarkupPage) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container(book.flows), true), 0);
+  ViewerRecord* viewer = record_->viewer;
+  ctx_->globals->viewer = viewer;
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  SelectionState* state = cmd_selection_state_new(ctx_);
+  ASSERT_NE(state, nullptr);
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_EQ(cmd_viewer_mode_1(ctx_, state, viewer, 0), 0);
+  EXPECT_EQ(item->interaction_mode, 1);
+  ASSERT_NE(item->selection.end.node, nullptr);
+  const ZkTextEnd caret = item->selection.end;
+  state->phase = 0;
+  EXPECT_EQ(cmd_selection_extend_forward(ctx_, state, viewer, 0), ZK_ERR_GENERAL);
+  EXPECT_EQ(item->selection.end.node, caret.node);
+  EXPECT_EQ(item->selection.end.offset, caret.offset);
+  state->phase = 1;
+  item->selection.start = item->selection.end;
+  ASSERT_EQ(cmd_selection_extend_forward(ctx_, state, viewer, 0), 0);
+  EXPECT_TRUE(item->selection.end.node != caret.node || item->selection.end.offset != caret.offset);
+  ASSERT_EQ(cmd_selection_cancel(ctx_, state, viewer), 0);
+  EXPECT_EQ(item->interaction_mode, 0);
+  EXPECT_EQ(viewer->viewer_mode, 0);
+  EXPECT_EQ(cmd_selection_state_free(ctx_, state), 0);
+  zktest::hit_fakes = zktest::HitClassFakes{};
+  close_book();
 }
 
 }  // namespace

@@ -305,7 +305,7 @@ TEST_F(PageKeys, StepCodesAreCheckedBeforeTheKindIsAsked) {
   for (uint32_t code : {12u, 13u, 16u, 0x7FF0u}) EXPECT_EQ(send(96, word(code)), -1) << code;
   EXPECT_EQ(send(96, word(0x8004)), 0);
   const std::pair<uint8_t, const char*> kinds[] = {
-      {2, "cmd_list_step"}, {3, "cmd_jump_list_step"}, {4, "cmd_panel_step"}, {6, "cmd_obj_step_6"}};
+      {2, "cmd_list_step"}, {6, "cmd_obj_step_6"}};  // kinds 3 and 4: JumpListTest
   for (auto [kind, name] : kinds) {
     zktest::impl_calls.clear();
     record_.kind = kind;

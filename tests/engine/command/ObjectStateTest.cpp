@@ -149,7 +149,7 @@ TEST_F(ObjectState, PointInformationReportsTheHitInTheBindingsForm) {
   EXPECT_EQ(send(278, &point, &info), -3);
   zktest::navigation.hit_result = 0;
   for (auto [kind, name] :
-       {std::pair<uint8_t, const char*>{2, "cmd_list_point_info"}, {3, "cmd_jump_list_info_278"}}) {
+       {std::pair<uint8_t, const char*>{2, "cmd_list_point_info"}}) {  // kind 3: JumpListTest
     zktest::impl_calls.clear();
     record_.kind = kind;
     EXPECT_EQ(send(278, &point, &info), 0);

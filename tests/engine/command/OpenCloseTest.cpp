@@ -383,12 +383,11 @@ TEST_F(OpenClose, BookPropertiesOfAFileOpenedOnlyForTheCall) {
   ASSERT_EQ(cmd_book_properties_get(f.object(), &props), 0);
   EXPECT_EQ(props.document_values[0], 21);
   EXPECT_EQ(props.document_values[1], 22);
-  EXPECT_EQ(stamp.kind, 3);
-  ASSERT_NE(stamp.first, nullptr);
-  EXPECT_EQ(stamp.first[0], u'S');
-  ASSERT_NE(props.opf, nullptr);
-  EXPECT_EQ(props.opf[0], '<');
-  EXPECT_EQ(props.opf[15], 0);
+  // The book has neither a stamp nor a package: nothing is stored (the
+  // stamp and the package file of a container book: ResourcesTest).
+  EXPECT_EQ(stamp.kind, 0);
+  EXPECT_EQ(stamp.first, nullptr);
+  EXPECT_EQ(props.opf, nullptr);
   EXPECT_EQ(rec.kind, 0);
   EXPECT_EQ(rec.viewer, nullptr);
   EXPECT_EQ(slots_of_object(), 0);
@@ -400,12 +399,7 @@ TEST_F(OpenClose, BookPropertiesOfAFileOpenedOnlyForTheCall) {
   props.page_list = nullptr;
   expect_nothing_left("after the read");
 
-  // A stamp of another kind is not stored; a failed open is mapped.
-  zktest::stamp_kind = 5;
-  props.options = 0x4;
-  EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0);
-  EXPECT_EQ(stamp.kind, 0);
-  EXPECT_EQ(stamp.first, nullptr);
+  // A failed open is mapped.
   zktest::book_open_result = -20;
   EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -10);
   expect_nothing_left("failed open");

@@ -168,21 +168,6 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
   return 0;
 }
 
-int obj_flow_block_load(ZkEngineContext*, ZkFlowRecord* flow, uint16_t index) {
-  return zktest::load_block ? zktest::load_block(flow, index) : -255;
-}
-int obj_flow_position_load(ZkEngineContext*, ZkFlowRecord* flow, uint16_t index) {
-  return zktest::load_position ? zktest::load_position(flow, index) : -255;
-}
-int obj_block_reinit(ZkEngineContext*, BlockRecord* block) {
-  if (!block) return -255;
-  block->loaded = 0;
-  return 0;
-}
-int obj_region_release(ZkEngineContext*, ZkLayoutRegion*) {
-  ++zktest::regions_released;
-  return 0;
-}
 
 int lay_layer_set_free(ZkEngineContext*, void*) {
   zktest::released.push_back("layers");
@@ -192,20 +177,8 @@ int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
   zktest::released.push_back("placement");
   return 0;
 }
-int obj_block_release(ZkEngineContext*, BlockRecord*) {
-  zktest::released.push_back("block");
-  return 0;
-}
 int obj_entry_read(ZkEngineContext*, ZkContentHeader*, uint16_t, ZkEntryRef* ref) {
   return zktest::read_entry ? zktest::read_entry(ref) : 0;
-}
-int obj_file_record_close(ZkEngineContext*, void*) {
-  zktest::released.push_back("file");
-  return 0;
-}
-
-uint16_t obj_line_attribute(ZkEngineContext*, DocumentRecord*, int32_t position) {
-  return static_cast<uint16_t>(position % 7);
 }
 
 int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {

@@ -189,3 +189,28 @@ std::vector<std::string> draw_host_glyphs(const std::vector<std::string>& log) {
 }
 
 }  // namespace zktest
+
+// Copies from a snapshot of the page, as the real host does, so that
+// overlapping source and destination are safe.
+int32_t xsw_move_rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t source_x, int32_t source_y,
+                      const void* holder) {
+  auto& host = zktest::draw_host;
+  if (host.mode == zktest::DrawHostMode::inert) return 0;
+  if (!holder || !*static_cast<void* const*>(holder)) return -255;
+  if (host.mode == zktest::DrawHostMode::record) {
+    char entry[96];
+    std::snprintf(entry, sizeof entry, "copy %d,%d %dx%d to %d,%d", source_x, source_y, width, height, x, y);
+    host.log.emplace_back(entry);
+    return 0;
+  }
+  if (width < 1 || height < 1) return 0;
+  const std::vector<uint16_t> before = host.pixels;
+  for (int32_t row = 0; row < height; ++row)
+    for (int32_t col = 0; col < width; ++col) {
+      const int32_t sx = source_x + col, sy = source_y + row, dx = x + col, dy = y + row;
+      if (sx < 0 || sy < 0 || sx >= host.width || sy >= host.height) continue;
+      if (dx < 0 || dy < 0 || dx >= host.width || dy >= host.height) continue;
+      host.pixels[static_cast<size_t>(dy) * host.width + dx] = before[static_cast<size_t>(sy) * host.width + sx];
+    }
+  return 0;
+}

@@ -9,9 +9,7 @@ namespace zktest {
 std::vector<DrawnImage> drawn_images;
 }  // namespace zktest
 
-int32_t xsw_move_rect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) {
-  return 0;
-}
+// Copies within the page: DrawHost.cpp.
 // Fills and lines: DrawHost.cpp.
 int32_t xsw_draw_char_quiet(XswPoint, uint32_t, XswRect, int32_t, uint16_t, uint16_t, int32_t, uint32_t,
                             int32_t, const XswCharStyle*) {

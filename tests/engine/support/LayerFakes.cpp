@@ -6,20 +6,23 @@
 
 namespace zktest {
 AnimatedImage* layer_page = nullptr;
+std::vector<AnimatedImage*> layer_pages;
 int32_t layer_move_steps = 3;
 bool layer_frames_ready = true;
 std::vector<std::string> layer_calls;
 void reset_layer_fakes() {
   layer_page = nullptr;
+  layer_pages.clear();
   layer_move_steps = 3;
   layer_frames_ready = true;
   layer_calls.clear();
 }
 }  // namespace zktest
 
-int eng_object_page_get(ZkEngineContext*, DocumentRecord*, ZkFlowRecord*, int32_t, AnimatedImage** out) {
-  *out = zktest::layer_page;
-  return zktest::layer_page ? 0 : -255;
+int eng_object_page_get(ZkEngineContext*, DocumentRecord*, ZkFlowRecord*, int32_t page, AnimatedImage** out) {
+  const auto& pages = zktest::layer_pages;
+  *out = page >= 0 && static_cast<size_t>(page) < pages.size() && pages[page] ? pages[page] : zktest::layer_page;
+  return *out ? 0 : -255;
 }
 int lay_layerset_move_frames(ZkEngineContext*, DocumentRecord*, AnimatedImage*, uint32_t, uint32_t, int32_t* out) {
   *out = zktest::layer_move_steps;
@@ -44,4 +47,3 @@ int eng_anim_background_color(DocumentRecord*, ZkFlowRecord*, AnimatedImage*, ui
   out[0] = 255, out[1] = 0, out[2] = 0;
   return 0;
 }
-int32_t obj_anim_layer_move_tick(void*) { return 0; }

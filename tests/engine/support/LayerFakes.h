@@ -11,6 +11,9 @@ struct AnimatedImage;
 namespace zktest {
 
 extern AnimatedImage* layer_page;       // what eng_object_page_get gives
+// Pages by index, for tests that step between pages; an index not listed
+// gives layer_page.
+extern std::vector<AnimatedImage*> layer_pages;
 extern int32_t layer_move_steps;        // what lay_layerset_move_frames gives
 extern bool layer_frames_ready;         // what lay_layerset_ready_with_base answers
 extern std::vector<std::string> layer_calls;  // "load:<level>", "ready", "colour", in order

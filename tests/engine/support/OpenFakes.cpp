@@ -21,7 +21,6 @@ int32_t current_value[3] = {0, 0, 0};
 int32_t step_may_move = 1;
 uint32_t view_flag_words[2] = {0, 0};
 ViewerRecord* gate_aborts = nullptr;
-int32_t stamp_kind = 3;
 
 void reset_open_fakes() {
   lower_calls.clear();
@@ -35,7 +34,6 @@ void reset_open_fakes() {
   step_may_move = 1;
   view_flag_words[0] = view_flag_words[1] = 0;
   gate_aborts = nullptr;
-  stamp_kind = 3;
 }
 
 int32_t open_fake(const char* name) {
@@ -98,10 +96,6 @@ int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*
 int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }
 int32_t cmd_panel_free(EngineContentObject*) { return open_fake("cmd_panel_free"); }
 int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fake("cmd_kind_records_release"); }
-int32_t cmd_item_entry_value(ZkEngineContext*, ViewerRecord*, int32_t index, int32_t* out) {
-  *out = 1000 + index;
-  return open_fake("cmd_item_entry_value");
-}
 int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
   *out = zktest::step_may_move;
   if (zktest::gate_aborts) zktest::gate_aborts->abort_flag = 1;
@@ -120,23 +114,6 @@ int32_t cmd_doc_size_check(ZkEngineContext*, ViewerRecord*, int32_t* fits, uint1
   *a = 21;
   *b = 22;
   return open_fake("cmd_doc_size_check");
-}
-int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord*, int32_t* kind, uint16_t** first, uint16_t** second) {
-  *kind = zktest::stamp_kind;
-  for (uint16_t** s : {first, second}) {
-    *s = static_cast<uint16_t*>(eng_pool_alloc(&ctx->globals->pool, 4));
-    (*s)[0] = u'S';
-    (*s)[1] = 0;
-  }
-  return open_fake("cmd_doc_get_stamp");
-}
-int32_t cmd_pkg_opf_size(ZkEngineContext*, ViewerRecord*, uint32_t* size) {
-  *size = 16;
-  return open_fake("cmd_pkg_opf_size");
-}
-int32_t cmd_pkg_opf_read(ZkEngineContext*, ViewerRecord*, uint8_t* block, uint32_t) {
-  block[0] = '<';
-  return open_fake("cmd_pkg_opf_read");
 }
 int32_t cmd_bvf_member_query(ZkEngineContext*, const uint16_t*, int32_t* out) {
   *out = 77;

@@ -35,7 +35,6 @@ extern uint32_t view_flag_words[2];
 // When set, the move gate marks this viewer aborted.
 extern ViewerRecord* gate_aborts;
 // The kind the distribution stamp read reports.
-extern int32_t stamp_kind;
 void reset_open_fakes();
 int32_t open_fake(const char* name);
 bool open_called(const std::string& name);

@@ -1,5 +1,6 @@
 #include "tests/engine/support/SwitchFakes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/base/zkbase.h"
@@ -35,6 +36,7 @@ void reset_switch_fakes() {
   view_flags_result = 0;
   view_flags = 0;
   follow_reads = FollowReads{};
+  list_fake = ListFake{};
 }
 
 }  // namespace zktest
@@ -89,7 +91,6 @@ int32_t cmd_jump_list_available(EngObj* object, void* v1) { return zktest::impl_
 int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_count_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_name_lookup_51(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_name_lookup_51", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_step_action(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_step_action", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_get_view_info(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_info", object, {zktest::as_word(v1)}); }
@@ -107,7 +108,6 @@ int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_ca
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_get_view_area(EngObj* object, void* v1) { return zktest::impl_call("cmd_get_view_area", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
@@ -128,34 +128,69 @@ int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::i
 // clang-format on
 // clang-format off
 int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_jump_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_jump_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_panel_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_panel_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
 int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
-int32_t cmd_jump_list_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_jump_list_turn_flags", object, {}); }
-int32_t cmd_panel_turn_flags(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_panel_turn_flags", object, {}); }
 int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_obj_turn_flags_6", object, {}); }
 int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_turn_flags_7", object, {}); }
-int32_t cmd_search_turn_flags_11(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_search_turn_flags_11", object, {}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
-int32_t cmd_jump_list_leave_256(EngObj* object) { return zktest::impl_call("cmd_jump_list_leave_256", object, {}); }
-int32_t cmd_panel_leave_256(EngObj* object) { return zktest::impl_call("cmd_panel_leave_256", object, {}); }
-int32_t cmd_kind5_leave_256(EngObj* object) { return zktest::impl_call("cmd_kind5_leave_256", object, {}); }
 int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_mode6_leave", object, {}); }
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
-int32_t cmd_jump_list_info_278(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_jump_list_info_278", object, {}); }
 // clang-format on
 // Showing a place is the view navigation's; recorded here.
 int32_t cmd_view_goto_value_1(ZkEngineContext*, ViewerRecord*, const EngineValueRecord* value) {
   zktest::impl_calls.push_back({"cmd_view_goto_value_1", nullptr, {zktest::as_word(value->first), zktest::as_word(value->third)}});
   return zktest::impl_result;
+}
+
+// The list and panel operations below the jump-list and panel commands:
+// each records its call; the list's keep follow_reads.list as the real
+// ones would.
+namespace zktest {
+ListFake list_fake;
+}
+int32_t cmd_list_set_current(EngObj* object, int32_t index) {
+  zktest::follow_reads.list[2] = index;
+  return zktest::impl_call("cmd_list_set_current", object, {zktest::as_word(index)});
+}
+int32_t cmd_list_compose(EngObj* object, int32_t first) {
+  int32_t* l = zktest::follow_reads.list;
+  l[0] = first;
+  l[1] = std::min(first + zktest::list_fake.shown - 1, l[3] - 1);
+  l[2] = std::max(std::min(l[2], l[1]), l[0]);
+  return zktest::impl_call("cmd_list_compose", object, {zktest::as_word(first)});
+}
+int32_t cmd_list_get_current_entry(EngObj* object, int32_t* index) {
+  *index = zktest::follow_reads.list[2];
+  return zktest::impl_call("cmd_list_get_current_entry", object, {});
+}
+int32_t cmd_list_entry_at_point(EngObj* object, int16_t x, int16_t y, int32_t* hit, int32_t* index) {
+  *hit = zktest::list_fake.hit;
+  *index = zktest::list_fake.index;
+  return zktest::impl_call("cmd_list_entry_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
+}
+int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* value) {
+  if (zktest::list_fake.hit) zktest::follow_reads.list[2] = zktest::list_fake.index;
+  *value = zktest::list_fake.value;
+  return zktest::impl_call("cmd_list_select_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
+}
+int32_t cmd_panel_scroll(EngObj* object, int32_t handler) {
+  return zktest::impl_call("cmd_panel_scroll", object, {zktest::as_word(handler)});
+}
+int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total) {
+  *first = zktest::list_fake.range[0];
+  *visible = zktest::list_fake.range[1];
+  *total = zktest::list_fake.range[2];
+  return zktest::impl_call("cmd_panel_get_range", object, {});
+}
+int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
+  return zktest::impl_call("cmd_panel_mode_close", object, {zktest::as_word(reapply_geometry)});
 }

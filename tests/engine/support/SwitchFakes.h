@@ -53,6 +53,16 @@ struct FollowReads {
 };
 extern FollowReads follow_reads;
 
+// What the list and panel fakes answer: the entry under a point (hit flag,
+// index), the value a pick reports, the entries a page shows, the panel's
+// range (first, visible, total).
+struct ListFake {
+  int32_t hit = 0, index = 0, value = 0;
+  int32_t shown = 4;
+  int32_t range[3] = {0, 0, 0};
+};
+extern ListFake list_fake;
+
 // Starts the engine through the control entry with the platform allocator
 // on malloc and creates one content object of creation type 0; null when
 // either step fails.

@@ -21,7 +21,10 @@ int lay_objplace_hang_room(ZkEngineContext*, SectionItem*, void*, int32_t* out_r
   return ZK_OK;
 }
 
-int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t, ZkContentHeader** out) {
+// Binaries that script the entry loads link it in place of the real maker
+// (see tests/engine/CMakeLists.txt); elsewhere it is unused.
+extern "C" int __wrap__Z22obj_page_object_createP15ZkEngineContextP11SectionItemjPP15ZkContentHeader(
+    ZkEngineContext* ctx, SectionItem* item, uint32_t, ZkContentHeader** out) {
   ++text_model_fakes.entry_loads;
   if (text_model_fakes.entry_load_result != 0) return text_model_fakes.entry_load_result;
   ZkFlowRecord* flow = eng_flow_alloc(ctx);

@@ -1,0 +1,109 @@
+// The book-information panel's own line-breaking sets, installed in the
+// flow its text is composed in.
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+
+namespace {
+
+// Characters that may not begin a line.
+constexpr uint8_t kStartForbidden[] = {
+    ',', '.', ':', ';', '?', '!', '-', ')', '}', ']', '>', '+', '-', ' ',
+    0x82, 0x9F, 0x82, 0xA1, 0x82, 0xA3, 0x82, 0xA5, 0x82, 0xA7, 0x82, 0xC1, 0x82, 0xE1, 0x82, 0xE3, 0x82, 0xE5,
+    0x82, 0xEC, 0x83, 0x40, 0x83, 0x42, 0x83, 0x44, 0x83, 0x46, 0x83, 0x48, 0x83, 0x62, 0x83, 0x83, 0x83, 0x85,
+    0x83, 0x87, 0x83, 0x8E, 0x83, 0x95, 0x83, 0x96, 0x81, 0x40, 0x81, 0x41, 0x81, 0x42, 0x81, 0x43, 0x81, 0x44,
+    0x81, 0x45, 0x81, 0x46, 0x81, 0x47, 0x81, 0x48, 0x81, 0x49, 0x81, 0x5B, 0x81, 0x66, 0x81, 0x68, 0x81, 0x6A,
+    0x81, 0x6C, 0x81, 0x6E, 0x81, 0x70, 0x81, 0x72, 0x81, 0x74, 0x81, 0x76, 0x81, 0x78, 0x81, 0x7A, 0x81, 0x52,
+    0x81, 0x53, 0x81, 0x54, 0x81, 0x55, 0x81, 0x58, 0x81, 0x5E, 0x81, 0x7B, 0x81, 0x7C, 0x81, 0x7D, 0x81, 0x7E,
+    0x81, 0x80, 0x81, 0x81, 0x81, 0x82, 0x81, 0x83, 0x81, 0x84, 0x81, 0x85, 0x81, 0x86, 0x81, 0x87, 0x81, 0x88,
+    0x81, 0x8B, 0x81, 0x8C, 0x81, 0x8E, 0x81, 0x93, 0x81, 0x95,
+};
+// Characters that may not end a line.
+constexpr uint8_t kEndForbidden[] = {
+    '(',  '{',  '[',  '<',  0x5C, 0x5C, '$',  '@',  0x81, 0x65, 0x81, 0x67, 0x81, 0x69, 0x81,
+    0x6B, 0x81, 0x6D, 0x81, 0x6F, 0x81, 0x71, 0x81, 0x73, 0x81, 0x75, 0x81, 0x77, 0x81, 0x79,
+    0x81, 0x8F, 0x81, 0x90, 0x81, 0x91, 0x81, 0x92, 0x81, 0x97, 0x81, 0x5F,
+};
+// Characters that may hang past the line's end.
+constexpr uint8_t kHanging[] = {',', '.', ' ', 0x81, 0x41, 0x81, 0x42, 0x81, 0x43, 0x81, 0x44, 0x81, 0x40};
+
+static_assert(sizeof kStartForbidden == 150 && sizeof kEndForbidden == 42 && sizeof kHanging == 13);
+
+}  // namespace
+
+int32_t cmd_panel_install_break_sets(ZkEngineContext* ctx, RuleSetRecord* rules) {
+  if (!ctx || !ctx->globals || !rules) return ZK_ERR_GENERAL;
+  if (rules->rule_state != 0) return ZK_OK;
+  struct Set {
+    const uint8_t* bytes;
+    uint32_t length;
+    RuleSet16* into;
+  } sets[] = {{kStartForbidden, sizeof kStartForbidden, &rules->start_forbidden},
+              {kEndForbidden, sizeof kEndForbidden, &rules->end_forbidden},
+              {kHanging, sizeof kHanging, &rules->hanging}};
+  // The whole string each time: the converter reads a trail byte beyond
+  // the length it is given as 0.
+  for (const Set& s : sets) {
+    if (int rc = lay_wstr_append_sjis(ctx, s.bytes, s.length, &s.into->chars, &s.into->count); rc != ZK_OK) {
+      int32_t enabled = rules->rules_enabled;
+      lay_strtriple_free(ctx, rules);
+      lay_strtriple_init(rules);
+      rules->rules_enabled = enabled;
+      return rc;
+    }
+  }
+  rules->rule_state = 2;
+  return ZK_OK;
+}
+
+int32_t cmd_panel_scroll_mode(int32_t first, int32_t last, uint32_t count) {
+  int32_t mode = first > 0 ? 5 : 0;
+  if (count > 0 && static_cast<int64_t>(last) < static_cast<int64_t>(count) - 1) mode = first > 0 ? 15 : 10;
+  return mode;
+}
+
+void cmd_panel_range_of(int32_t first, int32_t last, uint32_t count, int32_t* out_first, int32_t* visible,
+                        int32_t* total) {
+  *total = static_cast<int32_t>(count);
+  *out_first = count > 0 ? first : 0;
+  *visible = count > 0 ? last - first + 1 : 0;
+}
+
+int32_t cmd_panel_draw_start(int32_t first, uint32_t count) {
+  // An empty panel draws its background only; the count is tested first,
+  // as count - 1 would wrap.
+  if (count == 0) return 0;
+  return first >= 0 && static_cast<uint32_t>(first) <= count - 1 ? 1 : ZK_ERR_GENERAL;
+}
+
+int32_t cmd_panel_lines_per_area(int32_t area_height, int32_t spacing_before, int32_t spacing_after,
+                                 int32_t inset_top, int32_t inset_bottom, int32_t line_extent) {
+  int64_t pitch = static_cast<int64_t>(line_extent) + spacing_before + spacing_after;
+  if (pitch <= 0) return 0;
+  int64_t room = static_cast<int64_t>(area_height) + spacing_before + spacing_after - inset_top - inset_bottom;
+  return room > 0 ? static_cast<int32_t>(room / pitch) : 0;
+}
+
+bool cmd_panel_scroll_start(int32_t handler, int32_t first, int32_t last, uint32_t count, int32_t per_area,
+                            int32_t* start) {
+  const bool more_below = count > 0 && static_cast<int64_t>(last) < static_cast<int64_t>(count) - 1;
+  switch (handler) {
+    case 0:  // page down
+      if (!more_below) return false;
+      *start = last + 1;
+      return true;
+    case 1:  // page up
+      if (first <= 0) return false;
+      *start = first - per_area > 0 ? first - per_area : 0;
+      return true;
+    case 2:  // line down
+      if (!more_below) return false;
+      *start = first + 1;
+      return true;
+    case 3:  // line up
+      if (first <= 0) return false;
+      *start = first - 1;
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,280 @@
+// The jump list (kind 3) and the information panel (kind 4) under the
+// per-kind commands: steps, flags, ranges, point queries, the action and
+// leaving, through the control entry where its switch is real.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "tests/engine/support/ContentFixture.h"
+#include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/SwitchFakes.h"
+
+namespace {
+
+void* word(uintptr_t v) { return reinterpret_cast<void*>(v); }
+
+class JumpList : public zktest::ContentObjectTest {
+ protected:
+  void SetUp() override {
+    ContentObjectTest::SetUp();
+    zktest::reset_switch_fakes();
+    zktest::reset_open_fakes();
+    zktest::real_kind_switch = true;
+    record_ = static_cast<ContentObjectRecord*>(object_->record);
+  }
+  void TearDown() override {
+    zktest::real_kind_switch = false;
+    record_->kind = 0;
+    ContentObjectTest::TearDown();
+  }
+  int send(uint16_t code, void* a = nullptr, void* o = nullptr) { return cmd_control(object_, code, a, o, nullptr); }
+  // first, last, current, count
+  void list(int32_t first, int32_t last, int32_t current, int32_t count) {
+    int32_t* l = zktest::follow_reads.list;
+    l[0] = first, l[1] = last, l[2] = current, l[3] = count;
+  }
+  std::vector<int32_t> state() {
+    const int32_t* l = zktest::follow_reads.list;
+    return {l[0], l[1], l[2], l[3]};
+  }
+  std::vector<std::string> calls() {
+    std::vector<std::string> out;
+    for (const zktest::ImplCall& c : zktest::impl_calls) out.push_back(c.name);
+    return out;
+  }
+
+  ContentObjectRecord* record_ = nullptr;
+};
+
+TEST_F(JumpList, StepsMoveTheCurrentEntryAndPageTheShownRange) {
+  record_->kind = 3;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> before;  // first, last, current, count
+    uint32_t code;
+    std::vector<int32_t> after;
+  } cases[] = {
+      {"forward past the last shown", {0, 3, 3, 10}, 1, {1, 4, 4, 10}},
+      {"forward inside", {0, 3, 1, 10}, 7, {0, 3, 2, 10}},
+      {"forward at the end", {6, 9, 9, 10}, 1, {6, 9, 9, 10}},
+      {"back before the first shown", {4, 7, 4, 10}, 0, {3, 6, 3, 10}},
+      {"back at the start", {0, 3, 0, 10}, 6, {0, 3, 0, 10}},
+      {"page forward stops a page before the end", {5, 8, 5, 10}, 5, {6, 9, 6, 10}},
+      {"page forward", {0, 3, 0, 10}, 3, {4, 7, 4, 10}},
+      {"page back stops at 0", {2, 5, 2, 10}, 4, {0, 3, 2, 10}},
+      {"page forward of a short list", {0, 2, 0, 3}, 3, {0, 2, 0, 3}},
+      {"the modifier bit is not a step", {0, 3, 3, 10}, 0x8001, {1, 4, 4, 10}},
+  };
+  for (const Case& c : cases) {
+    list(c.before[0], c.before[1], c.before[2], c.before[3]);
+    record_->jump_page_size = 0;
+    EXPECT_EQ(send(96, word(c.code)), 0) << c.what;
+    EXPECT_EQ(state(), c.after) << c.what;
+  }
+  // The page size is remembered: a page forward of a list showing fewer
+  // entries keeps the larger page.
+  record_->jump_page_size = 6;
+  list(0, 3, 0, 20);
+  EXPECT_EQ(send(96, word(3)), 0);
+  EXPECT_EQ(state()[0], 6);
+  // Codes 8 to 11 do nothing; an unreadable state or a failing compose is -3.
+  zktest::impl_calls.clear();
+  EXPECT_EQ(send(96, word(9)), 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"cmd_list_get_state"});
+  zktest::follow_reads.list_result = -255;
+  EXPECT_EQ(send(96, word(1)), -3);
+  zktest::follow_reads.list_result = 0;
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(96, word(1)), -3);
+}
+
+TEST_F(JumpList, PanelStepsFollowItsScrollState) {
+  record_->kind = 4;
+  struct Case {
+    int32_t state;
+    uint32_t code;
+    int32_t handler;  // -1 none; 0 page down, 1 page up, 2 line down, 3 line up
+  } cases[] = {
+      {15, 0, 3}, {4, 0, 1}, {0, 6, -1}, {15, 1, 2}, {8, 7, 0}, {5, 1, -1},
+      {15, 2, 1}, {1, 4, -1}, {15, 3, 0}, {2, 5, -1}, {15, 9, -1},
+  };
+  for (const Case& c : cases) {
+    zktest::impl_calls.clear();
+    zktest::follow_reads.panel_state = c.state;
+    EXPECT_EQ(send(96, word(c.code)), 0) << c.state << " " << c.code;
+    std::vector<uintptr_t> handlers;
+    for (const zktest::ImplCall& call : zktest::impl_calls)
+      if (call.name == "cmd_panel_scroll") handlers.push_back(call.values[0]);
+    if (c.handler < 0) {
+      EXPECT_TRUE(handlers.empty()) << c.state << " " << c.code;
+    } else {
+      EXPECT_EQ(handlers, std::vector<uintptr_t>{uintptr_t(c.handler)}) << c.state << " " << c.code;
+    }
+  }
+  // Code 12 never passes the step check of 96; straight in it is -99.
+  EXPECT_EQ(send(96, word(12)), -1);
+  EXPECT_EQ(cmd_panel_step(object_, 12, nullptr), -99);
+  zktest::follow_reads.panel_state = 15;
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(96, word(1)), -3);
+  zktest::impl_result = 0;
+  zktest::follow_reads.panel_result = -255;
+  EXPECT_EQ(send(96, word(1)), 0);  // an unreadable state steps nothing
+}
+
+TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
+  int32_t back = 7, forward = 7;
+  record_->kind = 3;
+  for (auto [current, count, b, f] : {std::tuple{0, 10, 0, 1}, {4, 10, 1, 1}, {9, 10, 1, 0}, {0, 1, 0, 0}}) {
+    list(0, 3, current, count);
+    ASSERT_EQ(send(100, &back, &forward), 0);
+    EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << current << " of " << count;
+  }
+  record_->kind = 4;
+  for (auto [state, b, f] : {std::tuple{0, 0, 0}, {5, 1, 0}, {10, 0, 1}, {15, 1, 1}}) {
+    zktest::follow_reads.panel_state = state;
+    ASSERT_EQ(send(100, &back, &forward), 0);
+    EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << state;
+  }
+  zktest::follow_reads.panel_result = -255;
+  EXPECT_EQ(send(100, &back, &forward), -3);
+  EXPECT_EQ(std::pair(back, forward), std::pair(0, 0));
+  record_->kind = 11;
+  for (auto [flags, b, f] : {std::tuple{0x10u, 1, 0}, {0x20u, 0, 1}, {0x5u, 1, 0}, {0x40u, 0, 0}}) {
+    zktest::view_flags = flags;
+    ASSERT_EQ(send(100, &back, &forward), 0);
+    EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << flags;
+  }
+}
+
+TEST_F(JumpList, RangesAndPointQueries) {
+  list(2, 5, 4, 10);
+  uint16_t values[4] = {};
+  ASSERT_EQ(cmd_jump_list_info_116(object_, values), 0);
+  EXPECT_EQ(std::vector<uint16_t>(values, values + 4), (std::vector<uint16_t>{2, 4, 10, 4}));
+  EXPECT_EQ(cmd_jump_list_info_116(object_, nullptr), -1);
+  zktest::list_fake.range[0] = 3, zktest::list_fake.range[1] = 12, zktest::list_fake.range[2] = 40;
+  ASSERT_EQ(cmd_panel_info_116(object_, values), 0);
+  EXPECT_EQ(std::vector<uint16_t>(values, values + 3), (std::vector<uint16_t>{3, 12, 40}));
+
+  // 278: the entry under the point, whether it is the current one; a point
+  // outside every entry clears the hit values.
+  record_->kind = 3;
+  ReqPoint point{REQ_POINT, 20, 40, 0, nullptr, nullptr, nullptr};
+  ReqHitInfo info{};
+  zktest::list_fake.hit = 1;
+  zktest::list_fake.index = 4;
+  ASSERT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.hit_flag, 1);
+  EXPECT_EQ(info.detail, 4);
+  EXPECT_EQ(info.class_flags, 512);
+  EXPECT_EQ(info.last_flag, 1);
+  zktest::list_fake.hit = 0;
+  ASSERT_EQ(send(278, &point, &info), 0);
+  EXPECT_EQ(info.hit_flag, 0);
+  EXPECT_EQ(info.detail, 0);
+  EXPECT_EQ(info.class_flags, 0);
+
+  // 277: the entry under the point becomes current; its value comes back.
+  zktest::list_fake.hit = 1;
+  zktest::list_fake.index = 3;
+  zktest::list_fake.value = 77;
+  ASSERT_EQ(cmd_jump_list_probe_277(object_, &point), 0);
+  EXPECT_EQ(point.result, 77);
+  EXPECT_EQ(state()[2], 3);
+  zktest::impl_result = -255;
+  EXPECT_EQ(cmd_jump_list_probe_277(object_, &point), -3);
+}
+
+TEST_F(JumpList, TheActionGoesToTheEntryAfterTheHistoryStepAndLeavesForThePage) {
+  record_->kind = 3;
+  list(0, 3, 2, 10);
+  cmd_global_state()->served_object = object_;
+  ReqActionResult result{};
+  result.code = 9;
+  // With page history offered, history operation 4 runs before the jump:
+  // here it cannot read the view's history, and nothing is closed.
+  EXPECT_EQ(cmd_jump_list_action_97(object_, &result), -3);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.text, nullptr);
+  EXPECT_EQ(std::count(zktest::lower_calls.begin(), zktest::lower_calls.end(), "cmd_obj_history_state"), 1);
+  for (const std::string& c : calls()) EXPECT_NE(c, "cmd_jump_list_close");
+  EXPECT_EQ(record_->kind, 3);
+
+  // The view offers no history: the list goes to its current entry.
+  zktest::page_fixture_active = true;
+  record_->viewer = cmd_viewer_new(ctx());
+  ASSERT_NE(record_->viewer, nullptr);
+  zktest::impl_calls.clear();
+  EXPECT_EQ(cmd_jump_list_action_97(object_, &result), 0);
+  EXPECT_EQ(record_->kind, 1);
+  ASSERT_FALSE(zktest::impl_calls.empty());
+  EXPECT_EQ(zktest::impl_calls.back().name, "cmd_jump_list_close");
+  EXPECT_EQ(zktest::impl_calls.back().values, std::vector<uintptr_t>{0});  // no way back
+  cmd_viewer_free(ctx(), record_->viewer);
+  record_->viewer = nullptr;
+  zktest::page_fixture_active = false;
+
+  // The panel's action closes it with its geometry; a failed close updates
+  // the view and answers -99; both go back to kind 1.
+  record_->kind = 4;
+  ASSERT_EQ(cmd_panel_action_97(object_, &result), 0);
+  EXPECT_EQ(record_->kind, 1);
+  record_->kind = 4;
+  zktest::impl_result = -255;
+  zktest::impl_calls.clear();
+  EXPECT_EQ(cmd_panel_action_97(object_, &result), -99);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"cmd_panel_mode_close", "cmd_view_update"}));
+  EXPECT_EQ(record_->kind, 1);
+}
+
+TEST_F(JumpList, LeavingReturnsToTheSavedPlace) {
+  struct Case {
+    uint8_t kind;
+    int32_t result;
+    const char* call;
+  } cases[] = {{3, 0, "cmd_jump_list_close"}, {4, 0, "cmd_panel_mode_close"}, {5, -14, nullptr}};
+  for (const Case& c : cases) {
+    record_->kind = c.kind;
+    zktest::impl_calls.clear();
+    EXPECT_EQ(send(256), c.result) << int(c.kind);
+    if (c.call) {
+      ASSERT_EQ(zktest::impl_calls.size(), 1u) << int(c.kind);
+      EXPECT_EQ(zktest::impl_calls[0].name, c.call);
+      EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{1});
+    } else {
+      EXPECT_TRUE(zktest::impl_calls.empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JumpList, TheViewAreaIsReadFromTheFrame) {
+  record_->kind = 1;
+  int16_t words[6] = {15, 0, 0, 0, 0, 0};
+  EXPECT_EQ(send(513, words), -3);  // no frame yet
+  EXPECT_EQ(send(513, nullptr), -1);
+  ViewerRecord* viewer = cmd_viewer_new(ctx());
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(cmd_viewer_set_current(ctx(), viewer), 0);
+  record_->frame = cmd_frame_new(ctx());
+  ASSERT_NE(record_->frame, nullptr);
+  ASSERT_EQ(cmd_view_set_frame(object_, record_->frame, 10, 20, 300, 400), 0);
+  for (uint8_t kind : {1, 3, 4}) {
+    record_->kind = kind;
+    ASSERT_EQ(send(513, words), 0) << int(kind);
+    EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{15, 0, 10, 20, 300, 400}));
+  }
+  EXPECT_EQ(cmd_frame_free(ctx(), record_->frame), 0);
+  record_->frame = nullptr;
+  EXPECT_EQ(cmd_viewer_free(ctx(), viewer), 0);
+}
+
+}  // namespace

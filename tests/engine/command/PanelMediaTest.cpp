@@ -1,0 +1,184 @@
+// The information panel's line-breaking sets, media object records, the
+// framed UTF-8 converter and the open result's entry readers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/objects/zkobjects.h"
+#include "tests/engine/support/ContentFixture.h"
+#include "tests/engine/support/PoolFill.h"
+
+namespace {
+
+using Panel = zktest::ContentObjectTest;
+
+std::vector<uint16_t> units(const RuleSet16& set) { return {set.chars, set.chars + set.count}; }
+
+TEST_F(Panel, TheBreakSetsAreWholeSortedAndEnded) {
+  RuleSetRecord rules{};
+  lay_strtriple_init(&rules);
+  ASSERT_EQ(cmd_panel_install_break_sets(ctx(), &rules), 0);
+  EXPECT_EQ(rules.rule_state, 2);
+  struct Expect {
+    const RuleSet16* set;
+    uint32_t count;
+    uint16_t last_of_string;  // the string's last double-byte character
+  } sets[] = {{&rules.start_forbidden, 82, 0xFF06},  // 81 95
+              {&rules.end_forbidden, 25, 0xFF3C},    // 81 5F
+              {&rules.hanging, 8, 0x3000}};          // 81 40
+  for (const Expect& e : sets) {
+    ASSERT_EQ(e.set->count, e.count);
+    const std::vector<uint16_t> u = units(*e.set);
+    EXPECT_TRUE(std::is_sorted(u.begin(), u.end())) << e.count;
+    EXPECT_EQ(e.set->chars[e.set->count], 0xFFFF) << e.count;
+    EXPECT_NE(std::find(u.begin(), u.end(), e.last_of_string), u.end()) << e.count;
+  }
+  const std::vector<uint16_t> start = units(rules.start_forbidden);
+  for (uint16_t c : {uint16_t(','), uint16_t(' '), uint16_t(0x3041), uint16_t(0x3001), uint16_t(0x2103)})
+    EXPECT_NE(std::find(start.begin(), start.end(), c), start.end()) << std::hex << c;
+  const std::vector<uint16_t> end = units(rules.end_forbidden);
+  for (uint16_t c : {uint16_t('('), uint16_t(0x300C), uint16_t(0xFFE5)})
+    EXPECT_NE(std::find(end.begin(), end.end(), c), end.end()) << std::hex << c;
+
+  // A flow that has its sets keeps them.
+  uint16_t* kept = rules.hanging.chars;
+  ASSERT_EQ(cmd_panel_install_break_sets(ctx(), &rules), 0);
+  EXPECT_EQ(rules.hanging.chars, kept);
+  EXPECT_EQ(lay_strtriple_free(ctx(), &rules), 0);
+
+  // An exhausted pool leaves no half-made set behind.
+  RuleSetRecord none{};
+  lay_strtriple_init(&none);
+  {
+    zktest::PoolFill full(&ctx()->globals->pool);
+    EXPECT_EQ(cmd_panel_install_break_sets(ctx(), &none), -17);
+  }
+  EXPECT_EQ(none.start_forbidden.chars, nullptr);
+  EXPECT_EQ(none.rule_state, 0);
+}
+
+TEST_F(Panel, MediaObjectsReleaseWhatTheyOwnAndNothingOfAnotherKind) {
+  CmdMediaObject m;
+  ASSERT_EQ(cmd_media_object_init(ctx(), &m), 0);
+  EXPECT_EQ(m.head.kind, 17);
+  EXPECT_EQ(m.object_id, -1);
+  EXPECT_EQ(m.head.release, &cmd_media_object_release);
+  ZkMemPool* pool = &ctx()->globals->pool;
+  m.buffer_a = eng_pool_alloc(pool, 8);
+  m.buffer_c = eng_pool_alloc(pool, 8);
+  m.resource = static_cast<BufferRecord*>(eng_pool_calloc(pool, 1, sizeof(BufferRecord)));
+  m.resource->data = static_cast<uint8_t*>(eng_pool_alloc(pool, 16));
+  m.media = static_cast<ObjMediaRef*>(eng_pool_calloc(pool, 1, sizeof(ObjMediaRef)));
+  m.media->file_name = static_cast<char*>(eng_pool_alloc(pool, 12));
+
+  CmdMediaObject other = m;
+  other.head.kind = 16;
+  EXPECT_EQ(cmd_media_object_release(ctx(), &other), -255);
+  EXPECT_EQ(other.buffer_a, m.buffer_a);  // nothing freed
+  EXPECT_EQ(cmd_media_object_release(ctx(), &m), 0);
+  EXPECT_EQ(m.buffer_a, nullptr);
+  EXPECT_EQ(m.resource, nullptr);
+  EXPECT_EQ(m.media, nullptr);
+  // The fixture checks that the pool is back where it was.
+}
+
+TEST_F(Panel, TheFramedConverterAndTheEntryReaders) {
+  struct Case {
+    std::string text;
+    uint32_t length;
+    int32_t frame;
+    std::vector<uint16_t> out;
+  } cases[] = {
+      {"", 0, 1, {0xFFFE, 0xFFFF}},
+      {"", 0, 0, {}},
+      {"ab", 0, 1, {0xFFFE, 'a', 'b', 0xFFFF}},
+      {"abc", 2, 0, {'a', 'b'}},
+      {"\xE3\x81\x82z", 0, 0, {0x3042, 'z'}},
+  };
+  for (const Case& c : cases) {
+    uint16_t* s = nullptr;
+    uint32_t count = 99;
+    ASSERT_EQ(cmd_utf8_to_utf16_framed(ctx(), reinterpret_cast<const uint8_t*>(c.text.c_str()), c.length, &s, &count,
+                                       c.frame),
+              0)
+        << c.text;
+    EXPECT_EQ(std::vector<uint16_t>(s, s + count), c.out) << c.text;
+    EXPECT_EQ(s[count], 0) << c.text;
+    eng_pool_free(&ctx()->globals->pool, s);
+  }
+  uint16_t* s = nullptr;
+  uint32_t count = 0;
+  EXPECT_EQ(cmd_utf8_to_utf16_framed(ctx(), nullptr, 0, &s, &count, 1), -255);
+  {
+    zktest::PoolFill full(&ctx()->globals->pool);
+    EXPECT_EQ(cmd_utf8_to_utf16_framed(ctx(), reinterpret_cast<const uint8_t*>("x"), 0, &s, &count, 0), -17);
+    EXPECT_EQ(ctx()->globals->last_error, -17);
+  }
+
+  const uint16_t name[] = {'n', 0};
+  CmdOpenEntry e{0, {1, -2, 3}, {4, 5, 6}, name};
+  int32_t v = 0;
+  uint8_t b = 0;
+  const uint16_t* n = nullptr;
+  EXPECT_EQ(cmd_entry_value2_get(ctx(), &e, &v), 0);
+  EXPECT_EQ(v, -2);
+  EXPECT_EQ(cmd_entry_byte3_get(ctx(), &e, &b), 0);
+  EXPECT_EQ(b, 6);
+  EXPECT_EQ(cmd_entry_name_get(nullptr, &e, &n), 0);
+  EXPECT_EQ(n, name);
+  EXPECT_EQ(cmd_entry_value1_get(ctx(), nullptr, &v), -252);
+  EXPECT_EQ(cmd_entry_byte1_get(ctx(), &e, nullptr), -252);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelScroll, StateRangeAndWhereEachHandlerDrawsFrom) {
+  struct State {
+    int32_t first, last;
+    uint32_t count;
+    int32_t mode, visible;
+  } states[] = {{0, 9, 10, 0, 10}, {0, 4, 10, 10, 5}, {3, 7, 10, 15, 5}, {5, 9, 10, 5, 5}, {0, 0, 0, 0, 0}};
+  for (const State& s : states) {
+    EXPECT_EQ(cmd_panel_scroll_mode(s.first, s.last, s.count), s.mode) << s.first << "-" << s.last;
+    int32_t first = -1, visible = -1, total = -1;
+    cmd_panel_range_of(s.first, s.last, s.count, &first, &visible, &total);
+    EXPECT_EQ(visible, s.visible) << s.first << "-" << s.last;
+    EXPECT_EQ(total, static_cast<int32_t>(s.count));
+  }
+  struct Scroll {
+    int32_t handler, first, last;
+    bool draws;
+    int32_t start;
+  } scrolls[] = {
+      {0, 0, 4, true, 5}, {0, 5, 9, false, 0},   // page down, and at the last line
+      {2, 3, 7, true, 4}, {2, 5, 9, false, 0},   // line down
+      {3, 3, 7, true, 2}, {3, 0, 4, false, 0},   // line up, and at the first line
+      {1, 7, 9, true, 3}, {1, 2, 6, true, 0},    // page up by four lines, not below 0
+  };
+  for (const Scroll& s : scrolls) {
+    int32_t start = 0;
+    EXPECT_EQ(cmd_panel_scroll_start(s.handler, s.first, s.last, 10, 4, &start), s.draws) << s.handler << " " << s.first;
+    if (s.draws) {
+      EXPECT_EQ(start, s.start) << s.handler << " " << s.first;
+    }
+  }
+  int32_t start = 0;
+  EXPECT_FALSE(cmd_panel_scroll_start(0, 0, 0, 0, 4, &start));  // nothing below an empty panel
+  // Page-up lines: (height + spacings - insets) / (extent + spacings).
+  EXPECT_EQ(cmd_panel_lines_per_area(300, 2, 4, 10, 10, 20), 11);  // 286 / 26
+  EXPECT_EQ(cmd_panel_lines_per_area(10, 0, 0, 10, 10, 20), 0);
+  EXPECT_EQ(cmd_panel_lines_per_area(300, 0, 0, 0, 0, 0), 0);
+  // Drawing checks the count before first <= count - 1.
+  EXPECT_EQ(cmd_panel_draw_start(0, 0), 0);
+  EXPECT_EQ(cmd_panel_draw_start(9, 10), 1);
+  EXPECT_EQ(cmd_panel_draw_start(10, 10), -255);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Selecting text on a real plain book opened through the control entry:
+// entering a viewer mode starts a selection on the page, the moves grow it
+// only while it is started or anchored, anchoring records its later end and
+// cancelling gives the page back in paging mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/HitClassFakes.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/Sjis.h"
+#include "tools/plainbook/PlainBookWriter.h"
+
+namespace {
+
+class SelectionRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::real_road_begin();
+    // The command tests stand in for the character classes: every
+    // character of the book can be selected.
+    zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  }
+  void TearDown() override {
+    if (state_) cmd_selection_state_free(ctx_, state_);
+    if (object_) {
+      ReqPositionEntry where{};
+      where.type = 1;
+      cmd_control(object_, 18, &where, nullptr, nullptr);
+      cmd_control(object_, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
+    zktest::real_road_end();
+    zktest::hit_fakes = zktest::HitClassFakes{};
+  }
+
+  // Opens a plain book on a 400x300 view and makes a selection state.
+  void open_book() {
+    const std::string file = zktest::temp_dir() + "/selection-road.txt";
+    zktest::write_file(file, zktest::to_sjis(zktools::generate_plain_book(61, 200).utf8));
+    path_ = zktest::u16(file);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+    object_ = zktest::start_engine_with_object();
+    ASSERT_NE(object_, nullptr);
+    ASSERT_EQ(cmd_control(object_, 4339, reinterpret_cast<void*>(uintptr_t{1}), nullptr, nullptr), 0);
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect_;
+    params.host_data = &host_;
+    ASSERT_EQ(cmd_control(object_, 17, &params, nullptr, nullptr), 0);
+    ctx_ = object_->context;
+    viewer_ = static_cast<ContentObjectRecord*>(object_->record)->viewer;
+    ASSERT_NE(viewer_, nullptr);
+    ctx_->globals->viewer = viewer_;
+    state_ = cmd_selection_state_new(ctx_);
+    ASSERT_NE(state_, nullptr);
+  }
+
+  SectionItem* item() { return viewer_->document->items[viewer_->document->current_index]; }
+  ZkTextRangeEx& selection() { return item()->selection; }
+
+  std::vector<uint16_t> path_;
+  EngineContentObject* object_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  ViewerRecord* viewer_ = nullptr;
+  SelectionState* state_ = nullptr;
+  ReqRect rect_{15, 0, 0, 400, 300};
+  int host_ = 0;
+};
+
+struct EndCopy {
+  int32_t line;
+  void* node;
+  int32_t offset;
+  bool operator==(const EndCopy&) const = default;
+};
+EndCopy copy_of(const ZkTextEnd& e) {
+  return {e.position, e.node, e.offset};
+}
+
+TEST_F(SelectionRoad, ModeStartsASelectionThatTheMovesGrowAndCancelGivesThePageBack) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  const int32_t first_line = item()->first_line;
+
+  ASSERT_EQ(cmd_viewer_mode_1(ctx_, state_, viewer_, 0), 0);
+  EXPECT_EQ(viewer_->viewer_mode, 1);
+  EXPECT_EQ(state_->phase, 1);
+  EXPECT_EQ(item()->interaction_mode, 1);
+  ASSERT_NE(selection().end.node, nullptr);  // the caret on the first unit
+  // A second mode on the saved page finds nothing new to save.
+  EXPECT_EQ(cmd_viewer_mode_6(ctx_, state_, viewer_, 0), ZK_STATUS_NOTHING_SAVED);
+  EXPECT_EQ(viewer_->viewer_mode, 6);
+  // Mode 1 has no such check.
+  ASSERT_EQ(cmd_viewer_mode_1(ctx_, state_, viewer_, 0), 0);
+  EXPECT_EQ(state_->phase, 1);
+
+  // Phases 0 and 3 refuse every move and leave the selection as it was.
+  const EndCopy start = copy_of(selection().start), anchor = copy_of(selection().end);
+  for (uint8_t phase : {uint8_t{0}, uint8_t{3}}) {
+    SCOPED_TRACE(phase);
+    ASSERT_EQ(cmd_selection_set_phase(ctx_, state_, phase), 0);
+    EXPECT_EQ(cmd_selection_extend_forward(ctx_, state_, viewer_, 0), ZK_ERR_GENERAL);
+    EXPECT_EQ(cmd_selection_extend_backward_1(ctx_, state_, viewer_, 0), ZK_ERR_GENERAL);
+    EXPECT_EQ(copy_of(selection().start), start);
+    EXPECT_EQ(copy_of(selection().end), anchor);
+  }
+
+  // A caret alone has nothing to anchor.
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, state_, 1), 0);
+  EXPECT_EQ(cmd_selection_anchor(ctx_, state_, viewer_), ZK_STATUS_NOTHING_SAVED);
+  EXPECT_EQ(state_->phase, 1);
+  // Started at the caret (as a press there starts it), three units forward
+  // move the anchor end away from the start.
+  selection().start = selection().end;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(cmd_selection_extend_forward(ctx_, state_, viewer_, 0), 0);
+  EXPECT_FALSE(copy_of(selection().end) == anchor);
+  ContentNode* later = nullptr;
+  int32_t later_index = -1;
+  ASSERT_EQ(lay_range_later_end(viewer_->document, &selection(), &later, &later_index), 0);
+  ASSERT_NE(later, nullptr);
+  // Anchoring a plain-text selection anchors it (2) and keeps its later end.
+  ASSERT_EQ(cmd_selection_anchor(ctx_, state_, viewer_), 0);
+  EXPECT_EQ(state_->phase, 2);
+  EngineValueRecord later_end{}, earlier_end{};
+  ASSERT_EQ(cmd_selection_later_end(ctx_, state_, viewer_, &later_end), 0);
+  EXPECT_EQ(later_end.first, static_cast<int32_t>(item()->flow_id));
+  EXPECT_GT(later_end.third, 0);
+  // The anchor starts the selection over at its later end: both ends meet.
+  ASSERT_EQ(cmd_selection_earlier_end(ctx_, state_, viewer_, &earlier_end), 0);
+  EXPECT_EQ(earlier_end.third, later_end.third);
+  // Anchored moves are still allowed.
+  EXPECT_EQ(cmd_selection_extend_forward(ctx_, state_, viewer_, 0), 0);
+
+  ASSERT_EQ(cmd_selection_cancel(ctx_, state_, viewer_), 0);
+  EXPECT_EQ(state_->phase, 0);
+  EXPECT_EQ(viewer_->viewer_mode, 0);
+  EXPECT_EQ(item()->interaction_mode, 0);
+  EXPECT_EQ(item()->first_line, first_line);
+}
+
+// The open plain book has no header: its information is empty and
+// available, whatever an earlier use left in the record.
+TEST_F(SelectionRoad, BookInformationOfTheOpenPlainBookIsEmptyAndAvailable) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  BookInfo* info = cmd_book_info_new(ctx_);
+  ASSERT_NE(info, nullptr);
+  info->text_a[0] = u'T';
+  info->text_i[0] = u'X';
+  info->number_a = 0;
+  ASSERT_EQ(cmd_book_info_of_document(ctx_, viewer_, info), 0);
+  EXPECT_EQ(info->text_a[0], 0);
+  EXPECT_EQ(info->text_i[0], 0);
+  EXPECT_EQ(info->number_a, 1);
+  EXPECT_EQ(cmd_book_info_of_document(ctx_, viewer_, nullptr), ZK_ERR_GENERAL);
+  EXPECT_EQ(cmd_typed_array_free(ctx_, info, kTypeDesc16, 1), 0);
+}
+
+}  // namespace

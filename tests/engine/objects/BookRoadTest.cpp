@@ -1,0 +1,136 @@
+// The writer's three-page binary book end to end: opened, its pages made
+// into flow records on demand, composed from the flow text, drawn on the
+// recording host and paged forward and back by the page commands.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "tests/engine/compose/PlainBookFixture.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/ViewMode.h"
+#include "tools/bookwriter/BookWriter.h"
+#include "tools/bookwriter/ServedBook.h"
+
+namespace {
+
+class BookRoad : public zktest::PlainBookFixture {
+ protected:
+  void SetUp() override {
+    PlainBookFixture::SetUp();
+    f_.viewer()->type = 2;
+    // Draw onto the host's surface.
+    doc_->display_flags = 1;
+    doc_->user_value = &target_;
+    zktest::set_view_mode(*doc_, *item_, 1, 400, 300, 0);
+    make_available("OneTwoThree!");
+    zktools::served_book = zktools::write_paged_book();
+    f_.globals()->book_resources = &zktools::kServedBook;
+    doc_->book_file = 5;
+    doc_->content_kind = 1;
+    ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &doc_->book_files, 4, 4), 0);
+    saved_entries_ = item_->entries;
+    saved_count_ = item_->entry_count;
+  }
+  void TearDown() override {
+    zktest::draw_host_inert();
+    for (ItemEntry& e : entries_) {
+      if (!e.record) continue;
+      auto* f = static_cast<ZkFlowRecord*>(e.record);
+      EXPECT_EQ(lay_para_cache_drop_flow(f_.ctx(), doc_.get(), &f->header), 0);
+      EXPECT_EQ(eng_flow_free(f_.ctx(), f), 0);
+    }
+    item_->entries = saved_entries_;
+    item_->entry_count = saved_count_;
+    item_->flow = nullptr;
+    obj_book_data_free(f_.ctx(), doc_.get());
+    obj_file_remove_all(f_.ctx(), &doc_->book_files);
+    eng_ptrarray_free(f_.ctx(), &doc_->book_files);
+    f_.globals()->book_resources = nullptr;
+    zktools::served_book.clear();
+    PlainBookFixture::TearDown();
+  }
+  // The item's entries are the book's pages; their records are made when
+  // first asked for.
+  void open_book() {
+    ASSERT_EQ(obj_book_open(f_.ctx(), doc_.get()), 0);
+    ASSERT_NE(item_->page_table, nullptr);
+    ASSERT_EQ(item_->page_table->count, 3u);
+    for (uint32_t k = 0; k < 3; ++k) {
+      entries_[k] = ItemEntry{};
+      entries_[k].id = k + 1;
+      entries_[k].index = k;
+    }
+    item_->entries = entries_;
+    item_->entry_count = 3;
+    ZkContentHeader* first = doc_item_entry_record(f_.ctx(), item_, 0);
+    ASSERT_NE(first, nullptr);
+    item_->flow = first;
+    // Every page steps into its neighbours.
+    for (uint32_t k = 0; k < 3; ++k) {
+      auto* f = reinterpret_cast<ZkFlowRecord*>(doc_item_entry_record(f_.ctx(), item_, k));
+      ASSERT_NE(f, nullptr);
+      f->step_flags = 1;
+    }
+  }
+  int32_t page_index() const {
+    for (int k = 0; k < 3; ++k)
+      if (item_->flow && item_->flow == entries_[k].record) return k;
+    return -1;
+  }
+  // The shown page's glyphs as the host drew them.
+  std::vector<std::string> draw_shown() {
+    auto* f = static_cast<ZkFlowRecord*>(item_->flow);
+    DrawRequest r{};
+    EXPECT_EQ(obj_region_init(&r, item_->first_line, 0, item_->last_line, 0x7FFF, 0, doc_->writing_mode, 1, 0), 0);
+    zktest::draw_host_record();
+    EXPECT_EQ(obj_flow_render(f_.ctx(), &f->header, item_, &r), 0);
+    std::vector<std::string> glyphs = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return glyphs;
+  }
+  // A row of ASCII glyphs from the page's top left, 10 apart.
+  static std::vector<std::string> codes(const std::string& ascii) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < ascii.size(); ++i) {
+      char code[24];
+      std::snprintf(code, sizeof code, "%04X %d,1", static_cast<unsigned>(ascii[i]), static_cast<int>(10 * i));
+      out.emplace_back(code);
+    }
+    return out;
+  }
+
+  int target_ = 1;
+  ItemEntry entries_[3] = {};
+  ItemEntry* saved_entries_ = nullptr;
+  int32_t saved_count_ = 0;
+};
+
+TEST_F(BookRoad, PagesAreDrawnAndSteppedForwardAndBack) {
+  open_book();
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_EQ(page_index(), 0);
+  EXPECT_EQ(draw_shown(), codes("One"));
+  const std::vector<std::string> pages[] = {codes("One"), codes("Two"), codes("Three!")};
+  for (int k = 1; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 1), 0);
+    ASSERT_EQ(page_index(), k);
+    EXPECT_EQ(draw_shown(), pages[k]);
+  }
+  int16_t edges = 0;
+  ASSERT_EQ(obj_edge_flags(f_.ctx(), doc_.get(), &edges), 0);
+  EXPECT_EQ(edges & 0x0A, 0x0A);
+  for (int k = 1; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 1), 0);
+    ASSERT_EQ(page_index(), k);
+    EXPECT_EQ(draw_shown(), pages[k]);
+  }
+}
+
+}  // namespace
