@@ -1831,3 +1831,8 @@ int eng_resource_read_whole(ZkEngineContext* ctx, uint32_t document_kind, const 
 // ------------------------------------------------ layer geometry helpers
 // The whole-pixel distance between two points (x, y pairs).
 int32_t eng_point_distance(const int16_t* a, const int16_t* b);
+
+// ------------------------------------------------ user-data entries
+// Frees a position or bookmark entry read from a user-data file (its
+// comment first); null allowed.
+int eng_userdata_entry_free(ZkEngineContext* ctx, BookmarkEntry* entry);

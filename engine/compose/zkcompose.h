@@ -310,6 +310,9 @@ struct DocumentRecord {
   // First layout: 1 when base_size is the document's own pool block, made
   // from the view settings (freed with the document).
   int32_t owns_base_size;
+  // Notes: the colour of new notes, once the reader set one (blue before).
+  uint8_t marker_rgb[3];
+  uint8_t marker_rgb_set;
   // Image-object animations: non-zero while no tick may draw, set when a
   // transition's first frame could not be drawn, and the two shake
   // amplitude settings (their sum is the amplitude).

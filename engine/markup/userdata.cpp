@@ -332,7 +332,15 @@ int read_variables(ZkEngineContext* ctx, In& in, NamedValueList** live) {
   return r;
 }
 
-uint32_t page_count(const SectionItem* item) { return item->entry_count < 0 ? 0 : uint32_t(item->entry_count); }
+// A plain-text section has no entries but one flow: it keeps one page
+// (id 0) for its notes.
+uint32_t page_count(const SectionItem* item) {
+  if (item->entry_count < 0) return item->document && item->document->content_kind == 2 ? 1 : 0;
+  return uint32_t(item->entry_count);
+}
+uint32_t page_id(const SectionItem* item, uint32_t j) {
+  return item->entries && item->entry_count > 0 && j < uint32_t(item->entry_count) ? item->entries[j].id : 0;
+}
 
 // Where the page index of the views-and-pages block lies, after the views,
 // the document variables and the string (which are read into the item and
@@ -586,7 +594,7 @@ int doc_udt_load(ZkEngineContext* ctx, DocumentRecord* document) {
     } else if (tag != 0xFF40) {
       r = ZK_ERR_UDT_TAG;
     } else if ((r = page_ref(in, &id)) == ZK_OK) {
-      if (id != item->entries[j].id) r = ZK_ERR_UDT_TAG;
+      if (id != page_id(item, j)) r = ZK_ERR_UDT_TAG;
       else r = read_variables(ctx, in, &pages[j].variables);
     }
   }
@@ -790,7 +798,7 @@ int doc_udt_create(ZkEngineContext* ctx, DocumentRecord* document) {
   }
   o.b8(0);
   o.b8(0);
-  for (uint32_t j = 0; j < n; ++j) write_page_record(o, item->entries[j].id, nullptr);
+  for (uint32_t j = 0; j < n; ++j) write_page_record(o, page_id(item, j), nullptr);
   o.at(12);
   o.b32(first);
   return finish(o, p, true);
@@ -1094,7 +1102,7 @@ int rewrite(ZkEngineContext* ctx, RewriteJob& job) {
     w[1] = page_record_size(vars);
     w[2] = 0;
     w[3] = kNoBlock;
-    write_page_record(o, item->entries[j].id, vars);
+    write_page_record(o, page_id(item, j), vars);
     const uint32_t* s = stored + 4 * j;
     bool had = s[2] && s[3] != kNoBlock;
     bool save = saves(job, pages, j);
@@ -1270,7 +1278,9 @@ int read_closed(ZkEngineContext* ctx, In& in, uint32_t flags, uint32_t first_boo
 int doc_udt_read_file(ZkEngineContext* ctx, const uint16_t* path, uint32_t flags, uint32_t first_bookmark,
                       uint32_t max_bookmarks, uint32_t first_note, uint32_t max_notes, ZkPtrArray* positions,
                       ZkPtrArray* bookmarks, ZkPtrArray* note_pages, ZkPtrArray* notes) {
-  if (!enabled(ctx)) return ZK_OK;
+  // A closed book has no viewer to switch the file off; an open one may.
+  if (ctx && ctx->globals && ctx->globals->viewer && !enabled(ctx)) return ZK_OK;
+  if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   if (!path || !positions || !bookmarks || !note_pages || !notes) return ZK_ERR_ARGUMENT;
   XswFile f = xsw_file_open(path, kRb);
   if (!f) return ZK_ERR_FILE_OPEN;

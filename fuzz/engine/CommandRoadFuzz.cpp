@@ -1,7 +1,8 @@
 // Command sequences through the control entry: start, create, then opens
 // with hostile records (bad paths, rectangles, flags, view settings and
 // tables), closes in and out of order, property reads, the switch pair and
-// random codes on random kinds, then shutdown. Every answer must be 0 or a
+// random codes on random kinds, the note, range and position commands,
+// then shutdown. Every answer must be 0 or a
 // code of the entry, and shutdown must leave nothing. Books are a plain
 // text file written once; the layers not built yet are the engine tests'
 // stand-ins.
@@ -192,6 +193,50 @@ void page_command(Reader& in, EngineContentObject* object) {
   }
 }
 
+// The note, range and position commands with hostile ranges, entry
+// indexes, points and colours; what they hand back is freed.
+void note_command(Reader& in, EngineContentObject* object) {
+  ZkMemPool* pool = &object->context->globals->pool;
+  const uint8_t which = in.byte() % 11;
+  ReqNoteEntry note{REQ_NOTE_ENTRY, int32_t(in.u32()), int32_t(in.u32()), int32_t(in.u32()), nullptr, 0, nullptr,
+                    in.u32()};
+  if (which < 2) note.entry_index = int32_t(in.byte() % 4) - 1;
+  ReqRangeRects range{REQ_RANGE_RECTS, int32_t(in.u32()), int32_t(in.u32()), int32_t(in.u32()), int32_t(in.u32()),
+                      0, nullptr};
+  ResultRecord12 colour{12, in.byte(), in.byte(), in.byte()};
+  ReqPositionEntry a{}, b{};
+  a.position = int32_t(in.u32());
+  a.second_value = int32_t(in.u32());
+  a.entry_index = int32_t(in.byte()) - 2;
+  int32_t value = 0;
+  ReqRangeEndPoints ends{};
+  const uintptr_t point = in.u32();
+  switch (which) {
+    case 0: check(cmd_control(object, 4308, &note, nullptr, nullptr)); break;
+    case 1: check(cmd_control(object, 227, &note, nullptr, nullptr)); break;
+    case 2: check(cmd_control(object, 225, &note, nullptr, nullptr)); break;
+    case 3: check(cmd_control(object, 4305, reinterpret_cast<void*>(point), &note, nullptr)); break;
+    case 4: check(cmd_control(object, 8192, &range, nullptr, nullptr)); break;
+    case 5:
+      check(cmd_control(object, 4372, &range, &ends, nullptr));
+      cmd_record_free_by_type(object, ends.first);
+      cmd_record_free_by_type(object, ends.second);
+      break;
+    case 6: check(cmd_control(object, 229, &colour, nullptr, nullptr)); break;
+    case 7: check(cmd_control(object, 4307, &colour, nullptr, nullptr)); break;
+    case 8: check(cmd_control(object, 230, nullptr, nullptr, nullptr)); break;
+    case 9: check(cmd_control(object, 4374, &a, nullptr, nullptr)); break;
+    default:
+      check(cmd_control(object, in.byte() & 1 ? 4371 : 4375, &a, &value, nullptr));
+      check(cmd_control(object, 4306, &a, &b, nullptr));
+      break;
+  }
+  eng_pool_free(pool, note.text);
+  cmd_record_free_by_type(object, note.style);
+  for (uint32_t i = 0; range.rects && i < range.count; ++i) cmd_record_free_by_type(object, range.rects[i]);
+  eng_pool_free(pool, range.rects);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -276,7 +321,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record && !record->viewer) record->kind = 0;
         break;
       case 9:
-        page_command(in, object);
+        if (in.byte() & 1) {
+          page_command(in, object);
+        } else {
+          note_command(in, object);
+        }
         break;
     }
   }

@@ -169,6 +169,8 @@ class MarkupRoad : public ::testing::Test {
     EXPECT_EQ(cmd_global_state(), nullptr);
   }
   int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
+  // 4096, 0, 4339 and 17 (horizontal) on a book file.
+  bool start_and_open(const std::string& file) { return start() && open(file, false) == 0; }
   // A page key (96; 5 forward, 4 back) that may cross a flow's last page;
   // what it drew.
   std::vector<std::string> press(uint32_t key, int* result) {
@@ -617,6 +619,82 @@ TEST_F(MarkupRoad, APlaceReadIsShownAgainOnAMarkupBook) {
   EXPECT_EQ(item->flow, flow);
   EXPECT_EQ(item->first_line, line);
   close_book();
+}
+
+}  // namespace
+
+namespace {
+
+// A note on the markup book: added over three characters of the first
+// text run of the page, found under its rectangle, and kept in the
+// user-data file across 18 and a new open.
+TEST_F(MarkupRoad, ANoteOnTheFirstFlowIsFoundAgainAfterReopening) {
+  // The notes the item's release frees are freed for real here.
+  zktest::real_text_release = true;
+  const MarkupBook book = make_book();
+  const std::string file = write_container(book.flows);
+  auto query = [&](int16_t x, int16_t y, ReqNoteEntry* out) {
+    *out = ReqNoteEntry{};
+    out->type = REQ_NOTE_ENTRY;
+    const uintptr_t place = uint16_t(x) | uintptr_t(uint16_t(y)) << 16;
+    return cmd_control(object_, 4305, reinterpret_cast<void*>(place), out, nullptr);
+  };
+  int32_t start = 0, end = 0;
+  int16_t x = 0, y = 0;
+  ASSERT_TRUE(start_and_open(file));
+  {
+    SectionItem* item = eng_current_item(ctx_);
+    auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+    const TextRunNode* run = nullptr;
+    for (uint32_t i = 0; !run && i < flow->comp_state->lines->count; ++i) {
+      auto* l = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+      for (uint32_t k = 0; !run && k < l->runs.items.count; ++k) {
+        auto* n = static_cast<ContentNode*>(l->runs.items.items[k]);
+        if (n->kind == 3 && reinterpret_cast<TextRunNode*>(n)->glyph_count > 5) run = reinterpret_cast<TextRunNode*>(n);
+      }
+    }
+    ASSERT_NE(run, nullptr);
+    start = run->base.start + run->glyphs[1].text_offset;
+    end = run->base.start + run->glyphs[3].text_offset;
+    ReqNoteEntry add{};
+    add.type = REQ_NOTE_ENTRY;
+    add.entry_index = item->entry_index;
+    add.start = start;
+    add.end = end;
+    ASSERT_EQ(send(4308, &add), 0);
+    ASSERT_NE(add.text, nullptr);
+    EXPECT_EQ(eng_wcslen(add.text), 3u);
+    EXPECT_EQ(add.text[0], uint16_t(run->glyphs[1].code));
+    eng_pool_free(&ctx_->globals->pool, add.text);
+    EXPECT_EQ(run->glyphs[2].one_b, cmd_marker_colour_565(0, 0, 255));
+    EXPECT_EQ(run->glyphs[4].one_b, 1);
+    ReqRangeRects r = zktest::range_request(start, end);
+    ASSERT_EQ(send(8192, &r), 0);
+    ASSERT_EQ(r.count, 1u);
+    x = int16_t(r.rects[0]->x + r.rects[0]->width / 2);
+    y = int16_t(r.rects[0]->y + r.rects[0]->height / 2);
+    cmd_record_free_by_type(object_, r.rects[0]);
+    eng_pool_free(&ctx_->globals->pool, r.rects);
+    ReqNoteEntry found{};
+    ASSERT_EQ(query(x, y, &found), 0);
+    EXPECT_EQ(found.entry_index, item->entry_index + 1);
+    EXPECT_EQ(found.start, start);
+    EXPECT_EQ(found.end, end);
+    eng_pool_free(&ctx_->globals->pool, found.text);
+    cmd_record_free_by_type(object_, found.style);
+  }
+  close_book();
+  ASSERT_TRUE(start_and_open(file));
+  ReqNoteEntry again{};
+  ASSERT_EQ(query(x, y, &again), 0);
+  EXPECT_NE(again.entry_index, 0);
+  EXPECT_EQ(again.start, start);
+  EXPECT_EQ(again.end, end);
+  EXPECT_EQ(eng_wcslen(again.text), 3u);
+  eng_pool_free(&ctx_->globals->pool, again.text);
+  cmd_record_free_by_type(object_, again.style);
+  close_book();
+  zktest::real_text_release = false;
 }
 
 }  // namespace

@@ -183,10 +183,6 @@ int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
 int obj_entry_read(ZkEngineContext*, ZkContentHeader*, uint16_t, ZkEntryRef* ref) {
   return zktest::read_entry ? zktest::read_entry(ref) : 0;
 }
-int cmd_udt_writeback(ZkEngineContext*, ZkFlowRecord*) {
-  zktest::released.push_back("user-data");
-  return 0;
-}
 
 int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
   *out = zktest::slot_fill;

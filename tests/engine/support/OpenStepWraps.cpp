@@ -31,3 +31,4 @@ int wrapped_state_save(ZkEngineContext*, DocumentRecord*) {
   zktest::open_calls.push_back("state-save");
   return 0;
 }
+

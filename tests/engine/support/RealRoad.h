@@ -69,6 +69,17 @@ inline void road_close(EngineContentObject* object, ZkEngineContext* ctx, uint32
   EXPECT_EQ(cmd_global_state(), nullptr);
 }
 
+// A range request of the note commands (8192, 4372) on the current page.
+inline ReqRangeRects range_request(int32_t start, int32_t end) {
+  ReqRangeRects r{};
+  r.type = REQ_RANGE_RECTS;
+  r.position = 1;
+  r.entry_index = -1;
+  r.start = start;
+  r.end = end;
+  return r;
+}
+
 inline void real_road_end() {
   draw_host_inert();
   real_kind_switch = real_follow_up = false;

@@ -96,10 +96,6 @@ int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest:
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t v1, uint16_t v2) { return zktest::impl_call("cmd_viewer_mode_set_208", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_marker_goto_225(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_goto_225", object, {zktest::as_word(v1)}); }
-int32_t cmd_marker_remove_227(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_remove_227", object, {zktest::as_word(v1)}); }
-int32_t cmd_marker_colour_set_229(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_set_229", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_markers_clear(EngObj* object) { return zktest::impl_call("cmd_obj_markers_clear", object, {}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -116,19 +112,9 @@ int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_cal
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
-int32_t cmd_marker_query_4305(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_marker_query_4305", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_page_range_4306(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_page_range_4306", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_marker_colour_get_4307(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_get_4307", object, {zktest::as_word(v1)}); }
-int32_t cmd_marker_add_4308(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_add_4308", object, {zktest::as_word(v1)}); }
 int32_t cmd_item_search_4353(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_item_search_4353", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_item_props_4354(EngObj* object, void* v1) { return zktest::impl_call("cmd_item_props_4354", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_4355(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_layout_props_4355", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_position_value_4371(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4371", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_range_end_points_4372(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_range_end_points_4372", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_userdata_lists_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_userdata_lists_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_position_convert_4374(EngObj* object, void* v1) { return zktest::impl_call("cmd_position_convert_4374", object, {zktest::as_word(v1)}); }
-int32_t cmd_position_value_4375(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_position_value_4375", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_range_rects_8192(EngObj* object, void* v1) { return zktest::impl_call("cmd_range_rects_8192", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
@@ -154,6 +140,11 @@ int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_c
 // clang-format off
 int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
 // clang-format on
+// Showing a place is the view navigation's; recorded here.
+int32_t cmd_view_goto_value_1(ZkEngineContext*, ViewerRecord*, const EngineValueRecord* value) {
+  zktest::impl_calls.push_back({"cmd_view_goto_value_1", nullptr, {zktest::as_word(value->first), zktest::as_word(value->third)}});
+  return zktest::impl_result;
+}
 
 // The list and panel operations below the jump-list and panel commands:
 // each records its call; the list's keep follow_reads.list as the real

@@ -1,0 +1,502 @@
+// Notes on a real plain book through the control entry: added over a range
+// with 4308, found under a point with 4305, covered by the rectangles of
+// 8192 and the end boxes of 4372, removed with 227 and 230, coloured with
+// 229 and 4307, and kept in the user-data file across 18 and a new open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/Sjis.h"
+#include "tests/engine/support/SwitchFakes.h"
+#include "tests/engine/support/TypedFakes.h"
+
+namespace {
+
+void* word(uintptr_t v) { return reinterpret_cast<void*>(v); }
+
+// Ten kana a line; each character is two bytes of Shift_JIS, so line k
+// starts at 21 k (its newline one byte).
+const char* const kKana[] = {"\xE3\x81\x82", "\xE3\x81\x84", "\xE3\x81\x86", "\xE3\x81\x88", "\xE3\x81\x8A",
+                             "\xE3\x81\x8B", "\xE3\x81\x8D", "\xE3\x81\x8F", "\xE3\x81\x91", "\xE3\x81\x93"};
+constexpr int kLineBytes = 21;
+
+std::string book_text(int lines) {
+  std::string s;
+  for (int k = 0; k < lines; ++k) {
+    for (int c = 0; c < 10; ++c) s += kKana[(k + c) % 10];
+    s += "\n";
+  }
+  return s;
+}
+int32_t pos(int line, int column) { return line * kLineBytes + 2 * column; }
+// The characters of line k, columns a..b, as 16-bit units.
+std::vector<uint16_t> chars(int line, int a, int b) {
+  std::vector<uint16_t> out;
+  for (int c = a; c <= b; ++c) out.push_back(zktest::u16(kKana[(line + c) % 10])[0]);
+  return out;
+}
+std::vector<uint16_t> text_of(const uint16_t* t) {
+  std::vector<uint16_t> out;
+  for (; t && *t; ++t) out.push_back(*t);
+  return out;
+}
+
+class NotesRoad : public ::testing::Test {
+ protected:
+  using Send = std::function<int32_t(uint16_t, void*, void*)>;
+
+  void SetUp() override {
+    zktest::real_road_begin();
+    zktest::real_text_release = true;
+    dir_ = zktest::temp_dir() + "/notes-road";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    file_ = dir_ + "/notes.txt";
+    zktest::write_file(file_, zktest::to_sjis(book_text(60)));
+    path_ = zktest::u16(file_);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+    ASSERT_EQ(cmd_control(nullptr, CMD_ENGINE_START, nullptr, nullptr, nullptr), 0);
+    cmd_global_state()->alloc_cb = [](size_t size) { return std::malloc(size); };
+    cmd_global_state()->free_cb = [](void* pointer) { std::free(pointer); };
+  }
+  void TearDown() override {
+    EXPECT_EQ(cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr), 0);
+    zktest::real_road_end();
+    zktest::real_text_release = false;
+    std::filesystem::remove_all(dir_);
+  }
+
+  // 0, 4339, 17 with the writing mode; the body; then 18 with the pool back
+  // as it was, and 1.
+  void visit(uint16_t writing_mode, const std::function<void(const Send&)>& body) {
+    ContentCreateRequest request{0};
+    ContentCreateOut made{};
+    ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
+    object_ = made.object;
+    Send send = [&](uint16_t code, void* a, void* o) { return cmd_control(object_, code, a, o, nullptr); };
+    ASSERT_EQ(send(4339, word(1), nullptr), 0);
+    ctx_ = object_->context;
+    uint32_t pool_before = 0;
+    ASSERT_EQ(eng_pool_free_bytes(ctx_, &pool_before), 0);
+    ReqRect rect{15, 0, 0, 400, 300};
+    int host = 0;
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect;
+    params.host_data = &host;
+    ASSERT_EQ(send(17, &params, nullptr), 0);
+    ASSERT_EQ(record()->kind, 1);
+    document()->writing_mode = writing_mode;
+    body(send);
+    ReqPositionEntry where{};
+    where.type = 1;
+    EXPECT_EQ(send(18, &where, nullptr), 0);
+    uint32_t pool_after = 0;
+    ASSERT_EQ(eng_pool_free_bytes(ctx_, &pool_after), 0);
+    EXPECT_EQ(pool_after, pool_before);
+    EXPECT_EQ(send(CMD_CONTENT_CLOSE, nullptr, nullptr), 0);
+  }
+
+  ContentObjectRecord* record() { return static_cast<ContentObjectRecord*>(object_->record); }
+  DocumentRecord* document() { return ctx_->globals->viewer->document; }
+  SectionItem* item() { return document()->items[document()->current_index]; }
+  void free_text(uint16_t*& t) {
+    eng_pool_free(&ctx_->globals->pool, t);
+    t = nullptr;
+  }
+
+  // A note over [start, end] of the plain flow (entry 0).
+  ReqNoteEntry add(const Send& send, int32_t start, int32_t end, int32_t expect = 0) {
+    ReqNoteEntry r{};
+    r.type = REQ_NOTE_ENTRY;
+    r.start = start;
+    r.end = end;
+    EXPECT_EQ(send(4308, &r, nullptr), expect);
+    return r;
+  }
+  std::vector<ReqRect> rects(const Send& send, int32_t start, int32_t end) {
+    ReqRangeRects r = zktest::range_request(start, end);
+    EXPECT_EQ(send(8192, &r, nullptr), 0);
+    std::vector<ReqRect> out;
+    for (uint32_t i = 0; i < r.count; ++i) {
+      out.push_back(*r.rects[i]);
+      cmd_record_free_by_type(object_, r.rects[i]);
+    }
+    eng_pool_free(&ctx_->globals->pool, r.rects);
+    return out;
+  }
+  // 4305 at a point; the out's text and style are freed after the checks.
+  struct Query {
+    int32_t result, flow, start, end, progress;
+    std::vector<uint16_t> text;
+    uint8_t rgb[3];
+  };
+  Query query(const Send& send, int16_t x, int16_t y) {
+    ReqNoteEntry out{};
+    out.type = REQ_NOTE_ENTRY;
+    const uintptr_t place = uint16_t(x) | uintptr_t(uint16_t(y)) << 16;
+    Query q{send(4305, word(place), &out), out.entry_index, out.start, out.end, out.progress, text_of(out.text), {}};
+    if (out.style)
+      for (int i = 0; i < 3; ++i) q.rgb[i] = cmd_note_style_rgb(out.style)[i];
+    free_text(out.text);
+    cmd_record_free_by_type(object_, out.style);
+    return q;
+  }
+  const ContentNode* node_at(int32_t position) {
+    auto* flow = static_cast<ZkFlowRecord*>(item()->flow);
+    const ZkPtrArray* lines = flow->comp_state->lines;
+    for (uint32_t i = 0; i < lines->count; ++i) {
+      auto* l = static_cast<LineRecord*>(lines->items[i]);
+      for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+        auto* n = static_cast<ContentNode*>(l->runs.items.items[k]);
+        if (n->start <= position && position < n->start + n->length) return n;
+      }
+    }
+    return nullptr;
+  }
+  // The note colour carried by the character at a position (1: none).
+  int32_t colour_at(int32_t position) {
+    const ContentNode* n = node_at(position);
+    if (!n) return -1;
+    if (n->kind != 3) return (n->flags & 4) ? n->background_colour : 1;
+    const auto* t = reinterpret_cast<const TextRunNode*>(n);
+    for (int32_t g = 0; g < t->glyph_count; ++g)
+      if (n->start + t->glyphs[g].text_offset == position) return (t->glyphs[g].flags & 4) ? t->glyphs[g].one_b : 1;
+    return -1;
+  }
+
+  std::string dir_, file_;
+  std::vector<uint16_t> path_;
+  EngineContentObject* object_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+};
+
+TEST_F(NotesRoad, ANoteIsAddedFoundCoveredAndKeptAcrossCloseAndReopen) {
+  const int32_t orange = cmd_marker_colour_565(255, 128, 0);
+  Query kept{};
+  visit(1, [&](const Send& send) {
+    ResultRecord12 colour{12, 9, 9, 9};
+    ASSERT_EQ(send(4307, &colour, nullptr), 0);
+    EXPECT_EQ((std::vector<int>{colour.red, colour.green, colour.blue}), (std::vector<int>{0, 0, 255}));
+    ResultRecord12 pick{12, 255, 128, 0};
+    ASSERT_EQ(send(229, &pick, nullptr), 0);
+    ASSERT_EQ(send(4307, &colour, nullptr), 0);
+    EXPECT_EQ((std::vector<int>{colour.red, colour.green, colour.blue}), (std::vector<int>{255, 128, 0}));
+
+    // Line 1, columns 2 to 6.
+    ReqNoteEntry note = add(send, pos(1, 2), pos(1, 6));
+    EXPECT_EQ(note.start, pos(1, 2));
+    EXPECT_EQ(note.end, pos(1, 6));
+    EXPECT_EQ(text_of(note.text), chars(1, 2, 6));
+    EXPECT_EQ(note.progress, pos(1, 2) * 100 / (60 * kLineBytes));
+    free_text(note.text);
+    EXPECT_EQ(record()->kind, 1);
+    EXPECT_EQ(colour_at(pos(1, 1)), 1);
+    for (int c = 2; c <= 6; ++c) EXPECT_EQ(colour_at(pos(1, c)), orange) << c;
+    EXPECT_EQ(colour_at(pos(1, 7)), 1);
+
+    // One line of the page: one rectangle, whose middle finds the note.
+    const std::vector<ReqRect> boxes = rects(send, pos(1, 2), pos(1, 6));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].width, 5 * 20);
+    const Query inside = query(send, int16_t(boxes[0].x + boxes[0].width / 2), int16_t(boxes[0].y + 5));
+    EXPECT_EQ(inside.result, 0);
+    EXPECT_EQ(inside.flow, 1);
+    EXPECT_EQ(inside.start, pos(1, 2));
+    EXPECT_EQ(inside.end, pos(1, 6));
+    EXPECT_EQ(inside.text, chars(1, 2, 6));
+    EXPECT_EQ((std::vector<int>{inside.rgb[0], inside.rgb[1], inside.rgb[2]}), (std::vector<int>{255, 128, 0}));
+    kept = inside;
+    kept.start = boxes[0].x + boxes[0].width / 2;  // the point, for the next visit
+    kept.end = boxes[0].y + 5;
+    // 225 shows a place inside a note, and nothing outside one.
+    zktest::impl_calls.clear();
+    ReqNoteEntry go{};
+    go.type = REQ_NOTE_ENTRY;
+    go.start = pos(1, 4);
+    ASSERT_EQ(send(225, &go, nullptr), 0);
+    ASSERT_EQ(zktest::impl_calls.size(), 1u);
+    EXPECT_EQ(zktest::impl_calls[0].name, "cmd_view_goto_value_1");
+    EXPECT_EQ(zktest::impl_calls[0].values, (std::vector<uintptr_t>{1, uintptr_t(pos(1, 4))}));
+    go.start = pos(1, 8);
+    ASSERT_EQ(send(225, &go, nullptr), 0);
+    EXPECT_EQ(zktest::impl_calls.size(), 1u);
+    const Query outside = query(send, int16_t(boxes[0].x + boxes[0].width + 30), int16_t(boxes[0].y + 5));
+    EXPECT_EQ(outside.result, 0);
+    EXPECT_EQ(outside.flow, 0);
+    EXPECT_TRUE(outside.text.empty());
+  });
+
+  visit(1, [&](const Send& send) {
+    const Query again = query(send, int16_t(kept.start), int16_t(kept.end));
+    EXPECT_EQ(again.flow, 1);
+    EXPECT_EQ(again.start, pos(1, 2));
+    EXPECT_EQ(again.end, pos(1, 6));
+    EXPECT_EQ(again.text, chars(1, 2, 6));
+    EXPECT_EQ((std::vector<int>{again.rgb[0], again.rgb[1], again.rgb[2]}), (std::vector<int>{255, 128, 0}));
+    // 227 removes it by its start; then nothing is under the point.
+    ReqNoteEntry by_start{};
+    by_start.type = REQ_NOTE_ENTRY;
+    by_start.start = pos(1, 3);
+    ASSERT_EQ(send(227, &by_start, nullptr), 0);
+    EXPECT_EQ(query(send, int16_t(kept.start), int16_t(kept.end)).flow, 1) << "not a start: kept";
+    by_start.start = pos(1, 2);
+    ASSERT_EQ(send(227, &by_start, nullptr), 0);
+    EXPECT_EQ(query(send, int16_t(kept.start), int16_t(kept.end)).flow, 0);
+    EXPECT_EQ(colour_at(pos(1, 4)), 1);
+  });
+  visit(1, [&](const Send& send) { EXPECT_EQ(query(send, int16_t(kept.start), int16_t(kept.end)).flow, 0); });
+}
+
+// New ranges over existing notes keep only what no note holds.
+TEST_F(NotesRoad, AddingOverNotesTrims) {
+  struct Case {
+    const char* what;
+    int32_t start, end;
+    int32_t want_start, want_end;  // -1: nothing added
+  };
+  const Case cases[] = {
+      {"wholly inside", pos(2, 4), pos(2, 5), -1, -1},
+      {"covering: the part before", pos(2, 1), pos(2, 8), pos(2, 1), pos(2, 2)},
+      {"starting inside", pos(2, 5), pos(2, 9), pos(2, 7), pos(2, 9)},
+      {"ending inside", pos(2, 0), pos(2, 4), pos(2, 0), pos(2, 2)},
+  };
+  for (const Case& c : cases) {
+    visit(1, [&](const Send& send) {
+      ReqNoteEntry base = add(send, pos(2, 3), pos(2, 6));
+      free_text(base.text);
+      ReqNoteEntry r = add(send, c.start, c.end);
+      if (c.want_start < 0) {
+        EXPECT_EQ(r.text, nullptr) << c.what;
+        EXPECT_EQ(r.start, c.start) << c.what;
+      } else {
+        EXPECT_EQ(r.start, c.want_start) << c.what;
+        EXPECT_EQ(r.end, c.want_end) << c.what;
+        EXPECT_EQ(text_of(r.text), chars(2, (c.want_start - pos(2, 0)) / 2, (c.want_end - pos(2, 0)) / 2)) << c.what;
+      }
+      free_text(r.text);
+      ASSERT_EQ(send(230, nullptr, nullptr), 0);
+      EXPECT_EQ(colour_at(pos(2, 4)), 1) << c.what;
+    });
+  }
+  // A note from position 0 whose end falls in a note starting at 0 adds nothing.
+  visit(1, [&](const Send& send) {
+    ReqNoteEntry base = add(send, 0, pos(0, 3));
+    free_text(base.text);
+    ReqNoteEntry r = add(send, 0, pos(0, 1));
+    EXPECT_EQ(r.text, nullptr);
+    ASSERT_EQ(send(230, nullptr, nullptr), 0);
+  });
+}
+
+// Rows of rectangles follow the writing direction, and end boxes mark a
+// range cut at the page.
+TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
+  for (uint16_t mode : {uint16_t{1}, uint16_t{0}}) {
+    visit(mode, [&](const Send& send) {
+      const std::vector<ReqRect> one = rects(send, pos(3, 0), pos(3, 9));
+      ASSERT_EQ(one.size(), 1u) << mode;
+      EXPECT_EQ(mode == 1 ? one[0].width : one[0].height, 10 * 20) << mode;
+      const std::vector<ReqRect> two = rects(send, pos(3, 5), pos(4, 4));
+      ASSERT_EQ(two.size(), 2u) << mode;
+      // Horizontal rows stack down the page; vertical ones from the right.
+      if (mode == 1) EXPECT_GT(two[1].y, two[0].y);
+      else EXPECT_LT(two[1].x, two[0].x);
+      EXPECT_TRUE(rects(send, pos(4, 4), pos(3, 5)).empty()) << "start after end";
+
+      ReqRangeRects range = zktest::range_request(pos(3, 5), pos(4, 4));
+      ReqRangeEndPoints ends{};
+      ends.type = REQ_RANGE_END_POINTS;
+      ASSERT_EQ(send(4372, &range, &ends), 0);
+      ASSERT_NE(ends.first, nullptr);
+      ASSERT_NE(ends.second, nullptr);
+      EXPECT_EQ(ends.first_flags, 1);
+      EXPECT_EQ(ends.second_flags, 1);
+      EXPECT_EQ(ends.first->x, two[0].x + (mode == 1 ? 0 : 0));
+      EXPECT_EQ(ends.first->y, two[0].y);
+
+      // A range running on past the page: its end box is clipped there.
+      int32_t first = 0, last = 0;
+      ASSERT_EQ(cmd_page_text_range(document(), &first, &last), 0);
+      range.end = last + 500;
+      ASSERT_EQ(send(4372, &range, &ends), 0);
+      EXPECT_EQ(ends.first_flags, 1);
+      EXPECT_EQ(ends.second_flags, 1 | 4);
+      range.start = last + 100;
+      ASSERT_EQ(send(4372, &range, &ends), 0);
+      EXPECT_EQ(ends.first, nullptr) << "wholly after the page";
+      EXPECT_EQ(ends.second_flags, 0);
+
+      // On the next page, a range from the previous one: its start box is
+      // clipped at the page's first character.
+      ReqStep step{16, 1, 1, 0};
+      ASSERT_EQ(send(96, reinterpret_cast<void*>(uintptr_t{5}), &step), 0);
+      int32_t next_first = 0, next_last = 0;
+      ASSERT_EQ(cmd_page_text_range(document(), &next_first, &next_last), 0);
+      ASSERT_GT(next_first, last) << "the page turned";
+      range.start = first;
+      range.end = next_first + 10;
+      ASSERT_EQ(send(4372, &range, &ends), 0);
+      EXPECT_EQ(ends.first_flags, 1 | 4);
+      EXPECT_EQ(ends.second_flags, 1);
+      const std::vector<ReqRect> from_start = rects(send, next_first, next_first);
+      ASSERT_EQ(from_start.size(), 1u);
+      EXPECT_EQ(ends.first->x, from_start[0].x);
+      EXPECT_EQ(ends.first->y, from_start[0].y);
+      cmd_record_free_by_type(object_, ends.first);
+      cmd_record_free_by_type(object_, ends.second);
+
+      ReqRangeRects left = zktest::range_request(0, 2);
+      left.rects = reinterpret_cast<ReqRect**>(&left);
+      EXPECT_EQ(send(8192, &left, nullptr), -1) << "an array left from an earlier call";
+      left.rects = nullptr;
+      left.position = 0;
+      EXPECT_EQ(send(8192, &left, nullptr), -1) << "no place";
+    });
+  }
+}
+
+// A closed book's saved places and notes, read from its user-data file.
+TEST_F(NotesRoad, AClosedBooksListsComeFromItsUserDataFile) {
+  const std::vector<uint16_t> name = zktest::u16("Here");
+  visit(1, [&](const Send& send) {
+    ASSERT_EQ(send(162, const_cast<uint16_t*>(name.data()), nullptr), 0);
+    ResultRecord12 pick{12, 10, 20, 30};
+    ASSERT_EQ(send(229, &pick, nullptr), 0);
+    for (int line : {5, 2}) {
+      ReqNoteEntry n = add(send, pos(line, 1), pos(line, 3));
+      free_text(n.text);
+    }
+  });
+  std::string udt;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().extension() == ".udt") udt = e.path().string();
+  ASSERT_FALSE(udt.empty());
+  std::vector<uint16_t> udt_path = zktest::u16(udt);
+  udt_path.push_back(0);
+
+  ContentCreateRequest request{0};
+  ContentCreateOut made{};
+  ASSERT_EQ(cmd_control(nullptr, CMD_CONTENT_CREATE, &request, &made, nullptr), 0);
+  EngineContentObject* closed = made.object;
+  ZkEngineContext* ctx = closed->context;
+  uint32_t pool_before = 0, pool_after = 0;
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_before), 0);
+  ReqUserData ask{74, udt_path.data(), 7, {1, 100, 1, 100}};
+  ReqUserDataLists lists{};
+  lists.type = 75;
+  ASSERT_EQ(cmd_control(closed, 4373, &ask, &lists, nullptr), 0);
+  ASSERT_EQ(lists.second_count, 1u);
+  EXPECT_EQ(text_of(lists.second[0]->title), text_of(name.data()));
+  ASSERT_EQ(lists.note_count, 2u);
+  EXPECT_EQ(lists.notes[0]->start, pos(2, 1)) << "in start order";
+  EXPECT_EQ(lists.notes[1]->end, pos(5, 3));
+  EXPECT_EQ(text_of(lists.notes[0]->text), chars(2, 1, 3));
+  EXPECT_EQ(cmd_note_style_rgb(lists.notes[1]->style)[2], 30);
+  for (uint32_t i = 0; i < lists.first_count; ++i) EXPECT_NE(lists.first[i], nullptr);
+  lists.type = REQ_USER_DATA_LISTS;
+  ReqUserDataLists* held = static_cast<ReqUserDataLists*>(cmd_record_new_by_type(closed, REQ_USER_DATA_LISTS));
+  *held = lists;
+  ASSERT_EQ(cmd_record_free_by_type(closed, held), 0);
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);
+  EXPECT_EQ(pool_after, pool_before);
+
+  // Nothing asked: the counts, no arrays.
+  ReqUserData none{74, udt_path.data(), 0, {1, 100, 1, 100}};
+  ReqUserDataLists counts{};
+  ASSERT_EQ(cmd_control(closed, 4373, &none, &counts, nullptr), 0);
+  EXPECT_EQ(counts.first, nullptr);
+  EXPECT_EQ(counts.notes, nullptr);
+
+  // A file cut short fails part way: -3 and nothing kept.
+  std::string bytes = zktest::read_file(udt);
+  ASSERT_GT(bytes.size(), 40u);
+  zktest::write_file(udt, bytes.substr(0, bytes.size() - 30));
+  ReqUserDataLists broken{};
+  EXPECT_EQ(cmd_control(closed, 4373, &ask, &broken, nullptr), -3);
+  EXPECT_EQ(broken.notes, nullptr);
+  ASSERT_EQ(eng_pool_free_bytes(ctx, &pool_after), 0);
+  EXPECT_EQ(pool_after, pool_before);
+  const std::vector<uint16_t> missing = zktest::u16(dir_ + "/none.udt");
+  std::vector<uint16_t> missing_path = missing;
+  missing_path.push_back(0);
+  ReqUserData nowhere{74, missing_path.data(), 7, {1, 100, 1, 100}};
+  EXPECT_EQ(cmd_control(closed, 4373, &nowhere, &broken, nullptr), -3);
+  EXPECT_EQ(cmd_control(closed, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr), 0);
+}
+
+// Position records and the engine's places, both ways.
+TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
+  const std::vector<uint16_t> name = zktest::u16("Mark");
+  visit(1, [&](const Send& send) {
+    ReqPositionEntry start{}, end{};
+    ASSERT_EQ(send(4306, &start, &end), 0);
+    int32_t first = 0, last = 0;
+    ASSERT_EQ(cmd_page_text_range(document(), &first, &last), 0);
+    EXPECT_EQ(start.position, 0);
+    EXPECT_EQ(end.position, last);
+    EXPECT_GT(end.position, pos(5, 0));
+    EXPECT_EQ(send(4306, &start, nullptr), -1);
+
+    ASSERT_EQ(send(162, const_cast<uint16_t*>(name.data()), nullptr), 0);
+    // The marks are read for real here (the command binary scripts them
+    // outside page fixtures).
+    zktest::page_fixture_active = true;
+    ReqPositionEntry by_entry{};
+    by_entry.entry_index = 2;  // the first user mark
+    ASSERT_EQ(send(4374, &by_entry, nullptr), 0);
+    EXPECT_GE(by_entry.position, first);
+    EXPECT_LE(by_entry.position, last);
+    ReqPositionEntry back{};
+    back.position = by_entry.position;
+    back.entry_index = -1;
+    if (by_entry.position == 0) {
+      EXPECT_EQ(send(4374, &back, nullptr), -1) << "position 0 names an entry";
+    } else {
+      ASSERT_EQ(send(4374, &back, nullptr), 0);
+      ReqPositionEntry again{};
+      again.entry_index = back.entry_index;
+      ASSERT_EQ(send(4374, &again, nullptr), 0);
+      EXPECT_EQ(again.position, by_entry.position) << "the entry found holds the place";
+      EXPECT_EQ(back.third_value, -1) << "no second value";
+    }
+    ReqPositionEntry by_place{};
+    by_place.position = pos(0, 0) + 1;  // no entry holds it
+    by_place.entry_index = -1;
+    EXPECT_EQ(send(4374, &by_place, nullptr), -3);
+    ReqPositionEntry both{};
+    both.position = 5;
+    both.entry_index = 2;
+    EXPECT_EQ(send(4374, &both, nullptr), -1);
+    ReqPositionEntry neither{};
+    neither.entry_index = -1;
+    EXPECT_EQ(send(4374, &neither, nullptr), -1);
+
+    int32_t value = -1;
+    ReqPositionEntry at_entry{};
+    at_entry.entry_index = 2;
+    at_entry.third_value = pos(3, 0);
+    EXPECT_EQ(send(4375, &at_entry, &value), 0);
+    EXPECT_EQ(send(4371, &at_entry, &value), 0);
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 100);
+    EXPECT_EQ(send(4371, &at_entry, nullptr), -1);
+    at_entry.entry_index = 90;  // no such entry
+    EXPECT_EQ(send(4375, &at_entry, &value), -3);
+    zktest::page_fixture_active = false;
+  });
+}
+
+}  // namespace
