@@ -132,3 +132,14 @@ extern "C" int32_t ZK_WRAP(ZK_CURRENT_VALUE)(ZkEngineContext* ctx, ViewerRecord*
   out->fourth = static_cast<uint16_t>(zktest::current_value[2]);
   return zktest::open_fake("cmd_view_current_value");
 }
+
+// Showing a place with a history step: always recorded (the note tests
+// check what was asked), real on a page or where a test asks for places.
+#define ZK_GOTO_VALUE_1 _Z21cmd_view_goto_value_1P15ZkEngineContextP12ViewerRecordPK17EngineValueRecord
+extern "C" int32_t ZK_REAL(ZK_GOTO_VALUE_1)(ZkEngineContext*, ViewerRecord*, const EngineValueRecord*);
+extern "C" int32_t ZK_WRAP(ZK_GOTO_VALUE_1)(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* value) {
+  zktest::impl_calls.push_back(
+      {"cmd_view_goto_value_1", nullptr, {zktest::as_word(value->first), zktest::as_word(value->third)}});
+  if (page_fixture_active || zktest::real_place) return ZK_REAL(ZK_GOTO_VALUE_1)(ctx, viewer, value);
+  return zktest::impl_result;
+}

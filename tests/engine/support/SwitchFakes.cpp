@@ -140,11 +140,6 @@ int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_c
 // clang-format off
 int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
 // clang-format on
-// Showing a place is the view navigation's; recorded here.
-int32_t cmd_view_goto_value_1(ZkEngineContext*, ViewerRecord*, const EngineValueRecord* value) {
-  zktest::impl_calls.push_back({"cmd_view_goto_value_1", nullptr, {zktest::as_word(value->first), zktest::as_word(value->third)}});
-  return zktest::impl_result;
-}
 
 // The list and panel operations below the jump-list and panel commands:
 // each records its call; the list's keep follow_reads.list as the real
