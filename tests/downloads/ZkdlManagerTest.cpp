@@ -78,6 +78,8 @@ TEST_F(ZkdlManagerTest, ADescriptorQueuesItsBooksAndStartsTheFirst) {
   EXPECT_FALSE(two->openAfterDownload().toBool());
   EXPECT_EQ(linkBooks, 2);
   EXPECT_EQ(log.count(ZKNDownloadManagerNumberOfDownloadBooksChangedNotification), 2);
+  // The first download starts from the event loop, not inside the reply.
+  ASSERT_TRUE(spinUntil([&] { return downloads->downloaderBook() != nullptr; }));
   EXPECT_EQ(downloads->downloaderBook(), one);
   EXPECT_EQ(state(two), ZKNBookStateWaiting);
 }
