@@ -95,7 +95,6 @@ int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t v1, uint16_t v2) { return zktest::impl_call("cmd_viewer_mode_set_208", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_marker_goto_225(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_goto_225", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_remove_227(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_remove_227", object, {zktest::as_word(v1)}); }
 int32_t cmd_marker_colour_set_229(EngObj* object, void* v1) { return zktest::impl_call("cmd_marker_colour_set_229", object, {zktest::as_word(v1)}); }
