@@ -192,4 +192,22 @@ TEST_F(SelectionRoad, Command208EntersSelectionKindOnlyForAModeCode) {
   EXPECT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), -2);
 }
 
+TEST_F(SelectionRoad, Command256LeavesTheSelectionKindWithThePageAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  const int32_t first_line = item()->first_line;
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(record->kind, 6);
+  ASSERT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(viewer_->viewer_mode, 0);
+  EXPECT_EQ(record->selection->phase, 0);
+  EXPECT_EQ(item()->first_line, first_line);
+  // An anchored selection is finished rather than left.
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, record->selection, 2), 0);
+  EXPECT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 6);
+}
+
 }  // namespace

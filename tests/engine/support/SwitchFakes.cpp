@@ -146,7 +146,6 @@ int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::im
 // clang-format on
 // clang-format off
 int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
-int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_mode6_leave", object, {}); }
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on

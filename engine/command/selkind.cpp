@@ -1,4 +1,5 @@
-// Command 208: a page enters text selection in one of the viewer modes.
+// Entering text selection in one of the viewer modes (208) and leaving it
+// again (256 in the selection kind).
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 
@@ -38,4 +39,23 @@ int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t mode, uint16_t interval
   if (r != ZK_OK && r != ZK_STATUS_NOTHING_SAVED) return ZK_ERR_STEP_FAILED;
   record->kind = 6;
   return ZK_OK;
+}
+
+int32_t cmd_obj_mode6_leave(EngObj* object) {
+  auto* record = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  if (!record || !record->viewer || !record->selection) return ZK_ERR_STEP_FAILED;
+  ZkEngineContext* ctx = object->context;
+  uint8_t phase = 0;
+  if (cmd_selection_get_phase(ctx, record->selection, &phase) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  switch (phase) {
+    case 1:
+    case 3:
+      if (cmd_selection_cancel(ctx, record->selection, record->viewer) != ZK_OK) return ZK_ERR_STEP_FAILED;
+      record->kind = 1;
+      return ZK_OK;
+    case 2:
+      return cmd_selection_finish(ctx, record->selection, record->viewer) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+    default:
+      return ZK_OK;
+  }
 }
