@@ -512,6 +512,13 @@ struct TypedRecord172 {
   uint16_t type;
   void* blocks[6];
   int32_t word;  // 1
+  // The image page's area layout (4208): blocks hold the classes, the
+  // current area's name and the values a to d, each n elements of 16 bits.
+  uint8_t area_count;
+  uint8_t current_area;  // index + 1, 0 none
+  uint16_t current_flags;
+  int32_t page_flags;
+  int32_t at_end;
 };
 struct TypedRecord180 {
   uint16_t type;
@@ -2786,3 +2793,22 @@ int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* entry);
 // 1 while it is active and a call is served).
 int32_t cmd_obj_deactivate_view(EngineContentObject* object);
 int32_t cmd_obj_is_active(EngineContentObject* object, int32_t* out);
+
+// ------------------------------------------------ layout property record (172)
+inline constexpr uint32_t kLayoutClasses = 0, kLayoutName = 1, kLayoutValueA = 2;  // block slots
+// Null without a current view or pool room.
+TypedRecord172* cmd_layout_record_new(ZkEngineContext* ctx);
+int32_t cmd_layout_record_free(ZkEngineContext* ctx, TypedRecord172* record);
+// Each gives 0, with -252 in the current view's result words, for a null
+// record, another type or an area index at or past the count.
+uint8_t cmd_layout_count_get(ZkEngineContext* ctx, const TypedRecord172* record);
+uint8_t cmd_layout_current_get(ZkEngineContext* ctx, const TypedRecord172* record);
+uint16_t cmd_layout_area_class_get(ZkEngineContext* ctx, const TypedRecord172* record, uint8_t area);
+const uint16_t* cmd_layout_name_get(ZkEngineContext* ctx, const TypedRecord172* record);
+uint16_t cmd_layout_flags_get(ZkEngineContext* ctx, const TypedRecord172* record);
+int32_t cmd_layout_page_flags_get(ZkEngineContext* ctx, const TypedRecord172* record);
+int32_t cmd_layout_at_end_get(ZkEngineContext* ctx, const TypedRecord172* record);
+int16_t cmd_layout_area_value_a_get(ZkEngineContext* ctx, const TypedRecord172* record, uint8_t area);
+int16_t cmd_layout_area_value_b_get(ZkEngineContext* ctx, const TypedRecord172* record, uint8_t area);
+int16_t cmd_layout_area_value_c_get(ZkEngineContext* ctx, const TypedRecord172* record, uint8_t area);
+int16_t cmd_layout_area_value_d_get(ZkEngineContext* ctx, const TypedRecord172* record, uint8_t area);

@@ -163,3 +163,51 @@ TEST_F(SelectionRoad, BookInformationOfTheOpenPlainBookIsEmptyAndAvailable) {
 }
 
 }  // namespace
+
+namespace {
+
+void* word(uintptr_t v) { return reinterpret_cast<void*>(v); }
+
+// The binding's entry into selection: 208 with mode 1 and its character
+// limit as the interval.
+TEST_F(SelectionRoad, Command208EntersSelectionKindOnlyForAModeCode) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  ASSERT_EQ(record->kind, 1);
+  // A code that names no viewer mode changes nothing.
+  for (uintptr_t code : {uintptr_t{0}, uintptr_t{2}, uintptr_t{4}, uintptr_t{11}}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(cmd_control(object_, 208, word(code), word(20000), nullptr), ZK_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(record->kind, 1);
+    EXPECT_EQ(viewer_->viewer_mode, 0);
+  }
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  EXPECT_EQ(record->kind, 6);
+  EXPECT_EQ(viewer_->viewer_mode, 1);
+  ASSERT_NE(record->selection, nullptr);
+  EXPECT_EQ(record->selection->phase, 1);
+  EXPECT_EQ(item()->interaction_mode, 1);
+  EXPECT_NE(selection().end.node, nullptr);
+  // Kind 6 does not take 208 again.
+  EXPECT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), -2);
+}
+
+TEST_F(SelectionRoad, Command256LeavesTheSelectionKindWithThePageAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  const int32_t first_line = item()->first_line;
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(record->kind, 6);
+  ASSERT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(viewer_->viewer_mode, 0);
+  EXPECT_EQ(record->selection->phase, 0);
+  EXPECT_EQ(item()->first_line, first_line);
+  // An anchored selection is finished rather than left.
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, record->selection, 2), 0);
+  EXPECT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 6);
+}
+
+}  // namespace

@@ -95,7 +95,6 @@ int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_viewer_mode_set_208(EngObj* object, uint16_t v1, uint16_t v2) { return zktest::impl_call("cmd_viewer_mode_set_208", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -133,7 +132,6 @@ int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::im
 // clang-format on
 // clang-format off
 int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
-int32_t cmd_obj_mode6_leave(EngObj* object) { return zktest::impl_call("cmd_obj_mode6_leave", object, {}); }
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
