@@ -177,6 +177,7 @@ int eng_flow_release(ZkEngineContext* ctx, ZkFlowRecord* f) {
   f->object_place = nullptr;
   pending_release(ctx, f);
   // A binary book's flow is the body: what it holds goes before the body itself.
+  if (f->book_flow && f->header.op_kind == 8 && eng_page_cache_drop_flow(ctx, d, f) != ZK_OK) return ZK_ERR_GENERAL;
   if (f->book_flow) obj_flow_clear(ctx, f->book_flow);
   f->book_flow = nullptr;
   header_release(ctx, &f->header);

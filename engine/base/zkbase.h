@@ -1086,6 +1086,9 @@ struct ZkFlowRecord {
   // Binary books: the page object's flow the record's blocks are read from;
   // it is also the body and goes with it.
   struct ObjFlow* book_flow;
+  // Image-object flows of binary books: the PG value of the flow's page,
+  // which names the frame images of its pages.
+  uint32_t img_page_id;
 };
 
 struct ContentNode;

@@ -339,6 +339,8 @@ struct DocumentRecord {
   // The open-flag word the host sees after the book opened (cleared for
   // plain-text content).
   int32_t open_flags;
+  // Image-object flows of binary books: the pages read so far (null none).
+  struct ObjPageCache* page_cache;
 };
 
 // The run container of a line or of a paragraph.

@@ -109,6 +109,12 @@ int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t pag
     f->header.body = of;
     f->book_flow = of;
     if (of->record_type == 784) r = make_blocks(ctx, f, of);
+    // An image-object flow's pages are the entries of its offset table.
+    if (of->record_type == 791) {
+      if (of->frames.count > UINT16_MAX) r = kBad;
+      f->img_page_count = static_cast<uint16_t>(of->frames.count);
+      f->img_page_id = table->entries[page].id;
+    }
   }
   if (r != ZK_OK) {
     drop(ctx, f, of);

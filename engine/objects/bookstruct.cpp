@@ -568,6 +568,7 @@ int obj_book_open(ZkEngineContext* ctx, DocumentRecord* d) {
 void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!ctx || !ctx->globals || !d) return;
   ZkMemPool* p = pool_of(ctx);
+  eng_page_cache_free(ctx, d);
   for (int32_t i = 0; d->items && i < d->item_count; ++i) {
     if (SectionItem* item = d->items[i]) {
       page_table_free(ctx, item->page_table);

@@ -91,6 +91,11 @@ int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* 
   item->flow = place.flow;
   item->img_page = place.page;
   item->img_layer = place.layer;
+  // The page shown stays cached longest; pages not shown for a while go.
+  if (current != place.flow || item->img_prev_page != place.page) {
+    eng_object_page_use(ctx, d, place.flow, place.page);  // a page handed in from elsewhere is not cached
+    eng_page_cache_age(ctx, d->page_cache);
+  }
   if (current != place.flow) {
     uint32_t direction = 0;
     const int rc = flow_op_enter(ctx, &place.flow->header, d, &direction);

@@ -1781,3 +1781,35 @@ int obj_region_style_setup(ZkEngineContext* ctx, const struct RegionTable* table
 int obj_search_key_changed(ZkEngineContext* ctx, DocumentRecord* document, const uint16_t* key, int32_t* changed);
 int obj_search_keep_key(ZkEngineContext* ctx, DocumentRecord* document, const uint16_t* key);
 void obj_search_key_free(ZkEngineContext* ctx, DocumentRecord* document);
+
+// ------------------------------------------------ image-object pages of binary books
+// A page of an image-object flow is the animated image (1089 / 1093) that
+// entry k of its media flow's offset table points at. The document keeps
+// the pages read so far sorted by flow, then page; a page's level is 3
+// while it is shown and drops by one each time the cache ages, the page
+// going at 0.
+struct ObjPageCacheEntry {
+  ZkFlowRecord* flow;
+  uint32_t page;
+  uint8_t level;
+  AnimatedImage* image;
+};
+struct ObjPageCache {
+  uint32_t count;
+  uint32_t capacity;
+  ObjPageCacheEntry* entries;
+};
+// Marks a cached page in use (level 3); -255 when it is not cached.
+int eng_object_page_use(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, int32_t page);
+int eng_page_cache_age(ZkEngineContext* ctx, ObjPageCache* cache);
+// Releases the cached pages of one flow (the flow is going), and the whole
+// cache of a document.
+int eng_page_cache_drop_flow(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow);
+int eng_page_cache_free(ZkEngineContext* ctx, DocumentRecord* document);
+// A page index from a three-character base-62 identifier (bytes 3, 2, 1);
+// 0 or -255.
+int eng_object_id_to_page(uint16_t* out, uint32_t id, DocumentRecord* document);
+// An image-object position: page index in the high bits, sub-index in the
+// low byte. 0, -252 for a null argument.
+int eng_position_split(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, int32_t position,
+                       uint16_t* page, uint8_t* sub);

@@ -181,6 +181,45 @@ std::map<std::string, BookBytes> write_paged_book() {
   return w.finish();
 }
 
+// ------------------------------------------------ image-object flows
+std::map<std::string, BookBytes> write_image_book(const std::vector<ImagePageSpec>& specs) {
+  BookWriter w;
+  BookFile& movie = w.file("movie.bin");
+  for (size_t k = 0; k < specs.size(); ++k) {
+    const ImagePageSpec& spec = specs[k];
+    movie.label("a" + std::to_string(k)).begin(1089);
+    movie.image("image/png", "p" + std::to_string(k) + ".png", kImagePageWidth, kImagePageHeight).u8(0);
+    if (spec.transition.empty()) movie.u8(0);
+    else movie.u8(0x80).str(spec.transition).u8(spec.param);
+    movie.u8(static_cast<uint8_t>(spec.display_times.size()));
+    for (uint8_t time : spec.display_times) {
+      // Placement 0 at the centre, the display time under flag 0x80, no frames.
+      movie.u8(0).u16(uint16_t((kImagePageWidth - 1) / 2)).u16(uint16_t((kImagePageHeight - 1) / 2));
+      if (time) movie.u8(0x80).u8(time);
+      else movie.u8(0);
+      movie.u8(0).u8(0);
+    }
+    movie.end();
+  }
+  movie.label("body").begin(1088).u16(static_cast<uint16_t>(specs.size()));
+  for (size_t k = 0; k < specs.size(); ++k) movie.u32(movie.offset_of("a" + std::to_string(k)));
+  movie.zeros(3).u8(0).zeros(2).block16().zeros(4).block16().zeros(4).end();
+  BookFile& pages = w.file("pages.bin");
+  pages.label("p0").begin(390).ref("OB", 100).location("", "flow").end();
+  pages.label("flow").begin(791).block16().location("movie.bin", "body").empty_record().end();
+  pages.label("end");
+  BookFile& root = w.file("book.root");
+  root.begin(257).str("JIS X 0208:1997").u8(0).file_name("bib.xml");
+  root.begin(389).str("pages.bin").u32(1);
+  root.u8(8).ref("PG", 1).u32(pages.offset_of("p0")).u32(0).u32(static_cast<uint32_t>(specs.size())).u8(0);
+  root.begin(305).u32(0).end();
+  root.u8(0);
+  root.end();
+  root.begin(292).u16(0).end();
+  root.end();
+  return w.finish();
+}
+
 BookBytes pack_book(const std::map<std::string, BookBytes>& files) {
   BookBytes out;
   for (const auto& [name, bytes] : files) {

@@ -112,4 +112,19 @@ std::map<std::string, BookBytes> write_sample_book();
 // neighbours.
 std::map<std::string, BookBytes> write_paged_book();
 
+// ------------------------------------------------ image-object flows
+// A page of an image-object flow: its base image, the transition it comes
+// in with (empty none) and its layer sets' display times (0 none).
+struct ImagePageSpec {
+  std::string transition;
+  uint8_t param;
+  std::vector<uint8_t> display_times;
+};
+inline constexpr int16_t kImagePageWidth = 100, kImagePageHeight = 80;
+// A 257 root with one page: a media object (791) whose media flow body
+// (1088, in movie.bin) points at one animated image (1089) per page; base
+// images "p<k>.png" of kImagePageWidth x kImagePageHeight, layer sets
+// centred on them.
+std::map<std::string, BookBytes> write_image_book(const std::vector<ImagePageSpec>& pages);
+
 }  // namespace zktools

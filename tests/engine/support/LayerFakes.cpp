@@ -21,11 +21,6 @@ void reset_layer_fakes() {
 }
 }  // namespace zktest
 
-int eng_object_page_get(ZkEngineContext*, DocumentRecord*, ZkFlowRecord*, int32_t page, AnimatedImage** out) {
-  const auto& pages = zktest::layer_pages;
-  *out = page >= 0 && static_cast<size_t>(page) < pages.size() && pages[page] ? pages[page] : zktest::layer_page;
-  return *out ? 0 : -255;
-}
 int lay_layerset_move_frames(ZkEngineContext*, DocumentRecord*, AnimatedImage*, uint32_t, uint32_t, int32_t* out) {
   *out = zktest::layer_move_steps;
   return 0;

@@ -1,0 +1,217 @@
+// A written book's image-object flow: its pages read through the media
+// flow's offset table into the document's page cache, what stepping uses
+// (layer sets, display times, transitions), and broken offset tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "tests/engine/compose/PlainBookFixture.h"
+#include "tests/engine/support/LayerFakes.h"
+#include "tools/bookwriter/BookWriter.h"
+#include "tools/bookwriter/ServedBook.h"
+
+namespace {
+
+int code_of(const char* name) {
+  return obj_transition_code(reinterpret_cast<const uint8_t*>(name),
+                             static_cast<uint32_t>(std::strlen(name)));
+}
+
+class ImageBook : public zktest::PlainBookFixture {
+ protected:
+  void SetUp() override {
+    PlainBookFixture::SetUp();
+    zktest::reset_layer_fakes();
+    zktools::served_book = zktools::write_image_book(
+        {{"fade-in", 4, {6, 0}}, {"pushout-left", 4, {0}}, {"randomblock", 4, {0}}});
+    f_.globals()->book_resources = &zktools::kServedBook;
+    doc_->book_file = 5;
+    doc_->content_kind = 1;
+    ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &doc_->book_files, 4, 4), 0);
+    saved_entries_ = item_->entries;
+    saved_count_ = item_->entry_count;
+  }
+  void TearDown() override {
+    if (flow_) {
+      EXPECT_EQ(eng_flow_free(f_.ctx(), flow_), 0);
+    }
+    if (doc_->page_cache) {
+      EXPECT_EQ(doc_->page_cache->count, 0u) << "pages outlived their flow";
+    }
+    item_->entries = saved_entries_;
+    item_->entry_count = saved_count_;
+    item_->flow = nullptr;
+    obj_book_data_free(f_.ctx(), doc_.get());
+    EXPECT_EQ(doc_->page_cache, nullptr);
+    obj_file_remove_all(f_.ctx(), &doc_->book_files);
+    eng_ptrarray_free(f_.ctx(), &doc_->book_files);
+    f_.globals()->book_resources = nullptr;
+    zktools::served_book.clear();
+    PlainBookFixture::TearDown();
+  }
+  // The book's one page as the item's entry; its flow record is made from it.
+  int open_flow() {
+    if (obj_book_open(f_.ctx(), doc_.get()) != 0 || !item_->page_table || item_->page_table->count != 1)
+      return -1;
+    entry_ = ItemEntry{};
+    entry_.id = 1;
+    item_->entries = &entry_;
+    item_->entry_count = 1;
+    ZkContentHeader* h = nullptr;
+    const int r = obj_page_object_create(f_.ctx(), item_, 0, &h);
+    flow_ = reinterpret_cast<ZkFlowRecord*>(h);
+    return r;
+  }
+  AnimatedImage* page(int32_t k) {
+    AnimatedImage* a = reinterpret_cast<AnimatedImage*>(1);
+    const int r = eng_object_page_get(f_.ctx(), doc_.get(), flow_, k, &a);
+    EXPECT_EQ(r == 0, a != nullptr) << "page " << k;
+    return a;
+  }
+  // The 1088 body in movie.bin: its type, 32-bit length, then the count.
+  size_t body_at() {
+    const auto& m = zktools::served_book["movie.bin"];
+    for (size_t i = m.size() - 8; i-- > 0;)
+      if (m[i] == 0x04 && m[i + 1] == 0x40 && m[i + 6] == 0 && m[i + 7] == 3) return i;
+    ADD_FAILURE() << "no 1088 body";
+    return 0;
+  }
+
+  ItemEntry entry_{};
+  ZkFlowRecord* flow_ = nullptr;
+  ItemEntry* saved_entries_ = nullptr;
+  int32_t saved_count_ = 0;
+};
+
+TEST_F(ImageBook, PagesCarryTheirLayerSetsDisplayTimesAndTransitions) {
+  ASSERT_EQ(open_flow(), 0);
+  ASSERT_NE(flow_, nullptr);
+  EXPECT_EQ(flow_->header.op_kind, 8);
+  EXPECT_EQ(flow_->img_page_count, 3);
+  EXPECT_EQ(flow_->img_page_id, 1u);
+  const struct {
+    const char* transition;
+    uint8_t layer_sets;
+    uint8_t first_display_time;
+  } want[] = {{"fade-in", 2, 6}, {"pushout-left", 1, 0}, {"randomblock", 1, 0}};
+  for (int32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    AnimatedImage* a = page(k);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->transition, code_of(want[k].transition));
+    EXPECT_EQ(a->transition_param, 4);
+    ASSERT_EQ(a->layer_count, want[k].layer_sets);
+    EXPECT_EQ(a->layers[0]->byte_d, want[k].first_display_time);
+    EXPECT_EQ(a->layers[0]->owner, a);
+    EXPECT_NE(a->base, nullptr);
+    // A second ask is answered from the cache.
+    EXPECT_EQ(page(k), a);
+  }
+  ASSERT_NE(doc_->page_cache, nullptr);
+  ASSERT_EQ(doc_->page_cache->count, 3u);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(doc_->page_cache->entries[i].page, i) << "kept in page order";
+  EXPECT_EQ(page(3), nullptr);
+  EXPECT_EQ(page(-1), nullptr);
+}
+
+TEST_F(ImageBook, AgeingKeepsTheShownPageLongestAndFreesTheRest) {
+  ASSERT_EQ(open_flow(), 0);
+  ASSERT_NE(page(0), nullptr);
+  ASSERT_NE(page(1), nullptr);
+  ASSERT_EQ(eng_object_page_use(f_.ctx(), doc_.get(), flow_, 1), 0);
+  EXPECT_NE(eng_object_page_use(f_.ctx(), doc_.get(), flow_, 2), 0) << "not cached";
+  const uint32_t kept[] = {2, 1, 0};  // after one, two and three ageings
+  for (uint32_t n : kept) {
+    ASSERT_EQ(eng_page_cache_age(f_.ctx(), doc_->page_cache), 0);
+    ASSERT_EQ(doc_->page_cache->count, n);
+    if (n) {
+      EXPECT_EQ(doc_->page_cache->entries[n - 1].page, 1u);
+    }
+  }
+  // An aged-out page is read again.
+  AnimatedImage* again = page(0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->transition, code_of("fade-in"));
+}
+
+TEST_F(ImageBook, BrokenOffsetTablesAreRefused) {
+  const size_t body = body_at();
+  struct Case {
+    const char* name;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    bool flow_made;
+  } cases[] = {
+      {"count past the bytes", body + 6, {0xFF, 0xFF}, false},
+      {"offset past the file", body + 8, {0xFF, 0xFF, 0xFF, 0xF0}, true},
+      {"offset at the body itself", body + 8, {0, 0, uint8_t(body >> 8), uint8_t(body)}, true},
+  };
+  const auto pristine = zktools::served_book;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (flow_) {
+      ASSERT_EQ(eng_flow_free(f_.ctx(), flow_), 0);
+      flow_ = nullptr;
+      obj_book_data_free(f_.ctx(), doc_.get());
+      obj_file_remove_all(f_.ctx(), &doc_->book_files);
+    }
+    zktools::served_book = pristine;
+    auto& movie = zktools::served_book["movie.bin"];
+    std::memcpy(movie.data() + c.at, c.bytes.data(), c.bytes.size());
+    const int r = open_flow();
+    EXPECT_EQ(r == 0, c.flow_made) << r;
+    if (!c.flow_made) continue;
+    EXPECT_EQ(page(0), nullptr);
+    EXPECT_NE(page(1), nullptr) << "the other pages stay readable";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Stepping over the written pages: the last layer set by 255, the page
+// bound with and without wrap, the shown page kept in the cache.
+TEST_F(ImageBook, SteppingUsesTheWrittenPages) {
+  ASSERT_EQ(open_flow(), 0);
+  item_->anim_step = -1;
+  item_->anim_count = -1;
+  item_->anim_timer = 0xFFFF;
+  doc_->tick_period = 50;
+  doc_->img_wrap = 0;
+  ImagePlace last{flow_, 0, -1, 255};
+  const int r = obj_imgflow_goto(f_.ctx(), doc_.get(), &last, 0);
+  EXPECT_EQ(item_->flow, &flow_->header) << r;
+  EXPECT_EQ(item_->img_page, 0);
+  EXPECT_EQ(item_->img_layer, 1) << "255 is the page's last layer set";
+  ImagePlace past{flow_, 3, -1, 0};
+  EXPECT_NE(obj_imgflow_goto(f_.ctx(), doc_.get(), &past, 0), 0);
+  EXPECT_EQ(item_->img_layer, 1) << "a refused step leaves the item";
+  doc_->img_wrap = 1;
+  obj_imgflow_goto(f_.ctx(), doc_.get(), &past, 0);
+  EXPECT_EQ(item_->img_page, 0);
+  EXPECT_EQ(item_->img_layer, 0);
+  obj_imgflow_release(f_.ctx(), item_);
+  item_->flow = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageBook, PositionsSplitIntoPageAndSubIndex) {
+  ASSERT_EQ(open_flow(), 0);
+  uint16_t page = 0;
+  uint8_t sub = 0;
+  ASSERT_EQ(eng_position_split(f_.ctx(), doc_.get(), flow_, 0x0305, &page, &sub), 0);
+  EXPECT_EQ(page, 3);
+  EXPECT_EQ(sub, 5);
+  EXPECT_EQ(eng_position_split(f_.ctx(), doc_.get(), flow_, 0x0305, nullptr, &sub), -252);
+}
+
+}  // namespace
