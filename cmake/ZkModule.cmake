@@ -34,6 +34,10 @@ function(zk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 reports -Wrestrict falsely on std::string appends when optimising.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 
