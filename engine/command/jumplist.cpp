@@ -195,3 +195,13 @@ int32_t cmd_jump_list_leave_256(EngObj* object) { return cmd_jump_list_close(obj
 int32_t cmd_panel_leave_256(EngObj* object) { return cmd_panel_mode_close(object, true); }
 
 int32_t cmd_kind5_leave_256(EngObj*) { return ZK_ERR_KIND_NOT_SERVED; }
+
+int32_t cmd_jump_list_available(EngObj* object, void* argument) {
+  auto* out = static_cast<int32_t*>(argument);
+  if (!out) return ZK_ERR_NULL_ARGUMENT;
+  *out = 0;
+  uint32_t flags = 0;
+  if (cmd_view_flags_read(object, &flags) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  *out = (flags & 1) ? 1 : 0;
+  return ZK_OK;
+}

@@ -107,3 +107,41 @@ bool cmd_panel_scroll_start(int32_t handler, int32_t first, int32_t last, uint32
       return false;
   }
 }
+
+namespace {
+
+TextBlockHolder* panel_of(EngObj* object) {
+  auto* r = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  TextBlockHolder* p = r ? r->panel : nullptr;
+  return p && cmd_typed_is(p, 4) ? p : nullptr;
+}
+
+}  // namespace
+
+TextBlockHolder* cmd_panel_new(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return nullptr;
+  return static_cast<TextBlockHolder*>(cmd_typed_array_new(ctx, kTypeDesc4, 1));
+}
+
+int32_t cmd_panel_free(EngineContentObject* object) {
+  auto* r = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  if (!r) return ZK_ERR_GENERAL;
+  if (!r->panel) return ZK_OK;
+  if (int32_t rc = cmd_typed_free_text_block(object->context, r->panel); rc != ZK_OK) return rc;
+  r->panel = nullptr;
+  return ZK_OK;
+}
+
+int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state) {
+  const TextBlockHolder* p = panel_of(object);
+  if (!p || !state) return ZK_ERR_GENERAL;
+  *state = cmd_panel_scroll_mode(p->first_visible, p->last_visible, p->count);
+  return ZK_OK;
+}
+
+int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total) {
+  const TextBlockHolder* p = panel_of(object);
+  if (!p || !first || !visible || !total) return ZK_ERR_GENERAL;
+  cmd_panel_range_of(p->first_visible, p->last_visible, p->count, first, visible, total);
+  return ZK_OK;
+}

@@ -144,6 +144,8 @@ int32_t init_text_block(ZkEngineContext* ctx, void* record) {
   auto* r = as<TextBlockHolder>(record);
   r->text = nullptr;
   r->count = 0;
+  r->first_visible = 0;
+  r->last_visible = -1;
   return embed_init(ctx, &r->area, kTypeDesc6);
 }
 

@@ -107,6 +107,11 @@ struct ContentObjectRecord {
   int16_t press_point[2];
   // Jump list: the page size its page steps keep (cleared when it opens).
   int32_t jump_page_size;
+  // The overlays: the jump list (kind 3), the text list (kind 2) and the
+  // information panel (kind 4); null while not shown.
+  struct ListViewRecord* jump_list;
+  struct ListViewRecord* text_list;
+  struct TextBlockHolder* panel;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -301,6 +306,9 @@ struct TextBlockHolder {
   ZkPtrArray* text;  // owned, with its elements; null when empty
   uint32_t count;
   ViewGeometry area;
+  // As the information panel: the first and last line drawn (-1: none yet).
+  int32_t first_visible;
+  int32_t last_visible;
 };
 int32_t cmd_typed_free_text_block(ZkEngineContext* ctx, TextBlockHolder* record);
 
@@ -2659,6 +2667,11 @@ int32_t cmd_local_image_kind(const char* name);
 // ------------------------------------------------------ jump list and information panel
 // The list and panel operations the per-kind commands of kinds 3 and 4 run.
 int32_t cmd_list_set_current(EngObj* object, int32_t index);
+// Frees a list record (type 14) and gives back the placement of the
+// current item's lines unless the item is a fixed page (kind 3).
+int32_t cmd_list_free(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list);
+// A panel record (type 4) on the context's pool, null when exhausted.
+TextBlockHolder* cmd_panel_new(ZkEngineContext* ctx);
 // Composes and draws the list from its first shown entry.
 int32_t cmd_list_compose(EngObj* object, int32_t first);
 int32_t cmd_list_get_current_entry(EngObj* object, int32_t* index);

@@ -42,7 +42,21 @@ class FollowUp : public ::testing::Test {
   void TearDown() override { zktest::real_follow_up = false; }
   int32_t run(uint16_t command) { return cmd_follow_up(&object, command); }
 
+  // The overlays as the list and the panel leave them.
+  void show_list(int32_t first, int32_t last, int32_t current, int32_t count) {
+    list.type = 14;
+    list.first_shown = first, list.last_shown = last, list.current = current, list.entry_count = count;
+    record.jump_list = &list;
+  }
+  void show_panel(int32_t first, int32_t last, uint32_t count) {
+    panel.type = 4;
+    panel.first_visible = first, panel.last_visible = last, panel.count = count;
+    record.panel = &panel;
+  }
+
   int host = 0;
+  ListViewRecord list{};
+  TextBlockHolder panel{};
   DocumentRecord document{};
   ViewerRecord viewer{};
   ContentObjectRecord record{};
@@ -111,8 +125,7 @@ TEST_F(FollowUp, JumpListAndPanelPassTheirStateWord) {
   record.kind = 3;
   for (const Case& c : cases) {
     heard.clear();
-    int32_t* l = zktest::follow_reads.list;
-    l[0] = c.first, l[1] = c.last, l[2] = c.current, l[3] = c.count;
+    show_list(c.first, c.last, c.current, c.count);
     EXPECT_EQ(run(33), 0);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].a4, c.want) << c.first << " " << c.current;
@@ -122,7 +135,7 @@ TEST_F(FollowUp, JumpListAndPanelPassTheirStateWord) {
   }
   record.kind = 4;
   heard.clear();
-  zktest::follow_reads.panel_state = 15;
+  show_panel(2, 5, 10);  // hidden lines both ways
   EXPECT_EQ(run(48), 0);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].a4, 15);
@@ -132,11 +145,9 @@ TEST_F(FollowUp, JumpListAndPanelPassTheirStateWord) {
 TEST_F(FollowUp, StateReadFailuresAndMissingNotifier) {
   zktest::FollowReads& r = zktest::follow_reads;
   record.kind = 4;
-  r.panel_result = -255;
-  EXPECT_EQ(run(48), -99);
+  EXPECT_EQ(run(48), -99);  // no panel
   record.kind = 3;
-  r.list_result = -3;
-  EXPECT_EQ(run(33), -99);
+  EXPECT_EQ(run(33), -99);  // no list
   record.kind = 1;
   r.page_result = -255;
   EXPECT_EQ(run(19), -3);
@@ -148,15 +159,17 @@ TEST_F(FollowUp, StateReadFailuresAndMissingNotifier) {
   // Without a notifier the panel and list states are still read.
   viewer.page_state_callback = nullptr;
   zktest::impl_calls.clear();
-  r.panel_result = r.list_result = 0;
   record.kind = 4;
+  EXPECT_EQ(run(48), -99);
+  show_panel(0, 0, 1);
   EXPECT_EQ(run(48), 0);
   record.kind = 3;
+  EXPECT_EQ(run(33), -99);
+  show_list(0, 0, 0, 1);
   EXPECT_EQ(run(33), 0);
-  ASSERT_EQ(zktest::impl_calls.size(), 2u);
   record.kind = 1;
   EXPECT_EQ(run(19), 0);
-  EXPECT_EQ(zktest::impl_calls.size(), 2u);  // page kinds read nothing
+  EXPECT_TRUE(zktest::impl_calls.empty());  // page kinds read nothing
   // A page kind needs its viewer.
   record.viewer = nullptr;
   EXPECT_EQ(run(19), -99);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/OpenFakes.h"
@@ -29,18 +30,39 @@ class JumpList : public zktest::ContentObjectTest {
   void TearDown() override {
     zktest::real_kind_switch = false;
     record_->kind = 0;
+    close_list();
+    close_panel();
     ContentObjectTest::TearDown();
   }
   int send(uint16_t code, void* a = nullptr, void* o = nullptr) { return cmd_control(object_, code, a, o, nullptr); }
-  // first, last, current, count
+  // A jump list of count entries showing first to last.
   void list(int32_t first, int32_t last, int32_t current, int32_t count) {
-    int32_t* l = zktest::follow_reads.list;
-    l[0] = first, l[1] = last, l[2] = current, l[3] = count;
+    if (!record_->jump_list) {
+      record_->jump_list = static_cast<ListViewRecord*>(cmd_typed_array_new(ctx(), kTypeDesc14, 1));
+      ASSERT_NE(record_->jump_list, nullptr);
+    }
+    ListViewRecord* l = record_->jump_list;
+    l->first_shown = first, l->last_shown = last, l->current = current, l->entry_count = count;
+  }
+  void close_list() {
+    if (record_->jump_list) {
+      EXPECT_EQ(cmd_list_free(ctx(), nullptr, record_->jump_list), 0);
+    }
+    record_->jump_list = nullptr;
   }
   std::vector<int32_t> state() {
-    const int32_t* l = zktest::follow_reads.list;
-    return {l[0], l[1], l[2], l[3]};
+    const ListViewRecord* l = record_->jump_list;
+    return {l->first_shown, l->last_shown, l->current, l->entry_count};
   }
+  // A panel of count lines showing first to last.
+  void panel(int32_t first, int32_t last, uint32_t count) {
+    if (!record_->panel) {
+      record_->panel = cmd_panel_new(ctx());
+      ASSERT_NE(record_->panel, nullptr);
+    }
+    record_->panel->first_visible = first, record_->panel->last_visible = last, record_->panel->count = count;
+  }
+  void close_panel() { EXPECT_EQ(cmd_panel_free(object_), 0); }
   std::vector<std::string> calls() {
     std::vector<std::string> out;
     for (const zktest::ImplCall& c : zktest::impl_calls) out.push_back(c.name);
@@ -84,12 +106,109 @@ TEST_F(JumpList, StepsMoveTheCurrentEntryAndPageTheShownRange) {
   // Codes 8 to 11 do nothing; an unreadable state or a failing compose is -3.
   zktest::impl_calls.clear();
   EXPECT_EQ(send(96, word(9)), 0);
-  EXPECT_EQ(calls(), std::vector<std::string>{"cmd_list_get_state"});
-  zktest::follow_reads.list_result = -255;
-  EXPECT_EQ(send(96, word(1)), -3);
-  zktest::follow_reads.list_result = 0;
+  EXPECT_TRUE(calls().empty());  // nothing composed
+  close_list();
+  EXPECT_EQ(send(96, word(1)), -3);  // no list
+  list(0, 3, 3, 10);
   zktest::impl_result = -255;
   EXPECT_EQ(send(96, word(1)), -3);
+}
+
+TEST_F(JumpList, ScrollingToAPerCentKeepsTheCurrentEntryShown) {
+  record_->kind = 3;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> before;  // first, last, current, count
+    uint32_t percent;
+    std::vector<int32_t> after;
+  } cases[] = {
+      {"to the middle, the current entry was above", {0, 3, 1, 20}, 50, {10, 13, 10, 20}},
+      {"to the start, the current entry was below", {10, 13, 13, 20}, 0, {0, 3, 3, 20}},
+      {"a current entry inside stays", {0, 3, 2, 4}, 0, {0, 3, 2, 4}},
+      {"100 starts at the last entry", {0, 3, 0, 20}, 100, {19, 19, 19, 20}},
+      {"an empty list starts at 0, not at -1", {-1, -1, 0xFFFF, 0}, 40, {0, -1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    list(c.before[0], c.before[1], c.before[2], c.before[3]);
+    zktest::impl_calls.clear();
+    EXPECT_EQ(send(114, word(c.percent)), 0) << c.what;
+    EXPECT_EQ(state(), c.after) << c.what;
+    ASSERT_EQ(zktest::impl_calls.size(), 1u) << c.what;
+    EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{uintptr_t(c.after[0])}) << c.what;
+  }
+  list(0, 3, 0, 20);
+  EXPECT_EQ(send(114, word(101)), -1);
+  EXPECT_EQ(state(), (std::vector<int32_t>{0, 3, 0, 20}));
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(114, word(10)), -3);
+  zktest::impl_result = 0;
+  close_list();
+  EXPECT_EQ(send(114, word(10)), -3);
+}
+
+TEST_F(JumpList, TheCurrentEntryIsOneOfTheList) {
+  int32_t index = 7;
+  EXPECT_EQ(cmd_list_get_current_entry(object_, &index), -255);  // no list
+  for (auto [current, count, result] :
+       {std::tuple{3, 10, 0}, {0xFFFF, 10, 0}, {2, 0, 0}, {10, 10, -255}, {-1, 10, -255}}) {
+    list(0, 3, current, count);
+    index = 7;
+    EXPECT_EQ(cmd_list_get_current_entry(object_, &index), result) << current << " of " << count;
+    EXPECT_EQ(index, current);
+  }
+  EXPECT_EQ(cmd_list_set_current(object_, 5), 0);
+  EXPECT_EQ(state()[2], 5);
+  EXPECT_EQ(cmd_list_get_current_entry(object_, nullptr), -255);
+  // A record of another type is no list.
+  record_->jump_list->type = 4;
+  EXPECT_EQ(cmd_list_set_current(object_, 1), -255);
+  int32_t v[4];
+  EXPECT_EQ(cmd_list_get_state(object_, &v[0], &v[1], &v[2], &v[3]), -255);
+  EXPECT_EQ(cmd_list_free(ctx(), nullptr, record_->jump_list), -252);
+  record_->jump_list->type = 14;
+  EXPECT_EQ(cmd_list_free(ctx(), nullptr, nullptr), -255);
+}
+
+TEST_F(JumpList, LeavingTheTextListFreesItAndShowsThePage) {
+  DocumentRecord document{};
+  ViewerRecord viewer{};
+  viewer.type = 2;
+  viewer.document = &document;
+  record_->viewer = &viewer;
+  record_->kind = 2;
+  record_->text_list = static_cast<ListViewRecord*>(cmd_typed_array_new(ctx(), kTypeDesc14, 1));
+  ASSERT_NE(record_->text_list, nullptr);
+  EXPECT_EQ(send(256), 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->text_list, nullptr);
+  EXPECT_EQ(document.display_flags, 254);
+  EXPECT_EQ(calls(), std::vector<std::string>{"cmd_view_update"});
+  // No list to free: -3, and the page is back all the same.
+  record_->kind = 2;
+  EXPECT_EQ(send(256), -3);
+  EXPECT_EQ(record_->kind, 1);
+  // Without a document the mask is not set: -3 after the list is gone.
+  record_->kind = 2;
+  record_->text_list = static_cast<ListViewRecord*>(cmd_typed_array_new(ctx(), kTypeDesc14, 1));
+  viewer.document = nullptr;
+  EXPECT_EQ(send(256), -3);
+  EXPECT_EQ(record_->text_list, nullptr);
+  record_->viewer = nullptr;
+}
+
+TEST_F(JumpList, TheViewTellsWhetherAJumpListCanOpen) {
+  record_->kind = 1;
+  int32_t out = 7;
+  for (auto [flags, want] : {std::pair{0x1u, 1}, {0x3u, 1}, {0x2u, 0}, {0x0u, 0}}) {
+    zktest::view_flags = flags;
+    ASSERT_EQ(send(34, &out), 0) << flags;
+    EXPECT_EQ(out, want) << flags;
+  }
+  zktest::view_flags = 1;
+  zktest::view_flags_result = -255;
+  EXPECT_EQ(send(34, &out), -3);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(send(34, nullptr), -1);
 }
 
 TEST_F(JumpList, PanelStepsFollowItsScrollState) {
@@ -99,12 +218,16 @@ TEST_F(JumpList, PanelStepsFollowItsScrollState) {
     uint32_t code;
     int32_t handler;  // -1 none; 0 page down, 1 page up, 2 line down, 3 line up
   } cases[] = {
-      {15, 0, 3}, {4, 0, 1}, {0, 6, -1}, {15, 1, 2}, {8, 7, 0}, {5, 1, -1},
-      {15, 2, 1}, {1, 4, -1}, {15, 3, 0}, {2, 5, -1}, {15, 9, -1},
+      {15, 0, 3}, {0, 6, -1}, {15, 1, 2}, {5, 1, -1},
+      {15, 2, 1}, {10, 4, -1}, {15, 3, 0}, {5, 5, -1}, {15, 9, -1},
+  };
+  // The scroll states 0, 5, 10 and 15 as a panel of 20 lines shows them.
+  auto show = [&](int32_t state) {
+    panel((state & 5) ? 4 : 0, (state & 10) ? 9 : 19, 20);
   };
   for (const Case& c : cases) {
     zktest::impl_calls.clear();
-    zktest::follow_reads.panel_state = c.state;
+    show(c.state);
     EXPECT_EQ(send(96, word(c.code)), 0) << c.state << " " << c.code;
     std::vector<uintptr_t> handlers;
     for (const zktest::ImplCall& call : zktest::impl_calls)
@@ -118,12 +241,14 @@ TEST_F(JumpList, PanelStepsFollowItsScrollState) {
   // Code 12 never passes the step check of 96; straight in it is -99.
   EXPECT_EQ(send(96, word(12)), -1);
   EXPECT_EQ(cmd_panel_step(object_, 12, nullptr), -99);
-  zktest::follow_reads.panel_state = 15;
+  show(15);
   zktest::impl_result = -255;
   EXPECT_EQ(send(96, word(1)), -3);
   zktest::impl_result = 0;
-  zktest::follow_reads.panel_result = -255;
-  EXPECT_EQ(send(96, word(1)), 0);  // an unreadable state steps nothing
+  close_panel();
+  zktest::impl_calls.clear();
+  EXPECT_EQ(send(96, word(1)), 0);  // without a panel nothing steps
+  EXPECT_TRUE(zktest::impl_calls.empty());
 }
 
 TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
@@ -135,12 +260,15 @@ TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
     EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << current << " of " << count;
   }
   record_->kind = 4;
-  for (auto [state, b, f] : {std::tuple{0, 0, 0}, {5, 1, 0}, {10, 0, 1}, {15, 1, 1}}) {
-    zktest::follow_reads.panel_state = state;
+  // first, last, line count: at the top and all shown, scrolled down to the
+  // end, at the top with more below, in the middle; an empty panel.
+  for (auto [first, last, count, b, f] :
+       {std::tuple{0, 9, 10u, 0, 0}, {4, 9, 10u, 1, 0}, {0, 4, 10u, 0, 1}, {2, 6, 10u, 1, 1}, {0, -1, 0u, 0, 0}}) {
+    panel(first, last, count);
     ASSERT_EQ(send(100, &back, &forward), 0);
-    EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << state;
+    EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << first << "-" << last << " of " << count;
   }
-  zktest::follow_reads.panel_result = -255;
+  close_panel();
   EXPECT_EQ(send(100, &back, &forward), -3);
   EXPECT_EQ(std::pair(back, forward), std::pair(0, 0));
   record_->kind = 11;
@@ -158,9 +286,14 @@ TEST_F(JumpList, RangesAndPointQueries) {
   ASSERT_EQ(cmd_jump_list_info_116(object_, &view), 0);
   EXPECT_EQ(std::vector<uint16_t>(values, values + 4), (std::vector<uint16_t>{2, 4, 10, 4}));
   EXPECT_EQ(cmd_jump_list_info_116(object_, nullptr), -1);
-  zktest::list_fake.range[0] = 3, zktest::list_fake.range[1] = 12, zktest::list_fake.range[2] = 40;
+  panel(3, 14, 40);
   ASSERT_EQ(cmd_panel_info_116(object_, &view), 0);
   EXPECT_EQ(std::vector<uint16_t>(values, values + 3), (std::vector<uint16_t>{3, 12, 40}));
+  panel(0, -1, 0);  // nothing to show
+  ASSERT_EQ(cmd_panel_info_116(object_, &view), 0);
+  EXPECT_EQ(std::vector<uint16_t>(values, values + 3), (std::vector<uint16_t>{0, 0, 0}));
+  close_panel();
+  EXPECT_EQ(cmd_panel_info_116(object_, &view), -3);
 
   // 278: the entry under the point, whether it is the current one; a point
   // outside every entry clears the hit values.

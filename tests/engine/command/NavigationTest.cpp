@@ -156,7 +156,7 @@ TEST_F(Navigation, HistoryStepsRunThoughTheViewOffersNoHistoryOperations) {
 
 TEST_F(Navigation, ValueCommandOfTheListKindsGoesToTheirScrolls) {
   const std::pair<uint8_t, const char*> kinds[] = {
-      {2, "cmd_list_scroll_percent_b"}, {3, "cmd_jump_list_scroll_percent"}, {4, "cmd_panel_scroll_percent"}};
+      {2, "cmd_list_scroll_percent_b"}, {4, "cmd_panel_scroll_percent"}};
   for (auto [kind, name] : kinds) {
     zktest::reset_switch_fakes();
     record_.kind = kind;
@@ -164,6 +164,11 @@ TEST_F(Navigation, ValueCommandOfTheListKindsGoesToTheirScrolls) {
     ASSERT_EQ(zktest::impl_calls.size(), 1u);
     EXPECT_EQ(zktest::impl_calls[0].name, name);
   }
+  // The jump list's scroll is real (JumpListTest): without a list, -3.
+  zktest::reset_switch_fakes();
+  record_.kind = 3;
+  EXPECT_EQ(send(114, word(30)), -3);
+  EXPECT_TRUE(zktest::impl_calls.empty());
   EXPECT_TRUE(zktest::navigation.calls.empty());
 }
 

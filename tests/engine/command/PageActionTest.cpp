@@ -127,8 +127,8 @@ TEST_F(PageAction, OtherKindsHaveTheirOwnAction) {
     int32_t result;
     int16_t kind_after = -1;  // -1: the kind itself
   } cases[] = {
-      {2, 1, "cmd_list_select", 7},
-      {3, 1, "cmd_list_get_current_entry", -3},
+      {2, 1, nullptr, -3, 1},  // the page is back, but there was no list to free
+      {3, 1, nullptr, -3},  // no jump list to go from
       {4, 1, "cmd_panel_mode_close", -99, 1},  // the panel closes even so
       {6, 1, "cmd_obj_action_6", 7},
       {7, 1, "cmd_selection_action_7", 7},
@@ -158,13 +158,39 @@ TEST_F(PageAction, OtherKindsHaveTheirOwnAction) {
   }
 }
 
+// The text list's pick shows the page again and closes the list.
+TEST_F(PageAction, PickingFromTheTextListReturnsToThePage) {
+  record_.kind = 2;
+  record_.text_list = static_cast<ListViewRecord*>(cmd_typed_array_new(ctx(), kTypeDesc14, 1));
+  ASSERT_NE(record_.text_list, nullptr);
+  zktest::flow_fakes.results["cmd_view_refresh_item"] = -255;
+  ReqActionResult result{};
+  EXPECT_EQ(cmd_list_select(f_.object(), &result), -3);
+  EXPECT_EQ(record_.kind, 2);  // the list stays up
+  EXPECT_NE(record_.text_list, nullptr);
+  EXPECT_EQ(result.code, 0);
+  zktest::flow_fakes.results.erase("cmd_view_refresh_item");
+  zktest::flow_fakes.calls.clear();
+  doc_.display_flags = 0;
+  result.text = reinterpret_cast<uint16_t*>(&result);
+  int16_t kind = -1;
+  EXPECT_EQ(cmd_step_action(f_.object(), &result, &kind), 0);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.text, nullptr);
+  EXPECT_EQ(record_.kind, 1);
+  EXPECT_EQ(record_.text_list, nullptr);
+  EXPECT_EQ(doc_.display_flags, 254);
+  EXPECT_EQ(refreshes(), 1);
+}
+
 TEST_F(PageAction, ViewInformationByKind) {
   ReqViewInfo info{};
   EXPECT_EQ(send(116, nullptr), -1);
   const struct {
     uint8_t kind;
     const char* called;
-  } cases[] = {{2, "cmd_list_view_info"}, {3, "cmd_list_get_state"}, {4, "cmd_panel_get_range"}};
+  } cases[] = {{2, "cmd_list_view_info"}};
   for (const auto& c : cases) {
     zktest::impl_calls.clear();
     zktest::impl_result = 0;
@@ -172,6 +198,12 @@ TEST_F(PageAction, ViewInformationByKind) {
     EXPECT_EQ(cmd_get_view_info(f_.object(), &info), 0);
     ASSERT_EQ(zktest::impl_calls.size(), 1u);
     EXPECT_EQ(zktest::impl_calls[0].name, c.called);
+  }
+  // The jump list and the panel read their own records (JumpListTest):
+  // with none shown there is nothing to report.
+  for (uint8_t kind : {3, 4}) {
+    record_.kind = kind;
+    EXPECT_EQ(cmd_get_view_info(f_.object(), &info), -3) << int(kind);
   }
   record_.kind = 13;
   EXPECT_EQ(cmd_get_view_info(f_.object(), &info), -2);

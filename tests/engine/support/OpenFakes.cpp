@@ -89,7 +89,6 @@ int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*
   return open_fake("cmd_doc_set_local_image");
 }
 int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }
-int32_t cmd_panel_free(EngineContentObject*) { return open_fake("cmd_panel_free"); }
 int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fake("cmd_kind_records_release"); }
 int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
   *out = zktest::step_may_move;

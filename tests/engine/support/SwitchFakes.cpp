@@ -31,6 +31,11 @@ EngineContentObject* start_engine_with_object() {
   return made.object;
 }
 
+ListViewRecord* jump_list_of(EngineContentObject* object) {
+  auto* r = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  return r ? r->jump_list : nullptr;
+}
+
 void reset_switch_fakes() {
   impl_calls.clear();
   impl_result = 0;
@@ -47,19 +52,6 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
   zktest::impl_calls.push_back({"cmd_view_flags_read", object, {}});
   if (zktest::view_flags_result == 0) *flags = zktest::view_flags;
   return zktest::view_flags_result;
-}
-
-int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state) {
-  zktest::impl_calls.push_back({"cmd_panel_scroll_state", object, {}});
-  *state = zktest::follow_reads.panel_state;
-  return zktest::follow_reads.panel_result;
-}
-
-int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count) {
-  zktest::impl_calls.push_back({"cmd_list_get_state", object, {}});
-  const int32_t* l = zktest::follow_reads.list;
-  *first = l[0], *last = l[1], *current = l[2], *count = l[3];
-  return zktest::follow_reads.list_result;
 }
 
 int32_t cmd_view_page_values(ZkEngineContext*, ViewerRecord*, int16_t* page, int32_t* current, int32_t* count) {
@@ -86,7 +78,6 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
-int32_t cmd_jump_list_available(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_list_available", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_count_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -117,7 +108,6 @@ int32_t cmd_layout_props_4355(EngObj* object, uint32_t v1, void* v2) { return zk
 // clang-format on
 // clang-format off
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
-int32_t cmd_jump_list_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_jump_list_scroll_percent", object, {zktest::as_word(v1)}); }
 int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_panel_scroll_percent", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
@@ -131,7 +121,6 @@ int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest
 int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_turn_flags_7", object, {}); }
 // clang-format on
 // clang-format off
-int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
@@ -139,26 +128,20 @@ int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_c
 int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
 // clang-format on
 
-// The list and panel operations below the jump-list and panel commands:
-// each records its call; the list's keep follow_reads.list as the real
-// ones would.
+// The list and panel operations below the jump-list and panel commands
+// that are not built yet: each records its call; the list's move the
+// object's jump list as the real ones would.
 namespace zktest {
 ListFake list_fake;
 }
-int32_t cmd_list_set_current(EngObj* object, int32_t index) {
-  zktest::follow_reads.list[2] = index;
-  return zktest::impl_call("cmd_list_set_current", object, {zktest::as_word(index)});
-}
 int32_t cmd_list_compose(EngObj* object, int32_t first) {
-  int32_t* l = zktest::follow_reads.list;
-  l[0] = first;
-  l[1] = std::min(first + zktest::list_fake.shown - 1, l[3] - 1);
-  l[2] = std::max(std::min(l[2], l[1]), l[0]);
+  // Shows list_fake.shown entries from first, as composing would.
+  if (ListViewRecord* l = zktest::jump_list_of(object)) {
+    l->first_shown = first;
+    l->last_shown = std::min(first + zktest::list_fake.shown - 1, l->entry_count - 1);
+    l->current = std::max(std::min(l->current, l->last_shown), l->first_shown);
+  }
   return zktest::impl_call("cmd_list_compose", object, {zktest::as_word(first)});
-}
-int32_t cmd_list_get_current_entry(EngObj* object, int32_t* index) {
-  *index = zktest::follow_reads.list[2];
-  return zktest::impl_call("cmd_list_get_current_entry", object, {});
 }
 int32_t cmd_list_entry_at_point(EngObj* object, int16_t x, int16_t y, int32_t* hit, int32_t* index) {
   *hit = zktest::list_fake.hit;
@@ -166,18 +149,12 @@ int32_t cmd_list_entry_at_point(EngObj* object, int16_t x, int16_t y, int32_t* h
   return zktest::impl_call("cmd_list_entry_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
 }
 int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* value) {
-  if (zktest::list_fake.hit) zktest::follow_reads.list[2] = zktest::list_fake.index;
+  if (ListViewRecord* l = zktest::jump_list_of(object); l && zktest::list_fake.hit) l->current = zktest::list_fake.index;
   *value = zktest::list_fake.value;
   return zktest::impl_call("cmd_list_select_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
 }
 int32_t cmd_panel_scroll(EngObj* object, int32_t handler) {
   return zktest::impl_call("cmd_panel_scroll", object, {zktest::as_word(handler)});
-}
-int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total) {
-  *first = zktest::list_fake.range[0];
-  *visible = zktest::list_fake.range[1];
-  *total = zktest::list_fake.range[2];
-  return zktest::impl_call("cmd_panel_get_range", object, {});
 }
 int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
   return zktest::impl_call("cmd_panel_mode_close", object, {zktest::as_word(reapply_geometry)});
@@ -185,7 +162,6 @@ int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
 // The kinds' actions (97) and view information (116) under the real
 // dispatch.
 // clang-format off
-int32_t cmd_list_select(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_list_select", object, {zktest::as_word(r)}); }
 int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_action_6", object, {zktest::as_word(r)}); }
 int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
 int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_selection_action_7", object, {}); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct EngineContentObject;
+struct ListViewRecord;
 
 namespace zktest {
 
@@ -42,8 +43,6 @@ extern bool real_follow_up;
 
 // What the follow-up's state reads give: a result each, then the values.
 struct FollowReads {
-  int32_t panel_result = 0, panel_state = 0;
-  int32_t list_result = 0, list[4] = {0, 0, 0, 0};  // first, last, current, count
   int32_t page_result = 0;
   int16_t page = 0;
   int32_t current = 0, count = 0;
@@ -55,15 +54,15 @@ struct FollowReads {
 };
 extern FollowReads follow_reads;
 
-// What the list and panel fakes answer: the entry under a point (hit flag,
-// index), the value a pick reports, the entries a page shows, the panel's
-// range (first, visible, total).
+// What the list fakes answer: the entry under a point (hit flag, index),
+// the value a pick reports, the entries a page shows.
 struct ListFake {
   int32_t hit = 0, index = 0, value = 0;
   int32_t shown = 4;
-  int32_t range[3] = {0, 0, 0};
 };
 extern ListFake list_fake;
+// The object's jump list, null when none is open.
+ListViewRecord* jump_list_of(EngineContentObject* object);
 
 // Starts the engine through the control entry with the platform allocator
 // on malloc and creates one content object of creation type 0; null when
