@@ -184,12 +184,14 @@ TEST_F(ImageBook, SteppingUsesTheWrittenPages) {
   item_->anim_timer = 0xFFFF;
   doc_->tick_period = 50;
   doc_->img_wrap = 0;
-  ImagePlace last{flow_, 0, -1, 255};
+  ImagePlace last{};
+  eng_place_init(&last, flow_, 0, -1, 255, 0, 0, 0);
   const int r = obj_imgflow_goto(f_.ctx(), doc_.get(), &last, 0);
   EXPECT_EQ(item_->flow, &flow_->header) << r;
   EXPECT_EQ(item_->img_page, 0);
   EXPECT_EQ(item_->img_layer, 1) << "255 is the page's last layer set";
-  ImagePlace past{flow_, 3, -1, 0};
+  ImagePlace past{};
+  eng_place_init(&past, flow_, 3, -1, 0, 0, 0, 0);
   EXPECT_NE(obj_imgflow_goto(f_.ctx(), doc_.get(), &past, 0), 0);
   EXPECT_EQ(item_->img_layer, 1) << "a refused step leaves the item";
   doc_->img_wrap = 1;
