@@ -56,6 +56,13 @@ int window_ready(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Picture& 
 
 }  // namespace
 
+int eng_place_init(ImagePlace* place, ZkFlowRecord* flow, uint16_t page, int32_t paragraph, uint8_t layer,
+                   int32_t value_a, int32_t value_b, uint8_t sub) {
+  if (!place) return ZK_ERR_ARGUMENT;
+  *place = ImagePlace{flow, page, paragraph, layer, value_a, value_b, sub, nullptr};
+  return ZK_OK;
+}
+
 int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* target, uint16_t flags) {
   if (!d || !target) return ZK_ERR_ARGUMENT;
   SectionItem* item = eng_current_item(ctx);
@@ -182,7 +189,8 @@ int obj_imgflow_next(ZkEngineContext* ctx, DocumentRecord* d) {
     return obj_imgflow_show(ctx, d, OBJ_STEP_TIMER);
   }
   if (p.item->page_image_mode == 1) return ZK_OK;
-  ImagePlace target{p.flow, p.item->img_page, -1, static_cast<uint8_t>(p.item->img_layer + 1)};
+  ImagePlace target{};
+  eng_place_init(&target, p.flow, p.item->img_page, -1, static_cast<uint8_t>(p.item->img_layer + 1), 0, 0, 0);
   if (p.item->img_layer + 1u < p.page->layer_count) return obj_imgflow_goto(ctx, d, &target, OBJ_STEP_NEXT_LAYER);
   if (p.item->img_page + 1u >= p.flow->img_page_count) return ZK_ERR_GENERAL;
   target.page = static_cast<uint16_t>(p.item->img_page + 1);
@@ -195,7 +203,8 @@ int obj_imgflow_prev(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!d) return ZK_ERR_ARGUMENT;
   if (imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
   if (p.item->page_image_mode == 1) return ZK_OK;
-  ImagePlace target{p.flow, p.item->img_page, -1, static_cast<uint8_t>(p.item->img_layer - 1)};
+  ImagePlace target{};
+  eng_place_init(&target, p.flow, p.item->img_page, -1, static_cast<uint8_t>(p.item->img_layer - 1), 0, 0, 0);
   if (p.item->img_layer == 0) {
     if (p.item->img_page == 0) return ZK_ERR_GENERAL;
     target.page = static_cast<uint16_t>(p.item->img_page - 1);

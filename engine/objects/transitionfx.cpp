@@ -76,23 +76,13 @@ int page_colour(const Frame& f, const imgtr::Picture& p, uint16_t* out) {
 
 // The base image at a point, clipped to a clip of its own coordinates.
 int draw_base(const Frame& f, const imgtr::Picture& p, const int16_t* point, const int16_t* clip) {
-  if (!p.page->base) return ZK_ERR_GENERAL;
-  return obj_image_draw_at(f.ctx, p.page->base, f.d, point, clip);
+  return eng_draw_page_image_at(f.ctx, f.d, p.flow, p.page, point, clip);
 }
 
 // The layer set's frames at a point, cut to a view rectangle.
 int draw_layers(const Frame& f, const imgtr::Picture& p, const int16_t* point, const int64_t* rect) {
-  if (!p.set->frames) return ZK_OK;
-  for (uint32_t k = 0; k < p.set->frame_count; ++k) {
-    ZkImageHandle* image = p.set->frames[k];
-    if (!image) continue;
-    const int64_t ox = p.set->offsets ? p.set->offsets[2 * k] : 0, oy = p.set->offsets ? p.set->offsets[2 * k + 1] : 0;
-    const int16_t at[2] = {s16(point[0] + ox), s16(point[1] + oy)};
-    const int16_t clip[4] = {s16(rect[0] - at[0]), s16(rect[1] - at[1]), s16(rect[2]), s16(rect[3])};
-    const int rc = obj_image_draw_at(f.ctx, image, f.d, at, clip);
-    if (rc != ZK_OK) return rc;
-  }
-  return ZK_OK;
+  const int16_t clip[4] = {s16(rect[0]), s16(rect[1]), s16(rect[2]), s16(rect[3])};
+  return eng_draw_layerset_at(f.ctx, f.d, p.flow, p.page, p.set, point, clip);
 }
 
 // A logical rectangle of a page: its background, the base image cut to the
@@ -100,30 +90,10 @@ int draw_layers(const Frame& f, const imgtr::Picture& p, const int16_t* point, c
 int draw_in_rect(const Frame& f, const imgtr::Picture& p, int64_t x, int64_t y, int64_t w, int64_t h,
                  const int16_t* point, const int16_t* clip, const int64_t* layer_clip) {
   if (w <= 0 || h <= 0) return ZK_OK;
-  uint16_t colour = 0;
-  int rc = page_colour(f, p, &colour);
-  if (rc == ZK_OK) rc = fill(f, x, y, w, h, colour);
-  if (rc != ZK_OK) return rc;
-  // The rectangle in the image's coordinates, cut to the clip.
-  int64_t cx = x - point[0], cy = y - point[1], cw = w, ch = h;
-  const int64_t x1 = std::min<int64_t>(cx + cw, int64_t(clip[0]) + clip[2]);
-  const int64_t y1 = std::min<int64_t>(cy + ch, int64_t(clip[1]) + clip[3]);
-  cx = std::max<int64_t>(cx, clip[0]);
-  cy = std::max<int64_t>(cy, clip[1]);
-  cw = x1 - cx;
-  ch = y1 - cy;
-  if (cw > 0 && ch > 0) {
-    const int16_t cut[4] = {s16(cx), s16(cy), s16(cw), s16(ch)};
-    rc = draw_base(f, p, point, cut);
-    if (rc != ZK_OK) return rc;
-  }
-  if (!layer_clip) return ZK_OK;
-  const int64_t lx = std::max<int64_t>(x, layer_clip[0]), ly = std::max<int64_t>(y, layer_clip[1]);
-  const int64_t lr = std::min<int64_t>(x + w, layer_clip[0] + layer_clip[2]);
-  const int64_t lb = std::min<int64_t>(y + h, layer_clip[1] + layer_clip[3]);
-  if (lr <= lx || lb <= ly) return ZK_OK;
-  const int64_t cut[4] = {lx, ly, lr - lx, lb - ly};
-  return draw_layers(f, p, point, cut);
+  const int16_t rect[4] = {s16(x), s16(y), s16(w), s16(h)};
+  const int16_t layers[4] = {layer_clip ? s16(layer_clip[0]) : int16_t(0), layer_clip ? s16(layer_clip[1]) : int16_t(0),
+                             layer_clip ? s16(layer_clip[2]) : int16_t(0), layer_clip ? s16(layer_clip[3]) : int16_t(0)};
+  return eng_draw_page_in_rect(f.ctx, f.d, p.flow, p.page, p.set, point, clip, layer_clip ? layers : nullptr, rect);
 }
 
 int previous(const Frame& f, imgtr::Picture* out) {

@@ -1678,6 +1678,18 @@ int obj_image_even_clip(ZkEngineContext* ctx, const BlendBuffer* image, int16_t*
 // image's own coordinates.
 int obj_image_draw_at(ZkEngineContext* ctx, ZkImageHandle* image, DocumentRecord* document, const int16_t* point,
                       const int16_t* clip);
+// Drawing a page of an image-object flow at a point: its base image cut
+// to a clip of the image's coordinates; its layer set (given the page's
+// colour) cut to a clip of page coordinates, the abort poll before each
+// layer; a rectangle filled with the page's colour with the base image and,
+// given a layer clip, the layer set in it. -252 null argument.
+int eng_draw_page_image_at(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, AnimatedImage* page,
+                           const int16_t* point, const int16_t* clip);
+int eng_draw_layerset_at(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, AnimatedImage* page,
+                         LayerSet* set, const int16_t* point, const int16_t* clip);
+int eng_draw_page_in_rect(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, AnimatedImage* page,
+                          LayerSet* set, const int16_t* point, const int16_t* image_clip, const int16_t* layer_clip,
+                          const int16_t* rect);
 // One transition tick on a context (the timer callback's body).
 int obj_anim_transition_step(ZkEngineContext* ctx, DocumentRecord* document);
 // The draw of an image-object page for a request: the running transition's
@@ -1697,7 +1709,15 @@ struct ImagePlace {
   uint16_t page;
   int32_t paragraph;  // -1: derived from the page
   uint8_t layer;
+  // Carried with the place, not read by the step engine.
+  int32_t value_a;
+  int32_t value_b;
+  uint8_t sub;        // the paragraph's sub-index
+  BlendBuffer* bitmap;
 };
+// Fills a place (its bitmap cleared); -252 for a null place.
+int eng_place_init(ImagePlace* place, ZkFlowRecord* flow, uint16_t page, int32_t paragraph, uint8_t layer,
+                   int32_t value_a, int32_t value_b, uint8_t sub);
 // Step flags of a move.
 enum : uint16_t {
   OBJ_STEP_DECIDES_FRAMES = 0x01,
@@ -1723,6 +1743,16 @@ int32_t obj_imgflow_display_tick(void* document);
 // The next and previous place of the current item (the page commands).
 int obj_imgflow_next(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_imgflow_prev(ZkEngineContext* ctx, DocumentRecord* document);
+// The current page number (1-based, over the item's page entries) and the
+// item's page total; both 0 when the item keeps no per-entry page counts.
+int obj_imgflow_progress(ZkEngineContext* ctx, DocumentRecord* document, int32_t* number, int32_t* total);
+// The current layer set's two values (its target page and anchor): both 0
+// when the first is 0.
+int obj_imgflow_layerset_values(ZkEngineContext* ctx, DocumentRecord* document, uint32_t* first, uint32_t* second);
+// Page n (1-based, over the item's page entries; an entry marked single
+// counts once when single is set): the page and its entry index.
+int obj_imgflow_page_by_number(ZkEngineContext* ctx, DocumentRecord* document, uint32_t n, int32_t single,
+                               AnimatedImage** out, uint32_t* entry);
 // The page an object id names: three base-62 digits in bytes 3, 2, 1;
 // -255 for another character.
 int obj_imgflow_page_of_id(uint32_t id, uint16_t* out);

@@ -13,6 +13,7 @@
 #include "engine/zkhost.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/ResourceFixture.h"
 #include "tests/engine/support/TimerFakes.h"
@@ -40,7 +41,10 @@ class DecodeQueueTest : public ::testing::Test {
     doc_.redraw_state = &redraw_;
     item_.document = &doc_;
     item_.image_header = &header_;
-    flow_.op_kind = 8;  // its stand-in page draw logs the ordinary redraw
+    // A bare header of an image-object flow: its handlers are scripted, the
+    // page draw logging the ordinary redraw.
+    flow_.op_kind = 8;
+    zktest::flow_fakes.imgflow_scripted = true;
     item_.flow = &flow_;
     ASSERT_EQ(eng_decode_queue_init(&item_.decode_queue), 0);
     f_.viewer()->document = &doc_;

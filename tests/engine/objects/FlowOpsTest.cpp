@@ -18,11 +18,18 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The dispatch is tested against hand-built records: the image-object
+// flow handlers only record their calls here.
+void reset_fakes() {
+  zktest::reset_flow_fakes();
+  zktest::flow_fakes.imgflow_scripted = true;
+}
+
 // A document with one section item whose current flow has the kind asked.
 class FlowOps : public ::testing::Test {
  protected:
   void SetUp() override {
-    zktest::reset_flow_fakes();
+    reset_fakes();
     items_[0] = &item_;
     doc_.items = items_;
     doc_.item_count = 1;
@@ -36,7 +43,7 @@ class FlowOps : public ::testing::Test {
     flow_.op_kind = 1;
     f_.viewer()->document = &doc_;
   }
-  void TearDown() override { zktest::reset_flow_fakes(); }
+  void TearDown() override { reset_fakes(); }
   ZkEngineContext* ctx() { return f_.ctx(); }
   const Calls& calls() { return zktest::flow_fakes.calls; }
 
@@ -245,7 +252,7 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
     } kinds[] = {{1, op.k1}, {2, op.k2}, {8, op.k8}};
     for (const auto& k : kinds) {
       if (!k.handler) continue;  // kinds whose handler is already built elsewhere
-      zktest::reset_flow_fakes();
+      reset_fakes();
       flow_.op_kind = k.kind;
       const int rc = op.call();
       const std::string expected = k.handler;
@@ -260,13 +267,13 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
       }
     }
     for (uint8_t kind = 3; kind <= 7; ++kind) {
-      zktest::reset_flow_fakes();
+      reset_fakes();
       flow_.op_kind = kind;
       EXPECT_EQ(op.call(), op.empty) << op.name << " kind " << +kind;
       EXPECT_TRUE(calls().empty()) << op.name << " kind " << +kind;
     }
     // A flow that takes part in no table, and no flow at all.
-    zktest::reset_flow_fakes();
+    reset_fakes();
     flow_.op_kind = 0;
     EXPECT_EQ(op.call(), ZK_ERR_GENERAL) << op.name;
     EXPECT_TRUE(calls().empty()) << op.name;
@@ -303,12 +310,12 @@ TEST_F(FlowOps, HandlerResultsPassThrough) {
 TEST_F(FlowOps, PreStepsAcceptOnlyTheKnownMasks) {
   int32_t done = 0;
   for (uint32_t mask : {1u, 0x1F0F78u, 0x1F0F7Bu}) {
-    zktest::reset_flow_fakes();
+    reset_fakes();
     EXPECT_EQ(flow_op_pre_forward(ctx(), &flow_, &doc_, mask, &done), 0) << std::hex << mask;
     EXPECT_EQ(calls(), (Calls{"obj_text_pre_forward"}));
   }
   for (uint32_t mask : {0u, 2u, 0x1F0F7Au, 0x1F0F79u, 0xFFFFFFFFu}) {
-    zktest::reset_flow_fakes();
+    reset_fakes();
     EXPECT_EQ(flow_op_pre_backward(ctx(), &flow_, &doc_, mask, &done), ZK_ERR_GENERAL) << std::hex << mask;
     EXPECT_TRUE(calls().empty());
   }
@@ -341,7 +348,7 @@ TEST_F(FlowOps, PageCommands) {
        "obj_text_edge_flags"}},
   };
   for (const Case& c : cases) {
-    zktest::reset_flow_fakes();
+    reset_fakes();
     zktest::flow_fakes.done = c.done;
     zktest::flow_fakes.paging_flags = c.paging;
     zktest::flow_fakes.edge_flags = c.edge;
@@ -359,13 +366,13 @@ TEST_F(FlowOps, PageCommandFailures) {
   EXPECT_EQ(calls().back(), "obj_text_page_next");
 
   // A failing pre-step is the command's result.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   zktest::flow_fakes.results["obj_text_pre_backward"] = ZK_ERR_NO_MEMORY;
   EXPECT_EQ(obj_page_turn_backward(ctx(), &doc_, 0), ZK_ERR_NO_MEMORY);
   EXPECT_EQ(calls(), (Calls{"obj_text_pre_backward"}));
 
   // An error already in the viewer: the move stands, no refresh.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   zktest::flow_fakes.paging_flags = 0x000A;
   f_.viewer()->abort_status = ZK_ERR_NO_MEMORY;
   EXPECT_EQ(obj_page_turn_forward(ctx(), &doc_, 0), 0);
@@ -435,14 +442,14 @@ TEST_F(FlowOps, RenderResetsPreloadsThenDraws) {
 
   // A failing reset or preload: -255 and nothing drawn.
   for (const char* failing : {"obj_textflow_preload"}) {
-    zktest::reset_flow_fakes();
+    reset_fakes();
     zktest::flow_fakes.results[failing] = ZK_ERR_NO_MEMORY;
     EXPECT_EQ(obj_flow_render(ctx(), &flow_, &item_, &r), ZK_ERR_GENERAL) << failing;
     EXPECT_EQ(calls().back(), failing);
   }
 
   // A failing draw (a composition without its lines) fails the render.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   CompositionState state{};
   record_.comp_state = &state;
   EXPECT_EQ(obj_flow_render(ctx(), &flow_, &item_, &r), ZK_ERR_GENERAL);
@@ -488,20 +495,20 @@ TEST_F(FlowOps, DrawStopsTheRunningPageObjectAroundThePage) {
   EXPECT_EQ(calls(), (Calls{"object stopped", "obj_imgflow_draw", "object started"}));
 
   // Also restarted after a failing draw; the failure is the result.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   zktest::flow_fakes.results["obj_imgflow_draw"] = ZK_ERR_NO_MEMORY;
   EXPECT_EQ(obj_flow_draw(ctx(), &flow_, &item_, &r), ZK_ERR_NO_MEMORY);
   EXPECT_EQ(calls(), (Calls{"object stopped", "obj_imgflow_draw", "object started"}));
 
   // A stopped object, display off or painting suspended: not touched.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   struct Case {
     int32_t state;
     uint8_t display;
     int32_t suspended;
   } cases[] = {{kPageObjectStopped, 1, 0}, {kPageObjectRunning, 0, 0}, {kPageObjectRunning, 1, 1}};
   for (const Case& c : cases) {
-    zktest::reset_flow_fakes();
+    reset_fakes();
     object.state = c.state;
     doc_.display_flags = c.display;
     doc_.painting_suspended = c.suspended;
@@ -584,7 +591,7 @@ TEST_F(FlowOps, ItemRedraw) {
   EXPECT_EQ(calls(), (Calls{"obj_imgflow_default_request", "obj_imgflow_draw"}));
 
   // An image-object flow under a running animation is redrawn by it.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   flow_.op_kind = 8;
   doc_.animation_running = 1;
   EXPECT_EQ(obj_item_redraw(ctx(), &item_, 0, 0), 0);
@@ -592,7 +599,7 @@ TEST_F(FlowOps, ItemRedraw) {
   doc_.animation_running = 0;
 
   // Without a default request: -252; a failing draw: -255.
-  zktest::reset_flow_fakes();
+  reset_fakes();
   flow_.op_kind = 3;
   EXPECT_EQ(obj_item_redraw(ctx(), &item_, 0, 0), ZK_ERR_ARGUMENT);
   flow_.op_kind = 8;

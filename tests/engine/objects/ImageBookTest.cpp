@@ -184,12 +184,14 @@ TEST_F(ImageBook, SteppingUsesTheWrittenPages) {
   item_->anim_timer = 0xFFFF;
   doc_->tick_period = 50;
   doc_->img_wrap = 0;
-  ImagePlace last{flow_, 0, -1, 255};
+  ImagePlace last{};
+  eng_place_init(&last, flow_, 0, -1, 255, 0, 0, 0);
   const int r = obj_imgflow_goto(f_.ctx(), doc_.get(), &last, 0);
   EXPECT_EQ(item_->flow, &flow_->header) << r;
   EXPECT_EQ(item_->img_page, 0);
   EXPECT_EQ(item_->img_layer, 1) << "255 is the page's last layer set";
-  ImagePlace past{flow_, 3, -1, 0};
+  ImagePlace past{};
+  eng_place_init(&past, flow_, 3, -1, 0, 0, 0, 0);
   EXPECT_NE(obj_imgflow_goto(f_.ctx(), doc_.get(), &past, 0), 0);
   EXPECT_EQ(item_->img_layer, 1) << "a refused step leaves the item";
   doc_->img_wrap = 1;
@@ -212,6 +214,85 @@ TEST_F(ImageBook, PositionsSplitIntoPageAndSubIndex) {
   EXPECT_EQ(page, 3);
   EXPECT_EQ(sub, 5);
   EXPECT_EQ(eng_position_split(f_.ctx(), doc_.get(), flow_, 0x0305, nullptr, &sub), -252);
+}
+
+}  // namespace
+
+namespace {
+
+// The written book paged forward and back through the object layer's page
+// commands, its transitions run on manual ticks. The book's images are not
+// decoded here (no host decoder): the still pages wait for their pictures,
+// and the frames are not compared.
+class ImageBookPaging : public ImageBook {
+ protected:
+  void SetUp() override {
+    ImageBook::SetUp();
+    item_->page_sizes[1] = zktools::kImagePageWidth;
+    item_->page_sizes[11] = zktools::kImagePageHeight;
+    item_->anim_step = -1;
+    item_->anim_count = -1;
+    item_->anim_timer = 0xFFFF;
+    doc_->writing_mode = 1;
+    doc_->user_value = &handle_;
+    doc_->tick_period = 50;
+    cmd_timers_reset(f_.ctx());
+  }
+  void TearDown() override {
+    if (item_->flow) obj_imgflow_release(f_.ctx(), item_);
+    cmd_timers_reset(f_.ctx());
+    ImageBook::TearDown();
+  }
+  // Ticks the running transition to its end; the number of ticks.
+  int run_transition() {
+    int ticks = 0;
+    while (ticks < 100 && (item_->anim_kind & OBJ_ANIM_TRANSITION)) {
+      EXPECT_EQ(obj_anim_transition_step(f_.ctx(), doc_.get()), 0);
+      ++ticks;
+    }
+    EXPECT_EQ(item_->anim_kind & OBJ_ANIM_TRANSITION, 0);
+    EXPECT_EQ(item_->anim_timer, 0xFFFF);
+    return ticks;
+  }
+
+  int handle_ = 1;
+};
+
+TEST_F(ImageBookPaging, ForwardAndBackThroughThePageCommands) {
+  ASSERT_EQ(open_flow(), 0);
+  // Entering the flow comes in with the first page's fade-in: 12 steps,
+  // the final state, the stop.
+  ASSERT_EQ(flow_op_enter_start(f_.ctx(), &flow_->header, doc_.get(), 0, 0), 0);
+  EXPECT_EQ(item_->anim_count, 12);
+  EXPECT_EQ(run_transition(), 13);
+  // Forward: the first page's second layer set, with no transition.
+  ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(item_->img_page, 0);
+  EXPECT_EQ(item_->img_layer, 1);
+  EXPECT_EQ(item_->anim_kind & OBJ_ANIM_TRANSITION, 0);
+  // Forward: the second page pushes the first out, the third comes in
+  // random blocks.
+  for (uint16_t page : {1, 2}) {
+    ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+    EXPECT_EQ(item_->img_page, page);
+    EXPECT_EQ(item_->img_layer, 0);
+    EXPECT_NE(item_->anim_kind & OBJ_ANIM_TRANSITION, 0);
+    EXPECT_EQ(item_->img_prev_page, page - 1);
+    EXPECT_EQ(run_transition(), 13);
+  }
+  // Nothing after the last page: the command succeeds without a move.
+  EXPECT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(item_->img_page, 2);
+  // Back: the second page's last layer set, without a transition; its show
+  // waits for the pictures.
+  ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(item_->img_page, 1);
+  EXPECT_EQ(item_->img_layer, 0);
+  EXPECT_EQ(item_->anim_kind & OBJ_ANIM_TRANSITION, 0);
+  EXPECT_EQ(item_->img_pending_show, OBJ_STEP_BACK);
+  ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(item_->img_page, 0);
+  EXPECT_EQ(item_->img_layer, 1);
 }
 
 }  // namespace

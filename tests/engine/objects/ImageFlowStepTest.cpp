@@ -8,7 +8,8 @@ namespace {
 class ImageFlowStepTest : public ImageFlowFixture {
  protected:
   int go(uint16_t page, uint8_t layer, uint16_t flags) {
-    const ImagePlace target{&flow_, page, -1, layer};
+    ImagePlace target{};
+    eng_place_init(&target, &flow_, page, -1, layer, 0, 0, 0);
     return obj_imgflow_goto(ctx(), doc_.get(), &target, flags);
   }
 };

@@ -104,6 +104,9 @@ class Animation : public RuleObject {
     media_.object.resource = &resource_;
     media_.state = 1;
     media_.timer = 0xFFFF;
+    // The item is no image-object page: its redraw during the animation is
+    // only counted.
+    zktest::flow_fakes.results["obj_imgflow_animation_redraw"] = 0;
     eng_ptrarray_init(ctx(), &media_.frames, 3, 3);
     for (MediaFrame& f : frames_) eng_array_append(ctx(), &media_.frames, &f);
   }

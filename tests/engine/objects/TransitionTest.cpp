@@ -309,8 +309,9 @@ TEST_F(TransitionTest, ManualTicksOfTheShortestTransition) {
   ASSERT_EQ(obj_anim_transition_step(ctx(), doc_.get()), 0);
   EXPECT_NE(item_.anim_timer, 0xFFFF);
   ASSERT_EQ(obj_anim_transition_step(ctx(), doc_.get()), 0);
-  // s = 1, the final frame (s = 2), then the still page once stopped.
-  EXPECT_EQ(drawn_at, (std::vector<int32_t>{1, 2, -1}));
+  // The first frame drawn by the start's render, s = 1, the final frame
+  // (s = 2), then the still page once stopped.
+  EXPECT_EQ(drawn_at, (std::vector<int32_t>{0, 1, 2, -1}));
   EXPECT_EQ(item_.anim_timer, 0xFFFF);
   EXPECT_EQ(item_.anim_kind, 0);
 }

@@ -23,6 +23,9 @@ struct FlowFakes {
   // The view refresh is wrapped: every call is logged, and it runs the real
   // refresh only when this is set (else it answers its set result).
   bool real_refresh = false;
+  // The image-object flow handlers (ImgFlowWraps.cpp) answer their set
+  // results instead of running.
+  bool imgflow_scripted = false;
 };
 extern FlowFakes flow_fakes;
 void reset_flow_fakes();
