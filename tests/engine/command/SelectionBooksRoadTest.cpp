@@ -17,6 +17,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HitClassFakes.h"
@@ -378,6 +379,34 @@ TEST_P(SelectionBooksRoad, AWordAtAPointIsMarkedWhole) {
     EXPECT_GE(marked_count(), 1);
     EXPECT_LE(marked_count(), 20);
   }
+}
+
+// A selection kept across a recomposition at another text size: the same
+// text range, marked between its ends on the new lines.
+TEST_P(SelectionBooksRoad, ASelectionSurvivesARecompositionAtAnotherSize) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  ASSERT_NO_FATAL_FAILURE(enter(1));
+  sel().start = sel().end;
+  int32_t edge = 0, limit = 0;
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(lay_selection_by_mode(ctx_, 8, doc(), &edge, &limit, 1), 0);
+  SelectionSnapshot saved{};
+  int32_t size = 0;
+  ASSERT_EQ(lay_selection_snapshot(ctx_, &saved, &size), 0);
+  ASSERT_EQ(size, int32_t(sizeof saved));
+  ASSERT_GT(saved.anchor_position, saved.start_position);
+  const int32_t lines_before = item()->last_line - item()->first_line;
+  ASSERT_EQ(eng_style_set_size(ctx_, doc()->style, uint16_t(doc()->style->size_code + 4)), 0);
+  // The old lines go with the recomposition, and the ends with them.
+  eng_range_init_ex(&sel());
+  ASSERT_EQ(flow_op_recompose(ctx_, static_cast<ZkContentHeader*>(item()->flow), doc(), doc()->writing_mode), 0);
+  EXPECT_NE(item()->last_line - item()->first_line, lines_before) << "the size changed nothing";
+  int32_t done = -1;
+  ASSERT_EQ(lay_selection_restore(ctx_, &saved, 0, 0, &done), 0);
+  expect_marks_between_ends("restored");
+  SelectionSnapshot again{};
+  ASSERT_EQ(lay_selection_snapshot(ctx_, &again, &size), 0);
+  EXPECT_EQ(again.start_position, saved.start_position);
+  EXPECT_EQ(again.anchor_position, saved.anchor_position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, SelectionBooksRoad,
