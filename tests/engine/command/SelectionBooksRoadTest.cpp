@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/zkbase.h"
@@ -407,6 +408,15 @@ TEST_P(SelectionBooksRoad, ASelectionSurvivesARecompositionAtAnotherSize) {
   ASSERT_EQ(lay_selection_snapshot(ctx_, &again, &size), 0);
   EXPECT_EQ(again.start_position, saved.start_position);
   EXPECT_EQ(again.anchor_position, saved.anchor_position);
+
+  // Ends kept the wrong way round (here on one line) reset the selection.
+  ASSERT_EQ(lay_selection_clear(ctx_, doc()), 0);
+  SelectionSnapshot reversed = saved;
+  std::swap(reversed.start_position, reversed.anchor_position);
+  EXPECT_EQ(lay_selection_restore(ctx_, &reversed, 0, 0, &done), -255);
+  EXPECT_EQ(sel().start.node, nullptr);
+  EXPECT_EQ(sel().end.node, nullptr);
+  expect_marks_between_ends("reversed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, SelectionBooksRoad,
