@@ -419,6 +419,36 @@ TEST_P(SelectionBooksRoad, ASelectionSurvivesARecompositionAtAnotherSize) {
   expect_marks_between_ends("reversed");
 }
 
+// A selection over three pages restored with fit_start stays on the page
+// that holds its start and ends on that page's last selectable unit.
+TEST_P(SelectionBooksRoad, AThreePageSelectionFitsThePageOfItsStart) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  // Four pages on, then three back: the start's page, the anchor three
+  // pages further.
+  ReqStep step{16, 1, 1, 0};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0) << i;
+  int32_t start = -1, far = -1;
+  ASSERT_EQ(lay_item_first_text(doc(), &far), 0);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{4}), &step, nullptr), 0) << i;
+  ASSERT_EQ(lay_item_first_text(doc(), &start), 0);
+  const int32_t first_line = item()->first_line;
+  ASSERT_NO_FATAL_FAILURE(enter(1));
+  ASSERT_EQ(lay_selection_clear(ctx_, doc()), 0);
+  SelectionSnapshot saved{};
+  saved.viewer_type = 1;
+  saved.start_position = start;
+  saved.anchor_position = far;
+  saved.limit = 4000;
+  int32_t done = -1;
+  ASSERT_EQ(lay_selection_restore(ctx_, &saved, 1, 0, &done), 0);
+  EXPECT_EQ(item()->first_line, first_line) << "the page that holds the start";
+  EXPECT_EQ(sel().end.position, item()->last_line) << "the anchor on the page's last line";
+  expect_marks_between_ends("fitted");
+  EXPECT_GT(marked_count(), 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Books, SelectionBooksRoad,
                          ::testing::Values(Book{false, true}, Book{false, false}, Book{true, true}, Book{true, false}),
                          book_name);
