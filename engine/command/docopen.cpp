@@ -47,6 +47,11 @@ void release_text(ZkEngineContext* ctx, DocumentRecord* d) {
 void destroy_document(ZkEngineContext* ctx, ViewerRecord* v) {
   DocumentRecord* d = v->document;
   if (!d) return;
+  // The item's release saves the user-data file, but a plain book's page
+  // goes with its text first: a file that keeps the reading position is
+  // saved while the page is still composed, and the release then saves
+  // the notes alone.
+  if (d->text_reader && d->udt_save_mode == 1 && doc_udt_save_notes(ctx, nullptr, 2) == ZK_OK) d->udt_save_mode = 0;
   release_text(ctx, d);
   cmd_doc_settings_release(ctx, d);
   release(ctx, d->locator_path);
@@ -215,6 +220,12 @@ int32_t place_start(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, 
     if (start->third == -1) return obj_flow_show_start(ctx, d, item->flow, flags);
     return obj_flow_show_offset(ctx, d, item->flow, start->third, flags);
   }
+  // A plain book's one flow holds every place, as a place shown later
+  // finds it: a start there is not lost to the book's beginning.
+  if (start && d->content_kind == 2 && start->third > 0 && item->flow &&
+      static_cast<ZkContentHeader*>(item->flow)->op_kind == 1)
+    return obj_flow_show_position(ctx, d, static_cast<ZkContentHeader*>(item->flow), start->third, start->fourth,
+                                  flags);
   return obj_item_goto_start(ctx, d, flags);
 }
 

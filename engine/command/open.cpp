@@ -134,6 +134,9 @@ int32_t place_and_set(EngineContentObject* object, const EngineOpenParams* p, En
   if (p->view_settings && cmd_apply_view_settings(object, p->view_settings, rec->style) != ZK_OK)
     return ZK_ERR_STEP_FAILED;
   if (start_value(object, p, start) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  // A viewer that resumes at the resume mark has the user-data file's save
+  // keep it at the page shown last.
+  if (v->document) v->document->udt_save_mode = p->name_a_value == 1 ? 1 : 0;
   bool ok = cmd_doc_set_draw_mask(ctx, v, 254) == ZK_OK;
   if (ok && rec->switch_first == 1) ok = cmd_doc_set_switch_a(ctx, v, 1) == ZK_OK;
   if (ok && (p->option_flags & 0x4)) ok = cmd_doc_set_tristate(ctx, v, 1) == ZK_OK;

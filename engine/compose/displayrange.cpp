@@ -5,6 +5,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "engine/compose/viewaccess.h"
 
@@ -20,6 +21,17 @@ ZkPtrArray* displayed_lines(SectionItem* item) {
 // A text run counts its characters, any other run one unit.
 int64_t unit_count(const ContentNode* r) {
   return r->kind == 3 ? std::max<int64_t>(0, reinterpret_cast<const TextRunNode*>(r)->glyph_count) : 1;
+}
+
+// A position query of the displayed page into the text position of a
+// position record; the record's other fields stay as the caller set them.
+template <class Query>
+int into_position(DocumentRecord* d, TextPosition* out, Query query) {
+  if (!d || !out) return ZK_ERR_ARGUMENT;
+  int32_t position = -1;
+  if (query(&position) != ZK_OK) return ZK_ERR_GENERAL;
+  out->position = position;
+  return ZK_OK;
 }
 
 }  // namespace
@@ -125,4 +137,18 @@ int lay_line_run_at_text(const LineRecord* line, int32_t position, ContentNode**
     if (r && position >= r->start && int64_t(position) < int64_t(r->start) + r->length) return *out = r, ZK_OK;
   }
   return ZK_OK;
+}
+
+// The start, middle and end positions of the displayed page, as the flow
+// kinds' position operations answer them.
+int lay_item_start_position(ZkEngineContext*, DocumentRecord* d, TextPosition* out) {
+  return into_position(d, out, [&](int32_t* p) { return lay_item_first_text(d, p); });
+}
+
+int lay_item_position_c(ZkEngineContext*, DocumentRecord* d, TextPosition* out) {
+  return into_position(d, out, [&](int32_t* p) { return lay_item_middle_position(d, p); });
+}
+
+int lay_item_end_position(ZkEngineContext* ctx, DocumentRecord* d, TextPosition* out) {
+  return into_position(d, out, [&](int32_t* p) { return lay_item_last_text(ctx, d, p); });
 }

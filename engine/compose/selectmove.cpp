@@ -2,9 +2,13 @@
 // page, and re-marking exactly the runs whose marks change.
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/compose/selectaccess.h"
+#include "engine/compose/zkcompose.h"
 
 using namespace zksel;
 
@@ -153,14 +157,92 @@ bool last_unit_of(ZkEngineContext* ctx, const LineRecord* l, ZkTextEnd* out) {
   return false;
 }
 
+// The selection marks a run shows: its own, its glyphs' and its children's.
+void marks_of(const ContentNode* run, std::vector<int32_t>& out) {
+  out.clear();
+  out.push_back(run->flags & kSelectedBits);
+  out.push_back(run->colour);
+  if (const TextRunNode* t = text_of(run)) {
+    for (int32_t i = 0; i < glyph_count(run); ++i) {
+      out.push_back(t->glyphs[i].flags & kSelectedBits);
+      out.push_back(t->glyphs[i].one_a);
+    }
+  }
+  for (uint32_t i = 0; i < child_count(run); ++i) {
+    if (const ContentNode* c = child_at(run, i)) {
+      out.push_back(c->flags & kSelectedBits);
+      out.push_back(c->colour);
+    }
+  }
+}
+
+int unmark_and_mark(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range,
+                    const ZkPtrArray& new_range);
+
+// The marks of every run of the displayed lines, so that a walk that does
+// not list what it touches hands on only the runs it changed.
+using PageMarks = std::vector<std::pair<ContentNode*, std::vector<int32_t>>>;
+
+int page_marks(DocumentRecord* d, PageMarks* out) {
+  ZkPtrArray* lines = nullptr;
+  uint32_t first = 0, last = 0;
+  if (lay_range_line_indices(d, &lines, &first, &last) != ZK_OK) return ZK_ERR_GENERAL;
+  for (uint32_t i = first; i <= last && i < lines->count; ++i) {
+    auto* l = static_cast<LineRecord*>(lines->items[i]);
+    for (uint32_t k = 0; l && k < l->runs.items.count; ++k) {
+      auto* run = static_cast<ContentNode*>(l->runs.items.items[k]);
+      out->emplace_back(run, std::vector<int32_t>{});
+      marks_of(run, out->back().second);
+    }
+  }
+  return ZK_OK;
+}
+
+int changed_runs(ZkEngineContext* ctx, const PageMarks& before, ZkPtrArray* list) {
+  std::vector<int32_t> after;
+  for (const auto& [run, marks] : before) {
+    marks_of(run, after);
+    if (after != marks && eng_array_append_unique(ctx, list, run) != ZK_OK) return ZK_ERR_NO_MEMORY;
+  }
+  return ZK_OK;
+}
+
 }  // namespace
 
 namespace zksel {
 
-// Unmarks what left the range, marks what is in it, and lists both for the
-// redraw.
+// Unmarks what left the range and marks what is in it; only the runs whose
+// marks end up different are listed for the redraw (a run that stays
+// marked is not drawn again).
 int remark_ranges(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range, const ZkPtrArray& new_range,
-           ZkPtrArray* redraw_list) {
+                  ZkPtrArray* redraw_list) {
+  if (!redraw_list) return unmark_and_mark(ctx, d, old_range, new_range);
+  std::vector<ContentNode*> touched;
+  std::unordered_map<ContentNode*, std::vector<int32_t>> before;
+  for (const ZkPtrArray* list : {&old_range, &new_range}) {
+    for (uint32_t i = 0; i < list->count; ++i) {
+      auto* run = static_cast<ContentNode*>(list->items[i]);
+      auto [at, fresh] = before.try_emplace(run);
+      if (!fresh) continue;
+      touched.push_back(run);
+      marks_of(run, at->second);
+    }
+  }
+  if (const int rc = unmark_and_mark(ctx, d, old_range, new_range); rc != ZK_OK) return rc;
+  std::vector<int32_t> after;
+  for (ContentNode* run : touched) {
+    marks_of(run, after);
+    if (after != before[run] && eng_array_append_unique(ctx, redraw_list, run) != ZK_OK) return ZK_ERR_NO_MEMORY;
+  }
+  return ZK_OK;
+}
+
+}  // namespace zksel
+
+namespace {
+
+int unmark_and_mark(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old_range,
+                    const ZkPtrArray& new_range) {
   ZkTextRangeEx* r = range_of(d);
   const int type = viewer_type(ctx);
   ContentNode* early = nullptr;
@@ -173,7 +255,6 @@ int remark_ranges(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old
     auto* run = static_cast<ContentNode*>(old_range.items[i]);
     if (!is_text(run) && contains(new_range, run)) continue;
     if (lay_node_set_highlight(run, -1, 0) != ZK_OK) return ZK_ERR_GENERAL;
-    if (redraw_list && eng_array_append_unique(ctx, redraw_list, run) != ZK_OK) return ZK_ERR_NO_MEMORY;
   }
   for (uint32_t i = 0; i < new_range.count; ++i) {
     auto* run = static_cast<ContentNode*>(new_range.items[i]);
@@ -187,12 +268,11 @@ int remark_ranges(ZkEngineContext* ctx, DocumentRecord* d, const ZkPtrArray& old
     } else if (lay_node_set_highlight(run, -1, 1) != ZK_OK) {
       return ZK_ERR_GENERAL;
     }
-    if (redraw_list && eng_array_append_unique(ctx, redraw_list, run) != ZK_OK) return ZK_ERR_NO_MEMORY;
   }
   return ZK_OK;
 }
 
-}  // namespace zksel
+}  // namespace
 
 int lay_selection_by_mode(ZkEngineContext* ctx, int32_t mode, DocumentRecord* d, int32_t* edge,
                           int32_t* limit_reached, int32_t redraw_switch) {
@@ -316,6 +396,8 @@ int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* d) {
   ZkTextRangeEx* r = range_of(d);
   if (!r) return ZK_ERR_GENERAL;
   if (!run_of(r->start)) return ZK_OK;
+  PageMarks before;
+  if (page_marks(d, &before) != ZK_OK) return ZK_ERR_GENERAL;
   // Every step adds a unit, so the page's units bound the loop too.
   for (uint32_t guard = 0; guard <= 0xFFFF; ++guard) {
     int32_t edge = 0, limit = 0;
@@ -326,9 +408,7 @@ int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* d) {
   }
   RunList5 runs(ctx);
   if (runs.rc != ZK_OK) return runs.rc;
-  if (lay_collect_range_nodes(ctx, d, r->start.position, run_of(r->start), r->end.position, run_of(r->end),
-                              &runs.list, nullptr) != ZK_OK)
-    return ZK_ERR_GENERAL;
+  if (int rc = changed_runs(ctx, before, &runs.list); rc != ZK_OK) return rc;
   return redraw(ctx, d, &runs.list);
 }
 

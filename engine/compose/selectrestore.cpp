@@ -222,7 +222,8 @@ int lay_selection_restore(ZkEngineContext* ctx, const SelectionSnapshot* snap, i
   r->end.position = line->number;
   const int32_t start_line = has_start ? r->start.position : r->end.position;
   const int32_t anchor_line = r->end.position;
-  if (anchor_line < start_line) return fail();
+  // An anchor before the start is not restored, on one line as well.
+  if (anchor_line < start_line || (has_start && snap->anchor_position < snap->start_position)) return fail();
 
   // Move the page until the selection is on it.
   const bool lead_with_start = prefer_start || fit_start;

@@ -88,8 +88,16 @@ const ZkContentTypeOps* obj_content_type_ops(uint8_t flow_kind) {
 
 int obj_bookmark_fill(ZkEngineContext* ctx, DocumentRecord* document, BookmarkEntry* entry, uint32_t* content_flags) {
   if (!ctx || !document || !entry || !content_flags) return ZK_ERR_GENERAL;
-  if (!text_flow_of(eng_current_item(ctx))) return ZK_ERR_GENERAL;
-  // A text position: the caller stores the item's position and line attribute.
+  SectionItem* item = eng_current_item(ctx);
+  if (!text_flow_of(item)) return ZK_ERR_GENERAL;
+  // A text position: the caller stores the item's position and line
+  // attribute, so the position is brought up to the displayed page first.
+  // A page with nothing composed keeps the position the item had.
+  TextPosition here{};
+  lay_textpos_init(ctx, &here);
+  if (flow_op_start_position(ctx, document, &here) == ZK_OK && here.position >= 0) item->position = here.position;
+  // The flow the position lies in, as the position marks name it.
+  entry->page_id = item->flow_id;
   entry->type = 1;
   *content_flags = 0;
   return ZK_OK;

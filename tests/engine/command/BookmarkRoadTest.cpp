@@ -138,4 +138,68 @@ TEST_F(BookmarkRoad, NamedMarksSurviveCloseAndReopen) {
   EXPECT_EQ(cmd_global_state(), nullptr);
 }
 
+// The resume mark: a book read to its fourth page and closed with 18 opens
+// again, with the resume switch on, at the page 18 reported.
+TEST_F(BookmarkRoad, ReopenedBookResumesAtThePageItWasClosedOn) {
+  const std::string file = dir_ + "/resume.txt";
+  zktest::write_file(file, zktest::to_sjis(zktools::generate_plain_book(58, 200).utf8));
+  std::vector<uint16_t> path = zktest::u16(file);
+  if (path.empty() || path.back() != 0) path.push_back(0);
+  ReqRect rect{15, 0, 0, 400, 300};
+  int host = 0;
+  EngineOpenParams params{};
+  params.path = path.data();
+  params.rectangle = &rect;
+  params.host_data = &host;
+  params.name_a_value = 1;  // the first layout may use the resume mark
+
+  // Opens the book; answers the text position of the shown page's first line.
+  EngineContentObject* object = nullptr;
+  ZkEngineContext* ctx = nullptr;
+  uint32_t pool_before = 0;
+  auto open = [&]() -> int32_t {
+    object = zktest::start_engine_with_object();
+    if (!object || cmd_control(object, 4339, word(1), nullptr, nullptr) != 0) return -1;
+    ctx = object->context;
+    if (eng_pool_free_bytes(ctx, &pool_before) != 0 || cmd_control(object, 17, &params, nullptr, nullptr) != 0)
+      return -1;
+    SectionItem* item = eng_current_item(ctx);
+    auto* flow = item ? reinterpret_cast<ZkFlowRecord*>(item->flow) : nullptr;
+    if (!flow || !flow->comp_state || !flow->comp_state->lines) return -1;
+    for (uint32_t i = 0; i < flow->comp_state->lines->count; ++i) {
+      auto* line = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+      if (line->number == item->first_line) return line->text_first;
+    }
+    return -1;
+  };
+
+  ASSERT_EQ(open(), 0) << "a first open starts at the book's start";
+  for (int i = 0; i < 3; ++i) {
+    ReqStep step{16, 1, 0, 0};
+    ASSERT_EQ(cmd_control(object, 96, word(5), &step, nullptr), 0) << "forward " << i;
+  }
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(cmd_control(object, 161, &here, nullptr, nullptr), 0);
+  ASSERT_GT(here.third_value, 0) << "three pages on";
+  ReqPositionEntry reported{};
+  zktest::road_close(object, ctx, pool_before, &reported);
+  EXPECT_EQ(reported.third_value, here.third_value);
+
+  EXPECT_EQ(open(), reported.third_value) << "the page 18 reported";
+  ReqPositionEntry again{};
+  again.entry_index = -1;
+  ASSERT_EQ(cmd_control(object, 161, &again, nullptr, nullptr), 0);
+  EXPECT_EQ(again.position, here.position);
+  EXPECT_EQ(again.third_value, here.third_value);
+  // A book opened without the switch starts at its start, and keeps the mark.
+  zktest::road_close(object, ctx, pool_before);
+  params.name_a_value = 0;
+  EXPECT_EQ(open(), 0);
+  zktest::road_close(object, ctx, pool_before);
+  params.name_a_value = 1;
+  EXPECT_EQ(open(), reported.third_value) << "the mark survives an open that did not use it";
+  zktest::road_close(object, ctx, pool_before);
+}
+
 }  // namespace

@@ -137,6 +137,7 @@ class MarkupRoad : public ::testing::Test {
     params.rectangle = &rect_;
     params.view_settings = &settings;
     params.host_data = &host_;
+    params.name_a_value = resume_;
     zktest::draw_host_record();
     const int r = send(17, &params);
     if (drawn) *drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
@@ -202,6 +203,7 @@ class MarkupRoad : public ::testing::Test {
   uint32_t pool_before_ = 0;
   ReqRect rect_{15, 0, 0, 400, 300};
   int host_ = 0;
+  int32_t resume_ = 0;  // 1: the first layout may use the resume mark
 };
 
 std::vector<std::string> codes(const std::vector<std::string>& glyphs) {
@@ -618,6 +620,37 @@ TEST_F(MarkupRoad, APlaceReadIsShownAgainOnAMarkupBook) {
   item = eng_current_item(ctx_);
   EXPECT_EQ(item->flow, flow);
   EXPECT_EQ(item->first_line, line);
+  close_book();
+}
+
+// The resume mark of a markup book: read three pages on and closed with the
+// resume switch on, the book keeps the flow and offset 18 reported in its
+// resume mark. (Showing it takes the first layout's flow steps.)
+TEST_F(MarkupRoad, ClosingKeepsThePageInTheResumeMark) {
+  const MarkupBook book = make_book();
+  const std::string file = write_container(book.flows);
+  resume_ = 1;
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true), 0);
+  int r = 0;
+  for (int i = 0; i < 3; ++i) {
+    press(5, &r);
+    ASSERT_EQ(r, 0);
+  }
+  ReqPositionEntry reported{};
+  close_book(&reported);
+  ASSERT_GT(reported.third_value, 0) << "three pages on";
+
+  resume_ = 0;
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true), 0);
+  ViewerRecord* v = record_->viewer;
+  ASSERT_EQ(cmd_mark_is_valid(ctx_, v, 0), 1);
+  int32_t offset = -1, flow = -1;
+  int16_t pair[2] = {0, 0};
+  ASSERT_EQ(cmd_mark_get(ctx_, v, 0, &offset, &flow, pair, nullptr), 0);
+  EXPECT_EQ(offset, reported.third_value);
+  EXPECT_EQ(flow, reported.position);
   close_book();
 }
 

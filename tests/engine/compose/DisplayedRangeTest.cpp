@@ -8,6 +8,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
@@ -117,6 +118,37 @@ TEST_F(DisplayedRangeTest, FirstAndLastTextOverTheDisplayedLines) {
   EXPECT_EQ(lay_item_last_text(f_.ctx(), &doc_, &last), -255);
   range(3, 9);  // a line that is missing
   EXPECT_EQ(lay_item_first_text(&doc_, &first), -255);
+}
+
+// What history, progress and bookmarks read as the reading position: the
+// position operations of the text kinds over the displayed lines.
+TEST_F(DisplayedRangeTest, PositionOperationsAnswerThePageStartMiddleAndEnd) {
+  line(1, 40, 49);
+  line(2, 50, 54, {text(50, 5)});
+  line(3, 60, 69);
+  range(1, 3);
+  for (uint8_t kind : {uint8_t{1}, uint8_t{2}, uint8_t{8}}) {
+    SCOPED_TRACE(+kind);
+    flow_.header.op_kind = kind;
+    TextPosition start{-1, 3, 4, 5, 6, 7}, middle = start, end = start;
+    ASSERT_EQ(flow_op_start_position(f_.ctx(), &doc_, &start), 0);
+    ASSERT_EQ(flow_op_position_c(f_.ctx(), &doc_, &middle), 0);
+    ASSERT_EQ(flow_op_end_position(f_.ctx(), &doc_, &end), 0);
+    EXPECT_EQ(start.position, 40);
+    EXPECT_EQ(middle.position, 52);
+    EXPECT_EQ(end.position, 69);
+    // Only the text position is the query's.
+    EXPECT_EQ(start.object_offset, 3);
+    EXPECT_EQ(end.fixed_page, 7);
+  }
+  // A displayed line that is not composed: -255, the record untouched.
+  range(2, 7);
+  TextPosition kept{11, 0, -1, 0, 0, -1};
+  EXPECT_EQ(flow_op_start_position(f_.ctx(), &doc_, &kept), -255);
+  EXPECT_EQ(flow_op_end_position(f_.ctx(), &doc_, &kept), -255);
+  EXPECT_EQ(kept.position, 11);
+  EXPECT_EQ(lay_item_start_position(f_.ctx(), &doc_, nullptr), ZK_ERR_ARGUMENT);
+  EXPECT_EQ(lay_item_end_position(f_.ctx(), nullptr, &kept), ZK_ERR_ARGUMENT);
 }
 
 TEST_F(DisplayedRangeTest, SmallQueries) {

@@ -36,12 +36,15 @@ class PageHistoryTest : public ::testing::Test {
     text_.flag_word = 1;
     text_.comp_state = &state_;
     search_.header.op_kind = 2;
+    // The search page shows the same lines: only its kind differs.
+    search_.comp_state = &state_;
     entries_[0] = ItemEntry{&text_, 1, 0, 0, 0, {}};
     entries_[1] = ItemEntry{&search_, 2, 1, 0, 0, {}};
     item_->entries = entries_;
     item_->entry_count = 2;
     eng_selection_init(f_.ctx(), &item_->view);
     show(&text_, 1);
+    item_->first_line = item_->last_line = 1;
     // One page per line: the run at position 10 * k starts page k.
     for (int k = 0; k < 12; ++k) add_page(10 * k);
   }
@@ -71,7 +74,10 @@ class PageHistoryTest : public ::testing::Test {
     item_->flow_id = id;
   }
   // The reader is on the page starting at position 10 * k.
-  void on_page(int k) { item_->view.start = nodes_[k].get(); }
+  void on_page(int k) {
+    item_->view.start = nodes_[k].get();
+    item_->first_line = item_->last_line = k + 1;
+  }
   // The page the last restore put into the view.
   int32_t restored() {
     const ZkPtrArray& runs = item_->view.runs;
@@ -152,13 +158,14 @@ TEST_F(PageHistoryTest, FailuresLeaveTheHistoryAsItWas) {
   ASSERT_EQ(lay_history_push(f_.ctx(), &doc_), 0);
   HistoryNode* only = doc_.history.first;
 
-  // A position query that fails: the new node is not kept.
-  zktest::flow_fakes.results["lay_item_start_position"] = -255;
+  // A position query that fails (the displayed line is not composed): the
+  // new node is not kept.
+  item_->first_line = item_->last_line = 99;
   EXPECT_EQ(lay_history_push(f_.ctx(), &doc_), -255);
   EXPECT_EQ(doc_.history.count, 1);
   EXPECT_EQ(doc_.history.last, only);
   EXPECT_EQ(only->newer, nullptr);
-  zktest::flow_fakes.results.clear();
+  on_page(1);
 
   // An entry whose flow is gone from the item.
   only->flow_id = 77;

@@ -49,11 +49,12 @@ TEST_F(SelectMoveTest, UnitMovesExtendAndShrinkWithinAndAcrossRuns) {
   EXPECT_EQ(sel().end.offset, 0);
   EXPECT_EQ(marks(a_), "0111");
   EXPECT_EQ(marks(b_), "10");
-  EXPECT_EQ(redraw_log.calls.back(), (Runs{a_, b_}));
+  // Only the run whose marks changed is drawn again.
+  EXPECT_EQ(redraw_log.calls.back(), Runs{b_});
   ASSERT_EQ(move(4), 0);  // shrinks back: the run that left is redrawn unmarked
   EXPECT_EQ(marks(b_), "00");
   EXPECT_EQ(marks(a_), "0111");
-  EXPECT_EQ(redraw_log.calls.back(), (Runs{a_, b_}));
+  EXPECT_EQ(redraw_log.calls.back(), Runs{b_});
   for (int i = 0; i < 3; ++i) ASSERT_EQ(move(4), 0);  // down to one unit, which stays
   EXPECT_EQ(sel().end.offset, 1);
   EXPECT_EQ(marks(a_), "0100");

@@ -66,15 +66,6 @@ int obj_search_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32
 int obj_search_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_search_recompose");
 }
-int lay_item_start_position(ZkEngineContext*, DocumentRecord*, TextPosition*) {
-  return zktest::flow_op_called("lay_item_start_position");
-}
-int lay_item_position_c(ZkEngineContext*, DocumentRecord*, TextPosition*) {
-  return zktest::flow_op_called("lay_item_position_c");
-}
-int lay_item_end_position(ZkEngineContext*, DocumentRecord*, TextPosition*) {
-  return zktest::flow_op_called("lay_item_end_position");
-}
 int obj_search_free(ZkEngineContext*, ZkContentHeader*) {
   return zktest::flow_op_called("obj_search_free");
 }

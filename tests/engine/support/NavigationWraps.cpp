@@ -103,14 +103,14 @@ extern "C" int32_t ZK_WRAP(ZK_GOTO_END)(ZkEngineContext* ctx, ViewerRecord* view
 }
 extern "C" int32_t ZK_REAL(ZK_MARK_VALID)(ZkEngineContext*, ViewerRecord*, int32_t);
 extern "C" int32_t ZK_WRAP(ZK_MARK_VALID)(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index) {
-  if (page_fixture_active) return ZK_REAL(ZK_MARK_VALID)(ctx, viewer, index);
+  if (page_fixture_active || zktest::real_place) return ZK_REAL(ZK_MARK_VALID)(ctx, viewer, index);
   return zktest::open_fake("cmd_mark_is_valid");
 }
 extern "C" int32_t ZK_REAL(ZK_MARK_GET)(ZkEngineContext*, ViewerRecord*, int32_t, int32_t*, int32_t*, int16_t*,
                                         uint16_t*);
 extern "C" int32_t ZK_WRAP(ZK_MARK_GET)(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* offset,
                                         int32_t* flow, int16_t* pair, uint16_t* name) {
-  if (page_fixture_active) return ZK_REAL(ZK_MARK_GET)(ctx, viewer, index, offset, flow, pair, name);
+  if (page_fixture_active || zktest::real_place) return ZK_REAL(ZK_MARK_GET)(ctx, viewer, index, offset, flow, pair, name);
   *offset = 40;
   *flow = 3;
   return zktest::open_fake("cmd_mark_get");
