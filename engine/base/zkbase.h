@@ -1156,7 +1156,8 @@ int eng_slots_init(ZkImageSlotTable* table);
 int eng_slots_drop(ZkEngineContext* ctx, ZkImageSlotTable* table, uint32_t slot);
 int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* table);
 // Releases a handle: the tiled image is freed or the resource released
-// through the current document's list; the handle is marked and freed.
+// through the current document's list; the handle is marked and freed,
+// also while the abort poll says stop.
 int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* handle);
 
 int eng_range_init(ZkTextRange* range);
