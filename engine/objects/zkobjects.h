@@ -1846,8 +1846,13 @@ int obj_link_init(PageActionObject* object);
 // Frees the link's two strings; a null object gives 0, another kind -255.
 int obj_link_release(ZkEngineContext* ctx, PageActionObject* object);
 // A tap on a link: running media stop and the host hears "stop" (1) and
-// "ended" (7); a link into this book records the shown page in the history
-// and shows its target object, or else its target position, in the current
-// flow. -255 for another kind or a failed step; other link types do nothing.
+// "ended" (7); a link into this book records the shown page in the history,
+// then activates the item's entry whose id is the target object at the
+// target position (its anchor), or without a target object shows the target
+// position in the current flow. -255 for another kind or a failed step;
+// other link types do nothing more.
 int obj_link_action(ZkEngineContext* ctx, PageActionObject* object, void* unused, DocumentRecord* document,
                     uint32_t direction);
+// The link of a binary book's link area: its target page is the object,
+// its anchor the position (0: the page's start). -194 for ids past 31 bits.
+int obj_link_from_area(const ObjLinkArea* area, PageActionObject* out);
