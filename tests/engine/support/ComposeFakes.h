@@ -90,8 +90,7 @@ extern int32_t forwarded_argument;
 extern std::vector<uint16_t> applied_colours;
 extern int32_t status_check_result;
 
-// Line rebuilds, re-layouts and item image frees, in order; what the
-// rebuild answers.
+// Line rebuilds and re-layouts, in order; what the rebuild answers.
 extern std::vector<std::string> line_calls;
 extern int32_t line_rebuild_result;
 
