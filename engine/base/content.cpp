@@ -407,6 +407,19 @@ int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs) {
   return ZK_OK;
 }
 
+int eng_entry_refs_free_all(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!ctx || !ctx->globals || !d) return ZK_ERR_GENERAL;
+  int result = ZK_OK;
+  while (ZkListNode* n = d->entry_refs.head) {
+    auto* ref = static_cast<ZkEntryRef*>(n->data);
+    if (ref && obj_entry_release(ctx, ref) != ZK_OK) result = ZK_ERR_GENERAL;
+    pool_free(ctx, ref);
+    eng_list_unlink(&d->entry_refs, n);
+    eng_list_node_free(ctx, n);
+  }
+  return result;
+}
+
 int eng_flow_default_strings(ZkEngineContext* ctx, ZkFlowRecord* f, int refresh) {
   DocumentRecord* d = eng_current_document(ctx);
   if (!ctx || !ctx->globals || !f || !d) return ZK_ERR_GENERAL;

@@ -1241,6 +1241,9 @@ int eng_entry_ref_exists(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t 
 int eng_entry_refs_release_all(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t count);
 // One reference less for each of a list; those at 0 are freed.
 int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs);
+// Every entry reference of a document with what it resolved to, at its
+// teardown (no abort poll: nothing may stay behind).
+int eng_entry_refs_free_all(ZkEngineContext* ctx, DocumentRecord* document);
 
 // ------------------------------------------------ flow blocks and lines
 
