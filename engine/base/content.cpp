@@ -279,6 +279,7 @@ int eng_object_release(ZkEngineContext* ctx, ZkObjectRecord* o) {
   for (ZkListNode* n = d->entry_refs.head; n;) {
     ZkListNode* next = n->next;
     if (static_cast<ZkEntryRef*>(n->data)->owner_id == id) {
+      check(obj_entry_release(ctx, static_cast<ZkEntryRef*>(n->data)));
       pool_free(ctx, n->data);
       eng_list_unlink(&d->entry_refs, n);
       eng_list_node_free(ctx, n);
@@ -339,6 +340,7 @@ ZkEntryRef* eng_entry_ref_get(ZkEngineContext* ctx, ZkContentHeader* owner, uint
   ref->refcount = 3;
   // Insert in order: before the first larger key.
   if (eng_list_append(ctx, &d->entry_refs, ref) != ZK_OK) {
+    obj_entry_release(ctx, ref);
     pool_free(ctx, ref);
     return nullptr;
   }
@@ -377,6 +379,7 @@ int eng_entry_refs_release_all(ZkEngineContext* ctx, ZkContentHeader* owner, uin
     bool found = false;
     ZkListNode* n = find_ref(&d->entry_refs, id, static_cast<uint16_t>(i), &found);
     if (!found) continue;
+    obj_entry_release(ctx, static_cast<ZkEntryRef*>(n->data));
     pool_free(ctx, n->data);
     eng_list_unlink(&d->entry_refs, n);
     eng_list_node_free(ctx, n);
@@ -396,11 +399,25 @@ int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs) {
         eng_list_unlink(&d->entry_refs, n);
         eng_list_node_free(ctx, n);
       }
+      obj_entry_release(ctx, ref);
       pool_free(ctx, ref);
       refs->items[i] = nullptr;
     }
   }
   return ZK_OK;
+}
+
+int eng_entry_refs_free_all(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!ctx || !ctx->globals || !d) return ZK_ERR_GENERAL;
+  int result = ZK_OK;
+  while (ZkListNode* n = d->entry_refs.head) {
+    auto* ref = static_cast<ZkEntryRef*>(n->data);
+    if (ref && obj_entry_release(ctx, ref) != ZK_OK) result = ZK_ERR_GENERAL;
+    pool_free(ctx, ref);
+    eng_list_unlink(&d->entry_refs, n);
+    eng_list_node_free(ctx, n);
+  }
+  return result;
 }
 
 int eng_flow_default_strings(ZkEngineContext* ctx, ZkFlowRecord* f, int refresh) {

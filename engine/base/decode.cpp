@@ -700,6 +700,18 @@ int eng_cb_forward_viewer_style(ZkEngineContext* ctx, void* record) {
   return cmd_viewer_style_handler(ctx, ctx->globals->viewer, record, *static_cast<const int32_t*>(record));
 }
 
+namespace {
+
+// The colour over every layer set of an entry's animated image.
+int apply_to_layers(ZkEngineContext* ctx, const ObjEntryRecord* entry, uint16_t colour) {
+  const auto* image = static_cast<const AnimatedImage*>(entry->layers);
+  for (uint32_t k = 0; image->layers && k < image->layer_count; ++k)
+    if (image->layers[k] && lay_layerset_apply_color(ctx, image->layers[k], colour) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+}  // namespace
+
 int eng_cb_next_entry_color(ZkEngineContext* ctx, DocumentRecord*, void*) {
   SectionItem* item = eng_current_item(ctx);
   if (!item || !item->first_object || !(item->first_object->kind_flags & 8)) return ZK_ERR_GENERAL;
@@ -708,15 +720,13 @@ int eng_cb_next_entry_color(ZkEngineContext* ctx, DocumentRecord*, void*) {
   if (!entry || !entry->layers) return ZK_ERR_GENERAL;
   uint32_t next_sub = static_cast<uint32_t>(item->sub_index) + 1;
   if (entry->sub_colours && next_sub < entry->sub_count)
-    return lay_layerset_apply_color(ctx, entry->layers, entry->sub_colours[next_sub]) == ZK_OK ? ZK_OK
-                                                                                            : ZK_ERR_GENERAL;
+    return apply_to_layers(ctx, entry, entry->sub_colours[next_sub]);
   int64_t next = static_cast<int64_t>(item->entry_index) + 1;
   if (next >= item->entry_count || next > 0xFFFF) return ZK_OK;  // the last entry keeps its colour
   ZkEntryRef* next_ref = eng_entry_ref_get(ctx, item->first_object, static_cast<uint16_t>(next));
   auto* following = next_ref ? static_cast<ObjEntryRecord*>(next_ref->resolved) : nullptr;
   if (!following || !following->sub_colours || following->sub_count == 0) return ZK_ERR_GENERAL;
-  return lay_layerset_apply_color(ctx, entry->layers, following->sub_colours[0]) == ZK_OK ? ZK_OK
-                                                                                        : ZK_ERR_GENERAL;
+  return apply_to_layers(ctx, entry, following->sub_colours[0]);
 }
 
 int eng_decode_progress_result(void* in, int32_t* out) {

@@ -121,10 +121,8 @@ int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* t) {
 int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* h) {
   if (!ctx || !ctx->globals || !h || h->kind == kImageReleased) return ZK_ERR_GENERAL;
   ZkEngineGlobals* g = ctx->globals;
-  if (obj_viewer_busy_check(ctx)) {
-    if (g->viewer) g->viewer->abort_status = ZK_ERR_ABORTED;
-    return ZK_ERR_ABORTED;
-  }
+  // No abort poll here: a release is how a stopped read gives back what it
+  // made, and one that refused would leave the image without an owner.
   int result = ZK_OK;
   if (h->target) {
     if (h->kind == kImageTiled) {

@@ -1156,7 +1156,8 @@ int eng_slots_init(ZkImageSlotTable* table);
 int eng_slots_drop(ZkEngineContext* ctx, ZkImageSlotTable* table, uint32_t slot);
 int eng_slots_free(ZkEngineContext* ctx, ZkImageSlotTable* table);
 // Releases a handle: the tiled image is freed or the resource released
-// through the current document's list; the handle is marked and freed.
+// through the current document's list; the handle is marked and freed,
+// also while the abort poll says stop.
 int eng_image_release(ZkEngineContext* ctx, ZkImageHandle* handle);
 
 int eng_range_init(ZkTextRange* range);
@@ -1240,6 +1241,9 @@ int eng_entry_ref_exists(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t 
 int eng_entry_refs_release_all(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t count);
 // One reference less for each of a list; those at 0 are freed.
 int eng_entry_refs_unref_list(ZkEngineContext* ctx, ZkPtrArray* refs);
+// Every entry reference of a document with what it resolved to, at its
+// teardown (no abort poll: nothing may stay behind).
+int eng_entry_refs_free_all(ZkEngineContext* ctx, DocumentRecord* document);
 
 // ------------------------------------------------ flow blocks and lines
 

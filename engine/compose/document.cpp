@@ -164,6 +164,8 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   first(lay_list_free_nodes(ctx, &d->fonts));
   first(eng_list_free(ctx, &d->element_list));
   first(lay_para_cache_free(ctx, &d->para_cache));
+  // Entry references hold images of the resource list: they go first.
+  first(eng_entry_refs_free_all(ctx, d));
   // The background is usually listed too: its reference goes before the list does.
   if (d->background_resource) first(lay_resource_release(ctx, &d->resources, d->background_resource));
   d->background_resource = nullptr;

@@ -550,7 +550,11 @@ int lay_resource_unref(ZkEngineContext* ctx, ResourceRef* r, int32_t* out_freed)
 
 int lay_resource_release(ZkEngineContext* ctx, ZkList* list, ResourceRef* r) {
   if (!ctx || !list || !r) return ZK_ERR_GENERAL;
-  ZkListNode* node = r->refcount == 1 ? eng_list_find_data(ctx, list, r) : nullptr;
+  // Found without the abort poll: a release asked to stop would otherwise
+  // free the reference and leave its node in the list.
+  ZkListNode* node = nullptr;
+  for (ZkListNode* n = r->refcount == 1 ? list->head : nullptr; n && !node; n = n->next)
+    if (n->data == r) node = n;
   int32_t freed = 0;
   int result = lay_resource_unref(ctx, r, &freed);
   if (freed && node) {

@@ -43,7 +43,9 @@ struct SectionItem;
 
 // Frees the images a section item owns.
 int obj_item_images_free(ZkEngineContext* ctx, SectionItem* item);
-// Releases a page object record.
+// Releases a page object held alone (a PageActionObject on the engine pool)
+// through its kind's release and frees it; null gives 0, -255 when the
+// release fails (the object is freed all the same).
 int obj_page_object_release(ZkEngineContext* ctx, void* page_object);
 
 struct ZkFlowRecord;
@@ -63,7 +65,11 @@ struct ZkContentHeader;
 int obj_block_release(ZkEngineContext* ctx, BlockRecord* block);
 // Reads the attribute data of entry index of an owner into a reference
 // (tags 1093 and 1089); 0, -194 for a bad tag read, -255 for another tag.
+// The owner is an image-object flow of a binary book: entry k is the
+// animated image its media flow's offset table entry k points at; any other
+// owner has no entries (-255). obj_entry_release frees what a read made.
 int obj_entry_read(ZkEngineContext* ctx, ZkContentHeader* owner, uint16_t index, ZkEntryRef* ref);
+int obj_entry_release(ZkEngineContext* ctx, ZkEntryRef* ref);
 // Closes a file record of an object.
 int obj_file_record_close(ZkEngineContext* ctx, void* file);
 struct BookmarkEntry;
@@ -95,8 +101,9 @@ struct ObjCursorEntry {
 // 1 when (a, b) lies inside the part.
 int obj_hit_part_contains(ZkEngineContext* ctx, const ObjHitPart* part, int32_t a, int32_t b);
 
-// What an entry reference of an object resolves to: its layers and the
-// colour (5-6-5) of each of its sub-entries.
+// What an entry reference of an object resolves to: its layers (the
+// AnimatedImage read for the entry; its layer sets are the sub-entries) and
+// the colour (5-6-5) of each of its sub-entries.
 struct ObjEntryRecord {
   void* layers;
   uint16_t sub_count;
@@ -1843,3 +1850,39 @@ int eng_object_id_to_page(uint16_t* out, uint32_t id, DocumentRecord* document);
 // low byte. 0, -252 for a null argument.
 int eng_position_split(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow, int32_t position,
                        uint16_t* page, uint8_t* sub);
+
+// ------------------------------------------------ page action objects
+
+// An interactive object of a page (toggle 14, link 15, media 16). Every
+// kind starts with this header; release frees what the object owns and is
+// set by the kind's init. Only links are made so far.
+struct PageActionObject;
+using PageActionRelease = int (*)(ZkEngineContext* ctx, PageActionObject* object);
+inline constexpr uint32_t kPageActionLink = 15;
+struct PageActionObject {
+  uint32_t kind;
+  PageActionRelease release;
+  int32_t number;           // -1 at init
+  // Link fields.
+  uint32_t value;
+  uint8_t link_type;        // 0 a place in this book, 2 an external document
+  char* target_name;        // owned on the engine pool
+  char* target_mime;        // owned; the target's MIME type
+  int32_t target_position;
+  int32_t target_object;    // 0 none
+};
+// Header and defaults of a link; a null object gives -255.
+int obj_link_init(PageActionObject* object);
+// Frees the link's two strings; a null object gives 0, another kind -255.
+int obj_link_release(ZkEngineContext* ctx, PageActionObject* object);
+// A tap on a link: running media stop and the host hears "stop" (1) and
+// "ended" (7); a link into this book records the shown page in the history,
+// then activates the item's entry whose id is the target object at the
+// target position (its anchor), or without a target object shows the target
+// position in the current flow. -255 for another kind or a failed step;
+// other link types do nothing more.
+int obj_link_action(ZkEngineContext* ctx, PageActionObject* object, void* unused, DocumentRecord* document,
+                    uint32_t direction);
+// The link of a binary book's link area: its target page is the object,
+// its anchor the position (0: the page's start). -194 for ids past 31 bits.
+int obj_link_from_area(const ObjLinkArea* area, PageActionObject* out);

@@ -163,6 +163,8 @@ TEST_F(ContentRecordsTest, EntryReferencesAreSharedAndKeptInOrder) {
   ZkContentHeader owner_a{}, owner_b{};
   owner_a.source = &a;
   owner_b.source = &b;
+  // Owners without entries of their own: the reader is scripted.
+  zktest::read_entry = [](ZkEntryRef*) { return 0; };
   ZkEntryRef* a2 = eng_entry_ref_get(f_.ctx(), &owner_a, 2);
   ZkEntryRef* a0 = eng_entry_ref_get(f_.ctx(), &owner_a, 0);
   ZkEntryRef* b7 = eng_entry_ref_get(f_.ctx(), &owner_b, 7);

@@ -28,6 +28,7 @@ class NextEntryColourTest : public ::testing::Test {
     object_.kind_flags = 8;
     object_.source = &source_;
     item_.first_object = &object_;
+    for (int i = 0; i < 3; ++i) layers_[i].layer_count = i == 2 ? 2 : 1, layers_[i].layers = set_lists_[i];
     zktest::read_entry = [this](ZkEntryRef* ref) {
       if (ref->index >= 3) return -255;
       ref->resolved = &entries_[ref->index];
@@ -45,7 +46,10 @@ class NextEntryColourTest : public ::testing::Test {
   SectionItem* items_[1] = {};
   ZkSourceItem source_{};
   ZkContentHeader object_{};
-  int layers_[3] = {};
+  // Each entry's animated image: one layer set, one, then two.
+  LayerSet sets_[4] = {};
+  LayerSet* set_lists_[3][2] = {{&sets_[0]}, {&sets_[1]}, {&sets_[2], &sets_[3]}};
+  AnimatedImage layers_[3] = {};
   uint16_t colours_[3][2] = {{0x1111, 0x2222}, {0x3333, 0}, {0x5555, 0x6666}};
   ObjEntryRecord entries_[3] = {{&layers_[0], 2, colours_[0]},
                                 {&layers_[1], 1, colours_[1]},
@@ -61,7 +65,7 @@ TEST_F(NextEntryColourTest, TakesTheNextSubEntryThenTheNextEntrysFirst) {
       {0, 0, {0x2222}},  // the next sub-entry of the same entry
       {0, 1, {0x3333}},  // past its last sub-entry: the next entry's first
       {1, 0, {0x5555}},
-      {2, 0, {0x6666}},
+      {2, 0, {0x6666, 0x6666}},  // over each of its layer sets
       {2, 1, {}},        // the last entry's last sub-entry: no colour
   };
   for (const Case& c : cases) {

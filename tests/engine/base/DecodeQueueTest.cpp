@@ -265,7 +265,11 @@ TEST_F(DecodeQueueTest, ReleaseCancelsTheJobAndEmptiesTheQueue) {
   ResourceRef* b = resource("b.png");
   ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
   ASSERT_NE(eng_image_request(f_.ctx(), b, 2, 2), nullptr);
-  item_.pending_object = &doc_;
+  // A link waiting for its page; the release frees it and its strings.
+  auto* link = static_cast<PageActionObject*>(eng_pool_alloc(f_.pool(), sizeof(PageActionObject)));
+  ASSERT_EQ(obj_link_init(link), 0);
+  link->target_mime = eng_strdup(f_.ctx(), "text/html");
+  item_.pending_object = link;
   EXPECT_EQ(eng_decode_queue_release(f_.ctx(), queue()), 0);
   EXPECT_EQ(zktest::cancels, 1);
   EXPECT_EQ(doc_.jobs_in_flight, 0);

@@ -258,6 +258,7 @@ TEST_F(ImageHandleTest, RatioIsTheScaleThatReducesMost) {
 TEST_F(ImageHandleTest, TransitionsPlaceTheLayerTheFlagsSelect) {
   ResourceRef first_image{};
   ZkImageHandle first{0, &first_image};
+  zktest::layers_scripted = true;
   zktest::layers_image = &first;
   int layers = 0;
   ObjEntryRecord record{&layers, 0, nullptr};

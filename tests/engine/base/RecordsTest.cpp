@@ -127,16 +127,24 @@ TEST(Records, SlotTablesReleaseTheirHandles) {
   EXPECT_EQ(eng_slots_free(f.ctx(), empty), 0);
   EXPECT_EQ(f.pool()->used, used);
 
-  // A release asked to stop keeps the handle; a failing one still frees it.
-  // A reference nobody holds cannot be released.
-  ResourceRef* unheld = zktest::listed_resource(f.ctx(), &document.resources, "b.png", 0);
-  ZkImageHandle* h = handle(f, 1, unheld);
+  // A release while the poll says stop still gives the image back: the
+  // clean-up of a stopped read depends on it. A failing one still frees the
+  // handle; a reference nobody holds cannot be released.
+  ResourceRef* held = zktest::listed_resource(f.ctx(), &document.resources, "c.png", 2);
+  ZkImageHandle* stopped = handle(f, 1, held);
   zktest::busy_polls = 0;
   zktest::busy_after = 0;
-  EXPECT_EQ(eng_image_release(f.ctx(), h), -253);
-  EXPECT_EQ(f.viewer()->abort_status, -253);
-  EXPECT_EQ(h->kind, 1);
+  f.viewer()->abort_status = 0;
+  EXPECT_EQ(eng_image_release(f.ctx(), stopped), 0);
+  EXPECT_EQ(held->refcount, 1);  // the other holder keeps it
+  // The last holder's release takes the reference out of the list too.
+  const int listed = zktest::list_length(&document.resources);
+  EXPECT_EQ(eng_image_release(f.ctx(), handle(f, 1, held)), 0);
+  EXPECT_EQ(zktest::list_length(&document.resources), listed - 1);
+  EXPECT_EQ(f.viewer()->abort_status, 0);
   zktest::busy_after = -1;
+  ResourceRef* unheld = zktest::listed_resource(f.ctx(), &document.resources, "b.png", 0);
+  ZkImageHandle* h = handle(f, 1, unheld);
   EXPECT_EQ(eng_image_release(f.ctx(), h), -255);
   lay_resources_free_all(f.ctx(), &document.resources, 0);
   EXPECT_EQ(f.pool()->used, used);

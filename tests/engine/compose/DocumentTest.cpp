@@ -112,7 +112,7 @@ TEST_F(DocumentTest, CreatedWithItsItemSettingsAndInitialValuesAndTornDownLeavin
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), nullptr), 0);
 }
 
-TEST_F(DocumentTest, TeardownFreesABinaryBooksDataAndItsBibliographicRecord) {
+TEST_F(DocumentTest, TeardownFreesABinaryBooksDataItsBibliographicRecordAndEntryReferences) {
   DocumentRecord* d = lay_doc_create(f_.ctx());
   ASSERT_NE(d, nullptr);
   d->metadata = eng_meta_create(f_.ctx());
@@ -123,7 +123,17 @@ TEST_F(DocumentTest, TeardownFreesABinaryBooksDataAndItsBibliographicRecord) {
   ASSERT_NE(d->book_data, nullptr);
   *d->book_data = ObjBookData{};
   d->book_data->root_name = static_cast<char*>(block(16));
+  // Entry references of an object, and what one resolved to.
+  ZkSourceItem source{};
+  source.id = 12;
+  ZkContentHeader owner{};
+  owner.source = &source;
+  zktest::read_entry = [](ZkEntryRef*) { return 0; };
+  ASSERT_NE(eng_entry_ref_get(f_.ctx(), &owner, 0), nullptr);
+  ASSERT_NE(eng_entry_ref_get(f_.ctx(), &owner, 4), nullptr);
+  zktest::read_entry = nullptr;
   EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
+  EXPECT_EQ(d->entry_refs.head, nullptr);
   EXPECT_EQ(d->book_data, nullptr);
   EXPECT_EQ(d->metadata, nullptr);
   EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);

@@ -202,6 +202,8 @@ TEST_F(AnimationReadTest, AbortInTheFrameLoop) {
   EXPECT_EQ(f_.viewer()->last_result, -253);
   EXPECT_EQ(cur_.offset, w_.file("a.bin").offset_of("rec"));
   EXPECT_EQ(out_.base, nullptr);
+  // The base image and the frames registered before the stop go back.
+  expect_nothing_kept();
 }
 
 TEST_F(AnimationReadTest, HostileCountsAreRefusedBeforeAllocating) {

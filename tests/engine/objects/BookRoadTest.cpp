@@ -1,6 +1,7 @@
 // The writer's three-page binary book end to end: opened, its pages made
 // into flow records on demand, composed from the flow text, drawn on the
-// recording host and paged forward and back by the page commands.
+// recording host, paged forward and back by the page commands, and its link
+// followed to the page it names.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "engine/objects/zkobjects.h"
 #include "tests/engine/compose/PlainBookFixture.h"
 #include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/ValueFakes.h"
 #include "tests/engine/support/ViewMode.h"
 #include "tools/bookwriter/BookWriter.h"
 #include "tools/bookwriter/ServedBook.h"
@@ -131,6 +133,65 @@ TEST_F(BookRoad, PagesAreDrawnAndSteppedForwardAndBack) {
     ASSERT_EQ(page_index(), k);
     EXPECT_EQ(draw_shown(), pages[k]);
   }
+}
+
+std::vector<intptr_t> g_host_codes;
+int32_t record_host(void*, intptr_t code, uint16_t, intptr_t) {
+  g_host_codes.push_back(code);
+  return 0;
+}
+
+TEST_F(BookRoad, TheFirstPagesLinkShowsTheThirdAndRecordsTheFirst) {
+  open_book();
+  item_->flow_id = entries_[0].id;  // as the start-up names the first page
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  auto* first = static_cast<ZkFlowRecord*>(item_->flow);
+  ASSERT_NE(first->book_flow, nullptr);
+  ObjLinkAreas* links = first->book_flow->links;
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->count, 1);
+  PageActionObject link{};
+  ASSERT_EQ(obj_link_from_area(&links->areas[0], &link), 0);
+  EXPECT_EQ(link.kind, kPageActionLink);
+  EXPECT_EQ(link.number, -1);
+  EXPECT_EQ(link.target_object, 3);      // page 3
+  EXPECT_EQ(link.target_position, 258);  // at its anchor
+  g_host_codes.clear();
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(record_host);
+
+  // The third page's anchor as its flow's object lookup gives it.
+  auto* third = static_cast<ZkFlowRecord*>(entries_[2].record);
+  AnchorNode* anchor = nullptr;
+  ASSERT_EQ(obj_anchor_load(f_.ctx(), third->book_flow, 258, &anchor), 0);
+  ASSERT_NE(anchor, nullptr);
+  zktest::value_fakes.anchors[258] = anchor;
+  ASSERT_EQ(obj_link_action(f_.ctx(), &link, nullptr, doc_.get(), 1), 0);
+  EXPECT_EQ(g_host_codes, (std::vector<intptr_t>{1, 7}));  // stop, then ended
+  ASSERT_EQ(page_index(), 2);
+  EXPECT_EQ(draw_shown(), codes("Three!"));
+  EXPECT_EQ(lay_history_state(doc_.get()) & 1, 1);
+  // The page left is in the history, under its page's id.
+  ASSERT_NE(doc_->history.current, nullptr);
+  EXPECT_EQ(doc_->history.current->flow_id, 1);
+  EXPECT_EQ(item_->flow_id, 3u);
+
+  // A link to another document is not followed; a toggle is no link.
+  link.link_type = 2;
+  EXPECT_EQ(obj_link_action(f_.ctx(), &link, nullptr, doc_.get(), 1), 0);
+  EXPECT_EQ(page_index(), 2);
+  link.link_type = 0;
+  link.kind = 14;
+  EXPECT_EQ(obj_link_action(f_.ctx(), &link, nullptr, doc_.get(), 1), -255);
+  EXPECT_EQ(obj_link_release(f_.ctx(), &link), -255);
+  EXPECT_EQ(page_index(), 2);
+  // A target page the item does not hold fails; the page stays.
+  link.kind = kPageActionLink;
+  link.target_object = 9;
+  EXPECT_EQ(obj_link_action(f_.ctx(), &link, nullptr, doc_.get(), 1), -255);
+  EXPECT_EQ(obj_link_release(f_.ctx(), &link), 0);
+  f_.viewer()->host_callbacks[5] = nullptr;
+  zktest::value_fakes.anchors.clear();
+  EXPECT_EQ(lay_history_free(f_.ctx(), &doc_->history), 0);
 }
 
 }  // namespace

@@ -171,6 +171,59 @@ TEST_F(ImageBook, BrokenOffsetTablesAreRefused) {
   }
 }
 
+// The flow's entries as entry references: each page's animated image with
+// a colour per layer set, read once and shared, all given back with them.
+TEST_F(ImageBook, EntriesAreThePagesAnimatedImages) {
+  ASSERT_EQ(open_flow(), 0);
+  ZkSourceItem source{};
+  source.id = 77;
+  flow_->header.source = &source;
+  auto pass = [&] {
+    const uint8_t layer_sets[] = {2, 1, 1};
+    for (uint16_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      ZkEntryRef* ref = eng_entry_ref_get(f_.ctx(), &flow_->header, k);
+      ASSERT_NE(ref, nullptr);
+      EXPECT_EQ(eng_entry_ref_get(f_.ctx(), &flow_->header, k), ref);
+      auto* entry = static_cast<ObjEntryRecord*>(ref->resolved);
+      ASSERT_NE(entry, nullptr);
+      auto* image = static_cast<AnimatedImage*>(entry->layers);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->layer_count, layer_sets[k]);
+      EXPECT_NE(obj_layers_first_image(f_.ctx(), image), nullptr);
+      ASSERT_EQ(entry->sub_count, layer_sets[k]);
+      EXPECT_EQ(entry->sub_colours[0], 0xFFFF);  // no colour of its own: white
+    }
+    EXPECT_EQ(eng_entry_ref_get(f_.ctx(), &flow_->header, 3), nullptr);  // past the table
+    EXPECT_EQ(eng_entry_refs_release_all(f_.ctx(), &flow_->header, 4), 0);
+  };
+  pass();  // the document's resource list now knows the pictures
+  uint32_t before = 0, after = 0;
+  eng_pool_free_bytes(f_.ctx(), &before);
+  pass();
+  eng_pool_free_bytes(f_.ctx(), &after);
+  EXPECT_EQ(after, before);
+  // Only an image-object flow has entries to read.
+  ZkContentHeader other{};
+  other.source = &source;
+  other.op_kind = 1;
+  EXPECT_EQ(eng_entry_ref_get(f_.ctx(), &other, 0), nullptr);
+  flow_->header.source = nullptr;
+}
+
+// A layer placed on the item keeps its frames at the display level; a layer
+// the image lacks is refused.
+TEST_F(ImageBook, PlacingALayerNeedsTheLayer) {
+  ASSERT_EQ(open_flow(), 0);
+  AnimatedImage* a = page(0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(obj_layer_place(f_.ctx(), a, 1), 0);
+  EXPECT_EQ(obj_layer_place(f_.ctx(), a, 2), -255);
+  EXPECT_EQ(obj_layer_place(f_.ctx(), nullptr, 0), -255);
+  EXPECT_EQ(obj_layer_place_image(f_.ctx(), a, a->base), 0);
+  EXPECT_EQ(obj_layer_place_image(f_.ctx(), a, nullptr), -255);
+}
+
 }  // namespace
 
 namespace {

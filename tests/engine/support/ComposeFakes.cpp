@@ -68,6 +68,7 @@ void reset_fakes() {
   composed.clear();
   colours_seen.clear();
   compose_fixed = nullptr;
+  layers_scripted = false;
   layers_image = nullptr;
   placed.clear();
   line_calls.clear();
@@ -113,7 +114,6 @@ int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
   zktest::redraws.push_back("object");
   return 0;
 }
-int obj_page_object_release(ZkEngineContext*, void*) { return 0; }
 
 // A binary that links the real host decodes with it.
 #ifndef ZK_REAL_HOST
@@ -172,16 +172,9 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
 #endif
 
 
-int lay_layer_set_free(ZkEngineContext*, void*) {
-  zktest::released.push_back("layers");
-  return 0;
-}
 int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
   zktest::released.push_back("placement");
   return 0;
-}
-int obj_entry_read(ZkEngineContext*, ZkContentHeader*, uint16_t, ZkEntryRef* ref) {
-  return zktest::read_entry ? zktest::read_entry(ref) : 0;
 }
 
 int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
@@ -194,10 +187,6 @@ int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int3
   return viewer ? 0 : -255;
 }
 
-// The page object's hit test: inside the part's rectangle, far edges out.
-int obj_hit_part_contains(ZkEngineContext*, const ObjHitPart* part, int32_t a, int32_t b) {
-  return a >= part->x && a < part->x + part->width && b >= part->y && b < part->y + part->height;
-}
 
 namespace zktest {
 std::vector<uint16_t> applied_colours;
@@ -222,23 +211,11 @@ int lay_line_relayout(ZkEngineContext*, DocumentRecord*, LineRecord*) {
   zktest::line_calls.push_back("relayout");
   return 0;
 }
-int obj_item_images_free(ZkEngineContext*, SectionItem*) {
-  zktest::line_calls.push_back("images");
-  return 0;
-}
 
 namespace zktest {
+bool layers_scripted = false;
 ZkImageHandle* layers_image = nullptr;
 std::vector<std::string> placed;
-}
-ZkImageHandle* obj_layers_first_image(ZkEngineContext*, void*) { return zktest::layers_image; }
-int obj_layer_place(ZkEngineContext*, void*, uint16_t layer) {
-  zktest::placed.push_back("layer:" + std::to_string(layer));
-  return 0;
-}
-int obj_layer_place_image(ZkEngineContext*, void*, ZkImageHandle*) {
-  zktest::placed.push_back("image");
-  return 0;
 }
 
 namespace zktest {

@@ -66,7 +66,7 @@ extern std::function<int(ZkFlowRecord* flow, uint16_t index)> load_position;
 extern int regions_released;
 
 // Owned parts of flows and objects released so far, by name; what the
-// entry reader answers (unset: 0).
+// entry reader answers (unset: the real reader; see LayeredObjectWraps.cpp).
 extern std::vector<std::string> released;
 extern std::function<int(ZkEntryRef* ref)> read_entry;
 
@@ -90,12 +90,13 @@ extern int32_t forwarded_argument;
 extern std::vector<uint16_t> applied_colours;
 extern int32_t status_check_result;
 
-// Line rebuilds, re-layouts and item image frees, in order; what the
-// rebuild answers.
+// Line rebuilds and re-layouts, in order; what the rebuild answers.
 extern std::vector<std::string> line_calls;
 extern int32_t line_rebuild_result;
 
-// The first image of any layer set; layers and images placed, in order.
+// Set, layer placement is scripted: the first image of any layer set is
+// layers_image, and layers and images placed are recorded in order.
+extern bool layers_scripted;
 extern ZkImageHandle* layers_image;
 extern std::vector<std::string> placed;
 
