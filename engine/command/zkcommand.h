@@ -107,6 +107,8 @@ struct ContentObjectRecord {
   int16_t press_point[2];
   // Jump list: the page size its page steps keep (cleared when it opens).
   int32_t jump_page_size;
+  // Object mode: the object-flags word (0 at creation; no command sets it).
+  uint16_t object_flags;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1913,10 +1915,17 @@ int32_t cmd_view_run(ViewerRecord* viewer, int32_t (*op)(void* data), void* data
 // What the follow-up gathers for the notifier; each 0 or a failure code.
 int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state);  // 0, 5, 10 or 15
 int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count);
+// The page values: the reading percent and the view's pair (current, count).
 int32_t cmd_view_page_values(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* page, int32_t* current,
                              int32_t* count);
+// The state values: the step flags, the edge flags, the kinds of the
+// previous and next pages, and the item's origin and size.
 int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* value, int16_t* flags,
                               int32_t position[2], int16_t rect[4]);
+// The current item's origin and size into a geometry of type 6 or 7
+// (values 2, 3, 5, 6 and again 8, 9, 11, 12); -252 for another type, -255
+// without an item; the result is stored in both result words as it is.
+int32_t cmd_view_geometry_read(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* out);
 
 // ------------------------------------------------ object sub-record renewal
 // Frees the record in the object's field when there is one and stores a

@@ -204,6 +204,53 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
   close_book();
 }
 
+struct PageState {
+  int32_t percent, page, count, flags;
+  PageStateRecord record;
+};
+std::vector<PageState> page_states;
+
+int32_t keep_page_state(int32_t percent, int32_t page, int32_t count, int32_t flags, const PageStateRecord* r,
+                        void*) {
+  page_states.push_back({percent, page, count, flags, r ? *r : PageStateRecord{}});
+  return 0;
+}
+
+// What the notifier hears is the page's own state: the reading percent the
+// slider reads back, the step flags (back offered once off the first page,
+// none at the end), the edge flags and the item's view rectangle.
+TEST_F(FirstPageRoad, TheNotifierHearsTheShownPagesState) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ASSERT_EQ(cmd_view_set_callback(ctx_, record_->viewer, &keep_page_state), 0);
+  page_states.clear();
+  ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{50})), 0);
+  ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{100})), 0);
+  ASSERT_EQ(page_states.size(), 2u);
+  const SectionItem* item = eng_current_item(ctx_);
+  for (const PageState& s : page_states) {
+    EXPECT_EQ(s.record.origin[0], item->x);
+    EXPECT_EQ(s.record.origin[1], item->y);
+    EXPECT_EQ(s.record.size[0], item->width);
+    EXPECT_EQ(s.record.size[1], item->height);
+    EXPECT_GT(s.record.size[0], 0);
+    // A plain book's one flow has no pages around it.
+    EXPECT_EQ(s.record.position[0], 0);
+    EXPECT_EQ(s.record.position[1], 0);
+  }
+  const PageState& second = page_states[0];
+  EXPECT_NEAR(second.percent, 50, 2);
+  EXPECT_NE(second.flags & 0x15, 0) << "back is offered off the first page";
+  EXPECT_NE(second.flags & 0x2A, 0) << "forward is offered before the end";
+  const PageState& last = page_states[1];
+  int16_t percent = -1;
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_EQ(last.percent, percent);
+  EXPECT_EQ(last.flags & 0x2A, 0) << "no forward step at the end";
+  EXPECT_EQ(last.record.edge_flags & 0x0A, 0x0A) << "the end edges";
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // 161 reads where the view stands; after more turns 160 with that entry
 // shows the same page again, and the page key goes on from there.
 TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {

@@ -210,3 +210,60 @@ TEST_F(ObjectState, ActivationReachesTheViewAndReportsOnlyOne) {
 }
 
 }  // namespace
+
+namespace {
+
+class ObjectModes : public zktest::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    zktest::reset_navigation_fakes();
+  }
+};
+
+// The object and selection kinds read only bits 0 and 1 of the page-turn
+// flags; the page kinds' step and link bits do not count there.
+TEST_F(ObjectModes, TurnFlagsOfTheObjectAndSelectionKinds) {
+  struct Case {
+    uint16_t flags;
+    int32_t first, second;
+  };
+  const Case cases[] = {{0x1, 1, 0}, {0x2, 0, 1}, {0x3, 1, 1}, {0x3C, 0, 0}};
+  for (uint8_t kind : {6, 7}) {
+    record_.kind = kind;
+    for (const Case& c : cases) {
+      int32_t first = 7, second = 7;
+      zktest::navigation.step_flags = c.flags;
+      EXPECT_EQ(send(100, &first, &second), 0) << int(kind);
+      EXPECT_EQ(first, c.first) << int(kind) << " " << c.flags;
+      EXPECT_EQ(second, c.second) << int(kind) << " " << c.flags;
+    }
+    int32_t first = 7, second = 7;
+    zktest::navigation.read_result = -255;
+    EXPECT_EQ(send(100, &first, &second), -3);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    zktest::navigation.read_result = 0;
+    EXPECT_EQ(send(100, nullptr, &second), -1);
+  }
+}
+
+TEST_F(ObjectModes, ObjectFlagsAndPhaseOfTheSelection) {
+  record_.kind = 6;
+  uint16_t flags = 9, phase = 9;
+  EXPECT_EQ(send(4240, &flags, &phase), -3);  // no selection state yet
+  EXPECT_EQ(flags, 9);
+  record_.selection = cmd_selection_state_new(ctx());
+  ASSERT_NE(record_.selection, nullptr);
+  ASSERT_EQ(cmd_selection_set_phase(ctx(), record_.selection, 2), 0);
+  record_.object_flags = 0x22;
+  EXPECT_EQ(send(4240, &flags, &phase), 0);
+  EXPECT_EQ(flags, 0x22);
+  EXPECT_EQ(phase, 2);
+  EXPECT_EQ(send(4240, &flags, nullptr), -1);
+  EXPECT_EQ(send(4240, nullptr, &phase), -1);
+  EXPECT_EQ(cmd_selection_state_free(ctx(), record_.selection), 0);
+  record_.selection = nullptr;
+}
+
+}  // namespace

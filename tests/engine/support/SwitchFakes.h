@@ -42,6 +42,7 @@ extern bool real_follow_up;
 
 // What the follow-up's state reads give: a result each, then the values.
 struct FollowReads {
+  bool scripted = false;  // the page and state reads answer the values below
   int32_t panel_result = 0, panel_state = 0;
   int32_t list_result = 0, list[4] = {0, 0, 0, 0};  // first, last, current, count
   int32_t page_result = 0;
