@@ -2075,6 +2075,17 @@ int32_t cmd_zoom_set_mode(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t m
 int32_t cmd_zoom_pan(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t dx, int16_t dy);
 // The view update after a mode ends.
 int32_t cmd_view_update(ZkEngineContext* ctx, ViewerRecord* viewer);
+// A new geometry (type 6, else -252) and optionally a settings record with
+// its change mask for the view: when the area, the item's relayout flag or
+// the layout changed the item is composed again at the place it showed,
+// else the view is updated.
+int32_t cmd_view_set_geometry(ZkEngineContext* ctx, ViewerRecord* viewer, const ViewGeometry* geometry,
+                              ViewSettingsRecord* request);
+// Command 194's steps: the layout step of creation type 0 (-255 for a
+// missing record, -3 when the layout fails), kind 1 and kind 6.
+int32_t cmd_settings_layout_step(EngObj* object, ViewGeometry* geometry, ViewSettingsRecord* style);
+int32_t cmd_view_settings_set_1(EngObj* object, ReqViewSettings* settings);
+int32_t cmd_obj_settings_set_6(EngObj* object, ReqViewSettings* settings);
 // Zoom mode of a content object: the key step pans (16 without a request;
 // an odd step moves one away from zero), 256 returns to kind 1.
 int32_t cmd_zoom_step(EngObj* object, uint32_t code, ReqStep* request);

@@ -251,6 +251,51 @@ TEST_F(FirstPageRoad, TheNotifierHearsTheShownPagesState) {
   close_book();
 }
 
+// 194 turns the writing direction over: the item is composed again in the
+// new direction and keeps showing the place it showed; turning it back
+// composes the first direction's pages again.
+TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ReqStep step{3, 16, 1, 0};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0);
+  ReqPositionEntry before{};
+  before.entry_index = -1;
+  ASSERT_EQ(send(161, &before), 0);
+  DocumentRecord* d = record_->viewer->document;
+  const uint16_t mode = d->writing_mode;
+  const int32_t lines = eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line;
+
+  ReqViewSettings settings{};
+  settings.type = 16;
+  settings.flags = 0x2;
+  settings.switch_2 = (mode & 1) ? 0 : 1;
+  ASSERT_EQ(send(194, &settings), 0);
+  EXPECT_NE(d->writing_mode & 1, mode & 1) << "the direction did not turn";
+  ReqPositionEntry after{};
+  after.entry_index = -1;
+  ASSERT_EQ(send(161, &after), 0);
+  EXPECT_EQ(after.third_value, before.third_value) << "the page left its place";
+  // The other direction's lines run across the other extent of the view.
+  EXPECT_NE(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+
+  settings.switch_2 = (mode & 1) ? 1 : 0;
+  ASSERT_EQ(send(194, &settings), 0);
+  EXPECT_EQ(d->writing_mode, mode);
+  ReqPositionEntry back{};
+  back.entry_index = -1;
+  ASSERT_EQ(send(161, &back), 0);
+  EXPECT_EQ(back.third_value, before.third_value);
+  EXPECT_EQ(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+  // The same settings again change nothing: no new composition.
+  zktest::draw_host.log.clear();
+  settings.flags = 0;
+  EXPECT_EQ(send(194, &settings), 0);
+  EXPECT_EQ(send(194, nullptr), -1);
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // 161 reads where the view stands; after more turns 160 with that entry
 // shows the same page again, and the page key goes on from there.
 TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {
