@@ -2086,6 +2086,9 @@ int32_t cmd_view_set_geometry(ZkEngineContext* ctx, ViewerRecord* viewer, const 
 int32_t cmd_settings_layout_step(EngObj* object, ViewGeometry* geometry, ViewSettingsRecord* style);
 int32_t cmd_view_settings_set_1(EngObj* object, ReqViewSettings* settings);
 int32_t cmd_obj_settings_set_6(EngObj* object, ReqViewSettings* settings);
+// The document style's settings into a view-settings record (type 8 or 9,
+// else -252) with its change mask clear: what 194 applied reads back.
+int32_t cmd_view_style_read(ZkEngineContext* ctx, ViewerRecord* viewer, ViewSettingsRecord* out);
 // Zoom mode of a content object: the key step pans (16 without a request;
 // an odd step moves one away from zero), 256 returns to kind 1.
 int32_t cmd_zoom_step(EngObj* object, uint32_t code, ReqStep* request);

@@ -253,7 +253,7 @@ TEST_F(FirstPageRoad, TheNotifierHearsTheShownPagesState) {
 
 // 194 turns the writing direction over: the item is composed again in the
 // new direction and keeps showing the place it showed; turning it back
-// composes the first direction's pages again.
+// composes the first direction's pages again; 193 reads back each change.
 TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
   ReqStep step{3, 16, 1, 0};
@@ -279,19 +279,35 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   // The other direction's lines run across the other extent of the view.
   EXPECT_NE(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
 
+  // 193 reads back what 194 applied.
+  ReqViewSettings read{};
+  read.type = 16;
+  ASSERT_EQ(send(193, &read), 0);
+  EXPECT_EQ(read.switch_2, settings.switch_2);
+
   settings.switch_2 = (mode & 1) ? 1 : 0;
   ASSERT_EQ(send(194, &settings), 0);
   EXPECT_EQ(d->writing_mode, mode);
+  ASSERT_EQ(send(193, &read), 0);
+  EXPECT_EQ(read.switch_2, settings.switch_2);
   ReqPositionEntry back{};
   back.entry_index = -1;
   ASSERT_EQ(send(161, &back), 0);
   EXPECT_EQ(back.third_value, before.third_value);
   EXPECT_EQ(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
-  // The same settings again change nothing: no new composition.
+  // A new character size reads back too.
+  ReqViewSettings size{};
+  size.type = 16;
+  size.flags = 0x1;
+  size.first_size = static_cast<uint16_t>(read.first_size + 4);
+  ASSERT_EQ(send(194, &size), 0);
+  ASSERT_EQ(send(193, &read), 0);
+  EXPECT_EQ(read.first_size, size.first_size);
   zktest::draw_host.log.clear();
   settings.flags = 0;
   EXPECT_EQ(send(194, &settings), 0);
   EXPECT_EQ(send(194, nullptr), -1);
+  EXPECT_EQ(send(193, nullptr), -1);
   zktest::draw_host_inert();
   close_book();
 }

@@ -266,4 +266,24 @@ TEST_F(ObjectModes, ObjectFlagsAndPhaseOfTheSelection) {
   record_.selection = nullptr;
 }
 
+
+// 193 and 194 refuse what they cannot serve before touching the view.
+TEST_F(ObjectModes, ViewSettingsCommandsCheckTheirRequestAndRecords) {
+  ReqViewSettings s{};
+  s.type = 16;
+  s.flags = 0x1000;
+  s.percentage = 50;  // outside 100..300
+  EXPECT_EQ(send(194, &s), -1);
+  s.percentage = -1;
+  EXPECT_EQ(send(194, &s), -99);  // no view frame or style record
+  EXPECT_EQ(send(193, &s), -99);
+  s.flags = 0;
+  EXPECT_EQ(send(194, &s), 0);  // nothing asked
+  EXPECT_EQ(send(194, nullptr), -1);
+  EXPECT_EQ(send(193, nullptr), -1);
+  record_.kind = 2;
+  EXPECT_EQ(cmd_view_settings_set(f_.object(), &s), -2);
+  EXPECT_EQ(cmd_view_props_get(f_.object(), &s), -2);
+}
+
 }  // namespace

@@ -74,7 +74,6 @@ int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::i
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
