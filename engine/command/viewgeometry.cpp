@@ -38,7 +38,14 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item) {
     d->base_size->direction_flags = static_cast<uint8_t>(d->style->direction & 1);
   }
   if (int r = obj_flow_prepare(ctx, d, item->flow); r != ZK_OK) return r;
-  if (int32_t r = cmd_view_goto_value_0(ctx, v, &place); r != ZK_OK) return r;
+  // The place is shown again without painting: the host draws the page
+  // when it asks for it.
+  uint8_t mask = 255;
+  if (int32_t r = cmd_doc_get_draw_mask(ctx, v, &mask); r != ZK_OK) return r;
+  if (int32_t r = cmd_doc_set_draw_mask(ctx, v, static_cast<uint8_t>(mask & ~1u)); r != ZK_OK) return r;
+  int32_t shown = cmd_view_goto_value_0(ctx, v, &place);
+  if (int32_t r = cmd_doc_set_draw_mask(ctx, v, mask); r != ZK_OK && shown == ZK_OK) shown = r;
+  if (shown != ZK_OK) return shown;
   return cmd_view_refresh_item(ctx, v, 0);
 }
 
@@ -218,5 +225,25 @@ int32_t cmd_view_props_get(EngObj* object, void* argument) {
   r->count_value = cmd_vs_get_count_flag(ctx, s) == 1 ? 1 : 0;
   r->switch_400000 = cmd_vs_get_switch_f(ctx, s) != 0 ? 1 : 0;
   r->switch_8000000 = cmd_vs_get_switch_g(ctx, s) != 0 ? 1 : 0;
+  return ZK_OK;
+}
+
+int32_t cmd_view_rect_set(EngObj* object, void* argument) {
+  const auto* rect = static_cast<const ReqRect*>(argument);
+  if (!rect || cmd_rect_check(rect) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
+  ContentObjectRecord* record = record_of(object);
+  // The jump list, the panel and the object kind hand their own records
+  // over first; those steps are not part of this view yet.
+  if (record->kind == 3 || record->kind == 4 || record->kind == 6) return ZK_ERR_STEP_FAILED;
+  if (cmd_view_set_frame(object, record->frame, rect->x, rect->y, rect->width, rect->height) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  record->saved_rect[0] = rect->x;
+  record->saved_rect[1] = rect->y;
+  record->saved_rect[2] = rect->width;
+  record->saved_rect[3] = rect->height;
+  // Only creation type 0 has a frame step: the view takes the new frame.
+  if (object->creation_type != 0 || !record->viewer) return ZK_ERR_VIEW_FRAME;
+  if (cmd_view_set_geometry(object->context, record->viewer, record->frame, nullptr) != ZK_OK)
+    return ZK_ERR_VIEW_FRAME;
   return ZK_OK;
 }

@@ -270,8 +270,10 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   settings.type = 16;
   settings.flags = 0x2;
   settings.switch_2 = (mode & 1) ? 0 : 1;
+  zktest::draw_host.log.clear();
   ASSERT_EQ(send(194, &settings), 0);
   EXPECT_NE(d->writing_mode & 1, mode & 1) << "the direction did not turn";
+  EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << "the layout painted the page";
   ReqPositionEntry after{};
   after.entry_index = -1;
   ASSERT_EQ(send(161, &after), 0);
@@ -308,6 +310,31 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   EXPECT_EQ(send(194, &settings), 0);
   EXPECT_EQ(send(194, nullptr), -1);
   EXPECT_EQ(send(193, nullptr), -1);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// 512 gives the view a new rectangle: the item takes the new area, keeps
+// its place, and a page of the smaller area holds fewer lines.
+TEST_F(FirstPageRoad, ANewViewRectangleLaysTheItemOutAgain) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  SectionItem* item = eng_current_item(ctx_);
+  const int32_t lines = item->last_line - item->first_line;
+  ReqRect smaller{15, 0, 0, 200, 150};
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(send(512, &smaller), 0);
+  EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << "the layout painted the page";
+  item = eng_current_item(ctx_);
+  EXPECT_EQ(item->width, 200);
+  EXPECT_EQ(item->height, 150);
+  EXPECT_EQ(record_->saved_rect[2], 200);
+  EXPECT_EQ(record_->saved_rect[3], 150);
+  EXPECT_EQ(item->first_line, 0) << "the page left the book's start";
+  EXPECT_LT(item->last_line - item->first_line, lines);
+  ReqRect empty{15, 0, 0, 0, 150};
+  EXPECT_EQ(send(512, &empty), -1);
+  EXPECT_EQ(send(512, nullptr), -1);
+  EXPECT_EQ(eng_current_item(ctx_)->width, 200);
   zktest::draw_host_inert();
   close_book();
 }

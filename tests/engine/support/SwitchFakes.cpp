@@ -80,7 +80,6 @@ int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_
 int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
