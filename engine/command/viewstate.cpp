@@ -53,3 +53,11 @@ int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_
   rect[3] = geometry.values[11];
   return ZK_OK;
 }
+
+int32_t cmd_view_item_state(ZkEngineContext*, ViewerRecord* viewer, uint16_t* out) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!out) return ZK_ERR_ARGUMENT;
+    if (!viewer->document) return ZK_ERR_GENERAL;
+    return lay_item_state_bits(viewer->document, out);
+  });
+}

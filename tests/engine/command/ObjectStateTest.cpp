@@ -170,7 +170,7 @@ TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
       {0, 1, 0, 1, 0x2}, {0, 2, 0, 1, 0x2},   {0, 2, 5, 0, 0},      {0, 3, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    zktest::navigation.item_state = c.item_state;
+    item_.move_flags = c.item_state;
     zktest::navigation.playback[0] = c.playing;
     zktest::navigation.playback[1] = c.second;
     int32_t busy = -1;
@@ -284,6 +284,21 @@ TEST_F(ObjectModes, ViewSettingsCommandsCheckTheirRequestAndRecords) {
   record_.kind = 2;
   EXPECT_EQ(cmd_view_settings_set(f_.object(), &s), -2);
   EXPECT_EQ(cmd_view_props_get(f_.object(), &s), -2);
+}
+
+
+// The item's state bits are its move flags 0x1 to 0x8.
+TEST_F(ObjectModes, ItemStateBitsAreTheMoveFlags) {
+  uint16_t bits = 0xFFFF;
+  item_.move_flags = 0x3A;
+  EXPECT_EQ(cmd_view_item_state(ctx(), v(), &bits), 0);
+  EXPECT_EQ(bits, 0xA);
+  EXPECT_EQ(cmd_view_item_state(ctx(), v(), nullptr), ZK_ERR_ARGUMENT);
+  doc_.item_count = 0;
+  EXPECT_EQ(cmd_view_item_state(ctx(), v(), &bits), ZK_ERR_GENERAL);
+  EXPECT_EQ(bits, 0);
+  doc_.item_count = 1;
+  EXPECT_EQ(lay_item_state_bits(&doc_, nullptr), ZK_ERR_GENERAL);
 }
 
 }  // namespace
