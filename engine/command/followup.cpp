@@ -52,6 +52,8 @@ int32_t cmd_follow_up(EngineContentObject* object, uint16_t command) {
     return ZK_OK;
   }
   if (!viewer) return kStateUnreadable;
+  // Content opened for its properties only lays out no page: nothing to tell.
+  if (record->kind == 15) return ZK_OK;
   PageStateNotifier notify = notifier_of(viewer);
   if (!notify) return ZK_OK;
   if (record->mode_word == 1) return bvf_cmd_notify(object);

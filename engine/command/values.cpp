@@ -274,6 +274,8 @@ uint32_t page_kind_code(ZkEngineContext* ctx, SectionItem* item, uint32_t page) 
 int32_t neighbour_kinds(ZkEngineContext* ctx, const ViewerRecord* v, uint32_t* previous, uint32_t* next) {
   Place p;
   if (current_item(v, &p) != ZK_OK || !p.item->flow) return ZK_ERR_GENERAL;
+  // An item without a page table (a plain book's one flow) has no pages around.
+  if (p.item->entry_count <= 0) return ZK_OK;
   uint32_t page = 0;
   auto* flow = static_cast<ZkContentHeader*>(p.item->flow);
   if (int32_t rc = doc_flow_entry_index(ctx, p.item, flow, &page); rc != ZK_OK) return rc;

@@ -112,6 +112,8 @@ struct ContentObjectRecord {
   struct ListViewRecord* jump_list;
   struct ListViewRecord* text_list;
   struct TextBlockHolder* panel;
+  // Object mode: the object-flags word (0 at creation; no command sets it).
+  uint16_t object_flags;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -1921,10 +1923,17 @@ int32_t cmd_view_run(ViewerRecord* viewer, int32_t (*op)(void* data), void* data
 // What the follow-up gathers for the notifier; each 0 or a failure code.
 int32_t cmd_panel_scroll_state(EngObj* object, int32_t* state);  // 0, 5, 10 or 15
 int32_t cmd_list_get_state(EngObj* object, int32_t* first, int32_t* last, int32_t* current, int32_t* count);
+// The page values: the reading percent and the view's pair (current, count).
 int32_t cmd_view_page_values(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* page, int32_t* current,
                              int32_t* count);
+// The state values: the step flags, the edge flags, the kinds of the
+// previous and next pages, and the item's origin and size.
 int32_t cmd_view_state_values(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* value, int16_t* flags,
                               int32_t position[2], int16_t rect[4]);
+// The current item's origin and size into a geometry of type 6 or 7
+// (values 2, 3, 5, 6 and again 8, 9, 11, 12); -252 for another type, -255
+// without an item; the result is stored in both result words as it is.
+int32_t cmd_view_geometry_read(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* out);
 
 // ------------------------------------------------ object sub-record renewal
 // Frees the record in the object's field when there is one and stores a
@@ -2074,6 +2083,20 @@ int32_t cmd_zoom_set_mode(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t m
 int32_t cmd_zoom_pan(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t dx, int16_t dy);
 // The view update after a mode ends.
 int32_t cmd_view_update(ZkEngineContext* ctx, ViewerRecord* viewer);
+// A new geometry (type 6, else -252) and optionally a settings record with
+// its change mask for the view: when the area, the item's relayout flag or
+// the layout changed the item is composed again at the place it showed,
+// else the view is updated.
+int32_t cmd_view_set_geometry(ZkEngineContext* ctx, ViewerRecord* viewer, const ViewGeometry* geometry,
+                              ViewSettingsRecord* request);
+// Command 194's steps: the layout step of creation type 0 (-255 for a
+// missing record, -3 when the layout fails), kind 1 and kind 6.
+int32_t cmd_settings_layout_step(EngObj* object, ViewGeometry* geometry, ViewSettingsRecord* style);
+int32_t cmd_view_settings_set_1(EngObj* object, ReqViewSettings* settings);
+int32_t cmd_obj_settings_set_6(EngObj* object, ReqViewSettings* settings);
+// The document style's settings into a view-settings record (type 8 or 9,
+// else -252) with its change mask clear: what 194 applied reads back.
+int32_t cmd_view_style_read(ZkEngineContext* ctx, ViewerRecord* viewer, ViewSettingsRecord* out);
 // Zoom mode of a content object: the key step pans (16 without a request;
 // an odd step moves one away from zero), 256 returns to kind 1.
 int32_t cmd_zoom_step(EngObj* object, uint32_t code, ReqStep* request);

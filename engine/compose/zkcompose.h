@@ -1776,6 +1776,9 @@ int lay_item_end_mode(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_item_leave_mode(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_item_page_reset(ZkEngineContext* ctx, DocumentRecord* document);
 int lay_item_page_refresh(ZkEngineContext* ctx, DocumentRecord* document, int switch_value);
+// The current item's state bits (its move flags, 0x1 to 0x8) into out,
+// cleared first; -255 for a null out or without a current item.
+int lay_item_state_bits(DocumentRecord* document, uint16_t* out);
 
 // Selection services the modes call (selection records and placement).
 int lay_selection_clear(ZkEngineContext* ctx, DocumentRecord* document);

@@ -309,6 +309,9 @@ struct SectionItem {
   // Page steps: 1 after a forward page or line, 2 after a backward one, 8
   // and 9 after a forward and a backward scroll.
   uint8_t paging_mode;
+  // Move flags (bits 0x1 to 0x8): the item's state bits the move gate and
+  // the activity query read; no command of this system sets them.
+  uint16_t move_flags;
   // Flow activation: the view's own size, which a zoomed image-object flow
   // divides (0 until a geometry was set).
   int16_t full_size[2];

@@ -135,11 +135,13 @@ TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInHorizontalWriting) {
   ASSERT_FALSE(ink.empty()) << "no glyph drawn";
   writePng(first, "first.png");
   // Glyphs, not a fill: some hundreds of pixels, beginning at the top left
-  // (the first memory row is the page's top row), well clear of the bottom.
+  // (the first memory row is the page's top row); the view took the page
+  // size, so the lines fill the page across and down.
   EXPECT_GT(ink.pixels, 200u);
   EXPECT_LT(ink.x0, 20);
   EXPECT_LT(ink.y0, 20);
-  EXPECT_LT(ink.y1, kHeight / 2);
+  EXPECT_GT(ink.x1, kWidth / 2) << "the view kept its opening size";
+  EXPECT_GT(ink.y1, kHeight / 2) << "the view kept its opening size";
   // Lines run downward: several of them, and the first is a wide band
   // across the top.
   EXPECT_GT(ink.y1 - ink.y0, 40) << "one line only";

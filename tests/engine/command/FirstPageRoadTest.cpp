@@ -204,6 +204,141 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
   close_book();
 }
 
+struct PageState {
+  int32_t percent, page, count, flags;
+  PageStateRecord record;
+};
+std::vector<PageState> page_states;
+
+int32_t keep_page_state(int32_t percent, int32_t page, int32_t count, int32_t flags, const PageStateRecord* r,
+                        void*) {
+  page_states.push_back({percent, page, count, flags, r ? *r : PageStateRecord{}});
+  return 0;
+}
+
+// What the notifier hears is the page's own state: the reading percent the
+// slider reads back, the step flags (back offered once off the first page,
+// none at the end), the edge flags and the item's view rectangle.
+TEST_F(FirstPageRoad, TheNotifierHearsTheShownPagesState) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ASSERT_EQ(cmd_view_set_callback(ctx_, record_->viewer, &keep_page_state), 0);
+  page_states.clear();
+  ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{50})), 0);
+  ASSERT_EQ(send(114, reinterpret_cast<void*>(uintptr_t{100})), 0);
+  ASSERT_EQ(page_states.size(), 2u);
+  const SectionItem* item = eng_current_item(ctx_);
+  for (const PageState& s : page_states) {
+    EXPECT_EQ(s.record.origin[0], item->x);
+    EXPECT_EQ(s.record.origin[1], item->y);
+    EXPECT_EQ(s.record.size[0], item->width);
+    EXPECT_EQ(s.record.size[1], item->height);
+    EXPECT_GT(s.record.size[0], 0);
+    // A plain book's one flow has no pages around it.
+    EXPECT_EQ(s.record.position[0], 0);
+    EXPECT_EQ(s.record.position[1], 0);
+  }
+  const PageState& second = page_states[0];
+  EXPECT_NEAR(second.percent, 50, 2);
+  EXPECT_NE(second.flags & 0x15, 0) << "back is offered off the first page";
+  EXPECT_NE(second.flags & 0x2A, 0) << "forward is offered before the end";
+  const PageState& last = page_states[1];
+  int16_t percent = -1;
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_EQ(last.percent, percent);
+  EXPECT_EQ(last.flags & 0x2A, 0) << "no forward step at the end";
+  EXPECT_EQ(last.record.edge_flags & 0x0A, 0x0A) << "the end edges";
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// 194 turns the writing direction over: the item is composed again in the
+// new direction and keeps showing the place it showed; turning it back
+// composes the first direction's pages again; 193 reads back each change.
+TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ReqStep step{3, 16, 1, 0};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0);
+  ReqPositionEntry before{};
+  before.entry_index = -1;
+  ASSERT_EQ(send(161, &before), 0);
+  DocumentRecord* d = record_->viewer->document;
+  const uint16_t mode = d->writing_mode;
+  const int32_t lines = eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line;
+
+  ReqViewSettings settings{};
+  settings.type = 16;
+  settings.flags = 0x2;
+  settings.switch_2 = (mode & 1) ? 0 : 1;
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(send(194, &settings), 0);
+  EXPECT_NE(d->writing_mode & 1, mode & 1) << "the direction did not turn";
+  EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << "the layout painted the page";
+  ReqPositionEntry after{};
+  after.entry_index = -1;
+  ASSERT_EQ(send(161, &after), 0);
+  EXPECT_EQ(after.third_value, before.third_value) << "the page left its place";
+  // The other direction's lines run across the other extent of the view.
+  EXPECT_NE(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+
+  // 193 reads back what 194 applied.
+  ReqViewSettings read{};
+  read.type = 16;
+  ASSERT_EQ(send(193, &read), 0);
+  EXPECT_EQ(read.switch_2, settings.switch_2);
+
+  settings.switch_2 = (mode & 1) ? 1 : 0;
+  ASSERT_EQ(send(194, &settings), 0);
+  EXPECT_EQ(d->writing_mode, mode);
+  ASSERT_EQ(send(193, &read), 0);
+  EXPECT_EQ(read.switch_2, settings.switch_2);
+  ReqPositionEntry back{};
+  back.entry_index = -1;
+  ASSERT_EQ(send(161, &back), 0);
+  EXPECT_EQ(back.third_value, before.third_value);
+  EXPECT_EQ(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+  // A new character size reads back too.
+  ReqViewSettings size{};
+  size.type = 16;
+  size.flags = 0x1;
+  size.first_size = static_cast<uint16_t>(read.first_size + 4);
+  ASSERT_EQ(send(194, &size), 0);
+  ASSERT_EQ(send(193, &read), 0);
+  EXPECT_EQ(read.first_size, size.first_size);
+  zktest::draw_host.log.clear();
+  settings.flags = 0;
+  EXPECT_EQ(send(194, &settings), 0);
+  EXPECT_EQ(send(194, nullptr), -1);
+  EXPECT_EQ(send(193, nullptr), -1);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// 512 gives the view a new rectangle: the item takes the new area, keeps
+// its place, and a page of the smaller area holds fewer lines.
+TEST_F(FirstPageRoad, ANewViewRectangleLaysTheItemOutAgain) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  SectionItem* item = eng_current_item(ctx_);
+  const int32_t lines = item->last_line - item->first_line;
+  ReqRect smaller{15, 0, 0, 200, 150};
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(send(512, &smaller), 0);
+  EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << "the layout painted the page";
+  item = eng_current_item(ctx_);
+  EXPECT_EQ(item->width, 200);
+  EXPECT_EQ(item->height, 150);
+  EXPECT_EQ(record_->saved_rect[2], 200);
+  EXPECT_EQ(record_->saved_rect[3], 150);
+  EXPECT_EQ(item->first_line, 0) << "the page left the book's start";
+  EXPECT_LT(item->last_line - item->first_line, lines);
+  ReqRect empty{15, 0, 0, 0, 150};
+  EXPECT_EQ(send(512, &empty), -1);
+  EXPECT_EQ(send(512, nullptr), -1);
+  EXPECT_EQ(eng_current_item(ctx_)->width, 200);
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // 161 reads where the view stands; after more turns 160 with that entry
 // shows the same page again, and the page key goes on from there.
 TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {

@@ -29,6 +29,7 @@ class FollowUp : public ::testing::Test {
   void SetUp() override {
     heard.clear();
     zktest::reset_switch_fakes();
+    zktest::follow_reads.scripted = true;
     zktest::real_follow_up = true;
     cmd_object_record_init(&record);
     viewer.type = 2;

@@ -170,7 +170,7 @@ TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
       {0, 1, 0, 1, 0x2}, {0, 2, 0, 1, 0x2},   {0, 2, 5, 0, 0},      {0, 3, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    zktest::navigation.item_state = c.item_state;
+    item_.move_flags = c.item_state;
     zktest::navigation.playback[0] = c.playing;
     zktest::navigation.playback[1] = c.second;
     int32_t busy = -1;
@@ -207,6 +207,98 @@ TEST_F(ObjectState, ActivationReachesTheViewAndReportsOnlyOne) {
   int32_t out = 7;
   EXPECT_EQ(send(22, &out), -3);
   zktest::impl_result = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class ObjectModes : public zktest::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    zktest::reset_navigation_fakes();
+  }
+};
+
+// The object and selection kinds read only bits 0 and 1 of the page-turn
+// flags; the page kinds' step and link bits do not count there.
+TEST_F(ObjectModes, TurnFlagsOfTheObjectAndSelectionKinds) {
+  struct Case {
+    uint16_t flags;
+    int32_t first, second;
+  };
+  const Case cases[] = {{0x1, 1, 0}, {0x2, 0, 1}, {0x3, 1, 1}, {0x3C, 0, 0}};
+  for (uint8_t kind : {6, 7}) {
+    record_.kind = kind;
+    for (const Case& c : cases) {
+      int32_t first = 7, second = 7;
+      zktest::navigation.step_flags = c.flags;
+      EXPECT_EQ(send(100, &first, &second), 0) << int(kind);
+      EXPECT_EQ(first, c.first) << int(kind) << " " << c.flags;
+      EXPECT_EQ(second, c.second) << int(kind) << " " << c.flags;
+    }
+    int32_t first = 7, second = 7;
+    zktest::navigation.read_result = -255;
+    EXPECT_EQ(send(100, &first, &second), -3);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    zktest::navigation.read_result = 0;
+    EXPECT_EQ(send(100, nullptr, &second), -1);
+  }
+}
+
+TEST_F(ObjectModes, ObjectFlagsAndPhaseOfTheSelection) {
+  record_.kind = 6;
+  uint16_t flags = 9, phase = 9;
+  EXPECT_EQ(send(4240, &flags, &phase), -3);  // no selection state yet
+  EXPECT_EQ(flags, 9);
+  record_.selection = cmd_selection_state_new(ctx());
+  ASSERT_NE(record_.selection, nullptr);
+  ASSERT_EQ(cmd_selection_set_phase(ctx(), record_.selection, 2), 0);
+  record_.object_flags = 0x22;
+  EXPECT_EQ(send(4240, &flags, &phase), 0);
+  EXPECT_EQ(flags, 0x22);
+  EXPECT_EQ(phase, 2);
+  EXPECT_EQ(send(4240, &flags, nullptr), -1);
+  EXPECT_EQ(send(4240, nullptr, &phase), -1);
+  EXPECT_EQ(cmd_selection_state_free(ctx(), record_.selection), 0);
+  record_.selection = nullptr;
+}
+
+
+// 193 and 194 refuse what they cannot serve before touching the view.
+TEST_F(ObjectModes, ViewSettingsCommandsCheckTheirRequestAndRecords) {
+  ReqViewSettings s{};
+  s.type = 16;
+  s.flags = 0x1000;
+  s.percentage = 50;  // outside 100..300
+  EXPECT_EQ(send(194, &s), -1);
+  s.percentage = -1;
+  EXPECT_EQ(send(194, &s), -99);  // no view frame or style record
+  EXPECT_EQ(send(193, &s), -99);
+  s.flags = 0;
+  EXPECT_EQ(send(194, &s), 0);  // nothing asked
+  EXPECT_EQ(send(194, nullptr), -1);
+  EXPECT_EQ(send(193, nullptr), -1);
+  record_.kind = 2;
+  EXPECT_EQ(cmd_view_settings_set(f_.object(), &s), -2);
+  EXPECT_EQ(cmd_view_props_get(f_.object(), &s), -2);
+}
+
+
+// The item's state bits are its move flags 0x1 to 0x8.
+TEST_F(ObjectModes, ItemStateBitsAreTheMoveFlags) {
+  uint16_t bits = 0xFFFF;
+  item_.move_flags = 0x3A;
+  EXPECT_EQ(cmd_view_item_state(ctx(), v(), &bits), 0);
+  EXPECT_EQ(bits, 0xA);
+  EXPECT_EQ(cmd_view_item_state(ctx(), v(), nullptr), ZK_ERR_ARGUMENT);
+  doc_.item_count = 0;
+  EXPECT_EQ(cmd_view_item_state(ctx(), v(), &bits), ZK_ERR_GENERAL);
+  EXPECT_EQ(bits, 0);
+  doc_.item_count = 1;
+  EXPECT_EQ(lay_item_state_bits(&doc_, nullptr), ZK_ERR_GENERAL);
 }
 
 }  // namespace

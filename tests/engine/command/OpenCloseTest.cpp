@@ -492,6 +492,9 @@ void road(bool scripted, const std::u16string& path, bool restricted = false, bo
   zktest::reset_flow_fakes();
   zktest::flow_fakes.real_refresh = real_refresh;
   zktest::book_open_scripted = scripted;
+  // The flow operations are stand-ins here: the follow-up's page reads are
+  // scripted (the page keys' road reads them for real).
+  zktest::follow_reads.scripted = true;
   zktest::real_kind_switch = zktest::real_follow_up = true;
   notices = 0;
   EngineContentObject* object = zktest::start_engine_with_object();
@@ -521,7 +524,8 @@ void road(bool scripted, const std::u16string& path, bool restricted = false, bo
   EXPECT_EQ(record->saved_rect[3], restricted ? 320 : 800);
   ASSERT_NE(record->viewer, nullptr);
   EXPECT_EQ(record->viewer->document->switch_a, 1);  // the first switch of 4339
-  EXPECT_EQ(notices, 1);  // the follow-up told the host the page state
+  // The follow-up told the host the page state; a restricted open shows no page.
+  EXPECT_EQ(notices, restricted ? 0 : 1);
   // A restricted open defers the layout: nothing is refreshed.
   EXPECT_EQ(zktest::flow_fakes.calls.size(), restricted ? 0u : 1u);
 

@@ -3,6 +3,7 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/OpenFakes.h"
@@ -114,6 +115,46 @@ TEST(ViewCommands, SmallReadsCheckTheirOutsAndTheRecord) {
   lay_doc_free_block(f.ctx(), d);
   v->document = nullptr;
   zktest::reset_open_fakes();
+}
+
+}  // namespace
+
+namespace {
+
+// The geometry read writes the item's origin and size twice and keeps the
+// other values; only geometries of type 6 and 7 are filled.
+TEST(ViewCommands, GeometryReadFillsOriginAndSizeTwice) {
+  zktest::EngineFixture f;
+  ViewerRecord* v = f.viewer();
+  DocumentRecord d{};
+  SectionItem item{};
+  SectionItem* items[1] = {&item};
+  item.x = -4, item.y = 9, item.width = 400, item.height = 300;
+  d.items = items;
+  d.item_count = 1;
+  v->document = &d;
+  for (uint16_t type : {6, 7}) {
+    ViewGeometry g{};
+    g.type = type;
+    for (int16_t& value : g.values) value = 77;
+    EXPECT_EQ(cmd_view_geometry_read(f.ctx(), v, &g), 0);
+    const int16_t want[12] = {77, -4, 9, 77, 400, 300, 77, -4, 9, 77, 400, 300};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(g.values[i], want[i]) << type << " value " << i;
+  }
+  ViewGeometry other{};
+  other.type = 8;
+  EXPECT_EQ(cmd_view_geometry_read(f.ctx(), v, &other), ZK_ERR_ARGUMENT);
+  EXPECT_EQ(v->last_result, ZK_ERR_ARGUMENT);
+  EXPECT_EQ(other.values[1], 0);
+  EXPECT_EQ(cmd_view_geometry_read(f.ctx(), v, nullptr), ZK_ERR_ARGUMENT);
+  d.item_count = 0;
+  ViewGeometry g{};
+  g.type = 6;
+  EXPECT_EQ(cmd_view_geometry_read(f.ctx(), v, &g), ZK_ERR_GENERAL);
+  v->type = 5;
+  EXPECT_EQ(cmd_view_geometry_read(f.ctx(), v, &g), ZK_ERR_WRONG_TYPE);
+  v->type = 2;
+  v->document = nullptr;
 }
 
 }  // namespace

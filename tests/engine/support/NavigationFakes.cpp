@@ -43,9 +43,6 @@ int32_t cmd_hit_test(ZkEngineContext*, ViewerRecord*, HitResult* record, int16_t
   record->extra = h[4];
   return zktest::navigation.hit_result;
 }
-int32_t cmd_view_item_state(ZkEngineContext*, ViewerRecord*, uint16_t* out) {
-  return read("cmd_view_item_state", out, zktest::navigation.item_state);
-}
 int32_t cmd_view_playback_state(ZkEngineContext*, ViewerRecord*, int32_t* state, int32_t* second) {
   *second = zktest::navigation.playback[1];
   return read("cmd_view_playback_state", state, zktest::navigation.playback[0]);

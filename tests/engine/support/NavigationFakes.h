@@ -20,7 +20,6 @@ struct NavigationFakes {
   // What the hit test finds: kind, detail, selected, sub value, extra.
   int32_t hit[5] = {0x1000, 0, 0, 0, 0};
   int32_t hit_result = 0;
-  uint16_t item_state = 0;
   int32_t playback[2] = {0, 0};  // state and second value  // the search page's key-input area
   // The page's first link target and its current region.
   std::u16string link_target;

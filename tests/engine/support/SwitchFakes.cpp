@@ -54,25 +54,6 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
   return zktest::view_flags_result;
 }
 
-int32_t cmd_view_page_values(ZkEngineContext*, ViewerRecord*, int16_t* page, int32_t* current, int32_t* count) {
-  zktest::impl_calls.push_back({"cmd_view_page_values", nullptr, {}});
-  *page = zktest::follow_reads.page;
-  *current = zktest::follow_reads.current;
-  *count = zktest::follow_reads.count;
-  return zktest::follow_reads.page_result;
-}
-
-int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, int16_t* flags, int32_t position[2],
-                              int16_t rect[4]) {
-  zktest::impl_calls.push_back({"cmd_view_state_values", nullptr, {}});
-  const zktest::FollowReads& r = zktest::follow_reads;
-  *value = r.value;
-  *flags = r.flags;
-  for (int i = 0; i < 2; ++i) position[i] = r.position[i];
-  for (int i = 0; i < 4; ++i) rect[i] = r.rect[i];
-  return r.state_result;
-}
-
 
 // clang-format off
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
@@ -84,15 +65,12 @@ int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::i
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_view_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_props_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_settings_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_link_step_577(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_link_step_577", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
@@ -100,7 +78,6 @@ int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_
 int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
-int32_t cmd_obj_flags_phase_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_flags_phase_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
 int32_t cmd_item_search_4353(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_item_search_4353", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_item_props_4354(EngObj* object, void* v1) { return zktest::impl_call("cmd_item_props_4354", object, {zktest::as_word(v1)}); }
@@ -117,8 +94,6 @@ int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call(
 int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
-int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_obj_turn_flags_6", object, {}); }
-int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_turn_flags_7", object, {}); }
 // clang-format on
 // clang-format off
 int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }

@@ -43,6 +43,7 @@ extern bool real_follow_up;
 
 // What the follow-up's state reads give: a result each, then the values.
 struct FollowReads {
+  bool scripted = false;  // the page and state reads answer the values below
   int32_t page_result = 0;
   int16_t page = 0;
   int32_t current = 0, count = 0;
