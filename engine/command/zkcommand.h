@@ -2204,6 +2204,14 @@ int32_t cmd_view_part_command(ZkEngineContext* ctx, ViewerRecord* viewer, uint16
 int32_t cmd_view_doc_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
 // 1 when the document's database part is of type 2; -255 for a null out.
 int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// The document's jump-target count (a negative one as 0); -255 without
+// document.
+int32_t cmd_view_jump_count(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
+// Jump target a (from 1): first and second value, third -1, and its name as
+// a new 16-bit string on the pool (null when it has none); a of 0, beyond
+// the count or a null out: -252.
+int32_t cmd_view_jump_target(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t a, EngineValueRecord* out,
+                             uint16_t** text);
 
 // ------------------------------------------- search leave, served history
 // Back from the search mode: the saved page position (-3), drawing with

@@ -412,3 +412,110 @@ TEST_F(JumpList, TheViewAreaIsReadFromTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+class JumpTargets : public JumpList {
+ protected:
+  void SetUp() override {
+    JumpList::SetUp();
+    viewer_.type = 2;
+    viewer_.document = &document_;
+    record_->viewer = &viewer_;
+    record_->kind = 1;
+    for (DocJumpTarget& t : targets_) slots_.push_back(&t);
+    document_.jump_targets.items = slots_.data();
+    document_.jump_targets.count = static_cast<uint32_t>(slots_.size());
+    document_.jump_count = 3;
+  }
+  void TearDown() override {
+    record_->viewer = nullptr;
+    JumpList::TearDown();
+  }
+  // The record the binding hands in, with a title buffer of its own.
+  ReqPositionEntry entry() {
+    ReqPositionEntry e{};
+    e.title = static_cast<uint16_t*>(eng_record_alloc(ctx(), kReqTitleChars * sizeof(uint16_t)));
+    return e;
+  }
+  void release(ReqPositionEntry& e) {
+    if (e.title) eng_pool_free(&ctx()->globals->pool, e.title);
+    e.title = nullptr;
+  }
+  static inline DocumentRecord document_{};
+  ViewerRecord viewer_{};
+  DocJumpTarget targets_[3] = {{"Opening", 11, 0}, {nullptr, 12, 5}, {"\xC3\x9C" "ber", 13, 7}};
+  std::vector<void*> slots_;
+};
+
+TEST_F(JumpTargets, TheCountIsTheBooksAndNeverNegative) {
+  for (auto [stored, want] : {std::pair<int16_t, int16_t>{3, 3}, {0, 0}, {-4, 0}, {0x7FFF, 0x7FFF}}) {
+    document_.jump_count = stored;
+    int16_t out = 99;
+    ASSERT_EQ(send(35, &out), 0) << stored;
+    EXPECT_EQ(out, want) << stored;
+  }
+  int16_t out = 99;
+  EXPECT_EQ(send(35, nullptr), -1);
+  viewer_.document = nullptr;
+  EXPECT_EQ(send(35, &out), -3);
+  EXPECT_EQ(out, 99);
+  record_->viewer = nullptr;
+  EXPECT_EQ(send(35, &out), -3);
+}
+
+TEST_F(JumpTargets, ATargetGivesItsPlaceAndANameOfItsOwn) {
+  struct Case {
+    uint32_t number;
+    int32_t result;
+    int32_t first, second;
+    std::u16string name;  // empty: no title
+  } cases[] = {
+      {1, 0, 11, 0, u"Opening"},
+      {2, 0, 12, 5, u""},
+      {3, 0, 13, 7, u"\u00DCber"},  // the last one is still a target
+      {4, -1, 0, 0, u"old"},
+      {0, -1, 0, 0, u"old"},
+  };
+  for (const Case& c : cases) {
+    ReqPositionEntry e = entry();
+    ASSERT_NE(e.title, nullptr);
+    e.title[0] = u'o', e.title[1] = u'l', e.title[2] = u'd', e.title[3] = 0;
+    e.third_value = 42;
+    ASSERT_EQ(send(36, word(c.number), &e), c.result) << c.number;
+    if (c.result == 0) {
+      EXPECT_EQ(e.position, c.first) << c.number;
+      EXPECT_EQ(e.second_value, c.second) << c.number;
+      EXPECT_EQ(e.third_value, -1) << c.number;
+    }
+    if (c.name.empty()) {
+      EXPECT_EQ(e.title, nullptr) << c.number;
+    } else {
+      ASSERT_NE(e.title, nullptr) << c.number;
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(e.title)), c.name) << c.number;
+    }
+    release(e);
+  }
+  EXPECT_EQ(send(36, word(1), nullptr), -1);
+}
+
+TEST_F(JumpTargets, ACountBeyondTheListReadsNothingPastIt) {
+  // The book claims more targets than it holds.
+  document_.jump_count = 9;
+  ReqPositionEntry e = entry();
+  EXPECT_EQ(send(36, word(4), &e), -1);
+  EXPECT_EQ(send(36, word(3), &e), 0);
+  release(e);
+  // And a list longer than the count is read only as far as the count.
+  document_.jump_count = 1;
+  e = entry();
+  EXPECT_EQ(send(36, word(2), &e), -1);
+  EXPECT_NE(e.title, nullptr);
+  release(e);
+  viewer_.document = nullptr;
+  e = entry();
+  EXPECT_EQ(send(36, word(1), &e), -3);
+  release(e);
+}
+
+}  // namespace

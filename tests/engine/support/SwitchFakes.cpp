@@ -78,8 +78,6 @@ int32_t cmd_view_state_values(ZkEngineContext*, ViewerRecord*, int32_t* value, i
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
-int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_count_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
