@@ -2690,6 +2690,18 @@ int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* 
 // 3 line up.
 int32_t cmd_panel_scroll(EngObj* object, int32_t handler);
 int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total);
+// Draws the panel's composed lines into the area from line first, storing
+// the first and last line drawn; a first line past the end is -255.
+int32_t cmd_panel_draw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
+                       int32_t first);
+// The panel's scroll handlers, in the order of the handler codes: page
+// down, page up, line down, line up; and a draw from the current first line.
+// Nothing to scroll to: 0 with nothing drawn. Another record type: -254.
+int32_t cmd_panel_page_down(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_page_up(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_line_down(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_line_up(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_redraw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
 int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry);
 // 116 (declared with the view information below): first shown, shown
 // count, entry count and current entry (jump list); first visible line,
