@@ -11,6 +11,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/ContentFixture.h"
+#include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
@@ -625,6 +626,51 @@ TEST_F(JumpTargets, ACountBeyondTheListReadsNothingPastIt) {
   e = entry();
   EXPECT_EQ(send(36, word(1), &e), -3);
   release(e);
+}
+
+}  // namespace
+
+namespace {
+
+// Command 36 on pools of growing size: every failure is -15 with -17 in
+// the context and leaves nothing behind; large enough pools succeed.
+TEST(JumpTargetsExhaustion, AFailedReadKeepsNothing) {
+  static DocumentRecord document{};
+  DocJumpTarget target{"A longer chapter title", 21, 3};
+  void* slots[] = {&target};
+  document.jump_targets.items = slots;
+  document.jump_targets.count = 1;
+  document.jump_count = 1;
+  int failures = 0, successes = 0;
+  for (uint32_t size = 32; size <= 1600; size += 8) {
+    zktest::EngineFixture f(size);
+    f.pool()->growable = 0;
+    ViewerRecord viewer{};
+    viewer.type = 2;
+    viewer.document = &document;
+    ContentObjectRecord record{};
+    record.viewer = &viewer;
+    f.object()->record = &record;
+    f.object()->context = f.ctx();
+    f.globals()->last_error = 0;
+    ReqPositionEntry entry{};
+    int32_t r = cmd_jump_target_get(f.object(), 1, &entry);
+    if (r == 0) {
+      ++successes;
+      ASSERT_NE(entry.title, nullptr);
+      EXPECT_EQ(entry.position, 21);
+      eng_pool_free(f.pool(), entry.title);
+    } else {
+      ++failures;
+      EXPECT_EQ(r, -15) << size;
+      EXPECT_EQ(f.globals()->last_error, ZK_ERR_NO_MEMORY) << size;
+      EXPECT_EQ(entry.title, nullptr) << size;
+    }
+    EXPECT_EQ(f.pool()->used, 0u) << "left behind at region size " << size;
+    f.object()->record = nullptr;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(successes, 0);
 }
 
 }  // namespace
