@@ -1,7 +1,9 @@
-// The book-information panel's own line-breaking sets, installed in the
-// flow its text is composed in.
+// The book-information panel: its own line-breaking sets, installed in the
+// flow its text is composed in, and its scrolling over the drawn lines.
+#include "engine/command/viewcheck.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 
 namespace {
 
@@ -143,5 +145,81 @@ int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, in
   const TextBlockHolder* p = panel_of(object);
   if (!p || !first || !visible || !total) return ZK_ERR_GENERAL;
   cmd_panel_range_of(p->first_visible, p->last_visible, p->count, first, visible, total);
+  return ZK_OK;
+}
+
+namespace {
+
+ViewerRecord* viewer_of(EngObj* object) {
+  auto* r = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  return r ? r->viewer : nullptr;
+}
+
+// A scroll handler's common road: where it draws from, then the draw.
+int32_t scroll_by(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, int32_t handler) {
+  if (!ctx || !ctx->globals || !panel) return ZK_ERR_GENERAL;
+  if (!cmd_typed_is(panel, 4)) return ZK_ERR_WRONG_TYPE;
+  int32_t per_area = 0;
+  if (handler == 1 && panel->first_visible > 0) {
+    // Lines of line 0's pitch that fit the area.
+    SectionItem* item = zkcmd::current_item(viewer);
+    if (!item || !panel->text || panel->text->count == 0 || !panel->text->items) return ZK_ERR_GENERAL;
+    const auto* line = static_cast<const LineRecord*>(panel->text->items[0]);
+    if (!line) return ZK_ERR_GENERAL;
+    per_area = cmd_panel_lines_per_area(panel->area.values[11], line->spacing_before, line->spacing_after,
+                                        item->insets[0], item->insets[1], lay_line_extent(ctx, line));
+  }
+  int32_t start = 0;
+  if (!cmd_panel_scroll_start(handler, panel->first_visible, panel->last_visible, panel->count, per_area, &start))
+    return ZK_OK;
+  return cmd_panel_draw(ctx, viewer, panel, &panel->area, start);
+}
+
+}  // namespace
+
+int32_t cmd_panel_page_down(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel) {
+  return scroll_by(ctx, viewer, panel, 0);
+}
+
+int32_t cmd_panel_page_up(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel) {
+  return scroll_by(ctx, viewer, panel, 1);
+}
+
+int32_t cmd_panel_line_down(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel) {
+  return scroll_by(ctx, viewer, panel, 2);
+}
+
+int32_t cmd_panel_line_up(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel) {
+  return scroll_by(ctx, viewer, panel, 3);
+}
+
+int32_t cmd_panel_redraw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel) {
+  if (!ctx || !ctx->globals || !panel) return ZK_ERR_GENERAL;
+  if (!cmd_typed_is(panel, 4)) return ZK_ERR_WRONG_TYPE;
+  // A panel not drawn yet starts at its first line.
+  return cmd_panel_draw(ctx, viewer, panel, &panel->area, panel->first_visible > 0 ? panel->first_visible : 0);
+}
+
+int32_t cmd_panel_scroll(EngObj* object, int32_t handler) {
+  using Handler = int32_t (*)(ZkEngineContext*, ViewerRecord*, TextBlockHolder*);
+  static constexpr Handler kHandlers[] = {cmd_panel_page_down, cmd_panel_page_up, cmd_panel_line_down,
+                                          cmd_panel_line_up};
+  if (handler < 0 || handler > 3) return ZK_ERR_GENERAL;
+  TextBlockHolder* p = panel_of(object);
+  if (!p) return ZK_ERR_GENERAL;
+  return kHandlers[handler](object->context, viewer_of(object), p);
+}
+
+int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t percent) {
+  if (percent > 100) return ZK_ERR_NULL_ARGUMENT;
+  int32_t first = 0, visible = 0, total = 0;
+  if (cmd_panel_get_range(object, &first, &visible, &total) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  int64_t line = static_cast<int64_t>(percent) * total / 100;
+  if (line >= total) line = static_cast<int64_t>(total) - 1;
+  // An empty panel draws from 0, not from -1.
+  if (line < 0) line = 0;
+  TextBlockHolder* p = panel_of(object);
+  if (cmd_panel_draw(object->context, viewer_of(object), p, &p->area, static_cast<int32_t>(line)) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
   return ZK_OK;
 }

@@ -2227,6 +2227,14 @@ int32_t cmd_view_part_command(ZkEngineContext* ctx, ViewerRecord* viewer, uint16
 int32_t cmd_view_doc_flag(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
 // 1 when the document's database part is of type 2; -255 for a null out.
 int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// The document's jump-target count (a negative one as 0); -255 without
+// document.
+int32_t cmd_view_jump_count(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t* out);
+// Jump target a (from 1): first and second value, third -1, and its name as
+// a new 16-bit string on the pool (null when it has none); a of 0, beyond
+// the count or a null out: -252.
+int32_t cmd_view_jump_target(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t a, EngineValueRecord* out,
+                             uint16_t** text);
 
 // ------------------------------------------- search leave, served history
 // Back from the search mode: the saved page position (-3), drawing with
@@ -2705,6 +2713,18 @@ int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* 
 // 3 line up.
 int32_t cmd_panel_scroll(EngObj* object, int32_t handler);
 int32_t cmd_panel_get_range(EngObj* object, int32_t* first, int32_t* visible, int32_t* total);
+// Draws the panel's composed lines into the area from line first, storing
+// the first and last line drawn; a first line past the end is -255.
+int32_t cmd_panel_draw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
+                       int32_t first);
+// The panel's scroll handlers, in the order of the handler codes: page
+// down, page up, line down, line up; and a draw from the current first line.
+// Nothing to scroll to: 0 with nothing drawn. Another record type: -254.
+int32_t cmd_panel_page_down(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_page_up(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_line_down(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_line_up(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
+int32_t cmd_panel_redraw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel);
 int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry);
 // 116 (declared with the view information below): first shown, shown
 // count, entry count and current entry (jump list); first visible line,

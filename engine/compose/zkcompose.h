@@ -92,6 +92,14 @@ inline constexpr uint32_t kDocScratchSize = 30720;
 // The open book of a viewer. The fields whose names begin with word_,
 // short_, byte_, pair_ and reserved_ are set and read by the layers that
 // use them; the constructor gives only their initial values.
+// One jump target of a book: its name (8-bit, may be null) and the
+// flow and anchor it leads to.
+struct DocJumpTarget {
+  const char* name;
+  int32_t first;
+  int32_t second;
+};
+
 struct DocumentRecord {
   uint16_t* path;          // the opened book
   uint16_t* source_name;   // the book file handed to the content layer
@@ -198,6 +206,10 @@ struct DocumentRecord {
   int32_t last_text_lines;
   void* page_object;          // the page object the document runs
   uint16_t redraw_flags;      // 0 full redraw; partial redraws set bits while they draw
+  // The book's jump targets (DocJumpTarget) and their count as the book
+  // gives it; the readers trust neither alone.
+  int16_t jump_count;
+  ZkPtrArray jump_targets;
   // The lower layers' fields.
   // Decoding of the current section's images.
   uint32_t book_file;      // the book's file number, used to read resources

@@ -1174,3 +1174,9 @@ int doc_state_read(ZkEngineContext* ctx, DocumentRecord* document, XswFile file)
 int32_t doc_group_node_check(ZkEngineContext* ctx, ViewerRecord* viewer, ContentNode* node, int32_t* out);
 // Where a node's layout places it on the page (inline, cross).
 int32_t doc_node_layout_origin(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int16_t origin[2]);
+
+// A jump target's 8-bit name as a new 16-bit string on the pool (the _db
+// form for database-backed books); -255 for null arguments, -17 when the
+// pool is exhausted.
+int32_t doc_jump_name_convert(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint16_t** out);
+int32_t doc_jump_name_convert_db(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint16_t** out);

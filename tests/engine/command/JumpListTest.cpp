@@ -9,7 +9,9 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/ContentFixture.h"
+#include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
@@ -50,6 +52,44 @@ class JumpList : public zktest::ContentObjectTest {
     }
     record_->jump_list = nullptr;
   }
+  // A view with a current item and a panel line 0 for the page-up measure:
+  // lines of pitch 10 in an area of 40 with insets 2 and 3.
+  struct PageUpRoom {
+    explicit PageUpRoom(JumpList* t) : test(t) {
+      viewer.type = 2;
+      viewer.document = &document;
+      document.item_slot[0] = &item;
+      document.items = document.item_slot;
+      document.item_count = 1;
+      document.current_index = 0;
+      item.insets[0] = 2, item.insets[1] = 3;
+      line.runs.height = 6;
+      line.spacing_before = 1, line.spacing_after = 1;  // extent 8, pitch 10
+      lines.items = slots;
+      lines.count = 1;
+      test->record_->viewer = &viewer;
+      saved = test->ctx()->globals->viewer;
+      test->ctx()->globals->viewer = &viewer;
+    }
+    ~PageUpRoom() {
+      test->ctx()->globals->viewer = saved;
+      test->record_->viewer = nullptr;
+      if (test->record_->panel && test->record_->panel->text == &lines) test->record_->panel->text = nullptr;
+    }
+    // Lends line 0 to the object's panel, with its area height.
+    void lend(int16_t height = 40) {
+      test->record_->panel->text = &lines;
+      test->record_->panel->area.values[11] = height;
+    }
+    JumpList* test;
+    static inline DocumentRecord document{};
+    static inline SectionItem item{};
+    ViewerRecord viewer{};
+    ViewerRecord* saved = nullptr;
+    LineRecord line{};
+    void* slots[1] = {&line};
+    ZkPtrArray lines{};
+  };
   std::vector<int32_t> state() {
     const ListViewRecord* l = record_->jump_list;
     return {l->first_shown, l->last_shown, l->current, l->entry_count};
@@ -222,22 +262,32 @@ TEST_F(JumpList, PanelStepsFollowItsScrollState) {
       {15, 2, 1}, {10, 4, -1}, {15, 3, 0}, {5, 5, -1}, {15, 9, -1},
   };
   // The scroll states 0, 5, 10 and 15 as a panel of 20 lines shows them.
+  PageUpRoom* lender = nullptr;
   auto show = [&](int32_t state) {
     panel((state & 5) ? 4 : 0, (state & 10) ? 9 : 19, 20);
+    if (lender) lender->lend();
   };
+  // Where each handler draws from when the panel shows lines 4 to 9: page
+  // down after the last, page up by the 3 lines an area holds, line down
+  // and up by one.
+  const uintptr_t from[] = {10, 1, 5, 3};
+  PageUpRoom room(this);
+  lender = &room;
   for (const Case& c : cases) {
     zktest::impl_calls.clear();
     show(c.state);
     EXPECT_EQ(send(96, word(c.code)), 0) << c.state << " " << c.code;
-    std::vector<uintptr_t> handlers;
+    std::vector<uintptr_t> draws;
     for (const zktest::ImplCall& call : zktest::impl_calls)
-      if (call.name == "cmd_panel_scroll") handlers.push_back(call.values[0]);
+      if (call.name == "cmd_panel_draw") draws.push_back(call.values[0]);
     if (c.handler < 0) {
-      EXPECT_TRUE(handlers.empty()) << c.state << " " << c.code;
+      EXPECT_TRUE(draws.empty()) << c.state << " " << c.code;
     } else {
-      EXPECT_EQ(handlers, std::vector<uintptr_t>{uintptr_t(c.handler)}) << c.state << " " << c.code;
+      EXPECT_EQ(draws, std::vector<uintptr_t>{from[c.handler]}) << c.state << " " << c.code;
     }
   }
+  lender = nullptr;
+  record_->panel->text = nullptr;
   // Code 12 never passes the step check of 96; straight in it is -99.
   EXPECT_EQ(send(96, word(12)), -1);
   EXPECT_EQ(cmd_panel_step(object_, 12, nullptr), -99);
@@ -249,6 +299,66 @@ TEST_F(JumpList, PanelStepsFollowItsScrollState) {
   zktest::impl_calls.clear();
   EXPECT_EQ(send(96, word(1)), 0);  // without a panel nothing steps
   EXPECT_TRUE(zktest::impl_calls.empty());
+}
+
+TEST_F(JumpList, PanelScrollsStopAtItsEndsAndPerCentsPickALine) {
+  record_->kind = 4;
+  auto draws = [] {
+    std::vector<uintptr_t> out;
+    for (const zktest::ImplCall& call : zktest::impl_calls)
+      if (call.name == "cmd_panel_draw") out.push_back(call.values[0]);
+    zktest::impl_calls.clear();
+    return out;
+  };
+  using V = std::vector<uintptr_t>;
+  // At the last line nothing is below; at the first nothing above.
+  panel(14, 19, 20);
+  EXPECT_EQ(cmd_panel_scroll(object_, 2), 0);
+  EXPECT_EQ(cmd_panel_scroll(object_, 0), 0);
+  panel(0, 5, 20);
+  EXPECT_EQ(cmd_panel_scroll(object_, 3), 0);
+  EXPECT_EQ(cmd_panel_scroll(object_, 1), 0);
+  EXPECT_EQ(draws(), V{});
+  EXPECT_EQ(cmd_panel_scroll(object_, 4), -255);
+  EXPECT_EQ(cmd_panel_scroll(object_, -1), -255);
+  {
+    // A page up near the top starts at line 0.
+    PageUpRoom room(this);
+    panel(2, 7, 20);
+    room.lend();
+    EXPECT_EQ(cmd_panel_scroll(object_, 1), 0);
+    EXPECT_EQ(draws(), V{0});
+    // Page up without a current item cannot measure: -255.
+    panel(2, 7, 20);
+    room.document.current_index = -1;
+    EXPECT_EQ(cmd_panel_scroll(object_, 1), -255);
+    room.document.current_index = 0;
+    EXPECT_EQ(draws(), V{});
+    EXPECT_EQ(cmd_panel_redraw(ctx(), &room.viewer, record_->panel), 0);
+    EXPECT_EQ(draws(), V{2});
+  }
+  record_->panel->type = 6;
+  EXPECT_EQ(cmd_panel_page_down(ctx(), nullptr, record_->panel), -254);
+  EXPECT_EQ(cmd_panel_redraw(ctx(), nullptr, record_->panel), -254);
+  record_->panel->type = 4;
+  // 114: P = value x N / 100, the last line for 100, nothing above 100.
+  for (auto [percent, line] : {std::pair{0u, 0u}, {50u, 10u}, {99u, 19u}, {100u, 19u}}) {
+    panel(0, 5, 20);
+    ASSERT_EQ(send(114, word(percent)), 0) << percent;
+    EXPECT_EQ(draws(), V{line}) << percent;
+  }
+  EXPECT_EQ(send(114, word(101)), -1);
+  EXPECT_EQ(draws(), V{});
+  // An empty panel draws (its background) from 0, not from -1.
+  panel(0, -1, 0);
+  EXPECT_EQ(send(114, word(30)), 0);
+  EXPECT_EQ(draws(), V{0});
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(114, word(30)), -3);
+  zktest::impl_result = 0;
+  close_panel();
+  EXPECT_EQ(send(114, word(30)), -3);
+  EXPECT_EQ(draws(), V{0});
 }
 
 TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
@@ -409,6 +519,158 @@ TEST_F(JumpList, TheViewAreaIsReadFromTheFrame) {
   EXPECT_EQ(cmd_frame_free(ctx(), record_->frame), 0);
   record_->frame = nullptr;
   EXPECT_EQ(cmd_viewer_free(ctx(), viewer), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class JumpTargets : public JumpList {
+ protected:
+  void SetUp() override {
+    JumpList::SetUp();
+    viewer_.type = 2;
+    viewer_.document = &document_;
+    record_->viewer = &viewer_;
+    record_->kind = 1;
+    for (DocJumpTarget& t : targets_) slots_.push_back(&t);
+    document_.jump_targets.items = slots_.data();
+    document_.jump_targets.count = static_cast<uint32_t>(slots_.size());
+    document_.jump_count = 3;
+  }
+  void TearDown() override {
+    record_->viewer = nullptr;
+    JumpList::TearDown();
+  }
+  // The record the binding hands in, with a title buffer of its own.
+  ReqPositionEntry entry() {
+    ReqPositionEntry e{};
+    e.title = static_cast<uint16_t*>(eng_record_alloc(ctx(), kReqTitleChars * sizeof(uint16_t)));
+    return e;
+  }
+  void release(ReqPositionEntry& e) {
+    if (e.title) eng_pool_free(&ctx()->globals->pool, e.title);
+    e.title = nullptr;
+  }
+  static inline DocumentRecord document_{};
+  ViewerRecord viewer_{};
+  DocJumpTarget targets_[3] = {{"Opening", 11, 0}, {nullptr, 12, 5}, {"\xC3\x9C" "ber", 13, 7}};
+  std::vector<void*> slots_;
+};
+
+TEST_F(JumpTargets, TheCountIsTheBooksAndNeverNegative) {
+  for (auto [stored, want] : {std::pair<int16_t, int16_t>{3, 3}, {0, 0}, {-4, 0}, {0x7FFF, 0x7FFF}}) {
+    document_.jump_count = stored;
+    int16_t out = 99;
+    ASSERT_EQ(send(35, &out), 0) << stored;
+    EXPECT_EQ(out, want) << stored;
+  }
+  int16_t out = 99;
+  EXPECT_EQ(send(35, nullptr), -1);
+  viewer_.document = nullptr;
+  EXPECT_EQ(send(35, &out), -3);
+  EXPECT_EQ(out, 99);
+  record_->viewer = nullptr;
+  EXPECT_EQ(send(35, &out), -3);
+}
+
+TEST_F(JumpTargets, ATargetGivesItsPlaceAndANameOfItsOwn) {
+  struct Case {
+    uint32_t number;
+    int32_t result;
+    int32_t first, second;
+    std::u16string name;  // empty: no title
+  } cases[] = {
+      {1, 0, 11, 0, u"Opening"},
+      {2, 0, 12, 5, u""},
+      {3, 0, 13, 7, u"\u00DCber"},  // the last one is still a target
+      {4, -1, 0, 0, u"old"},
+      {0, -1, 0, 0, u"old"},
+  };
+  for (const Case& c : cases) {
+    ReqPositionEntry e = entry();
+    ASSERT_NE(e.title, nullptr);
+    e.title[0] = u'o', e.title[1] = u'l', e.title[2] = u'd', e.title[3] = 0;
+    e.third_value = 42;
+    ASSERT_EQ(send(36, word(c.number), &e), c.result) << c.number;
+    if (c.result == 0) {
+      EXPECT_EQ(e.position, c.first) << c.number;
+      EXPECT_EQ(e.second_value, c.second) << c.number;
+      EXPECT_EQ(e.third_value, -1) << c.number;
+    }
+    if (c.name.empty()) {
+      EXPECT_EQ(e.title, nullptr) << c.number;
+    } else {
+      ASSERT_NE(e.title, nullptr) << c.number;
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(e.title)), c.name) << c.number;
+    }
+    release(e);
+  }
+  EXPECT_EQ(send(36, word(1), nullptr), -1);
+}
+
+TEST_F(JumpTargets, ACountBeyondTheListReadsNothingPastIt) {
+  // The book claims more targets than it holds.
+  document_.jump_count = 9;
+  ReqPositionEntry e = entry();
+  EXPECT_EQ(send(36, word(4), &e), -1);
+  EXPECT_EQ(send(36, word(3), &e), 0);
+  release(e);
+  // And a list longer than the count is read only as far as the count.
+  document_.jump_count = 1;
+  e = entry();
+  EXPECT_EQ(send(36, word(2), &e), -1);
+  EXPECT_NE(e.title, nullptr);
+  release(e);
+  viewer_.document = nullptr;
+  e = entry();
+  EXPECT_EQ(send(36, word(1), &e), -3);
+  release(e);
+}
+
+}  // namespace
+
+namespace {
+
+// Command 36 on pools of growing size: every failure is -15 with -17 in
+// the context and leaves nothing behind; large enough pools succeed.
+TEST(JumpTargetsExhaustion, AFailedReadKeepsNothing) {
+  static DocumentRecord document{};
+  DocJumpTarget target{"A longer chapter title", 21, 3};
+  void* slots[] = {&target};
+  document.jump_targets.items = slots;
+  document.jump_targets.count = 1;
+  document.jump_count = 1;
+  int failures = 0, successes = 0;
+  for (uint32_t size = 32; size <= 1600; size += 8) {
+    zktest::EngineFixture f(size);
+    f.pool()->growable = 0;
+    ViewerRecord viewer{};
+    viewer.type = 2;
+    viewer.document = &document;
+    ContentObjectRecord record{};
+    record.viewer = &viewer;
+    f.object()->record = &record;
+    f.object()->context = f.ctx();
+    f.globals()->last_error = 0;
+    ReqPositionEntry entry{};
+    int32_t r = cmd_jump_target_get(f.object(), 1, &entry);
+    if (r == 0) {
+      ++successes;
+      ASSERT_NE(entry.title, nullptr);
+      EXPECT_EQ(entry.position, 21);
+      eng_pool_free(f.pool(), entry.title);
+    } else {
+      ++failures;
+      EXPECT_EQ(r, -15) << size;
+      EXPECT_EQ(f.globals()->last_error, ZK_ERR_NO_MEMORY) << size;
+      EXPECT_EQ(entry.title, nullptr) << size;
+    }
+    EXPECT_EQ(f.pool()->used, 0u) << "left behind at region size " << size;
+    f.object()->record = nullptr;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(successes, 0);
 }
 
 }  // namespace

@@ -155,8 +155,7 @@ TEST_F(Navigation, HistoryStepsRunThoughTheViewOffersNoHistoryOperations) {
 }
 
 TEST_F(Navigation, ValueCommandOfTheListKindsGoesToTheirScrolls) {
-  const std::pair<uint8_t, const char*> kinds[] = {
-      {2, "cmd_list_scroll_percent_b"}, {4, "cmd_panel_scroll_percent"}};
+  const std::pair<uint8_t, const char*> kinds[] = {{2, "cmd_list_scroll_percent_b"}};
   for (auto [kind, name] : kinds) {
     zktest::reset_switch_fakes();
     record_.kind = kind;
@@ -164,12 +163,15 @@ TEST_F(Navigation, ValueCommandOfTheListKindsGoesToTheirScrolls) {
     ASSERT_EQ(zktest::impl_calls.size(), 1u);
     EXPECT_EQ(zktest::impl_calls[0].name, name);
   }
-  // The jump list's scroll is real (JumpListTest): without a list, -3.
-  zktest::reset_switch_fakes();
-  record_.kind = 3;
-  EXPECT_EQ(send(114, word(30)), -3);
-  EXPECT_TRUE(zktest::impl_calls.empty());
-  EXPECT_TRUE(zktest::navigation.calls.empty());
+  // The jump list's and the panel's scrolls are real (JumpListTest):
+  // without a list or panel, -3.
+  for (uint8_t kind : {3, 4}) {
+    zktest::reset_switch_fakes();
+    record_.kind = kind;
+    EXPECT_EQ(send(114, word(30)), -3) << int(kind);
+    EXPECT_TRUE(zktest::impl_calls.empty());
+    EXPECT_TRUE(zktest::navigation.calls.empty());
+  }
 }
 
 }  // namespace

@@ -59,8 +59,6 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
-int32_t cmd_jump_count_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_jump_count_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_jump_target_get(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_jump_target_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_save_start_mode(EngObj* object) { return zktest::impl_call("cmd_obj_save_start_mode", object, {}); }
@@ -85,7 +83,6 @@ int32_t cmd_layout_props_4355(EngObj* object, uint32_t v1, void* v2) { return zk
 // clang-format on
 // clang-format off
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
-int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_panel_scroll_percent", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -128,8 +125,13 @@ int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* 
   *value = zktest::list_fake.value;
   return zktest::impl_call("cmd_list_select_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
 }
-int32_t cmd_panel_scroll(EngObj* object, int32_t handler) {
-  return zktest::impl_call("cmd_panel_scroll", object, {zktest::as_word(handler)});
+// Draws panel_lines lines from first, as the panel's draw stores them.
+int32_t cmd_panel_draw(ZkEngineContext*, ViewerRecord*, TextBlockHolder* panel, const ViewGeometry*, int32_t first) {
+  if (panel && panel->count > 0 && first >= 0 && static_cast<uint32_t>(first) < panel->count) {
+    panel->first_visible = first;
+    panel->last_visible = std::min<int64_t>(int64_t{first} + zktest::list_fake.panel_lines, panel->count) - 1;
+  }
+  return zktest::impl_call("cmd_panel_draw", nullptr, {zktest::as_word(first)});
 }
 int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
   return zktest::impl_call("cmd_panel_mode_close", object, {zktest::as_word(reapply_geometry)});

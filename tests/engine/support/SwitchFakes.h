@@ -60,6 +60,7 @@ extern FollowReads follow_reads;
 struct ListFake {
   int32_t hit = 0, index = 0, value = 0;
   int32_t shown = 4;
+  int32_t panel_lines = 6;  // the lines a panel draw shows
 };
 extern ListFake list_fake;
 // The object's jump list, null when none is open.
