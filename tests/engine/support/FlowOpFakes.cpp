@@ -34,64 +34,33 @@ int obj_search_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, 
 int obj_imgflow_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_imgflow_resource_reset");
 }
-int obj_search_pre_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
-  *done = zktest::flow_fakes.done;
-  return zktest::flow_op_called("obj_search_pre_forward");
-}
 int obj_imgflow_pre_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
   *done = 0;
   return zktest::flow_op_called("obj_imgflow_pre_forward");
-}
-int obj_search_pre_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
-  *done = zktest::flow_fakes.done;
-  return zktest::flow_op_called("obj_search_pre_backward");
 }
 int obj_imgflow_pre_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, int32_t* done) {
   *done = 0;
   return zktest::flow_op_called("obj_imgflow_pre_backward");
 }
-int obj_search_paging_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t* flags) {
-  *flags = zktest::flow_fakes.paging_flags;
-  return zktest::flow_op_called("obj_search_paging_flags");
-}
 int obj_imgflow_paging_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t* flags) {
   *flags = zktest::flow_fakes.paging_flags;
   return zktest::flow_op_called("obj_imgflow_paging_flags");
-}
-int obj_search_edge_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t* flags) {
-  *flags = zktest::flow_fakes.edge_flags;
-  return zktest::flow_op_called("obj_search_edge_flags");
 }
 int obj_imgflow_edge_flags(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int16_t* flags) {
   *flags = zktest::flow_fakes.edge_flags;
   return zktest::flow_op_called("obj_imgflow_edge_flags");
 }
-int obj_search_step_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
-  return zktest::flow_op_called("obj_search_step_forward");
-}
 int obj_imgflow_step_forward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
   return zktest::flow_op_called("obj_imgflow_step_forward");
-}
-int obj_search_step_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
-  return zktest::flow_op_called("obj_search_step_backward");
 }
 int obj_imgflow_step_backward(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t, const int32_t*) {
   return zktest::flow_op_called("obj_imgflow_step_backward");
 }
-int obj_search_page_next(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_search_page_next");
-}
 int obj_imgflow_page_next(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_page_next");
 }
-int obj_search_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_search_page_prev");
-}
 int obj_imgflow_page_prev(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_page_prev");
-}
-int obj_search_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
-  return zktest::flow_op_called("obj_search_activate_object");
 }
 int obj_imgflow_activate_object(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_imgflow_activate_object");
@@ -117,14 +86,8 @@ int obj_imgflow_enter_last(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, 
 int obj_imgflow_enter_prev_end(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
   return zktest::flow_op_called("obj_imgflow_enter_prev_end");
 }
-int obj_search_leave(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
-  return zktest::flow_op_called("obj_search_leave");
-}
 int obj_imgflow_leave(ZkEngineContext*, ZkContentHeader*, DocumentRecord*) {
   return zktest::flow_op_called("obj_imgflow_leave");
-}
-int obj_search_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*) {
-  return zktest::flow_op_called("obj_search_enter");
 }
 int obj_imgflow_enter(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t*) {
   return zktest::flow_op_called("obj_imgflow_enter");
@@ -144,9 +107,6 @@ int lay_item_position_c(ZkEngineContext*, DocumentRecord*, TextPosition*) {
 int lay_item_end_position(ZkEngineContext*, DocumentRecord*, TextPosition*) {
   return zktest::flow_op_called("lay_item_end_position");
 }
-int obj_search_free(ZkEngineContext*, ZkContentHeader*) {
-  return zktest::flow_op_called("obj_search_free");
-}
 int obj_imgflow_free(ZkEngineContext*, ZkContentHeader*) {
   return zktest::flow_op_called("obj_imgflow_free");
 }
@@ -165,14 +125,8 @@ int obj_search_enter_at(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int
 int obj_imgflow_enter_at(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t) {
   return zktest::flow_op_called("obj_imgflow_enter_at");
 }
-int obj_search_unit_of_position(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*) {
-  return zktest::flow_op_called("obj_search_unit_of_position");
-}
 int obj_imgflow_unit_of_position(ZkEngineContext*, ZkContentHeader*, int32_t, int32_t*) {
   return zktest::flow_op_called("obj_imgflow_unit_of_position");
-}
-int obj_search_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*) {
-  return zktest::flow_op_called("obj_search_unit_position");
 }
 int obj_imgflow_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*) {
   return zktest::flow_op_called("obj_imgflow_unit_position");
