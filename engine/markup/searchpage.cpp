@@ -41,6 +41,12 @@ void clear_state(SearchPage* page) {
   page->cursor_prev = page->cursor = kSearchNone;
   page->position = 0;
   page->state_flags = 0;
+  page->first_result = 0;
+  page->last_drawn = -1;
+  page->stop = 0;
+  page->marked = kSearchNone;
+  page->complete = 1;
+  page->redraw_mark = 255;
 }
 
 }  // namespace

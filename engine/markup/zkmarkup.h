@@ -566,6 +566,21 @@ struct SearchPage {
   int32_t cursor;
   uint8_t position;
   uint8_t state_flags;
+  // Drawing: the first result line to show and the last one drawn, the
+  // stop word (non-zero: no result line is drawn), the marked candidate, the
+  // complete word (0 once the content did not fit), the indicator's image,
+  // run, offset and visible height, and the redraw mark (bit 0 the entry
+  // rows, bit 1 the indicator, bit 2 the whole text area; 255 everything).
+  int32_t first_result;
+  int32_t last_drawn;
+  int32_t stop;
+  int32_t marked;
+  int32_t complete;
+  ResourceRef* indicator_image;  // held by the document's resource list
+  ContentNode* indicator_run;    // an object run of that image, not owned
+  int16_t indicator_offset;
+  int16_t indicator_height;
+  uint8_t redraw_mark;
 };
 
 // The region record on the pool (null, -17 in last_error), set to its

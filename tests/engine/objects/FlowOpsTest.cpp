@@ -197,9 +197,9 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
        nullptr, "obj_imgflow_activate_object", ZK_ERR_GENERAL},
       // The text kinds render and draw through the page draw (a search page
       // through its own drawer; the text flow here has nothing composed).
-      {"render", [&] { return flow_op_render(c, f, it, &request); }, "", "obj_search_page_draw",
+      {"render", [&] { return flow_op_render(c, f, it, &request); }, "", nullptr,
        "obj_imgflow_render", ZK_ERR_GENERAL},
-      {"draw", [&] { return flow_op_draw(c, f, it, &request); }, "", "obj_search_page_draw", "obj_imgflow_draw",
+      {"draw", [&] { return flow_op_draw(c, f, it, &request); }, "", nullptr, "obj_imgflow_draw",
        ZK_ERR_GENERAL},
       {"default_request", [&] { return flow_op_default_request(c, it, &request, 0, 0); }, "", "",
        "obj_imgflow_default_request", ZK_ERR_ARGUMENT},
@@ -227,7 +227,7 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
        ZK_ERR_ARGUMENT},
       {"unload", [&] { return flow_op_unload(c, f, it); }, "obj_text_unload", "", "obj_imgflow_unload", 0},
       {"preload", [&] { return flow_op_preload(c, f, it, &request); }, "obj_textflow_preload",
-       "obj_search_preload", "obj_imgflow_preload", ZK_ERR_GENERAL},
+       nullptr, "obj_imgflow_preload", ZK_ERR_GENERAL},
       {"enter_at", [&] { return flow_op_enter_at(c, f, d, 1, 2); }, "obj_text_enter_at", "obj_search_enter_at",
        "obj_imgflow_enter_at", ZK_ERR_ARGUMENT},
       {"extract_text", [&] { return flow_op_extract_text(c, f, d, sizeof text, text); }, "obj_text_extract", "",
@@ -464,11 +464,18 @@ TEST_F(FlowOps, RenderStopsOnAbortAndMarksSearchPagesShown) {
   f_.viewer()->stop_request = 0;
   f_.viewer()->abort_status = 0;
 
-  flow_.op_kind = 2;
-  ASSERT_EQ(obj_textflow_render(ctx(), &flow_, &item_, &r), 0);
+  SearchPage* page = doc_search_page_new(ctx());
+  ASSERT_NE(page, nullptr);
+  ZkBaseSize size{8, 1};
+  doc_.base_size = &size;
+  ASSERT_EQ(doc_search_page_init(ctx(), page), 0);
+  item_.flow = page;
+  ASSERT_EQ(obj_textflow_render(ctx(), &page->header, &item_, &r), 0);
   EXPECT_EQ(item_.shown_state_a, 1);
   EXPECT_EQ(item_.shown_state_b, 1);
-  EXPECT_EQ(calls(), (Calls{"obj_search_page_draw"}));
+  item_.flow = &flow_;
+  doc_.base_size = nullptr;
+  EXPECT_EQ(doc_search_page_free(ctx(), page), 0);
 }
 
 int32_t record_object(PageObjectFrame*, PageObject* object) {

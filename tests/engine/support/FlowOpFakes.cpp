@@ -113,9 +113,6 @@ int obj_imgflow_free(ZkEngineContext*, ZkContentHeader*) {
 int obj_imgflow_unload(ZkEngineContext*, ZkContentHeader*, SectionItem*) {
   return zktest::flow_op_called("obj_imgflow_unload");
 }
-int obj_search_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  return zktest::flow_op_called("obj_search_preload");
-}
 int obj_imgflow_preload(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
   return zktest::flow_op_called("obj_imgflow_preload");
 }
@@ -130,9 +127,5 @@ int obj_imgflow_unit_of_position(ZkEngineContext*, ZkContentHeader*, int32_t, in
 }
 int obj_imgflow_unit_position(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*) {
   return zktest::flow_op_called("obj_imgflow_unit_position");
-}
-int obj_search_page_draw(ZkEngineContext*, SectionItem*, ZkContentHeader*, int32_t, int16_t, int32_t, int16_t, int16_t,
-                         int32_t, int32_t) {
-  return zktest::flow_op_called("obj_search_page_draw");
 }
 

@@ -24,3 +24,10 @@ int __wrap__Z17obj_flow_activateP15ZkEngineContextP14DocumentRecordP15ZkContentH
   return zktest::flow_op_called("obj_flow_activate");
 }
 }
+
+// Where the text preload is stood in (WalkStandIns.cpp), the search page's
+// preload records the runs it loads.
+extern "C" int __wrap__Z23obj_node_load_resourcesP15ZkEngineContextsP11ContentNode(ZkEngineContext*, int16_t,
+                                                                                  ContentNode*) {
+  return zktest::flow_op_called("obj_node_load_resources");
+}
