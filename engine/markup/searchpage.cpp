@@ -70,6 +70,7 @@ int doc_search_page_init(ZkEngineContext* ctx, SearchPage* page) {
   page->header.op_kind = kSearchPageOps;
   page->ref_count = 100;
   page->type_word = 65281;
+  page->title_kind = 255;
   clear_state(page);
   if (eng_ptrarray_init(ctx, &page->regions, 2, 2) != ZK_OK || eng_ptrarray_init(ctx, &page->links, 20, 10) != ZK_OK ||
       eng_ptrarray_init(ctx, &page->results, 20, 10) != ZK_OK ||
@@ -101,6 +102,7 @@ int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page) {
   eng_ptrarray_free(ctx, &page->results);
   eng_ptrarray_free(ctx, &page->candidates);
   if (page->key) eng_pool_free(pool_of(ctx), page->key);
+  if (page->title_source) eng_pool_free(pool_of(ctx), page->title_source);
   eng_pool_free(pool_of(ctx), page);
   return rc;
 }

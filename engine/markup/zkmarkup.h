@@ -581,7 +581,23 @@ struct SearchPage {
   int16_t indicator_offset;
   int16_t indicator_height;
   uint8_t redraw_mark;
+  // The parse: which element is open (SEARCH_OPEN_*), and the title image
+  // named by the markup (kind 0 PNG, 2 JPEG, 4 the book's own; 255 none).
+  uint8_t open_flags;
+  uint8_t title_kind;
+  char* title_source;  // pool string, null none
 };
+enum : uint8_t {
+  SEARCH_OPEN_TITLE = 0x01,
+  SEARCH_OPEN_REGION = 0x02,
+  SEARCH_OPEN_PROMPT = 0x04,
+  SEARCH_OPEN_LINK_ITEM = 0x08,
+  SEARCH_OPEN_LINK_TITLE = 0x10,
+};
+// Text of the search markup: one CR or LF alone is dropped; the prompt's
+// bytes are kept in its region's prompt buffer (CR and LF skipped) while
+// that holds at most 254 bytes.
+void doc_search_text(ZkEngineContext* ctx, void* parse_state, const char* bytes, uint32_t length);
 
 // The region record on the pool (null, -17 in last_error), set to its
 // empty state, and freed with its sources and key.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/compose/zkcompose.h"
@@ -200,6 +201,139 @@ TEST_F(SearchPageTest, TheFirstLineAndTotalAccessorsRefuseNullArguments) {
   EXPECT_EQ(doc_search_set_first(nullptr, 1), ZK_ERR_ARGUMENT);
   EXPECT_EQ(doc_search_get_total(p, nullptr), ZK_ERR_ARGUMENT);
   EXPECT_EQ(doc_search_page_free(ctx(), p), 0);
+}
+
+// The search markup's handlers, called as the dispatch calls them.
+class SearchElements : public SearchPageTest {
+ protected:
+  void SetUp() override {
+    SearchPageTest::SetUp();
+    page_ = make();
+    state_.builder = page_;
+    state_.encoding = 7;
+  }
+  void TearDown() override {
+    EXPECT_EQ(doc_search_page_free(ctx(), page_), 0);
+    EXPECT_EQ(f_.pool()->used, used_);
+  }
+  void start(void (*handler)(ZkEngineContext*, void*, const char*, const char**), std::vector<const char*> attrs) {
+    attrs.push_back(nullptr);
+    handler(ctx(), &state_, "", attrs.data());
+  }
+  KeyInputRegion* region(uint32_t i) { return static_cast<KeyInputRegion*>(page_->regions.items[i]); }
+  SearchPage* page_ = nullptr;
+  MarkupParseState state_{};
+};
+
+TEST_F(SearchElements, ARegionTakesItsSourcesSearchTypeAndKeyTypes) {
+  start(doc_elem_key_input_region_start, {"s", "main.idx", "src_w", "w.idx", "ek", "ek.idx", "t", "a"});
+  ASSERT_EQ(page_->regions.count, 1u);
+  EXPECT_STREQ(region(0)->sources[SEARCH_SRC], "main.idx");
+  EXPECT_STREQ(region(0)->sources[SEARCH_SRC_W], "w.idx");
+  EXPECT_STREQ(region(0)->sources[SEARCH_SRC_EK], "ek.idx");
+  EXPECT_EQ(region(0)->sources[SEARCH_SRC_N], nullptr);
+  EXPECT_EQ(region(0)->search_type, 1);
+  EXPECT_TRUE(page_->open_flags & SEARCH_OPEN_REGION);
+  doc_elem_key_input_region_end(ctx(), &state_, "k");
+  EXPECT_FALSE(page_->open_flags & SEARCH_OPEN_REGION);
+
+  // An unknown search type ends the scan: later sources are not read.
+  start(doc_elem_key_input_region_start, {"search_type", "other", "src_n", "n.idx"});
+  ASSERT_EQ(page_->regions.count, 2u);
+  EXPECT_EQ(region(1)->search_type, 0);
+  EXPECT_EQ(region(1)->sources[SEARCH_SRC_N], nullptr);
+
+  // Key types go to the last region; an unknown value ends the scan.
+  start(doc_elem_enable_key_type_start, {"number", "yes", "a", "y", "kana", "y", "kanji", "maybe", "alphabet", "n"});
+  EXPECT_EQ(region(1)->key_types, SEARCH_KEY_NUMBER | SEARCH_KEY_ALPHABET | SEARCH_KEY_KANA);
+  start(doc_elem_enable_key_type_start, {"n", "no", "j", "yes"});
+  EXPECT_EQ(region(1)->key_types, SEARCH_KEY_ALPHABET | SEARCH_KEY_KANA | SEARCH_KEY_KANJI);
+  EXPECT_EQ(region(0)->key_types, 0);
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+}
+
+TEST_F(SearchElements, APromptKeepsItsFirst255Bytes) {
+  start(doc_elem_key_input_region_start, {});
+  start(doc_elem_key_input_region_prompt_start, {});
+  ASSERT_NE(region(0)->prompt, nullptr);
+  doc_search_text(ctx(), &state_, "\n", 1);  // a line end alone is dropped
+  std::string text(300, 'x');
+  text[3] = '\r';
+  doc_search_text(ctx(), &state_, text.data(), uint32_t(text.size()));
+  EXPECT_EQ(region(0)->prompt_length, 255);
+  EXPECT_EQ(region(0)->prompt_bytes[3], 'x');  // the CR skipped
+  doc_elem_key_input_region_prompt_end(ctx(), &state_, "r");
+  // Text outside the prompt does not reach the buffer.
+  region(0)->prompt_length = 0;
+  doc_search_text(ctx(), &state_, "abc", 3);
+  EXPECT_EQ(region(0)->prompt_length, 0);
+}
+
+TEST_F(SearchElements, TheTitleNamesItsImageOnlyForAKnownType) {
+  struct Case {
+    std::vector<const char*> attrs;
+    uint8_t kind;
+    const char* source;
+  };
+  const Case cases[] = {
+      {{"type", "png", "src", "t.png"}, 0, "t.png"},
+      {{"t", "jpeg", "s", "t.jpg"}, 2, "t.jpg"},
+      {{"t", "x-ccf", "s", "t.ccf"}, 4, "t.ccf"},
+      {{"t", "gif", "s", "t.gif"}, 255, nullptr},
+      {{"t", "png"}, 255, nullptr},
+  };
+  for (const Case& c : cases) {
+    if (page_->title_source) eng_pool_free(f_.pool(), page_->title_source);
+    page_->title_source = nullptr;
+    page_->title_kind = 255;
+    start(doc_elem_search_page_title_start, c.attrs);
+    EXPECT_EQ(page_->title_kind, c.kind) << c.attrs[1];
+    if (c.source) EXPECT_STREQ(page_->title_source, c.source);
+    else EXPECT_EQ(page_->title_source, nullptr);
+    EXPECT_NE(page_->title, nullptr);
+    EXPECT_TRUE(page_->open_flags & SEARCH_OPEN_TITLE);
+    doc_elem_search_page_title_end(ctx(), &state_, "p");
+    EXPECT_FALSE(page_->open_flags & SEARCH_OPEN_TITLE);
+  }
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+}
+
+TEST_F(SearchElements, LinkTitlesAreParagraphsOfTheLinks) {
+  start(doc_elem_search_link_item_start, {});
+  EXPECT_TRUE(page_->open_flags & SEARCH_OPEN_LINK_ITEM);
+  for (int i = 0; i < 2; ++i) {
+    start(doc_elem_search_link_title_start, {});
+    EXPECT_TRUE(page_->open_flags & SEARCH_OPEN_LINK_TITLE);
+    doc_elem_search_link_title_end(ctx(), &state_, "l");
+  }
+  doc_elem_search_link_item_end(ctx(), &state_, "i");
+  EXPECT_EQ(page_->links.count, 2u);
+  EXPECT_EQ(page_->open_flags, 0);
+}
+
+TEST_F(SearchElements, HandlersFailWithoutAPageOrARegionAndThenDoNothing) {
+  // Key types and prompts need a region.
+  start(doc_elem_enable_key_type_start, {"n", "y"});
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, ZK_ERR_GENERAL);
+  // While the word is set nothing runs.
+  start(doc_elem_key_input_region_start, {});
+  EXPECT_EQ(page_->regions.count, 0u);
+  f_.globals()->MarkupErrorWord = 0;
+  // A builder that is not a search page.
+  ZkContentHeader text{};
+  text.kind_flags = 0x01;
+  state_.builder = &text;
+  start(doc_elem_key_input_region_start, {});
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, ZK_ERR_GENERAL);
+  state_.builder = page_;
+  f_.globals()->MarkupErrorWord = 0;
+  {
+    zktest::PoolFill full(f_.pool());
+    start(doc_elem_key_input_region_start, {});
+  }
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, ZK_ERR_GENERAL);
+  EXPECT_EQ(f_.globals()->last_error, ZK_ERR_NO_MEMORY);
+  f_.globals()->MarkupErrorWord = 0;
 }
 
 }  // namespace
