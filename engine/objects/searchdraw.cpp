@@ -159,19 +159,11 @@ int obj_search_entry_box(ZkEngineContext* ctx, int32_t inline_pos, int32_t block
   return ZK_OK;
 }
 
-int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t, int16_t clip_start,
-                         int32_t, int16_t clip_end, int16_t, int32_t, int32_t paint) {
-  SearchPage* p = as_search(flow);
-  DocumentRecord* d = item ? item->document : nullptr;
-  if (!ctx || !ctx->globals || !p || !d || !d->style) return ZK_ERR_GENERAL;
-  // The page is always drawn horizontally; the document's mode comes back
-  // on the normal end.
-  const uint32_t saved_mode = d->writing_mode;
-  const bool turned = !(saved_mode & 1);
-  if (turned) {
-    d->writing_mode = saved_mode | 1;
-    if (doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
-  }
+namespace {
+
+// The rows of the page, drawn in horizontal writing.
+int draw_rows(ZkEngineContext* ctx, SectionItem* item, SearchPage* p, DocumentRecord* d, int16_t clip_start,
+              int16_t clip_end, int32_t paint) {
   const uint16_t background = objdraw::page_background(d);
   const uint16_t foreground = objdraw::colour565(d->style->colour_1);
   RowMetrics m{};
@@ -254,11 +246,31 @@ int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeade
   item->last_line = p->last_visible;
   item->clip_start = clip_start;
   item->clip_end = clip_end;
+  return ZK_OK;
+}
+
+}  // namespace
+
+int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t, int16_t clip_start,
+                         int32_t, int16_t clip_end, int16_t, int32_t, int32_t paint) {
+  SearchPage* p = as_search(flow);
+  DocumentRecord* d = item ? item->document : nullptr;
+  if (!ctx || !ctx->globals || !p || !d || !d->style) return ZK_ERR_GENERAL;
+  // The page is always drawn horizontally; the document's own mode and
+  // margins come back on every path, a failed draw included.
+  const uint32_t saved_mode = d->writing_mode;
+  const bool turned = !(saved_mode & 1);
+  int rc = ZK_OK;
+  if (turned) {
+    d->writing_mode = saved_mode | 1;
+    if (doc_item_margins_update(ctx, item) != ZK_OK) rc = ZK_ERR_GENERAL;
+  }
+  if (rc == ZK_OK) rc = draw_rows(ctx, item, p, d, clip_start, clip_end, paint);
   if (turned) {
     d->writing_mode = saved_mode;
-    if (doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
+    if (doc_item_margins_update(ctx, item) != ZK_OK && rc == ZK_OK) rc = ZK_ERR_GENERAL;
   }
-  return ZK_OK;
+  return rc;
 }
 
 int obj_search_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest*) {

@@ -430,7 +430,7 @@ TEST_F(SearchPageDraw, CandidatesRepaintOnlyTheCurrentAndTheMarkedRow) {
   EXPECT_EQ(c->flags & 0x0001, 0);
 }
 
-TEST_F(SearchPageDraw, AVerticalDocumentDrawsItHorizontallyAndKeepsItsMode) {
+TEST_F(SearchPageDraw, AVerticalDocumentDrawsItHorizontallyAndKeepsItsModeEvenOnFailure) {
   set_mode(0);
   set_key(u"a");
   row(&page_->results);
@@ -439,6 +439,13 @@ TEST_F(SearchPageDraw, AVerticalDocumentDrawsItHorizontallyAndKeepsItsMode) {
   EXPECT_EQ(count("obj_draw_char_run"), 1);
   EXPECT_EQ(page_->last_drawn, 0);
   EXPECT_EQ(page_->complete, 1);
+  // A failed draw gives the document its mode and margins back too.
+  int16_t margins[4];
+  std::memcpy(margins, item_.margins, sizeof margins);
+  doc_.base_size = nullptr;  // no row height
+  EXPECT_EQ(page_draw(), ZK_ERR_GENERAL);
+  EXPECT_EQ(doc_.writing_mode, 0u);
+  EXPECT_EQ(std::memcmp(margins, item_.margins, sizeof margins), 0);
 }
 
 TEST_F(SearchPageDraw, TheEntryRowsStoreTheirHitBoxes) {
