@@ -100,7 +100,7 @@ int draw_candidates(ZkEngineContext* ctx, DocumentRecord* d, SearchPage* p, cons
     return ZK_ERR_GENERAL;
   if (p->first_visible == kSearchNone) return ZK_OK;
   const int64_t last = p->last_visible == kSearchNone ? int64_t{p->candidates.count} - 1 : p->last_visible;
-  for (int64_t i = p->first_visible; i <= last && i < int64_t{p->candidates.count}; ++i) {
+  for (int64_t i = std::max<int64_t>(p->first_visible, 0); i <= last && i < int64_t{p->candidates.count}; ++i) {
     *pos += m.before;
     RunList* runs = line_runs(p->candidates, i);
     const bool current = i == p->cursor;
