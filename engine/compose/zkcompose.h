@@ -161,6 +161,10 @@ struct DocumentRecord {
   void* image_decoder;     // the host's decoder session
   void* search_state;
   SearchPage* search_key;
+  // Search pages: 1 while a key is typed into a region, and the width the
+  // candidate rows are cut to (0: the text area's).
+  uint8_t key_input_on;
+  int16_t key_input_width;
   uint32_t word_j;
   uint32_t word_k;
   void* owned_ptrs[4];

@@ -53,6 +53,8 @@ int free_record(ZkEngineContext* ctx, ItemEntry& e) {
     done = eng_flow_free(ctx, reinterpret_cast<ZkFlowRecord*>(head));
   else if (head->kind_flags & 0x08)
     done = eng_object_free(ctx, reinterpret_cast<ZkObjectRecord*>(head));
+  else if (head->kind_flags & 0x02)
+    done = doc_search_page_free(ctx, reinterpret_cast<SearchPage*>(head));
   e.record = doc_item_placeholder();
   e.age = 0;
   return done == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;

@@ -653,7 +653,26 @@ struct ObjFocusRect {
 // Marks the objects of a line shown for the host (the first word of each
 // object run's resource); a missing run or resource sets list_error -255.
 void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs);
-// The key-input page of a search page.
+// The text area of the current item in its writing mode, inclusive:
+// inside the margins, the ends one before the view's size less the end
+// margins. 0, or -255 without item or document.
+struct ObjTextArea {
+  int32_t inline_start;
+  int32_t block_start;
+  int32_t inline_end;
+  int32_t block_end;
+};
+int obj_text_area_box(ZkEngineContext* ctx, ObjTextArea* out);
+// Stores an entry row's device hit rectangle: the logical box at (inline,
+// block) reaching the inline-end margin, height + 2 high, plus the page
+// origin. With a label the abort poll is asked first (busy: -253 in the
+// viewer, -255).
+struct KeyInputRegion;
+int obj_search_entry_box(ZkEngineContext* ctx, int32_t inline_pos, int32_t block_pos, int32_t height,
+                         const uint16_t* label, KeyInputRegion* entry);
+// The key-input page of a search page, always drawn horizontally (the
+// first and last lines, the block start and the writing mode are the
+// page's own); -17 when the template line cannot be had.
 int obj_search_page_draw(ZkEngineContext* ctx, SectionItem* item, ZkContentHeader* flow, int32_t first,
                          int16_t clip_start, int32_t last, int16_t clip_end, int16_t block_start,
                          int32_t writing_mode, int32_t paint);

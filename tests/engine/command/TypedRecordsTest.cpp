@@ -11,7 +11,6 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
-#include "tests/engine/support/DocumentFakes.h"
 #include "tests/engine/support/TextModelFakes.h"
 #include "tests/engine/support/TypedFakes.h"
 
@@ -486,7 +485,6 @@ TEST_F(TypedRecords, ViewerReleaseFreesWhatItOwnsAndIsNoLongerCurrent) {
   viewer->udt_location = text(u"/u");
   viewer->state_location = text(u"/s");
   f.globals()->viewer = viewer;
-  zktest::reset_document_fakes();
   DocumentRecord* document = lay_doc_create(f.ctx());
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(viewer->document, document);

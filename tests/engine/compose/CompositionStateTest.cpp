@@ -9,7 +9,6 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
-#include "tests/engine/support/DocumentFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/PoolFill.h"
 
@@ -170,7 +169,6 @@ TEST_F(CompositionStateTest, CopiesCountTheirReferencesAndTheFirstIndentFollowsT
 }
 
 TEST_F(CompositionStateTest, NewRunsTakeTheStylesFontWithoutRepeatedDecorations) {
-  zktest::reset_document_fakes();
   FontRecord* plain = lay_font_acquire(f_.ctx(), &doc_.fonts, &font_);
   FontRecord decorated = font_;
   decorated.flags = 0x0001 | 0x1000 | 0x0100;

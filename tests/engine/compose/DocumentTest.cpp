@@ -11,7 +11,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
-#include "tests/engine/support/DocumentFakes.h"
+#include "tests/engine/support/DocumentWraps.h"
 #include "tests/engine/support/TextModelFakes.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/ResourceFixture.h"

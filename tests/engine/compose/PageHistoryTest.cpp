@@ -35,11 +35,11 @@ class PageHistoryTest : public ::testing::Test {
     text_.header.kind_flags = 1;
     text_.flag_word = 1;
     text_.comp_state = &state_;
-    search_.header.op_kind = 2;
-    // The search page shows the same lines: only its kind differs.
-    search_.comp_state = &state_;
+    search_ = doc_search_page_new(f_.ctx());
+    ASSERT_NE(search_, nullptr);
+    ASSERT_EQ(doc_search_page_init(f_.ctx(), search_), 0);
     entries_[0] = ItemEntry{&text_, 1, 0, 0, 0, {}};
-    entries_[1] = ItemEntry{&search_, 2, 1, 0, 0, {}};
+    entries_[1] = ItemEntry{search_, 2, 1, 0, 0, {}};
     item_->entries = entries_;
     item_->entry_count = 2;
     eng_selection_init(f_.ctx(), &item_->view);
@@ -53,6 +53,7 @@ class PageHistoryTest : public ::testing::Test {
     eng_ptrarray_free(f_.ctx(), &item_->view.runs);
     for (auto& l : owned_) eng_ptrarray_free(f_.ctx(), &l->runs.items);
     eng_ptrarray_free(f_.ctx(), &lines_);
+    if (search_) doc_search_page_free(f_.ctx(), search_);
   }
   void add_page(int32_t position) {
     nodes_.push_back(std::make_unique<ContentNode>());
@@ -93,7 +94,7 @@ class PageHistoryTest : public ::testing::Test {
   DocumentRecord doc_{};
   std::unique_ptr<SectionItem> item_ = std::make_unique<SectionItem>();
   ZkFlowRecord text_{};
-  ZkFlowRecord search_{};
+  SearchPage* search_ = nullptr;
   ItemEntry entries_[2]{};
   SectionItem* items_[1]{};
   CompositionState state_{};
@@ -180,7 +181,7 @@ TEST_F(PageHistoryTest, FailuresLeaveTheHistoryAsItWas) {
 }
 
 TEST_F(PageHistoryTest, BackToASearchPagePassesOtherFlowsBy) {
-  show(&search_, 2);
+  show(search_, 2);
   ASSERT_EQ(lay_history_push(f_.ctx(), &doc_), 0);  // the search page
   show(&text_, 1);
   for (int k = 0; k < 2; ++k) {
@@ -190,13 +191,13 @@ TEST_F(PageHistoryTest, BackToASearchPagePassesOtherFlowsBy) {
   int32_t reached = 0;
   ASSERT_EQ(lay_history_back_to_search(f_.ctx(), &doc_, &reached), 0);
   EXPECT_EQ(reached, 1);
-  EXPECT_EQ(item_->flow, &search_);
+  EXPECT_EQ(item_->flow, search_);
   EXPECT_EQ(item_->view.pending, 7u);
-  // The text flow was left once and the search page entered once; the
-  // text entries were passed by.
+  // The text flow was left once and the search page entered (its entry's
+  // page identifier taken); the text entries were passed by.
   const auto& calls = zktest::flow_fakes.calls;
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "obj_text_leave"), 1);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "obj_search_enter"), 1);
+  EXPECT_EQ(item_->flow_id, 2u);
   EXPECT_EQ(doc_.history.first->flow_id, 1);  // now records the text page left
   EXPECT_EQ(lay_history_state(&doc_), 2);
 }

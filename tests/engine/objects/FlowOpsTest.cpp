@@ -182,31 +182,31 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
       {"resource_reset", [&] { return flow_op_resource_reset(c, f, it, &request); }, "obj_text_resource_reset",
        "obj_search_resource_reset", "obj_imgflow_resource_reset", 0},
       {"pre_forward", [&] { return flow_op_pre_forward(c, f, d, 0x1F0F7B, &i32); }, "obj_text_pre_forward",
-       "obj_search_pre_forward", "obj_imgflow_pre_forward", ZK_ERR_ARGUMENT},
+       nullptr, "obj_imgflow_pre_forward", ZK_ERR_ARGUMENT},
       {"pre_backward", [&] { return flow_op_pre_backward(c, f, d, 1, &i32); }, "obj_text_pre_backward",
-       "obj_search_pre_backward", "obj_imgflow_pre_backward", ZK_ERR_ARGUMENT},
+       nullptr, "obj_imgflow_pre_backward", ZK_ERR_ARGUMENT},
       {"paging_flags", [&] { return flow_op_paging_flags(c, f, d, &u16); }, "obj_text_paging_flags",
-       "obj_search_paging_flags", "obj_imgflow_paging_flags", ZK_ERR_ARGUMENT},
+       nullptr, "obj_imgflow_paging_flags", ZK_ERR_ARGUMENT},
       {"edge_flags", [&] { return flow_op_edge_flags(c, f, d, &i16); }, "obj_text_edge_flags",
-       "obj_search_edge_flags", "obj_imgflow_edge_flags", ZK_ERR_ARGUMENT},
+       nullptr, "obj_imgflow_edge_flags", ZK_ERR_ARGUMENT},
       {"step_forward", [&] { return flow_op_step_forward(c, f, d, 0, nullptr); }, "obj_text_step_forward",
-       "obj_search_step_forward", "obj_imgflow_step_forward", 0},
+       nullptr, "obj_imgflow_step_forward", 0},
       {"step_backward", [&] { return flow_op_step_backward(c, f, d, 0, nullptr); }, "obj_text_step_backward",
-       "obj_search_step_backward", "obj_imgflow_step_backward", 0},
-      {"page_next", [&] { return flow_op_page_next(c, f, d, 0); }, "obj_text_page_next", "obj_search_page_next",
+       nullptr, "obj_imgflow_step_backward", 0},
+      {"page_next", [&] { return flow_op_page_next(c, f, d, 0); }, "obj_text_page_next", nullptr,
        "obj_imgflow_page_next", ZK_ERR_GENERAL},
-      {"page_prev", [&] { return flow_op_page_prev(c, f, d, 0); }, "obj_text_page_prev", "obj_search_page_prev",
+      {"page_prev", [&] { return flow_op_page_prev(c, f, d, 0); }, "obj_text_page_prev", nullptr,
        "obj_imgflow_page_prev", ZK_ERR_GENERAL},
       {"jump_forward", [&] { return flow_op_jump_forward(c, d, 0, nullptr); }, "obj_text_jump_forward", "", "", 0},
       {"jump_backward", [&] { return flow_op_jump_backward(c, d, 0, nullptr); }, "obj_text_jump_backward", "", "",
        0},
       {"activate_object", [&] { return flow_op_activate_object(c, f, d, f, 1, 2); }, "obj_text_activate_object",
-       "obj_search_activate_object", "obj_imgflow_activate_object", ZK_ERR_GENERAL},
+       nullptr, "obj_imgflow_activate_object", ZK_ERR_GENERAL},
       // The text kinds render and draw through the page draw (a search page
       // through its own drawer; the text flow here has nothing composed).
-      {"render", [&] { return flow_op_render(c, f, it, &request); }, "", "obj_search_page_draw",
+      {"render", [&] { return flow_op_render(c, f, it, &request); }, "", nullptr,
        "obj_imgflow_render", ZK_ERR_GENERAL},
-      {"draw", [&] { return flow_op_draw(c, f, it, &request); }, "", "obj_search_page_draw", "obj_imgflow_draw",
+      {"draw", [&] { return flow_op_draw(c, f, it, &request); }, "", nullptr, "obj_imgflow_draw",
        ZK_ERR_GENERAL},
       {"default_request", [&] { return flow_op_default_request(c, it, &request, 0, 0); }, "", "",
        "obj_imgflow_default_request", ZK_ERR_ARGUMENT},
@@ -216,9 +216,9 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
        "obj_flow_enter_end", "obj_imgflow_enter_last", ZK_ERR_GENERAL},
       {"enter_prev_end", [&] { return flow_op_enter_prev_end(c, f, d, 0); }, "obj_flow_enter_end",
        "obj_flow_enter_end", "obj_imgflow_enter_prev_end", ZK_ERR_GENERAL},
-      {"leave", [&] { return flow_op_leave(c, f, d); }, "obj_text_leave", "obj_search_leave", "obj_imgflow_leave",
+      {"leave", [&] { return flow_op_leave(c, f, d); }, "obj_text_leave", nullptr, "obj_imgflow_leave",
        ZK_ERR_ARGUMENT},
-      {"enter", [&] { return flow_op_enter(c, f, d, &dir); }, "obj_text_enter", "obj_search_enter",
+      {"enter", [&] { return flow_op_enter(c, f, d, &dir); }, "obj_text_enter", nullptr,
        "obj_imgflow_enter", ZK_ERR_ARGUMENT},
       {"apply_direction", [&] { return flow_op_apply_direction(c, f, d); }, "obj_text_apply_direction",
        "obj_flow_activate_fixed", "obj_flow_activate_fixed", 0},
@@ -230,19 +230,19 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
        nullptr, nullptr, ZK_ERR_ARGUMENT},
       {"end_position", [&] { return flow_op_end_position(c, d, &position); }, nullptr,
        nullptr, nullptr, ZK_ERR_ARGUMENT},
-      {"free", [&] { return flow_op_free(c, f); }, nullptr, "obj_search_free", "obj_imgflow_free",
+      {"free", [&] { return flow_op_free(c, f); }, nullptr, nullptr, "obj_imgflow_free",
        ZK_ERR_ARGUMENT},
       {"unload", [&] { return flow_op_unload(c, f, it); }, "obj_text_unload", "", "obj_imgflow_unload", 0},
       {"preload", [&] { return flow_op_preload(c, f, it, &request); }, "obj_textflow_preload",
-       "obj_search_preload", "obj_imgflow_preload", ZK_ERR_GENERAL},
+       nullptr, "obj_imgflow_preload", ZK_ERR_GENERAL},
       {"enter_at", [&] { return flow_op_enter_at(c, f, d, 1, 2); }, "obj_text_enter_at", "obj_search_enter_at",
        "obj_imgflow_enter_at", ZK_ERR_ARGUMENT},
       {"extract_text", [&] { return flow_op_extract_text(c, f, d, sizeof text, text); }, "obj_text_extract", "",
        "", 0},
       {"unit_of_position", [&] { return flow_op_unit_of_position(c, f, 5, &i32); }, "obj_text_unit_of_position",
-       "obj_search_unit_of_position", "obj_imgflow_unit_of_position", 0},
+       nullptr, "obj_imgflow_unit_of_position", 0},
       {"unit_position", [&] { return flow_op_unit_position(c, f, d, 0, &i32); }, nullptr,
-       "obj_search_unit_position", "obj_imgflow_unit_position", ZK_ERR_ARGUMENT},
+       nullptr, "obj_imgflow_unit_position", ZK_ERR_ARGUMENT},
   };
   static_assert(sizeof ops / sizeof ops[0] == 32);
   for (const Op& op : ops) {
@@ -471,11 +471,18 @@ TEST_F(FlowOps, RenderStopsOnAbortAndMarksSearchPagesShown) {
   f_.viewer()->stop_request = 0;
   f_.viewer()->abort_status = 0;
 
-  flow_.op_kind = 2;
-  ASSERT_EQ(obj_textflow_render(ctx(), &flow_, &item_, &r), 0);
+  SearchPage* page = doc_search_page_new(ctx());
+  ASSERT_NE(page, nullptr);
+  ZkBaseSize size{8, 1};
+  doc_.base_size = &size;
+  ASSERT_EQ(doc_search_page_init(ctx(), page), 0);
+  item_.flow = page;
+  ASSERT_EQ(obj_textflow_render(ctx(), &page->header, &item_, &r), 0);
   EXPECT_EQ(item_.shown_state_a, 1);
   EXPECT_EQ(item_.shown_state_b, 1);
-  EXPECT_EQ(calls(), (Calls{"obj_search_page_draw"}));
+  item_.flow = &flow_;
+  doc_.base_size = nullptr;
+  EXPECT_EQ(doc_search_page_free(ctx(), page), 0);
 }
 
 int32_t record_object(PageObjectFrame*, PageObject* object) {

@@ -308,10 +308,189 @@ TEST_F(PageDraw, FailuresOfThePageDraw) {
   EXPECT_EQ(draw(request(1, 1, 9)), ZK_ERR_GENERAL);
   flow_.comp_state = nullptr;
   EXPECT_EQ(draw(request(1, 1, 9)), 0);
-  // A search page is drawn by its own drawer.
+  // A search page is drawn by its own drawer, which reads no text flow as one.
   flow_.header.op_kind = 2;
-  EXPECT_EQ(draw(request(1, 1, 9)), 0);
-  EXPECT_EQ(zktest::flow_fakes.calls.back(), "obj_search_page_draw");
+  EXPECT_EQ(draw(request(1, 1, 9)), ZK_ERR_GENERAL);
+}
+
+// A search page shown by the fixture's item: rows of one run each.
+class SearchPageDraw : public PageDraw {
+ protected:
+  void SetUp() override {
+    PageDraw::SetUp();
+    page_ = doc_search_page_new(ctx());
+    ASSERT_NE(page_, nullptr);
+    ASSERT_EQ(doc_search_page_init(ctx(), page_), 0);
+    page_->header.owner = &item_;
+    item_.flow = page_;
+    doc_.base_size = &base_;  // rows of 8, spaced 1 and 1
+  }
+  void TearDown() override {
+    // The rows' runs belong to the fixture.
+    for (ZkPtrArray* rows : {&page_->results, &page_->candidates}) {
+      for (uint32_t i = 0; i < rows->count; ++i) static_cast<SearchLine*>(rows->items[i])->runs = nullptr;
+    }
+    page_->title = nullptr;
+    EXPECT_EQ(doc_search_page_free(ctx(), page_), 0);
+    PageDraw::TearDown();
+  }
+  RunList* row(ZkPtrArray* rows) {
+    LineRecord* l = line(int32_t(line_store_.size()) + 1, 8);
+    run(l, NODE_CHAR, 0, 8);
+    auto* r = static_cast<SearchLine*>(eng_pool_alloc(f_.pool(), sizeof(SearchLine)));
+    *r = SearchLine{&l->runs, 0, 0};
+    if (rows) eng_array_append(ctx(), rows, r);
+    else eng_pool_free(f_.pool(), r);
+    return &l->runs;
+  }
+  void set_key(const char16_t* text) {
+    const size_t n = std::char_traits<char16_t>::length(text) + 1;
+    page_->key = static_cast<uint16_t*>(eng_pool_alloc(f_.pool(), uint32_t(n * 2)));
+    std::memcpy(page_->key, text, n * 2);
+  }
+  int page_draw(int32_t paint = 1) {
+    return obj_search_page_draw(ctx(), &item_, &page_->header, 0, 0, 0, 9, 0, doc_.writing_mode, paint);
+  }
+  int count(const std::string& entry) {
+    int n = 0;
+    for (const std::string& e : zktest::draw_host.log) n += e.rfind(entry, 0) == 0;
+    return n;
+  }
+  SearchPage* page_ = nullptr;
+  ZkBaseSize base_{8, 1};
+};
+
+TEST_F(SearchPageDraw, ResultLinesStopAtTheFirstThatWouldPassTheBottom) {
+  set_key(u"a");
+  page_->title = row(nullptr);
+  for (int i = 0; i < 12; ++i) row(&page_->results);
+  ASSERT_EQ(page_draw(), 0);
+  // The whole view cleared first, then the title and the lines that fit.
+  ASSERT_FALSE(zktest::draw_host.log.empty());
+  EXPECT_EQ(zktest::draw_host.log.front(), "fill 0,0 60x40 #ffff");
+  EXPECT_EQ(page_->complete, 0);
+  ASSERT_GE(page_->last_drawn, 0);
+  ASSERT_LT(page_->last_drawn, 11);
+  EXPECT_EQ(count("obj_draw_char_run"), 1 + page_->last_drawn + 1);
+  EXPECT_EQ(item_.clip_end, 9);
+
+  // The stop word draws no result line and unsets the first mark.
+  zktest::draw_host_record();
+  page_->stop = 1;
+  page_->entry_mark_a = 3;
+  ASSERT_EQ(page_draw(), 0);
+  EXPECT_EQ(count("obj_draw_char_run"), 1);
+  EXPECT_EQ(page_->entry_mark_a, -1);
+  EXPECT_EQ(page_->stop, 0);  // no indicator waits for it
+}
+
+TEST_F(SearchPageDraw, CandidatesRepaintOnlyTheCurrentAndTheMarkedRow) {
+  for (int i = 0; i < 3; ++i) row(&page_->candidates);
+  page_->first_visible = 0;
+  page_->last_visible = 2;
+  page_->cursor = 1;
+  page_->marked = 2;
+  doc_.key_input_on = 1;
+  RunList* current = static_cast<SearchLine*>(page_->candidates.items[1])->runs;
+  RunList* marked = static_cast<SearchLine*>(page_->candidates.items[2])->runs;
+  static_cast<ContentNode*>(current->items.items[0])->flags = 0x0001;
+  page_->redraw_mark = 0x01;  // the whole area is not due
+  ASSERT_EQ(page_draw(), 0);
+  EXPECT_EQ(count("obj_draw_char_run"), 2);
+  EXPECT_EQ(count("fill 0,0"), 0);  // no clearing
+  // One band across the row each: the page colour, then the marked colour.
+  Log bands;
+  for (const std::string& e : zktest::draw_host.log)
+    if (e.find(" 56x8 ") != std::string::npos) bands.push_back(e.substr(e.size() - 5));
+  EXPECT_EQ(bands, (Log{"#ffff", "#97ea"}));
+  const auto* c = static_cast<ContentNode*>(current->items.items[0]);
+  const auto* m = static_cast<ContentNode*>(marked->items.items[0]);
+  EXPECT_EQ(c->flags & 0x0001, 0);
+  EXPECT_EQ(c->background_colour, 0xFFFF);
+  EXPECT_EQ(c->colour, 0x0000);
+  EXPECT_EQ(m->flags & 0x0001, 1);  // shown reversed
+  EXPECT_EQ(m->background_colour, 0x0000);
+  EXPECT_EQ(m->colour, 0x97EA);
+  EXPECT_EQ(item_.first_line, 0);
+  EXPECT_EQ(item_.last_line, 2);
+
+  // With the whole area due every row is drawn.
+  zktest::draw_host_record();
+  page_->redraw_mark = 255;
+  doc_.redraw_flags = OBJ_REDRAW_NO_BACKGROUND;  // a step runs: no clearing
+  ASSERT_EQ(page_draw(), 0);
+  EXPECT_EQ(count("obj_draw_char_run"), 3);
+  EXPECT_EQ(count("fill 0,0 60x40"), 0);
+
+  // Without painting nothing is drawn, and the current row's colours come back.
+  zktest::draw_host_record();
+  static_cast<ContentNode*>(current->items.items[0])->flags = 0x0001;
+  ASSERT_EQ(page_draw(0), 0);
+  EXPECT_EQ(count("obj_draw_char_run"), 0);
+  EXPECT_EQ(c->flags & 0x0001, 0);
+}
+
+TEST_F(SearchPageDraw, AVerticalDocumentDrawsItHorizontallyAndKeepsItsModeEvenOnFailure) {
+  set_mode(0);
+  set_key(u"a");
+  row(&page_->results);
+  ASSERT_EQ(page_draw(), 0);
+  EXPECT_EQ(doc_.writing_mode, 0u);
+  EXPECT_EQ(count("obj_draw_char_run"), 1);
+  EXPECT_EQ(page_->last_drawn, 0);
+  EXPECT_EQ(page_->complete, 1);
+  // A failed draw gives the document its mode and margins back too.
+  int16_t margins[4];
+  std::memcpy(margins, item_.margins, sizeof margins);
+  doc_.base_size = nullptr;  // no row height
+  EXPECT_EQ(page_draw(), ZK_ERR_GENERAL);
+  EXPECT_EQ(doc_.writing_mode, 0u);
+  EXPECT_EQ(std::memcmp(margins, item_.margins, sizeof margins), 0);
+}
+
+TEST_F(SearchPageDraw, TheEntryRowsStoreTheirHitBoxes) {
+  set_key(u"a");
+  for (int i = 0; i < 3; ++i) {
+    KeyInputRegion* r = doc_region_new(ctx());
+    ASSERT_EQ(doc_region_init(r), 0);
+    for (int16_t& v : r->hit_box) v = -7;
+    ASSERT_EQ(eng_array_append(ctx(), &page_->regions, r), 0);
+  }
+  page_->redraw_mark = 0x01;
+  ASSERT_EQ(page_draw(), 0);
+  // Only the first two entries are rows; each box reaches the inline-end margin.
+  const auto* first = static_cast<KeyInputRegion*>(page_->regions.items[0]);
+  const auto* second = static_cast<KeyInputRegion*>(page_->regions.items[1]);
+  const auto* third = static_cast<KeyInputRegion*>(page_->regions.items[2]);
+  EXPECT_EQ(first->hit_box[0], item_.margins[0] + 3);
+  EXPECT_EQ(first->hit_box[2], kWidth - item_.margins[1] - 1);
+  EXPECT_GT(second->hit_box[1], first->hit_box[3]);
+  EXPECT_EQ(third->hit_box[0], -7);
+  // A busy viewer stops a labelled entry.
+  f_.viewer()->stop_request = 1;
+  uint16_t label[] = {u'x', 0};
+  KeyInputRegion* entry = static_cast<KeyInputRegion*>(page_->regions.items[0]);
+  EXPECT_EQ(obj_search_entry_box(ctx(), 0, 0, 8, label, entry), ZK_ERR_GENERAL);
+  EXPECT_EQ(f_.viewer()->abort_status, ZK_ERR_ABORTED);
+  f_.viewer()->stop_request = 0;
+  f_.viewer()->abort_status = 0;
+}
+
+TEST_F(SearchPageDraw, PreloadLoadsTheRowsOnShow) {
+  page_->title = row(nullptr);
+  for (int i = 0; i < 2; ++i) row(&page_->candidates);
+  row(&page_->results);
+  zktest::reset_flow_fakes();
+  ASSERT_EQ(obj_search_preload(ctx(), &page_->header, &item_, nullptr), 0);
+  // Without a key: the title and the candidates, one run each.
+  EXPECT_EQ(zktest::flow_fakes.calls.size(), 3u);
+  zktest::reset_flow_fakes();
+  set_key(u"a");
+  ASSERT_EQ(obj_search_preload(ctx(), &page_->header, &item_, nullptr), 0);
+  EXPECT_EQ(zktest::flow_fakes.calls.size(), 2u);
+  zktest::flow_fakes.results["obj_node_load_resources"] = ZK_ERR_ABORTED;
+  EXPECT_EQ(obj_search_preload(ctx(), &page_->header, &item_, nullptr), ZK_ERR_GENERAL);
+  EXPECT_EQ(obj_search_preload(ctx(), &flow_.header, &item_, nullptr), ZK_ERR_GENERAL);
 }
 
 TEST_F(PageDraw, LinePositionsAndClipping) {
