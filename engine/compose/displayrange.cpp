@@ -13,8 +13,14 @@ namespace {
 
 using namespace zkview;
 
+// A search page is no flow record and composes no lines.
+bool shows_search_page(const SectionItem* item) {
+  return item && item->flow && static_cast<const ZkContentHeader*>(item->flow)->op_kind == 2;
+}
+
 ZkPtrArray* displayed_lines(SectionItem* item) {
-  auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
+  if (!item || shows_search_page(item)) return nullptr;
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
 }
 
@@ -29,7 +35,9 @@ template <class Query>
 int into_position(DocumentRecord* d, TextPosition* out, Query query) {
   if (!d || !out) return ZK_ERR_ARGUMENT;
   int32_t position = -1;
-  if (query(&position) != ZK_OK) return ZK_ERR_GENERAL;
+  // A search page is one page: its places all lie at its start.
+  if (shows_search_page(item_of(d))) position = 0;
+  else if (query(&position) != ZK_OK) return ZK_ERR_GENERAL;
   out->position = position;
   return ZK_OK;
 }

@@ -127,7 +127,7 @@ TEST_F(DisplayedRangeTest, PositionOperationsAnswerThePageStartMiddleAndEnd) {
   line(2, 50, 54, {text(50, 5)});
   line(3, 60, 69);
   range(1, 3);
-  for (uint8_t kind : {uint8_t{1}, uint8_t{2}, uint8_t{8}}) {
+  for (uint8_t kind : {uint8_t{1}, uint8_t{8}}) {
     SCOPED_TRACE(+kind);
     flow_.header.op_kind = kind;
     TextPosition start{-1, 3, 4, 5, 6, 7}, middle = start, end = start;
@@ -141,6 +141,17 @@ TEST_F(DisplayedRangeTest, PositionOperationsAnswerThePageStartMiddleAndEnd) {
     EXPECT_EQ(start.object_offset, 3);
     EXPECT_EQ(end.fixed_page, 7);
   }
+  // A search page is no flow record: its one page starts at 0.
+  SearchPage* search = doc_search_page_new(f_.ctx());
+  ASSERT_NE(search, nullptr);
+  ASSERT_EQ(doc_search_page_init(f_.ctx(), search), 0);
+  item_->flow = search;
+  TextPosition on_search{-1, 3, 4, 5, 6, 7};
+  EXPECT_EQ(flow_op_start_position(f_.ctx(), &doc_, &on_search), 0);
+  EXPECT_EQ(on_search.position, 0);
+  EXPECT_EQ(on_search.object_offset, 3);
+  item_->flow = &flow_;
+  doc_search_page_free(f_.ctx(), search);
   // A displayed line that is not composed: -255, the record untouched.
   range(2, 7);
   TextPosition kept{11, 0, -1, 0, 0, -1};
