@@ -360,6 +360,10 @@ struct SelectionState {
   EngineValueRecord earlier_end;
   int32_t pending_time;
   int32_t pending_flag;
+  // Touch selection: the text positions of the press's character and of
+  // the one the finger is on; touch_pressed 1 from a press to its release.
+  int32_t touch_slots[2];
+  int32_t touch_pressed;
 };
 
 // Type 14: a list of entries shown in an area of the page.
@@ -1757,7 +1761,7 @@ int32_t cmd_leave_mode(EngObj* object, uint16_t code);
 int32_t cmd_point_set(EngObj* object, void* argument, void* out);
 int32_t cmd_point_move(EngObj* object, void* argument, void* out);
 int32_t cmd_point_act(EngObj* object, void* argument, void* out);
-int32_t cmd_object_point_6(EngObj* object, uint16_t code);
+int32_t cmd_object_point_6(EngObj* object, uint16_t code, void* argument);
 int32_t cmd_follow_switch_set(EngObj* object, uint32_t value);
 int32_t cmd_follow_switch_get(EngObj* object, void* argument);
 int32_t cmd_point_probe(EngObj* object, void* argument);
@@ -2430,6 +2434,16 @@ struct NoteRect {
 // text position of the character there; null and -1 for none.
 int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** node,
                             int32_t* position);
+// The character under a view point as a selection end (line number, run,
+// index; -1 for a run taken whole) and its text position; node null and
+// -1 for none.
+int cmd_range_char_at_point(ZkEngineContext* ctx, DocumentRecord* document, int16_t x, int16_t y, ZkTextEnd* at,
+                            int32_t* position);
+// Highlights every unit of the displayed page whose text position lies in
+// [from, to] and gives the first and last of them as selection ends (node
+// null when none lies there).
+int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, ZkTextEnd* first,
+                   ZkTextEnd* last);
 // The merged rectangles (NoteRect, pool blocks the caller frees) covering
 // [start, end] on the displayed page; count 0 when collecting failed.
 int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
@@ -2754,6 +2768,28 @@ int32_t cmd_list_select(EngObj* object, ReqActionResult* result);
 int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* result);
 int32_t cmd_panel_action_97(EngObj* object, ReqActionResult* result);
 int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* result);
+// Commands 272 to 274 in the selection kind: press, move and release with
+// the point request (x, y, geometry record filled on release).
+int32_t cmd_obj_point_step_6(EngObj* object, uint16_t code, ReqPoint* point);
+// Touch selection on the current item (under cmd_view_run's convention): a
+// press selects the character under the point (nothing off the text), a
+// move stretches the selection between the press's character and the one
+// under the point (phases 1 and 2 only), the release draws the item and
+// sets phase 3 unless the selection is anchored.
+int32_t cmd_touch_press(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t time, int16_t x,
+                        int16_t y);
+int32_t cmd_touch_move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int16_t x, int16_t y);
+int32_t cmd_touch_release(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// Redraws the current item with its selection.
+int32_t cmd_selection_draw(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The selection's entry index, earlier and later text positions, and the
+// extra value handed in.
+int32_t cmd_selection_text_positions(ViewerRecord* viewer, int32_t extra_in, int32_t* entry, int32_t* start,
+                                     int32_t* end, int32_t* extra);
+// The view boxes of the selection's first and last characters (origin,
+// size); every value 0x8000 when there is none.
+int32_t cmd_selection_end_boxes(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t start_origin[2],
+                                int16_t start_size[2], int16_t end_origin[2], int16_t end_size[2]);
 int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* result);
 int32_t cmd_selection_action_7(EngObj* object);
 // The out record of command 116: three progress values on a page; a list

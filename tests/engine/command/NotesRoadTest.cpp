@@ -4,6 +4,7 @@
 // 229 and 4307, and kept in the user-data file across 18 and a new open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/HitClassFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/RealRoad.h"
@@ -497,6 +499,118 @@ TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
     EXPECT_EQ(send(4375, &at_entry, &value), -3);
     zktest::page_fixture_active = false;
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The selection marks of the character at a position.
+bool selected_at(const ContentNode* n, int32_t position) {
+  if (!n || n->kind != 3) return false;
+  const auto* t = reinterpret_cast<const TextRunNode*>(n);
+  for (int32_t g = 0; g < t->glyph_count; ++g)
+    if (n->start + t->glyphs[g].text_offset == position) return (t->glyphs[g].flags & 0x09) == 0x09;
+  return false;
+}
+
+ReqPoint point_at(const ReqRect& box) {
+  ReqPoint p{};
+  p.x = int16_t(box.x + box.width / 2);
+  p.y = int16_t(box.y + box.height / 2);
+  return p;
+}
+
+// The binding's road to a note: 208 enters the selection kind, 272 on one
+// character, 273 onto a later (and then an earlier) one and 274 select
+// exactly the characters between, and 274 reports where the selection
+// lies; 4308 with that report makes the note.
+TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  visit(1, [&](const Send& send) {
+    const auto box = [&](int line, int column) {
+      const std::vector<ReqRect> r = rects(send, pos(line, column), pos(line, column));
+      return r.empty() ? ReqRect{} : r[0];
+    };
+    const auto only_selected = [&](int32_t from, int32_t to) {
+      for (int line = 0; line < 4; ++line)
+        for (int c = 0; c < 10; ++c) {
+          const int32_t p = pos(line, c);
+          EXPECT_EQ(selected_at(node_at(p), p), p >= from && p <= to) << line << "," << c;
+        }
+    };
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    ASSERT_EQ(record()->kind, 6);
+    SelectionState* state = record()->selection;
+
+    // A move before any press has nothing to follow.
+    ReqPoint off = point_at(box(2, 5));
+    EXPECT_EQ(send(273, &off, nullptr), -3);
+    ReqPoint press = point_at(box(1, 3));
+    ASSERT_EQ(send(272, &press, nullptr), 0);
+    EXPECT_EQ(state->phase, 1);
+    EXPECT_EQ(record()->press_point[0], press.x);
+    only_selected(pos(1, 3), pos(1, 3));
+    // Forward onto the next line, then back before the press: the press's
+    // character stays an end.
+    ReqPoint later = point_at(box(2, 5));
+    ASSERT_EQ(send(273, &later, nullptr), 0);
+    only_selected(pos(1, 3), pos(2, 5));
+    ReqPoint earlier = point_at(box(0, 8));
+    ASSERT_EQ(send(273, &earlier, nullptr), 0);
+    only_selected(pos(0, 8), pos(1, 3));
+    ASSERT_EQ(send(273, &later, nullptr), 0);
+    only_selected(pos(1, 3), pos(2, 5));
+
+    ReqPoint release = later;
+    ASSERT_EQ(send(274, &release, nullptr), 0);
+    EXPECT_EQ(state->phase, 3);
+    EXPECT_EQ(record()->kind, 6);
+    ReqObjectGeometry* g = release.geometry;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->entry_index, 0);
+    EXPECT_EQ(g->start, pos(1, 3));
+    EXPECT_EQ(g->end, pos(2, 5));
+    ASSERT_NE(g->first_rect, nullptr);
+    ASSERT_NE(g->second_rect, nullptr);
+    const ReqRect first = box(1, 3), last = box(2, 5);
+    EXPECT_EQ((std::vector<int>{g->first_rect->x, g->first_rect->y, g->first_rect->width, g->first_rect->height}),
+              (std::vector<int>{first.x, first.y, first.width, first.height}));
+    EXPECT_EQ((std::vector<int>{g->second_rect->x, g->second_rect->y, g->second_rect->width, g->second_rect->height}),
+              (std::vector<int>{last.x, last.y, last.width, last.height}));
+    // Released, the selection no longer follows the finger.
+    EXPECT_EQ(send(273, &earlier, nullptr), -3);
+    only_selected(pos(1, 3), pos(2, 5));
+    // 97 reports the same selection.
+    ReqActionResult action{};
+    action.type = 21;
+    ASSERT_EQ(send(97, &action, nullptr), 0);
+    EXPECT_EQ(action.code, 0x10000);
+    ASSERT_NE(action.geometry, nullptr);
+    EXPECT_EQ(action.geometry->start, pos(1, 3));
+    EXPECT_EQ(action.geometry->end, pos(2, 5));
+    cmd_record_free_by_type(object_, action.geometry);
+
+    ReqNoteEntry note{};
+    note.type = REQ_NOTE_ENTRY;
+    note.entry_index = g->entry_index;
+    note.start = g->start;
+    note.end = g->end;
+    cmd_record_free_by_type(object_, g);
+    ASSERT_EQ(send(4308, &note, nullptr), 0);
+    EXPECT_EQ(record()->kind, 1);
+    std::vector<uint16_t> expect = chars(1, 3, 9);
+    for (uint16_t c : chars(2, 0, 5)) expect.push_back(c);
+    std::vector<uint16_t> got = text_of(note.text);
+    got.erase(std::remove(got.begin(), got.end(), uint16_t{'\n'}), got.end());
+    EXPECT_EQ(got, expect);
+    free_text(note.text);
+    only_selected(1, 0);  // nothing is selected any more
+    const Query found = query(send, press.x, press.y);
+    EXPECT_EQ(found.start, pos(1, 3));
+    EXPECT_EQ(found.end, pos(2, 5));
+  });
+  zktest::hit_fakes = zktest::HitClassFakes{};
 }
 
 }  // namespace

@@ -98,7 +98,6 @@ int32_t cmd_view_settings_set(EngObj* object, void* v1) { return zktest::impl_ca
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_view_rect_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_view_rect_set", object, {zktest::as_word(v1)}); }
@@ -186,7 +185,6 @@ int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
 // dispatch.
 // clang-format off
 int32_t cmd_list_select(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_list_select", object, {zktest::as_word(r)}); }
-int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_action_6", object, {zktest::as_word(r)}); }
 int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
 int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_selection_action_7", object, {}); }
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
