@@ -64,6 +64,7 @@ enum ZkEngineResult : int32_t {
   ZK_ERR_NAME_TOO_LONG = -99,     // command layer: a read name does not fit
   ZK_ERR_VIEW_FRAME = -99,        // command layer: view frame or style missing
   ZK_ERR_NOT_CREATED = -99,       // command layer: a result record could not be made
+  ZK_ERR_OBJECT_ANCHOR = -99,     // command layer: the selection came to rest on an object
   ZK_ERR_SHORT_READ = -127,       // a read delivered fewer bytes than expected
   ZK_ERR_BVF_NO_STATE = -127,     // BVF: no state block, null argument, no slot
   ZK_ERR_BOOK_FORMAT = -128,      // book opener: not a book of a known format

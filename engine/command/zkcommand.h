@@ -2041,6 +2041,18 @@ int32_t cmd_panel_step(EngObj* object, uint32_t code, ReqStep* request);
 int32_t cmd_obj_step_6(EngObj* object, uint32_t code, ReqStep* request);
 int32_t cmd_turn_step_7(EngObj* object, uint32_t code);
 int32_t cmd_select_step_7(EngObj* object, uint32_t code);
+// The selection mode's moves (phases 1 and 2): a unit forward or back, a
+// line forward or back, each turning the page at its edge.
+int32_t cmd_select_step_next(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_select_step_prev(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_select_extend_next(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_select_extend_prev(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+// Out 1 when the selection's anchor is a plain unit: no link, note or image.
+int cmd_anchor_is_plain(DocumentRecord* document, int32_t* flag);
+// 97 in selection mode: an anchored selection comes to rest (phase 3); a
+// started one with an extent and a plain anchor is anchored (2, or 3 on an
+// object). -255 in other phases or without an extent.
+int32_t cmd_selection_advance(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 int32_t cmd_zoom_step_13(EngObj* object, uint32_t code, ReqStep* request);
 
 // ------------------------------------------------ object state

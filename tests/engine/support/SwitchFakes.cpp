@@ -123,7 +123,6 @@ int32_t cmd_panel_scroll_percent(EngObj* object, uint32_t v1) { return zktest::i
 int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
-int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t*, int32_t*) { return zktest::impl_call("cmd_obj_turn_flags_6", object, {}); }
@@ -131,7 +130,6 @@ int32_t cmd_turn_flags_7(EngObj* object, int32_t*, int32_t*) { return zktest::im
 // clang-format on
 // clang-format off
 int32_t cmd_list_mode_leave(EngObj* object) { return zktest::impl_call("cmd_list_mode_leave", object, {}); }
-int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
 // clang-format off
@@ -186,7 +184,6 @@ int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
 // clang-format off
 int32_t cmd_list_select(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_list_select", object, {zktest::as_word(r)}); }
 int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
-int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_selection_action_7", object, {}); }
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
 int32_t cmd_obj_deactivate_view(EngObj* object) { return zktest::impl_call("cmd_obj_deactivate_view", object, {}); }
 int32_t cmd_obj_is_active(EngObj* object, int32_t* out) { *out = zktest::object_active; return zktest::impl_call("cmd_obj_is_active", object, {}); }
