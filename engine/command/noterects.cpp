@@ -170,7 +170,7 @@ int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t
 }
 
 int cmd_range_char_at_point(ZkEngineContext* ctx, DocumentRecord* document, int16_t x, int16_t y, ZkTextEnd* at,
-                            int32_t* position) {
+                            int32_t* position, NoteRect* box) {
   if (!at || !position) return ZK_ERR_GENERAL;
   *at = ZkTextEnd{kPositionUnset, nullptr, -1};
   *position = -1;
@@ -186,6 +186,7 @@ int cmd_range_char_at_point(ZkEngineContext* ctx, DocumentRecord* document, int1
         if (x >= r.x && x < int32_t{r.x} + r.width && y >= r.y && y < int32_t{r.y} + r.height) {
           *at = ZkTextEnd{b.line, const_cast<ContentNode*>(b.node), b.index};
           *position = int32_t(b.position);
+          if (box) *box = r;
           return false;
         }
         return true;
@@ -197,13 +198,13 @@ int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint
                             int32_t* position) {
   if (!node || !position) return ZK_ERR_GENERAL;
   ZkTextEnd at{};
-  const int rc = cmd_range_char_at_point(ctx, document, int16_t(point & 0xFFFF), int16_t(point >> 16), &at, position);
+  const int rc = cmd_range_char_at_point(ctx, document, int16_t(point & 0xFFFF), int16_t(point >> 16), &at, position, nullptr);
   *node = static_cast<ContentNode*>(at.node);
   return rc;
 }
 
-int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, ZkTextEnd* first,
-                   ZkTextEnd* last) {
+int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, int highlight,
+                   ZkTextEnd* first, ZkTextEnd* last) {
   if (!first || !last) return ZK_ERR_GENERAL;
   SectionItem* item = zkview::item_of(document);
   if (!item) return ZK_ERR_GENERAL;
@@ -217,7 +218,7 @@ int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from,
         const ZkTextEnd here{b.line, const_cast<ContentNode*>(b.node), b.index};
         if (!first->node) *first = here;
         *last = here;
-        rc = lay_node_set_highlight(const_cast<ContentNode*>(b.node), b.index, 1);
+        if (highlight) rc = lay_node_set_highlight(const_cast<ContentNode*>(b.node), b.index, 1);
         return rc == ZK_OK;
       },
       [] {});

@@ -34,23 +34,11 @@ bool selectable(ZkEngineContext* ctx, const ZkTextEnd& at) {
 int32_t select_between(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32_t a, int32_t b) {
   if (lay_selection_clear(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
   ZkTextEnd first{}, last{};
-  if (cmd_range_mark(ctx, d, std::min(a, b), std::max(a, b), &first, &last) != ZK_OK || !first.node)
+  if (cmd_range_mark(ctx, d, std::min(a, b), std::max(a, b), 1, &first, &last) != ZK_OK || !first.node)
     return ZK_ERR_GENERAL;
   item->selection.start = first;
   item->selection.end = last;
   return ZK_OK;
-}
-
-// The text position of one end: the run's start plus the character's offset.
-int32_t end_position(const ZkTextEnd& end) {
-  const auto* run = static_cast<const ContentNode*>(end.node);
-  if (!run) return -1;
-  int64_t p = run->start;
-  if (const TextRunNode* t = zksel::text_of(run); t && end.offset > 0 && end.offset < zksel::glyph_count(run))
-    p += t->glyphs[end.offset].text_offset;
-  else if (zksel::is_group(run) && end.offset >= 0)
-    if (const ContentNode* child = zksel::child_at(run, uint32_t(end.offset))) p = child->start;
-  return p > INT32_MAX ? INT32_MAX : static_cast<int32_t>(p);
 }
 
 ContentObjectRecord* record_of(EngObj* object) {
@@ -99,6 +87,17 @@ int32_t report(EngObj* object, ReqObjectGeometry*& geometry) {
 
 }  // namespace
 
+int32_t cmd_selection_end_position(const ZkTextEnd& end) {
+  const auto* run = static_cast<const ContentNode*>(end.node);
+  if (!run) return -1;
+  int64_t p = run->start;
+  if (const TextRunNode* t = zksel::text_of(run); t && end.offset > 0 && end.offset < zksel::glyph_count(run))
+    p += t->glyphs[end.offset].text_offset;
+  else if (zksel::is_group(run) && end.offset >= 0)
+    if (const ContentNode* child = zksel::child_at(run, uint32_t(end.offset))) p = child->start;
+  return p > INT32_MAX ? INT32_MAX : static_cast<int32_t>(p);
+}
+
 // ------------------------------------------------------------ view level
 
 int32_t cmd_touch_press(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t time, int16_t x,
@@ -111,7 +110,7 @@ int32_t cmd_touch_press(ZkEngineContext* ctx, SelectionState* state, ViewerRecor
     if (!d || !item) return ZK_ERR_GENERAL;
     ZkTextEnd at{};
     int32_t position = -1;
-    if (cmd_range_char_at_point(ctx, d, x, y, &at, &position) != ZK_OK) return ZK_ERR_GENERAL;
+    if (cmd_range_char_at_point(ctx, d, x, y, &at, &position, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
     // Off the text or on what cannot be selected: the press changes nothing.
     if (!at.node || position < 0 || !selectable(ctx, at)) return ZK_OK;
     if (select_between(ctx, d, item, position, position) != ZK_OK) return ZK_ERR_GENERAL;
@@ -134,7 +133,7 @@ int32_t cmd_touch_move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord
     if (!d || !item || (state->phase != 1 && state->phase != 2) || !state->touch_pressed) return ZK_ERR_GENERAL;
     ZkTextEnd at{};
     int32_t position = -1;
-    if (cmd_range_char_at_point(ctx, d, x, y, &at, &position) != ZK_OK) return ZK_ERR_GENERAL;
+    if (cmd_range_char_at_point(ctx, d, x, y, &at, &position, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
     if (!at.node || position < 0 || !selectable(ctx, at)) return ZK_OK;
     // The press's character stays; the other end is the one under the finger.
     const int32_t fixed = state->touch_slots[0];
@@ -174,7 +173,7 @@ int32_t cmd_selection_text_positions(ViewerRecord* viewer, int32_t extra_in, int
       if (item->entries) return ZK_ERR_GENERAL;
       index = 0;
     }
-    const int32_t a = end_position(item->selection.start), b = end_position(item->selection.end);
+    const int32_t a = cmd_selection_end_position(item->selection.start), b = cmd_selection_end_position(item->selection.end);
     *entry = index;
     *start = std::min(a, b);
     *end = std::max(a, b);
@@ -189,7 +188,7 @@ int32_t cmd_selection_end_boxes(ZkEngineContext* ctx, ViewerRecord* viewer, int1
   for (int16_t* v : {start_origin, start_size, end_origin, end_size}) v[0] = v[1] = int16_t(0x8000);
   SectionItem* item = text_item(viewer);
   if (!item || !item->selection.start.node || !item->selection.end.node) return ZK_OK;
-  const int32_t a = end_position(item->selection.start), b = end_position(item->selection.end);
+  const int32_t a = cmd_selection_end_position(item->selection.start), b = cmd_selection_end_position(item->selection.end);
   NoteRect first{}, last{};
   uint32_t flags = 0;
   if (cmd_view_range_end_points(ctx, viewer, std::min(a, b), std::max(a, b), 0, &first, &last, &flags) != ZK_OK)

@@ -2447,15 +2447,15 @@ struct NoteRect {
 int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** node,
                             int32_t* position);
 // The character under a view point as a selection end (line number, run,
-// index; -1 for a run taken whole) and its text position; node null and
-// -1 for none.
+// index; -1 for a run taken whole), its text position and its view box (box
+// may be null); node null and -1 for none.
 int cmd_range_char_at_point(ZkEngineContext* ctx, DocumentRecord* document, int16_t x, int16_t y, ZkTextEnd* at,
-                            int32_t* position);
-// Highlights every unit of the displayed page whose text position lies in
-// [from, to] and gives the first and last of them as selection ends (node
-// null when none lies there).
-int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, ZkTextEnd* first,
-                   ZkTextEnd* last);
+                            int32_t* position, NoteRect* box);
+// The first and last units of the displayed page whose text positions lie
+// in [from, to], as selection ends (node null when none lies there); with
+// highlight every one of them is highlighted.
+int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, int highlight,
+                   ZkTextEnd* first, ZkTextEnd* last);
 // The merged rectangles (NoteRect, pool blocks the caller frees) covering
 // [start, end] on the displayed page; count 0 when collecting failed.
 int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
@@ -2521,26 +2521,17 @@ int32_t cmd_ptr_marker_unhighlight(ZkEngineContext* ctx, ViewerRecord* viewer, H
 int32_t cmd_ptr_marker_track(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
 int32_t cmd_ptr_marker_release(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
 int32_t cmd_ptr_release_done(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
-// Selection services the handlers use (the object layer's and the
-// selection commands'); the hit's node and character index.
-int obj_selection_start_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
-int obj_selection_word_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node);
-int obj_selection_extend_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
-int obj_selection_extend_to_alt(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
-int obj_selection_highlight_range(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_selection_fill_range(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_selection_highlight_anchor(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_selection_rebuild(ZkEngineContext* ctx, DocumentRecord* document);
+// Selection services the handlers use besides the object layer's: the
+// hit's node and character index.
 int32_t cmd_selection_from_marker(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
 int32_t cmd_selection_clear_redraw(ZkEngineContext* ctx, DocumentRecord* document);
 int32_t cmd_selection_highlight(ZkEngineContext* ctx, DocumentRecord* document);
 int32_t cmd_selection_unhighlight_reset(ZkEngineContext* ctx, DocumentRecord* document);
 // The nodes of the note holding the selection anchor; -255 for none.
 int32_t cmd_anchor_marker_nodes(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
-int obj_nodes_highlight_redraw(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
-int obj_nodes_unhighlight_redraw(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
-// Point tests of the walk: both points on one character; the point off the
-// selection start's character; the selection's elements (HitResult each).
+// Point tests of the walk: same 1 when both points lie on one character
+// within half its box; flag 1 when the point is off the selection start's
+// character; the selection's elements, start to anchor (HitResult each).
 int32_t cmd_points_on_same_char(ZkEngineContext* ctx, ViewerRecord* viewer, const int16_t a[2], int16_t x, int16_t y,
                                 int32_t* same);
 int32_t cmd_point_off_selection_start(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y,
@@ -2792,6 +2783,9 @@ int32_t cmd_touch_press(ZkEngineContext* ctx, SelectionState* state, ViewerRecor
                         int16_t y);
 int32_t cmd_touch_move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int16_t x, int16_t y);
 int32_t cmd_touch_release(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The text position of a selection end: its run's start plus the unit's
+// offset; -1 without a run.
+int32_t cmd_selection_end_position(const ZkTextEnd& end);
 // Redraws the current item with its selection.
 int32_t cmd_selection_draw(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 // The selection's entry index, earlier and later text positions, and the

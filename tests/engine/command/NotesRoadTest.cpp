@@ -113,6 +113,7 @@ class NotesRoad : public ::testing::Test {
 
   ContentObjectRecord* record() { return static_cast<ContentObjectRecord*>(object_->record); }
   DocumentRecord* document() { return ctx_->globals->viewer->document; }
+  ViewerRecord* viewer() { return ctx_->globals->viewer; }
   SectionItem* item() { return document()->items[document()->current_index]; }
   void free_text(uint16_t*& t) {
     eng_pool_free(&ctx_->globals->pool, t);
@@ -611,6 +612,78 @@ TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
     EXPECT_EQ(found.end, pos(2, 5));
   });
   zktest::hit_fakes = zktest::HitClassFakes{};
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer walk of the selection kinds on the real services (kind set
+// directly: no command enters it): in kind 7 a press starts a selection on
+// the character under the finger. Picking a note puts the selection over
+// the note's range, and the note's nodes are found from the anchor.
+TEST_F(NotesRoad, PointerWalkStartsASelectionAndANoteIsPickedWhole) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  zktest::navigation.real_hit_test = true;
+  visit(1, [&](const Send& send) {
+    // The boxes first: 8192 is not served in the selection kinds.
+    std::vector<ReqRect> b = rects(send, pos(1, 3), pos(1, 3));
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    SelectionState* state = record()->selection;
+    record()->kind = 7;
+    record()->paging_word = 0;
+    ASSERT_EQ(cmd_selection_set_phase(ctx_, state, 1), 0);
+    ReqPoint press = point_at(b[0]);
+    ASSERT_EQ(send(272, &press, nullptr), 0);
+    EXPECT_EQ(state->phase, 2);
+    EXPECT_EQ(record()->press_point[0], press.x);
+    EXPECT_EQ(cmd_selection_end_position(item()->selection.start), pos(1, 3));
+    // Both points on the pressed character are the same character; the
+    // next one is not, and lies off the selection start.
+    int32_t same = 0, off = 0;
+    const int16_t at[2] = {press.x, press.y};
+    ASSERT_EQ(cmd_points_on_same_char(ctx_, viewer(), at, int16_t(press.x + 2), press.y, &same), 0);
+    EXPECT_EQ(same, 1);
+    ASSERT_EQ(cmd_points_on_same_char(ctx_, viewer(), at, int16_t(press.x + b[0].width), press.y, &same), 0);
+    EXPECT_EQ(same, 0);
+    ASSERT_EQ(cmd_point_off_selection_start(ctx_, viewer(), press.x, press.y, &off), 0);
+    EXPECT_EQ(off, 0);
+    ASSERT_EQ(cmd_point_off_selection_start(ctx_, viewer(), int16_t(press.x + b[0].width), press.y, &off), 0);
+    EXPECT_EQ(off, 1);
+    ASSERT_EQ(cmd_selection_clear_redraw(ctx_, document()), 0);
+    EXPECT_EQ(item()->selection.start.node, nullptr);
+    EXPECT_EQ(cmd_selection_clear_redraw(ctx_, document()), ZK_ERR_GENERAL);  // nothing left to clear
+
+    // A note over line 2, columns 1 to 4: picked at column 2, the selection
+    // covers it whole; the anchor's note has its nodes.
+    record()->kind = 1;
+    ReqNoteEntry note = add(send, pos(2, 1), pos(2, 4));
+    free_text(note.text);
+    auto* run = const_cast<ContentNode*>(node_at(pos(2, 2)));
+    ASSERT_NE(run, nullptr);
+    const auto* t = reinterpret_cast<const TextRunNode*>(run);
+    int32_t g = 0;
+    while (g < t->glyph_count && run->start + t->glyphs[g].text_offset != pos(2, 2)) ++g;
+    ASSERT_EQ(cmd_selection_from_marker(ctx_, document(), run, g), 0);
+    EXPECT_EQ(cmd_selection_end_position(item()->selection.start), pos(2, 1));
+    EXPECT_EQ(cmd_selection_end_position(item()->selection.end), pos(2, 4));
+    ZkPtrArray nodes{};
+    ASSERT_EQ(eng_ptrarray_init(ctx_, &nodes, 5, 5), 0);
+    EXPECT_EQ(cmd_anchor_marker_nodes(ctx_, document(), &nodes), 0);
+    EXPECT_GE(nodes.count, 1u);
+    eng_ptrarray_free(ctx_, &nodes);
+    ASSERT_EQ(cmd_selection_highlight(ctx_, document()), 0);
+    for (int c = 1; c <= 4; ++c) EXPECT_TRUE(selected_at(node_at(pos(2, c)), pos(2, c))) << c;
+    ASSERT_EQ(cmd_selection_unhighlight_reset(ctx_, document()), 0);
+    for (int c = 1; c <= 4; ++c) EXPECT_FALSE(selected_at(node_at(pos(2, c)), pos(2, c))) << c;
+    // Off every note nothing is picked.
+    auto* plain = const_cast<ContentNode*>(node_at(pos(3, 8)));
+    EXPECT_EQ(cmd_selection_from_marker(ctx_, document(), plain, 0), ZK_ERR_GENERAL);
+    record()->kind = 1;
+  });
+  zktest::hit_fakes = zktest::HitClassFakes{};
+  zktest::navigation.real_hit_test = false;
 }
 
 }  // namespace
