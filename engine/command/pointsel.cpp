@@ -196,3 +196,31 @@ int32_t cmd_selection_from_marker(ZkEngineContext* ctx, DocumentRecord* document
   r->end = last;
   return ZK_OK;
 }
+
+int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* result) {
+  auto* rec = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  if (!result) return ZK_ERR_NULL_ARGUMENT;
+  if (!rec || !rec->viewer) return ZK_ERR_STEP_FAILED;
+  ZkEngineContext* ctx = object->context;
+  ViewerRecord* v = rec->viewer;
+  DocumentRecord* d = v->document;
+  SectionItem* item = zksel::item_of(d);
+  ZkTextRangeEx* r = range_of(d);
+  if (!item || !r) return ZK_ERR_STEP_FAILED;
+  // Nothing to delete unless the anchor lies on a note.
+  if (!r->end.node) return ZK_OK;
+  EngineRangeEntry* note = nullptr;
+  if (note_at(ctx, d, cmd_selection_end_position(r->end), &note) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  if (!note) return ZK_OK;
+  int32_t entry = 0;
+  // A book of one flow has no entry table: its flow is entry 0.
+  if (cmd_item_entry_index(v, static_cast<int32_t>(item->flow_id), &entry) != ZK_OK) {
+    if (item->entries) return ZK_ERR_STEP_FAILED;
+    entry = 0;
+  }
+  const int32_t start = int32_t(note->start);
+  if (lay_selection_clear(ctx, d) != ZK_OK || cmd_view_marker_remove_at(ctx, v, entry + 1, start) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  result->code = 1;
+  return ZK_OK;
+}

@@ -680,6 +680,24 @@ TEST_F(NotesRoad, PointerWalkStartsASelectionAndANoteIsPickedWhole) {
     // Off every note nothing is picked.
     auto* plain = const_cast<ContentNode*>(node_at(pos(3, 8)));
     EXPECT_EQ(cmd_selection_from_marker(ctx_, document(), plain, 0), ZK_ERR_GENERAL);
+
+    // 97 in kind 9 deletes the note under the anchor, and nothing elsewhere.
+    const std::vector<ReqRect> on = rects(send, pos(2, 2), pos(2, 2));
+    ASSERT_EQ(on.size(), 1u);
+    ASSERT_EQ(cmd_selection_from_marker(ctx_, document(), run, g), 0);
+    record()->kind = 9;
+    record()->paging_word = 1;
+    ReqActionResult action{};
+    action.type = 21;
+    ASSERT_EQ(send(97, &action, nullptr), 0);
+    EXPECT_EQ(action.code, 1);
+    record()->kind = 1;
+    EXPECT_EQ(query(send, int16_t(on[0].x + 2), int16_t(on[0].y + 2)).flow, 0);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(colour_at(pos(2, c)), 1) << c;
+    record()->kind = 9;
+    action.code = 7;
+    ASSERT_EQ(send(97, &action, nullptr), 0);  // the anchor is gone: nothing to delete
+    EXPECT_EQ(action.code, 7);
     record()->kind = 1;
   });
   zktest::hit_fakes = zktest::HitClassFakes{};

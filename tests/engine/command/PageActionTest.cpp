@@ -132,7 +132,7 @@ TEST_F(PageAction, OtherKindsHaveTheirOwnAction) {
       {4, 1, "cmd_panel_mode_close", -99, 1},  // the panel closes even so
       {6, 1, nullptr, -3},  // no selection state to act on
       {7, 1, nullptr, -3},
-      {9, 1, "cmd_obj_marker_delete_at_anchor", 7},
+      {9, 1, nullptr, 0},  // no anchor: no note to delete
       {7, 0, nullptr, 0},
       {13, 1, nullptr, 0},
       {5, 1, nullptr, -2},

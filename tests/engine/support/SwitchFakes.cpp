@@ -183,7 +183,6 @@ int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
 // dispatch.
 // clang-format off
 int32_t cmd_list_select(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_list_select", object, {zktest::as_word(r)}); }
-int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
 int32_t cmd_obj_deactivate_view(EngObj* object) { return zktest::impl_call("cmd_obj_deactivate_view", object, {}); }
 int32_t cmd_obj_is_active(EngObj* object, int32_t* out) { *out = zktest::object_active; return zktest::impl_call("cmd_obj_is_active", object, {}); }
