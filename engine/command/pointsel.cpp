@@ -224,3 +224,43 @@ int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* result)
   result->code = 1;
   return ZK_OK;
 }
+
+// ------------------------------------------------------------ note membership
+
+int32_t cmd_pos_in_item_ranges(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* run, ContentNode* node,
+                               int32_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = 0;
+  if (!node || node->kind == 4 || node->kind == 10) return ZK_OK;
+  if (!run) return ZK_ERR_GENERAL;
+  EngineRangeEntry* note = nullptr;
+  if (note_at(ctx, document, run->start, &note) != ZK_OK) return ZK_ERR_GENERAL;
+  if (!note) return ZK_OK;
+  // The node's last position: its last character, its last child, or itself.
+  int64_t last = node->start;
+  if (const TextRunNode* t = zksel::text_of(node)) {
+    if (!t->glyphs || t->glyph_count <= 0) return ZK_OK;
+    last += t->glyphs[t->glyph_count - 1].text_offset;
+  } else if (zksel::is_group(node) && zksel::child_count(node)) {
+    const ContentNode* child = zksel::child_at(node, zksel::child_count(node) - 1);
+    if (!child) return ZK_ERR_GENERAL;
+    last = child->start;
+  }
+  *out = last >= note->start && last <= note->end ? 1 : 0;
+  return ZK_OK;
+}
+
+int32_t cmd_glyphs_same_marker(ZkEngineContext* ctx, DocumentRecord* document, TextRunNode* run, int32_t first,
+                               int32_t second, int32_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = 0;
+  if (!run || !run->glyphs || first < 0 || first >= run->glyph_count) return ZK_ERR_GENERAL;
+  if (second < 0 || second >= run->glyph_count) return ZK_OK;  // no second glyph
+  const int64_t start = run->base.start;
+  const int64_t a = start + run->glyphs[first].text_offset, b = start + run->glyphs[second].text_offset;
+  if (a > INT32_MAX) return ZK_ERR_GENERAL;
+  EngineRangeEntry* note = nullptr;
+  if (note_at(ctx, document, int32_t(a), &note) != ZK_OK) return ZK_ERR_GENERAL;
+  *out = note && b >= note->start && b <= note->end ? 1 : 0;
+  return ZK_OK;
+}

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -665,6 +667,41 @@ TEST_F(NotesRoad, PointerWalkStartsASelectionAndANoteIsPickedWhole) {
     const auto* t = reinterpret_cast<const TextRunNode*>(run);
     int32_t g = 0;
     while (g < t->glyph_count && run->start + t->glyphs[g].text_offset != pos(2, 2)) ++g;
+    // The classifier's marker tests: two characters in the note, one in it
+    // and one after it, one before it; a node whose last position is in
+    // the note; images never.
+    zktest::hit_fakes.real_markers = true;
+    auto* text = reinterpret_cast<TextRunNode*>(run);
+    const auto glyph = [&](int column) {
+      int32_t k = 0;
+      while (k < text->glyph_count && run->start + text->glyphs[k].text_offset != pos(2, column)) ++k;
+      return k;
+    };
+    same = -1;
+    for (auto [a, b, expect] : {std::tuple{2, 3, 1}, {4, 5, 0}, {0, 1, 0}}) {
+      ASSERT_EQ(cmd_glyphs_same_marker(ctx_, document(), text, glyph(a), glyph(b), &same), 0);
+      EXPECT_EQ(same, expect) << a << "," << b;
+    }
+    ASSERT_EQ(cmd_glyphs_same_marker(ctx_, document(), text, glyph(2), text->glyph_count, &same), 0);
+    EXPECT_EQ(same, 0);
+    ContentNode inside{}, other{};
+    inside.kind = other.kind = 5;
+    inside.start = pos(2, 2);
+    for (auto [column, expect] : {std::pair{3, 1}, {6, 0}}) {
+      other.start = pos(2, column);
+      ASSERT_EQ(cmd_pos_in_item_ranges(ctx_, document(), &inside, &other, &same), 0);
+      EXPECT_EQ(same, expect) << column;
+    }
+    other.kind = 4;
+    other.start = pos(2, 3);
+    ASSERT_EQ(cmd_pos_in_item_ranges(ctx_, document(), &inside, &other, &same), 0);
+    EXPECT_EQ(same, 0);
+    // A run that starts outside every note.
+    other.kind = 5;
+    ASSERT_EQ(cmd_pos_in_item_ranges(ctx_, document(), run, &other, &same), 0);
+    EXPECT_EQ(same, 0);
+    zktest::hit_fakes.real_markers = false;
+
     ASSERT_EQ(cmd_selection_from_marker(ctx_, document(), run, g), 0);
     EXPECT_EQ(cmd_selection_end_position(item()->selection.start), pos(2, 1));
     EXPECT_EQ(cmd_selection_end_position(item()->selection.end), pos(2, 4));
