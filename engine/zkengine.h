@@ -46,6 +46,7 @@ enum ZkEngineResult : int32_t {
   ZK_ERR_OPEN_PART = -12,     // from -21
   ZK_ERR_OPEN_DATA = -13,     // from -22
   ZK_ERR_KIND_NOT_SERVED = -14,  // content kinds 8 and 10
+  ZK_ERR_UNKNOWN_CODE = -14,     // a kind operation given a code it has no step for
   ZK_ERR_POOL_FAILED = -15,      // a command failed while the pool was exhausted
   ZK_ERR_NO_MEMORY = -17,        // engine pool exhausted (also in last_error)
   ZK_ERR_BVF_ARGUMENT = -18,     // BVF: null or empty name, handle out of range
@@ -62,6 +63,8 @@ enum ZkEngineResult : int32_t {
   ZK_ERR_BVF_LOCK = -24,          // BVF: lock not taken in time
   ZK_ERR_NAME_TOO_LONG = -99,     // command layer: a read name does not fit
   ZK_ERR_VIEW_FRAME = -99,        // command layer: view frame or style missing
+  ZK_ERR_NOT_CREATED = -99,       // command layer: a result record could not be made
+  ZK_ERR_OBJECT_ANCHOR = -99,     // command layer: the selection came to rest on an object
   ZK_ERR_SHORT_READ = -127,       // a read delivered fewer bytes than expected
   ZK_ERR_BVF_NO_STATE = -127,     // BVF: no state block, null argument, no slot
   ZK_ERR_BOOK_FORMAT = -128,      // book opener: not a book of a known format

@@ -28,6 +28,8 @@ struct Box {
   int64_t in, bl, w, h;
   int64_t position;
   const ContentNode* node;
+  int32_t line;   // the line's number
+  int32_t index;  // glyph or child index; -1: the run whole
 };
 
 // Walks the boxes of the displayed lines in reading order; visit(box) for
@@ -59,16 +61,18 @@ int each_box(ZkEngineContext* ctx, SectionItem* item, Visit visit, Gap gap) {
         for (int32_t g = 0; t->glyphs && g < t->glyph_count; ++g) {
           const GlyphEntry& e = t->glyphs[g];
           const int64_t w = e.width > 0 ? e.width : e.advance;
-          if (!visit(Box{in + e.inline_pos, bl, w, n->cross_extent, int64_t{n->start} + e.text_offset, n})) return ZK_OK;
+          if (!visit(Box{in + e.inline_pos, bl, w, n->cross_extent, int64_t{n->start} + e.text_offset, n, l->number, g}))
+            return ZK_OK;
         }
       } else if (is_group(n) && child_count(n)) {
         for (uint32_t c = 0; c < child_count(n); ++c) {
           const ContentNode* ch = child_at(n, c);
-          if (ch && !visit(Box{in + ch->inline_offset, bl, ch->inline_extent, n->cross_extent, ch->start, ch}))
+          if (ch && !visit(Box{in + ch->inline_offset, bl, ch->inline_extent, n->cross_extent, ch->start, ch, l->number,
+                                int32_t(c)}))
             return ZK_OK;
         }
       } else if (n->start >= 0) {
-        if (!visit(Box{in, bl, n->inline_extent, n->cross_extent, n->start, n})) return ZK_OK;
+        if (!visit(Box{in, bl, n->inline_extent, n->cross_extent, n->start, n, l->number, -1})) return ZK_OK;
       }
     }
   }
@@ -165,14 +169,13 @@ int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t
   return ZK_OK;
 }
 
-int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** node,
-                            int32_t* position) {
-  if (!node || !position) return ZK_ERR_GENERAL;
-  *node = nullptr;
+int cmd_range_char_at_point(ZkEngineContext* ctx, DocumentRecord* document, int16_t x, int16_t y, ZkTextEnd* at,
+                            int32_t* position, NoteRect* box) {
+  if (!at || !position) return ZK_ERR_GENERAL;
+  *at = ZkTextEnd{kPositionUnset, nullptr, -1};
   *position = -1;
   SectionItem* item = zkview::item_of(document);
   if (!item) return ZK_ERR_GENERAL;
-  int16_t x = int16_t(point & 0xFFFF), y = int16_t(point >> 16);
   ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
   if (v && cmd_point_to_item(v, &x, &y) != ZK_OK) return ZK_ERR_GENERAL;
   return each_box(
@@ -180,14 +183,46 @@ int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint
       [&](const Box& b) {
         NoteRect r{};
         if (!to_view(ctx, b, &r)) return true;
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
-          *node = const_cast<ContentNode*>(b.node);
+        if (x >= r.x && x < int32_t{r.x} + r.width && y >= r.y && y < int32_t{r.y} + r.height) {
+          *at = ZkTextEnd{b.line, const_cast<ContentNode*>(b.node), b.index};
           *position = int32_t(b.position);
+          if (box) *box = r;
           return false;
         }
         return true;
       },
       [] {});
+}
+
+int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** node,
+                            int32_t* position) {
+  if (!node || !position) return ZK_ERR_GENERAL;
+  ZkTextEnd at{};
+  const int rc = cmd_range_char_at_point(ctx, document, int16_t(point & 0xFFFF), int16_t(point >> 16), &at, position, nullptr);
+  *node = static_cast<ContentNode*>(at.node);
+  return rc;
+}
+
+int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, int highlight,
+                   ZkTextEnd* first, ZkTextEnd* last) {
+  if (!first || !last) return ZK_ERR_GENERAL;
+  SectionItem* item = zkview::item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  *first = *last = ZkTextEnd{kPositionUnset, nullptr, -1};
+  int rc = ZK_OK;
+  const int walked = each_box(
+      ctx, item,
+      [&](const Box& b) {
+        if (b.position > to) return false;
+        if (b.position < from) return true;
+        const ZkTextEnd here{b.line, const_cast<ContentNode*>(b.node), b.index};
+        if (!first->node) *first = here;
+        *last = here;
+        if (highlight) rc = lay_node_set_highlight(const_cast<ContentNode*>(b.node), b.index, 1);
+        return rc == ZK_OK;
+      },
+      [] {});
+  return walked != ZK_OK ? walked : rc;
 }
 
 int32_t cmd_view_range_end_points(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,

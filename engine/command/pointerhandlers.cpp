@@ -53,29 +53,29 @@ int32_t cmd_ptr_stop_walk(ZkEngineContext*, ViewerRecord*, HitResult* hit, int32
 }
 
 int32_t cmd_ptr_select_start(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_start_at(ctx, d, node_of(hit), hit->index); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_set_start_node(ctx, d, node_of(hit), hit->index); });
 }
 int32_t cmd_ptr_select_word(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_word_at(ctx, d, node_of(hit)); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_select_node(ctx, d, node_of(hit)); });
 }
 int32_t cmd_ptr_select_extend(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_extend_to(ctx, d, node_of(hit), hit->index); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_extend_selection_to(ctx, d, node_of(hit), hit->index); });
 }
 int32_t cmd_ptr_select_extend_alt(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
   return on_hit(v, hit, false,
-                [&](DocumentRecord* d) { return obj_selection_extend_to_alt(ctx, d, node_of(hit), hit->index); });
+                [&](DocumentRecord* d) { return obj_extend_selection_to_b(ctx, d, node_of(hit), hit->index); });
 }
 int32_t cmd_ptr_select_mark_range(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_highlight_range(ctx, d); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return cmd_selection_highlight(ctx, d); });
 }
 int32_t cmd_ptr_select_fill_range(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_fill_range(ctx, d); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_highlight_selection(ctx, d); });
 }
 int32_t cmd_ptr_highlight_anchor(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_highlight_anchor(ctx, d); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_highlight_anchor_unit(ctx, d); });
 }
 int32_t cmd_ptr_select_rehighlight(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
-  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_selection_rebuild(ctx, d); });
+  return on_hit(v, hit, false, [&](DocumentRecord* d) { return obj_select_anchor_node(ctx, d); });
 }
 
 int32_t cmd_ptr_highlight_hit(ZkEngineContext* ctx, ViewerRecord* v, HitResult* hit, int32_t) {
@@ -114,7 +114,7 @@ int32_t cmd_ptr_marker_unhighlight(ZkEngineContext* ctx, ViewerRecord* v, HitRes
   return on_hit(v, hit, false, [&](DocumentRecord* d) -> int32_t {
     NoteNodes nodes(ctx);
     if (cmd_anchor_marker_nodes(ctx, d, &nodes.list) != ZK_OK) return ZK_ERR_GENERAL;
-    return lit(nodes.at(0)) ? obj_nodes_unhighlight_redraw(ctx, d, &nodes.list) : ZK_OK;
+    return lit(nodes.at(0)) ? obj_unhighlight_list(ctx, d, &nodes.list) : ZK_OK;
   });
 }
 
@@ -127,8 +127,8 @@ int32_t cmd_ptr_marker_track(ZkEngineContext* ctx, ViewerRecord* v, HitResult* h
       if (nodes.at(i) == node_of(hit)) among = true;
       if (!lit(nodes.at(i))) dark = true;
     }
-    if (among && dark) return obj_nodes_highlight_redraw(ctx, d, &nodes.list);
-    if (!among && lit(nodes.at(0))) return obj_nodes_unhighlight_redraw(ctx, d, &nodes.list);
+    if (among && dark) return obj_highlight_list(ctx, d, &nodes.list);
+    if (!among && lit(nodes.at(0))) return obj_unhighlight_list(ctx, d, &nodes.list);
     return ZK_OK;
   });
 }

@@ -32,10 +32,10 @@ inline uint8_t low8(const void* p) { return static_cast<uint8_t>(reinterpret_cas
 inline bool is_one(const void* p) { return reinterpret_cast<uintptr_t>(p) == 1; }
 
 // Point commands in the selection kinds act only while paging is off.
-int32_t object_point(EngObj* object, uint16_t code) {
+int32_t object_point(EngObj* object, uint16_t code, void* point) {
   auto* record = static_cast<ContentObjectRecord*>(object->record);
   if ((record->kind == 7 || record->kind == 9) && record->paging_word != 0) return ZK_OK;
-  return cmd_object_point_6(object, code);
+  return cmd_object_point_6(object, code, point);
 }
 
 constexpr uint16_t kAll = kinds({0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15});
@@ -102,9 +102,9 @@ constexpr Row kRows[] = {
     {272, kinds({1, 2, 13}), A { return cmd_point_set(x, a, o); }},
     {273, kinds({1, 2, 3, 13}), A { return cmd_point_move(x, a, o); }},
     {274, kinds({1, 2, 3}), A { return cmd_point_act(x, a, o); }},
-    {272, kinds({6, 7, 9}), A { return object_point(x, c); }},
-    {273, kinds({6, 7, 9}), A { return object_point(x, c); }},
-    {274, kinds({6, 7, 9}), A { return object_point(x, c); }},
+    {272, kinds({6, 7, 9}), A { return object_point(x, c, a); }},
+    {273, kinds({6, 7, 9}), A { return object_point(x, c, a); }},
+    {274, kinds({6, 7, 9}), A { return object_point(x, c, a); }},
     {275, kinds({1, 6}), A { return cmd_follow_switch_set(x, low32(a)); }},
     {276, kinds({1, 6}), A { return cmd_follow_switch_get(x, a); }},
     {277, kinds({1, 2, 3}), A { return cmd_point_probe(x, a); }},

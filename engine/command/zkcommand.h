@@ -370,6 +370,10 @@ struct SelectionState {
   EngineValueRecord earlier_end;
   int32_t pending_time;
   int32_t pending_flag;
+  // Touch selection: the text positions of the press's character and of
+  // the one the finger is on; touch_pressed 1 from a press to its release.
+  int32_t touch_slots[2];
+  int32_t touch_pressed;
 };
 
 // Type 14: a list of entries shown in an area of the page.
@@ -1767,7 +1771,7 @@ int32_t cmd_leave_mode(EngObj* object, uint16_t code);
 int32_t cmd_point_set(EngObj* object, void* argument, void* out);
 int32_t cmd_point_move(EngObj* object, void* argument, void* out);
 int32_t cmd_point_act(EngObj* object, void* argument, void* out);
-int32_t cmd_object_point_6(EngObj* object, uint16_t code);
+int32_t cmd_object_point_6(EngObj* object, uint16_t code, void* argument);
 int32_t cmd_follow_switch_set(EngObj* object, uint32_t value);
 int32_t cmd_follow_switch_get(EngObj* object, void* argument);
 int32_t cmd_point_probe(EngObj* object, void* argument);
@@ -2054,6 +2058,18 @@ int32_t cmd_panel_step(EngObj* object, uint32_t code, ReqStep* request);
 int32_t cmd_obj_step_6(EngObj* object, uint32_t code, ReqStep* request);
 int32_t cmd_turn_step_7(EngObj* object, uint32_t code);
 int32_t cmd_select_step_7(EngObj* object, uint32_t code);
+// The selection mode's moves (phases 1 and 2): a unit forward or back, a
+// line forward or back, each turning the page at its edge.
+int32_t cmd_select_step_next(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_select_step_prev(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_select_extend_next(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+int32_t cmd_select_extend_prev(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
+// Out 1 when the selection's anchor is a plain unit: no link, note or image.
+int cmd_anchor_is_plain(DocumentRecord* document, int32_t* flag);
+// 97 in selection mode: an anchored selection comes to rest (phase 3); a
+// started one with an extent and a plain anchor is anchored (2, or 3 on an
+// object). -255 in other phases or without an extent.
+int32_t cmd_selection_advance(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 int32_t cmd_zoom_step_13(EngObj* object, uint32_t code, ReqStep* request);
 
 // ------------------------------------------------ object state
@@ -2469,6 +2485,16 @@ struct NoteRect {
 // text position of the character there; null and -1 for none.
 int cmd_range_node_at_point(ZkEngineContext* ctx, DocumentRecord* document, uint32_t point, ContentNode** node,
                             int32_t* position);
+// The character under a view point as a selection end (line number, run,
+// index; -1 for a run taken whole), its text position and its view box (box
+// may be null); node null and -1 for none.
+int cmd_range_char_at_point(ZkEngineContext* ctx, DocumentRecord* document, int16_t x, int16_t y, ZkTextEnd* at,
+                            int32_t* position, NoteRect* box);
+// The first and last units of the displayed page whose text positions lie
+// in [from, to], as selection ends (node null when none lies there); with
+// highlight every one of them is highlighted.
+int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from, int32_t to, int highlight,
+                   ZkTextEnd* first, ZkTextEnd* last);
 // The merged rectangles (NoteRect, pool blocks the caller frees) covering
 // [start, end] on the displayed page; count 0 when collecting failed.
 int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
@@ -2534,26 +2560,17 @@ int32_t cmd_ptr_marker_unhighlight(ZkEngineContext* ctx, ViewerRecord* viewer, H
 int32_t cmd_ptr_marker_track(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
 int32_t cmd_ptr_marker_release(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
 int32_t cmd_ptr_release_done(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* hit, int32_t word);
-// Selection services the handlers use (the object layer's and the
-// selection commands'); the hit's node and character index.
-int obj_selection_start_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
-int obj_selection_word_at(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node);
-int obj_selection_extend_to(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
-int obj_selection_extend_to_alt(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
-int obj_selection_highlight_range(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_selection_fill_range(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_selection_highlight_anchor(ZkEngineContext* ctx, DocumentRecord* document);
-int obj_selection_rebuild(ZkEngineContext* ctx, DocumentRecord* document);
+// Selection services the handlers use besides the object layer's: the
+// hit's node and character index.
 int32_t cmd_selection_from_marker(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int32_t index);
 int32_t cmd_selection_clear_redraw(ZkEngineContext* ctx, DocumentRecord* document);
 int32_t cmd_selection_highlight(ZkEngineContext* ctx, DocumentRecord* document);
 int32_t cmd_selection_unhighlight_reset(ZkEngineContext* ctx, DocumentRecord* document);
 // The nodes of the note holding the selection anchor; -255 for none.
 int32_t cmd_anchor_marker_nodes(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
-int obj_nodes_highlight_redraw(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
-int obj_nodes_unhighlight_redraw(ZkEngineContext* ctx, DocumentRecord* document, ZkPtrArray* nodes);
-// Point tests of the walk: both points on one character; the point off the
-// selection start's character; the selection's elements (HitResult each).
+// Point tests of the walk: same 1 when both points lie on one character
+// within half its box; flag 1 when the point is off the selection start's
+// character; the selection's elements, start to anchor (HitResult each).
 int32_t cmd_points_on_same_char(ZkEngineContext* ctx, ViewerRecord* viewer, const int16_t a[2], int16_t x, int16_t y,
                                 int32_t* same);
 int32_t cmd_point_off_selection_start(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y,
@@ -2810,6 +2827,31 @@ int32_t cmd_list_select(EngObj* object, ReqActionResult* result);
 int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* result);
 int32_t cmd_panel_action_97(EngObj* object, ReqActionResult* result);
 int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* result);
+// Commands 272 to 274 in the selection kind: press, move and release with
+// the point request (x, y, geometry record filled on release).
+int32_t cmd_obj_point_step_6(EngObj* object, uint16_t code, ReqPoint* point);
+// Touch selection on the current item (under cmd_view_run's convention): a
+// press selects the character under the point (nothing off the text), a
+// move stretches the selection between the press's character and the one
+// under the point (phases 1 and 2 only), the release draws the item and
+// sets phase 3 unless the selection is anchored.
+int32_t cmd_touch_press(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t time, int16_t x,
+                        int16_t y);
+int32_t cmd_touch_move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int16_t x, int16_t y);
+int32_t cmd_touch_release(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The text position of a selection end: its run's start plus the unit's
+// offset; -1 without a run.
+int32_t cmd_selection_end_position(const ZkTextEnd& end);
+// Redraws the current item with its selection.
+int32_t cmd_selection_draw(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// The selection's entry index, earlier and later text positions, and the
+// extra value handed in.
+int32_t cmd_selection_text_positions(ViewerRecord* viewer, int32_t extra_in, int32_t* entry, int32_t* start,
+                                     int32_t* end, int32_t* extra);
+// The view boxes of the selection's first and last characters (origin,
+// size); every value 0x8000 when there is none.
+int32_t cmd_selection_end_boxes(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t start_origin[2],
+                                int16_t start_size[2], int16_t end_origin[2], int16_t end_size[2]);
 int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* result);
 int32_t cmd_selection_action_7(EngObj* object);
 // The out record of command 116: three progress values on a page; a list

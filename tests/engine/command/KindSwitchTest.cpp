@@ -86,9 +86,6 @@ const std::vector<Expected>& expected_table() {
       {272, "cmd_point_set", {1, 2, 13}, AO},
       {273, "cmd_point_move", {1, 2, 3, 13}, AO},
       {274, "cmd_point_act", {1, 2, 3}, AO},
-      {272, "cmd_object_point_6", {6, 7, 9}, CODE},
-      {273, "cmd_object_point_6", {6, 7, 9}, CODE},
-      {274, "cmd_object_point_6", {6, 7, 9}, CODE},
       {275, "cmd_follow_switch_set", {1, 6}, A32},
       {276, "cmd_follow_switch_get", {1, 6}, A},
       {277, "cmd_point_probe", {1, 2, 3}, A},
@@ -140,7 +137,7 @@ const std::map<uint16_t, std::vector<int>> kRealCommands = {
     {34, {1}}, {35, {1}}, {36, {1}}, {16, {0}}, {17, {0}}, {18, {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}}, {608, {1, 6, 11}}, {4304, {0, 1, 6, 15}}, {51, {0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15}}, {513, {1, 2, 3, 4, 6, 11, 13}},
     {528, {1, 2}}, {4309, {1}}, {4339, {0, 1, 2, 3, 4, 6, 11}},
     {97, {1, 2, 3, 4, 6, 7, 9, 13}}, {116, {1, 2, 3, 4, 6, 11}}, {160, {1}}, {161, {1, 2, 11}},
-    {208, {1}}, {4240, {6}}, {194, {1, 6}}, {193, {1, 6, 11}}, {512, {1, 2, 3, 4, 6, 11, 13}},
+    {208, {1}}, {4240, {6}}, {194, {1, 6}}, {193, {1, 6, 11}}, {512, {1, 2, 3, 4, 6, 11, 13}}, {272, {6, 7, 9}}, {273, {6, 7, 9}}, {274, {6, 7, 9}},
     {20, {0, 1, 2, 3, 4, 6, 7, 9, 11, 13}}, {21, {0, 1, 2, 3, 4, 6, 7, 9, 11, 13}}, {22, {0, 1, 2, 3, 4, 6, 7, 9, 11, 13}},
     {225, {1}}, {227, {1}}, {229, {1, 6, 11}}, {230, {1}}, {4305, {1, 6}}, {4307, {1, 6, 11}}, {4308, {1, 6, 11}},
     {4372, {1, 6, 11}}, {8192, {1, 6}}, {4373, {0}},
@@ -244,12 +241,14 @@ TEST_F(KindSwitch, SelectionKindsIgnorePointCommandsWhilePaging) {
     for (uint16_t code : {272, 273, 274}) EXPECT_EQ(send(kind, code), 0);
     EXPECT_TRUE(zktest::impl_calls.empty());
   }
-  zktest::impl_result = -3;
-  EXPECT_EQ(send(6, 273), -3);  // the object kind acts whatever the word
+  // The object kind acts whatever the word; without a viewer it fails.
+  ReqPoint point{};
+  EXPECT_EQ(send(6, 273, &point), -3);
+  EXPECT_EQ(send(6, 273, nullptr), -1);
+  // With paging off the selection kinds go through the pointer walk.
   record.paging_word = 0;
-  EXPECT_EQ(send(9, 274), -3);
-  ASSERT_EQ(zktest::impl_calls.size(), 2u);
-  EXPECT_EQ(zktest::impl_calls[1].values, std::vector<uintptr_t>{274});
+  EXPECT_EQ(send(9, 274, &point), -3);
+  EXPECT_EQ(send(9, 274, nullptr), -1);
 }
 
 TEST_F(KindSwitch, CloseIsServedOnlyWithoutContent) {

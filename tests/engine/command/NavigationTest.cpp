@@ -323,14 +323,14 @@ TEST_F(PageKeys, StepCodesAreCheckedBeforeTheKindIsAsked) {
     EXPECT_EQ(request.result_flag, 0);
   }
   record_.kind = 7;
-  for (auto [paging, name] :
-       {std::pair<int32_t, const char*>{0, "cmd_turn_step_7"}, {1, "cmd_select_step_7"}}) {
-    zktest::impl_calls.clear();
-    record_.paging_word = paging;
-    EXPECT_EQ(send(96, word(4)), 0);
-    ASSERT_EQ(zktest::impl_calls.size(), 1u);
-    EXPECT_EQ(zktest::impl_calls[0].name, name);
-  }
+  zktest::impl_calls.clear();
+  record_.paging_word = 0;
+  EXPECT_EQ(send(96, word(4)), 0);
+  ASSERT_EQ(zktest::impl_calls.size(), 1u);
+  EXPECT_EQ(zktest::impl_calls[0].name, "cmd_turn_step_7");
+  // Selecting needs the object's selection state, which this one lacks.
+  record_.paging_word = 1;
+  EXPECT_EQ(send(96, word(4)), -3);
   record_.paging_word = 2;
   EXPECT_EQ(send(96, word(4)), -14);
   record_.kind = 9;

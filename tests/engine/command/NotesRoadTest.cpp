@@ -4,9 +4,12 @@
 // 229 and 4307, and kept in the user-data file across 18 and a new open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/HitClassFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/RealRoad.h"
@@ -111,6 +115,7 @@ class NotesRoad : public ::testing::Test {
 
   ContentObjectRecord* record() { return static_cast<ContentObjectRecord*>(object_->record); }
   DocumentRecord* document() { return ctx_->globals->viewer->document; }
+  ViewerRecord* viewer() { return ctx_->globals->viewer; }
   SectionItem* item() { return document()->items[document()->current_index]; }
   void free_text(uint16_t*& t) {
     eng_pool_free(&ctx_->globals->pool, t);
@@ -497,6 +502,243 @@ TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
     EXPECT_EQ(send(4375, &at_entry, &value), -3);
     zktest::page_fixture_active = false;
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The selection marks of the character at a position.
+bool selected_at(const ContentNode* n, int32_t position) {
+  if (!n || n->kind != 3) return false;
+  const auto* t = reinterpret_cast<const TextRunNode*>(n);
+  for (int32_t g = 0; g < t->glyph_count; ++g)
+    if (n->start + t->glyphs[g].text_offset == position) return (t->glyphs[g].flags & 0x09) == 0x09;
+  return false;
+}
+
+ReqPoint point_at(const ReqRect& box) {
+  ReqPoint p{};
+  p.x = int16_t(box.x + box.width / 2);
+  p.y = int16_t(box.y + box.height / 2);
+  return p;
+}
+
+// The binding's road to a note: 208 enters the selection kind, 272 on one
+// character, 273 onto a later (and then an earlier) one and 274 select
+// exactly the characters between, and 274 reports where the selection
+// lies; 4308 with that report makes the note.
+TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  visit(1, [&](const Send& send) {
+    const auto box = [&](int line, int column) {
+      const std::vector<ReqRect> r = rects(send, pos(line, column), pos(line, column));
+      return r.empty() ? ReqRect{} : r[0];
+    };
+    const auto only_selected = [&](int32_t from, int32_t to) {
+      for (int line = 0; line < 4; ++line)
+        for (int c = 0; c < 10; ++c) {
+          const int32_t p = pos(line, c);
+          EXPECT_EQ(selected_at(node_at(p), p), p >= from && p <= to) << line << "," << c;
+        }
+    };
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    ASSERT_EQ(record()->kind, 6);
+    SelectionState* state = record()->selection;
+
+    // A move before any press has nothing to follow.
+    ReqPoint off = point_at(box(2, 5));
+    EXPECT_EQ(send(273, &off, nullptr), -3);
+    ReqPoint press = point_at(box(1, 3));
+    ASSERT_EQ(send(272, &press, nullptr), 0);
+    EXPECT_EQ(state->phase, 1);
+    EXPECT_EQ(record()->press_point[0], press.x);
+    only_selected(pos(1, 3), pos(1, 3));
+    // Forward onto the next line, then back before the press: the press's
+    // character stays an end.
+    ReqPoint later = point_at(box(2, 5));
+    ASSERT_EQ(send(273, &later, nullptr), 0);
+    only_selected(pos(1, 3), pos(2, 5));
+    ReqPoint earlier = point_at(box(0, 8));
+    ASSERT_EQ(send(273, &earlier, nullptr), 0);
+    only_selected(pos(0, 8), pos(1, 3));
+    ASSERT_EQ(send(273, &later, nullptr), 0);
+    only_selected(pos(1, 3), pos(2, 5));
+
+    ReqPoint release = later;
+    ASSERT_EQ(send(274, &release, nullptr), 0);
+    EXPECT_EQ(state->phase, 3);
+    EXPECT_EQ(record()->kind, 6);
+    ReqObjectGeometry* g = release.geometry;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->entry_index, 0);
+    EXPECT_EQ(g->start, pos(1, 3));
+    EXPECT_EQ(g->end, pos(2, 5));
+    ASSERT_NE(g->first_rect, nullptr);
+    ASSERT_NE(g->second_rect, nullptr);
+    const ReqRect first = box(1, 3), last = box(2, 5);
+    EXPECT_EQ((std::vector<int>{g->first_rect->x, g->first_rect->y, g->first_rect->width, g->first_rect->height}),
+              (std::vector<int>{first.x, first.y, first.width, first.height}));
+    EXPECT_EQ((std::vector<int>{g->second_rect->x, g->second_rect->y, g->second_rect->width, g->second_rect->height}),
+              (std::vector<int>{last.x, last.y, last.width, last.height}));
+    // Released, the selection no longer follows the finger.
+    EXPECT_EQ(send(273, &earlier, nullptr), -3);
+    only_selected(pos(1, 3), pos(2, 5));
+    // 97 reports the same selection.
+    ReqActionResult action{};
+    action.type = 21;
+    ASSERT_EQ(send(97, &action, nullptr), 0);
+    EXPECT_EQ(action.code, 0x10000);
+    ASSERT_NE(action.geometry, nullptr);
+    EXPECT_EQ(action.geometry->start, pos(1, 3));
+    EXPECT_EQ(action.geometry->end, pos(2, 5));
+    cmd_record_free_by_type(object_, action.geometry);
+
+    ReqNoteEntry note{};
+    note.type = REQ_NOTE_ENTRY;
+    note.entry_index = g->entry_index;
+    note.start = g->start;
+    note.end = g->end;
+    cmd_record_free_by_type(object_, g);
+    ASSERT_EQ(send(4308, &note, nullptr), 0);
+    EXPECT_EQ(record()->kind, 1);
+    std::vector<uint16_t> expect = chars(1, 3, 9);
+    for (uint16_t c : chars(2, 0, 5)) expect.push_back(c);
+    std::vector<uint16_t> got = text_of(note.text);
+    got.erase(std::remove(got.begin(), got.end(), uint16_t{'\n'}), got.end());
+    EXPECT_EQ(got, expect);
+    free_text(note.text);
+    only_selected(1, 0);  // nothing is selected any more
+    const Query found = query(send, press.x, press.y);
+    EXPECT_EQ(found.start, pos(1, 3));
+    EXPECT_EQ(found.end, pos(2, 5));
+  });
+  zktest::hit_fakes = zktest::HitClassFakes{};
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer walk of the selection kinds on the real services (kind set
+// directly: no command enters it): in kind 7 a press starts a selection on
+// the character under the finger. Picking a note puts the selection over
+// the note's range, and the note's nodes are found from the anchor.
+TEST_F(NotesRoad, PointerWalkStartsASelectionAndANoteIsPickedWhole) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  zktest::navigation.real_hit_test = true;
+  visit(1, [&](const Send& send) {
+    // The boxes first: 8192 is not served in the selection kinds.
+    std::vector<ReqRect> b = rects(send, pos(1, 3), pos(1, 3));
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    SelectionState* state = record()->selection;
+    record()->kind = 7;
+    record()->paging_word = 0;
+    ASSERT_EQ(cmd_selection_set_phase(ctx_, state, 1), 0);
+    ReqPoint press = point_at(b[0]);
+    ASSERT_EQ(send(272, &press, nullptr), 0);
+    EXPECT_EQ(state->phase, 2);
+    EXPECT_EQ(record()->press_point[0], press.x);
+    EXPECT_EQ(cmd_selection_end_position(item()->selection.start), pos(1, 3));
+    // Both points on the pressed character are the same character; the
+    // next one is not, and lies off the selection start.
+    int32_t same = 0, off = 0;
+    const int16_t at[2] = {press.x, press.y};
+    ASSERT_EQ(cmd_points_on_same_char(ctx_, viewer(), at, int16_t(press.x + 2), press.y, &same), 0);
+    EXPECT_EQ(same, 1);
+    ASSERT_EQ(cmd_points_on_same_char(ctx_, viewer(), at, int16_t(press.x + b[0].width), press.y, &same), 0);
+    EXPECT_EQ(same, 0);
+    ASSERT_EQ(cmd_point_off_selection_start(ctx_, viewer(), press.x, press.y, &off), 0);
+    EXPECT_EQ(off, 0);
+    ASSERT_EQ(cmd_point_off_selection_start(ctx_, viewer(), int16_t(press.x + b[0].width), press.y, &off), 0);
+    EXPECT_EQ(off, 1);
+    ASSERT_EQ(cmd_selection_clear_redraw(ctx_, document()), 0);
+    EXPECT_EQ(item()->selection.start.node, nullptr);
+    EXPECT_EQ(cmd_selection_clear_redraw(ctx_, document()), ZK_ERR_GENERAL);  // nothing left to clear
+
+    // A note over line 2, columns 1 to 4: picked at column 2, the selection
+    // covers it whole; the anchor's note has its nodes.
+    record()->kind = 1;
+    ReqNoteEntry note = add(send, pos(2, 1), pos(2, 4));
+    free_text(note.text);
+    auto* run = const_cast<ContentNode*>(node_at(pos(2, 2)));
+    ASSERT_NE(run, nullptr);
+    const auto* t = reinterpret_cast<const TextRunNode*>(run);
+    int32_t g = 0;
+    while (g < t->glyph_count && run->start + t->glyphs[g].text_offset != pos(2, 2)) ++g;
+    // The classifier's marker tests: two characters in the note, one in it
+    // and one after it, one before it; a node whose last position is in
+    // the note; images never.
+    zktest::hit_fakes.real_markers = true;
+    auto* text = reinterpret_cast<TextRunNode*>(run);
+    const auto glyph = [&](int column) {
+      int32_t k = 0;
+      while (k < text->glyph_count && run->start + text->glyphs[k].text_offset != pos(2, column)) ++k;
+      return k;
+    };
+    same = -1;
+    for (auto [a, b, expect] : {std::tuple{2, 3, 1}, {4, 5, 0}, {0, 1, 0}}) {
+      ASSERT_EQ(cmd_glyphs_same_marker(ctx_, document(), text, glyph(a), glyph(b), &same), 0);
+      EXPECT_EQ(same, expect) << a << "," << b;
+    }
+    ASSERT_EQ(cmd_glyphs_same_marker(ctx_, document(), text, glyph(2), text->glyph_count, &same), 0);
+    EXPECT_EQ(same, 0);
+    ContentNode inside{}, other{};
+    inside.kind = other.kind = 5;
+    inside.start = pos(2, 2);
+    for (auto [column, expect] : {std::pair{3, 1}, {6, 0}}) {
+      other.start = pos(2, column);
+      ASSERT_EQ(cmd_pos_in_item_ranges(ctx_, document(), &inside, &other, &same), 0);
+      EXPECT_EQ(same, expect) << column;
+    }
+    other.kind = 4;
+    other.start = pos(2, 3);
+    ASSERT_EQ(cmd_pos_in_item_ranges(ctx_, document(), &inside, &other, &same), 0);
+    EXPECT_EQ(same, 0);
+    // A run that starts outside every note.
+    other.kind = 5;
+    ASSERT_EQ(cmd_pos_in_item_ranges(ctx_, document(), run, &other, &same), 0);
+    EXPECT_EQ(same, 0);
+    zktest::hit_fakes.real_markers = false;
+
+    ASSERT_EQ(cmd_selection_from_marker(ctx_, document(), run, g), 0);
+    EXPECT_EQ(cmd_selection_end_position(item()->selection.start), pos(2, 1));
+    EXPECT_EQ(cmd_selection_end_position(item()->selection.end), pos(2, 4));
+    ZkPtrArray nodes{};
+    ASSERT_EQ(eng_ptrarray_init(ctx_, &nodes, 5, 5), 0);
+    EXPECT_EQ(cmd_anchor_marker_nodes(ctx_, document(), &nodes), 0);
+    EXPECT_GE(nodes.count, 1u);
+    eng_ptrarray_free(ctx_, &nodes);
+    ASSERT_EQ(cmd_selection_highlight(ctx_, document()), 0);
+    for (int c = 1; c <= 4; ++c) EXPECT_TRUE(selected_at(node_at(pos(2, c)), pos(2, c))) << c;
+    ASSERT_EQ(cmd_selection_unhighlight_reset(ctx_, document()), 0);
+    for (int c = 1; c <= 4; ++c) EXPECT_FALSE(selected_at(node_at(pos(2, c)), pos(2, c))) << c;
+    // Off every note nothing is picked.
+    auto* plain = const_cast<ContentNode*>(node_at(pos(3, 8)));
+    EXPECT_EQ(cmd_selection_from_marker(ctx_, document(), plain, 0), ZK_ERR_GENERAL);
+
+    // 97 in kind 9 deletes the note under the anchor, and nothing elsewhere.
+    const std::vector<ReqRect> on = rects(send, pos(2, 2), pos(2, 2));
+    ASSERT_EQ(on.size(), 1u);
+    ASSERT_EQ(cmd_selection_from_marker(ctx_, document(), run, g), 0);
+    record()->kind = 9;
+    record()->paging_word = 1;
+    ReqActionResult action{};
+    action.type = 21;
+    ASSERT_EQ(send(97, &action, nullptr), 0);
+    EXPECT_EQ(action.code, 1);
+    record()->kind = 1;
+    EXPECT_EQ(query(send, int16_t(on[0].x + 2), int16_t(on[0].y + 2)).flow, 0);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(colour_at(pos(2, c)), 1) << c;
+    record()->kind = 9;
+    action.code = 7;
+    ASSERT_EQ(send(97, &action, nullptr), 0);  // the anchor is gone: nothing to delete
+    EXPECT_EQ(action.code, 7);
+    record()->kind = 1;
+  });
+  zktest::hit_fakes = zktest::HitClassFakes{};
+  zktest::navigation.real_hit_test = false;
 }
 
 }  // namespace

@@ -130,9 +130,9 @@ TEST_F(PageAction, OtherKindsHaveTheirOwnAction) {
       {2, 1, nullptr, -3, 1},  // the page is back, but there was no list to free
       {3, 1, nullptr, -3},  // no jump list to go from
       {4, 1, "cmd_panel_mode_close", -99, 1},  // the panel closes even so
-      {6, 1, "cmd_obj_action_6", 7},
-      {7, 1, "cmd_selection_action_7", 7},
-      {9, 1, "cmd_obj_marker_delete_at_anchor", 7},
+      {6, 1, nullptr, -3},  // no selection state to act on
+      {7, 1, nullptr, -3},
+      {9, 1, nullptr, 0},  // no anchor: no note to delete
       {7, 0, nullptr, 0},
       {13, 1, nullptr, 0},
       {5, 1, nullptr, -2},

@@ -20,6 +20,7 @@ class PointerTables : public ::testing::Test {
   void SetUp() override {
     zktest::reset_navigation_fakes();
     zktest::pointer = zktest::PointerFakes{};
+    zktest::pointer.scripted = true;
     f_.viewer()->document = &doc_;
     cmd_object_record_init(&record_);
     record_.viewer = f_.viewer();
@@ -28,6 +29,7 @@ class PointerTables : public ::testing::Test {
     object_.record = &record_;
     object_.context = f_.ctx();
   }
+  void TearDown() override { zktest::pointer = zktest::PointerFakes{}; }
   // One pointer command in a kind and state on a hit of one class (-1: no
   // kind bit); event 1 or 2 of a move by whether it stays on the character.
   int32_t walk(uint8_t kind, uint8_t state, int event, int hit_class, int32_t flag = 0, int32_t element = -1) {
@@ -62,7 +64,7 @@ TEST_F(PointerTables, EveryNamedCellReachesItsHandlersAndLeavesItsNextState) {
       // Kind 7: a press starts, a word press selects and marks, others idle.
       {7, 1, 0, 0, 0, -1, 0, {"start_at"}, 2},
       {7, 1, 0, 7, 0, -1, 0, {"start_at"}, 2},
-      {7, 1, 0, 4, 0, -1, 0, {"word_at", "highlight_range"}, 2},
+      {7, 1, 0, 4, 0, -1, 0, {"word_at", "selection_highlight"}, 2},
       {7, 1, 0, 2, 0, -1, 0, {}, 1},
       {7, 1, 1, 0, 0, -1, 0, {}, 1},
       {7, 1, 2, 0, 0, -1, 0, {}, 1},
@@ -70,12 +72,12 @@ TEST_F(PointerTables, EveryNamedCellReachesItsHandlersAndLeavesItsNextState) {
       {7, 2, 1, 4, 0, -1, 0, {"fill_range"}, 2},
       // Moves elsewhere act through the selection's elements.
       {7, 2, 2, 0, 0, 0, 0, {"highlight_anchor"}, 2},
-      {7, 2, 2, 0, 1, 3, 0, {"extend_to", "highlight_range"}, 2},
+      {7, 2, 2, 0, 1, 3, 0, {"extend_to", "selection_highlight"}, 2},
       {7, 2, 2, 0, 0, 4, 0, {"fill_range"}, 2},
-      {7, 2, 2, 0, 1, 4, 0, {"highlight_range"}, 2},  // the walk stops, then marks
+      {7, 2, 2, 0, 1, 4, 0, {"selection_highlight"}, 2},  // the walk stops, then marks
       {7, 2, 2, 0, 0, 5, 0, {"rebuild"}, 2},
-      {7, 2, 2, 0, 1, 6, 0, {"extend_to_alt", "highlight_range"}, 2},
-      {7, 2, 2, 0, 1, 7, 0, {"extend_to", "highlight_range"}, 2},
+      {7, 2, 2, 0, 1, 6, 0, {"extend_to_alt", "selection_highlight"}, 2},
+      {7, 2, 2, 0, 1, 7, 0, {"extend_to", "selection_highlight"}, 2},
       {7, 2, 2, 0, 0, -1, 0, {}, 2},
       // A release always fails and keeps the state until it is reset.
       {7, 2, 3, 0, 0, -1, -3, {}, 2},
@@ -94,7 +96,7 @@ TEST_F(PointerTables, EveryNamedCellReachesItsHandlersAndLeavesItsNextState) {
       // Kind 6, walked directly.
       {6, 1, 0, 0, 0, -1, 0, {"start_at"}, 2},
       {6, 1, 0, 2, 0, -1, 0, {}, 1},
-      {6, 2, 2, 0, 1, 0, 0, {"extend_to", "highlight_range"}, 2},
+      {6, 2, 2, 0, 1, 0, 0, {"extend_to", "selection_highlight"}, 2},
       {6, 2, 3, 5, 0, -1, 0, {}, 3},
   };
   for (const Cell& c : cells) {

@@ -211,3 +211,59 @@ TEST_F(SelectionRoad, Command256LeavesTheSelectionKindWithThePageAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Selection mode (kind 7, set directly: no command enters it): the
+// direction keys move the selection's anchor end through 96, 97 anchors
+// it, and 256 leaves the mode with the page as it was.
+TEST_F(SelectionRoad, SelectionModeMovesAnchorsAndLeaves) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  const int32_t first_line = item()->first_line;
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  record->kind = 7;
+  record->paging_word = 1;
+  SelectionState* state = record->selection;
+  ASSERT_EQ(state->phase, 1);
+
+  // A caret alone has no extent to anchor.
+  ReqActionResult action{};
+  action.type = 21;
+  EXPECT_EQ(cmd_control(object_, 97, &action, nullptr, nullptr), -3);
+  EXPECT_EQ(state->phase, 1);
+
+  // Every direction of the two plain writing codes moves the anchor end;
+  // a code beyond them moves nothing.
+  selection().start = selection().end;
+  const EndCopy start = copy_of(selection().start);
+  EndCopy before = copy_of(selection().end);
+  ASSERT_EQ(cmd_control(object_, 96, word(4), nullptr, nullptr), 0);
+  EXPECT_EQ(copy_of(selection().end), before);
+  int16_t code = 0;
+  ASSERT_EQ(cmd_view_direction_code(ctx_, viewer_, &code), 0);
+  // Forward first (0 forward in writing code 0, 3 forward in writing code 1).
+  const uintptr_t forward = (code & 1) ? 3 : 0;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(cmd_control(object_, 96, word(forward), nullptr, nullptr), 0);
+  EXPECT_FALSE(copy_of(selection().end) == before);
+  EXPECT_EQ(copy_of(selection().start), start);
+  before = copy_of(selection().end);
+
+  // 97 anchors the stretched selection on text: phase 2, then at rest (3).
+  ASSERT_EQ(cmd_control(object_, 97, &action, nullptr, nullptr), 0);
+  EXPECT_EQ(state->phase, 2);
+  EXPECT_EQ(cmd_control(object_, 97, &action, nullptr, nullptr), ZK_ERR_OBJECT_ANCHOR);
+  EXPECT_EQ(state->phase, 3);
+  // Phase 3 takes no moves.
+  EXPECT_EQ(cmd_control(object_, 96, word(forward), nullptr, nullptr), -3);
+
+  // 256 in phase 1 leaves the mode: paging kind, viewer mode 0, the page back.
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, state, 1), 0);
+  ASSERT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(viewer_->viewer_mode, 0);
+  EXPECT_EQ(state->phase, 0);
+  EXPECT_EQ(item()->first_line, first_line);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// Stand-ins for the node queries, character classes, link classes of an
-// object and marker tests that the hit classifier reaches.
+// Stand-ins for the node queries, character classes and link classes of an
+// object that the hit classifier reaches.
 #include "tests/engine/support/HitClassFakes.h"
 
 #include "engine/command/zkcommand.h"
@@ -35,14 +35,3 @@ int32_t cmd_link_classify_object(ZkEngineContext*, ViewerRecord*, void*, const v
   return zktest::hit_fakes.link_result;
 }
 
-int32_t cmd_pos_in_item_ranges(ZkEngineContext*, DocumentRecord*, ContentNode*, ContentNode*, int32_t* out) {
-  ++zktest::hit_fakes.marker_calls;
-  *out = zktest::hit_fakes.same_marker;
-  return 0;
-}
-
-int32_t cmd_glyphs_same_marker(ZkEngineContext*, DocumentRecord*, TextRunNode*, int32_t, int32_t, int32_t* out) {
-  ++zktest::hit_fakes.marker_calls;
-  *out = zktest::hit_fakes.same_marker;
-  return 0;
-}

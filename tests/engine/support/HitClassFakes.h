@@ -16,6 +16,7 @@ struct HitClassFakes {
   int32_t link_mask = 0;
   int32_t link_result = 0;
   int32_t same_marker = 0;      // both marker tests' out
+  bool real_markers = false;    // the marker tests are the real ones (command tests)
   int32_t marker_calls = 0;
   void* link_key = nullptr;     // the key the link classifier was handed
 };

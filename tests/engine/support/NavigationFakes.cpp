@@ -33,16 +33,6 @@ int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader*, int32_t*
 int32_t cmd_link_classify_page(ZkEngineContext*, ViewerRecord*, uint32_t* out) {
   return read("cmd_link_classify_page", out, zktest::navigation.link_mask);
 }
-int32_t cmd_hit_test(ZkEngineContext*, ViewerRecord*, HitResult* record, int16_t, int16_t) {
-  zktest::navigation.calls.push_back("cmd_hit_test");
-  const int32_t* h = zktest::navigation.hit;
-  record->kind = h[0];
-  record->detail = h[1];
-  record->selected = h[2];
-  record->sub_value = static_cast<int16_t>(h[3]);
-  record->extra = h[4];
-  return zktest::navigation.hit_result;
-}
 int32_t cmd_view_playback_state(ZkEngineContext*, ViewerRecord*, int32_t* state, int32_t* second) {
   *second = zktest::navigation.playback[1];
   return read("cmd_view_playback_state", state, zktest::navigation.playback[0]);

@@ -17,7 +17,9 @@ struct NavigationFakes {
   int32_t read_result = 0;  // what the three reads answer
   uint32_t link_mask = 0;   // the page's action classes
   int32_t key_input = 0;
-  // What the hit test finds: kind, detail, selected, sub value, extra.
+  // What the hit test finds (unless real_hit_test): kind, detail, selected,
+  // sub value, extra.
+  bool real_hit_test = false;
   int32_t hit[5] = {0x1000, 0, 0, 0, 0};
   int32_t hit_result = 0;
   int32_t playback[2] = {0, 0};  // state and second value  // the search page's key-input area

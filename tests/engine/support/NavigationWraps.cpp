@@ -143,3 +143,21 @@ extern "C" int32_t ZK_WRAP(ZK_GOTO_VALUE_1)(ZkEngineContext* ctx, ViewerRecord* 
   if (page_fixture_active || zktest::real_place) return ZK_REAL(ZK_GOTO_VALUE_1)(ctx, viewer, value);
   return zktest::impl_result;
 }
+
+// The hit test answers what a test scripts unless it asks for the real one.
+extern "C" int32_t ZK_REAL(_Z12cmd_hit_testP15ZkEngineContextP12ViewerRecordP9HitResultss)(ZkEngineContext*,
+                                                                                          ViewerRecord*, HitResult*,
+                                                                                          int16_t, int16_t);
+extern "C" int32_t ZK_WRAP(_Z12cmd_hit_testP15ZkEngineContextP12ViewerRecordP9HitResultss)(
+    ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* record, int16_t x, int16_t y) {
+  if (zktest::navigation.real_hit_test)
+    return ZK_REAL(_Z12cmd_hit_testP15ZkEngineContextP12ViewerRecordP9HitResultss)(ctx, viewer, record, x, y);
+  zktest::navigation.calls.push_back("cmd_hit_test");
+  const int32_t* h = zktest::navigation.hit;
+  record->kind = h[0];
+  record->detail = h[1];
+  record->selected = h[2];
+  record->sub_value = static_cast<int16_t>(h[3]);
+  record->extra = h[4];
+  return zktest::navigation.hit_result;
+}

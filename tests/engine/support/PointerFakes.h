@@ -5,9 +5,10 @@
 
 namespace zktest {
 
-// The selection services the pointer handlers reached, by name, and what
-// the walk's point tests answer.
+// While scripted: the selection services the pointer handlers reached, by
+// name, and what the walk's point tests answer.
 struct PointerFakes {
+  bool scripted = false;      // the wraps answer as below instead of the real services
   std::vector<std::string> calls;
   int32_t same_char = 0;      // a move stays on the pressed character
   int32_t off_start = 0;      // the follow-up flag

@@ -66,7 +66,6 @@ int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest:
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_move(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_move", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_act(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_act", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_object_point_6(EngObj* object, uint16_t v1) { return zktest::impl_call("cmd_object_point_6", object, {zktest::as_word(v1)}); }
 int32_t cmd_point_probe(EngObj* object, void* v1) { return zktest::impl_call("cmd_point_probe", object, {zktest::as_word(v1)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_values_get(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_obj_values_get", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -88,12 +87,10 @@ int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::
 int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
-int32_t cmd_select_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_select_step_7", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
 // clang-format on
 // clang-format off
-int32_t cmd_selection_mode_leave(EngObj* object) { return zktest::impl_call("cmd_selection_mode_leave", object, {}); }
 int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
 // clang-format off
@@ -139,9 +136,6 @@ int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
 // The kinds' actions (97) and view information (116) under the real
 // dispatch.
 // clang-format off
-int32_t cmd_obj_action_6(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_action_6", object, {zktest::as_word(r)}); }
-int32_t cmd_obj_marker_delete_at_anchor(EngObj* object, ReqActionResult* r) { return zktest::impl_call("cmd_obj_marker_delete_at_anchor", object, {zktest::as_word(r)}); }
-int32_t cmd_selection_action_7(EngObj* object) { return zktest::impl_call("cmd_selection_action_7", object, {}); }
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
 int32_t cmd_obj_deactivate_view(EngObj* object) { return zktest::impl_call("cmd_obj_deactivate_view", object, {}); }
 int32_t cmd_obj_is_active(EngObj* object, int32_t* out) { *out = zktest::object_active; return zktest::impl_call("cmd_obj_is_active", object, {}); }
