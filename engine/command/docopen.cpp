@@ -212,7 +212,7 @@ int32_t place_start(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, 
   if (start && d->content_kind == 1 && start->first != 0) {
     if (start->second != 0) return obj_flow_show_anchor(ctx, d, start->first, start->second, flags);
     if (int32_t r = obj_item_flow_load_by_id(ctx, d, start->first, flags); r != ZK_OK) return r;
-    if (start->third == -1) return obj_flow_show_start(ctx, d, item->flow, flags);
+    if (start->third == -1) return obj_flow_show_start(ctx, d, static_cast<ZkContentHeader*>(item->flow), flags);
     return obj_flow_show_offset(ctx, d, item->flow, start->third, flags);
   }
   return obj_item_goto_start(ctx, d, flags);

@@ -244,6 +244,7 @@ TEST_F(ValueRecords, PageIndexOfTheNamedFlow) {
 TEST_F(ValueRecords, OffsetResolution) {
   text_flow(7, 0);
   AnchorNode anchor{42, 123, 0, {0, 0, 0}, 0};
+  value_fakes.lookup_scripted = true;
   value_fakes.anchors[42] = &anchor;
   int32_t out = 0;
 
@@ -277,6 +278,7 @@ TEST_F(ValueRecords, OffsetResolution) {
 
 TEST_F(ValueRecords, PercentHandsTheRightPlaceToProgress) {
   AnchorNode anchor{42, 35, 0, {0, 0, 0}, 0};
+  value_fakes.lookup_scripted = true;
   value_fakes.anchors[42] = &anchor;
   value_fakes.percent = 37;
   struct Case {
