@@ -433,7 +433,9 @@ TEST_F(ValueRecords, CompareOrdersPlaces) {
 TEST_F(ValueRecords, NeighbourPageKinds) {
   text_flow(7, 0);
   item_.flow = &text_.header;
-  value_fakes.page_kinds = {0, 1, 2, 3, 4, 5};
+  // The item's kind bytes: their low six bits count.
+  uint8_t kinds[6] = {0, 1, 0xC2, 3, 4, 5};
+  item_.class_codes = kinds;
   // Six entries, the flow's at the page of the case.
   auto at_page = [&](uint32_t page) {
     forget_entries();
@@ -451,12 +453,15 @@ TEST_F(ValueRecords, NeighbourPageKinds) {
     EXPECT_EQ(previous, c.previous) << c.page;
     EXPECT_EQ(next, c.next) << c.page;
   }
-  // A page the item cannot give a kind for reports 0.
-  value_fakes.page_kinds.resize(3);
+  // Without kind bytes the pages' records tell; one that cannot be read
+  // reports 0.
+  item_.class_codes = nullptr;
   at_page(2);
+  zktest::text_model_fakes.entry_load_result = ZK_ERR_DATA_PART;
   uint32_t previous = 9, next = 9;
   EXPECT_EQ(cmd_neighbour_page_kinds(ctx(), view(), &previous, &next), 0);
   EXPECT_EQ(next, 0u);
+  zktest::reset_text_model_fakes();
   item_.flow = nullptr;
   EXPECT_EQ(cmd_neighbour_page_kinds(ctx(), view(), &previous, &next), ZK_ERR_GENERAL);
   EXPECT_EQ(previous, 0u);
