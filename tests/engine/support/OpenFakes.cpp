@@ -62,12 +62,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int obj_flow_show_anchor(ZkEngineContext*, DocumentRecord*, int32_t, int32_t, uint32_t) {
-  return open_fake("obj_flow_show_anchor");
-}
-int obj_flow_show_offset(ZkEngineContext*, DocumentRecord*, void*, int32_t, uint32_t) {
-  return open_fake("obj_flow_show_offset");
-}
 int obj_item_flow_load_by_id(ZkEngineContext*, DocumentRecord*, int32_t, uint32_t) {
   return open_fake("obj_item_flow_load_by_id");
 }

@@ -1,6 +1,7 @@
 // Steps of the open and search-leave roads behind linker wraps: a test
 // scripts one by setting its result in open_results (a scripted book open
-// scripts the start shown, having no real flow); otherwise the real one runs.
+// scripts the start shown, at an anchor or offset too, having no real flow);
+// otherwise the real one runs.
 // The object lookup of the value records is scripted through ValueFakes.
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
@@ -11,6 +12,8 @@
 #define ZK_CAT2(a, b) a##b
 #define ZK_CAT(a, b) ZK_CAT2(a, b)
 #define ZK_SHOW_START _Z19obj_flow_show_startP15ZkEngineContextP14DocumentRecordP15ZkContentHeaderj
+#define ZK_BY_ID _Z23obj_flow_dispatch_by_idP15ZkEngineContextP14DocumentRecordjii
+#define ZK_BY_KIND _Z21obj_flow_show_by_kindP15ZkEngineContextP14DocumentRecordP15ZkContentHeaderii
 #define ZK_RESTORE _Z25cmd_item_restore_positionP15ZkEngineContextP12ViewerRecord
 #define ZK_LOOKUP _Z17lay_object_lookupP15ZkEngineContextP15ZkContentHeaderiPP10AnchorNode
 
@@ -21,12 +24,23 @@ bool scripted(const char* name) { return zktest::open_results.count(name) != 0; 
 extern "C" {
 int ZK_CAT(__real_, ZK_SHOW_START)(ZkEngineContext*, DocumentRecord*, ZkContentHeader*, uint32_t);
 int32_t ZK_CAT(__real_, ZK_RESTORE)(ZkEngineContext*, ViewerRecord*);
+int ZK_CAT(__real_, ZK_BY_ID)(ZkEngineContext*, DocumentRecord*, uint32_t, int32_t, int32_t);
+int ZK_CAT(__real_, ZK_BY_KIND)(ZkEngineContext*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t);
 int ZK_CAT(__real_, ZK_LOOKUP)(ZkEngineContext*, ZkContentHeader*, int32_t, AnchorNode**);
 
 int ZK_CAT(__wrap_, ZK_SHOW_START)(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow,
                                    uint32_t mode) {
   if (zktest::book_open_scripted || scripted("obj_flow_show_start")) return zktest::open_fake("obj_flow_show_start");
   return ZK_CAT(__real_, ZK_SHOW_START)(ctx, document, flow, mode);
+}
+int ZK_CAT(__wrap_, ZK_BY_ID)(ZkEngineContext* ctx, DocumentRecord* document, uint32_t id, int32_t a, int32_t b) {
+  if (zktest::book_open_scripted) return zktest::open_fake("obj_flow_dispatch_by_id");
+  return ZK_CAT(__real_, ZK_BY_ID)(ctx, document, id, a, b);
+}
+int ZK_CAT(__wrap_, ZK_BY_KIND)(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow,
+                                int32_t position, int32_t mode) {
+  if (zktest::book_open_scripted) return zktest::open_fake("obj_flow_show_by_kind");
+  return ZK_CAT(__real_, ZK_BY_KIND)(ctx, document, flow, position, mode);
 }
 int32_t ZK_CAT(__wrap_, ZK_RESTORE)(ZkEngineContext* ctx, ViewerRecord* viewer) {
   if (scripted("cmd_item_restore_position")) return zktest::open_fake("cmd_item_restore_position");
