@@ -214,9 +214,9 @@ int32_t place_start(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, 
       return obj_flow_dispatch_by_id(ctx, d, static_cast<uint32_t>(start->first), start->second,
                                      static_cast<int32_t>(flags));
     if (int32_t r = obj_item_flow_load_by_id(ctx, d, start->first, flags); r != ZK_OK) return r;
-    if (start->third == -1) return obj_flow_show_start(ctx, d, static_cast<ZkContentHeader*>(item->flow), flags);
-    return obj_flow_show_by_kind(ctx, d, static_cast<ZkContentHeader*>(item->flow), start->third,
-                                 static_cast<int32_t>(flags));
+    auto* flow = static_cast<ZkContentHeader*>(item->flow);
+    if (start->third == -1) return obj_flow_show_start(ctx, d, flow, flags);
+    return obj_flow_show_by_kind(ctx, d, flow, start->third, static_cast<int32_t>(flags));
   }
   return obj_item_goto_start(ctx, d, flags);
 }

@@ -62,9 +62,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int obj_item_flow_load_by_id(ZkEngineContext*, DocumentRecord*, int32_t, uint32_t) {
-  return open_fake("obj_item_flow_load_by_id");
-}
 int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
 int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
   return open_fake("bvf_db_first_layout");

@@ -14,6 +14,7 @@
 #define ZK_SHOW_START _Z19obj_flow_show_startP15ZkEngineContextP14DocumentRecordP15ZkContentHeaderj
 #define ZK_BY_ID _Z23obj_flow_dispatch_by_idP15ZkEngineContextP14DocumentRecordjii
 #define ZK_BY_KIND _Z21obj_flow_show_by_kindP15ZkEngineContextP14DocumentRecordP15ZkContentHeaderii
+#define ZK_LOAD_BY_ID _Z24obj_item_flow_load_by_idP15ZkEngineContextP14DocumentRecordij
 #define ZK_RESTORE _Z25cmd_item_restore_positionP15ZkEngineContextP12ViewerRecord
 #define ZK_LOOKUP _Z17lay_object_lookupP15ZkEngineContextP15ZkContentHeaderiPP10AnchorNode
 
@@ -24,6 +25,7 @@ bool scripted(const char* name) { return zktest::open_results.count(name) != 0; 
 extern "C" {
 int ZK_CAT(__real_, ZK_SHOW_START)(ZkEngineContext*, DocumentRecord*, ZkContentHeader*, uint32_t);
 int32_t ZK_CAT(__real_, ZK_RESTORE)(ZkEngineContext*, ViewerRecord*);
+int ZK_CAT(__real_, ZK_LOAD_BY_ID)(ZkEngineContext*, DocumentRecord*, int32_t, uint32_t);
 int ZK_CAT(__real_, ZK_BY_ID)(ZkEngineContext*, DocumentRecord*, uint32_t, int32_t, int32_t);
 int ZK_CAT(__real_, ZK_BY_KIND)(ZkEngineContext*, DocumentRecord*, ZkContentHeader*, int32_t, int32_t);
 int ZK_CAT(__real_, ZK_LOOKUP)(ZkEngineContext*, ZkContentHeader*, int32_t, AnchorNode**);
@@ -41,6 +43,10 @@ int ZK_CAT(__wrap_, ZK_BY_KIND)(ZkEngineContext* ctx, DocumentRecord* document, 
                                 int32_t position, int32_t mode) {
   if (zktest::book_open_scripted) return zktest::open_fake("obj_flow_show_by_kind");
   return ZK_CAT(__real_, ZK_BY_KIND)(ctx, document, flow, position, mode);
+}
+int ZK_CAT(__wrap_, ZK_LOAD_BY_ID)(ZkEngineContext* ctx, DocumentRecord* document, int32_t id, uint32_t flags) {
+  if (zktest::book_open_scripted) return zktest::open_fake("obj_item_flow_load_by_id");
+  return ZK_CAT(__real_, ZK_LOAD_BY_ID)(ctx, document, id, flags);
 }
 int32_t ZK_CAT(__wrap_, ZK_RESTORE)(ZkEngineContext* ctx, ViewerRecord* viewer) {
   if (scripted("cmd_item_restore_position")) return zktest::open_fake("cmd_item_restore_position");
