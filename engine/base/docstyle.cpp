@@ -201,3 +201,14 @@ int32_t eng_style_set_value_k(ZkEngineContext*, DocumentStyle* style, int32_t va
   style->value_k = value;
   return ZK_OK;
 }
+
+// Light colours get a darker companion and dark ones a lighter, half way to
+// black or white by their luma (Rec. 601 weights).
+int32_t eng_colour_derive(uint32_t rgb, uint8_t* out) {
+  if (!out) return ZK_ERR_GENERAL;
+  uint32_t c[3];
+  for (int i = 0; i < 3; ++i) c[i] = (rgb >> (8 * i)) & 0xFF;
+  const uint32_t luma = (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(luma >= 128 ? c[i] / 2 : c[i] + (255 - c[i]) / 2);
+  return ZK_OK;
+}

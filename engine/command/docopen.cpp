@@ -215,10 +215,13 @@ namespace {
 int32_t place_start(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, EngineValueRecord* start) {
   uint32_t flags = d->style ? d->style->layout_byte : 0;
   if (start && d->content_kind == 1 && start->first != 0) {
-    if (start->second != 0) return obj_flow_show_anchor(ctx, d, start->first, start->second, flags);
+    if (start->second != 0)
+      return obj_flow_dispatch_by_id(ctx, d, static_cast<uint32_t>(start->first), start->second,
+                                     static_cast<int32_t>(flags));
     if (int32_t r = obj_item_flow_load_by_id(ctx, d, start->first, flags); r != ZK_OK) return r;
-    if (start->third == -1) return obj_flow_show_start(ctx, d, item->flow, flags);
-    return obj_flow_show_offset(ctx, d, item->flow, start->third, flags);
+    auto* flow = static_cast<ZkContentHeader*>(item->flow);
+    if (start->third == -1) return obj_flow_show_start(ctx, d, flow, flags);
+    return obj_flow_show_by_kind(ctx, d, flow, start->third, static_cast<int32_t>(flags));
   }
   // A plain book's one flow holds every place, as a place shown later
   // finds it: a start there is not lost to the book's beginning.

@@ -51,7 +51,7 @@ int32_t show_place(ZkEngineContext* ctx, ViewerRecord* v, const EngineValueRecor
   if (history == 1 && lay_history_push(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
   int rc = ZK_OK;
   if (anchor != 0) {
-    rc = obj_flow_show_anchor(ctx, d, r->first, anchor, flags);
+    rc = obj_flow_dispatch_by_id(ctx, d, static_cast<uint32_t>(r->first), anchor, static_cast<int32_t>(flags));
   } else if (offset == -1) {
     rc = obj_flow_show_start(ctx, d, flow, flags);
   } else if (flow->op_kind == 1) {

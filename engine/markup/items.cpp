@@ -202,6 +202,20 @@ int doc_char_class_at(const SectionItem* item, int32_t index, uint8_t* out) {
   return ZK_OK;
 }
 
+// Without kind bytes the page's record tells: a record of kind 2 is 1, one
+// of kind 1 is 0, anything else 0xFF.
+int doc_item_page_kind(ZkEngineContext* ctx, SectionItem* item, uint32_t page, uint8_t* out) {
+  if (!item || !out || !in_range(item, page)) return ZK_ERR_GENERAL;
+  if (item->class_codes) {
+    *out = item->class_codes[page] & 0x3F;
+    return ZK_OK;
+  }
+  const ZkContentHeader* record = doc_item_entry_record(ctx, item, page);
+  if (!record) return ZK_ERR_GENERAL;
+  *out = record->kind_flags == 2 ? 1 : record->kind_flags == 1 ? 0 : 0xFF;
+  return ZK_OK;
+}
+
 void* doc_item_entry_get(SectionItem* item, uint32_t index) {
   return in_range(item, index) ? item->entries[index].record : nullptr;
 }

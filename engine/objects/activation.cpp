@@ -182,6 +182,16 @@ int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint
   return ZK_ERR_GENERAL;
 }
 
+int obj_item_flow_load_by_id(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id,
+                             uint32_t style_flags) {
+  SectionItem* item = item_of(document);
+  if (!ctx || !item) return ZK_ERR_GENERAL;
+  // Read from the book when it is not resident.
+  ZkContentHeader* flow = doc_item_find_by_id(ctx, item, static_cast<uint32_t>(flow_id));
+  if (!flow) return ZK_ERR_GENERAL;
+  return switch_flow(ctx, document, item, flow, style_flags) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
 int obj_flow_advance_lines(ZkEngineContext* ctx, ZkContentHeader* flow, int32_t* io_line, int32_t* io_offset,
                            int32_t amount) {
   ZkFlowRecord* f = as_text(flow);

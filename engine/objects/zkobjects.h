@@ -1147,11 +1147,6 @@ int obj_item_set_geometry(ZkEngineContext* ctx, SectionItem* item, const int16_t
 int obj_doc_apply_style(ZkEngineContext* ctx, DocumentRecord* document, ViewSettingsRecord* style);
 int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow);
 int obj_item_goto_start(ZkEngineContext* ctx, DocumentRecord* document, uint32_t style_flags);
-int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, void* flow, uint32_t style_flags);
-int obj_flow_show_anchor(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id, int32_t anchor,
-                         uint32_t style_flags);
-int obj_flow_show_offset(ZkEngineContext* ctx, DocumentRecord* document, void* flow, int32_t offset,
-                         uint32_t style_flags);
 int obj_item_flow_load_by_id(ZkEngineContext* ctx, DocumentRecord* document, int32_t flow_id,
                              uint32_t style_flags);
 int obj_media_start_all(ZkEngineContext* ctx, DocumentRecord* document);

@@ -5,7 +5,6 @@
 // line is left with a negative pen and that the lines stay numbered in
 // order. The layers above are the engine tests' stand-ins.
 #include "fuzz/engine/TextFlowFuzz.h"
-#include "tests/engine/support/TextModelFakes.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -16,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t direction = data[0] & 1;
   const uint8_t encoding = data[0] & 8 ? ENC_SHIFT_JIS : ENC_UTF8;
   const int16_t measure = static_cast<int16_t>(20 + data[1] * 2);
-  zktest::text_model_fakes.hang_room = data[3] & 31;
   const uint8_t align = data[4] & 7;
   const uint8_t* text = data + 5;
   const auto length = static_cast<int32_t>(size - 5);
@@ -24,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zkfuzz::PoolContext pool;
   zkfuzz::TextFlow t(pool, encoding, data[0] & 2, static_cast<int16_t>(data[2] & 3), 2);
   if (!t.ready) return 0;
+  t.item.inset_box[2] = static_cast<int16_t>(data[3] & 31);  // the hang room beside the column
   DocumentStyle settings{};
   settings.direction = static_cast<int16_t>(direction);
   settings.layout_mode = 1;

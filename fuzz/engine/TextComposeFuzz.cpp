@@ -3,7 +3,6 @@
 // come from the first bytes; every line and run is freed again. The layers
 // above are the engine tests' stand-ins (fixed-pitch widths among them).
 #include "fuzz/engine/TextFlowFuzz.h"
-#include "tests/engine/support/TextModelFakes.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -13,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const int32_t direction = data[0] & 1;
   const int16_t measure = static_cast<int16_t>(data[1] * 4);
-  zktest::text_model_fakes.hang_room = data[3] & 31;
   const uint8_t* text = data + 4;
   const auto length = static_cast<int32_t>(size - 4);
   for (uint8_t encoding : {uint8_t(ENC_SHIFT_JIS), uint8_t(ENC_UTF8)}) {
     zkfuzz::PoolContext pool;
     zkfuzz::TextFlow t(pool, encoding, data[0] & 2, static_cast<int16_t>(data[2] & 7), data[0] & 4 ? 2 : 0);
     if (!t.ready) return 0;
+    t.item.inset_box[2] = static_cast<int16_t>(data[3] & 31);  // the hang room beside the column
     StyleState style{};
     ZkPtrArray lines{};
     if (lay_style_init(&pool.ctx, &style, measure, 0, 0, 0, 0, 0, &t.font, 0, 0) == 0 &&

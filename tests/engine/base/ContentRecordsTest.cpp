@@ -45,6 +45,7 @@ TEST_F(ContentRecordsTest, AFreshFlowHasItsDefaults) {
 }
 
 TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
+  zktest::compose_scripted = true;  // the placement is a stand-in
   uint32_t used = f_.pool()->used;
   ZkFlowRecord* flow = eng_flow_alloc(f_.ctx());
   ASSERT_EQ(eng_flow_init(flow), 0);

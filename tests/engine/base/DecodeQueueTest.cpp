@@ -313,7 +313,8 @@ TEST_F(DecodeQueueTest, TheRedrawFollowsTheDocumentAndTheItemFlags) {
     bool bvf_record;
     const char* redraw;
   } cases[] = {
-      {0, 0, false, "page"}, {0, 1, false, "object"}, {0, 2, false, "fixed"},
+      // Object and fixed-layout sections are redrawn whole, as the others.
+      {0, 0, false, "page"}, {0, 1, false, "page"}, {0, 2, false, "page"},
       {1, 0, false, "db"},   {1, 0, true, "db-object"},
   };
   for (auto& c : cases) {

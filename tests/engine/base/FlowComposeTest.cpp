@@ -20,6 +20,7 @@ class FlowComposeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_fakes();
+    zktest::compose_scripted = true;
     f_.viewer()->document = &doc_;
     doc_.content_kind = 1;
     flow_.header.kind_flags = 1;
@@ -159,8 +160,12 @@ TEST_F(FlowComposeTest, OneBlockAnswersTheExtentLeftAndFitsASingleObjectPage) {
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 2, 10, nullptr), 0);  // never below 0
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 3, 10, nullptr), -255);
 
+  // A line holding one picture run.
+  ContentNode object_run{};
+  object_run.kind = 4;
+  void* object_runs[1] = {&object_run};
   LineRecord object_line{};
-  object_line.runs.kind = 1;
+  object_line.runs.items = ZkPtrArray{object_runs, 1, 1, 1};
   ASSERT_EQ(eng_array_append(f_.ctx(), &lines_, &object_line), 0);
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 1, 5, nullptr), 5);
   EXPECT_TRUE(zktest::line_calls.empty());  // the book does not ask for fitting
@@ -170,7 +175,7 @@ TEST_F(FlowComposeTest, OneBlockAnswersTheExtentLeftAndFitsASingleObjectPage) {
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 1, 5, nullptr), 5);
   EXPECT_EQ(zktest::line_calls, (std::vector<std::string>{"fit", "objplace"}));
   zktest::line_calls.clear();
-  object_line.runs.kind = 0;  // a text line is left as it is
+  object_run.kind = 0;  // a text line is left as it is
   EXPECT_EQ(eng_flow_compose_block(f_.ctx(), &flow_, 1, 5, nullptr), 5);
   EXPECT_TRUE(zktest::line_calls.empty());
   eng_ptrarray_free(f_.ctx(), &lines_);

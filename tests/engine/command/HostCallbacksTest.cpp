@@ -15,7 +15,6 @@
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/PoolFill.h"
-#include "tests/engine/support/StyleFakes.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ using zktest::EngineFixture;
 class HostTest : public testing::Test {
  protected:
   void SetUp() override {
-    zktest::reset_style_fakes();
     f.viewer()->document = &document;
     used = f.pool()->used;
   }
@@ -525,7 +523,7 @@ TEST_F(Settings, EachFlagAppliesItsValueAndReportsTheChange) {
          r.third_colour = {70, 10, 20, 30};
        },
        [](const DocumentStyle& s) {
-         return s.colour_3[1] == 20 && s.colour_3_derived[0] == 245 && s.colour_3_derived[2] == 225;
+         return s.colour_3[1] == 20 && s.colour_3_derived[0] == 132 && s.colour_3_derived[2] == 142;
        },
        1},
       {"face", 0x400, [](ViewSettingsRecord& r) { r.font_name = const_cast<uint16_t*>(u16(kFace)); },
@@ -614,7 +612,8 @@ TEST_F(Settings, EveryRowReachesTheStyleAsTheHostsValueUnlessTheBookFixesIt) {
   style.book_colour_1[0] = 200;
   flags(0xFFFFFFFF);
   EXPECT_EQ(apply(), 0);
-  EXPECT_EQ(zktest::style_calls, std::vector<std::string>{"derive"});
+  // The third colour (black) got its lighter companion.
+  EXPECT_EQ(style.colour_3_derived[0], 127);
   EXPECT_EQ(style.host_set, 0x04u | 0x10 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400);
   EXPECT_EQ(style.host_direction, 1);
   EXPECT_EQ(style.direction & 1, 0);  // the book's

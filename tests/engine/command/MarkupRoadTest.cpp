@@ -125,7 +125,8 @@ class MarkupRoad : public ::testing::Test {
     return eng_pool_free_bytes(ctx_, &pool_before_) == 0;
   }
   // 17 on a 400x300 view, vertical or horizontal; the first page's glyphs.
-  int open(const std::string& file, bool vertical, std::vector<std::string>* drawn = nullptr) {
+  int open(const std::string& file, bool vertical, std::vector<std::string>* drawn = nullptr,
+           ReqPositionEntry* start = nullptr) {
     path_ = zktest::u16(file);
     if (path_.empty() || path_.back() != 0) path_.push_back(0);
     ReqViewSettings settings{};
@@ -138,6 +139,7 @@ class MarkupRoad : public ::testing::Test {
     params.view_settings = &settings;
     params.host_data = &host_;
     params.name_a_value = resume_;
+    params.position = start;
     zktest::draw_host_record();
     const int r = send(17, &params);
     if (drawn) *drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
@@ -651,6 +653,46 @@ TEST_F(MarkupRoad, ClosingKeepsThePageInTheResumeMark) {
   ASSERT_EQ(cmd_mark_get(ctx_, v, 0, &offset, &flow, pair, nullptr), 0);
   EXPECT_EQ(offset, reported.third_value);
   EXPECT_EQ(flow, reported.position);
+  close_book();
+}
+
+// A place read three pages on, given to the next open as its start: the
+// book opens in that flow on that page.
+TEST_F(MarkupRoad, AnOpenAtAPlaceShowsThatPageOfAMarkupBook) {
+  const MarkupBook book = make_book();
+  const std::string file = write_container(book.flows);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true), 0);
+  int r = 0;
+  for (int i = 0; i < 3; ++i) {
+    press(5, &r);
+    ASSERT_EQ(r, 0);
+  }
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(send(161, &here), 0);
+  // Lines are numbered as they are composed: the page is known by the
+  // text position its first line starts at.
+  auto page_start = [&]() {
+    SectionItem* item = eng_current_item(ctx_);
+    auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+    uint32_t i = 0;
+    if (!flow->comp_state || lay_lines_find_number(flow->comp_state->lines, item->first_line, &i) != 0) return -1;
+    return static_cast<const LineRecord*>(flow->comp_state->lines->items[i])->text_first;
+  };
+  const int32_t shown = page_start();
+  ASSERT_GT(shown, 0);
+  ASSERT_GT(here.third_value, 0);
+  close_book();
+
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true, nullptr, &here), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_NE(item, nullptr);
+  uint32_t index = 0;
+  ASSERT_EQ(doc_flow_entry_index(ctx_, item, static_cast<ZkContentHeader*>(item->flow), &index), 0);
+  EXPECT_EQ(item->entries[index].id, static_cast<uint32_t>(here.position));
+  EXPECT_EQ(page_start(), shown);
   close_book();
 }
 

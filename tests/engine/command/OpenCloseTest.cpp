@@ -244,9 +244,9 @@ TEST_F(OpenClose, TheStartRecordChoosesHowTheFirstPageIsShown) {
     std::vector<std::string> shows;
   };
   const Case cases[] = {
-      {3, 9, 50, {"obj_flow_show_anchor"}},
+      {3, 9, 50, {"obj_flow_dispatch_by_id"}},
       {3, 0, -1, {"obj_item_flow_load_by_id", "obj_flow_show_start"}},
-      {3, 0, 50, {"obj_item_flow_load_by_id", "obj_flow_show_offset"}},
+      {3, 0, 50, {"obj_item_flow_load_by_id", "obj_flow_show_by_kind"}},
       {-2, 0, -2, {"cmd_view_goto_item_end"}},
   };
   for (const Case& c : cases) {

@@ -244,6 +244,7 @@ TEST_F(ValueRecords, PageIndexOfTheNamedFlow) {
 TEST_F(ValueRecords, OffsetResolution) {
   text_flow(7, 0);
   AnchorNode anchor{42, 123, 0, {0, 0, 0}, 0};
+  value_fakes.lookup_scripted = true;
   value_fakes.anchors[42] = &anchor;
   int32_t out = 0;
 
@@ -277,6 +278,7 @@ TEST_F(ValueRecords, OffsetResolution) {
 
 TEST_F(ValueRecords, PercentHandsTheRightPlaceToProgress) {
   AnchorNode anchor{42, 35, 0, {0, 0, 0}, 0};
+  value_fakes.lookup_scripted = true;
   value_fakes.anchors[42] = &anchor;
   value_fakes.percent = 37;
   struct Case {
@@ -431,7 +433,9 @@ TEST_F(ValueRecords, CompareOrdersPlaces) {
 TEST_F(ValueRecords, NeighbourPageKinds) {
   text_flow(7, 0);
   item_.flow = &text_.header;
-  value_fakes.page_kinds = {0, 1, 2, 3, 4, 5};
+  // The item's kind bytes: their low six bits count.
+  uint8_t kinds[6] = {0, 1, 0xC2, 3, 4, 5};
+  item_.class_codes = kinds;
   // Six entries, the flow's at the page of the case.
   auto at_page = [&](uint32_t page) {
     forget_entries();
@@ -449,12 +453,15 @@ TEST_F(ValueRecords, NeighbourPageKinds) {
     EXPECT_EQ(previous, c.previous) << c.page;
     EXPECT_EQ(next, c.next) << c.page;
   }
-  // A page the item cannot give a kind for reports 0.
-  value_fakes.page_kinds.resize(3);
+  // Without kind bytes the pages' records tell; one that cannot be read
+  // reports 0.
+  item_.class_codes = nullptr;
   at_page(2);
+  zktest::text_model_fakes.entry_load_result = ZK_ERR_DATA_PART;
   uint32_t previous = 9, next = 9;
   EXPECT_EQ(cmd_neighbour_page_kinds(ctx(), view(), &previous, &next), 0);
   EXPECT_EQ(next, 0u);
+  zktest::reset_text_model_fakes();
   item_.flow = nullptr;
   EXPECT_EQ(cmd_neighbour_page_kinds(ctx(), view(), &previous, &next), ZK_ERR_GENERAL);
   EXPECT_EQ(previous, 0u);

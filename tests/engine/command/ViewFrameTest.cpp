@@ -157,7 +157,9 @@ TEST(ObjectRecords, SearchLeaveRestoresThePositionAndDrawing) {
   record.viewer = f.viewer();
   record.kind = 5;
   f.object()->record = &record;
-  // Without a document the drawing mask cannot be set.
+  // Without a document the drawing mask cannot be set (the restore scripted
+  // to succeed).
+  zktest::open_results["cmd_item_restore_position"] = 0;
   EXPECT_EQ(cmd_obj_search_leave(f.object()), -99);
   EXPECT_EQ(record.kind, 5);
   DocumentRecord* d = lay_doc_create(f.ctx());
@@ -165,7 +167,7 @@ TEST(ObjectRecords, SearchLeaveRestoresThePositionAndDrawing) {
   d->display_flags = 0;
   zktest::open_results["cmd_item_restore_position"] = -255;
   EXPECT_EQ(cmd_obj_search_leave(f.object()), -3);
-  zktest::open_results.clear();
+  zktest::open_results["cmd_item_restore_position"] = 0;
   EXPECT_EQ(cmd_obj_search_leave(f.object()), 0);
   EXPECT_EQ(record.kind, 1);
   EXPECT_EQ(d->display_flags, 254);

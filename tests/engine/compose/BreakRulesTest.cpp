@@ -174,7 +174,7 @@ TEST_F(BreakRulesTest, PunctuationHangsOnlyIntoTheRoomAndNeverAcrossParagraphs) 
       {20, 0x8000, false},  // the previous line ends a paragraph
   };
   for (const Case& c : cases) {
-    zktest::text_model_fakes.hang_room = c.room;
+    item_->inset_box[2] = c.room;  // the hang room beside the column
     LineRecord* a = add_line(kFull);
     a->runs.flags |= c.prev_flags;
     LineRecord* b = add_line(u"、さし", 10);
@@ -200,7 +200,7 @@ TEST_F(BreakRulesTest, PunctuationHangsOnlyIntoTheRoomAndNeverAcrossParagraphs) 
 }
 
 TEST_F(BreakRulesTest, HangingPullsTheFollowingLinesUpWhileTheyFit) {
-  zktest::text_model_fakes.hang_room = 20;
+  item_->inset_box[2] = 20;  // the hang room beside the column
   LineRecord* a = add_line(kFull);
   LineRecord* b = add_line(u"。" + kFull.substr(0, 9), 10);
   LineRecord* c = add_line(u"たち");
@@ -215,7 +215,7 @@ TEST_F(BreakRulesTest, HangingPullsTheFollowingLinesUpWhileTheyFit) {
 TEST_F(BreakRulesTest, ALastLineEmptiedByHangingIsTakenOut) {
   // Its paragraph mark went up with the mark: a blank line would stand
   // between the paragraphs, so composition opens a new line instead.
-  zktest::text_model_fakes.hang_room = 10;
+  item_->inset_box[2] = 10;  // the hang room beside the column
   LineRecord* a = add_line(kFull);
   LineRecord* b = add_line(u"。", 10);
   b->runs.flags |= 0x8000;
@@ -385,7 +385,7 @@ std::string generated_text(uint32_t seed, size_t words) {
 }
 
 TEST_F(BreakRulesTest, FinishedParagraphsKeepTheRulesInBothDirectionsAndEncodings) {
-  zktest::text_model_fakes.hang_room = 10;
+  item_->inset_box[2] = 10;  // the hang room beside the column
   const uint8_t aligns[] = {4, 5, 4};  // 5 leaves a paragraph's last line alone
   for (uint8_t encoding : {uint8_t{ENC_UTF8}, uint8_t{ENC_SHIFT_JIS}}) {
     for (int32_t direction : {1, 0}) {

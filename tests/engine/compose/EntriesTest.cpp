@@ -2,6 +2,7 @@
 // how single characters and finished children are attached or placed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "engine/zkengine.h"
 #include "engine/base/zkbase.h"
 #include "tests/engine/compose/FinishFixture.h"
-#include "tests/engine/support/GlyphObjectStandIn.h"
+#include "tests/engine/support/GlyphObjectWraps.h"
+#include "tests/engine/support/MemoryBook.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 
 namespace {
 
@@ -217,8 +220,14 @@ TEST_F(EntriesTest, ObjectAndAnimationRunsHoldTheirResourceAndPlaceInTheLine) {
 }
 
 TEST_F(EntriesTest, InlineObjectsArePlacedOrAttachedAndMarkTheirGlyphSet) {
-  zktest::reset_glyph_object_stand_in();
-  auto& maker = zktest::glyph_object_stand_in;
+  zktest::reset_glyph_object_calls();
+  auto& maker = zktest::glyph_object_calls;
+  // Both sets hold the glyph, 20 pixels square as the font.
+  const std::vector<uint8_t> set =
+      zkglyphw::write_glyph_set1(20, {{0x3042, 0x3042, false, {zkglyphw::GlyphRows(20, std::string(20, '#'))}}});
+  zktest::book["book.zkgs"] = zktest::book["other-set"] = std::string(set.begin(), set.end());
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  std::strcpy(doc_->echar_source, "book.zkgs");
   int owner = 0;
   top_->owner = &owner;
   const char* attributes[] = {"alt_set", kZkEcharSet, "alt_code", "0x3042", nullptr};
@@ -267,6 +276,18 @@ TEST_F(EntriesTest, InlineObjectsArePlacedOrAttachedAndMarkTheirGlyphSet) {
   EXPECT_EQ(lay_text_add_object(f_.ctx(), &flow_, &lines_, 48, 1, nullptr, 3, attributes, 7), -255);
   EXPECT_EQ(lay_text_add_object(f_.ctx(), &flow_, &lines_, 48, 1, nullptr, -1, attributes, 7), -255);
   EXPECT_EQ(line(0)->runs.items.count, 3u);
+  // A glyph no set holds makes no object.
+  const char* missing[] = {"alt_set", kZkEcharSet, "alt_code", "0x3043", nullptr};
+  EXPECT_EQ(lay_text_add_object(f_.ctx(), &flow_, &lines_, 48, 2, reinterpret_cast<const uint8_t*>("other-set"), 9,
+                                missing, 7),
+            -255);
+  EXPECT_EQ(line(0)->runs.items.count, 3u);
+  zktest::book.erase("book.zkgs");
+  zktest::book.erase("other-set");
+  doc_glyph_sets_reset(f_.ctx());
+  eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+  f_.globals()->glyph_sets = nullptr;
+  f_.globals()->book_resources = nullptr;
   top_->owner = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/MarkupFixture.h"
-#include "tests/engine/support/GlyphObjectStandIn.h"
+#include "tests/engine/support/GlyphObjectWraps.h"
 #include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tools/glyphsetwriter/GlyphSetWriter.h"
@@ -46,7 +46,7 @@ class ExternalCharTest : public zktest::MarkupFixture {
     MarkupFixture::SetUp();
     f_.globals()->book_resources = &zktest::kMemoryBook;
     zktest::book.clear();
-    zktest::reset_glyph_object_stand_in();
+    zktest::reset_glyph_object_calls();
   }
   void TearDown() override {
     doc_glyph_sets_reset(f_.ctx());
@@ -315,7 +315,7 @@ TEST_F(ExternalCharTest, GlyphsBecomeInlineObjectsAndImagesObjectRuns) {
   zktest::book["book.zkgs"] = bytes_of(write_glyph_set1(8, {{0x2460, 0x2460, false, {pattern(8, 1)}}}));
   std::strcpy(doc_->echar_source, "book.zkgs");
   EXPECT_EQ(parse("<p><e s=\"XMDF-ECHAR\" c=\"0x2460\" a=\"1\"/></p>"), 0);
-  auto& maker = zktest::glyph_object_stand_in;
+  auto& maker = zktest::glyph_object_calls;
   EXPECT_EQ(maker.calls, 1);
   EXPECT_EQ(maker.name, "XMDF-ECHAR");
   EXPECT_EQ(maker.code, "0x2460");
@@ -348,6 +348,41 @@ TEST_F(ExternalCharTest, InsideARuleSetTheCodeJoinsTheSetWhileItIsActive) {
   restart();
   EXPECT_EQ(parse("<kinsoku method=\"none\"/><v><e c=\"0x2460\"/></v>"), 0);
   EXPECT_EQ(flow_.strings16.parts[0].length, 0u);
+}
+
+TEST_F(ExternalCharTest, AGlyphObjectShowsItsGlyphAtTheFontSizeInItsProportions) {
+  // A half-width glyph of a 16-pixel set, shown at a 32-pixel font.
+  zktest::book["book.zkgs"] = bytes_of(write_glyph_set1(16, {{0x2460, 0x2460, true, {pattern(8, 1)}}}));
+  std::strcpy(doc_->echar_source, "book.zkgs");
+  FontRecord font{};
+  font.size_class = 32;
+  const char* attributes[] = {"alt_set", kZkEcharSet, "alt_code", "0x2460", nullptr};
+  const auto* set = reinterpret_cast<const uint8_t*>(kZkEcharSet);
+  const int32_t set_len = static_cast<int32_t>(std::strlen(kZkEcharSet));
+  ContentNode* run = nullptr;
+  ASSERT_EQ(doc_glyph_object_new(ctx(), set, set_len, attributes, ENC_UTF8, &font, top_, 7, &run), 0);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->kind, NODE_OBJECT);
+  EXPECT_EQ(run->inline_extent, 16);
+  EXPECT_EQ(run->cross_extent, 32);
+  const ResourceRef* ref = reinterpret_cast<const ObjectNode*>(run)->resource;
+  ASSERT_NE(ref, nullptr);
+  EXPECT_STREQ(ref->name, "XMDF-ECHAR#2460#00#0020");
+  EXPECT_EQ(doc_node_free(ctx(), run), 0);
+
+  // A code no set holds, a set name that cannot be a glyph source, no out.
+  const char* missing[] = {"alt_set", kZkEcharSet, "alt_code", "0x2461", nullptr};
+  EXPECT_EQ(doc_glyph_object_new(ctx(), set, set_len, missing, ENC_UTF8, &font, top_, 7, &run), -255);
+  EXPECT_EQ(run, nullptr);
+  const std::string long_name(300, 'a');
+  EXPECT_EQ(doc_glyph_object_new(ctx(), reinterpret_cast<const uint8_t*>(long_name.data()), 300, attributes,
+                                 ENC_UTF8, &font, top_, 7, &run),
+            -255);
+  EXPECT_EQ(doc_glyph_object_new(ctx(), reinterpret_cast<const uint8_t*>("a#b"), 3, attributes, ENC_UTF8, &font,
+                                 top_, 7, &run),
+            -255);
+  EXPECT_EQ(doc_glyph_object_new(ctx(), set, set_len, attributes, ENC_UTF8, &font, top_, 7, nullptr), -255);
+  EXPECT_EQ(lay_resources_free_all(ctx(), &doc_->resources, 0), 0);
 }
 
 }  // namespace

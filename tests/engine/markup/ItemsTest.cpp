@@ -95,6 +95,39 @@ TEST_F(ItemsTest, FreeingAnItemSavesItsNotesAndStopsItsMedia) {
 
 namespace {
 
+TEST_F(ItemsTest, APagesKindComesFromItsKindByteOrItsRecord) {
+  ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 3), 0);
+  item_->class_codes[1] = 0xC2;
+  uint8_t kind = 0;
+  EXPECT_EQ(doc_item_page_kind(f_.ctx(), item_, 1, &kind), 0);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(zktest::text_model_fakes.entry_loads, 0);  // the byte is enough
+  EXPECT_EQ(doc_item_page_kind(f_.ctx(), item_, 3, &kind), -255);
+  EXPECT_EQ(doc_item_page_kind(f_.ctx(), item_, 0, nullptr), -255);
+  EXPECT_EQ(doc_item_page_kind(f_.ctx(), nullptr, 0, &kind), -255);
+
+  // Without kind bytes: read the record (a text flow here) and map its kind.
+  uint8_t* codes = item_->class_codes;
+  item_->class_codes = nullptr;
+  EXPECT_EQ(doc_item_page_kind(f_.ctx(), item_, 0, &kind), 0);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(zktest::text_model_fakes.entry_loads, 1);
+  auto* record = static_cast<ZkContentHeader*>(doc_item_entry_get(item_, 0));
+  ASSERT_NE(record, nullptr);
+  const struct {
+    uint8_t flags, kind;
+  } cases[] = {{2, 1}, {1, 0}, {3, 0xFF}, {8, 0xFF}};
+  for (const auto& c : cases) {
+    record->kind_flags = c.flags;
+    EXPECT_EQ(doc_item_page_kind(f_.ctx(), item_, 0, &kind), 0);
+    EXPECT_EQ(kind, c.kind) << int{c.flags};
+  }
+  record->kind_flags = 1;
+  zktest::text_model_fakes.entry_load_result = ZK_ERR_DATA_PART;
+  EXPECT_EQ(doc_item_page_kind(f_.ctx(), item_, 2, &kind), -255);
+  item_->class_codes = codes;
+}
+
 TEST_F(ItemsTest, EntriesLoadOnDemandTrimAndLoadAgain) {
   ASSERT_EQ(doc_item_entries_alloc(f_.ctx(), item_, 3), 0);
   for (uint32_t i = 0; i < 3; ++i) item_->entries[i].id = 10 + i;

@@ -111,7 +111,7 @@ TEST_F(TextComposeTest, ProseBreaksAsWorkedByHandInBothEncodings) {
       ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
       top_->line = nullptr;
       flow_.rules.rules_enabled = c.rules_enabled;
-      text_model_fakes.hang_room = c.room;
+      item_->inset_box[2] = c.room;  // the hang room beside the column
       flow_.header.seven = as_sjis ? ENC_SHIFT_JIS : ENC_UTF8;
       const std::string& source = as_sjis ? sjis : kProse;
       ASSERT_EQ(compose(source, 1, 1000), 0);
@@ -265,7 +265,7 @@ TEST_F(TextComposeTest, TwoDashesAndAStartForbiddenPieceStart) {
   ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
   ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
   top_->line = nullptr;
-  text_model_fakes.hang_room = 0;
+  item_->inset_box[2] = 0;  // the hang room beside the column
   ASSERT_EQ(compose("\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86"), 0);  // あいう fills the line
   LineRecord* next = nullptr;
   ASSERT_EQ(lay_line_new_append(f_.ctx(), &next, &lines_, 2, top_), 0);

@@ -161,6 +161,17 @@ TEST_F(MarkupFlowPaging, AnObjectActionReachesTheFlowWithTheId) {
   EXPECT_EQ(flow_index(), 2);
 }
 
+TEST_F(MarkupFlowPaging, LoadingAFlowByIdMakesItTheItemsFlow) {
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  EXPECT_EQ(obj_item_flow_load_by_id(f_.ctx(), doc_.get(), 9, 1), -255);  // no entry has it
+  EXPECT_EQ(flow_index(), 0);
+  ASSERT_EQ(obj_item_flow_load_by_id(f_.ctx(), doc_.get(), 3, 1), 0);
+  EXPECT_EQ(flow_index(), 2);
+  ASSERT_EQ(obj_item_flow_load_by_id(f_.ctx(), doc_.get(), 3, 1), 0);  // current already
+  EXPECT_EQ(flow_index(), 2);
+  EXPECT_EQ(obj_item_flow_load_by_id(f_.ctx(), nullptr, 3, 1), -255);
+}
+
 TEST_F(MarkupFlowPaging, EnteringAFlowMakesTheSettingsFollowItAndStartsOnItsFirstBlock) {
   ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
   ASSERT_EQ(doc_->style, &settings_);

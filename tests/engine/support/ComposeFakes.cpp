@@ -69,6 +69,7 @@ void reset_fakes() {
   colours_seen.clear();
   compose_fixed = nullptr;
   layers_scripted = false;
+  compose_scripted = false;
   layers_image = nullptr;
   placed.clear();
   line_calls.clear();
@@ -106,14 +107,6 @@ void reset_fakes() {
 
 
 
-int lay_redraw_fixed_section(ZkEngineContext*, DocumentRecord*) {
-  zktest::redraws.push_back("fixed");
-  return 0;
-}
-int lay_redraw_object_section(ZkEngineContext*, DocumentRecord*) {
-  zktest::redraws.push_back("object");
-  return 0;
-}
 
 // A binary that links the real host decodes with it.
 #ifndef ZK_REAL_HOST
@@ -172,10 +165,6 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
 #endif
 
 
-int lay_objplace_clear(ZkEngineContext*, DocumentRecord*, void*) {
-  zktest::released.push_back("placement");
-  return 0;
-}
 
 int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
   *out = zktest::slot_fill;
@@ -203,14 +192,6 @@ namespace zktest {
 std::vector<std::string> line_calls;
 int32_t line_rebuild_result = 0;
 }
-int lay_line_rebuild(ZkEngineContext*, LineRecord*) {
-  zktest::line_calls.push_back("rebuild");
-  return zktest::line_rebuild_result;
-}
-int lay_line_relayout(ZkEngineContext*, DocumentRecord*, LineRecord*) {
-  zktest::line_calls.push_back("relayout");
-  return 0;
-}
 
 namespace zktest {
 bool layers_scripted = false;
@@ -225,30 +206,10 @@ std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
 std::vector<int32_t> composed;
 std::vector<uint32_t> colours_seen;
 std::function<int()> compose_fixed;
+bool compose_scripted = false;
 }
 int lay_layerset_colours(ZkEngineContext*, void*, uint32_t* out) {
   std::copy(zktest::layer_colours, zktest::layer_colours + 3, out);
   return 0;
 }
-int lay_float_page_full(ZkEngineContext*, CompositionState* state) {
-  return zktest::page_full ? zktest::page_full(state) : 0;
-}
-int32_t lay_block_compose(ZkEngineContext*, CompositionState* state, BlockRecord* block, int32_t extent,
-                          const void*) {
-  zktest::composed.push_back(block->start);
-  zktest::colours_seen.push_back(state->flow->colours[0]);
-  return zktest::compose_block ? zktest::compose_block(block, extent) : block->length;
-}
-int eng_flow_compose_fixed(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*, int32_t*) {
-  zktest::line_calls.push_back("fixed");
-  return zktest::compose_fixed ? zktest::compose_fixed() : 1;
-}
-int lay_line_is_object(ZkEngineContext*, const LineRecord* line) { return (line->runs.kind & 0x0F) ? 1 : 0; }
-int lay_page_fit_object(ZkEngineContext*, DocumentRecord*, CompositionState*) {
-  zktest::line_calls.push_back("fit");
-  return 0;
-}
-int lay_objplace_run(ZkEngineContext*, DocumentRecord*, void*) {
-  zktest::line_calls.push_back("objplace");
-  return 0;
-}
+

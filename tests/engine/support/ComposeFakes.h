@@ -35,7 +35,7 @@ extern std::vector<ResourceRef*> freed;
 extern int detaches;
 extern int loads;
 extern bool load_fails;
-// Redraws called, by name ("fixed", "object", "page", "db", "db-object").
+// Redraws called, by name ("page", "db", "db-object").
 extern std::vector<std::string> redraws;
 
 // The host decoder: submitted jobs wait until run_jobs completes them in
@@ -110,6 +110,12 @@ extern std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
 extern std::vector<int32_t> composed;
 extern std::vector<uint32_t> colours_seen;
 extern std::function<int()> compose_fixed;
+// Where ComposeWraps.cpp is linked: true makes the block and page composers,
+// the page-full test, the object-page fit and run, the line rebuild and
+// re-layout and the placement clear answer as above (the rebuild, re-layout,
+// fit and run logged in line_calls, the clear in released as "placement");
+// false (reset) runs the real ones.
+extern bool compose_scripted;
 
 void reset_fakes();
 

@@ -62,16 +62,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int obj_flow_show_start(ZkEngineContext*, DocumentRecord*, void*, uint32_t) { return open_fake("obj_flow_show_start"); }
-int obj_flow_show_anchor(ZkEngineContext*, DocumentRecord*, int32_t, int32_t, uint32_t) {
-  return open_fake("obj_flow_show_anchor");
-}
-int obj_flow_show_offset(ZkEngineContext*, DocumentRecord*, void*, int32_t, uint32_t) {
-  return open_fake("obj_flow_show_offset");
-}
-int obj_item_flow_load_by_id(ZkEngineContext*, DocumentRecord*, int32_t, uint32_t) {
-  return open_fake("obj_item_flow_load_by_id");
-}
 int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
 int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
   return open_fake("bvf_db_first_layout");
@@ -102,7 +92,6 @@ int32_t cmd_view_flag_words(ZkEngineContext*, ViewerRecord*, uint32_t* first, ui
   *second = zktest::view_flag_words[1];
   return open_fake("cmd_view_flag_words");
 }
-int32_t cmd_item_restore_position(ZkEngineContext*, ViewerRecord*) { return open_fake("cmd_item_restore_position"); }
 int32_t cmd_doc_size_check(ZkEngineContext*, ViewerRecord*, int32_t* fits, uint16_t* a, uint16_t* b) {
   *fits = 1;
   *a = 21;

@@ -15,12 +15,6 @@ void reset_text_model_fakes() {
 
 using zktest::text_model_fakes;
 
-int lay_objplace_hang_room(ZkEngineContext*, SectionItem*, void*, int32_t* out_room) {
-  if (!out_room || text_model_fakes.hang_room_result != 0) return ZK_ERR_GENERAL;
-  *out_room = text_model_fakes.hang_room;
-  return ZK_OK;
-}
-
 // Binaries that script the entry loads link it in place of the real maker
 // (see tests/engine/CMakeLists.txt); elsewhere it is unused.
 extern "C" int __wrap__Z22obj_page_object_createP15ZkEngineContextP11SectionItemjPP15ZkContentHeader(

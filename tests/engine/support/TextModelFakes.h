@@ -1,7 +1,7 @@
-// Fakes of what the text model calls in layers not built yet: the hang
-// room beside a column, the note save of a released item and the
-// page-object loader of item entries (a fresh text flow each). Tests set
-// the answers; reset puts the defaults back.
+// What the text model's tests script: the note save of a released item
+// and the page-object loader of item entries (a fresh text flow each),
+// both behind link wraps. Tests set the answers; reset puts the defaults
+// back.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 namespace zktest {
 
 struct TextModelFakes {
-  int32_t hang_room = 0;      // room past the line end for hanging characters
-  int hang_room_result = 0;   // non-zero: the room query fails
   int save_notes_result = 0;  // what the note save answers
   int save_notes_calls = 0;
   int32_t save_notes_mode = 0;

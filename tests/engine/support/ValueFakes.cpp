@@ -18,21 +18,6 @@ void reset_value_fakes() {
 
 using zktest::value_fakes;
 
-int doc_item_page_kind(ZkEngineContext*, SectionItem* item, uint32_t page, uint8_t* out) {
-  if (!item || !out || page >= value_fakes.page_kinds.size()) return ZK_ERR_GENERAL;
-  *out = value_fakes.page_kinds[page];
-  return ZK_OK;
-}
-
-int lay_object_lookup(ZkEngineContext*, ZkContentHeader* flow, int32_t id, AnchorNode** out) {
-  ++value_fakes.lookups;
-  if (!flow || id == 0 || !out) return ZK_ERR_GENERAL;
-  if (value_fakes.lookup_result != 0) return value_fakes.lookup_result;
-  auto it = value_fakes.anchors.find(id);
-  *out = it == value_fakes.anchors.end() ? nullptr : it->second;
-  return ZK_OK;
-}
-
 int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
   ++value_fakes.ensures;
   if (value_fakes.stop_in_ensure && ctx->globals->viewer) {

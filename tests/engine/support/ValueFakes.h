@@ -13,8 +13,10 @@ struct ZkContentHeader;
 namespace zktest {
 
 struct ValueFakes {
-  std::vector<uint8_t> page_kinds;                      // kind byte per page
   std::map<int32_t, AnchorNode*> anchors;               // by anchor id
+  // Where ShowStepWraps.cpp is linked: with lookup_scripted the object
+  // lookup answers from anchors (or lookup_result) and counts its calls.
+  bool lookup_scripted = false;
   int lookup_result = 0;
   int lookups = 0;
   int ensure_result = 0;
