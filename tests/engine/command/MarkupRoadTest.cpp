@@ -625,9 +625,20 @@ TEST_F(MarkupRoad, APlaceReadIsShownAgainOnAMarkupBook) {
   close_book();
 }
 
+// The first text position of the shown page: lines are numbered as they
+// are composed, so a page is known by where its first line starts.
+int32_t shown_page_start(ZkEngineContext* ctx) {
+  SectionItem* item = eng_current_item(ctx);
+  auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
+  uint32_t i = 0;
+  if (!flow || !flow->comp_state || lay_lines_find_number(flow->comp_state->lines, item->first_line, &i) != 0)
+    return -1;
+  return static_cast<const LineRecord*>(flow->comp_state->lines->items[i])->text_first;
+}
+
 // The resume mark of a markup book: read three pages on and closed with the
 // resume switch on, the book keeps the flow and offset 18 reported in its
-// resume mark. (Showing it takes the first layout's flow steps.)
+// resume mark, and opened with the switch again it shows that page.
 TEST_F(MarkupRoad, ClosingKeepsThePageInTheResumeMark) {
   const MarkupBook book = make_book();
   const std::string file = write_container(book.flows);
@@ -639,6 +650,8 @@ TEST_F(MarkupRoad, ClosingKeepsThePageInTheResumeMark) {
     press(5, &r);
     ASSERT_EQ(r, 0);
   }
+  const int32_t shown = shown_page_start(ctx_);
+  ASSERT_GT(shown, 0);
   ReqPositionEntry reported{};
   close_book(&reported);
   ASSERT_GT(reported.third_value, 0) << "three pages on";
@@ -653,6 +666,17 @@ TEST_F(MarkupRoad, ClosingKeepsThePageInTheResumeMark) {
   ASSERT_EQ(cmd_mark_get(ctx_, v, 0, &offset, &flow, pair, nullptr), 0);
   EXPECT_EQ(offset, reported.third_value);
   EXPECT_EQ(flow, reported.position);
+  close_book();
+
+  resume_ = 1;
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(file, true), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_NE(item, nullptr);
+  uint32_t index = 0;
+  ASSERT_EQ(doc_flow_entry_index(ctx_, item, static_cast<ZkContentHeader*>(item->flow), &index), 0);
+  EXPECT_EQ(item->entries[index].id, static_cast<uint32_t>(reported.position));
+  EXPECT_EQ(shown_page_start(ctx_), shown);
   close_book();
 }
 
