@@ -189,6 +189,13 @@ TEST_F(BookRoad, TheFirstPagesLinkShowsTheThirdAndRecordsTheFirst) {
   link.target_object = 9;
   EXPECT_EQ(obj_link_action(f_.ctx(), &link, nullptr, doc_.get(), 1), -255);
   EXPECT_EQ(obj_link_release(f_.ctx(), &link), 0);
+  // Back through the history: the failed link recorded the third page,
+  // the followed one the page it left.
+  ASSERT_EQ(lay_history_back(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(page_index(), 2);
+  ASSERT_EQ(lay_history_back(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(page_index(), 0);
+  EXPECT_EQ(draw_shown(), codes("One"));
   f_.viewer()->host_callbacks[5] = nullptr;
   zktest::value_fakes.anchors.clear();
   EXPECT_EQ(lay_history_free(f_.ctx(), &doc_->history), 0);
