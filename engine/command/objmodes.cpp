@@ -41,3 +41,10 @@ int32_t cmd_obj_turn_flags_6(EngObj* object, int32_t* first, int32_t* second) {
 int32_t cmd_turn_flags_7(EngObj* object, int32_t* first, int32_t* second) {
   return turn_flags(object, first, second);
 }
+
+// 176: search mode keeps the page it started from, for 256 to give back.
+int32_t cmd_obj_save_start_mode(EngObj* object) {
+  ContentObjectRecord* record = record_of(object);
+  record->kind = 11;
+  return cmd_item_save_start_position(object->context, record->viewer);
+}

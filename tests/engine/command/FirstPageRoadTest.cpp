@@ -339,6 +339,24 @@ TEST_F(FirstPageRoad, ANewViewRectangleLaysTheItemOutAgain) {
   close_book();
 }
 
+// 176 enters search mode keeping the page it started from; 256 leaves it
+// on that page.
+TEST_F(FirstPageRoad, SearchModeKeepsThePageItStartedFrom) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ReqStep step{3, 16, 1, 0};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0);
+  const int32_t first_line = eng_current_item(ctx_)->first_line;
+  ASSERT_EQ(send(176, nullptr), 0);
+  EXPECT_EQ(record_->kind, 11);
+  EXPECT_EQ(send(176, nullptr), -2) << "search mode is no paging kind";
+  ASSERT_EQ(send(256, nullptr), 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(eng_current_item(ctx_)->first_line, first_line);
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // 161 reads where the view stands; after more turns 160 with that entry
 // shows the same page again, and the page key goes on from there.
 TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {
