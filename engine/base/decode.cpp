@@ -638,6 +638,9 @@ BlendBuffer* eng_image_request_with_data(ZkEngineContext* ctx, ResourceRef* r, u
     r->data = new_buffer(ctx, width, height);
     return r->data;
   }
+  // A finished decode whose picture was dropped since (evicted or unloaded)
+  // is decoded again: left finished, the queue would never send it.
+  if (r->state == 2 && !r->data) r->state = 0;
   uint32_t reserved = 0;
   if (eng_pool_reserve(ctx, r->level, kDecodeReserve, &reserved) != ZK_OK) return unload();
   if (data && size && !r->pixels) {
