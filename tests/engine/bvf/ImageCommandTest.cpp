@@ -262,7 +262,13 @@ TEST_F(ImageCommandTest, PagesAreDecodedAndDrawnAfterTheSteps) {
   EXPECT_EQ(level(2), 3);
   EXPECT_EQ(level(3), 2);
   EXPECT_EQ(level(0), 2);
-  // A jump far into the book replaces both halves.
+  // The next spread, decoded ahead as the neighbour, and a jump far into
+  // the book replace both halves.
+  ASSERT_EQ(send(96, word(1)), 0);
+  settle();
+  EXPECT_EQ(current(), 3);
+  EXPECT_TRUE(zktest::shows(pixel(300, 400), zktest::page_colour(3)));
+  EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(4)));
   ASSERT_EQ(send(114, word(80)), 0);
   settle();
   const int left = current();
