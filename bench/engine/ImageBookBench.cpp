@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,9 +15,11 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/ComposeFakes.h"
+#include "tests/engine/support/DecodeHost.h"
 #include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/SqliteBytes.h"
+#include "tools/qxwriter/QxPageImages.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1;
@@ -158,5 +161,36 @@ void BM_ZoomRelayout(benchmark::State& state) {
   b.close();
 }
 BENCHMARK(BM_ZoomRelayout);
+
+// A page JPEG of 1200 x 1600 decoded and fitted into a 600 x 800 box by
+// the tests' decoding host (libjpeg at scale 1/2), beside djpeg -scale 1/2
+// on the same file (page.jpg, written by the run; the process start counts).
+const qxwriter::Bytes& page_jpeg() {
+  static const qxwriter::Bytes jpeg = [] {
+    qxwriter::Bytes b = qxwriter::EncodeJpeg(qxwriter::TestPattern(1200, 1600, 3, 1));
+    std::ofstream("page.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return b;
+  }();
+  return jpeg;
+}
+
+void BM_DecodeAndFitPageJpeg(benchmark::State& state) {
+  const qxwriter::Bytes& jpeg = page_jpeg();
+  for (auto _ : state) {
+    zktest::DecodedImage image;
+    if (!zktest::decode_fitted(jpeg.data(), jpeg.size(), 600, 800, &image))
+      state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(image.rgba.data());
+  }
+}
+BENCHMARK(BM_DecodeAndFitPageJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_DjpegScalePageJpeg(benchmark::State& state) {
+  page_jpeg();
+  for (auto _ : state)
+    if (std::system("djpeg -scale 1/2 -outfile /dev/null page.jpg") != 0) state.SkipWithError("djpeg failed");
+}
+BENCHMARK(BM_DjpegScalePageJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -638,6 +638,11 @@ BlendBuffer* eng_image_request_with_data(ZkEngineContext* ctx, ResourceRef* r, u
     r->data = new_buffer(ctx, width, height);
     return r->data;
   }
+  // A finished decode whose picture was dropped since (evicted or unloaded)
+  // is decoded again: left finished, the queue would never send it. So is
+  // one now on the page whose pixels were not taken for want of memory
+  // while it was only a neighbour.
+  if (r->state == 2 && (!r->data || (r->data->key == -1 && r->level == 3))) r->state = 0;
   uint32_t reserved = 0;
   if (eng_pool_reserve(ctx, r->level, kDecodeReserve, &reserved) != ZK_OK) return unload();
   if (data && size && !r->pixels) {

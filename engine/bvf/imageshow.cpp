@@ -37,6 +37,15 @@ int32_t request(ZkEngineContext* ctx, ImageBook* book, DocumentRecord* document,
   return bvf_level_request(ctx, chosen_level(page_at(book, page)), document, kShown);
 }
 
+// Whether the level's image still waits in the item's decode queue: a step
+// releases the queue, and a load it cancelled never comes back.
+bool still_queued(ZkEngineContext* ctx, const ImageBook* book, const ImageLevel* level) {
+  if (!book->item || !level || !level->ref || !level->ref->resource) return false;
+  ResourceRef* queued = nullptr;
+  eng_decode_queue_lookup(ctx, &book->item->decode_queue, level->ref->resource, &queued);
+  return queued != nullptr;
+}
+
 int32_t request_shown(ZkEngineContext* ctx, ImageBook* book, DocumentRecord* document) {
   ImagePage* current = page_at(book, book->current);
   ImageLevel* a = chosen_level(current);
@@ -49,9 +58,11 @@ int32_t request_shown(ZkEngineContext* ctx, ImageBook* book, DocumentRecord* doc
   if (b) bvf_level_ready(b, &b_ready);
   // The same load is still on its way: only keep it wanted.
   if (book->pending_active) {
-    if (!a_ready && book->pending_page == book->current && book->pending_level == current->chosen)
+    if (!a_ready && book->pending_page == book->current && book->pending_level == current->chosen &&
+        still_queued(ctx, book, a))
       return bvf_imageref_raise(ctx, a->ref, document, kShown);
-    if (b && !b_ready && book->pending_page == book->partner && book->pending_level == partner->chosen)
+    if (b && !b_ready && book->pending_page == book->partner && book->pending_level == partner->chosen &&
+        still_queued(ctx, book, b))
       return bvf_imageref_raise(ctx, b->ref, document, kShown);
   }
   book->pending_active = 0;

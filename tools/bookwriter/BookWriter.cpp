@@ -1,5 +1,10 @@
 #include "tools/bookwriter/BookWriter.h"
 
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstring>
+
 namespace zktools {
 
 BookFile& BookFile::u8(uint8_t v) {
@@ -182,6 +187,58 @@ std::map<std::string, BookBytes> write_paged_book() {
 }
 
 // ------------------------------------------------ image-object flows
+namespace {
+
+void png_chunk(BookBytes& out, const char* type, const BookBytes& body) {
+  const auto n = static_cast<uint32_t>(body.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (24 - 8 * i)));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), body.begin(), body.end());
+  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+}
+
+}  // namespace
+
+BookBytes write_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+  if (uint64_t(width) * height * 3 != rgb.size() || !width || !height)
+    throw std::invalid_argument("pixels do not match the size");
+  BookBytes header;
+  for (uint32_t v : {width, height})
+    for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  // Filter 0 on every row.
+  BookBytes raw;
+  raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+  for (uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);
+    raw.insert(raw.end(), rgb.begin() + std::ptrdiff_t(size_t(y) * width * 3),
+               rgb.begin() + std::ptrdiff_t(size_t(y + 1) * width * 3));
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  BookBytes packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    throw std::runtime_error("zlib failed");
+  packed.resize(packed_size);
+  BookBytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png_chunk(out, "IHDR", header);
+  png_chunk(out, "IDAT", packed);
+  png_chunk(out, "IEND", {});
+  return out;
+}
+
+BookBytes image_page_png(size_t k) {
+  const auto w = uint32_t(kImagePageWidth), h = uint32_t(kImagePageHeight);
+  const uint8_t left[3] = {uint8_t(40 + 70 * (k % 3)), uint8_t(200 - 60 * (k % 4)),
+                           uint8_t(24 + 48 * (k % 5))};
+  const uint8_t right[3] = {uint8_t(255 - left[0]), uint8_t(255 - left[2]), uint8_t(255 - left[1])};
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) std::memcpy(&rgb[(size_t(y) * w + x) * 3], x < w / 2 ? left : right, 3);
+  return write_png(w, h, rgb);
+}
+
 std::map<std::string, BookBytes> write_image_book(const std::vector<ImagePageSpec>& specs) {
   BookWriter w;
   BookFile& movie = w.file("movie.bin");
@@ -217,7 +274,9 @@ std::map<std::string, BookBytes> write_image_book(const std::vector<ImagePageSpe
   root.end();
   root.begin(292).u16(0).end();
   root.end();
-  return w.finish();
+  std::map<std::string, BookBytes> out = w.finish();
+  for (size_t k = 0; k < specs.size(); ++k) out["p" + std::to_string(k) + ".png"] = image_page_png(k);
+  return out;
 }
 
 BookBytes pack_book(const std::map<std::string, BookBytes>& files) {

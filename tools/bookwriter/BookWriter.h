@@ -121,10 +121,16 @@ struct ImagePageSpec {
   std::vector<uint8_t> display_times;
 };
 inline constexpr int16_t kImagePageWidth = 100, kImagePageHeight = 80;
+// An 8-bit RGB PNG of rows top to bottom (width x height x 3 bytes).
+BookBytes write_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
+// The base image of page k: its left half and its right half in two
+// colours of its own, so that every page and either side of a transition
+// tell apart.
+BookBytes image_page_png(size_t k);
 // A 257 root with one page: a media object (791) whose media flow body
 // (1088, in movie.bin) points at one animated image (1089) per page; base
-// images "p<k>.png" of kImagePageWidth x kImagePageHeight, layer sets
-// centred on them.
+// images "p<k>.png" of kImagePageWidth x kImagePageHeight (image_page_png),
+// layer sets centred on them.
 std::map<std::string, BookBytes> write_image_book(const std::vector<ImagePageSpec>& pages);
 
 }  // namespace zktools

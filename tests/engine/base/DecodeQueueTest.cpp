@@ -117,6 +117,23 @@ TEST_F(DecodeQueueTest, ARequestStartsOneJobAndItsCompletionFillsThePixels) {
   EXPECT_EQ(redraw_.drawing_enabled, 1);
 }
 
+TEST_F(DecodeQueueTest, APictureDroppedAfterItsDecodeIsDecodedAgain) {
+  ResourceRef* a = resource("a.png");
+  ASSERT_NE(eng_image_request(f_.ctx(), a, 8, 4), nullptr);
+  ASSERT_EQ(zktest::run_jobs(), 1);
+  ASSERT_EQ(a->state, 2);
+  // Evicted: the bitmap goes, the finished mark stays behind.
+  ASSERT_EQ(lay_resource_detach(f_.ctx(), a), 0);
+  ASSERT_EQ(a->data, nullptr);
+  BlendBuffer* again = eng_image_request(f_.ctx(), a, 8, 4);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(zktest::jobs.size(), 2u);
+  EXPECT_EQ(a->state, 1);
+  EXPECT_EQ(zktest::run_jobs(), 1);
+  EXPECT_EQ(again->key, 0);
+  EXPECT_EQ(again->pixels[0], 0x11);
+}
+
 TEST_F(DecodeQueueTest, JobsRunOneAtATimeInOrderOfRequest) {
   ResourceRef* r[] = {resource("a.png"), resource("b.png"), resource("c.png")};
   for (ResourceRef* x : r) ASSERT_NE(eng_image_request(f_.ctx(), x, 2, 2), nullptr);

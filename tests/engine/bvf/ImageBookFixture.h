@@ -2,7 +2,10 @@
 // handed to the engine as members of a memory book.
 #pragma once
 
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/bvf/zkbvf.h"
@@ -15,6 +18,7 @@
 #include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/SqliteBytes.h"
+#include "tools/qxwriter/QxPageImages.h"
 
 namespace zktest {
 
@@ -71,6 +75,38 @@ inline void put_images(const std::vector<PageSpec>& pages) {
     for (size_t k = 0; k < pages[p].levels.size(); ++k)
       book["img/p" + std::to_string(p) + "_" + std::to_string(k) + ".jpg"] =
           jpeg_header(uint32_t(pages[p].levels[k].first), uint32_t(pages[p].levels[k].second));
+}
+
+// Page p's own colour: fields 24 apart, so that no two pages of a 300-page
+// book come near each other through JPEG and 5-6-5.
+struct Rgb {
+  uint8_t r, g, b;
+};
+inline Rgb page_colour(int p) {
+  return {uint8_t(16 + (p % 10) * 24), uint8_t(16 + (p / 10 % 10) * 24), uint8_t(40 + (p / 100 % 4) * 60)};
+}
+// A real JPEG of w x h all in page p's colour (made once per page and size).
+inline std::string page_jpeg(int p, int w, int h) {
+  static std::map<std::tuple<int, int, int>, std::string> made;
+  std::string& bytes = made[{p, w, h}];
+  if (bytes.empty()) {
+    qxwriter::RgbImage image{uint32_t(w), uint32_t(h), 3, qxwriter::Bytes(size_t(w) * size_t(h) * 3)};
+    const Rgb c = page_colour(p);
+    for (size_t i = 0; i < image.pixels.size(); i += 3) {
+      image.pixels[i] = c.r;
+      image.pixels[i + 1] = c.g;
+      image.pixels[i + 2] = c.b;
+    }
+    qxwriter::Bytes jpeg = qxwriter::EncodeJpeg(image);
+    bytes.assign(jpeg.begin(), jpeg.end());
+  }
+  return bytes;
+}
+// Whether a 5-6-5 pixel shows the colour, within one step of each field
+// for the JPEG's rounding.
+inline bool shows(uint16_t pixel, Rgb c) {
+  auto near = [](int got, int want) { return std::abs(got - want) <= 1; };
+  return near(pixel >> 11, c.r >> 3) && near((pixel >> 5) & 0x3F, c.g >> 2) && near(pixel & 0x1F, c.b >> 3);
 }
 
 // Spread positions 0, 1, 2, 1, 2, ... for n pages.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tests/engine/bvf/ImageBookFixture.h"
+#include "tests/engine/support/DecodeHost.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/SwitchFakes.h"
 
@@ -56,8 +57,10 @@ class ImageCommandTest : public zktest::ImageBookTest {
     EXPECT_EQ(eng_ptrarray_init(ctx(), &doc_.entries, 4, 4), 0);
   }
   ~ImageCommandTest() override { zktest::draw_host_inert(); }
-  // Puts the book's members in the memory book (or returns them).
-  static std::vector<std::pair<std::string, std::string>> members(int direction, int pages = kPages) {
+  // The book's members; with real images each page's JPEG is all in its
+  // own colour, else only a header.
+  static std::vector<std::pair<std::string, std::string>> members(int direction, int pages = kPages,
+                                                                  bool real_images = false) {
     std::vector<std::pair<std::string, std::string>> out;
     out.emplace_back("kjroot.db", zktest::make_db(std::string(zktest::kViewSchema) + zktest::kContentSchema +
                                                   "insert into tbl_viewID values(1, 2, 'img', 0, 0, 0, " +
@@ -65,7 +68,8 @@ class ImageCommandTest : public zktest::ImageBookTest {
     std::vector<PageSpec> specs = zktest::spread_pages(pages);
     out.emplace_back("img/BigImage.db", zktest::pages_db(specs));
     for (int p = 0; p < pages; ++p)
-      out.emplace_back("img/p" + std::to_string(p) + "_0.jpg", zktest::jpeg_header(600, 800));
+      out.emplace_back("img/p" + std::to_string(p) + "_0.jpg",
+                       real_images ? zktest::page_jpeg(p, 600, 800) : zktest::jpeg_header(600, 800));
     return out;
   }
   int open_book(int w, int h) {
@@ -76,14 +80,24 @@ class ImageCommandTest : public zktest::ImageBookTest {
     record_.mode_word = 1;
     return 0;
   }
-  int open_memory_book(int direction, int w, int h) {
-    for (auto& [name, bytes] : members(direction)) book[name] = bytes;
+  int open_memory_book(int direction, int w, int h, bool real_images = false) {
+    for (auto& [name, bytes] : members(direction, kPages, real_images)) book[name] = bytes;
     return open_book(w, h);
   }
   int32_t send(uint16_t command, void* a = nullptr, void* o = nullptr) {
     return cmd_control(f_.object(), command, a, o, nullptr);
   }
   ImageBook* ib() { return static_cast<ImageBook*>(item_.bvf_record); }
+  uint16_t pixel(int x, int y) {
+    return zktest::draw_host.pixels[size_t(y) * size_t(zktest::draw_host.width) + size_t(x)];
+  }
+  // Completes the decodes and redraws until the page bitmap settles.
+  void settle() {
+    for (int round = 0; round < 4; ++round) {
+      zktest::run_jobs();
+      ASSERT_EQ(send(19), 0);
+    }
+  }
   int current() { return ib() ? ib()->current : -1; }
 
   ContentObjectRecord record_{};
@@ -232,28 +246,45 @@ TEST_F(ImageCommandTest, StepsNotifyTheViewWithFlagsAndProgress) {
 }
 
 TEST_F(ImageCommandTest, PagesAreDecodedAndDrawnAfterTheSteps) {
+  zktest::DecodingHost decoding;
   zktest::draw_host_bitmap(1200, 800, 0);
-  ASSERT_EQ(open_memory_book(0, 1200, 800), 0);
+  ASSERT_EQ(open_memory_book(0, 1200, 800, true), 0);
   ASSERT_EQ(send(96, word(1)), 0);  // to the spread 1-2
-  for (int round = 0; round < 4; ++round) {
-    zktest::run_jobs();
-    ASSERT_EQ(send(19), 0);
-  }
-  EXPECT_EQ(zktest::draw_host.pixels[400 * 1200 + 300], 0x00FF);  // page 1, left
-  EXPECT_EQ(zktest::draw_host.pixels[400 * 1200 + 900], 0x00FF);  // page 2, right
+  settle();
+  // Each half of the spread shows its own page's picture, edge to edge.
+  for (int x : {0, 300, 599}) EXPECT_TRUE(zktest::shows(pixel(x, 400), zktest::page_colour(1))) << x;
+  for (int x : {600, 900, 1199}) EXPECT_TRUE(zktest::shows(pixel(x, 400), zktest::page_colour(2))) << x;
+  EXPECT_TRUE(zktest::shows(pixel(300, 0), zktest::page_colour(1)));
+  EXPECT_TRUE(zktest::shows(pixel(900, 799), zktest::page_colour(2)));
   // Shown pages at level 3, the neighbour spreads at 2.
   auto level = [&](int page) { return ib()->pages[page]->levels[0]->ref->resource->level; };
   EXPECT_EQ(level(1), 3);
   EXPECT_EQ(level(2), 3);
   EXPECT_EQ(level(3), 2);
   EXPECT_EQ(level(0), 2);
+  // The next spread, decoded ahead as the neighbour, and a jump far into
+  // the book replace both halves.
+  ASSERT_EQ(send(96, word(1)), 0);
+  settle();
+  EXPECT_EQ(current(), 3);
+  EXPECT_TRUE(zktest::shows(pixel(300, 400), zktest::page_colour(3)));
+  EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(4)));
+  ASSERT_EQ(send(114, word(80)), 0);
+  settle();
+  const int left = current();
+  ASSERT_GT(left, 200);
+  EXPECT_TRUE(zktest::shows(pixel(300, 400), zktest::page_colour(left)));
+  EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(ib()->partner)));
+  EXPECT_FALSE(zktest::shows(pixel(300, 400), zktest::page_colour(1)));
 }
 
 TEST_F(ImageCommandTest, ABookInAContainerOpensTheSameWay) {
+  zktest::DecodingHost decoding;
+  zktest::draw_host_bitmap(1200, 800, 0);
   bvfwriter::Container c;
   c.kind = "KVFA";
   c.record.format_id = "kvf:1.00";
-  for (auto& [name, bytes] : members(1, 12)) {
+  for (auto& [name, bytes] : members(1, kPages, true)) {
     bvfwriter::Member m;
     m.name = name;
     m.data = bvfwriter::Bytes(bytes.begin(), bytes.end());
@@ -262,10 +293,17 @@ TEST_F(ImageCommandTest, ABookInAContainerOpensTheSameWay) {
   const uint16_t* path = put(bvfwriter::WriteContainer(c), "comic.zbf");
   ASSERT_EQ(bvf_book_reader_install(ctx(), path), 0);
   ASSERT_EQ(open_book(1200, 800), 0);
-  EXPECT_EQ(ib()->page_count, 12);
+  EXPECT_EQ(ib()->page_count, kPages);
   EXPECT_EQ(ib()->direction, 1);
+  // Right to left: the spread's first page on the right.
+  ASSERT_EQ(send(96, word(1)), 0);
+  settle();
+  EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(1)));
+  EXPECT_TRUE(zktest::shows(pixel(300, 400), zktest::page_colour(2)));
   ASSERT_EQ(send(114, word(100)), 0);
-  EXPECT_EQ(current(), 11);
+  EXPECT_EQ(current(), kPages - 1);
+  settle();
+  EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(kPages - 1)));
   bvf_ib_close(ctx(), &item_);
   bvf_book_reader_remove(ctx());
 }

@@ -64,6 +64,23 @@ TEST_F(ImageShowTest, RequestsOneImageAtATimeAndDrawsWhenAllAreThere) {
   EXPECT_EQ(resource(ib, 2)->level, 3);
 }
 
+TEST_F(ImageShowTest, ALoadTheQueueDroppedIsAskedForAgain) {
+  ImageBook* ib = shelve(zktest::spread_pages(4), 1200, 800);
+  ASSERT_NE(ib, nullptr);
+  ASSERT_EQ(bvf_ib_set_page(ib, 1), 0);
+  ASSERT_EQ(bvf_ib_update(ctx(), ib, 1, 0), 0);
+  const size_t first = jobs.size();
+  ASSERT_GE(first, 1u);
+  EXPECT_EQ(jobs.back().resource->name, std::string("img/p1_0.jpg"));
+  // A step releases the queue: the job is cancelled and never reported.
+  ASSERT_EQ(eng_decode_queue_release(ctx(), &item_.decode_queue), 0);
+  EXPECT_EQ(zktest::run_jobs(), 0);
+  ASSERT_EQ(bvf_ib_show(ctx(), ib, &item_), 0);
+  ASSERT_EQ(jobs.size(), first + 1);
+  EXPECT_EQ(jobs.back().resource->name, std::string("img/p1_0.jpg"));
+  EXPECT_EQ(zktest::run_jobs(), 1);
+}
+
 TEST_F(ImageShowTest, EachPageClearsTheViewInItsOwnColour) {
   // Narrow pages, centred: the background shows left and right of them.
   std::vector<PageSpec> pages = {PageSpec{0, {{400, 800}}, 0xFF0000}, PageSpec{0, {{400, 800}}, 0x0000FF},

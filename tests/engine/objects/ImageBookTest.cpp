@@ -3,6 +3,7 @@
 // (layer sets, display times, transitions), and broken offset tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "tests/engine/compose/PlainBookFixture.h"
+#include "tests/engine/support/DecodeHost.h"
 #include "tests/engine/support/LayerFakes.h"
 #include "tools/bookwriter/BookWriter.h"
 #include "tools/bookwriter/ServedBook.h"
@@ -117,6 +119,40 @@ TEST_F(ImageBook, PagesCarryTheirLayerSetsDisplayTimesAndTransitions) {
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(doc_->page_cache->entries[i].page, i) << "kept in page order";
   EXPECT_EQ(page(3), nullptr);
   EXPECT_EQ(page(-1), nullptr);
+}
+
+TEST_F(ImageBook, TheBaseImagesAreRealPicturesOfTheirOwn) {
+  ASSERT_EQ(open_flow(), 0);
+  std::vector<uint32_t> seen;
+  for (int32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const zktools::BookBytes& png = zktools::served_book["p" + std::to_string(k) + ".png"];
+    zktest::DecodedImage image;
+    ASSERT_TRUE(zktest::decode_fitted(png.data(), png.size(), zktools::kImagePageWidth,
+                                      zktools::kImagePageHeight, &image));
+    ASSERT_EQ(image.width, zktools::kImagePageWidth);
+    ASSERT_EQ(image.height, zktools::kImagePageHeight);
+    // Two halves, each one colour.
+    auto at = [&](int x, int y) {
+      const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+      return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const int half = zktools::kImagePageWidth / 2;
+    EXPECT_EQ(at(0, 0), at(half - 1, zktools::kImagePageHeight - 1));
+    EXPECT_EQ(at(half, 0), at(zktools::kImagePageWidth - 1, zktools::kImagePageHeight - 1));
+    EXPECT_NE(at(0, 0), at(half, 0));
+    for (uint32_t colour : {at(0, 0), at(half, 0)}) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), colour), 0) << "a colour of another page";
+      seen.push_back(colour);
+    }
+    // The engine reads the picture's size from the file itself.
+    AnimatedImage* a = page(k);
+    ASSERT_NE(a, nullptr);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(eng_image_size(f_.ctx(), a->base, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, zktools::kImagePageWidth);
+    EXPECT_EQ(h, zktools::kImagePageHeight);
+  }
 }
 
 TEST_F(ImageBook, AgeingKeepsTheShownPageLongestAndFreesTheRest) {

@@ -108,6 +108,10 @@ void reset_fakes() {
 
 
 
+namespace zktest {
+int32_t (*fetch_decoded)(const HostJob& job, BlendBuffer* image) = nullptr;
+}
+
 // A binary that links the real host decodes with it.
 #ifndef ZK_REAL_HOST
 int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
@@ -138,6 +142,9 @@ int32_t xsw_image_decode_submit(uint8_t, const uint8_t* data, uint32_t size, int
 int32_t xsw_image_decode_fetch(void*, BlendBuffer* image, XswDecodeInfo* info) {
   if (!image || !info) return -255;
   if (zktest::fetch_result != 0) return zktest::fetch_result;
+  if (zktest::fetch_decoded)  // the newest job: freed infos' addresses come back
+    for (auto j = zktest::jobs.rbegin(); j != zktest::jobs.rend(); ++j)
+      if (j->info == info) return zktest::fetch_decoded(*j, image);
   uint16_t v = info->size ? info->data[0] : 0;
   for (int32_t i = 0; i < image->width * image->height; ++i) {
     image->pixels[2 * i] = static_cast<uint8_t>(v);

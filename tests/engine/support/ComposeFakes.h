@@ -55,6 +55,8 @@ extern std::vector<HostJob> jobs;  // every submitted job, in order
 extern int32_t submit_result;      // what submit answers (0)
 extern std::function<int32_t(const HostJob&)> decide;
 extern int32_t fetch_result;       // what fetch answers (0)
+// Set while a DecodingHost (DecodeHost.h) lives: fetch decodes the job.
+extern int32_t (*fetch_decoded)(const HostJob& job, BlendBuffer* image);
 extern int live_infos;             // infos made and not yet freed
 extern int cancels;
 // Completes the pending jobs; returns how many were reported.
