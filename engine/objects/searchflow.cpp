@@ -192,24 +192,7 @@ int obj_search_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord
   if (!p) return ZK_ERR_GENERAL;
   // The flows no one holds go before this one is shown.
   if (doc_item_trim(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
-  item->flow = flow;
-  if (flow->source) {
-    item->flow_id = flow->source->id;
-  } else if (uint32_t index = 0; doc_flow_entry_index(ctx, item, flow, &index) == ZK_OK) {
-    item->flow_id = item->entries[index].id;
-  }
-  if (document->style) {
-    if (int rc = obj_flow_activate(ctx, document, flow); rc != ZK_OK) return ZK_ERR_GENERAL;
-    if (doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
-  }
-  const uint32_t mode = document->writing_mode < 10 ? document->writing_mode : 0;
-  if (item->page_sizes[mode] > 0 && item->page_sizes[10 + mode] > 0) {
-    item->area[0] = item->area[1] = 0;
-    item->area[2] = item->page_sizes[mode];
-    item->area[3] = item->page_sizes[10 + mode];
-  }
-  *direction = document->writing_mode;
-  return ZK_OK;
+  return obj_flow_make_current(ctx, flow, document, direction) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int obj_search_free(ZkEngineContext* ctx, ZkContentHeader* flow) {

@@ -549,6 +549,10 @@ FlowOpFn_enter_last_end obj_flow_enter_end, obj_imgflow_enter_last;
 FlowOpFn_enter_prev_end obj_imgflow_enter_prev_end;
 FlowOpFn_leave obj_text_leave, obj_search_leave, obj_imgflow_leave;
 FlowOpFn_enter obj_text_enter, obj_search_enter, obj_imgflow_enter;
+// Makes a flow the current item's flow: page identifier, the settings that
+// follow it, the mode's page area; the writing mode out. -252, -255.
+int obj_flow_make_current(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document,
+                          uint32_t* direction);
 FlowOpFn_apply_direction obj_text_apply_direction, obj_flow_apply_direction;
 FlowOpFn_recompose obj_text_recompose, obj_search_recompose, obj_imgflow_recompose;
 FlowOpFn_start_position lay_item_start_position;
