@@ -41,6 +41,13 @@ inline ZkFlowRecord* as_text(ZkContentHeader* flow) {
   return flow && flow->op_kind == kTextFlow ? reinterpret_cast<ZkFlowRecord*>(flow) : nullptr;
 }
 
+// The record behind a kind-2 flow; null when the flow is none (a header
+// whose kind says search page but whose record is not one included).
+inline SearchPage* as_search(ZkContentHeader* flow) {
+  return flow && flow->op_kind == kSearchPage && (flow->kind_flags & 0x02) ? reinterpret_cast<SearchPage*>(flow)
+                                                                            : nullptr;
+}
+
 inline ZkPtrArray* lines_of(const ZkFlowRecord* flow) {
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
 }

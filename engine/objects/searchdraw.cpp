@@ -18,10 +18,6 @@ constexpr uint8_t kMarkIndicator = 0x02;
 constexpr uint8_t kMarkWholeArea = 0x04;
 constexpr int16_t kInUse = 3;
 
-SearchPage* as_search(ZkContentHeader* flow) {
-  return flow && flow->op_kind == kSearchPage && (flow->kind_flags & 0x02) ? reinterpret_cast<SearchPage*>(flow)
-                                                                            : nullptr;
-}
 
 struct RowMetrics {
   int32_t before;

@@ -14,12 +14,6 @@ constexpr uint16_t kStepWithoutKey = 0x2004;
 constexpr uint16_t kStepClear = 0xDFFB;
 constexpr uint8_t kStepAtRest = 255;
 
-// The record behind a kind-2 flow; null when the flow is none (a header
-// whose kind says search page but whose record is not one included).
-SearchPage* as_search(ZkContentHeader* flow) {
-  return flow && flow->op_kind == kSearchPage && (flow->kind_flags & 0x02) ? reinterpret_cast<SearchPage*>(flow)
-                                                                            : nullptr;
-}
 
 SearchPage* current_search(DocumentRecord* document) {
   SectionItem* item = item_of(document);
