@@ -60,6 +60,8 @@ int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* 
     item->area[2] = item->page_sizes[mode];
     item->area[3] = item->page_sizes[10 + mode];
   }
+  // Each page of the flow is drawn on its background, not over the last one.
+  if (ZkFlowRecord* f = as_text(flow)) f->background_state = 7;
   *direction = document->writing_mode;
   return ZK_OK;
 }
