@@ -38,7 +38,10 @@ int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
 }
 
 int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction) {
-  return obj_flow_make_current(ctx, flow, document, direction);
+  if (int rc = obj_flow_make_current(ctx, flow, document, direction); rc != ZK_OK) return rc;
+  // Each page of the flow is drawn on its background, not over the last one.
+  if (ZkFlowRecord* f = as_text(flow)) f->background_state = 7;
+  return ZK_OK;
 }
 
 int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction,

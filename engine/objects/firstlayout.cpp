@@ -47,6 +47,8 @@ int obj_flow_prepare(ZkEngineContext* ctx, DocumentRecord* document, void* flow)
   if (!flow) return ZK_OK;
   auto* header = static_cast<ZkContentHeader*>(flow);
   if (int rc = obj_flow_compose_setup(ctx, document, header); rc != ZK_OK) return rc;
+  // As entering a flow: each page is drawn on its background.
+  if (ZkFlowRecord* f = as_text(header)) f->background_state = 7;
   // The book's flow became current when the book was opened: the settings
   // follow it now.
   return document->style ? obj_flow_activate(ctx, document, header) : ZK_OK;

@@ -164,13 +164,9 @@ int obj_step_next_page(ZkEngineContext* ctx, DocumentRecord* document, uint32_t 
   if (!page_of(document, &p)) return ZK_ERR_GENERAL;
   p.item->paging_mode = 1;
   if (fixed(p)) return ZK_OK;  // one fixed page: nothing after it
-  if (!forward_edge(ctx, p)) {
-    const uint16_t saved = document->redraw_flags;
-    document->redraw_flags |= 0x2000;
-    const int rc = obj_page_next_start(ctx, document, mode, at_line_end(ctx, p));
-    document->redraw_flags = saved;
-    return rc;
-  }
+  // A new page is a full redraw: its background and boxes are painted as
+  // the first page's are, so nothing of the last page stays.
+  if (!forward_edge(ctx, p)) return obj_page_next_start(ctx, document, mode, at_line_end(ctx, p));
   if (document->content_kind == 2) return ZK_OK;
   const uint32_t k = block_number(p, false);
   const BlockRecord* b = block_at(p.flow, k);

@@ -41,6 +41,7 @@ int obj_text_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentReco
     f->comp_state = nullptr;
   }
   if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
+  f->background_state = 7;
   return show_from_position(ctx, document, item, f, position);
 }
 

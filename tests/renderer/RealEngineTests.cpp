@@ -180,6 +180,45 @@ TEST_F(RealEngineTest, AStepForwardDrawsTheNextPage) {
   EXPECT_EQ(engineBytesInUse(), bytesBefore);
 }
 
+// Each page is drawn on its background: after a step forward and back the
+// page shows none of the ink of the page drawn before it where its own
+// lines leave the background.
+TEST_F(RealEngineTest, AStepBackDrawsThePageOnItsBackgroundNotOverTheLast) {
+  XswHandle handle = openLaidOut();
+  ASSERT_NE(handle, nullptr);
+  RenderHost& host = *(*handle)->host;
+  auto shown = [&] {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
+    return bytes;
+  };
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
+  const std::vector<uint8_t> second = shown();
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 3, 0, 0), 0);
+  const std::vector<uint8_t> back = shown();
+  ASSERT_EQ(back.size(), size_t(kWidth) * kHeight * 4);
+  ASSERT_EQ(second.size(), back.size());
+  writePng(back.data(), "back.png");
+  auto dark = [](const uint8_t* p) { return p[3] >= 128 && p[0] <= 128 && p[1] <= 128 && p[2] <= 128; };
+  // The background is the corner's colour (no line reaches it), opaque.
+  const uint8_t* corner = back.data() + (size_t(kHeight - 1) * kWidth + size_t(kWidth - 1)) * 4;
+  EXPECT_EQ(corner[3], 255) << "the background was not painted";
+  EXPECT_FALSE(dark(corner));
+  // Glyphs only add ink: drawn over the last page, every ink pixel of it
+  // would stay dark. Drawn on the background, most of it (where the two
+  // pages' glyphs do not meet) is background again.
+  size_t ink = 0, cleared = 0;
+  for (size_t at = 0; at < back.size(); at += 4) {
+    if (!dark(&second[at])) continue;
+    ++ink;
+    if (std::equal(corner, corner + 4, &back[at])) ++cleared;
+  }
+  ASSERT_GT(ink, 1000u) << "the second page drew nothing";
+  EXPECT_GT(cleared, ink / 2) << "the second page's ink shows through the page drawn after it";
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
 struct Recorder : RendererDelegate {
   std::vector<qint64> finished;
   void progressPageCount(qint64) override {}

@@ -88,6 +88,22 @@ TEST_F(FlowSteps, NextPageRepeatsTheLastLinesOfTheRepeatCount) {
   }
 }
 
+// A page step paints the new page on the cleared view, forward as back:
+// the view's background fill comes before the lines.
+TEST_F(FlowSteps, APageStepClearsTheViewBeforeTheNewPage) {
+  lay_out({{30}, {30}, {30}, {30}, {30}, {30}});
+  doc_.display_flags = 1;
+  flow_.background_state = 7;
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    show(forward ? 1 : 3, 0, forward ? 2 : 4, 29);
+    zktest::draw_host.log.clear();
+    ASSERT_EQ(forward ? obj_step_next_page(ctx(), &doc_, 1) : obj_step_prev_page(ctx(), &doc_, 1), 0);
+    ASSERT_FALSE(zktest::draw_host.log.empty()) << "nothing drawn";
+    EXPECT_EQ(zktest::draw_host.log.front(), "fill 0,0 100x80 #ffff");
+  }
+}
+
 TEST_F(FlowSteps, ACutLastLineContinuesFifteenUnitsBackUnlessThatIsInk) {
   struct Case {
     const char* name;
