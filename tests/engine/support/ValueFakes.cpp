@@ -58,18 +58,3 @@ extern "C" int __wrap__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14
   out->percent = value_fakes.percent;
   return ZK_OK;
 }
-
-int eng_doc_style_direction(ZkEngineContext*, DocumentRecord*, uint8_t* flags, uint8_t* value) {
-  if (value_fakes.style_result != 0) return value_fakes.style_result;
-  *flags = value_fakes.style_flags;
-  *value = value_fakes.style_value;
-  return ZK_OK;
-}
-
-int eng_flow_style_direction(ZkEngineContext*, ZkContentHeader*, uint8_t* flags, uint8_t* value) {
-  if (value_fakes.flow_style_result != 0) return value_fakes.flow_style_result;
-  *flags = value_fakes.flow_style_flags;
-  *value = value_fakes.flow_style_value;
-  return ZK_OK;
-}
-

@@ -28,10 +28,6 @@ struct ValueFakes {
   uint16_t percent = 0;
   std::vector<PlaceRecord> places;  // what progress was asked for
   bool real_progress = false;       // the real query answers (a real book)
-  int style_result = 0;
-  uint8_t style_flags = 0, style_value = 0;
-  int flow_style_result = 0;
-  uint8_t flow_style_flags = 0, flow_style_value = 0;
   int parts_result = 0;
   uint32_t has_parts = 0;
   uint16_t part_direction = 0;
