@@ -23,6 +23,7 @@ class ValueRecords : public testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_value_fakes();
+    zktest::value_fakes.ensure_scripted = true;  // the flows here have no book behind them
     zktest::reset_text_model_fakes();
     items_[0] = &item_;
     document_.items = items_;

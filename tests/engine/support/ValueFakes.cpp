@@ -18,8 +18,17 @@ void reset_value_fakes() {
 
 using zktest::value_fakes;
 
-int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
+// The command and compose tests script the page-object read through a
+// link-time wrapper; it reads for real unless ensure_scripted.
+// Weak: only those binaries wrap the read.
+extern "C" int __real__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader(ZkEngineContext*,
+                                                                                       ZkContentHeader*)
+    __attribute__((weak));
+extern "C" int __wrap__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader(ZkEngineContext* ctx,
+                                                                                       ZkContentHeader* part) {
   ++value_fakes.ensures;
+  if (!value_fakes.ensure_scripted && __real__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader)
+    return __real__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader(ctx, part);
   if (value_fakes.stop_in_ensure && ctx->globals->viewer) {
     ctx->globals->viewer->abort_flag = 1;
     ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;

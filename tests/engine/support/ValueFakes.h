@@ -19,6 +19,9 @@ struct ValueFakes {
   bool lookup_scripted = false;
   int lookup_result = 0;
   int lookups = 0;
+  // Where the page-object read is wrapped (command, compose): scripted by
+  // ensure_result and stop_in_ensure, a body given on success.
+  bool ensure_scripted = false;
   int ensure_result = 0;
   int ensures = 0;
   bool stop_in_ensure = false;                 // the abort poll stops the read
