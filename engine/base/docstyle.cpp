@@ -212,3 +212,22 @@ int32_t eng_colour_derive(uint32_t rgb, uint8_t* out) {
   for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(luma >= 128 ? c[i] / 2 : c[i] + (255 - c[i]) / 2);
   return ZK_OK;
 }
+
+// Both give the direction in the sense of a flow's markup defaults: value bit
+// 0 set for vertical text. The style's own direction bit is set for
+// horizontal text, so the book's fixed direction is turned round here.
+int eng_doc_style_direction(ZkEngineContext*, DocumentRecord* document, uint8_t* flags, uint8_t* value) {
+  if (!document || !document->style || !flags || !value) return ZK_ERR_GENERAL;
+  const DocumentStyle* s = document->style;
+  *flags = static_cast<uint8_t>(s->book_fixed & 0x04);
+  *value = (s->book_direction & 1) ? 0 : 1;
+  return ZK_OK;
+}
+
+int eng_flow_style_direction(ZkEngineContext*, ZkContentHeader* flow, uint8_t* flags, uint8_t* value) {
+  if (!flow || !(flow->kind_flags & 1) || !flags || !value) return ZK_ERR_GENERAL;
+  const uint32_t given = reinterpret_cast<const ZkFlowRecord*>(flow)->text_defaults.flags;
+  *flags = static_cast<uint8_t>(given & 0x04);
+  *value = static_cast<uint8_t>((given >> 3) & 0x03);
+  return ZK_OK;
+}

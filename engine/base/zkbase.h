@@ -1282,8 +1282,9 @@ struct AnchorNode {
 // and the part has no data yet; else 0.
 int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part);
 // The writing-direction flags (0x04: a direction of its own) and value
-// (bit 0) of the document style and of a flow; 0, or -255 when the style or
-// the flow cannot be read.
+// (bit 0 set: vertical) of the document style (the direction the book fixes)
+// and of a text flow (the direction its markup defaults give); 0, or -255
+// when the style or the text flow is missing.
 int eng_doc_style_direction(ZkEngineContext* ctx, DocumentRecord* document, uint8_t* flags, uint8_t* value);
 int eng_flow_style_direction(ZkEngineContext* ctx, ZkContentHeader* flow, uint8_t* flags, uint8_t* value);
 int eng_flow_line_ends_at(ZkEngineContext* ctx, const ZkFlowRecord* flow, int32_t a, int32_t b, int32_t offset);

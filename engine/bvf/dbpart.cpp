@@ -203,17 +203,6 @@ int32_t bvf_rotation_load(ZkEngineContext* ctx, DocumentRecord* document, const 
   return result;
 }
 
-int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out) {
-  if (!document || !out) return kGeneral;
-  *out = 0;
-  const DbDocumentState* state = document->db_state;
-  if (!state || !state->view_list) return ZK_OK;
-  ViewRecord* first = nullptr;
-  if (bvf_viewlist_first(ctx, state->view_list, &first) != ZK_OK) return kGeneral;
-  *out = first->type == 2 ? 1 : 0;
-  return ZK_OK;
-}
-
 namespace {
 
 int32_t dbpart_open(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode) {

@@ -26,16 +26,6 @@ int32_t bvf_cmd_dispatch(EngineContentObject* object, uint16_t command, void* ar
 // The page-state notification of database-backed content, in place of
 // the ordinary follow-up.
 int32_t bvf_cmd_notify(EngineContentObject* object);
-// The first layout of a database-backed document; -255 without a viewer or
-// view area.
-struct ViewGeometry;
-struct ViewSettingsRecord;
-struct EngineValueRecord;
-// 1 when the document's database part is of type 2, else 0.
-int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document);
-int32_t bvf_db_first_layout(ZkEngineContext* ctx, ViewerRecord* viewer, ViewGeometry* area,
-                            ViewSettingsRecord* style, EngineValueRecord* start);
-
 // Redraw of a database-kind section; object_variant for a record whose
 // object flag is set.
 int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int object_variant);
@@ -912,6 +902,8 @@ int32_t bvf_db_open_member(ZkEngineContext* ctx, DocumentRecord* document, const
 
 // Opens the side files (and with mode 1 "kjroot.db") of a book.
 int32_t bvf_dbpart_open(ZkEngineContext* ctx, DocumentRecord* document, int32_t mode);
+// Out 1 when the first view of the document's view list has type 2; no view
+// list: 0 with out 0; a list without views or a null argument: -255.
 int32_t bvf_db_part_is_type2(ZkEngineContext* ctx, DocumentRecord* document, int32_t* out);
 int32_t bvf_sizelist_load(ZkEngineContext* ctx, DocumentRecord* document, const char* member);
 int32_t bvf_rotation_load(ZkEngineContext* ctx, DocumentRecord* document, const char* member);

@@ -241,8 +241,7 @@ int32_t first_layout(ZkEngineContext* ctx, ViewerRecord* v, ViewGeometry* area, 
   if (failed(ctx, obj_doc_apply_style(ctx, d, style))) return ZK_ERR_GENERAL;
   if (failed(ctx, obj_flow_prepare(ctx, d, item->flow))) return ZK_ERR_GENERAL;
   if (d->kind == 1) {
-    if (!d->db_state || d->db_state->image_part != 1) return bvf_db_first_layout(ctx, v, area, style, start);
-    // An image book lays itself out over the view area.
+    // The content-database layer lays the book out over the view area.
     const ReqRect rect{1, area->values[7], area->values[8], area->values[10], area->values[11]};
     return bvf_ib_open(ctx, v, &rect, nullptr, start);
   }

@@ -83,7 +83,9 @@ int32_t cmd_view_doc_flag(ZkEngineContext*, ViewerRecord* viewer, int32_t* out) 
 int32_t cmd_view_db_part_type2(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out) {
   return view_op(viewer, [&]() -> int32_t {
     if (!out) return ZK_ERR_GENERAL;
-    *out = bvf_db_part_is_type2(ctx, viewer->document) == 1 ? 1 : 0;
+    *out = 0;
+    int32_t flag = 0;
+    if (viewer->document && bvf_db_part_is_type2(ctx, viewer->document, &flag) == ZK_OK) *out = flag;
     return ZK_OK;
   });
 }

@@ -76,6 +76,22 @@ int make_blocks(ZkEngineContext* ctx, ZkFlowRecord* f, ObjFlow* of) {
   return ZK_OK;
 }
 
+// The record takes the page object read for entry as its body.
+int attach(ZkEngineContext* ctx, const ObjPageEntry& entry, ZkFlowRecord* f, ObjFlow* of, uint8_t op) {
+  f->header.op_kind = op;
+  f->header.body = of;
+  f->book_flow = of;
+  int r = ZK_OK;
+  if (of->record_type == 784) r = make_blocks(ctx, f, of);
+  // An image-object flow's pages are the entries of its offset table.
+  if (of->record_type == 791) {
+    if (of->frames.count > UINT16_MAX) r = kBad;
+    f->img_page_count = static_cast<uint16_t>(of->frames.count);
+    f->img_page_id = entry.id;
+  }
+  return r;
+}
+
 void drop(ZkEngineContext* ctx, ZkFlowRecord* f, ObjFlow* of) {
   if (f) {
     ZkMemPool* p = pool_of(ctx);
@@ -105,16 +121,7 @@ int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t pag
   if (f) {
     eng_flow_init(f);
     f->header.owner = item;
-    f->header.op_kind = op;
-    f->header.body = of;
-    f->book_flow = of;
-    if (of->record_type == 784) r = make_blocks(ctx, f, of);
-    // An image-object flow's pages are the entries of its offset table.
-    if (of->record_type == 791) {
-      if (of->frames.count > UINT16_MAX) r = kBad;
-      f->img_page_count = static_cast<uint16_t>(of->frames.count);
-      f->img_page_id = table->entries[page].id;
-    }
+    r = attach(ctx, table->entries[page], f, of, op);
   }
   if (r != ZK_OK) {
     drop(ctx, f, of);
@@ -122,6 +129,45 @@ int obj_page_object_create(ZkEngineContext* ctx, SectionItem* item, uint32_t pag
   }
   *out = &f->header;
   return ZK_OK;
+}
+
+// A released flow of a binary book keeps its entry; its page object is read
+// again into the same record, so that those who hold it keep a valid one.
+int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
+  if (!ctx || !ctx->globals || !part) return ZK_ERR_GENERAL;
+  if (part->body) return ZK_OK;
+  DocumentRecord* d = document_of(ctx);
+  SectionItem* item = d && d->content_kind == 1 ? eng_current_item(ctx) : nullptr;
+  uint32_t page = 0;
+  if (!item || !item->page_table || !(part->kind_flags & 1) ||
+      doc_flow_entry_index(ctx, item, part, &page) != ZK_OK)
+    return ZK_OK;
+  ObjPageTable* table = item->page_table;
+  if (page >= table->count) return ZK_ERR_GENERAL;
+  auto* of = pool_array<ObjFlow>(ctx, 1);
+  if (!of) return ZK_ERR_NO_MEMORY;
+  int r = obj_read_page_object(ctx, &table->entries[page], of);
+  const uint8_t op = r == ZK_OK ? op_kind_of(of->record_type) : 0;
+  if (r == ZK_OK && op == 0) r = kBad;
+  auto* f = reinterpret_cast<ZkFlowRecord*>(part);
+  if (r == ZK_OK) r = attach(ctx, table->entries[page], f, of, op);
+  if (r != ZK_OK) {
+    ZkMemPool* p = pool_of(ctx);
+    eng_pool_free(p, f->blocks);
+    eng_pool_free(p, f->block_ends);
+    eng_pool_free(p, f->bytes);
+    f->blocks = nullptr;
+    f->block_ends = nullptr;
+    f->bytes = nullptr;
+    f->bytes_length = 0;
+    f->block_count = 0;
+    f->img_page_count = 0;
+    f->header.body = nullptr;
+    f->book_flow = nullptr;
+    obj_flow_clear(ctx, of);
+    eng_pool_free(p, of);
+  }
+  return r;
 }
 
 int obj_flow_block_load(ZkEngineContext* ctx, ZkFlowRecord* f, uint16_t k) {

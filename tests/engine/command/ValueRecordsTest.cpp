@@ -23,6 +23,7 @@ class ValueRecords : public testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_value_fakes();
+    zktest::value_fakes.ensure_scripted = true;  // the flows here have no book behind them
     zktest::reset_text_model_fakes();
     items_[0] = &item_;
     document_.items = items_;
@@ -481,8 +482,11 @@ TEST_F(ValueRecords, PointFieldsAreCopiedWhateverTheRecordType) {
 TEST_F(ValueRecords, DirectionOverrideRules) {
   ZkContentHeader media{};
   media.kind_flags = 8;
-  ZkContentHeader text{};
+  ZkFlowRecord text_flow{};
+  ZkContentHeader& text = text_flow.header;
   text.kind_flags = 1;
+  DocumentStyle style{};
+  document_.style = &style;
   ZkContentHeader image{};
   image.kind_flags = 2;
   uint16_t out = 9;
@@ -499,22 +503,36 @@ TEST_F(ValueRecords, DirectionOverrideRules) {
   hold(&text, 1, 0, 0);
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
   EXPECT_EQ(out, 1);
-  value_fakes.flow_style_flags = 0x04;
-  value_fakes.flow_style_value = 1;
-  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
-  EXPECT_EQ(out, 2);
-  value_fakes.flow_style_result = ZK_ERR_GENERAL;
-  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), ZK_ERR_GENERAL);
-  EXPECT_EQ(out, 0);
-
-  // The document style comes before the flow.
-  value_fakes.style_flags = 0x04;
-  value_fakes.style_value = 0;
+  // The flow's markup defaults: "down" (code 1) is vertical, "right" (0) not;
+  // a code without the given flag says nothing.
+  text_flow.text_defaults.flags = 1u << 3;
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
   EXPECT_EQ(out, 1);
-  value_fakes.style_value = 1;
+  text_flow.text_defaults.flags = 0x04 | (1u << 3);
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
   EXPECT_EQ(out, 2);
+  text_flow.text_defaults.flags = 0x04 | (2u << 3);
+  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
+  EXPECT_EQ(out, 1);
+  text_flow.text_defaults.flags = 0x04 | (3u << 3);
+
+  // A direction the book fixes comes before the flow; the style's bit is set
+  // for horizontal text.
+  style.book_direction = 1;
+  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
+  EXPECT_EQ(out, 2);  // not fixed: the flow's
+  style.book_fixed = 0x04;
+  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
+  EXPECT_EQ(out, 1);
+  style.book_direction = 0;
+  text_flow.text_defaults.flags = 0;
+  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
+  EXPECT_EQ(out, 2);
+  style.host_set = 0x04;  // what the host asks is no override
+  style.book_fixed = 0;
+  EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), 0);
+  EXPECT_EQ(out, 1);
+  style.book_fixed = 0x04;
 
   // A database-backed document's first part comes first of all.
   document_.kind = 1;
@@ -530,6 +548,14 @@ TEST_F(ValueRecords, DirectionOverrideRules) {
 
   view()->document = nullptr;
   EXPECT_EQ(cmd_item_direction_override(ctx(), view(), &out), ZK_ERR_GENERAL);
+
+  // Without a style or a text flow there is nothing to read.
+  uint8_t flags = 9, value = 9;
+  document_.style = nullptr;
+  EXPECT_EQ(eng_doc_style_direction(ctx(), &document_, &flags, &value), ZK_ERR_GENERAL);
+  EXPECT_EQ(eng_flow_style_direction(ctx(), &image, &flags, &value), ZK_ERR_GENERAL);
+  EXPECT_EQ(eng_flow_style_direction(ctx(), nullptr, &flags, &value), ZK_ERR_GENERAL);
+  EXPECT_EQ(flags, 9);
 }
 
 }  // namespace

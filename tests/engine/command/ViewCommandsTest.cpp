@@ -1,6 +1,7 @@
 // The viewer's notifier slot and the view commands' result convention.
 #include <gtest/gtest.h>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -99,9 +100,29 @@ TEST(ViewCommands, SmallReadsCheckTheirOutsAndTheRecord) {
   EXPECT_EQ(cmd_view_doc_flag(f.ctx(), v, &flag), 0);
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(cmd_view_doc_flag(f.ctx(), v, nullptr), ZK_ERR_GENERAL);
-  zktest::open_results["bvf_db_part_is_type2"] = 1;
+  // The image-part flag comes from the first view of the book's view list.
+  EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  ViewRecord image_view{};
+  image_view.type = 2;
+  ViewRecord* views[] = {&image_view};
+  ViewList list{};
+  list.views = views;
+  list.view_count = 1;
+  DbDocumentState state{};
+  state.view_list = &list;
+  ASSERT_EQ(v->document, d);
+  d->db_state = &state;
   EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, &flag), 0);
   EXPECT_EQ(flag, 1);
+  image_view.type = 0;
+  EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  image_view.type = 2;
+  list.view_count = 0;  // a list without views is no image book
+  EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  d->db_state = nullptr;
   EXPECT_EQ(cmd_view_db_part_type2(f.ctx(), v, nullptr), ZK_ERR_GENERAL);
   int data = 0;
   zktest::open_results["eng_item_part_command"] = -3;

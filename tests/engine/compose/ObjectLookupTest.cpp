@@ -18,6 +18,7 @@ class ObjectLookupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_value_fakes();
+    zktest::value_fakes.ensure_scripted = true;  // the flows here have no book behind them
     eng_flow_init(&flow_);
     flow_.header.kind_flags = 1;
     table_.kind = 1;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "tests/engine/objects/BookFixture.h"
 #include "tools/bookwriter/BookWriter.h"
@@ -156,6 +158,62 @@ TEST_F(BookFlowTest, InlineBlocksIndexTheFlowsText) {
       EXPECT_EQ(f_.pool()->used, baseline_);
     }
   }
+  obj_book_data_free(ctx(), doc_.get());
+}
+
+// A flow released while its entry keeps it is read again into the same
+// record; only a binary book's flows held by an entry are read so.
+TEST_F(BookFlowTest, AReleasedFlowIsReadAgainIntoItsRecord) {
+  zktest::book_files = zktools::write_sample_book();
+  ASSERT_EQ(obj_book_open(ctx(), doc_.get()), 0);
+  ZkContentHeader* h = nullptr;
+  ASSERT_EQ(obj_page_object_create(ctx(), &item_, 1, &h), 0);
+  auto* f = reinterpret_cast<ZkFlowRecord*>(h);
+  ItemEntry* kept_entries = item_.entries;
+  const int32_t kept_count = item_.entry_count;
+  std::vector<ItemEntry> entries(6, ItemEntry{doc_item_placeholder(), 0, 0, -1, 0, {}});
+  entries[1].record = h;
+  item_.entries = entries.data();
+  item_.entry_count = static_cast<int32_t>(entries.size());
+  auto text = [&]() {
+    const BlockRecord* b = f->blocks ? f->blocks[0] : nullptr;
+    return b ? std::string(reinterpret_cast<const char*>(f->bytes) + b->start, b->length) : std::string();
+  };
+
+  EXPECT_EQ(eng_part_ensure_header(ctx(), h), 0);  // loaded: nothing to do
+  void* body = h->body;
+  EXPECT_EQ(eng_flow_release(ctx(), f), 0);
+  ASSERT_EQ(h->body, nullptr);
+  doc_->content_kind = 2;  // not read page by page
+  EXPECT_EQ(eng_part_ensure_header(ctx(), h), 0);
+  EXPECT_EQ(h->body, nullptr);
+  doc_->content_kind = 1;
+  EXPECT_EQ(eng_part_ensure_header(ctx(), h), 0);
+  ASSERT_NE(h->body, nullptr);
+  EXPECT_EQ(f->book_flow, h->body);
+  EXPECT_EQ(h->op_kind, 1);
+  EXPECT_EQ(text(), "<i>Two</i>");
+  body = h->body;
+  EXPECT_EQ(eng_part_ensure_header(ctx(), h), 0);
+  EXPECT_EQ(h->body, body);
+
+  // An entry past the page table is refused and leaves nothing behind.
+  EXPECT_EQ(eng_flow_release(ctx(), f), 0);
+  entries[1].record = doc_item_placeholder();
+  entries[5].record = h;
+  const uint32_t used = f_.pool()->used;
+  EXPECT_EQ(eng_part_ensure_header(ctx(), h), ZK_ERR_GENERAL);
+  EXPECT_EQ(h->body, nullptr);
+  EXPECT_EQ(f_.pool()->used, used);
+  // A flow no entry holds, and no flow at all.
+  entries[5].record = doc_item_placeholder();
+  EXPECT_EQ(eng_part_ensure_header(ctx(), h), 0);
+  EXPECT_EQ(h->body, nullptr);
+  EXPECT_EQ(eng_part_ensure_header(ctx(), nullptr), ZK_ERR_GENERAL);
+
+  item_.entries = kept_entries;
+  item_.entry_count = kept_count;
+  eng_pool_free(f_.pool(), f);
   obj_book_data_free(ctx(), doc_.get());
 }
 

@@ -63,9 +63,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
 }
 
 int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
-int32_t bvf_db_first_layout(ZkEngineContext*, ViewerRecord*, ViewGeometry*, ViewSettingsRecord*, EngineValueRecord*) {
-  return open_fake("bvf_db_first_layout");
-}
 int32_t cmd_view_item_op_512(ZkEngineContext*, ViewerRecord*, void*) { return open_fake("cmd_view_item_op_512"); }
 int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {
   *a = 11;
@@ -73,7 +70,6 @@ int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) 
   return open_fake("obj_type_op_pair");
 }
 int eng_item_part_command(ZkEngineContext*, SectionItem*, uint16_t, void*) { return open_fake("eng_item_part_command"); }
-int32_t bvf_db_part_is_type2(ZkEngineContext*, DocumentRecord*) { return open_fake("bvf_db_part_is_type2"); }
 int32_t cmd_obj_activate_view(EngineContentObject*) { return open_fake("cmd_obj_activate_view"); }
 int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*) {
   return open_fake("cmd_doc_set_local_image");

@@ -18,8 +18,17 @@ void reset_value_fakes() {
 
 using zktest::value_fakes;
 
-int eng_part_ensure_header(ZkEngineContext* ctx, ZkContentHeader* part) {
+// The command and compose tests script the page-object read through a
+// link-time wrapper; it reads for real unless ensure_scripted.
+// Weak: only those binaries wrap the read.
+extern "C" int __real__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader(ZkEngineContext*,
+                                                                                       ZkContentHeader*)
+    __attribute__((weak));
+extern "C" int __wrap__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader(ZkEngineContext* ctx,
+                                                                                       ZkContentHeader* part) {
   ++value_fakes.ensures;
+  if (!value_fakes.ensure_scripted && __real__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader)
+    return __real__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHeader(ctx, part);
   if (value_fakes.stop_in_ensure && ctx->globals->viewer) {
     ctx->globals->viewer->abort_flag = 1;
     ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;
@@ -58,18 +67,3 @@ extern "C" int __wrap__Z16obj_progress_getP15ZkEngineContextP14DocumentRecordP14
   out->percent = value_fakes.percent;
   return ZK_OK;
 }
-
-int eng_doc_style_direction(ZkEngineContext*, DocumentRecord*, uint8_t* flags, uint8_t* value) {
-  if (value_fakes.style_result != 0) return value_fakes.style_result;
-  *flags = value_fakes.style_flags;
-  *value = value_fakes.style_value;
-  return ZK_OK;
-}
-
-int eng_flow_style_direction(ZkEngineContext*, ZkContentHeader*, uint8_t* flags, uint8_t* value) {
-  if (value_fakes.flow_style_result != 0) return value_fakes.flow_style_result;
-  *flags = value_fakes.flow_style_flags;
-  *value = value_fakes.flow_style_value;
-  return ZK_OK;
-}
-

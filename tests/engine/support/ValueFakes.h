@@ -19,6 +19,9 @@ struct ValueFakes {
   bool lookup_scripted = false;
   int lookup_result = 0;
   int lookups = 0;
+  // Where the page-object read is wrapped (command, compose): scripted by
+  // ensure_result and stop_in_ensure, a body given on success.
+  bool ensure_scripted = false;
   int ensure_result = 0;
   int ensures = 0;
   bool stop_in_ensure = false;                 // the abort poll stops the read
@@ -28,10 +31,6 @@ struct ValueFakes {
   uint16_t percent = 0;
   std::vector<PlaceRecord> places;  // what progress was asked for
   bool real_progress = false;       // the real query answers (a real book)
-  int style_result = 0;
-  uint8_t style_flags = 0, style_value = 0;
-  int flow_style_result = 0;
-  uint8_t flow_style_flags = 0, flow_style_value = 0;
   int parts_result = 0;
   uint32_t has_parts = 0;
   uint16_t part_direction = 0;
