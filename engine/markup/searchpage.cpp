@@ -1,5 +1,6 @@
 // Search pages: the page record and its key-input regions, their life, the
 // key's classification and the small queries the page steps and draws use.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/compose/zkcompose.h"
@@ -177,6 +178,20 @@ int doc_search_set_first(SearchPage* page, int32_t first) {
 int doc_search_get_total(const SearchPage* page, int32_t* out) {
   if (!page || !out) return ZK_ERR_ARGUMENT;
   *out = page->total;
+  return ZK_OK;
+}
+
+int doc_search_page_layout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent,
+                           uint32_t, int32_t bound, int32_t* first_line, int32_t* line_count, int32_t* offset) {
+  if (!ctx || !page || !first_line || !line_count || !offset) return ZK_ERR_ARGUMENT;
+  if (inline_extent < 0 || block_extent < 0 || bound < 0) return ZK_ERR_GENERAL;
+  const ZkPtrArray& lines = doc_search_is_active(page) ? page->results : page->candidates;
+  const int64_t count = std::min<int64_t>(int64_t{lines.count}, bound);
+  // A mark past the lines held (or none) starts the page at its top.
+  const int64_t first = page->entry_mark_a;
+  *first_line = first >= 0 && first < count ? int32_t(first) : 0;
+  *line_count = int32_t(count);
+  *offset = page->scroll > 0 ? page->scroll : 0;
   return ZK_OK;
 }
 

@@ -619,6 +619,13 @@ bool doc_search_at_end(const SearchPage* page);
 int doc_search_get_first(const SearchPage* page, int32_t* out);
 int doc_search_set_first(SearchPage* page, int32_t first);
 int doc_search_get_total(const SearchPage* page, int32_t* out);
+// The key page for a page of the given extents: its first line (0 when
+// none is marked), the lines it holds (result lines with a key, else the
+// candidates) and the candidate list's scroll offset. The page is one fixed
+// page, so the extents, direction and bound only have to be sane.
+int doc_search_page_layout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent,
+                           uint32_t direction, int32_t bound, int32_t* first_line, int32_t* line_count,
+                           int32_t* offset);
 // The search type of a typed key: 5 for a leading tilde, 3 or 4 for a
 // later question mark or tilde (the first one wins), else `type`.
 int32_t doc_search_key_type(const uint16_t* key, int32_t type);

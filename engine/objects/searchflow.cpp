@@ -189,6 +189,49 @@ int obj_search_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord
   return obj_flow_make_current(ctx, flow, document, direction) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
+namespace {
+
+// Lays the key page out for the item's view and draws it; the page rests
+// after it is drawn.
+int show_key_page(ZkEngineContext* ctx, SectionItem* item, SearchPage* p, uint32_t direction) {
+  int32_t line = 0, count = 0, offset = 0;
+  if (doc_search_page_layout(ctx, p, item->area[2], page_extent(item), direction, 0x7FFFFFFF, &line, &count,
+                             &offset) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  p->stepping = kStepAtRest;
+  item->paging_mode = 1;
+  // The drawer takes its rows from the page's own marks.
+  if (obj_render_page_from(ctx, nullptr, item, line, offset, item->area[2], page_extent(item), 0,
+                           int32_t(direction), 0, 0) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  p->stepping = kStepAtRest;
+  return ZK_OK;
+}
+
+}  // namespace
+
+int obj_search_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, int32_t,
+                        int32_t mode) {
+  if (!ctx || !flow || !document) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  SearchPage* p = as_search(flow);
+  if (!item || !p) return ZK_ERR_GENERAL;
+  // Every place of the page lies at its start: the page itself is shown.
+  if (switch_flow(ctx, document, item, flow, uint32_t(mode)) != ZK_OK) return ZK_ERR_GENERAL;
+  return show_key_page(ctx, item, p, uint32_t(mode));
+}
+
+int obj_search_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction) {
+  if (!ctx || !flow || !document) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  SearchPage* p = as_search(flow);
+  if (!item || !p || item->flow != flow) return ZK_ERR_GENERAL;
+  return show_key_page(ctx, item, p, direction);
+}
+
+// The page keeps nothing of its own across a resource level reset.
+int obj_search_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) { return ZK_OK; }
+
 int obj_search_free(ZkEngineContext* ctx, ZkContentHeader* flow) {
   SearchPage* p = as_search(flow);
   if (!ctx || !p) return ZK_ERR_GENERAL;

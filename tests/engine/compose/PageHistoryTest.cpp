@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/compose/zkcompose.h"
@@ -12,6 +13,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/DocumentWraps.h"
 #include "tests/engine/support/FlowOpFakes.h"
 
 namespace {
@@ -189,9 +191,15 @@ TEST_F(PageHistoryTest, BackToASearchPagePassesOtherFlowsBy) {
     ASSERT_EQ(lay_history_push(f_.ctx(), &doc_), 0);
   }
   int32_t reached = 0;
-  ASSERT_EQ(lay_history_back_to_search(f_.ctx(), &doc_, &reached), 0);
+  // This item has no view to draw the page in.
+  zktest::search_enter_at_scripted = true;
+  const int rc = lay_history_back_to_search(f_.ctx(), &doc_, &reached);
+  zktest::search_enter_at_scripted = false;
+  ASSERT_EQ(rc, 0);
   EXPECT_EQ(reached, 1);
   EXPECT_EQ(item_->flow, search_);
+  const auto& entered = zktest::document_calls;
+  EXPECT_EQ(std::count(entered.begin(), entered.end(), "search-enter-at"), 1);
   EXPECT_EQ(item_->view.pending, 7u);
   // The text flow was left once and the search page entered (its entry's
   // page identifier taken); the text entries were passed by.

@@ -76,6 +76,39 @@ TEST_F(SearchPageTest, FreeingGivesBackRegionsRowsAndKeys) {
   EXPECT_EQ(doc_search_page_free(ctx(), nullptr), ZK_ERR_GENERAL);
 }
 
+// The key page's lines are the results with a key, else the candidates; a
+// first-line mark outside them starts at the top and the bound caps them.
+TEST_F(SearchPageTest, TheKeyPageStartsOnItsMarkedLineWithinItsLines) {
+  SearchPage* p = make();
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(eng_array_append(ctx(), &p->candidates, line()), 0);
+  ASSERT_EQ(eng_array_append(ctx(), &p->results, line()), 0);
+  p->scroll = 12;
+  const struct {
+    const char16_t* key;
+    int32_t mark;
+    int32_t bound;
+    int32_t first, count;
+  } cases[] = {
+      {nullptr, 2, 0x7FFFFFFF, 2, 4}, {nullptr, -1, 0x7FFFFFFF, 0, 4}, {nullptr, 4, 0x7FFFFFFF, 0, 4},
+      {nullptr, 2, 2, 0, 2},          {u"a", 0, 0x7FFFFFFF, 0, 1},      {u"a", 3, 0x7FFFFFFF, 0, 1},
+  };
+  for (const auto& c : cases) {
+    if (p->key) eng_pool_free(f_.pool(), p->key);
+    p->key = c.key ? key(c.key) : nullptr;
+    p->entry_mark_a = c.mark;
+    int32_t first = -9, count = -9, offset = -9;
+    ASSERT_EQ(doc_search_page_layout(ctx(), p, 60, 40, 0, c.bound, &first, &count, &offset), 0);
+    EXPECT_EQ(first, c.first) << c.mark << " " << c.bound;
+    EXPECT_EQ(count, c.count) << c.mark << " " << c.bound;
+    EXPECT_EQ(offset, 12);
+  }
+  int32_t v = 0;
+  EXPECT_EQ(doc_search_page_layout(ctx(), p, -1, 40, 0, 1, &v, &v, &v), ZK_ERR_GENERAL);
+  EXPECT_EQ(doc_search_page_layout(ctx(), p, 60, 40, 0, 1, &v, nullptr, &v), ZK_ERR_ARGUMENT);
+  EXPECT_EQ(doc_search_page_free(ctx(), p), 0);
+  EXPECT_EQ(f_.pool()->used, used_);
+}
+
 TEST_F(SearchPageTest, NoRecordWhenThePoolIsExhausted) {
   zktest::PoolFill full(f_.pool());
   EXPECT_EQ(doc_search_page_new(ctx()), nullptr);

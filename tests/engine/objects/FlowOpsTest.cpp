@@ -180,7 +180,7 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
   };
   const Op ops[] = {
       {"resource_reset", [&] { return flow_op_resource_reset(c, f, it, &request); }, "obj_text_resource_reset",
-       "obj_search_resource_reset", "obj_imgflow_resource_reset", 0},
+       "", "obj_imgflow_resource_reset", 0},
       {"pre_forward", [&] { return flow_op_pre_forward(c, f, d, 0x1F0F7B, &i32); }, "obj_text_pre_forward",
        nullptr, "obj_imgflow_pre_forward", ZK_ERR_ARGUMENT},
       {"pre_backward", [&] { return flow_op_pre_backward(c, f, d, 1, &i32); }, "obj_text_pre_backward",
@@ -222,7 +222,7 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
        "obj_imgflow_enter", ZK_ERR_ARGUMENT},
       {"apply_direction", [&] { return flow_op_apply_direction(c, f, d); }, "obj_text_apply_direction",
        "obj_flow_activate_fixed", "obj_flow_activate_fixed", 0},
-      {"recompose", [&] { return flow_op_recompose(c, f, d, 0); }, "obj_text_recompose", "obj_search_recompose",
+      {"recompose", [&] { return flow_op_recompose(c, f, d, 0); }, "obj_text_recompose", nullptr,
        "obj_imgflow_recompose", ZK_ERR_GENERAL},
       {"start_position", [&] { return flow_op_start_position(c, d, &position); }, nullptr,
        nullptr, nullptr, ZK_ERR_ARGUMENT},
@@ -235,7 +235,7 @@ TEST_F(FlowOps, EveryTableReachesItsHandlerPerKind) {
       {"unload", [&] { return flow_op_unload(c, f, it); }, "obj_text_unload", "", "obj_imgflow_unload", 0},
       {"preload", [&] { return flow_op_preload(c, f, it, &request); }, "obj_textflow_preload",
        nullptr, "obj_imgflow_preload", ZK_ERR_GENERAL},
-      {"enter_at", [&] { return flow_op_enter_at(c, f, d, 1, 2); }, "obj_text_enter_at", "obj_search_enter_at",
+      {"enter_at", [&] { return flow_op_enter_at(c, f, d, 1, 2); }, "obj_text_enter_at", nullptr,
        "obj_imgflow_enter_at", ZK_ERR_ARGUMENT},
       {"extract_text", [&] { return flow_op_extract_text(c, f, d, sizeof text, text); }, "obj_text_extract", "",
        "", 0},
@@ -289,9 +289,10 @@ TEST_F(FlowOps, NewTextFlowsTakePartAsKindOne) {
 }
 
 TEST_F(FlowOps, HandlerResultsPassThrough) {
-  zktest::flow_fakes.results["obj_search_recompose"] = ZK_ERR_ABORTED;
-  flow_.op_kind = 2;
+  zktest::flow_fakes.results["obj_imgflow_recompose"] = ZK_ERR_ABORTED;
+  flow_.op_kind = 8;
   EXPECT_EQ(flow_op_recompose(ctx(), &flow_, &doc_, 0), ZK_ERR_ABORTED);
+  flow_.op_kind = 2;
   // A search page keeps the caller's unit number untouched when it has no
   // extraction, and its buffer too.
   uint16_t text[2] = {0x41, 0x42};

@@ -493,6 +493,44 @@ TEST_F(SearchPageDraw, PreloadLoadsTheRowsOnShow) {
   EXPECT_EQ(obj_search_preload(ctx(), &flow_.header, &item_, nullptr), ZK_ERR_GENERAL);
 }
 
+// Entering at any place and recomposing both show the whole page; the
+// stepping state rests afterwards.
+TEST_F(SearchPageDraw, EnteringAtAPlaceLeavesTheTextFlowAndShowsThePage) {
+  page_->title = row(nullptr);
+  for (int i = 0; i < 3; ++i) row(&page_->candidates);
+  page_->stepping = 8;
+  item_.flow = &flow_.header;
+  zktest::reset_flow_fakes();
+  zktest::draw_host_record();
+  ASSERT_EQ(obj_search_enter_at(ctx(), &page_->header, &doc_, 1234, int32_t(doc_.writing_mode)), 0);
+  EXPECT_EQ(item_.flow, &page_->header);
+  EXPECT_EQ(zktest::flow_fakes.calls.front(), "obj_text_leave");
+  EXPECT_EQ(page_->stepping, 255);
+  ASSERT_FALSE(zktest::draw_host.log.empty());
+  EXPECT_EQ(zktest::draw_host.log.front(), "fill 0,0 60x40 #ffff");
+
+  // Recomposing draws it again in place.
+  zktest::draw_host_record();
+  page_->stepping = 0;
+  ASSERT_EQ(obj_search_recompose(ctx(), &page_->header, &doc_, doc_.writing_mode), 0);
+  EXPECT_EQ(page_->stepping, 255);
+  EXPECT_FALSE(zktest::draw_host.log.empty());
+}
+
+TEST_F(SearchPageDraw, EnteringAtAndRecomposingRefuseWhatIsNoCurrentSearchPage) {
+  EXPECT_EQ(obj_search_enter_at(ctx(), &flow_.header, &doc_, 0, 0), ZK_ERR_GENERAL);
+  EXPECT_EQ(obj_search_enter_at(ctx(), nullptr, &doc_, 0, 0), ZK_ERR_ARGUMENT);
+  EXPECT_EQ(obj_search_recompose(ctx(), &flow_.header, &doc_, 0), ZK_ERR_GENERAL);
+  // A page that is not the item's current flow is not recomposed.
+  item_.flow = &flow_.header;
+  zktest::draw_host_record();
+  EXPECT_EQ(obj_search_recompose(ctx(), &page_->header, &doc_, 0), ZK_ERR_GENERAL);
+  EXPECT_TRUE(zktest::draw_host.log.empty());
+  item_.flow = page_;
+  // The page keeps nothing of its own across a resource reset.
+  EXPECT_EQ(obj_search_resource_reset(ctx(), &page_->header, &item_, nullptr), 0);
+}
+
 TEST_F(PageDraw, LinePositionsAndClipping) {
   // Extent 0 leaves the position; a box edge line moves it without a call;
   // a body before the clip is skipped unless it carries a floated object.

@@ -10,6 +10,9 @@ namespace zktest {
 
 extern std::string fail_step;
 extern std::vector<std::string> document_calls;
+// Set: entering a search page at a place only records "search-enter-at"
+// and answers 0 (the page is not drawn).
+extern bool search_enter_at_scripted;
 
 void reset_document_fakes();
 

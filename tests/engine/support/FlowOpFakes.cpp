@@ -22,14 +22,3 @@ int flow_op_called(const char* name) {
 }
 
 }  // namespace zktest
-
-int obj_search_resource_reset(ZkEngineContext*, ZkContentHeader*, SectionItem*, DrawRequest*) {
-  return zktest::flow_op_called("obj_search_resource_reset");
-}
-int obj_search_recompose(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint32_t) {
-  return zktest::flow_op_called("obj_search_recompose");
-}
-int obj_search_enter_at(ZkEngineContext*, ZkContentHeader*, DocumentRecord*, int32_t, int32_t) {
-  return zktest::flow_op_called("obj_search_enter_at");
-}
-

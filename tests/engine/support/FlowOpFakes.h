@@ -1,5 +1,6 @@
-// Stand-ins for the flow kinds' operation handlers that later work builds:
-// each records its name and answers the result set for it (0 by default).
+// The call log of scripted flow handlers (the link wraps and the walk's
+// text-flow stand-ins): each records its name and answers the result set
+// for it (0 by default).
 #pragma once
 
 #include <cstdint>
