@@ -114,6 +114,8 @@ struct ContentObjectRecord {
   struct TextBlockHolder* panel;
   // Object mode: the object-flags word (0 at creation; no command sets it).
   uint16_t object_flags;
+  // 1 while the view is started (commands 20 and 21).
+  int32_t active;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
