@@ -114,6 +114,8 @@ struct ContentObjectRecord {
   struct TextBlockHolder* panel;
   // Object mode: the object-flags word (0 at creation; no command sets it).
   uint16_t object_flags;
+  // 1 while the view is started (commands 20 and 21).
+  int32_t active;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -2396,7 +2398,19 @@ uint32_t cmd_hit_kind_of(const ZkEngineContext* ctx, int32_t node_type);
 // ------------------------------------------------------ node hit classifier
 struct ContentNode;
 struct TextRunNode;
-// The link classes of an object's actions (only a key's entries unless all).
+// An object's actions as the link classifier reads them: one action list
+// per key (the node or area the actions belong to).
+struct LinkObjectEntry {
+  const void* key;
+  LinkActionList actions;
+};
+struct LinkObject {
+  uint32_t count;
+  const LinkObjectEntry* entries;
+};
+// The link classes of an object's actions (only a key's entries unless all;
+// a null key with all 0 matches nothing). A null object has no actions:
+// mask 0. -255 in both result words for a null mask.
 int32_t cmd_link_classify_object(ZkEngineContext* ctx, ViewerRecord* viewer, void* object, const void* key,
                                  int32_t* mask, int32_t all);
 // Whether a run and a node's last position lie in one marked range (out 1).

@@ -16,6 +16,7 @@ class HitClassify : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::hit_fakes = zktest::HitClassFakes{};
+    zktest::hit_fakes.scripted_nodes = true;
     cmd_hit_kinds_fill(&globals);
     ctx.globals = &globals;
     viewer.type = 2;
@@ -27,6 +28,7 @@ class HitClassify : public ::testing::Test {
     result = HitResult{};
     result.kind = 77, result.index = 5, result.target = &result;
   }
+  void TearDown() override { zktest::hit_fakes = zktest::HitClassFakes{}; }
   int32_t classify(ContentNode* node, int32_t index, int16_t x = 0) {
     const int16_t point[2] = {x, 0};
     return cmd_view_classify_hit(&ctx, &viewer, node, index, nullptr, &result, point);
@@ -215,6 +217,46 @@ TEST_F(HitClassify, MarkersDecideTheGapBetweenGlyphs) {
   ASSERT_EQ(classify(&run.node.base, 2, 29), 0);
   EXPECT_EQ(result.kind, 0x1);
   EXPECT_EQ(zktest::hit_fakes.marker_calls, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// An object's link classes: a key picks only its own entries, the all flag
+// takes every entry, an object without actions has none.
+TEST(LinkClassifyObject, KeyPicksItsEntriesAndAllTakesEvery) {
+  zktest::hit_fakes = zktest::HitClassFakes{};  // the real classifier
+  const char tel[] = "tel:0123";
+  const char page[] = "index.html";
+  LinkAction jump{};
+  jump.kind = 14;
+  LinkAction dial{};
+  dial.kind = 15, dial.uri = tel, dial.uri_length = sizeof tel - 1;
+  LinkAction web{};
+  web.kind = 15, web.uri = page, web.uri_length = sizeof page - 1;
+  const LinkAction first[] = {jump, dial};
+  const LinkAction second[] = {web};
+  int key_a = 0, key_b = 0, key_c = 0;
+  const LinkObjectEntry entries[] = {{&key_a, {2, first}}, {&key_b, {1, second}}, {&key_c, {0, nullptr}}};
+  LinkObject object{3, entries};
+  ViewerRecord viewer{};
+  const struct {
+    const void* key;
+    int32_t all;
+    int32_t mask;
+  } rows[] = {{&key_a, 0, kLinkKind14 | kLinkTel}, {&key_b, 0, kLinkWeb}, {&key_c, 0, 0},
+              {nullptr, 0, 0},                     {nullptr, 1, kLinkKind14 | kLinkTel | kLinkWeb}};
+  for (const auto& row : rows) {
+    int32_t mask = -1;
+    EXPECT_EQ(cmd_link_classify_object(nullptr, &viewer, &object, row.key, &mask, row.all), 0);
+    EXPECT_EQ(mask, row.mask);
+  }
+  int32_t mask = -1;
+  EXPECT_EQ(cmd_link_classify_object(nullptr, &viewer, nullptr, &key_a, &mask, 1), 0);
+  EXPECT_EQ(mask, 0);
+  EXPECT_EQ(cmd_link_classify_object(nullptr, &viewer, &object, &key_a, nullptr, 0), -255);
+  EXPECT_EQ(viewer.last_result, -255);
 }
 
 }  // namespace

@@ -616,6 +616,46 @@ TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
   zktest::hit_fakes = zktest::HitClassFakes{};
 }
 
+// The hit classifier's node queries on a composed page: displayed runs have
+// an origin from their own line, a node the page does not show has none;
+// only an inline group with children takes a group hit.
+TEST_F(NotesRoad, DisplayedNodesHaveALayoutOriginAndGroupsTakeGroupHits) {
+  visit(1, [&](const Send&) {
+    auto* a = const_cast<ContentNode*>(node_at(pos(1, 3)));
+    auto* b = const_cast<ContentNode*>(node_at(pos(2, 3)));
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a, b);
+    int16_t oa[2] = {-1, -1}, ob[2] = {-1, -1};
+    ASSERT_EQ(doc_node_layout_origin(ctx_, document(), a, oa), 0);
+    ASSERT_EQ(doc_node_layout_origin(ctx_, document(), b, ob), 0);
+    EXPECT_EQ(oa[0], int32_t{item()->area[0]} + a->inline_offset + a->extra);
+    EXPECT_NE(oa[1], ob[1]);  // two lines
+    CharNode stray{};
+    stray.base.kind = 2;
+    int16_t none[2] = {9, 9};
+    EXPECT_EQ(doc_node_layout_origin(ctx_, document(), &stray.base, none), -255);
+    EXPECT_EQ(doc_node_layout_origin(ctx_, document(), nullptr, none), -252);
+
+    int32_t out = 7;
+    EXPECT_EQ(doc_group_node_check(ctx_, viewer(), a, &out), 0);
+    EXPECT_EQ(out, 0);
+    GroupNode group{};
+    group.base.kind = 7;
+    void* children[1] = {&stray};
+    group.children.items = children;
+    group.children.capacity = 1;
+    EXPECT_EQ(doc_group_node_check(ctx_, viewer(), &group.base, &out), 0);
+    EXPECT_EQ(out, 0);  // nothing in it
+    group.children.count = 1;
+    EXPECT_EQ(doc_group_node_check(ctx_, viewer(), &group.base, &out), 0);
+    EXPECT_EQ(out, 1);
+    group.base.kind = 8;
+    EXPECT_EQ(doc_group_node_check(ctx_, viewer(), &group.base, &out), 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(doc_group_node_check(ctx_, viewer(), &group.base, nullptr), -252);
+  });
+}
+
 }  // namespace
 
 namespace {

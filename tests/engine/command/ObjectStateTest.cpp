@@ -189,24 +189,32 @@ TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
   EXPECT_EQ(busy, 0);
 }
 
-// 20 and 21 start and stop the view; 22 answers 1 only for an active flag
-// of exactly 1 and passes the operation's result on.
-TEST_F(ObjectState, ActivationReachesTheViewAndReportsOnlyOne) {
-  EXPECT_EQ(send(20), 0);
-  EXPECT_EQ(send(21), 0);
-  ASSERT_EQ(zktest::impl_calls.size(), 1u);
-  EXPECT_EQ(zktest::impl_calls[0].name, "cmd_obj_deactivate_view");
+// 21 stops the view; 22 answers 1 only for an active flag of exactly 1 and
+// only while a call is served.
+TEST_F(ObjectState, ActivityIsReportedOnlyWhileServedAndOnlyForOne) {
   EXPECT_EQ(send(22, nullptr), -1);
+  EngineGlobalState* root = cmd_global_state();
+  ASSERT_NE(root, nullptr);
+  void* const served = root->served_object;
+  root->served_object = nullptr;
+  record_.active = 1;
+  int32_t out = 7;
+  EXPECT_EQ(send(22, &out), 0);
+  EXPECT_EQ(out, 0);  // no call is served
+
+  root->served_object = f_.object();
   for (int32_t active : {0, 1, 2, -1}) {
-    zktest::object_active = active;
-    int32_t out = 7;
+    record_.active = active;
+    out = 7;
     EXPECT_EQ(send(22, &out), 0) << active;
     EXPECT_EQ(out, active == 1 ? 1 : 0) << active;
   }
-  zktest::impl_result = -3;
-  int32_t out = 7;
-  EXPECT_EQ(send(22, &out), -3);
-  zktest::impl_result = 0;
+  record_.active = 1;
+  EXPECT_EQ(send(21), 0);
+  EXPECT_EQ(record_.active, 0);
+  EXPECT_EQ(send(22, &out), 0);
+  EXPECT_EQ(out, 0);
+  root->served_object = served;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct HitClassFakes {
   bool real_markers = false;    // the marker tests are the real ones (command tests)
   int32_t marker_calls = 0;
   void* link_key = nullptr;     // the key the link classifier was handed
+  bool scripted_nodes = false;  // group test, origin and link classes answer as scripted
 };
 extern HitClassFakes hit_fakes;
 

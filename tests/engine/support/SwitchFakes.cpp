@@ -11,7 +11,6 @@ namespace zktest {
 
 std::vector<ImplCall> impl_calls;
 int32_t impl_result = 0;
-int32_t object_active = 0;
 int32_t view_flags_result = 0;
 uint32_t view_flags = 0;
 FollowReads follow_reads;
@@ -39,7 +38,6 @@ ListViewRecord* jump_list_of(EngineContentObject* object) {
 void reset_switch_fakes() {
   impl_calls.clear();
   impl_result = 0;
-  object_active = 0;
   view_flags_result = 0;
   view_flags = 0;
   follow_reads = FollowReads{};
@@ -136,7 +134,5 @@ int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
 // dispatch.
 // clang-format off
 int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
-int32_t cmd_obj_deactivate_view(EngObj* object) { return zktest::impl_call("cmd_obj_deactivate_view", object, {}); }
-int32_t cmd_obj_is_active(EngObj* object, int32_t* out) { *out = zktest::object_active; return zktest::impl_call("cmd_obj_is_active", object, {}); }
 int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* e) { return zktest::impl_call("cmd_list_entry_get", object, {zktest::as_word(e)}); }
 // clang-format on

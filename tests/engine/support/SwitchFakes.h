@@ -32,8 +32,6 @@ uintptr_t as_word(T value) {
     return static_cast<uintptr_t>(value);
 }
 int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values);
-// What the view's active-flag stand-in reports.
-extern int32_t object_active;
 void reset_switch_fakes();
 
 // Whether the control entry's kind switch is the real one (else the
