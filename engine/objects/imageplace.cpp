@@ -61,6 +61,9 @@ int obj_draw_image(ZkEngineContext* ctx, BlendBuffer* image, const ZkRect16* cli
   if (image->key == -1) return ZK_OK;  // still decoding: drawn when it is done
   SectionItem* item = eng_current_item(ctx);
   if (!item) return ZK_ERR_GENERAL;
+  // An empty area shows nothing (the device mapping makes any rectangle at
+  // least one pixel).
+  if (item->area[2] <= 0 || item->area[3] <= 0) return ZK_OK;
   ZkPoint16 atl{}, abr{};
   if (eng_rect_to_device(ctx, objdraw::pack(item->area[0], item->area[1]), std::max<int32_t>(item->area[2], 0),
                          std::max<int32_t>(item->area[3], 0), &atl, &abr) != ZK_OK)

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/command/zkcommand.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
 #include "tests/engine/compose/PlainBookFixture.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/DecodeHost.h"
+#include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/LayerFakes.h"
 #include "tools/bookwriter/BookWriter.h"
 #include "tools/bookwriter/ServedBook.h"
@@ -311,8 +314,8 @@ namespace {
 
 // The written book paged forward and back through the object layer's page
 // commands, its transitions run on manual ticks. The book's images are not
-// decoded here (no host decoder): the still pages wait for their pictures,
-// and the frames are not compared.
+// decoded here (no host decoder): the still pages wait for their pictures.
+// ImageBookFrames below decodes them and compares the frames.
 class ImageBookPaging : public ImageBook {
  protected:
   void SetUp() override {
@@ -325,6 +328,11 @@ class ImageBookPaging : public ImageBook {
     doc_->writing_mode = 1;
     doc_->user_value = &handle_;
     doc_->tick_period = 50;
+    // The book's open lays the page over the whole view; drawing clips to
+    // that area.
+    ASSERT_EQ(obj_flow_prepare(f_.ctx(), doc_.get(), nullptr), 0);
+    ASSERT_EQ(item_->area[2], zktools::kImagePageWidth);
+    ASSERT_EQ(item_->area[3], zktools::kImagePageHeight);
     cmd_timers_reset(f_.ctx());
   }
   void TearDown() override {
@@ -382,6 +390,129 @@ TEST_F(ImageBookPaging, ForwardAndBackThroughThePageCommands) {
   ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 0), 0);
   EXPECT_EQ(item_->img_page, 0);
   EXPECT_EQ(item_->img_layer, 1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kSession = 0x5e55;
+
+// The same paging with the pictures decoded and drawn into a bitmap page
+// of the picture's size: each frame's checksum, and the colours of page k's
+// two halves as the probes find them.
+class ImageBookFrames : public ImageBookPaging {
+ protected:
+  void SetUp() override {
+    ImageBookPaging::SetUp();
+    item_->image_header = &header_;
+    doc_->decode_session = kSession;
+    ASSERT_EQ(eng_decode_queue_init(&item_->decode_queue), 0);
+    f_.register_session(kSession);
+    zktest::draw_host_bitmap(kW, kH, 0);
+  }
+  void TearDown() override {
+    zktest::draw_host_inert();
+    ImageBookPaging::TearDown();
+    eng_decode_queue_release(f_.ctx(), &item_->decode_queue);
+    item_->image_header = nullptr;
+  }
+  static constexpr int32_t kW = zktools::kImagePageWidth, kH = zktools::kImagePageHeight;
+  // Page k's left and right colours in 5-6-5.
+  std::pair<uint16_t, uint16_t> halves(int32_t k) {
+    const zktools::BookBytes& png = zktools::served_book["p" + std::to_string(k) + ".png"];
+    zktest::DecodedImage image;
+    EXPECT_TRUE(zktest::decode_fitted(png.data(), png.size(), kW, kH, &image));
+    auto at = [&](int x) {
+      const uint8_t* p = &image.rgba[size_t(x) * 4];
+      return zktest::rgb565(p[0], p[1], p[2]);
+    };
+    return {at(0), at(kW / 2)};
+  }
+  uint16_t pixel(int32_t x, int32_t y) { return zktest::draw_host.pixels[size_t(y) * kW + size_t(x)]; }
+  // Runs the decodes the last command asked for, then ticks the running
+  // transition to its end; the checksum after every tick.
+  std::vector<uint32_t> frames() {
+    std::vector<uint32_t> out;
+    zktest::run_jobs();
+    for (int ticks = 0; ticks < 100 && (item_->anim_kind & OBJ_ANIM_TRANSITION); ++ticks) {
+      EXPECT_EQ(obj_anim_transition_step(f_.ctx(), doc_.get()), 0);
+      zktest::run_jobs();
+      out.push_back(zktest::draw_host_checksum());
+    }
+    EXPECT_EQ(item_->anim_kind & OBJ_ANIM_TRANSITION, 0);
+    return out;
+  }
+
+  // The still page as the host's redraw draws it, on a cleared page.
+  uint32_t still() {
+    zktest::run_jobs();
+    zktest::draw_host_bitmap(kW, kH, 0);
+    DrawRequest request{};
+    EXPECT_EQ(obj_imgflow_default_request(f_.ctx(), item_, &request, 0, 0), 0);
+    EXPECT_EQ(obj_imgflow_draw(f_.ctx(), static_cast<ZkContentHeader*>(item_->flow), item_, &request), 0);
+    return zktest::draw_host_checksum();
+  }
+
+  SectionImageHeader header_{};
+  zktest::DecodingHost decoding_;
+};
+
+TEST_F(ImageBookFrames, ThePagesAndTransitionsShowThePictures) {
+  ASSERT_EQ(open_flow(), 0);
+  const auto [l0, r0] = halves(0);
+  const auto [l1, r1] = halves(1);
+  const auto [l2, r2] = halves(2);
+  auto shows = [&](uint16_t left, uint16_t right) {
+    EXPECT_EQ(pixel(0, 0), left);
+    EXPECT_EQ(pixel(kW / 2 - 1, kH - 1), left);
+    EXPECT_EQ(pixel(kW / 2, 0), right);
+    EXPECT_EQ(pixel(kW - 1, kH - 1), right);
+  };
+  const uint32_t page0 = 0x19c337c5, page1 = 0x2d1c2905, page2 = 0xe9298705;
+  // The first page fades in over black in four levels.
+  ASSERT_EQ(flow_op_enter_start(f_.ctx(), &flow_->header, doc_.get(), 0, 0), 0);
+  EXPECT_EQ(frames(), (std::vector<uint32_t>{0x13c2bdc5, 0x13c2bdc5, 0xf10a096d, 0xf10a096d, 0xf10a096d, 0x3de963ad,
+                                             0x3de963ad, 0x3de963ad, 0x2ec262c5, 0x2ec262c5, 0x2ec262c5, page0, page0}));
+  shows(l0, r0);
+  // Its second layer set adds nothing to the base picture.
+  ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(still(), page0);
+  // The second page pushes the first out to the left: half way, the first
+  // page's right half is at the left edge, the second's left half follows.
+  ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  zktest::run_jobs();
+  std::vector<uint32_t> push;
+  for (int tick = 0; tick < 100 && (item_->anim_kind & OBJ_ANIM_TRANSITION); ++tick) {
+    EXPECT_EQ(obj_anim_transition_step(f_.ctx(), doc_.get()), 0);
+    zktest::run_jobs();
+    push.push_back(zktest::draw_host_checksum());
+    if (tick == 6) {
+      EXPECT_EQ(pixel(0, 0), r0);
+      EXPECT_EQ(pixel(30, kH - 1), r0);
+      EXPECT_EQ(pixel(60, 0), l1);
+      EXPECT_EQ(pixel(kW - 1, kH - 1), r1);
+    }
+  }
+  EXPECT_EQ(push, (std::vector<uint32_t>{0x134288c5, 0x982115c5, 0x194cc1c5, 0x179c42c5, 0xd2d681c5, 0x321c2305,
+                                         0xa42e0c05, 0xe555ab05, 0x5f02b845, 0xaa04db45, 0x22108245, page1, page1}));
+  shows(l1, r1);
+  // The third page comes in random blocks.
+  ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(frames(), (std::vector<uint32_t>{0x1d7d5305, 0x49561145, 0x1cd94845, 0xce61fb05, 0xa25a2ec5, 0xb6799405,
+                                             0xb6799405, 0x3bbb2785, 0x3bbb2785, 0x6b2805c5, 0x6b2805c5, page2, page2}));
+  shows(l2, r2);
+  EXPECT_EQ(still(), page2);
+  // Back, without transitions: the pictures are decoded, so each page shows
+  // at once, as it ended its own transition.
+  ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(item_->img_pending_show, 0);
+  EXPECT_EQ(still(), page1);
+  shows(l1, r1);
+  ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 0), 0);
+  EXPECT_EQ(item_->img_layer, 1);
+  EXPECT_EQ(still(), page0);
+  shows(l0, r0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "tests/engine/objects/RunFixture.h"
@@ -37,6 +38,20 @@ TEST_F(ImagePlace, DecodingDrawsNothingAndMissingPixelsFail) {
   image_.key = 0;
   image_.pixels = nullptr;
   EXPECT_EQ(place(0, 0), -255);
+}
+
+TEST_F(ImagePlace, AnEmptyAreaShowsNothing) {
+  const int16_t saved[2] = {item_.area[2], item_.area[3]};
+  for (const auto& size : {std::pair<int16_t, int16_t>{0, 0}, {100, 0}, {0, 80}, {-3, 80}}) {
+    item_.area[2] = size.first;
+    item_.area[3] = size.second;
+    EXPECT_EQ(place(0, 0), 0);
+  }
+  EXPECT_TRUE(log().empty());
+  item_.area[2] = saved[0];
+  item_.area[3] = saved[1];
+  ASSERT_EQ(place(0, 0), 0);
+  EXPECT_EQ(log(), (Log{"image 20x10 at 0,0 visible 0,0 20x10 double 0 scale 100"}));
 }
 
 TEST_F(ImagePlace, PartsOutsideTheAreaAreCutWithTheSourceOffsetMoved) {
