@@ -2905,6 +2905,11 @@ int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* entry);
 // 1 while it is active and a call is served).
 int32_t cmd_obj_deactivate_view(EngineContentObject* object);
 int32_t cmd_obj_is_active(EngineContentObject* object, int32_t* out);
+// The view's start and stop step: the document's page object runs while the
+// view is active. A view without page object, or one already in that state,
+// has nothing to do (0); -255 without viewer or document.
+int32_t cmd_view_start(ZkEngineContext* ctx, ViewerRecord* viewer);
+int32_t cmd_view_stop(ZkEngineContext* ctx, ViewerRecord* viewer);
 
 // ------------------------------------------------ layout property record (172)
 inline constexpr uint32_t kLayoutClasses = 0, kLayoutName = 1, kLayoutValueA = 2;  // block slots

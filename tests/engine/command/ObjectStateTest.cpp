@@ -217,6 +217,66 @@ TEST_F(ObjectState, ActivityIsReportedOnlyWhileServedAndOnlyForOne) {
   root->served_object = served;
 }
 
+int page_object_calls = 0;
+int32_t count_page_object_call(PageObjectFrame*, PageObject*) {
+  ++page_object_calls;
+  return 0;
+}
+
+// 20 starts the document's page object and drops the item's pending
+// resources; 21 stops it. Neither calls the host twice for one state.
+TEST_F(ObjectState, ActivatingStartsThePageObjectAndDeactivatingStopsIt) {
+  PageObject page{};
+  page.callback = count_page_object_call;
+  page.state = kPageObjectStopped;
+  page.key_first = 1;
+  page.document = &doc_;
+  doc_.page_object = &page;
+  eng_decode_queue_init(&item_.decode_queue);
+  page_object_calls = 0;
+
+  record_.active = 0;
+  EXPECT_EQ(send(20), 0);
+  EXPECT_EQ(record_.active, 1);
+  EXPECT_EQ(page.state, kPageObjectRunning);
+  EXPECT_EQ(page_object_calls, 1);
+  EXPECT_EQ(send(20), 0);  // already running
+  EXPECT_EQ(page_object_calls, 1);
+
+  EXPECT_EQ(send(21), 0);
+  EXPECT_EQ(record_.active, 0);
+  EXPECT_EQ(page.state, kPageObjectStopped);
+  EXPECT_EQ(page_object_calls, 2);
+  EXPECT_EQ(send(21), 0);  // already stopped
+  EXPECT_EQ(page_object_calls, 2);
+
+  // Without a current item there is no resource list to release: the view
+  // runs, yet the command fails.
+  const int32_t index = doc_.current_index;
+  doc_.current_index = -1;
+  EXPECT_EQ(send(20), -3);
+  EXPECT_EQ(record_.active, 1);
+  EXPECT_EQ(page.state, kPageObjectRunning);
+  doc_.current_index = index;
+  EXPECT_EQ(send(21), 0);
+
+  // A document without page object, and an object without content.
+  doc_.page_object = nullptr;
+  EXPECT_EQ(send(20), 0);
+  EXPECT_EQ(send(21), 0);
+  ViewerRecord* viewer = record_.viewer;
+  record_.viewer = nullptr;
+  EXPECT_EQ(send(20), 0);
+  EXPECT_EQ(record_.active, 1);
+  EXPECT_EQ(send(21), 0);
+  EXPECT_EQ(record_.active, 0);
+  record_.viewer = viewer;
+  EXPECT_EQ(page_object_calls, 4);
+
+  EXPECT_EQ(cmd_view_start(ctx(), nullptr), ZK_ERR_GENERAL);
+  EXPECT_EQ(cmd_view_stop(ctx(), nullptr), ZK_ERR_GENERAL);
+}
+
 }  // namespace
 
 namespace {

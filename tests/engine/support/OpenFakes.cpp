@@ -70,7 +70,6 @@ int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) 
   return open_fake("obj_type_op_pair");
 }
 int eng_item_part_command(ZkEngineContext*, SectionItem*, uint16_t, void*) { return open_fake("eng_item_part_command"); }
-int32_t cmd_obj_activate_view(EngineContentObject*) { return open_fake("cmd_obj_activate_view"); }
 int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*) {
   return open_fake("cmd_doc_set_local_image");
 }
