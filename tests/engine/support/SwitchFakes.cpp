@@ -56,7 +56,6 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
 // clang-format off
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
-int32_t cmd_jump_list_close(EngObj* object, bool v1) { return zktest::impl_call("cmd_jump_list_close", object, {zktest::as_word(v1)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -126,9 +125,6 @@ int32_t cmd_panel_draw(ZkEngineContext*, ViewerRecord*, TextBlockHolder* panel, 
     panel->last_visible = std::min<int64_t>(int64_t{first} + zktest::list_fake.panel_lines, panel->count) - 1;
   }
   return zktest::impl_call("cmd_panel_draw", nullptr, {zktest::as_word(first)});
-}
-int32_t cmd_panel_mode_close(EngObj* object, bool reapply_geometry) {
-  return zktest::impl_call("cmd_panel_mode_close", object, {zktest::as_word(reapply_geometry)});
 }
 // The kinds' actions (97) and view information (116) under the real
 // dispatch.

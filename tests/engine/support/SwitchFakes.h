@@ -38,6 +38,9 @@ void reset_switch_fakes();
 // recording fake of CommandFakes).
 extern bool real_kind_switch;
 extern bool real_follow_up;
+// Whether the jump-list and panel closes run for real (else they are
+// recorded and answer impl_result; ListCloseWraps.cpp).
+extern bool real_list_close;
 
 // What the follow-up's state reads give: a result each, then the values.
 struct FollowReads {
