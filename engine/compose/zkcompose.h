@@ -9,6 +9,7 @@
 #include "engine/zkengine.h"
 
 struct StyleState;   // style entry pushed by every element start
+struct CharRange;
 struct LineRecord;   // one composed line
 struct SectionItem;  // engine/markup/zkmarkup.h
 struct TiledImage;   // a tiled image
@@ -171,7 +172,7 @@ struct DocumentRecord {
   uint32_t owned_count;
   void* owned_ptr_b;
   void* ptr_c;
-  ZkPtrArray range_list_a;
+  ZkPtrArray range_list_a;  // CharRange of char_id, one per identifier
   ZkPtrArray range_list_b;
   uint16_t display_mode;   // 1
   uint32_t display_mode_aux;
@@ -486,6 +487,8 @@ struct StyleState {
   int16_t para_height;
   int16_t para_max_width;
   int16_t para_max_height;
+  // The character range a char_id element opened (null none).
+  CharRange* char_range;
 };
 
 // The composition state of a flow while it is composed.

@@ -67,6 +67,10 @@ class Style {
   bool ok_ = false;
 };
 
+// The span's inline box of a style: a chain node of its own on the top
+// entry, chained to the enclosing one. 0, or the failure stored.
+int inline_box_open(ZkEngineContext* ctx, const Style& style, MarkupHandlerContext* hc);
+
 // A font-size property as a size step of the current size (absolute
 // units at 72 dpi).
 inline int32_t font_size_from(const StyleProperty* p, int32_t current) {

@@ -215,6 +215,12 @@ void line_take_element(ZkEngineContext* ctx, LineRecord* line, RefNode200* node)
 
 }  // namespace
 
+namespace zkmarkup {
+int inline_box_open(ZkEngineContext* ctx, const Style& style, MarkupHandlerContext* hc) {
+  return open_inline_box(ctx, style, hc);
+}
+}  // namespace zkmarkup
+
 LineRecord* doc_current_line(ZkEngineContext* ctx, MarkupHandlerContext* hc) {
   if (hc->top->line) return hc->top->line;
   if (!hc->state->lines) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/zkengine.h"
 
+struct DocumentRecord;
 struct FontRecord;
 struct ResourceRef;
 struct RefNode168;
@@ -362,6 +363,25 @@ void doc_elem_external_char_start(ZkEngineContext* ctx, void* parse_state, const
 void doc_elem_external_char_end(ZkEngineContext* ctx, void* parse_state, const char* name);
 void doc_elem_char_id_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
 void doc_elem_char_id_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+
+// A range of text marked by char_id: its identifier, first and last text
+// position and whether a parse used it. The document's range table
+// (DocumentRecord::range_list_a) owns the records.
+struct CharRange {
+  uint32_t id;
+  int32_t first;
+  int32_t last;
+  uint8_t used;
+};
+// The identifier of a char_id value: exactly "CR" and four bytes, taken
+// big-endian. 0, or -255 for any other form.
+int doc_char_id_parse(const char* value, uint32_t* id);
+// The document's range with the identifier (null none).
+CharRange* doc_char_range_find(const DocumentRecord* document, uint32_t id);
+// Finds the range or enters a new one at the position; the start becomes
+// the smaller of the two. 0, -255, or -17 when the pool is exhausted.
+int doc_char_range_enter(ZkEngineContext* ctx, DocumentRecord* document, uint32_t id, int32_t position,
+                         CharRange** out);
 void doc_elem_meaning_start_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
 void doc_elem_meaning_start_end(ZkEngineContext* ctx, void* parse_state, const char* name);
 void doc_elem_text_default_background_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);

@@ -99,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c = next;
     }
     eng_list_free(&pool.ctx, &doc->fonts);
+    // The document's table of char_id ranges.
+    for (uint32_t i = 0; doc->range_list_a.items && i < doc->range_list_a.count; ++i)
+      eng_pool_free(&pool.g->pool, doc->range_list_a.items[i]);
+    eng_ptrarray_free(&pool.ctx, &doc->range_list_a);
     doc_item_free(&pool.ctx, &item);
     // External characters open the context's glyph-set table.
     doc_glyph_sets_reset(&pool.ctx);

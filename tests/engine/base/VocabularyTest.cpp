@@ -8,7 +8,6 @@
 #include "engine/command/zkcommand.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "tests/engine/support/ElementFakes.h"
 
 namespace {
 
@@ -48,18 +47,9 @@ TEST(Vocabulary, EveryElementIsFoundByItsBucket) {
     ASSERT_NE(long_entry, nullptr) << handlers;
     EXPECT_EQ(e->start, long_entry->start) << name;
     EXPECT_EQ(e->end, long_entry->end) << name;
-    // Handlers still stood in for record their element; built ones do
-    // nothing without a context.
-    zktest::last_handler.clear();
+    // Without a context every handler does nothing.
     e->start(nullptr, nullptr, e->name, nullptr);
-    if (!zktest::last_handler.empty()) {
-      EXPECT_EQ(zktest::last_handler, handlers + "+") << name;
-    }
-    zktest::last_handler.clear();
     e->end(nullptr, nullptr, e->name);
-    if (!zktest::last_handler.empty()) {
-      EXPECT_EQ(zktest::last_handler, handlers + "-") << name;
-    }
   }
   // The stored order, the bucket starts and the empty-bucket mask agree with
   // the hash.
