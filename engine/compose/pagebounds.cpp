@@ -406,7 +406,7 @@ int lay_page_bounds(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int
       r != ZK_OK)
     return r;
   *out_end_line = line;
-  *out_end_offset = offset;
+  *out_end_offset = given;  // in front of a blank tail the start walk left off
   if (*out_used < extent || offset != -1) {
     int32_t start_offset = *out_start_offset;
     return lay_page_end(ctx, content, flow, *out_start_line, &start_offset, region, extent, out_end_line,
