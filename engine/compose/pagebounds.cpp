@@ -37,6 +37,16 @@ bool ink_of(ZkEngineContext* ctx, const LineRecord* l, int32_t* low, int32_t* hi
   return *low <= *high;
 }
 
+// The end of a line a page need not show: its after-space, or when its ink
+// reaches into that, what lies behind the ink.
+int64_t blank_tail(ZkEngineContext* ctx, const LineRecord* l) {
+  const int64_t after = after_space(l);
+  int32_t low = 0, high = 0;
+  const int64_t e = lay_line_extent(ctx, l);
+  if (ink_of(ctx, l, &low, &high) && high > e - 1 - after) return std::max<int64_t>(e - 1 - high, 0);
+  return std::max<int64_t>(after, 0);
+}
+
 // Vertical writing lets a page begin inside a line of objects that holds
 // a group run taller than three times its font size: without it such a
 // line could never be shared between pages.
@@ -257,7 +267,8 @@ int lay_page_fits_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t line,
 
 int lay_page_start_offset(ZkEngineContext* ctx, ZkFlowRecord*, const LineRecord* q, int32_t line_extent,
                           int32_t used_before, int32_t extent, int32_t* out_start_line, int32_t* out_offset,
-                          int32_t* out_used, uint32_t, const LineRecord* previous, int32_t*) {
+                          int32_t* out_used, uint32_t, const LineRecord* previous, int32_t* io_offset,
+                          const LineRecord* position) {
   if (!q || !out_start_line || !out_offset || !out_used) return ZK_ERR_GENERAL;
   const int64_t L = line_extent, S = used_before, X = extent;
   const int64_t H = after_space(q);
@@ -280,6 +291,18 @@ int lay_page_start_offset(ZkEngineContext* ctx, ZkFlowRecord*, const LineRecord*
       *out_used = static_cast<int32_t>(X);
       return ZK_OK;
     }
+  }
+  // A page ending at its line's end need not show that line's blank tail:
+  // when q fits without it, the page begins at q, as the page cut forwards
+  // from q's start would, and ends in front of the tail.
+  // (A line of objects only was counted without its after-space already.)
+  const int64_t tail = position && !objects_only(position) ? blank_tail(ctx, position) : 0;
+  const int32_t position_extent = position ? lay_line_extent(ctx, position) : -1;
+  if (!partway && io_offset && *io_offset == -1 && tail > 0 && position_extent > 0 && L + S - tail <= X) {
+    *out_start_line = q->number;
+    *out_used = static_cast<int32_t>(L + S - tail);
+    *io_offset = static_cast<int32_t>(position_extent - tail - 1);
+    return ZK_OK;
   }
   *out_start_line = after;
   *out_used = static_cast<int32_t>(S);
@@ -333,7 +356,7 @@ int lay_page_start_before(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32
       if (sum + e > extent) {
         int32_t sl = 0, so = 0, su = 0;
         if (lay_page_start_offset(ctx, flow, q, e, static_cast<int32_t>(sum), extent, &sl, &so, &su,
-                                  0, line_at(lines, i + 1), io_offset) != ZK_OK)
+                                  0, line_at(lines, i + 1), io_offset, pl) != ZK_OK)
           return ZK_ERR_GENERAL;
         start = index_of(lines, sl);
         start_offset = so;
@@ -383,7 +406,7 @@ int lay_page_bounds(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int
       r != ZK_OK)
     return r;
   *out_end_line = line;
-  *out_end_offset = offset;
+  *out_end_offset = given;  // in front of a blank tail the start walk left off
   if (*out_used < extent || offset != -1) {
     int32_t start_offset = *out_start_offset;
     return lay_page_end(ctx, content, flow, *out_start_line, &start_offset, region, extent, out_end_line,

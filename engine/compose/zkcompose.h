@@ -1372,14 +1372,15 @@ int lay_page_fits_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t line,
                          int32_t* out_full, int32_t* out_remaining, int32_t* out_overflow_index,
                          int32_t* out_first_index);
 // Where the page that ends at (line, offset) begins (offset -1 or 0: the
-// line's end), composing backwards as needed.
+// line's end; -1 may come back set in front of the line's blank tail).
 int lay_page_start_before(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int32_t line, int32_t* io_offset,
                           void* region, int32_t extent, int32_t* out_start_line, int32_t* out_start_offset,
                           int32_t* out_used, int32_t item_index);
 // The offset inside the cut line q at which the previous page begins.
 int lay_page_start_offset(ZkEngineContext* ctx, ZkFlowRecord* flow, const LineRecord* q, int32_t line_extent,
                           int32_t used_before, int32_t extent, int32_t* out_start_line, int32_t* out_offset,
-                          int32_t* out_used, uint32_t writing, const LineRecord* previous, int32_t* io_offset);
+                          int32_t* out_used, uint32_t writing, const LineRecord* previous, int32_t* io_offset,
+                          const LineRecord* position);
 // The page before a position and where it ends.
 int lay_page_bounds(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow, int32_t line, int32_t offset,
                     void* region, int32_t extent, int32_t* out_start_line, int32_t* out_start_offset,

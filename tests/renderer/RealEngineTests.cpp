@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -215,6 +218,62 @@ TEST_F(RealEngineTest, AStepBackDrawsThePageOnItsBackgroundNotOverTheLast) {
   }
   ASSERT_GT(ink, 1000u) << "the second page drew nothing";
   EXPECT_GT(cleared, ink / 2) << "the second page's ink shows through the page drawn after it";
+  EXPECT_EQ(xsw_close(handle), 0);
+  EXPECT_EQ(engineBytesInUse(), bytesBefore);
+}
+
+// The shown page's line range in the engine: (first line, start offset,
+// last line, end offset) of the one open book's current item.
+struct ShownLines {
+  int32_t first = -1, start = -1, last = -1, end = -1;
+  bool operator==(const ShownLines&) const = default;
+};
+
+ShownLines shownLines() {
+  for (const EngineOpenContent& entry : cmd_global_state()->open_contents) {
+    if (!entry.object) continue;
+    const SectionItem* item = eng_current_item(entry.object->context);
+    if (!item) continue;
+    return {item->first_line, item->clip_start, item->last_line, item->clip_end};
+  }
+  return {};
+}
+
+std::ostream& operator<<(std::ostream& out, const ShownLines& s) {
+  return out << "lines " << s.first << "+" << s.start << " .. " << s.last << "+" << s.end;
+}
+
+// A step back shows the page the reader came from: forward then back from
+// the first page is the first page again, and from a page in the middle of
+// the book the page shown before the step.
+TEST_F(RealEngineTest, AStepBackShowsThePageTheStepForwardLeft) {
+  XswHandle handle = openLaidOut();
+  ASSERT_NE(handle, nullptr);
+  RenderHost& host = *(*handle)->host;
+  auto shown = [&] {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
+    return bytes;
+  };
+  const ShownLines first = shownLines();
+  const std::vector<uint8_t> firstImage = shown();
+  std::vector<ShownLines> pages{first};
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0) << "forward " << i;
+    pages.push_back(shownLines());
+    EXPECT_GT(pages[size_t(i)].first, pages[size_t(i) - 1].first) << "forward " << i;
+  }
+  for (int i = 3; i >= 0; --i) {
+    ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 3, 0, 0), 0) << "back to " << i;
+    EXPECT_EQ(shownLines(), pages[size_t(i)]) << "back to " << i;
+  }
+  EXPECT_EQ(shown(), firstImage) << "the first page looks different on the way back";
+  // From the middle: forward and straight back.
+  for (int i = 0; i < 3; ++i) ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
+  const ShownLines middle = shownLines();
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
+  ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 3, 0, 0), 0);
+  EXPECT_EQ(shownLines(), middle);
   EXPECT_EQ(xsw_close(handle), 0);
   EXPECT_EQ(engineBytesInUse(), bytesBefore);
 }

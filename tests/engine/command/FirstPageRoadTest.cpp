@@ -204,6 +204,71 @@ TEST_F(FirstPageRoad, PageKeysTurnForwardAndBackPageByPage) {
   close_book();
 }
 
+// Turning back retraces the pages turned forward, whatever the page size:
+// the last step back shows the book's first page with its first line, and
+// one step forward and back from the middle shows the page shown before.
+// (A page whose last line ends in blank space cut off by the page's end is
+// the case that matters: the step back must not drop the page's first line
+// to make room for that space.)
+TEST_F(FirstPageRoad, StepsBackRetraceTheStepsForward) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  const std::vector<std::string> opening = utf8_codes(book_.visible.substr(0, 12));
+  struct Shown {
+    int32_t first, start, last;
+    bool operator==(const Shown&) const = default;
+  };
+  auto shown = [&] {
+    const SectionItem* item = eng_current_item(ctx_);
+    return item ? Shown{item->first_line, item->clip_start, item->last_line} : Shown{-1, -1, -1};
+  };
+  ReqStep step{16, 1, 0, 0};
+  auto turn = [&](uintptr_t key) {
+    zktest::draw_host.log.clear();
+    return cmd_control(object_, 96, reinterpret_cast<void*>(key), &step, nullptr);
+  };
+  for (const ReqRect& size : {ReqRect{15, 0, 0, 400, 300}, ReqRect{15, 0, 0, 600, 800}, ReqRect{15, 0, 0, 300, 610},
+                              ReqRect{15, 0, 0, 610, 437}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    ReqRect view = size;
+    ASSERT_EQ(send(512, &view), 0);
+    ASSERT_EQ(send(CMD_GOTO_ITEM_START, nullptr), 0);
+    std::vector<Shown> pages{shown()};
+    ASSERT_EQ(pages[0].first, 0);
+    ASSERT_EQ(pages[0].start, 0);
+    std::vector<std::vector<std::string>> drawn{{}};
+    constexpr int kTurns = 4;
+    for (int i = 1; i <= kTurns; ++i) {
+      ASSERT_EQ(turn(5), 0) << "forward " << i;
+      pages.push_back(shown());
+      drawn.push_back(zktest::draw_host_glyphs(zktest::draw_host.log));
+      ASSERT_GT(pages[size_t(i)].first, pages[size_t(i) - 1].first) << "forward " << i;
+    }
+    for (int i = kTurns - 1; i >= 0; --i) {
+      ASSERT_EQ(turn(4), 0) << "back to " << i;
+      const Shown now = shown();
+      EXPECT_TRUE(now == pages[size_t(i)]) << "back to " << i << ": lines " << now.first << "+" << now.start << ".."
+                                           << now.last << " instead of " << pages[size_t(i)].first << "+"
+                                           << pages[size_t(i)].start << ".." << pages[size_t(i)].last;
+      const std::vector<std::string> glyphs = zktest::draw_host_glyphs(zktest::draw_host.log);
+      if (i > 0) {
+        EXPECT_EQ(glyphs, drawn[size_t(i)]) << "back to " << i;
+        continue;
+      }
+      ASSERT_GE(glyphs.size(), 4u) << "the first page drew nothing";
+      for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(glyphs[k].substr(0, 4), opening[k]) << "the first page's character " << k;
+    }
+    // From the middle of the book.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(turn(5), 0);
+    const Shown middle = shown();
+    ASSERT_EQ(turn(5), 0);
+    ASSERT_EQ(turn(4), 0);
+    EXPECT_EQ(shown(), middle);
+  }
+  zktest::draw_host_inert();
+  close_book();
+}
+
 struct PageState {
   int32_t percent, page, count, flags;
   PageStateRecord record;

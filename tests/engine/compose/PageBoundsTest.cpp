@@ -18,6 +18,7 @@ class PageBoundsTest : public zktest::FinishFixture {
     int16_t ink_high = 0x7FFF;
     uint8_t page_flags = 0;
     int32_t group = 0;
+    int16_t after = 0;  // of the extent, the line's after-space
   };
   void make(const std::vector<Spec>& specs) {
     ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
@@ -26,7 +27,8 @@ class PageBoundsTest : public zktest::FinishFixture {
     for (size_t i = 0; i < specs.size(); ++i) {
       LineRecord* l = nullptr;
       ASSERT_EQ(lay_line_new_append(f_.ctx(), &l, &lines_, static_cast<int32_t>(i), top_), 0);
-      l->runs.height = specs[i].extent;
+      l->runs.height = static_cast<int16_t>(specs[i].extent - specs[i].after);
+      l->spacing_after = specs[i].after;
       l->ink_low = specs[i].ink_low;
       l->ink_high = specs[i].ink_high;
       l->page_flags = specs[i].page_flags;
@@ -114,6 +116,40 @@ TEST_F(PageBoundsTest, AGroupMovesWholeToTheNextPageUnlessTallerThanAPage) {
   // A group that begins the page stays.
   make({{50, 0x7FFF, 0x7FFF, 0, 7}, {50, 0x7FFF, 0x7FFF, 0, 7}, {50, 0x7FFF, 0x7FFF, 0, 7}, {50}});
   EXPECT_EQ(end_of(0, 0, 120), (End{2, 19, 120}));
+}
+
+// The page that ends at a line's end leaves that line's blank tail off
+// when that lets one more line in at its start: it is then the page cut
+// forwards from that line, and its end moves in front of the tail.
+TEST_F(PageBoundsTest, ABackwardPageLeavesTheBlankTailOfItsLastLineOff) {
+  struct Case {
+    const char* name;
+    int16_t ink_low, ink_high;
+    int32_t extent;
+    End start;
+    int32_t end_offset;
+  };
+  const Case cases[] = {
+      {"tail of after-space fits", 0x7FFF, 0x7FFF, 280, {0, 0, 280}, 79},
+      {"one unit short", 0x7FFF, 0x7FFF, 279, {1, 0, 200}, -1},
+      {"ink into the after-space: only behind the ink", 0, 90, 291, {0, 0, 291}, 90},
+      {"ink into the after-space, short", 0, 90, 290, {1, 0, 200}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make({{100}, {100}, {100, c.ink_low, c.ink_high, 0, 0, 20}});
+    int32_t offset = -1;
+    End e{-9, -9, -9};
+    ASSERT_EQ(lay_page_start_before(f_.ctx(), nullptr, &flow_, 2, &offset, nullptr, c.extent, &e.line, &e.offset,
+                                    &e.used, 0),
+              0);
+    EXPECT_EQ(e, c.start);
+    EXPECT_EQ(offset, c.end_offset);
+    // Where it fits, the page cut forwards from the same start agrees.
+    if (c.start.line == 0) {
+      EXPECT_EQ(end_of(0, 0, c.extent), (End{2, c.end_offset, c.extent}));
+    }
+  }
 }
 
 TEST_F(PageBoundsTest, BackwardPagesStopAtAPageStartAndEnterOnlyLinesThatAllowIt) {

@@ -71,7 +71,8 @@ class PlainBookPagesTest : public zktest::PlainBookFixture {
       EXPECT_EQ(lay_page_start_before(f_.ctx(), nullptr, book_, at.line, &offset, nullptr, extent, &p.start.line,
                                       &p.start.offset, &p.used, 0),
                 0);
-      if (p.end.offset == -1) p.end.offset = extent_of(p.end.line) - 1;
+      // The page may end in front of its last line's blank tail.
+      if (p.end.offset == -1) p.end.offset = offset == -1 ? extent_of(p.end.line) - 1 : offset;
       pages.insert(pages.begin(), p);
       const LineRecord* first = numbered(p.start.line);
       if ((first->page_flags & 0x01) && p.start.offset == 0) break;
@@ -156,7 +157,12 @@ TEST_F(PlainBookPagesTest, AGeneratedBookIsCutIntoPagesBothWaysInBothWritingMode
       ASSERT_EQ(lay_page_start_before(f_.ctx(), nullptr, book_, before.line, &offset, nullptr, extent, &line,
                                       &start_offset, &used, 0),
                 0);
-      const int32_t end_offset = before.offset == -1 ? extent_of(before.line) - 1 : before.offset;
+      // (A line's end may move in front of its blank tail.)
+      const int32_t end_offset = before.offset == -1 ? (offset == -1 ? extent_of(before.line) - 1 : offset)
+                                                     : before.offset;
+      if (before.offset == -1 && offset != -1) {
+        EXPECT_GE(offset, ink(before.line).second) << "the end cuts through the line's glyphs";
+      }
       EXPECT_EQ(shown({{{line, start_offset}, {before.line, end_offset}, used}}, extent).empty(), false);
     }
     // From the last position backwards: the same characters, each once.
