@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zkbinding {
 
@@ -19,5 +21,15 @@ std::u32string widenText(const uint16_t* text, size_t count);
 // Writes text into a fixed field of capacity characters: at most
 // capacity - 1 of them, the rest of the field zero.
 void copyTextField(char32_t* field, size_t capacity, std::u32string_view text);
+
+// The engine form of text copied into a 34-unit field with its terminator:
+// at most 33 units, a surrogate pair whole or not at all. The units written
+// before the terminator.
+size_t copyNarrow34(uint16_t* field, std::u32string_view text);
+
+// How many of the comma-separated tokens of text equal one of names; each
+// match is appended to matches when given.
+size_t matchTokens(std::u32string_view text, const std::vector<std::u32string_view>& names,
+                   std::vector<std::u32string>* matches);
 
 }  // namespace zkbinding

@@ -452,6 +452,26 @@ TEST_F(BindingTest, TextKeepsCharactersAboveTheBasicPlane) {
   EXPECT_EQ(zkbinding::widenText(unterminated, 2), U"ab");
 }
 
+TEST_F(BindingTest, ShortFieldsAndTokenLists) {
+  uint16_t field[34];
+  EXPECT_EQ(zkbinding::copyNarrow34(field, U"abc"), 3u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(field)), u"abc");
+  // 32 letters then a character outside the basic plane: its pair would
+  // pass the 33 units, so it stays out whole.
+  const std::u32string longer = std::u32string(32, U'x') + U"\U00020B9F";
+  EXPECT_EQ(zkbinding::copyNarrow34(field, longer), 32u);
+  EXPECT_EQ(field[32], 0);
+  EXPECT_EQ(zkbinding::copyNarrow34(field, std::u32string(50, U'y')), 33u);
+  EXPECT_EQ(field[33], 0);
+  EXPECT_EQ(zkbinding::copyNarrow34(nullptr, U"a"), 0u);
+
+  std::vector<std::u32string> found;
+  EXPECT_EQ(zkbinding::matchTokens(U"pdf,epub,,zip,epub", {U"epub", U"zip"}, &found), 3u);
+  EXPECT_EQ(found, (std::vector<std::u32string>{U"epub", U"zip", U"epub"}));
+  EXPECT_EQ(zkbinding::matchTokens(U"", {U""}, nullptr), 1u);  // one empty token
+  EXPECT_EQ(zkbinding::matchTokens(U"a,b", {}, nullptr), 0u);
+}
+
 TEST_F(BindingTest, PositionStringsAndDigitReaders) {
   using zkbinding::parsePositionString;
   auto parse = [](std::u32string_view s) { return parsePositionString(s.data(), s.size()); };
