@@ -22,10 +22,9 @@ bool is_group(const ContentNode* n) { return n->kind == 7 || n->kind == 8; }
 int32_t doc_node_layout_origin(ZkEngineContext* ctx, DocumentRecord* document, ContentNode* node, int16_t origin[2]) {
   if (!node || !origin) return ZK_ERR_ARGUMENT;
   SectionItem* item = item_of(document);
-  const ZkPtrArray* lines = lines_of(item);
+  ZkPtrArray* lines = nullptr;
   uint32_t first = 0, last = 0;
-  if (!lines || lay_lines_find_number(lines, item->first_line, &first) != ZK_OK ||
-      lay_lines_find_number(lines, item->last_line, &last) != ZK_OK || first >= lines->count ||
+  if (lay_range_line_indices(document, &lines, &first, &last) != ZK_OK || first >= lines->count ||
       last >= lines->count)
     return ZK_ERR_GENERAL;
   int64_t top = item->area[1];

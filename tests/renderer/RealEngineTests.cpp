@@ -95,6 +95,12 @@ class RealEngineTest : public ::testing::Test {
     EXPECT_GE(xsw_zknwrap_move_page(handle, 0, 1, 0, 0), 0);
     return handle;
   }
+  // The page the host's bitmap shows now.
+  static std::vector<uint8_t> shownPage(XswHandle handle) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ((*handle)->host->copyPage(bytes, false, 0, 0, 0), 0);
+    return bytes;
+  }
   void writePng(const uint8_t* rgba, const char* name) {
     platform::Image image = platform::Image::fromRGBA(rgba, int64_t(kWidth) * kHeight * 4, kWidth, kHeight,
                                                       kWidth * 4, false);
@@ -166,12 +172,7 @@ TEST_F(RealEngineTest, TheFirstPageIsDrawnTopRowFirstInHorizontalWriting) {
 TEST_F(RealEngineTest, AStepForwardDrawsTheNextPage) {
   XswHandle handle = openLaidOut();
   ASSERT_NE(handle, nullptr);
-  RenderHost& host = *(*handle)->host;
-  auto shown = [&] {
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
-    return bytes;
-  };
+  auto shown = [&] { return shownPage(handle); };
   const std::vector<uint8_t> first = shown();
   ASSERT_FALSE(inkOf(first.data(), first.size()).empty());
   ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
@@ -189,12 +190,7 @@ TEST_F(RealEngineTest, AStepForwardDrawsTheNextPage) {
 TEST_F(RealEngineTest, AStepBackDrawsThePageOnItsBackgroundNotOverTheLast) {
   XswHandle handle = openLaidOut();
   ASSERT_NE(handle, nullptr);
-  RenderHost& host = *(*handle)->host;
-  auto shown = [&] {
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
-    return bytes;
-  };
+  auto shown = [&] { return shownPage(handle); };
   ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 2, 0, 0), 0);
   const std::vector<uint8_t> second = shown();
   ASSERT_GE(xsw_zknwrap_move_page(handle, 0, 3, 0, 0), 0);
@@ -249,12 +245,7 @@ std::ostream& operator<<(std::ostream& out, const ShownLines& s) {
 TEST_F(RealEngineTest, AStepBackShowsThePageTheStepForwardLeft) {
   XswHandle handle = openLaidOut();
   ASSERT_NE(handle, nullptr);
-  RenderHost& host = *(*handle)->host;
-  auto shown = [&] {
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(host.copyPage(bytes, false, 0, 0, 0), 0);
-    return bytes;
-  };
+  auto shown = [&] { return shownPage(handle); };
   const ShownLines first = shownLines();
   const std::vector<uint8_t> firstImage = shown();
   std::vector<ShownLines> pages{first};
