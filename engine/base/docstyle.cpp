@@ -75,6 +75,7 @@ int eng_settings_init(ZkEngineContext*, DocumentStyle* s) {
   s->layout_byte = 1;
   s->link_colour_index = 4;
   s->object_paging = 3;
+  s->zoom_max_level = 4;
   // Double angle brackets: the bracket ruby that plain books are written in.
   s->ruby_notation = 2;
   return ZK_OK;

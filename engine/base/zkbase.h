@@ -1662,6 +1662,10 @@ struct DocumentStyle {
   // object placement take half of them.
   int16_t page_margins[4];
   uint8_t half_margins;
+  // Zoom of image-object pages: the highest level a page may take (levels
+  // below it) and the level chosen; level n draws the page n + 1 times.
+  uint8_t zoom_max_level;  // 4
+  uint8_t zoom_level;
 };
 
 // The document's settings record on the context pool: made (null and -17),

@@ -1,6 +1,7 @@
 // Page objects: the host plays them between a start and a stop, and is told
 // on start where on the page the object sits.
 #include "engine/command/zkcommand.h"
+#include "engine/compose/viewaccess.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 
@@ -114,4 +115,24 @@ uint16_t cmd_object_kind_of(ZkEngineContext* ctx, PageObject* object) {
   }
   if (viewer->abort_status == 0) viewer->abort_status = viewer->last_result = ZK_ERR_GENERAL;
   return kNoKind;
+}
+
+int32_t cmd_item_page_test(ZkEngineContext*, SectionItem* item, int32_t* out) {
+  if (!item || !out) return ZK_ERR_GENERAL;
+  *out = 0;
+  ZkPtrArray* lines = zkview::lines_of(item);
+  if (!lines) return ZK_OK;
+  // A picture or an object run on a displayed line.
+  for (uint32_t k = 0; k < lines->count; ++k) {
+    const auto* line = static_cast<const LineRecord*>(lines->items[k]);
+    if (!line || line->number < item->first_line || line->number > item->last_line) continue;
+    for (uint32_t i = 0; i < line->runs.items.count; ++i) {
+      const ContentNode* run = zkview::run_at(line, i);
+      if (run && zkview::is_object(run)) {
+        *out = 1;
+        return ZK_OK;
+      }
+    }
+  }
+  return ZK_OK;
 }

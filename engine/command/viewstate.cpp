@@ -61,3 +61,25 @@ int32_t cmd_view_item_state(ZkEngineContext*, ViewerRecord* viewer, uint16_t* ou
     return lay_item_state_bits(viewer->document, out);
   });
 }
+
+int32_t cmd_view_playback_state(ZkEngineContext*, ViewerRecord* viewer, int32_t* state, int32_t* second) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!state || !second) return ZK_ERR_ARGUMENT;
+    DocumentRecord* d = viewer->document;
+    if (!d) return ZK_ERR_GENERAL;
+    // 1 while the host plays a medium, else 2 while one runs its own frames.
+    int32_t playing = 0;
+    for (uint32_t i = 0; i < d->media_list.count; ++i) {
+      const auto* m = static_cast<const MediaNode*>(d->media_list.items[i]);
+      if (!m) continue;
+      if (m->playing) {
+        playing = 1;
+        break;
+      }
+      if (m->state == 2) playing = 2;
+    }
+    *state = playing;
+    *second = 0;
+    return ZK_OK;
+  });
+}

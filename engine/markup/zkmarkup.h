@@ -316,6 +316,10 @@ struct SectionItem {
   // Flow activation: the view's own size, which a zoomed image-object flow
   // divides (0 until a geometry was set).
   int16_t full_size[2];
+  // Zoom mode of an image-object page (1 zoomed) and where the zoomed
+  // page is drawn from: the device offset of its corner, 0 or below.
+  int32_t zoom_mode;
+  int32_t zoom_pan[2];
 
   // Image-object flows: the page and layer set shown, the picture shown
   // before the running transition began, the running animation (bits 0x01

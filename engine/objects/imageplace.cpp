@@ -47,6 +47,14 @@ int32_t zoom_factor(const DocumentRecord* d, const SectionItem* item) {
   return zoom / 1000;
 }
 
+// The magnification of a zoomed image-object page: its zoom level + 1 while
+// the item is in zoom mode 1, else 1.
+int32_t zoom_magnification(const DocumentRecord* d, const SectionItem* item) {
+  const auto* flow = item ? static_cast<const ZkContentHeader*>(item->flow) : nullptr;
+  if (!d || !d->style || !flow || flow->op_kind != kImageObjectFlow || item->zoom_mode != 1) return 1;
+  return int32_t{d->style->zoom_level} + 1;
+}
+
 }  // namespace
 
 int obj_image_params_init(ObjImageParams* params, DocumentRecord* document, const uint32_t* size) {
@@ -82,10 +90,22 @@ int obj_draw_image(ZkEngineContext* ctx, BlendBuffer* image, const ZkRect16* cli
   int64_t x = objdraw::low(device_point), y = objdraw::high(device_point);
   if (!intersect(&visible, Bounds{x, y, x + w, y + h})) return ZK_OK;
 
-  const int32_t factor = zoom_factor(params->document, item);
+  const int32_t whole = zoom_factor(params->document, item);
+  const int32_t magnification = zoom_magnification(params->document, item);
+  const int32_t factor = whole * magnification;
   x *= factor;
   y *= factor;
   visible = Bounds{visible.x0 * factor, visible.y0 * factor, visible.x1 * factor, visible.y1 * factor};
+  if (magnification > 1) {
+    // A zoomed page is drawn from its pan offset, inside the view only.
+    const int64_t px = item->zoom_pan[0], py = item->zoom_pan[1];
+    x += px;
+    y += py;
+    visible = Bounds{visible.x0 + px, visible.y0 + py, visible.x1 + px, visible.y1 + py};
+    if (!intersect(&visible, Bounds{int64_t{atl.x} * whole, int64_t{atl.y} * whole, (int64_t{abr.x} + 1) * whole,
+                                    (int64_t{abr.y} + 1) * whole}))
+      return ZK_OK;
+  }
   const bool zoomed = factor != 1 && !image->double_size;
   if (zoomed) {
     image->double_size = 1;

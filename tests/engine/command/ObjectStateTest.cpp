@@ -159,31 +159,47 @@ TEST_F(ObjectState, PointInformationReportsTheHitInTheBindingsForm) {
 }
 
 TEST_F(ObjectState, StateQueryReportsActivityAndPlayback) {
+  // The document's medium, played by the host, running its own frames,
+  // paused, stopped or ended: only the first two count as playing.
+  MediaNode media{};
+  void* slots[1] = {&media};
+  doc_.media_list = ZkPtrArray{slots, 1, 1, 1};
   struct Case {
     uint16_t item_state;
-    int32_t playing, second;
+    int32_t host_playing, media_state;
     int32_t busy;
     uint32_t flags;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0},   {0x1, 0, 0, 1, 0x8}, {0xF, 0, 0, 1, 0x78}, {0x30, 0, 0, 0, 0},
-      {0, 1, 0, 1, 0x2}, {0, 2, 0, 1, 0x2},   {0, 2, 5, 0, 0},      {0, 3, 0, 0, 0},
+      {0, 0, 1, 0, 0},   {0x1, 0, 1, 1, 0x8}, {0xF, 0, 0, 1, 0x78}, {0x30, 0, 4, 0, 0},
+      {0, 1, 2, 1, 0x2}, {0, 0, 2, 1, 0x2},   {0, 0, 3, 0, 0},      {0x2, 1, 2, 1, 0x12},
   };
   for (const Case& c : cases) {
     item_.move_flags = c.item_state;
-    zktest::navigation.playback[0] = c.playing;
-    zktest::navigation.playback[1] = c.second;
+    media.playing = c.host_playing;
+    media.state = c.media_state;
     int32_t busy = -1;
     uint32_t flags = 0xFFFF;
     EXPECT_EQ(send(4, &busy, &flags), 0);
-    EXPECT_EQ(busy, c.busy) << c.item_state << " " << c.playing;
-    EXPECT_EQ(flags, c.flags) << c.item_state << " " << c.playing;
+    EXPECT_EQ(busy, c.busy) << c.item_state << " " << c.media_state;
+    EXPECT_EQ(flags, c.flags) << c.item_state << " " << c.media_state;
   }
+  int32_t state = -1, second = -1;
+  media.playing = 1;
+  ASSERT_EQ(cmd_view_playback_state(ctx(), v(), &state, &second), 0);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(cmd_view_playback_state(ctx(), v(), nullptr, &second), ZK_ERR_ARGUMENT);
+  doc_.media_list = ZkPtrArray{};
+  ASSERT_EQ(cmd_view_playback_state(ctx(), v(), &state, &second), 0);
+  EXPECT_EQ(state, 0);
+
   int32_t busy = -1;
   EXPECT_EQ(send(4, &busy), 0);  // the flag word is optional
   EXPECT_EQ(send(4, nullptr), -1);
-  zktest::navigation.read_result = -255;
+  v()->document = nullptr;  // the view's reads fail
   EXPECT_EQ(send(4, &busy), -3);
+  v()->document = &doc_;
   record_.viewer = nullptr;  // no content: nothing is busy
   EXPECT_EQ(send(4, &busy), 0);
   EXPECT_EQ(busy, 0);

@@ -7,7 +7,6 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/ContentFixture.h"
-#include "tests/engine/support/TimerFakes.h"
 
 namespace {
 
@@ -88,23 +87,45 @@ TEST_F(PageObjectTest, StartAndStopAlternateAndRefuseTheStateTheyWouldMake) {
 }
 
 TEST_F(PageObjectTest, KindsFollowTheItemsFlowAndMapToClassBytes) {
+  // A text page holds an object when a displayed line has an object run.
+  ContentNode picture{};
+  ContentNode glyphs{};
+  void* runs[2] = {&glyphs, &picture};
+  LineRecord line{};
+  line.number = 3;
+  line.runs.items = ZkPtrArray{runs, 2, 2, 1};
+  void* line_slots[1] = {&line};
+  ZkPtrArray lines{line_slots, 1, 1, 1};
+  CompositionState composed{};
+  composed.lines = &lines;
+  item_flow_.comp_state = &composed;
+  item_flow_.header.op_kind = 1;
+  glyphs.kind = 2;
+  item_.first_line = item_.last_line = 3;
   struct Case {
     uint8_t flow_kind;
-    int32_t test_result;
-    int32_t holds;
+    int32_t picture_kind;
+    int32_t shown_line;  // the item's displayed line
     uint16_t kind;
   } cases[] = {
-      {8, 0, 0, 3}, {2, 0, 0, 1}, {1, 0, 1, 4}, {1, 0, 0, 0}, {1, -255, 1, 0xFFFF}, {3, 0, 0, 0xFFFF}, {0, 0, 0, 0xFFFF},
+      {8, 4, 3, 3}, {2, 4, 3, 1}, {1, 4, 3, 4}, {1, 10, 3, 4}, {1, 2, 3, 0}, {1, 4, 4, 0}, {3, 4, 3, 0xFFFF},
+      {0, 4, 3, 0xFFFF},
   };
   for (const Case& c : cases) {
     item_flow_.header.kind_flags = c.flow_kind;
-    zktest::page_test_result = c.test_result;
-    zktest::page_test_holds = c.holds;
+    picture.kind = c.picture_kind;
+    item_.first_line = item_.last_line = c.shown_line;
     viewer_.abort_status = viewer_.last_result = 0;
-    EXPECT_EQ(cmd_object_kind_of(ctx(), &page_object_), c.kind) << int(c.flow_kind);
+    EXPECT_EQ(cmd_object_kind_of(ctx(), &page_object_), c.kind) << int(c.flow_kind) << " " << c.picture_kind;
     int32_t expected_word = c.kind == 0xFFFF ? ZK_ERR_GENERAL : 0;
     EXPECT_EQ(viewer_.last_result, expected_word) << int(c.flow_kind);
   }
+  int32_t holds = 7;
+  EXPECT_EQ(cmd_item_page_test(ctx(), nullptr, &holds), ZK_ERR_GENERAL);
+  EXPECT_EQ(cmd_item_page_test(ctx(), &item_, nullptr), ZK_ERR_GENERAL);
+  item_flow_.comp_state = nullptr;  // nothing composed: no object
+  ASSERT_EQ(cmd_item_page_test(ctx(), &item_, &holds), 0);
+  EXPECT_EQ(holds, 0);
   // An error already recorded is kept.
   item_flow_.header.kind_flags = 0;
   viewer_.abort_status = viewer_.last_result = -17;

@@ -94,6 +94,29 @@ TEST_F(ImagePlace, WholeZoomOfImageObjectFlowsMultipliesEveryCoordinate) {
                         "image 20x10 at 10,20 visible 10,20 15x10 double 0 scale 100"}));
 }
 
+// A zoomed page of pictures is drawn at its level's magnification from the
+// item's pan offset, and only inside the view (the area is 100 x 80).
+TEST_F(ImagePlace, AZoomedPageIsMagnifiedFromItsPanOffsetInsideTheView) {
+  item_.flow = &flow_;
+  flow_.header.op_kind = 8;
+  item_.zoom_mode = 1;
+  settings_.zoom_level = 1;  // twice the size
+  item_.zoom_pan[0] = -30;
+  item_.zoom_pan[1] = -10;
+  ASSERT_EQ(place(10, 20), 0);
+  ASSERT_EQ(place(50, 0), 0);    // 100..140 magnified, 70..110 panned: cut at the view's edge
+  ASSERT_EQ(place(-40, 0), 0);   // left of the view even when magnified
+  settings_.zoom_level = 0;      // level 0: the page as it is
+  ASSERT_EQ(place(10, 20), 0);
+  item_.zoom_mode = 0;           // out of zoom mode the level is not drawn
+  settings_.zoom_level = 3;
+  ASSERT_EQ(place(10, 20), 0);
+  EXPECT_EQ(log(), (Log{"image 20x10 at -10,30 visible 0,30 30x20 double 1 scale 200",
+                        "image 20x10 at 70,-10 visible 70,0 30x10 double 1 scale 200",
+                        "image 20x10 at 10,20 visible 10,20 20x10 double 0 scale 100",
+                        "image 20x10 at 10,20 visible 10,20 20x10 double 0 scale 100"}));
+}
+
 TEST_F(ImagePlace, NegativeClipExtentsCountBackFromTheGivenEdge) {
   ASSERT_EQ(place(0, 0, ZkRect16{14, 9, -10, -5}), 0);
   ASSERT_EQ(place(0, 0, ZkRect16{5, 5, 10, 5}), 0);

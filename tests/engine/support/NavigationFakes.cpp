@@ -33,10 +33,6 @@ int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader*, int32_t*
 int32_t cmd_link_classify_page(ZkEngineContext*, ViewerRecord*, uint32_t* out) {
   return read("cmd_link_classify_page", out, zktest::navigation.link_mask);
 }
-int32_t cmd_view_playback_state(ZkEngineContext*, ViewerRecord*, int32_t* state, int32_t* second) {
-  *second = zktest::navigation.playback[1];
-  return read("cmd_view_playback_state", state, zktest::navigation.playback[0]);
-}
 int32_t cmd_link_target_string(ZkEngineContext*, ViewerRecord*, const uint16_t** out, int32_t* length) {
   const std::u16string& t = zktest::navigation.link_target;
   *out = t.empty() ? nullptr : reinterpret_cast<const uint16_t*>(t.c_str());

@@ -22,7 +22,6 @@ struct NavigationFakes {
   bool real_hit_test = false;
   int32_t hit[5] = {0x1000, 0, 0, 0, 0};
   int32_t hit_result = 0;
-  int32_t playback[2] = {0, 0};  // state and second value  // the search page's key-input area
   // The page's first link target and its current region.
   std::u16string link_target;
   uint16_t region_flags = 0;

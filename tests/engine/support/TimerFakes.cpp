@@ -1,6 +1,5 @@
 #include "tests/engine/support/TimerFakes.h"
 
-#include "engine/command/zkcommand.h"
 #include "engine/zkhost.h"
 
 namespace zktest {
@@ -10,14 +9,11 @@ int tick_stops = 0;
 ZkEngineContext* last_tick_context = nullptr;
 uint32_t tick_id_given = 0;
 uint32_t last_stopped_id = 0;
-int32_t page_test_result = 0;
-int32_t page_test_holds = 0;
 
 void reset_timer_fakes() {
   tick_starts = tick_stops = 0;
   last_tick_context = nullptr;
   tick_id_given = last_stopped_id = 0;
-  page_test_result = page_test_holds = 0;
 }
 
 }  // namespace zktest
@@ -36,9 +32,3 @@ void xsw_host_tick_stop(ZkEngineContext* context, uint32_t tick_id) {
   zktest::last_stopped_id = tick_id;
 }
 #endif
-
-int32_t cmd_item_page_test(ZkEngineContext*, SectionItem* item, int32_t* out) {
-  if (!item || !out) return ZK_ERR_GENERAL;
-  *out = zktest::page_test_holds;
-  return zktest::page_test_result;
-}
