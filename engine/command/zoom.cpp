@@ -226,7 +226,7 @@ int32_t cmd_zoom_set_mode(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t m
     }
     if (static_cast<uint32_t>(item->zoom_mode) == mode) return ZK_OK;
     if (!zoom_flow(item)) return ZK_ERR_GENERAL;
-    item->zoom_mode = mode == 1 ? 1 : static_cast<int32_t>(std::min<uint32_t>(mode, INT32_MAX));
+    item->zoom_mode = static_cast<int32_t>(std::min<uint32_t>(mode, INT32_MAX));
     item->zoom_pan[0] = item->zoom_pan[1] = 0;
     return cmd_view_refresh_item(ctx, viewer, 1);
   });
