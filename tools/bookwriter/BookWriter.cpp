@@ -215,7 +215,8 @@ std::map<std::string, BookBytes> write_paged_book() {
   return w.finish();
 }
 
-std::map<std::string, BookBytes> write_link_book(const std::string& first_text, const std::vector<LinkAreaSpec>& links) {
+std::map<std::string, BookBytes> write_link_book(const std::string& first_text, const std::vector<LinkAreaSpec>& links,
+                                                 bool broken_action) {
   BookWriter w;
   BookFile& text = w.file("text.xml");
   const std::string words[] = {first_text, "<i>Two</i>", "Three!"};
@@ -238,6 +239,7 @@ std::map<std::string, BookBytes> write_link_book(const std::string& first_text, 
   pages.end();
   for (int i = 1; i < 3; ++i) sample_page(w, i, "t" + std::to_string(i), false, i == 2);
   paged_root(w, text);
+  if (broken_action && !links.empty() && !links[0].uri.empty()) w.poke("pages.bin", "p0.target0.action", 0, {0xFF, 0xF0});
   return w.finish();
 }
 

@@ -119,9 +119,10 @@ struct LinkAreaSpec {
   std::string uri;
 };
 // The paged book with the first page's text replaced and its link areas
-// given (in this order).
+// given (in this order); broken_action gives the first area's action an
+// unknown record type.
 std::map<std::string, BookBytes> write_link_book(const std::string& first_text,
-                                                 const std::vector<LinkAreaSpec>& links);
+                                                 const std::vector<LinkAreaSpec>& links, bool broken_action = false);
 
 // ------------------------------------------------ image-object flows
 // A page of an image-object flow: its base image, the transition it comes

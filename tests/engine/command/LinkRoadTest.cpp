@@ -44,7 +44,7 @@ class LinkRoad : public zktest::PlainBookFixture {
     zktest::set_view_mode(*doc_, *item_, 1, 400, 300, 0);
     make_available("ABCDEFGHIJKLMNOPQRSTwoThree!");
     zktools::served_book = zktools::write_link_book(
-        "ABCDEFGHIJKLMNOPQRST", {{0, 0, 49, 20, "http://hotel.example/"}, {100, 0, 149, 20, ""}});
+        "ABCDEFGHIJKLMNOPQRST", {{0, 0, 49, 20, "http://hotel.example/"}, {100, 0, 149, 20, ""}}, broken_);
     f_.globals()->book_resources = &zktools::kServedBook;
     doc_->book_file = 5;
     doc_->content_kind = 1;
@@ -133,6 +133,7 @@ class LinkRoad : public zktest::PlainBookFixture {
     p.result = -7;  // what a caller left
     return p;
   }
+  bool broken_ = false;  // the first link's action record is unreadable
   int target_ = 1;
   ItemEntry entries_[3] = {};
   ItemEntry* saved_entries_ = nullptr;
@@ -240,6 +241,40 @@ TEST_F(LinkRoad, LinkStepsRunThePagesLinksInOrderAndStopAtTheEnds) {
   ASSERT_EQ(cmd_link_classify_page(f_.ctx(), f_.viewer(), &mask), 0);
   EXPECT_EQ(mask, 0u);
   EXPECT_EQ(lay_history_free(f_.ctx(), &doc_->history), 0);
+}
+
+// A page whose link's action list cannot be read classifies nothing: the
+// reads fail in the result words and the point commands refuse, the page
+// stays as it is.
+class BrokenLinkRoad : public LinkRoad {
+ protected:
+  void SetUp() override {
+    broken_ = true;
+    LinkRoad::SetUp();
+  }
+};
+
+TEST_F(BrokenLinkRoad, AnUnreadableActionListFailsTheReadsAndThePointCommands) {
+  ViewerRecord* v = f_.viewer();
+  uint32_t mask = 5;
+  EXPECT_EQ(cmd_link_classify_page(f_.ctx(), v, &mask), -255);
+  EXPECT_EQ(mask, 0u);
+  EXPECT_EQ(v->last_result, -255);
+  const uint16_t* target = nullptr;
+  int32_t length = 3;
+  EXPECT_EQ(cmd_link_target_string(f_.ctx(), v, &target, &length), -255);
+  EXPECT_EQ(target, nullptr);
+  EXPECT_EQ(length, 0);
+  for (uint16_t code : {272, 274, 277}) {
+    SCOPED_TRACE(code);
+    ReqPoint p = at(25, 5);
+    ReqActionResult result{};
+    EXPECT_EQ(send(code, &p, &result), -3);
+    EXPECT_EQ(p.result, -7);
+    EXPECT_EQ(result.text, nullptr);
+  }
+  EXPECT_EQ(send(577, reinterpret_cast<void*>(uintptr_t{2})), -3);
+  EXPECT_EQ(page_index(), 0);
 }
 
 }  // namespace
