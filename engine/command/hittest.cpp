@@ -1,6 +1,6 @@
 // What lies under a point of the current page item: a fixed-layout page
 // answers a plain hit, running text the classified node (character, group
-// child or run) under the point.
+// child or run) under the point, with the classes of a page link there.
 #include <cstdint>
 
 #include "engine/base/zkbase.h"
@@ -10,6 +10,9 @@
 #include "engine/markup/zkmarkup.h"
 
 namespace {
+
+// The detail classes that make a hit a link hit (as the classifier's).
+constexpr uint32_t kLinkHitClasses = 0x1f0f70;
 
 void plain(HitResult* r, void* target) {
   r->kind = 0x1000;
@@ -50,14 +53,22 @@ int32_t cmd_hit_test(ZkEngineContext* ctx, ViewerRecord* viewer, HitResult* reco
     if (cmd_range_char_at_point(ctx, d, x, y, &at, &position, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
     if (!at.node) {
       plain(record, nullptr);
-      return ZK_OK;
+    } else {
+      int16_t point[2] = {x, y};
+      if (cmd_point_to_item(viewer, &point[0], &point[1]) != ZK_OK ||
+          cmd_view_classify_hit(ctx, viewer, static_cast<ContentNode*>(at.node), at.offset, nullptr, record, point) !=
+              ZK_OK)
+        return ZK_ERR_GENERAL;
     }
-    int16_t point[2] = {x, y};
-    if (cmd_point_to_item(viewer, &point[0], &point[1]) != ZK_OK) return ZK_ERR_GENERAL;
-    return cmd_view_classify_hit(ctx, viewer, static_cast<ContentNode*>(at.node), at.offset, nullptr, record, point) ==
-                   ZK_OK
-               ? ZK_OK
-               : ZK_ERR_GENERAL;
+    // A page link under the point (text or not) adds its classes.
+    int32_t link = -1;
+    uint32_t classes = 0;
+    if (cmd_page_link_at(ctx, viewer, x, y, &link, &classes) != ZK_OK) return ZK_ERR_GENERAL;
+    if (link >= 0) {
+      record->detail |= int32_t(classes);
+      if (classes & kLinkHitClasses) record->kind |= 0x10;
+    }
+    return ZK_OK;
   });
   if (r != ZK_OK && record) cleared(record);
   return r;

@@ -2832,6 +2832,16 @@ int32_t cmd_link_target_string(ZkEngineContext* ctx, ViewerRecord* viewer, const
 // its index and name (null when the index is outside the region list).
 int32_t cmd_link_region_flags(EngObj* served, ViewerRecord* viewer, uint16_t* out);
 int32_t cmd_region_current_name(EngObj* served, ViewerRecord* viewer, const uint16_t** name, int32_t* index);
+// The page link under a view point: its index among the page's link areas
+// (-1 none) and its link classes; -255 without a current item.
+int32_t cmd_page_link_at(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y, int32_t* index,
+                         uint32_t* mask);
+// The page hit test at a view point for the classes in flags (0: out 0 at
+// once): a fixed-layout page answers 1 for the key classes 0x100-0x800; a
+// link under the point whose classes meet flags becomes the link the page
+// acts on (out 1). -255 in both result words for a null out or no item.
+int32_t cmd_hit_test_point(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t flags, int16_t x, int16_t y,
+                           int32_t* out);
 // Shows the current page again (composed flows lay it out again).
 int32_t cmd_page_reshow(ZkEngineContext* ctx, ViewerRecord* viewer);
 // Command 97 on a page: the page's action-class mask decides the code.

@@ -132,6 +132,7 @@ int doc_item_free(ZkEngineContext* ctx, SectionItem* item) {
   if (release_records(ctx, item) != ZK_OK) r = ZK_ERR_GENERAL;
   free_entries(ctx, item);
   eng_ptrarray_free(ctx, &item->view.runs);
+  eng_pool_free(pool_of(ctx), item->link_text);
   eng_pool_free(pool_of(ctx), item);
   return r;
 }

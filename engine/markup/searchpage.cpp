@@ -158,6 +158,15 @@ bool doc_search_is_active(const SearchPage* page) {
   return false;
 }
 
+int doc_flow_key_input_active(ZkEngineContext*, const ZkContentHeader* flow, int32_t* out) {
+  if (!out) return ZK_ERR_ARGUMENT;
+  // Only a search page has a key-input area; any other flow answers 0
+  // (a header that says search page over another record too).
+  *out = flow && flow->op_kind == 2 && (flow->kind_flags & 0x02) &&
+                 doc_search_is_active(reinterpret_cast<const SearchPage*>(flow)) ? 1 : 0;
+  return ZK_OK;
+}
+
 bool doc_search_at_end(const SearchPage* page) {
   if (!page || doc_search_is_active(page)) return false;
   return int64_t{page->candidate} >= int64_t{page->candidates.count} - 1 && !page->more_candidates;

@@ -351,6 +351,11 @@ struct SectionItem {
   DocumentRecord* img_pending_document;
   // Search pages: the item's key-input state (null none).
   struct SearchKeyInput* key_input;
+  // The page link a point hit last: the flow it lies on and its index + 1
+  // (0 none); read only while that flow is still the item's.
+  const void* hit_link_flow;
+  uint16_t hit_link;
+  uint16_t* link_text;  // the page link's target string last read (pool, owned)
 };
 
 // Element handlers of the markup model. A start handler receives the

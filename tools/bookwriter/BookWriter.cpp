@@ -164,11 +164,11 @@ BookFile& sample_pages(BookWriter& w) {
 
 }  // namespace
 
-// The sample's pages under a 257 root whose embedded list flags each page
-// 0x01, so that every page steps into its neighbours.
-std::map<std::string, BookBytes> write_paged_book() {
-  BookWriter w;
-  BookFile& text = sample_pages(w);
+namespace {
+
+// A 257 root over three pages whose embedded list flags each page 0x01, so
+// that every page steps into its neighbours.
+void paged_root(BookWriter& w, BookFile& text) {
   BookFile& pages = w.file("pages.bin");
   BookFile& root = w.file("book.root");
   root.begin(257).str("JIS X 0208:1997").u8(0).file_name("bib.xml");
@@ -183,6 +183,63 @@ std::map<std::string, BookBytes> write_paged_book() {
   root.end();
   root.begin(292).u16(0).end();
   root.end();
+}
+
+// A link area of a page: a rectangle in page coordinates, a web target or
+// (empty) the anchor of the third page.
+void link_area(BookFile& pages, const std::string& target, const LinkAreaSpec& a) {
+  pages.begin(514).zeros(9).u32(0).zeros(2).location("", target);
+  if (a.uri.empty()) {
+    pages.u16(0);
+  } else {
+    pages.u16(1).u8(0).location("", target + ".action");
+  }
+  pages.end();
+}
+
+void link_target(BookFile& pages, const std::string& target, const LinkAreaSpec& a) {
+  pages.label(target).begin(531).u8(34).ref("PG", 3).ref("OB", 103).ref("CR", 258).u16(4);
+  const int16_t corners[4][2] = {{a.left, a.top}, {a.right, a.top}, {a.right, a.bottom}, {a.left, a.bottom}};
+  for (const auto& c : corners) pages.u32(uint32_t(int32_t(c[0])) << 12).u32(uint32_t(int32_t(c[1])) << 12);
+  pages.u8(0).end();
+  // A jump out of the book: its 16-bit text and its URI.
+  if (!a.uri.empty()) pages.label(target + ".action").begin(665).block16().u8(2).str(a.uri).str(a.uri).u8(0).u8(0).end();
+}
+
+}  // namespace
+
+std::map<std::string, BookBytes> write_paged_book() {
+  BookWriter w;
+  BookFile& text = sample_pages(w);
+  paged_root(w, text);
+  return w.finish();
+}
+
+std::map<std::string, BookBytes> write_link_book(const std::string& first_text, const std::vector<LinkAreaSpec>& links,
+                                                 bool broken_action) {
+  BookWriter w;
+  BookFile& text = w.file("text.xml");
+  const std::string words[] = {first_text, "<i>Two</i>", "Three!"};
+  for (int i = 0; i < 3; ++i) text.label("t" + std::to_string(i)).raw(words[i]);
+  text.label("t3");
+  // The first page as the sample's, with the given link areas.
+  BookFile& pages = w.file("pages.bin");
+  pages.label("p0").begin(390).ref("OB", 100).location("", "p0.flow");
+  pages.begin(305).u32(0).end();
+  pages.begin(513).u8(0).u8(0).u16(uint16_t(links.size()));
+  for (size_t k = 0; k < links.size(); ++k) link_area(pages, "p0.target" + std::to_string(k), links[k]);
+  pages.end();
+  pages.end();
+  for (size_t k = 0; k < links.size(); ++k) link_target(pages, "p0.target" + std::to_string(k), links[k]);
+  pages.label("p0.flow").begin(784).block16().file_name("text.xml").block16().empty_record();
+  pages.begin(64).u8(0).u8(0).u8(0).end();
+  pages.begin(785).u16(1).u32(text.offset_of("t0")).u32(text.offset_of("t1") - 1).str("<t>").str("</t>");
+  pages.u16(0);
+  pages.end();
+  pages.end();
+  for (int i = 1; i < 3; ++i) sample_page(w, i, "t" + std::to_string(i), false, i == 2);
+  paged_root(w, text);
+  if (broken_action && !links.empty() && !links[0].uri.empty()) w.poke("pages.bin", "p0.target0.action", 0, {0xFF, 0xF0});
   return w.finish();
 }
 

@@ -111,6 +111,18 @@ std::map<std::string, BookBytes> write_sample_book();
 // The same pages under a 257 root whose list links each page to its
 // neighbours.
 std::map<std::string, BookBytes> write_paged_book();
+// A link area of the first page of write_link_book: a rectangle in page
+// coordinates; a URI makes it a jump out of the book, none a link to the
+// third page's anchor.
+struct LinkAreaSpec {
+  int16_t left, top, right, bottom;
+  std::string uri;
+};
+// The paged book with the first page's text replaced and its link areas
+// given (in this order); broken_action gives the first area's action an
+// unknown record type.
+std::map<std::string, BookBytes> write_link_book(const std::string& first_text,
+                                                 const std::vector<LinkAreaSpec>& links, bool broken_action = false);
 
 // ------------------------------------------------ image-object flows
 // A page of an image-object flow: its base image, the transition it comes

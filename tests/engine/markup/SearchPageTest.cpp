@@ -163,6 +163,22 @@ TEST_F(SearchPageTest, AKeyOfOnlyProlongedSoundMarksIsNoKey) {
   p->key = nullptr;
   EXPECT_FALSE(doc_search_is_active(p));
   EXPECT_FALSE(doc_search_is_active(nullptr));
+  // The flow-level test: only a search page record takes keys.
+  int32_t out = 7;
+  p->key = key(u"a");
+  EXPECT_EQ(doc_flow_key_input_active(ctx(), &p->header, &out), 0);
+  EXPECT_EQ(out, 1);
+  p->header.op_kind = 1;  // a header that says search page over another record
+  EXPECT_EQ(doc_flow_key_input_active(ctx(), &p->header, &out), 0);
+  EXPECT_EQ(out, 0);
+  p->header.op_kind = 2;
+  p->header.kind_flags = 0x01;
+  EXPECT_EQ(doc_flow_key_input_active(ctx(), &p->header, &out), 0);
+  EXPECT_EQ(out, 0);
+  p->header.kind_flags = 0x02;
+  EXPECT_EQ(doc_flow_key_input_active(ctx(), nullptr, &out), 0);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(doc_flow_key_input_active(ctx(), &p->header, nullptr), -252);
   EXPECT_EQ(doc_search_page_free(ctx(), p), 0);
 }
 

@@ -161,3 +161,57 @@ extern "C" int32_t ZK_WRAP(_Z12cmd_hit_testP15ZkEngineContextP12ViewerRecordP9Hi
   record->extra = h[4];
   return zktest::navigation.hit_result;
 }
+
+// The page's link classes, its target string, its region and the search
+// page's key-input test: scripted inside a page fixture, real elsewhere.
+#define ZK_KEY_INPUT _Z25doc_flow_key_input_activeP15ZkEngineContextPK15ZkContentHeaderPi
+#define ZK_LINK_PAGE _Z22cmd_link_classify_pageP15ZkEngineContextP12ViewerRecordPj
+#define ZK_LINK_TARGET _Z22cmd_link_target_stringP15ZkEngineContextP12ViewerRecordPPKtPi
+#define ZK_REGION_FLAGS _Z21cmd_link_region_flagsP19EngineContentObjectP12ViewerRecordPt
+#define ZK_REGION_NAME _Z23cmd_region_current_nameP19EngineContentObjectP12ViewerRecordPPKtPi
+
+namespace {
+
+template <class T>
+int scripted_read(const char* name, T* out, T value) {
+  zktest::navigation.calls.push_back(name);
+  if (zktest::navigation.read_result == 0) *out = value;
+  return zktest::navigation.read_result;
+}
+
+}  // namespace
+
+extern "C" int ZK_REAL(ZK_KEY_INPUT)(ZkEngineContext*, const ZkContentHeader*, int32_t*);
+extern "C" int ZK_WRAP(ZK_KEY_INPUT)(ZkEngineContext* ctx, const ZkContentHeader* flow, int32_t* out) {
+  if (!page_fixture_active) return ZK_REAL(ZK_KEY_INPUT)(ctx, flow, out);
+  zktest::navigation.calls.push_back("doc_flow_key_input_active");
+  *out = zktest::navigation.key_input;
+  return 0;
+}
+extern "C" int32_t ZK_REAL(ZK_LINK_PAGE)(ZkEngineContext*, ViewerRecord*, uint32_t*);
+extern "C" int32_t ZK_WRAP(ZK_LINK_PAGE)(ZkEngineContext* ctx, ViewerRecord* v, uint32_t* out) {
+  if (!page_fixture_active) return ZK_REAL(ZK_LINK_PAGE)(ctx, v, out);
+  return scripted_read("cmd_link_classify_page", out, zktest::navigation.link_mask);
+}
+extern "C" int32_t ZK_REAL(ZK_LINK_TARGET)(ZkEngineContext*, ViewerRecord*, const uint16_t**, int32_t*);
+extern "C" int32_t ZK_WRAP(ZK_LINK_TARGET)(ZkEngineContext* ctx, ViewerRecord* v, const uint16_t** out,
+                                           int32_t* length) {
+  if (!page_fixture_active) return ZK_REAL(ZK_LINK_TARGET)(ctx, v, out, length);
+  const std::u16string& t = zktest::navigation.link_target;
+  *out = t.empty() ? nullptr : reinterpret_cast<const uint16_t*>(t.c_str());
+  *length = static_cast<int32_t>(t.size());
+  return scripted_read("cmd_link_target_string", length, *length);
+}
+extern "C" int32_t ZK_REAL(ZK_REGION_FLAGS)(EngObj*, ViewerRecord*, uint16_t*);
+extern "C" int32_t ZK_WRAP(ZK_REGION_FLAGS)(EngObj* served, ViewerRecord* v, uint16_t* out) {
+  if (!page_fixture_active) return ZK_REAL(ZK_REGION_FLAGS)(served, v, out);
+  return scripted_read("cmd_link_region_flags", out, zktest::navigation.region_flags);
+}
+extern "C" int32_t ZK_REAL(ZK_REGION_NAME)(EngObj*, ViewerRecord*, const uint16_t**, int32_t*);
+extern "C" int32_t ZK_WRAP(ZK_REGION_NAME)(EngObj* served, ViewerRecord* v, const uint16_t** name,
+                                           int32_t* index) {
+  if (!page_fixture_active) return ZK_REAL(ZK_REGION_NAME)(served, v, name, index);
+  const zktest::NavigationFakes& n = zktest::navigation;
+  *name = n.region_named ? reinterpret_cast<const uint16_t*>(n.region_name.c_str()) : nullptr;
+  return scripted_read("cmd_region_current_name", index, int32_t{0});
+}

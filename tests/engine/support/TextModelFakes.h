@@ -14,6 +14,7 @@ struct TextModelFakes {
   int32_t save_notes_mode = 0;
   int entry_load_result = 0;  // non-zero: the loader fails with it
   int entry_loads = 0;
+  bool real_entry_loads = false;  // the real page-object maker (a written binary book)
 };
 extern TextModelFakes text_model_fakes;
 void reset_text_model_fakes();

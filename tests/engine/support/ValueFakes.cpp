@@ -42,8 +42,13 @@ extern "C" int __wrap__Z22eng_part_ensure_headerP15ZkEngineContextP15ZkContentHe
 
 // The command tests script the text flow's unit positions through a
 // link-time wrapper of the real handler.
+extern "C" int __real__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(
+    ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t, int32_t*) __attribute__((weak));
 extern "C" int __wrap__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(
-    ZkEngineContext*, ZkContentHeader*, DocumentRecord*, uint16_t index, int32_t* out) {
+    ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t index, int32_t* out) {
+  if (value_fakes.real_units && __real__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi)
+    return __real__Z22obj_text_unit_positionP15ZkEngineContextP15ZkContentHeaderP14DocumentRecordtPi(ctx, flow, document,
+                                                                                                   index, out);
   if (value_fakes.unit_result != 0) return value_fakes.unit_result;
   auto it = value_fakes.unit_positions.find(index);
   *out = it == value_fakes.unit_positions.end() ? -1 : it->second;

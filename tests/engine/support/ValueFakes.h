@@ -31,6 +31,7 @@ struct ValueFakes {
   uint16_t percent = 0;
   std::vector<PlaceRecord> places;  // what progress was asked for
   bool real_progress = false;       // the real query answers (a real book)
+  bool real_units = false;          // the text flow's real unit positions (a real book)
   int parts_result = 0;
   uint32_t has_parts = 0;
   uint16_t part_direction = 0;
