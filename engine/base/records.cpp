@@ -92,6 +92,9 @@ int eng_slots_init(ZkImageSlotTable* t) {
   t->slots = nullptr;
   t->slot_count = 0;
   t->word_b = 0;
+  t->frame_file = nullptr;
+  t->frame_offset = 0;
+  t->frame_flow = nullptr;
   return ZK_OK;
 }
 

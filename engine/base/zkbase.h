@@ -815,6 +815,7 @@ struct ZkImageHandle {
 inline constexpr uint8_t kImageTiled = 5;
 inline constexpr uint8_t kImageReleased = 255;
 
+struct ZkFlowRecord;
 struct ZkImageSlotTable {
   int16_t slot_id;
   uint32_t word;
@@ -822,6 +823,12 @@ struct ZkImageSlotTable {
   ZkImageHandle** slots;   // slot_count handles
   uint8_t slot_count;
   uint32_t word_b;
+  // Where empty slots are read from: the page object's frame-set record
+  // (its book file and offset; the file null: nowhere) and the flow that
+  // registers the images.
+  void* frame_file;
+  uint32_t frame_offset;
+  ZkFlowRecord* frame_flow;
 };
 
 // The cached layout of one paragraph of a flow.

@@ -404,3 +404,20 @@ int obj_frame_set_release(ZkEngineContext* ctx, FrameSet* set) {
   *set = FrameSet{};
   return ZK_OK;
 }
+
+int obj_image_slot_fill(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, ZkImageHandle** out) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = nullptr;
+  ZkImageSlotTable* t = owner ? owner->slots : nullptr;
+  if (!ctx || !ctx->globals || !t || !t->slots || slot >= t->slot_count || !t->frame_file) return ZK_ERR_GENERAL;
+  // The slots are the frame set's images: its reader fills slot k in place
+  // and refuses a record whose image count is not the table's.
+  FrameSet set{};
+  set.count = t->slot_count;
+  set.images = t->slots;
+  ObjCursor at{static_cast<ObjFileRecord*>(t->frame_file), t->frame_offset};
+  const int r = obj_read_frame_set_image(ctx, &at, t->frame_flow, &set, slot);
+  if (r != ZK_OK) return r;
+  *out = t->slots[slot];
+  return ZK_OK;
+}

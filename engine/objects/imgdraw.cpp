@@ -31,6 +31,37 @@ int eng_draw_page_image_at(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord
   return obj_image_draw_at(ctx, page->base, d, point, clip);
 }
 
+int obj_layer_frame_draw(ZkEngineContext* ctx, const LayerSet* set, uint32_t k, DocumentRecord* d,
+                         const int16_t* at, const int16_t* cut) {
+  if (!set || !set->frames || k >= set->frame_count || !at || !cut) return ZK_ERR_ARGUMENT;
+  ZkImageHandle* image = set->frames[k];
+  if (!image) return ZK_OK;
+  // The frame's size as shown (a resource's natural size may differ).
+  int32_t fw = 0, fh = 0;
+  uint32_t bytes = 0;
+  bool sized = false;
+  if (image->kind == kImageTiled) {
+    sized = eng_image_size(ctx, image, &bytes, &fw, &fh) == ZK_OK;
+  } else if (image->kind != kImageReleased && image->target) {
+    const auto* r = static_cast<const ResourceRef*>(image->target);
+    fw = r->width;
+    fh = r->height;
+    sized = true;
+  }
+  if (set->has_colour && sized) {
+    // The part of the frame inside the clip, painted in the set's colour.
+    const int64_t x0 = std::max<int64_t>(cut[0], 0), y0 = std::max<int64_t>(cut[1], 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(cut[0]) + cut[2], fw);
+    const int64_t y1 = std::min<int64_t>(int64_t(cut[1]) + cut[3], fh);
+    if (x1 > x0 && y1 > y0) {
+      const ZkRect16 area{imgtr::s16(at[0] + x0), imgtr::s16(at[1] + y0), imgtr::s16(x1 - x0), imgtr::s16(y1 - y0)};
+      const int rc = eng_fill_device_rect(ctx, &area, set->colour);
+      if (rc != ZK_OK) return rc;
+    }
+  }
+  return obj_image_draw_at(ctx, image, d, at, cut);
+}
+
 int eng_draw_layerset_at(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* flow, AnimatedImage* page,
                          LayerSet* set, const int16_t* point, const int16_t* clip) {
   if (!d || !page || !set || !point || !clip) return ZK_ERR_ARGUMENT;
@@ -48,7 +79,7 @@ int eng_draw_layerset_at(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* 
     // The clip in the layer's own coordinates.
     const int16_t cut[4] = {imgtr::s16(int64_t(clip[0]) - at[0]), imgtr::s16(int64_t(clip[1]) - at[1]), clip[2],
                             clip[3]};
-    const int rc = obj_image_draw_at(ctx, image, d, at, cut);
+    const int rc = obj_layer_frame_draw(ctx, set, k, d, at, cut);
     if (rc != ZK_OK) return rc;
   }
   return ZK_OK;

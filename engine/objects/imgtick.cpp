@@ -41,7 +41,7 @@ int draw_still(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Picture& p,
       const int16_t at[2] = {imgtr::s16(r->to_point[0] + ox), imgtr::s16(r->to_point[1] + oy)};
       const int16_t clip[4] = {imgtr::s16(view[0] - at[0]), imgtr::s16(view[1] - at[1]), imgtr::s16(view[2]),
                                imgtr::s16(view[3])};
-      const int rc = obj_image_draw_at(ctx, set->frames[k], d, at, clip);
+      const int rc = obj_layer_frame_draw(ctx, set, k, d, at, clip);
       if (rc != ZK_OK) return rc;
     }
     return int(ZK_OK);

@@ -317,3 +317,32 @@ int eng_anim_background_color(DocumentRecord* document, ZkFlowRecord* part, Anim
   out[2] = rgb[2];
   return ZK_OK;
 }
+
+int lay_layerset_apply_color(ZkEngineContext* ctx, void* layers, uint16_t colour) {
+  auto* set = static_cast<LayerSet*>(layers);
+  if (!set) return kBadArgument;
+  if (!set->frames || set->frame_count == 0) return ZK_OK;
+  DocumentRecord* d = eng_current_document(ctx);
+  for (uint32_t k = 0; k < set->frame_count; ++k) {
+    if (stopped(ctx)) return ZK_ERR_GENERAL;
+    ZkImageHandle* frame = set->frames[k];
+    // A tiled frame is drawn through its grid: make it before the fill.
+    if (frame && frame->kind == kImageTiled && frame->target) {
+      if (!d) return ZK_ERR_GENERAL;
+      const int rc = lay_tile_grid_build(ctx, d, static_cast<TiledImage*>(frame->target));
+      if (rc != ZK_OK) return rc;
+    }
+  }
+  set->colour = colour;
+  set->has_colour = 1;
+  return ZK_OK;
+}
+
+int lay_layerset_colours(ZkEngineContext*, void* layers, uint32_t* out_triple) {
+  const auto* set = static_cast<const LayerSet*>(layers);
+  if (!set || !out_triple) return ZK_ERR_GENERAL;
+  // The text of the flow is composed on the set's colour; the other two
+  // colours stay the flow's own.
+  if (set->has_colour) out_triple[0] = set->colour;
+  return ZK_OK;
+}

@@ -297,6 +297,9 @@ struct LayerSet {
   uint8_t pair[2];         // 0x08: second effect kind and strength index
   uint32_t target_page;    // 0x01
   uint32_t anchor_id;
+  // The colour (5-6-5) the frames show on, once one was applied.
+  uint16_t colour;
+  uint8_t has_colour;
 };
 
 // An animated image: base image, optional transition, layers.
@@ -1703,6 +1706,11 @@ int obj_image_even_clip(ZkEngineContext* ctx, const BlendBuffer* image, int16_t*
 // image's own coordinates.
 int obj_image_draw_at(ZkEngineContext* ctx, ZkImageHandle* image, DocumentRecord* document, const int16_t* point,
                       const int16_t* clip);
+// Frame k of a layer set at a logical point, clipped to a clip of the
+// frame's own coordinates: on the set's colour once one was applied (the
+// part of the frame inside the clip is filled with it first).
+int obj_layer_frame_draw(ZkEngineContext* ctx, const LayerSet* set, uint32_t k, DocumentRecord* document,
+                         const int16_t* at, const int16_t* clip);
 // Drawing a page of an image-object flow at a point: its base image cut
 // to a clip of the image's coordinates; its layer set (given the page's
 // colour) cut to a clip of page coordinates, the abort poll before each

@@ -302,16 +302,22 @@ std::map<std::string, BookBytes> write_image_book(const std::vector<ImagePageSpe
   for (size_t k = 0; k < specs.size(); ++k) {
     const ImagePageSpec& spec = specs[k];
     movie.label("a" + std::to_string(k)).begin(1089);
-    movie.image("image/png", "p" + std::to_string(k) + ".png", kImagePageWidth, kImagePageHeight).u8(0);
+    movie.image("image/png", "p" + std::to_string(k) + ".png", kImagePageWidth, kImagePageHeight);
+    if (spec.colour < 0) movie.u8(0);
+    else movie.u8(0x80).colour(uint8_t(spec.colour >> 16), uint8_t(spec.colour >> 8), uint8_t(spec.colour));
     if (spec.transition.empty()) movie.u8(0);
     else movie.u8(0x80).str(spec.transition).u8(spec.param);
     movie.u8(static_cast<uint8_t>(spec.display_times.size()));
     for (uint8_t time : spec.display_times) {
-      // Placement 0 at the centre, the display time under flag 0x80, no frames.
+      // Placement 0 at the centre, the display time under flag 0x80, the frames.
       movie.u8(0).u16(uint16_t((kImagePageWidth - 1) / 2)).u16(uint16_t((kImagePageHeight - 1) / 2));
       if (time) movie.u8(0x80).u8(time);
       else movie.u8(0);
-      movie.u8(0).u8(0);
+      movie.u8(0).u8(static_cast<uint8_t>(spec.frames.size()));
+      for (const ImageFrameSpec& frame : spec.frames)
+        movie.image("image/png", "f" + std::to_string(k) + ".png", frame.width, frame.height)
+            .u16(uint16_t(frame.x))
+            .u16(uint16_t(frame.y));
     }
     movie.end();
   }

@@ -127,10 +127,18 @@ std::map<std::string, BookBytes> write_link_book(const std::string& first_text,
 // ------------------------------------------------ image-object flows
 // A page of an image-object flow: its base image, the transition it comes
 // in with (empty none) and its layer sets' display times (0 none).
+// A frame of a layer set: its image "f<page>.png" of that size at an offset
+// on the base image.
+struct ImageFrameSpec {
+  int16_t x, y, width, height;
+};
 struct ImagePageSpec {
   std::string transition;
   uint8_t param;
   std::vector<uint8_t> display_times;
+  // The frames of every layer set; the page's own colour (0xRRGGBB, -1 none).
+  std::vector<ImageFrameSpec> frames = {};
+  int32_t colour = -1;
 };
 inline constexpr int16_t kImagePageWidth = 100, kImagePageHeight = 80;
 // An 8-bit RGB PNG of rows top to bottom (width x height x 3 bytes).

@@ -111,6 +111,7 @@ TEST(DecodeProgressResult, FoldsTheStoredStatusIntoTheCheck) {
       {-253, 0, 0, 0, -253, 0},        // an abort code is no failure of the check
       {-194, 0, 1, -253, -194, 0},     // but an abandoned viewer answers -253
   };
+  zktest::status_check_scripted = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.check << " stored " << c.stored);
     zktest::status_check_result = c.check;
@@ -128,6 +129,31 @@ TEST(DecodeProgressResult, FoldsTheStoredStatusIntoTheCheck) {
   EXPECT_EQ(eng_decode_progress_result(nullptr, nullptr), -254);
   f.root()->served_object = nullptr;
   EXPECT_EQ(eng_decode_progress_result(nullptr, nullptr), -254);
+}
+
+TEST(DecodeProgressResult, TheViewersStatusCheckSeesAStopRequest) {
+  zktest::reset_fakes();
+  zktest::EngineFixture f(64 * 1024);
+  f.root()->served_object = f.object();
+  ViewerRecord* v = f.viewer();
+  int32_t out = 0;
+  EXPECT_EQ(cmd_status_check(f.ctx(), v, nullptr), 0);
+  EXPECT_EQ(eng_decode_progress_result(nullptr, &out), 0);
+  EXPECT_EQ(out, 1);
+  // A stop asked for: the check answers -253, which is kept as the status
+  // and is no failure of the progress read.
+  v->stop_request = 1;
+  EXPECT_EQ(cmd_status_check(f.ctx(), v, nullptr), ZK_ERR_ABORTED);
+  out = 0;
+  EXPECT_EQ(eng_decode_progress_result(nullptr, &out), 0);
+  EXPECT_EQ(v->last_result, ZK_ERR_ABORTED);
+  EXPECT_EQ(out, 0);
+  v->stop_request = 0;
+  v->type = 1;
+  EXPECT_EQ(cmd_status_check(f.ctx(), v, nullptr), -254);
+  EXPECT_EQ(cmd_status_check(f.ctx(), nullptr, nullptr), -254);
+  v->type = 2;
+  f.root()->served_object = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
@@ -60,8 +61,11 @@ class FlowComposeTest : public ::testing::Test {
 
 TEST_F(FlowComposeTest, ComposesBlocksWhileExtentAndBlocksRemain) {
   blocks({30, 30, 30, 30});
-  zktest::layer_colours[0] = 0xF800;
-  int layers = 0;
+  // The flow's text goes on the layer set's colour.
+  LayerSet layers{};
+  ASSERT_EQ(lay_layerset_init(&layers), 0);
+  layers.colour = 0xF800;
+  layers.has_colour = 1;
   flow_.layer_set = &layers;
   flow_.colours[0] = 7;
   EXPECT_EQ(eng_flow_compose(f_.ctx(), 2, &flow_, 50, nullptr), 0);

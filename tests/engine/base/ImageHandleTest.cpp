@@ -194,7 +194,7 @@ TEST_F(ImageHandleTest, ParagraphOfASpanCount) {
   EXPECT_EQ(index, 4);  // no spans
 }
 
-TEST_F(ImageHandleTest, EmptySlotsAreFilledOnDemand) {
+TEST_F(ImageHandleTest, EmptySlotsWithoutAFrameSetStayEmpty) {
   ZkImageHandle* slots[2] = {nullptr, nullptr};
   ZkImageSlotTable table{};
   eng_slots_init(&table);
@@ -202,19 +202,27 @@ TEST_F(ImageHandleTest, EmptySlotsAreFilledOnDemand) {
   table.slot_count = 2;
   ZkParaCacheEntry owner{};
   owner.slots = &table;
-  ZkImageHandle made{0, &owner};
-  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), nullptr);  // nothing to fill from
-  zktest::slot_fill = &made;
-  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 0), nullptr);  // not asked to load
-  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), &made);
-  EXPECT_EQ(slots[1], &made);
+  // Nothing to fill from (ImageBook.ParagraphSlotsAreFilledFromTheFrameSet
+  // fills them from a book).
+  EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 1, 1), nullptr);
+  EXPECT_EQ(slots[1], nullptr);
   EXPECT_EQ(eng_image_slot_get(f_.ctx(), &owner, 2, 1), nullptr);  // outside the table
+}
 
+TEST_F(ImageHandleTest, ViewerRecordsAreForwardedToTheView) {
+  ViewerRecord* v = f_.viewer();
   int32_t record[2] = {42, 0};
+  v->abort_status = -17;
   EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), record), 0);
+  EXPECT_EQ(v->abort_status, 0);  // the view result: cleared, then stored
   EXPECT_EQ(eng_cb_forward_viewer_style(f_.ctx(), record), 0);
-  EXPECT_EQ(zktest::forwarded_argument, 42);
   EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), nullptr), -255);
+  v->abort_flag = 1;  // left over: cleared on entry
+  EXPECT_EQ(cmd_viewer_record_handler(f_.ctx(), v, record), 0);
+  v->type = 1;  // not a view
+  EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), record), -254);
+  EXPECT_EQ(eng_cb_forward_viewer_style(f_.ctx(), record), -254);
+  v->type = 2;
 }
 
 TEST_F(ImageHandleTest, RatioIsTheScaleThatReducesMost) {

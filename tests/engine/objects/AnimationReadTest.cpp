@@ -268,4 +268,82 @@ TEST_F(AnimationReadTest, FrameSetRegistersOnlyTheImageAskedFor) {
 }
 
 }  // namespace
+TEST_F(AnimationReadTest, ParagraphSlotsAreFilledFromTheFrameSet) {
+  auto& f = w_.file("s.bin");
+  f.label("set").begin(1091).u8(0).u8(0).u8(3);
+  for (const char* n : {"a.png", "b.png", "c.png"}) f.image("image/png", n, 30, 40);
+  f.end();
+  serve(w_);
+  cur_ = at(w_, "s.bin", "set");
+  obj_file_load_whole(ctx(), cur_.file);
+  warm({"b.png", "c.png"});
+  eng_pool_free_bytes(ctx(), &free_before_);
+  auto fill = [&](uint8_t count) {
+    ZkImageSlotTable* t = eng_slots_alloc(ctx());
+    EXPECT_NE(t, nullptr);
+    eng_slots_init(t);
+    t->slots = static_cast<ZkImageHandle**>(eng_pool_alloc(&ctx()->globals->pool, count * sizeof(ZkImageHandle*)));
+    for (uint8_t k = 0; k < count; ++k) t->slots[k] = nullptr;
+    t->slot_count = count;
+    t->frame_file = cur_.file;
+    t->frame_offset = cur_.offset;
+    return t;
+  };
+  ZkParaCacheEntry para{};
+  para.slots = fill(3);
+  // Only the slot asked for is read, once.
+  ZkImageHandle* h = eng_image_slot_get(ctx(), &para, 1, 1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(name_of(h), "b.png");
+  EXPECT_EQ(para.slots->slots[0], nullptr);
+  EXPECT_EQ(para.slots->slots[2], nullptr);
+  EXPECT_EQ(eng_image_slot_get(ctx(), &para, 1, 1), h);
+  ZkImageHandle* out = nullptr;
+  EXPECT_EQ(obj_image_slot_fill(ctx(), &para, 3, &out), ZK_ERR_GENERAL);  // past the table
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(eng_slots_free(ctx(), para.slots), 0);
+  expect_nothing_kept();
+  // A table that does not match the record's image count reads nothing.
+  para.slots = fill(2);
+  EXPECT_EQ(eng_image_slot_get(ctx(), &para, 1, 1), nullptr);
+  EXPECT_EQ(obj_image_slot_fill(ctx(), &para, 1, &out), -194);
+  para.slots->frame_file = nullptr;  // nowhere to read from
+  EXPECT_EQ(obj_image_slot_fill(ctx(), &para, 1, &out), ZK_ERR_GENERAL);
+  EXPECT_EQ(eng_slots_free(ctx(), para.slots), 0);
+  expect_nothing_kept();
+}
+
+TEST_F(AnimationReadTest, AColourIsAppliedToASetWithFramesOnly) {
+  ASSERT_EQ(read(Animation{}), 0);
+  LayerSet* set = out_.layers[0];
+  ASSERT_EQ(set->frame_count, 2);
+  EXPECT_EQ(lay_layerset_apply_color(ctx(), nullptr, 0xF800), -252);
+  ASSERT_EQ(lay_layerset_apply_color(ctx(), set, 0xF800), 0);
+  EXPECT_EQ(set->colour, 0xF800);
+  EXPECT_EQ(set->has_colour, 1);
+  // The flow's text colour follows the set; its other colours stay.
+  uint32_t triple[3] = {1, 2, 3};
+  ASSERT_EQ(lay_layerset_colours(ctx(), set, triple), 0);
+  EXPECT_EQ(triple[0], 0xF800u);
+  EXPECT_EQ(triple[1], 2u);
+  EXPECT_EQ(triple[2], 3u);
+  // Without frames there is nothing to fill: no colour is taken.
+  LayerSet empty{};
+  ASSERT_EQ(lay_layerset_init(&empty), 0);
+  EXPECT_EQ(lay_layerset_apply_color(ctx(), &empty, 0x001F), 0);
+  EXPECT_EQ(empty.has_colour, 0);
+  triple[0] = 1;
+  EXPECT_EQ(lay_layerset_colours(ctx(), &empty, triple), 0);
+  EXPECT_EQ(triple[0], 1u);
+  EXPECT_EQ(lay_layerset_colours(ctx(), nullptr, triple), ZK_ERR_GENERAL);
+  // A stop in the frame loop: -253 kept, the colour left as it was.
+  f_.viewer()->last_result = 0;
+  busy_polls = 0;
+  busy_after = 1;
+  EXPECT_EQ(lay_layerset_apply_color(ctx(), set, 0x001F), ZK_ERR_GENERAL);
+  busy_after = -1;
+  EXPECT_EQ(f_.viewer()->last_result, -253);
+  EXPECT_EQ(set->colour, 0xF800);
+}
+
 }  // namespace zktest

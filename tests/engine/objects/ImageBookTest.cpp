@@ -516,3 +516,56 @@ TEST_F(ImageBookFrames, ThePagesAndTransitionsShowThePictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page whose one layer set holds a frame (f0.png, not served, so it never
+// shows a picture of its own), on a green page colour.
+class ImageBookLayers : public ImageBookFrames {
+ protected:
+  void SetUp() override {
+    ImageBookFrames::SetUp();
+    zktools::served_book = zktools::write_image_book({{"", 0, {0}, {{10, 20, 30, 16}}, 0x00FF00}});
+    zktest::layer_real = true;
+  }
+  static constexpr uint16_t kGreen = 0x07E0;
+};
+
+TEST_F(ImageBookLayers, TheFramesShowOnTheLayerSetsColour) {
+  ASSERT_EQ(open_flow(), 0);
+  AnimatedImage* a = page(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->layer_count, 1);
+  LayerSet* set = a->layers[0];
+  ASSERT_EQ(set->frame_count, 1);
+  EXPECT_EQ(set->has_colour, 0);
+  int16_t point[2], region[4];
+  ASSERT_EQ(lay_layerset_position_at(f_.ctx(), item_, a, set->position, point, region), 0);
+  // The window is centred on the base image: its point is the origin.
+  ASSERT_EQ(point[0], 0);
+  ASSERT_EQ(point[1], 0);
+  const int x = set->offsets[0], y = set->offsets[1];
+  ASSERT_EQ(x, 10);
+  ASSERT_EQ(y, 20);
+
+  // Drawn for a transition, the set takes the page's colour and the frame's
+  // rectangle is painted in it; nothing else is.
+  zktest::draw_host_bitmap(kW, kH, 0);
+  zktest::applied_colours.clear();
+  const int16_t clip[4] = {0, 0, kW, kH};
+  ASSERT_EQ(eng_draw_layerset_at(f_.ctx(), doc_.get(), flow_, a, set, point, clip), 0);
+  EXPECT_EQ(zktest::applied_colours, std::vector<uint16_t>{kGreen});
+  EXPECT_EQ(set->colour, kGreen);
+  for (auto [px, py] : {std::pair{x, y}, {x + 29, y}, {x, y + 15}, {x + 29, y + 15}})
+    EXPECT_EQ(pixel(px, py), kGreen) << px << "," << py;
+  for (auto [px, py] : {std::pair{x - 1, y}, {x + 30, y + 15}, {x, y + 16}, {x, y - 1}, {0, 0}})
+    EXPECT_EQ(pixel(px, py), 0) << px << "," << py;
+  // A clip that cuts the frame leaves the rest of it alone.
+  zktest::draw_host_bitmap(kW, kH, 0);
+  const int16_t half[4] = {0, 0, int16_t(x + 15), kH};
+  ASSERT_EQ(eng_draw_layerset_at(f_.ctx(), doc_.get(), flow_, a, set, point, half), 0);
+  EXPECT_EQ(pixel(x + 14, y), kGreen);
+  EXPECT_EQ(pixel(x + 15, y), 0);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The table handlers of image-object flows that enter at the end, step by
 // paragraph and recompose, the queries over the item's page entries, and
 // the drawing of a page's pictures.
+#include <algorithm>
+
 #include "tests/engine/objects/ImageFlowFixture.h"
 #include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/EngineFixture.h"
@@ -206,16 +208,20 @@ TEST_F(ImageFlowOpsTest, APageInARectangleAndItsLayerSet) {
   draw_host_record();
   applied_colours.clear();
   ASSERT_EQ(eng_draw_layerset_at(ctx(), doc_.get(), &flow_, &now_.page, &now_.set, at, whole), 0);
-  ASSERT_EQ(draw_host.log.size(), 2u);
-  EXPECT_TRUE(starts_with(draw_host.log[0], "image 100x80 at 15,26")) << draw_host.log[0];
-  EXPECT_TRUE(starts_with(draw_host.log[1], "image 100x80 at 7,22")) << draw_host.log[1];
+  // Each frame on the set's colour: its part inside the view filled, then drawn.
+  ASSERT_EQ(draw_host.log.size(), 4u);
+  EXPECT_EQ(draw_host.log[0], fill(15, 26, std::min(W - 15, 100), std::min(H - 26, 80), 0xF800));
+  EXPECT_TRUE(starts_with(draw_host.log[1], "image 100x80 at 15,26")) << draw_host.log[1];
+  EXPECT_EQ(draw_host.log[2], fill(7, 22, std::min(W - 7, 100), std::min(H - 22, 80), 0xF800));
+  EXPECT_TRUE(starts_with(draw_host.log[3], "image 100x80 at 7,22")) << draw_host.log[3];
   EXPECT_EQ(applied_colours, (std::vector<uint16_t>{0xF800}));
+  EXPECT_EQ(now_.set.colour, 0xF800);
   draw_host_record();
   busy_polls = 0;
-  busy_after = 1;
+  busy_after = 3;  // the colour's pass over both frames, then the first frame
   EXPECT_EQ(eng_draw_layerset_at(ctx(), doc_.get(), &flow_, &now_.page, &now_.set, at, whole), ZK_ERR_GENERAL);
   busy_after = -1;
-  EXPECT_EQ(draw_host.log.size(), 1u);
+  EXPECT_EQ(draw_host.log.size(), 2u);
   now_.set.frames = nullptr;
   now_.set.frame_count = 0;
   now_.set.offsets = nullptr;

@@ -31,8 +31,6 @@ int live_infos = 0;
 int cancels = 0;
 std::function<int(ZkFlowRecord*, uint16_t)> load_block;
 std::function<int(ZkFlowRecord*, uint16_t)> load_position;
-ZkImageHandle* slot_fill = nullptr;
-int32_t forwarded_argument = 0;
 int32_t udt_load_result = 0;
 int32_t udt_create_result = 0;
 int32_t index_result = 0;
@@ -62,7 +60,6 @@ int run_jobs() {
 void reset_fakes() {
   reset_timer_fakes();
   applied_colours.clear();
-  std::fill(layer_colours, layer_colours + 3, 0u);
   page_full = nullptr;
   compose_block = nullptr;
   composed.clear();
@@ -74,6 +71,7 @@ void reset_fakes() {
   placed.clear();
   line_calls.clear();
   line_rebuild_result = 0;
+  status_check_scripted = false;
   status_check_result = 0;
   resource_releases = mig_frees = release_result = 0;
   evict = nullptr;
@@ -94,19 +92,9 @@ void reset_fakes() {
   udt_load_result = udt_create_result = index_result = 0;
   markup_startup = nullptr;
   open_calls.clear();
-  slot_fill = nullptr;
-  forwarded_argument = 0;
 }
 
 }  // namespace zktest
-
-
-
-
-
-
-
-
 
 namespace zktest {
 int32_t (*fetch_decoded)(const HostJob& job, BlendBuffer* image) = nullptr;
@@ -171,29 +159,11 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
 }
 #endif
 
-
-
-int obj_image_slot_fill(ZkEngineContext*, ZkParaCacheEntry*, uint32_t, ZkImageHandle** out) {
-  *out = zktest::slot_fill;
-  return zktest::slot_fill ? 0 : -255;
-}
-int cmd_viewer_record_handler(ZkEngineContext*, ViewerRecord* viewer, void*) { return viewer ? 0 : -255; }
-int cmd_viewer_style_handler(ZkEngineContext*, ViewerRecord* viewer, void*, int32_t argument) {
-  zktest::forwarded_argument = argument;
-  return viewer ? 0 : -255;
-}
-
-
 namespace zktest {
 std::vector<uint16_t> applied_colours;
+bool status_check_scripted = false;
 int32_t status_check_result = 0;
 }
-int lay_layerset_apply_color(ZkEngineContext*, void* layers, uint16_t colour) {
-  if (!layers) return -255;
-  zktest::applied_colours.push_back(colour);
-  return 0;
-}
-int32_t cmd_status_check(ZkEngineContext*, ViewerRecord*, void*) { return zktest::status_check_result; }
 
 namespace zktest {
 std::vector<std::string> line_calls;
@@ -207,16 +177,11 @@ std::vector<std::string> placed;
 }
 
 namespace zktest {
-uint32_t layer_colours[3] = {0, 0, 0};
 std::function<int(CompositionState*)> page_full;
 std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
 std::vector<int32_t> composed;
 std::vector<uint32_t> colours_seen;
 std::function<int()> compose_fixed;
 bool compose_scripted = false;
-}
-int lay_layerset_colours(ZkEngineContext*, void*, uint32_t* out) {
-  std::copy(zktest::layer_colours, zktest::layer_colours + 3, out);
-  return 0;
 }
 

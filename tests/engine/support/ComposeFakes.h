@@ -1,6 +1,7 @@
-// Fakes of the composition layer's resource services and of the redraws and
-// host decoder the decode queue calls: they count calls and answer what the
-// test sets.
+// Test state the engine tests' wraps of the composition and layered-object
+// entries keep, and the host decoder the decode queue calls (a stand-in
+// where the real host is not linked): they count calls and answer what the
+// test sets. No engine function is stood in for here.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@ struct XswDecodeInfo;
 struct ZkFlowRecord;
 struct ZkEntryRef;
 struct DocumentRecord;
-struct ZkParaCacheEntry;
 struct ZkImageHandle;
 struct CompositionState;
 struct BlockRecord;
@@ -84,12 +84,11 @@ extern std::function<int(DocumentRecord* document)> markup_startup;
 extern bool real_markup_startup;
 extern std::vector<std::string> open_calls;
 
-// The slot filler's handle; the viewer-callback handlers' last argument.
-extern ZkImageHandle* slot_fill;
-extern int32_t forwarded_argument;
-
-// Colours given to layer sets; what the command layer's status check answers.
+// Colours given to layer sets (LayerWraps.cpp); where ComposeWraps.cpp is
+// linked and status_check_scripted is set, what the command layer's status
+// check answers.
 extern std::vector<uint16_t> applied_colours;
+extern bool status_check_scripted;
 extern int32_t status_check_result;
 
 // Line rebuilds and re-layouts, in order; what the rebuild answers.
@@ -102,11 +101,10 @@ extern bool layers_scripted;
 extern ZkImageHandle* layers_image;
 extern std::vector<std::string> placed;
 
-// Flow composition: the layer set's colour triple; the full-page test
-// (unset: never full); the block composer (unset: uses the block's length)
-// and the block starts it saw, with the flow's first colour at the time;
-// the fixed-layout page composer (unset: 1, the table's end).
-extern uint32_t layer_colours[3];
+// Flow composition: the full-page test (unset: never full); the block
+// composer (unset: uses the block's length) and the block starts it saw,
+// with the flow's first colour at the time; the fixed-layout page composer
+// (unset: 1, the table's end).
 extern std::function<int(CompositionState*)> page_full;
 extern std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
 extern std::vector<int32_t> composed;

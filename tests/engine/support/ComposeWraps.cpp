@@ -1,6 +1,7 @@
 // The composition layer's entries the base layer calls, behind linker wraps:
 // tests of the base's drivers script them (compose_scripted); otherwise the
 // real ones run.
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/ComposeFakes.h"
@@ -17,6 +18,7 @@
 #define ZK_CLEAR _Z18lay_objplace_clearP15ZkEngineContextP14DocumentRecordPv
 #define ZK_FIT _Z19lay_page_fit_objectP15ZkEngineContextP14DocumentRecordP16CompositionState
 #define ZK_RUN _Z16lay_objplace_runP15ZkEngineContextP14DocumentRecordPv
+#define ZK_STATUS _Z16cmd_status_checkP15ZkEngineContextP12ViewerRecordPv
 
 using zktest::compose_scripted;
 
@@ -29,6 +31,7 @@ int ZK_REAL(ZK_RELAYOUT)(ZkEngineContext*, DocumentRecord*, LineRecord*);
 int ZK_REAL(ZK_CLEAR)(ZkEngineContext*, DocumentRecord*, void*);
 int ZK_REAL(ZK_FIT)(ZkEngineContext*, DocumentRecord*, CompositionState*);
 int ZK_REAL(ZK_RUN)(ZkEngineContext*, DocumentRecord*, void*);
+int32_t ZK_REAL(ZK_STATUS)(ZkEngineContext*, ViewerRecord*, void*);
 
 int32_t ZK_WRAP(ZK_BLOCK)(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t extent,
                           const void* extra) {
@@ -71,5 +74,10 @@ int ZK_WRAP(ZK_RUN)(ZkEngineContext* ctx, DocumentRecord* document, void* placem
   if (!compose_scripted) return ZK_REAL(ZK_RUN)(ctx, document, placement);
   zktest::line_calls.push_back("objplace");
   return 0;
+}
+// The command layer's status check: scripted for the decode progress tests.
+int32_t ZK_WRAP(ZK_STATUS)(ZkEngineContext* ctx, ViewerRecord* viewer, void* in) {
+  if (!zktest::status_check_scripted) return ZK_REAL(ZK_STATUS)(ctx, viewer, in);
+  return zktest::status_check_result;
 }
 }

@@ -3,6 +3,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/LayerFakes.h"
 
 // Frame loading, readiness and the background colour behind linker wraps:
@@ -35,4 +36,12 @@ extern "C" int ZK_CAT(__wrap_, ZK_BACKGROUND)(DocumentRecord* d, ZkFlowRecord* p
   if (zktest::layer_real) return ZK_CAT(__real_, ZK_BACKGROUND)(d, part, image, out);
   out[0] = 255, out[1] = 0, out[2] = 0;
   return 0;
+}
+
+// Colours applied to layer sets are recorded, then applied for real.
+#define ZK_APPLY _Z24lay_layerset_apply_colorP15ZkEngineContextPvt
+extern "C" int ZK_CAT(__real_, ZK_APPLY)(ZkEngineContext*, void*, uint16_t);
+extern "C" int ZK_CAT(__wrap_, ZK_APPLY)(ZkEngineContext* ctx, void* layers, uint16_t colour) {
+  if (layers) zktest::applied_colours.push_back(colour);
+  return ZK_CAT(__real_, ZK_APPLY)(ctx, layers, colour);
 }
