@@ -25,12 +25,13 @@ class JumpList : public zktest::ContentObjectTest {
   void SetUp() override {
     ContentObjectTest::SetUp();
     zktest::reset_switch_fakes();
+    zktest::view_reads_scripted = true;
     zktest::reset_open_fakes();
     zktest::real_kind_switch = true;
     record_ = static_cast<ContentObjectRecord*>(object_->record);
   }
   void TearDown() override {
-    zktest::real_kind_switch = false;
+    zktest::real_kind_switch = zktest::view_reads_scripted = false;
     record_->kind = 0;
     close_list();
     close_panel();

@@ -14,9 +14,14 @@ class Zoom : public zktest::PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     zktest::reset_switch_fakes();
+    zktest::view_reads_scripted = true;
     zktest::reset_navigation_fakes();
     zktest::zoom = zktest::ZoomFakes{};
     zktest::view_flags = 0x20000;
+  }
+  void TearDown() override {
+    zktest::view_reads_scripted = false;
+    PageFixture::TearDown();
   }
   bool updated() const {
     for (const zktest::ImplCall& c : zktest::impl_calls)
