@@ -57,8 +57,10 @@ int32_t capabilities(ZkEngineContext* ctx, ViewerRecord* v, uint32_t* out) {
   const bool objects = flow->kind_flags & 0x08;
 
   uint32_t w = 0x10 | 0x20 | 0x200 | 0x400;
-  if (d->doc_mode == 1 && d->jump_count > 0) w |= 0x01;
-  if (d->doc_mode == 1 && stamp_ready(ctx, v)) w |= 0x02;
+  // A flow book's jump list and distribution stamp.
+  const bool flow_book = d->content_kind == 1;
+  if (flow_book && d->jump_count > 0) w |= 0x01;
+  if (flow_book && stamp_ready(ctx, v)) w |= 0x02;
   if (const DocStateRecord* st = d->state_record) {
     if (st->value == 0xFFFF) w |= 0x04;
     if (st->data || st->value == 1) w |= 0x08;

@@ -49,9 +49,14 @@ int32_t update(ZkEngineContext* ctx, ViewerRecord* v) {
   const bool turned = d->style->direction != direction_before ||
                       !std::equal(std::begin(margins), std::end(margins), std::begin(item->margins));
   const auto direction = static_cast<uint32_t>(static_cast<uint16_t>(d->style->direction));
-  if (int r = obj_compose_page(ctx, item, direction, turned ? 1 : 0); r != ZK_OK) return r;
-  // The page laid out from its lines, not painted: the host draws it.
-  return cmd_view_refresh_item(ctx, v, 0);
+  // The page is laid out, not painted: the host draws it when it asks.
+  uint8_t mask = 255;
+  if (int32_t r = cmd_doc_get_draw_mask(ctx, v, &mask); r != ZK_OK) return r;
+  if (int32_t r = cmd_doc_set_draw_mask(ctx, v, static_cast<uint8_t>(mask & ~1u)); r != ZK_OK) return r;
+  int32_t r = obj_compose_page(ctx, item, direction, turned ? 1 : 0);
+  if (r == ZK_OK) r = cmd_view_refresh_item(ctx, v, 0);
+  if (int32_t back = cmd_doc_set_draw_mask(ctx, v, mask); back != ZK_OK && r == ZK_OK) r = back;
+  return r;
 }
 
 ContentObjectRecord* record_of(EngObj* object) { return static_cast<ContentObjectRecord*>(object->record); }
