@@ -562,6 +562,32 @@ TEST_F(FirstPageRoad, CapabilityBitsFollowTheFlowsOptionsColoursAndRecords) {
   close_book();
 }
 
+// Item operations C and D step by the view's two flag words, the page's
+// step flags and edge flags: on the first page there is no way back, so D
+// stays; C turns to the next page, from where D may go back.
+TEST_F(FirstPageRoad, ItemOperationsStepByTheViewsStepAndEdgeFlags) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ViewerRecord* v = record_->viewer;
+  SectionItem* item = eng_current_item(ctx_);
+  uint32_t step = 0, edges = 0;
+  ASSERT_EQ(cmd_view_flag_words(ctx_, v, &step, &edges), 0);
+  EXPECT_EQ(step & 0x3, 0x2u) << "forward only";
+  EXPECT_TRUE(edges & 0x4) << "the flow's first page";
+  const int32_t start = item->first_line;
+  ASSERT_EQ(cmd_item_op_d(ctx_, v), 0);
+  EXPECT_EQ(item->first_line, start);
+  ASSERT_EQ(cmd_item_op_c(ctx_, v), 0);
+  EXPECT_GT(item->first_line, start);
+  ASSERT_EQ(cmd_view_flag_words(ctx_, v, &step, &edges), 0);
+  EXPECT_EQ(step & 0x3, 0x3u);
+  EXPECT_FALSE(edges & 0x4);
+  ASSERT_EQ(cmd_item_op_d(ctx_, v), 0);
+  EXPECT_EQ(item->first_line, start);
+  EXPECT_EQ(cmd_view_flag_words(ctx_, v, nullptr, &edges), -252);
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // 176 enters search mode keeping the page it started from; 256 leaves it
 // on that page.
 TEST_F(FirstPageRoad, SearchModeKeepsThePageItStartedFrom) {

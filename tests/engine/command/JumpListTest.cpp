@@ -155,6 +155,36 @@ TEST_F(JumpList, StepsMoveTheCurrentEntryAndPageTheShownRange) {
   EXPECT_EQ(send(96, word(1)), -3);
 }
 
+// 19 on the jump list composes it again from its first shown entry and
+// keeps its current entry; on the panel it draws it again from its first
+// visible line; a failing step is -3.
+TEST_F(JumpList, TheViewUpdateComposesTheListOrDrawsThePanelAgain) {
+  zktest::view_reads_scripted = false;
+  record_->kind = 3;
+  list(2, 5, 4, 10);
+  zktest::impl_calls.clear();
+  ASSERT_EQ(send(19), 0);
+  ASSERT_EQ(calls(), std::vector<std::string>{"cmd_list_compose"});
+  EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{2});
+  EXPECT_EQ(state(), (std::vector<int32_t>{2, 5, 4, 10}));
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(19), -3);
+  zktest::impl_result = 0;
+  close_list();
+  EXPECT_EQ(send(19), -3) << "no list to compose";
+
+  record_->kind = 4;
+  panel(6, 9, 20);
+  zktest::impl_calls.clear();
+  ASSERT_EQ(send(19), 0);
+  ASSERT_EQ(calls(), std::vector<std::string>{"cmd_panel_draw"});
+  EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{6});
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(19), -3);
+  zktest::impl_result = 0;
+  record_->kind = 0;
+}
+
 TEST_F(JumpList, ScrollingToAPerCentKeepsTheCurrentEntryShown) {
   record_->kind = 3;
   struct Case {
