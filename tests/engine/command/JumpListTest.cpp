@@ -412,12 +412,21 @@ TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
   close_panel();
   EXPECT_EQ(send(100, &back, &forward), -3);
   EXPECT_EQ(std::pair(back, forward), std::pair(0, 0));
+  // Kind 11 reads the page's step flags (scripted), not the capability word.
   record_->kind = 11;
-  for (auto [flags, b, f] : {std::tuple{0x10u, 1, 0}, {0x20u, 0, 1}, {0x5u, 1, 0}, {0x40u, 0, 0}}) {
-    zktest::view_flags = flags;
+  PageUpRoom room(this);
+  zktest::view_flags = 0x30;
+  zktest::page_fixture_active = true;
+  for (auto [flags, b, f] : {std::tuple{0x10, 1, 0}, {0x20, 0, 1}, {0x5, 1, 0}, {0x40, 0, 0}}) {
+    zktest::navigation.step_flags = static_cast<uint16_t>(flags);
     ASSERT_EQ(send(100, &back, &forward), 0);
     EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << flags;
   }
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(100, &back, &forward), -3);
+  EXPECT_EQ(std::pair(back, forward), std::pair(0, 0));
+  zktest::page_fixture_active = false;
+  zktest::reset_navigation_fakes();
 }
 
 TEST_F(JumpList, RangesAndPointQueries) {
