@@ -1096,6 +1096,18 @@ struct ZkFlowRecord {
   // Image-object flows of binary books: the PG value of the flow's page,
   // which names the frame images of its pages.
   uint32_t img_page_id;
+  // The flow's option record, which the view capabilities read (null none;
+  // no reader of this system makes one yet).
+  struct FlowOptionRecord* options;
+};
+
+// A flow's options: a count, two option bytes and a flag byte (0x01, 0x02,
+// 0x04 each take a page-turn capability away).
+struct FlowOptionRecord {
+  uint16_t count;
+  uint8_t first;
+  uint8_t second;
+  uint8_t flags;
 };
 
 struct ContentNode;

@@ -101,8 +101,10 @@ int32_t cmd_panel_turn_flags(EngObj* object, int32_t* back, int32_t* forward) {
 int32_t cmd_search_turn_flags_11(EngObj* object, int32_t* back, int32_t* forward) {
   if (!back || !forward) return ZK_ERR_NULL_ARGUMENT;
   *back = *forward = 0;
-  uint32_t flags = 0;
-  if (cmd_view_flags_read(object, &flags) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  // The view's page-step flags, not its capability word (whose 0x10 and
+  // 0x20 are always set).
+  uint16_t flags = 0;
+  if (cmd_view_step_flags(object->context, record_of(object)->viewer, &flags) != ZK_OK) return ZK_ERR_STEP_FAILED;
   *back = (flags & (0x1 | 0x4 | 0x10)) ? 1 : 0;
   *forward = (flags & (0x2 | 0x8 | 0x20)) ? 1 : 0;
   return ZK_OK;

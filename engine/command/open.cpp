@@ -223,7 +223,7 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
       pos->fifth_value = static_cast<int16_t>(value->fifth);
       ok = cmd_view_doc_flag(ctx, rec->viewer, &db) == ZK_OK;
     }
-    if (ok && db == 0 && pos->data) ok = cmd_view_item_op_512(ctx, rec->viewer, pos->data) == ZK_OK;
+    if (ok && db == 0 && pos->data) ok = cmd_view_part_command(ctx, rec->viewer, 512, pos->data) == ZK_OK;
     if (value) cmd_value_free(ctx, value);
     if (!ok) {
       result = ZK_ERR_STEP_FAILED;

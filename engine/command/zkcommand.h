@@ -1816,8 +1816,15 @@ int32_t cmd_userdata_lists_get(EngObj* object, void* argument, void* out);
 int32_t cmd_position_convert_4374(EngObj* object, void* argument);
 int32_t cmd_position_value_4375(EngObj* object, void* argument, void* out);
 int32_t cmd_range_rects_8192(EngObj* object, void* argument);
-// The view flags of the jump list (bit 0: the view offers one).
+// The capability flag word of the object's view (bit 0: it offers a jump
+// list).
 int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags);
+// What the view offers, one bit per control (-252 null out, -255 without
+// document or current item); database-backed documents answer through
+// their own layer. The setting record's bits alone (0x40000, 0x80000,
+// 0x100000, 0x400000).
+int32_t cmd_view_capabilities(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out);
+int32_t cmd_view_setting_flags(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out);
 
 // ------------------------------------------- view settings record accessors
 // They work on the context's current viewer (type 2 or 3): without one a
@@ -2191,8 +2198,6 @@ int32_t cmd_obj_style_renew(EngineContentObject* object);
 int32_t cmd_view_goto_item_end(ZkEngineContext* ctx, ViewerRecord* viewer);
 // The view's current place into a value record.
 int32_t cmd_view_current_value(ZkEngineContext* ctx, ViewerRecord* viewer, EngineValueRecord* out);
-// Runs the current item's type operation 512 with the data.
-int32_t cmd_view_item_op_512(ZkEngineContext* ctx, ViewerRecord* viewer, void* data);
 int32_t cmd_obj_activate_view(EngineContentObject* object);
 // Position marks: 1 when entry index is valid, 0 when not, -255 without
 // document; the mark's offset, flow id, two 16-bit values and name.
@@ -2232,7 +2237,7 @@ int32_t cmd_item_op_c_run(ZkEngineContext* ctx, ViewerRecord* view);
 int32_t cmd_item_op_d_run(ZkEngineContext* ctx, ViewerRecord* view);
 int32_t cmd_item_op_e(ZkEngineContext* ctx, ViewerRecord* view);
 int32_t cmd_item_op_f(ZkEngineContext* ctx, ViewerRecord* view);
-// The view's two flag words (what it offers, and how it steps).
+// The view's two flag words: the page's step flags and its edge flags.
 int32_t cmd_view_flag_words(ZkEngineContext* ctx, ViewerRecord* view, uint32_t* first, uint32_t* second);
 
 // ------------------------------------------------ small view commands (more)

@@ -358,6 +358,30 @@ struct DocumentRecord {
   int32_t open_flags;
   // Image-object flows of binary books: the pages read so far (null none).
   struct ObjPageCache* page_cache;
+  // View update: 1 when an update is due even while the item moves, and 1
+  // while a region flow's content type must refresh its page first.
+  uint8_t update_pending;
+  uint8_t redo_flag;
+  // View capabilities: the state record and the setting record (null
+  // none; nothing in this system makes either yet) and the second mode
+  // value.
+  struct DocStateRecord* state_record;
+  struct DocSettingRecord* setting_record;
+  uint32_t second_mode;
+};
+
+// The document's state record as the view capabilities read it: its
+// pointer and its 16-bit value.
+struct DocStateRecord {
+  void* data;
+  uint16_t value;
+};
+
+// The document's setting record: flag bits 0x80, 0x40, 0x20 and 0x08 and
+// the list the 0x08 bit names (null none).
+struct DocSettingRecord {
+  uint8_t flags;
+  ZkPtrArray* list;
 };
 
 // The run container of a line or of a paragraph.
@@ -1799,6 +1823,15 @@ int lay_item_page_refresh(ZkEngineContext* ctx, DocumentRecord* document, int sw
 // The current item's state bits (its move flags, 0x1 to 0x8) into out,
 // cleared first; -255 for a null out or without a current item.
 int lay_item_state_bits(DocumentRecord* document, uint16_t* out);
+// The current item's colours of the first kind (the text colour: the
+// composed flow's own, else the book's) and of the second kind (the
+// flow's own background): flag 1 and the colour when there is one, else
+// flag 0; -252 for a null style or out. Whether the composed flow carries
+// its option record: out 0 first, 0 also without viewer or document;
+// -252 for a null item.
+int lay_colour_first_get(ZkEngineContext* ctx, const DocumentStyle* style, int32_t* flag, uint8_t colour[3]);
+int lay_colour_second_get(ZkEngineContext* ctx, const DocumentStyle* style, int32_t* flag, uint8_t colour[3]);
+int lay_flow_option_present(ZkEngineContext* ctx, const SectionItem* item, int32_t* out);
 
 // Selection services the modes call (selection records and placement).
 int lay_selection_clear(ZkEngineContext* ctx, DocumentRecord* document);

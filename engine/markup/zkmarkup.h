@@ -313,6 +313,8 @@ struct SectionItem {
   // Move flags (bits 0x1 to 0x8): the item's state bits the move gate and
   // the activity query read; no command of this system sets them.
   uint16_t move_flags;
+  // Object mode: 1 while the page's active object takes the commands.
+  int32_t object_mode;
   // Flow activation: the view's own size, which a zoomed image-object flow
   // divides (0 until a geometry was set).
   int16_t full_size[2];
@@ -475,6 +477,10 @@ int doc_item_set_geometry(SectionItem* item, int16_t x, int16_t y, int16_t width
 // orientation mode; halved for a text flow with object placement when the
 // settings ask. 0, or -255 without item, document or settings.
 int doc_item_margins_update(ZkEngineContext* ctx, SectionItem* item);
+// The page sizes from the item's own geometry and the margins from the
+// document's settings, as they stand now; -255 for a null item or one
+// without document or settings.
+int doc_item_apply_geometry(ZkEngineContext* ctx, SectionItem* item);
 // count entries, each holding the placeholder until loaded; -17, -255.
 int doc_item_entries_alloc(ZkEngineContext* ctx, SectionItem* item, int32_t count);
 // The shared record of entries not loaded.

@@ -1160,6 +1160,16 @@ int obj_media_start_all(ZkEngineContext* ctx, DocumentRecord* document);
 // Whether the current item may move by value (flag 1 forward, 0 back):
 // out 1 it may, 0 it stays; -255 without document, item or out.
 int obj_step_allowed(DocumentRecord* document, int32_t value, int32_t flag, int32_t* out);
+// The composition state of the current item's page of a region flow (0 no
+// such page, 1 being composed, 2 composed) and whether the page shown
+// changed since (changed may be null); -255 for a null state or without a
+// current item.
+int obj_page_state_query(DocumentRecord* document, uint8_t* state, int32_t* changed);
+// Composes the item's current page again for its view (value non-zero:
+// the margins or the direction changed): when its view changed too, its
+// flow is composed again from the page's first character; else the
+// composed lines stay. 0, or the recompose's failure.
+int obj_compose_page(ZkEngineContext* ctx, SectionItem* item, uint32_t direction, int32_t value);
 // The media forms of the page steps: crossing into the next or previous flow.
 int obj_media_run_c(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);
 int obj_media_run_d(ZkEngineContext* ctx, DocumentRecord* document, uint32_t item_flags);

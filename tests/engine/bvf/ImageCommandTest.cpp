@@ -132,6 +132,23 @@ TEST_F(ImageCommandTest, AnswersItsKindAndRefusesWhatItDoesNotServe) {
   EXPECT_EQ(send(3, &kind), 0);  // kind 0 answers 0 to everything
 }
 
+// An image book's view answers through the image-book layer: the fixed
+// bits 0x10 and 0x20, the landscape bit for a wide view, no jump list;
+// 528 reads the first byte of it.
+TEST_F(ImageCommandTest, TheViewsCapabilitiesComeFromTheImageBook) {
+  ASSERT_EQ(open_memory_book(0, 600, 800), 0);
+  uint32_t flags = 0;
+  ASSERT_EQ(cmd_view_capabilities(ctx(), f_.viewer(), &flags), 0);
+  EXPECT_EQ(flags & ~1u, 0x30u);
+  uint8_t bytes[2] = {0xFF, 0xFF};
+  ASSERT_EQ(send(528, bytes), 0);
+  EXPECT_EQ(bytes[0], 0x30);
+  EXPECT_EQ(bytes[1], 0);
+  int32_t jump_list = -1;
+  ASSERT_EQ(send(34, &jump_list), 0);
+  EXPECT_EQ(jump_list, 0);
+}
+
 TEST_F(ImageCommandTest, PageStepsFollowTheBinding) {
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction);

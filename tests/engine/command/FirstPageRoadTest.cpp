@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,189 @@ TEST_F(FirstPageRoad, ANewViewRectangleLaysTheItemOutAgain) {
   EXPECT_EQ(send(512, &empty), -1);
   EXPECT_EQ(send(512, nullptr), -1);
   EXPECT_EQ(eng_current_item(ctx_)->width, 200);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// A geometry given to the item (as a zoom or frame step does, without a
+// layout) takes effect with 19: the page is composed again for the smaller
+// view at the character it started with, and nothing is painted; a second
+// 19 with nothing changed keeps the composed lines.
+TEST_F(FirstPageRoad, AViewUpdateLaysThePageOutForTheItemsNewGeometry) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ReqStep step{3, 16, 1, 0};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  auto first_line = [&]() -> const LineRecord* {
+    const ZkPtrArray* lines = flow->comp_state ? flow->comp_state->lines : nullptr;
+    for (uint32_t i = 0; lines && i < lines->count; ++i) {
+      auto* l = static_cast<const LineRecord*>(lines->items[i]);
+      if (l->number == item->first_line) return l;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(first_line(), nullptr);
+  const int32_t place = first_line()->text_first;
+  const int32_t line_length = first_line()->text_last - place;
+  const int32_t lines = item->last_line - item->first_line;
+  ASSERT_GT(place, 0) << "the page is past the book's start";
+
+  int16_t geometry[12] = {};
+  geometry[10] = 200;
+  geometry[11] = 150;
+  ASSERT_EQ(obj_item_set_geometry(ctx_, item, geometry), 0);
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(send(19, nullptr), 0);
+  EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << "the update painted the page";
+  const LineRecord* now = first_line();
+  ASSERT_NE(now, nullptr);
+  EXPECT_LE(now->text_first, place);
+  EXPECT_GE(now->text_last, place) << "the page left the character it started with";
+  EXPECT_LT(now->text_last - now->text_first, line_length) << "the lines keep the old width";
+  EXPECT_LT(item->last_line - item->first_line, lines);
+
+  const ZkPtrArray* composed = flow->comp_state->lines;
+  const int32_t shown[2] = {item->first_line, item->last_line};
+  ASSERT_EQ(send(19, nullptr), 0);
+  EXPECT_EQ(flow->comp_state->lines, composed) << "an update without a change composed the flow again";
+  EXPECT_EQ(item->first_line, shown[0]);
+  EXPECT_EQ(item->last_line, shown[1]);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// While the item moves (its move flags) an update leaves it alone, unless
+// the document has an update pending.
+TEST_F(FirstPageRoad, AMovingItemIsUpdatedOnlyWhenAnUpdateIsPending) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  SectionItem* item = eng_current_item(ctx_);
+  const int32_t lines = item->last_line - item->first_line;
+  int16_t geometry[12] = {};
+  geometry[10] = 200;
+  geometry[11] = 150;
+  ASSERT_EQ(obj_item_set_geometry(ctx_, item, geometry), 0);
+  item->move_flags = 0x1;
+  ASSERT_EQ(send(19, nullptr), 0);
+  EXPECT_EQ(item->last_line - item->first_line, lines) << "a moving item was laid out";
+  record_->viewer->document->update_pending = 1;
+  ASSERT_EQ(send(19, nullptr), 0);
+  EXPECT_LT(item->last_line - item->first_line, lines);
+  item->move_flags = 0;
+  record_->viewer->document->update_pending = 0;
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// What a plain book's view offers: the fixed bits, the page-turn and
+// colour bits of a text flow without options or colours of its own; no
+// jump list or stamp (a plain book has neither), no zoom. 528 and 34 read
+// it.
+TEST_F(FirstPageRoad, APlainBooksViewOffersPagingButNoJumpList) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  uint32_t flags = 0;
+  ASSERT_EQ(cmd_view_capabilities(ctx_, record_->viewer, &flags), 0);
+  EXPECT_EQ(flags, 0x10u | 0x20 | 0x40 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 |
+                       0x10000 | 0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x4000000);
+  uint8_t bytes[2] = {0xFF, 0xFF};
+  ASSERT_EQ(send(528, bytes), 0);
+  EXPECT_EQ(bytes[0], 0x70);
+  EXPECT_EQ(bytes[1], 0x70);
+  int32_t jump_list = -1;
+  ASSERT_EQ(send(34, &jump_list), 0);
+  EXPECT_EQ(jump_list, 0);
+  EXPECT_EQ(cmd_view_capabilities(ctx_, record_->viewer, nullptr), -252);
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// Each capability bit that a record of the flow or the document takes
+// away or adds, one change at a time on the plain book's view.
+TEST_F(FirstPageRoad, CapabilityBitsFollowTheFlowsOptionsColoursAndRecords) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  DocumentRecord* d = record_->viewer->document;
+  auto* flow = static_cast<ZkFlowRecord*>(eng_current_item(ctx_)->flow);
+  uint32_t plain = 0;
+  ASSERT_EQ(cmd_view_capabilities(ctx_, record_->viewer, &plain), 0);
+  FlowOptionRecord options{};
+  ZkPtrArray list{};
+  int entry = 0;
+  void* one[1] = {&entry};
+  list.items = one;
+  list.count = 1;
+  DocSettingRecord setting{};
+  DocStateRecord state{};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    uint32_t added, removed;
+  };
+  const Case cases[] = {
+      {"options, none set", [&] { flow->options = &options, options.count = 1; }, 0, 0x4000000},
+      {"options, zero count", [&] { flow->options = &options, options = {}; }, 0, 0x800 | 0x4000000},
+      {"options, flag 0x04", [&] { flow->options = &options, options = {1, 0, 0, 0x04}; }, 0, 0x400000 | 0x4000000},
+      {"options, flag 0x02", [&] { flow->options = &options, options = {1, 0, 0, 0x02}; }, 0, 0x800000 | 0x4000000},
+      {"options, flag 0x01", [&] { flow->options = &options, options = {1, 0, 0, 0x01}; }, 0, 0x1000000 | 0x4000000},
+      {"own colour", [&] { flow->own_style.present = 0x02; }, 0, 0x4000},
+      {"own background", [&] { flow->own_style.present = 0x04; }, 0, 0x8000},
+      {"book colour", [&] { d->style->book_has_colour_1 = 1; }, 0, 0x4000},
+      {"flow flag 0x10", [&] { flow->flow_word = 0x10; }, 0, 0x40},
+      {"flow flag 0x400", [&] { flow->flow_word = 0x400; }, 0, 0x100},
+      {"presentation 2", [&] { d->display_mode = 2; }, 0, 0x2000 | 0x10000},
+      {"setting flags", [&] { d->setting_record = &setting, setting = {0xE8, &list}; }, 0x40000 | 0x80000 | 0x100000,
+       0},
+      {"setting list empty", [&] { d->setting_record = &setting, setting = {0x08, nullptr}; }, 0, 0},
+      {"second mode", [&] { d->second_mode = 1; }, 0x100000, 0},
+      {"state 0xFFFF", [&] { d->state_record = &state, state = {nullptr, 0xFFFF}; }, 0x04, 0},
+      {"state 1", [&] { d->state_record = &state, state = {nullptr, 1}; }, 0x08, 0},
+      {"state pointer", [&] { d->state_record = &state, state = {&entry, 0}; }, 0x08, 0},
+      {"jump targets", [&] { d->jump_count = 3; }, 0, 0},  // a plain book lists none
+  };
+  const FlowOwnStyle own = flow->own_style;
+  const uint16_t display_mode = d->display_mode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    uint32_t flags = 0;
+    EXPECT_EQ(cmd_view_capabilities(ctx_, record_->viewer, &flags), 0);
+    EXPECT_EQ(flags, (plain | c.added) & ~c.removed);
+    flow->options = nullptr;
+    flow->own_style = own;
+    flow->flow_word = 0;
+    d->style->book_has_colour_1 = 0;
+    d->display_mode = display_mode;
+    d->setting_record = nullptr;
+    d->state_record = nullptr;
+    d->second_mode = 0;
+    d->jump_count = 0;
+  }
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// Item operations C and D step by the view's two flag words, the page's
+// step flags and edge flags: on the first page there is no way back, so D
+// stays; C turns to the next page, from where D may go back.
+TEST_F(FirstPageRoad, ItemOperationsStepByTheViewsStepAndEdgeFlags) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ViewerRecord* v = record_->viewer;
+  SectionItem* item = eng_current_item(ctx_);
+  uint32_t step = 0, edges = 0;
+  ASSERT_EQ(cmd_view_flag_words(ctx_, v, &step, &edges), 0);
+  EXPECT_EQ(step & 0x3, 0x2u) << "forward only";
+  EXPECT_TRUE(edges & 0x4) << "the flow's first page";
+  const int32_t start = item->first_line;
+  ASSERT_EQ(cmd_item_op_d(ctx_, v), 0);
+  EXPECT_EQ(item->first_line, start);
+  ASSERT_EQ(cmd_item_op_c(ctx_, v), 0);
+  EXPECT_GT(item->first_line, start);
+  ASSERT_EQ(cmd_view_flag_words(ctx_, v, &step, &edges), 0);
+  EXPECT_EQ(step & 0x3, 0x3u);
+  EXPECT_FALSE(edges & 0x4);
+  ASSERT_EQ(cmd_item_op_d(ctx_, v), 0);
+  EXPECT_EQ(item->first_line, start);
+  EXPECT_EQ(cmd_view_flag_words(ctx_, v, nullptr, &edges), -252);
   zktest::draw_host_inert();
   close_book();
 }

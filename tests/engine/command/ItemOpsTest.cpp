@@ -14,6 +14,7 @@
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/OpenFakes.h"
+#include "tests/engine/support/SwitchFakes.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class ItemOps : public ::testing::Test {
   void SetUp() override {
     zktest::reset_open_fakes();
     zktest::reset_flow_fakes();
+    zktest::view_reads_scripted = true;
     doc = lay_doc_create(f.ctx());
     ASSERT_NE(doc, nullptr);
     item = eng_current_item(f.ctx());
@@ -30,6 +32,7 @@ class ItemOps : public ::testing::Test {
     item->flow = &flow;
   }
   void TearDown() override {
+    zktest::view_reads_scripted = false;
     item->flow = nullptr;
     lay_doc_destroy(f.ctx(), doc);
     lay_doc_free_block(f.ctx(), doc);

@@ -25,12 +25,13 @@ class JumpList : public zktest::ContentObjectTest {
   void SetUp() override {
     ContentObjectTest::SetUp();
     zktest::reset_switch_fakes();
+    zktest::view_reads_scripted = true;
     zktest::reset_open_fakes();
     zktest::real_kind_switch = true;
     record_ = static_cast<ContentObjectRecord*>(object_->record);
   }
   void TearDown() override {
-    zktest::real_kind_switch = false;
+    zktest::real_kind_switch = zktest::view_reads_scripted = false;
     record_->kind = 0;
     close_list();
     close_panel();
@@ -152,6 +153,36 @@ TEST_F(JumpList, StepsMoveTheCurrentEntryAndPageTheShownRange) {
   list(0, 3, 3, 10);
   zktest::impl_result = -255;
   EXPECT_EQ(send(96, word(1)), -3);
+}
+
+// 19 on the jump list composes it again from its first shown entry and
+// keeps its current entry; on the panel it draws it again from its first
+// visible line; a failing step is -3.
+TEST_F(JumpList, TheViewUpdateComposesTheListOrDrawsThePanelAgain) {
+  zktest::view_reads_scripted = false;
+  record_->kind = 3;
+  list(2, 5, 4, 10);
+  zktest::impl_calls.clear();
+  ASSERT_EQ(send(19), 0);
+  ASSERT_EQ(calls(), std::vector<std::string>{"cmd_list_compose"});
+  EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{2});
+  EXPECT_EQ(state(), (std::vector<int32_t>{2, 5, 4, 10}));
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(19), -3);
+  zktest::impl_result = 0;
+  close_list();
+  EXPECT_EQ(send(19), -3) << "no list to compose";
+
+  record_->kind = 4;
+  panel(6, 9, 20);
+  zktest::impl_calls.clear();
+  ASSERT_EQ(send(19), 0);
+  ASSERT_EQ(calls(), std::vector<std::string>{"cmd_panel_draw"});
+  EXPECT_EQ(zktest::impl_calls[0].values, std::vector<uintptr_t>{6});
+  zktest::impl_result = -255;
+  EXPECT_EQ(send(19), -3);
+  zktest::impl_result = 0;
+  record_->kind = 0;
 }
 
 TEST_F(JumpList, ScrollingToAPerCentKeepsTheCurrentEntryShown) {
@@ -381,12 +412,21 @@ TEST_F(JumpList, FlagsTellWhetherAStepBackAndForwardArePossible) {
   close_panel();
   EXPECT_EQ(send(100, &back, &forward), -3);
   EXPECT_EQ(std::pair(back, forward), std::pair(0, 0));
+  // Kind 11 reads the page's step flags (scripted), not the capability word.
   record_->kind = 11;
-  for (auto [flags, b, f] : {std::tuple{0x10u, 1, 0}, {0x20u, 0, 1}, {0x5u, 1, 0}, {0x40u, 0, 0}}) {
-    zktest::view_flags = flags;
+  PageUpRoom room(this);
+  zktest::view_flags = 0x30;
+  zktest::page_fixture_active = true;
+  for (auto [flags, b, f] : {std::tuple{0x10, 1, 0}, {0x20, 0, 1}, {0x5, 1, 0}, {0x40, 0, 0}}) {
+    zktest::navigation.step_flags = static_cast<uint16_t>(flags);
     ASSERT_EQ(send(100, &back, &forward), 0);
     EXPECT_EQ(std::pair(back, forward), std::pair(b, f)) << flags;
   }
+  zktest::navigation.read_result = -255;
+  EXPECT_EQ(send(100, &back, &forward), -3);
+  EXPECT_EQ(std::pair(back, forward), std::pair(0, 0));
+  zktest::page_fixture_active = false;
+  zktest::reset_navigation_fakes();
 }
 
 TEST_F(JumpList, RangesAndPointQueries) {

@@ -169,11 +169,12 @@ class KindSwitch : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_switch_fakes();
+    zktest::view_reads_scripted = true;
     zktest::real_kind_switch = true;
     cmd_object_record_init(&record);
     object.record = &record;
   }
-  void TearDown() override { zktest::real_kind_switch = false; }
+  void TearDown() override { zktest::real_kind_switch = zktest::view_reads_scripted = false; }
 
   int32_t send(uint8_t kind, uint16_t code, void* a = kArg, void* o = kOut) {
     record.kind = kind;
@@ -255,6 +256,7 @@ class KindCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     zktest::reset_switch_fakes();
+    zktest::view_reads_scripted = true;
     zktest::real_kind_switch = true;
     f.viewer()->document = &document;
     object = f.object();
@@ -262,7 +264,7 @@ class KindCommands : public ::testing::Test {
     record.viewer = f.viewer();
     object->record = &record;
   }
-  void TearDown() override { zktest::real_kind_switch = false; }
+  void TearDown() override { zktest::real_kind_switch = zktest::view_reads_scripted = false; }
   int32_t send(uint8_t kind, uint16_t code, void* a, void* o = nullptr) {
     record.kind = kind;
     return cmd_kind_switch(object, kind, code, a, o);

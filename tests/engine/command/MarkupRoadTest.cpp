@@ -268,6 +268,28 @@ TEST_F(MarkupRoad, AMarkupBookDrawsItsFirstPageInEitherDirection) {
   }
 }
 
+// A markup book's view offers its distribution stamp, and its jump list
+// once the book lists jump targets; 34 and 528 read the word.
+TEST_F(MarkupRoad, AMarkupBooksViewOffersItsStampAndJumpList) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start_and_open(write_container(book.flows)));
+  DocumentRecord* d = record_->viewer->document;
+  uint32_t flags = 0;
+  ASSERT_EQ(cmd_view_capabilities(ctx_, record_->viewer, &flags), 0);
+  for (uint32_t bit : {0x02u, 0x10u, 0x20u, 0x200u, 0x400u, 0x1000u}) EXPECT_TRUE(flags & bit) << std::hex << bit;
+  EXPECT_FALSE(flags & 0x01) << "a jump list without targets";
+  EXPECT_FALSE(flags & 0x20000) << "zoom on a text flow";
+  EXPECT_NE(d->navigation, nullptr) << "the stamp record was not kept";
+  int32_t offered = -1;
+  ASSERT_EQ(send(34, &offered), 0);
+  EXPECT_EQ(offered, 0);
+  d->jump_count = 2;
+  ASSERT_EQ(send(34, &offered), 0);
+  EXPECT_EQ(offered, 1);
+  d->jump_count = 0;
+  close_book();
+}
+
 struct PageNotes {
   int calls = 0;
 };

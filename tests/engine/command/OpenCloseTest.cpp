@@ -128,6 +128,25 @@ TEST_F(OpenClose, OpenLaysOutTheFirstPageAndCloseGivesEverythingBack) {
   expect_nothing_left("after 18");
 }
 
+// A place record that carries data hands it to the item's part command
+// 512 when the object closes; a refused hand-over fails the close.
+TEST_F(OpenClose, ClosingWithPlaceDataRunsTheItemsPartCommand) {
+  int payload = 0;
+  for (int32_t part : {0, -255}) {
+    SCOPED_TRACE(part);
+    ASSERT_EQ(open(), 0);
+    zktest::lower_calls.clear();
+    zktest::open_results["eng_item_part_command"] = part;
+    ReqPositionEntry where{};
+    where.type = 1;
+    where.data = &payload;
+    EXPECT_EQ(cmd_position_and_close(f.object(), &where), part == 0 ? 0 : -3);
+    EXPECT_TRUE(open_called("eng_item_part_command"));
+    expect_nothing_left("after 18");
+    zktest::open_results.clear();
+  }
+}
+
 TEST_F(OpenClose, APlainBookFileOpensThroughTheBaseOpener) {
   zktest::book_open_scripted = false;
   const std::string file = zktest::temp_dir() + "/plain.txt";

@@ -178,4 +178,44 @@ TEST(ViewCommands, GeometryReadFillsOriginAndSizeTwice) {
   v->document = nullptr;
 }
 
+// The view update of a flow of object regions: a composed, unchanged
+// page stays as it is; in object mode with the redo flag the content type
+// refreshes the page (here a type without that operation, whose failure
+// comes back) and the flag is cleared; a moving item is not touched.
+TEST(ViewCommands, AnUpdateOfARegionFlowRefreshesOnlyWhatChanged) {
+  zktest::EngineFixture f;
+  ViewerRecord* v = f.viewer();
+  DocumentStyle style{};
+  style.page_margins[0] = style.page_margins[1] = style.page_margins[2] = style.page_margins[3] = 5;
+  DocumentRecord d{};
+  SectionItem item{};
+  SectionItem* items[1] = {&item};
+  ZkContentHeader flow{};
+  flow.kind_flags = 0x08;
+  ZkPageState page{};
+  page.flags = 1;
+  item.document = &d;
+  item.flow = &flow;
+  item.page_state = &page;
+  d.items = items;
+  d.item_count = 1;
+  d.style = &style;
+  v->document = &d;
+
+  item.move_flags = 0x1;
+  EXPECT_EQ(cmd_view_update(f.ctx(), v), 0);
+  EXPECT_EQ(item.margins[0], 0) << "a moving item was updated";
+  item.move_flags = 0;
+  d.redo_flag = 1;
+  EXPECT_EQ(cmd_view_update(f.ctx(), v), 0);
+  EXPECT_EQ(item.margins[0], 5) << "the margins follow the settings";
+  EXPECT_EQ(d.redo_flag, 1) << "a composed page was refreshed";
+  item.object_mode = 1;
+  EXPECT_EQ(cmd_view_update(f.ctx(), v), ZK_ERR_GENERAL);
+  EXPECT_EQ(d.redo_flag, 0);
+  d.items = nullptr;
+  EXPECT_EQ(cmd_view_update(f.ctx(), v), ZK_ERR_GENERAL);
+  v->document = nullptr;
+}
+
 }  // namespace

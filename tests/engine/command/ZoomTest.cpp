@@ -18,6 +18,7 @@ class Zoom : public zktest::PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     zktest::reset_switch_fakes();
+    zktest::view_reads_scripted = true;
     zktest::reset_navigation_fakes();
     zktest::reset_flow_fakes();
     zktest::view_flags = 0x20000;
@@ -28,6 +29,10 @@ class Zoom : public zktest::PageFixture {
     item_.flow = &pictures_;
     item_.area[2] = 100;  // the view: 100 x 80
     item_.area[3] = 80;
+  }
+  void TearDown() override {
+    zktest::view_reads_scripted = false;
+    PageFixture::TearDown();
   }
   bool updated() const {
     return std::any_of(zktest::impl_calls.begin(), zktest::impl_calls.end(),

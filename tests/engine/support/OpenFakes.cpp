@@ -63,7 +63,6 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
 }
 
 int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
-int32_t cmd_view_item_op_512(ZkEngineContext*, ViewerRecord*, void*) { return open_fake("cmd_view_item_op_512"); }
 int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {
   *a = 11;
   *b = 12;
@@ -82,11 +81,6 @@ int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
 }
 int obj_media_run_c(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_c"); }
 int obj_media_run_d(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_d"); }
-int32_t cmd_view_flag_words(ZkEngineContext*, ViewerRecord*, uint32_t* first, uint32_t* second) {
-  *first = zktest::view_flag_words[0];
-  *second = zktest::view_flag_words[1];
-  return open_fake("cmd_view_flag_words");
-}
 int32_t cmd_doc_size_check(ZkEngineContext*, ViewerRecord*, int32_t* fits, uint16_t* a, uint16_t* b) {
   *fits = 1;
   *a = 21;

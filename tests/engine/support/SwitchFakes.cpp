@@ -13,6 +13,7 @@ std::vector<ImplCall> impl_calls;
 int32_t impl_result = 0;
 int32_t view_flags_result = 0;
 uint32_t view_flags = 0;
+bool view_reads_scripted = false;
 FollowReads follow_reads;
 
 int32_t impl_call(const char* name, EngineContentObject* object, std::vector<uintptr_t> values) {
@@ -40,21 +41,15 @@ void reset_switch_fakes() {
   impl_result = 0;
   view_flags_result = 0;
   view_flags = 0;
+  view_reads_scripted = false;
   follow_reads = FollowReads{};
   list_fake = ListFake{};
 }
 
 }  // namespace zktest
 
-int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
-  zktest::impl_calls.push_back({"cmd_view_flags_read", object, {}});
-  if (zktest::view_flags_result == 0) *flags = zktest::view_flags;
-  return zktest::view_flags_result;
-}
-
 
 // clang-format off
-int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -81,7 +76,6 @@ int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call(
 // clang-format off
 // clang-format on
 // clang-format off
-int32_t cmd_view_update(ZkEngineContext*, ViewerRecord*) { return zktest::impl_call("cmd_view_update", nullptr, {}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }

@@ -20,9 +20,13 @@ struct ImplCall {
 };
 extern std::vector<ImplCall> impl_calls;
 extern int32_t impl_result;  // what every fake answers
-// What the jump list's view-flags read gives (result, flags).
+// What the view's capability read gives (result, flags) while
+// view_reads_scripted is set; the view update and 19 are then recorded
+// too, and the two flag words answer OpenFakes' view_flag_words
+// (ViewUpdateWraps.cpp; else the real ones run).
 extern int32_t view_flags_result;
 extern uint32_t view_flags;
+extern bool view_reads_scripted;
 
 template <typename T>
 uintptr_t as_word(T value) {
