@@ -68,7 +68,9 @@ TEST_F(ZoomRoad, ATextPageIsNeitherZoomedNorPannedAndNothingPlays) {
 
   // The view offers the zoom, yet the text page refuses the mode.
   zktest::view_flags = 0x20000;
+  zktest::view_reads_scripted = true;
   EXPECT_EQ(send(547, nullptr), -3);
+  zktest::view_reads_scripted = false;
   EXPECT_EQ(record_->kind, 1);
   uint8_t count = 9, level = 9;
   EXPECT_EQ(cmd_zoom_level_count(ctx_, viewer, &count), 0);
