@@ -47,8 +47,9 @@ int obj_type_op_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* a,
   return ZK_OK;
 }
 
-// No item kind has a part handler: every code is answered as unhandled.
+// No item kind has a part handler of its own: nothing is done and the
+// caller's argument stays as it was (a position's text stays empty).
 int eng_item_part_command(ZkEngineContext* ctx, SectionItem* item, uint16_t, void* argument) {
   if (!ctx || !item || !argument) return ZK_ERR_GENERAL;
-  return ZK_ERR_ARGUMENT;
+  return ZK_OK;
 }

@@ -118,6 +118,20 @@ TEST_F(CloseRoad, TheLocalImageGoesWithTheDocument) {
   close_holding_nothing();
 }
 
+// 161 asks the page's part handler to fill the entry's text; a plain book
+// has none, so the place is read and the text stays empty.
+TEST_F(CloseRoad, APlaceReadWithATextBufferSucceedsWithTheTextEmpty) {
+  ASSERT_TRUE(open_book()) << "17 drew no page";
+  uint16_t text[257] = {};
+  ReqPositionEntry entry{};
+  entry.type = 1;
+  entry.entry_index = -1;
+  entry.text = text;
+  EXPECT_EQ(send(161, &entry), 0);
+  EXPECT_EQ(text[0], 0);
+  close_holding_nothing();
+}
+
 // A book of one flow has nothing to cross into: the media forms of the page
 // steps answer 0 and the page stays; the media start finds no media.
 TEST_F(CloseRoad, MediaStepsOnABookWithoutMediaChangeNothing) {

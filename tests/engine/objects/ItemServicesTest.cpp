@@ -62,8 +62,10 @@ TEST(MediaStart, StoppedObjectsOfTheDocumentStart) {
   eng_ptrarray_free(f.ctx(), &one.doc.media_list);
 }
 
-// No content type gives a pair and no item kind a part handler.
-TEST(ItemHandlers, ThePairIsZeroAndEveryPartCodeIsUnhandled) {
+// No content type gives a pair and no item kind a part handler: a
+// position's text (161 asks with code 512) is left as it was, and the ask
+// succeeds.
+TEST(ItemHandlers, ThePairIsZeroAndAPartCodeLeavesItsArgument) {
   zktest::EngineFixture f;
   zktest::OneItemDocument one(f.viewer());
   int32_t a = 7, b = 7;
@@ -71,8 +73,9 @@ TEST(ItemHandlers, ThePairIsZeroAndEveryPartCodeIsUnhandled) {
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
   EXPECT_EQ(obj_type_op_pair(f.ctx(), &one.doc, &a, nullptr), -252);
-  int data = 0;
-  for (uint16_t code : {0, 512, 65535}) EXPECT_EQ(eng_item_part_command(f.ctx(), &one.item, code, &data), -252);
+  uint16_t text[4] = {0x41, 0x42, 0, 0};
+  for (uint16_t code : {0, 512, 65535}) EXPECT_EQ(eng_item_part_command(f.ctx(), &one.item, code, text), 0);
+  EXPECT_EQ(text[0], 0x41);
   EXPECT_EQ(eng_item_part_command(f.ctx(), &one.item, 512, nullptr), -255);
 }
 
