@@ -1,6 +1,7 @@
 // Document extras of the open and close road: the page-size check of the
 // book properties, the member query of a book file, the document's local
 // image, and the records a content kind holds until the close.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/zkbase.h"
@@ -67,16 +68,18 @@ int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, cons
   uint32_t bytes = 0;
   uint8_t* utf8 = eng_utf16_dup_utf8(ctx, name, &bytes);
   char* text = nullptr;
-  if (utf8) {
-    text = static_cast<char*>(eng_pool_alloc(pool, bytes + sizeof kLocal));
+  if (utf8 && uint64_t{bytes} + sizeof kLocal <= UINT32_MAX) {
+    text = static_cast<char*>(eng_pool_alloc(pool, static_cast<uint32_t>(bytes + sizeof kLocal)));
     if (text) {
       std::memcpy(text, utf8, bytes);
       std::memcpy(text + bytes, kLocal, sizeof kLocal);
+    } else {
+      ctx->globals->last_error = ZK_ERR_NO_MEMORY;
     }
-    eng_pool_free(pool, utf8);
   }
+  if (utf8) eng_pool_free(pool, utf8);
   ResourceRef* ref = nullptr;
-  bool ok = false;
+  bool held = false, ok = false;
   if (text) {
     // The kind goes by the file's own extension, in front of the marker.
     text[bytes] = 0;
@@ -86,12 +89,14 @@ int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, cons
     if (ref && lay_imageref_init(ctx, ref, text, static_cast<uint8_t>(k), nullptr, nullptr, 0, 0) == ZK_OK) {
       text = nullptr;  // the reference owns the name now
       lay_resource_retain(ref);
+      held = true;
       uint32_t size = 0;
       ok = lay_resource_size(ctx, nullptr, ref, &size) == ZK_OK;
     }
   }
   if (!ok) {
-    if (ref && ref->refcount > 0) {
+    // A held reference gives its name back with it; a bare one has none.
+    if (held) {
       lay_resource_unref(ctx, ref, nullptr);
     } else if (ref) {
       eng_pool_free(pool, ref);

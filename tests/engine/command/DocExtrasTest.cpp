@@ -10,6 +10,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/OneItemDocument.h"
+#include "tests/engine/support/PoolFill.h"
 
 namespace {
 
@@ -93,6 +94,23 @@ TEST(DocLocalImage, ANameOfAKnownKindReplacesTheImageAndOthersLeaveNone) {
   EXPECT_EQ(set(nullptr), 0);
   EXPECT_EQ(d.local_image, nullptr);
   EXPECT_EQ(set(nullptr), 0);  // nothing to release
+  EXPECT_EQ(free_bytes(f), before);
+}
+
+// Out of pool: the set fails with -17 in the error word, the old image is
+// released as on any failure, and nothing is left behind.
+TEST(DocLocalImage, AnExhaustedPoolFailsTheSetAndKeepsNothing) {
+  zktest::EngineFixture f;
+  zktest::OneItemDocument one(f.viewer());
+  const uint32_t before = free_bytes(f);
+  ASSERT_EQ(cmd_doc_set_local_image(f.ctx(), f.viewer(), reinterpret_cast<const uint16_t*>(u"old.png")), 0);
+  {
+    zktest::PoolFill fill(f.pool());
+    f.globals()->last_error = 0;
+    EXPECT_EQ(cmd_doc_set_local_image(f.ctx(), f.viewer(), reinterpret_cast<const uint16_t*>(u"new.png")), -255);
+    EXPECT_EQ(f.globals()->last_error, ZK_ERR_NO_MEMORY);
+  }
+  EXPECT_EQ(one.doc.local_image, nullptr);
   EXPECT_EQ(free_bytes(f), before);
 }
 
