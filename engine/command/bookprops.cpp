@@ -99,7 +99,8 @@ int32_t cmd_book_properties_get(EngObj* object, void* argument) {
     if (!r->open || cmd_open_name_check(r->open) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
     if (r->options & 0x10) {
       int32_t value = 0;
-      if (cmd_bvf_member_query(object->context, r->open->path, &value) != ZK_OK) return ZK_ERR_STEP_FAILED;
+      if (cmd_bvf_member_query(object->context, r->open->path, r->member_value, &value) != ZK_OK)
+        return ZK_ERR_STEP_FAILED;
       r->member_value = value;
       return ZK_OK;
     }

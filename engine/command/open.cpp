@@ -231,14 +231,11 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
     }
   }
   if (!to_close) {
-    int32_t r = ZK_OK;
-    if (kind == 4) {
-      r = cmd_panel_release(object);
-      if (r == ZK_OK) r = cmd_panel_free(object);
-    } else if (kind == 2 || kind == 3 || kind == 11) {
-      r = cmd_kind_records_release(object, kind);
-    }
+    int32_t r = cmd_kind_records_release(object, kind);
     if (r != ZK_OK && r != ZK_ERR_ABORTED) result = ZK_ERR_STEP_FAILED;
+  } else {
+    // The lists and the panel go also when the place could not be read.
+    cmd_kind_records_release(object, 0);
   }
   // The sub-records go on every path: nothing else would give them back.
   release_sub_records(ctx, rec);

@@ -2206,8 +2206,13 @@ int32_t cmd_mark_get(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, 
                      int16_t pair[2], uint16_t* name);
 // The flow identifier (the id) of entry index of the current item.
 int32_t cmd_item_entry_value(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t index, int32_t* out);
+// The document's local image: null releases it; a ".png" or ".jpg" file
+// name becomes it (the old one released) when it can be measured; -255
+// otherwise, with no local image left.
 int32_t cmd_doc_set_local_image(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name);
-// The kind records the close releases.
+// The kind records the close releases: kind 2 the text list, 3 the jump
+// list, 4 the panel (released from the item, then freed), 11 the search;
+// any list or panel another kind left goes too. The kind step's result.
 int32_t cmd_panel_release(EngineContentObject* object);
 int32_t cmd_panel_free(EngineContentObject* object);
 int32_t cmd_kind_records_release(EngineContentObject* object, uint8_t kind);
@@ -2289,7 +2294,8 @@ int cmd_range_entry_free(ZkEngineContext* ctx, EngineRangeEntry* entry);
 // -22 -13, -21 -12, -20 -10, -131 -20, -1 and -2 -1, any other -3).
 int32_t cmd_open_result_map(int32_t opener_result);
 // Whether the current item's page fits the document's minimum size (out
-// fits), and the document's two 16-bit values.
+// fits: neither side below the design size, when one is set), and the
+// design width and height; -255 without document or item.
 int32_t cmd_doc_size_check(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* fits, uint16_t* a, uint16_t* b);
 // The distribution stamp: its kind and two pool strings the caller owns.
 int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* kind, uint16_t** first,
@@ -2297,8 +2303,11 @@ int32_t cmd_doc_get_stamp(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* k
 // The size and bytes of the package's first ".opf" member.
 int32_t cmd_pkg_opf_size(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* size);
 int32_t cmd_pkg_opf_read(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* block, uint32_t size);
-// A member query of the book's archive, without opening a document.
-int32_t cmd_bvf_member_query(ZkEngineContext* ctx, const uint16_t* path, int32_t* out);
+// A member query of the book's archive, without opening a document: out
+// the package's answer for the value (0 when its information reads with
+// the value as flags, else the archive layer's code; -18 for a null or
+// empty path); always 0.
+int32_t cmd_bvf_member_query(ZkEngineContext* ctx, const uint16_t* path, int32_t value, int32_t* out);
 
 // ------------------------------------------------------ link classes
 // One entry of a link's action list as the action reader fills it. The

@@ -143,6 +143,8 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   d->item_count = 0;
   d->current_index = -1;
   bvf_db_state_free(ctx, d);
+  if (d->local_image) lay_resource_unref(ctx, d->local_image, nullptr);
+  d->local_image = nullptr;
   if (d->owns_base_size) pool_free(ctx, d->base_size);
   if (d->owns_base_size) d->base_size = nullptr;
   d->owns_base_size = 0;

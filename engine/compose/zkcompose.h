@@ -327,6 +327,9 @@ struct DocumentRecord {
   // First layout: 1 when base_size is the document's own pool block, made
   // from the view settings (freed with the document).
   int32_t owns_base_size;
+  // The image the view settings name from the local file system (one
+  // reference of the document's own; null none).
+  struct ResourceRef* local_image;
   // Notes: the colour of new notes, once the reader set one (blue before).
   uint8_t marker_rgb[3];
   uint8_t marker_rgb_set;

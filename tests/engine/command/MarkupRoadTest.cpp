@@ -76,7 +76,8 @@ std::string member_name(size_t n) {
 }
 
 // An empty charsets leaves the container's extension out (nothing declared).
-bvfwriter::Bytes container_of(const std::vector<std::string>& flows, const std::string& charsets = "") {
+bvfwriter::Bytes container_of(const std::vector<std::string>& flows, const std::string& charsets = "",
+                              bvfwriter::Layout* layout = nullptr) {
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   if (!charsets.empty()) {
     c.long_extension = true;
@@ -86,7 +87,7 @@ bvfwriter::Bytes container_of(const std::vector<std::string>& flows, const std::
   for (size_t k = 0; k < flows.size(); ++k) {
     c.members.push_back({member_name(k + 1), bvfwriter::Bytes(flows[k].begin(), flows[k].end()), "", 0, {}});
   }
-  return bvfwriter::WriteContainer(c);
+  return bvfwriter::WriteContainer(c, layout);
 }
 
 // The host's own reader answers for a book it serves from memory.
@@ -513,8 +514,9 @@ TEST_F(MarkupRoad, AHostThatRefusesTheBookEndsTheOpen) {
 
 // Books 17 cannot open leave nothing behind: a bare markup file (only
 // containers carry the format a flow book is checked by), a flow whose
-// paragraph never closes (also after a flow that loaded), and a container
-// without markup flows.
+// paragraph never closes (also after a flow that loaded), a container
+// without markup flows, and containers cut short (a flow's entry reaching
+// past the end of the file is no book of a known format).
 TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
   const MarkupBook book = make_book();
   struct Case {
@@ -528,6 +530,12 @@ TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
   const bvfwriter::Bytes none = container_of({});
   const bvfwriter::Bytes wide = container_of(book.flows, "JIS X 0201,X-SH-JIS 0213:2004");
   const bvfwriter::Bytes unknown = container_of(book.flows, "JIS X 0208:1997, KOI8-R");
+  // Files cut short: inside the directory, and inside the last flow, whose
+  // entry then reaches past the end of the file.
+  bvfwriter::Layout layout;
+  const bvfwriter::Bytes whole = container_of(book.flows, "", &layout);
+  const std::string in_directory(whole.begin(), whole.begin() + layout.directory_body + 4);
+  const std::string in_last_flow(whole.begin(), whole.begin() + layout.members.back() + 16);
   const Case cases[] = {
       {"bare markup file", "bare-markup.zbf", book.flows[0], ZK_ERR_OPEN_FORMAT},
       {"unclosed paragraph", "unclosed.zbf", std::string(unclosed.begin(), unclosed.end()), ZK_ERR_OPEN_DATA},
@@ -537,6 +545,8 @@ TEST_F(MarkupRoad, BooksThatCannotOpenLeaveNothing) {
        ZK_ERR_OPEN_CHARSET},
       {"declares an unknown set", "unknown-set.zbf", std::string(unknown.begin(), unknown.end()),
        ZK_ERR_OPEN_CHARSET},
+      {"cut inside its directory", "cut-directory.zbf", in_directory, ZK_ERR_OPEN_FORMAT},
+      {"cut inside its last flow", "cut-flow.zbf", in_last_flow, ZK_ERR_OPEN_FORMAT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

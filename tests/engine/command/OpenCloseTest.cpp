@@ -392,12 +392,19 @@ TEST_F(OpenClose, BookPropertiesOfAFileOpenedOnlyForTheCall) {
   EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -1);
   params.path = path.c_str16();
 
-  // The member query opens nothing.
+  // The member query opens nothing; a path that names no package gets the
+  // archive layer's code.
   props.options = 0x10;
   EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0);
-  EXPECT_EQ(props.member_value, 77);
+  EXPECT_LT(props.member_value, 0);
   EXPECT_FALSE(open_called("eng_book_open"));
 
+  // The document values are the book's design size.
+  zktest::book_opened = [](ZkEngineContext*, DocumentRecord* d) {
+    d->design_width = 21;
+    d->design_height = 22;
+    return 0;
+  };
   props.options = 0x1 | 0x2 | 0x4 | 0x8 | 0x40;
   ASSERT_EQ(cmd_book_properties_get(f.object(), &props), 0);
   EXPECT_EQ(props.document_values[0], 21);
@@ -430,6 +437,8 @@ TEST_F(OpenClose, BookPropertiesOfTheOpenBookByKind) {
   ReqBookProperties props{};
   props.stamp = &stamp;
   props.options = 0x1;
+  DocumentRecord* d = rec.viewer->document;
+  d->design_width = 21;
   for (uint8_t kind : {1, 6, 15}) {
     rec.kind = kind;
     props.document_values[0] = 0;
@@ -439,8 +448,11 @@ TEST_F(OpenClose, BookPropertiesOfTheOpenBookByKind) {
   rec.kind = 2;
   EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
   rec.kind = 1;
-  zktest::open_results["cmd_doc_size_check"] = -255;
+  // Without a current item the check fails, and so does the command.
+  const int16_t current = d->current_index;
+  d->current_index = -1;
   EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
+  d->current_index = current;
   EXPECT_EQ(cmd_position_and_close(f.object(), nullptr), 0);
   expect_nothing_left("closed");
 }

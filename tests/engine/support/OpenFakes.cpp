@@ -19,6 +19,7 @@ uint32_t book_open_kind = 2;
 std::function<int(ZkEngineContext*, DocumentRecord*)> book_opened;
 int32_t current_value[3] = {0, 0, 0};
 bool real_place = false;
+bool real_item_services = false;
 int32_t step_may_move = 1;
 uint32_t view_flag_words[2] = {0, 0};
 ViewerRecord* gate_aborts = nullptr;
@@ -35,6 +36,7 @@ void reset_open_fakes() {
   step_may_move = 1;
   view_flag_words[0] = view_flag_words[1] = 0;
   gate_aborts = nullptr;
+  real_item_services = false;
 }
 
 int32_t open_fake(const char* name) {
@@ -62,32 +64,4 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int obj_media_start_all(ZkEngineContext*, DocumentRecord*) { return open_fake("obj_media_start_all"); }
-int obj_type_op_pair(ZkEngineContext*, DocumentRecord*, int32_t* a, int32_t* b) {
-  *a = 11;
-  *b = 12;
-  return open_fake("obj_type_op_pair");
-}
-int eng_item_part_command(ZkEngineContext*, SectionItem*, uint16_t, void*) { return open_fake("eng_item_part_command"); }
-int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*) {
-  return open_fake("cmd_doc_set_local_image");
-}
 int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }
-int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fake("cmd_kind_records_release"); }
-int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
-  *out = zktest::step_may_move;
-  if (zktest::gate_aborts) zktest::gate_aborts->abort_flag = 1;
-  return open_fake("obj_step_allowed");
-}
-int obj_media_run_c(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_c"); }
-int obj_media_run_d(ZkEngineContext*, DocumentRecord*, uint32_t) { return open_fake("obj_media_run_d"); }
-int32_t cmd_doc_size_check(ZkEngineContext*, ViewerRecord*, int32_t* fits, uint16_t* a, uint16_t* b) {
-  *fits = 1;
-  *a = 21;
-  *b = 22;
-  return open_fake("cmd_doc_size_check");
-}
-int32_t cmd_bvf_member_query(ZkEngineContext*, const uint16_t*, int32_t* out) {
-  *out = 77;
-  return open_fake("cmd_bvf_member_query");
-}

@@ -34,6 +34,9 @@ extern bool real_place;
 // The move gate's answer (1 the item may move) and the view's flag words.
 extern int32_t step_may_move;
 extern uint32_t view_flag_words[2];
+// The object layer's move gate, media steps and media start, the view's
+// value pair and part handler run for real (OpenWraps); else scripted.
+extern bool real_item_services;
 // When set, the move gate marks this viewer aborted.
 extern ViewerRecord* gate_aborts;
 // The kind the distribution stamp read reports.

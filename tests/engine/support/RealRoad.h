@@ -33,6 +33,7 @@ inline void real_road_begin() {
   value_fakes.real_progress = true;
   real_place = true;
   real_markup_startup = true;
+  real_item_services = true;
 }
 
 // A UTF-8 text's characters as "%04X" codes, as the drawn glyphs name them.
