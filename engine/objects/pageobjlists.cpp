@@ -34,6 +34,15 @@ ZkFlowRecord* current_flow(DocumentRecord* d) {
   return f && f->op_kind == 1 ? reinterpret_cast<ZkFlowRecord*>(f) : nullptr;
 }
 
+// A record on the engine pool; out of memory leaves -17 in the context.
+template <class T>
+T* record_alloc(ZkEngineContext* ctx) {
+  if (!ctx || !ctx->globals) return nullptr;
+  auto* r = static_cast<T*>(eng_pool_alloc(pool_of(ctx), sizeof(T)));
+  if (!r) ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+  return r;
+}
+
 // A list not loaded yet has nothing to load it from: the page-object reader
 // fills lists when it reads the page.
 bool loaded(const PageObjectList* list) { return list->count > 0 && list->objects; }
@@ -157,13 +166,8 @@ int obj_object_action(ZkEngineContext* ctx, PageActionObject* o, DocumentRecord*
 }
 
 PageObjectList* obj_list_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* list = static_cast<PageObjectList*>(eng_pool_alloc(pool_of(ctx), sizeof(PageObjectList)));
-  if (!list) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return nullptr;
-  }
-  obj_list_init(list);
+  PageObjectList* list = record_alloc<PageObjectList>(ctx);
+  if (list) obj_list_init(list);
   return list;
 }
 
@@ -241,13 +245,8 @@ int obj_slot_release(ZkEngineContext* ctx, ObjectSlot* slot) {
 }
 
 ObjectSlotTable* obj_slot_table_alloc(ZkEngineContext* ctx) {
-  if (!ctx || !ctx->globals) return nullptr;
-  auto* t = static_cast<ObjectSlotTable*>(eng_pool_alloc(pool_of(ctx), sizeof(ObjectSlotTable)));
-  if (!t) {
-    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-    return nullptr;
-  }
-  obj_slot_table_init(t);
+  ObjectSlotTable* t = record_alloc<ObjectSlotTable>(ctx);
+  if (t) obj_slot_table_init(t);
   return t;
 }
 
