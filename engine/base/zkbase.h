@@ -1296,6 +1296,7 @@ struct AnchorNode {
   int32_t value;  // inline anchors only
   uint8_t colour[3];
   uint8_t has_colour;
+  uint8_t display_state = 0;  // set by toggles: 2 while their shared state is on, else 1; 0 untouched
 };
 // Reads a part's page-object record when its document loads parts lazily
 // and the part has no data yet; else 0.

@@ -59,5 +59,22 @@ inline bool has_outline(const RunFrame* f) {
   return false;
 }
 inline bool is_float_line(const LineRecord* l) { return (l->runs.flags & 0xC0) != 0; }
+inline bool line_holds(const LineRecord* l, const ContentNode* run) {
+  for (uint32_t i = 0; i < l->runs.items.count; ++i)
+    if (l->runs.items.items[i] == run) return true;
+  return false;
+}
+inline bool only_objects(const LineRecord* l) {
+  for (uint32_t i = 0; i < l->runs.items.count; ++i) {
+    auto* r = static_cast<const ContentNode*>(l->runs.items.items[i]);
+    if (r && !is_object(r)) return false;
+  }
+  return true;
+}
+// A line's block extent for rectangle walks: its six block fields.
+inline int64_t line_extent(const LineRecord* l) {
+  return int64_t(l->spacing_before) + l->offset + l->extra_before + l->spacing_after + l->extra_after +
+         l->runs.height;
+}
 
 }  // namespace zkview

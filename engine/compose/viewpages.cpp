@@ -14,25 +14,6 @@ namespace {
 
 using namespace zkview;
 
-bool line_holds(const LineRecord* l, const ContentNode* run) {
-  for (uint32_t i = 0; i < l->runs.items.count; ++i)
-    if (l->runs.items.items[i] == run) return true;
-  return false;
-}
-
-bool only_objects(const LineRecord* l) {
-  for (uint32_t i = 0; i < l->runs.items.count; ++i) {
-    auto* r = static_cast<const ContentNode*>(l->runs.items.items[i]);
-    if (r && !is_object(r)) return false;
-  }
-  return true;
-}
-
-int64_t line_extent(const LineRecord* l) {
-  return int64_t(l->spacing_before) + l->offset + l->extra_before + l->spacing_after + l->extra_after +
-         l->runs.height;
-}
-
 uint32_t pack(int64_t low, int64_t high) {
   return uint32_t(uint16_t(eng_saturate16(low))) | uint32_t(uint16_t(eng_saturate16(high))) << 16;
 }

@@ -1761,6 +1761,24 @@ int lay_object_at_position(ZkEngineContext* ctx, DocumentRecord* document, int32
                            int16_t* rect);
 int lay_object_region_at(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* run,
                          int16_t* rect);
+// The device rectangle of a node on the displayed range (a line's run or a
+// group's child), narrowed to one of its characters or children when index
+// is not -1; all 0 when the page does not show it.
+int lay_node_device_rect(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* node,
+                         int32_t index, int16_t* rect);
+// A text flow's page box (x, y, width, height) from its region table's
+// shape; other flows and flows without a table leave the box as it was.
+int lay_flow_page_box(ZkEngineContext* ctx, ZkFlowRecord* flow, int16_t* box);
+// The characters of the view page's display list as a 0-terminated 16-bit
+// string, as many whole characters as the capacity (terminator included)
+// holds.
+int lay_page_text(ZkEngineContext* ctx, DocumentRecord* document, uint16_t* buffer, uint32_t capacity);
+// Activating the page's display area runs its action list (found 1 when the
+// frame has the area); the link target of the area is its list's first
+// link (target flow id and line number; both 0 when the frame lacks the
+// area).
+int lay_page_area_activate(ZkEngineContext* ctx, DocumentRecord* document, int32_t* found);
+int lay_page_area_link_target(ZkEngineContext* ctx, DocumentRecord* document, int32_t* flow_id, int32_t* line);
 // Whether a run shows on the page area (with an area: that area of its
 // frame does).
 int lay_run_visible(ZkEngineContext* ctx, DocumentRecord* document, int32_t number, const ContentNode* run,

@@ -1889,16 +1889,27 @@ int eng_position_split(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRec
 
 // ------------------------------------------------ page action objects
 
-// An interactive object of a page (toggle 14, link 15, media 16). Every
-// kind starts with this header; release frees what the object owns and is
-// set by the kind's init. Only links are made so far.
+// An interactive object of a page (area 12, toggle 14, link 15, media or
+// hand-off 16). Every kind starts with this header; release frees what the
+// object owns and is set by the kind's init. One record holds the fields of
+// every kind, so lists keep them in fixed-size slots.
 struct PageActionObject;
+struct BufferRecord;
+struct MediaRecord;
 using PageActionRelease = int (*)(ZkEngineContext* ctx, PageActionObject* object);
+inline constexpr uint32_t kPageActionArea = 12;
+inline constexpr uint32_t kPageActionToggle = 14;
 inline constexpr uint32_t kPageActionLink = 15;
+inline constexpr uint32_t kPageActionMedia = 16;
+// The state word toggles share (0 or 1).
+struct PageToggleState {
+  int32_t state;
+};
 struct PageActionObject {
   uint32_t kind;
   PageActionRelease release;
   int32_t number;           // -1 at init
+  int32_t number_b;         // area objects: 0 once detached
   // Link fields.
   uint32_t value;
   uint8_t link_type;        // 0 a place in this book, 2 an external document
@@ -1906,7 +1917,78 @@ struct PageActionObject {
   char* target_mime;        // owned; the target's MIME type
   int32_t target_position;
   int32_t target_object;    // 0 none
+  // Area object: the key lists search is the pair's first word.
+  uint64_t area_key;
+  uint32_t area_value;      // 2 at init
+  uint16_t owns_buffer;
+  void* buffer;
+  // Toggle: the target object's number is the value's second word.
+  uint64_t toggle_value;
+  PageToggleState* shared;
+  int32_t enabled;
+  // Media or hand-off: an animated object, a text for the host, a clip.
+  uint32_t animated;        // 0 none
+  BufferRecord* text;
+  MediaRecord* media;
 };
+// A list of page objects: count 0 with no array is a list not loaded yet.
+struct PageObjectList {
+  uint16_t count;
+  PageActionObject* objects;
+};
+// One slot of an object table: the flow it belongs to, its area object and
+// its list; the table keeps a first list of its own.
+struct ObjectSlot {
+  ZkFlowRecord* flow;
+  PageActionObject area;
+  PageObjectList list;
+};
+struct ObjectSlotTable {
+  PageObjectList* first;
+  uint16_t count;
+  ObjectSlot* slots;
+};
+
+int obj_area_object_init(PageActionObject* object);
+int obj_toggle_init(PageActionObject* object);
+int obj_media_object_init(PageActionObject* object);
+// Releases: a null object 0, another kind -255.
+int obj_area_object_release(ZkEngineContext* ctx, PageActionObject* object);
+int obj_toggle_release(ZkEngineContext* ctx, PageActionObject* object);
+int obj_media_object_release(ZkEngineContext* ctx, PageActionObject* object);
+// Calls the object's release; -255 when it fails.
+int obj_object_release(ZkEngineContext* ctx, PageActionObject* object);
+// A toggle flips its shared state when enabled; the target object of the
+// flow shows the state (display state 2 when on, else 1).
+int obj_toggle_action(ZkEngineContext* ctx, PageActionObject* object, ZkFlowRecord* flow);
+// A media or hand-off object: its animated object starts, or its clip or
+// text goes to the host (what plays stops first).
+int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* object, ZkFlowRecord* flow,
+                            DocumentRecord* document);
+// The action of any kind, with the document's current flow.
+int obj_object_action(ZkEngineContext* ctx, PageActionObject* object, DocumentRecord* document, uint32_t direction);
+PageObjectList* obj_list_alloc(ZkEngineContext* ctx);
+int obj_list_init(PageObjectList* list);
+// Frees every object (count and array must agree, else -255).
+int obj_list_free(ZkEngineContext* ctx, PageObjectList* list);
+// The first link's target position and object number; none: -255 when it
+// must exist, else 0 with both 0.
+int obj_list_first_link(ZkEngineContext* ctx, PageObjectList* list, SectionItem* owner, int32_t* position,
+                        int32_t* object_number, int must_exist);
+// Runs the objects' actions in order; a link ends the run; toggles that ran
+// redraw the owner's item unless re-layout is off. An empty list -255.
+int obj_list_run(ZkEngineContext* ctx, PageObjectList* list, SectionItem* owner, int no_relayout);
+int obj_area_object_detach(ZkEngineContext* ctx, PageActionObject* object);
+int obj_slot_init(ObjectSlot* slot);
+int obj_slot_release(ZkEngineContext* ctx, ObjectSlot* slot);
+ObjectSlotTable* obj_slot_table_alloc(ZkEngineContext* ctx);
+int obj_slot_table_init(ObjectSlotTable* table);
+int obj_slot_table_fill(ZkEngineContext* ctx, ObjectSlotTable* table, uint16_t count);
+int obj_slot_table_free(ZkEngineContext* ctx, ObjectSlotTable* table);
+// The first slot after *index whose key is key; none: null and index -1.
+// A null table or out, or key 0: null, -255 in *result, index kept.
+ObjectSlot* obj_slot_find(const ObjectSlotTable* table, uint32_t key, int32_t* index, int* result);
+int obj_slot_table_run(ZkEngineContext* ctx, ObjectSlotTable* table, SectionItem* owner);
 // Header and defaults of a link; a null object gives -255.
 int obj_link_init(PageActionObject* object);
 // Frees the link's two strings; a null object gives 0, another kind -255.

@@ -111,6 +111,27 @@ TEST(ViewModes, PointsInsideTheItemRectangleInItemCoordinates) {
     EXPECT_EQ(inside, r.inside);
   }
   EXPECT_EQ(cmd_point_in_page(f.ctx(), f.viewer(), 0, 0, nullptr), ZK_ERR_ARGUMENT);
+
+  // A composed flow with a page box: outside the box is off the page even
+  // within the item's rectangle (box 15..34 x 25..44 in layout terms).
+  ZkFlowRecord flow{};
+  flow.header.op_kind = 1;
+  RegionTable table{};
+  table.shape_box[0] = 15, table.shape_box[1] = 25, table.shape_box[2] = 34, table.shape_box[3] = 44;
+  flow.region_table = &table;
+  item.flow = &flow;
+  page.doc.writing_mode = 4;
+  const struct {
+    int16_t x, y;
+    int32_t inside;
+  } boxed[] = {{115, 75, 1}, {134, 94, 1}, {135, 80, 0}, {120, 95, 0}, {114, 80, 0}, {110, 70, 0}};
+  for (const auto& r : boxed) {
+    SCOPED_TRACE(testing::Message() << "boxed " << r.x << "," << r.y);
+    int32_t inside = -1;
+    ASSERT_EQ(cmd_point_in_page(f.ctx(), f.viewer(), r.x, r.y, &inside), 0);
+    EXPECT_EQ(inside, r.inside);
+  }
+  item.flow = nullptr;
 }
 
 }  // namespace

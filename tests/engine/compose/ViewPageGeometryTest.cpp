@@ -4,6 +4,8 @@
 // the qualifiers of view page starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -434,6 +436,119 @@ TEST_F(ViewPageGeometryTest, AFloatSplitOverThreeLinesReportsItsFirstPiece) {
   EXPECT_EQ(lines, &lines_);
   EXPECT_EQ(first, 0u);
   EXPECT_EQ(last, 2u);
+}
+
+TEST_F(ViewPageGeometryTest, ANodesDeviceRectangleNarrowsToItsCharacterOrChild) {
+  ContentNode* a = text(1, 12, 0, 40, 20);
+  a->extra = 3;
+  // A text run on line 2: full-width and narrow characters.
+  TextRunNode run{};
+  GlyphEntry glyphs[2]{};
+  glyphs[0] = GlyphEntry{int16_t(0x3042), 0, 0, 20, 0, 16, 20, 0, 1, 1};
+  glyphs[1] = GlyphEntry{int16_t('a'), 20, 1, 20, 0, 9, 20, 0, 1, 1};
+  run.base.kind = 3;
+  run.glyphs = glyphs;
+  run.glyph_count = 2;
+  place(&run.base, 2, 4, 0, 40, 20);
+  // A group on line 3 with a child, the second measured up from its bottom.
+  GroupNode group{};
+  group.base.kind = 7;
+  ContentNode kids[2]{};
+  kids[0].kind = kids[1].kind = 2;
+  kids[0].inline_offset = 0, kids[0].inline_extent = 10, kids[0].cross_extent = 8, kids[0].extent_c = -1;
+  kids[1].inline_offset = 10, kids[1].cross_offset = 2, kids[1].inline_extent = 10, kids[1].cross_extent = 8;
+  kids[1].extent_c = 6;
+  kids[1].char_flags = 0x02;
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &group.children, 2, 2), 0);
+  eng_array_append(f_.ctx(), &group.children, &kids[0]);
+  eng_array_append(f_.ctx(), &group.children, &kids[1]);
+  place(&group.base, 3, 30, 0, 20, 20);
+
+  std::vector<int16_t> r(4, -1), base(4, -1);
+  ASSERT_EQ(lay_object_region_at(f_.ctx(), &doc_, INT32_MAX, &run.base, base.data()), 0);
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, &run.base, -1, r.data()), 0);
+  EXPECT_EQ(r, base);
+  // The run's own offset in front is not part of a node's rectangle.
+  std::vector<int16_t> with_extra(4, -1);
+  ASSERT_EQ(lay_object_region_at(f_.ctx(), &doc_, INT32_MAX, a, with_extra.data()), 0);
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, 1, a, -1, r.data()), 0);
+  EXPECT_EQ(r[0], with_extra[0] - 3);
+  // Characters: a full-width one takes the cell, a narrow one its own width.
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, &run.base, 0, r.data()), 0);
+  EXPECT_EQ(r, (std::vector<int16_t>{base[0], base[1], 20, base[3]}));
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, &run.base, 1, r.data()), 0);
+  EXPECT_EQ(r, (std::vector<int16_t>{int16_t(base[0] + 20), base[1], 9, base[3]}));
+  // A group's children, as the group's child index or found in the line.
+  std::vector<int16_t> g(4, -1);
+  ASSERT_EQ(lay_object_region_at(f_.ctx(), &doc_, INT32_MAX, &group.base, g.data()), 0);
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, &group.base, 0, r.data()), 0);
+  EXPECT_EQ(r, (std::vector<int16_t>{g[0], g[1], 10, 8}));
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, &kids[1], -1, r.data()), 0);
+  // From the bottom: 20 - 2 - 6, with its alternative height.
+  EXPECT_EQ(r, (std::vector<int16_t>{int16_t(g[0] + 10), int16_t(g[1] + 12), 10, 6}));
+  // A node the page does not show, or asked on another line: all 0.
+  ContentNode stray{};
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, &stray, -1, r.data()), 0);
+  EXPECT_EQ(r, (std::vector<int16_t>{0, 0, 0, 0}));
+  ASSERT_EQ(lay_node_device_rect(f_.ctx(), &doc_, 1, &run.base, -1, r.data()), 0);
+  EXPECT_EQ(r, (std::vector<int16_t>{0, 0, 0, 0}));
+  EXPECT_EQ(lay_node_device_rect(f_.ctx(), &doc_, INT32_MAX, nullptr, -1, r.data()), -255);
+  eng_ptrarray_free(f_.ctx(), &group.children);
+}
+
+TEST_F(ViewPageGeometryTest, ThePagesTextIsItsDisplayListsCharactersAsFarAsTheyFit) {
+  TextRunNode run{};
+  GlyphEntry glyphs[2]{};
+  glyphs[0].code = int16_t(0x672C);
+  glyphs[1].code = int16_t(0x3092);
+  run.base.kind = 3;
+  run.glyphs = glyphs;
+  run.glyph_count = 2;
+  CharNode wide{};
+  wide.base.kind = 2;
+  wide.code = 0x20B9F;  // outside the basic plane: a surrogate pair
+  GroupNode ruby{};
+  ruby.base.kind = 8;
+  CharNode base_char{};
+  base_char.base.kind = 2;
+  base_char.code = 0x6F22;
+  ContentNode picture{};
+  picture.kind = 4;
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &ruby.children, 1, 1), 0);
+  eng_array_append(f_.ctx(), &ruby.children, &base_char);
+  ZkPtrArray& runs = item_->view.runs;
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &runs, 4, 4), 0);
+  for (ContentNode* n : {&run.base, &picture, &wide.base, &ruby.base}) eng_array_append(f_.ctx(), &runs, n);
+  uint16_t out[8];
+  ASSERT_EQ(lay_page_text(f_.ctx(), &doc_, out, 8), 0);
+  const uint16_t all[] = {0x672C, 0x3092, 0xD842, 0xDF9F, 0x6F22, 0};
+  EXPECT_TRUE(std::equal(all, all + 6, out));
+  // Four units hold the run and not half the pair.
+  ASSERT_EQ(lay_page_text(f_.ctx(), &doc_, out, 4), 0);
+  const uint16_t cut[] = {0x672C, 0x3092, 0};
+  EXPECT_TRUE(std::equal(cut, cut + 3, out));
+  EXPECT_EQ(lay_page_text(f_.ctx(), &doc_, nullptr, 4), -255);
+  eng_ptrarray_free(f_.ctx(), &runs);
+  eng_ptrarray_free(f_.ctx(), &ruby.children);
+}
+
+TEST_F(ViewPageGeometryTest, AFlowsPageBoxIsItsRegionShape) {
+  int16_t box[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(lay_flow_page_box(f_.ctx(), &flow_, box), 0);  // no region table: untouched
+  EXPECT_EQ(box[0], -1);
+  RegionTable table{};
+  table.shape_box[0] = 10, table.shape_box[1] = 20, table.shape_box[2] = 109, table.shape_box[3] = 219;
+  flow_.region_table = &table;
+  ASSERT_EQ(lay_flow_page_box(f_.ctx(), &flow_, box), 0);
+  EXPECT_EQ(std::vector<int16_t>(box, box + 4), (std::vector<int16_t>{10, 20, 100, 200}));
+  ZkFlowRecord search{};
+  search.header.op_kind = 2;
+  search.region_table = &table;
+  box[0] = -7;
+  ASSERT_EQ(lay_flow_page_box(f_.ctx(), &search, box), 0);
+  EXPECT_EQ(box[0], -7);
+  EXPECT_EQ(lay_flow_page_box(f_.ctx(), nullptr, box), -255);
+  flow_.region_table = nullptr;
 }
 
 }  // namespace

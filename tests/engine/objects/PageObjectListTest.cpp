@@ -1,0 +1,204 @@
+// Page objects of a flow's page: toggles show their shared state on the
+// object they name, lists run in order until a link, slot tables find by
+// key, and the displayed page's area runs its list and names its link.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/base/zkbase.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/EngineFixture.h"
+
+namespace {
+
+// A text flow read from a page object whose anchor tree holds object 42.
+class PageObjectListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng_flow_init(&flow_);
+    flow_.header.kind_flags = 1;
+    flow_.header.op_kind = 1;
+    table_.kind = 1;
+    ASSERT_EQ(obj_tree_init(&table_.anchors), 0);
+    ASSERT_EQ(obj_tree_insert(f_.ctx(), &table_.anchors.root, &held_, obj_anchor_compare), 0);
+    flow_.book_flow = &table_;
+    flow_.header.body = &table_;
+    items_[0] = &item_;
+    doc_.items = items_;
+    doc_.item_count = 1;
+    doc_.current_index = 0;
+    item_.flow = &flow_;
+    item_.document = &doc_;
+    f_.viewer()->document = &doc_;
+    ASSERT_EQ(obj_toggle_init(&toggle_), 0);
+    toggle_.toggle_value = uint64_t{42} << 32;
+    toggle_.shared = &shared_;
+  }
+  void TearDown() override {
+    table_.anchors.root = nullptr;  // nodes live in the pool
+    f_.viewer()->document = nullptr;
+  }
+  // A list of n objects on the pool, freed by obj_list_free.
+  PageObjectList list_of(uint16_t n) {
+    PageObjectList list{n, static_cast<PageActionObject*>(eng_pool_alloc(f_.pool(), n * sizeof(PageActionObject)))};
+    EXPECT_NE(list.objects, nullptr);
+    return list;
+  }
+
+  zktest::EngineFixture f_{64 * 1024};
+  ZkFlowRecord flow_{};
+  ObjFlow table_{};
+  AnchorNode held_{42, 4200, 0, {0, 0, 0}, 0};
+  SectionItem item_{};
+  SectionItem* items_[1]{};
+  DocumentRecord doc_{};
+  PageToggleState shared_{0};
+  PageActionObject toggle_{};
+};
+
+TEST_F(PageObjectListTest, AToggleShowsItsSharedStateOnItsTarget) {
+  // Disabled: the state stays and the target still shows it.
+  ASSERT_EQ(obj_toggle_action(f_.ctx(), &toggle_, &flow_), 0);
+  EXPECT_EQ(shared_.state, 0);
+  EXPECT_EQ(held_.display_state, 1);
+  toggle_.enabled = 1;
+  ASSERT_EQ(obj_toggle_action(f_.ctx(), &toggle_, &flow_), 0);
+  EXPECT_EQ(shared_.state, 1);
+  EXPECT_EQ(held_.display_state, 2);
+  ASSERT_EQ(obj_toggle_action(f_.ctx(), &toggle_, &flow_), 0);
+  EXPECT_EQ(held_.display_state, 1);
+  // No flow to look in, or not a toggle.
+  EXPECT_EQ(obj_toggle_action(f_.ctx(), &toggle_, nullptr), -255);
+  PageActionObject link{};
+  ASSERT_EQ(obj_link_init(&link), 0);
+  EXPECT_EQ(obj_toggle_action(f_.ctx(), &link, &flow_), -255);
+  EXPECT_EQ(obj_toggle_release(f_.ctx(), &link), -255);
+  EXPECT_EQ(obj_object_release(f_.ctx(), &toggle_), 0);
+}
+
+TEST_F(PageObjectListTest, ALinkEndsTheListAndOnlyToggleRunsRedraw) {
+  toggle_.enabled = 1;
+  // toggle, link, toggle: the second toggle never runs and nothing is
+  // redrawn (without an owner a redraw would fail the run).
+  PageObjectList list = list_of(3);
+  list.objects[0] = toggle_;
+  ASSERT_EQ(obj_link_init(&list.objects[1]), 0);
+  list.objects[1].link_type = 2;  // another document: classified, not followed
+  list.objects[2] = toggle_;
+  ASSERT_EQ(obj_list_run(f_.ctx(), &list, nullptr, 0), 0);
+  EXPECT_EQ(shared_.state, 1);
+  int32_t position = -1, number = -1;
+  list.objects[1].target_position = 9;
+  list.objects[1].target_object = 3;
+  ASSERT_EQ(obj_list_first_link(f_.ctx(), &list, nullptr, &position, &number, 1), 0);
+  EXPECT_EQ(position, 9);
+  EXPECT_EQ(number, 3);
+  // The toggle alone: with re-layout it redraws the owner.
+  list.count = 1;
+  EXPECT_EQ(obj_list_run(f_.ctx(), &list, nullptr, 0), -255);
+  EXPECT_EQ(obj_list_run(f_.ctx(), &list, nullptr, 1), 0);
+  EXPECT_EQ(obj_list_first_link(f_.ctx(), &list, nullptr, &position, &number, 1), -255);
+  ASSERT_EQ(obj_list_first_link(f_.ctx(), &list, nullptr, &position, &number, 0), 0);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(number, 0);
+  list.count = 3;
+  // An area object has no action of its own: the run fails on it.
+  PageObjectList areas = list_of(1);
+  ASSERT_EQ(obj_area_object_init(&areas.objects[0]), 0);
+  EXPECT_EQ(obj_list_run(f_.ctx(), &areas, nullptr, 1), -255);
+  // A list not loaded runs nothing; count and array must agree to be freed.
+  PageObjectList unloaded{};
+  EXPECT_EQ(obj_list_run(f_.ctx(), &unloaded, nullptr, 1), -255);
+  EXPECT_EQ(obj_list_run(f_.ctx(), nullptr, nullptr, 1), 0);
+  PageObjectList broken{3, nullptr};
+  EXPECT_EQ(obj_list_free(f_.ctx(), &broken), -255);
+  EXPECT_EQ(broken.count, 3);
+  EXPECT_EQ(obj_list_free(f_.ctx(), &list), 0);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(obj_list_free(f_.ctx(), &areas), 0);
+}
+
+TEST_F(PageObjectListTest, TheDisplayedAreaRunsItsListAndNamesItsLink) {
+  // An object run on the page whose frame has two areas; the second holds
+  // a toggle and a link.
+  ObjectNode picture{};
+  picture.base.kind = 4;
+  RunFrame frame{};
+  FrameArea areas[2]{};
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &frame.areas, 2, 2), 0);
+  for (FrameArea& a : areas) eng_array_append(f_.ctx(), &frame.areas, &a);
+  picture.base.frame = &frame;
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &item_.view.runs, 1, 1), 0);
+  eng_array_append(f_.ctx(), &item_.view.runs, &picture.base);
+  item_.view.area = &areas[1].shape;
+  toggle_.enabled = 1;
+  PageObjectList list = list_of(2);
+  list.objects[0] = toggle_;
+  ASSERT_EQ(obj_link_init(&list.objects[1]), 0);
+  list.objects[1].link_type = 2;
+  list.objects[1].target_object = 7;
+  list.objects[1].target_position = 42;
+  areas[1].actions = &list;
+
+  int32_t flow_id = -1, line = -1;
+  ASSERT_EQ(lay_page_area_link_target(f_.ctx(), &doc_, &flow_id, &line), 0);
+  EXPECT_EQ(flow_id, 7);
+  EXPECT_EQ(line, 42);
+  int32_t found = -1;
+  ASSERT_EQ(lay_page_area_activate(f_.ctx(), &doc_, &found), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(shared_.state, 1);
+  EXPECT_EQ(held_.display_state, 2);
+  // The first area has no list; not paging; a first run without a frame.
+  item_.view.area = &areas[0].shape;
+  EXPECT_EQ(lay_page_area_link_target(f_.ctx(), &doc_, &flow_id, &line), -255);
+  item_.view.area = &areas[1].shape;
+  item_.interaction_mode = 1;
+  EXPECT_EQ(lay_page_area_link_target(f_.ctx(), &doc_, &flow_id, &line), -255);
+  item_.interaction_mode = 0;
+  picture.base.frame = nullptr;
+  EXPECT_EQ(lay_page_area_activate(f_.ctx(), &doc_, &found), -255);
+  // Nothing shown: nothing to activate, and no failure.
+  eng_ptrarray_free(f_.ctx(), &item_.view.runs);
+  ASSERT_EQ(lay_page_area_activate(f_.ctx(), &doc_, &found), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(obj_list_free(f_.ctx(), &list), 0);
+  eng_ptrarray_free(f_.ctx(), &frame.areas);
+}
+
+TEST(ObjectSlots, ASlotTableFindsByKeyAndFreesWhatItHolds) {
+  zktest::EngineFixture f(64 * 1024);
+  const uint32_t used = f.pool()->used;
+  ObjectSlotTable* t = obj_slot_table_alloc(f.ctx());
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(obj_slot_table_fill(f.ctx(), t, 0), 0);
+  EXPECT_EQ(t->slots, nullptr);
+  ASSERT_EQ(obj_slot_table_fill(f.ctx(), t, 3), 0);
+  EXPECT_EQ(t->slots[1].area.kind, kPageActionArea);
+  EXPECT_EQ(t->slots[1].area.area_value, 2u);
+  t->slots[0].area.area_key = 5;
+  t->slots[2].area.area_key = 5;
+  // The area's own buffer goes with it.
+  t->slots[2].area.buffer = eng_pool_alloc(f.pool(), 32);
+  t->slots[2].area.owns_buffer = 1;
+  int32_t index = -1;
+  int result = 1;
+  EXPECT_EQ(obj_slot_find(t, 5, &index, &result), &t->slots[0]);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(obj_slot_find(t, 5, &index, &result), &t->slots[2]);
+  EXPECT_EQ(obj_slot_find(t, 5, &index, &result), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(result, 0);
+  index = 1;
+  EXPECT_EQ(obj_slot_find(t, 0, &index, &result), nullptr);
+  EXPECT_EQ(result, -255);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(obj_slot_table_run(f.ctx(), t, nullptr), -255);
+  EXPECT_EQ(obj_slot_table_free(f.ctx(), t), 0);
+  EXPECT_EQ(f.pool()->used, used);
+}
+
+}  // namespace
