@@ -146,12 +146,15 @@ TEST_F(CloseRoad, MediaStepsOnABookWithoutMediaChangeNothing) {
     bool next;
     uint32_t offered, media;
   };
+  // The view's flag words offer the media steps (scripted through the view-read wraps).
+  zktest::view_reads_scripted = true;
   for (const Case& c : {Case{true, 0x2, 0x8}, Case{false, 0x1, 0x4}}) {
     zktest::view_flag_words[0] = c.offered;
     zktest::view_flag_words[1] = c.media;
     EXPECT_EQ(c.next ? cmd_item_op_c(ctx_, v) : cmd_item_op_d(ctx_, v), 0) << c.next;
     EXPECT_EQ(eng_current_item(ctx_)->first_line, first_line) << c.next;
   }
+  zktest::view_reads_scripted = false;
   zktest::road_close(object_, ctx_, pool_before_);
 }
 
