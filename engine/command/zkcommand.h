@@ -1035,6 +1035,19 @@ struct ReqSearch {
   int32_t end_flag;
 };
 
+// The request of command 177 (search mode): the key (borrowed, at most 255
+// characters), the direction (1 forward, on from the last hit and wrapping;
+// any other backward), the option bits of the search; out the wrap flag and
+// the hit's place (flow, first and last position).
+struct ReqTextSearch {
+  uint32_t type;
+  const uint16_t* key;
+  int32_t mode;
+  uint32_t options;
+  int32_t wrapped;
+  int32_t hit[3];
+};
+
 struct ReqNoteStyle;
 
 // Type 38: a marker (commands 4305, 4308, 4373). Owns the text and style.
@@ -2388,6 +2401,69 @@ void cmd_flow_alternate_modes(uint16_t flags, uint16_t* direction_mode, uint16_t
 int32_t cmd_page_class_of_kind(int32_t kind);
 // The current area's flags from its three reference pairs.
 uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, bool third_pair);
+
+// ------------------------------------------------------ property records
+// What commands 4354 and 4355 read before mapping it into the caller's
+// records. Made on the current view (null without one or pool room, -17
+// in the error word then); freed with the texts and records they own.
+struct ItemStyleRecord {
+  uint16_t type;  // 190
+  uint16_t page_count;
+  uint16_t direction_mode;
+  uint16_t mode_value;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing_code;
+  uint16_t* face_name;
+  uint16_t size_code;  // 0xFFFF when the book sets none
+  uint16_t switch_code;
+  uint16_t pair_mode;
+  int32_t first_colour_present;
+  uint8_t first_colour[3];
+  int32_t second_colour_present;
+  uint8_t second_colour[3];
+};
+struct FlowStyleRecord {
+  uint16_t type;  // 196
+  uint16_t direction_mode;
+  uint16_t* face_name;
+  int32_t first_colour_present;
+  uint8_t first_colour[3];
+  uint16_t pair_mode;
+  int32_t second_colour_present;
+  uint8_t second_colour[3];
+  int32_t first_switch;
+  int32_t second_switch;
+};
+struct FrameRangeRecord {
+  uint16_t type;  // 194
+  int32_t first_frame;
+  int32_t last_frame;
+  int32_t reserved[2];
+};
+struct PagePropertyRecord {
+  uint16_t type;  // 192
+  int32_t page_class;
+  uint16_t* link_text;
+  int32_t file_size;
+  int32_t link_type;
+  int32_t link_option;
+  int32_t reserved_switch;
+  FlowStyleRecord* flow_style;
+  FrameRangeRecord* frame_range;
+};
+ItemStyleRecord* cmd_item_style_new(ZkEngineContext* ctx);
+int32_t cmd_item_style_free(ZkEngineContext* ctx, ItemStyleRecord* record);
+int32_t cmd_flow_style_free(ZkEngineContext* ctx, FlowStyleRecord* record);
+PagePropertyRecord* cmd_page_props_new(ZkEngineContext* ctx);
+int32_t cmd_page_props_free(ZkEngineContext* ctx, PagePropertyRecord* record);
+// The fills: -254 unless the view is of type 2 or 3, -252 without the
+// record, -255 without document or current item (or page flow), -17 on
+// exhaustion. The item style is the book's own (what it fixes); -255 for a
+// switch byte other than 0 or 1. A page of a kind above 5 leaves the record
+// empty (0).
+int32_t cmd_item_style_fill(ZkEngineContext* ctx, ViewerRecord* view, ItemStyleRecord* record);
+int32_t cmd_page_props_fill(ZkEngineContext* ctx, ViewerRecord* view, int32_t page, PagePropertyRecord* record);
 
 // ------------------------------------------------------ hit kinds
 // What a hit on a node of each type counts as, set in a context's globals.
