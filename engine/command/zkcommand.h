@@ -1048,6 +1048,32 @@ struct ReqTextSearch {
   int32_t hit[3];
 };
 
+// The request of command 768: an image by its resource name (required);
+// in and out the image's second pixel extent, the mode switch (1 on); out
+// the first extent and the file size, the host's kind code (1 PNG, 2 JPEG,
+// 4, 5) and a member left 0.
+struct ReqImageInfo {
+  uint32_t type;
+  const uint16_t* name;
+  int32_t value;
+  int32_t mode;
+  int32_t values[2];
+  int32_t kind_code;
+  int32_t member;
+};
+
+// The request of command 769: an image by its resource name, three size
+// values, the room of the caller's buffer (required), a depth code (1, 2
+// or 4; 5 counts as 4) and the buffer, which receives the image's bytes.
+struct ReqImageLoad {
+  uint32_t type;
+  const uint16_t* name;
+  uint32_t sizes[3];
+  uint32_t buffer_size;
+  uint32_t kind;
+  void* buffer;
+};
+
 struct ReqNoteStyle;
 
 // Type 38: a marker (commands 4305, 4308, 4373). Owns the text and style.
@@ -2801,6 +2827,16 @@ int32_t cmd_image_name_parse(ZkEngineContext* ctx, const char* name, char** file
 // The kind of a local image by the extension after the last '.': 2 for
 // jpg, jpeg, JPG, JPEG; 0 for png, PNG; -255 for the rest.
 int32_t cmd_local_image_kind(const char* name);
+// An image named by a 16-bit resource name: its pixel extents (second in
+// *second, first in *first), file size and kind (0 PNG, 2 JPEG); and its
+// bytes read whole into a buffer of buffer_size bytes (-163 when it does
+// not fit; *length the bytes read). A composite member ("file#XXXX") is
+// refused (-255): the engine has no composite image reader; so is a name
+// that is neither.
+int32_t cmd_image_name_info(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, uint16_t* second,
+                            int32_t mode, uint16_t* first, uint32_t* file_size, int32_t* kind);
+int32_t cmd_image_name_load(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, void* buffer,
+                            uint32_t buffer_size, uint32_t* length);
 
 // ------------------------------------------------------ jump list and information panel
 // The list and panel operations the per-kind commands of kinds 3 and 4 run.

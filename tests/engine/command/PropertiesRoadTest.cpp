@@ -3,6 +3,7 @@
 // page, and both give back every record they made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@
 
 namespace {
 
+// A PNG's signature and header chunk: 37 by 21 pixels, then a few bytes.
+bvfwriter::Bytes small_png() {
+  bvfwriter::Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                        0,    0,   0,   37,  0,    0,    0,    21,   8, 6, 0, 0,  0,   0,   0,   0};
+  for (int i = 0; i < 12; ++i) b.push_back(static_cast<uint8_t>(0xA0 + i));
+  return b;
+}
+
 std::string markup_container() {
   const std::string all = zktools::generate_plain_book(17, 40, 60).visible;
   std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
@@ -34,6 +43,7 @@ std::string markup_container() {
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.resize(1);
   c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  c.members.push_back({"pic.png", small_png(), "", 0, {}});
   const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -245,6 +255,59 @@ TEST_P(SearchModeRoad, EachStepFindsTheKeysNextPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Books, PropertiesRoad, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Markup" : "Plain"; });
+
+// An image of the book by its resource name: 768 reports its extents,
+// size and kind, 769 copies its bytes into the caller's buffer when they
+// fit; names the book does not hold, and composite members, are refused.
+class ImageNamesRoad : public PropertiesRoad {};
+
+TEST_P(ImageNamesRoad, ANamedImageIsMeasuredAndRead) {
+  open_book();
+  const bvfwriter::Bytes png = small_png();
+  std::vector<uint16_t> name = zktest::u16("pic.png#0001");  // a plain name: the part after '#' is not read
+  if (name.empty() || name.back() != 0) name.push_back(0);
+  ReqImageInfo info{};
+  info.name = name.data();
+  info.member = 9;
+  ASSERT_EQ(send(768, &info), 0);
+  EXPECT_EQ(info.kind_code, 1);
+  EXPECT_EQ(info.values[0], 37);
+  EXPECT_EQ(info.value, 21);
+  EXPECT_EQ(info.values[1], static_cast<int32_t>(png.size()));
+  EXPECT_EQ(info.member, 0);
+  for (const char* missing : {"missing.png", "pic.gif", "pages#00ff", "pages#0g01", ""}) {
+    std::vector<uint16_t> other = zktest::u16(missing);
+    if (other.empty() || other.back() != 0) other.push_back(0);
+    ReqImageInfo refused{};
+    refused.name = other.data();
+    EXPECT_EQ(send(768, &refused), ZK_ERR_STEP_FAILED) << missing;
+    EXPECT_EQ(refused.kind_code, 0) << missing;
+  }
+  ReqImageInfo unnamed{};
+  EXPECT_EQ(send(768, &unnamed), ZK_ERR_NULL_ARGUMENT);
+
+  std::vector<uint8_t> buffer(png.size() + 4, 0xEE);
+  ReqImageLoad load{};
+  load.name = name.data();
+  load.kind = 5;
+  load.buffer = buffer.data();
+  load.buffer_size = static_cast<uint32_t>(png.size() - 1);  // a byte short: refused, buffer untouched
+  EXPECT_EQ(send(769, &load), ZK_ERR_STEP_FAILED);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(png.size() + 4, 0xEE));
+  load.buffer_size = static_cast<uint32_t>(png.size() + 2);
+  ASSERT_EQ(send(769, &load), 0);
+  EXPECT_TRUE(std::equal(png.begin(), png.end(), buffer.begin()));
+  EXPECT_EQ(buffer[png.size()], 0) << "the rest of the room is cleared";
+  EXPECT_EQ(buffer[png.size() + 2], 0xEE) << "nothing past the room";
+  load.kind = 3;
+  EXPECT_EQ(send(769, &load), ZK_ERR_NULL_ARGUMENT) << "no such depth";
+  load.kind = 1;
+  load.buffer = nullptr;
+  EXPECT_EQ(send(769, &load), ZK_ERR_NULL_ARGUMENT);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkupBook, ImageNamesRoad, ::testing::Values(true));
 
 // The plain book's text is known here, so its keys are.
 INSTANTIATE_TEST_SUITE_P(PlainBook, SearchModeRoad, ::testing::Values(false));
