@@ -203,6 +203,25 @@ TEST_P(PropertiesRoad, APageReportsItsClassAndItsFlowsStyle) {
     EXPECT_LE(p->flow_style->direction_mode, 4);
     EXPECT_EQ(p->flow_style->first_switch, 0);
   }
+  // The class follows the page's kind byte; a kind the host has no class
+  // for reports nothing, and succeeds.
+  SectionItem* item = viewer_->document->items[viewer_->document->current_index];
+  if (GetParam()) {
+    EXPECT_GT(item->entry_count, 0) << "a markup item has a page table";
+  }
+  if (item->entry_count > 0) {
+    std::vector<uint8_t> kinds(static_cast<size_t>(item->entry_count), 0);
+    uint8_t* kept = item->class_codes;
+    item->class_codes = kinds.data();
+    for (auto [kind, page_class] : {std::pair{1, 2}, {3, 4}, {5, 4}, {6, 77}, {63, 77}}) {
+      kinds[0] = static_cast<uint8_t>(kind);
+      p->page_class = 77;
+      ASSERT_EQ(send(4355, nullptr, p), 0) << kind;
+      EXPECT_EQ(p->page_class, page_class) << kind;
+      EXPECT_EQ(p->flow_style, nullptr) << kind;
+    }
+    item->class_codes = kept;
+  }
   // A page the item does not have: refused, the class left alone.
   p->page_class = 77;
   for (uintptr_t page : {uintptr_t{4000}, uintptr_t{0xFFFFFFFF}}) {
