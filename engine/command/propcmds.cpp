@@ -97,8 +97,9 @@ int32_t cmd_item_props_4354(EngObj* object, void* argument) {
   if (out->face_name) eng_pool_free(pool_of(ctx), out->face_name);
   out->face_name = nullptr;
   ViewerRecord* view = view_of(object);
+  if (!zkcmd::current_view(ctx)) return ZK_ERR_STEP_FAILED;
   ItemStyleRecord* r = cmd_item_style_new(ctx);
-  if (!r) return ctx->globals->last_error == ZK_ERR_NO_MEMORY ? exhausted(ctx) : ZK_ERR_STEP_FAILED;
+  if (!r) return exhausted(ctx);
   int32_t rc = cmd_item_style_fill(ctx, view, r);
   if (rc == ZK_OK) {
     out->page_count = r->page_count;
@@ -130,8 +131,9 @@ int32_t cmd_layout_props_4355(EngObj* object, uint32_t value, void* out) {
   if (!object || !to) return ZK_ERR_NULL_ARGUMENT;
   ZkEngineContext* ctx = object->context;
   clear_blocks(object, to);
+  if (!zkcmd::current_view(ctx)) return ZK_ERR_STEP_FAILED;
   PagePropertyRecord* r = cmd_page_props_new(ctx);
-  if (!r) return ctx->globals->last_error == ZK_ERR_NO_MEMORY ? exhausted(ctx) : ZK_ERR_STEP_FAILED;
+  if (!r) return exhausted(ctx);
   int32_t rc = cmd_page_props_fill(ctx, view_of(object), static_cast<int32_t>(value), r);
   rc = rc == ZK_OK ? map_page(object, *r, to) : failed(ctx, rc);
   cmd_page_props_free(ctx, r);
