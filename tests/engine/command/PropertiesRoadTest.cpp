@@ -275,6 +275,77 @@ TEST_P(SearchModeRoad, EachStepFindsTheKeysNextPlace) {
 INSTANTIATE_TEST_SUITE_P(Books, PropertiesRoad, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Markup" : "Plain"; });
 
+// With the pool nearly full each command either succeeds or answers -15,
+// and gives back everything it took.
+TEST_P(PropertiesRoad, AnExhaustedPoolLeavesNothingBehind) {
+  open_book();
+  static uint16_t face[] = {'G', 'o', 't', 'h', 'i', 'c', 0};
+  DocumentStyle* st = style();
+  st->book_settings |= 0x01;
+  st->book_face = face;
+  ZkMemPool* pool = &ctx_->globals->pool;
+  auto* s = record<ReqItemStyle>(REQ_ITEM_STYLE);
+  auto* p = record<ReqPageProperties>(REQ_PAGE_PROPERTIES);
+  ASSERT_TRUE(s && p);
+  // Warm the page's flow up once, so that what it loads stays out of the sweep.
+  ASSERT_EQ(send(4355, nullptr, p), 0);
+  // Fill the pool, the last of it in small blocks; each round gives some of
+  // those back before the command and takes them again after it.
+  const auto clear_outs = [&] {
+    if (s->face_name) eng_pool_free(pool, s->face_name);
+    s->face_name = nullptr;
+    for (void** block : {reinterpret_cast<void**>(&p->flow_style), reinterpret_cast<void**>(&p->link),
+                         reinterpret_cast<void**>(&p->frame_range)}) {
+      if (*block) cmd_record_free_by_type(object_, *block);
+      *block = nullptr;
+    }
+  };
+  clear_outs();
+  uint32_t free_start = 0;
+  ASSERT_EQ(eng_pool_free_bytes(ctx_, &free_start), 0);
+  std::vector<void*> big, small;
+  for (uint32_t size = 1u << 20; size >= 64; size /= 2)
+    while (void* b = eng_pool_alloc(pool, size)) big.push_back(b);
+  while (void* b = eng_pool_alloc(pool, 16)) small.push_back(b);
+  ASSERT_GT(small.size(), 40u);
+  int failures = 0, successes = 0;
+  for (size_t give = 0; give <= 40; ++give) {
+    for (int which = 0; which < 2; ++which) {
+      for (size_t i = 0; i < give; ++i) {
+        eng_pool_free(pool, small.back());
+        small.pop_back();
+      }
+      uint32_t free_before = 0;
+      ASSERT_EQ(eng_pool_free_bytes(ctx_, &free_before), 0);
+      const int32_t rc = which == 0 ? send(4354, s) : send(4355, nullptr, p);
+      if (rc == 0) {
+        ++successes;
+      } else {
+        ++failures;
+        EXPECT_EQ(rc, ZK_ERR_POOL_FAILED) << give << " " << which;
+      }
+      clear_outs();
+      uint32_t free_after = 0;
+      ASSERT_EQ(eng_pool_free_bytes(ctx_, &free_after), 0);
+      EXPECT_EQ(free_after, free_before) << give << " " << which;
+      while (small.size() < 1000000)
+        if (void* b = eng_pool_alloc(pool, 16)) small.push_back(b); else break;
+    }
+  }
+  for (void* b : small) eng_pool_free(pool, b);
+  for (void* b : big) eng_pool_free(pool, b);
+  uint32_t free_end = 0;
+  ASSERT_EQ(eng_pool_free_bytes(ctx_, &free_end), 0);
+  EXPECT_EQ(free_end, free_start);
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(successes, 0);
+  EXPECT_EQ(cmd_record_free_by_type(object_, s), 0);
+  EXPECT_EQ(cmd_record_free_by_type(object_, p), 0);
+  st->book_settings &= ~0x01;
+  st->book_face = nullptr;
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
 // An image of the book by its resource name: 768 reports its extents,
 // size and kind, 769 copies its bytes into the caller's buffer when they
 // fit; names the book does not hold, and composite members, are refused.
