@@ -66,6 +66,70 @@ int32_t cmd_select_step_7(EngObj* object, uint32_t code) {
   return kMoves[direction][writing](ctx, rec->selection, rec->viewer, step) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
 }
 
+// Command 96 in the touch-selection kind: the key and the writing code pick
+// a move; the request's switch picks the form that checks the step and the
+// page edge (the plain one) or the one that does not.
+int32_t cmd_obj_step_6(EngObj* object, uint32_t code, ReqStep* request) {
+  ContentObjectRecord* rec = record_of(object);
+  if (!rec || !rec->viewer || !rec->selection) return ZK_ERR_STEP_FAILED;
+  ZkEngineContext* ctx = object->context;
+  int16_t writing = 0;
+  uint8_t phase = 0;
+  if (writing_code(ctx, rec->viewer, &writing) != ZK_OK ||
+      cmd_selection_get_phase(ctx, rec->selection, &phase) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  if ((rec->object_flags & 0xB) == 0x2 && phase == 2) return ZK_OK;
+  const uint32_t key = code & 0x7FFF;
+  if (writing < 0 || writing > 1 || key > 3) return ZK_OK;
+  using Move = int32_t (*)(ZkEngineContext*, SelectionState*, ViewerRecord*, int32_t);
+  struct Pair {
+    Move checked, unchecked;
+  };
+  static constexpr Pair kBack1{cmd_selection_step_backward_1, cmd_selection_step_backward_1b};
+  static constexpr Pair kBack4{cmd_selection_step_backward, cmd_selection_step_backward_b};
+  static constexpr Pair kFore2{cmd_selection_step_forward_2, cmd_selection_step_forward_2b};
+  static constexpr Pair kFore8{cmd_selection_step_forward, cmd_selection_step_forward_b};
+  // [key][writing code]
+  static constexpr Pair kMoves[4][2] = {{kBack1, kBack4}, {kFore2, kFore8}, {kBack4, kFore2}, {kFore8, kBack1}};
+  const Pair& pair = kMoves[key][writing];
+  const Move move = !request || request->request_switch == 1 ? pair.checked : pair.unchecked;
+  const int32_t step = int32_t((code >> 15) & 1);
+  return move(ctx, rec->selection, rec->viewer, step) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+}
+
+// Command 96 in the selection-mode kind while it pages: the direction and
+// the writing code pick a page turn (previous D, next C, not asked whether
+// the view offers it) or a step that the view's step flags announce (B,
+// else F; A, else E).
+int32_t cmd_turn_step_7(EngObj* object, uint32_t code) {
+  ContentObjectRecord* rec = record_of(object);
+  if (!rec || !rec->viewer) return ZK_ERR_STEP_FAILED;
+  ZkEngineContext* ctx = object->context;
+  ViewerRecord* view = rec->viewer;
+  int16_t writing = 0;
+  uint16_t flags = 0;
+  if (writing_code(ctx, view, &writing) != ZK_OK || cmd_view_step_flags(ctx, view, &flags) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  const uint32_t direction = code & 0x7FFF;
+  if (writing < 0 || writing > 1 || direction > 3) return ZK_OK;
+  const int32_t arg = int32_t((code >> 15) & 1);
+  enum Op { T0, T1, S4, S8 };
+  static constexpr Op kOps[4][2] = {{T0, S4}, {T1, S8}, {S4, T1}, {S8, T0}};
+  switch (kOps[direction][writing]) {
+    case T0: cmd_item_op_d(ctx, view); break;
+    case T1: cmd_item_op_c(ctx, view); break;
+    case S4:
+      if (flags & 0x4) cmd_item_op_b(ctx, view, arg);
+      else if (flags & 0x10) cmd_item_op_f(ctx, view);
+      break;
+    case S8:
+      if (flags & 0x8) cmd_item_op_a(ctx, view, arg);
+      else if (flags & 0x20) cmd_item_op_e(ctx, view);
+      break;
+  }
+  return ZK_OK;
+}
+
 int cmd_anchor_is_plain(DocumentRecord* document, int32_t* flag) {
   if (!flag) return ZK_ERR_GENERAL;
   *flag = 0;

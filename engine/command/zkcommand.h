@@ -1035,6 +1035,45 @@ struct ReqSearch {
   int32_t end_flag;
 };
 
+// The request of command 177 (search mode): the key (borrowed, at most 255
+// characters), the direction (1 forward, on from the last hit and wrapping;
+// any other backward), the option bits of the search; out the wrap flag and
+// the hit's place (flow, first and last position).
+struct ReqTextSearch {
+  uint32_t type;
+  const uint16_t* key;
+  int32_t mode;
+  uint32_t options;
+  int32_t wrapped;
+  int32_t hit[3];
+};
+
+// The request of command 768: an image by its resource name (required);
+// in and out the image's second pixel extent, the mode switch (1 on); out
+// the first extent and the file size, the host's kind code (1 PNG, 2 JPEG,
+// 4, 5) and a member left 0.
+struct ReqImageInfo {
+  uint32_t type;
+  const uint16_t* name;
+  int32_t value;
+  int32_t mode;
+  int32_t values[2];
+  int32_t kind_code;
+  int32_t member;
+};
+
+// The request of command 769: an image by its resource name, three size
+// values, the room of the caller's buffer (required), a depth code (1, 2
+// or 4; 5 counts as 4) and the buffer, which receives the image's bytes.
+struct ReqImageLoad {
+  uint32_t type;
+  const uint16_t* name;
+  uint32_t sizes[3];
+  uint32_t buffer_size;
+  uint32_t kind;
+  void* buffer;
+};
+
 struct ReqNoteStyle;
 
 // Type 38: a marker (commands 4305, 4308, 4373). Owns the text and style.
@@ -2403,6 +2442,69 @@ int32_t cmd_page_class_of_kind(int32_t kind);
 // The current area's flags from its three reference pairs.
 uint16_t cmd_layout_area_flags(bool current, bool first_pair, bool second_pair, bool third_pair);
 
+// ------------------------------------------------------ property records
+// What commands 4354 and 4355 read before mapping it into the caller's
+// records. Made on the current view (null without one or pool room, -17
+// in the error word then); freed with the texts and records they own.
+struct ItemStyleRecord {
+  uint16_t type;  // 190
+  uint16_t page_count;
+  uint16_t direction_mode;
+  uint16_t mode_value;
+  uint16_t level_a;
+  uint16_t level_b;
+  uint16_t spacing_code;
+  uint16_t* face_name;
+  uint16_t size_code;  // 0xFFFF when the book sets none
+  uint16_t switch_code;
+  uint16_t pair_mode;
+  int32_t first_colour_present;
+  uint8_t first_colour[3];
+  int32_t second_colour_present;
+  uint8_t second_colour[3];
+};
+struct FlowStyleRecord {
+  uint16_t type;  // 196
+  uint16_t direction_mode;
+  uint16_t* face_name;
+  int32_t first_colour_present;
+  uint8_t first_colour[3];
+  uint16_t pair_mode;
+  int32_t second_colour_present;
+  uint8_t second_colour[3];
+  int32_t first_switch;
+  int32_t second_switch;
+};
+struct FrameRangeRecord {
+  uint16_t type;  // 194
+  int32_t first_frame;
+  int32_t last_frame;
+  int32_t reserved[2];
+};
+struct PagePropertyRecord {
+  uint16_t type;  // 192
+  int32_t page_class;
+  uint16_t* link_text;
+  int32_t file_size;
+  int32_t link_type;
+  int32_t link_option;
+  int32_t reserved_switch;
+  FlowStyleRecord* flow_style;
+  FrameRangeRecord* frame_range;
+};
+ItemStyleRecord* cmd_item_style_new(ZkEngineContext* ctx);
+int32_t cmd_item_style_free(ZkEngineContext* ctx, ItemStyleRecord* record);
+int32_t cmd_flow_style_free(ZkEngineContext* ctx, FlowStyleRecord* record);
+PagePropertyRecord* cmd_page_props_new(ZkEngineContext* ctx);
+int32_t cmd_page_props_free(ZkEngineContext* ctx, PagePropertyRecord* record);
+// The fills: -254 unless the view is of type 2 or 3, -252 without the
+// record, -255 without document or current item (or page flow), -17 on
+// exhaustion. The item style is the book's own (what it fixes); -255 for a
+// switch byte other than 0 or 1. A page of a kind above 5 leaves the record
+// empty (0).
+int32_t cmd_item_style_fill(ZkEngineContext* ctx, ViewerRecord* view, ItemStyleRecord* record);
+int32_t cmd_page_props_fill(ZkEngineContext* ctx, ViewerRecord* view, int32_t page, PagePropertyRecord* record);
+
 // ------------------------------------------------------ hit kinds
 // What a hit on a node of each type counts as, set in a context's globals.
 void cmd_hit_kinds_fill(ZkEngineGlobals* globals);
@@ -2739,6 +2841,16 @@ int32_t cmd_image_name_parse(ZkEngineContext* ctx, const char* name, char** file
 // The kind of a local image by the extension after the last '.': 2 for
 // jpg, jpeg, JPG, JPEG; 0 for png, PNG; -255 for the rest.
 int32_t cmd_local_image_kind(const char* name);
+// An image named by a 16-bit resource name: its pixel extents (second in
+// *second, first in *first), file size and kind (0 PNG, 2 JPEG); and its
+// bytes read whole into a buffer of buffer_size bytes (-163 when it does
+// not fit; *length the bytes read). A composite member ("file#XXXX") is
+// refused (-255): the engine has no composite image reader; so is a name
+// that is neither.
+int32_t cmd_image_name_info(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, uint16_t* second,
+                            int32_t mode, uint16_t* first, uint32_t* file_size, int32_t* kind);
+int32_t cmd_image_name_load(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, void* buffer,
+                            uint32_t buffer_size, uint32_t* length);
 
 // ------------------------------------------------------ jump list and information panel
 // The list and panel operations the per-kind commands of kinds 3 and 4 run.

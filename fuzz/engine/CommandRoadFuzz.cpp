@@ -2,7 +2,7 @@
 // with hostile records (bad paths, rectangles, flags, view settings and
 // tables), closes in and out of order, property reads, the switch pair and
 // random codes on random kinds, the note, range and position commands,
-// then shutdown. Every answer must be 0 or a
+// the property, search and image-name commands, then shutdown. Every answer must be 0 or a
 // code of the entry, and shutdown must leave nothing. Books are a plain
 // text file written once; the layers not built yet are the engine tests'
 // stand-ins.
@@ -193,6 +193,73 @@ void page_command(Reader& in, EngineContentObject* object) {
   }
 }
 
+// The property, search and image-name commands with hostile page indexes,
+// keys, start places, names and buffer sizes; what they hand back is freed.
+void property_command(Reader& in, EngineContentObject* object) {
+  ZkMemPool* pool = &object->context->globals->pool;
+  uint16_t text[300]{};
+  for (uint32_t i = 0, n = in.u16() % 300; i < n; ++i) text[i] = in.u16();
+  switch (in.byte() % 5) {
+    case 0: {
+      ReqItemStyle style{};
+      style.type = REQ_ITEM_STYLE;
+      check(cmd_control(object, 4354, &style, nullptr, nullptr));
+      if (style.face_name) eng_pool_free(pool, style.face_name);
+      break;
+    }
+    case 1: {
+      ReqPageProperties page{};
+      page.type = REQ_PAGE_PROPERTIES;
+      check(cmd_control(object, 4355, reinterpret_cast<void*>(uintptr_t{in.u32()}), &page, nullptr));
+      for (void* block : {static_cast<void*>(page.link), static_cast<void*>(page.flow_style),
+                          static_cast<void*>(page.frame_range)})
+        if (block) cmd_record_free_by_type(object, block);
+      break;
+    }
+    case 2: {
+      ReqTextSearch request{};
+      request.key = text;
+      request.mode = in.byte() & 1;
+      request.options = in.byte();
+      int32_t found = 0;
+      check(cmd_control(object, 177, &request, &found, nullptr));
+      break;
+    }
+    case 3: {
+      ReqPositionEntry start{};
+      start.type = 1;
+      start.entry_index = static_cast<int32_t>(in.u32());
+      start.third_value = static_cast<int32_t>(in.u32());
+      ReqSearch request{};
+      request.text = text;
+      request.start = &start;
+      request.switch_one = in.byte() & 1;
+      request.switch_two = in.byte() & 1;
+      ReqSearchResult result{};
+      check(cmd_control(object, 4353, &request, &result, nullptr));
+      for (void* entry : {static_cast<void*>(result.start), static_cast<void*>(result.end)})
+        if (entry) cmd_record_free_by_type(object, entry);
+      for (uint16_t* t : {result.before, result.hit, result.after})
+        if (t) eng_pool_free(pool, t);
+      break;
+    }
+    default: {
+      ReqImageInfo info{};
+      info.name = text;
+      info.value = static_cast<int32_t>(in.u32());
+      check(cmd_control(object, 768, &info, nullptr, nullptr));
+      uint8_t buffer[64];
+      ReqImageLoad load{};
+      load.name = text;
+      load.kind = in.byte() % 6;
+      load.buffer = buffer;
+      load.buffer_size = in.byte() % (sizeof buffer + 1);
+      check(cmd_control(object, 769, &load, nullptr, nullptr));
+      break;
+    }
+  }
+}
+
 // The note, range and position commands with hostile ranges, entry
 // indexes, points and colours; what they hand back is freed.
 void note_command(Reader& in, EngineContentObject* object) {
@@ -321,10 +388,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record && !record->viewer) record->kind = 0;
         break;
       case 9:
-        if (in.byte() & 1) {
-          page_command(in, object);
-        } else {
-          note_command(in, object);
+        switch (in.byte() % 3) {
+          case 0: page_command(in, object); break;
+          case 1: note_command(in, object); break;
+          default: property_command(in, object); break;
         }
         break;
     }

@@ -108,7 +108,7 @@ uint16_t LayoutSettings::loadBindPosition() {
   if (style->direction_override == 1) return 1;
   if (style->direction_override == 2) return 2;
   if (style->direction_mode != 0) return bindFromWriting(style->direction_mode);
-  binding_.sendChecked(CMD_LAYOUT_PROPS, detail.get(), nullptr);
+  binding_.sendChecked(CMD_LAYOUT_PROPS, nullptr, detail.get());  // page 0; the record is the out
   if ((detail->page_class == 1 || detail->page_class == 32) && detail->flow_style)
     return bindFromWriting(uint16_t(detail->flow_style->direction_mode));
   return 1;

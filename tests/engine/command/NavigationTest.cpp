@@ -311,23 +311,22 @@ TEST_F(PageKeys, TheDocumentModeHoldsForTheStepOnlyAndFailuresAreMinusThree) {
 TEST_F(PageKeys, StepCodesAreCheckedBeforeTheKindIsAsked) {
   for (uint32_t code : {12u, 13u, 16u, 0x7FF0u}) EXPECT_EQ(send(96, word(code)), -1) << code;
   EXPECT_EQ(send(96, word(0x8004)), 0);
-  const std::pair<uint8_t, const char*> kinds[] = {
-      {2, "cmd_list_step"}, {6, "cmd_obj_step_6"}};  // kinds 3 and 4: JumpListTest
-  for (auto [kind, name] : kinds) {
-    zktest::impl_calls.clear();
-    record_.kind = kind;
-    ReqStep request{3, 16, 1, 5};
-    EXPECT_EQ(send(96, word(4), &request), 0);
-    ASSERT_EQ(zktest::impl_calls.size(), 1u);
-    EXPECT_EQ(zktest::impl_calls[0].name, name);
-    EXPECT_EQ(request.result_flag, 0);
-  }
-  record_.kind = 7;
   zktest::impl_calls.clear();
+  record_.kind = 2;  // kinds 3 and 4: JumpListTest
+  ReqStep request{3, 16, 1, 5};
+  EXPECT_EQ(send(96, word(4), &request), 0);
+  ASSERT_EQ(zktest::impl_calls.size(), 1u);
+  EXPECT_EQ(zktest::impl_calls[0].name, "cmd_list_step");
+  EXPECT_EQ(request.result_flag, 0);
+  // The touch-selection step needs the object's selection state, which
+  // this one lacks; the paging turn has no direction 4.
+  record_.kind = 6;
+  request.result_flag = 5;
+  EXPECT_EQ(send(96, word(4), &request), -3);
+  EXPECT_EQ(request.result_flag, 0);
+  record_.kind = 7;
   record_.paging_word = 0;
   EXPECT_EQ(send(96, word(4)), 0);
-  ASSERT_EQ(zktest::impl_calls.size(), 1u);
-  EXPECT_EQ(zktest::impl_calls[0].name, "cmd_turn_step_7");
   // Selecting needs the object's selection state, which this one lacks.
   record_.paging_word = 1;
   EXPECT_EQ(send(96, word(4)), -3);

@@ -528,6 +528,40 @@ ReqPoint point_at(const ReqRect& box) {
 // character, 273 onto a later (and then an earlier) one and 274 select
 // exactly the characters between, and 274 reports where the selection
 // lies; 4308 with that report makes the note.
+// In the touch-selection kind the page keys move the selection by a
+// character: forward and back again, whichever way the book is written.
+TEST_F(NotesRoad, PageKeysMoveATouchSelection) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  for (uint16_t writing : {uint16_t{0}, uint16_t{1}}) {
+    visit(writing, [&](const Send& send) {
+      const std::vector<ReqRect> r = rects(send, pos(1, 3), pos(1, 3));
+      ASSERT_EQ(r.size(), 1u);
+      ASSERT_EQ(send(208, word(1), word(20000)), 0);
+      ReqPoint press = point_at(r[0]);
+      ASSERT_EQ(send(272, &press, nullptr), 0);
+      const auto ends = [&] {
+        return std::pair{cmd_selection_end_position(item()->selection.start),
+                         cmd_selection_end_position(item()->selection.end)};
+      };
+      const auto pressed = ends();
+      ReqStep step{3, 16, 1, 0};
+      // The forward key of the writing direction, then the backward one.
+      const uintptr_t forward = writing == 1 ? 1 : 3, backward = writing == 1 ? 0 : 2;
+      ASSERT_EQ(send(96, word(forward), &step), 0);
+      const auto moved = ends();
+      EXPECT_NE(moved, pressed) << "writing " << writing;
+      EXPECT_GE(std::max(moved.first, moved.second), std::max(pressed.first, pressed.second));
+      ASSERT_EQ(send(96, word(backward), &step), 0);
+      EXPECT_NE(ends(), moved) << "writing " << writing;
+      // Keys that are no direction leave it alone.
+      const auto before = ends();
+      ASSERT_EQ(send(96, word(9), &step), 0);
+      EXPECT_EQ(ends(), before);
+      ASSERT_EQ(send(256, nullptr, nullptr), 0);
+    });
+  }
+}
+
 TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
   zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
   visit(1, [&](const Send& send) {

@@ -53,25 +53,17 @@ void reset_switch_fakes() {
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
 int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
-int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
-int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
 int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
-int32_t cmd_item_search_4353(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_item_search_4353", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_item_props_4354(EngObj* object, void* v1) { return zktest::impl_call("cmd_item_props_4354", object, {zktest::as_word(v1)}); }
-int32_t cmd_layout_props_4355(EngObj* object, uint32_t v1, void* v2) { return zktest::impl_call("cmd_layout_props_4355", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
 int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_obj_step_6(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_obj_step_6", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-int32_t cmd_turn_step_7(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_turn_step_7", object, {zktest::as_word(v1)}); }
 // clang-format on
 // clang-format off
 // clang-format on

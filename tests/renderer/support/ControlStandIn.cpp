@@ -294,7 +294,7 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       return ZK_OK;
     }
     case CMD_LAYOUT_PROPS: {
-      auto* r = static_cast<ReqPageProperties*>(argument);
+      auto* r = static_cast<ReqPageProperties*>(out);  // page index in the argument
       if (!r || !r->flow_style) return ZK_ERR_NULL_ARGUMENT;
       r->page_class = e.detailClass;
       r->flow_style->direction_mode = e.detailDirection;
