@@ -146,11 +146,18 @@ int32_t init_text_block(ZkEngineContext* ctx, void* record) {
   r->count = 0;
   r->first_visible = 0;
   r->last_visible = -1;
+  r->holds_lines = 0;
   return embed_init(ctx, &r->area, kTypeDesc6);
 }
 
 int32_t release_text_block(ZkEngineContext* ctx, void* record) {
   auto* r = as<TextBlockHolder>(record);
+  // A panel's composed lines go as lines, with their array.
+  if (r->holds_lines) {
+    if (lay_lines_free(ctx, r->text) != ZK_OK) return ZK_ERR_GENERAL;
+    r->text = nullptr;
+    r->holds_lines = 0;
+  }
   if (int32_t rc = doc_text_block_release(ctx, r->text); rc != ZK_OK) return rc;
   if (r->text) {
     eng_ptrarray_free(ctx, r->text);

@@ -116,6 +116,8 @@ struct ContentObjectRecord {
   uint16_t object_flags;
   // 1 while the view is started (commands 20 and 21).
   int32_t active;
+  // Information panel: the mode it was first shown with (command 48).
+  int32_t panel_mode;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -313,6 +315,8 @@ struct TextBlockHolder {
   // As the information panel: the first and last line drawn (-1: none yet).
   int32_t first_visible;
   int32_t last_visible;
+  // 1 when text holds the panel's composed lines rather than range entries.
+  int32_t holds_lines;
 };
 int32_t cmd_typed_free_text_block(ZkEngineContext* ctx, TextBlockHolder* record);
 
@@ -2767,6 +2771,20 @@ int32_t cmd_jump_list_probe_277(EngObj* object, ReqPoint* point);
 
 // ------------------------------------------------------ information panel
 struct RuleSetRecord;
+// Composes the book's bibliographic lists and stamp into the panel's lines
+// (language 1: English headings) and draws them from line 0; the document
+// keeps its colours and direction on every path. -255 for a plain-text
+// book or a missing item, -254 for a record of the wrong type, -17.
+int32_t cmd_panel_build(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
+                        int32_t unused, int32_t language);
+// The panel's building steps: a list's pieces into the flow, and a line
+// break (a first break on an empty line only marks the line before it).
+int32_t cmd_panel_append_list(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* flow, const ZkPtrArray* list,
+                              ZkPtrArray* lines);
+int32_t cmd_panel_break_line(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* flow, ZkPtrArray* lines);
+// Shows the information panel (state 4) at the rectangle (null: the view
+// frame as it is) in a mode; 0, -1, -3 or -99.
+int32_t cmd_panel_show(EngObj* object, const ReqRect* rectangle, int32_t mode);
 // Installs the panel flow's three line-breaking sets (mode 2) unless the
 // flow has sets already; on failure the sets are left empty.
 int32_t cmd_panel_install_break_sets(ZkEngineContext* ctx, RuleSetRecord* rules);

@@ -73,7 +73,6 @@ int eng_item_part_command(ZkEngineContext*, SectionItem*, uint16_t, void*) { ret
 int32_t cmd_doc_set_local_image(ZkEngineContext*, ViewerRecord*, const uint16_t*) {
   return open_fake("cmd_doc_set_local_image");
 }
-int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }
 int32_t cmd_kind_records_release(EngineContentObject*, uint8_t) { return open_fake("cmd_kind_records_release"); }
 int obj_step_allowed(DocumentRecord*, int32_t, int32_t, int32_t* out) {
   *out = zktest::step_may_move;

@@ -56,7 +56,6 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags) {
 // clang-format off
 int32_t cmd_update_view(EngObj* object) { return zktest::impl_call("cmd_update_view", object, {}); }
 int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
-int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_search_177(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_search_177", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_point_set(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_point_set", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
@@ -117,14 +116,6 @@ int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* 
   if (ListViewRecord* l = zktest::jump_list_of(object); l && zktest::list_fake.hit) l->current = zktest::list_fake.index;
   *value = zktest::list_fake.value;
   return zktest::impl_call("cmd_list_select_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
-}
-// Draws panel_lines lines from first, as the panel's draw stores them.
-int32_t cmd_panel_draw(ZkEngineContext*, ViewerRecord*, TextBlockHolder* panel, const ViewGeometry*, int32_t first) {
-  if (panel && panel->count > 0 && first >= 0 && static_cast<uint32_t>(first) < panel->count) {
-    panel->first_visible = first;
-    panel->last_visible = std::min<int64_t>(int64_t{first} + zktest::list_fake.panel_lines, panel->count) - 1;
-  }
-  return zktest::impl_call("cmd_panel_draw", nullptr, {zktest::as_word(first)});
 }
 // The kinds' actions (97) and view information (116) under the real
 // dispatch.

@@ -1,0 +1,294 @@
+// The book-information panel on an open markup book: 48 composes the
+// book's bibliographic lists into the panel's lines and draws them on the
+// recording host, the page keys scroll it, and 18 gives every line back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/SwitchFakes.h"
+#include "tools/bvfwriter/BvfWriter.h"
+
+namespace {
+
+using zktest::utf8_codes;
+
+std::string container() {
+  const std::string flow =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p>The page under the panel.</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  const std::string file = zktest::temp_dir() + "/panel-road.zbf";
+  zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
+  return file;
+}
+
+// The second record of 48: its type, then the panel mode.
+struct ModeRecord {
+  uint32_t type;
+  uint16_t mode;
+};
+
+class PanelRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zktest::real_road_begin();
+    zktest::real_panel = true;
+    zktest::view_flags = 0x02;  // the book has panel information
+    zktest::view_flags_result = 0;
+  }
+  void TearDown() override {
+    if (cmd_global_state()) {
+      send(CMD_CONTENT_CLOSE, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
+    zktest::real_panel = false;
+    zktest::view_flags = 0;
+    zktest::real_road_end();
+  }
+
+  bool open(const std::string& file) {
+    object_ = zktest::start_engine_with_object();
+    if (!object_) return false;
+    record_ = static_cast<ContentObjectRecord*>(object_->record);
+    if (send(4339, reinterpret_cast<void*>(uintptr_t{1})) != 0) return false;
+    ctx_ = object_->context;
+    if (eng_pool_free_bytes(ctx_, &pool_before_) != 0) return false;
+    path_ = zktest::u16(file);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+    ReqViewSettings settings{};
+    settings.flags = 0x2;
+    settings.switch_2 = 0;
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect_;
+    params.view_settings = &settings;
+    params.host_data = &host_;
+    return send(17, &params) == 0;
+  }
+
+  // The book's bibliographic lists, as its metadata file would give them.
+  void give(uint32_t list, const std::string& text) {
+    DocumentRecord* d = record_->viewer->document;
+    if (!d->metadata) d->metadata = eng_meta_create(ctx_);
+    ASSERT_NE(d->metadata, nullptr);
+    ASSERT_EQ(eng_meta_append(ctx_, d->metadata, list, nullptr, 0, reinterpret_cast<const uint8_t*>(text.data()),
+                              static_cast<uint32_t>(text.size()), 0, 1),
+              0);
+  }
+
+  // 48 in a mode (1: English headings), with or without a rectangle; the
+  // glyphs drawn.
+  int show(uint16_t mode, ReqRect* rect, std::vector<std::string>* drawn = nullptr) {
+    ModeRecord m{0, mode};
+    zktest::draw_host_record();
+    const int r = cmd_control(object_, 48, rect, &m, nullptr);
+    if (drawn) *drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return r;
+  }
+
+  std::vector<std::string> step(uint32_t key, int* result) {
+    zktest::draw_host_record();
+    ReqStep s{16, 1, 1, 0};
+    *result = cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{key}), &s, nullptr);
+    std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::draw_host.log.clear();
+    return drawn;
+  }
+
+  // The characters of panel line i, in order, spaces left out.
+  std::vector<std::string> line_codes(uint32_t i) {
+    std::vector<std::string> out;
+    TextBlockHolder* p = record_->panel;
+    if (!p || !p->text || i >= p->text->count) return out;
+    const auto* line = static_cast<const LineRecord*>(p->text->items[i]);
+    const auto add = [&out](int32_t code) {
+      if (code == 0x20) return;
+      char c[8];
+      std::snprintf(c, sizeof c, "%04X", static_cast<unsigned>(code & 0xFFFF));
+      out.emplace_back(c);
+    };
+    for (uint32_t k = 0; k < line->runs.items.count; ++k) {
+      const auto* run = static_cast<const ContentNode*>(line->runs.items.items[k]);
+      if (!run) continue;
+      if (run->kind == NODE_CHAR) add(reinterpret_cast<const CharNode*>(run)->code);
+      if (run->kind == NODE_TEXT_RUN) {
+        const auto* t = reinterpret_cast<const TextRunNode*>(run);
+        for (int32_t g = 0; g < t->glyph_count; ++g) add(static_cast<uint16_t>(t->glyphs[g].code));
+      }
+    }
+    return out;
+  }
+
+  // Codes of a UTF-8 text, spaces left out.
+  static std::vector<std::string> text_codes(const std::string& utf8) {
+    std::vector<std::string> out;
+    for (const std::string& c : utf8_codes(utf8))
+      if (c != "0020") out.push_back(c);
+    return out;
+  }
+
+  static std::vector<std::string> codes(const std::vector<std::string>& glyphs) {
+    std::vector<std::string> out;
+    for (const std::string& g : glyphs) out.push_back(g.substr(0, 4));
+    return out;
+  }
+
+  int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
+
+  std::vector<uint16_t> path_;
+  EngineContentObject* object_ = nullptr;
+  ContentObjectRecord* record_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  uint32_t pool_before_ = 0;
+  ReqRect rect_{15, 0, 0, 400, 300};
+  int host_ = 0;
+};
+
+// Ordered sub-sequence test: every code of want appears in got, in order.
+bool contains_in_order(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  size_t at = 0;
+  for (const std::string& g : got)
+    if (at < want.size() && g == want[at]) ++at;
+  return at == want.size();
+}
+
+TEST_F(PanelRoad, ATitleOnlyBookShowsItsHeadingAndTitleAndTheCloseGivesEveryLineBack) {
+  ASSERT_TRUE(open(container()));
+  give(kMetaTitle, "Quiet Hills");
+  std::vector<std::string> drawn;
+  ASSERT_EQ(show(1, nullptr, &drawn), 0);
+  EXPECT_EQ(record_->kind, 4);
+  ASSERT_NE(record_->panel, nullptr);
+  // One heading, the title; the blank line after it is the title line's
+  // paragraph mark.
+  ASSERT_EQ(record_->panel->count, 2u);
+  EXPECT_EQ(line_codes(0), text_codes("[Title]"));
+  EXPECT_EQ(line_codes(1), text_codes("Quiet Hills"));
+  const auto* title = static_cast<const LineRecord*>(record_->panel->text->items[1]);
+  EXPECT_TRUE(title->runs.flags & 0x8000);
+  // Both lines drawn, heading first.
+  EXPECT_TRUE(contains_in_order(codes(drawn), text_codes("[Title]Quiet")));
+  EXPECT_EQ(record_->panel->first_visible, 0);
+  EXPECT_EQ(record_->panel->last_visible, 1);
+  // The page's colours are the document's again.
+  const DocumentStyle* s = record_->viewer->document->style;
+  EXPECT_EQ(s->direction & 1, 1);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+TEST_F(PanelRoad, HeadingsFollowTheLanguageAndThePublishersKind) {
+  struct Case {
+    const char* name;
+    uint16_t mode;
+    uint32_t publisher_kind;
+    const char* heading;
+  } cases[] = {
+      {"English", 1, 0, "[Publisher]"},
+      {"English, a person", 1, 1, "[Publisher]"},
+      {"Japanese, a house", 0, 0, "[\xE5\x87\xBA\xE7\x89\x88\xE7\xA4\xBE]"},
+      {"Japanese, a person", 0, 1, "[\xE5\x87\xBA\xE7\x89\x88\xE4\xBA\xBA]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(open(container()));
+    give(kMetaPublisher, "Hill Press");
+    record_->viewer->document->metadata->publisher_kind = c.publisher_kind;
+    ASSERT_EQ(show(c.mode, nullptr), 0);
+    EXPECT_EQ(line_codes(0), text_codes(c.heading));
+    zktest::road_close(object_, ctx_, pool_before_);
+  }
+}
+
+TEST_F(PanelRoad, LineBreaksInsideAnEntrySplitItsLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    uint32_t lines;  // with the heading
+  } cases[] = {
+      {"a, CR, b: two lines", {"a\rb"}, 3},
+      {"CR LF cuts at the CR only", {"a\r\nb"}, 3},
+      {"LF alone cuts too", {"a\nb\nc"}, 4},
+      {"an entry of one LF breaks the line", {"a", "\n", "b"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(open(container()));
+    for (const std::string& p : c.pieces) give(kMetaAbstract, p);
+    ASSERT_EQ(show(1, nullptr), 0);
+    ASSERT_NE(record_->panel, nullptr);
+    EXPECT_EQ(record_->panel->count, c.lines);
+    EXPECT_EQ(line_codes(1), text_codes("a"));
+    zktest::road_close(object_, ctx_, pool_before_);
+  }
+}
+
+TEST_F(PanelRoad, PageKeysScrollAPanelTallerThanItsArea) {
+  ASSERT_TRUE(open(container()));
+  for (int i = 0; i < 12; ++i) give(kMetaAuthor, "Author number " + std::to_string(i) + "\r");
+  ReqRect small{15, 0, 0, 400, 120};
+  record_->saved_rect[0] = 0, record_->saved_rect[1] = 0, record_->saved_rect[2] = 400, record_->saved_rect[3] = 300;
+  ASSERT_EQ(show(1, &small), 0);
+  TextBlockHolder* p = record_->panel;
+  ASSERT_NE(p, nullptr);
+  ASSERT_GT(p->count, 6u);
+  const int32_t shown = p->last_visible - p->first_visible + 1;
+  ASSERT_GT(shown, 0);
+  ASSERT_LT(p->last_visible, static_cast<int32_t>(p->count) - 1);
+  int r = -1;
+  // A line forward draws from line 1: its first glyph is line 1's.
+  std::vector<std::string> drawn = step(1, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(p->first_visible, 1);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(codes(drawn).front(), line_codes(1).front());
+  // Back to the top; a step back there draws nothing.
+  step(0, &r);
+  EXPECT_EQ(p->first_visible, 0);
+  drawn = step(0, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(drawn.empty());
+  // Forward until the last line shows; then nothing more is drawn.
+  for (int i = 0; i < 40 && p->last_visible < static_cast<int32_t>(p->count) - 1; ++i) step(1, &r);
+  EXPECT_EQ(p->last_visible, static_cast<int32_t>(p->count) - 1);
+  drawn = step(1, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(drawn.empty());
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+TEST_F(PanelRoad, NothingToShowOrAPlainBookLeavesThePage) {
+  // No panel information: 0, state 1, no panel.
+  ASSERT_TRUE(open(container()));
+  give(kMetaTitle, "Quiet Hills");
+  zktest::view_flags = 0;
+  EXPECT_EQ(show(1, nullptr), 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->panel, nullptr);
+  // A rectangle the view cannot take: -1, nothing changes.
+  zktest::view_flags = 0x02;
+  ReqRect bad{15, 0, 0, 0, 0};
+  EXPECT_EQ(show(1, &bad), -1);
+  EXPECT_EQ(record_->kind, 1);
+  // A failed flag read: -3, back on the page.
+  zktest::view_flags_result = -255;
+  EXPECT_EQ(show(1, nullptr), -3);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->panel, nullptr);
+  zktest::view_flags_result = 0;
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+}  // namespace
