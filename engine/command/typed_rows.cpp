@@ -235,6 +235,16 @@ int32_t init_list_view(ZkEngineContext* ctx, void* record) {
 int32_t release_list_view(ZkEngineContext* ctx, void* record) {
   auto* l = as<ListViewRecord>(record);
   if (l->entries) {
+    // The entries' composed lines belong to the list.
+    if (l->entry_count > 0 && cmd_typed_is(l->entries, 134)) {
+      auto* base = static_cast<uint8_t*>(l->entries);
+      for (int32_t i = 0; i < l->entry_count; ++i) {
+        auto* e = reinterpret_cast<EngineValueNodeRecord*>(base + static_cast<uint64_t>(i) * kTypeDesc134->element_size);
+        if (!e->node) continue;
+        if (lay_line_free(ctx, static_cast<LineRecord*>(e->node)) != ZK_OK) return ZK_ERR_GENERAL;
+        e->node = nullptr;
+      }
+    }
     if (l->entry_count > 0) {
       // The element type comes from the entries' own header.
       if (int32_t rc = cmd_typed_array_free(ctx, l->entries, nullptr, static_cast<uint32_t>(l->entry_count));

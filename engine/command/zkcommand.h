@@ -2736,6 +2736,19 @@ int32_t cmd_list_set_current(EngObj* object, int32_t index);
 // Frees a list record (type 14) and gives back the placement of the
 // current item's lines unless the item is a fixed page (kind 3).
 int32_t cmd_list_free(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list);
+// A list record for an area (type 6): the entry count is the lines of the
+// document's line pitch that fit, until the entries are allocated.
+int32_t cmd_list_new(ZkEngineContext* ctx, ViewerRecord* viewer, const ViewGeometry* area, ListViewRecord** out);
+// One entry (type 134) per jump target the document both counts and lists;
+// none is a success with count 0.
+int32_t cmd_list_entries_alloc(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list);
+// Builds the entry lines that fit from start and draws them (draw 0: only
+// the current entry), the current entry kept among the shown ones.
+int32_t cmd_list_compose_page(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list, int32_t start,
+                              int32_t draw);
+// Draws a shown entry, highlighted or not; others are left alone.
+int32_t cmd_list_draw_entry(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list, int32_t index,
+                            int32_t highlight);
 // A panel record (type 4) on the context's pool, null when exhausted.
 TextBlockHolder* cmd_panel_new(ZkEngineContext* ctx);
 // Composes and draws the list from its first shown entry.

@@ -292,3 +292,136 @@ TEST_F(PanelRoad, NothingToShowOrAPlainBookLeavesThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The jump list over the book's jump targets, through the real road.
+class JumpListRoad : public PanelRoad {
+ protected:
+  void SetUp() override {
+    PanelRoad::SetUp();
+    zktest::real_list = true;
+    zktest::real_list_close = true;
+    zktest::view_flags = 0x01;  // the view offers a jump list
+  }
+  void TearDown() override {
+    zktest::real_list = false;
+    zktest::real_list_close = false;
+    PanelRoad::TearDown();
+  }
+  // Targets the test owns; taken off the document before it closes.
+  void give_targets(int n) {
+    names_.clear();
+    targets_.assign(static_cast<size_t>(n), DocJumpTarget{});
+    items_.clear();
+    for (int i = 0; i < n; ++i) names_.push_back("Chapter " + std::to_string(i + 1));
+    for (int i = 0; i < n; ++i) {
+      targets_[i] = DocJumpTarget{names_[i].c_str(), 100 + i, 200 + i};
+      items_.push_back(&targets_[i]);
+    }
+    DocumentRecord* d = record_->viewer->document;
+    d->jump_targets.items = items_.data();
+    d->jump_targets.count = static_cast<uint32_t>(n);
+    d->jump_count = static_cast<int16_t>(n);
+  }
+  void take_targets() {
+    DocumentRecord* d = record_->viewer->document;
+    d->jump_targets.items = nullptr;
+    d->jump_targets.count = 0;
+    d->jump_count = 0;
+  }
+  int open_list(ReqRect* rect, std::vector<std::string>* drawn) {
+    zktest::draw_host_record();
+    const int r = cmd_control(object_, 32, rect, nullptr, nullptr);
+    if (drawn) *drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+    highlight_fills_ = 0;
+    for (const std::string& e : zktest::draw_host.log)
+      if (e.rfind("fill ", 0) == 0 && e.find("#97ea") != std::string::npos) ++highlight_fills_;
+    zktest::draw_host.log.clear();
+    return r;
+  }
+  std::vector<std::string> names_;
+  std::vector<DocJumpTarget> targets_;
+  std::vector<void*> items_;
+  int highlight_fills_ = 0;
+};
+
+TEST_F(JumpListRoad, TheListShowsTheTargetsThatFitAndStepsKeepTheCurrentOneShown) {
+  ASSERT_TRUE(open(container()));
+  give_targets(30);
+  std::vector<std::string> drawn;
+  ASSERT_EQ(open_list(nullptr, &drawn), 0);
+  EXPECT_EQ(record_->kind, 3);
+  ListViewRecord* l = record_->jump_list;
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->entry_count, 30);
+  EXPECT_EQ(l->first_shown, 0);
+  ASSERT_GT(l->last_shown, 0);
+  ASSERT_LT(l->last_shown, 29);  // 30 lines do not fit 300 dots
+  EXPECT_EQ(l->current, 0);      // none chosen: the first shown
+  EXPECT_EQ(highlight_fills_, 1);
+  // The first entries' names, in order.
+  EXPECT_TRUE(contains_in_order(codes(drawn), text_codes("Chapter1Chapter2Chapter3")));
+  const int32_t shown = l->last_shown - l->first_shown + 1;
+  // Forward to the last shown entry and one more: the list moves by one.
+  int r = -1;
+  for (int32_t i = 0; i < shown; ++i) step(1, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(l->current, shown);
+  EXPECT_EQ(l->first_shown, 1);
+  // A point on the first shown entry makes it current (277's kind-3 form).
+  ReqPoint point{};
+  point.x = 5;
+  point.y = 2;
+  EXPECT_EQ(cmd_jump_list_probe_277(object_, &point), 0);
+  EXPECT_EQ(l->current, 1);
+  EXPECT_EQ(point.result, 1);
+  // Outside the list's area nothing is hit.
+  point.x = 450;
+  point.result = 0;
+  EXPECT_EQ(cmd_jump_list_probe_277(object_, &point), 0);
+  EXPECT_EQ(point.result, -1);
+  EXPECT_EQ(l->current, 1);
+  // 114 to 100 shows the last entry.
+  EXPECT_EQ(cmd_control(object_, 114, reinterpret_cast<void*>(uintptr_t{100}), nullptr, nullptr), 0);
+  EXPECT_EQ(l->first_shown, 29);
+  EXPECT_EQ(l->last_shown, 29);
+  EXPECT_EQ(l->current, 29);
+  // 33 closes it: back on the page, every entry line given back at 18.
+  EXPECT_EQ(cmd_control(object_, 33, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->jump_list, nullptr);
+  take_targets();
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+TEST_F(JumpListRoad, NoJumpListOrNoTargetsOrALowAreaShowNothing) {
+  ASSERT_TRUE(open(container()));
+  give_targets(3);
+  // The view offers none: 0, back on the page.
+  zktest::view_flags = 0;
+  EXPECT_EQ(open_list(nullptr, nullptr), 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->jump_list, nullptr);
+  // A rectangle the view cannot take: -1.
+  zktest::view_flags = 0x01;
+  ReqRect bad{15, 0, 0, -4, 10};
+  EXPECT_EQ(open_list(&bad, nullptr), -1);
+  // An area lower than one line: a list with nothing shown, and 0.
+  ReqRect low{15, 0, 0, 400, 4};
+  EXPECT_EQ(open_list(&low, nullptr), 0);
+  ASSERT_NE(record_->jump_list, nullptr);
+  EXPECT_EQ(record_->jump_list->entry_count, 3);
+  EXPECT_EQ(record_->jump_list->first_shown, -1);
+  EXPECT_EQ(record_->jump_list->last_shown, -1);
+  EXPECT_EQ(cmd_control(object_, 33, nullptr, nullptr, nullptr), 0);
+  // A book without targets: an empty list.
+  take_targets();
+  EXPECT_EQ(open_list(nullptr, nullptr), 0);
+  ASSERT_NE(record_->jump_list, nullptr);
+  EXPECT_EQ(record_->jump_list->entry_count, 0);
+  EXPECT_EQ(cmd_control(object_, 33, nullptr, nullptr, nullptr), 0);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+}  // namespace
