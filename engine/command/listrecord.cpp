@@ -415,3 +415,25 @@ int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t, int32_t) {
   }
   return result;
 }
+
+int32_t cmd_list_area_set(EngObj* object, void* argument) {
+  ContentObjectRecord* r = record_of(object);
+  if (!r || !argument) return ZK_ERR_NULL_ARGUMENT;
+  // The argument's first member is the rectangle.
+  const ReqRect* rect = *static_cast<ReqRect* const*>(argument);
+  if (!rect || cmd_rect_check(rect) != ZK_OK || !r->viewer) return ZK_ERR_STEP_FAILED;
+  ZkEngineContext* ctx = object->context;
+  auto* block = static_cast<int16_t*>(eng_record_alloc(ctx, 4 * sizeof(int16_t)));
+  if (!block) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_STEP_FAILED;
+  }
+  block[0] = rect->x, block[1] = rect->y, block[2] = rect->width, block[3] = rect->height;
+  if (cmd_doc_set_table_ptr(ctx, r->viewer, block) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  if (!r->frame || !r->style) return ZK_ERR_VIEW_FRAME;
+  if (cmd_view_geometry_read(ctx, r->viewer, r->frame) != ZK_OK ||
+      obj_doc_apply_style(ctx, r->viewer->document, r->style) != ZK_OK ||
+      cmd_view_set_geometry(ctx, r->viewer, r->frame, r->style) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  return ZK_OK;
+}

@@ -425,3 +425,33 @@ TEST_F(JumpListRoad, NoJumpListOrNoTargetsOrALowAreaShowNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// 4224 of the text list: the list's area goes to the document and the view
+// is laid out again with its frame and style.
+TEST_F(JumpListRoad, AListAreaGoesToTheDocumentAndTheViewIsLaidOutAgain) {
+  ASSERT_TRUE(open(container()));
+  record_->kind = 2;
+  ReqRect area{15, 10, 20, 200, 100};
+  ReqRect* holder[1] = {&area};
+  EXPECT_EQ(cmd_control(object_, 4224, holder, nullptr, nullptr), 0);
+  const auto* table = static_cast<const int16_t*>(record_->viewer->document->table_ptr);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table[0], 10);
+  EXPECT_EQ(table[1], 20);
+  EXPECT_EQ(table[2], 200);
+  EXPECT_EQ(table[3], 100);
+  // No argument -1; an invalid or missing rectangle -3, the block kept.
+  EXPECT_EQ(cmd_control(object_, 4224, nullptr, nullptr, nullptr), -1);
+  ReqRect bad{15, 0, 0, 0, 5};
+  holder[0] = &bad;
+  EXPECT_EQ(cmd_control(object_, 4224, holder, nullptr, nullptr), -3);
+  holder[0] = nullptr;
+  EXPECT_EQ(cmd_control(object_, 4224, holder, nullptr, nullptr), -3);
+  EXPECT_EQ(record_->viewer->document->table_ptr, table);
+  record_->kind = 1;
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+}  // namespace

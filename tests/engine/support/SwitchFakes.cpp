@@ -68,7 +68,6 @@ int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call(
 int32_t cmd_resource_lookup_768(EngObj* object, void* v1) { return zktest::impl_call("cmd_resource_lookup_768", object, {zktest::as_word(v1)}); }
 int32_t cmd_echar_render_769(EngObj* object, void* v1) { return zktest::impl_call("cmd_echar_render_769", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
 int32_t cmd_item_search_4353(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_item_search_4353", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_item_props_4354(EngObj* object, void* v1) { return zktest::impl_call("cmd_item_props_4354", object, {zktest::as_word(v1)}); }
