@@ -368,11 +368,12 @@ int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* 
   return cmd_list_compose(object, list->first_shown);
 }
 
-int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t, int32_t) {
-  ContentObjectRecord* r = record_of(object);
-  if (!r) return ZK_ERR_NULL_ARGUMENT;
-  const auto* rect = static_cast<const ReqRect*>(rectangle);
-  if (rect && cmd_rect_check(rect) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
+namespace {
+
+// The jump list made for the object's frame and drawn from first with
+// current as the current entry; on failure, or when the view offers no
+// jump list (result 0), the list goes and the object is back on the page.
+int32_t show_jump_list(EngObj* object, ContentObjectRecord* r, int32_t first, int32_t current) {
   ZkEngineContext* ctx = object->context;
   r->kind = 3;
   uint32_t flags = 0;
@@ -381,11 +382,8 @@ int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t, int32_t) {
   if (cmd_view_flags_read(object, &flags) != ZK_OK || !r->viewer) {
     result = ZK_ERR_STEP_FAILED;
   } else if (flags & 0x01) {
-    r->jump_page_size = 0;
     ListViewRecord* list = nullptr;
-    if (rect && cmd_view_set_frame(object, r->frame, rect->x, rect->y, rect->width, rect->height) != ZK_OK) {
-      result = ZK_ERR_STEP_FAILED;
-    } else if (!r->frame || cmd_list_new(ctx, r->viewer, r->frame, &list) != ZK_OK) {
+    if (!r->frame || cmd_list_new(ctx, r->viewer, r->frame, &list) != ZK_OK) {
       result = ZK_ERR_STEP_FAILED;
     } else {
       if (r->jump_list) cmd_list_free(ctx, r->viewer, r->jump_list);
@@ -395,17 +393,18 @@ int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t, int32_t) {
           cmd_doc_set_draw_mask(ctx, r->viewer, 255) != ZK_OK) {
         result = ZK_ERR_STEP_FAILED;
       } else if (list->entry_count > 0) {
-        // The first page opens on its first entry, as a reopen at 0 would.
-        list->current = 0;
-        if (cmd_list_compose_page(ctx, r->viewer, list, 0, 1) == ZK_OK) opened = true;
+        list->current = current;
+        if (cmd_list_compose_page(ctx, r->viewer, list, first, 1) == ZK_OK) opened = true;
         else result = ZK_ERR_STEP_FAILED;
       } else {
         opened = true;
       }
     }
   }
-  if (opened) return ZK_OK;
-  // Back to the page: the list goes, an inactive view stops again.
+  if (opened) {
+    r->jump_page_size = 0;
+    return ZK_OK;
+  }
   r->kind = 1;
   if (r->jump_list && r->viewer) cmd_list_free(ctx, r->viewer, r->jump_list);
   r->jump_list = nullptr;
@@ -414,6 +413,27 @@ int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t, int32_t) {
     cmd_view_update(ctx, r->viewer);
   }
   return result;
+}
+
+}  // namespace
+
+int32_t cmd_jump_list_open(EngObj* object, void* rectangle, int32_t, int32_t) {
+  ContentObjectRecord* r = record_of(object);
+  if (!r) return ZK_ERR_NULL_ARGUMENT;
+  const auto* rect = static_cast<const ReqRect*>(rectangle);
+  if (rect && cmd_rect_check(rect) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
+  if (rect && cmd_view_set_frame(object, r->frame, rect->x, rect->y, rect->width, rect->height) != ZK_OK) {
+    r->kind = 1;
+    return ZK_ERR_STEP_FAILED;
+  }
+  // The first page opens on its first entry, as a reopen at (0, 0) does.
+  return show_jump_list(object, r, 0, 0);
+}
+
+int32_t cmd_jump_list_reopen(EngObj* object, int32_t first, int32_t current) {
+  ContentObjectRecord* r = record_of(object);
+  if (!r) return ZK_ERR_NULL_ARGUMENT;
+  return show_jump_list(object, r, first, current);
 }
 
 int32_t cmd_list_area_set(EngObj* object, void* argument) {

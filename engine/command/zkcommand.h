@@ -2749,6 +2749,9 @@ int32_t cmd_list_compose_page(ZkEngineContext* ctx, ViewerRecord* viewer, ListVi
 // Draws a shown entry, highlighted or not; others are left alone.
 int32_t cmd_list_draw_entry(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list, int32_t index,
                             int32_t highlight);
+// The jump list made again over the object's frame, drawn from first with
+// current as its current entry (512 in state 3); 0, or -3 back on the page.
+int32_t cmd_jump_list_reopen(EngObj* object, int32_t first, int32_t current);
 // A panel record (type 4) on the context's pool, null when exhausted.
 TextBlockHolder* cmd_panel_new(ZkEngineContext* ctx);
 // Composes and draws the list from its first shown entry.

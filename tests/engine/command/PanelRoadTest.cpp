@@ -455,3 +455,53 @@ TEST_F(JumpListRoad, AListAreaGoesToTheDocumentAndTheViewIsLaidOutAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// 512 while the panel shows: built again in the new rectangle, in the mode
+// it was first shown with.
+TEST_F(PanelRoad, ANewViewRectangleBuildsThePanelAgainInItsFirstMode) {
+  ASSERT_TRUE(open(container()));
+  give(kMetaTitle, "Quiet Hills");
+  ASSERT_EQ(show(1, nullptr), 0);
+  TextBlockHolder* before = record_->panel;
+  ASSERT_NE(before, nullptr);
+  ReqRect smaller{15, 0, 0, 300, 200};
+  zktest::draw_host_record();
+  ASSERT_EQ(cmd_control(object_, 512, &smaller, nullptr, nullptr), 0);
+  const std::vector<std::string> drawn = zktest::draw_host_glyphs(zktest::draw_host.log);
+  zktest::draw_host.log.clear();
+  EXPECT_EQ(record_->kind, 4);
+  ASSERT_NE(record_->panel, nullptr);
+  EXPECT_EQ(record_->panel->area.values[10], 300);
+  EXPECT_EQ(record_->panel->area.values[11], 200);
+  EXPECT_EQ(line_codes(0), text_codes("[Title]"));  // still English
+  EXPECT_TRUE(contains_in_order(codes(drawn), text_codes("[Title]Quiet")));
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// 512 while the jump list shows: made again for the new frame at the place
+// and with the current entry it had.
+TEST_F(JumpListRoad, ANewViewRectangleOpensTheListAgainWhereItWas) {
+  ASSERT_TRUE(open(container()));
+  give_targets(40);
+  ASSERT_EQ(open_list(nullptr, nullptr), 0);
+  ASSERT_EQ(cmd_control(object_, 114, reinterpret_cast<void*>(uintptr_t{50}), nullptr, nullptr), 0);
+  const int32_t first = record_->jump_list->first_shown;
+  const int32_t current = record_->jump_list->current;
+  ReqRect lower{15, 0, 0, 400, 150};
+  ASSERT_EQ(cmd_control(object_, 512, &lower, nullptr, nullptr), 0);
+  EXPECT_EQ(record_->kind, 3);
+  ListViewRecord* l = record_->jump_list;
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->area.values[11], 150);
+  EXPECT_EQ(l->first_shown, first);
+  EXPECT_EQ(l->current, current);
+  // Half the room: about half the entries shown.
+  EXPECT_LT(l->last_shown - l->first_shown + 1, 20);
+  EXPECT_EQ(cmd_control(object_, 33, nullptr, nullptr, nullptr), 0);
+  take_targets();
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+}  // namespace
