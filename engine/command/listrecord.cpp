@@ -124,7 +124,7 @@ struct AreaScope {
 
 // The entry's name: its jump target's, or the default text.
 const char* entry_name(const DocumentRecord* d, int64_t i) {
-  if (i >= 0 && i < int64_t{d->jump_targets.count}) {
+  if (d->jump_targets.items && i >= 0 && i < int64_t{d->jump_targets.count}) {
     const auto* t = static_cast<const DocJumpTarget*>(d->jump_targets.items[i]);
     if (t && t->name && t->name[0]) return t->name;
   }
@@ -274,7 +274,8 @@ int32_t cmd_list_entries_alloc(ZkEngineContext* ctx, ViewerRecord* viewer, ListV
     rc = ZK_ERR_WRONG_TYPE;
   } else {
     // Only entries the book both counts and lists.
-    const int64_t count = std::clamp<int64_t>(std::min<int64_t>(d->jump_count, d->jump_targets.count), 0, INT32_MAX);
+    const int64_t listed = d->jump_targets.items ? int64_t{d->jump_targets.count} : 0;
+    const int64_t count = std::clamp<int64_t>(std::min<int64_t>(d->jump_count, listed), 0, INT32_MAX);
     list->entry_count = 0;
     list->entries = nullptr;
     if (count > 0) {

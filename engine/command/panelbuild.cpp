@@ -169,6 +169,7 @@ int32_t cmd_panel_append_list(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlow
     }
     const uint8_t* text = piece->text;
     const int64_t length = text ? piece->length : 0;
+    if (length <= 0) continue;
     if (length == 1 && (text[0] == '\r' || text[0] == '\n')) {
       rc = cmd_panel_break_line(ctx, viewer, flow, lines);
       continue;

@@ -269,7 +269,7 @@ TEST_F(PanelRoad, PageKeysScrollAPanelTallerThanItsArea) {
   zktest::road_close(object_, ctx_, pool_before_);
 }
 
-TEST_F(PanelRoad, NothingToShowOrAPlainBookLeavesThePage) {
+TEST_F(PanelRoad, NothingToShowOrAFailedBuildLeavesThePage) {
   // No panel information: 0, state 1, no panel.
   ASSERT_TRUE(open(container()));
   give(kMetaTitle, "Quiet Hills");
@@ -288,6 +288,34 @@ TEST_F(PanelRoad, NothingToShowOrAPlainBookLeavesThePage) {
   EXPECT_EQ(record_->kind, 1);
   EXPECT_EQ(record_->panel, nullptr);
   zktest::view_flags_result = 0;
+  // A host that cannot fill the area: the build fails, the panel and its
+  // lines are given back, the page's colours stay.
+  const DocumentStyle* s = record_->viewer->document->style;
+  uint8_t text[3], back[3];
+  std::memcpy(text, s->colour_1, 3);
+  std::memcpy(back, s->colour_2, 3);
+  zktest::draw_host_record();
+  zktest::draw_host.fill_result = -255;
+  EXPECT_EQ(cmd_control(object_, 48, nullptr, nullptr, nullptr), -3);
+  zktest::draw_host_inert();
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->panel, nullptr);
+  EXPECT_EQ(std::memcmp(text, s->colour_1, 3), 0);
+  EXPECT_EQ(std::memcmp(back, s->colour_2, 3), 0);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// A plain-text book composes no panel: 48 fails and the page stays.
+TEST_F(PanelRoad, APlainBookGetsNoPanel) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "A plain line of the book, number " + std::to_string(i) + ".\r\n";
+  const std::string file = zktest::temp_dir() + "/panel-plain.txt";
+  zktest::write_file(file, text);
+  ASSERT_TRUE(open(file));
+  give(kMetaTitle, "Quiet Hills");
+  EXPECT_EQ(show(1, nullptr), -3);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->panel, nullptr);
   zktest::road_close(object_, ctx_, pool_before_);
 }
 
