@@ -131,8 +131,9 @@ const char* entry_name(const DocumentRecord* d, int64_t i) {
   return kNoName;
 }
 
-int32_t entry_build(ZkEngineContext* ctx, DocumentRecord* d, const ListViewRecord* list, EngineValueNodeRecord* e,
-                    int64_t i, FontRecord* font, const Pitch& p, const SectionItem* item) {
+int32_t entry_build(ZkEngineContext* ctx, DocumentRecord* d, const ListViewRecord* list,
+                    EngineValueNodeRecord* e, int64_t i, FontRecord* font, const Pitch& p,
+                    const SectionItem* item) {
   LineRecord* line = lay_line_alloc(ctx);
   if (!line) {
     ctx->globals->last_error = ZK_ERR_NO_MEMORY;
@@ -145,10 +146,11 @@ int32_t entry_build(ZkEngineContext* ctx, DocumentRecord* d, const ListViewRecor
   const char* name = entry_name(d, i);
   const size_t n = std::strlen(name);
   const int64_t end = int64_t{list->area.values[10]} - item->margins[1] - 1;
-  int rc = n > INT32_MAX ? ZK_ERR_GENERAL
-                         : lay_text_single_line(ctx, reinterpret_cast<const uint8_t*>(name), static_cast<int32_t>(n),
-                                                font, eng_saturate16(p.height), item->margins[0],
-                                                eng_saturate16(std::max<int64_t>(end, 0)), &line->runs, kHorizontal);
+  int rc = n > INT32_MAX
+               ? ZK_ERR_GENERAL
+               : lay_text_single_line(ctx, reinterpret_cast<const uint8_t*>(name), static_cast<int32_t>(n),
+                                      font, eng_saturate16(p.height), item->margins[0],
+                                      eng_saturate16(std::max<int64_t>(end, 0)), &line->runs, kHorizontal);
   if (rc != ZK_OK) {
     lay_line_free(ctx, line);
     return rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL;
@@ -157,8 +159,8 @@ int32_t entry_build(ZkEngineContext* ctx, DocumentRecord* d, const ListViewRecor
   return ZK_OK;
 }
 
-int32_t draw_entry(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ListViewRecord* list, int64_t i,
-                   bool highlight, const Pitch& p) {
+int32_t draw_entry(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ListViewRecord* list,
+                   int64_t i, bool highlight, const Pitch& p) {
   if (i < list->first_shown || i > list->last_shown) return ZK_OK;
   EngineValueNodeRecord* e = entry_at(list, i);
   auto* line = e ? static_cast<LineRecord*>(e->node) : nullptr;
@@ -175,8 +177,10 @@ int32_t draw_entry(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, L
     return ZK_ERR_GENERAL;
   int16_t pos = eng_saturate16(top + p.before);
   int rc = obj_draw_line_runs(ctx, runs, 0, eng_saturate16(p.height - 1), &pos, kHorizontal);
-  if (highlight && (lay_runs_apply_table_b(ctx, &runs->items, back) != ZK_OK ||
-                    lay_runs_apply_table_a(ctx, &runs->items, text) != ZK_OK) && rc == ZK_OK)
+  if (highlight &&
+      (lay_runs_apply_table_b(ctx, &runs->items, back) != ZK_OK ||
+       lay_runs_apply_table_a(ctx, &runs->items, text) != ZK_OK) &&
+      rc == ZK_OK)
     rc = ZK_ERR_GENERAL;
   return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
@@ -206,8 +210,10 @@ int32_t compose_page(ZkEngineContext* ctx, ViewerRecord* v, ListViewRecord* list
   int64_t built = start - 1;
   for (int64_t i = start; i < end && rc == ZK_OK; ++i) {
     EngineValueNodeRecord* e = entry_at(list, i);
-    if (!e) rc = ZK_ERR_GENERAL;
-    else if (!e->node) rc = entry_build(ctx, d, list, e, i, font, p, item);
+    if (!e)
+      rc = ZK_ERR_GENERAL;
+    else if (!e->node)
+      rc = entry_build(ctx, d, list, e, i, font, p, item);
     if (rc == ZK_OK) built = i;
   }
   lay_font_release(ctx, &d->fonts, font);
@@ -219,7 +225,8 @@ int32_t compose_page(ZkEngineContext* ctx, ViewerRecord* v, ListViewRecord* list
   if (restart && cmd_object_stop(ctx, po) != ZK_OK) return ZK_ERR_GENERAL;
   if (draw) {
     const uint16_t back = eng_rgb565(kListBack[0], kListBack[1], kListBack[2]);
-    if (eng_fill_rect565(ctx, 0, 0, list->area.values[10], list->area.values[11], back) != ZK_OK) rc = ZK_ERR_GENERAL;
+    if (eng_fill_rect565(ctx, 0, 0, list->area.values[10], list->area.values[11], back) != ZK_OK)
+      rc = ZK_ERR_GENERAL;
     list->current = std::clamp(list->current, list->first_shown, list->last_shown);
     for (int64_t i = list->first_shown; i <= list->last_shown && rc == ZK_OK; ++i)
       rc = draw_entry(ctx, d, item, list, i, i == list->current, p);
@@ -232,7 +239,8 @@ int32_t compose_page(ZkEngineContext* ctx, ViewerRecord* v, ListViewRecord* list
 
 }  // namespace
 
-int32_t cmd_list_new(ZkEngineContext* ctx, ViewerRecord* viewer, const ViewGeometry* area, ListViewRecord** out) {
+int32_t cmd_list_new(ZkEngineContext* ctx, ViewerRecord* viewer, const ViewGeometry* area,
+                     ListViewRecord** out) {
   if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   if (!zkcmd::is_view(viewer)) return ZK_ERR_WRONG_TYPE;
   zkcmd::view_begin(viewer);
@@ -313,9 +321,12 @@ int32_t cmd_list_draw_entry(ZkEngineContext* ctx, ViewerRecord* viewer, ListView
   DocumentRecord* d = viewer->document;
   SectionItem* item = zkcmd::current_item(viewer);
   Pitch p;
-  if (!list || !d || !item || !d->style) rc = ZK_ERR_GENERAL;
-  else if (!cmd_typed_is(list, 14)) rc = ZK_ERR_WRONG_TYPE;
-  else rc = pitch_of(ctx, d, &p);
+  if (!list || !d || !item || !d->style)
+    rc = ZK_ERR_GENERAL;
+  else if (!cmd_typed_is(list, 14))
+    rc = ZK_ERR_WRONG_TYPE;
+  else
+    rc = pitch_of(ctx, d, &p);
   if (rc == ZK_OK) {
     AreaScope scope(item, d, list->area);
     rc = draw_entry(ctx, d, item, list, index, highlight != 0, p);
@@ -395,8 +406,10 @@ int32_t show_jump_list(EngObj* object, ContentObjectRecord* r, int32_t first, in
         result = ZK_ERR_STEP_FAILED;
       } else if (list->entry_count > 0) {
         list->current = current;
-        if (cmd_list_compose_page(ctx, r->viewer, list, first, 1) == ZK_OK) opened = true;
-        else result = ZK_ERR_STEP_FAILED;
+        if (cmd_list_compose_page(ctx, r->viewer, list, first, 1) == ZK_OK)
+          opened = true;
+        else
+          result = ZK_ERR_STEP_FAILED;
       } else {
         opened = true;
       }

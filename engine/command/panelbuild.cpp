@@ -25,12 +25,13 @@ struct Heading {
   const char* text[2];
 };
 constexpr Heading kHeadings[] = {
-    {{"[\xE3\x82\xB7\xE3\x83\xAA\xE3\x83\xBC\xE3\x82\xBA]", "[Series]"}},                          // シリーズ
-    {{"[\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB]", "[Title]"}},                           // タイトル
-    {{"[\xE3\x82\xB5\xE3\x83\x96\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB]", "[Subtitle]"}},  // サブタイトル
-    {{"[\xE8\x91\x97\xE8\x80\x85]", "[Author]"}},                                                   // 著者
-    {{"[\xE5\x87\xBA\xE7\x89\x88\xE7\xA4\xBE]", "[Publisher]"}},                                    // 出版社
-    {{"[\xE8\xA6\x81\xE7\xB4\x84]", "[Summary]"}},                                                  // 要約
+    {{"[\xE3\x82\xB7\xE3\x83\xAA\xE3\x83\xBC\xE3\x82\xBA]", "[Series]"}},  // シリーズ
+    {{"[\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB]", "[Title]"}},   // タイトル
+    {{"[\xE3\x82\xB5\xE3\x83\x96\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB]",
+      "[Subtitle]"}},                                             // サブタイトル
+    {{"[\xE8\x91\x97\xE8\x80\x85]", "[Author]"}},                 // 著者
+    {{"[\xE5\x87\xBA\xE7\x89\x88\xE7\xA4\xBE]", "[Publisher]"}},  // 出版社
+    {{"[\xE8\xA6\x81\xE7\xB4\x84]", "[Summary]"}},                // 要約
 };
 constexpr const char* kPublisherPerson = "[\xE5\x87\xBA\xE7\x89\x88\xE4\xBA\xBA]";  // 出版人
 constexpr Heading kStampHeading = {
@@ -98,7 +99,8 @@ struct SavedColours {
 };
 
 // 8-bit text through the panel flow.
-int append_text(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* text, int64_t length) {
+int append_text(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, const uint8_t* text,
+                int64_t length) {
   if (length <= 0) return ZK_OK;
   if (length > INT32_MAX) return ZK_ERR_GENERAL;
   return lay_text_append(ctx, flow, lines, text, static_cast<int32_t>(length), 1, 0);
@@ -152,8 +154,8 @@ int32_t cmd_panel_break_line(ZkEngineContext* ctx, ViewerRecord*, ZkFlowRecord* 
   return ZK_OK;
 }
 
-int32_t cmd_panel_append_list(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* flow, const ZkPtrArray* list,
-                              ZkPtrArray* lines) {
+int32_t cmd_panel_append_list(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* flow,
+                              const ZkPtrArray* list, ZkPtrArray* lines) {
   if (!ctx || !ctx->globals || !flow || !list || !lines) return ZK_ERR_GENERAL;
   int rc = ZK_OK;
   for (uint32_t i = 0; i < list->count && rc == ZK_OK; ++i) {
@@ -189,8 +191,8 @@ int32_t cmd_panel_append_list(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlow
   return rc;
 }
 
-int32_t cmd_panel_build(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
-                        int32_t, int32_t language) {
+int32_t cmd_panel_build(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel,
+                        const ViewGeometry* area, int32_t, int32_t language) {
   if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   if (!zkcmd::is_view(viewer)) return ZK_ERR_WRONG_TYPE;
   zkcmd::view_begin(viewer);
@@ -216,8 +218,8 @@ int32_t cmd_panel_build(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHol
 
 namespace {
 
-int32_t compose(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* f, ZkPtrArray* lines, int32_t language,
-                const MetadataRecord* meta, const NavRecord* stamp) {
+int32_t compose(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* f, ZkPtrArray* lines,
+                int32_t language, const MetadataRecord* meta, const NavRecord* stamp) {
   const int lang = language == 1 ? 1 : 0;
   for (uint32_t k = 0; k < kMetaListCount; ++k) {
     const ZkPtrArray* list = &meta->lists[k];
@@ -270,8 +272,8 @@ int32_t close_last_line(ZkEngineContext* ctx, ZkFlowRecord* f, ZkPtrArray* lines
 
 // The panel flow: made on the current item, composed, its lines kept and
 // the rest freed on every path.
-int32_t compose_panel(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
-                      int32_t language, DocumentRecord* d, SectionItem* item) {
+int32_t compose_panel(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel,
+                      const ViewGeometry* area, int32_t language, DocumentRecord* d, SectionItem* item) {
   ZkFlowRecord* f = eng_flow_alloc(ctx);
   if (!f) return ZK_ERR_NO_MEMORY;
   if (eng_flow_init(f) != ZK_OK) {
@@ -292,7 +294,8 @@ int32_t compose_panel(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolde
     FontRecord font;
     eng_font_desc_init(ctx, &font);
     StyleState base;
-    rc = lay_style_init(ctx, &base, area->values[10], item->insets[0], item->insets[1], 0, 0, -1, &font, 0, 0);
+    rc =
+        lay_style_init(ctx, &base, area->values[10], item->insets[0], item->insets[1], 0, 0, -1, &font, 0, 0);
     if (rc == ZK_OK && lay_style_push(ctx, st, &base, nullptr) != ZK_OK) {
       lay_style_release_refs(ctx, &base);
       rc = ZK_ERR_GENERAL;
@@ -353,7 +356,8 @@ int32_t build_in(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* pa
     int32_t kind = 0;
     uint16_t* first = nullptr;
     uint16_t* second = nullptr;
-    if (int32_t rc = cmd_doc_get_stamp(ctx, viewer, &kind, &first, &second); rc == ZK_ERR_NO_MEMORY) return rc;
+    if (int32_t rc = cmd_doc_get_stamp(ctx, viewer, &kind, &first, &second); rc == ZK_ERR_NO_MEMORY)
+      return rc;
     eng_pool_free(&ctx->globals->pool, first);
     eng_pool_free(&ctx->globals->pool, second);
   }
@@ -414,8 +418,8 @@ int32_t draw_lines(ZkEngineContext* ctx, TextBlockHolder* panel, SectionItem* it
 
 }  // namespace
 
-int32_t cmd_panel_draw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
-                       int32_t first) {
+int32_t cmd_panel_draw(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel,
+                       const ViewGeometry* area, int32_t first) {
   if (!ctx || !ctx->globals) return ZK_ERR_GENERAL;
   if (!zkcmd::is_view(viewer)) return ZK_ERR_WRONG_TYPE;
   if (!panel || !area) return ZK_ERR_GENERAL;
@@ -481,8 +485,8 @@ int32_t cmd_panel_show(EngObj* object, const ReqRect* rectangle, int32_t mode) {
   if (cmd_view_flags_read(object, &flags) != ZK_OK) {
     result = ZK_ERR_STEP_FAILED;
   } else if (flags & 0x02) {
-    if (rectangle &&
-        cmd_view_set_frame(object, r->frame, rectangle->x, rectangle->y, rectangle->width, rectangle->height) != ZK_OK) {
+    if (rectangle && cmd_view_set_frame(object, r->frame, rectangle->x, rectangle->y, rectangle->width,
+                                        rectangle->height) != ZK_OK) {
       result = ZK_ERR_STEP_FAILED;
     } else if (cmd_panel_release(object) != ZK_OK || cmd_panel_free(object) != ZK_OK ||
                !(r->panel = cmd_panel_new(ctx)) || !r->frame || !r->style || !r->viewer) {
@@ -498,7 +502,8 @@ int32_t cmd_panel_show(EngObj* object, const ReqRect* rectangle, int32_t mode) {
   // Nothing shown: back to the page, the view where it was.
   r->kind = 1;
   if (rectangle)
-    cmd_view_set_frame(object, r->frame, r->saved_rect[0], r->saved_rect[1], r->saved_rect[2], r->saved_rect[3]);
+    cmd_view_set_frame(object, r->frame, r->saved_rect[0], r->saved_rect[1], r->saved_rect[2],
+                       r->saved_rect[3]);
   if (cmd_panel_release(object) != ZK_OK || cmd_panel_free(object) != ZK_OK) result = ZK_ERR_STEP_FAILED;
   return result;
 }

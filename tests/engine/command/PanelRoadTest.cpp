@@ -83,9 +83,10 @@ class PanelRoad : public ::testing::Test {
     DocumentRecord* d = record_->viewer->document;
     if (!d->metadata) d->metadata = eng_meta_create(ctx_);
     ASSERT_NE(d->metadata, nullptr);
-    ASSERT_EQ(eng_meta_append(ctx_, d->metadata, list, nullptr, 0, reinterpret_cast<const uint8_t*>(text.data()),
-                              static_cast<uint32_t>(text.size()), 0, 1),
-              0);
+    ASSERT_EQ(
+        eng_meta_append(ctx_, d->metadata, list, nullptr, 0, reinterpret_cast<const uint8_t*>(text.data()),
+                        static_cast<uint32_t>(text.size()), 0, 1),
+        0);
   }
 
   // 48 in a mode (1: English headings), with or without a rectangle; the
@@ -239,7 +240,8 @@ TEST_F(PanelRoad, PageKeysScrollAPanelTallerThanItsArea) {
   ASSERT_TRUE(open(container()));
   for (int i = 0; i < 12; ++i) give(kMetaAuthor, "Author number " + std::to_string(i) + "\r");
   ReqRect small{15, 0, 0, 400, 120};
-  record_->saved_rect[0] = 0, record_->saved_rect[1] = 0, record_->saved_rect[2] = 400, record_->saved_rect[3] = 300;
+  record_->saved_rect[0] = 0, record_->saved_rect[1] = 0, record_->saved_rect[2] = 400,
+  record_->saved_rect[3] = 300;
   ASSERT_EQ(show(1, &small), 0);
   TextBlockHolder* p = record_->panel;
   ASSERT_NE(p, nullptr);

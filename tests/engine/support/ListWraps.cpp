@@ -11,11 +11,12 @@ bool real_list = false;
 
 extern "C" {
 int32_t __real__Z16cmd_list_composeP19EngineContentObjecti(EngineContentObject*, int32_t);
-int32_t __real__Z23cmd_list_entry_at_pointP19EngineContentObjectssPiS1_(EngineContentObject*, int16_t, int16_t,
-                                                                         int32_t*, int32_t*);
+int32_t __real__Z23cmd_list_entry_at_pointP19EngineContentObjectssPiS1_(EngineContentObject*, int16_t,
+                                                                        int16_t, int32_t*, int32_t*);
 int32_t __real__Z24cmd_list_select_at_pointP19EngineContentObjectssPi(EngineContentObject*, int16_t, int16_t,
-                                                                       int32_t*);
-int32_t __real__Z18cmd_jump_list_openP19EngineContentObjectPvii(EngineContentObject*, void*, int32_t, int32_t);
+                                                                      int32_t*);
+int32_t __real__Z18cmd_jump_list_openP19EngineContentObjectPvii(EngineContentObject*, void*, int32_t,
+                                                                int32_t);
 
 // Unscripted, composing shows list_fake.shown entries from first.
 int32_t __wrap__Z16cmd_list_composeP19EngineContentObjecti(EngineContentObject* object, int32_t first) {
@@ -27,8 +28,9 @@ int32_t __wrap__Z16cmd_list_composeP19EngineContentObjecti(EngineContentObject* 
   }
   return zktest::impl_call("cmd_list_compose", object, {zktest::as_word(first)});
 }
-int32_t __wrap__Z23cmd_list_entry_at_pointP19EngineContentObjectssPiS1_(EngineContentObject* object, int16_t x,
-                                                                         int16_t y, int32_t* hit, int32_t* index) {
+int32_t __wrap__Z23cmd_list_entry_at_pointP19EngineContentObjectssPiS1_(EngineContentObject* object,
+                                                                        int16_t x, int16_t y, int32_t* hit,
+                                                                        int32_t* index) {
   if (zktest::real_list)
     return __real__Z23cmd_list_entry_at_pointP19EngineContentObjectssPiS1_(object, x, y, hit, index);
   *hit = zktest::list_fake.hit;
@@ -36,15 +38,18 @@ int32_t __wrap__Z23cmd_list_entry_at_pointP19EngineContentObjectssPiS1_(EngineCo
   return zktest::impl_call("cmd_list_entry_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
 }
 int32_t __wrap__Z24cmd_list_select_at_pointP19EngineContentObjectssPi(EngineContentObject* object, int16_t x,
-                                                                       int16_t y, int32_t* value) {
-  if (zktest::real_list) return __real__Z24cmd_list_select_at_pointP19EngineContentObjectssPi(object, x, y, value);
-  if (ListViewRecord* l = zktest::jump_list_of(object); l && zktest::list_fake.hit) l->current = zktest::list_fake.index;
+                                                                      int16_t y, int32_t* value) {
+  if (zktest::real_list)
+    return __real__Z24cmd_list_select_at_pointP19EngineContentObjectssPi(object, x, y, value);
+  if (ListViewRecord* l = zktest::jump_list_of(object); l && zktest::list_fake.hit)
+    l->current = zktest::list_fake.index;
   *value = zktest::list_fake.value;
   return zktest::impl_call("cmd_list_select_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
 }
 int32_t __wrap__Z18cmd_jump_list_openP19EngineContentObjectPvii(EngineContentObject* object, void* rectangle,
-                                                                 int32_t second, int32_t third) {
-  if (zktest::real_list) return __real__Z18cmd_jump_list_openP19EngineContentObjectPvii(object, rectangle, second, third);
+                                                                int32_t second, int32_t third) {
+  if (zktest::real_list)
+    return __real__Z18cmd_jump_list_openP19EngineContentObjectPvii(object, rectangle, second, third);
   return zktest::impl_call("cmd_jump_list_open", object,
                            {zktest::as_word(rectangle), zktest::as_word(second), zktest::as_word(third)});
 }

@@ -19,7 +19,8 @@ int32_t __real__Z17cmd_panel_releaseP19EngineContentObject(EngineContentObject*)
 // Unscripted, a draw shows panel_lines lines from first, as the real draw
 // stores them.
 int32_t __wrap__Z14cmd_panel_drawP15ZkEngineContextP12ViewerRecordP15TextBlockHolderPK12ViewGeometryi(
-    ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area, int32_t first) {
+    ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
+    int32_t first) {
   if (zktest::real_panel)
     return __real__Z14cmd_panel_drawP15ZkEngineContextP12ViewerRecordP15TextBlockHolderPK12ViewGeometryi(
         ctx, viewer, panel, area, first);
@@ -29,7 +30,8 @@ int32_t __wrap__Z14cmd_panel_drawP15ZkEngineContextP12ViewerRecordP15TextBlockHo
   }
   return zktest::impl_call("cmd_panel_draw", nullptr, {zktest::as_word(first)});
 }
-int32_t __wrap__Z17cmd_panel_show_48P19EngineContentObjectPvS1_(EngineContentObject* object, void* a, void* o) {
+int32_t __wrap__Z17cmd_panel_show_48P19EngineContentObjectPvS1_(EngineContentObject* object, void* a,
+                                                                void* o) {
   if (zktest::real_panel) return __real__Z17cmd_panel_show_48P19EngineContentObjectPvS1_(object, a, o);
   return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(a), zktest::as_word(o)});
 }
