@@ -146,11 +146,18 @@ int32_t init_text_block(ZkEngineContext* ctx, void* record) {
   r->count = 0;
   r->first_visible = 0;
   r->last_visible = -1;
+  r->holds_lines = 0;
   return embed_init(ctx, &r->area, kTypeDesc6);
 }
 
 int32_t release_text_block(ZkEngineContext* ctx, void* record) {
   auto* r = as<TextBlockHolder>(record);
+  // A panel's composed lines go as lines, with their array.
+  if (r->holds_lines) {
+    if (lay_lines_free(ctx, r->text) != ZK_OK) return ZK_ERR_GENERAL;
+    r->text = nullptr;
+    r->holds_lines = 0;
+  }
   if (int32_t rc = doc_text_block_release(ctx, r->text); rc != ZK_OK) return rc;
   if (r->text) {
     eng_ptrarray_free(ctx, r->text);
@@ -228,6 +235,16 @@ int32_t init_list_view(ZkEngineContext* ctx, void* record) {
 int32_t release_list_view(ZkEngineContext* ctx, void* record) {
   auto* l = as<ListViewRecord>(record);
   if (l->entries) {
+    // The entries' composed lines belong to the list.
+    if (l->entry_count > 0 && cmd_typed_is(l->entries, 134)) {
+      auto* base = static_cast<uint8_t*>(l->entries);
+      for (int32_t i = 0; i < l->entry_count; ++i) {
+        auto* e = reinterpret_cast<EngineValueNodeRecord*>(base + static_cast<uint64_t>(i) * kTypeDesc134->element_size);
+        if (!e->node) continue;
+        if (lay_line_free(ctx, static_cast<LineRecord*>(e->node)) != ZK_OK) return ZK_ERR_GENERAL;
+        e->node = nullptr;
+      }
+    }
     if (l->entry_count > 0) {
       // The element type comes from the entries' own header.
       if (int32_t rc = cmd_typed_array_free(ctx, l->entries, nullptr, static_cast<uint32_t>(l->entry_count));

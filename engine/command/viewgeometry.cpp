@@ -232,9 +232,21 @@ int32_t cmd_view_rect_set(EngObj* object, void* argument) {
   const auto* rect = static_cast<const ReqRect*>(argument);
   if (!rect || cmd_rect_check(rect) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
   ContentObjectRecord* record = record_of(object);
-  // The jump list, the panel and the object kind hand their own records
-  // over first; those steps are not part of this view yet.
-  if (record->kind == 3 || record->kind == 4 || record->kind == 6) return ZK_ERR_STEP_FAILED;
+  // The object kind hands its own record over first; that step is not part
+  // of this view yet.
+  if (record->kind == 6) return ZK_ERR_STEP_FAILED;
+  // The jump list and the panel are shown again in the new frame: the
+  // list's place is kept, the drawing held back until they are.
+  const uint8_t kind = record->kind;
+  int32_t first = 0, last = 0, current = 0, count = 0;
+  uint8_t mask = 255;
+  if (kind == 3 || kind == 4) {
+    ZkEngineContext* ctx = object->context;
+    if (!record->viewer) return ZK_ERR_STEP_FAILED;
+    if (kind == 3 && cmd_list_get_state(object, &first, &last, &current, &count) != ZK_OK) return ZK_ERR_STEP_FAILED;
+    if (cmd_doc_get_draw_mask(ctx, record->viewer, &mask) != ZK_OK) mask = 255;
+    if (cmd_doc_set_draw_mask(ctx, record->viewer, 0) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  }
   if (cmd_view_set_frame(object, record->frame, rect->x, rect->y, rect->width, rect->height) != ZK_OK)
     return ZK_ERR_STEP_FAILED;
   record->saved_rect[0] = rect->x;
@@ -245,5 +257,16 @@ int32_t cmd_view_rect_set(EngObj* object, void* argument) {
   if (object->creation_type != 0 || !record->viewer) return ZK_ERR_VIEW_FRAME;
   if (cmd_view_set_geometry(object->context, record->viewer, record->frame, nullptr) != ZK_OK)
     return ZK_ERR_VIEW_FRAME;
+  if (kind == 4) {
+    if (cmd_panel_leave_256(object) != ZK_OK || cmd_doc_set_draw_mask(object->context, record->viewer, mask) != ZK_OK)
+      return ZK_ERR_STEP_FAILED;
+    return cmd_panel_show(object, nullptr, record->panel_mode) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+  }
+  if (kind == 3) {
+    if (cmd_jump_list_leave_256(object) != ZK_OK ||
+        cmd_doc_set_draw_mask(object->context, record->viewer, mask) != ZK_OK)
+      return ZK_ERR_STEP_FAILED;
+    return cmd_jump_list_reopen(object, first, current) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+  }
   return ZK_OK;
 }

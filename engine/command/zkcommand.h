@@ -116,6 +116,8 @@ struct ContentObjectRecord {
   uint16_t object_flags;
   // 1 while the view is started (commands 20 and 21).
   int32_t active;
+  // Information panel: the mode it was first shown with (command 48).
+  int32_t panel_mode;
 };
 void cmd_object_record_init(ContentObjectRecord* record);
 
@@ -313,6 +315,8 @@ struct TextBlockHolder {
   // As the information panel: the first and last line drawn (-1: none yet).
   int32_t first_visible;
   int32_t last_visible;
+  // 1 when text holds the panel's composed lines rather than range entries.
+  int32_t holds_lines;
 };
 int32_t cmd_typed_free_text_block(ZkEngineContext* ctx, TextBlockHolder* record);
 
@@ -2858,6 +2862,22 @@ int32_t cmd_list_set_current(EngObj* object, int32_t index);
 // Frees a list record (type 14) and gives back the placement of the
 // current item's lines unless the item is a fixed page (kind 3).
 int32_t cmd_list_free(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list);
+// A list record for an area (type 6): the entry count is the lines of the
+// document's line pitch that fit, until the entries are allocated.
+int32_t cmd_list_new(ZkEngineContext* ctx, ViewerRecord* viewer, const ViewGeometry* area, ListViewRecord** out);
+// One entry (type 134) per jump target the document both counts and lists;
+// none is a success with count 0.
+int32_t cmd_list_entries_alloc(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list);
+// Builds the entry lines that fit from start and draws them (draw 0: only
+// the current entry), the current entry kept among the shown ones.
+int32_t cmd_list_compose_page(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list, int32_t start,
+                              int32_t draw);
+// Draws a shown entry, highlighted or not; others are left alone.
+int32_t cmd_list_draw_entry(ZkEngineContext* ctx, ViewerRecord* viewer, ListViewRecord* list, int32_t index,
+                            int32_t highlight);
+// The jump list made again over the object's frame, drawn from first with
+// current as its current entry (512 in state 3); 0, or -3 back on the page.
+int32_t cmd_jump_list_reopen(EngObj* object, int32_t first, int32_t current);
 // A panel record (type 4) on the context's pool, null when exhausted.
 TextBlockHolder* cmd_panel_new(ZkEngineContext* ctx);
 // Composes and draws the list from its first shown entry.
@@ -2893,6 +2913,20 @@ int32_t cmd_jump_list_probe_277(EngObj* object, ReqPoint* point);
 
 // ------------------------------------------------------ information panel
 struct RuleSetRecord;
+// Composes the book's bibliographic lists and stamp into the panel's lines
+// (language 1: English headings) and draws them from line 0; the document
+// keeps its colours and direction on every path. -255 for a plain-text
+// book or a missing item, -254 for a record of the wrong type, -17.
+int32_t cmd_panel_build(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* panel, const ViewGeometry* area,
+                        int32_t unused, int32_t language);
+// The panel's building steps: a list's pieces into the flow, and a line
+// break (a first break on an empty line only marks the line before it).
+int32_t cmd_panel_append_list(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* flow, const ZkPtrArray* list,
+                              ZkPtrArray* lines);
+int32_t cmd_panel_break_line(ZkEngineContext* ctx, ViewerRecord* viewer, ZkFlowRecord* flow, ZkPtrArray* lines);
+// Shows the information panel (state 4) at the rectangle (null: the view
+// frame as it is) in a mode; 0, -1, -3 or -99.
+int32_t cmd_panel_show(EngObj* object, const ReqRect* rectangle, int32_t mode);
 // Installs the panel flow's three line-breaking sets (mode 2) unless the
 // flow has sets already; on failure the sets are left empty.
 int32_t cmd_panel_install_break_sets(ZkEngineContext* ctx, RuleSetRecord* rules);

@@ -64,4 +64,3 @@ extern "C" int __wrap__Z13eng_book_openP15ZkEngineContextP14DocumentRecordj(ZkEn
   return zktest::book_opened ? zktest::book_opened(ctx, d) : 0;
 }
 
-int32_t cmd_panel_release(EngineContentObject*) { return open_fake("cmd_panel_release"); }

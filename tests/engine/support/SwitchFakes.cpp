@@ -50,13 +50,10 @@ void reset_switch_fakes() {
 
 
 // clang-format off
-int32_t cmd_jump_list_open(EngObj* object, void* v1, int32_t v2, int32_t v3) { return zktest::impl_call("cmd_jump_list_open", object, {zktest::as_word(v1), zktest::as_word(v2), zktest::as_word(v3)}); }
-int32_t cmd_panel_show_48(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_panel_show_48", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_object_geometry_279(EngObj* object, void* v1, int16_t v2) { return zktest::impl_call("cmd_object_geometry_279", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 int32_t cmd_media_file_609(EngObj* object, void* v1) { return zktest::impl_call("cmd_media_file_609", object, {zktest::as_word(v1)}); }
 int32_t cmd_layout_props_get(EngObj* object, void* v1) { return zktest::impl_call("cmd_layout_props_get", object, {zktest::as_word(v1)}); }
-int32_t cmd_list_area_set(EngObj* object, void* v1) { return zktest::impl_call("cmd_list_area_set", object, {zktest::as_word(v1)}); }
 int32_t cmd_obj_collect_visible(EngObj* object) { return zktest::impl_call("cmd_obj_collect_visible", object, {}); }
 // clang-format on
 // clang-format off
@@ -78,33 +75,6 @@ int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::i
 // object's jump list as the real ones would.
 namespace zktest {
 ListFake list_fake;
-}
-int32_t cmd_list_compose(EngObj* object, int32_t first) {
-  // Shows list_fake.shown entries from first, as composing would.
-  if (ListViewRecord* l = zktest::jump_list_of(object)) {
-    l->first_shown = first;
-    l->last_shown = std::min(first + zktest::list_fake.shown - 1, l->entry_count - 1);
-    l->current = std::max(std::min(l->current, l->last_shown), l->first_shown);
-  }
-  return zktest::impl_call("cmd_list_compose", object, {zktest::as_word(first)});
-}
-int32_t cmd_list_entry_at_point(EngObj* object, int16_t x, int16_t y, int32_t* hit, int32_t* index) {
-  *hit = zktest::list_fake.hit;
-  *index = zktest::list_fake.index;
-  return zktest::impl_call("cmd_list_entry_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
-}
-int32_t cmd_list_select_at_point(EngObj* object, int16_t x, int16_t y, int32_t* value) {
-  if (ListViewRecord* l = zktest::jump_list_of(object); l && zktest::list_fake.hit) l->current = zktest::list_fake.index;
-  *value = zktest::list_fake.value;
-  return zktest::impl_call("cmd_list_select_at_point", object, {zktest::as_word(x), zktest::as_word(y)});
-}
-// Draws panel_lines lines from first, as the panel's draw stores them.
-int32_t cmd_panel_draw(ZkEngineContext*, ViewerRecord*, TextBlockHolder* panel, const ViewGeometry*, int32_t first) {
-  if (panel && panel->count > 0 && first >= 0 && static_cast<uint32_t>(first) < panel->count) {
-    panel->first_visible = first;
-    panel->last_visible = std::min<int64_t>(int64_t{first} + zktest::list_fake.panel_lines, panel->count) - 1;
-  }
-  return zktest::impl_call("cmd_panel_draw", nullptr, {zktest::as_word(first)});
 }
 // The kinds' actions (97) and view information (116) under the real
 // dispatch.

@@ -45,6 +45,11 @@ extern bool real_follow_up;
 // Whether the jump-list and panel closes run for real (else they are
 // recorded and answer impl_result; ListCloseWraps.cpp).
 extern bool real_list_close;
+// Whether the panel's show, draw and release run for real (else recorded).
+extern bool real_panel;
+// Whether the list's composing, point queries and the jump list's open run
+// for real (else recorded; ListWraps.cpp).
+extern bool real_list;
 
 // What the follow-up's state reads give: a result each, then the values.
 struct FollowReads {
