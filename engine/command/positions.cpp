@@ -7,6 +7,7 @@
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -72,6 +73,14 @@ int32_t position_value(EngObj* object, void* argument, void* out, Op op) {
 
 }  // namespace
 
+uint32_t cmd_item_shown_flow_id(const SectionItem* item) {
+  if (!item) return 0;
+  uint32_t id = item->flow_id;
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i)
+    if (item->entries[i].record == item->flow) id = item->entries[i].id;
+  return id;
+}
+
 int32_t cmd_position_value_4371(EngObj* object, void* argument, void* out) {
   return position_value(object, argument, out, cmd_value_percent_get);
 }
@@ -116,8 +125,11 @@ int32_t cmd_page_range_4306(EngObj* object, void* argument, void* out) {
   if (!rec || !rec->viewer || (rec->kind != 1 && rec->kind != 11)) return ZK_ERR_STEP_FAILED;
   int32_t first = 0, last = 0;
   if (cmd_page_text_range(rec->viewer->document, &first, &last) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  // Both ends name the shown flow as a place does (its entry's identifier,
+  // what 161 reports) and carry their text positions as offsets.
+  const int32_t flow = static_cast<int32_t>(cmd_item_shown_flow_id(eng_current_item(object->context)));
   for (auto [r, p] : {std::pair{start, first}, std::pair{end, last}}) {
-    r->position = p;
+    r->position = flow;
     r->third_value = p;
     r->extra_value = -1;
     r->entry_index = -1;
