@@ -217,6 +217,30 @@ TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) 
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
+// A jump to a bookmark shows that page, and the page turned to after it is
+// drawn too (the pages jumped to are far from the few the binding keeps).
+TEST_P(RealRendererTest, AJumpShowsItsPageAndThePagesAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  std::vector<Page> pages{single()};
+  std::vector<quint64> marks{renderer->zknwrap_getBookMark(0)};
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    pages.push_back(single());
+    marks.push_back(renderer->zknwrap_getBookMark(0));
+  }
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, marks[1]), 0);
+  EXPECT_EQ(renderer->zknwrap_getBookMark(0), marks[1]);
+  EXPECT_TRUE(single().rgba == pages[1].rgba) << "the jump shows another page";
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+  EXPECT_EQ(renderer->zknwrap_getBookMark(0), marks[2]);
+  EXPECT_TRUE(single().rgba == pages[2].rgba) << "the page after the jump is not drawn";
+  // A jump to the page shown changes nothing, and the next turn draws.
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, marks[2]), 0);
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+  EXPECT_TRUE(single().rgba == pages[3].rgba) << "the page after a jump in place is not drawn";
+}
+
 // Two-page mode: the first spread puts the blank filler on the side the
 // binding gives (the right-hand side for a book bound on the right) and the
 // first page on the other; the next spread holds the two pages after it.
@@ -242,10 +266,18 @@ TEST_P(RealRendererTest, TheFirstSpreadPutsTheFillerOnTheBindingsSide) {
   EXPECT_EQ(p[0], 255);  // the background colour: white
   EXPECT_EQ(p[3], 255);
 
-  // The next spread's positions follow the first page.
+  // The next spread holds the two pages after the first, each drawn.
   ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
   EXPECT_GT(renderer->zknwrap_getBookMark(0), 0u);
   EXPECT_GT(renderer->zknwrap_getBookMark(1), renderer->zknwrap_getBookMark(0));
+  const Page nextRight = side(true), nextLeft = side(false);
+  EXPECT_GT(nextRight.ink().pixels, 1000u);
+  EXPECT_GT(nextLeft.ink().pixels, 1000u);
+  EXPECT_NE(nextRight.rgba, nextLeft.rgba);
+  EXPECT_NE(nextRight.rgba, shown.rgba) << "the spread shows the first page again";
+  EXPECT_NE(nextLeft.rgba, shown.rgba) << "the spread shows the first page again";
+  save(nextRight, "spread2-right");
+  save(nextLeft, "spread2-left");
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
