@@ -7,7 +7,6 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
-#include "engine/objects/zkobjects.h"
 
 namespace {
 
@@ -365,7 +364,7 @@ int32_t apply_rows(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle
     int16_t before = style->direction;
     // The layout flags carry the vertical switch in bit 0; the style's bit is
     // set for horizontal writing, as the open reads it.
-    const int32_t bit = int32_t(obj_direction_code_from_setting(request->layout_flags) & 1);
+    const int32_t bit = (request->layout_flags & 1) ? 0 : 1;
     if ((rc = eng_style_set_direction(ctx, style, bit)) != ZK_OK) return rc;
     if (style->direction != before) layout = direction = 1;
   }

@@ -7,7 +7,6 @@
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
-#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -72,14 +71,6 @@ int32_t position_value(EngObj* object, void* argument, void* out, Op op) {
 }
 
 }  // namespace
-
-uint32_t cmd_item_shown_flow_id(const SectionItem* item) {
-  if (!item) return 0;
-  uint32_t id = item->flow_id;
-  for (int32_t i = 0; item->entries && i < item->entry_count; ++i)
-    if (item->entries[i].record == item->flow) id = item->entries[i].id;
-  return id;
-}
 
 int32_t cmd_position_value_4371(EngObj* object, void* argument, void* out) {
   return position_value(object, argument, out, cmd_value_percent_get);

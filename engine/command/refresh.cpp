@@ -26,6 +26,14 @@ void keep_place(ViewerRecord* viewer, const SectionItem* item) {
 
 }  // namespace
 
+uint32_t cmd_item_shown_flow_id(const SectionItem* item) {
+  if (!item) return 0;
+  uint32_t id = item->flow_id;
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i)
+    if (item->entries[i].record == item->flow) id = item->entries[i].id;
+  return id;
+}
+
 int32_t cmd_view_refresh_item(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t flag) {
   DocumentRecord* d = viewer ? viewer->document : nullptr;
   SectionItem* item = d && d->items && d->current_index >= 0 && d->current_index < d->item_count
