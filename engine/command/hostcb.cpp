@@ -362,7 +362,10 @@ int32_t apply_rows(ZkEngineContext* ctx, DocumentRecord* document, DocumentStyle
 
   if (flags & 0x1) {
     int16_t before = style->direction;
-    if ((rc = eng_style_set_direction(ctx, style, request->layout_flags & 1)) != ZK_OK) return rc;
+    // The layout flags carry the vertical switch in bit 0; the style's bit is
+    // set for horizontal writing, as the open reads it.
+    const int32_t bit = (request->layout_flags & 1) ? 0 : 1;
+    if ((rc = eng_style_set_direction(ctx, style, bit)) != ZK_OK) return rc;
     if (style->direction != before) layout = direction = 1;
   }
   if (flags & 0x4) {

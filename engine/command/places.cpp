@@ -11,7 +11,9 @@ using zkcmd::is_view;
 
 namespace {
 
-constexpr uint8_t kDrawMaskShown = 254;
+// Drawing enabled: bit 0 lets the page be painted. A place shown with the
+// bit clear would leave the host's page, and every page after it, unpainted.
+constexpr uint8_t kDrawMaskPainting = 255;
 
 ContentObjectRecord* record_of(EngObj* object) { return static_cast<ContentObjectRecord*>(object->record); }
 
@@ -87,7 +89,7 @@ int32_t goto_entry(EngObj* object, ViewerRecord* v, const ReqPositionEntry* entr
   if (cmd_doc_set_option_c(ctx, v, entry->switch_value) != ZK_OK) return ZK_ERR_STEP_FAILED;
   int32_t tri = 0;
   if (cmd_doc_get_tristate(ctx, v, &tri) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  if (tri == 1 && cmd_doc_set_draw_mask(ctx, v, kDrawMaskShown) != ZK_OK) return -99;
+  if (tri == 1 && cmd_doc_set_draw_mask(ctx, v, kDrawMaskPainting) != ZK_OK) return -99;
   uint16_t history = 0;
   if (cmd_history_state_served(&history) == ZK_OK && history != 0) {
     if (int32_t h = cmd_obj_history_op(object, 4); h != ZK_OK) return h;
@@ -164,7 +166,7 @@ int32_t cmd_position_goto_160(EngObj* object, ReqPositionEntry* entry, const Req
   const int32_t rc = goto_entry(object, v, entry, on_view, &made);
   cmd_doc_set_mode2(ctx, v, 0);
   cmd_doc_set_option_e(ctx, v, 0);
-  if (rc != ZK_OK) cmd_doc_set_draw_mask(ctx, v, kDrawMaskShown);
+  if (rc != ZK_OK) cmd_doc_set_draw_mask(ctx, v, kDrawMaskPainting);
   if (made) cmd_value_free(ctx, made);
   return rc;
 }

@@ -116,8 +116,11 @@ int32_t cmd_page_range_4306(EngObj* object, void* argument, void* out) {
   if (!rec || !rec->viewer || (rec->kind != 1 && rec->kind != 11)) return ZK_ERR_STEP_FAILED;
   int32_t first = 0, last = 0;
   if (cmd_page_text_range(rec->viewer->document, &first, &last) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  // Both ends name the shown flow as a place does (its entry's identifier,
+  // what 161 reports) and carry their text positions as offsets.
+  const int32_t flow = static_cast<int32_t>(cmd_item_shown_flow_id(eng_current_item(object->context)));
   for (auto [r, p] : {std::pair{start, first}, std::pair{end, last}}) {
-    r->position = p;
+    r->position = flow;
     r->third_value = p;
     r->extra_value = -1;
     r->entry_index = -1;

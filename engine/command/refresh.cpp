@@ -16,10 +16,7 @@ void keep_place(ViewerRecord* viewer, const SectionItem* item) {
   const ZkPtrArray* lines = flow->header.op_kind == 1 && flow->comp_state ? flow->comp_state->lines : nullptr;
   const LineRecord* first = lines ? zkview::line_numbered(lines, item->first_line) : nullptr;
   // The flow by the identifier of its entry, as a place names it.
-  uint32_t id = item->flow_id;
-  for (int32_t i = 0; item->entries && i < item->entry_count; ++i)
-    if (item->entries[i].record == item->flow) id = item->entries[i].id;
-  viewer->saved_position[0] = static_cast<int32_t>(id);
+  viewer->saved_position[0] = static_cast<int32_t>(cmd_item_shown_flow_id(item));
   viewer->saved_position[1] = 0;
   viewer->saved_position[2] = first && first->text_first >= 0 ? first->text_first : -1;
   viewer->saved_place_shorts[0] = 0xFFFF;
@@ -28,6 +25,14 @@ void keep_place(ViewerRecord* viewer, const SectionItem* item) {
 }
 
 }  // namespace
+
+uint32_t cmd_item_shown_flow_id(const SectionItem* item) {
+  if (!item) return 0;
+  uint32_t id = item->flow_id;
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i)
+    if (item->entries[i].record == item->flow) id = item->entries[i].id;
+  return id;
+}
 
 int32_t cmd_view_refresh_item(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t flag) {
   DocumentRecord* d = viewer ? viewer->document : nullptr;

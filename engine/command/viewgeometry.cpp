@@ -138,7 +138,8 @@ int32_t style_read(ZkEngineContext* ctx, ViewerRecord* v, ViewSettingsRecord* ou
   if (!s) return ZK_ERR_GENERAL;
   const int32_t direction = (s->host_set & 0x04) ? (s->host_direction & 1) : (s->direction & 1);
   uint16_t flags = static_cast<uint16_t>(out->layout_flags & ~0x9u);
-  if (direction) flags |= 0x1;
+  // Bit 0 is the vertical switch; the style's bit is set for horizontal.
+  if (!direction) flags |= 0x1;
   if (s->progression == 16) flags |= 0x8;
   out->layout_flags = flags;
   out->word_a = s->level_a;

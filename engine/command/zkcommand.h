@@ -3061,6 +3061,9 @@ int32_t cmd_view_show_place_core(ZkEngineContext* ctx, ViewerRecord* viewer, con
                                  int32_t history);
 int32_t cmd_view_goto_value_0(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place);
 int32_t cmd_view_goto_value_1(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place);
+// The identifier a place names the item's shown flow by: its entry's, else
+// the item's flow id.
+uint32_t cmd_item_shown_flow_id(const SectionItem* item);
 // The index of the current item's entry that holds the place (-1 none).
 int32_t cmd_item_entry_index(ZkEngineContext* ctx, ViewerRecord* viewer, const EngineValueRecord* place,
                              int32_t* out);

@@ -70,6 +70,10 @@ void XmdfBinding::setBinding(int64_t value) {
   LayoutSettings& l = layout();
   check(value == 1 || value == 2);
   l.setBindPosition(uint16_t(value));
+  // The reader's only choice of writing direction is the binding side: a
+  // book bound on the right reads vertically, one bound on the left
+  // horizontally. A book that fixes its direction keeps it.
+  l.setDirection(uint16_t(value));
 }
 
 void XmdfBinding::setUserFont(const char32_t* name, int64_t length) {

@@ -122,13 +122,19 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
       c = 0x2033;
   }
   uint16_t glyph = font.glyphOf(c);
+  bool classTurnDropped = false;
   if (!horizontal && font.checkUseVGlyph(c)) {
     const uint16_t vertical = font.verticalGlyphOf(glyph);
-    // The vertical form already stands as it should.
-    if (vertical != glyph) orientation = 0;
+    // The vertical form already stands as it should: neither the class
+    // byte's turn nor the quarter turn the engine added to the rotation
+    // code for a sideways class (bit 0 or 1) applies to it.
+    if (vertical != glyph) {
+      classTurnDropped = (orientation & 3) != 0 && rotation != 0;
+      orientation = 0;
+    }
     glyph = vertical;
   }
-  const int r = quarterTurns(rotation, orientation), m = r % 4;
+  const int r = (quarterTurns(rotation, orientation) + (classTurnDropped ? 3 : 0)) % 4, m = r % 4;
 
   page.saveGState();
   enterCell(page, cell, flags, back_colour);

@@ -215,12 +215,16 @@ TEST(CharDraw, QuarterTurnsFromTheRotationCodeAndTheClassByte) {
 }
 
 // A vertical form that differs from the horizontal glyph stands as it is:
-// the class byte's turn is dropped, the rotation code's is kept.
+// the class byte's turn is dropped, and so is the quarter turn the engine
+// added to the rotation code for that class; a rotation of its own is kept.
 TEST(CharDraw, VerticalFormIgnoresTheClassByteButNotTheRotationCode) {
   CharPage p(150, 150);
   const std::vector<uint32_t> upright = drawn(p, 0x30FC, false);
   EXPECT_EQ(drawn(p, 0x30FC, false, 0, 1), upright);
   EXPECT_NE(drawn(p, 0x30FC, false, 1), upright);
+  // The long vowel mark's class 9 comes with the engine's code 1: upright.
+  EXPECT_EQ(drawn(p, 0x30FC, false, 1, 9), upright);
+  EXPECT_EQ(drawn(p, 0x30FC, false, 3, 9), drawn(p, 0x30FC, false, 1));
   // Without a vertical form the class byte turns the glyph.
   EXPECT_NE(drawn(p, 0x6F22, false, 0, 1), drawn(p, 0x6F22, false));
 }

@@ -157,6 +157,26 @@ TEST_F(LayoutScale2Test, BoundedScaleIsClampedStoredPushedAndWrittenBack) {
   EXPECT_EQ(engine.pushes.back().table4, (std::vector<uint16_t>{1, 6}));
 }
 
+// The binding side is the reader's choice of writing direction: bound on
+// the right pushes the vertical switch on, on the left off; a book that
+// fixes its direction keeps it.
+TEST_F(LayoutTest, TheBindingSideSetsTheWritingDirection) {
+  for (int64_t side : {1, 2, 1}) {
+    SCOPED_TRACE(side);
+    engine.pushes.clear();
+    ASSERT_EQ(xsw_set_binding(handle, side), 0);
+    EXPECT_EQ(binding().settings->direction, side);
+    EXPECT_TRUE(binding().layoutChanged());
+    ASSERT_EQ(engine.pushes.size(), 1u);
+    EXPECT_NE(engine.pushes[0].flags & 0x2, 0u);
+    EXPECT_EQ(engine.pushes[0].vertical, side == 1 ? 1 : 0);
+  }
+  binding().settings->fixed[LayoutSettings::kFixedDirection] = 1;
+  ASSERT_EQ(xsw_set_binding(handle, 2), 0);
+  EXPECT_EQ(binding().settings->direction, 1);
+  EXPECT_EQ(binding().getBindingValue(), 2);
+}
+
 TEST_F(LayoutTest, APushSendsWhatChangedByMember) {
   ASSERT_EQ(xsw_set_view_size(handle, 2, kHeight, kWidth), 0);
   ASSERT_EQ(xsw_set_margin(handle, 1, 2, 3, 4), 0);

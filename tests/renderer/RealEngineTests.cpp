@@ -17,7 +17,6 @@
 #include "engine/command/zkcommand.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
-#include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/binding/XmdfBinding.h"
@@ -25,33 +24,22 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "renderer/host/RenderHost.h"
 #include "tests/engine/support/Sjis.h"
+#include "tests/renderer/RealEnginePages.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
 namespace {
 
-constexpr int kWidth = 600, kHeight = 800;
+using realpages::kHeight;
+using realpages::kWidth;
+using Ink = realpages::Blob;
 
-// The box of the opaque dark pixels of a top-row-first RGBA page (what
-// nothing painted stays transparent).
-struct Ink {
-  int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
-  size_t pixels = 0;
-  bool empty() const { return pixels == 0; }
-};
-
+// The box of the ink of a top-row-first RGBA page.
 Ink inkOf(const uint8_t* rgba, size_t size) {
-  Ink ink;
-  if (!rgba || size < size_t(kWidth) * kHeight * 4) return ink;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const uint8_t* p = rgba + (size_t(y) * kWidth + size_t(x)) * 4;
-      if (p[3] < 128 || p[0] > 128 || p[1] > 128 || p[2] > 128) continue;
-      ++ink.pixels;
-      ink.x0 = std::min(ink.x0, x), ink.x1 = std::max(ink.x1, x);
-      ink.y0 = std::min(ink.y0, y), ink.y1 = std::max(ink.y1, y);
-    }
-  return ink;
+  if (!rgba || size < size_t(kWidth) * kHeight * 4) return {};
+  realpages::Page page;
+  page.rgba.assign(rgba, rgba + size_t(kWidth) * kHeight * 4);
+  return page.ink();
 }
 
 // Bytes in use in the engine's process-wide accounting.
@@ -102,9 +90,9 @@ class RealEngineTest : public ::testing::Test {
     return bytes;
   }
   void writePng(const uint8_t* rgba, const char* name) {
-    platform::Image image = platform::Image::fromRGBA(rgba, int64_t(kWidth) * kHeight * 4, kWidth, kHeight,
-                                                      kWidth * 4, false);
-    EXPECT_TRUE(image.writePNG(folder.filePath(QString::fromLatin1(name))));
+    realpages::Page page;
+    page.rgba.assign(rgba, rgba + size_t(kWidth) * kHeight * 4);
+    EXPECT_TRUE(page.writePng(folder.filePath(QString::fromLatin1(name))));
   }
 
   QTemporaryDir folder;

@@ -335,7 +335,8 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ReqViewSettings settings{};
   settings.type = 16;
   settings.flags = 0x2;
-  settings.switch_2 = (mode & 1) ? 0 : 1;
+  // The vertical switch: on for vertical writing, as at the open.
+  settings.switch_2 = (mode & 1) ? 1 : 0;
   zktest::draw_host.log.clear();
   ASSERT_EQ(send(194, &settings), 0);
   EXPECT_NE(d->writing_mode & 1, mode & 1) << "the direction did not turn";
@@ -353,7 +354,7 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ASSERT_EQ(send(193, &read), 0);
   EXPECT_EQ(read.switch_2, settings.switch_2);
 
-  settings.switch_2 = (mode & 1) ? 1 : 0;
+  settings.switch_2 = (mode & 1) ? 0 : 1;
   ASSERT_EQ(send(194, &settings), 0);
   EXPECT_EQ(d->writing_mode, mode);
   ASSERT_EQ(send(193, &read), 0);

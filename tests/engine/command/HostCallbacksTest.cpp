@@ -498,7 +498,8 @@ TEST_F(Settings, EachFlagAppliesItsValueAndReportsTheChange) {
     bool (*check)(const DocumentStyle&);
     int32_t changes;  // layout-changed output
   } cases[] = {
-      {"direction", 0x1, [](ViewSettingsRecord& r) { r.layout_flags = 1; },
+      // The vertical switch off: horizontal writing, the style's bit set.
+      {"direction", 0x1, [](ViewSettingsRecord& r) { r.layout_flags = 0; },
        [](const DocumentStyle& s) { return s.direction == 1; }, 1},
       {"progression", 0x4, [](ViewSettingsRecord& r) { r.layout_flags = 8; },
        [](const DocumentStyle& s) { return s.progression == 16; }, 1},
@@ -597,7 +598,8 @@ TEST_F(Settings, EachFlagAppliesItsValueAndReportsTheChange) {
 
 TEST_F(Settings, EveryRowReachesTheStyleAsTheHostsValueUnlessTheBookFixesIt) {
   request.font_name = const_cast<uint16_t*>(u16(u"Gothic"));
-  request.layout_flags = 1 | 8;
+  // The vertical switch off (horizontal writing) and bit 3.
+  request.layout_flags = 8;
   request.word_a = 2;
   request.word_b = 3;
   request.word_c = 4;

@@ -450,9 +450,11 @@ TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
     ASSERT_EQ(send(4306, &start, &end), 0);
     int32_t first = 0, last = 0;
     ASSERT_EQ(cmd_page_text_range(document(), &first, &last), 0);
-    EXPECT_EQ(start.position, 0);
-    EXPECT_EQ(end.position, last);
-    EXPECT_GT(end.position, pos(5, 0));
+    // Both ends name the shown flow; their offsets are the page's range.
+    EXPECT_EQ(end.position, start.position);
+    EXPECT_EQ(start.third_value, first);
+    EXPECT_EQ(end.third_value, last);
+    EXPECT_GT(end.third_value, pos(5, 0));
     EXPECT_EQ(send(4306, &start, nullptr), -1);
 
     ASSERT_EQ(send(162, const_cast<uint16_t*>(name.data()), nullptr), 0);

@@ -68,7 +68,8 @@ TEST_F(Places, ArgumentsKindsAndCreationTypes) {
 }
 
 // A go-to that cannot show its place: -3, the document's mode and option
-// back to 0, the host told to redraw, and the value record given back.
+// back to 0, drawing enabled again (painting on), and the value record
+// given back.
 TEST_F(Places, AFailedGoToPutsTheDocumentBack) {
   item_.flow = nullptr;  // nothing to show the place in
   uint32_t free_before = 0;
@@ -78,11 +79,11 @@ TEST_F(Places, AFailedGoToPutsTheDocumentBack) {
     e.position = 7;
     e.third_value = 100;
     ReqPair second{2, 1, mode_bits};
-    doc_.display_flags = 1;
+    doc_.display_flags = 0;
     EXPECT_EQ(send(160, &e, &second), -3) << mode_bits;
     EXPECT_EQ(doc_.notify_mode, 0);
     EXPECT_EQ(doc_.option_e, 0);
-    EXPECT_EQ(doc_.display_flags, 254);
+    EXPECT_EQ(doc_.display_flags, 255);
     uint32_t free_after = 0;
     ASSERT_EQ(eng_pool_free_bytes(ctx(), &free_after), 0);
     EXPECT_EQ(free_after, free_before) << "the value record is freed";

@@ -1,0 +1,233 @@
+// The text reader's road over the real engine: open to first page and page
+// turns of a Shift_JIS plain-text book of about 200 pages at 600 x 800,
+// through XmdfRenderer, in horizontal and vertical writing; beside it the
+// peer, `mutool draw -W 600 -H 800 -S 20`, on the same text as XHTML in
+// IPAexMincho (fresh processes: its figures include its start).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/renderer/BenchApplication.h"
+#include "renderer/XmdfRenderer.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/engine/support/Sjis.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+
+namespace {
+
+constexpr int kWidth = 600, kHeight = 800;
+// About 200 pages at 600 x 800 and 20 pixels in either direction.
+constexpr int kLines = 1600;
+
+struct Books {
+  QTemporaryDir folder;
+  QString text, xhtml;
+  bool ok = false;
+};
+
+// The generated text as the plain-text book and as XHTML for the peer: the
+// same characters, ruby notation dropped, one paragraph per source line.
+Books& books() {
+  static Books b = [] {
+    Books made;
+    hostbench::application();
+    // ZK_BENCH_KEEP=1 keeps the books and the peer's pages to look at.
+    if (std::getenv("ZK_BENCH_KEEP")) {
+      made.folder.setAutoRemove(false);
+      std::fprintf(stderr, "books in %s\n", made.folder.path().toLocal8Bit().constData());
+    }
+    // The margin file the renderer reads lives in the settings folder: keep
+    // the user's out of the figures.
+    qputenv("XDG_CONFIG_HOME", (made.folder.path() + QStringLiteral("/config")).toLocal8Bit());
+    XmdfBookRenderer::installRendererMaker();
+    const zktools::Book book = zktools::generate_plain_book(55, kLines, 40);
+    made.text = made.folder.filePath(QStringLiteral("book.txt"));
+    made.xhtml = made.folder.filePath(QStringLiteral("book.xhtml"));
+    const std::string sjis = zktest::to_sjis(book.utf8);
+    QFile text(made.text);
+    if (!text.open(QIODevice::WriteOnly) || text.write(sjis.data(), qint64(sjis.size())) != qint64(sjis.size()))
+      return made;
+    text.close();
+    std::string body;
+    std::string line;
+    for (size_t i = 0; i <= book.visible.size(); ++i) {
+      // The visible text has no line ends; cut it into paragraphs of the
+      // source's mean length.
+      if (i == book.visible.size() || line.size() >= 240) {
+        body += "<p>" + line + "</p>\n";
+        line.clear();
+      }
+      if (i < book.visible.size()) line += book.visible[i];
+    }
+    const std::string page =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><style>"
+        "@font-face{font-family:M;src:url('/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf')}"
+        "body{font-family:M;font-size:20px;margin:0}p{margin:0}</style></head><body>\n" +
+        body + "</body></html>\n";
+    QFile xhtml(made.xhtml);
+    if (!xhtml.open(QIODevice::WriteOnly) || xhtml.write(page.data(), qint64(page.size())) != qint64(page.size()))
+      return made;
+    made.ok = true;
+    return made;
+  }();
+  return b;
+}
+
+struct Recorder : RendererDelegate {
+  qint64 finished = -1;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished = pages; }
+};
+
+// Opened, laid out and on its first page; null on failure.
+std::shared_ptr<XmdfRenderer> openLaidOut(qint32 binding, Recorder& recorder) {
+  std::shared_ptr<Reader> reader = Reader::readerWithPath(books().text, books().folder.path(), false);
+  if (!reader) return nullptr;
+  platform::Error error;
+  std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+  if (!renderer || !error.isNull()) return nullptr;
+  renderer->setDelegate(&recorder);
+  if (!renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, binding, 0, 0)) return nullptr;
+  if (renderer->zknwrap_movePage(0, 1, 0, 0) < 0) return nullptr;
+  return renderer;
+}
+
+bool copyShown(XmdfRenderer& renderer, std::vector<uint8_t>& page) {
+  const qint64 size = renderer.zknwrap_getSinglePageImageSize();
+  if (size != qint64(kWidth) * kHeight * 4) return false;
+  page.resize(size_t(size));
+  return renderer.zknwrap_getSinglePageImage(page.data(), size) == 0;
+}
+
+// Ours: open, lay out at 600 x 800, show the first page and copy it out.
+void openToFirstPage(benchmark::State& state, qint32 binding) {
+  if (!books().ok) return state.SkipWithError("books not written");
+  std::vector<uint8_t> page;
+  for (auto _ : state) {
+    Recorder recorder;
+    std::shared_ptr<XmdfRenderer> renderer = openLaidOut(binding, recorder);
+    if (!renderer || !copyShown(*renderer, page)) return state.SkipWithError("first page failed");
+    benchmark::DoNotOptimize(page.data());
+    state.PauseTiming();
+    renderer.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+void BM_OpenToFirstPageHorizontal(benchmark::State& state) { openToFirstPage(state, 1); }
+void BM_OpenToFirstPageVertical(benchmark::State& state) { openToFirstPage(state, 0); }
+BENCHMARK(BM_OpenToFirstPageHorizontal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_OpenToFirstPageVertical)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// Ours: the next 20 pages after the first, each shown and copied out.
+void nextPages(benchmark::State& state, qint32 binding) {
+  if (!books().ok) return state.SkipWithError("books not written");
+  Recorder recorder;
+  std::shared_ptr<XmdfRenderer> renderer = openLaidOut(binding, recorder);
+  std::vector<uint8_t> page;
+  if (!renderer) return state.SkipWithError("open failed");
+  for (auto _ : state) {
+    for (int i = 0; i < 20; ++i)
+      if (renderer->zknwrap_movePage(0, 2, 0, 0) < 0 || !copyShown(*renderer, page))
+        return state.SkipWithError("page turn failed");
+    state.PauseTiming();
+    renderer->zknwrap_movePage(0, 1, 0, 0);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+void BM_NextPagesHorizontal(benchmark::State& state) { nextPages(state, 1); }
+void BM_NextPagesVertical(benchmark::State& state) { nextPages(state, 0); }
+BENCHMARK(BM_NextPagesHorizontal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NextPagesVertical)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ours, two-page mode as the reader pages it: 10 spreads after the first,
+// both sides copied out.
+void nextSpreads(benchmark::State& state, qint32 binding) {
+  if (!books().ok) return state.SkipWithError("books not written");
+  Recorder recorder;
+  std::shared_ptr<XmdfRenderer> renderer = openLaidOut(binding, recorder);
+  std::vector<uint8_t> right(size_t(kWidth) * kHeight * 4), left(right.size());
+  const qint64 size = qint64(right.size());
+  if (!renderer || renderer->zknwrap_movePage(1, 4, 0, 0) < 0) return state.SkipWithError("open failed");
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i)
+      if (renderer->zknwrap_movePage(1, 2, 0, 0) < 0 || renderer->zknwrap_getRightPageImage(right.data(), size) != 0 ||
+          renderer->zknwrap_getLeftPageImage(left.data(), size) != 0)
+        return state.SkipWithError("spread turn failed");
+    state.PauseTiming();
+    renderer->zknwrap_movePage(1, 4, 0, 0);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+void BM_NextSpreadsHorizontal(benchmark::State& state) { nextSpreads(state, 1); }
+void BM_NextSpreadsVertical(benchmark::State& state) { nextSpreads(state, 0); }
+BENCHMARK(BM_NextSpreadsHorizontal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NextSpreadsVertical)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How many pages the book has here (counted by turning to the end).
+void BM_BookPages(benchmark::State& state) {
+  if (!books().ok) return state.SkipWithError("books not written");
+  for (auto _ : state) {
+    Recorder recorder;
+    std::shared_ptr<XmdfRenderer> renderer = openLaidOut(state.range(0) == 0 ? 0 : 1, recorder);
+    if (!renderer) return state.SkipWithError("open failed");
+    int64_t pages = 1;
+    while (pages < 100000 && renderer->zknwrap_movePage(0, 2, 0, 0) == 0) {
+      const quint64 before = renderer->zknwrap_getBookMark(0);
+      ++pages;
+      if (renderer->zknwrap_getCurrentPagePercent() >= 99 || before == 0) break;
+    }
+    state.counters["pages"] = double(pages);
+  }
+}
+BENCHMARK(BM_BookPages)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The peer in fresh processes: page 1 alone, and pages 1 to 21 (the next
+// 20 pages are the difference).
+void peer(benchmark::State& state, const char* pages) {
+  if (!books().ok) return state.SkipWithError("books not written");
+  if (std::system("command -v mutool >/dev/null 2>&1") != 0) return state.SkipWithError("mutool not installed");
+  const QString out = books().folder.filePath(QStringLiteral("peer-%d.png"));
+  const std::string command = "mutool draw -q -W 600 -H 800 -S 20 -o '" + out.toStdString() + "' '" +
+                              books().xhtml.toStdString() + "' " + pages + " >/dev/null 2>&1";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) return state.SkipWithError("mutool failed");
+}
+void BM_PeerMutoolFirstPage(benchmark::State& state) { peer(state, "1"); }
+void BM_PeerMutoolPages1To21(benchmark::State& state) { peer(state, "1-21"); }
+BENCHMARK(BM_PeerMutoolFirstPage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_PeerMutoolPages1To21)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The text reader's road over the real engine: a Shift_JIS plain-text book
+// made here is opened, laid out and paged through XmdfRenderer alone, in
+// vertical and in horizontal writing, and the page images are checked by
+// where their ink lies.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "platform/graphics/Image.h"
+#include "renderer/XmdfRenderer.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/engine/support/Sjis.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+
+namespace {
+
+using realpages::Blob;
+using realpages::kHeight;
+using realpages::kWidth;
+using realpages::Page;
+
+struct Recorder : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+// One writing direction: the reader's binding side chooses it (0 right,
+// vertical; 1 left, horizontal).
+struct Writing {
+  const char* name;
+  qint32 binding;
+  bool vertical() const { return binding == 0; }
+};
+
+class RealRendererTest : public ::testing::TestWithParam<Writing> {
+ protected:
+  void SetUp() override {
+    XmdfBookRenderer::installRendererMaker();
+    ASSERT_TRUE(folder.isValid());
+    out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-renderer"));
+    QDir().mkpath(out);
+    path = folder.filePath(QStringLiteral("book.txt"));
+    // The first lines are short so that each character's place can be
+    // told: two kanji, a kanji and 、, the long vowel mark, a Latin word;
+    // then prose with 、。「」 filling the pages.
+    const std::string head =
+        "\xE6\x9C\xAC\xE5\xB1\xB1\n"  // 本山
+        "\xE5\xB7\x9D\xE3\x80\x81\n"  // 川、
+        "\xE3\x83\xBC\n"              // ー
+        "Word\n";
+    const std::string sjis = zktest::to_sjis(head + zktools::generate_plain_book(55, 200).utf8);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+  }
+  void TearDown() override {
+    renderer.reset();
+    XmdfRenderer::setRendererMaker({});
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+
+  // Opens the book and lays it out at 600 x 800 as the reader does (one
+  // page at a time; the binding makes spreads of them); the count's end is
+  // awaited on the main loop.
+  void openLaidOut() {
+    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
+    ASSERT_NE(reader, nullptr);
+    platform::Error error;
+    renderer = XmdfRenderer::rendererWithReader(reader, &error);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(error.isNull()) << error.code();
+    renderer->setDelegate(&recorder);
+    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0))
+        << renderer->lastError().code();
+    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.finished.size(), 1u);
+  }
+  XDRenderer& facade() { return static_cast<XmdfBookRenderer&>(*renderer).facade(); }
+  // The shown page of one-page mode, copied out as the reader does.
+  Page single() {
+    const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+    EXPECT_EQ(size, qint64(kWidth) * kHeight * 4);
+    Page page;
+    if (size != qint64(kWidth) * kHeight * 4) return page;
+    page.rgba.assign(size_t(size), 0);
+    EXPECT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), size), 0);
+    return page;
+  }
+  Page side(bool right) {
+    const qint64 size = right ? renderer->zknwrap_getRightPageImageSize() : renderer->zknwrap_getLeftPageImageSize();
+    Page page;
+    if (size != qint64(kWidth) * kHeight * 4) return page;
+    page.rgba.assign(size_t(size), 0);
+    const qint64 rc = right ? renderer->zknwrap_getRightPageImage(page.rgba.data(), size)
+                            : renderer->zknwrap_getLeftPageImage(page.rgba.data(), size);
+    EXPECT_EQ(rc, 0);
+    return page;
+  }
+  void save(const Page& page, const std::string& name) {
+    const QString file = QDir(out).filePath(QString::fromStdString(std::string(GetParam().name) + "-" + name + ".png"));
+    EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  }
+
+  QTemporaryDir folder;
+  QString path, out;
+  Recorder recorder;
+  std::shared_ptr<XmdfRenderer> renderer;
+};
+
+TEST_P(RealRendererTest, TheFirstPagePutsEachCharacterWhereItsWritingDirectionSays) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  // The first page is the book's edge once the engine numbers it 1 (its
+  // page numbers come through the page-state notification).
+  const qint64 edge = renderer->zknwrap_movePage(0, 1, 0, 0);
+  EXPECT_EQ(edge, renderer->zknwrap_getSingleNombre() == 1 ? 1 : 0);
+  const Page page = single();
+  ASSERT_FALSE(page.rgba.empty());
+  save(page, "first");
+  const std::vector<std::vector<Blob>> lines = page.lines(GetParam().vertical());
+  ASSERT_GE(lines.size(), 5u) << "the first page shows fewer than five lines";
+  for (size_t i = 0; i < 4; ++i) ASSERT_FALSE(lines[i].empty()) << "line " << i;
+  const Blob& first = lines[0][0];
+  if (GetParam().vertical()) {
+    // Columns right to left: 本 at the top of the rightmost column, 山
+    // directly below it; 川 heads the next column to the left.
+    EXPECT_GT(first.x1, kWidth - 60) << "the first column is not at the right";
+    EXPECT_LT(first.y0, 40) << "the first character is not at the top";
+    ASSERT_EQ(lines[0].size(), 2u);
+    const Blob& below = lines[0][1];
+    EXPECT_GT(below.y0, first.y1) << "the second character is not below the first";
+    EXPECT_TRUE(below.overlapsAcross(first, true)) << "the second character left the column";
+    const Blob& next = lines[1][0];
+    EXPECT_LT(next.x1, first.x0) << "the next line is not to the left";
+    EXPECT_LE(std::abs(next.y0 - first.y0), 4) << "the next line does not start at the top";
+    // 、 sits in the top right of its cell, below 川.
+    ASSERT_EQ(lines[1].size(), 2u);
+    const Blob& comma = lines[1][1];
+    EXPECT_GT(comma.centreX(), next.centreX()) << "、 is not on the right of its cell";
+    EXPECT_GT(comma.y0, next.y1);
+    EXPECT_LT(comma.y0 - next.y1, next.height() / 2) << "、 is not at the top of its cell";
+    // ー stands as a vertical bar; the Latin word is turned along its column.
+    ASSERT_EQ(lines[2].size(), 1u);
+    EXPECT_GT(lines[2][0].height(), 2 * lines[2][0].width()) << "ー is not a vertical bar";
+    const Blob word = Blob::around(lines[3]);
+    EXPECT_GT(word.height(), 2 * word.width()) << "the Latin word is not turned";
+  } else {
+    // Rows top to bottom, left to right: 本 at the top left, 山 beside it
+    // (a kanji's strokes may stand apart, so the row is taken whole).
+    EXPECT_LT(first.x0, 40) << "the first character is not at the left";
+    EXPECT_LT(first.y0, 40) << "the first character is not at the top";
+    const Blob row = Blob::around(lines[0]);
+    EXPECT_GT(row.width(), 3 * row.height() / 2) << "the first line is not a row of two";
+    EXPECT_LT(row.width(), 3 * row.height()) << "the first line is longer than two characters";
+    const Blob& next = lines[1][0];
+    EXPECT_GT(next.y0, first.y1) << "the next line is not below";
+    EXPECT_LE(std::abs(next.x0 - first.x0), 4) << "the next line does not start at the left";
+    ASSERT_EQ(lines[2].size(), 1u);
+    EXPECT_GT(lines[2][0].width(), 2 * lines[2][0].height()) << "ー is not a horizontal bar";
+    const Blob word = Blob::around(lines[3]);
+    EXPECT_GT(word.width(), 2 * word.height()) << "the Latin word is not upright";
+  }
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  std::vector<Page> pages{single()};
+  std::vector<std::shared_ptr<XDPageMetaXMLParser>> metas{facade().getPageMeta(U"0")};
+  ASSERT_NE(metas[0], nullptr);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    pages.push_back(single());
+    metas.push_back(facade().getPageMeta(U"0"));
+    ASSERT_NE(metas.back(), nullptr);
+    const XDPageMetaXMLParser& before = *metas[size_t(i) - 1];
+    const XDPageMetaXMLParser& now = *metas[size_t(i)];
+    // The page starts where the one before said the next one starts, with
+    // the character after its last one, and it shows other text.
+    EXPECT_EQ(now.offset, before.nextOffset);
+    EXPECT_EQ(now.prevOffset, before.offset);
+    // (a line end between the two is shown on neither).
+    EXPECT_GT(now.curStartOffset, before.curEndOffset);
+    EXPECT_LE(now.curStartOffset, before.curEndOffset + 3);
+    EXPECT_GT(now.curEndOffset, now.curStartOffset);
+    EXPECT_EQ(renderer->zknwrap_getBookMark(0), now.offset);
+    EXPECT_NE(pages.back().rgba, pages[size_t(i) - 1].rgba);
+    EXPECT_GT(pages.back().ink().pixels, 1000u);
+  }
+  save(pages[1], "second");
+  for (int i = 2; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
+    EXPECT_TRUE(single().rgba == pages[size_t(i)].rgba) << "page " << i << " looks different on the way back";
+    EXPECT_EQ(renderer->zknwrap_getBookMark(0), metas[size_t(i)]->offset);
+  }
+  // The last page reports 99 per cent at most and is the book's end edge.
+  const qint64 last = renderer->zknwrap_movePage(0, 5, 0, 0);
+  EXPECT_EQ(renderer->zknwrap_getCurrentPagePercent(), 99);
+  EXPECT_EQ(last, 4) << "the last page is not the book's end";
+  save(single(), "last");
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+// A jump to a bookmark shows that page, and the page turned to after it is
+// drawn too (the pages jumped to are far from the few the binding keeps).
+TEST_P(RealRendererTest, AJumpShowsItsPageAndThePagesAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  std::vector<Page> pages{single()};
+  std::vector<quint64> marks{renderer->zknwrap_getBookMark(0)};
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    pages.push_back(single());
+    marks.push_back(renderer->zknwrap_getBookMark(0));
+  }
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, marks[1]), 0);
+  EXPECT_EQ(renderer->zknwrap_getBookMark(0), marks[1]);
+  EXPECT_TRUE(single().rgba == pages[1].rgba) << "the jump shows another page";
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+  EXPECT_EQ(renderer->zknwrap_getBookMark(0), marks[2]);
+  EXPECT_TRUE(single().rgba == pages[2].rgba) << "the page after the jump is not drawn";
+  // A jump to the page shown changes nothing, and the next turn draws.
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, marks[2]), 0);
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+  EXPECT_TRUE(single().rgba == pages[3].rgba) << "the page after a jump in place is not drawn";
+}
+
+// Two-page mode: the first spread puts the blank filler on the side the
+// binding gives (the right-hand side for a book bound on the right) and the
+// first page on the other; the next spread holds the two pages after it.
+TEST_P(RealRendererTest, TheFirstSpreadPutsTheFillerOnTheBindingsSide) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  // Move type 4 is the first page in two-page mode. Binding 1 (right,
+  // vertical): right blank, left first (2); binding 2: left blank, right
+  // first (3) -- once the engine numbers the first page 1.
+  const qint64 edge = renderer->zknwrap_movePage(1, 4, 0, 0);
+  ASSERT_GE(edge, 0);
+  const bool numbered = (GetParam().vertical() ? renderer->zknwrap_getLeftNombre() : renderer->zknwrap_getRightNombre()) == 1;
+  EXPECT_EQ(edge, numbered ? (GetParam().vertical() ? 2 : 3) : 0);
+  const Page right = side(true), left = side(false);
+  ASSERT_FALSE(right.rgba.empty());
+  ASSERT_FALSE(left.rgba.empty());
+  save(right, "spread-right");
+  save(left, "spread-left");
+  const Page& filler = GetParam().vertical() ? right : left;
+  const Page& shown = GetParam().vertical() ? left : right;
+  EXPECT_TRUE(filler.ink().empty()) << "the filler page carries ink";
+  EXPECT_GT(shown.ink().pixels, 1000u) << "the first page is empty";
+  const uint8_t* p = filler.rgba.data() + (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+  EXPECT_EQ(p[0], 255);  // the background colour: white
+  EXPECT_EQ(p[3], 255);
+
+  // The next spread holds the two pages after the first, each drawn.
+  ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
+  EXPECT_GT(renderer->zknwrap_getBookMark(0), 0u);
+  EXPECT_GT(renderer->zknwrap_getBookMark(1), renderer->zknwrap_getBookMark(0));
+  const Page nextRight = side(true), nextLeft = side(false);
+  EXPECT_GT(nextRight.ink().pixels, 1000u);
+  EXPECT_GT(nextLeft.ink().pixels, 1000u);
+  EXPECT_NE(nextRight.rgba, nextLeft.rgba);
+  EXPECT_NE(nextRight.rgba, shown.rgba) << "the spread shows the first page again";
+  EXPECT_NE(nextLeft.rgba, shown.rgba) << "the spread shows the first page again";
+  save(nextRight, "spread2-right");
+  save(nextLeft, "spread2-left");
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, RealRendererTest,
+                         ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),
+                         [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
+
+}  // namespace
