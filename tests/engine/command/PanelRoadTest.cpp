@@ -45,6 +45,8 @@ class PanelRoad : public ::testing::Test {
   void SetUp() override {
     zktest::real_road_begin();
     zktest::real_panel = true;
+    // The view's offers are scripted through the view-read wraps.
+    zktest::view_reads_scripted = true;
     zktest::view_flags = 0x02;  // the book has panel information
     zktest::view_flags_result = 0;
   }
@@ -54,6 +56,7 @@ class PanelRoad : public ::testing::Test {
       cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
     }
     zktest::real_panel = false;
+    zktest::view_reads_scripted = false;
     zktest::view_flags = 0;
     zktest::real_road_end();
   }
