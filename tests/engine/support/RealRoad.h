@@ -27,6 +27,8 @@ inline void real_road_begin() {
   reset_switch_fakes();
   reset_open_fakes();
   reset_flow_fakes();
+  // A test before may have left reads scripted; the real road reads the book.
+  reset_value_fakes();
   flow_fakes.real_refresh = true;
   real_first_layout = true;
   real_kind_switch = real_follow_up = true;
