@@ -1,5 +1,7 @@
-// The image page's area layout record and its member readers.
+// The image page's area layout record, its fill and its member readers,
+// and command 4208 over them.
 #include "engine/command/viewcheck.h"
+#include "engine/markup/zkmarkup.h"
 
 namespace {
 
@@ -24,7 +26,56 @@ T area_element(ZkEngineContext* ctx, const TypedRecord172* record, uint32_t slot
   return static_cast<const T*>(record->blocks[slot])[area];
 }
 
+// An image flow: neither a text flow, a search page nor an object record.
+bool image_flow(const ZkContentHeader* flow) { return flow && (flow->kind_flags & (0x1 | 0x2 | 0x8)) == 0; }
+
+// The image flows of this engine keep no list of areas, steps or frames:
+// no areas, no current area, and the flow stands at its one step unless
+// its key-input area is active.
+int32_t fill_layout(ZkEngineContext* ctx, ViewerRecord* v, TypedRecord172* r) {
+  SectionItem* item = zkcmd::current_item(v);
+  if (!v->document || !item) return ZK_ERR_GENERAL;
+  auto* flow = static_cast<ZkContentHeader*>(item->flow);
+  if (!image_flow(flow)) return ZK_ERR_GENERAL;
+  int32_t key_input = 0;
+  if (doc_flow_key_input_active(ctx, flow, &key_input) != ZK_OK) return ZK_ERR_GENERAL;
+  r->area_count = 0;
+  r->current_area = 0;
+  r->current_flags = 0;
+  r->page_flags = 0;
+  r->at_end = key_input ? 0 : 1;
+  return ZK_OK;
+}
+
+ViewerRecord* view_of(EngObj* object) {
+  auto* record = static_cast<ContentObjectRecord*>(object->record);
+  return record ? record->viewer : nullptr;
+}
+
 }  // namespace
+
+int32_t cmd_layout_record_fill(ZkEngineContext* ctx, ViewerRecord* view, TypedRecord172* record) {
+  if (!zkcmd::is_view(view)) return ZK_ERR_WRONG_TYPE;
+  zkcmd::view_begin(view);
+  if (!record) return zkcmd::view_result(view, ZK_ERR_GENERAL);
+  return zkcmd::view_result(view, fill_layout(ctx, view, record));
+}
+
+// With no areas nothing reaches the caller's record.
+int32_t cmd_layout_props_get(EngObj* object, void* argument) {
+  if (!argument) return ZK_ERR_NULL_ARGUMENT;
+  ZkEngineContext* ctx = object->context;
+  ViewerRecord* view = view_of(object);
+  if (!view || !zkcmd::current_view(ctx)) return ZK_ERR_STEP_FAILED;
+  TypedRecord172* record = cmd_layout_record_new(ctx);
+  if (!record) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_POOL_FAILED;
+  }
+  int32_t rc = cmd_layout_record_fill(ctx, view, record) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+  if (cmd_layout_record_free(ctx, record) != ZK_OK) rc = ZK_ERR_STEP_FAILED;
+  return rc;
+}
 
 TypedRecord172* cmd_layout_record_new(ZkEngineContext* ctx) {
   if (!zkcmd::current_view(ctx)) return nullptr;

@@ -2791,6 +2791,9 @@ int32_t cmd_selection_at_page_end(ZkEngineContext* ctx, ViewerRecord* viewer, Se
                                   int32_t edge_flag, int32_t* out);
 int32_t cmd_selection_at_page_start(ZkEngineContext* ctx, ViewerRecord* viewer, SelectionState* state,
                                     int32_t edge_flag, int32_t* out);
+// Finishes the selection and runs it over what the page shows; when it
+// reaches the page's end with room left, over the next page too (4256).
+int32_t cmd_selection_collect_visible(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 // The moves: unit 8 and 2 forward, 4 and 1 backward; the plain ones do not
 // ask whether the item may step. -255 outside phases 1 and 2.
 int32_t cmd_selection_extend_forward(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step);
@@ -3089,6 +3092,9 @@ inline constexpr uint32_t kLayoutClasses = 0, kLayoutName = 1, kLayoutValueA = 2
 // Null without a current view or pool room.
 TypedRecord172* cmd_layout_record_new(ZkEngineContext* ctx);
 int32_t cmd_layout_record_free(ZkEngineContext* ctx, TypedRecord172* record);
+// The areas of the current item's image flow (view result convention; -255
+// for a null record, no document, item or image flow).
+int32_t cmd_layout_record_fill(ZkEngineContext* ctx, ViewerRecord* view, TypedRecord172* record);
 // Each gives 0, with -252 in the current view's result words, for a null
 // record, another type or an area index at or past the count.
 uint8_t cmd_layout_count_get(ZkEngineContext* ctx, const TypedRecord172* record);

@@ -564,6 +564,81 @@ TEST_F(NotesRoad, PageKeysMoveATouchSelection) {
   }
 }
 
+// With room left at the page's end, 4256 takes the next page in as well.
+TEST_F(NotesRoad, CollectingTheVisibleTextGoesOnOverTheNextPageWhileTheLimitLeavesRoom) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  visit(1, [&](const Send& send) {
+    int32_t last_shown = -1;
+    for (int line = 0; line < 60; ++line)
+      for (int c = 0; c < 10; ++c)
+        if (!rects(send, pos(line, c), pos(line, c)).empty()) last_shown = pos(line, c);
+    ASSERT_GT(last_shown, pos(1, 3));
+    ASSERT_LT(last_shown, pos(59, 0));
+    const std::vector<ReqRect> r = rects(send, pos(1, 3), pos(1, 3));
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    ReqPoint press = point_at(r[0]);
+    ASSERT_EQ(send(272, &press, nullptr), 0);
+    item()->selection.step = 2000;
+    ASSERT_EQ(send(4256, nullptr, nullptr), 0);
+    EXPECT_GT(std::max(cmd_selection_end_position(item()->selection.start),
+                       cmd_selection_end_position(item()->selection.end)),
+              last_shown);
+    ASSERT_EQ(send(256, nullptr, nullptr), 0);
+  });
+}
+
+// 4256 finishes a touch selection and runs it over the rest of what the
+// page shows (and on over the next page while the limit leaves room); 279
+// does nothing unless the object flag it needs is set.
+TEST_F(NotesRoad, TheVisibleTextIsTakenIntoATouchSelectionAndGeometryNeedsItsFlag) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  visit(1, [&](const Send& send) {
+    const std::vector<ReqRect> r = rects(send, pos(1, 3), pos(1, 3));
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    ASSERT_EQ(record()->kind, 6);
+    SelectionState* state = record()->selection;
+    ReqPoint press = point_at(r[0]);
+    ASSERT_EQ(send(272, &press, nullptr), 0);
+    const auto later = [&] {
+      return std::max(cmd_selection_end_position(item()->selection.start),
+                      cmd_selection_end_position(item()->selection.end));
+    };
+    const int32_t pressed = later();
+    // The selection's limit (20 units here) ends the collection on the page.
+    ASSERT_EQ(item()->selection.step, 20);
+    ASSERT_EQ(send(4256, nullptr, nullptr), 0);
+    EXPECT_EQ(state->phase, 1);
+    EXPECT_EQ(later(), pressed + 2 * 20);
+    EXPECT_EQ(std::min(cmd_selection_end_position(item()->selection.start),
+                       cmd_selection_end_position(item()->selection.end)),
+              pressed);
+    // 279 without flag 0x20 or outside phase 2 changes nothing.
+    const int32_t collected = later();
+    ReqPoint at = point_at(r[0]);
+    EXPECT_EQ(send(279, &at, word(1)), 0);
+    EXPECT_EQ(later(), collected);
+    record()->object_flags |= 0x20;
+    EXPECT_EQ(send(279, &at, word(2)), 0);  // phase 1
+    state->phase = 2;
+    EXPECT_EQ(send(279, &at, word(3)), -1);
+    EXPECT_EQ(send(279, &at, word(0)), -1);
+    // The geometry fill behind the flag is not built: refused, not answered empty.
+    EXPECT_EQ(send(279, &at, word(1)), -3);
+    EXPECT_EQ(later(), collected);
+    record()->object_flags &= ~0x20;
+    state->phase = 1;
+
+    // Without a selection state neither command can read or finish one.
+    record()->selection = nullptr;
+    EXPECT_EQ(send(4256, nullptr, nullptr), -3);
+    EXPECT_EQ(send(279, &at, word(1)), -3);
+    record()->selection = state;
+    ASSERT_EQ(send(256, nullptr, nullptr), 0);
+  });
+}
+
 TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
   zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
   visit(1, [&](const Send& send) {

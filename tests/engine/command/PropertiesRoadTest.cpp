@@ -399,6 +399,66 @@ TEST_P(ImageNamesRoad, ANamedImageIsMeasuredAndRead) {
 
 INSTANTIATE_TEST_SUITE_P(MarkupBook, ImageNamesRoad, ::testing::Values(true));
 
+// 4208 reads the area layout of an image page and 609 the media file of an
+// image object with a target; a text page has neither.
+TEST_P(PropertiesRoad, ATextPageHasNoAreaLayoutAndNoMediaFile) {
+  open_book();
+  auto* layout = record<ReqLayoutProps>(REQ_LAYOUT_PROPS);
+  ASSERT_NE(layout, nullptr);
+  layout->count = 9;
+  EXPECT_EQ(send(4208, layout), ZK_ERR_STEP_FAILED);
+  EXPECT_EQ(layout->count, 9);
+  EXPECT_EQ(layout->at_end, 1);
+  EXPECT_EQ(send(4208, nullptr), ZK_ERR_NULL_ARGUMENT);
+
+  // An image flow as the item's flow: no areas, so nothing is copied.
+  SectionItem* item = viewer_->document->items[viewer_->document->current_index];
+  void* const text_flow = item->flow;
+  ZkContentHeader image{};
+  item->flow = &image;
+  EXPECT_EQ(send(4208, layout), 0);
+  EXPECT_EQ(layout->count, 9);
+  EXPECT_EQ(layout->classes, nullptr);
+  EXPECT_EQ(layout->name, nullptr);
+  // The fill itself: no areas, no current area, the flow at its one step.
+  TypedRecord172* r = cmd_layout_record_new(ctx_);
+  ASSERT_NE(r, nullptr);
+  r->at_end = 7;
+  ASSERT_EQ(cmd_layout_record_fill(ctx_, viewer_, r), 0);
+  EXPECT_EQ(cmd_layout_count_get(ctx_, r), 0);
+  EXPECT_EQ(cmd_layout_current_get(ctx_, r), 0);
+  EXPECT_EQ(cmd_layout_flags_get(ctx_, r), 0);
+  EXPECT_EQ(cmd_layout_name_get(ctx_, r), nullptr);
+  EXPECT_EQ(cmd_layout_at_end_get(ctx_, r), 1);
+  EXPECT_EQ(cmd_layout_area_class_get(ctx_, r, 0), 0);
+  EXPECT_EQ(viewer_->last_result, ZK_ERR_ARGUMENT);
+  EXPECT_EQ(cmd_layout_record_fill(ctx_, viewer_, nullptr), ZK_ERR_GENERAL);
+  ViewerRecord not_a_view{};
+  EXPECT_EQ(cmd_layout_record_fill(ctx_, &not_a_view, r), ZK_ERR_WRONG_TYPE);
+  image.kind_flags = 8;  // an object record is no image flow
+  EXPECT_EQ(cmd_layout_record_fill(ctx_, viewer_, r), ZK_ERR_GENERAL);
+  EXPECT_EQ(cmd_layout_record_free(ctx_, r), 0);
+  item->flow = text_flow;
+  EXPECT_EQ(cmd_record_free_by_type(object_, layout), 0);
+
+  // 609: no image object with a target on the page, so the name and the
+  // size are cleared (an earlier name given back) and the kind left alone.
+  auto* media = record<ReqLinkBlock>(REQ_LINK_BLOCK);
+  ASSERT_NE(media, nullptr);
+  static const uint16_t earlier[] = {'a', '.', 'm', 'p', '3', 0};
+  media->name = cmd_text16_copy(ctx_, earlier);
+  ASSERT_NE(media->name, nullptr);
+  media->size = 1234;
+  media->kind = 3;
+  ASSERT_EQ(send(609, media), 0);
+  EXPECT_EQ(media->name, nullptr);
+  EXPECT_EQ(media->size, 0u);
+  EXPECT_EQ(media->kind, 3u);
+  EXPECT_EQ(send(609, nullptr), ZK_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(cmd_record_free_by_type(object_, media), 0);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
 // The plain book's text is known here, so its keys are.
 INSTANTIATE_TEST_SUITE_P(PlainBook, SearchModeRoad, ::testing::Values(false));
 
