@@ -1778,7 +1778,17 @@ int32_t cmd_jump_count_get(EngObj* object, void* argument);
 int32_t cmd_jump_target_get(EngObj* object, uint32_t index, void* out);
 int32_t cmd_panel_show_48(EngObj* object, void* argument, void* out);
 int32_t cmd_name_lookup_51(EngObj* object, void* argument, void* out);
+// Command 64: the text list over the book's entry list for a text of at
+// most 255 characters; the rectangle (optional) goes to the document as
+// the list area. Out: 1 when the list holds entries.
+struct ReqTextList {
+  const uint16_t* text;
+  const ReqRect* rect;
+};
 int32_t cmd_text_list_64(EngObj* object, void* argument, void* out);
+// A line list's first shown entry, number shown and total (0, 0 when it
+// shows none); another source writes nothing. -255 for no live list.
+int32_t cmd_list_range_get(const ListViewRecord* list, int32_t* first, int32_t* count, int32_t* total);
 int32_t cmd_step_command(EngObj* object, uint32_t code, void* out);
 int32_t cmd_step_action(EngObj* object, void* argument, void* out);
 int32_t cmd_kind_flags_get(EngObj* object, void* argument, void* out);

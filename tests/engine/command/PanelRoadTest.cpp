@@ -14,6 +14,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tools/bvfwriter/BvfWriter.h"
@@ -533,6 +534,229 @@ TEST_F(JumpListRoad, ANewViewRectangleOpensTheListAgainWhereItWas) {
   // Half the room: about half the entries shown.
   EXPECT_LT(l->last_shown - l->first_shown + 1, 20);
   EXPECT_EQ(cmd_control(object_, 33, nullptr, nullptr, nullptr), 0);
+  take_targets();
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+}  // namespace
+
+namespace {
+
+// The text list (64) over the book's entries, through the real road.
+class TextListRoad : public JumpListRoad {
+ protected:
+  void SetUp() override {
+    JumpListRoad::SetUp();
+    zktest::real_text_list = true;
+  }
+  void TearDown() override {
+    zktest::page_fixture_active = false;
+    zktest::real_text_list = false;
+    JumpListRoad::TearDown();
+  }
+  // 64 for a text; the page's action classes scripted to mask.
+  int open_text_list(const std::u16string& text, const ReqRect* rect, int32_t* found, uint32_t mask = 0x80) {
+    text_ = text;
+    ReqTextList request{reinterpret_cast<const uint16_t*>(text_.c_str()), rect};
+    zktest::reset_navigation_fakes();
+    zktest::navigation.link_mask = mask;
+    zktest::page_fixture_active = true;
+    const int r = cmd_control(object_, 64, &request, found, nullptr);
+    zktest::page_fixture_active = false;
+    return r;
+  }
+  ReqHitInfo point_info(int16_t x, int16_t y, int* result) {
+    ReqPoint point{};
+    point.x = x;
+    point.y = y;
+    ReqHitInfo info{};
+    info.class_flags = 7;  // overwritten on every path
+    *result = cmd_control(object_, 278, &point, &info, nullptr);
+    return info;
+  }
+  std::u16string text_;
+};
+
+TEST_F(TextListRoad, TheListReadsItsRangeEntryAndHitsAndScrollsByPercent) {
+  ASSERT_TRUE(open(container()));
+  give_targets(30);
+  int32_t found = -1;
+  ASSERT_EQ(open_text_list(u"Chapter", nullptr, &found), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(record_->kind, 2);
+  ListViewRecord* l = record_->text_list;
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->first_shown, 0);
+  ASSERT_GT(l->last_shown, 0);
+  ASSERT_LT(l->last_shown, 29);
+  const int32_t shown = l->last_shown + 1;
+
+  ReqViewInfo info{};
+  EXPECT_EQ(cmd_control(object_, 116, &info, nullptr, nullptr), 0);
+  EXPECT_EQ(info.values[0], 0);
+  EXPECT_EQ(info.values[1], shown);
+  EXPECT_EQ(info.values[2], 30);
+  EXPECT_EQ(info.values[3], 0);
+
+  // The current entry: its two values and its name.
+  std::vector<uint16_t> text(257, 0xAAAA);
+  ReqPositionEntry entry{};
+  entry.text = text.data();
+  EXPECT_EQ(cmd_control(object_, 161, &entry, nullptr, nullptr), 0);
+  EXPECT_EQ(entry.position, 100);
+  EXPECT_EQ(entry.second_value, 200);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.data())), u"Chapter 1");
+
+  // A point on the current entry matches; off the list all four are 0.
+  int r = -1;
+  ReqHitInfo hit = point_info(5, 2, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(hit.hit_flag, 1);
+  EXPECT_EQ(hit.class_flags, 512);
+  EXPECT_EQ(hit.detail, 0);
+  EXPECT_EQ(hit.last_flag, 1);
+  hit = point_info(450, 2, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(hit.hit_flag, 0);
+  EXPECT_EQ(hit.class_flags, 0);
+  EXPECT_EQ(hit.last_flag, 0);
+
+  // 114: half way starts at 15 while the rest fits, 100 ends on the last
+  // page, above 100 is refused.
+  const auto percent = [&](uintptr_t p) {
+    return cmd_control(object_, 114, reinterpret_cast<void*>(p), nullptr, nullptr);
+  };
+  EXPECT_EQ(percent(50), 0);
+  EXPECT_EQ(l->first_shown, 15 + shown < 30 ? 15 : 30 - shown);
+  EXPECT_EQ(l->current, l->first_shown);  // the current entry stays shown
+  EXPECT_EQ(percent(100), 0);
+  EXPECT_EQ(l->first_shown, 30 - shown);
+  EXPECT_EQ(l->last_shown, 29);
+  EXPECT_EQ(percent(101), -1);
+  EXPECT_EQ(l->first_shown, 30 - shown);
+  // Another entry under the point: hit, not the current one.
+  hit = point_info(5, static_cast<int16_t>(l->area.values[11] - 40), &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(hit.hit_flag, 1);
+  EXPECT_GT(hit.detail, l->current);
+  EXPECT_EQ(hit.last_flag, 0);
+  EXPECT_EQ(cmd_control(object_, 161, &entry, nullptr, nullptr), 0);
+  EXPECT_EQ(entry.position, 100 + l->current);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.data())),
+            u"Chapter " + std::u16string(1, static_cast<char16_t>(u'0' + (l->current + 1) / 10)) +
+                std::u16string(1, static_cast<char16_t>(u'0' + (l->current + 1) % 10)));
+
+  // A second 64 replaces the list.
+  ASSERT_EQ(open_text_list(u"", nullptr, &found), 0);
+  EXPECT_EQ(found, 1);
+  ASSERT_NE(record_->text_list, nullptr);
+  EXPECT_EQ(record_->text_list->first_shown, 0);
+  // 97 picks the entry and leaves the list.
+  ReqActionResult action{};
+  EXPECT_EQ(cmd_control(object_, 97, &action, nullptr, nullptr), 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->text_list, nullptr);
+  take_targets();
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+TEST_F(TextListRoad, BadRequestsAndAPageWithoutTheClassAndAnEmptyBookShowNoList) {
+  ASSERT_TRUE(open(container()));
+  give_targets(3);
+  int32_t found = -1;
+  EXPECT_EQ(cmd_control(object_, 64, nullptr, &found, nullptr), -1);
+  ReqTextList no_text{nullptr, nullptr};
+  EXPECT_EQ(cmd_control(object_, 64, &no_text, &found, nullptr), -1);
+  EXPECT_EQ(open_text_list(std::u16string(256, u'a'), nullptr, &found), -1);
+  // A page without the list class: -2; the real page has none.
+  EXPECT_EQ(open_text_list(u"a", nullptr, &found, 0x40), -2);
+  {
+    std::u16string t = u"a";
+    ReqTextList request{reinterpret_cast<const uint16_t*>(t.c_str()), nullptr};
+    EXPECT_EQ(cmd_control(object_, 64, &request, &found, nullptr), -2);
+  }
+  // A rectangle that does not pass the check: -3.
+  ReqRect bad{15, 0, 0, -4, 10};
+  EXPECT_EQ(open_text_list(u"a", &bad, &found), -3);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->text_list, nullptr);
+  // 255 characters are taken; a list area goes to the document.
+  ReqRect area{15, 0, 0, 400, 300};
+  EXPECT_EQ(open_text_list(std::u16string(255, u'a'), &area, &found), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(record_->kind, 2);
+  // An entry whose name is shorter than 3 characters: -99.
+  names_[0] = "Ab";
+  targets_[0].name = names_[0].c_str();
+  ReqPositionEntry entry{};
+  EXPECT_EQ(cmd_control(object_, 161, &entry, nullptr, nullptr), -99);
+  // No entry current: -99.
+  record_->text_list->current = 0xFFFF;
+  EXPECT_EQ(cmd_control(object_, 161, &entry, nullptr, nullptr), -99);
+  record_->text_list->current = 1;
+  EXPECT_EQ(cmd_control(object_, 161, &entry, nullptr, nullptr), 0);
+  EXPECT_EQ(entry.position, 101);
+  // A book without entries: found 0, back on the page, the list gone.
+  take_targets();
+  EXPECT_EQ(open_text_list(u"a", nullptr, &found), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(record_->kind, 1);
+  EXPECT_EQ(record_->text_list, nullptr);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+TEST_F(TextListRoad, KeysRunThePageOperationsTheViewFlagsAllow) {
+  ASSERT_TRUE(open(container()));
+  give_targets(3);
+  int32_t found = -1;
+  ASSERT_EQ(open_text_list(u"abc", nullptr, &found), 0);
+  ASSERT_EQ(record_->kind, 2);
+  struct Case {
+    uint32_t flags;
+    uint32_t code;
+    const char* op;  // null: nothing runs
+    uintptr_t modifier;
+  } cases[] = {
+      {0x0C, 1, "cmd_item_op_c_gated", 0}, {0x0C, 7, "cmd_item_op_c_gated", 0},
+      {0x0C, 0, "cmd_item_op_d_gated", 0}, {0x0C, 0x8006, "cmd_item_op_d_gated", 1},
+      {0x0C, 2, "cmd_item_op_b", 0},       {0x0C, 0x8004, "cmd_item_op_b", 1},
+      {0x0C, 3, "cmd_item_op_a", 0},       {0x0C, 5, "cmd_item_op_a", 0},
+      {0x00, 2, nullptr, 0},               {0x00, 3, nullptr, 0},
+      {0x0C, 8, nullptr, 0},               {0x0C, 11, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    zktest::view_flags = c.flags;
+    zktest::impl_calls.clear();
+    zktest::impl_result = 0;
+    zktest::page_fixture_active = true;
+    ReqStep s{3, 16, 1, 0};
+    const int r = cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{c.code}), &s, nullptr);
+    zktest::page_fixture_active = false;
+    EXPECT_EQ(r, 0);
+    // The page operations run, the flag read left out.
+    std::vector<zktest::ImplCall> ops;
+    for (const zktest::ImplCall& call : zktest::impl_calls)
+      if (call.name != "cmd_view_flags_read") ops.push_back(call);
+    if (!c.op) {
+      EXPECT_TRUE(ops.empty());
+      continue;
+    }
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].name, c.op);
+    ASSERT_EQ(ops[0].values.size(), 1u);
+    EXPECT_EQ(ops[0].values[0], c.modifier);
+  }
+  // A failing operation or flag read: -3.
+  zktest::view_flags = 0x0C;
+  zktest::impl_result = -255;
+  zktest::page_fixture_active = true;
+  EXPECT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{1}), nullptr, nullptr), -3);
+  zktest::impl_result = 0;
+  zktest::view_flags_result = -3;
+  EXPECT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{1}), nullptr, nullptr), -3);
+  zktest::page_fixture_active = false;
+  zktest::view_flags_result = 0;
   take_targets();
   zktest::road_close(object_, ctx_, pool_before_);
 }

@@ -50,20 +50,16 @@ void reset_switch_fakes() {
 
 
 // clang-format off
-int32_t cmd_text_list_64(EngObj* object, void* v1, void* v2) { return zktest::impl_call("cmd_text_list_64", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
-// clang-format on
-// clang-format off
-int32_t cmd_list_scroll_percent_b(EngObj* object, uint32_t v1) { return zktest::impl_call("cmd_list_scroll_percent_b", object, {zktest::as_word(v1)}); }
-// clang-format on
-// clang-format off
-int32_t cmd_list_step(EngObj* object, uint32_t v1, ReqStep* v2) { return zktest::impl_call("cmd_list_step", object, {zktest::as_word(v1), zktest::as_word(v2)}); }
 // clang-format on
 // clang-format off
 // clang-format on
 // clang-format off
 // clang-format on
 // clang-format off
-int32_t cmd_list_point_info(EngObj* object, ReqPoint*, void*) { return zktest::impl_call("cmd_list_point_info", object, {}); }
+// clang-format on
+// clang-format off
+// clang-format on
+// clang-format off
 // clang-format on
 
 // The list and panel operations below the jump-list and panel commands
@@ -75,6 +71,4 @@ ListFake list_fake;
 // The kinds' actions (97) and view information (116) under the real
 // dispatch.
 // clang-format off
-int32_t cmd_list_view_info(EngObj* object, ReqViewInfo* i) { return zktest::impl_call("cmd_list_view_info", object, {zktest::as_word(i)}); }
-int32_t cmd_list_entry_get(EngObj* object, ReqPositionEntry* e) { return zktest::impl_call("cmd_list_entry_get", object, {zktest::as_word(e)}); }
 // clang-format on

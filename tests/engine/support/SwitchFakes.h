@@ -50,6 +50,9 @@ extern bool real_panel;
 // Whether the list's composing, point queries and the jump list's open run
 // for real (else recorded; ListWraps.cpp).
 extern bool real_list;
+// Whether the text list's operations run for real (else recorded;
+// TextListWraps.cpp).
+extern bool real_text_list;
 
 // What the follow-up's state reads give: a result each, then the values.
 struct FollowReads {
