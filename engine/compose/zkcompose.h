@@ -209,6 +209,7 @@ struct DocumentRecord {
   int32_t last_text_gate;     // 0: rule off
   int32_t last_text_derive;
   int32_t last_text_lines;
+  int64_t page_extent;        // progress units of the section's first page, the page numbers' unit; 0 none yet
   void* page_object;          // the page object the document runs
   uint16_t redraw_flags;      // 0 full redraw; partial redraws set bits while they draw
   // The book's jump targets (DocJumpTarget) and their count as the book

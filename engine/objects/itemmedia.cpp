@@ -40,10 +40,13 @@ int obj_media_start_all(ZkEngineContext* ctx, DocumentRecord* document) {
   return r;
 }
 
-// No content type of this engine gives the view a value pair: both stay 0.
+// The view's pair is the displayed page's number and the page count, which
+// the host shows and takes the book's first page by. A document with
+// nothing laid out yet has neither: 0 and 0, and the notification that
+// asks still goes out.
 int obj_type_op_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* a, int32_t* b) {
   if (!ctx || !document || !a || !b) return ZK_ERR_ARGUMENT;
-  *a = *b = 0;
+  if (obj_page_number_pair(ctx, document, a, b) != ZK_OK) *a = *b = 0;
   return ZK_OK;
 }
 

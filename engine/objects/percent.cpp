@@ -175,34 +175,44 @@ int small_position(SectionItem* item, int32_t percent, ZkContentHeader** out_flo
   return ZK_OK;
 }
 
-}  // namespace
-
-int obj_progress_get(ZkEngineContext* ctx, DocumentRecord* document, ProgressRecord* out, const PlaceRecord* place) {
-  if (!out) return ZK_ERR_GENERAL;
-  *out = ProgressRecord{};
+// The place's counts as the progress reports them: the section's edges
+// put the displayed page at the start or the end. percent is left alone
+// when the total is 0.
+int place_counts(ZkEngineContext* ctx, DocumentRecord* document, const PlaceRecord* place, Counts* c,
+                 int64_t* percent) {
   SectionItem* item = item_of(document);
   if (!item) return ZK_ERR_GENERAL;
-  Counts c;
-  const int rc = document->content_kind == 2 ? plain_counts(ctx, document, item, &c)
-                                             : unit_counts(document, item, place, &c);
-  if (rc != ZK_OK) return rc;
-  if (c.total <= 0) return ZK_OK;
-  if (c.total < c.position + c.length) c.position = c.total - c.length;
-  int64_t percent = c.percent();
+  const int rc = document->content_kind == 2 ? plain_counts(ctx, document, item, c)
+                                             : unit_counts(document, item, place, c);
+  if (rc != ZK_OK || c->total <= 0) return rc;
+  if (c->total < c->position + c->length) c->position = c->total - c->length;
+  *percent = c->percent();
   if (!place) {
     int16_t edges = 0;
     uint16_t paging = 0;
     if (obj_edge_flags(ctx, document, &edges) == ZK_OK && obj_paging_flags(ctx, document, &paging) == ZK_OK) {
       const bool at_start = (edges & 0x05) == 0x05, at_end = (edges & 0x0A) == 0x0A;
-      if (at_start) percent = 0, c.position = 0;
+      if (at_start) *percent = 0, c->position = 0;
       if (at_end) {
-        if (at_start) c.length = c.total;
-        percent = 100;
-        c.position = c.total - c.length;
+        if (at_start) c->length = c->total;
+        *percent = 100;
+        c->position = c->total - c->length;
       }
-      if (percent == 100 && (paging & 0x2A)) percent = 99;
+      if (*percent == 100 && (paging & 0x2A)) *percent = 99;
     }
   }
+  return ZK_OK;
+}
+
+}  // namespace
+
+int obj_progress_get(ZkEngineContext* ctx, DocumentRecord* document, ProgressRecord* out, const PlaceRecord* place) {
+  if (!out) return ZK_ERR_GENERAL;
+  *out = ProgressRecord{};
+  Counts c;
+  int64_t percent = 0;
+  if (int rc = place_counts(ctx, document, place, &c, &percent); rc != ZK_OK) return rc;
+  if (c.total <= 0) return ZK_OK;
   while (c.total > 0x7FFF) c.total >>= 4, c.position >>= 4, c.length >>= 4;
   if (c.position < 0) c.position = 0;
   if (c.length >= c.total) {
@@ -321,4 +331,30 @@ int obj_seek_percent(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mo
     default: break;
   }
   return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int obj_page_number_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* number, int32_t* count) {
+  if (!number || !count) return ZK_ERR_GENERAL;
+  *number = *count = 0;
+  Counts c;
+  int64_t percent = 0;
+  if (int rc = place_counts(ctx, document, nullptr, &c, &percent); rc != ZK_OK) return rc;
+  if (c.total <= 0) return ZK_OK;
+  // Counted in pages of one extent, the section's first page's (taken
+  // whenever that page is shown, or from the first page asked about): the
+  // numbers then grow with the position, the first page is 1 and the page
+  // at the end is the last. Pages differ in extent, so two pages may share
+  // a number or one may be skipped.
+  const int64_t position = std::clamp<int64_t>(c.position, 0, c.total);
+  const bool at_end = position + c.length >= c.total;
+  if (position == 0 || document->page_extent <= 0 || document->page_extent > c.total)
+    document->page_extent = c.length < 1 ? 1 : c.length;
+  const int64_t extent = document->page_extent;
+  int64_t pages = c.total / extent + (c.total % extent ? 1 : 0);
+  int64_t page = position / extent + 1;
+  if (at_end) page = pages;
+  pages = std::min<int64_t>(std::max(pages, page), INT32_MAX);
+  *number = int32_t(std::min(page, pages));
+  *count = int32_t(pages);
+  return ZK_OK;
 }

@@ -139,6 +139,9 @@ struct PlaceRecord {
   int32_t end;
 };
 int obj_progress_get(ZkEngineContext* ctx, DocumentRecord* document, ProgressRecord* out, const PlaceRecord* place);
+// The displayed page's number and the section's page count, both counted
+// in pages of the displayed page's extent; 0 and 0 when there are no counts.
+int obj_page_number_pair(ZkEngineContext* ctx, DocumentRecord* document, int32_t* number, int32_t* count);
 struct ZkContentHeader;
 // The flow-kind operation that gives the position starting a unit (0-based
 // index) of the flow: -1 when out of range; -252 when the kind has none.

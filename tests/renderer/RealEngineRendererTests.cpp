@@ -123,10 +123,12 @@ class RealRendererTest : public ::testing::TestWithParam<Writing> {
 
 TEST_P(RealRendererTest, TheFirstPagePutsEachCharacterWhereItsWritingDirectionSays) {
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
-  // The first page is the book's edge once the engine numbers it 1 (its
-  // page numbers come through the page-state notification).
+  // The first page is numbered 1 of the book's pages (the numbers come
+  // through the page-state notification) and so is the book's edge.
   const qint64 edge = renderer->zknwrap_movePage(0, 1, 0, 0);
-  EXPECT_EQ(edge, renderer->zknwrap_getSingleNombre() == 1 ? 1 : 0);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 1);
+  EXPECT_GT(renderer->zknwrap_getSingleNombreMax(), 1);
+  EXPECT_EQ(edge, 1);
   const Page page = single();
   ASSERT_FALSE(page.rgba.empty());
   save(page, "first");
@@ -201,6 +203,9 @@ TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) 
     EXPECT_EQ(renderer->zknwrap_getBookMark(0), now.offset);
     EXPECT_NE(pages.back().rgba, pages[size_t(i) - 1].rgba);
     EXPECT_GT(pages.back().ink().pixels, 1000u);
+    // Numbered after the first and within the book's pages.
+    EXPECT_GT(renderer->zknwrap_getSingleNombre(), 1);
+    EXPECT_LE(renderer->zknwrap_getSingleNombre(), renderer->zknwrap_getSingleNombreMax());
   }
   save(pages[1], "second");
   for (int i = 2; i >= 0; --i) {
@@ -209,9 +214,12 @@ TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) 
     EXPECT_TRUE(single().rgba == pages[size_t(i)].rgba) << "page " << i << " looks different on the way back";
     EXPECT_EQ(renderer->zknwrap_getBookMark(0), metas[size_t(i)]->offset);
   }
-  // The last page reports 99 per cent at most and is the book's end edge.
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 1);
+  // The last page reports 99 per cent at most, is the book's end edge and
+  // carries the highest number.
   const qint64 last = renderer->zknwrap_movePage(0, 5, 0, 0);
   EXPECT_EQ(renderer->zknwrap_getCurrentPagePercent(), 99);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), renderer->zknwrap_getSingleNombreMax());
   EXPECT_EQ(last, 4) << "the last page is not the book's end";
   save(single(), "last");
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
@@ -248,11 +256,11 @@ TEST_P(RealRendererTest, TheFirstSpreadPutsTheFillerOnTheBindingsSide) {
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
   // Move type 4 is the first page in two-page mode. Binding 1 (right,
   // vertical): right blank, left first (2); binding 2: left blank, right
-  // first (3) -- once the engine numbers the first page 1.
+  // first (3). The blank side answers with the first page's number.
   const qint64 edge = renderer->zknwrap_movePage(1, 4, 0, 0);
-  ASSERT_GE(edge, 0);
-  const bool numbered = (GetParam().vertical() ? renderer->zknwrap_getLeftNombre() : renderer->zknwrap_getRightNombre()) == 1;
-  EXPECT_EQ(edge, numbered ? (GetParam().vertical() ? 2 : 3) : 0);
+  EXPECT_EQ(renderer->zknwrap_getLeftNombre(), 1);
+  EXPECT_EQ(renderer->zknwrap_getRightNombre(), 1);
+  EXPECT_EQ(edge, GetParam().vertical() ? 2 : 3);
   const Page right = side(true), left = side(false);
   ASSERT_FALSE(right.rgba.empty());
   ASSERT_FALSE(left.rgba.empty());

@@ -313,6 +313,13 @@ TEST_F(FirstPageRoad, TheNotifierHearsTheShownPagesState) {
   EXPECT_EQ(last.percent, percent);
   EXPECT_EQ(last.flags & 0x2A, 0) << "no forward step at the end";
   EXPECT_EQ(last.record.edge_flags & 0x0A, 0x0A) << "the end edges";
+  // The page pair: the middle page lies inside the book's pages, the end
+  // page is the last of them.
+  EXPECT_GT(second.count, 2);
+  EXPECT_GT(second.page, 1);
+  EXPECT_LT(second.page, second.count);
+  EXPECT_EQ(last.page, last.count);
+  EXPECT_NEAR(last.count, second.count, second.count / 4 + 1);
   zktest::draw_host_inert();
   close_book();
 }

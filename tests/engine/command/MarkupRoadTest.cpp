@@ -293,11 +293,14 @@ TEST_F(MarkupRoad, AMarkupBooksViewOffersItsStampAndJumpList) {
 
 struct PageNotes {
   int calls = 0;
+  int32_t page = 0, count = 0;
 };
 PageNotes page_notes;
 
-int32_t note_page(int32_t, int32_t, int32_t, int32_t, const PageStateRecord*, void*) {
+int32_t note_page(int32_t, int32_t page, int32_t count, int32_t, const PageStateRecord*, void*) {
   ++page_notes.calls;
+  page_notes.page = page;
+  page_notes.count = count;
   return 0;
 }
 
@@ -320,6 +323,7 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   };
   std::vector<Place> places{{item->flow, item->first_line}};
   std::vector<std::vector<std::string>> pages{first};
+  int32_t numbered = 1;
   for (int i = 1; i <= 40 && item->flow == first_flow; ++i) {
     int r = 0;
     pages.push_back(press(5, &r));
@@ -329,7 +333,12 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
     ASSERT_FALSE(pages.back().empty()) << "forward " << i << " drew nothing";
     EXPECT_NE(pages.back(), pages[pages.size() - 2]) << "forward " << i << " drew the same page";
     EXPECT_EQ(page_notes.calls, i);
+    // Numbered within the book's pages, never lower than the page before.
+    EXPECT_GE(page_notes.page, numbered) << "forward " << i;
+    EXPECT_LE(page_notes.page, page_notes.count) << "forward " << i;
+    numbered = page_notes.page;
   }
+  EXPECT_GT(numbered, 1) << "the second flow's page is numbered as the first";
   ASSERT_NE(item->flow, first_flow) << "the pages never reached the second flow";
   EXPECT_EQ(item->flow, item->entries[1].record);
   EXPECT_EQ(item->flow_id, item->entries[1].id) << "marks would name the first flow's page";
@@ -372,6 +381,7 @@ TEST_F(MarkupRoad, PageKeysTurnAcrossTheFlowsAndBack) {
   ASSERT_GE(drawn.size(), shown.size());
   EXPECT_EQ(std::vector<std::string>(drawn.end() - shown.size(), drawn.end()), shown);
   EXPECT_EQ(page_notes.calls, turned + back);
+  EXPECT_EQ(page_notes.page, 1) << "the first page again";
   close_book();
 }
 

@@ -118,11 +118,20 @@ TEST_F(BookRoad, PagesAreDrawnAndSteppedForwardAndBack) {
   ASSERT_EQ(page_index(), 0);
   EXPECT_EQ(draw_shown(), codes("One"));
   const std::vector<std::string> pages[] = {codes("One"), codes("Two"), codes("Three!")};
+  // The view's pair numbers the shown page of the book's three.
+  auto expect_numbered = [&](int32_t number) {
+    int32_t page = -1, count = -1;
+    ASSERT_EQ(obj_type_op_pair(f_.ctx(), doc_.get(), &page, &count), 0);
+    EXPECT_EQ(page, number);
+    EXPECT_EQ(count, 3);
+  };
+  expect_numbered(1);
   for (int k = 1; k < 3; ++k) {
     SCOPED_TRACE(k);
     ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 1), 0);
     ASSERT_EQ(page_index(), k);
     EXPECT_EQ(draw_shown(), pages[k]);
+    expect_numbered(k + 1);
   }
   int16_t edges = 0;
   ASSERT_EQ(obj_edge_flags(f_.ctx(), doc_.get(), &edges), 0);
@@ -132,6 +141,7 @@ TEST_F(BookRoad, PagesAreDrawnAndSteppedForwardAndBack) {
     ASSERT_EQ(obj_page_turn_backward(f_.ctx(), doc_.get(), 1), 0);
     ASSERT_EQ(page_index(), k);
     EXPECT_EQ(draw_shown(), pages[k]);
+    expect_numbered(k + 1);
   }
 }
 

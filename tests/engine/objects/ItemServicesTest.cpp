@@ -62,10 +62,10 @@ TEST(MediaStart, StoppedObjectsOfTheDocumentStart) {
   eng_ptrarray_free(f.ctx(), &one.doc.media_list);
 }
 
-// No content type gives a pair and no item kind a part handler: a
-// position's text (161 asks with code 512) is left as it was, and the ask
-// succeeds.
-TEST(ItemHandlers, ThePairIsZeroAndAPartCodeLeavesItsArgument) {
+// A document with nothing laid out has no page numbers, and no item kind
+// has a part handler: a position's text (161 asks with code 512) is left as
+// it was, and the ask succeeds.
+TEST(ItemHandlers, WithoutPagesThePairIsZeroAndAPartCodeLeavesItsArgument) {
   zktest::EngineFixture f;
   zktest::OneItemDocument one(f.viewer());
   int32_t a = 7, b = 7;

@@ -160,3 +160,41 @@ TEST_F(PlainBookPaging, AFontSizeChangeRecomposesThePageAtTheSameCharacter) {
 }
 
 }  // namespace
+
+// The host numbers pages by the view's pair: the first page is 1, the last
+// page is the count, and every page between lies inside.
+TEST_F(PlainBookPaging, TheShownPageIsNumberedFromOneToThePageCount) {
+  auto pair = [&] {
+    std::pair<int32_t, int32_t> p{-1, -1};
+    EXPECT_EQ(obj_type_op_pair(f_.ctx(), doc_.get(), &p.first, &p.second), 0);
+    return p;
+  };
+  ASSERT_EQ(obj_section_show_first(f_.ctx(), doc_.get(), 1), 0);
+  const auto first = pair();
+  EXPECT_EQ(first.first, 1);
+  ASSERT_GT(first.second, 10);
+  // Numbers grow with the pages (a page of another extent may share its
+  // number with the one before) and the count stays.
+  int32_t number = 1, turns = 0;
+  for (int guard = 0; guard < 5000; ++guard) {
+    const At before = at();
+    ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 1), 0);
+    if (at() == before) break;
+    ++turns;
+    const auto p = pair();
+    EXPECT_GE(p.first, number) << guard;
+    EXPECT_LE(p.first, p.second) << guard;
+    EXPECT_EQ(p.second, first.second) << guard;
+    number = p.first;
+  }
+  const auto last = pair();
+  EXPECT_EQ(last.first, last.second);
+  EXPECT_NEAR(last.second, turns + 1, (turns + 1) / 4);
+  // A seek into the middle numbers the page near the middle.
+  ASSERT_EQ(obj_seek_percent(f_.ctx(), doc_.get(), 1, 50), 0);
+  const auto middle = pair();
+  EXPECT_NEAR(middle.first, middle.second / 2, middle.second / 5 + 1);
+  // Back at the start it is page 1 again.
+  ASSERT_EQ(obj_seek_percent(f_.ctx(), doc_.get(), 1, 0), 0);
+  EXPECT_EQ(pair().first, 1);
+}
