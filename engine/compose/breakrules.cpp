@@ -182,6 +182,14 @@ bool measure_char(ZkEngineContext* ctx, const FontRecord* font, uint32_t writing
     *cross = static_cast<int16_t>(box >> 16);
     return true;
   }
+  // Narrow characters are measured by the host as the entries measure them.
+  if (narrow) {
+    if (const uint32_t box = obj_char_box(ctx, font, (writing & 0x01) ? 0u : 1u, code)) {
+      *advance = static_cast<int16_t>(box & 0xFFFF);
+      *cross = static_cast<int16_t>(box >> 16);
+      return true;
+    }
+  }
   *advance = narrow ? font->metrics[1] : font->metrics[0];
   *cross = font->metrics[0];
   return true;

@@ -56,6 +56,16 @@ bool metrics(ZkEngineContext* ctx, const FontRecord* font, uint32_t mode, uint16
     *hi = static_cast<int16_t>(box >> 16);
     return true;
   }
+  // The host draws a narrow character in its proportional face even when the
+  // font was never resolved, so its advance comes from the host too: a fixed
+  // half cell clips a wide letter. The table stays for a host that cannot say.
+  if (narrow_code(code)) {
+    if (const uint32_t box = obj_char_box(ctx, font, mode, code)) {
+      *lo = static_cast<int16_t>(box & 0xFFFF);
+      *hi = static_cast<int16_t>(box >> 16);
+      return true;
+    }
+  }
   *lo = narrow_code(code) ? font->metrics[1] : font->metrics[0];
   *hi = font->metrics[0];
   return true;

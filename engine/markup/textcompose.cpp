@@ -517,6 +517,14 @@ int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direc
     *h = static_cast<int16_t>(box >> 16);
     return ZK_OK;
   }
+  // Narrow characters are measured by the host as the entries measure them.
+  if (half) {
+    if (const uint32_t box = obj_char_box(ctx, font, (direction & 1) ? 0u : 1u, code)) {
+      *w = static_cast<int16_t>(box & 0xFFFF);
+      *h = static_cast<int16_t>(box >> 16);
+      return ZK_OK;
+    }
+  }
   *w = half ? font->metrics[1] : font->metrics[0];
   *h = font->metrics[0];
   return ZK_OK;

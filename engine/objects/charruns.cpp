@@ -69,6 +69,10 @@ int draw_char(ZkEngineContext* ctx, const CharInput& in, const ZkRect16* clip, u
   // device box follows from the writing mode in obj_draw_glyph.
   int32_t advance = size & 0xFFFF;
   int32_t font_size = size >> 16;
+  // A narrow character is composed with the host's advance for it (a wide
+  // Latin letter takes more than the table's half cell), and its cell must
+  // not cut it.
+  if (advance < font_size && in.inline_extent > advance) advance = std::min<int32_t>(in.inline_extent, font_size);
   const bool vertical = !horizontal(dir_flags);
 
   const bool lit = in.flags & 0x0001;

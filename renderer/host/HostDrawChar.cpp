@@ -6,7 +6,12 @@
 #include <numbers>
 
 #include "engine/zkhost.h"
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+
 #include "platform/graphics/BitmapContext.h"
+#include "renderer/host/GlyphImageCache.h"
 #include "renderer/host/HostFontNames.h"
 #include "renderer/host/HostText.h"
 #include "renderer/host/MyBase.h"
@@ -94,6 +99,62 @@ void mirror(platform::GraphicsContext& page, uint8_t orientation, int m) {
     page.scaleCTM(1, -1);
 }
 
+// One glyph as the page's glyph drawing would fill it, through the glyph
+// image cache: the outline is filled once per font, size, transform, colour
+// and sub-pixel place, and later copies are pixel copies. The page's clip
+// and opacity apply to the copy as to the fill.
+void showGlyph(platform::GraphicsContext& page, MyFont& font, uint16_t glyph, const platform::AffineTransform& text) {
+  // Glyph-run space (y down) to the context's device space.
+  const QTransform k = QTransform(1, 0, 0, -1, 0, 0) * text.toQTransform() * page.ctm().toQTransform();
+  // The device's rows run down for a flipped context, up otherwise; the
+  // image is kept as the surface stores it, rows down.
+  const double flip = page.isFlipped() ? 1 : -1;
+  const QTransform linear(k.m11(), flip * k.m12(), k.m21(), flip * k.m22(), 0, 0);
+  const double ox = k.dx(), oy = flip * k.dy();
+  if (!std::isfinite(ox) || !std::isfinite(oy) || std::fabs(ox) > 1e7 || std::fabs(oy) > 1e7) return;
+  const double px = std::floor(ox), py = std::floor(oy);
+  auto q = [](double v, double unit) { return int32_t(std::lround(v * unit)); };
+  const platform::Color colour = page.fillColor();
+  zkhost::GlyphImageCache::Key key{font.fontName(), font.fontSize(), glyph,
+                                   q(linear.m11(), 4096), q(linear.m12(), 4096), q(linear.m21(), 4096),
+                                   q(linear.m22(), 4096), q(ox - px, 16), q(oy - py, 16), colour.toQColor().rgba()};
+  auto& cache = zkhost::GlyphImageCache::shared();
+  std::optional<zkhost::GlyphImageCache::Glyph> kept = cache.lookup(key);
+  if (!kept) {
+    const QRawFont raw = font.font().rawFont();
+    if (!raw.isValid()) return;
+    // The glyph's place inside its pixel as the key holds it, so that every
+    // copy under this key is the same image.
+    const QTransform place = linear * QTransform::fromTranslate(key.fx / 16.0, key.fy / 16.0);
+    const QRectF box = place.mapRect(raw.boundingRect(glyph));
+    const int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
+    const int width = int(std::ceil(box.right())) - left + 2, height = int(std::ceil(box.bottom())) - top + 2;
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setRenderHint(QPainter::TextAntialiasing, true);
+      painter.setWorldTransform(place * QTransform::fromTranslate(-left, -top));
+      painter.setPen(colour.toQColor());
+      QGlyphRun run;
+      run.setRawFont(raw);
+      run.setGlyphIndexes({quint32(glyph)});
+      run.setPositions({QPointF(0, 0)});
+      painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    kept = zkhost::GlyphImageCache::Glyph{std::move(image), left, top};
+    cache.store(key, *kept);
+  }
+  const double w = kept->image.width(), h = kept->image.height();
+  const double x = px + kept->left, yDown = py + kept->top;
+  page.saveGState();
+  page.concatCTM(page.ctm().inverted());
+  page.drawImageUpright(platform::Rect(x, page.isFlipped() ? yDown : -yDown - h, w, h), platform::Image(kept->image));
+  page.restoreGState();
+}
+
 struct Cell {
   int32_t x0, y0, w, s;
   platform::Rect clip;  // from the cell origin
@@ -167,13 +228,11 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
     // The text matrix's translation is the glyph's origin, as showing
     // glyphs at a point sets it; one glyph needs no advances.
     matrix.tx = glyphX, matrix.ty = std::trunc(b);
-    page.setTextMatrix(matrix);
-    page.showGlyphsAtPositions(font.font(), {glyph}, {{0, 0}});
+    showGlyph(page, font, glyph, matrix);
     if (flags & kBold) {
       page.translateCTM(1, 0);
       matrix.ty = b;
-      page.setTextMatrix(matrix);
-      page.showGlyphsAtPositions(font.font(), {glyph}, {{0, 0}});
+      showGlyph(page, font, glyph, matrix);
     }
   }
   page.restoreGState();

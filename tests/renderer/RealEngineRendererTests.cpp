@@ -54,13 +54,14 @@ class RealRendererTest : public ::testing::TestWithParam<Writing> {
     QDir().mkpath(out);
     path = folder.filePath(QStringLiteral("book.txt"));
     // The first lines are short so that each character's place can be
-    // told: two kanji, a kanji and 、, the long vowel mark, a Latin word;
+    // told: two kanji, a kanji and 、, the long vowel mark, a Latin word and a
+    // wide and a narrow letter apart;
     // then prose with 、。「」 filling the pages.
     const std::string head =
         "\xE6\x9C\xAC\xE5\xB1\xB1\n"  // 本山
         "\xE5\xB7\x9D\xE3\x80\x81\n"  // 川、
         "\xE3\x83\xBC\n"              // ー
-        "Word\n";
+        "Word W l\n";
     const std::string sjis = zktest::to_sjis(head + zktools::generate_plain_book(55, 200).utf8);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -176,6 +177,27 @@ TEST_P(RealRendererTest, TheFirstPagePutsEachCharacterWhereItsWritingDirectionSa
     EXPECT_GT(word.width(), 2 * word.height()) << "the Latin word is not upright";
   }
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+// Latin letters take the width the host measures: W is drawn whole (a half
+// cell would cut it to a V) and wider than l, in both directions.
+TEST_P(RealRendererTest, LatinLettersTakeTheirOwnWidthAndAreNotClipped) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  renderer->zknwrap_movePage(0, 1, 0, 0);
+  const Page page = single();
+  ASSERT_FALSE(page.rgba.empty());
+  const bool vertical = GetParam().vertical();
+  const std::vector<std::vector<Blob>> lines = page.lines(vertical);
+  ASSERT_GE(lines.size(), 4u);
+  ASSERT_GE(lines[3].size(), 3u);
+  auto along = [vertical](const Blob& b) { return vertical ? b.height() : b.width(); };
+  const Blob& kanji = lines[0][0];
+  const Blob& w = lines[3][lines[3].size() - 2];
+  const Blob& l = lines[3].back();
+  EXPECT_GT(along(w), 2 * along(l)) << "W is not wider than l";
+  EXPECT_GT(10 * along(w), 7 * along(kanji)) << "W is cut to a half cell";
+  // Turned or upright, W stands as tall across the line as the word's capital.
+  EXPECT_GT(vertical ? w.width() : w.height(), along(kanji) / 2);
 }
 
 TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) {

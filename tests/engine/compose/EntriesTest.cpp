@@ -69,6 +69,22 @@ TEST_F(EntriesTest, CharactersFollowEachOtherInTheirContainer) {
   EXPECT_EQ(enter(lay_text_add_chars, "a"), -255);
 }
 
+// A font the host never resolved still has its narrow characters drawn in
+// the host's proportional face: their advance is the host's, not the table's
+// half cell, in both writing directions.
+TEST_F(EntriesTest, NarrowCharactersOfAnUnresolvedFontTakeTheHostsAdvance) {
+  top_->font->name_kind = 1;  // never resolved by the host
+  top_->font->metrics[1] = 4;
+  for (uint32_t mode : {1u, 0u}) {
+    GroupNode* g = container(NODE_GROUP);
+    ASSERT_EQ(enter(lay_text_add_chars, "Wl", mode), 0) << mode;
+    ASSERT_EQ(g->children.count, 2u);
+    EXPECT_EQ(child(g->children, 0)->inline_extent, 10) << mode;
+    EXPECT_EQ(child(g->children, 1)->inline_offset, 10) << mode;
+    EXPECT_EQ(g->base.inline_extent, 20) << mode;
+  }
+}
+
 TEST_F(EntriesTest, ScannedCharactersStackAndTakeTheApostropheRule) {
   GroupNode* g = container(NODE_GROUP);
   ASSERT_EQ(enter(lay_text_add_scanned, "'9'a"), 0);
