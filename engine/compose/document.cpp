@@ -32,6 +32,39 @@ void free_blocks(ZkEngineContext* ctx, ZkPtrArray* a) {
   eng_ptrarray_free(ctx, a);
 }
 
+// The open search's text buffer goes with the lists of step 7, the state
+// itself at the end; a search left open at close must not leak either.
+void free_search_buffer(ZkEngineContext* ctx, DocumentRecord* d) {
+  auto* s = static_cast<SearchState*>(d->search_state);
+  auto* b = s ? static_cast<SearchTextBuffer*>(s->text_buffer) : nullptr;
+  if (!b) return;
+  pool_free(ctx, b->text);
+  pool_free(ctx, b->chars);
+  pool_free(ctx, b);
+  s->text_buffer = nullptr;
+}
+
+void free_search_state(ZkEngineContext* ctx, DocumentRecord* d) {
+  auto* s = static_cast<SearchState*>(d->search_state);
+  if (!s) return;
+  free_search_buffer(ctx, d);
+  pool_free(ctx, s->key);
+  pool_free(ctx, s);
+  d->search_state = nullptr;
+}
+
+// The document owns its jump targets and their names (pool blocks).
+void free_jump_targets(ZkEngineContext* ctx, DocumentRecord* d) {
+  for (uint32_t i = 0; d->jump_targets.items && i < d->jump_targets.count; ++i) {
+    auto* t = static_cast<DocJumpTarget*>(d->jump_targets.items[i]);
+    if (!t) continue;
+    pool_free(ctx, const_cast<char*>(t->name));
+    pool_free(ctx, t);
+  }
+  eng_ptrarray_free(ctx, &d->jump_targets);
+  d->jump_count = 0;
+}
+
 }  // namespace
 
 DocumentRecord* lay_doc_alloc(ZkEngineContext* ctx) {
@@ -188,6 +221,7 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
     first(lay_entry16_free(ctx, static_cast<Entry16*>(d->entries.items[i])));
   eng_ptrarray_free(ctx, &d->entries);
   d->entry_count = 0;
+  free_search_buffer(ctx, d);
   pool_free(ctx, d->buffer.data);
   lay_buf_init(&d->buffer);
   for (uint32_t i = 0; d->page_objects.items && i < d->page_objects.count; ++i)
@@ -208,6 +242,7 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   pool_free(ctx, d->path);
   d->path = nullptr;
   d->teardown_mark = 1;
+  free_search_state(ctx, d);
   if (d->search_key) first(doc_search_page_free(ctx, d->search_key));
   d->search_key = nullptr;
   first(lay_placement_settings_free(ctx, d->placement));
@@ -224,6 +259,9 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   d->background_resource = nullptr;
   pool_free(ctx, d->style_text);
   d->style_text = nullptr;
+  pool_free(ctx, d->aux_record);
+  d->aux_record = nullptr;
+  free_jump_targets(ctx, d);
   d->word_f = 0;
   return first.value;
 }

@@ -396,3 +396,41 @@ int lay_region_object_draw(ZkEngineContext* ctx, RegionObjectRecord* record) {
   std::memcpy(item->area, saved, sizeof saved);
   return rc;
 }
+
+namespace {
+
+int report_media(ZkEngineContext* ctx, const MediaRecord* media) {
+  const char* mime = nullptr;
+  if (obj_media_video_mime(ctx, media, &mime) != ZK_OK || !media->source || !renderable(mime)) return ZK_OK;
+  uint16_t* source = wide(ctx, media->source);
+  uint16_t* type = wide(ctx, mime);
+  int32_t result = ZK_OK;
+  if (!source || !type) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    result = ZK_ERR_NO_MEMORY;
+  } else {
+    HostObjectReport report{};
+    report.source = source;
+    report.mime = type;
+    result = call_host(ctx, 0, report);
+  }
+  if (source) eng_pool_free(pool_of(ctx), source);
+  if (type) eng_pool_free(pool_of(ctx), type);
+  return result;
+}
+
+}  // namespace
+
+int lay_media_notify(ZkEngineContext* ctx, const MediaRecord* media) {
+  if (!media) return ZK_ERR_ARGUMENT;
+  if (!ctx || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;
+  if (!ctx->globals->viewer->object_callback) return ZK_OK;
+  return report_media(ctx, media);
+}
+
+int lay_media_notify_alt(ZkEngineContext* ctx, HostObjectList* list, const MediaRecord* media) {
+  if (!list || !media) return ZK_ERR_ARGUMENT;
+  if (!ctx || !ctx->globals || !ctx->globals->viewer) return ZK_ERR_GENERAL;
+  if (!reporting(ctx, list)) return ZK_OK;
+  return report_media(ctx, media);
+}

@@ -70,7 +70,9 @@ int lay_page_fetch(ZkEngineContext* ctx, DocumentRecord* d, int32_t first, int32
     case 1: rc = lay_page_first(ctx, d, first, last, redraw, composed); break;
     case 2: rc = lay_page_last(ctx, d, first, last, redraw, composed); break;
     case 3: rc = lay_page_prev(ctx, d, redraw, composed); break;
+    case 4: rc = lay_page_prev_search(ctx, d, redraw, composed); break;
     case 5: rc = lay_page_next(ctx, d, redraw, composed); break;
+    case 6: rc = lay_page_next_search(ctx, d, redraw, composed); break;
     case 7: {
       if (!flow_of(item)) return ZK_ERR_GENERAL;
       if (v->runs.count > 0) {

@@ -207,7 +207,126 @@ int step_text(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkPtrA
   return ZK_OK;
 }
 
-int step(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* composed, Step how) {
+bool in_list(const ZkPtrArray& runs, const ContentNode* r) {
+  for (uint32_t i = 0; i < runs.count; ++i)
+    if (runs.items[i] == r) return true;
+  return false;
+}
+
+// The reading-order steps: the current page is found by meeting the runs of
+// its display list, and the step takes the run next to them in reading order.
+int step_search_text(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkPtrArray* lines, int redraw,
+                     int32_t* composed, Step how) {
+  PageView* v = &item->view;
+  int32_t shown = 0;
+  if (lay_page_has_visible(ctx, d, &shown) != ZK_OK) return ZK_ERR_GENERAL;
+  if (!shown) eng_selection_reset(ctx, v);
+  int32_t first_d = item->first_line, last_d = item->last_line;
+  if (v->runs.count == 0) {
+    int rc = how.next ? lay_page_first(ctx, d, first_d, last_d, redraw, composed)
+                      : lay_page_last(ctx, d, first_d, last_d, redraw, composed);
+    if (rc != ZK_OK) return ZK_ERR_GENERAL;
+    if (!*composed) v->pending = how.pending;
+    return ZK_OK;
+  }
+  bool vert = vertical(ctx);
+  bool both = (d->style->object_paging & 3) == 3;
+  if (v->area && v->start) {
+    ContentNode* obj = lay_page_first_object(&v->runs);
+    if (obj) {
+      AreaShape* a = nullptr;
+      int rc = how.next ? (vert ? lay_area_before_b(ctx, v->first_line, obj, v->area, v->area_x, v->area_y, &a)
+                                : lay_area_after_a(ctx, v->first_line, obj, v->area, v->area_x, v->area_y, &a))
+                        : (vert ? lay_area_after_b(ctx, v->first_line, obj, v->area, v->area_x, v->area_y, &a)
+                                : lay_area_before_a(ctx, v->first_line, obj, v->area, v->area_x, v->area_y, &a));
+      if (rc != ZK_OK) return ZK_ERR_GENERAL;
+      if (a) {
+        if (lay_compose_page_at(ctx, d, v->start, a, first_d, last_d, 1, redraw, composed) != ZK_OK)
+          return ZK_ERR_GENERAL;
+        if (*composed) return ZK_OK;
+      }
+    }
+  }
+  uint32_t fi = 0, li = 0;
+  if (lay_lines_find_number(lines, first_d, &fi) != ZK_OK || lay_lines_find_number(lines, last_d, &li) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  ContentNode* candidate = nullptr;
+  const RunFrame* page_frame = nullptr;  // the frame of the last page run met
+  bool page_run_met = false, met = false, picture = false;
+  const int64_t count_lines = int64_t{li} - fi + 1;
+  for (int64_t step_no = 0; step_no < count_lines; ++step_no) {
+    const uint32_t index = how.next ? uint32_t(fi + step_no) : uint32_t(li - step_no);
+    auto* l = index < lines->count ? static_cast<LineRecord*>(lines->items[index]) : nullptr;
+    if (!l) return ZK_ERR_GENERAL;
+    const uint32_t runs = l->runs.items.count;
+    bool yielded = false;
+    for (uint32_t k = 0; k < runs; ++k) {
+      ContentNode* r = run_at(l, how.next ? k : runs - 1 - k);
+      if (!r) continue;
+      if (both && !candidate) picture = false;
+      if (is_object(r)) {
+        if (both && r == v->start) met = true;
+        int fit = lay_object_fit(ctx, l, r);
+        int whole = how.next ? 1 : 4, outlined = how.next ? 4 : 1;
+        bool ok = (fit & whole) || ((fit & outlined) && has_outline(r->frame)) ||
+                  lay_count_frame_members(ctx, &l->runs.items) == 1;
+        if (!ok) continue;
+        if (both && is_standalone_picture(r)) picture = true;
+      }
+      if (!picture && !r->frame) continue;
+      if (is_object(r)) {
+        if (!v->area && both && r == list_at(v->runs, 0)) {
+          met = true;
+          continue;
+        }
+        if (v->area && v->runs.count == 1 && r->frame == v->frame) continue;
+      }
+      if (!has_areas(r->frame) && !picture) continue;
+      const bool on_page = in_list(v->runs, r);
+      if (!page_run_met && !met) {
+        if (on_page) page_run_met = true, page_frame = r->frame;
+        continue;
+      }
+      if (on_page && (met || r->frame == page_frame)) continue;
+      // Once a run is taken the line ends at another frame, or anywhere
+      // after a picture.
+      if (candidate && (is_object(candidate) || r->frame != candidate->frame)) break;
+      if (candidate) continue;
+      int32_t visible = 0;
+      if (lay_run_visible(ctx, d, l->number, r, nullptr, &visible) != ZK_OK) return ZK_ERR_GENERAL;
+      if (!visible || !lay_run_may_follow(ctx, d, l, v->start, r, how.next ? 0 : 1)) continue;
+      if (is_object(r) && r->frame) {
+        AreaShape* a = nullptr;
+        int rc = how.next ? lay_area_first_visible(ctx, INT_MAX, r, &a) : lay_area_last_visible(ctx, INT_MAX, r, &a);
+        if (rc != ZK_OK) return ZK_ERR_GENERAL;
+        if (!a && !is_standalone_picture(r)) continue;
+      }
+      candidate = r;
+      yielded = true;
+      if (is_object(r)) picture = true;
+    }
+    if (yielded && (page_frame != candidate->frame || picture)) break;
+  }
+  if (candidate && steppable(candidate)) {
+    AreaShape* a = nullptr;
+    if (is_object(candidate) && candidate->frame) {
+      int rc = how.next ? lay_area_first_visible(ctx, INT_MAX, candidate, &a)
+                        : lay_area_last_visible(ctx, INT_MAX, candidate, &a);
+      if (rc != ZK_OK) return ZK_ERR_GENERAL;
+    }
+    if (lay_compose_page_at(ctx, d, candidate, a, first_d, last_d, 1, redraw, composed) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (*composed) return ZK_OK;
+  }
+  ContentNode* again = how.next ? list_at(v->runs, v->runs.count - 1) : list_at(v->runs, 0);
+  int32_t recomposed = 0;
+  if (again && lay_compose_page_at(ctx, d, again, v->area, first_d, last_d, 0, 0, &recomposed) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  v->pending = recomposed ? how.pending : 1;
+  return ZK_OK;
+}
+
+int step(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* composed, Step how, bool search = false) {
   if (!composed) return ZK_ERR_GENERAL;
   *composed = 0;
   SectionItem* item = item_of(d);
@@ -217,7 +336,8 @@ int step(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* composed,
   ZkPtrArray* lines = lines_of(item);
   // Search pages step by result page, which is not built here.
   if (flow->op_kind != 1 || !lines || lines->count == 0) return ZK_OK;
-  return step_text(ctx, d, item, lines, redraw, composed, how);
+  return search ? step_search_text(ctx, d, item, lines, redraw, composed, how)
+                : step_text(ctx, d, item, lines, redraw, composed, how);
 }
 
 }  // namespace
@@ -296,4 +416,12 @@ int lay_page_prev(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* 
 
 int lay_page_next(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* composed) {
   return step(ctx, d, redraw, composed, Step{true, 5});
+}
+
+int lay_page_prev_search(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* composed) {
+  return step(ctx, d, redraw, composed, Step{false, 4}, true);
+}
+
+int lay_page_next_search(ZkEngineContext* ctx, DocumentRecord* d, int redraw, int32_t* composed) {
+  return step(ctx, d, redraw, composed, Step{true, 6}, true);
 }

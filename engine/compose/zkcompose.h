@@ -1635,6 +1635,13 @@ int lay_region_object_draw(ZkEngineContext* ctx, RegionObjectRecord* record);
 int lay_object_run_register(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node, const int16_t* position,
                             const int16_t* clip);
 int lay_object_show(ZkEngineContext* ctx, HostObjectList* list, ObjectNode* node);
+// A one-off report (object id 0) of a page's or flow's video that is not
+// one of the listed objects: its source and the MIME type of its video
+// code, when the host can render that type. The second form also asks the
+// list whether reports are on.
+struct MediaRecord;
+int lay_media_notify(ZkEngineContext* ctx, const MediaRecord* media);
+int lay_media_notify_alt(ZkEngineContext* ctx, HostObjectList* list, const MediaRecord* media);
 // MIME type of an object type code (low four bits), null for 15; 1 when
 // the code is registered at all.
 const char* lay_object_type_mime(uint32_t code);
@@ -1827,6 +1834,10 @@ int lay_run_may_follow(ZkEngineContext* ctx, DocumentRecord* document, const Lin
 // One view page back or on inside the displayed range.
 int lay_page_prev(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
 int lay_page_next(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
+// The same steps in reading order, finding the current page by the runs of
+// its display list (the search's page after a hit is shown).
+int lay_page_prev_search(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
+int lay_page_next_search(ZkEngineContext* ctx, DocumentRecord* document, int redraw_switch, int32_t* composed);
 
 // ------------------------------------------------ page fetch and interaction modes
 

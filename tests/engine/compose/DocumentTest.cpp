@@ -220,6 +220,45 @@ TEST_F(DocumentTest, TeardownStopsTheTickerAndFreesHistoryAndHostObjects) {
   // The pool is checked back at its start when the test ends.
 }
 
+// A book closed while a search is open, with its jump targets read: the
+// search state with its key and text buffer, the targets with their names
+// and the side record all go back to the pool.
+TEST_F(DocumentTest, TeardownFreesAnOpenSearchTheJumpTargetsAndTheSideRecord) {
+  DocumentRecord* d = lay_doc_create(f_.ctx());
+  ASSERT_NE(d, nullptr);
+  auto* s = static_cast<SearchState*>(block(sizeof(SearchState)));
+  auto* b = static_cast<SearchTextBuffer*>(block(sizeof(SearchTextBuffer)));
+  ASSERT_TRUE(s && b);
+  *s = SearchState{};
+  *b = SearchTextBuffer{};
+  b->text = static_cast<uint8_t*>(block(64));
+  b->chars = static_cast<SearchCharEntry*>(block(8 * sizeof(SearchCharEntry)));
+  s->text_buffer = b;
+  s->key = static_cast<char*>(block(8));
+  d->search_state = s;
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &d->jump_targets, 2, 2), 0);
+  for (int i = 0; i < 3; ++i) {
+    auto* t = static_cast<DocJumpTarget*>(block(sizeof(DocJumpTarget)));
+    ASSERT_NE(t, nullptr);
+    // The second target has no name.
+    *t = DocJumpTarget{i == 1 ? nullptr : static_cast<char*>(block(10)), i, 0};
+    ASSERT_EQ(eng_array_append(f_.ctx(), &d->jump_targets, t), 0);
+  }
+  d->jump_count = 3;
+  d->aux_record = block(24);
+
+  EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
+  EXPECT_EQ(d->search_state, nullptr);
+  EXPECT_EQ(d->jump_targets.items, nullptr);
+  EXPECT_EQ(d->jump_targets.count, 0u);
+  EXPECT_EQ(d->jump_count, 0);
+  EXPECT_EQ(d->aux_record, nullptr);
+  // A second teardown finds nothing left to free.
+  EXPECT_EQ(lay_doc_destroy(f_.ctx(), d), 0);
+  EXPECT_EQ(lay_doc_free_block(f_.ctx(), d), 0);
+  // The pool is checked back at its start when the test ends.
+}
+
 TEST_F(DocumentTest, ImagesAreFittedToAPageSmallerThanTheDesign) {
   DocumentRecord d{};
   SectionItem item{};

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/MemoryBook.h"
@@ -189,6 +191,77 @@ TEST_F(HostObjectsTest, RegionObjectsHiddenSuspendedAndFailingHosts) {
   f_.viewer()->document = nullptr;
   EXPECT_EQ(lay_objects_notify_host(f_.ctx(), list_), -255);
   f_.viewer()->document = &doc_;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<std::u16string, std::u16string>> g_media;
+
+int32_t record_media(void*, int32_t id, const HostObjectReport* r) {
+  g_reports.push_back({id, r->state, r->in_book, r->data_size, r->clip_right});
+  g_media.emplace_back(r->source ? std::u16string(reinterpret_cast<const char16_t*>(r->source)) : u"",
+                       r->mime ? std::u16string(reinterpret_cast<const char16_t*>(r->mime)) : u"");
+  return g_answer;
+}
+
+// A video that is no listed object is reported once under id 0 with its
+// source and type when the host renders that type; the strings go back to
+// the pool whatever the host answers.
+TEST_F(HostObjectsTest, AVideoOutsideTheListIsReportedOnceWhenTheHostRendersIt) {
+  f_.viewer()->object_callback = record_media;
+  g_media.clear();
+  char source[] = "clip.mp4";
+  struct Case {
+    uint16_t type;
+    char* source;
+    const char16_t* mime;  // null: nothing reported
+  } const cases[] = {
+      {3, source, u"video/mp4"}, {2, source, nullptr}, {4, source, nullptr},  // only MP4 is rendered
+      {0, source, nullptr},      {9, source, nullptr},       {3, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    for (bool alt : {false, true}) {
+      g_reports.clear();
+      g_media.clear();
+      MediaRecord media{c.source, c.type, 0};
+      const int r = alt ? lay_media_notify_alt(f_.ctx(), list_, &media) : lay_media_notify(f_.ctx(), &media);
+      EXPECT_EQ(r, 0);
+      if (!c.mime) {
+        EXPECT_TRUE(g_reports.empty());
+        continue;
+      }
+      ASSERT_EQ(g_reports.size(), 1u);
+      EXPECT_EQ(g_reports[0].id, 0);
+      EXPECT_EQ(g_media[0].first, u"clip.mp4");
+      EXPECT_EQ(g_media[0].second, c.mime);
+    }
+  }
+  EXPECT_EQ(list_->entries.count, 0u);  // a one-off report lists nothing
+
+  MediaRecord media{source, 3, 0};
+  // Reports off for the list: only the form that asks the list stays quiet.
+  list_->notify_enabled = 0;
+  g_reports.clear();
+  EXPECT_EQ(lay_media_notify_alt(f_.ctx(), list_, &media), 0);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(lay_media_notify(f_.ctx(), &media), 0);
+  EXPECT_EQ(g_reports.size(), 1u);
+  list_->notify_enabled = 1;
+  // The host's refusal is passed on.
+  g_answer = -7;
+  EXPECT_EQ(lay_media_notify_alt(f_.ctx(), list_, &media), -7);
+  EXPECT_EQ(lay_media_notify(f_.ctx(), &media), -7);
+  g_answer = 0;
+  // No host callback: nothing to do.
+  f_.viewer()->object_callback = nullptr;
+  g_reports.clear();
+  EXPECT_EQ(lay_media_notify(f_.ctx(), &media), 0);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(lay_media_notify(f_.ctx(), nullptr), ZK_ERR_ARGUMENT);
+  // The pool is checked back at its start when the test ends.
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(ViewModesTest, EachPendingModeFetchesItsPage) {
   };
   // With an empty display list the steps fall back to the range's edge:
   // a previous step to the last page, a next step to the first.
-  for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{5, 1}, Case{7, 2}, Case{8, 1}, Case{9, 2},
+  for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 2}, Case{5, 1}, Case{6, 1}, Case{7, 2}, Case{8, 1}, Case{9, 2},
                  Case{10, 0}}) {
     eng_selection_reset(f_.ctx(), &item_->view);
     view().pending = c.pending;
@@ -146,7 +146,7 @@ TEST_F(ViewModesTest, EachPendingModeFetchesItsPage) {
 
 TEST_F(ViewModesTest, AFetchThatComposesNothingKeepsItsPendingMode) {
   style_.object_paging = 1;  // pictures do not count: plain text only
-  for (uint32_t pending : {1u, 3u, 5u}) {
+  for (uint32_t pending : {1u, 3u, 4u, 5u, 6u}) {
     view().pending = pending;
     EXPECT_EQ(fetch(), 0);
     EXPECT_EQ(view().pending, pending);

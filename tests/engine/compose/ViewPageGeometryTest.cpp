@@ -387,6 +387,80 @@ TEST_F(ViewPageTest, StepsGoAreaByAreaThenFrameByFrame) {
   }
 }
 
+// The reading-order steps find the page by its display list's runs: area
+// by area, then the next frame in reading order, the range's ends leaving
+// their own pending modes.
+TEST_F(ViewPageTest, SearchStepsGoAreaByAreaThenFrameByFrameInReadingOrder) {
+  text(1, 20, 0, 40, 20);
+  ObjectNode* one = object(2, 0, 0, 150, 25);
+  ObjectNode* two = object(3, 0, 0, 150, 25);
+  RunFrame* f1 = frame(one, {{20, 2}, {60, 12}});
+  RunFrame* f2 = frame(two, {{20, 2}, {60, 12}});
+  struct Case {
+    uint16_t mode;
+    uint32_t a, b;
+  };
+  for (Case c : {Case{1, 0, 1}, Case{4, 1, 0}}) {
+    mode(c.mode);
+    eng_selection_reset(f_.ctx(), &item_->view);
+    int32_t composed = 0;
+    const std::vector<std::pair<RunFrame*, uint32_t>> order{{f1, c.a}, {f1, c.b}, {f2, c.a}, {f2, c.b}};
+    ASSERT_EQ(first(), 1);
+    for (size_t i = 1; i < order.size(); ++i) {
+      ASSERT_EQ(lay_page_next_search(f_.ctx(), &doc_, 0, &composed), 0);
+      EXPECT_EQ(composed, 1) << c.mode << " step " << i;
+      EXPECT_EQ(view().area, area(order[i].first, order[i].second)) << c.mode << " step " << i;
+    }
+    ASSERT_EQ(lay_page_next_search(f_.ctx(), &doc_, 0, &composed), 0);
+    EXPECT_EQ(composed, 0);
+    EXPECT_EQ(view().pending, 6u);
+    EXPECT_EQ(view().area, area(f2, c.b));
+    for (size_t i = order.size() - 1; i-- > 0;) {
+      ASSERT_EQ(lay_page_prev_search(f_.ctx(), &doc_, 0, &composed), 0);
+      EXPECT_EQ(composed, 1) << c.mode << " back to " << i;
+      EXPECT_EQ(view().area, area(order[i].first, order[i].second)) << c.mode << " back to " << i;
+    }
+    ASSERT_EQ(lay_page_prev_search(f_.ctx(), &doc_, 0, &composed), 0);
+    EXPECT_EQ(composed, 0);
+    EXPECT_EQ(view().pending, 4u);
+    EXPECT_EQ(view().area, area(f1, c.a));
+  }
+  // An empty page takes the range's edge; outside paging nothing moves.
+  int32_t composed = 0;
+  eng_selection_reset(f_.ctx(), &item_->view);
+  ASSERT_EQ(lay_page_prev_search(f_.ctx(), &doc_, 0, &composed), 0);
+  EXPECT_EQ(composed, 1);
+  EXPECT_EQ(view().start, &two->base);
+  item_->interaction_mode = 3;
+  ASSERT_EQ(lay_page_prev_search(f_.ctx(), &doc_, 0, &composed), 0);
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(view().start, &two->base);
+  item_->interaction_mode = 0;
+  doc_.style = nullptr;
+  EXPECT_EQ(lay_page_next_search(f_.ctx(), &doc_, 0, &composed), -255);
+  doc_.style = &style_;
+}
+
+// Stand-alone pictures: a step back from the last picture takes the one
+// before it, passing over the picture that is the page itself.
+TEST_F(ViewPageTest, SearchStepsTakeThePictureNextToThePage) {
+  ObjectNode* one = object(1, 20, 0, 40, 25);
+  ObjectNode* two = object(2, 20, 0, 40, 25);
+  ObjectNode* three = object(3, 20, 0, 40, 25);
+  int32_t composed = 0;
+  ASSERT_EQ(last(), 1);
+  EXPECT_EQ(view().start, &three->base);
+  ASSERT_EQ(lay_page_prev_search(f_.ctx(), &doc_, 0, &composed), 0);
+  ASSERT_EQ(composed, 1);
+  EXPECT_EQ(view().start, &two->base);
+  ASSERT_EQ(lay_page_prev_search(f_.ctx(), &doc_, 0, &composed), 0);
+  ASSERT_EQ(composed, 1);
+  EXPECT_EQ(view().start, &one->base);
+  ASSERT_EQ(lay_page_next_search(f_.ctx(), &doc_, 0, &composed), 0);
+  ASSERT_EQ(composed, 1);
+  EXPECT_EQ(view().start, &two->base);
+}
+
 TEST_F(ViewPageTest, AStepOnAnEmptyPageTakesTheRangesEdge) {
   ObjectNode* one = object(2, 0, 0, 150, 25);
   ObjectNode* two = object(3, 0, 0, 150, 25);
