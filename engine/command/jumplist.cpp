@@ -165,7 +165,7 @@ int32_t cmd_jump_list_action_97(EngObj* object, ReqActionResult* result) {
   ContentObjectRecord* r = record_of(object);
   int32_t index = 0;
   if (cmd_list_get_current_entry(object, &index) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  cmd_doc_set_draw_mask(object->context, r->viewer, 254);
+  cmd_doc_set_draw_mask(object->context, r->viewer, kDrawMaskPainting);
   uint16_t history = 0;
   if (int32_t rc = cmd_history_state_served(&history); rc != ZK_OK) return rc;
   if (history) {

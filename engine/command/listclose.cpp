@@ -39,14 +39,14 @@ int32_t cmd_jump_list_close(EngObj* object, bool reapply_geometry) {
   bool ok = cmd_list_free(ctx, r->viewer, r->jump_list) == ZK_OK;
   if (ok) {
     r->jump_list = nullptr;
-    ok = cmd_doc_set_draw_mask(ctx, r->viewer, 254) == ZK_OK && restore_view(object, reapply_geometry) == ZK_OK;
+    ok = cmd_doc_set_draw_mask(ctx, r->viewer, kDrawMaskPainting) == ZK_OK && restore_view(object, reapply_geometry) == ZK_OK;
   }
   if (ok) return ZK_OK;
   // The page must draw again; the mask is retried once, never without end.
   for (int attempt = 0; attempt < 2; ++attempt) {
     reapply_frame(object);
     stop_inactive(object);
-    if (cmd_doc_set_draw_mask(ctx, r->viewer, 254) == ZK_OK) break;
+    if (cmd_doc_set_draw_mask(ctx, r->viewer, kDrawMaskPainting) == ZK_OK) break;
   }
   cmd_view_update(ctx, r->viewer);
   return ZK_ERR_STEP_FAILED;

@@ -92,7 +92,7 @@ int32_t cmd_list_mode_leave(EngObj* object) {
   if (cmd_list_free(object->context, r->viewer, r->text_list) != ZK_OK) return ZK_ERR_STEP_FAILED;
   r->text_list = nullptr;
   int32_t result = ZK_OK;
-  if (cmd_doc_set_draw_mask(object->context, r->viewer, 254) != ZK_OK) result = ZK_ERR_STEP_FAILED;
+  if (cmd_doc_set_draw_mask(object->context, r->viewer, kDrawMaskPainting) != ZK_OK) result = ZK_ERR_STEP_FAILED;
   if (cmd_view_update(object->context, r->viewer) != ZK_OK) result = ZK_ERR_STEP_FAILED;
   return result;
 }
@@ -101,7 +101,7 @@ int32_t cmd_list_select(EngObj* object, ReqActionResult* result) {
   ContentObjectRecord* r = record_of(object);
   if (!r) return ZK_ERR_NULL_ARGUMENT;
   ZkEngineContext* ctx = object->context;
-  if (cmd_doc_set_draw_mask(ctx, r->viewer, 254) != ZK_OK || cmd_page_reshow(ctx, r->viewer) != ZK_OK)
+  if (cmd_doc_set_draw_mask(ctx, r->viewer, kDrawMaskPainting) != ZK_OK || cmd_page_reshow(ctx, r->viewer) != ZK_OK)
     return ZK_ERR_STEP_FAILED;
   if (result) {
     result->code = 1;
@@ -110,5 +110,5 @@ int32_t cmd_list_select(EngObj* object, ReqActionResult* result) {
   r->kind = 1;
   if (cmd_list_free(ctx, r->viewer, r->text_list) != ZK_OK) return ZK_ERR_STEP_FAILED;
   r->text_list = nullptr;
-  return cmd_doc_set_draw_mask(ctx, r->viewer, 254) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+  return cmd_doc_set_draw_mask(ctx, r->viewer, kDrawMaskPainting) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
 }

@@ -48,7 +48,7 @@ int32_t cmd_obj_search_leave(EngineContentObject* object) {
   ContentObjectRecord* record = record_of(object);
   if (!record) return ZK_ERR_STEP_FAILED;
   if (cmd_item_restore_position(object->context, record->viewer) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  if (cmd_doc_set_draw_mask(object->context, record->viewer, 254) != ZK_OK) return ZK_ERR_VIEW_FRAME;
+  if (cmd_doc_set_draw_mask(object->context, record->viewer, kDrawMaskPainting) != ZK_OK) return ZK_ERR_VIEW_FRAME;
   record->kind = 1;
   return ZK_OK;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kDrawMaskShown = 254;
-
 ContentObjectRecord* record_of(EngObj* object) { return static_cast<ContentObjectRecord*>(object->record); }
 
 // A new zeroed string of length + 1 characters holding the first length
@@ -112,7 +110,7 @@ int32_t cmd_page_action_1(EngObj* object, ReqActionResult* result) {
   bool failed_query = false;
   int32_t r = result && v ? page_action(object, v, result, &failed_query) : ZK_ERR_NULL_ARGUMENT;
   // The host redraws after a refused action.
-  if ((!result || failed_query) && v) cmd_doc_set_draw_mask(object->context, v, kDrawMaskShown);
+  if ((!result || failed_query) && v) cmd_doc_set_draw_mask(object->context, v, kDrawMaskPainting);
   return r;
 }
 
@@ -139,7 +137,7 @@ int32_t cmd_step_action(EngObj* object, void* argument, void* out) {
     default: r = ZK_ERR_REFUSED; break;
   }
   if (out) *static_cast<int16_t*>(out) = record->kind;
-  if (record->viewer && cmd_doc_set_draw_mask(object->context, record->viewer, kDrawMaskShown) != ZK_OK)
+  if (record->viewer && cmd_doc_set_draw_mask(object->context, record->viewer, kDrawMaskPainting) != ZK_OK)
     return ZK_ERR_STEP_FAILED;
   return r;
 }

@@ -11,10 +11,6 @@ using zkcmd::is_view;
 
 namespace {
 
-// Drawing enabled: bit 0 lets the page be painted. A place shown with the
-// bit clear would leave the host's page, and every page after it, unpainted.
-constexpr uint8_t kDrawMaskPainting = 255;
-
 ContentObjectRecord* record_of(EngObj* object) { return static_cast<ContentObjectRecord*>(object->record); }
 
 // The entry of the item with the flow id, or null.

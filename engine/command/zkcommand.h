@@ -1542,6 +1542,9 @@ inline constexpr uint32_t kDocTable6Size = 6;    // count, one entry of two valu
 inline constexpr uint32_t kDocTable4Size = 4;    // count, one value <= 200
 inline constexpr uint32_t kDocTable42Size = 42;  // count <= 5, then two rows of five (x, y) pairs <= 1024
 
+// The drawing mask's bit 0 lets pages be painted; a command that hands the
+// page back to the host leaves it set, or no page after it is drawn.
+inline constexpr uint8_t kDrawMaskPainting = 255;
 int32_t cmd_doc_set_draw_mask(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t mask);
 int32_t cmd_doc_get_draw_mask(ZkEngineContext* ctx, ViewerRecord* viewer, uint8_t* out);
 // The two switches of command 4339.
@@ -2318,8 +2321,8 @@ int32_t cmd_view_jump_target(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_
                              uint16_t** text);
 
 // ------------------------------------------- search leave, served history
-// Back from the search mode: the saved page position (-3), drawing with
-// mask 254 (-99), kind 1.
+// Back from the search mode: the saved page position (-3), drawing
+// enabled (-99), kind 1.
 int32_t cmd_obj_search_leave(EngineContentObject* object);
 // The page-history availability of the object being served (-3 outside a
 // command).

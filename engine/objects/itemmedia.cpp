@@ -11,8 +11,13 @@ int obj_step_allowed(DocumentRecord* document, int32_t value, int32_t flag, int3
   *out = 1;
   uint16_t bits = 0;
   if (lay_item_state_bits(document, &bits) != ZK_OK) return ZK_ERR_GENERAL;
-  // Region-flow pages keep no composition state of their own here, so only
-  // the item's move flags can hold it.
+  uint8_t state = 0;
+  int32_t changed = 0;
+  if (obj_page_state_query(document, &state, &changed) != ZK_OK) return ZK_ERR_GENERAL;
+  // A region flow's page holds the item while its objects are live, on a
+  // forward step, or while the page on show is the one it composed.
+  const SectionItem* item = document->items[document->current_index];
+  if ((state == 1 || state == 2) && (item->object_mode == 1 || flag == 1 || changed == 0)) *out = 0;
   if ((bits & 0xB) && (value != 0 || flag != 0)) *out = 0;
   if ((bits & 0x4) && flag == 1) *out = 0;
   return ZK_OK;

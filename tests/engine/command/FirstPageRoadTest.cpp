@@ -614,6 +614,50 @@ TEST_F(FirstPageRoad, SearchModeKeepsThePageItStartedFrom) {
   close_book();
 }
 
+// Every command that hands the page back to the host leaves drawing on:
+// the page turned to after it is painted. The text list (kind 2) is given
+// as the list command leaves it; its page is the book's.
+TEST_F(FirstPageRoad, ThePageAfterAnActionOrAModesLeaveIsPainted) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  const auto text_list = [&] {
+    record_->kind = 2;
+    record_->text_list = static_cast<ListViewRecord*>(cmd_typed_array_new(ctx_, kTypeDesc14, 1));
+    return record_->text_list != nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<int()> command;
+  } const cases[] = {
+      {"97 on the page",
+       [&] {
+         ReqActionResult result{};
+         return cmd_control(object_, 97, &result, nullptr, nullptr);
+       }},
+      {"256 out of search mode",
+       [&] { return send(176, nullptr) == 0 ? send(256, nullptr) : -1000; }},
+      {"256 out of the text list", [&] { return text_list() ? send(256, nullptr) : -1000; }},
+      {"97 on the text list",
+       [&] {
+         ReqActionResult result{};
+         return text_list() ? cmd_control(object_, 97, &result, nullptr, nullptr) : -1000;
+       }},
+  };
+  ReqStep step{3, 16, 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zktest::draw_host_record();
+    ASSERT_EQ(c.command(), 0);
+    EXPECT_EQ(record_->kind, 1);
+    EXPECT_EQ(record_->text_list, nullptr);
+    EXPECT_EQ(record_->viewer->document->display_flags & 1, 1);
+    zktest::draw_host.log.clear();
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0);
+    EXPECT_GE(zktest::draw_host_glyphs(zktest::draw_host.log).size(), 8u) << "the turn painted nothing";
+  }
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // 161 reads where the view stands; after more turns 160 with that entry
 // shows the same page again, and the page key goes on from there.
 TEST_F(FirstPageRoad, APlaceReadIsShownAgain) {

@@ -252,7 +252,7 @@ TEST_F(JumpList, LeavingTheTextListFreesItAndShowsThePage) {
   EXPECT_EQ(send(256), 0);
   EXPECT_EQ(record_->kind, 1);
   EXPECT_EQ(record_->text_list, nullptr);
-  EXPECT_EQ(document.display_flags, 254);
+  EXPECT_EQ(document.display_flags, 255);
   EXPECT_EQ(calls(), std::vector<std::string>{"cmd_view_update"});
   // No list to free: -3, and the page is back all the same.
   record_->kind = 2;

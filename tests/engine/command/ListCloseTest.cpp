@@ -20,7 +20,7 @@ class ListClose : public zktest::PageFixture {
     page_.state = kPageObjectRunning;
     page_.document = &doc_;
     doc_.page_object = &page_;
-    doc_.display_flags = 255;
+    doc_.display_flags = 0;  // drawing held off while the list is shown
   }
   void TearDown() override {
     zktest::real_list_close = false;
@@ -41,18 +41,18 @@ TEST_F(ListClose, TheJumpListGoesAndThePageDrawsAgain) {
   EXPECT_EQ(cmd_jump_list_close(f_.object(), false), 0);
   EXPECT_EQ(record_.jump_list, nullptr);
   EXPECT_EQ(record_.kind, 1);
-  EXPECT_EQ(doc_.display_flags, 254);
+  EXPECT_EQ(doc_.display_flags, 255);
   EXPECT_EQ(page_.state, kPageObjectRunning);  // the geometry was kept
   EXPECT_EQ(record_.saved_rect[2], 30);
 
   // Without a list there is nothing to release: the page still draws again
   // and an inactive view stops.
-  doc_.display_flags = 255;
+  doc_.display_flags = 0;
   record_.kind = 3;
   record_.active = 0;
   EXPECT_EQ(cmd_jump_list_close(f_.object(), false), -3);
   EXPECT_EQ(record_.kind, 1);
-  EXPECT_EQ(doc_.display_flags, 254);
+  EXPECT_EQ(doc_.display_flags, 255);
   EXPECT_EQ(page_.state, kPageObjectStopped);
 
   // An active view keeps running through the recovery.
@@ -77,7 +77,7 @@ TEST_F(ListClose, AGeometryTheViewCannotTakeStillEndsTheList) {
   EXPECT_EQ(cmd_jump_list_close(f_.object(), true), -3);
   EXPECT_EQ(record_.jump_list, nullptr);
   EXPECT_EQ(page_.state, kPageObjectStopped);
-  EXPECT_EQ(doc_.display_flags, 254);
+  EXPECT_EQ(doc_.display_flags, 255);
 }
 
 TEST_F(ListClose, ThePanelIsReleasedAndFreed) {

@@ -83,7 +83,7 @@ TEST_F(PageAction, TheMaskDecidesTheCodeInItsOrder) {
     }
     EXPECT_EQ(refreshes(), c.reshows) << std::hex << c.mask;
     EXPECT_EQ(kind, 1);
-    EXPECT_EQ(doc_.display_flags, 254) << "the host redraws after the action";
+    EXPECT_EQ(doc_.display_flags, 255) << "the page is painted again after the action";
   }
   // A region keeps only the low four of its flag bits; without a name it
   // has no text.
@@ -98,7 +98,7 @@ TEST_F(PageAction, FailuresAreReportedAndTheHostRedraws) {
   ReqActionResult result{};
   EXPECT_EQ(send(97, nullptr), -1);
   EXPECT_EQ(cmd_page_action_1(f_.object(), nullptr), -1);
-  EXPECT_EQ(doc_.display_flags, 254);
+  EXPECT_EQ(doc_.display_flags, 255);
 
   zktest::navigation.read_result = -255;  // the classification fails
   EXPECT_EQ(act(0x200, &result, nullptr), -3);
@@ -180,7 +180,7 @@ TEST_F(PageAction, PickingFromTheTextListReturnsToThePage) {
   EXPECT_EQ(result.text, nullptr);
   EXPECT_EQ(record_.kind, 1);
   EXPECT_EQ(record_.text_list, nullptr);
-  EXPECT_EQ(doc_.display_flags, 254);
+  EXPECT_EQ(doc_.display_flags, 255);
   EXPECT_EQ(refreshes(), 1);
 }
 

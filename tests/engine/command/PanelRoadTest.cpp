@@ -23,14 +23,16 @@ namespace {
 
 using zktest::utf8_codes;
 
-std::string container() {
-  const std::string flow =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p>The page under the panel.</p></body>\n";
+// The book under the panel; paragraphs more than the one make it pages long.
+std::string container(int paragraphs = 1) {
+  std::string body;
+  for (int i = 0; i < paragraphs; ++i) body += "<p>The page under the panel.</p>";
+  const std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>" + body + "</body>\n";
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.resize(1);
   c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
   const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-  const std::string file = zktest::temp_dir() + "/panel-road.zbf";
+  const std::string file = zktest::temp_dir() + "/panel-road-" + std::to_string(paragraphs) + ".zbf";
   zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
   return file;
 }
@@ -534,6 +536,46 @@ TEST_F(JumpListRoad, ANewViewRectangleOpensTheListAgainWhereItWas) {
   // Half the room: about half the entries shown.
   EXPECT_LT(l->last_shown - l->first_shown + 1, 20);
   EXPECT_EQ(cmd_control(object_, 33, nullptr, nullptr, nullptr), 0);
+  take_targets();
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// Closing the jump list or the panel, by its key (33, 256) or by a pick
+// (97), hands the page back with drawing on: the page turned to next is
+// painted.
+TEST_F(JumpListRoad, ThePageAfterTheListOrThePanelClosesIsPainted) {
+  ASSERT_TRUE(open(container(60)));
+  give_targets(3);
+  give(kMetaTitle, "Quiet Hills");
+  const auto open_panel = [&] {
+    zktest::view_flags = 0x02;
+    const int r = show(1, nullptr);
+    zktest::view_flags = 0x01;
+    return r;
+  };
+  struct Case {
+    const char* what;
+    bool panel;
+    uint16_t close;
+  } const cases[] = {
+      {"33 on the list", false, 33},  {"256 on the list", false, 256}, {"97 on the list", false, 97},
+      {"256 on the panel", true, 256}, {"97 on the panel", true, 97},
+  };
+  ReqStep step{3, 16, 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.panel ? open_panel() : open_list(nullptr, nullptr), 0);
+    ASSERT_EQ(record_->kind, c.panel ? 4 : 3);
+    ReqActionResult result{};
+    ASSERT_EQ(cmd_control(object_, c.close, c.close == 97 ? &result : nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(record_->kind, 1);
+    EXPECT_EQ(record_->viewer->document->display_flags & 1, 1);
+    zktest::draw_host_record();
+    ASSERT_EQ(cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr), 0);
+    EXPECT_TRUE(contains_in_order(codes(zktest::draw_host_glyphs(zktest::draw_host.log)), text_codes("Thepage")))
+        << "the turn painted nothing";
+    zktest::draw_host_inert();
+  }
   take_targets();
   zktest::road_close(object_, ctx_, pool_before_);
 }

@@ -170,7 +170,7 @@ TEST(ObjectRecords, SearchLeaveRestoresThePositionAndDrawing) {
   zktest::open_results["cmd_item_restore_position"] = 0;
   EXPECT_EQ(cmd_obj_search_leave(f.object()), 0);
   EXPECT_EQ(record.kind, 1);
-  EXPECT_EQ(d->display_flags, 254);
+  EXPECT_EQ(d->display_flags, 255);
   lay_doc_destroy(f.ctx(), d);
   lay_doc_free_block(f.ctx(), d);
   f.viewer()->document = nullptr;

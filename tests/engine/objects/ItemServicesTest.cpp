@@ -39,6 +39,42 @@ TEST(MoveGate, TheItemsMoveFlagsKeepItWhereTheyApply) {
   EXPECT_EQ(obj_step_allowed(&one.doc, 0, 0, &may), -255);
 }
 
+// A region flow's page that is composing or composed holds the item while
+// its objects are live, on a forward step, or while the page shown is the one
+// composed; a text flow's page never does.
+TEST(MoveGate, ARegionFlowsPageHoldsTheItemByItsState) {
+  zktest::EngineFixture f;
+  zktest::OneItemDocument one(f.viewer());
+  ZkContentHeader flow{};
+  ZkPageState page{};
+  one.item.flow = &flow;
+  one.item.page_state = &page;
+  struct Case {
+    const char* what;
+    uint8_t kind_flags;
+    uint16_t page_flags;
+    int16_t shown;
+    int32_t object_mode, flag, may;
+  } const cases[] = {
+      {"text flow, forward", 0x01, 1, 0, 1, 1, 1},
+      {"composed, unchanged, backward", 0x08, 1, 0, 0, 0, 0},
+      {"composing, unchanged, backward", 0x08, 0, 0, 0, 0, 0},
+      {"composed, changed, backward", 0x08, 1, 3, 0, 0, 1},
+      {"composed, changed, forward", 0x08, 1, 3, 0, 1, 0},
+      {"composed, changed, objects live", 0x08, 1, 3, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    flow.kind_flags = c.kind_flags;
+    page.flags = c.page_flags;
+    one.item.layer_page_shown = c.shown;
+    one.item.object_mode = c.object_mode;
+    int32_t may = -1;
+    EXPECT_EQ(obj_step_allowed(&one.doc, 0, c.flag, &may), 0);
+    EXPECT_EQ(may, c.may);
+  }
+}
+
 // Stopped media objects start; one already running or paused is left as it
 // is; a document without media starts nothing and succeeds.
 TEST(MediaStart, StoppedObjectsOfTheDocumentStart) {
