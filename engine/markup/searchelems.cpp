@@ -1,8 +1,10 @@
 // The element handlers of a search page's markup: the title, the key-input
 // regions with their prompts and key types, and the link items and titles.
 // The parse state's builder is the page (kind flag bit 1).
+#include <algorithm>
 #include <cstring>
 
+#include "engine/compose/zkcompose.h"
 #include "engine/markup/handlers.h"
 
 using zkmarkup::is;
@@ -187,10 +189,64 @@ void doc_elem_search_link_title_end(ZkEngineContext* ctx, void* parse_state, con
   end(ctx, parse_state, SEARCH_OPEN_LINK_TITLE);
 }
 
+namespace {
+
+// The page is always written horizontally.
+constexpr uint32_t kHorizontal = 1;
+
+// The paragraph the open element sends text to, null for none.
+RunList* text_target(ZkEngineContext* ctx, SearchPage* page) {
+  if (page->open_flags & SEARCH_OPEN_PROMPT) {
+    KeyInputRegion* region = last_region(ctx, page);
+    return region ? static_cast<RunList*>(region->prompt) : nullptr;
+  }
+  if (page->open_flags & SEARCH_OPEN_LINK_TITLE) return static_cast<RunList*>(eng_array_last(&page->links));
+  if (page->open_flags & SEARCH_OPEN_TITLE) return page->title;
+  return nullptr;
+}
+
+// Appends the text to the paragraph's one line, cut with an ellipsis once
+// it does not fit; Shift_JIS text is converted first.
+void append_text(ZkEngineContext* ctx, SearchPage* page, RunList* paragraph, const char* bytes, uint32_t length) {
+  if (!page->parse_font || paragraph->truncated == 1) return;
+  ZkEngineGlobals* g = ctx->globals;
+  const auto* text = reinterpret_cast<const uint8_t*>(bytes);
+  uint8_t* converted = nullptr;
+  uint64_t n = length;
+  if (page->encoding == ENC_SHIFT_JIS) {
+    // One Shift_JIS byte never becomes more than three UTF-8 bytes.
+    const uint64_t capacity = uint64_t{length} * 3 + 1;
+    if (capacity > 0x7FFFFFFF) return zkmarkup::fail(ctx);
+    converted = static_cast<uint8_t*>(eng_pool_alloc(&g->pool, static_cast<uint32_t>(capacity)));
+    if (!converted) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+    n = eng_sjis_to_utf8(text, length, converted, static_cast<uint32_t>(capacity));
+    text = converted;
+  }
+  // The row is as high as the document's font size, as the page draws it.
+  int16_t height = paragraph->height;
+  if (height <= 0) {
+    const DocumentRecord* d = eng_current_document(ctx);
+    int32_t size = 0, unused = 0;
+    if (d && d->base_size && eng_size_clamp(ctx, d->base_size->size, 0, &size, &unused) == ZK_OK && size > 0)
+      height = eng_saturate16(size);
+  }
+  const int rc = n > 0x7FFFFFFF ? ZK_ERR_GENERAL
+                                : lay_text_single_line(ctx, text, static_cast<int32_t>(n), page->parse_font, height, 0,
+                                                       page->parse_measure, paragraph, kHorizontal);
+  if (converted) eng_pool_free(&g->pool, converted);
+  if (rc == ZK_ERR_NO_MEMORY) doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  else if (rc != ZK_OK) zkmarkup::fail(ctx);
+}
+
+}  // namespace
+
 void doc_search_text(ZkEngineContext* ctx, void* parse_state, const char* bytes, uint32_t length) {
   SearchPage* page = page_of(ctx, parse_state);
   if (!page || !bytes || length == 0) return;
   if (length == 1 && (bytes[0] == '\r' || bytes[0] == '\n')) return;
+  RunList* paragraph = text_target(ctx, page);
+  if (!paragraph) return;
+  append_text(ctx, page, paragraph, bytes, length);
   if (!(page->open_flags & SEARCH_OPEN_PROMPT)) return;
   KeyInputRegion* region = last_region(ctx, page);
   if (!region) return;
@@ -198,4 +254,121 @@ void doc_search_text(ZkEngineContext* ctx, void* parse_state, const char* bytes,
     if (bytes[i] == '\r' || bytes[i] == '\n') continue;
     region->prompt_bytes[region->prompt_length++] = static_cast<uint8_t>(bytes[i]);
   }
+}
+
+namespace {
+
+// The external-character and character-range handlers work on a text
+// flow's style stack, which a search page does not have: on the page an
+// external character shows the geta mark and a range marks nothing.
+bool text_flow_only(int index) {
+  const char* name = index >= 0 ? kSearchElements[index].name : nullptr;
+  return name && (std::strcmp(name, "external_char") == 0 || std::strcmp(name, "char_id") == 0);
+}
+
+}  // namespace
+
+void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
+  const int i = eng_search_element_lookup(name);
+  if (i < 0) return;
+  const auto* state = static_cast<const MarkupParseState*>(parse_state);
+  const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
+  if (text_flow_only(i) && head && (head->kind_flags & 0x02)) {
+    if (std::strcmp(kSearchElements[i].name, "external_char") == 0) {
+      static const char kGeta[] = "\xE3\x80\x93";  // U+3013 in UTF-8
+      SearchPage* page = page_of(ctx, parse_state);
+      RunList* paragraph = page ? text_target(ctx, page) : nullptr;
+      if (paragraph) {
+        const uint8_t encoding = page->encoding;
+        page->encoding = ENC_UTF8;
+        append_text(ctx, page, paragraph, kGeta, 3);
+        page->encoding = encoding;
+      }
+    }
+    return;
+  }
+  if (kSearchElements[i].start) kSearchElements[i].start(ctx, parse_state, name, attributes);
+}
+
+void doc_search_element_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
+  const int i = eng_search_element_lookup(name);
+  if (i < 0) return;
+  const auto* state = static_cast<const MarkupParseState*>(parse_state);
+  const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
+  if (text_flow_only(i) && head && (head->kind_flags & 0x02)) return;
+  if (kSearchElements[i].end) kSearchElements[i].end(ctx, parse_state, name);
+}
+
+namespace {
+
+int read_input(ZkEngineContext*, void* user, uint8_t* buffer, uint32_t maximum) {
+  auto* state = static_cast<MarkupParseState*>(user);
+  if (!state || !buffer || state->input_read >= state->input_length) return 0;
+  const uint32_t left = state->input_length - state->input_read;
+  const uint32_t n = left < maximum ? left : maximum;
+  std::memcpy(buffer, state->input + state->input_read, n);
+  state->input_read += n;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+int doc_search_page_build(ZkEngineContext* ctx, SearchPage* page, const uint8_t* bytes, uint32_t length,
+                          uint8_t encoding) {
+  if (!ctx || !ctx->globals || !page || !(page->header.kind_flags & 0x02)) return ZK_ERR_GENERAL;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d) return ZK_ERR_GENERAL;
+  if (!bytes || length == 0) return ZK_OK;
+  ZkEngineGlobals* g = ctx->globals;
+  // The paragraphs are as wide as the section's page less its margins.
+  const SectionItem* item = page->header.owner ? static_cast<const SectionItem*>(page->header.owner)
+                                               : eng_current_item(ctx);
+  int64_t measure = 0x7FFF;
+  if (item && item->page_width > 0)
+    measure = int64_t{item->page_width} - item->inset_box[0] - item->inset_box[2];
+  if (measure <= 0) return ZK_ERR_GENERAL;
+  FontRecord font_template;
+  eng_font_desc_init(ctx, &font_template);
+  // The document's font at its size index (0..255).
+  if (d->style)
+    font_template.size_class =
+        static_cast<uint8_t>(d->style->size_code ? std::min<uint16_t>(d->style->size_code, 255) : 20);
+  FontRecord* font = lay_font_acquire(ctx, &d->fonts, &font_template);
+  if (!font) {
+    g->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  MarkupParser* parser = eng_markup_parser_create(ctx);
+  if (!parser) {
+    lay_font_release(ctx, &d->fonts, font);
+    return ZK_ERR_NO_MEMORY;
+  }
+  MarkupParseState state{};
+  state.builder = page;
+  state.parser = parser;
+  state.encoding = encoding == ENC_SHIFT_JIS ? ENC_SHIFT_JIS : ENC_UTF8;
+  state.input = bytes;
+  state.input_length = length;
+  page->parse_font = font;
+  page->parse_measure = eng_saturate16(measure);
+  page->encoding = state.encoding;
+  page->open_flags = 0;
+  g->MarkupErrorWord = 0;
+  eng_markup_set_element_handlers(ctx, parser, doc_search_element_start, doc_search_element_end);
+  eng_markup_set_text_handler(ctx, parser, doc_search_text);
+  eng_markup_set_reader(ctx, parser, read_input);
+  eng_markup_set_user_data(parser, &state);
+  eng_markup_set_encoding(ctx, parser, state.encoding);
+  const int parsed = eng_markup_parse(ctx, parser);
+  page->encoding = eng_markup_get_encoding(parser);
+  eng_markup_parser_free(ctx, parser);
+  // Nothing the parse left open outlives it.
+  page->parse_font = nullptr;
+  page->open_flags = 0;
+  lay_font_release(ctx, &d->fonts, font);
+  const int error = g->MarkupErrorWord;
+  g->MarkupErrorWord = 0;
+  if (error == ZK_ERR_NO_MEMORY) return ZK_ERR_NO_MEMORY;
+  if (!parsed || error != 0) return ZK_ERR_DATA_PART;
+  return ZK_OK;
 }

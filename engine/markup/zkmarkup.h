@@ -624,6 +624,12 @@ struct SearchPage {
   uint8_t open_flags;
   uint8_t title_kind;
   char* title_source;  // pool string, null none
+  // Held while the page's markup is parsed: the text's font (one counted
+  // reference of the document's list), the measure of its paragraphs and
+  // the markup's encoding (6 Shift_JIS, 7 UTF-8).
+  FontRecord* parse_font;
+  int16_t parse_measure;
+  uint8_t encoding;
 };
 enum : uint8_t {
   SEARCH_OPEN_TITLE = 0x01,
@@ -636,6 +642,17 @@ enum : uint8_t {
 // bytes are kept in its region's prompt buffer (CR and LF skipped) while
 // that holds at most 254 bytes.
 void doc_search_text(ZkEngineContext* ctx, void* parse_state, const char* bytes, uint32_t length);
+// The element events of a search page's parse: the search element table's
+// handler for the name or short code; any other name does nothing.
+void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes);
+void doc_search_element_end(ZkEngineContext* ctx, void* parse_state, const char* name);
+// Parses a search page's markup into the page: its title, regions, prompts
+// and link titles, their text in the document's font on one line each (cut
+// with an ellipsis when too long). No text (null, 0) builds nothing and
+// answers 0; -194 when the parse fails or a handler reported an error, -17
+// when the pool fails, -255 without a page or a current document.
+int doc_search_page_build(ZkEngineContext* ctx, SearchPage* page, const uint8_t* bytes, uint32_t length,
+                          uint8_t encoding);
 
 // The region record on the pool (null, -17 in last_error), set to its
 // empty state, and freed with its sources and key.

@@ -1,0 +1,125 @@
+// A search page's markup parsed into the page: the elements reach their
+// handlers by name or short code, and the text fills the title, prompt and
+// link paragraphs in either encoding.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/PoolFill.h"
+
+namespace {
+
+class SearchBuild : public zktest::TextFixture {
+ protected:
+  void SetUp() override {
+    TextFixture::SetUp();
+    for (uint32_t page : {0x00u, 0x20u, 0x30u}) f_.viewer()->char_pages[page] = shown_;
+    item_->page_width = 120;
+    item_->inset_box[0] = 10;
+    item_->inset_box[2] = 10;
+    page_ = doc_search_page_new(f_.ctx());
+    ASSERT_NE(page_, nullptr);
+    ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
+    page_->header.owner = item_;
+  }
+  void TearDown() override {
+    EXPECT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+    for (uint8_t*& p : f_.viewer()->char_pages) p = nullptr;
+    TextFixture::TearDown();
+  }
+  int build(const std::string& markup, uint8_t encoding = ENC_UTF8) {
+    return doc_search_page_build(f_.ctx(), page_, reinterpret_cast<const uint8_t*>(markup.data()),
+                                 static_cast<uint32_t>(markup.size()), encoding);
+  }
+  static std::u16string codes(const void* paragraph) {
+    std::u16string s;
+    const auto* runs = static_cast<const RunList*>(paragraph);
+    if (!runs) return s;
+    for (uint32_t i = 0; i < runs->items.count; ++i)
+      s += static_cast<char16_t>(reinterpret_cast<const CharNode*>(runs->items.items[i])->code);
+    return s;
+  }
+  KeyInputRegion* region(uint32_t i) { return static_cast<KeyInputRegion*>(page_->regions.items[i]); }
+
+  SearchPage* page_ = nullptr;
+  uint8_t shown_[256] = {};
+};
+
+TEST_F(SearchBuild, TheMarkupFillsTitleRegionsPromptsAndLinks) {
+  // Long names and short codes alike; unknown elements are passed by.
+  const std::string markup =
+      "<search_page><search_page_title type=\"png\" src=\"t.png\">みだし</search_page_title>\n"
+      "<k s=\"main.idx\" src_n=\"n.idx\" t=\"a\"><r>かな</r><t kana=\"y\" n=\"y\"/></k>\n"
+      "<key_input_region search_type=\"s\"><key_input_region_prompt>abc</key_input_region_prompt>"
+      "</key_input_region>\n"
+      "<unknown>skipped</unknown>"
+      "<i><l>一つ目</l></i><search_link_item><search_link_title>two</search_link_title></search_link_item>"
+      "</search_page>";
+  ASSERT_EQ(build(markup), 0);
+  EXPECT_EQ(codes(page_->title), u"みだし");
+  EXPECT_STREQ(page_->title_source, "t.png");
+  ASSERT_EQ(page_->regions.count, 2u);
+  EXPECT_STREQ(region(0)->sources[SEARCH_SRC], "main.idx");
+  EXPECT_STREQ(region(0)->sources[SEARCH_SRC_N], "n.idx");
+  EXPECT_EQ(region(0)->search_type, 1);
+  EXPECT_EQ(region(0)->key_types, SEARCH_KEY_KANA | SEARCH_KEY_NUMBER);
+  EXPECT_EQ(codes(region(0)->prompt), u"かな");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(region(0)->prompt_bytes), region(0)->prompt_length), "かな");
+  EXPECT_EQ(region(1)->search_type, 0);
+  EXPECT_EQ(codes(region(1)->prompt), u"abc");
+  ASSERT_EQ(page_->links.count, 2u);
+  // Kanji have no glyph table here, so they arrive as external characters.
+  EXPECT_EQ(codes(page_->links.items[0]), u"〓つ〓");
+  EXPECT_EQ(codes(page_->links.items[1]), u"two");
+  // The rows take the document's font size; nothing of the parse stays.
+  EXPECT_EQ(page_->title->height, 20);
+  EXPECT_EQ(page_->parse_font, nullptr);
+  EXPECT_EQ(page_->open_flags, 0);
+  EXPECT_EQ(page_->encoding, ENC_UTF8);
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+}
+
+TEST_F(SearchBuild, ShiftJisTextIsConvertedAndLongTextEndsWithAnEllipsis) {
+  // "かな" in Shift_JIS; the measure is 100 (page 120 less two margins of 10),
+  // so five full-width characters fit and a sixth brings the ellipsis.
+  const std::string markup =
+      "<s><p>\x82\xa9\x82\xc8</p><l>\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab</l></s>";
+  ASSERT_EQ(build(markup, ENC_SHIFT_JIS), 0);
+  EXPECT_EQ(codes(page_->title), u"かな");
+  ASSERT_EQ(page_->links.count, 1u);
+  const auto* link = static_cast<const RunList*>(page_->links.items[0]);
+  EXPECT_EQ(link->truncated, 1);
+  const std::u16string shown = codes(link);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u'…');
+  EXPECT_LE(link->pen, 101);
+  EXPECT_EQ(page_->encoding, ENC_SHIFT_JIS);
+}
+
+TEST_F(SearchBuild, FailuresAreReportedAndLeaveNothingOpen) {
+  // No text builds nothing.
+  EXPECT_EQ(doc_search_page_build(f_.ctx(), page_, nullptr, 0, ENC_UTF8), 0);
+  EXPECT_EQ(page_->regions.count, 0u);
+  // Not a search page.
+  ZkContentHeader text{};
+  text.kind_flags = 0x01;
+  EXPECT_EQ(doc_search_page_build(f_.ctx(), reinterpret_cast<SearchPage*>(&text),
+                                  reinterpret_cast<const uint8_t*>("<s/>"), 4, ENC_UTF8),
+            ZK_ERR_GENERAL);
+  // A prompt outside a region is a handler error; broken markup a parse error.
+  EXPECT_EQ(build("<s><r>x</r></s>"), ZK_ERR_DATA_PART);
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+  EXPECT_EQ(build("<s><k></s"), ZK_ERR_DATA_PART);
+  EXPECT_EQ(page_->parse_font, nullptr);
+  EXPECT_EQ(page_->open_flags, 0);
+  {
+    zktest::PoolFill full(f_.pool());
+    EXPECT_EQ(build("<s><k/></s>"), ZK_ERR_NO_MEMORY);
+  }
+}
+
+}  // namespace
