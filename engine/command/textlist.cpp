@@ -107,7 +107,7 @@ int32_t cmd_text_list_64(EngObj* object, void* argument, void* out) {
     return ZK_OK;
   }
   *found = 0;
-  const bool masked = cmd_doc_set_draw_mask(ctx, r->viewer, 254) == ZK_OK;
+  const bool masked = cmd_doc_set_draw_mask(ctx, r->viewer, kDrawMaskPainting) == ZK_OK;
   const bool freed = cmd_list_free(ctx, r->viewer, list) == ZK_OK;
   r->text_list = nullptr;
   r->kind = 1;
