@@ -744,6 +744,10 @@ TEST_F(TextListRoad, BadRequestsAndAPageWithoutTheClassAndAnEmptyBookShowNoList)
   EXPECT_EQ(found, 0);
   EXPECT_EQ(record_->kind, 1);
   EXPECT_EQ(record_->text_list, nullptr);
+  // The page it gives back is painted again.
+  uint8_t mask = 0;
+  ASSERT_EQ(cmd_doc_get_draw_mask(ctx_, record_->viewer, &mask), 0);
+  EXPECT_EQ(mask & 1, 1);
   zktest::road_close(object_, ctx_, pool_before_);
 }
 
