@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kNoCurrent = 0xFFFF;
 constexpr uint16_t kHighlight = 0x97EA;
 constexpr uint32_t kHorizontal = 1;
 // The built-in list colours (the settings carry none of the list) and the

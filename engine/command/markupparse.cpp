@@ -8,20 +8,6 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
-namespace {
-
-int read_input(ZkEngineContext*, void* user, uint8_t* buffer, uint32_t maximum) {
-  auto* state = static_cast<MarkupParseState*>(user);
-  if (!state || !buffer || state->input_read >= state->input_length) return 0;
-  const uint32_t left = state->input_length - state->input_read;
-  const uint32_t n = left < maximum ? left : maximum;
-  std::memcpy(buffer, state->input + state->input_read, n);
-  state->input_read += n;
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
 int cmd_markup_parse(ZkEngineContext* ctx, MarkupParseState* state, const uint8_t* bytes, uint32_t length) {
   if (!ctx || !ctx->globals || !state || !state->builder || (!bytes && length)) return ZK_ERR_GENERAL;
   ZkEngineGlobals* g = ctx->globals;
@@ -38,7 +24,7 @@ int cmd_markup_parse(ZkEngineContext* ctx, MarkupParseState* state, const uint8_
   if (state->encoding != ENC_SHIFT_JIS) state->encoding = ENC_UTF8;
   eng_markup_set_element_handlers(ctx, parser, doc_markup_element_start, doc_markup_element_end);
   eng_markup_set_text_handler(ctx, parser, doc_markup_text);
-  eng_markup_set_reader(ctx, parser, read_input);
+  eng_markup_set_reader(ctx, parser, doc_markup_state_read);
   eng_markup_set_user_data(parser, state);
   eng_markup_set_encoding(ctx, parser, state->encoding);
   const int parsed = eng_markup_parse(ctx, parser);

@@ -299,20 +299,6 @@ void doc_search_element_end(ZkEngineContext* ctx, void* parse_state, const char*
   if (kSearchElements[i].end) kSearchElements[i].end(ctx, parse_state, name);
 }
 
-namespace {
-
-int read_input(ZkEngineContext*, void* user, uint8_t* buffer, uint32_t maximum) {
-  auto* state = static_cast<MarkupParseState*>(user);
-  if (!state || !buffer || state->input_read >= state->input_length) return 0;
-  const uint32_t left = state->input_length - state->input_read;
-  const uint32_t n = left < maximum ? left : maximum;
-  std::memcpy(buffer, state->input + state->input_read, n);
-  state->input_read += n;
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
 int doc_search_page_build(ZkEngineContext* ctx, SearchPage* page, const uint8_t* bytes, uint32_t length,
                           uint8_t encoding) {
   if (!ctx || !ctx->globals || !page || !(page->header.kind_flags & 0x02)) return ZK_ERR_GENERAL;
@@ -356,7 +342,7 @@ int doc_search_page_build(ZkEngineContext* ctx, SearchPage* page, const uint8_t*
   g->MarkupErrorWord = 0;
   eng_markup_set_element_handlers(ctx, parser, doc_search_element_start, doc_search_element_end);
   eng_markup_set_text_handler(ctx, parser, doc_search_text);
-  eng_markup_set_reader(ctx, parser, read_input);
+  eng_markup_set_reader(ctx, parser, doc_markup_state_read);
   eng_markup_set_user_data(parser, &state);
   eng_markup_set_encoding(ctx, parser, state.encoding);
   const int parsed = eng_markup_parse(ctx, parser);

@@ -1011,6 +1011,9 @@ struct MarkupParseState {
   uint32_t input_length;
   uint32_t input_read;
 };
+// The parser's reader over a parse state's bytes: the next at most maximum
+// of them, 0 at the end.
+int doc_markup_state_read(ZkEngineContext* ctx, void* state, uint8_t* buffer, uint32_t maximum);
 
 // Mode bits of a style entry.
 inline constexpr uint8_t kModeTextBody = 0x01;
