@@ -222,12 +222,9 @@ TEST(TextBookWindowActions, SettingsReachEveryOtherWindowOnceAndTheNextBook) {
   EXPECT_EQ(defaults().boolForKey(QStringLiteral("literal reading hashira")), shown);
   EXPECT_EQ(heads.notes.size(), 2u);
   // The other window lays its pages out anew at once, for page numbers too.
+  // Held, not just their addresses: a new layer could take a freed one's place.
   const auto pagesOf = [](ZKLiteralBookWindowController* wc) {
-    std::vector<ZKLiteralBookPageLayer*> out;
-    for (const auto& p :
-         wc->bookView()->visiblePageLayers().value_or(std::vector<std::shared_ptr<ZKLiteralBookPageLayer>>{}))
-      out.push_back(p.get());
-    return out;
+    return wc->bookView()->visiblePageLayers().value_or(std::vector<std::shared_ptr<ZKLiteralBookPageLayer>>{});
   };
   const auto before = pagesOf(b);
   ASSERT_FALSE(before.empty());
