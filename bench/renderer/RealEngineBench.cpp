@@ -1,14 +1,18 @@
 // The text reader's road over the real engine: open to first page and page
 // turns of a Shift_JIS plain-text book of about 200 pages at 600 x 800,
 // through XmdfRenderer, in horizontal and vertical writing; beside it the
-// peer, `mutool draw -W 600 -H 800 -S 20`, on the same text as XHTML in
-// IPAexMincho (fresh processes: its figures include its start).
+// peer, `mutool draw -W 600 -H 800 -S 20`, on the same text as a minimal
+// EPUB 2 that embeds IPAexMincho (fresh processes: its figures include its
+// start).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,14 +32,100 @@ constexpr int kWidth = 600, kHeight = 800;
 // About 200 pages at 600 x 800 and 20 pixels in either direction.
 constexpr int kLines = 1600;
 
+constexpr const char* kPeerFont = "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf";
+
 struct Books {
   QTemporaryDir folder;
-  QString text, xhtml;
+  QString text, epub;
   bool ok = false;
 };
 
-// The generated text as the plain-text book and as XHTML for the peer: the
-// same characters, ruby notation dropped, one paragraph per source line.
+// A zip archive of stored (uncompressed) members, enough for an EPUB whose
+// mimetype member must come first and uncompressed.
+class StoredZip {
+ public:
+  void add(const std::string& name, const std::string& data) {
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    const auto offset = uint32_t(out_.size());
+    header(0x04034b50, name, data, crc, false, 0);
+    out_ += name;
+    out_ += data;
+    header(0x02014b50, name, data, crc, true, offset);
+    central_ += name;
+    ++count_;
+  }
+  std::string finish() {
+    const auto start = uint32_t(out_.size());
+    out_ += central_;
+    std::string end;
+    put32(end, 0x06054b50);
+    put16(end, 0), put16(end, 0), put16(end, count_), put16(end, count_);
+    put32(end, uint32_t(central_.size())), put32(end, start), put16(end, 0);
+    return out_ + end;
+  }
+
+ private:
+  static void put16(std::string& s, uint32_t v) { s += char(v & 0xFF), s += char(v >> 8 & 0xFF); }
+  static void put32(std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); }
+  void header(uint32_t signature, const std::string& name, const std::string& data, uint32_t crc, bool central,
+              uint32_t offset) {
+    std::string& s = central ? central_ : out_;
+    put32(s, signature);
+    if (central) put16(s, 20);
+    put16(s, 20), put16(s, 0), put16(s, 0), put16(s, 0), put16(s, 0x21);  // version, flags, stored, 1980-01-01
+    put32(s, crc), put32(s, uint32_t(data.size())), put32(s, uint32_t(data.size()));
+    put16(s, uint32_t(name.size())), put16(s, 0);
+    if (central) put16(s, 0), put16(s, 0), put16(s, 0), put32(s, 0), put32(s, offset);
+  }
+  std::string out_, central_;
+  uint32_t count_ = 0;
+};
+
+bool readFile(const char* path, std::string& out) {
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  out.assign(bytes.constData(), size_t(bytes.size()));
+  return !out.empty();
+}
+
+// EPUB 2: container, package with manifest and spine, NCX, one XHTML
+// document and the embedded font.
+std::string minimalEpub(const std::string& body, const std::string& font) {
+  StoredZip zip;
+  zip.add("mimetype", "application/epub+zip");
+  zip.add("META-INF/container.xml",
+          "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
+          "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+          "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+          "</rootfiles></container>\n");
+  zip.add("OEBPS/content.opf",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" "
+          "version=\"2.0\" unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+          "<dc:title>bench</dc:title><dc:language>ja</dc:language><dc:identifier id=\"id\">bench-1"
+          "</dc:identifier></metadata><manifest>"
+          "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>"
+          "<item id=\"text\" href=\"text.xhtml\" media-type=\"application/xhtml+xml\"/>"
+          "<item id=\"font\" href=\"ipaexm.ttf\" media-type=\"application/x-font-ttf\"/>"
+          "</manifest><spine toc=\"ncx\"><itemref idref=\"text\"/></spine></package>\n");
+  zip.add("OEBPS/toc.ncx",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
+          "version=\"2005-1\"><head><meta name=\"dtb:uid\" content=\"bench-1\"/></head>"
+          "<docTitle><text>bench</text></docTitle><navMap><navPoint id=\"p1\" playOrder=\"1\">"
+          "<navLabel><text>1</text></navLabel><content src=\"text.xhtml\"/></navPoint></navMap></ncx>\n");
+  zip.add("OEBPS/text.xhtml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>bench</title><style>"
+          "@font-face{font-family:M;src:url(ipaexm.ttf)}"
+          "body{font-family:M;font-size:20px;margin:0}p{margin:0}</style></head><body>\n" +
+              body + "</body></html>\n");
+  zip.add("OEBPS/ipaexm.ttf", font);
+  return zip.finish();
+}
+
+// The generated text as the plain-text book and as an EPUB for the peer: the
+// same characters, ruby notation dropped, paragraphs of the source's mean
+// line length.
 Books& books() {
   static Books b = [] {
     Books made;
@@ -51,7 +141,7 @@ Books& books() {
     XmdfBookRenderer::installRendererMaker();
     const zktools::Book book = zktools::generate_plain_book(55, kLines, 40);
     made.text = made.folder.filePath(QStringLiteral("book.txt"));
-    made.xhtml = made.folder.filePath(QStringLiteral("book.xhtml"));
+    made.epub = made.folder.filePath(QStringLiteral("book.epub"));
     const std::string sjis = zktest::to_sjis(book.utf8);
     QFile text(made.text);
     if (!text.open(QIODevice::WriteOnly) || text.write(sjis.data(), qint64(sjis.size())) != qint64(sjis.size()))
@@ -68,14 +158,15 @@ Books& books() {
       }
       if (i < book.visible.size()) line += book.visible[i];
     }
-    const std::string page =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><style>"
-        "@font-face{font-family:M;src:url('/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf')}"
-        "body{font-family:M;font-size:20px;margin:0}p{margin:0}</style></head><body>\n" +
-        body + "</body></html>\n";
-    QFile xhtml(made.xhtml);
-    if (!xhtml.open(QIODevice::WriteOnly) || xhtml.write(page.data(), qint64(page.size())) != qint64(page.size()))
+    std::string font;
+    if (!readFile(kPeerFont, font)) {
+      // Without the font the peer is skipped; ours still runs.
+      made.ok = true;
+      return made;
+    }
+    const std::string epub = minimalEpub(body, font);
+    QFile file(made.epub);
+    if (!file.open(QIODevice::WriteOnly) || file.write(epub.data(), qint64(epub.size())) != qint64(epub.size()))
       return made;
     made.ok = true;
     return made;
@@ -109,14 +200,20 @@ bool copyShown(XmdfRenderer& renderer, std::vector<uint8_t>& page) {
   return renderer.zknwrap_getSinglePageImage(page.data(), size) == 0;
 }
 
+__attribute__((noinline)) std::shared_ptr<XmdfRenderer> openToFirst(qint32 binding, Recorder& recorder,
+                                                                   std::vector<uint8_t>& page) {
+  std::shared_ptr<XmdfRenderer> renderer = openLaidOut(binding, recorder);
+  return renderer && copyShown(*renderer, page) ? renderer : nullptr;
+}
+
 // Ours: open, lay out at 600 x 800, show the first page and copy it out.
 void openToFirstPage(benchmark::State& state, qint32 binding) {
   if (!books().ok) return state.SkipWithError("books not written");
   std::vector<uint8_t> page;
   for (auto _ : state) {
     Recorder recorder;
-    std::shared_ptr<XmdfRenderer> renderer = openLaidOut(binding, recorder);
-    if (!renderer || !copyShown(*renderer, page)) return state.SkipWithError("first page failed");
+    std::shared_ptr<XmdfRenderer> renderer = openToFirst(binding, recorder, page);
+    if (!renderer) return state.SkipWithError("first page failed");
     benchmark::DoNotOptimize(page.data());
     state.PauseTiming();
     renderer.reset();
@@ -139,6 +236,26 @@ BENCHMARK(BM_OpenToFirstPageVertical)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
+// The timed turns, each in a function of its own so that callgrind can
+// count them alone: valgrind --tool=callgrind --toggle-collect='*turnPages*'
+// (or '*turnSpreads*', '*openToFirst*') counts the calls of one benchmark;
+// divide by its iterations and by the turns of one call (20 or 10).
+__attribute__((noinline)) bool turnPages(XmdfRenderer& renderer, std::vector<uint8_t>& page) {
+  for (int i = 0; i < 20; ++i)
+    if (renderer.zknwrap_movePage(0, 2, 0, 0) < 0 || !copyShown(renderer, page)) return false;
+  return true;
+}
+
+__attribute__((noinline)) bool turnSpreads(XmdfRenderer& renderer, std::vector<uint8_t>& right,
+                                           std::vector<uint8_t>& left) {
+  const qint64 size = qint64(right.size());
+  for (int i = 0; i < 10; ++i)
+    if (renderer.zknwrap_movePage(1, 2, 0, 0) < 0 || renderer.zknwrap_getRightPageImage(right.data(), size) != 0 ||
+        renderer.zknwrap_getLeftPageImage(left.data(), size) != 0)
+      return false;
+  return true;
+}
+
 // Ours: the next 20 pages after the first, each shown and copied out.
 void nextPages(benchmark::State& state, qint32 binding) {
   if (!books().ok) return state.SkipWithError("books not written");
@@ -147,9 +264,7 @@ void nextPages(benchmark::State& state, qint32 binding) {
   std::vector<uint8_t> page;
   if (!renderer) return state.SkipWithError("open failed");
   for (auto _ : state) {
-    for (int i = 0; i < 20; ++i)
-      if (renderer->zknwrap_movePage(0, 2, 0, 0) < 0 || !copyShown(*renderer, page))
-        return state.SkipWithError("page turn failed");
+    if (!turnPages(*renderer, page)) return state.SkipWithError("page turn failed");
     state.PauseTiming();
     renderer->zknwrap_movePage(0, 1, 0, 0);
     state.ResumeTiming();
@@ -168,13 +283,9 @@ void nextSpreads(benchmark::State& state, qint32 binding) {
   Recorder recorder;
   std::shared_ptr<XmdfRenderer> renderer = openLaidOut(binding, recorder);
   std::vector<uint8_t> right(size_t(kWidth) * kHeight * 4), left(right.size());
-  const qint64 size = qint64(right.size());
   if (!renderer || renderer->zknwrap_movePage(1, 4, 0, 0) < 0) return state.SkipWithError("open failed");
   for (auto _ : state) {
-    for (int i = 0; i < 10; ++i)
-      if (renderer->zknwrap_movePage(1, 2, 0, 0) < 0 || renderer->zknwrap_getRightPageImage(right.data(), size) != 0 ||
-          renderer->zknwrap_getLeftPageImage(left.data(), size) != 0)
-        return state.SkipWithError("spread turn failed");
+    if (!turnSpreads(*renderer, right, left)) return state.SkipWithError("spread turn failed");
     state.PauseTiming();
     renderer->zknwrap_movePage(1, 4, 0, 0);
     state.ResumeTiming();
@@ -209,9 +320,10 @@ BENCHMARK(BM_BookPages)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillise
 void peer(benchmark::State& state, const char* pages) {
   if (!books().ok) return state.SkipWithError("books not written");
   if (std::system("command -v mutool >/dev/null 2>&1") != 0) return state.SkipWithError("mutool not installed");
+  if (!QFile::exists(books().epub)) return state.SkipWithError("no peer font");
   const QString out = books().folder.filePath(QStringLiteral("peer-%d.png"));
   const std::string command = "mutool draw -q -W 600 -H 800 -S 20 -o '" + out.toStdString() + "' '" +
-                              books().xhtml.toStdString() + "' " + pages + " >/dev/null 2>&1";
+                              books().epub.toStdString() + "' " + pages + " >/dev/null 2>&1";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) return state.SkipWithError("mutool failed");
 }

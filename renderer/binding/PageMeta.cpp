@@ -10,6 +10,7 @@
 #include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/MetaXml.h"
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/QuietDrawing.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/host/RenderHost.h"
 
@@ -74,6 +75,8 @@ PageMetaCache::Step PageMetaCache::pageStep(bool forward) {
 std::u32string PageMetaCache::neighbourKey(bool forward) {
   binding_.recordPageState = 0;
   if (int32_t r = sendSwitch(kSwitchQuiet); r != ZK_OK) throwEngineFailure(r);
+  // The page bitmap keeps this page: the probe's steps are not drawn.
+  QuietDrawing quiet(host_);
   Step there = pageStep(forward);
   for (int i = 0; i < there.count; ++i)
     if (int32_t r = binding_.sendNoFlush(CMD_STEP_COMMAND, number(there.code | kProbeStep), nullptr); r != ZK_OK)

@@ -247,6 +247,18 @@ int32_t XmdfBinding::moveBackward() {
   return 0;
 }
 
+bool XmdfBinding::standsAt(std::u32string_view position) {
+  // After a spread the engine is normally still on its last page: jumping
+  // there again would only draw that page once more. A pending layout
+  // change still goes through the jump, which lays the page out anew.
+  if (!settings || settings->changes != 0) return false;
+  try {
+    return cache().currentKey() == position;
+  } catch (const XmdfException&) {
+    return false;
+  }
+}
+
 int64_t XmdfBinding::movePage(int64_t mode, int type, int32_t percent, uint64_t positionValue) {
   if (!pagingMode) return kNotPaging;
   if (mode < 0 || mode > 1) return -2;
@@ -259,7 +271,7 @@ int64_t XmdfBinding::movePage(int64_t mode, int type, int32_t percent, uint64_t 
   // Next and previous are taken from the spread shown; before the first
   // move nothing was shown.
   const std::u32string shown = currentPosition;
-  if (!shown.empty())
+  if (!shown.empty() && !standsAt(shown))
     if (int32_t r = requestPage(7, percent, shown, nullptr); r != 0) return r;
   int32_t r = 0;
   switch (type) {

@@ -153,6 +153,9 @@ class XmdfBinding {
 
   // Page slots and two-page paging.
   static constexpr int kNotPaging = -9;
+  // Whether the engine stands on the page of this position key with no
+  // layout change pending.
+  bool standsAt(std::u32string_view position);
   int32_t requestPage(int type, int32_t value, std::u32string_view position, int64_t* flowIndex,
                       PageMeta** result = nullptr);
   int32_t loadSlot(int slot, int type, int32_t value, std::u32string_view position);

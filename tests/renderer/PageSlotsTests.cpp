@@ -175,6 +175,40 @@ TEST_F(SpreadCodeTest, ARightHandSpineItemMovesToTheRightHandSide) {
   EXPECT_EQ(engine.currentPage, 1u);
 }
 
+// A spread turn draws its new pages only: the engine still stands on the
+// spread's last page and is not sent there (and drawn) again, unless it was
+// moved away or a layout change waits to be sent.
+TEST_F(PageSlotsTest, ASpreadTurnJumpsBackOnlyWhenTheEngineMovedOrTheLayoutChanged) {
+  bindOn(1);
+  ASSERT_EQ(move(1, 4), 2);
+  ASSERT_EQ(move(1, 2), 0);  // pages 1 and 2; the engine on 2
+  engine.drawn.clear();
+  ASSERT_EQ(move(1, 2), 0);
+  EXPECT_EQ(pageOf(0), 3);
+  EXPECT_EQ(pageOf(1), 4);
+  EXPECT_EQ(engine.drawn, (std::vector<size_t>{3, 4}));
+
+  // The engine sent to the right-hand page: the turn starts from the spread.
+  ASSERT_EQ(xsw_zknwrap_switch_core_engine_first_page(handle), 0);
+  EXPECT_EQ(engine.currentPage, 3u);
+  engine.drawn.clear();
+  ASSERT_EQ(move(1, 2), 6);  // the last page, the filler on the left
+  EXPECT_EQ(pageOf(0), 5);
+  EXPECT_EQ(pageOf(1), -1);
+  ASSERT_FALSE(engine.drawn.empty());
+  EXPECT_EQ(engine.drawn.front(), 4u);
+
+  // A layout change waiting: the shown page is laid out again first.
+  ASSERT_EQ(move(1, 3), 0);
+  ASSERT_EQ(pageOf(1), 4);
+  ASSERT_EQ(xsw_set_margin(handle, 7, 7, 7, 7), 0);
+  engine.drawn.clear();
+  ASSERT_EQ(move(1, 2), 6);
+  EXPECT_EQ(pageOf(0), 5);
+  ASSERT_FALSE(engine.drawn.empty());
+  EXPECT_EQ(engine.drawn.front(), 4u);
+}
+
 TEST_F(PageSlotsTest, EngineFollowsTheSlotAskedAbout) {
   bindOn(1);
   ASSERT_EQ(move(1, 4), 2);

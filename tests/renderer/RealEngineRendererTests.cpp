@@ -311,6 +311,43 @@ TEST_P(RealRendererTest, TheFirstSpreadPutsTheFillerOnTheBindingsSide) {
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
+// Spreads show the very pages that one-page mode shows, forward and back:
+// the engine paints every page it composes, also while the page meta only
+// probes a neighbour, and a spread turn starts from the page the engine
+// still stands on; neither may change a byte or a place.
+TEST_P(RealRendererTest, SpreadSidesAreTheSinglePagesForwardAndBack) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  std::vector<Page> pages{single()};
+  std::vector<quint64> marks{renderer->zknwrap_getBookMark(0)};
+  for (int i = 1; i < 5; ++i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    pages.push_back(single());
+    marks.push_back(renderer->zknwrap_getBookMark(0));
+  }
+  // Bound on the right (vertical), the earlier page of a spread is on the right.
+  const bool earlyRight = GetParam().vertical();
+  auto expectSpread = [&](size_t first, const char* where) {
+    EXPECT_EQ(renderer->zknwrap_getBookMark(0), marks[first]) << where;
+    EXPECT_EQ(renderer->zknwrap_getBookMark(1), marks[first + 1]) << where;
+    EXPECT_TRUE(side(earlyRight).rgba == pages[first].rgba) << where;
+    EXPECT_TRUE(side(!earlyRight).rgba == pages[first + 1].rgba) << where;
+  };
+  ASSERT_GE(renderer->zknwrap_movePage(1, 4, 0, 0), 0);
+  ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
+  expectSpread(1, "pages 2 and 3");
+  ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
+  expectSpread(3, "pages 4 and 5");
+  ASSERT_EQ(renderer->zknwrap_movePage(1, 3, 0, 0), 0);
+  expectSpread(1, "back to pages 2 and 3");
+  ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
+  expectSpread(3, "on to pages 4 and 5 again");
+  // Back in one-page mode a jump shows the page as before.
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 7, 0, marks[2]), 0);
+  EXPECT_TRUE(single().rgba == pages[2].rgba) << "page 3 alone";
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
 INSTANTIATE_TEST_SUITE_P(Writing, RealRendererTest,
                          ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),
                          [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
