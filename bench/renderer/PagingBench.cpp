@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/renderer/BenchApplication.h"
 #include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
@@ -20,6 +21,8 @@ using standin::engine;
 constexpr size_t kPages = 400;
 
 XswHandle openBook(size_t indexEntries = 0) {
+  // The host's font lookups need the application object.
+  hostbench::application();
   engine.reset();
   for (size_t i = 0; i < indexEntries; ++i)
     engine.index.push_back({i % 6, u"Chapter " + std::u16string(1, char16_t(u'A' + i % 26))});
