@@ -82,6 +82,34 @@ class XDMarkerInfo {
   qint64 Color = 0;  // low 32 bits 0xAARRGGBB
   quint64 RectCount = 0;
   std::vector<platform::Rect> Frames;
+
+  // Nine lines "Name is value" joined by a carriage return; numbers in
+  // hexadecimal but the colour, in decimal.
+  QString description() const {
+    QString frames = QStringLiteral("(");
+    for (size_t i = 0; i < Frames.size(); ++i) {
+      const platform::Rect& r = Frames[i];
+      if (i) frames += QStringLiteral(", ");
+      frames += QStringLiteral("{{%1, %2}, {%3, %4}}")
+                    .arg(r.origin.x)
+                    .arg(r.origin.y)
+                    .arg(r.size.width)
+                    .arg(r.size.height);
+    }
+    frames += QStringLiteral(")");
+    const QString lines[9] = {QStringLiteral("UniqueKey is ") + QString::number(UniqueKey, 16),
+                              QStringLiteral("StartPos is ") + QString::number(StartPos, 16),
+                              QStringLiteral("EndPos is ") + QString::number(EndPos, 16),
+                              QStringLiteral("Color is ") + QString::number(Color),
+                              QStringLiteral("Comment is ") + Comment,
+                              QStringLiteral("InputData is ") + InputDate,
+                              QStringLiteral("Frames is ") + frames,
+                              QStringLiteral("RectCount is ") + QString::number(RectCount, 16),
+                              QStringLiteral("OffSet is ") + QString::number(offsetVal, 16)};
+    QString out = lines[0];
+    for (int i = 1; i < 9; ++i) out += QChar(u'\r') + lines[i];
+    return out;
+  }
 };
 
 class XDSearchResult {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/XswEntryPoints.h"
 #include "renderer/facade/RendererText.h"
 
 namespace {
@@ -210,4 +211,52 @@ bool XDPageMetaXMLParser::parseWithXMLString(const QString& xml) {
     }
   }
   return !reader.hasError();
+}
+
+namespace {
+
+// A fixed text field: up to its first 0, never past its end.
+QString fieldText(const char32_t* field, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && field[n] != 0) ++n;
+  return xsw_wstr_to_string(std::u32string(field, n).c_str());
+}
+
+}  // namespace
+
+void XDBookMetaXMLParser::setData(const BookMetaRecord* record) {
+  if (!record) return;
+  const BookMetaRecord& r = *record;
+  constexpr size_t n = BookMetaRecord::kTextChars;
+  constructDirectionValue = r.constructDirectionValue;
+  constructDirectionFlag = r.constructDirectionFlag;
+  fontValue = fieldText(r.font, n);
+  fontFlag = r.fontFlag;
+  fontsizeValue = r.fontsizeValue;
+  fontsizeFlag = r.fontsizeFlag;
+  bindPositionValue = r.bindPositionValue;
+  bindPositionFlag = r.bindPositionFlag;
+  expansionValue = r.expansionValue;
+  expansionFlag = r.expansionFlag;
+  frameMarginAbove = r.frameMarginAbove;
+  frameMarginBelow = r.frameMarginBelow;
+  frameMarginRight = r.frameMarginRight;
+  frameMarginLeft = r.frameMarginLeft;
+  frameMarginFlag = r.frameMarginFlag;
+  title = fieldText(r.title, n);
+  author = fieldText(r.author, n);
+  publisher = fieldText(r.publisher, n);
+}
+
+void XDPageMetaXMLParser::setData(const PositionRecord* record) {
+  if (!record) return;
+  isNombre = -1;
+  rectCount = -1;
+  uint64_t* const targets[5] = {&offset, &prevOffset, &nextOffset, &curStartOffset, &curEndOffset};
+  for (size_t i = 0; i < 5; ++i) {
+    *targets[i] = 0;
+    const QString text = fieldText(record->positions[i], 33);
+    if (!text.isEmpty()) *targets[i] = xsw_hex_to_position(text);
+  }
+  percent = record->percent;
 }

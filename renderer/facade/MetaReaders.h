@@ -9,6 +9,25 @@
 
 #include "renderer/XmdfRenderer.h"
 
+struct PositionRecord;
+
+// The record form of a book meta, field by field as the document carries
+// it; texts are 129 characters, the last a 0.
+struct BookMetaRecord {
+  static constexpr size_t kTextChars = 129;
+  int32_t constructDirectionValue, constructDirectionFlag;
+  char32_t font[kTextChars];
+  int32_t fontFlag;
+  float fontsizeValue;
+  int32_t fontsizeFlag;
+  int32_t bindPositionValue, bindPositionFlag;
+  float expansionValue;
+  int32_t expansionFlag;
+  int32_t frameMarginAbove, frameMarginBelow, frameMarginRight, frameMarginLeft;
+  int32_t frameMarginFlag;
+  char32_t title[kTextChars], author[kTextChars], publisher[kTextChars];
+};
+
 class XDBookMetaXMLParser {
  public:
   // False when the document does not parse; the values read before the
@@ -17,6 +36,8 @@ class XDBookMetaXMLParser {
   // Same construct direction, font, font size, bind position, expansion and
   // margins; a missing font on the first counts as a difference.
   static bool isSameLayout(const XDBookMetaXMLParser& a, const XDBookMetaXMLParser& b);
+  // Takes every field of the record (nothing calls it yet).
+  void setData(const BookMetaRecord* record);
 
   int32_t constructDirectionFlag = 0, constructDirectionValue = 1;
   int32_t fontFlag = 0;
@@ -38,6 +59,9 @@ class XDPageMetaXMLParser {
   // Changes only what the document carries; the markers are replaced and
   // rectCount goes on counting. False when the document does not parse.
   bool parseWithXMLString(const QString& xml);
+  // The five positions and the percent of a position record; the markers
+  // stay (nothing calls it yet).
+  void setData(const PositionRecord* record);
 
   uint64_t offset = 0, prevOffset = 0, nextOffset = 0, curStartOffset = 0, curEndOffset = 0;
   int32_t percent = 0;

@@ -4,7 +4,10 @@
 
 #include <QVariantMap>
 
+#include <cstring>
+
 #include "platform/core/PropertyList.h"
+#include "renderer/binding/XswEntryPoints.h"
 #include "renderer/facade/MarginFile.h"
 #include "renderer/facade/MetaReaders.h"
 #include "renderer/facade/RendererText.h"
@@ -104,6 +107,85 @@ const QString kPage = QStringLiteral(
     "<rect><x>1</x></rect><rect /></markerInfo>"
     "<rect><x>5</x></rect>"
     "</page></body></meta>");
+
+// The record forms: every field is taken, texts end at their 0 or their
+// field's end, and the page record leaves the markers alone.
+TEST(FacadeMetaReader, RecordsAreTakenFieldByField) {
+  auto put = [](char32_t* field, std::u32string_view text) {
+    std::copy(text.begin(), text.end(), field);
+    field[text.size()] = 0;
+  };
+  PositionRecord position{};
+  put(position.positions[0], U"0000000100000020");
+  put(position.positions[2], U"000000020000003000000000FFFFFFFF");
+  std::fill_n(position.positions[4], 33, U'F');  // no terminator
+  position.percent = 42;
+  XDPageMetaXMLParser page;
+  ASSERT_TRUE(page.parseWithXMLString(kPage));
+  ASSERT_EQ(page.isNombre, 1);
+  ASSERT_NE(page.curStartOffset, 0u);
+  const size_t markers = page.markerInfoArray.size();
+  ASSERT_GT(markers, 0u);
+  page.setData(&position);
+  EXPECT_EQ(page.offset, setOffset(1, 0x20));
+  EXPECT_EQ(page.prevOffset, 0u);
+  EXPECT_EQ(page.nextOffset, setOffset(2, 0x30));
+  EXPECT_EQ(page.curStartOffset, 0u);  // an empty string clears what was read
+  EXPECT_EQ(page.curEndOffset, 0u);  // 33 digits are no position
+  EXPECT_EQ(page.percent, 42);
+  EXPECT_EQ(page.isNombre, -1);
+  EXPECT_EQ(page.rectCount, -1);
+  EXPECT_EQ(page.markerInfoArray.size(), markers);
+
+  BookMetaRecord book{};
+  book.constructDirectionValue = 2;
+  book.constructDirectionFlag = 1;
+  put(book.font, U"IPAexMincho");
+  book.fontsizeValue = 18.5f;
+  book.bindPositionValue = 1;
+  book.expansionValue = 1.25f;
+  book.frameMarginAbove = 10, book.frameMarginLeft = 40, book.frameMarginFlag = 1;
+  put(book.title, U"\u5c71\u6d77");
+  std::fill_n(book.author, BookMetaRecord::kTextChars, U'a');  // no terminator
+  XDBookMetaXMLParser meta;
+  meta.setData(&book);
+  EXPECT_EQ(meta.constructDirectionValue, 2);
+  EXPECT_EQ(meta.constructDirectionFlag, 1);
+  EXPECT_EQ(meta.fontValue, QStringLiteral("IPAexMincho"));
+  EXPECT_EQ(meta.fontsizeValue, 18.5f);
+  EXPECT_EQ(meta.bindPositionValue, 1);
+  EXPECT_EQ(meta.expansionValue, 1.25f);
+  EXPECT_EQ(meta.frameMarginAbove, 10);
+  EXPECT_EQ(meta.frameMarginLeft, 40);
+  EXPECT_EQ(meta.frameMarginFlag, 1);
+  EXPECT_EQ(meta.title, QString::fromUtf8("\u5c71\u6d77"));
+  EXPECT_EQ(meta.author, QString(int(BookMetaRecord::kTextChars), QChar(u'a')));
+  EXPECT_EQ(meta.publisher, QString());
+  meta.setData(nullptr);  // nothing happens
+  EXPECT_EQ(meta.constructDirectionValue, 2);
+}
+
+TEST(FacadeValues, AMarkersDescriptionHasNineLines) {
+  XDMarkerInfo marker;
+  marker.UniqueKey = 255;
+  marker.StartPos = 0;
+  marker.EndPos = setOffset(1, 0x1F);
+  marker.Color = -1;
+  marker.Comment = QStringLiteral("note");
+  marker.RectCount = 26;
+  marker.Frames = {platform::Rect(1, 2, 3, 4)};
+  const QStringList lines = marker.description().split(QChar(u'\r'));
+  ASSERT_EQ(lines.size(), 9);
+  EXPECT_EQ(lines[0], QStringLiteral("UniqueKey is ff"));
+  EXPECT_EQ(lines[1], QStringLiteral("StartPos is 0"));
+  EXPECT_EQ(lines[2], QStringLiteral("EndPos is 10000001f"));
+  EXPECT_EQ(lines[3], QStringLiteral("Color is -1"));
+  EXPECT_EQ(lines[4], QStringLiteral("Comment is note"));
+  EXPECT_EQ(lines[5], QStringLiteral("InputData is "));
+  EXPECT_EQ(lines[6], QStringLiteral("Frames is ({{1, 2}, {3, 4}})"));
+  EXPECT_EQ(lines[7], QStringLiteral("RectCount is 1a"));
+  EXPECT_EQ(lines[8], QStringLiteral("OffSet is 0"));
+}
 
 TEST(FacadeMetaReader, PageMetaReadsPositionsAndMarkers) {
   XDPageMetaXMLParser page;
