@@ -256,6 +256,25 @@ __attribute__((noinline)) bool turnSpreads(XmdfRenderer& renderer, std::vector<u
   return true;
 }
 
+// Ours in a fresh process: the first open of the process, fonts and glyph
+// images not yet loaded (the engine is started before). Meaningful only as
+// the one benchmark of a run, e.g. 20 runs of
+//   zk_bench_renderer_real_engine --benchmark_filter=BM_FreshOpenHorizontal
+void freshOpen(benchmark::State& state, qint32 binding) {
+  if (!books().ok) return state.SkipWithError("books not written");
+  std::vector<uint8_t> page;
+  for (auto _ : state) {
+    Recorder recorder;
+    std::shared_ptr<XmdfRenderer> renderer = openToFirst(binding, recorder, page);
+    if (!renderer) return state.SkipWithError("first page failed");
+    benchmark::DoNotOptimize(page.data());
+  }
+}
+void BM_FreshOpenHorizontal(benchmark::State& state) { freshOpen(state, 1); }
+void BM_FreshOpenVertical(benchmark::State& state) { freshOpen(state, 0); }
+BENCHMARK(BM_FreshOpenHorizontal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FreshOpenVertical)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // Ours: the next 20 pages after the first, each shown and copied out.
 void nextPages(benchmark::State& state, qint32 binding) {
   if (!books().ok) return state.SkipWithError("books not written");
