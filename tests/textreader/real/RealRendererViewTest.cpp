@@ -190,4 +190,13 @@ TEST_F(RealViewTest, DISABLED_ASelectionAcrossAVerticalPageBecomesAMarkerShownAg
   }
 }
 
+// Off until the renderer's search finds text over the real engine: a
+// search for a kana on nearly every line lists nothing yet.
+TEST_F(RealViewTest, DISABLED_ASearchForACommonKanaListsItsHits) {
+  ZKLiteralBookView& v = open(1, {0, 0, 1030, 700});
+  const auto hits = v.searchWithString(QStringLiteral("\u3042"));  // あ
+  ASSERT_TRUE(hits);
+  EXPECT_GT(hits->size(), 100);
+}
+
 }  // namespace
