@@ -1,0 +1,150 @@
+// The text-book view over the real renderer and engine: page turn to the
+// composited frame (a page drawn before and a new one), the relayout after a
+// font-size change of a 100,000-character book, drag events of a selection
+// over a whole spread and listing a search for a common kana in a 1 MB body.
+// The fake-renderer figures of bench_textreader are the reader's share.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "TextReaderFixtures.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/graphics/Screen.h"
+#include "real/RealBooks.h"
+#include "renderer/XmdfRenderer.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "textreader/ZKLiteralBookView.h"
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "bench_textreader_real";
+  static char* argv[] = {name, nullptr};
+  static QApplication a(argc, argv);
+  return a;
+}
+
+// Generated prose until the text holds `characters` and its Shift_JIS form
+// `bytes`.
+std::string bookOfSize(size_t characters, size_t bytes) {
+  std::string utf8 = realtext::rubyBookUtf8(50);
+  for (uint32_t seed = 1;
+       size_t(QString::fromStdString(utf8).size()) < characters || zktest::to_sjis(utf8).size() < bytes; ++seed)
+    utf8 += "\n" + zktools::generate_plain_book(seed, 200, 20).utf8;
+  return utf8;
+}
+
+struct RealReader {
+  QTemporaryDir dir;
+  std::unique_ptr<texttest::BookRecord> record;
+  std::shared_ptr<ZKNZknxFile> file;
+  std::unique_ptr<ZKLiteralBookView> view;
+  size_t characters = 0;
+
+  RealReader(double scale, uint64_t layout, size_t minCharacters, size_t minBytes = 0) {
+    app();
+    XmdfBookRenderer::installRendererMaker();
+    platform::Screen::setBackingScaleFactorOverride(scale);
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setBool(true, QStringLiteral("literal reading hashira"));
+    defaults.setBool(true, QStringLiteral("literal reading number"));
+    const QString path = dir.path() + "/book.txt";
+    const std::string utf8 = bookOfSize(minCharacters, minBytes);
+    characters = size_t(QString::fromStdString(utf8).size());
+    realtext::writeSjisBook(path, utf8);
+    file = std::make_shared<ZKNZknxFile>();
+    file->openInstanceWithPath(path);
+    record = std::make_unique<texttest::BookRecord>(dir.path());
+    view = std::make_unique<ZKLiteralBookView>(platform::Rect{0, 0, 1030, 700});
+    view->setLayout(layout);
+    view->openBook(record->book(), file, path);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  }
+  ~RealReader() {
+    view.reset();
+    platform::Screen::setBackingScaleFactorOverride(std::nullopt);
+  }
+};
+
+// range(0) scale, range(1) 0 single / 1 spread, range(2) 1: back and forth
+// over two pages drawn before, 0: a new page every turn.
+void BM_RealPageTurn(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  const bool drawn = state.range(2) != 0;
+  RealReader r(scale, uint64_t(state.range(1)), 20000);
+  r.view->moveNextPosition();
+  r.view->movePreviousPosition();
+  bool forward = true;
+  for (auto _ : state) {
+    bool moved = drawn && !forward ? r.view->movePreviousPosition() : r.view->moveNextPosition();
+    if (!moved) {
+      state.PauseTiming();
+      r.view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+      state.ResumeTiming();
+    }
+    forward = !forward;
+    QImage frame = r.view->imageForBounds(scale);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetLabel(std::string(state.range(1) ? "spread" : "single") + (drawn ? ", drawn page" : ", new page"));
+}
+BENCHMARK(BM_RealPageTurn)
+    ->ArgsProduct({{1, 2}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Font size up and down again on a 100,000-character book: the margin
+// file, the renderer's layout and count, the rebuilt page layers, the frame.
+void BM_RealFontSizeRelayout(benchmark::State& state) {
+  RealReader r(1, 1, 100000);
+  uint64_t size = 3;
+  for (auto _ : state) {
+    size = size == 3 ? 4 : 3;
+    r.view->setFontSizeIndex(size);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QImage frame = r.view->imageForBounds(1);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.counters["characters"] = double(r.characters);
+}
+BENCHMARK(BM_RealFontSizeRelayout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// One drag event of a selection from the top right of a spread to the foot
+// of its leftmost column: the renderer's rectangles of both pages, the
+// highlights and the frame.
+void BM_RealSelectionDrag(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  RealReader r(scale, 1, 20000);
+  r.view->moveNextPosition();
+  const platform::Point start{r.view->bounds().width() - 60, 60};
+  int i = 0;
+  for (auto _ : state) {
+    const platform::Point drag{60.0 + (i++ % 2), r.view->bounds().height() - 60};
+    r.view->updateSelectionWithStartPoint(start, drag);
+    QImage frame = r.view->imageForBounds(scale);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("drag events");
+}
+BENCHMARK(BM_RealSelectionDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Listing a search for a common kana (あ) in a 1 MB Shift_JIS body.
+void BM_RealSearchList(benchmark::State& state) {
+  RealReader r(1, 1, 0, size_t(1) << 20);
+  size_t hits = 0;
+  for (auto _ : state) {
+    const auto found = r.view->searchWithString(QStringLiteral("\u3042"));
+    hits = found ? size_t(found->size()) : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = double(hits);
+  state.counters["characters"] = double(r.characters);
+}
+BENCHMARK(BM_RealSearchList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
