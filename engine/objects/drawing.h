@@ -65,4 +65,17 @@ inline bool floated(const ContentNode* run) {
   return run && (run->kind == 4 || run->kind == 10) && (run->placement_mode & 0x03);
 }
 
+inline bool unset(const PlacementEntry* e) {
+  return e->room == 0 && e->first_line == INT32_MIN && e->last_line == INT32_MIN;
+}
+inline PlacementEntry* entry_at(const ObjectPlacement* p, uint32_t k) {
+  return static_cast<PlacementEntry*>(eng_ptrarray_get(&p->entries, k));
+}
+
 }  // namespace objdraw
+
+// The placement entries that make the page of the line `first`: from the
+// entry that holds it, one per region box, ending early after a line that
+// must end a page or before an unset entry. No entry holds it: -255.
+int obj_placement_page(ZkPtrArray* lines, const ObjectPlacement* p, int32_t first, uint32_t* out_start,
+                       uint32_t* out_count);

@@ -82,12 +82,22 @@ int paint_shape(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFl
   return ZK_OK;
 }
 
-// Text regions get their own background (or the document's).
+// Text regions get their own background (or the document's); region
+// objects are drawn, and the page is marked animated when one of them shows
+// a picture still to come.
 int paint_regions(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFlowRecord* flow,
                   const RegionTable* table) {
+  bool animated = false;
   for (uint32_t k = 0; k < eng_ptrarray_count(&table->records); ++k) {
     auto* record = static_cast<RegionRecord*>(eng_ptrarray_get(&table->records, k));
-    if (!record || record->kind != 1) continue;
+    if (!record) continue;
+    if (record->kind == 3) {
+      auto* object = reinterpret_cast<RegionObjectRecord*>(record);
+      if (int rc = lay_region_object_draw(ctx, object); rc != ZK_OK) return rc;
+      if (object->activation == 1 && object->image && object->image->state != 2) animated = true;
+      continue;
+    }
+    if (record->kind != 1) continue;
     if ((d->redraw_flags & OBJ_REDRAW_NO_BACKGROUND) || !(flow->background_state & 0x01)) continue;
     const auto* text = reinterpret_cast<TextRegionRecord*>(record);
     SavedArea saved(item);
@@ -96,7 +106,10 @@ int paint_regions(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, Zk
     if (eng_flow_paint_background(ctx, flow, text->background ? text->background : d->style->colour_2) != ZK_OK)
       return ZK_ERR_GENERAL;
   }
-  flow->background_state &= static_cast<uint8_t>(~0x04);
+  if (animated)
+    flow->background_state |= 0x04;
+  else
+    flow->background_state &= static_cast<uint8_t>(~0x04);
   return ZK_OK;
 }
 
@@ -109,47 +122,11 @@ int paint_backgrounds(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item
     set_view_area(item, writing_mode);
     return eng_view_clear(ctx, objdraw::colour565(d->style->colour_2)) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
   }
-  if (paint_shape(ctx, d, item, flow, table) != ZK_OK) return ZK_ERR_GENERAL;
-  return paint_regions(ctx, d, item, flow, table);
+  return paint_shape(ctx, d, item, flow, table);
 }
 
-bool unset(const PlacementEntry* e) {
-  return e->room == 0 && e->first_line == INT32_MIN && e->last_line == INT32_MIN;
-}
-
-PlacementEntry* entry_at(const ObjectPlacement* p, uint32_t k) {
-  return static_cast<PlacementEntry*>(eng_ptrarray_get(&p->entries, k));
-}
-
-// The placement entries that make the page of `first`: from the entry that
-// holds it, one per region box, ending early after a line that must end a
-// page or before an unset entry.
-int placement_page(ZkPtrArray* lines, const ObjectPlacement* p, int32_t first, uint32_t* out_start,
-                   uint32_t* out_count) {
-  const uint32_t total = eng_ptrarray_count(&p->entries);
-  uint32_t start = total;
-  for (uint32_t k = 0; k < total && start == total; ++k) {
-    const PlacementEntry* e = entry_at(p, k);
-    if (!e || unset(e)) continue;
-    const bool from = e->first_line <= first || (e->first_line == INT32_MIN && e->room == 0);
-    if (from && first <= e->last_line) start = k;
-  }
-  if (start == total) return ZK_ERR_GENERAL;
-  uint32_t count = 0;
-  for (uint32_t k = start; k < total && static_cast<int32_t>(count) < p->box_count; ++k) {
-    const PlacementEntry* e = entry_at(p, k);
-    if (!e || unset(e)) break;
-    ++count;
-    uint32_t index = 0;
-    const LineRecord* last = lay_lines_index_of_number(lines, e->last_line, &index) == ZK_OK
-                                 ? static_cast<LineRecord*>(eng_ptrarray_get(lines, index))
-                                 : nullptr;
-    if (e->box + 1 >= p->box_count || (last && (last->page_flags & 0x80))) break;
-  }
-  *out_start = start;
-  *out_count = count;
-  return ZK_OK;
-}
+using objdraw::entry_at;
+using objdraw::unset;
 
 // Each entry of the page into its region box, margins off; the start keeps
 // backward-filled boxes on the line grid when the document asks for it.
@@ -251,7 +228,7 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   if (placement) {
     uint32_t index = 0;
     if (lay_lines_index_of_number(lines, first, &index) != ZK_OK ||
-        placement_page(lines, placement, first, &page_start, &page_count) != ZK_OK)
+        obj_placement_page(lines, placement, first, &page_start, &page_count) != ZK_OK)
       return ZK_ERR_GENERAL;
     if (page_count > 0) {
       const PlacementEntry* head = entry_at(placement, page_start);
@@ -284,6 +261,12 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   item->last_line = last;
   item->clip_start = clip_start;
   item->clip_end = clip_end;
+  // A page turned while the view page was still to be found finds it again
+  // for the range drawn now.
+  if (request->refetch && header->op_kind != 2 && item->view.pending != 0) {
+    int32_t composed = 0;
+    if (lay_page_fetch(ctx, d, first, last, 0, &composed) != ZK_OK) return ZK_ERR_GENERAL;
+  }
   const uint32_t end_index = last_index + 1;
 
   if (!(d->display_flags & 1) || request->paint == 0 || d->painting_suspended == 1) return ZK_OK;
@@ -292,10 +275,13 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
 
   if (paint_backgrounds(ctx, d, item, flow, static_cast<uint32_t>(request->writing_mode)) != ZK_OK)
     return ZK_ERR_GENERAL;
+  auto* table = static_cast<RegionTable*>(flow->region_table);
+  if (table) {
+    if (int rc = paint_regions(ctx, d, item, flow, table); rc != ZK_OK) return rc;
+  }
 
   // A region table's line colour stands in for the backgrounds behind the
   // lines while they are drawn.
-  auto* table = static_cast<RegionTable*>(flow->region_table);
   uint8_t saved_background[3];
   std::copy(d->style->colour_2, d->style->colour_2 + 3, saved_background);
   if (table && table->line_background) std::copy(table->line_background, table->line_background + 3, d->style->colour_2);
