@@ -263,7 +263,7 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   item->clip_end = clip_end;
   // A page turned while the view page was still to be found finds it again
   // for the range drawn now.
-  if (request->refetch && header->op_kind != 2 && item->view.pending != 0) {
+  if (request->refetch && header->op_kind != 2 && item->saved_paging_mode != 0) {
     int32_t composed = 0;
     if (lay_page_fetch(ctx, d, first, last, 0, &composed) != ZK_OK) return ZK_ERR_GENERAL;
   }

@@ -757,23 +757,24 @@ TEST_F(PageDraw, RegionObjectsAreDrawnAndMarkThePageAnimated) {
 }
 
 // A request that asks for it finds the view page again for the drawn range
-// when a paging mode is pending: here no run of the range can start a view
-// page, so the fetch empties the old view page. Mode 0 pends nothing.
-TEST_F(PageDraw, RefetchFindsTheViewPageAgainWhenAModeIsPending) {
+// when the item keeps a paging mode from a page placed again: here no run
+// of the range can start a view page, so the fetch empties the old one.
+TEST_F(PageDraw, RefetchFindsTheViewPageAgainWhenAPagingModeIsKept) {
   ContentNode* r = run(line(1, 10), NODE_CHAR, 0, 8);
   struct Case {
     int32_t refetch;
-    uint32_t pending;
+    int32_t saved_mode;
     uint32_t runs_after;
   };
-  for (const Case& c : {Case{1, 1, 0}, Case{1, 0, 1}, Case{0, 1, 1}}) {
+  for (const Case& c : {Case{1, 9, 0}, Case{1, 0, 1}, Case{0, 9, 1}}) {
     eng_ptrarray_init(ctx(), &item_.view.runs, 1, 1);
     eng_array_append(ctx(), &item_.view.runs, r);
     DrawRequest q = request(1, 1, 9);
     q.refetch = c.refetch;
-    item_.view.pending = c.pending;
+    item_.saved_paging_mode = c.saved_mode;
+    item_.view.pending = 1;
     ASSERT_EQ(draw(q), 0);
-    EXPECT_EQ(item_.view.runs.count, c.runs_after) << c.refetch << " " << c.pending;
+    EXPECT_EQ(item_.view.runs.count, c.runs_after) << c.refetch << " " << c.saved_mode;
     eng_ptrarray_free(ctx(), &item_.view.runs);
   }
 }

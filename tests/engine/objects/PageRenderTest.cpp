@@ -65,6 +65,47 @@ TEST_F(PageRender, NegativeSizesAreRefusedBeforeAnySearch) {
   EXPECT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 1, 0, 100, 80, nullptr, 1), -255);
 }
 
+// Region boxes of one line each, two to a page: lines 1-2 and 3-4. The page
+// that ends at line 4 is measured by its boxes, not the item's area, and
+// starts at its placement page's first line at offset 0.
+TEST_F(PageRender, PagesOfRegionBoxesAreMeasuredByTheBoxesAndStartAtTheirPage) {
+  ObjectPlacement placement{};
+  placement.kind = 1;
+  placement.box_count = 2;
+  RegionBox boxes[2] = {{0, 0, 100, 30, 0}, {0, 40, 100, 30, 0}};
+  eng_ptrarray_init(ctx(), &placement.boxes, 2, 1);
+  for (RegionBox& b : boxes) eng_array_append(ctx(), &placement.boxes, &b);
+  PlacementEntry entries[4]{};
+  eng_ptrarray_init(ctx(), &placement.entries, 4, 1);
+  for (int k = 0; k < 4; ++k) {
+    entries[k].box = k % 2;
+    entries[k].first_line = entries[k].last_line = k + 1;
+    entries[k].room = 1;
+    eng_ptrarray_init(ctx(), &entries[k].lines, 1, 1);
+    eng_array_append(ctx(), &entries[k].lines, &store_[k]);
+    eng_array_append(ctx(), &placement.entries, &entries[k]);
+  }
+  flow_.object_place = &placement;
+  doc_.fixed_view = 1;
+  item_.area[3] = 100;  // room for three lines, where the boxes hold two
+
+  ASSERT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 4, -1, 100, 80, nullptr, 1), 0);
+  EXPECT_EQ(item_.first_line, 3);
+  EXPECT_EQ(item_.clip_start, 0);
+  EXPECT_EQ(item_.last_line, 4);
+  EXPECT_EQ(item_.clip_end, 29);
+
+  ASSERT_EQ(obj_render_page_from(ctx(), nullptr, &item_, 3, 0, 100, 80, 0, 1, 0, 0), 0);
+  EXPECT_EQ(item_.first_line, 3);
+  EXPECT_EQ(item_.last_line, 4);
+
+  doc_.fixed_view = 0;
+  flow_.object_place = nullptr;
+  for (PlacementEntry& e : entries) eng_ptrarray_free(ctx(), &e.lines);
+  eng_ptrarray_free(ctx(), &placement.entries);
+  eng_ptrarray_free(ctx(), &placement.boxes);
+}
+
 // Preloading: an external character on line 2 and an object on line 3.
 class Preload : public PageRender {
  protected:
