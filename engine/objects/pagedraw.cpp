@@ -157,12 +157,58 @@ int draw_placed(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFl
   return ZK_OK;
 }
 
-// Coloured rules in the gaps between the page's columns.
-int draw_column_rules(ZkEngineContext* ctx, const ObjectPlacement* p, uint32_t count, int32_t first_box) {
+// An image rule: the picture centred across the gap and repeated along it
+// from the rule's start, cut to the gap; a picture that cannot be had shows
+// the placeholder box over the rule's rectangle.
+int draw_image_rule(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, const ColumnRule* rule,
+                    int32_t gap_start, int32_t gap, int32_t box_block, int32_t column, int32_t y, int32_t length) {
+  uint32_t size = 0;
+  if (lay_resource_size(ctx, nullptr, rule->image, &size) != ZK_OK) size = 0;
+  const int64_t width = static_cast<int16_t>(size & 0xFFFF), height = static_cast<int16_t>(size >> 16);
+  const bool horizontal = d->writing_mode & 1;
+  const int64_t across = horizontal ? height : width;
+  const int64_t along = std::max<int64_t>(horizontal ? width : height, 1);
+  const int64_t ri = std::max<int64_t>(gap_start, gap_start + (gap - across) / 2);
+  const int64_t rw = std::min<int64_t>(across, gap);
+  const int64_t rb = std::max<int64_t>(y, box_block);
+  const int64_t rh = std::min<int64_t>(column, length);
+  ZkPoint16 tl{}, br{};
+  if (eng_rect_to_device(ctx, objdraw::pack(ri, rb), eng_saturate16(rw), eng_saturate16(rh), &tl, &br) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  BlendBuffer* image = lay_resource_load(ctx, rule->image, nullptr);
+  if (!image) {
+    const int16_t clip[4] = {eng_saturate16(tl.x), eng_saturate16(tl.y), eng_saturate16(br.x), eng_saturate16(br.y)};
+    return obj_draw_placeholder_box(ctx, d, tl, br, clip) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  ZkPoint16 gtl{}, gbr{};
+  if (eng_rect_to_device(ctx, objdraw::pack(item->area[0], item->area[1]), item->area[2], item->area[3], &gtl, &gbr) !=
+      ZK_OK)
+    return ZK_ERR_GENERAL;
+  const ZkRect16 clip{gtl.x, gtl.y, gbr.x - gtl.x + 1, gbr.y - gtl.y + 1};
+  const uint32_t image_size = objdraw::pack(image->width, image->height);
+  ObjImageParams params{};
+  if (obj_image_params_init(&params, d, &image_size) != ZK_OK) return ZK_ERR_GENERAL;
+  const int64_t tiles = (rh + along - 1) / along;
+  for (int64_t j = 0; j < tiles; ++j) {
+    ZkPoint16 at{}, end{};
+    if (eng_rect_to_device(ctx, objdraw::pack(ri, int64_t{y} + j * along), eng_saturate16(rw),
+                           eng_saturate16(along), &at, &end) != ZK_OK ||
+        obj_draw_image(ctx, image, &clip, objdraw::pack(at.x, at.y), &params) != ZK_OK)
+      return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}
+
+// Rules in the gaps between the page's columns: a coloured band, or an
+// image repeated along the gap.
+int draw_column_rules(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, const ObjectPlacement* p,
+                      uint32_t count, int32_t first_box) {
   const ColumnRule* rule = p->rule;
-  if (p->kind != 1 || p->box_count < 2 || !rule || !rule->enabled || rule->image) return ZK_OK;
+  if (p->kind != 1 || p->box_count < 2 || !rule || !rule->enabled) return ZK_OK;
   const auto* box0 = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, 0));
   if (!box0) return ZK_ERR_GENERAL;
+  SavedArea saved(item);
+  std::fill(std::begin(item->margins), std::end(item->margins), int16_t{0});
   const int32_t column = box0->block_size;
   const int32_t length = rule->length >= 1 && rule->length <= column ? rule->length : column;
   int32_t y = box0->block_origin;
@@ -174,8 +220,15 @@ int draw_column_rules(ZkEngineContext* ctx, const ObjectPlacement* p, uint32_t c
   for (int32_t k = 0; k + 1 < p->box_count; ++k) {
     const auto* box = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, static_cast<uint32_t>(k)));
     if (!box) return ZK_ERR_GENERAL;
-    if (count < 2 || k < first_box) continue;
     const int32_t gap_start = box->inline_origin + box->inline_size;
+    set_area(item, gap_start, box->block_origin, p->gap, column);
+    if (count < 2 || k < first_box) continue;
+    if (rule->image) {
+      if (int rc = draw_image_rule(ctx, d, item, rule, gap_start, p->gap, box->block_origin, column, y, length);
+          rc != ZK_OK)
+        return rc;
+      continue;
+    }
     const int32_t thickness = rule->thickness > 0 ? std::min<int32_t>(rule->thickness, p->gap) : 1;
     const ZkRect16 band{gap_start + (p->gap - thickness) / 2, y, thickness, length};
     if (eng_fill_device_rect(ctx, &band, colour) != ZK_OK) return ZK_ERR_GENERAL;
@@ -305,7 +358,7 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   if (rc != ZK_OK) return rc;
   if (placement && (flow->header.op_kind & 1) && table) {
     const PlacementEntry* head = page_count ? entry_at(placement, page_start) : nullptr;
-    if (draw_column_rules(ctx, placement, page_count, head ? head->box : 0) != ZK_OK) return ZK_ERR_GENERAL;
+    if (draw_column_rules(ctx, d, item, placement, page_count, head ? head->box : 0) != ZK_OK) return ZK_ERR_GENERAL;
   }
   if (flow->image_ref && flow->image_ref->state != 2) flow->background_state = 7;
   return ZK_OK;

@@ -18,6 +18,7 @@
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
+#include "tests/engine/support/HostDrawLog.h"
 #include "tests/engine/support/ViewMode.h"
 
 namespace {
@@ -830,6 +831,37 @@ TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
   EXPECT_EQ(log(), (Log{"obj_draw_char_run 2,3", "obj_draw_char_run 2,13"}));
   EXPECT_EQ(item_.last_line, 2);
   EXPECT_EQ(item_.last_sequence, 10);
+
+  // An image rule: the picture (4 wide, 2 high) centred across the gap
+  // and repeated along it from the rule's start over its length of 10.
+  line_store_[1].page_flags = 0;
+  std::vector<uint16_t> pixels(8, 0x001F);
+  BlendBuffer picture{4, 2, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(pixels.data())};
+  ResourceRef image{};
+  image.width = 4;
+  image.height = 2;
+  image.data = &picture;
+  rule.image = &image;
+  rule.length = 10;
+  zktest::draw_host_record();
+  zktest::drawn_images.clear();
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  ASSERT_EQ(zktest::drawn_images.size(), 3u);
+  for (size_t j = 0; j < 3; ++j) {
+    EXPECT_EQ(zktest::drawn_images[j].x, 29) << j;
+    EXPECT_EQ(zktest::drawn_images[j].y, 2 + 4 * static_cast<int>(j)) << j;
+    // Cut at the end of the gap (columns 28 to 31).
+    EXPECT_EQ(zktest::drawn_images[j].vx, 29) << j;
+    EXPECT_EQ(zktest::drawn_images[j].vw, 3) << j;
+  }
+  // A picture that cannot be had leaves the placeholder over the rule.
+  image.data = nullptr;
+  image.kind = 4;
+  zktest::flow_fakes.calls.clear();
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  EXPECT_EQ(std::count(zktest::flow_fakes.calls.begin(), zktest::flow_fakes.calls.end(), "obj_draw_placeholder_box"), 1);
+  EXPECT_EQ(item_.margins[0], 2);  // the gap's area and margins are put back
+  rule.image = nullptr;
 
   // No entry holds the line: -255.
   entries[2].first_line = entries[2].last_line = INT32_MIN;
