@@ -77,6 +77,18 @@ TEST_F(ImagePlace, ScaleFractionAndDoubleSizeSetThePictureSize) {
                         "image 20x10 at 70,70 visible 70,70 30x10 double 1 scale 100"}));
 }
 
+// A picture at twice its size is placed on even device coordinates, and its
+// clip is rounded up to even values and ends with the picture; a picture at
+// its own size is left where it is.
+TEST_F(ImagePlace, HalfScalePicturesArePlacedOnWholePixelPairs) {
+  image_.double_size = 1;
+  ASSERT_EQ(place(3, 5, ZkRect16{1, 7, 99, 61}), 0);
+  image_.double_size = 0;
+  ASSERT_EQ(place(3, 5, ZkRect16{1, 7, 99, 61}), 0);
+  EXPECT_EQ(log(), (Log{"image 20x10 at 4,6 visible 4,8 40x18 double 1 scale 100",
+                        "image 20x10 at 3,5 visible 3,7 20x8 double 0 scale 100"}));
+}
+
 TEST_F(ImagePlace, WholeZoomOfImageObjectFlowsMultipliesEveryCoordinate) {
   item_.flow = &flow_;
   flow_.header.op_kind = 8;
