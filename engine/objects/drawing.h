@@ -65,6 +65,17 @@ inline bool floated(const ContentNode* run) {
   return run && (run->kind == 4 || run->kind == 10) && (run->placement_mode & 0x03);
 }
 
+// Runs that are not drawn when their top lies in the block-start margin.
+inline bool clipped_at_top(int32_t kind) {
+  return kind == NODE_CHAR || kind == NODE_TEXT_RUN || kind == NODE_IMAGE || kind == NODE_RUBY ||
+         kind == NODE_IMAGE_STATE;
+}
+// The focus colour of a link: its text colour when it asks for it on frames.
+inline uint16_t frame_colour(const DocumentRecord* d, const ContentNode* link) {
+  if (link && (link->flags & 0x0008) && link->colour != 1) return static_cast<uint16_t>(link->colour);
+  return link_colour(d);
+}
+
 inline bool unset(const PlacementEntry* e) {
   return e->room == 0 && e->first_line == INT32_MIN && e->last_line == INT32_MIN;
 }
