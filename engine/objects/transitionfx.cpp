@@ -534,7 +534,14 @@ int obj_image_origin_adjust(ZkEngineContext* ctx, DocumentRecord* d, ZkImageHand
 int obj_image_draw_at(ZkEngineContext* ctx, ZkImageHandle* image, DocumentRecord* d, const int16_t* point,
                       const int16_t* clip) {
   if (!image || !d || !point || !clip) return ZK_ERR_GENERAL;
-  if (image->kind == kImageTiled || image->kind == kImageReleased) return ZK_ERR_GENERAL;
+  if (image->kind == kImageReleased) return ZK_ERR_GENERAL;
+  if (image->kind == kImageTiled) {
+    // Tiles in the picture's own pixels, the clip taken from its corner.
+    const ZkRect16 box{clip[0], clip[1], clip[2], clip[3]};
+    if (!image->target || box.width <= 0 || box.height <= 0) return image->target ? ZK_OK : ZK_ERR_GENERAL;
+    return obj_draw_tiled_image(ctx, d, static_cast<TiledImage*>(image->target), objdraw::pack(point[0], point[1]),
+                                &box);
+  }
   auto* resource = static_cast<ResourceRef*>(image->target);
   if (!resource) return ZK_ERR_GENERAL;
   // Still decoding: nothing to draw yet.
