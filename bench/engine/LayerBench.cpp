@@ -19,6 +19,7 @@
 #include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "fuzz/engine/FuzzContext.h"
+#include "tests/engine/support/DrawHost.h"
 
 int obj_viewer_busy_check(ZkEngineContext* ctx) { return ctx && ctx->globals && ctx->globals->viewer ? 0 : 1; }
 
@@ -133,5 +134,31 @@ void BM_LayerTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LayerTick)->Unit(benchmark::kMicrosecond);
+
+// The colour fill of a tick: the set takes its colour, then every frame's
+// shown part is filled in it on a 2048 x 1536 RGB 5-6-5 page before the
+// frame is drawn.
+void BM_LayerColourFill(benchmark::State& state) {
+  LayerScene scene;
+  int target = 1;
+  scene.doc->user_value = &target;
+  zktest::draw_host_bitmap(2048, 1536, 0xFFFF);
+  for (auto _ : state) {
+    bool ok = lay_layerset_apply_color(&scene.pool.ctx, &scene.set, 0x07E0) == 0;
+    for (uint32_t k = 0; ok && k < LayerScene::kFrames; ++k) {
+      const int16_t at[2] = {scene.offsets[2 * k], scene.offsets[2 * k + 1]}, cut[4] = {0, 0, 512, 512};
+      ok = obj_layer_frame_draw(&scene.pool.ctx, &scene.set, k, scene.doc.get(), at, cut) == 0;
+    }
+    if (!ok) {
+      state.SkipWithError("fill failed");
+      break;
+    }
+  }
+  size_t filled = 0;
+  for (uint16_t p : zktest::draw_host.pixels) filled += p == 0x07E0;
+  state.counters["filled_pixels"] = static_cast<double>(filled);
+  zktest::draw_host_inert();
+}
+BENCHMARK(BM_LayerColourFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace

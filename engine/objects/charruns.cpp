@@ -127,19 +127,6 @@ int device_clip(ZkEngineContext* ctx, const SectionItem* item, const ZkRect16* c
 
 }  // namespace
 
-FontRecord* obj_run_style(const ContentNode* run) {
-  if (!run) return nullptr;
-  switch (run->kind) {
-    case NODE_CHAR: return reinterpret_cast<const CharNode*>(run)->style;
-    case NODE_TEXT_RUN: return reinterpret_cast<const TextRunNode*>(run)->style;
-    case NODE_IMAGE:
-    case NODE_IMAGE_STATE: return reinterpret_cast<const ImageNode*>(run)->style;
-    case NODE_GROUP:
-    case NODE_RUBY: return reinterpret_cast<const GroupNode*>(run)->style;
-    default: return nullptr;
-  }
-}
-
 int obj_glyph_orientation(ZkEngineContext* ctx, uint32_t dir_flags, ContentNode* run, uint32_t code,
                           int32_t* out_orientation, uint32_t*, ObjGlyphParams* params) {
   DocumentRecord* d = eng_current_document(ctx);

@@ -37,7 +37,12 @@ bool clipped(const SectionItem* item, const Span& s, ZkRect16* out) {
   return eng_rect_clip(&clip, out) != 0;
 }
 
-bool italic(const ContentNode*) { return false; }
+// Italic text gets slanted fills under it, as its glyphs are slanted.
+bool italic(const ContentNode* run) {
+  constexpr uint16_t kItalic = 0x0002;
+  const FontRecord* style = obj_run_style(run);
+  return style && (style->flags & kItalic);
+}
 
 int fill(ZkEngineContext* ctx, const ContentNode* run, const ZkRect16& r, uint16_t colour, uint32_t dir_flags) {
   if (italic(run)) {

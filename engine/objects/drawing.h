@@ -65,4 +65,28 @@ inline bool floated(const ContentNode* run) {
   return run && (run->kind == 4 || run->kind == 10) && (run->placement_mode & 0x03);
 }
 
+// Runs that are not drawn when their top lies in the block-start margin.
+inline bool clipped_at_top(int32_t kind) {
+  return kind == NODE_CHAR || kind == NODE_TEXT_RUN || kind == NODE_IMAGE || kind == NODE_RUBY ||
+         kind == NODE_IMAGE_STATE;
+}
+// The focus colour of a link: its text colour when it asks for it on frames.
+inline uint16_t frame_colour(const DocumentRecord* d, const ContentNode* link) {
+  if (link && (link->flags & 0x0008) && link->colour != 1) return static_cast<uint16_t>(link->colour);
+  return link_colour(d);
+}
+
+inline bool unset(const PlacementEntry* e) {
+  return e->room == 0 && e->first_line == INT32_MIN && e->last_line == INT32_MIN;
+}
+inline PlacementEntry* entry_at(const ObjectPlacement* p, uint32_t k) {
+  return static_cast<PlacementEntry*>(eng_ptrarray_get(&p->entries, k));
+}
+
 }  // namespace objdraw
+
+// The placement entries that make the page of the line `first`: from the
+// entry that holds it, one per region box, ending early after a line that
+// must end a page or before an unset entry. No entry holds it: -255.
+int obj_placement_page(ZkPtrArray* lines, const ObjectPlacement* p, int32_t first, uint32_t* out_start,
+                       uint32_t* out_count);

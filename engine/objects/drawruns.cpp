@@ -20,10 +20,7 @@ ObjRunDrawHandler handler_of(int32_t kind) {
 
 // Character runs are not drawn into the top margin; objects, rules and
 // plain groups are.
-bool clipped_at_top(int32_t kind) {
-  return kind == NODE_CHAR || kind == NODE_TEXT_RUN || kind == NODE_IMAGE || kind == NODE_RUBY ||
-         kind == NODE_IMAGE_STATE;
-}
+using objdraw::clipped_at_top;
 
 bool chain_holds(const RefNode168* chain, const RefNode168* box) {
   for (; chain; chain = chain->next)
@@ -42,11 +39,7 @@ void drop_focus(ZkEngineContext* ctx, ZkPtrArray* focus) {
   eng_ptrarray_free(ctx, focus);
 }
 
-// The focus colour of a link: its text colour when it asks for it on frames.
-uint16_t frame_colour(const DocumentRecord* d, const ContentNode* link) {
-  if (link && (link->flags & 0x0008) && link->colour != 1) return static_cast<uint16_t>(link->colour);
-  return objdraw::link_colour(d);
-}
+using objdraw::frame_colour;
 
 }  // namespace
 

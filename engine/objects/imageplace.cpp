@@ -57,6 +57,22 @@ int32_t zoom_magnification(const DocumentRecord* d, const SectionItem* item) {
 
 }  // namespace
 
+// A picture shown at twice its size covers whole pixel pairs: its point and
+// clip move to even coordinates, and the clip ends with the picture.
+int obj_image_even_clip(ZkEngineContext*, const BlendBuffer* b, int16_t* point, int16_t* rect) {
+  if (!b || !point || !rect) return ZK_ERR_GENERAL;
+  if (!b->double_size) return ZK_OK;
+  for (int k = 0; k < 2; ++k)
+    if (point[k] & 1) point[k] = eng_saturate16(point[k] + 1);
+  for (int k = 0; k < 4; ++k)
+    if (rect[k] & 1) rect[k] = eng_saturate16(rect[k] + 1);
+  const int16_t right = eng_saturate16(point[0] + 2 * int64_t(b->width) - 1);
+  const int16_t bottom = eng_saturate16(point[1] + 2 * int64_t(b->height) - 1);
+  if (eng_saturate16(rect[0] + rect[2] - 1) > right) rect[2] = eng_saturate16(right - rect[0] + 1);
+  if (eng_saturate16(rect[1] + rect[3] - 1) > bottom) rect[3] = eng_saturate16(bottom - rect[1] + 1);
+  return ZK_OK;
+}
+
 int obj_image_params_init(ObjImageParams* params, DocumentRecord* document, const uint32_t* size) {
   if (!params || !document) return ZK_ERR_GENERAL;
   *params = ObjImageParams{document, size, 0, 0};
@@ -79,6 +95,12 @@ int obj_draw_image(ZkEngineContext* ctx, BlendBuffer* image, const ZkRect16* cli
   Bounds visible = normalised(*clip);
   if (!intersect(&visible, Bounds{atl.x, atl.y, int64_t{abr.x} + 1, int64_t{abr.y} + 1})) return ZK_OK;
 
+  int16_t point[2] = {objdraw::low(device_point), objdraw::high(device_point)};
+  int16_t even[4] = {eng_saturate16(visible.x0), eng_saturate16(visible.y0), eng_saturate16(visible.x1 - visible.x0),
+                     eng_saturate16(visible.y1 - visible.y0)};
+  if (obj_image_even_clip(ctx, image, point, even) != ZK_OK) return ZK_ERR_GENERAL;
+  visible = Bounds{even[0], even[1], int64_t{even[0]} + even[2], int64_t{even[1]} + even[3]};
+
   int64_t w = image->width, h = image->height;
   if (params->numerator && params->denominator) {
     w = w * params->numerator / params->denominator;
@@ -87,7 +109,7 @@ int obj_draw_image(ZkEngineContext* ctx, BlendBuffer* image, const ZkRect16* cli
     w *= 2;
     h *= 2;
   }
-  int64_t x = objdraw::low(device_point), y = objdraw::high(device_point);
+  int64_t x = point[0], y = point[1];
   if (!intersect(&visible, Bounds{x, y, x + w, y + h})) return ZK_OK;
 
   const int32_t whole = zoom_factor(params->document, item);

@@ -82,12 +82,22 @@ int paint_shape(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFl
   return ZK_OK;
 }
 
-// Text regions get their own background (or the document's).
+// Text regions get their own background (or the document's); region
+// objects are drawn, and the page is marked animated when one of them shows
+// a picture still to come.
 int paint_regions(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFlowRecord* flow,
                   const RegionTable* table) {
+  bool animated = false;
   for (uint32_t k = 0; k < eng_ptrarray_count(&table->records); ++k) {
     auto* record = static_cast<RegionRecord*>(eng_ptrarray_get(&table->records, k));
-    if (!record || record->kind != 1) continue;
+    if (!record) continue;
+    if (record->kind == 3) {
+      auto* object = reinterpret_cast<RegionObjectRecord*>(record);
+      if (int rc = lay_region_object_draw(ctx, object); rc != ZK_OK) return rc;
+      if (object->activation == 1 && object->image && object->image->state != 2) animated = true;
+      continue;
+    }
+    if (record->kind != 1) continue;
     if ((d->redraw_flags & OBJ_REDRAW_NO_BACKGROUND) || !(flow->background_state & 0x01)) continue;
     const auto* text = reinterpret_cast<TextRegionRecord*>(record);
     SavedArea saved(item);
@@ -96,7 +106,10 @@ int paint_regions(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, Zk
     if (eng_flow_paint_background(ctx, flow, text->background ? text->background : d->style->colour_2) != ZK_OK)
       return ZK_ERR_GENERAL;
   }
-  flow->background_state &= static_cast<uint8_t>(~0x04);
+  if (animated)
+    flow->background_state |= 0x04;
+  else
+    flow->background_state &= static_cast<uint8_t>(~0x04);
   return ZK_OK;
 }
 
@@ -109,47 +122,11 @@ int paint_backgrounds(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item
     set_view_area(item, writing_mode);
     return eng_view_clear(ctx, objdraw::colour565(d->style->colour_2)) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
   }
-  if (paint_shape(ctx, d, item, flow, table) != ZK_OK) return ZK_ERR_GENERAL;
-  return paint_regions(ctx, d, item, flow, table);
+  return paint_shape(ctx, d, item, flow, table);
 }
 
-bool unset(const PlacementEntry* e) {
-  return e->room == 0 && e->first_line == INT32_MIN && e->last_line == INT32_MIN;
-}
-
-PlacementEntry* entry_at(const ObjectPlacement* p, uint32_t k) {
-  return static_cast<PlacementEntry*>(eng_ptrarray_get(&p->entries, k));
-}
-
-// The placement entries that make the page of `first`: from the entry that
-// holds it, one per region box, ending early after a line that must end a
-// page or before an unset entry.
-int placement_page(ZkPtrArray* lines, const ObjectPlacement* p, int32_t first, uint32_t* out_start,
-                   uint32_t* out_count) {
-  const uint32_t total = eng_ptrarray_count(&p->entries);
-  uint32_t start = total;
-  for (uint32_t k = 0; k < total && start == total; ++k) {
-    const PlacementEntry* e = entry_at(p, k);
-    if (!e || unset(e)) continue;
-    const bool from = e->first_line <= first || (e->first_line == INT32_MIN && e->room == 0);
-    if (from && first <= e->last_line) start = k;
-  }
-  if (start == total) return ZK_ERR_GENERAL;
-  uint32_t count = 0;
-  for (uint32_t k = start; k < total && static_cast<int32_t>(count) < p->box_count; ++k) {
-    const PlacementEntry* e = entry_at(p, k);
-    if (!e || unset(e)) break;
-    ++count;
-    uint32_t index = 0;
-    const LineRecord* last = lay_lines_index_of_number(lines, e->last_line, &index) == ZK_OK
-                                 ? static_cast<LineRecord*>(eng_ptrarray_get(lines, index))
-                                 : nullptr;
-    if (e->box + 1 >= p->box_count || (last && (last->page_flags & 0x80))) break;
-  }
-  *out_start = start;
-  *out_count = count;
-  return ZK_OK;
-}
+using objdraw::entry_at;
+using objdraw::unset;
 
 // Each entry of the page into its region box, margins off; the start keeps
 // backward-filled boxes on the line grid when the document asks for it.
@@ -180,12 +157,58 @@ int draw_placed(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkFl
   return ZK_OK;
 }
 
-// Coloured rules in the gaps between the page's columns.
-int draw_column_rules(ZkEngineContext* ctx, const ObjectPlacement* p, uint32_t count, int32_t first_box) {
+// An image rule: the picture centred across the gap and repeated along it
+// from the rule's start, cut to the gap; a picture that cannot be had shows
+// the placeholder box over the rule's rectangle.
+int draw_image_rule(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, const ColumnRule* rule,
+                    int32_t gap_start, int32_t gap, int32_t box_block, int32_t column, int32_t y, int32_t length) {
+  uint32_t size = 0;
+  if (lay_resource_size(ctx, nullptr, rule->image, &size) != ZK_OK) size = 0;
+  const int64_t width = static_cast<int16_t>(size & 0xFFFF), height = static_cast<int16_t>(size >> 16);
+  const bool horizontal = d->writing_mode & 1;
+  const int64_t across = horizontal ? height : width;
+  const int64_t along = std::max<int64_t>(horizontal ? width : height, 1);
+  const int64_t ri = std::max<int64_t>(gap_start, gap_start + (gap - across) / 2);
+  const int64_t rw = std::min<int64_t>(across, gap);
+  const int64_t rb = std::max<int64_t>(y, box_block);
+  const int64_t rh = std::min<int64_t>(column, length);
+  ZkPoint16 tl{}, br{};
+  if (eng_rect_to_device(ctx, objdraw::pack(ri, rb), eng_saturate16(rw), eng_saturate16(rh), &tl, &br) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  BlendBuffer* image = lay_resource_load(ctx, rule->image, nullptr);
+  if (!image) {
+    const int16_t clip[4] = {eng_saturate16(tl.x), eng_saturate16(tl.y), eng_saturate16(br.x), eng_saturate16(br.y)};
+    return obj_draw_placeholder_box(ctx, d, tl, br, clip) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  ZkPoint16 gtl{}, gbr{};
+  if (eng_rect_to_device(ctx, objdraw::pack(item->area[0], item->area[1]), item->area[2], item->area[3], &gtl, &gbr) !=
+      ZK_OK)
+    return ZK_ERR_GENERAL;
+  const ZkRect16 clip{gtl.x, gtl.y, gbr.x - gtl.x + 1, gbr.y - gtl.y + 1};
+  const uint32_t image_size = objdraw::pack(image->width, image->height);
+  ObjImageParams params{};
+  if (obj_image_params_init(&params, d, &image_size) != ZK_OK) return ZK_ERR_GENERAL;
+  const int64_t tiles = (rh + along - 1) / along;
+  for (int64_t j = 0; j < tiles; ++j) {
+    ZkPoint16 at{}, end{};
+    if (eng_rect_to_device(ctx, objdraw::pack(ri, int64_t{y} + j * along), eng_saturate16(rw),
+                           eng_saturate16(along), &at, &end) != ZK_OK ||
+        obj_draw_image(ctx, image, &clip, objdraw::pack(at.x, at.y), &params) != ZK_OK)
+      return ZK_ERR_GENERAL;
+  }
+  return ZK_OK;
+}
+
+// Rules in the gaps between the page's columns: a coloured band, or an
+// image repeated along the gap.
+int draw_column_rules(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, const ObjectPlacement* p,
+                      uint32_t count, int32_t first_box) {
   const ColumnRule* rule = p->rule;
-  if (p->kind != 1 || p->box_count < 2 || !rule || !rule->enabled || rule->image) return ZK_OK;
+  if (p->kind != 1 || p->box_count < 2 || !rule || !rule->enabled) return ZK_OK;
   const auto* box0 = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, 0));
   if (!box0) return ZK_ERR_GENERAL;
+  SavedArea saved(item);
+  std::fill(std::begin(item->margins), std::end(item->margins), int16_t{0});
   const int32_t column = box0->block_size;
   const int32_t length = rule->length >= 1 && rule->length <= column ? rule->length : column;
   int32_t y = box0->block_origin;
@@ -197,8 +220,15 @@ int draw_column_rules(ZkEngineContext* ctx, const ObjectPlacement* p, uint32_t c
   for (int32_t k = 0; k + 1 < p->box_count; ++k) {
     const auto* box = static_cast<RegionBox*>(eng_ptrarray_get(&p->boxes, static_cast<uint32_t>(k)));
     if (!box) return ZK_ERR_GENERAL;
-    if (count < 2 || k < first_box) continue;
     const int32_t gap_start = box->inline_origin + box->inline_size;
+    set_area(item, gap_start, box->block_origin, p->gap, column);
+    if (count < 2 || k < first_box) continue;
+    if (rule->image) {
+      if (int rc = draw_image_rule(ctx, d, item, rule, gap_start, p->gap, box->block_origin, column, y, length);
+          rc != ZK_OK)
+        return rc;
+      continue;
+    }
     const int32_t thickness = rule->thickness > 0 ? std::min<int32_t>(rule->thickness, p->gap) : 1;
     const ZkRect16 band{gap_start + (p->gap - thickness) / 2, y, thickness, length};
     if (eng_fill_device_rect(ctx, &band, colour) != ZK_OK) return ZK_ERR_GENERAL;
@@ -251,7 +281,7 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   if (placement) {
     uint32_t index = 0;
     if (lay_lines_index_of_number(lines, first, &index) != ZK_OK ||
-        placement_page(lines, placement, first, &page_start, &page_count) != ZK_OK)
+        obj_placement_page(lines, placement, first, &page_start, &page_count) != ZK_OK)
       return ZK_ERR_GENERAL;
     if (page_count > 0) {
       const PlacementEntry* head = entry_at(placement, page_start);
@@ -284,6 +314,12 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   item->last_line = last;
   item->clip_start = clip_start;
   item->clip_end = clip_end;
+  // A page turned while the view page was still to be found finds it again
+  // for the range drawn now.
+  if (request->refetch && header->op_kind != 2 && item->saved_paging_mode != 0) {
+    int32_t composed = 0;
+    if (lay_page_fetch(ctx, d, first, last, 0, &composed) != ZK_OK) return ZK_ERR_GENERAL;
+  }
   const uint32_t end_index = last_index + 1;
 
   if (!(d->display_flags & 1) || request->paint == 0 || d->painting_suspended == 1) return ZK_OK;
@@ -292,10 +328,13 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
 
   if (paint_backgrounds(ctx, d, item, flow, static_cast<uint32_t>(request->writing_mode)) != ZK_OK)
     return ZK_ERR_GENERAL;
+  auto* table = static_cast<RegionTable*>(flow->region_table);
+  if (table) {
+    if (int rc = paint_regions(ctx, d, item, flow, table); rc != ZK_OK) return rc;
+  }
 
   // A region table's line colour stands in for the backgrounds behind the
   // lines while they are drawn.
-  auto* table = static_cast<RegionTable*>(flow->region_table);
   uint8_t saved_background[3];
   std::copy(d->style->colour_2, d->style->colour_2 + 3, saved_background);
   if (table && table->line_background) std::copy(table->line_background, table->line_background + 3, d->style->colour_2);
@@ -319,7 +358,7 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   if (rc != ZK_OK) return rc;
   if (placement && (flow->header.op_kind & 1) && table) {
     const PlacementEntry* head = page_count ? entry_at(placement, page_start) : nullptr;
-    if (draw_column_rules(ctx, placement, page_count, head ? head->box : 0) != ZK_OK) return ZK_ERR_GENERAL;
+    if (draw_column_rules(ctx, d, item, placement, page_count, head ? head->box : 0) != ZK_OK) return ZK_ERR_GENERAL;
   }
   if (flow->image_ref && flow->image_ref->state != 2) flow->background_state = 7;
   return ZK_OK;

@@ -3,6 +3,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/drawing.h"
 #include "engine/objects/zkobjects.h"
 
 namespace {
@@ -56,12 +57,23 @@ int obj_node_load_resources(ZkEngineContext* ctx, int16_t level, ContentNode* no
 
 int obj_textflow_preload(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem* item, DrawRequest* request) {
   if (!ctx || !header || !item || !request) return ZK_ERR_GENERAL;
-  if (!item->document || header->op_kind != 1) return ZK_ERR_GENERAL;
+  DocumentRecord* d = item->document;
+  if (!d || header->op_kind != 1) return ZK_ERR_GENERAL;
+  // A fixed view shows what the host keeps; nothing is decoded for it.
+  if (d->fixed_view == 2) return ZK_OK;
   auto* flow = reinterpret_cast<ZkFlowRecord*>(header);
   CompositionState* state = flow->comp_state;
   if (!state) return ZK_OK;
   if (!state->lines) return ZK_ERR_GENERAL;
-  for (int32_t n = request->first_line; n <= request->last_line; ++n) {
+  // A placement page runs over the region boxes after the first line's.
+  int32_t last = request->last_line;
+  if (const auto* placement = static_cast<const ObjectPlacement*>(flow->object_place)) {
+    uint32_t start = 0, count = 0;
+    if (obj_placement_page(state->lines, placement, request->first_line, &start, &count) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (count > 0) last = objdraw::entry_at(placement, start + count - 1)->last_line;
+  }
+  for (int32_t n = request->first_line; n <= last; ++n) {
     if (obj_viewer_busy_check(ctx)) return stop(ctx);
     uint32_t index = 0;
     if (lay_lines_find_number(state->lines, n, &index) != ZK_OK) return ZK_ERR_GENERAL;
@@ -73,5 +85,22 @@ int obj_textflow_preload(ZkEngineContext* ctx, ZkContentHeader* header, SectionI
       if (rc != ZK_OK) return ZK_ERR_GENERAL;
     }
   }
-  return ZK_OK;
+  // The page's background and its region objects' pictures; one that cannot
+  // be decoded is drawn as what stands in for it, not an error here.
+  if (ResourceRef* background = flow->image_ref ? flow->image_ref : d->background_resource)
+    lay_resource_load(ctx, background, nullptr);
+  bool missing = false;
+  if (const auto* table = static_cast<const RegionTable*>(flow->region_table)) {
+    for (uint32_t k = 0; k < eng_ptrarray_count(&table->records); ++k) {
+      auto* record = static_cast<RegionRecord*>(eng_ptrarray_get(&table->records, k));
+      if (!record || record->kind != 3) continue;
+      auto* object = reinterpret_cast<RegionObjectRecord*>(record);
+      if (object->activation != 1) continue;
+      if (object->image)
+        lay_resource_load(ctx, object->image, nullptr);
+      else
+        missing = true;
+    }
+  }
+  return missing ? ZK_ERR_GENERAL : ZK_OK;
 }

@@ -117,21 +117,42 @@ int obj_draw_scroll_line(ZkEngineContext* ctx, RunList* runs, int16_t, int16_t c
 
   const ZkRect16 measure{runs->measure_start + area_inline, item->area[1] + item->margins[2], m,
                          item->area[3] - item->margins[2] - item->margins[3]};
-  for (int64_t o = offset; o > 0; o -= period) {
+  // Each copy shows its links' background boxes and the reverse video of
+  // its highlighted runs as the line itself does, without focus frames.
+  ZkPtrArray focus{};
+  if (eng_ptrarray_init(ctx, &focus, 4, 4) != ZK_OK) return ZK_ERR_GENERAL;
+  const int32_t top = item->area[1] + item->margins[2];
+  int rc = ZK_OK;
+  for (int64_t o = offset; o > 0 && rc == ZK_OK; o -= period) {
     const int64_t shift = int64_t{area_inline} + m - o;
-    for (uint32_t i = 0; i < count; ++i) {
+    ContentNode* previous = nullptr;
+    uint32_t previous_point = 0;
+    for (uint32_t i = 0; i < count && rc == ZK_OK; ++i) {
       ContentNode* r = run_at(runs, i);
       if (!r || objdraw::floated(r) || r->cross_offset > clip_end) continue;
       if (animated && r->kind != NODE_OBJECT && r->kind != NODE_MEDIA) continue;
       const uint32_t at = objdraw::pack(int64_t{r->inline_offset} + shift + r->extra, int64_t{*pos} + r->cross_offset);
+      const bool object = r->kind == NODE_OBJECT || r->kind == NODE_MEDIA;
+      if (objdraw::is_link(r))
+        rc = obj_draw_run_background(ctx, host_value, dir_flags, objdraw::frame_colour(d, r), r, at, previous,
+                                     previous_point, kSpanNoStart, kSpanNoEnd, lay_runs_same_owner, &focus);
+      else if (objdraw::highlighted(r) && !object)
+        rc = obj_draw_run_highlight(ctx, host_value, dir_flags, r, at, kSpanNoStart, kSpanNoEnd, previous,
+                                    previous_point, lay_runs_joinable);
+      if (rc != ZK_OK) break;
       ObjRunDrawHandler h = obj_run_handler(r->kind);
-      if (h && h(ctx, runs->measure_start, r, at, &measure, dir_flags, host_value, nullptr, 0) != ZK_OK)
-        return ZK_ERR_GENERAL;
+      if (h && (objdraw::high(at) >= top || !objdraw::clipped_at_top(r->kind)) &&
+          h(ctx, runs->measure_start, r, at, &measure, dir_flags, host_value, nullptr, 0) != ZK_OK)
+        rc = ZK_ERR_GENERAL;
       if (r->kind == NODE_OBJECT) reinterpret_cast<ObjectNode*>(r)->word = 0;
+      previous = r;
+      previous_point = at;
     }
     if (period <= 0) break;
   }
-  return ZK_OK;
+  for (uint32_t i = 0; i < eng_ptrarray_count(&focus); ++i) eng_pool_free(&ctx->globals->pool, eng_ptrarray_get(&focus, i));
+  eng_ptrarray_free(ctx, &focus);
+  return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int32_t obj_scroll_timer_tick(void* argument) {

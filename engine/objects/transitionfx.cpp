@@ -531,24 +531,17 @@ int obj_image_origin_adjust(ZkEngineContext* ctx, DocumentRecord* d, ZkImageHand
   return ZK_OK;
 }
 
-int obj_image_even_clip(ZkEngineContext*, const BlendBuffer* b, int16_t* point, int16_t* rect) {
-  if (!b || !point || !rect) return ZK_ERR_GENERAL;
-  if (!b->double_size) return ZK_OK;
-  for (int k = 0; k < 2; ++k)
-    if (point[k] & 1) point[k] = s16(point[k] + 1);
-  for (int k = 0; k < 4; ++k)
-    if (rect[k] & 1) rect[k] = s16(rect[k] + 1);
-  const int16_t right = s16(point[0] + 2 * int64_t(b->width) - 1);
-  const int16_t bottom = s16(point[1] + 2 * int64_t(b->height) - 1);
-  if (s16(rect[0] + rect[2] - 1) > right) rect[2] = s16(right - rect[0] + 1);
-  if (s16(rect[1] + rect[3] - 1) > bottom) rect[3] = s16(bottom - rect[1] + 1);
-  return ZK_OK;
-}
-
 int obj_image_draw_at(ZkEngineContext* ctx, ZkImageHandle* image, DocumentRecord* d, const int16_t* point,
                       const int16_t* clip) {
   if (!image || !d || !point || !clip) return ZK_ERR_GENERAL;
-  if (image->kind == kImageTiled || image->kind == kImageReleased) return ZK_ERR_GENERAL;
+  if (image->kind == kImageReleased) return ZK_ERR_GENERAL;
+  if (image->kind == kImageTiled) {
+    // Tiles in the picture's own pixels, the clip taken from its corner.
+    const ZkRect16 box{clip[0], clip[1], clip[2], clip[3]};
+    if (!image->target || box.width <= 0 || box.height <= 0) return image->target ? ZK_OK : ZK_ERR_GENERAL;
+    return obj_draw_tiled_image(ctx, d, static_cast<TiledImage*>(image->target), objdraw::pack(point[0], point[1]),
+                                &box);
+  }
   auto* resource = static_cast<ResourceRef*>(image->target);
   if (!resource) return ZK_ERR_GENERAL;
   // Still decoding: nothing to draw yet.

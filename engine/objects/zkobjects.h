@@ -746,6 +746,15 @@ struct ResourceRef;
 // point, clipped to the logical box taken relative to the point.
 int obj_draw_resource_at(ZkEngineContext* ctx, DocumentRecord* document, ResourceRef* resource, uint32_t point,
                          const ZkRect16* box);
+struct TiledImage;
+// A tiled picture with its top-left at a logical point: every tile meeting
+// the box (in the picture's own pixels) is drawn, cut to the box.
+int obj_draw_tiled_image(ZkEngineContext* ctx, DocumentRecord* document, TiledImage* image, uint32_t point,
+                         const ZkRect16* box);
+// One tile: the picture's device top-left plus the tile's origin, clipped
+// to the part of the tile inside the box; a tile not decoded gives -255.
+int obj_draw_tile(ZkEngineContext* ctx, ResourceRef* tile, DocumentRecord* document, ZkPoint16 picture_origin,
+                  uint32_t tile_origin, const ZkRect16* tile_clip);
 // Fills logical rectangles: between two corners, and spanned by two points.
 int obj_fill_logical_box(ZkEngineContext* ctx, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour);
 int obj_fill_between_points(ZkEngineContext* ctx, uint32_t a, uint32_t b, uint16_t colour);

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/compose/zkcompose.h"
 #include "tests/engine/objects/RunFixture.h"
 
 namespace {
@@ -75,6 +76,57 @@ TEST_F(ImagePlace, ScaleFractionAndDoubleSizeSetThePictureSize) {
   ASSERT_EQ(place(70, 70), 0);
   EXPECT_EQ(log(), (Log{"image 20x10 at 95,0 visible 95,0 5x5 double 0 scale 100",
                         "image 20x10 at 70,70 visible 70,70 30x10 double 1 scale 100"}));
+}
+
+// A picture at twice its size is placed on even device coordinates, and its
+// clip is rounded up to even values and ends with the picture; a picture at
+// its own size is left where it is.
+TEST_F(ImagePlace, HalfScalePicturesArePlacedOnWholePixelPairs) {
+  image_.double_size = 1;
+  ASSERT_EQ(place(3, 5, ZkRect16{1, 7, 99, 61}), 0);
+  image_.double_size = 0;
+  ASSERT_EQ(place(3, 5, ZkRect16{1, 7, 99, 61}), 0);
+  EXPECT_EQ(log(), (Log{"image 20x10 at 4,6 visible 4,8 40x18 double 1 scale 100",
+                        "image 20x10 at 3,5 visible 3,7 20x8 double 0 scale 100"}));
+}
+
+// A tiled picture of 2 x 2 tiles of 10 x 5: a box over the picture's
+// columns 5 to 14 draws every tile it meets, each cut to the box, also as a
+// layer frame; a tile that is not decoded fails the draw.
+TEST_F(ImagePlace, TiledPicturesDrawTheTilesTheBoxMeets) {
+  std::vector<uint16_t> tile_pixels(50, 0x07E0);
+  BlendBuffer tile_image{10, 5, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(tile_pixels.data())};
+  ResourceRef tiles[2][2]{};
+  ResourceRef* columns[2][2] = {{&tiles[0][0], &tiles[0][1]}, {&tiles[1][0], &tiles[1][1]}};
+  ResourceRef** grid[2] = {columns[0], columns[1]};
+  for (auto& column : tiles)
+    for (ResourceRef& t : column) t.data = &tile_image;
+  char name[] = "t.mig";
+  TiledImage picture{};
+  picture.name = name;
+  picture.width = picture.scaled_width = 20;
+  picture.height = picture.scaled_height = 10;
+  picture.tile_width = picture.scaled_tile_width = 10;
+  picture.tile_height = picture.scaled_tile_height = 5;
+  picture.columns = picture.rows = 2;
+  picture.grid = grid;
+  picture.built = 1;
+  const ZkRect16 box{5, 0, 10, 10};
+  ASSERT_EQ(obj_draw_tiled_image(ctx(), &doc_, &picture, at(30, 20), &box), 0);
+  EXPECT_EQ(log(), (Log{"image 10x5 at 30,20 visible 35,20 5x5 double 0 scale 100",
+                        "image 10x5 at 40,20 visible 40,20 5x5 double 0 scale 100",
+                        "image 10x5 at 30,25 visible 35,25 5x5 double 0 scale 100",
+                        "image 10x5 at 40,25 visible 40,25 5x5 double 0 scale 100"}));
+  // A layer frame's handle of a tiled picture draws the same tiles.
+  zktest::draw_host_record();
+  ZkImageHandle handle{kImageTiled, &picture};
+  const int16_t point[2] = {30, 20}, cut[4] = {5, 0, 10, 10};
+  ASSERT_EQ(obj_image_draw_at(ctx(), &handle, &doc_, point, cut), 0);
+  EXPECT_EQ(log().size(), 4u);
+  tiles[1][1].data = nullptr;
+  tiles[1][1].kind = 4;
+  EXPECT_EQ(obj_draw_tiled_image(ctx(), &doc_, &picture, at(30, 20), &box), -255);
+  EXPECT_EQ(obj_draw_tiled_image(ctx(), &doc_, nullptr, at(30, 20), &box), -255);
 }
 
 TEST_F(ImagePlace, WholeZoomOfImageObjectFlowsMultipliesEveryCoordinate) {

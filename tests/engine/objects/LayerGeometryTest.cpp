@@ -1,6 +1,7 @@
 // The window of a layer on its animated image's base image, clipping to the
 // item, and the timing of moves between layers.
 #include "tests/engine/objects/BookFixture.h"
+#include "tests/engine/support/LayerFakes.h"
 
 namespace zktest {
 namespace {
@@ -98,6 +99,35 @@ TEST_F(LayerItemTest, ShiftAndClipUseTheItemSize) {
   EXPECT_EQ(lay_layerset_shift(ctx(), &item_, &image, nullptr, s), -252);
   int16_t pt[2], region[4];
   EXPECT_EQ(lay_layerset_position_at(ctx(), &item_, &image, point, pt, region), ZK_ERR_GENERAL);  // no base image
+}
+
+// A move runs between adjacent layers only, at the speed of the view's
+// width + height and the moved layer's repeat byte: 666 per second over
+// 330 units at 50 ms ticks is 10 steps; layers 2 and 4 are refused.
+TEST_F(LayerItemTest, LayerMovesNeedAdjacentLayersAndCountTheirSteps) {
+  zktest::layer_real = true;
+  doc_->writing_mode = 0;
+  item_.page_sizes[0] = 300;
+  item_.page_sizes[10] = 208;  // width + height 508: speed 666
+  LayerSet sets[5]{};
+  LayerSet* layers[5];
+  for (int k = 0; k < 5; ++k) {
+    lay_layerset_init(&sets[k]);
+    sets[k].repeat = 1;
+    layers[k] = &sets[k];
+  }
+  sets[3].position[0] = 330;
+  AnimatedImage image{};
+  image.layer_count = 5;
+  image.layers = layers;
+  int32_t steps = 0;
+  ASSERT_EQ(lay_layerset_move_frames(ctx(), doc_.get(), &image, 2, 3, &steps), 0);
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(lay_layerset_move_frames(ctx(), doc_.get(), &image, 2, 4, &steps), ZK_ERR_GENERAL);
+  EXPECT_EQ(lay_layerset_move_frames(ctx(), doc_.get(), &image, 4, 5, &steps), ZK_ERR_GENERAL);  // no layer 5
+  sets[2].repeat = 0;  // the moved layer has no speed
+  EXPECT_EQ(lay_layerset_move_frames(ctx(), doc_.get(), &image, 2, 3, &steps), ZK_ERR_GENERAL);
+  zktest::layer_real = false;
 }
 
 TEST_F(LayerItemTest, FrameReadinessPollsBeforeEachFrame) {

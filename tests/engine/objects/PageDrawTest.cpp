@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/EngineFixture.h"
 #include "tests/engine/support/FlowOpFakes.h"
+#include "tests/engine/support/HostDrawLog.h"
 #include "tests/engine/support/ViewMode.h"
 
 namespace {
@@ -76,7 +78,9 @@ class PageDraw : public ::testing::Test {
     return &l;
   }
   ContentNode* run(LineRecord* l, int32_t kind, int16_t at, int16_t width, int16_t height = 8) {
-    ContentNode& r = runs_.emplace_back();
+    AnyRun& slot = runs_.emplace_back();
+    std::memset(&slot, 0, sizeof slot);
+    ContentNode& r = slot.base;
     r.kind = kind;
     r.inline_offset = at;
     r.cross_offset = 1;
@@ -167,7 +171,16 @@ class PageDraw : public ::testing::Test {
   CompositionState state_{};
   ZkPtrArray lines_{};
   std::deque<LineRecord> line_store_;
-  std::deque<ContentNode> runs_;
+  // Room for the record of any run type, so that what reads a run by its
+  // type (its style, say) reads zeros rather than past the node.
+  union AnyRun {
+    ContentNode base;
+    CharNode ch;
+    TextRunNode text;
+    ImageNode image;
+    GroupNode group;
+  };
+  std::deque<AnyRun> runs_;
   uint8_t link_element_ = 2;  // an element of kind 2: a link
   RefNode168 inline_box_{};
   RefNode200 block_box_{};
@@ -242,7 +255,7 @@ TEST_F(PageDraw, RecordOnlyDisplayOffAndSuspendedPaintNothing) {
 
 TEST_F(PageDraw, PartialRedrawRepaintsOnlyTheListedRuns) {
   markup_page();
-  ContentNode* rule = &runs_[4];
+  ContentNode* rule = &runs_[4].base;
   ZkPtrArray listed{};
   eng_ptrarray_init(ctx(), &listed, 1, 1);
   eng_array_append(ctx(), &listed, rule);
@@ -663,6 +676,110 @@ TEST_F(PageDraw, BackgroundsAreCutAtTheMargins) {
   EXPECT_EQ(log(), (Log{"fill 50,3 8x8 #07e0"}));
 }
 
+// Italic text's own background and its reverse-video box are slanted like
+// its glyphs: vertical writing slants along the column unless upright.
+TEST_F(PageDraw, ItalicRunsGetSlantedFills) {
+  LineRecord* l = line(1, 10);
+  ContentNode* r = run(l, NODE_CHAR, 10, 8);
+  FontRecord italic{};
+  italic.flags = 0x0002;
+  reinterpret_cast<CharNode*>(r)->style = &italic;
+  const uint32_t point = (r->inline_offset & 0xFFFF) | (3u << 16);
+  struct Case {
+    const char* what;
+    int32_t flags;
+    uint16_t mode;
+    uint8_t glyph_flags;
+  };
+  const Case cases[] = {{"own background, horizontal", 0x0004, 1, 0},
+                        {"own background, vertical", 0x0004, 0, 0},
+                        {"reverse video, vertical upright", 0x0001, 0, 0x02}};
+  for (const Case& c : cases) {
+    set_mode(c.mode);
+    zktest::draw_host_record();
+    zktest::reset_canvas_host();
+    r->flags = c.flags;
+    r->glyph_flags = c.glyph_flags;
+    const int rc = c.flags & 0x0001
+                       ? obj_draw_run_highlight(ctx(), 0, c.mode, r, point, kSpanNoStart, kSpanNoEnd, nullptr, 0, nullptr)
+                       : obj_draw_run_background(ctx(), 0, c.mode, 0x07E0, r, point, nullptr, 0, kSpanNoStart,
+                                                 kSpanNoEnd, nullptr, nullptr);
+    ASSERT_EQ(rc, 0) << c.what;
+    EXPECT_EQ(log(), (Log{"canvas"})) << c.what;  // no plain fill
+    ASSERT_EQ(zktest::canvas_scripts.size(), 1u) << c.what;
+  }
+  // Without the italic bit the same box is a plain fill.
+  set_mode(1);
+  zktest::draw_host_record();
+  italic.flags = 0;
+  r->flags = 0x0004;
+  ASSERT_EQ(obj_draw_run_background(ctx(), 0, 1, 0x07E0, r, point, nullptr, 0, kSpanNoStart, kSpanNoEnd, nullptr,
+                                    nullptr),
+            0);
+  EXPECT_EQ(log(), (Log{"fill 10,3 8x8 #07e0"}));
+}
+
+// Region objects are drawn with the regions; the page counts as animated
+// while one the engine draws still waits for its picture, so its
+// background is painted again at the next draw.
+TEST_F(PageDraw, RegionObjectsAreDrawnAndMarkThePageAnimated) {
+  run(line(1, 10), NODE_CHAR, 0, 8);
+  table_.outline_count = 0;
+  ResourceRef picture{};
+  picture.kind = 4;  // nothing to decode: the placeholder stands in
+  RegionObjectRecord object{};
+  object.base.kind = 3;
+  object.base.owner = &flow_;
+  const int16_t box[4] = {30, 5, 49, 24};
+  std::memcpy(object.base.box, box, sizeof box);
+  object.activation = 1;
+  object.image = &picture;
+  eng_ptrarray_init(ctx(), &table_.records, 1, 1);
+  eng_array_append(ctx(), &table_.records, &object);
+  flow_.region_table = &table_;
+
+  ASSERT_EQ(draw(request(1, 1, 9)), 0);
+  EXPECT_EQ(flow_.background_state & 0x04, 0x04);
+  EXPECT_EQ(std::count(zktest::flow_fakes.calls.begin(), zktest::flow_fakes.calls.end(), "obj_draw_placeholder_box"), 1);
+
+  // A picture in its final state leaves the page still.
+  picture.state = 2;
+  flow_.background_state = 7;
+  ASSERT_EQ(draw(request(1, 1, 9)), 0);
+  EXPECT_EQ(flow_.background_state & 0x04, 0);
+
+  // A failing region object fails the page.
+  flow_.background_state = 7;
+  picture.state = 0;
+  zktest::flow_fakes.results["obj_draw_placeholder_box"] = ZK_ERR_GENERAL;
+  EXPECT_NE(draw(request(1, 1, 9)), 0);
+  zktest::flow_fakes.results.erase("obj_draw_placeholder_box");
+  flow_.region_table = nullptr;
+}
+
+// A request that asks for it finds the view page again for the drawn range
+// when the item keeps a paging mode from a page placed again: here no run
+// of the range can start a view page, so the fetch empties the old one.
+TEST_F(PageDraw, RefetchFindsTheViewPageAgainWhenAPagingModeIsKept) {
+  ContentNode* r = run(line(1, 10), NODE_CHAR, 0, 8);
+  struct Case {
+    int32_t refetch;
+    int32_t saved_mode;
+    uint32_t runs_after;
+  };
+  for (const Case& c : {Case{1, 9, 0}, Case{1, 0, 1}, Case{0, 9, 1}}) {
+    eng_ptrarray_init(ctx(), &item_.view.runs, 1, 1);
+    eng_array_append(ctx(), &item_.view.runs, r);
+    DrawRequest q = request(1, 1, 9);
+    q.refetch = c.refetch;
+    item_.saved_paging_mode = c.saved_mode;
+    item_.view.pending = 1;
+    ASSERT_EQ(draw(q), 0);
+    EXPECT_EQ(item_.view.runs.count, c.runs_after) << c.refetch << " " << c.saved_mode;
+    eng_ptrarray_free(ctx(), &item_.view.runs);
+  }
+}
+
 TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
   for (int32_t n = 1; n <= 4; ++n) run(line(n, 10), NODE_CHAR, 0, 8);
   ObjectPlacement placement{};
@@ -715,6 +832,37 @@ TEST_F(PageDraw, PlacementPagesFillTheirRegionBoxesAndRuleTheGaps) {
   EXPECT_EQ(item_.last_line, 2);
   EXPECT_EQ(item_.last_sequence, 10);
 
+  // An image rule: the picture (4 wide, 2 high) centred across the gap
+  // and repeated along it from the rule's start over its length of 10.
+  line_store_[1].page_flags = 0;
+  std::vector<uint16_t> pixels(8, 0x001F);
+  BlendBuffer picture{4, 2, 16, 0, 0, 0, 100, reinterpret_cast<uint8_t*>(pixels.data())};
+  ResourceRef image{};
+  image.width = 4;
+  image.height = 2;
+  image.data = &picture;
+  rule.image = &image;
+  rule.length = 10;
+  zktest::draw_host_record();
+  zktest::drawn_images.clear();
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  ASSERT_EQ(zktest::drawn_images.size(), 3u);
+  for (size_t j = 0; j < 3; ++j) {
+    EXPECT_EQ(zktest::drawn_images[j].x, 29) << j;
+    EXPECT_EQ(zktest::drawn_images[j].y, 2 + 4 * static_cast<int>(j)) << j;
+    // Cut at the end of the gap (columns 28 to 31).
+    EXPECT_EQ(zktest::drawn_images[j].vx, 29) << j;
+    EXPECT_EQ(zktest::drawn_images[j].vw, 3) << j;
+  }
+  // A picture that cannot be had leaves the placeholder over the rule.
+  image.data = nullptr;
+  image.kind = 4;
+  zktest::flow_fakes.calls.clear();
+  ASSERT_EQ(draw(request(1, 1, 3)), 0);
+  EXPECT_EQ(std::count(zktest::flow_fakes.calls.begin(), zktest::flow_fakes.calls.end(), "obj_draw_placeholder_box"), 1);
+  EXPECT_EQ(item_.margins[0], 2);  // the gap's area and margins are put back
+  rule.image = nullptr;
+
   // No entry holds the line: -255.
   entries[2].first_line = entries[2].last_line = INT32_MIN;
   entries[2].room = 0;
@@ -755,24 +903,25 @@ TEST_F(PageDraw, RubyGroupsHighlightChildByChild) {
   group.base.inline_extent = 20;
   group.base.cross_extent = 8;
   group.base.colour = group.base.background_colour = 1;
-  ContentNode children[2]{};
+  CharNode nodes[2]{};
+  ContentNode* children[2] = {&nodes[0].base, &nodes[1].base};
   eng_ptrarray_init(ctx(), &group.children, 2, 2);
   for (int k = 0; k < 2; ++k) {
-    children[k].kind = NODE_CHAR;
-    children[k].inline_offset = static_cast<int16_t>(4 + 8 * k);
-    children[k].inline_extent = 6;
-    children[k].cross_extent = 8;
-    children[k].colour = kSelected;
-    children[k].background_colour = 1;
-    eng_array_append(ctx(), &group.children, &children[k]);
+    children[k]->kind = NODE_CHAR;
+    children[k]->inline_offset = static_cast<int16_t>(4 + 8 * k);
+    children[k]->inline_extent = 6;
+    children[k]->cross_extent = 8;
+    children[k]->colour = kSelected;
+    children[k]->background_colour = 1;
+    eng_array_append(ctx(), &group.children, children[k]);
   }
-  children[1].flags = 0x0009;
+  children[1]->flags = 0x0009;
   eng_array_append(ctx(), &l->runs.items, &group);
   const int32_t point = 10 | (3 << 16);
   ASSERT_EQ(obj_draw_run_highlight(ctx(), 0, 1, &group.base, point, kSpanNoStart, kSpanNoEnd, nullptr, 0, nullptr), 0);
   // Only the highlighted (last) child, reaching to the group's end.
   EXPECT_EQ(log(), (Log{"fill 22,3 8x8 #9e7f"}));
-  EXPECT_EQ(children[1].flags, 0x0009);
+  EXPECT_EQ(children[1]->flags, 0x0009);
   eng_ptrarray_free(ctx(), &group.children);
 }
 

@@ -65,6 +65,47 @@ TEST_F(PageRender, NegativeSizesAreRefusedBeforeAnySearch) {
   EXPECT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 1, 0, 100, 80, nullptr, 1), -255);
 }
 
+// Region boxes of one line each, two to a page: lines 1-2 and 3-4. The page
+// that ends at line 4 is measured by its boxes, not the item's area, and
+// starts at its placement page's first line at offset 0.
+TEST_F(PageRender, PagesOfRegionBoxesAreMeasuredByTheBoxesAndStartAtTheirPage) {
+  ObjectPlacement placement{};
+  placement.kind = 1;
+  placement.box_count = 2;
+  RegionBox boxes[2] = {{0, 0, 100, 30, 0}, {0, 40, 100, 30, 0}};
+  eng_ptrarray_init(ctx(), &placement.boxes, 2, 1);
+  for (RegionBox& b : boxes) eng_array_append(ctx(), &placement.boxes, &b);
+  PlacementEntry entries[4]{};
+  eng_ptrarray_init(ctx(), &placement.entries, 4, 1);
+  for (int k = 0; k < 4; ++k) {
+    entries[k].box = k % 2;
+    entries[k].first_line = entries[k].last_line = k + 1;
+    entries[k].room = 1;
+    eng_ptrarray_init(ctx(), &entries[k].lines, 1, 1);
+    eng_array_append(ctx(), &entries[k].lines, &store_[k]);
+    eng_array_append(ctx(), &placement.entries, &entries[k]);
+  }
+  flow_.object_place = &placement;
+  doc_.fixed_view = 1;
+  item_.area[3] = 100;  // room for three lines, where the boxes hold two
+
+  ASSERT_EQ(obj_render_page_to(ctx(), nullptr, &item_, 4, -1, 100, 80, nullptr, 1), 0);
+  EXPECT_EQ(item_.first_line, 3);
+  EXPECT_EQ(item_.clip_start, 0);
+  EXPECT_EQ(item_.last_line, 4);
+  EXPECT_EQ(item_.clip_end, 29);
+
+  ASSERT_EQ(obj_render_page_from(ctx(), nullptr, &item_, 3, 0, 100, 80, 0, 1, 0, 0), 0);
+  EXPECT_EQ(item_.first_line, 3);
+  EXPECT_EQ(item_.last_line, 4);
+
+  doc_.fixed_view = 0;
+  flow_.object_place = nullptr;
+  for (PlacementEntry& e : entries) eng_ptrarray_free(ctx(), &e.lines);
+  eng_ptrarray_free(ctx(), &placement.entries);
+  eng_ptrarray_free(ctx(), &placement.boxes);
+}
+
 // Preloading: an external character on line 2 and an object on line 3.
 class Preload : public PageRender {
  protected:
@@ -114,6 +155,74 @@ TEST_F(Preload, AResourceThatCannotBeHadIsMarkedAndNotTriedAgain) {
   object_res_.level = 0;
   ASSERT_EQ(preload(), 0);
   EXPECT_EQ(object_res_.level, 0);  // passed over, not raised and loaded again
+}
+
+// A two-column page: the first line's box and the next hold lines 1-2 and
+// 3-4, so a request for line 1 preloads through line 4; then the flow's
+// background and its region objects' pictures.
+TEST_F(Preload, APlacementPageIsLoadedToItsLastEntryThenItsBackgroundAndRegionObjects) {
+  ResourceRef late{};
+  late.data = &image_;
+  ObjectNode late_object{};
+  late_object.base.kind = NODE_OBJECT;
+  late_object.resource = &late;
+  eng_array_append(ctx(), &store_[3].runs.items, &late_object.base);
+  ObjectPlacement placement{};
+  placement.kind = 1;
+  placement.box_count = 2;
+  PlacementEntry entries[2]{};
+  eng_ptrarray_init(ctx(), &placement.entries, 2, 1);
+  for (int k = 0; k < 2; ++k) {
+    entries[k].box = k;
+    entries[k].first_line = 1 + 2 * k;
+    entries[k].last_line = 2 + 2 * k;
+    entries[k].room = 1;
+    eng_array_append(ctx(), &placement.entries, &entries[k]);
+  }
+  flow_.object_place = &placement;
+  ResourceRef background{};
+  background.kind = 4;  // cannot be decoded: marked when it was tried
+  flow_.image_ref = &background;
+  ResourceRef picture{};
+  picture.kind = 4;
+  RegionObjectRecord shown{}, host_object{};
+  shown.base.kind = host_object.base.kind = 3;
+  shown.activation = 1;
+  shown.image = &picture;
+  RegionTable table{};
+  eng_ptrarray_init(ctx(), &table.records, 2, 1);
+  eng_array_append(ctx(), &table.records, &shown.base);
+  eng_array_append(ctx(), &table.records, &host_object.base);
+  flow_.region_table = &table;
+
+  obj_region_init(&request_, 1, 0, 1, 29, 0, 1, 1, 0);
+  ASSERT_EQ(preload(), 0);
+  EXPECT_EQ(late.level, 3);  // line 4, in the page's second box
+  EXPECT_EQ(background.status, -249);
+  EXPECT_EQ(picture.status, -249);
+
+  // A region object the engine draws with no picture fails once the walk ends.
+  late.level = 0;
+  shown.image = nullptr;
+  EXPECT_EQ(preload(), -255);
+  EXPECT_EQ(late.level, 3);
+
+  // A fixed view decodes nothing.
+  late.level = 0;
+  doc_.fixed_view = 2;
+  EXPECT_EQ(preload(), 0);
+  EXPECT_EQ(late.level, 0);
+  doc_.fixed_view = 0;
+
+  // No entry holds the first line: -255.
+  entries[0].first_line = 2;
+  EXPECT_EQ(preload(), -255);
+
+  flow_.object_place = nullptr;
+  flow_.region_table = nullptr;
+  flow_.image_ref = nullptr;
+  eng_ptrarray_free(ctx(), &placement.entries);
+  eng_ptrarray_free(ctx(), &table.records);
 }
 
 }  // namespace

@@ -91,4 +91,28 @@ TEST_F(ScrollLine, TimerStopsWhenNoDisplayedLineScrolls) {
   eng_ptrarray_free(ctx(), &lines);
 }
 
+// A copy shows a link's background box in the link colour and the reverse
+// video of a highlighted run, as the line does, at the copy's place.
+TEST_F(ScrollLine, CopiesShowLinkBoxesAndHighlights) {
+  uint8_t link_element = 2;  // an element record of kind 2: a link
+  line_.runs.items.count = 0;
+  ContentNode* link = ch(0x3042);
+  link->owner = &link_element;
+  ContentNode* lit = ch(0x3044);
+  lit->inline_offset = 20;
+  lit->flags = 0x0001;
+  eng_array_append(ctx(), &line_.runs.items, link);
+  eng_array_append(ctx(), &line_.runs.items, lit);
+  line_.runs.scroll_offset = 90;  // copies at 10 and 90
+  ASSERT_EQ(draw(), 0);
+  Log fills;
+  for (const std::string& e : log())
+    if (e.rfind("fill", 0) == 0) fills.push_back(e);
+  // The band, then per copy: the link's box (the second cut at the
+  // measure's end), the highlight under the character and the character's
+  // own reversed cell; the second copy's highlighted run lies past the end.
+  EXPECT_EQ(fills, (Log{"fill 0,0 100x20 #ffff", "fill 10,0 20x20 #001f", "fill 30,0 20x20 #0000",
+                        "fill 30,0 20x20 #0000", "fill 90,0 10x20 #001f"}));
+}
+
 }  // namespace

@@ -21,13 +21,4 @@ void reset_layer_fakes() {
 }
 }  // namespace zktest
 
-int lay_layerset_move_frames(ZkEngineContext*, DocumentRecord*, AnimatedImage*, uint32_t, uint32_t, int32_t* out) {
-  *out = zktest::layer_move_steps;
-  return 0;
-}
-int lay_layerset_interpolate(ZkEngineContext*, SectionItem*, AnimatedImage*, uint32_t, uint32_t, int32_t step,
-                             int32_t, LayerMoveFrame* out) {
-  *out = LayerMoveFrame{{static_cast<int16_t>(step), 0}, {0, 0, 10, 10}};
-  return 0;
-}
 
