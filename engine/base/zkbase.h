@@ -1613,6 +1613,7 @@ struct DocumentStyle {
   int32_t switch_j[2];  // two copies
   int32_t value_k;
   uint8_t layout_byte;  // the document's layout flags without a profile mode
+  int32_t effect_switch[2];  // the two timed effects of image-object pages: 1 on
   // What the host asked for, and what the book fixes itself.
   uint32_t host_set;    // 0x04 orientation, 0x10 level A, 0x20 level C, 0x40 level B, 0x80 value D,
                         // 0x200 switch H, 0x400 scale

@@ -1,5 +1,8 @@
 // The page history of a document: the pages left by jumps, walked back and
 // forward by swapping the shown page with an entry's.
+#include <initializer_list>
+
+#include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/objects/zkobjects.h"
@@ -59,6 +62,19 @@ int shown_page(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32
   auto* flow = static_cast<ZkContentHeader*>(item->flow);
   if (d->content_kind == 1 && is_text_flow(flow))
     return lay_textpos_from_flow(ctx, &item->view, reinterpret_cast<ZkFlowRecord*>(flow), page);
+  return ZK_OK;
+}
+
+// Before a move what plays stops, and the host's player hears stop and end.
+constexpr uint32_t kPlayerSlot = 5;
+int stop_and_notify(ZkEngineContext* ctx) {
+  doc_media_stop_all(ctx);
+  ViewerRecord* v = ctx->globals->viewer;
+  auto cb = v ? reinterpret_cast<HostCallbackFn>(v->host_callbacks[kPlayerSlot]) : nullptr;
+  if (!cb) return ZK_OK;
+  void* user = v->document ? v->document->user_value : nullptr;
+  for (intptr_t code : {1, 7})
+    if (cmd_call_host_callback(ctx, cb, user, code, 0, 0) != ZK_OK) return ZK_ERR_GENERAL;
   return ZK_OK;
 }
 
@@ -171,7 +187,7 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
 int lay_history_back(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!(lay_history_state(d) & 1)) return ZK_OK;
   HistoryNode* t = back_target(&d->history);
-  if (!t) return ZK_ERR_GENERAL;
+  if (!t || stop_and_notify(ctx) != ZK_OK) return ZK_ERR_GENERAL;
   int32_t id = t->flow_id, position = t->position;
   if (int rc = lay_history_swap(ctx, d, t, &id, &position); rc != ZK_OK) return rc;
   t->flow_id = id;
@@ -185,7 +201,7 @@ int lay_history_forward(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!(lay_history_state(d) & 2)) return ZK_OK;
   HistoryNode* c = d->history.current;
   HistoryNode* t = c->side == 1 ? c : c->newer;
-  if (!t) return ZK_ERR_GENERAL;
+  if (!t || stop_and_notify(ctx) != ZK_OK) return ZK_ERR_GENERAL;
   int32_t id = t->flow_id, position = t->position;
   if (int rc = lay_history_swap(ctx, d, t, &id, &position); rc != ZK_OK) return rc;
   t->flow_id = id;

@@ -1693,6 +1693,13 @@ int lay_layer_group_place(ZkEngineContext* ctx, void* ctx2, LayerSet* group, ZkP
 // allow; null when none. -255 for a failed load or an abort (-253 stored).
 int lay_item_next_entry(ZkEngineContext* ctx, ZkFlowRecord* flow, DocumentRecord* document,
                         ZkContentHeader** out_next, ZkContentHeader** out_previous);
+// Applies a part value to the current layer set of the current image-object
+// flow: draws it, shakes it, tells the page-state notifier, and starts the
+// timed effects and media it names. -252 for a null document.
+int lay_item_apply_part_value(ZkEngineContext* ctx, DocumentRecord* document, uint16_t value);
+// The display timer's callback, on the served object's context: the item's
+// timer stopped, then part value 980.
+int lay_item_apply_part_default(DocumentRecord* document);
 
 // ------------------------------------------------ page history and saved view pages
 
