@@ -5,7 +5,6 @@
 
 #include "engine/command/zkcommand.h"
 #include "engine/markup/zkmarkup.h"
-#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -191,7 +190,6 @@ int eng_globals_create() {
 
   eng_memcpy(g->class_run, kClassRun, sizeof kClassRun);
   g->media_callbacks[0] = media_nothing;  // the page-object layer fills the other six
-  obj_page_event_handlers_install(g);
   g->viewer = nullptr;
   g->MarkupErrorWord = 0;
   for (uint32_t i = 0; i < 11; ++i) g->engine_defaults[i] = kDefaults[i];

@@ -22,6 +22,7 @@ namespace {
 class PageObjectListTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    obj_page_event_handlers_install(f_.globals());
     eng_flow_init(&flow_);
     flow_.header.kind_flags = 1;
     flow_.header.op_kind = 1;

@@ -42,7 +42,6 @@ EngineFixture::EngineFixture(uint32_t region_size, bool with_viewer) {
   viewer_.char_pages[0] = pages_[0];
   viewer_.char_pages[0x30] = pages_[0x30];
   if (with_viewer) globals_->viewer = &viewer_;
-  obj_page_event_handlers_install(globals_);
   object_.context = &context_;
 }
 
