@@ -7,6 +7,7 @@
 
 #include "bench/engine/PoolContext.h"
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 #include "engine/markup/searchfill.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
@@ -116,7 +117,7 @@ void BM_SearchPageFill(benchmark::State& state) {
     g_files["dict.idx"] = files.index;
     g_files["dict.blk"] = files.blocks;
   }
-  zkbench::PoolContext c(64u << 20);
+  zkbench::PoolContext c(kZkPoolMaxRegion & ~7u);
   ViewerRecord viewer{};
   DocumentRecord doc{};
   DocumentStyle settings{};
@@ -134,8 +135,12 @@ void BM_SearchPageFill(benchmark::State& state) {
   doc.style = &settings;
   doc.base_size = &base;
   SectionItem* item = doc_item_alloc(&c.ctx);
-  if (!item || doc_item_init(&c.ctx, item) != ZK_OK) {
-    state.SkipWithError("no item");
+  if (!item) {
+    state.SkipWithError("no item record");
+    return;
+  }
+  if (doc_item_init(&c.ctx, item) != ZK_OK) {
+    state.SkipWithError("the item was not set up");
     return;
   }
   item->document = &doc;
