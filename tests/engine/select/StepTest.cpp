@@ -164,3 +164,28 @@ TEST_F(StepTest, ACaretOnALinkAtTheFlowsFirstOrLastPageLeavesTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Filling the selection to its limit under viewer types 2 and 3 goes by
+// their own next-unit step: it stops before a link, which a selection with
+// a start cannot take in part.
+TEST_F(StepTest, FillingToTheLimitStopsBeforeALinkUnderViewerType2) {
+  line();
+  ContentNode* plain = text(u"abc");
+  ContentNode* target = link(text(u"de"));
+  text(u"f");
+  set_start(1, plain, 0);
+  set_anchor(1, plain, 0);
+  lay_node_set_highlight(plain, 0, 1);
+  redraw_log.calls.clear();
+  ASSERT_EQ(lay_selection_fill_to_limit(f_.ctx(), &doc_), 0);
+  EXPECT_EQ(sel().end.node, plain);
+  EXPECT_EQ(sel().end.offset, 2);
+  EXPECT_EQ(marks(plain), "111");
+  EXPECT_EQ(marks(target), "00");
+  ASSERT_FALSE(redraw_log.calls.empty());
+  EXPECT_EQ(redraw_log.calls.back(), (Runs{plain}));
+}
+
+}  // namespace
