@@ -5,6 +5,7 @@
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/accounting.h"
 #include "engine/command/zkcommand.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkhost.h"
 
 namespace {
@@ -55,6 +56,7 @@ int32_t cmd_engine_context_create(EngineContextInit* init) {
   root->used += size;
   cmd_timers_reset(ctx);
   cmd_hit_kinds_fill(g);
+  obj_page_event_handlers_install(g);
   if (eng_ptrarray_init(ctx, &g->file_cache, 0, 1) != ZK_OK || bvf_state_create(ctx) != ZK_OK) {
     eng_ptrarray_free(ctx, &g->file_cache);
     eng_pool_detach(pool);

@@ -398,11 +398,14 @@ int lay_selection_fill_to_limit(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!run_of(r->start)) return ZK_OK;
   PageMarks before;
   if (page_marks(d, &before) != ZK_OK) return ZK_ERR_GENERAL;
+  // Viewer types 2 and 3 step by their own next-unit step (links whole).
+  const int type = viewer_type(ctx);
   // Every step adds a unit, so the page's units bound the loop too.
   for (uint32_t guard = 0; guard <= 0xFFFF; ++guard) {
     int32_t edge = 0, limit = 0;
     const ZkTextEnd before = r->end;
-    const int rc = lay_selection_by_mode(ctx, 8, d, &edge, &limit, 0);
+    const int rc = type == 2 || type == 3 ? lay_step_next_unit(ctx, d, &edge, &limit, 0)
+                                          : lay_selection_by_mode(ctx, 8, d, &edge, &limit, 0);
     if (rc != ZK_OK) return rc;
     if (edge || limit || (before.node == r->end.node && before.offset == r->end.offset)) break;
   }

@@ -142,6 +142,24 @@ int32_t count_between(ZkEngineContext* ctx, const ZkTextEnd& a, const ZkTextEnd&
   return units;
 }
 
+// The displayed page is the flow's first (a shown line is the section's
+// first and the first line is shown from its start) or, at_end, its last.
+bool page_at_flow_edge(ZkEngineContext* ctx, SectionItem* item, const ZkPtrArray* lines, uint32_t first,
+                       uint32_t last, bool at_end) {
+  ZkContentHeader* f = zkview::flow_of(item);
+  if (!f || f->op_kind != 1) return false;
+  const auto* flow = reinterpret_cast<const ZkFlowRecord*>(f);
+  bool flagged = false;
+  for (uint32_t i = first; i <= last; ++i)
+    if (const LineRecord* l = line_at(lines, i); l && (l->page_flags & (at_end ? 0x02 : 0x01))) flagged = true;
+  const LineRecord* edge = line_at(lines, at_end ? last : first);
+  if (!flagged || !edge) return false;
+  uint32_t at = 0;
+  const int rc = at_end ? lay_line_offset_at_end(ctx, flow, edge->number, item->clip_end, &at)
+                        : lay_line_offset_at_start(flow, edge->number, item->clip_start, &at);
+  return rc == ZK_OK && at == 1;
+}
+
 int run_step(ZkEngineContext* ctx, DocumentRecord* d, Step step, int32_t* edge, int32_t* limit_reached,
              bool redraw_switch) {
   if (!edge) return ZK_ERR_GENERAL;
@@ -253,6 +271,10 @@ int run_step(ZkEngineContext* ctx, DocumentRecord* d, Step step, int32_t* edge, 
         r->start = a;
         r->end = b;
       }
+      // Nothing lies beyond the flow's own first or last page: the caret
+      // on the link leaves the selection.
+      if (page_at_flow_edge(ctx, item, lines, first, last, forward) && lay_selection_clear(ctx, d) != ZK_OK)
+        return ZK_ERR_GENERAL;
     }
     return ZK_OK;
   }

@@ -199,3 +199,74 @@ int doc_search_results_fill(ZkEngineContext* ctx, SearchPage* page, KeySearch* i
   page->state_flags |= 0x04;
   return ZK_OK;
 }
+
+int doc_search_page_layout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent,
+                           uint32_t, int32_t bound, int32_t* first_line, int32_t* line_count, int32_t* offset) {
+  if (!ctx || !ctx->globals || !page || !first_line || !line_count || !offset) return ZK_ERR_ARGUMENT;
+  if (inline_extent < 0 || block_extent < 0 || bound < 0) return ZK_ERR_GENERAL;
+  const int32_t asked = page->entry_mark_a > 0 ? page->entry_mark_a : 0;
+  // Nothing typed has nothing to look up, whatever the mode says.
+  if (page->key && doc_search_needs_refill(page, asked)) {
+    DocumentRecord* d = eng_current_document(ctx);
+    if (!d) return ZK_ERR_GENERAL;
+    // The rows of a search page are horizontal in every document.
+    const uint32_t saved_mode = d->writing_mode;
+    d->writing_mode = saved_mode | 1;
+    int32_t height = 0, before = 0, after = 0, lines = 0;
+    int rc = line_metrics(ctx, d, &height, &before, &after);
+    if (rc == ZK_OK) rc = doc_search_lines_per_page(ctx, block_extent, height, &lines);
+    if (rc == ZK_OK) rc = doc_search_results_fill(ctx, page, &page->index, asked, lines);
+    d->writing_mode = saved_mode;
+    if (rc != ZK_OK) return rc;
+  }
+  const ZkPtrArray& held = doc_search_is_active(page) ? page->results : page->candidates;
+  const int64_t count = std::min<int64_t>(int64_t{held.count}, bound);
+  // A mark past the lines held (or none) starts the page at its top.
+  const int64_t first = page->entry_mark_a;
+  *first_line = first >= 0 && first < count ? int32_t(first) : 0;
+  *line_count = int32_t(count);
+  *offset = page->scroll > 0 ? page->scroll : 0;
+  return ZK_OK;
+}
+
+int doc_search_page_relayout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent) {
+  if (!ctx || !ctx->globals || !page) return ZK_ERR_GENERAL;
+  ZkMemPool* pool = &ctx->globals->pool;
+  const uint32_t n = page->regions.count;
+  // The typed keys go aside while the page is cleared and come back after.
+  uint16_t** kept = nullptr;
+  if (n) {
+    kept = static_cast<uint16_t**>(eng_pool_calloc(pool, n, sizeof(uint16_t*)));
+    if (!kept) {
+      ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+      return ZK_ERR_NO_MEMORY;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      auto* region = static_cast<KeyInputRegion*>(page->regions.items[i]);
+      kept[i] = region ? region->key : nullptr;
+      if (region) region->key = nullptr;
+    }
+  }
+  const int32_t first = page->entry_mark_a, total = page->total;
+  const bool active = doc_search_is_active(page);
+  // The regions stay even on an inactive page: nothing holds the page's
+  // markup to parse them again. The candidates found stay in the page's
+  // index, so the lines are read again from there at the same first line.
+  int rc = doc_search_page_clear(ctx, page, 1);
+  page->entry_mark_a = first;
+  if (active) {
+    page->total = total;
+    page->mode = 2;
+  }
+  int32_t line = 0, count = 0, offset = 0;
+  if (rc == ZK_OK)
+    rc = doc_search_page_layout(ctx, page, inline_extent, block_extent, 1, 0x7FFFFFFF, &line, &count, &offset);
+  for (uint32_t i = 0; i < n; ++i) {
+    auto* region = static_cast<KeyInputRegion*>(page->regions.items[i]);
+    if (!region) continue;
+    if (region->key) eng_pool_free(pool, region->key);
+    region->key = kept[i];
+  }
+  if (kept) eng_pool_free(pool, kept);
+  return rc;
+}

@@ -73,6 +73,7 @@ int doc_search_page_init(ZkEngineContext* ctx, SearchPage* page) {
   page->type_word = 65281;
   page->title_kind = 255;
   clear_state(page);
+  eng_keysearch_clear(&page->index);
   if (eng_ptrarray_init(ctx, &page->regions, 2, 2) != ZK_OK || eng_ptrarray_init(ctx, &page->links, 20, 10) != ZK_OK ||
       eng_ptrarray_init(ctx, &page->results, 20, 10) != ZK_OK ||
       eng_ptrarray_init(ctx, &page->candidates, 20, 10) != ZK_OK) {
@@ -103,6 +104,7 @@ int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page) {
   eng_ptrarray_free(ctx, &page->results);
   eng_ptrarray_free(ctx, &page->candidates);
   if (page->key) eng_pool_free(pool_of(ctx), page->key);
+  if (page->index.file_name && eng_keysearch_close(ctx, &page->index) != ZK_OK) rc = ZK_ERR_GENERAL;
   if (page->title_source) eng_pool_free(pool_of(ctx), page->title_source);
   eng_pool_free(pool_of(ctx), page);
   return rc;
@@ -115,6 +117,17 @@ int doc_search_page_reset(ZkEngineContext* ctx, SearchPage* page) {
   clear_state(page);
   page->mode = mode;
   return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int doc_search_page_clear(ZkEngineContext* ctx, SearchPage* page, int keep_regions) {
+  if (!ctx || !page) return ZK_ERR_GENERAL;
+  int rc = doc_search_page_reset(ctx, page);
+  if (!keep_regions) {
+    for (uint32_t i = 0; i < page->regions.count; ++i)
+      if (doc_region_free(ctx, static_cast<KeyInputRegion*>(page->regions.items[i])) != ZK_OK) rc = ZK_ERR_GENERAL;
+    page->regions.count = 0;
+  }
+  return rc;
 }
 
 int doc_search_page_restart(ZkEngineContext* ctx, SearchPage* page) {
@@ -187,20 +200,6 @@ int doc_search_set_first(SearchPage* page, int32_t first) {
 int doc_search_get_total(const SearchPage* page, int32_t* out) {
   if (!page || !out) return ZK_ERR_ARGUMENT;
   *out = page->total;
-  return ZK_OK;
-}
-
-int doc_search_page_layout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent,
-                           uint32_t, int32_t bound, int32_t* first_line, int32_t* line_count, int32_t* offset) {
-  if (!ctx || !page || !first_line || !line_count || !offset) return ZK_ERR_ARGUMENT;
-  if (inline_extent < 0 || block_extent < 0 || bound < 0) return ZK_ERR_GENERAL;
-  const ZkPtrArray& lines = doc_search_is_active(page) ? page->results : page->candidates;
-  const int64_t count = std::min<int64_t>(int64_t{lines.count}, bound);
-  // A mark past the lines held (or none) starts the page at its top.
-  const int64_t first = page->entry_mark_a;
-  *first_line = first >= 0 && first < count ? int32_t(first) : 0;
-  *line_count = int32_t(count);
-  *offset = page->scroll > 0 ? page->scroll : 0;
   return ZK_OK;
 }
 

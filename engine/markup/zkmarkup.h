@@ -630,6 +630,9 @@ struct SearchPage {
   FontRecord* parse_font;
   int16_t parse_measure;
   uint8_t encoding;
+  // The index the layout's searches read (opened on the region's source by
+  // the fill, closed with the page).
+  KeySearch index;
 };
 enum : uint8_t {
   SEARCH_OPEN_TITLE = 0x01,
@@ -671,16 +674,27 @@ bool doc_search_at_end(const SearchPage* page);
 int doc_search_get_first(const SearchPage* page, int32_t* out);
 int doc_search_set_first(SearchPage* page, int32_t first);
 int doc_search_get_total(const SearchPage* page, int32_t* out);
-// The key page for a page of the given extents: its first line (0 when
-// none is marked), the lines it holds (result lines with a key, else the
-// candidates) and the candidate list's scroll offset. The page is one fixed
-// page, so the extents, direction and bound only have to be sane.
+// The key page for a page of the given extents. When the page must search
+// again (`doc_search_needs_refill` for its first line) the key is looked up
+// in the page's own index and the result lines that fit the block extent
+// are filled, with the document turned horizontal for the time of the fill.
+// Then: its first line (0 when none is marked), the lines it holds (result
+// lines with a key, else the candidates) and the candidate list's scroll
+// offset. The fill's failure is answered; the extents and bound only have
+// to be sane.
 int doc_search_page_layout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent,
                            uint32_t direction, int32_t bound, int32_t* first_line, int32_t* line_count,
                            int32_t* offset);
 // The search type of a typed key: 5 for a leading tilde, 3 or 4 for a
 // later question mark or tilde (the first one wins), else `type`.
 int32_t doc_search_key_type(const uint16_t* key, int32_t type);
+// Frees the result lines and candidates and clears the search state (the
+// key stays); keep_regions 0 also frees the parsed regions.
+int doc_search_page_clear(ZkEngineContext* ctx, SearchPage* page, int keep_regions);
+// Lays the page out again for new extents from its first line: each
+// region's typed key is kept, the page is cleared with its regions kept and
+// searched again, and the keys are put back.
+int doc_search_page_relayout(ZkEngineContext* ctx, SearchPage* page, int32_t inline_extent, int32_t block_extent);
 // The source a key type searches (the k flavour when asked), null none.
 const char* doc_search_source_for(const KeyInputRegion* region, int32_t type, bool kana_flavour);
 

@@ -121,6 +121,9 @@ int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* o, ZkFlowRec
   ViewerRecord* viewer = ctx->globals->viewer;
   if (o->media) {
     if (!viewer) return doc_media_stop_all(ctx), ZK_OK;
+    // A clip named outside the book (absolute, "..", a URL) never reaches
+    // the host, not even as the stop before it.
+    if (o->media->source && eng_book_name_check(o->media->source) != ZK_OK) return ZK_ERR_GENERAL;
     if (doc_media_host_stop(ctx) != ZK_OK) return ZK_ERR_GENERAL;
     doc_media_stop_all(ctx);
     if (!o->media->source) return ZK_OK;
@@ -151,18 +154,39 @@ int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* o, ZkFlowRec
   return ZK_ERR_GENERAL;
 }
 
+namespace {
+
+int toggle_event(ZkEngineContext* ctx, void* e) {
+  auto* ev = static_cast<PageActionEvent*>(e);
+  return obj_toggle_action(ctx, ev->object, current_flow(ev->document));
+}
+
+int link_event(ZkEngineContext* ctx, void* e) {
+  auto* ev = static_cast<PageActionEvent*>(e);
+  return obj_link_action(ctx, ev->object, nullptr, ev->document, ev->direction);
+}
+
+int media_event(ZkEngineContext* ctx, void* e) {
+  auto* ev = static_cast<PageActionEvent*>(e);
+  return obj_media_object_action(ctx, ev->object, current_flow(ev->document), ev->document);
+}
+
+}  // namespace
+
+void obj_page_event_handlers_install(ZkEngineGlobals* g) {
+  if (!g) return;
+  g->page_event_handlers[0] = toggle_event;
+  g->page_event_handlers[1] = link_event;
+  g->page_event_handlers[2] = media_event;
+}
+
 int obj_object_action(ZkEngineContext* ctx, PageActionObject* o, DocumentRecord* d, uint32_t direction) {
-  if (!o) return ZK_ERR_GENERAL;
-  switch (o->kind) {
-    case kPageActionToggle:
-      return obj_toggle_action(ctx, o, current_flow(d));
-    case kPageActionLink:
-      return obj_link_action(ctx, o, nullptr, d, direction);
-    case kPageActionMedia:
-      return obj_media_object_action(ctx, o, current_flow(d), d);
-    default:
-      return ZK_ERR_GENERAL;
-  }
+  if (!ctx || !ctx->globals || !o || o->kind < kPageActionToggle || o->kind > kPageActionMedia)
+    return ZK_ERR_GENERAL;
+  PageEventHandler handler = ctx->globals->page_event_handlers[o->kind - kPageActionToggle];
+  if (!handler) return ZK_ERR_GENERAL;
+  PageActionEvent event{o, d, direction};
+  return handler(ctx, &event);
 }
 
 PageObjectList* obj_list_alloc(ZkEngineContext* ctx) {

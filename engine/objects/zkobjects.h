@@ -1977,7 +1977,18 @@ int obj_toggle_action(ZkEngineContext* ctx, PageActionObject* object, ZkFlowReco
 // text goes to the host (what plays stops first).
 int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* object, ZkFlowRecord* flow,
                             DocumentRecord* document);
-// The action of any kind, with the document's current flow.
+// What a page-event handler of the engine globals is handed: the tapped
+// object, the document and its writing-direction code.
+struct PageActionEvent {
+  PageActionObject* object;
+  DocumentRecord* document;
+  uint32_t direction;
+};
+// Fills the globals' page-event handlers 0..2 with the toggle, link and
+// media / hand-off actions (kinds 14, 15, 16); done at context set-up.
+void obj_page_event_handlers_install(ZkEngineGlobals* g);
+// The action of the object's kind through the globals' handlers (-255 for
+// another kind or an empty slot), with the document's current flow.
 int obj_object_action(ZkEngineContext* ctx, PageActionObject* object, DocumentRecord* document, uint32_t direction);
 PageObjectList* obj_list_alloc(ZkEngineContext* ctx);
 int obj_list_init(PageObjectList* list);

@@ -99,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c = next;
     }
     eng_list_free(&pool.ctx, &doc->fonts);
+    // Objects' and the background's references, and the flow's music.
+    lay_resources_free_all(&pool.ctx, &doc->resources, 0);
+    eng_pool_free(&pool.g->pool, flow.music_source);
     // The document's table of char_id ranges.
     for (uint32_t i = 0; doc->range_list_a.items && i < doc->range_list_a.count; ++i)
       eng_pool_free(&pool.g->pool, doc->range_list_a.items[i]);

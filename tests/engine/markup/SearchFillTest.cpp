@@ -167,4 +167,64 @@ TEST_F(SearchFill, LinesPerPageCountAPartLineThatStillHoldsTheKeyLine) {
   EXPECT_EQ(doc_search_lines_per_page(f_.ctx(), 10, 10, nullptr), ZK_ERR_GENERAL);
 }
 
+// The layout searches when the page needs it: the key's candidates fill as
+// many lines as the block extent holds, with the document turned horizontal
+// only for the fill. A relayout at another extent keeps the regions' typed
+// keys and reads the lines again from the same first line.
+TEST_F(SearchFill, TheLayoutSearchesForThePageAndARelayoutKeepsKeysAndFirstLine) {
+  LineRecord* probe = lay_line_alloc(f_.ctx());
+  ASSERT_EQ(lay_line_init(f_.ctx(), probe), 0);
+  ASSERT_EQ(lay_line_set_spacing(f_.ctx(), probe, doc_->style->spacing[0]), 0);
+  const int32_t pitch = 20 + probe->spacing_before + probe->extra_before + probe->spacing_after +
+                        probe->extra_after + 20;
+  lay_line_free(f_.ctx(), probe);
+  auto* region = static_cast<KeyInputRegion*>(page_->regions.items[0]);
+  std::vector<uint16_t> typed = zktest::u16("あい");
+  typed.push_back(0);
+  region->key = static_cast<uint16_t*>(eng_pool_alloc(f_.pool(), uint32_t(typed.size() * 2)));
+  std::copy(typed.begin(), typed.end(), region->key);
+  type("あい");
+  doc_->writing_mode = 0;  // vertical
+  int32_t first = -1, count = -1, offset = -1;
+  ASSERT_EQ(doc_search_page_layout(f_.ctx(), page_, 300, 2 * pitch, 0, 0x7FFFFFFF, &first, &count, &offset), 0);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ai", "aiu"}));
+  EXPECT_EQ(page_->total, 3);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(doc_->writing_mode, 0u);
+  EXPECT_STREQ(page_->index.file_name, "n.idx");
+  // Within the visible lines nothing is searched or rebuilt.
+  void* held = page_->results.items[0];
+  ASSERT_EQ(doc_search_page_layout(f_.ctx(), page_, 300, 2 * pitch, 0, 0x7FFFFFFF, &first, &count, &offset), 0);
+  EXPECT_EQ(page_->results.items[0], held);
+  // Taller, from line 1: the candidates after it, and the typed key is back.
+  page_->entry_mark_a = 1;
+  ASSERT_EQ(doc_search_page_relayout(f_.ctx(), page_, 300, 3 * pitch), 0);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"aiu", "aiko"}));
+  EXPECT_EQ(page_->first_visible, 1);
+  EXPECT_EQ(page_->total, 3);
+  ASSERT_NE(region->key, nullptr);
+  EXPECT_EQ(std::vector<uint16_t>(region->key, region->key + typed.size()), typed);
+  EXPECT_EQ(doc_->writing_mode, 0u);
+  // A key of only prolonged-sound marks searches nothing.
+  type("ー");
+  ASSERT_EQ(doc_search_page_clear(f_.ctx(), page_, 1), 0);
+  page_->mode = 0;
+  ASSERT_EQ(doc_search_page_layout(f_.ctx(), page_, 300, 2 * pitch, 0, 0x7FFFFFFF, &first, &count, &offset), 0);
+  EXPECT_EQ(page_->results.count, 0u);
+  EXPECT_EQ(count, 0);
+  // A failing search fails the layout; clearing without the regions leaves
+  // nothing to search.
+  eng_pool_free(f_.pool(), region->sources[SEARCH_SRC_N]);
+  region->sources[SEARCH_SRC_N] = eng_strdup(f_.ctx(), "gone.idx");
+  type("か");
+  EXPECT_LT(doc_search_page_layout(f_.ctx(), page_, 300, 2 * pitch, 0, 0x7FFFFFFF, &first, &count, &offset), 0);
+  EXPECT_EQ(doc_->writing_mode, 0u);
+  ASSERT_EQ(doc_search_page_clear(f_.ctx(), page_, 0), 0);
+  EXPECT_EQ(page_->regions.count, 0u);
+  type("か");
+  EXPECT_EQ(doc_search_page_layout(f_.ctx(), page_, 300, 2 * pitch, 0, 0x7FFFFFFF, &first, &count, &offset), 0);
+}
+
 }  // namespace

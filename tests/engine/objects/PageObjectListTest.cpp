@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/compose/zkcompose.h"
@@ -18,6 +22,7 @@ namespace {
 class PageObjectListTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    obj_page_event_handlers_install(f_.globals());
     eng_flow_init(&flow_);
     flow_.header.kind_flags = 1;
     flow_.header.op_kind = 1;
@@ -202,3 +207,81 @@ TEST(ObjectSlots, ASlotTableFindsByKeyAndFreesWhatItHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's player slot, recording (code, name) of every call.
+std::vector<std::pair<intptr_t, std::u16string>> g_host_calls;
+int32_t recording_player(void*, intptr_t code, uint16_t, intptr_t name) {
+  g_host_calls.emplace_back(code, name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : u"");
+  return 0;
+}
+
+}  // namespace
+
+// A clip goes to the host through the globals' media handler: what plays is
+// stopped first (codes 1 and 7), then a clip the host renders is played
+// (code 0 with its name); a clip it does not render is not; without a viewer
+// nothing is called; a name outside the book reaches no host call at all.
+TEST_F(PageObjectListTest, AClipIsStoppedThenPlayedByTheHostOnlyWhenItRendersIt) {
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(recording_player);
+  MediaRecord media{};
+  ASSERT_EQ(obj_media_init(&media), 0);
+  PageActionObject clip{};
+  ASSERT_EQ(obj_media_object_init(&clip), 0);
+  clip.media = &media;
+  char name[32] = "movie/intro.mp4";
+  media.source = name;
+  struct Case {
+    uint16_t type;  // video code: 3 "video/mp4", 2 "video/3gpp"
+    const char* source;
+    bool with_viewer;
+    int result;
+    std::vector<intptr_t> codes;
+  };
+  const Case cases[] = {
+      {3, "movie/intro.mp4", true, 0, {1, 7, 0}},
+      {2, "movie/intro.3gp", true, 0, {1, 7}},
+      {3, "movie/intro.mp4", false, 0, {}},
+      {3, "../outside.mp4", true, -255, {}},
+      {3, "/abs/clip.mp4", true, -255, {}},
+      {3, "http://example.org/a.mp4", true, -255, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    g_host_calls.clear();
+    media.type = c.type;
+    std::snprintf(name, sizeof name, "%s", c.source);
+    f_.globals()->viewer = c.with_viewer ? f_.viewer() : nullptr;
+    EXPECT_EQ(obj_object_action(f_.ctx(), &clip, &doc_, 1), c.result);
+    std::vector<intptr_t> codes;
+    for (const auto& call : g_host_calls) codes.push_back(call.first);
+    EXPECT_EQ(codes, c.codes);
+    if (c.codes.size() == 3) {
+      EXPECT_EQ(g_host_calls.back().second, u"movie/intro.mp4");
+    }
+  }
+  f_.globals()->viewer = f_.viewer();
+  media.source = nullptr;
+  f_.viewer()->host_callbacks[5] = nullptr;
+}
+
+// The actions are reached through the globals' page-event handlers, one per
+// kind 14 to 16; an empty slot or another kind answers -255.
+TEST_F(PageObjectListTest, ActionsGoThroughTheGlobalsHandlersByKind) {
+  EXPECT_NE(f_.globals()->page_event_handlers[0], nullptr);
+  EXPECT_NE(f_.globals()->page_event_handlers[1], nullptr);
+  EXPECT_NE(f_.globals()->page_event_handlers[2], nullptr);
+  toggle_.enabled = 1;
+  ASSERT_EQ(obj_object_action(f_.ctx(), &toggle_, &doc_, 1), 0);
+  EXPECT_EQ(shared_.state, 1);
+  EXPECT_EQ(held_.display_state, 2);
+  PageActionObject area{};
+  ASSERT_EQ(obj_area_object_init(&area), 0);
+  EXPECT_EQ(obj_object_action(f_.ctx(), &area, &doc_, 1), -255);
+  const PageEventHandler saved = f_.globals()->page_event_handlers[0];
+  f_.globals()->page_event_handlers[0] = nullptr;
+  EXPECT_EQ(obj_object_action(f_.ctx(), &toggle_, &doc_, 1), -255);
+  EXPECT_EQ(shared_.state, 1);
+  f_.globals()->page_event_handlers[0] = saved;
+}

@@ -116,3 +116,76 @@ TEST_F(StepTest, ExtendingStopsAtTheGroupBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caret on a link at the edge of the page: the link stays selected whole,
+// unless the page is the flow's first (previous line) or last (next line),
+// where the selection is cleared and both ends unset.
+TEST_F(StepTest, ACaretOnALinkAtTheFlowsFirstOrLastPageLeavesTheSelection) {
+  LineRecord* top = line();
+  ContentNode* first_link = link(text(u"ab"));
+  text(u"x");
+  LineRecord* bottom = line();
+  text(u"y");
+  ContentNode* last_link = link(text(u"cd"));
+  struct Case {
+    bool forward;
+    uint8_t flag;  // on the line at that edge: 0x01 the section's first, 0x02 its last
+    bool cleared;
+  };
+  for (const Case& c : {Case{false, 0x00, false}, Case{false, 0x01, true}, Case{true, 0x00, false},
+                        Case{true, 0x02, true}}) {
+    SCOPED_TRACE(testing::Message() << "forward " << c.forward << " flag " << int(c.flag));
+    top->page_flags = c.forward ? 0 : c.flag;
+    bottom->page_flags = c.forward ? c.flag : 0;
+    ContentNode* on = c.forward ? last_link : first_link;
+    sel().start = ZkTextEnd{kPositionUnset, nullptr, -1};
+    set_anchor(c.forward ? 2 : 1, on, 0);
+    lay_node_set_highlight(on, 0, 1);
+    redraw_log.calls.clear();
+    int32_t edge = 0;
+    ASSERT_EQ(c.forward ? lay_step_next_line(f_.ctx(), &doc_, &edge) : lay_step_prev_line(f_.ctx(), &doc_, &edge), 0);
+    EXPECT_EQ(edge, 1);
+    if (c.cleared) {
+      EXPECT_EQ(sel().start.node, nullptr);
+      EXPECT_EQ(sel().end.node, nullptr);
+      EXPECT_EQ(marks(on), "00");
+      ASSERT_FALSE(redraw_log.calls.empty());
+      EXPECT_EQ(redraw_log.calls.back(), (Runs{on}));
+    } else {
+      EXPECT_EQ(sel().start.node, on);
+      EXPECT_EQ(sel().end.node, on);
+      EXPECT_EQ(sel().end.offset, 1);
+    }
+    lay_node_set_highlight(on, 0, 0);
+    lay_node_set_highlight(on, 1, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Filling the selection to its limit under viewer types 2 and 3 goes by
+// their own next-unit step: it stops before a link, which a selection with
+// a start cannot take in part.
+TEST_F(StepTest, FillingToTheLimitStopsBeforeALinkUnderViewerType2) {
+  line();
+  ContentNode* plain = text(u"abc");
+  ContentNode* target = link(text(u"de"));
+  text(u"f");
+  set_start(1, plain, 0);
+  set_anchor(1, plain, 0);
+  lay_node_set_highlight(plain, 0, 1);
+  redraw_log.calls.clear();
+  ASSERT_EQ(lay_selection_fill_to_limit(f_.ctx(), &doc_), 0);
+  EXPECT_EQ(sel().end.node, plain);
+  EXPECT_EQ(sel().end.offset, 2);
+  EXPECT_EQ(marks(plain), "111");
+  EXPECT_EQ(marks(target), "00");
+  ASSERT_FALSE(redraw_log.calls.empty());
+  EXPECT_EQ(redraw_log.calls.back(), (Runs{plain}));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// A section holding every kind of object and of external character, as a
+// markup book opened through the control entry: composed page by page and
+// paged forward with the page key, every object and external character is
+// placed in a line of a page, in both encodings and both writing
+// directions.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/ImageHeaders.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/Sjis.h"
+#include "tools/bvfwriter/BvfWriter.h"
+
+namespace {
+
+// Paragraphs of text between the objects and characters, so that they fall
+// on several pages.
+std::string section_body() {
+  // Plain Latin text: in a Shift_JIS book, characters the viewer does not
+  // mark as shown come as external characters (the geta mark).
+  const std::string text = "Text of a line. ";
+  std::string filler;
+  for (int i = 0; i < 12; ++i) filler += text;
+  std::string b = "<B c=\"#102030\" t=\"image/png\" s=\"bg.png\"/><M t=\"audio/mp3\" s=\"music.mp3\" l=\"y\"/>"
+                  "<v><e s=\"unicode\" c=\"0x2460\"/></v>";
+  const char* objects[] = {"<o s=\"a.png\"/>",
+                           "<o s=\"a.png\" e=\"20\" d=\"10\"/>",
+                           "<o t=\"image/jpeg\" s=\"b.jpg\"/>",
+                           "<o t=\"image/jpeg\" s=\"b.jpg\" e=\"30\" d=\"60\"/>",
+                           "<o s=\"a.png\" S=\"max-width: 50px;\"/>",
+                           "<o s=\"a.png\" a=\"t\"/>",
+                           "<o s=\"a.png\" a=\"m\"/>",
+                           "<o s=\"a.png\" a=\"b\"/>",
+                           "<o s=\"a.png\" a=\"l\"/>",
+                           "<o s=\"a.png\" a=\"r\"/>",
+                           "<o s=\"a.png\" p=\"o\"/>",
+                           "<o s=\"http://example.org/remote.png\" e=\"10\" d=\"12\"/>",
+                           "<o t=\"video/mp4\" s=\"clip.mp4\" e=\"40\" d=\"30\"/>"};
+  for (const char* o : objects) b += "<p>" + filler + o + "</p>";
+  b += "<p>" + filler + "<e s=\"unicode\" c=\"0x2460\"/><e s=\"no-such-set\" c=\"0x2462\" a=\"N\"/>"
+       "<e i=\"pics/g.png\" t=\"image/png\"/><e a=\"ALT\"/><e/></p>";
+  b += "<p>a<c c=\"CR0001\" S=\"border-top-style: solid; padding-top: 2px;\">b</c>c</p>";
+  return b;
+}
+
+std::string container(bool sjis) {
+  const std::string head = std::string("<?xml version=\"1.0\" encoding=\"") + (sjis ? "Shift_JIS" : "UTF-8") +
+                           "\"?>\n<body>";
+  std::string flow = head + section_body() + "</body>\n";
+  if (sjis) flow = zktest::to_sjis(flow);
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  auto member = [&](const std::string& name, const std::string& bytes) {
+    c.members.push_back({name, bvfwriter::Bytes(bytes.begin(), bytes.end()), "", 0, {}});
+  };
+  member("flow0001.bvf", flow);
+  member("a.png", zktest::png_header(200, 100));
+  member("bg.png", zktest::png_header(10, 10));
+  member("b.jpg", zktest::jpeg_header(40, 80));
+  member("pics/g.png", zktest::png_header(40, 20));
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Book {
+  bool sjis;
+  bool vertical;
+};
+
+class SectionRoad : public ::testing::TestWithParam<Book> {
+ protected:
+  void SetUp() override { zktest::real_road_begin(); }
+  void TearDown() override {
+    if (object_) {
+      cmd_control(object_, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
+    zktest::real_road_end();
+  }
+
+  // What the displayed lines hold: object runs, and the codes of the
+  // external characters that became text.
+  struct Shown {
+    std::set<ContentNode*> objects;
+    int circled = 0;  // U+2460
+    int geta = 0;     // U+3013
+  };
+  Shown shown() {
+    Shown s;
+    SectionItem* item = eng_current_item(ctx_);
+    auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+    const ZkPtrArray* lines = flow && flow->comp_state ? flow->comp_state->lines : nullptr;
+    for (uint32_t i = 0; lines && i < lines->count; ++i) {
+      auto* l = static_cast<LineRecord*>(lines->items[i]);
+      if (l->number < item->first_line || l->number > item->last_line) continue;
+      for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+        auto* r = static_cast<ContentNode*>(l->runs.items.items[k]);
+        auto count = [&](int32_t code) {
+          if (code == 0x2460) ++s.circled;
+          if (code == 0x3013) ++s.geta;
+        };
+        if (r->kind == NODE_OBJECT || r->kind == NODE_MEDIA) s.objects.insert(r);
+        if (r->kind == NODE_CHAR) count(reinterpret_cast<CharNode*>(r)->code);
+        if (r->kind == NODE_TEXT_RUN) {
+          auto* t = reinterpret_cast<TextRunNode*>(r);
+          for (int32_t g = 0; g < t->glyph_count; ++g) count(t->glyphs[g].code);
+        }
+      }
+    }
+    return s;
+  }
+
+  EngineContentObject* object_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  std::vector<uint16_t> path_;
+  ReqRect rect_{15, 0, 0, 400, 300};
+  int host_ = 0;
+};
+
+TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
+  const Book b = GetParam();
+  const std::string file = zktest::temp_dir() + "/section-road" + (b.sjis ? "-sjis" : "-utf8") + ".zbf";
+  zktest::write_file(file, container(b.sjis));
+  path_ = zktest::u16(file);
+  if (path_.empty() || path_.back() != 0) path_.push_back(0);
+  object_ = zktest::start_engine_with_object();
+  ASSERT_NE(object_, nullptr);
+  ASSERT_EQ(cmd_control(object_, 4339, reinterpret_cast<void*>(uintptr_t{1}), nullptr, nullptr), 0);
+  ReqViewSettings settings{};
+  settings.flags = 0x2;
+  settings.switch_2 = b.vertical ? 1 : 0;
+  EngineOpenParams params{};
+  params.path = path_.data();
+  params.rectangle = &rect_;
+  params.view_settings = &settings;
+  params.host_data = &host_;
+  ASSERT_EQ(cmd_control(object_, 17, &params, nullptr, nullptr), 0);
+  ctx_ = object_->context;
+
+  std::set<ContentNode*> objects;
+  int circled = 0, geta = 0, pages = 0;
+  int32_t last_shown = -1;
+  for (int i = 0; i < 80; ++i) {
+    SectionItem* item = eng_current_item(ctx_);
+    ASSERT_NE(item, nullptr);
+    if (item->last_line == last_shown) break;  // the page key went no further
+    last_shown = item->last_line;
+    ++pages;
+    const Shown s = shown();
+    // A line cut by the page's edge shows on both pages.
+    objects.insert(s.objects.begin(), s.objects.end());
+    circled += s.circled;
+    geta += s.geta;
+    ReqStep step{16, 1, 1, 0};
+    if (cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr) != 0) break;
+  }
+  EXPECT_GT(pages, 2);
+  // 12 pictures and a video, and the external character's picture; the
+  // glyph of an unknown set falls through to its alternative text.
+  EXPECT_EQ(objects.size(), 14u);
+  EXPECT_EQ(circled, 1);  // the one in the rule set is not text
+  EXPECT_EQ(geta, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, SectionRoad,
+                         ::testing::Values(Book{false, true}, Book{false, false}, Book{true, true},
+                                           Book{true, false}),
+                         [](const ::testing::TestParamInfo<Book>& info) {
+                           return std::string(info.param.sjis ? "ShiftJis" : "Utf8") +
+                                  (info.param.vertical ? "Vertical" : "Horizontal");
+                         });
+
+}  // namespace
