@@ -692,6 +692,18 @@ TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
               (std::vector<int>{first.x, first.y, first.width, first.height}));
     EXPECT_EQ((std::vector<int>{g->second_rect->x, g->second_rect->y, g->second_rect->width, g->second_rect->height}),
               (std::vector<int>{last.x, last.y, last.width, last.height}));
+    // The release also hands over the selected text, 0-terminated.
+    {
+      std::vector<uint16_t> expect = chars(1, 3, 9);
+      for (uint16_t c : chars(2, 0, 5)) expect.push_back(c);
+      auto* text = static_cast<uint16_t*>(release.member);
+      ASSERT_NE(text, nullptr);
+      std::vector<uint16_t> got = text_of(text);
+      got.erase(std::remove(got.begin(), got.end(), uint16_t{'\n'}), got.end());
+      EXPECT_EQ(got, expect);
+      free_text(text);
+      release.member = nullptr;
+    }
     // Released, the selection no longer follows the finger.
     EXPECT_EQ(send(273, &earlier, nullptr), -3);
     only_selected(pos(1, 3), pos(2, 5));

@@ -1,0 +1,258 @@
+// Selections, markers and search over the real engine: a Shift_JIS
+// plain-text book made here is opened through XmdfRenderer alone and the
+// answers are checked against the book's text and the page images' ink.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/XmdfRenderer.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/engine/support/Sjis.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+
+namespace {
+
+using realpages::Blob;
+using realpages::kHeight;
+using realpages::kWidth;
+using realpages::Page;
+
+struct Recorder : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+// Seven kanji whose strokes touch along and across the line, so that each
+// is one blob of ink in either writing direction.
+const QString kLine = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE5\xB1\xB1\xE7\x94\xB0\xE4\xB8\xAD\xE6\x9C\xA8\xE6\x9C\x88");
+const std::string kLineUtf8 = kLine.toStdString();
+const std::string kWord = "\xE7\x94\xB0\xE6\x9C\x88";                                   // 田月
+const std::string kFirstWordLine = "\xE3\x81\x8B\xE3\x81\xAA" + kWord + "\xE3\x81\x95\xE3\x81\x9F";  // かな田月さた
+const std::string kLastWordLine = "\xE3\x81\xAF\xE3\x81\xAA" + kWord + "\xE3\x81\x82\xE3\x81\x95";   // はな田月あさ
+
+struct Writing {
+  const char* name;
+  qint32 binding;
+  bool vertical() const { return binding == 0; }
+};
+
+class RealMarkerTest : public ::testing::TestWithParam<Writing> {
+ protected:
+  void SetUp() override {
+    XmdfBookRenderer::installRendererMaker();
+    ASSERT_TRUE(folder.isValid());
+    out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markers"));
+    QDir().mkpath(out);
+    path = folder.filePath(QStringLiteral("book.txt"));
+    // The search word 田月 occurs twice: on the first page and on the last.
+    const zktools::Book prose = zktools::generate_plain_book(55, 200);
+    text = kLineUtf8 + "\n" + kFirstWordLine + "\n" + prose.utf8 + "\n" + kLastWordLine;
+    visible = kLineUtf8 + kFirstWordLine + prose.visible + kLastWordLine;
+    const std::string sjis = zktest::to_sjis(text);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+  }
+  void TearDown() override {
+    renderer.reset();
+    XmdfRenderer::setRendererMaker({});
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+
+  void openLaidOut() {
+    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
+    ASSERT_NE(reader, nullptr);
+    platform::Error error;
+    renderer = XmdfRenderer::rendererWithReader(reader, &error);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(error.isNull()) << error.code();
+    renderer->setDelegate(&recorder);
+    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0))
+        << renderer->lastError().code();
+    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.finished.size(), 1u);
+    ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  }
+  XDRenderer& facade() { return static_cast<XmdfBookRenderer&>(*renderer).facade(); }
+  Page single() {
+    Page page;
+    const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+    if (size != qint64(kWidth) * kHeight * 4) return page;
+    page.rgba.assign(size_t(size), 0);
+    EXPECT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), size), 0);
+    return page;
+  }
+  // The shown page drawn again at its place.
+  Page redrawn() {
+    EXPECT_GE(renderer->zknwrap_movePage(0, 7, 0, qint64(renderer->zknwrap_getBookMark(0))), 0);
+    return single();
+  }
+  void save(const Page& page, const std::string& name) {
+    const QString file = QDir(out).filePath(QString::fromStdString(std::string(GetParam().name) + "-" + name + ".png"));
+    EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  }
+  static platform::Point centre(const Blob& b) { return {double(b.centreX()), double(b.centreY())}; }
+
+  QTemporaryDir folder;
+  QString path, out;
+  std::string text, visible;
+  Recorder recorder;
+  std::shared_ptr<XmdfRenderer> renderer;
+};
+
+// Whether one of the rectangles covers the box, a pixel of slack on every
+// side.
+bool covers(const std::vector<platform::Rect>& rects, const Blob& b) {
+  for (const platform::Rect& r : rects)
+    if (r.origin.x <= b.x0 + 1 && r.origin.y <= b.y0 + 1 && r.origin.x + r.size.width >= b.x1 &&
+        r.origin.y + r.size.height >= b.y1)
+      return true;
+  return false;
+}
+
+// The seven cells of the first line: its ink cut into seven equal parts
+// along the line (the kanji are full width and set solid), each cell the
+// ink inside it.
+std::vector<Blob> cellsOf(const Page& page, bool vertical) {
+  std::vector<Blob> cells;
+  const auto lines = page.lines(vertical);
+  if (lines.empty()) return cells;
+  const Blob line = Blob::around(lines[0]);
+  const double pitch = double(vertical ? line.height() : line.width()) / 7.0;
+  for (int i = 0; i < 7; ++i) {
+    const int a = int((vertical ? line.y0 : line.x0) + pitch * i), b = int((vertical ? line.y0 : line.x0) + pitch * (i + 1)) - 1;
+    cells.push_back(vertical ? page.inkIn(line.x0, a, line.x1, b) : page.inkIn(a, line.y0, b, line.y1));
+  }
+  return cells;
+}
+
+TEST_P(RealMarkerTest, ADragSelectsExactlyTheCharactersBetweenItsCells) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  const std::vector<Blob> cells = cellsOf(single(), GetParam().vertical());
+  ASSERT_EQ(cells.size(), 7u);
+  for (const Blob& c : cells) ASSERT_FALSE(c.empty());
+  // Both ways: from the second cell to the fifth, and back.
+  for (auto [from, to] : {std::pair{1, 4}, std::pair{4, 1}}) {
+    SCOPED_TRACE(from);
+    auto sel = facade().getSelectCharRectangle(0, centre(cells[size_t(from)]), centre(cells[size_t(to)]));
+    ASSERT_NE(sel, nullptr) << facade().error().code();
+    ASSERT_EQ(sel->RectCount, sel->Frame.size());
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(covers(sel->Frame, cells[size_t(i)])) << "cell " << i;
+    EXPECT_FALSE(covers(sel->Frame, cells[0]));
+    EXPECT_FALSE(covers(sel->Frame, cells[5]));
+    auto got = facade().getSelectChar(0, sel->Frame);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->toStdString(), kLine.mid(1, 4).toStdString());
+  }
+}
+
+// A marker made from a drag covers its cells in the page meta and carries
+// the marker colour (the reader's page layer paints it from there: the
+// page image itself stays as it was); its end dragged two cells on moves
+// there; a delete at a point inside takes it away.
+TEST_P(RealMarkerTest, AMarkerIsShownMovedAndDeletedWhereTheReaderPoints) {
+  const uint8_t red[4] = {255, 0, 0, 96};
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  renderer->setMarkerColor(red);
+  const Page before = redrawn();
+  const std::vector<Blob> cells = cellsOf(before, GetParam().vertical());
+  ASSERT_EQ(cells.size(), 7u);
+  auto framesOnPage = [&] {
+    auto onPage = renderer->GetMarkerInfoAtPageIndex(0);
+    return onPage && onPage->size() == 1 ? onPage->front().Frames : std::vector<platform::Rect>{};
+  };
+
+  ASSERT_TRUE(facade().setMarker(0, centre(cells[1]), centre(cells[4]))) << facade().error().code();
+  auto list = renderer->getMarkerList();
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u);
+  const XDMarkerInfo made = list->front();
+  // Positions count Shift_JIS bytes; the end is its last character's.
+  EXPECT_EQ(made.EndPos - made.StartPos, 6u) << "the marker does not hold four characters";
+  EXPECT_EQ(quint32(made.Color), 0x60FF0000u) << "the marker does not carry the marker colour";
+  std::vector<platform::Rect> frames = framesOnPage();
+  ASSERT_FALSE(frames.empty());
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(covers(frames, cells[size_t(i)])) << "cell " << i;
+  EXPECT_FALSE(covers(frames, cells[0]));
+  EXPECT_FALSE(covers(frames, cells[5]));
+  EXPECT_TRUE(redrawn().rgba == before.rgba) << "the marker changed the page image";
+
+  // The end is grabbed at the last cell and dropped two cells on.
+  ASSERT_TRUE(renderer->checkMarkerEndEdit(0, centre(cells[4])));
+  quint16 connect = 0;
+  ASSERT_TRUE(renderer->editMarker(0, centre(cells[6]), &connect)) << facade().error().code();
+  renderer->markerEditEnd();
+  list = renderer->getMarkerList();
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->front().UniqueKey, made.UniqueKey);
+  EXPECT_EQ(list->front().StartPos, made.StartPos);
+  EXPECT_EQ(list->front().EndPos, made.EndPos + 4);
+  frames = framesOnPage();
+  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(covers(frames, cells[size_t(i)])) << "cell " << i;
+  EXPECT_FALSE(covers(frames, cells[0]));
+
+  // A tap inside counts it; a delete there removes it, and the page lists
+  // no marker any more.
+  EXPECT_EQ(facade().tapToPageMarker(0, centre(cells[3])), 1u);
+  EXPECT_EQ(facade().tapToPageMarker(0, centre(cells[0])), 0u);
+  ASSERT_TRUE(renderer->deleteMarker(0, centre(cells[3])));
+  list = renderer->getMarkerList();
+  EXPECT_TRUE(!list.has_value() || list->empty());
+  auto onPage = renderer->GetMarkerInfoAtPageIndex(0);
+  EXPECT_TRUE(!onPage.has_value() || onPage->empty());
+  EXPECT_TRUE(redrawn().rgba == before.rgba);
+}
+
+// Fifteen markers on the page's lines come back from the list
+// and go in again with their keys, places and comments.
+TEST_P(RealMarkerTest, FifteenMarkersSurviveTheListAndGoBackWithTheirKeys) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  const auto lines = single().lines(GetParam().vertical());
+  int made = 0;
+  for (size_t k = 2; k < lines.size() && made < 15; ++k) {
+    // The first two blobs of the line and, on a long line, two further on.
+    for (size_t at : {size_t(0), size_t(4)}) {
+      if (lines[k].size() < at + 3 || made == 15) continue;
+      ASSERT_TRUE(facade().setMarker(0, centre(lines[k][at]), centre(lines[k][at + 1]))) << "line " << k;
+      ++made;
+    }
+  }
+  ASSERT_EQ(made, 15);
+  auto list = renderer->getMarkerList();
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 15u);
+  for (size_t i = 0; i < list->size(); ++i) (*list)[i].Comment = QStringLiteral("note %1").arg(i);
+  ASSERT_TRUE(renderer->setMarkerList(*list));
+  auto again = renderer->getMarkerList();
+  ASSERT_TRUE(again.has_value());
+  ASSERT_EQ(again->size(), 15u);
+  for (size_t i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*again)[i].UniqueKey, (*list)[i].UniqueKey);
+    EXPECT_EQ((*again)[i].StartPos, (*list)[i].StartPos);
+    EXPECT_EQ((*again)[i].EndPos, (*list)[i].EndPos);
+    EXPECT_EQ((*again)[i].Comment, (*list)[i].Comment);
+    EXPECT_EQ((*again)[i].Color, (*list)[i].Color);
+  }
+  auto onPage = renderer->GetMarkerInfoAtPageIndex(0);
+  ASSERT_TRUE(onPage.has_value());
+  EXPECT_EQ(onPage->size(), 15u);
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Writing, RealMarkerTest, ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),
+                         [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
