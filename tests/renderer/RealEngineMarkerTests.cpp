@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +59,6 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
     // The search word 田月 occurs twice: on the first page and on the last.
     const zktools::Book prose = zktools::generate_plain_book(55, 200);
     text = kLineUtf8 + "\n" + kFirstWordLine + "\n" + prose.utf8 + "\n" + kLastWordLine;
-    visible = kLineUtf8 + kFirstWordLine + prose.visible + kLastWordLine;
     const std::string sjis = zktest::to_sjis(text);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -107,7 +107,7 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
 
   QTemporaryDir folder;
   QString path, out;
-  std::string text, visible;
+  std::string text;
   Recorder recorder;
   std::shared_ptr<XmdfRenderer> renderer;
 };
@@ -250,6 +250,94 @@ TEST_P(RealMarkerTest, FifteenMarkersSurviveTheListAndGoBackWithTheirKeys) {
   auto onPage = renderer->GetMarkerInfoAtPageIndex(0);
   ASSERT_TRUE(onPage.has_value());
   EXPECT_EQ(onPage->size(), 15u);
+}
+
+// The texts of a hit with the line ends taken out.
+std::string withoutLineEnds(const QString& s) {
+  QString t = s;
+  t.remove(QChar(u'\n')).remove(QChar(u'\r'));
+  return t.toStdString();
+}
+
+// A search for a word on the first and the last page: the first hit, the
+// second, then none; each with the book's text before and after it, and
+// rectangles over the word's ink on the page they name.
+TEST_P(RealMarkerTest, ASearchFindsEachHitWithItsTextsAndRectanglesOverItsInk) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  const std::vector<Blob> cells = cellsOf(single(), GetParam().vertical());
+  ASSERT_EQ(cells.size(), 7u);
+  const int pitch = GetParam().vertical() ? cells[1].y0 - cells[0].y0 : cells[1].x0 - cells[0].x0;
+  ASSERT_GT(pitch, 4);
+  const QString word = QString::fromStdString(kWord);
+  std::vector<std::shared_ptr<XDSearchResult>> hits{renderer->getSearchResultStart(0, word)};
+  ASSERT_NE(hits[0], nullptr) << renderer->lastError().code();
+  hits.push_back(renderer->getSearchResultNext());
+  ASSERT_NE(hits[1], nullptr) << renderer->lastError().code() << " first " << hits[0]->hitCharIndex << " " << hits[0]->hitString.toStdString();
+  EXPECT_EQ(renderer->getSearchResultNext(), nullptr) << "a third hit";
+  EXPECT_LT(hits[0]->hitCharIndex, hits[1]->hitCharIndex);
+
+  // The texts around a hit are the book's own, ruby notation included.
+  std::string source = text;
+  source.erase(std::remove_if(source.begin(), source.end(), [](char c) { return c == '\n' || c == '\r'; }),
+               source.end());
+  std::vector<size_t> at{source.find(kWord), source.rfind(kWord)};
+  ASSERT_NE(at[0], at[1]);
+  std::vector<int32_t> pages;
+  for (size_t h = 0; h < 2; ++h) {
+    SCOPED_TRACE(h);
+    const XDSearchResult& hit = *hits[h];
+    EXPECT_EQ(hit.hitString.toStdString(), kWord);
+    const std::string before = withoutLineEnds(hit.hitBeforeString), after = withoutLineEnds(hit.hitAfterString);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(source.substr(at[h] - std::min(at[h], before.size()), before.size()), before)
+        << "the text before the hit is not the book's";
+    EXPECT_EQ(source.substr(at[h] + kWord.size(), after.size()), after) << "the text after the hit is not the book's";
+    if (h == 0) {
+      EXPECT_FALSE(after.empty());
+    }
+
+    // Shown as the reader shows a hit, by a jump to its place; then its
+    // rectangles on that page.
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, qint64(hit.hitCharIndex)), 0);
+    auto rects = facade().getSearchCharRectangle(hit);
+    ASSERT_NE(rects, nullptr);
+    ASSERT_GT(rects->RectCount, 0u);
+    ASSERT_EQ(rects->mPageIndexList.size(), rects->Frame.size());
+    const int32_t page = rects->mPageIndexList.front();
+    pages.push_back(page);
+    const Page shown = single();
+    if (h == 1) {
+      save(shown, "last-hit");
+    }
+    // The rectangles hold two characters' length of the line and ink in
+    // each half; the ink next to them along the line is another character's.
+    int along = 0;
+    for (size_t i = 0; i < rects->Frame.size(); ++i) {
+      const platform::Rect& r = rects->Frame[i];
+      EXPECT_EQ(rects->mPageIndexList[i], page);
+      along += int(GetParam().vertical() ? r.size.height : r.size.width);
+      const int x0 = int(r.origin.x), y0 = int(r.origin.y);
+      const int x1 = int(r.origin.x + r.size.width) - 1, y1 = int(r.origin.y + r.size.height) - 1;
+      const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
+      EXPECT_GT(shown.inkIn(x0, y0, GetParam().vertical() ? x1 : midX, GetParam().vertical() ? midY : y1).pixels, 20u);
+      EXPECT_GT(shown.inkIn(GetParam().vertical() ? x0 : midX, GetParam().vertical() ? midY : y0, x1, y1).pixels, 20u);
+    }
+    EXPECT_GE(along, 2 * pitch - pitch / 2);
+    EXPECT_LE(along, 2 * pitch + pitch / 2);
+  }
+  // Page indexes of the reader's paging mode are reading percentages.
+  EXPECT_EQ(pages[0], 0);
+  EXPECT_GE(pages[1], 95) << "the second hit is not on the last page";
+  renderer->getSearchResultEnd();
+
+  // A character above U+FFFF cannot be in a Shift_JIS book: it is not found,
+  // and a search after it finds as before.
+  EXPECT_EQ(renderer->getSearchResultStart(0, QString::fromUcs4(U"\U00020B9F")), nullptr);
+  renderer->getSearchResultEnd();
+  auto again = renderer->getSearchResultStart(0, word);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->hitCharIndex, hits[0]->hitCharIndex);
+  renderer->getSearchResultEnd();
 }
 
 }  // namespace
