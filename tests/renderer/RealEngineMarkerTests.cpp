@@ -59,6 +59,7 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
     // The search word 田月 occurs twice: on the first page and on the last.
     const zktools::Book prose = zktools::generate_plain_book(55, 200);
     text = kLineUtf8 + "\n" + kFirstWordLine + "\n" + prose.utf8 + "\n" + kLastWordLine;
+    visible = kLineUtf8 + kFirstWordLine + prose.visible + kLastWordLine;
     const std::string sjis = zktest::to_sjis(text);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -107,7 +108,7 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
 
   QTemporaryDir folder;
   QString path, out;
-  std::string text;
+  std::string text, visible;
   Recorder recorder;
   std::shared_ptr<XmdfRenderer> renderer;
 };
@@ -338,6 +339,66 @@ TEST_P(RealMarkerTest, ASearchFindsEachHitWithItsTextsAndRectanglesOverItsInk) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->hitCharIndex, hits[0]->hitCharIndex);
   renderer->getSearchResultEnd();
+}
+
+// Two-page mode on the vertical book: a drag from the right-hand page onto
+// the left-hand one gives the right page's rectangles, then the left
+// page's, and the text between the points across both; the marker made
+// from it is one marker over both pages.
+TEST_P(RealMarkerTest, ADragAcrossTheSpreadSelectsOverBothPagesAndMakesOneMarker) {
+  if (!GetParam().vertical()) GTEST_SKIP() << "the spread drag runs on the vertical book";
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_GE(renderer->zknwrap_movePage(1, 4, 0, 0), 0);
+  ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);  // two pages of text
+  ASSERT_EQ(renderer->zknwrap_setRightPageDisplayRegion(platform::Rect(kWidth, 0, kWidth, kHeight)), 0);
+  ASSERT_EQ(renderer->zknwrap_setLeftPageDisplayRegion(platform::Rect(0, 0, kWidth, kHeight)), 0);
+  auto side = [&](bool right) {
+    Page page;
+    page.rgba.assign(size_t(kWidth) * kHeight * 4, 0);
+    const qint64 rc = right ? renderer->zknwrap_getRightPageImage(page.rgba.data(), qint64(page.rgba.size()))
+                            : renderer->zknwrap_getLeftPageImage(page.rgba.data(), qint64(page.rgba.size()));
+    EXPECT_EQ(rc, 0);
+    return page;
+  };
+  const auto right = side(true).lines(true), left = side(false).lines(true);
+  ASSERT_GE(right.size(), 3u);
+  ASSERT_GE(left.size(), 3u);
+  ASSERT_GE(right[1].size(), 2u);
+  ASSERT_GE(left[1].size(), 2u);
+  // From the second character of the right page's second column to the
+  // second of the left page's second column, in view coordinates.
+  const platform::Point from{double(right[1][1].centreX() + kWidth), double(right[1][1].centreY())};
+  const platform::Point to{double(left[1][1].centreX()), double(left[1][1].centreY())};
+  qint64 error = 1;
+  auto rects = renderer->zknwrap_getSelectRectangleInfo_Mac(from, to, 1, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_TRUE(rects.has_value());
+  ASSERT_GE(rects->size(), 2u);
+  // The right page's rectangles first, then the left page's.
+  size_t onRight = 0;
+  while (onRight < rects->size() && (*rects)[onRight].origin.x >= kWidth) ++onRight;
+  EXPECT_GT(onRight, 0u) << "no rectangle on the right page";
+  EXPECT_LT(onRight, rects->size()) << "no rectangle on the left page";
+  for (size_t i = onRight; i < rects->size(); ++i) EXPECT_LT((*rects)[i].origin.x, kWidth) << "rectangle " << i;
+
+  // The text runs on from the right page into the left one: it is a piece
+  // of the book's text longer than the right page's columns after the
+  // start, ruby readings and line ends left out.
+  const std::string joined = withoutLineEnds(renderer->zknwrap_getStringUseLatestSelectRectangle());
+  ASSERT_FALSE(joined.empty());
+  EXPECT_NE(visible.find(joined), std::string::npos) << "the joined text is not the book's";
+  EXPECT_GT(QString::fromStdString(joined).size(), qsizetype(right.size() - 2) * 5);
+
+  quint16 flags = 0;
+  ASSERT_EQ(renderer->zknwrap_makeMarkerUseLatestSelectRectangle(&flags), 0);
+  EXPECT_EQ(flags & 0x07, 0x01) << "a fresh drag touches no marker";
+  ASSERT_EQ(renderer->zknwrap_powerOnMarkerUseLatestSelectRectangle(0), 0);
+  auto list = renderer->getMarkerList();
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u) << "the drag did not become one marker";
+  const quint64 leftStart = renderer->zknwrap_getBookMark(1);
+  EXPECT_LT(list->front().StartPos, leftStart);
+  EXPECT_GE(list->front().EndPos, leftStart) << "the marker does not reach the left page";
 }
 
 }  // namespace
