@@ -313,9 +313,15 @@ int32_t cmd_range_end_points_4372(EngObj* object, void* argument, void* out) {
   ViewerRecord* v = record ? record->viewer : nullptr;
   int32_t page_first = 0, page_last = 0;
   if (!v || cmd_page_text_range(v->document, &page_first, &page_last) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  if (request->end < page_first || page_last < request->start) return ZK_OK;
-  uint8_t first_flags = 0, second_flags = 0;
+  // The range comes as a range-rectangles record or as the note range that
+  // 4308 made (its start and end sit elsewhere): read by the record's type.
   int32_t start = request->start, end = request->end;
+  if (request->type == REQ_NOTE_ENTRY) {
+    const auto* note = static_cast<const ReqNoteEntry*>(argument);
+    start = note->start, end = note->end;
+  }
+  if (end < page_first || page_last < start) return ZK_OK;
+  uint8_t first_flags = 0, second_flags = 0;
   // A range running on from the previous or onto the next page is cut to
   // this one, and its handle there marked clipped.
   if (start < page_first) start = page_first, first_flags |= 4;

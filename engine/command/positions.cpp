@@ -7,6 +7,7 @@
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -118,12 +119,19 @@ int32_t cmd_page_range_4306(EngObj* object, void* argument, void* out) {
   if (cmd_page_text_range(rec->viewer->document, &first, &last) != ZK_OK) return ZK_ERR_STEP_FAILED;
   // Both ends name the shown flow as a place does (its entry's identifier,
   // what 161 reports) and carry their text positions as offsets.
-  const int32_t flow = static_cast<int32_t>(cmd_item_shown_flow_id(eng_current_item(object->context)));
+  // The flow's entry index goes with them, as a selection reports it (a
+  // book of one flow has no entry table: its flow is entry 0), so that
+  // what lies on the page can be told by flow.
+  const SectionItem* item = eng_current_item(object->context);
+  const int32_t flow = static_cast<int32_t>(cmd_item_shown_flow_id(item));
+  int32_t index = 0;
+  for (int32_t i = 0; item && item->entries && i < item->entry_count; ++i)
+    if (item->entries[i].record == item->flow) index = i;
   for (auto [r, p] : {std::pair{start, first}, std::pair{end, last}}) {
     r->position = flow;
     r->third_value = p;
     r->extra_value = -1;
-    r->entry_index = -1;
+    r->entry_index = index;
   }
   return ZK_OK;
 }

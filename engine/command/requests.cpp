@@ -296,6 +296,7 @@ int32_t free_record(ZkEngineContext* ctx, void* record) {
       break;
     }
     case REQ_POINT:
+      release(ctx, static_cast<ReqPoint*>(record)->member);
       free_record(ctx, static_cast<ReqPoint*>(record)->geometry);
       break;
     case REQ_BOOK_PROPERTIES: {

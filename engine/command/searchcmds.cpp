@@ -200,10 +200,14 @@ int32_t cmd_search_collect(ZkEngineContext* ctx, ViewerRecord* viewer, const uin
     DocumentRecord* d = viewer->document;
     SectionItem* item = zkcmd::current_item(viewer);
     if (!item) return ZK_ERR_GENERAL;
-    // Only markup books search a flow by its id; the object layer names a
-    // flow by its entry index.
-    int32_t entry = -1;
-    if (d->content_kind != 1 || cmd_item_entry_index(viewer, request->first, &entry) != ZK_OK) return ZK_OK;
+    // Markup and plain-text books are searched (the object layer reads a
+    // plain book's source). The request names a flow by its id, the object
+    // layer by its entry index; a book of one flow has no entry table and
+    // its flow is entry 0.
+    int32_t entry = item->entries ? -1 : 0;
+    if ((d->content_kind != 1 && d->content_kind != 2) ||
+        (item->entries && cmd_item_entry_index(viewer, request->first, &entry) != ZK_OK))
+      return ZK_OK;
     SearchResultText* text = nullptr;
     if (hit && obj_search_text_new(ctx, &text) != ZK_OK) return ZK_ERR_NO_MEMORY;
     int32_t result = obj_search_open(ctx) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;

@@ -11,6 +11,7 @@
 #include "engine/compose/selectaccess.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ ContentObjectRecord* record_of(EngObj* object) {
 // No command of this system sets the object flags: they stay 0, so a
 // reported selection is neither finished nor cancelled here.
 constexpr uint16_t kObjectFlags = 0;
+// A selection entered without a limit still reports up to this many characters.
+constexpr uint32_t kDefaultTextLimit = 20000;
 
 ReqRect* rect_of(EngObj* object, ReqRect*& slot) {
   if (!slot) slot = static_cast<ReqRect*>(cmd_record_new_by_type(object, REQ_RECT));
@@ -82,6 +85,22 @@ int32_t report(EngObj* object, ReqObjectGeometry*& geometry) {
     if (cmd_selection_cancel(ctx, rec->selection, v) != ZK_OK) return ZK_ERR_STEP_FAILED;
     rec->kind = 1;
   }
+  return ZK_OK;
+}
+
+// The selected text, 16-bit and 0-terminated, attached to the point that
+// reported the selection (the point record owns it). The buffer holds twice
+// the selection's character limit and a terminator, as callers expect.
+int32_t attach_text(EngObj* object, ReqPoint* point) {
+  ContentObjectRecord* rec = record_of(object);
+  ZkEngineContext* ctx = object->context;
+  const uint32_t limit = rec->selection->requested_interval ? rec->selection->requested_interval : kDefaultTextLimit;
+  const uint32_t capacity = 2 * limit + 2;
+  if (!point->member) point->member = eng_pool_calloc(&ctx->globals->pool, capacity, sizeof(uint16_t));
+  if (!point->member) return ZK_ERR_NOT_CREATED;
+  auto* text = static_cast<uint16_t*>(point->member);
+  text[0] = 0;
+  obj_selected_text(ctx, rec->viewer->document, text, capacity, int32_t(limit));
   return ZK_OK;
 }
 
@@ -219,7 +238,9 @@ int32_t cmd_obj_point_step_6(EngObj* object, uint16_t code, ReqPoint* point) {
       if (cmd_touch_release(ctx, rec->selection, v) != ZK_OK) return ZK_ERR_STEP_FAILED;
       uint8_t phase = 0;
       if (cmd_selection_get_phase(ctx, rec->selection, &phase) != ZK_OK) return ZK_ERR_STEP_FAILED;
-      return phase == 3 ? report(object, point->geometry) : ZK_OK;
+      if (phase != 3) return ZK_OK;
+      if (const int32_t r = report(object, point->geometry); r != ZK_OK) return r;
+      return attach_text(object, point);
     }
     default:
       return ZK_ERR_UNKNOWN_CODE;

@@ -972,7 +972,8 @@ struct ReqPointer {
   void* pointer;
 };
 
-// Type 30: a point of commands 272 to 279. Owns the geometry.
+// Type 30: a point of commands 272 to 279. Owns the geometry and, once a
+// release reported a selection, its 16-bit text in member.
 struct ReqPoint {
   uint32_t type;
   int16_t x, y;

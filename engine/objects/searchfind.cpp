@@ -449,6 +449,95 @@ int obj_search_paragraph_text(ZkEngineContext* ctx, SearchTextBuffer* buffer, Zk
 
 // ------------------------------------------------------------------ matcher
 
+namespace {
+
+// One byte of a plain book's source, the window moved to hold it; -1 past
+// the end or when it cannot be read.
+int plain_byte(ZkEngineContext* ctx, PlainTextSource* src, int64_t o) {
+  if (o < 0 || o >= int64_t{src->size}) return -1;
+  if (src->window_pos < 0 || o < src->window_pos || o >= int64_t{src->window_pos} + src->fill) {
+    if (lay_plain_load_window(ctx, src, int32_t(o)) != ZK_OK) return -1;
+    if (src->window_pos < 0 || o < src->window_pos || o >= int64_t{src->window_pos} + src->fill) return -1;
+  }
+  return src->buffer[o - src->window_pos];
+}
+
+// The characters of the source from byte `from` (a character's start),
+// at most `most` of them and none at or past byte `to`, as a 0-terminated
+// 16-bit string on the pool.
+int plain_string(ZkEngineContext* ctx, PlainTextSource* src, int64_t from, int64_t to, uint32_t most,
+                 uint16_t** out) {
+  *out = static_cast<uint16_t*>(eng_pool_calloc(pool_of(ctx), most + 1, sizeof(uint16_t)));
+  if (!*out) return ZK_ERR_NO_MEMORY;
+  uint32_t n = 0;
+  for (int64_t o = from; o < to && n < most;) {
+    const int a = plain_byte(ctx, src, o);
+    if (a < 0) break;
+    uint8_t pair[3] = {uint8_t(a), 0, 0};
+    if (sjis_lead(uint8_t(a))) {
+      const int b = o + 1 < to ? plain_byte(ctx, src, o + 1) : -1;
+      if (b < 0) break;  // a character cut by the end is left out
+      pair[1] = uint8_t(b);
+    }
+    uint16_t unit = 0;
+    const uint32_t used = eng_sjis_get_char(pair, &unit);
+    (*out)[n++] = unit;
+    o += used ? used : 1;
+  }
+  (*out)[n] = 0;
+  return ZK_OK;
+}
+
+// Where the character holding the byte before `at` starts, going back at
+// most `chars` characters: the run of lead-range bytes before a position
+// tells by its parity whether that position is a character's start.
+int64_t plain_back(ZkEngineContext* ctx, PlainTextSource* src, int64_t at, uint32_t chars) {
+  const int64_t floor = std::max<int64_t>(0, at - 2 * int64_t{chars});
+  int64_t b = floor;
+  if (b > 0) {
+    int64_t run = 0;
+    for (int64_t i = b - 1; i >= 0 && run < 4096; --i, ++run) {
+      const int v = plain_byte(ctx, src, i);
+      if (v < 0 || !sjis_lead(uint8_t(v))) break;
+    }
+    if (run % 2) ++b;  // b is a trail byte
+  }
+  // Whole characters from there; keep the last `chars` of them before at.
+  int64_t starts[2 * kContextChars + 2];
+  uint32_t n = 0;
+  for (int64_t o = b; o < at && n < 2 * kContextChars + 2;) {
+    starts[n++] = o;
+    const int v = plain_byte(ctx, src, o);
+    o += v >= 0 && sjis_lead(uint8_t(v)) ? 2 : 1;
+  }
+  return n > chars ? starts[n - chars] : b;
+}
+
+// A plain book is searched on its Shift_JIS source, and the texts around a
+// hit are read from there too.
+int plain_match(ZkEngineContext* ctx, DocumentRecord* d, const SearchKeyForm* sjis, const SearchHitPosition* position,
+                SearchHitPosition* out, SearchResultText* text, uint32_t flags) {
+  auto* s = static_cast<SearchState*>(d->search_state);
+  PlainTextSource* src = d->text_reader;
+  if (!s || !src) return ZK_ERR_GENERAL;
+  SearchHitPosition start = *position;
+  if (start.first < 0) start = SearchHitPosition{0, (flags & 0x01) ? 0 : lay_plain_size(src) - 1, 0}, flags &= ~0x02u;
+  const int rc = plain_find(ctx, d, s, sjis->bytes, sjis->size, start, flags, out);
+  if (rc != kFound || !text) return rc;
+  for (uint16_t** old : {&text->before, &text->hit, &text->after}) {
+    if (*old) eng_pool_free(pool_of(ctx), *old);
+    *old = nullptr;
+  }
+  const int64_t first = out->first, end = int64_t{out->last} + 1;
+  const int64_t before = plain_back(ctx, src, first, kContextChars);
+  int r = plain_string(ctx, src, before, first, kContextChars, &text->before);
+  if (r == ZK_OK) r = plain_string(ctx, src, first, end, sjis->count ? sjis->count : sjis->size, &text->hit);
+  if (r == ZK_OK) r = plain_string(ctx, src, end, int64_t{src->size}, kContextChars, &text->after);
+  return r == ZK_OK ? kFound : r;
+}
+
+}  // namespace
+
 int obj_search_match_flows(ZkEngineContext* ctx, const SearchKeyForm* utf8, const SearchKeyForm* sjis,
                            const SearchHitPosition* position, SearchHitPosition* out, SearchResultText* text,
                            uint32_t flags, SearchAbortPoll poll) {
@@ -456,6 +545,7 @@ int obj_search_match_flows(ZkEngineContext* ctx, const SearchKeyForm* utf8, cons
   SectionItem* item = current_item(d);
   auto* s = d ? static_cast<SearchState*>(d->search_state) : nullptr;
   if (!item || !utf8 || !sjis || !position || !out) return ZK_ERR_GENERAL;
+  if (d->content_kind == 2) return plain_match(ctx, d, sjis, position, out, text, flags);
   SearchTextBuffer local{};
   SearchTextBuffer* buffer = s && s->text_buffer ? static_cast<SearchTextBuffer*>(s->text_buffer) : &local;
   const bool forward = flags & 0x01;

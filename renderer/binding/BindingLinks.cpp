@@ -240,12 +240,17 @@ void XmdfBinding::searchResultRects(const _SearchTextResultInfo* hit, uint16_t m
   const auto end =
       zkbinding::parsePositionKey(hit->end, zkbinding::boundedLength(hit->end, _SearchTextResultInfo::kKeyChars));
   check(start && end);
-  // The keys carry the flow id; the range wants the flow's index too.
-  ParamRecord<ReqPositionEntry> flow(*this, REQ_POSITION_ENTRY);
-  flow->position = int32_t(start->flowIndex);
-  flow->third_value = int32_t(start->offset);
-  sendChecked(CMD_POSITION_CONVERT, flow.get(), nullptr);
-  rangeRectsOf(mode, start->flowIndex, uint32_t(flow->entry_index), start->offset, end->offset, rects, count);
+  // The keys carry the flow id; the range wants the flow's index too. Flow
+  // id 0 is a plain book's one flow, index 0 (the engine converts no id 0).
+  uint32_t index = 0;
+  if (start->flowIndex != 0) {
+    ParamRecord<ReqPositionEntry> flow(*this, REQ_POSITION_ENTRY);
+    flow->position = int32_t(start->flowIndex);
+    flow->third_value = int32_t(start->offset);
+    sendChecked(CMD_POSITION_CONVERT, flow.get(), nullptr);
+    index = uint32_t(flow->entry_index);
+  }
+  rangeRectsOf(mode, start->flowIndex, index, start->offset, end->offset, rects, count);
 }
 
 int32_t XmdfBinding::flowCount() const {

@@ -24,19 +24,22 @@ constexpr int kMaxSelectionEnds = 1000;
 bool MarkerSelection::hits(const MarkerItem& marker, uint16_t mode, SelectionPoint point) {
   ParamRecord<ReqNoteEntry> range(binding_, REQ_NOTE_ENTRY);
   ParamRecord<ReqNoteEntry> found(binding_, REQ_NOTE_ENTRY);
-  ParamRecord<ReqPoint> at(binding_, REQ_POINT);
-  geometry_.toEngine(mode, point, at->x, at->y);
+  int16_t x = 0, y = 0;
+  geometry_.toEngine(mode, point, x, y);
+  // The engine takes the point as one place: x in the low half, y in the high.
+  void* place = reinterpret_cast<void*>(uintptr_t(uint16_t(x)) | uintptr_t(uint16_t(y)) << 16);
   range->entry_index = int32_t(marker.start.flowIndex);
   range->start = int32_t(marker.start.offset);
   range->end = int32_t(marker.end.offset);
   binding_.sendChecked(CMD_MARKER_ADD, range.get(), nullptr);
-  // A range may start at offset 0: the flow member tells a hit.
-  found->entry_index = -1;
-  const int32_t r = binding_.send(CMD_MARKER_QUERY, at.get(), found.get());
+  // A range may start at offset 0: the flow member tells a hit (the engine
+  // writes 0 there when the point is in no range, else the flow's number).
+  found->entry_index = 0;
+  const int32_t r = binding_.send(CMD_MARKER_QUERY, place, found.get());
   const int32_t removed = binding_.send(CMD_MARKER_REMOVE, range.get(), nullptr);
   if (r != ZK_OK) throwEngineFailure(r);
   if (removed != ZK_OK) throwEngineFailure(removed);
-  return found->entry_index >= 0;
+  return found->entry_index > 0;
 }
 
 void MarkerSelection::markersAtPoint(uint16_t mode, const SelectionPoint* point, _MarkerInfo* out,

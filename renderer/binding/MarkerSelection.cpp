@@ -50,7 +50,9 @@ std::u32string markerDateNow() {
 int64_t MarkerSelection::markerColourWord() const {
   uint8_t c[4] = {};
   if (binding_.settings) binding_.settings->newMarkerColour(c);
-  const uint32_t word = uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+  // The facade hands the bytes over as alpha, red, green, blue; the word is
+  // 0xAARRGGBB, as the reader paints it.
+  const uint32_t word = uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3];
   return int64_t(int32_t(word));
 }
 

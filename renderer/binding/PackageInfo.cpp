@@ -46,7 +46,8 @@ PackageInfo::PackageInfo(std::u16string_view bookPath, XmdfBinding& binding, Ren
     // document ends at the first 0.
     const uint8_t* opf = properties->opf;
     zkbinding::parseSpreadTable(spreads, opf, opf ? std::strlen(reinterpret_cast<const char*>(opf)) : 0);
-    flowCount = uint32_t(std::max(properties->page_count, 0));
+    // A book of one flow has no entry table and lists none: it still has its flow.
+    flowCount = uint32_t(std::max(properties->page_count, 1));
     if (properties->stamp && properties->stamp->first) footerText = zkbinding::widenText(properties->stamp->first);
   }
   std::u16string path(bookPath);

@@ -224,7 +224,9 @@ void SelectionGeometry::rectsFromPoints(uint16_t mode, const SelectionPoint* sta
   boxes->end = last->geometry->end;
   ParamRecord<ReqPositionEntry> pageStart(binding_, REQ_POSITION_ENTRY), pageEnd(binding_, REQ_POSITION_ENTRY);
   binding_.sendChecked(CMD_PAGE_RANGE, pageStart.get(), pageEnd.get());
-  if (pageStart->position == 0) return;
+  // A plain book's only flow has id 0, so "no page" is a page start
+  // without a text position, not flow 0.
+  if (pageStart->third_value < 0) return;
   binding_.sendChecked(CMD_RANGE_RECTS, boxes.get(), nullptr);
   const uint64_t n = boxes->rects ? boxes->count : 0;
   if (!rects) {

@@ -54,16 +54,20 @@ int32_t XmdfBinding::slotRects(int slot, const int64_t start[2], const int64_t e
   const double m = double(magnification > 0 ? magnification : 1);
   const SelectionPoint from{double(a[0] - r[0]) * m, double(a[1] - r[1]) * m};
   const SelectionPoint to{double(b[0] - r[0]) * m, double(b[1] - r[1]) * m};
+  // A corner lies in the page's margin, where no character is to press or
+  // drag onto: a corner end is snapped to the page's first or last
+  // character instead.
+  const SelectionSnaps snaps{uint16_t(startCorner ? 1 : 0), uint16_t(endCorner ? 1 : 0)};
   uint64_t count = 0;
-  selectCharRects(1, &from, &to, nullptr, &count, {});
+  selectCharRects(1, &from, &to, nullptr, &count, snaps);
   if (withMarkers && selection) {
     PageSlot& marked = slots[slot];
     marked.selectionItem = blankMarker();
     marked.markerBefore = blankMarker();
     marked.markerAfter = blankMarker();
     selection->checkAround(1, &from, &to, &marked.neighbourFlags, marked.markerBefore.get(),
-                           marked.markerAfter.get());
-    selection->makeRecord(1, &from, &to, marked.selectionItem.get());
+                           marked.markerAfter.get(), snaps);
+    selection->makeRecord(1, &from, &to, marked.selectionItem.get(), snaps);
   }
   if (count == 0) return 0;
   std::vector<SelectionRect> rects;
@@ -72,7 +76,7 @@ int32_t XmdfBinding::slotRects(int slot, const int64_t start[2], const int64_t e
   } catch (const std::bad_alloc&) {
     return -3;
   }
-  selectCharRects(1, &from, &to, rects.data(), &count, {});
+  selectCharRects(1, &from, &to, rects.data(), &count, snaps);
   rects.resize(count);
   for (SelectionRect& x : rects) {
     x = {double(r[0]) + std::trunc(x.x / m), double(r[1]) + std::trunc(x.y / m), std::trunc(x.height / m),

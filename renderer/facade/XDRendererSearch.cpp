@@ -151,6 +151,8 @@ std::shared_ptr<XDSearchResult> XDRenderer::getSearchResultStart(int64_t index, 
     setErrorCode(r);
     return nullptr;
   }
+  // Without a hit the current result is empty: nil, not a hit at position 0.
+  if (hit->start[0] == 0) return nullptr;
   return convertToSearchResult(*hit);
 }
 
@@ -199,9 +201,32 @@ std::shared_ptr<XDXmdfSelectCharRect> XDRenderer::getSearchTextRectangle(const _
   if (!isContentOpen()) return nullptr;
   const std::u32string start(hit.start, zkbinding::boundedLength(hit.start, _SearchTextResultInfo::kKeyChars));
   const std::u32string end(hit.end, zkbinding::boundedLength(hit.end, _SearchTextResultInfo::kKeyChars));
-  const int32_t first = pageIndexAtCharactorIndex(int64_t(xsw_wstr_to_position(start.c_str())));
+  const uint64_t startPosition = xsw_wstr_to_position(start.c_str());
+  const int32_t first = pageIndexAtCharactorIndex(int64_t(startPosition));
   const int32_t last = pageIndexAtCharactorIndex(int64_t(xsw_wstr_to_position(end.c_str())));
   if (first < 0 || last < 0 || last < first) return result;
+  // In paging mode the page records hold no positions and the engine stays
+  // on the page the reader shows (the reader jumps to a hit first): that
+  // page is read, numbered by its reading percentage as every page index in
+  // that mode is. A hit it does not show has no rectangles.
+  bool known = true;
+  if (auto page = pageAt(first)) {
+    Guard table(pageArryForLock_);
+    known = startPosition >= page->curStartOffset && startPosition <= page->curEndOffset;
+  }
+  if (!known) {
+    uint64_t n = 0;
+    if (!engineStep([&] { return xsw_get_search_text_rectangle(handle_, &hit, kPageCoordinates, nullptr, &n); }))
+      return nullptr;
+    if (n == 0) return result;
+    std::vector<SelectionRect> rects(n);
+    if (!engineStep([&] { return xsw_get_search_text_rectangle(handle_, &hit, kPageCoordinates, rects.data(), &n); }))
+      return nullptr;
+    rects.resize(n);
+    const int64_t percent = zknwrap_getCurrentPagePercent();
+    AppendingSelectCharRect(*result, *selectCharResultOf(rects), int32_t(std::clamp<int64_t>(percent, 0, 99)));
+    return result;
+  }
   for (int32_t p = first; p <= last; ++p) {
     if (!moveToPage(p)) return nullptr;
     uint64_t n = 0;

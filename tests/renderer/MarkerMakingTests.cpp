@@ -114,7 +114,7 @@ TEST_F(MarkerMaking, MakesARecordOfADrag) {
 }
 
 TEST_F(MarkerMaking, StoresANewMarkerUnlessItOverlaps) {
-  const uint8_t colour[4] = {0x11, 0x22, 0x33, 0xF0};
+  const uint8_t colour[4] = {0xF0, 0x11, 0x22, 0x33};  // alpha first
   binding().setMarkerColor(colour);
   store({{1, 150, 160}});
   EXPECT_FALSE(selection->makeMarker(1, {0, 45}, {0, 55}));  // 145..155
@@ -131,6 +131,7 @@ TEST_F(MarkerMaking, StoresANewMarkerUnlessItOverlaps) {
 }
 
 TEST_F(MarkerMaking, ConnectsWithTheNeighboursItTouches) {
+  // The binding takes alpha, red, green, blue; markers get 0xAARRGGBB.
   const uint8_t colour[4] = {1, 2, 3, 4};
   binding().setMarkerColor(colour);
   struct Case {
@@ -149,7 +150,7 @@ TEST_F(MarkerMaking, ConnectsWithTheNeighboursItTouches) {
     EXPECT_EQ(engine.currentPage, 1u);
     for (const MarkerItem& m : binding().markerStore->markers())
       if (m.end.offset - m.start.offset > 20) {
-        EXPECT_EQ(m.color, 0x04010203);
+        EXPECT_EQ(m.color, 0x01020304);
         EXPECT_EQ(m.comment.size(), m.end.offset - m.start.offset + 1);
       }
   }

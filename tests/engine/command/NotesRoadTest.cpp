@@ -331,6 +331,24 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
       EXPECT_EQ(ends.second_flags, 1);
       EXPECT_EQ(ends.first->x, two[0].x + (mode == 1 ? 0 : 0));
       EXPECT_EQ(ends.first->y, two[0].y);
+      // The note range 4308 makes is read by its own fields: the same boxes.
+      {
+        ReqNoteEntry note{};
+        note.type = REQ_NOTE_ENTRY;
+        note.start = pos(3, 5);
+        note.end = pos(4, 4);
+        ReqRangeEndPoints by_note{};
+        by_note.type = REQ_RANGE_END_POINTS;
+        ASSERT_EQ(send(4372, &note, &by_note), 0);
+        ASSERT_NE(by_note.first, nullptr);
+        ASSERT_NE(by_note.second, nullptr);
+        EXPECT_EQ(by_note.first->x, ends.first->x);
+        EXPECT_EQ(by_note.first->y, ends.first->y);
+        EXPECT_EQ(by_note.second->x, ends.second->x);
+        EXPECT_EQ(by_note.second->y, ends.second->y);
+        cmd_record_free_by_type(object_, by_note.first);
+        cmd_record_free_by_type(object_, by_note.second);
+      }
 
       // A range running on past the page: its end box is clipped there.
       int32_t first = 0, last = 0;
@@ -692,6 +710,18 @@ TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
               (std::vector<int>{first.x, first.y, first.width, first.height}));
     EXPECT_EQ((std::vector<int>{g->second_rect->x, g->second_rect->y, g->second_rect->width, g->second_rect->height}),
               (std::vector<int>{last.x, last.y, last.width, last.height}));
+    // The release also hands over the selected text, 0-terminated.
+    {
+      std::vector<uint16_t> expect = chars(1, 3, 9);
+      for (uint16_t c : chars(2, 0, 5)) expect.push_back(c);
+      auto* text = static_cast<uint16_t*>(release.member);
+      ASSERT_NE(text, nullptr);
+      std::vector<uint16_t> got = text_of(text);
+      got.erase(std::remove(got.begin(), got.end(), uint16_t{'\n'}), got.end());
+      EXPECT_EQ(got, expect);
+      free_text(text);
+      release.member = nullptr;
+    }
     // Released, the selection no longer follows the finger.
     EXPECT_EQ(send(273, &earlier, nullptr), -3);
     only_selected(pos(1, 3), pos(2, 5));

@@ -208,9 +208,28 @@ TEST_F(ItemSearch, NotFoundLeavesNoEntriesAndAMissingEntryIsAFailedRead) {
   EXPECT_EQ(run(), ZK_ERR_STEP_FAILED);
 }
 
-TEST_F(ItemSearch, APlainBookHasNoFlowToSearchByIdAndFindsNothing) {
+// A plain book is searched too: its one flow has no entry table and is
+// entry 0, named by the item's flow id in the answer.
+TEST_F(ItemSearch, APlainBooksOneFlowIsSearchedAsEntryZero) {
   doc_.content_kind = 2;
-  zktest::search_find.answers = {{0, {0, 31, 32}}};
+  item_.entries = nullptr;
+  item_.entry_count = 0;
+  zktest::search_find.answers = {{0, {0, 31, 32}, u"before ", u"hit", u" after"}};
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(result_.found, 1);
+  ASSERT_EQ(zktest::search_find.starts.size(), 1u);
+  EXPECT_EQ(zktest::search_find.starts[0].flow_id, 0);
+  EXPECT_EQ(zktest::search_find.starts[0].first, 20);
+  ASSERT_NE(result_.start, nullptr);
+  EXPECT_EQ(result_.start->position, 7);  // the item's flow id
+  EXPECT_EQ(result_.start->entry_index, 0);
+  EXPECT_EQ(result_.start->third_value, 31);
+  ASSERT_NE(result_.hit, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(result_.hit)), u"hit");
+  // Another kind of content is still not searched.
+  doc_.content_kind = 3;
+  zktest::search_find.starts.clear();
+  zktest::search_find.flags.clear();
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(result_.found, 0);
   EXPECT_TRUE(zktest::search_find.flags.empty());

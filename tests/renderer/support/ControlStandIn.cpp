@@ -565,14 +565,18 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       return ZK_OK;
     }
     case CMD_MARKER_QUERY: {
-      auto* point = static_cast<ReqPoint*>(argument);
+      // The point comes as one place, x in the low half and y in the high;
+      // a hit names its flow counted from 1, a miss leaves 0.
+      const auto place = uint32_t(reinterpret_cast<uintptr_t>(argument));
+      const int16_t py = int16_t(place >> 16);
       auto* found = static_cast<ReqNoteEntry*>(out);
-      if (!point || !found) return ZK_ERR_NULL_ARGUMENT;
-      if (point->y < 0 || uint32_t(point->y) > page.end - page.start) return ZK_OK;
-      const int32_t at = int32_t(page.start) + point->y;
+      if (!found) return ZK_ERR_NULL_ARGUMENT;
+      found->entry_index = 0;
+      if (py < 0 || uint32_t(py) > page.end - page.start) return ZK_OK;
+      const int32_t at = int32_t(page.start) + py;
       for (const auto& n : e.notes)
         if (n[0] == int32_t(page.flowIndex) && n[1] <= at && at <= n[2]) {
-          found->entry_index = n[0];
+          found->entry_index = n[0] + 1;
           found->start = n[1];
           found->end = n[2];
         }

@@ -1,0 +1,105 @@
+// A flow book in the project's BVF dialect, written by tools/bvfwriter,
+// opened and shown through XmdfRenderer over the real engine.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/XmdfRenderer.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "zknqxlib/facades/Reader.h"
+#include "zknqxlib/facades/XDFileReader.h"
+
+namespace {
+
+class BookReader : public Reader {
+ public:
+  BookReader(const QString& path, bvfwriter::Bytes bytes) : Reader(path, QString(), nullptr), bytes_(std::move(bytes)) {}
+  XDFileStream* openContents(const QString&, const QString&) override {
+    auto* stream = new XDFileStream;
+    stream->owner = shared_from_this();
+    at_[stream] = 0;
+    return stream;
+  }
+  qint64 read(void* buffer, qint64 size, qint64 count, XDFileStream* s) override {
+    qint64& at = at_[s];
+    qint64 n = std::min<qint64>(size * count, qint64(bytes_.size()) - std::min<qint64>(at, bytes_.size()));
+    if (n > 0) std::memcpy(buffer, bytes_.data() + at, size_t(n));
+    at += std::max<qint64>(n, 0);
+    return size ? std::max<qint64>(n, 0) / size : 0;
+  }
+  qint64 seek(XDFileStream* s, qint64 offset, qint32 whence) override {
+    qint64 base = whence == 2 ? qint64(bytes_.size()) : whence == 1 ? at_[s] : 0;
+    if (base + offset < 0) return -1;
+    at_[s] = base + offset;
+    return 0;
+  }
+  qint64 tell(XDFileStream* s) override { return at_[s]; }
+  qint32 close(XDFileStream* s) override {
+    at_.erase(s);
+    delete s;
+    return 0;
+  }
+
+ private:
+  bvfwriter::Bytes bytes_;
+  std::map<XDFileStream*, qint64> at_;
+};
+
+struct Recorder : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+// The flow book of tools/bvfwriter (profile and a markup flow with ruby and
+// a link) opens behind a ".zknx" path, is laid out in vertical writing and
+// shows its text on the first page; the page is written as a PNG.
+TEST(RealFlowBook, TheWritersFlowBookOpensAndShowsItsFirstPage) {
+  XmdfBookRenderer::installRendererMaker();
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("flow.zknx"));
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(bvfwriter::SampleBook(230));
+  ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
+  std::shared_ptr<Reader> reader = std::make_shared<BookReader>(path, bytes);
+  XDFileReader::getInstance().setReader(reader);
+  platform::Error error;
+  std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_TRUE(error.isNull()) << error.code();
+  Recorder recorder;
+  renderer->setDelegate(&recorder);
+  ASSERT_TRUE(renderer->pageSize({double(realpages::kWidth), double(realpages::kHeight)}, 1.0, 0, 0, 0))
+      << renderer->lastError().code();
+  for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+  ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+  realpages::Page page;
+  page.rgba.assign(size_t(realpages::kWidth) * realpages::kHeight * 4, 0);
+  ASSERT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), qint64(page.rgba.size())), 0);
+  // Three columns from the right: "The river…", "runs to the sea.", "The sea."
+  const auto lines = page.lines(true);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_GT(realpages::Blob::around(lines[0]).x1, realpages::kWidth - 60) << "the text does not start at the right";
+  EXPECT_GT(page.ink().pixels, 500u);
+  const QString out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-flow-book"));
+  QDir().mkpath(out);
+  EXPECT_TRUE(page.writePng(QDir(out).filePath(QStringLiteral("first.png"))));
+  renderer.reset();
+  XmdfRenderer::setRendererMaker({});
+  XDFileReader::getInstance().setReader(nullptr);
+  EXPECT_TRUE(bindingLock().try_lock());
+  bindingLock().unlock();
+}
+
+}  // namespace
