@@ -168,12 +168,13 @@ int lay_plain_search_backward(ZkEngineContext* ctx, const PlainSearchState* sear
     if (r.kind(p) == 2) ++p;
     if (r.failed) return ZK_ERR_GENERAL;
     int64_t last = -1;
+    // Each chunk is read front to back, so its windows are placed forwards.
     while (p < chunk_end) {
       int64_t matched = 0;
-      const int m = match_at(r, search, key, n, 0, p, true, &matched);
+      const int m = match_at(r, search, key, n, 0, p, false, &matched);
       if (m < 0) return ZK_ERR_GENERAL;
       if (m == 1) last = p;
-      p += r.char_len(p, true);
+      p += r.char_len(p, false);
       if (r.failed) return ZK_ERR_GENERAL;
     }
     if (last >= 0) return *out_pos = static_cast<int32_t>(last), ZK_OK;
