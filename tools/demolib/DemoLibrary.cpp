@@ -1,8 +1,14 @@
 // The demo library: image books with drawn covers, in series, some trial
 // copies, two user folders, some read to the end, opened or bought at known
-// times; the first-run notices are marked as shown.
+// times; two text books (a Shift_JIS plain-text book with ruby and a QX text
+// book with cover and copyright pages); the first-run notices are marked as
+// shown.
 #include "tools/demolib/DemoLibrary.h"
 
+// Before Qt, whose keywords clash with the engine's field names.
+#include "engine/base/zkbase.h"
+
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,6 +27,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/UserDefaults.h"
 #include "tools/qxwriter/QxPageImages.h"
+#include "tools/plainbook/PlainBookWriter.h"
 #include "tools/qxwriter/QxWriter.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
@@ -129,6 +136,46 @@ qxwriter::Bytes bookBytes(const std::string& bookID, const QString& title, const
   return qxwriter::WriteBook(b);
 }
 
+// UTF-8 as the engine's Shift_JIS, the encoding plain-text books are read in.
+std::string sjis(const std::string& utf8) {
+  std::string out(utf8.size() * 2 + 8, '\0');
+  const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), uint32_t(utf8.size()),
+                                      reinterpret_cast<uint8_t*>(out.data()), uint32_t(out.size()));
+  out.resize(n);
+  return out;
+}
+
+// Japanese prose from the project's plain-book writer, both ruby notations
+// included, under a title line.
+std::string textBody(const char* titleUtf8, uint32_t seed) {
+  return sjis(std::string(titleUtf8) + "\n\n" + zktools::generate_plain_book(seed, 120, 60).utf8);
+}
+
+qxwriter::Bytes qxTextBookBytes(const std::string& bookID, const QString& title, const QString& writer, QColor color) {
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = bookID;
+  b.bodyFormat = "xmdf";
+  b.bodyVersion = "TXT1.0";
+  const std::string body = textBody("\xE6\xB5\xB7\xE3\x81\xAE\xE6\x9C\xAC", 27);  // 海の本
+  b.rawBody.assign(body.begin(), body.end());
+  b.info[qxwriter::kBookName] = title.toStdU16String();
+  b.info[qxwriter::kWriterName] = writer.toStdU16String();
+  b.info[qxwriter::kStitch] = u"R";
+  const QImage front = cover(title, writer, 0, color, false);
+  b.typeImages.push_back({0, {}, qxwriter::MakeJpegPage(rgb(front))});
+  b.typeImages.push_back({1, {}, qxwriter::MakeJpegPage(rgb(spine(title, 0, color)))});
+  b.typeImages.push_back({2, {}, qxwriter::MakeJpegPage(rgb(front.scaled(600, 800)))});
+  b.typeImages.push_back(
+      {4, {}, qxwriter::MakeJpegPage(rgb(cover(QStringLiteral("%1\n\n(c) Demo").arg(title), writer, 0, color, true)))});
+  return qxwriter::WriteBook(b);
+}
+
+bool writeBytes(const QString& path, const char* data, qint64 size) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(data, size) == size;
+}
+
 }  // namespace
 
 int ZKWriteDemoLibrary(int seriesCount) {
@@ -194,6 +241,54 @@ int ZKWriteDemoLibrary(int seriesCount) {
         i % 3 == 0 ? favourites : nullptr, 0);
     ++i;
   }
+  // The text books: a library book that is not an image book opens in the
+  // text-book window.
+  auto addText = [&](const QString& title, const QString& writer, bool plain, QColor color) {
+    const int n = ++written;
+    const QString bookID = QStringLiteral("DEMO%1%2-0").arg(n, 13, 10, QLatin1Char('0')).arg('0');
+    if (manager->bookWithBookID(bookID)) return;
+    const QString dir = manager->bookDirectoryWithBookID(bookID);
+    const QString name = plain ? QStringLiteral("book.txt") : QStringLiteral("book.zknx");
+    bool ok = !dir.isEmpty();
+    if (ok && plain) {
+      const std::string body = textBody("\xE5\xB1\xB1\xE3\x81\xAE\xE6\x9C\xAC", 11);  // 山の本
+      ok = writeBytes(dir + u'/' + name, body.data(), qint64(body.size()));
+    } else if (ok) {
+      const qxwriter::Bytes bytes = qxTextBookBytes(bookID.toStdString(), title, writer, color);
+      ok = writeBytes(dir + u'/' + name, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    if (!ok) {
+      std::fprintf(stderr, "zk-demolib: cannot write %s\n", qPrintable(bookID));
+      return;
+    }
+    auto library = manager->libraryFolder();
+    auto book = manager->insertBook(bookID, library ? library->userFolder() : nullptr);
+    if (!book) return;
+    ZKNZknxFile zknx;
+    if (!plain && zknx.openInstanceWithPath(dir + u'/' + name)) manager->readBookProperties(book, zknx);
+    if (plain) {
+      // A plain file carries no cover: the shelf shows a drawn one.
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      cover(title, writer, 0, color, false).save(&buffer, "PNG");
+      book->setThumbnailImage(png);
+    }
+    book->setFileName(name);
+    book->setBookFormat(1);
+    book->setBodyFormat(QStringLiteral("xmdf"));
+    book->setState(qint64(ZKNBookStateLocal));
+    book->setBookName(title);
+    book->setWriterName(writer);
+    book->setDownloadedTime(now - n * 3600.0);
+    book->setBuyDateTime(now - n * 86400.0);
+    book->updateFlags();
+  };
+  if (seriesCount != 0) {
+    addText(QStringLiteral("\u5c71\u306e\u672c"), QStringLiteral("Demo Text"), true, QColor(90, 60, 40));
+    addText(QStringLiteral("\u6d77\u306e\u672c"), QStringLiteral("Demo Text"), false, QColor(20, 70, 120));
+  }
+
   bool saved = false;
   manager->save([&](const platform::Error& error) {
     if (error) std::fprintf(stderr, "zk-demolib: the library was not saved\n");
