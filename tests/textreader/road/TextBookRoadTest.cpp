@@ -1,7 +1,8 @@
-// The text-book window over the real renderer and engine: a library book
-// written here (Shift_JIS plain text with ruby) is opened through the book
-// document, turned by click, key and slider, set in the page settings sheet,
-// bookmarked and marked, closed and opened again.
+// The text-book window over the real renderer and engine: library books
+// written here (Shift_JIS plain text with ruby; a QX text book whose body is
+// a BVF markup flow) are opened through the book document, turned by click,
+// key and slider, set in the page settings sheet, bookmarked and marked,
+// closed and opened again.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "support/EventLoopWaits.h"
 #include "textreader/ZKPageSettingsWindowController.h"
+#include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -36,6 +38,35 @@ const std::string kHead =
 qxwriter::Bytes bytesOf(const std::string& s) { return qxwriter::Bytes(s.begin(), s.end()); }
 
 std::string body(uint32_t seed) { return zktest::to_sjis(kHead + zktools::generate_plain_book(seed, 150, 40).utf8); }
+
+// A QX text book with cover and copyright pages whose body is a BVF
+// container of one markup flow, opening with a ruby (本山, ほん).
+qxwriter::Bytes qxBook() {
+  const std::string text = zktools::generate_plain_book(31, 60, 60).visible;
+  std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1"
+                     "</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93</rtop></ruby>";
+  for (size_t at = 0; at < text.size();) {
+    size_t n = std::min<size_t>(120, text.size() - at);
+    while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
+    flow += text.substr(at, n) + "</p>\n<p>";
+    at += n;
+  }
+  flow += "</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  const bvfwriter::Bytes bvf = bvfwriter::WriteContainer(c, nullptr);
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = "TEXT-1";
+  b.bodyFormat = "xmdf";
+  b.bodyVersion = "TXT1.0";
+  b.rawBody.assign(bvf.begin(), bvf.end());
+  b.info[qxwriter::kBookName] = u"\u732B\u306E\u672C";
+  b.typeImages.push_back({2, {}, solidPage(kCoverRed, 0, 0)});
+  b.typeImages.push_back({4, {}, solidPage(kCopyrightRed, 0, 0)});
+  return qxwriter::WriteBook(b);
+}
 
 class TextBookRoad : public ::testing::Test {
  protected:
@@ -63,7 +94,7 @@ class TextBookRoad : public ::testing::Test {
   // The window as drawn, kept beside the test's output.
   QImage grab(ZKLiteralBookWindowController* wc, const char* what) {
     const QImage image = wc->window()->hostWidget()->grab().toImage();
-    image.save(QDir(out).filePath(QStringLiteral("plain-%1.png").arg(QString::fromLatin1(what))));
+    image.save(QDir(out).filePath(QStringLiteral("%1.png").arg(QString::fromLatin1(what))));
     return image;
   }
 
@@ -100,7 +131,7 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   EXPECT_FALSE(view->isDirectionHorizontal());
   const QString first = shown(wc);
   ASSERT_FALSE(first.isEmpty());
-  EXPECT_GT(inkOf(grab(wc, "first")), 200) << "no text on the first page";
+  EXPECT_GT(inkOf(grab(wc, "plain-first")), 200) << "no text on the first page";
 
   // A click on the left half goes on in a right-bound book; the left arrow
   // too; the slider moves the book half a second after it is let go.
@@ -135,7 +166,7 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   sheet->textDirectionSegmentedControl()->setSelectedSegment(1);
   sheet->textDirectionChanged();
   EXPECT_TRUE(view->isDirectionHorizontal());
-  EXPECT_GT(inkOf(grab(wc, "horizontal")), 200);
+  EXPECT_GT(inkOf(grab(wc, "plain-horizontal")), 200);
   sheet->window()->hostWidget()->grab().save(QDir(out).filePath(QStringLiteral("plain-settings.png")));
   sheet->textDirectionSegmentedControl()->setSelectedSegment(0);
   sheet->textDirectionChanged();
@@ -143,7 +174,7 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   sheet->okButton()->performClick();
   QCoreApplication::processEvents();
   EXPECT_FALSE(wc->pageSettingsWindowController());
-  EXPECT_GT(inkOf(grab(wc, "larger")), 200);
+  EXPECT_GT(inkOf(grab(wc, "plain-larger")), 200);
 
   // A bookmark and a page marker on the page shown.
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
@@ -161,7 +192,7 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   wc->markerWindowController()->textView()->setString(QStringLiteral("memo"));
   endSheet(wc, 1);
   EXPECT_EQ(view->numberOfMarkers(), 1u);
-  grab(wc, "marked");
+  grab(wc, "plain-marked");
 
   env.close(book);
   EXPECT_EQ(book->page(), here);
@@ -176,7 +207,7 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   EXPECT_TRUE(view->bookmarkPosition());
   EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), bookmarkStep);
   EXPECT_EQ(view->numberOfMarkers(), 1u);
-  EXPECT_GT(inkOf(grab(wc, "reopened")), 200);
+  EXPECT_GT(inkOf(grab(wc, "plain-reopened")), 200);
   env.close(book);
 }
 
@@ -220,4 +251,37 @@ TEST(TextBookRenderer, ARedrawOfThePageShownPaintsIt) {
   renderer->setDelegate(nullptr);
   renderer.reset();
   XmdfRenderer::setRendererMaker({});
+}
+
+// The QX text book: it opens on its cover, its body is laid out vertically
+// and turned by click and key, and it opens again where it was closed.
+TEST_F(TextBookRoad, AQxTextBookOpensOnItsCoverTurnsAndReopensWhereItWas) {
+  TextWindowShell env;
+  auto book = makeTextBookFile(textBookID("ROADQX", 1), QStringLiteral("book.zknx"), qxBook());
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  EXPECT_EQ(view->positionChapter(), ZKLiteralPageChapterCover);
+  EXPECT_EQ(view->coverCount(), 1);
+  wc->setPageLayoutSingle();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->updateControls(false);
+  EXPECT_FALSE(view->isDirectionHorizontal());
+  const QString first = shown(wc);
+  EXPECT_GT(inkOf(grab(wc, "qx-first")), 200) << "no text on the first body page";
+  const platform::Rect b = view->bounds();
+  click(wc, {b.minX() + b.width() * 0.1, b.midY()});
+  const QString second = shown(wc);
+  EXPECT_NE(second, first);
+  wc->setLastMouseUp(std::nullopt);
+  wc->moveLeft();
+  const QString here = shown(wc);
+  EXPECT_NE(here, second);
+  env.close(book);
+  EXPECT_EQ(book->page(), here);
+  wc = env.open(book);
+  ASSERT_TRUE(wc);
+  EXPECT_EQ(shown(wc), here);
+  env.close(book);
 }
