@@ -1,12 +1,14 @@
 // The demo library: image books with drawn covers, in series, some trial
 // copies, two user folders, some read to the end, opened or bought at known
 // times; two text books (a Shift_JIS plain-text book with ruby and a QX text
-// book with cover and copyright pages); the first-run notices are marked as
-// shown.
+// book with cover and copyright pages and a BVF markup body); the first-run
+// notices are marked as shown.
 #include "tools/demolib/DemoLibrary.h"
 
 // Before Qt, whose keywords clash with the engine's field names.
 #include "engine/base/zkbase.h"
+
+#include <algorithm>
 
 #include <QBuffer>
 #include <QColor>
@@ -27,6 +29,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/UserDefaults.h"
 #include "tools/qxwriter/QxPageImages.h"
+#include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "tools/qxwriter/QxWriter.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
@@ -151,13 +154,32 @@ std::string textBody(const char* titleUtf8, uint32_t seed) {
   return sjis(std::string(titleUtf8) + "\n\n" + zktools::generate_plain_book(seed, 120, 60).utf8);
 }
 
+// The body of a QX text book: a BVF container of one markup flow, its
+// paragraphs the plain-book writer's text, the first opening with a ruby.
+bvfwriter::Bytes markupBody(uint32_t seed) {
+  const std::string text = zktools::generate_plain_book(seed, 120, 60).visible;
+  std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\xB5\xB7"
+                     "</rbase><rtop>\xE3\x81\x86\xE3\x81\xBF</rtop></ruby>";  // 海《うみ》
+  for (size_t at = 0; at < text.size();) {
+    size_t n = std::min<size_t>(120, text.size() - at);
+    while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
+    flow += text.substr(at, n) + "</p>\n<p>";
+    at += n;
+  }
+  flow += "</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  return bvfwriter::WriteContainer(c, nullptr);
+}
+
 qxwriter::Bytes qxTextBookBytes(const std::string& bookID, const QString& title, const QString& writer, QColor color) {
   qxwriter::Book b;
   b.format = 1;
   b.bookId = bookID;
   b.bodyFormat = "xmdf";
   b.bodyVersion = "TXT1.0";
-  const std::string body = textBody("\xE6\xB5\xB7\xE3\x81\xAE\xE6\x9C\xAC", 27);  // 海の本
+  const bvfwriter::Bytes body = markupBody(27);
   b.rawBody.assign(body.begin(), body.end());
   b.info[qxwriter::kBookName] = title.toStdU16String();
   b.info[qxwriter::kWriterName] = writer.toStdU16String();
@@ -267,12 +289,16 @@ int ZKWriteDemoLibrary(int seriesCount) {
     ZKNZknxFile zknx;
     if (!plain && zknx.openInstanceWithPath(dir + u'/' + name)) manager->readBookProperties(book, zknx);
     if (plain) {
-      // A plain file carries no cover: the shelf shows a drawn one.
-      QByteArray png;
-      QBuffer buffer(&png);
-      buffer.open(QIODevice::WriteOnly);
-      cover(title, writer, 0, color, false).save(&buffer, "PNG");
-      book->setThumbnailImage(png);
+      // A plain file carries no cover or spine: the shelf shows drawn ones.
+      auto png = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+      };
+      book->setThumbnailImage(png(cover(title, writer, 0, color, false)));
+      book->setSpineImage(png(spine(title, 0, color)));
     }
     book->setFileName(name);
     book->setBookFormat(1);
