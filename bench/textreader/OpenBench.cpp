@@ -1,8 +1,9 @@
 // Opening a library text book in its window: from the window's activation
 // to the first page shown, less the half second the window waits before it
-// opens the book. The scripted renderer stands in for the engine, so what is
-// timed is the reader's share: the book file, the reading state, markers,
-// controls and the first page layers.
+// opens the book. With the scripted renderer standing in for the engine what
+// is timed is the reader's share: the book file, the reading state, markers,
+// controls and the first page layers; the second run opens a Shift_JIS
+// plain-text book over the real renderer and engine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,12 +11,16 @@
 #include <QTemporaryDir>
 
 #include "TextReaderFixtures.h"
+#include "engine/support/Sjis.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
 #include "platform/graphics/Screen.h"
+#include "renderer/facade/XmdfBookRenderer.h"
 #include "support/FakeXmdfRenderer.h"
+#include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralBookWindowController.h"
+#include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
 
@@ -79,5 +84,48 @@ void BM_OpenToFirstPage(benchmark::State& state) {
   ZKTextBookWindowController::maker() = nullptr;
 }
 BENCHMARK(BM_OpenToFirstPage)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The real engine: a plain-text book of 1,600 generated lines, vertical, at
+// the window's first size, opened at its first body page.
+void BM_OpenToFirstPageRealEngine(benchmark::State& state) {
+  openApp();
+  ZKNZknxFile::libraryInitialize();
+  auto manager = ZKNBookManager::sharedManager();
+  ZKDocumentController controller;
+  platform::DocumentController::setSharedDocumentController(&controller);
+  platform::Screen::setFrameOverride(platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 900});
+  XmdfBookRenderer::installRendererMaker();
+  ZKLiteralBookWindowControllerInstall();
+
+  const QString bookID = QStringLiteral("BENCHOPEN00000000002");
+  const QString dir = manager->bookDirectoryWithBookID(bookID);
+  const std::string text = zktest::to_sjis(zktools::generate_plain_book(55, 1600).utf8);
+  texttest::writeFile(dir + "/book.txt", qxwriter::Bytes(text.begin(), text.end()));
+  auto book = ZKNBook::insertNewBook(manager->objectContext());
+  book->setBookID(bookID);
+  book->setFileName(QStringLiteral("book.txt"));
+  book->setBookFormat(1);
+  book->setBodyFormat(QStringLiteral("xmdf"));
+  book->setState(qint64(ZKNBookStateLocal));
+
+  for (auto _ : state) {
+    book->setPage(QStringLiteral("SBDY:0"));
+    QElapsedTimer clock;
+    clock.start();
+    controller.openBooks({book});
+    auto doc = controller.documentForBook(book.get());
+    auto* wc = doc ? dynamic_cast<ZKLiteralBookWindowController*>(doc->windowControllers().front().get()) : nullptr;
+    while (wc && !wc->isMenuInitialized()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    state.SetIterationTime(std::max(0.0, double(clock.nsecsElapsed()) / 1e9 - 0.5));
+    if (!wc || !wc->bookView()->positionForBookmark()) state.SkipWithError("the book did not open");
+    controller.closeAllBookDocuments();
+    QCoreApplication::processEvents();
+  }
+  XmdfRenderer::setRendererMaker({});
+  platform::Screen::resetOverrides();
+  platform::DocumentController::setSharedDocumentController(nullptr);
+  ZKTextBookWindowController::maker() = nullptr;
+}
+BENCHMARK(BM_OpenToFirstPageRealEngine)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

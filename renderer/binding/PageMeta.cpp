@@ -328,7 +328,20 @@ PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) 
           result = int32_t(-failure.subCode);
         }
         break;
-      case 9: result = binding_.send(CMD_UPDATE_VIEW, nullptr, nullptr); break;
+      case 9:
+        result = binding_.send(CMD_UPDATE_VIEW, nullptr, nullptr);
+        // The update lays the page out without painting it: the page is
+        // shown again from its start, which paints it.
+        if (result == ZK_OK) {
+          ParamRecord<ReqPositionEntry> start(binding_, REQ_POSITION_ENTRY);
+          ParamRecord<ReqPositionEntry> end(binding_, REQ_POSITION_ENTRY);
+          ParamRecord<ReqPair> mode(binding_, REQ_PAIR);
+          mode->first_value = 0;
+          mode->second_value = 0;
+          result = binding_.send(CMD_PAGE_RANGE, start.get(), end.get());
+          if (result == ZK_OK) result = binding_.send(CMD_KIND_ITEM_GET_160, start.get(), mode.get());
+        }
+        break;
       default: break;
     }
     if (result == ZK_OK) {

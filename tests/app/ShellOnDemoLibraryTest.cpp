@@ -52,7 +52,7 @@ struct ShellOnDemoLibrary : ShellFixture {
       qputenv(name, QByteArray::fromStdString(zktest::makeTempDir("demo").string()));
     }
     ZKNBookManager::forgetSharedManager();
-    ASSERT_EQ(ZKWriteDemoLibrary(3), 22);
+    ASSERT_EQ(ZKWriteDemoLibrary(3), 24);
     // The application opens the library afresh, as a new process would.
     ZKNBookManager::forgetSharedManager();
   }
@@ -150,10 +150,11 @@ TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleCli
     EXPECT_GE(folders->outlineView()->rowForItem(ZKFoldersViewController::outlineItem(folder)), 0)
         << folder->name().toStdString();
 
-  // All books: three series stacks and three single books, each with its cover.
+  // All books: three series stacks, three single books and the two text
+  // books, each with its cover.
   choose(manager->allBooksFolder());
   const QSet<QString> all = shownIDs();
-  EXPECT_EQ(all.size(), 6);
+  EXPECT_EQ(all.size(), 8);
   for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews())
     EXPECT_FALSE(t->thumbnailImage().isNull()) << t->bookID().toStdString();
 

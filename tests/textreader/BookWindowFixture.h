@@ -35,18 +35,15 @@
 
 namespace texttest {
 
-// A text book of the library: a QX text book, or with `plainText` a
-// Shift_JIS ".txt" file.
-inline std::shared_ptr<ZKNBook> makeTextBook(const QString& bookID, const FixedPages& pages, bool plainText = false,
-                                             const std::vector<qxwriter::JumpRecord>& linkJumps = {}) {
+// A text book of the library whose file `name` ("book.txt" or "book.zknx")
+// holds `bytes`.
+inline std::shared_ptr<ZKNBook> makeTextBookFile(const QString& bookID, const QString& name,
+                                                 const qxwriter::Bytes& bytes) {
   ZKNZknxFile::libraryInitialize();
   auto manager = ZKNBookManager::sharedManager();
   if (!manager) return nullptr;
   if (const QString old = manager->bookDirectoryWithBookID(bookID); !old.isEmpty()) QDir(old).removeRecursively();
   const QString dir = manager->bookDirectoryWithBookID(bookID);
-  const QString name = plainText ? QStringLiteral("book.txt") : QStringLiteral("book.zknx");
-  const qxwriter::Bytes bytes = plainText ? qxwriter::Bytes{0x82, 0xa0, 0x82, 0xa2}
-                                          : qxTextBook(pages, "テキスト", linkJumps);
   if (dir.isEmpty() || !writeFile(dir + u'/' + name, bytes)) return nullptr;
   auto book = ZKNBook::insertNewBook(manager->objectContext());
   book->setBookID(bookID);
@@ -56,6 +53,14 @@ inline std::shared_ptr<ZKNBook> makeTextBook(const QString& bookID, const FixedP
   book->setBodyFormat(QStringLiteral("xmdf"));
   book->setState(qint64(ZKNBookStateLocal));
   return book;
+}
+
+// A text book of the library: a QX text book, or with `plainText` a
+// Shift_JIS ".txt" file.
+inline std::shared_ptr<ZKNBook> makeTextBook(const QString& bookID, const FixedPages& pages, bool plainText = false,
+                                             const std::vector<qxwriter::JumpRecord>& linkJumps = {}) {
+  if (plainText) return makeTextBookFile(bookID, QStringLiteral("book.txt"), qxwriter::Bytes{0x82, 0xa0, 0x82, 0xa2});
+  return makeTextBookFile(bookID, QStringLiteral("book.zknx"), qxTextBook(pages, "テキスト", linkJumps));
 }
 
 // A sync manager whose answers wait until the test releases them.
@@ -78,10 +83,10 @@ class HeldSyncManager : public ZKNSyncManager {
   std::vector<bool> asyncFlags;
 };
 
-struct TextWindowEnvironment {
+// The window's surroundings without a renderer: the book document, the
+// screen, alerts, menus and the chapter menu.
+struct TextWindowShell {
   ZKDocumentController controller;
-  std::shared_ptr<FakeXmdfRenderer> fake = std::make_shared<FakeXmdfRenderer>();
-  ScopedFakeRenderer maker{fake};
   ScopedScreenScale screen{1.0};
   // Alerts shown, and the index of the button the user presses (-1: none).
   std::vector<QString> alerts;
@@ -90,7 +95,7 @@ struct TextWindowEnvironment {
   std::vector<std::shared_ptr<platform::Menu>> contextMenus;
   std::shared_ptr<platform::Menu> chapterMenu = std::make_shared<platform::Menu>(QStringLiteral("Chapters"));
 
-  TextWindowEnvironment() {
+  TextWindowShell() {
     platform::DocumentController::setSharedDocumentController(&controller);
     platform::Screen::setFrameOverride(platform::Rect{0, 0, 1200, 900}, platform::Rect{0, 0, 1200, 900});
     ZKLiteralBookWindowControllerInstall();
@@ -109,10 +114,8 @@ struct TextWindowEnvironment {
           contextMenus.push_back(menu);
         });
   }
-  ~TextWindowEnvironment() {
-    controller.closeAllBookDocuments();
-    platform::RunLoop::mainQueueAsync([] {});
-    QCoreApplication::processEvents();
+  ~TextWindowShell() {
+    closeAll();
     platform::Menu::setContextMenuPresenter(nullptr);
     platform::Alert::setPresenter(nullptr);
     ZKBookWindowController::setChapterMenu(nullptr);
@@ -120,6 +123,12 @@ struct TextWindowEnvironment {
     platform::Screen::resetOverrides();
     ZKNSyncManager::setSharedManager(nullptr);
     platform::DocumentController::setSharedDocumentController(nullptr);
+  }
+
+  void closeAll() {
+    controller.closeAllBookDocuments();
+    platform::RunLoop::mainQueueAsync([] {});
+    QCoreApplication::processEvents();
   }
 
   ZKLiteralBookWindowController* windowOf(const std::shared_ptr<ZKNBook>& book) {
@@ -141,6 +150,14 @@ struct TextWindowEnvironment {
     if (auto doc = controller.documentForBook(book.get())) doc->close();
     QCoreApplication::processEvents();
   }
+};
+
+// The surroundings with the scripted renderer.
+struct TextWindowEnvironment : TextWindowShell {
+  std::shared_ptr<FakeXmdfRenderer> fake = std::make_shared<FakeXmdfRenderer>();
+  ScopedFakeRenderer maker{fake};
+  // The windows go while the scripted renderer is still installed.
+  ~TextWindowEnvironment() { closeAll(); }
 };
 
 // A book ID of the test library's form: 20 characters.

@@ -1,8 +1,16 @@
 // The demo library: image books with drawn covers, in series, some trial
 // copies, two user folders, some read to the end, opened or bought at known
-// times; the first-run notices are marked as shown.
+// times; two text books (a Shift_JIS plain-text book with ruby and a QX text
+// book with cover and copyright pages and a BVF markup body); the first-run
+// notices are marked as shown.
 #include "tools/demolib/DemoLibrary.h"
 
+// Before Qt, whose keywords clash with the engine's field names.
+#include "engine/base/zkbase.h"
+
+#include <algorithm>
+
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,6 +29,8 @@
 #include "platform/core/Date.h"
 #include "platform/core/UserDefaults.h"
 #include "tools/qxwriter/QxPageImages.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "tools/plainbook/PlainBookWriter.h"
 #include "tools/qxwriter/QxWriter.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
@@ -129,6 +139,65 @@ qxwriter::Bytes bookBytes(const std::string& bookID, const QString& title, const
   return qxwriter::WriteBook(b);
 }
 
+// UTF-8 as the engine's Shift_JIS, the encoding plain-text books are read in.
+std::string sjis(const std::string& utf8) {
+  std::string out(utf8.size() * 2 + 8, '\0');
+  const uint32_t n = eng_utf8_to_sjis(reinterpret_cast<const uint8_t*>(utf8.data()), uint32_t(utf8.size()),
+                                      reinterpret_cast<uint8_t*>(out.data()), uint32_t(out.size()));
+  out.resize(n);
+  return out;
+}
+
+// Japanese prose from the project's plain-book writer, both ruby notations
+// included, under a title line.
+std::string textBody(const char* titleUtf8, uint32_t seed) {
+  return sjis(std::string(titleUtf8) + "\n\n" + zktools::generate_plain_book(seed, 120, 60).utf8);
+}
+
+// The body of a QX text book: a BVF container of one markup flow, its
+// paragraphs the plain-book writer's text, the first opening with a ruby.
+bvfwriter::Bytes markupBody(uint32_t seed) {
+  const std::string text = zktools::generate_plain_book(seed, 120, 60).visible;
+  std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\xB5\xB7"
+                     "</rbase><rtop>\xE3\x81\x86\xE3\x81\xBF</rtop></ruby>";  // 海《うみ》
+  for (size_t at = 0; at < text.size();) {
+    size_t n = std::min<size_t>(120, text.size() - at);
+    while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
+    flow += text.substr(at, n) + "</p>\n<p>";
+    at += n;
+  }
+  flow += "</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  return bvfwriter::WriteContainer(c, nullptr);
+}
+
+qxwriter::Bytes qxTextBookBytes(const std::string& bookID, const QString& title, const QString& writer, QColor color) {
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = bookID;
+  b.bodyFormat = "xmdf";
+  b.bodyVersion = "TXT1.0";
+  const bvfwriter::Bytes body = markupBody(27);
+  b.rawBody.assign(body.begin(), body.end());
+  b.info[qxwriter::kBookName] = title.toStdU16String();
+  b.info[qxwriter::kWriterName] = writer.toStdU16String();
+  b.info[qxwriter::kStitch] = u"R";
+  const QImage front = cover(title, writer, 0, color, false);
+  b.typeImages.push_back({0, {}, qxwriter::MakeJpegPage(rgb(front))});
+  b.typeImages.push_back({1, {}, qxwriter::MakeJpegPage(rgb(spine(title, 0, color)))});
+  b.typeImages.push_back({2, {}, qxwriter::MakeJpegPage(rgb(front.scaled(600, 800)))});
+  b.typeImages.push_back(
+      {4, {}, qxwriter::MakeJpegPage(rgb(cover(QStringLiteral("%1\n\n(c) Demo").arg(title), writer, 0, color, true)))});
+  return qxwriter::WriteBook(b);
+}
+
+bool writeBytes(const QString& path, const char* data, qint64 size) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(data, size) == size;
+}
+
 }  // namespace
 
 int ZKWriteDemoLibrary(int seriesCount) {
@@ -194,6 +263,58 @@ int ZKWriteDemoLibrary(int seriesCount) {
         i % 3 == 0 ? favourites : nullptr, 0);
     ++i;
   }
+  // The text books: a library book that is not an image book opens in the
+  // text-book window.
+  auto addText = [&](const QString& title, const QString& writer, bool plain, QColor color) {
+    const int n = ++written;
+    const QString bookID = QStringLiteral("DEMO%1%2-0").arg(n, 13, 10, QLatin1Char('0')).arg('0');
+    if (manager->bookWithBookID(bookID)) return;
+    const QString dir = manager->bookDirectoryWithBookID(bookID);
+    const QString name = plain ? QStringLiteral("book.txt") : QStringLiteral("book.zknx");
+    bool ok = !dir.isEmpty();
+    if (ok && plain) {
+      const std::string body = textBody("\xE5\xB1\xB1\xE3\x81\xAE\xE6\x9C\xAC", 11);  // 山の本
+      ok = writeBytes(dir + u'/' + name, body.data(), qint64(body.size()));
+    } else if (ok) {
+      const qxwriter::Bytes bytes = qxTextBookBytes(bookID.toStdString(), title, writer, color);
+      ok = writeBytes(dir + u'/' + name, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    if (!ok) {
+      std::fprintf(stderr, "zk-demolib: cannot write %s\n", qPrintable(bookID));
+      return;
+    }
+    auto library = manager->libraryFolder();
+    auto book = manager->insertBook(bookID, library ? library->userFolder() : nullptr);
+    if (!book) return;
+    ZKNZknxFile zknx;
+    if (!plain && zknx.openInstanceWithPath(dir + u'/' + name)) manager->readBookProperties(book, zknx);
+    if (plain) {
+      // A plain file carries no cover or spine: the shelf shows drawn ones.
+      auto png = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+      };
+      book->setThumbnailImage(png(cover(title, writer, 0, color, false)));
+      book->setSpineImage(png(spine(title, 0, color)));
+    }
+    book->setFileName(name);
+    book->setBookFormat(1);
+    book->setBodyFormat(QStringLiteral("xmdf"));
+    book->setState(qint64(ZKNBookStateLocal));
+    book->setBookName(title);
+    book->setWriterName(writer);
+    book->setDownloadedTime(now - n * 3600.0);
+    book->setBuyDateTime(now - n * 86400.0);
+    book->updateFlags();
+  };
+  if (seriesCount != 0) {
+    addText(QStringLiteral("\u5c71\u306e\u672c"), QStringLiteral("Demo Text"), true, QColor(90, 60, 40));
+    addText(QStringLiteral("\u6d77\u306e\u672c"), QStringLiteral("Demo Text"), false, QColor(20, 70, 120));
+  }
+
   bool saved = false;
   manager->save([&](const platform::Error& error) {
     if (error) std::fprintf(stderr, "zk-demolib: the library was not saved\n");

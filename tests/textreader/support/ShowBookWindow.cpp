@@ -1,7 +1,9 @@
 // Opens a library text book in its window through the book document, as the
 // shelf does, in a private home, for a look under Xvfb. The scripted
-// renderer draws columns of text.
-// Arguments: [plain] [copyright] [pane] [settings] (the page settings sheet)
+// renderer draws columns of text; with `real` the renderer and engine lay out
+// a Japanese book of the project's plain-book writer (ruby included).
+// Arguments: [real] [plain] [copyright] [pane] [single] (one page at a time)
+// [settings] (the page settings sheet)
 
 #include <QApplication>
 #include <QFile>
@@ -14,13 +16,16 @@
 #include "TextReaderFixtures.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKDocumentController.h"
+#include "engine/support/Sjis.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/UserDefaults.h"
+#include "renderer/facade/XmdfBookRenderer.h"
 #include "support/FakeXmdfRenderer.h"
 #include "support/TextPagePainter.h"
 #include "support/TestEnvironment.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralBookWindowController.h"
+#include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
 
@@ -35,11 +40,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
 
+  const bool real = args.contains("real");
   auto fake = std::make_shared<texttest::FakeXmdfRenderer>();
   fake->pagesForScale = [](double) { return 12; };
   fake->painter = texttest::textPage;
   for (int p = 1; p < 12; ++p) fake->hashira[p] = QStringLiteral("第一章　猫");
   texttest::ScopedFakeRenderer maker(fake);
+  if (real) XmdfBookRenderer::installRendererMaker();
 
   ZKTextReaderRegisterDefaults();
   ZKLiteralBookWindowControllerInstall();
@@ -54,7 +61,13 @@ int main(int argc, char** argv) {
   const bool plain = args.contains("plain");
   const QString name = plain ? QStringLiteral("book.txt") : QStringLiteral("book.zknx");
   std::string body(kBody);
-  if (plain) {
+  if (real) {
+    body = zktest::to_sjis(std::string(kBody) + zktools::generate_plain_book(3, 120, 40).utf8);
+    if (plain)
+      texttest::writeFile(dir + u'/' + name, qxwriter::Bytes(body.begin(), body.end()));
+    else
+      texttest::writeFile(dir + u'/' + name, texttest::qxTextBook({true, 0, false, true}, body));
+  } else if (plain) {
     // The engine reads plain text books as Shift_JIS.
     QFile out(dir + u'/' + name);
     out.open(QIODevice::WriteOnly);
@@ -71,14 +84,16 @@ int main(int argc, char** argv) {
   book->setBookFormat(1);
   book->setBodyFormat(QStringLiteral("xmdf"));
   book->setState(qint64(ZKNBookStateLocal));
-  book->setPage(args.contains("copyright") ? QStringLiteral("COPYRIGHT:1") : QStringLiteral("SBDY:1007"));
+  book->setPage(args.contains("copyright") ? QStringLiteral("COPYRIGHT:1")
+                                           : QStringLiteral("SBDY:%1").arg(real ? 0 : 1007));
   controller.openBooks({book});
-  if (args.contains("settings"))
-    QTimer::singleShot(1500, [&controller, book] {
-      if (auto doc = controller.documentForBook(book.get()); doc && !doc->windowControllers().empty())
-        if (auto* wc = dynamic_cast<ZKLiteralBookWindowController*>(doc->windowControllers().front().get()))
-          wc->showFontSize();
-    });
+  QTimer::singleShot(1500, [&controller, book, args] {
+    if (auto doc = controller.documentForBook(book.get()); doc && !doc->windowControllers().empty())
+      if (auto* wc = dynamic_cast<ZKLiteralBookWindowController*>(doc->windowControllers().front().get())) {
+        if (args.contains("single")) wc->setPageLayoutSingle();
+        if (args.contains("settings")) wc->showFontSize();
+      }
+  });
   const int rc = app.exec();
   controller.closeAllBookDocuments();
   std::error_code ec;

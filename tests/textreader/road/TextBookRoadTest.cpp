@@ -1,0 +1,287 @@
+// The text-book window over the real renderer and engine: library books
+// written here (Shift_JIS plain text with ruby; a QX text book whose body is
+// a BVF markup flow) are opened through the book document, turned by click,
+// key and slider, set in the page settings sheet, bookmarked and marked,
+// closed and opened again.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include "BookWindowFixture.h"
+#include "engine/support/Sjis.h"
+#include "foundation/ZKWindow.h"
+#include "imagereader/ZKBookSegmentedControl.h"
+#include "imagereader/ZKMarkerWindowController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextView.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "support/EventLoopWaits.h"
+#include "textreader/ZKPageSettingsWindowController.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+
+using namespace texttest;
+using platform::EventType;
+using platform::Point;
+
+namespace {
+
+// 吾輩は猫である。
+const std::string kHead =
+    "\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB\xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82\n";
+
+qxwriter::Bytes bytesOf(const std::string& s) { return qxwriter::Bytes(s.begin(), s.end()); }
+
+std::string body(uint32_t seed) { return zktest::to_sjis(kHead + zktools::generate_plain_book(seed, 150, 40).utf8); }
+
+// A QX text book with cover and copyright pages whose body is a BVF
+// container of one markup flow, opening with a ruby (本山, ほん).
+qxwriter::Bytes qxBook() {
+  const std::string text = zktools::generate_plain_book(31, 60, 60).visible;
+  std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1"
+                     "</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93</rtop></ruby>";
+  for (size_t at = 0; at < text.size();) {
+    size_t n = std::min<size_t>(120, text.size() - at);
+    while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
+    flow += text.substr(at, n) + "</p>\n<p>";
+    at += n;
+  }
+  flow += "</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  const bvfwriter::Bytes bvf = bvfwriter::WriteContainer(c, nullptr);
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = "TEXT-1";
+  b.bodyFormat = "xmdf";
+  b.bodyVersion = "TXT1.0";
+  b.rawBody.assign(bvf.begin(), bvf.end());
+  b.info[qxwriter::kBookName] = u"\u732B\u306E\u672C";
+  b.typeImages.push_back({2, {}, solidPage(kCoverRed, 0, 0)});
+  b.typeImages.push_back({4, {}, solidPage(kCopyrightRed, 0, 0)});
+  return qxwriter::WriteBook(b);
+}
+
+class TextBookRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XmdfBookRenderer::installRendererMaker();
+    for (const char* key : {"literal font size index", "literal margin index", "literal color index",
+                            "literal line space index", "literal character space index"})
+      defaults().removeObjectForKey(QString::fromLatin1(key));
+    defaults().setBool(true, QStringLiteral("display marker"));
+    out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("text-book-road"));
+    QDir().mkpath(out);
+  }
+  void TearDown() override { XmdfRenderer::setRendererMaker({}); }
+  static platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
+
+  std::shared_ptr<ZKNBook> makeBook(const QString& bookID) {
+    return makeTextBookFile(bookID, QStringLiteral("book.txt"), bytesOf(body(7)));
+  }
+
+  QString shown(ZKLiteralBookWindowController* wc) {
+    auto p = wc->bookView()->positionForBookmark();
+    return p ? p->stringValue() : QString();
+  }
+
+  // The window as drawn, kept beside the test's output.
+  QImage grab(ZKLiteralBookWindowController* wc, const char* what) {
+    const QImage image = wc->window()->hostWidget()->grab().toImage();
+    image.save(QDir(out).filePath(QStringLiteral("%1.png").arg(QString::fromLatin1(what))));
+    return image;
+  }
+
+  QString out;
+};
+
+// Dark pixels on light paper: a page of text, not an empty or black one
+// (0 when most of the image is not light).
+int inkOf(const QImage& image) {
+  int dark = 0, light = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) {
+      const int g = qGray(image.pixel(x, y));
+      dark += g < 100;
+      light += g > 200;
+    }
+  return light > 4 * dark ? dark : 0;
+}
+
+}  // namespace
+
+TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
+  TextWindowShell env;
+  auto book = makeBook(textBookID("ROAD", 1));
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  ASSERT_TRUE(view->book());
+  // A right-bound book lays out vertically: the first body page has text.
+  wc->setPageLayoutSingle();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->updateControls(false);
+  EXPECT_FALSE(view->isDirectionHorizontal());
+  const QString first = shown(wc);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_GT(inkOf(grab(wc, "plain-first")), 200) << "no text on the first page";
+
+  // A click on the left half goes on in a right-bound book; the left arrow
+  // too; the slider moves the book half a second after it is let go.
+  const platform::Rect b = view->bounds();
+  click(wc, {b.minX() + b.width() * 0.1, b.midY()});
+  const QString second = shown(wc);
+  EXPECT_NE(second, first);
+  wc->setLastMouseUp(std::nullopt);
+  wc->moveLeft();
+  const QString third = shown(wc);
+  EXPECT_NE(third, second);
+  wc->moveRight();
+  EXPECT_EQ(shown(wc), second);
+  ZKLiteralBookPageSlider* slider = wc->pageSlider();
+  const uint64_t before = slider->index();
+  slider->setIndex(before + 3);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKLiteralBookPageSliderDidChangeIndexNotification, slider);
+  zktest::spinFor(700);
+  const QString slid = shown(wc);
+  EXPECT_NE(slid, second) << "the slider did not move the book";
+
+  // The page settings sheet: a larger font and the other direction, then
+  // back to vertical writing.
+  wc->showFontSize();
+  ZKPageSettingsWindowController* sheet = wc->pageSettingsWindowController();
+  ASSERT_TRUE(sheet);
+  sheet->fontSizeSegmentedControl()->setSelectedSegment(5);
+  sheet->fontSizeChanged();
+  EXPECT_EQ(view->fontSizeIndex(), 5u);
+  EXPECT_EQ(defaults().integerForKey(QStringLiteral("literal font size index")), 5);
+  sheet->textDirectionSegmentedControl()->setSelectedSegment(1);
+  sheet->textDirectionChanged();
+  EXPECT_TRUE(view->isDirectionHorizontal());
+  EXPECT_GT(inkOf(grab(wc, "plain-horizontal")), 200);
+  sheet->window()->hostWidget()->grab().save(QDir(out).filePath(QStringLiteral("plain-settings.png")));
+  sheet->textDirectionSegmentedControl()->setSelectedSegment(0);
+  sheet->textDirectionChanged();
+  EXPECT_FALSE(view->isDirectionHorizontal());
+  sheet->okButton()->performClick();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(wc->pageSettingsWindowController());
+  EXPECT_GT(inkOf(grab(wc, "plain-larger")), 200);
+
+  // A bookmark and a page marker on the page shown.
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->moveNextAnimated(false);
+  wc->moveNextAnimated(false);
+  wc->updateControls(false);
+  const QString here = shown(wc);
+  wc->toggleBookmark();
+  EXPECT_FALSE(book->bookmarkIndex().isEmpty());
+  EXPECT_TRUE(view->bookmarkPosition());
+  const int32_t bookmarkStep = wc->pageSlider()->bookmarkIndex();
+  EXPECT_GE(bookmarkStep, 0);
+  wc->toggleMarker();
+  ASSERT_TRUE(wc->markerWindowController());
+  wc->markerWindowController()->textView()->setString(QStringLiteral("memo"));
+  endSheet(wc, 1);
+  EXPECT_EQ(view->numberOfMarkers(), 1u);
+  grab(wc, "plain-marked");
+
+  env.close(book);
+  EXPECT_EQ(book->page(), here);
+  EXPECT_EQ(book->markers().size(), 1);
+
+  // Opened again: the same page, size, bookmark and page marker tab.
+  wc = env.open(book);
+  ASSERT_TRUE(wc);
+  view = wc->bookView();
+  EXPECT_EQ(shown(wc), here);
+  EXPECT_EQ(view->fontSizeIndex(), 5u);
+  EXPECT_TRUE(view->bookmarkPosition());
+  EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), bookmarkStep);
+  EXPECT_EQ(view->numberOfMarkers(), 1u);
+  EXPECT_GT(inkOf(grab(wc, "plain-reopened")), 200);
+  env.close(book);
+}
+
+namespace {
+
+struct Counted : RendererDelegate {
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64) override { ++finished; }
+  int finished = 0;
+};
+
+}  // namespace
+
+// The window's first move after a layout redraws the page shown (flag 9):
+// the engine's view update lays the page out without painting it, so the
+// page must still come back painted, opaque and with text.
+TEST(TextBookRenderer, ARedrawOfThePageShownPaintsIt) {
+  XmdfBookRenderer::installRendererMaker();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("book.txt"));
+  ASSERT_TRUE(writeFile(path, bytesOf(body(7))));
+  auto renderer = XmdfRenderer::rendererWithReader(Reader::readerWithPath(path, dir.path(), false), nullptr);
+  ASSERT_TRUE(renderer);
+  Counted counted;
+  renderer->setDelegate(&counted);
+  ASSERT_TRUE(renderer->pageSize({600, 800}, 1.0, 0, 0, 0));
+  for (int i = 0; i < 20 && !counted.finished; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 9, 0, 0), 1);
+  const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+  ASSERT_EQ(size, 600 * 800 * 4);
+  std::vector<uint8_t> rgba(static_cast<size_t>(size));
+  ASSERT_EQ(renderer->zknwrap_getSinglePageImage(rgba.data(), size), 0);
+  size_t opaque = 0, dark = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    opaque += rgba[i + 3] == 255;
+    dark += rgba[i] < 100 && rgba[i + 1] < 100 && rgba[i + 2] < 100;
+  }
+  EXPECT_EQ(opaque, size_t(600 * 800)) << "the page is not painted";
+  EXPECT_GT(dark, 1000u) << "no text on the page";
+  EXPECT_LT(dark, size_t(600 * 800 / 4));
+  renderer->setDelegate(nullptr);
+  renderer.reset();
+  XmdfRenderer::setRendererMaker({});
+}
+
+// The QX text book: it opens on its cover, its body is laid out vertically
+// and turned by click and key, and it opens again where it was closed.
+TEST_F(TextBookRoad, AQxTextBookOpensOnItsCoverTurnsAndReopensWhereItWas) {
+  TextWindowShell env;
+  auto book = makeTextBookFile(textBookID("ROADQX", 1), QStringLiteral("book.zknx"), qxBook());
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  EXPECT_EQ(view->positionChapter(), ZKLiteralPageChapterCover);
+  EXPECT_EQ(view->coverCount(), 1);
+  wc->setPageLayoutSingle();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->updateControls(false);
+  EXPECT_FALSE(view->isDirectionHorizontal());
+  const QString first = shown(wc);
+  EXPECT_GT(inkOf(grab(wc, "qx-first")), 200) << "no text on the first body page";
+  const platform::Rect b = view->bounds();
+  click(wc, {b.minX() + b.width() * 0.1, b.midY()});
+  const QString second = shown(wc);
+  EXPECT_NE(second, first);
+  wc->setLastMouseUp(std::nullopt);
+  wc->moveLeft();
+  const QString here = shown(wc);
+  EXPECT_NE(here, second);
+  env.close(book);
+  EXPECT_EQ(book->page(), here);
+  wc = env.open(book);
+  ASSERT_TRUE(wc);
+  EXPECT_EQ(shown(wc), here);
+  env.close(book);
+}
