@@ -24,6 +24,13 @@ uint16_t* widen(ZkEngineContext* ctx, const char* text, uint32_t n) {
   return w;
 }
 
+uint16_t* widen_units(ZkEngineContext* ctx, const uint16_t* text, uint32_t n) {
+  auto* w = pool_array<uint16_t>(ctx, uint64_t(n) + 1);
+  if (!w) return nullptr;
+  for (uint32_t i = 0; i < n; ++i) w[i] = text[i];
+  return w;
+}
+
 SectionItem* current_item(DocumentRecord* d) {
   if (!d->items || d->current_index < 0 || d->current_index >= d->item_count) return nullptr;
   return d->items[d->current_index];
@@ -103,6 +110,54 @@ int read_colour_flag(ZkEngineContext* ctx, ObjCursor* c, uint8_t* has, uint8_t r
   if (!(flags & 0x80)) return ZK_OK;
   if (obj_read_colour(ctx, c, rgb) != ZK_OK) return kBad;
   *has = 1;
+  return ZK_OK;
+}
+
+// The book's own style in the document's settings: the effective values
+// where the record sets the default style, the book's values where it sets
+// the override styles (the host's later settings yield to a fixed one).
+int apply_style(ZkEngineContext* ctx, DocumentRecord* d, const ObjStyleSettings& s) {
+  DocumentStyle* style = d ? d->style : nullptr;
+  if (!style) return ZK_OK;
+  if (s.direction) {
+    const int16_t bit = s.direction <= 2 ? 1 : 0;
+    style->direction = static_cast<int16_t>((style->direction & ~1) | bit);
+    style->book_direction = bit;
+    if (s.direction == 2 || s.direction == 4) style->book_fixed |= 0x04;
+  }
+  if (s.second_switch) {
+    style->progression = s.mode_byte;
+    style->book_progression = s.mode_byte == 16 ? 1 : 0;
+    if (s.second_switch == 2 || s.second_switch == 4) style->book_fixed |= 0x400;
+  }
+  if (s.two_state) {
+    const uint8_t on = s.two_state == 2 ? 1 : 0;
+    style->switch_h = on;
+    style->book_switch_h = on;
+    style->book_settings |= 0x02;
+  }
+  if (s.has_colour_a) {
+    for (int i = 0; i < 3; ++i) style->book_colour_1[i] = s.colour_a[i];
+    style->book_has_colour_1 = 1;
+  }
+  if (s.has_colour_b) {
+    for (int i = 0; i < 3; ++i) style->book_colour_2[i] = s.colour_b[i];
+    style->book_has_colour_2 = 1;
+  }
+  if (s.font_name && s.font_name_length) {
+    // Both copies first, so that a failure changes nothing.
+    uint16_t* shown = widen_units(ctx, s.font_name, s.font_name_length);
+    uint16_t* book = shown ? widen_units(ctx, s.font_name, s.font_name_length) : nullptr;
+    if (!book) {
+      eng_pool_free(pool_of(ctx), shown);
+      return ZK_ERR_NO_MEMORY;
+    }
+    eng_pool_free(pool_of(ctx), style->face_name);
+    eng_pool_free(pool_of(ctx), style->book_face);
+    style->face_name = shown;
+    style->book_face = book;
+    style->book_settings |= 0x01;
+  }
   return ZK_OK;
 }
 
@@ -326,6 +381,12 @@ int obj_read_doc_style(ZkEngineContext* ctx, ObjCursor* c, DocumentRecord* d) {
     if (read_text(ctx, c, &text) != ZK_OK) return kBad;
   }
   b->has_style = 1;
+  if (int rc = apply_style(ctx, d, s); rc != ZK_OK) return rc;
+  // The margins follow the third size setting.
+  if (s.size_third > 0) {
+    SectionItem* item = current_item(d);
+    if (item && doc_item_insets(ctx, item) != ZK_OK) return kBad;
+  }
   return record_close(c, end);
 }
 

@@ -203,6 +203,79 @@ TEST_F(BookStructTest, StyleTextSizes) {
   }
 }
 
+// The style record reaches the document's settings: the default style's
+// direction, progression, switch and face; the book's own values, which a
+// host's later setting cannot move where the record fixes them; the margins.
+TEST_F(BookStructTest, StyleRecordIsAppliedToTheDocumentsSettings) {
+  struct Case {
+    uint8_t direction;
+    int16_t bit;      // the default style's direction bit after the open
+    bool fixed;
+    int16_t after_host;  // the bit after the host asks for the other one
+  } cases[] = {{0, 0, false, 1}, {1, 1, false, 0}, {2, 1, true, 1}, {3, 0, false, 1}, {4, 0, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.direction));
+    SetUp();
+    DocumentStyle* style = eng_settings_alloc(ctx());
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(eng_settings_init(ctx(), style), 0);
+    style->direction = 0;
+    style->progression = 16;
+    doc_->style = style;
+    BookWriter w;
+    Embedded e;
+    e.direction = c.direction;
+    write_embedded(w, e);
+    ASSERT_EQ(open(w), 0);
+    EXPECT_EQ(style->direction & 1, c.bit);
+    EXPECT_EQ((style->book_fixed & 0x04) != 0, c.fixed);
+    // Second switch 3: mode byte 1, not fixed; two-state 2: on.
+    EXPECT_EQ(style->progression, 1);
+    EXPECT_EQ(style->book_fixed & 0x400, 0u);
+    EXPECT_EQ(style->switch_h, 1);
+    EXPECT_EQ(style->book_settings & 0x03, 0x03);
+    ASSERT_NE(style->face_name, nullptr);
+    ASSERT_NE(style->book_face, nullptr);
+    EXPECT_EQ(style->face_name[0], 'M');
+    EXPECT_EQ(style->book_face[5], 'o');
+    EXPECT_EQ(style->book_face[6], 0);
+    // Colour A only, and only as the book's: the effective colour is left
+    // for the flow to resolve.
+    EXPECT_EQ(style->book_has_colour_1, 1);
+    EXPECT_EQ(style->book_colour_1[0], 255);
+    EXPECT_EQ(style->book_has_colour_2, 0);
+    EXPECT_EQ(style->colour_1[0], 0);
+    // The third size setting recomputes the item's margins.
+    FontRecord metric;
+    ASSERT_EQ(eng_font_desc_init(ctx(), &metric), 0);
+    for (int16_t inset : item_.inset_box) EXPECT_EQ(inset, metric.metrics[0]);
+    ASSERT_EQ(eng_style_set_direction(ctx(), style, 1 - c.bit), 0);
+    EXPECT_EQ(style->direction & 1, c.after_host);
+    doc_->style = nullptr;
+    eng_settings_free(ctx(), style);
+  }
+}
+
+TEST_F(BookStructTest, ABookWithoutAStyleRecordLeavesTheSettingsAndMargins) {
+  DocumentStyle* style = eng_settings_alloc(ctx());
+  ASSERT_NE(style, nullptr);
+  ASSERT_EQ(eng_settings_init(ctx(), style), 0);
+  const DocumentStyle before = *style;
+  doc_->style = style;
+  BookWriter w;
+  write_separate(w, false);
+  ASSERT_EQ(open(w), 0);
+  EXPECT_EQ(style->direction, before.direction);
+  EXPECT_EQ(style->progression, before.progression);
+  EXPECT_EQ(style->face_name, before.face_name);
+  EXPECT_EQ(style->book_fixed, before.book_fixed);
+  EXPECT_EQ(style->book_settings, before.book_settings);
+  EXPECT_EQ(style->book_has_colour_1, 0);
+  for (int16_t inset : item_.inset_box) EXPECT_EQ(inset, 0);
+  doc_->style = nullptr;
+  eng_settings_free(ctx(), style);
+}
+
 TEST_F(BookStructTest, SizeTableRulesForSizeWords) {
   const uint16_t four[] = {11, 12, 13, 14};
   const uint16_t five_a[] = {11, 12, 13, 14, 15};
