@@ -4,9 +4,10 @@
 // composed source line by source line forwards and backwards, vertical and
 // horizontal, at a line length of 800 pixels and size 20; page cuts of a
 // dense vertical page forwards and backwards, composition on demand
-// included. Beside it the peer, pango-view, in a fresh process per run on
-// the same text as UTF-8 with "IPAexMincho 20" at 800 pixels (vertical:
-// east gravity, the layout turned by -90 degrees); its figures include its
+// included. Beside it the peer, pango-view, on the same text as UTF-8 in
+// pieces of 256 KB cut at line ends, a fresh process per piece, with
+// "IPAexMincho 20" at 800 pixels (vertical: east gravity, the layout turned
+// by -90 degrees); its figures include its
 // start, font loading and its render pass. bench/engine/PlainTextBench.cpp
 // measures the same with the tests' fixed-pitch widths.
 #include <benchmark/benchmark.h>
@@ -36,6 +37,10 @@
 namespace {
 
 constexpr int16_t kLineLength = 800;
+// pango-view's time for one layout grows faster than its text (1 MB
+// vertical takes it about 20 s in one process), so it gets the book in
+// pieces cut at line ends, as a reader would lay out chapters.
+constexpr size_t kPiece = 256 * 1024;
 constexpr char16_t kFace[] = u"HiraMinProN-W3";
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -57,6 +62,7 @@ std::string temp_name(const char* stem, size_t megabytes, const char* ext) {
 
 struct BookFiles {
   std::string sjis, utf8;
+  std::vector<std::string> pieces;  // the UTF-8 text in pieces of at most kPiece bytes
   uint64_t chars = 0;
 };
 
@@ -77,6 +83,16 @@ const BookFiles& book_file(size_t megabytes) {
     f.utf8 = temp_name("utf8-", megabytes, ".txt");
     write_file(f.sjis, sjis);
     write_file(f.utf8, utf8);
+    for (size_t at = 0; at < utf8.size();) {
+      size_t end = std::min(utf8.size(), at + kPiece);
+      if (end < utf8.size()) {
+        const size_t cut = utf8.rfind('\n', end - 1);
+        if (cut != std::string::npos && cut > at) end = cut + 1;
+      }
+      f.pieces.push_back(f.utf8 + "." + std::to_string(f.pieces.size()));
+      write_file(f.pieces.back(), utf8.substr(at, end - at));
+      at = end;
+    }
   }
   return f;
 }
@@ -263,30 +279,36 @@ void BM_CutPagesRealHost(benchmark::State& state) {
 }
 BENCHMARK(BM_CutPagesRealHost)->Arg(1)->Arg(0)->ArgName("forwards")->Unit(benchmark::kMicrosecond);
 
-// The peer in a fresh process per run: the UTF-8 book laid out at 800
-// pixels in "IPAexMincho 20", nothing written (-q); the median is the
-// figure. range(0): MB; range(1): 1 horizontal, 0 vertical.
+// The peer, a fresh process per piece of the UTF-8 book (or for the whole
+// file), laid out at 800 pixels in "IPAexMincho 20", nothing written (-q);
+// the median is the figure. range(0): MB; range(1): 1 horizontal, 0
+// vertical; range(2): 1 in pieces, 0 the whole file.
 void BM_PeerPangoView(benchmark::State& state) {
   if (std::system("command -v pango-view >/dev/null 2>&1") != 0)
     return state.SkipWithError("pango-view not installed");
   const BookFiles& files = book_file(static_cast<size_t>(state.range(0)));
   const std::string vertical = state.range(1) ? "" : " --gravity=east --rotate=-90";
-  const std::string command = "pango-view -q --pixels --font='IPAexMincho 20' -w " + std::to_string(kLineLength) +
-                              vertical + " '" + files.utf8 + "' >/dev/null 2>&1";
+  const std::string command =
+      "pango-view -q --pixels --font='IPAexMincho 20' -w " + std::to_string(kLineLength) + vertical;
+  const std::vector<std::string> inputs = state.range(2) ? files.pieces : std::vector<std::string>{files.utf8};
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return state.SkipWithError("pango-view failed");
+    for (const std::string& input : inputs)
+      if (std::system((command + " '" + input + "' >/dev/null 2>&1").c_str()) != 0)
+        return state.SkipWithError("pango-view failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  state.SetLabel(command.substr(0, command.find(" '")));
+  state.SetLabel(command);
   state.counters["chars"] = double(files.chars);
-  // The child's time is not the bench's CPU time: the rate is per wall second.
+  state.counters["processes"] = double(inputs.size());
+  // The children's time is not the bench's CPU time: the rate is per wall second.
   state.counters["chars/s"] = seconds > 0 ? double(files.chars) * double(state.iterations()) / seconds : 0;
 }
 BENCHMARK(BM_PeerPangoView)
-    ->ArgsProduct({{1, 5}, {0, 1}})
-    ->ArgNames({"MB", "horizontal"})
+    ->ArgsProduct({{1, 5}, {0, 1}, {1}})
+    ->Args({1, 1, 0})
+    ->ArgNames({"MB", "horizontal", "pieces"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
