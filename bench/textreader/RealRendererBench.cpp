@@ -3,10 +3,15 @@
 // font-size change of a 100,000-character book, drag events of a selection
 // over a whole spread and listing a search for a common kana in a 1 MB body.
 // The fake-renderer figures of bench_textreader are the reader's share.
+// Beside the relayout, pango-view lays the same text out vertically in the
+// same font at the same two sizes (a fresh process per run, its start, font
+// loading and render pass included).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
 
 #include "TextReaderFixtures.h"
 #include "platform/core/UserDefaults.h"
@@ -112,6 +117,40 @@ void BM_RealFontSizeRelayout(benchmark::State& state) {
   state.counters["characters"] = double(r.characters);
 }
 BENCHMARK(BM_RealFontSizeRelayout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The peer of the relayout: the 100,000-character book as UTF-8 laid out by
+// pango-view vertically (east gravity, the layout turned by -90 degrees) in
+// IPAexMincho at the pixel sizes of font-size steps 3 and 4 (20 x 1.28 and
+// 20 x 1.7), columns the view's 700 pixels long, nothing written (-q), the
+// two sizes in turn. range(0): 1 the book, 0 one line (its start alone).
+void BM_PeerPangoViewRelayout(benchmark::State& state) {
+  if (std::system("command -v pango-view >/dev/null 2>&1") != 0)
+    return state.SkipWithError("pango-view not installed");
+  QTemporaryDir dir;
+  const std::string utf8 = state.range(0) ? bookOfSize(100000, 0) : std::string("\u3042");
+  const std::string path = dir.path().toStdString() + "/book.txt";
+  std::ofstream(path, std::ios::binary).write(utf8.data(), std::streamsize(utf8.size()));
+  const auto command = [&](int size) {
+    return "pango-view -q --pixels --font='IPAexMincho " + std::to_string(size) +
+           "' -w 700 --gravity=east --rotate=-90 '" + path + "' >/dev/null 2>&1";
+  };
+  int size = 25;
+  for (auto _ : state) {
+    size = size == 25 ? 34 : 25;
+    if (std::system(command(size).c_str()) != 0) return state.SkipWithError("pango-view failed");
+  }
+  state.SetLabel(command(25).substr(0, command(25).find(" '")) + " (and 34)");
+  state.counters["characters"] = double(QString::fromStdString(utf8).size());
+}
+BENCHMARK(BM_PeerPangoViewRelayout)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("book")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 // One drag event of a selection from the top right of a spread to the foot
 // of its leftmost column: the renderer's rectangles of both pages, the
