@@ -52,9 +52,32 @@ ZkContentHeader* flow_by_id(SectionItem* item, int32_t id) {
 }
 
 bool is_text_flow(const ZkContentHeader* f) { return f && f->op_kind == 1; }
+bool is_image_flow(const ZkContentHeader* f) { return f && f->op_kind == 8; }
+
+// An image-object flow is entered at a place by the step code of a jump.
+constexpr int32_t kJumpStepCode = -10;
+static_assert(static_cast<uint16_t>(kJumpStepCode) == OBJ_STEP_ENTER);
+
+int swap_into_image_flow(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkContentHeader* target,
+                         const HistoryNode* node) {
+  auto* flow = reinterpret_cast<ZkFlowRecord*>(target);
+  uint16_t page = 0;
+  uint8_t sub = 0;
+  if (int rc = eng_position_split(ctx, d, flow, node->position, &page, &sub); rc != ZK_OK) return rc;
+  ImagePlace place{};
+  eng_place_init(&place, flow, page, -1, sub, 0, 0, 0);
+  if (int rc = obj_imgflow_goto(ctx, d, &place, static_cast<uint16_t>(kJumpStepCode)); rc != ZK_OK) return rc;
+  item->flow_id = static_cast<uint32_t>(node->flow_id);
+  return ZK_OK;
+}
 
 // The position of the shown page and a saved copy of its page view.
 int shown_page(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32_t* position, TextPosition* page) {
+  // An image-object flow composes no lines: its place is page x 256 + layer set.
+  if (is_image_flow(static_cast<ZkContentHeader*>(item->flow))) {
+    *position = int32_t(item->img_page) * 256 + item->img_layer;
+    return ZK_OK;
+  }
   TextPosition here{};
   lay_textpos_init(ctx, &here);
   if (int rc = flow_op_start_position(ctx, d, &here); rc != ZK_OK) return rc;
@@ -161,8 +184,12 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
     target = flow_by_id(item, node->flow_id);
     if (!target) return fail(ZK_ERR_GENERAL);
   }
-  // Image-object flows step through their own engine, which is not here yet.
-  if (target->op_kind == 8) return fail(ZK_ERR_ARGUMENT);
+  if (is_image_flow(target)) {
+    if (int rc = swap_into_image_flow(ctx, d, item, target, node); rc != ZK_OK) return fail(rc);
+    lay_textpos_free(ctx, node->page);
+    node->page = left;
+    return ZK_OK;
+  }
   if (target != current) {
     if (int rc = flow_op_leave(ctx, current, d); rc != ZK_OK) return fail(rc);
     uint32_t direction = 0;
