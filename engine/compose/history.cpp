@@ -1,5 +1,6 @@
 // The page history of a document: the pages left by jumps, walked back and
 // forward by swapping the shown page with an entry's.
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/command/zkcommand.h"
@@ -90,6 +91,9 @@ int shown_page(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32
 
 // Before a move what plays stops, and the host's player hears stop and end.
 constexpr uint32_t kPlayerSlot = 5;
+// A flow's background sound to the player: once, repeated; the pages of an
+// image-object flow bring their own.
+constexpr intptr_t kFlowSoundOnce = 4, kFlowSoundRepeat = 5, kFlowSoundPages = 6;
 int stop_and_notify(ZkEngineContext* ctx) {
   doc_media_stop_all(ctx);
   ViewerRecord* v = ctx->globals->viewer;
@@ -109,6 +113,32 @@ HistoryNode* back_target(const PageHistory* h) {
 }
 
 }  // namespace
+
+int eng_flow_changed(ZkEngineContext* ctx, DocumentRecord* d, ZkContentHeader* flow, ZkContentHeader* previous) {
+  if (!ctx || !ctx->globals || !d || !flow) return ZK_ERR_ARGUMENT;
+  if (flow == previous) return ZK_OK;
+  ViewerRecord* v = ctx->globals->viewer;
+  auto cb = v ? reinterpret_cast<HostCallbackFn>(v->host_callbacks[kPlayerSlot]) : nullptr;
+  if (!cb) return ZK_OK;
+  // An image-object flow's sound belongs to its pages; the host first hears
+  // that the flow changed.
+  if (is_image_flow(flow))
+    return cmd_call_host_callback(ctx, cb, d->user_value, kFlowSoundPages, 0, 0) == ZK_OK ? ZK_OK
+                                                                                           : ZK_ERR_GENERAL;
+  const char* source = is_text_flow(flow) ? reinterpret_cast<ZkFlowRecord*>(flow)->music_source : nullptr;
+  if (!source || !*source) return ZK_OK;
+  uint32_t units = 0;
+  uint16_t* wide = eng_bytes_dup_utf16(ctx, reinterpret_cast<const uint8_t*>(source),
+                                       static_cast<uint32_t>(std::strlen(source)), ENC_UTF8, &units);
+  if (!wide) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  const intptr_t code = reinterpret_cast<ZkFlowRecord*>(flow)->music_loop ? kFlowSoundRepeat : kFlowSoundOnce;
+  const int32_t r = cmd_call_host_callback(ctx, cb, d->user_value, code, 0, reinterpret_cast<intptr_t>(wide));
+  eng_pool_free(&ctx->globals->pool, wide);
+  return r == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
 
 int lay_history_init(PageHistory* h) {
   if (!h) return ZK_ERR_GENERAL;
@@ -186,6 +216,7 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
   }
   if (is_image_flow(target)) {
     if (int rc = swap_into_image_flow(ctx, d, item, target, node); rc != ZK_OK) return fail(rc);
+    if (int rc = eng_flow_changed(ctx, d, target, current); rc != ZK_OK) return fail(rc);
     lay_textpos_free(ctx, node->page);
     node->page = left;
     return ZK_OK;
@@ -206,6 +237,7 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
   } else {
     item->view.pending = 7;
   }
+  if (int rc = eng_flow_changed(ctx, d, target, current); rc != ZK_OK) return fail(rc);
   lay_textpos_free(ctx, node->page);
   node->page = left;
   return ZK_OK;
