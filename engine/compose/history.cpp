@@ -140,6 +140,33 @@ int eng_flow_changed(ZkEngineContext* ctx, DocumentRecord* d, ZkContentHeader* f
   return r == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
+int eng_item_pending_cancel(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d) {
+  if (!ctx || !flow || !d) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(d);
+  if (!item) return ZK_ERR_GENERAL;
+  // The loads of the picture still shown go on; once they are in, the
+  // page is only redrawn.
+  if (is_image_flow(flow) && item->flow == flow) {
+    item->img_pending = nullptr;
+    item->img_pending_document = nullptr;
+    return ZK_OK;
+  }
+  // Anything else waited for a page that is going: its continuation must
+  // not run on the new one, and its unfinished decodes are dropped.
+  item->img_pending = nullptr;
+  item->img_pending_document = nullptr;
+  item->img_pending_show = 0;
+  DecodeQueue* q = &item->decode_queue;
+  int result = ZK_OK;
+  for (ZkListNode* n = q->entries.head; n;) {
+    ZkListNode* next = n->next;
+    auto* r = static_cast<ResourceRef*>(n->data);
+    if (r && r->state != 2 && eng_decode_queue_remove(ctx, q, r) != ZK_OK) result = ZK_ERR_GENERAL;
+    n = next;
+  }
+  return result;
+}
+
 int lay_history_init(PageHistory* h) {
   if (!h) return ZK_ERR_GENERAL;
   *h = PageHistory{0, nullptr, nullptr, nullptr};
@@ -229,6 +256,7 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
     item->flow_id = static_cast<uint32_t>(node->flow_id);
     if (is_text_flow(target)) item->view.pending = 1;
   }
+  if (int rc = eng_item_pending_cancel(ctx, target, d); rc != ZK_OK) return fail(rc);
   if (int rc = flow_op_enter_at(ctx, target, d, node->position, 0); rc != ZK_OK) return fail(rc);
   if (is_text_flow(target)) {
     if (int rc = lay_textpos_resolve(ctx, &item->view, reinterpret_cast<ZkFlowRecord*>(target), node->page);
