@@ -1,5 +1,6 @@
 // The page history of a document: the pages left by jumps, walked back and
 // forward by swapping the shown page with an entry's.
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/command/zkcommand.h"
@@ -52,9 +53,32 @@ ZkContentHeader* flow_by_id(SectionItem* item, int32_t id) {
 }
 
 bool is_text_flow(const ZkContentHeader* f) { return f && f->op_kind == 1; }
+bool is_image_flow(const ZkContentHeader* f) { return f && f->op_kind == 8; }
+
+// An image-object flow is entered at a place by the step code of a jump.
+constexpr int32_t kJumpStepCode = -10;
+static_assert(static_cast<uint16_t>(kJumpStepCode) == OBJ_STEP_ENTER);
+
+int swap_into_image_flow(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, ZkContentHeader* target,
+                         const HistoryNode* node) {
+  auto* flow = reinterpret_cast<ZkFlowRecord*>(target);
+  uint16_t page = 0;
+  uint8_t sub = 0;
+  if (int rc = eng_position_split(ctx, d, flow, node->position, &page, &sub); rc != ZK_OK) return rc;
+  ImagePlace place{};
+  eng_place_init(&place, flow, page, -1, sub, 0, 0, 0);
+  if (int rc = obj_imgflow_goto(ctx, d, &place, static_cast<uint16_t>(kJumpStepCode)); rc != ZK_OK) return rc;
+  item->flow_id = static_cast<uint32_t>(node->flow_id);
+  return ZK_OK;
+}
 
 // The position of the shown page and a saved copy of its page view.
 int shown_page(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32_t* position, TextPosition* page) {
+  // An image-object flow composes no lines: its place is page x 256 + layer set.
+  if (is_image_flow(static_cast<ZkContentHeader*>(item->flow))) {
+    *position = int32_t(item->img_page) * 256 + item->img_layer;
+    return ZK_OK;
+  }
   TextPosition here{};
   lay_textpos_init(ctx, &here);
   if (int rc = flow_op_start_position(ctx, d, &here); rc != ZK_OK) return rc;
@@ -67,6 +91,9 @@ int shown_page(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32
 
 // Before a move what plays stops, and the host's player hears stop and end.
 constexpr uint32_t kPlayerSlot = 5;
+// A flow's background sound to the player: once, repeated; the pages of an
+// image-object flow bring their own.
+constexpr intptr_t kFlowSoundOnce = 4, kFlowSoundRepeat = 5, kFlowSoundPages = 6;
 int stop_and_notify(ZkEngineContext* ctx) {
   doc_media_stop_all(ctx);
   ViewerRecord* v = ctx->globals->viewer;
@@ -86,6 +113,59 @@ HistoryNode* back_target(const PageHistory* h) {
 }
 
 }  // namespace
+
+int eng_flow_changed(ZkEngineContext* ctx, DocumentRecord* d, ZkContentHeader* flow, ZkContentHeader* previous) {
+  if (!ctx || !ctx->globals || !d || !flow) return ZK_ERR_ARGUMENT;
+  if (flow == previous) return ZK_OK;
+  ViewerRecord* v = ctx->globals->viewer;
+  auto cb = v ? reinterpret_cast<HostCallbackFn>(v->host_callbacks[kPlayerSlot]) : nullptr;
+  if (!cb) return ZK_OK;
+  // An image-object flow's sound belongs to its pages; the host first hears
+  // that the flow changed.
+  if (is_image_flow(flow))
+    return cmd_call_host_callback(ctx, cb, d->user_value, kFlowSoundPages, 0, 0) == ZK_OK ? ZK_OK
+                                                                                           : ZK_ERR_GENERAL;
+  const char* source = is_text_flow(flow) ? reinterpret_cast<ZkFlowRecord*>(flow)->music_source : nullptr;
+  if (!source || !*source) return ZK_OK;
+  uint32_t units = 0;
+  uint16_t* wide = eng_bytes_dup_utf16(ctx, reinterpret_cast<const uint8_t*>(source),
+                                       static_cast<uint32_t>(std::strlen(source)), ENC_UTF8, &units);
+  if (!wide) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  const intptr_t code = reinterpret_cast<ZkFlowRecord*>(flow)->music_loop ? kFlowSoundRepeat : kFlowSoundOnce;
+  const int32_t r = cmd_call_host_callback(ctx, cb, d->user_value, code, 0, reinterpret_cast<intptr_t>(wide));
+  eng_pool_free(&ctx->globals->pool, wide);
+  return r == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+int eng_item_pending_cancel(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d) {
+  if (!ctx || !flow || !d) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(d);
+  if (!item) return ZK_ERR_GENERAL;
+  // The loads of the picture still shown go on; once they are in, the
+  // page is only redrawn.
+  if (is_image_flow(flow) && item->flow == flow) {
+    item->img_pending = nullptr;
+    item->img_pending_document = nullptr;
+    return ZK_OK;
+  }
+  // Anything else waited for a page that is going: its continuation must
+  // not run on the new one, and its unfinished decodes are dropped.
+  item->img_pending = nullptr;
+  item->img_pending_document = nullptr;
+  item->img_pending_show = 0;
+  DecodeQueue* q = &item->decode_queue;
+  int result = ZK_OK;
+  for (ZkListNode* n = q->entries.head; n;) {
+    ZkListNode* next = n->next;
+    auto* r = static_cast<ResourceRef*>(n->data);
+    if (r && r->state != 2 && eng_decode_queue_remove(ctx, q, r) != ZK_OK) result = ZK_ERR_GENERAL;
+    n = next;
+  }
+  return result;
+}
 
 int lay_history_init(PageHistory* h) {
   if (!h) return ZK_ERR_GENERAL;
@@ -161,8 +241,13 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
     target = flow_by_id(item, node->flow_id);
     if (!target) return fail(ZK_ERR_GENERAL);
   }
-  // Image-object flows step through their own engine, which is not here yet.
-  if (target->op_kind == 8) return fail(ZK_ERR_ARGUMENT);
+  if (is_image_flow(target)) {
+    if (int rc = swap_into_image_flow(ctx, d, item, target, node); rc != ZK_OK) return fail(rc);
+    if (int rc = eng_flow_changed(ctx, d, target, current); rc != ZK_OK) return fail(rc);
+    lay_textpos_free(ctx, node->page);
+    node->page = left;
+    return ZK_OK;
+  }
   if (target != current) {
     if (int rc = flow_op_leave(ctx, current, d); rc != ZK_OK) return fail(rc);
     uint32_t direction = 0;
@@ -171,6 +256,7 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
     item->flow_id = static_cast<uint32_t>(node->flow_id);
     if (is_text_flow(target)) item->view.pending = 1;
   }
+  if (int rc = eng_item_pending_cancel(ctx, target, d); rc != ZK_OK) return fail(rc);
   if (int rc = flow_op_enter_at(ctx, target, d, node->position, 0); rc != ZK_OK) return fail(rc);
   if (is_text_flow(target)) {
     if (int rc = lay_textpos_resolve(ctx, &item->view, reinterpret_cast<ZkFlowRecord*>(target), node->page);
@@ -179,6 +265,7 @@ int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* d, HistoryNode* node,
   } else {
     item->view.pending = 7;
   }
+  if (int rc = eng_flow_changed(ctx, d, target, current); rc != ZK_OK) return fail(rc);
   lay_textpos_free(ctx, node->page);
   node->page = left;
   return ZK_OK;

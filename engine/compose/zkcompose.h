@@ -1738,6 +1738,16 @@ int lay_history_back_to_search(ZkEngineContext* ctx, DocumentRecord* document, i
 // out, and the node then records that page.
 int lay_history_swap(ZkEngineContext* ctx, DocumentRecord* document, HistoryNode* node, int32_t* flow_id,
                      int32_t* position);
+// After a move into another flow: the host's player is handed the text
+// flow's background sound (code 5 repeated, 4 once; the name in 16 bits)
+// or, for an image-object flow, code 6. -17 when memory runs out.
+int eng_flow_changed(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow,
+                     ZkContentHeader* previous);
+// Before the item shows another page of the flow: when the flow is the
+// image-object flow shown, its pending loads go on and end in a plain
+// redraw; otherwise the continuation and pending show are dropped and the
+// unfinished decodes leave the queue. -252 null, -255 no current item.
+int eng_item_pending_cancel(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document);
 
 // ------------------------------------------------ displayed range of the current item
 

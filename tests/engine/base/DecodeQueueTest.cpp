@@ -382,3 +382,59 @@ TEST_F(DecodeQueueTest, AJobThatEndsAfterTheImageHeaderWentAwayLeavesNothingBehi
 }
 
 }  // namespace
+
+namespace {
+
+int g_continued = 0;
+int continuation(ZkEngineContext*, DocumentRecord*) {
+  ++g_continued;
+  return 0;
+}
+
+// Before another page is shown: loads for a page that is going leave the
+// queue (the one in flight cancelled, the finished kept) and the waiting
+// animation is dropped; loads of the image-object page still shown go on
+// and end in the plain redraw.
+TEST_F(DecodeQueueTest, PendingLoadsOfAPageLeftAreCancelled) {
+  ResourceRef* done = resource("c.png");
+  ASSERT_NE(eng_image_request(f_.ctx(), done, 2, 2), nullptr);
+  ASSERT_EQ(zktest::run_jobs(), 1);
+  zktest::redraws.clear();
+  ResourceRef* a = resource("a.png");
+  ResourceRef* b = resource("b.png");
+  ASSERT_NE(eng_image_request(f_.ctx(), a, 2, 2), nullptr);
+  ASSERT_NE(eng_image_request(f_.ctx(), b, 2, 2), nullptr);
+  ASSERT_EQ(queued(), 2u);
+  ASSERT_EQ(doc_.jobs_in_flight, 1);
+  g_continued = 0;
+  ASSERT_EQ(eng_frame_record_set(&item_, continuation, &doc_), 0);
+  item_.img_pending_show = OBJ_STEP_ENTER;
+
+  ZkContentHeader text{};
+  text.op_kind = 1;
+  ASSERT_EQ(eng_item_pending_cancel(f_.ctx(), &text, &doc_), 0);
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(doc_.jobs_in_flight, 0);
+  EXPECT_EQ(a->state, 0);
+  EXPECT_EQ(done->state, 2) << "a finished decode is kept";
+  EXPECT_EQ(item_.img_pending, nullptr);
+  EXPECT_EQ(item_.img_pending_show, 0);
+  EXPECT_EQ(g_continued, 0);
+
+  // The shown image-object flow: the loads go on, the page is redrawn.
+  ResourceRef* c = resource("b.png");
+  ASSERT_NE(eng_image_request(f_.ctx(), c, 2, 2), nullptr);
+  ASSERT_EQ(eng_frame_record_set(&item_, continuation, &doc_), 0);
+  ASSERT_EQ(eng_item_pending_cancel(f_.ctx(), &flow_, &doc_), 0);
+  EXPECT_EQ(queued(), 1u);
+  zktest::run_jobs();
+  EXPECT_EQ(g_continued, 0);
+  EXPECT_EQ(zktest::redraws, std::vector<std::string>{"page"});
+
+  EXPECT_EQ(eng_item_pending_cancel(f_.ctx(), nullptr, &doc_), -252);
+  doc_.item_count = 0;
+  EXPECT_EQ(eng_item_pending_cancel(f_.ctx(), &text, &doc_), -255);
+  doc_.item_count = 1;
+}
+
+}  // namespace

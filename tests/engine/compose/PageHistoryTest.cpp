@@ -211,3 +211,42 @@ TEST_F(PageHistoryTest, BackToASearchPagePassesOtherFlowsBy) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<intptr_t> g_heard;
+int32_t hear(void*, intptr_t code, uint16_t, intptr_t) {
+  g_heard.push_back(code);
+  return 0;
+}
+
+// What the player hears when the shown flow changes: nothing for the same
+// flow or a text flow without sound, code 6 for an image-object flow.
+TEST_F(PageHistoryTest, AFlowChangeTellsThePlayerOnlyAboutAnotherFlow) {
+  ZkFlowRecord image{};
+  image.header.op_kind = 8;
+  ZkFlowRecord other{};
+  other.header.op_kind = 1;
+  EXPECT_EQ(eng_flow_changed(f_.ctx(), &doc_, &image.header, &text_.header), 0) << "no player: nothing to tell";
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(hear);
+  struct Case {
+    ZkContentHeader* flow;
+    ZkContentHeader* previous;
+    std::vector<intptr_t> heard;
+  } cases[] = {
+      {&text_.header, &text_.header, {}},
+      {&other.header, &text_.header, {}},
+      {&image.header, &text_.header, {6}},
+      {&image.header, &image.header, {}},
+      {&image.header, nullptr, {6}},
+  };
+  for (const Case& c : cases) {
+    g_heard.clear();
+    EXPECT_EQ(eng_flow_changed(f_.ctx(), &doc_, c.flow, c.previous), 0);
+    EXPECT_EQ(g_heard, c.heard);
+  }
+  EXPECT_EQ(eng_flow_changed(f_.ctx(), &doc_, nullptr, &text_.header), -252);
+  f_.viewer()->host_callbacks[5] = nullptr;
+}
+
+}  // namespace

@@ -21,8 +21,13 @@
 namespace {
 
 std::vector<intptr_t> g_codes;
-int32_t player(void*, intptr_t code, uint16_t, intptr_t) {
+std::string g_sound;  // the last background sound handed over
+int32_t player(void*, intptr_t code, uint16_t, intptr_t name) {
   g_codes.push_back(code);
+  if ((code == 4 || code == 5) && name) {
+    g_sound.clear();
+    for (auto* c = reinterpret_cast<const uint16_t*>(name); *c; ++c) g_sound += static_cast<char>(*c);
+  }
   return 0;
 }
 
@@ -161,6 +166,36 @@ TEST_F(HistoryRoad, TheWayBackFindsThePageAfterItsFlowWasComposedAtAnotherSize) 
   EXPECT_EQ(g_codes, (std::vector<intptr_t>{1, 7}));
   EXPECT_EQ(flow_index(), 1);
   EXPECT_EQ(lay_history_state(doc_.get()), 1);
+}
+
+// Each flow's background sound starts when a history move enters it:
+// repeated or once as the flow says; a swap within one flow starts none.
+TEST_F(HistoryRoad, AMoveIntoAnotherFlowHandsItsBackgroundSoundToThePlayer) {
+  auto* first = static_cast<ZkFlowRecord*>(entries_[0].record);
+  auto* second = static_cast<ZkFlowRecord*>(entries_[1].record);
+  first->music_source = eng_strdup(f_.ctx(), "loop.mp3");
+  first->music_loop = 1;
+  second->music_source = eng_strdup(f_.ctx(), "once.mp3");
+  ASSERT_TRUE(first->music_source && second->music_source);
+  ASSERT_EQ(lay_history_push(f_.ctx(), doc_.get()), 0);
+  for (int k = 0; k < 200 && flow_index() == 0; ++k) ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 1), 0);
+  ASSERT_EQ(flow_index(), 1);
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(player);
+
+  ASSERT_EQ(lay_history_back(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(g_codes, (std::vector<intptr_t>{1, 7, 5}));
+  EXPECT_EQ(g_sound, "loop.mp3");
+  g_codes.clear();
+  ASSERT_EQ(lay_history_forward(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(g_codes, (std::vector<intptr_t>{1, 7, 4}));
+  EXPECT_EQ(g_sound, "once.mp3");
+
+  // Back to a page of the flow shown: no sound is started again.
+  ASSERT_EQ(lay_history_push(f_.ctx(), doc_.get()), 0);
+  g_codes.clear();
+  ASSERT_EQ(lay_history_back(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(flow_index(), 1);
+  EXPECT_EQ(g_codes, (std::vector<intptr_t>{1, 7}));
 }
 
 }  // namespace

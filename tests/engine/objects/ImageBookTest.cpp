@@ -569,3 +569,53 @@ TEST_F(ImageBookLayers, TheFramesShowOnTheLayerSetsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page history over the written image-object flow: the way back and
+// forward returns to the page and layer set that were left, entered as a
+// jump (its page transition played only on a first layer set).
+TEST_F(ImageBookPaging, HistoryReturnsToThePlaceItLeft) {
+  ASSERT_EQ(open_flow(), 0);
+  entry_.record = &flow_->header;  // the item finds its flows by their ids
+  item_->flow_id = 1;
+  ASSERT_EQ(flow_op_enter_start(f_.ctx(), &flow_->header, doc_.get(), 0, 0), 0);
+  run_transition();
+  ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  ASSERT_EQ(item_->img_page, 0);
+  ASSERT_EQ(item_->img_layer, 1);
+  ASSERT_EQ(lay_history_push(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(doc_->history.last->position, 1) << "page 0, layer set 1";
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+    run_transition();
+  }
+  ASSERT_EQ(item_->img_page, 2);
+
+  ASSERT_EQ(lay_history_back(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_->flow, &flow_->header);
+  EXPECT_EQ(item_->img_page, 0);
+  EXPECT_EQ(item_->img_layer, 1);
+  EXPECT_EQ(item_->anim_kind & OBJ_ANIM_TRANSITION, 0) << "no transition onto a later layer set";
+  EXPECT_EQ(item_->img_pending_show, OBJ_STEP_ENTER & ~OBJ_STEP_TRANSITION);
+  EXPECT_EQ(doc_->history.current->position, 2 * 256) << "the entry now records the page left";
+  EXPECT_EQ(lay_history_state(doc_.get()), 2);
+
+  ASSERT_EQ(lay_history_forward(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_->img_page, 2);
+  EXPECT_EQ(item_->img_layer, 0);
+  EXPECT_NE(item_->anim_kind & OBJ_ANIM_TRANSITION, 0) << "the page comes in with its transition";
+  run_transition();
+  EXPECT_EQ(lay_history_state(doc_.get()), 1);
+
+  // An entry past the flow's pages is refused and keeps what it recorded.
+  doc_->history.current->position = 7 * 256;
+  TextPosition* kept = doc_->history.current->page;
+  EXPECT_NE(lay_history_back(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_->img_page, 2);
+  EXPECT_EQ(doc_->history.current->page, kept);
+  EXPECT_EQ(doc_->history.current->position, 7 * 256);
+  EXPECT_EQ(lay_history_free(f_.ctx(), &doc_->history), 0);
+}
+
+}  // namespace
