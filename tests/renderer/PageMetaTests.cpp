@@ -3,6 +3,8 @@
 // drivers and the drop on a layout change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +149,25 @@ TEST_F(PageMetaTest, MoveReportsEngineFailuresThroughItsResult) {
   EXPECT_EQ(cache().lastResult(), 0);
   EXPECT_EQ(engine.sent.back().command, CMD_SET_SWITCH);
   EXPECT_EQ(engine.sent.back().argument, 1u);
+}
+
+// A move in place (9) right after the layout, before any page was drawn:
+// the update paints nothing, so the page is shown again from its start;
+// the record keeps that image, not an empty bitmap.
+TEST_F(PageMetaTest, AMoveInPlaceBeforeAnyPageWasDrawnDrawsThePage) {
+  engine.drawn.clear();
+  PageMeta* page = cache().move(9, {}, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->offset, keyOf(0));
+  ASSERT_FALSE(engine.drawn.empty());
+  EXPECT_EQ(engine.drawn.back(), 0u);
+  ASSERT_TRUE(page->image);
+  EXPECT_NE(std::count(page->image->begin(), page->image->end(), uint8_t(0)), std::ptrdiff_t(page->image->size()));
+  EXPECT_EQ(cache().move(1, {}, 0)->image, page->image);
+
+  engine.failCommand(CMD_UPDATE_VIEW, -3);
+  EXPECT_EQ(cache().move(9, {}, 0), nullptr);
+  EXPECT_EQ(cache().lastResult(), -3);
 }
 
 TEST_F(PageMetaTest, CompulsionReadsItsBits) {

@@ -179,6 +179,40 @@ TEST_P(RealRendererTest, TheFirstPagePutsEachCharacterWhereItsWritingDirectionSa
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
+// The view's first move after opening stays where the book opened (flag
+// 9) before any page was drawn: it shows the first page, drawn, and the
+// page it leaves is the one later moves back to page 1 show.
+TEST_P(RealRendererTest, TheFirstMoveInPlaceAfterOpeningDrawsTheFirstPage) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 9, 0, 0), 1);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 1);
+  const Page inPlace = single();
+  ASSERT_FALSE(inPlace.rgba.empty());
+  EXPECT_GE(inPlace.lines(GetParam().vertical()).size(), 5u) << "the page shown is blank";
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+  for (qint64 flag : {4, 1}) {
+    EXPECT_EQ(renderer->zknwrap_movePage(0, flag, 0, 0), 1) << flag;
+    EXPECT_TRUE(single().rgba == inPlace.rgba) << "page 1 comes back otherwise after flag " << flag;
+  }
+}
+
+// Off until the page the engine stands on after the page size is given is
+// laid out for it: the move in place (the update, then the page shown again
+// from its start) paints lines about a sixth of the page long, with or
+// without the count; the move to the first page (flag 1) fills the page.
+TEST_P(RealRendererTest, DISABLED_TheFirstMoveInPlaceShowsThePageTheFirstPageMoveShows) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 1, 0, 0), 1);
+  const Page first = single();
+  renderer.reset();
+  recorder.finished.clear();
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 9, 0, 0), 1);
+  const Page inPlace = single();
+  save(inPlace, "in-place");
+  EXPECT_TRUE(inPlace.rgba == first.rgba) << "the move in place shows another page";
+}
+
 // Latin letters take the width the host measures: W is drawn whole (a half
 // cell would cut it to a V) and wider than l, in both directions.
 TEST_P(RealRendererTest, LatinLettersTakeTheirOwnWidthAndAreNotClipped) {

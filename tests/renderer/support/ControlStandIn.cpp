@@ -179,8 +179,8 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
       e.drawPage();
       return ZK_OK;
     case CMD_UPDATE_VIEW:
+      // Like the engine's update: the page is composed again, not painted.
       e.notifyPage();
-      e.drawPage();
       return ZK_OK;
     case CMD_KIND_VALUE_SET: {
       auto value = size_t(reinterpret_cast<uintptr_t>(argument));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 #include "TextReaderFixtures.h"
@@ -108,6 +109,7 @@ TEST_P(RealViewLayoutTest, ABookBoundOnTheRightReadsInColumnsFromTheRightWithRub
   }
   ZKLiteralBookView& v = open(GetParam().layout, spread ? Rect{0, 0, 1030, 700} : Rect{0, 0, 600, 800});
   EXPECT_FALSE(v.isLeftStitch());
+  // From page 2: the first page after opening is laid out short (below).
   ASSERT_TRUE(v.moveNextPosition());
   std::vector<const ZKLiteralBookPageLayer*> pages;
   if (spread) {
@@ -140,13 +142,22 @@ TEST_P(RealViewLayoutTest, ABookBoundOnTheRightReadsInColumnsFromTheRightWithRub
   }
 }
 
-// Off until the renderer draws the page its first stay-put move shows: the
-// view's first move after opening (flag 9) gets an all-zero page image, and
-// the page record it leaves keeps that image for later visits to page 1.
+// Off until the first page after opening is laid out for the page size:
+// the view's first move (flag 9) now shows page 1 drawn, not blank, but in
+// lines about a sixth of the page long; turning back to it shows the same.
 TEST_F(RealViewTest, DISABLED_TheFirstPageAfterOpeningIsDrawn) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   ASSERT_TRUE(v.visibleSinglePageLayer());
-  EXPECT_GE(columnsOf(pageImage(v.visibleSinglePageLayer())).base.size(), 6u);
+  const QImage first = pageImage(v.visibleSinglePageLayer());
+  const Columns c = columnsOf(first);
+  EXPECT_GE(c.base.size(), 6u);
+  int tallest = 0;
+  for (const auto& b : c.base) tallest = std::max(tallest, b.bottom - b.top);
+  EXPECT_GT(tallest, first.height() / 2) << "the lines stop short of the page's foot";
+  ASSERT_TRUE(v.moveNextPosition());
+  ASSERT_TRUE(v.movePreviousPosition());
+  ASSERT_TRUE(v.visibleSinglePageLayer());
+  EXPECT_TRUE(pageImage(v.visibleSinglePageLayer()) == first) << "page 1 comes back otherwise";
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, RealViewLayoutTest,
