@@ -463,6 +463,41 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   finish();
 }
 
+// 113 and 112 go to the end and back to the start; a page step at the end
+// reports the end in its result flag; 130 and 128 step back and forward
+// through the places a go-to left in the history.
+TEST_P(WholeRoad, EndsStartAndHistorySteps) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const int32_t start = shown_first_line();
+  turn(113, nullptr, nullptr, "113");
+  const int32_t end = shown_first_line();
+  EXPECT_GT(end, start);
+  ReqStep step{16, 1, 1, 0};
+  ASSERT_EQ(send(96, word(5), &step), 0);
+  EXPECT_EQ(step.result_flag, 1) << "a step at the end";
+  EXPECT_EQ(shown_first_line(), end);
+  turn(112, nullptr, nullptr, "112");
+  EXPECT_EQ(shown_first_line(), start);
+  ReqStep on{16, 1, 1, 0};
+  turn(96, word(5), &on, "a step off the first page");
+  EXPECT_EQ(on.result_flag, 0);
+  ReqPositionEntry second{};
+  second.entry_index = -1;
+  ASSERT_EQ(send(161, &second), 0);
+  const int32_t second_start = shown_first_line();
+  turn(113, nullptr, nullptr, "113 again");
+  ReqPositionEntry there = second;
+  turn(160, &there, nullptr, "160");
+  EXPECT_EQ(shown_first_line(), second_start);
+  // The go-to left the end page in the history.
+  turn(130, nullptr, nullptr, "130");
+  EXPECT_EQ(shown_first_line(), end);
+  turn(128, nullptr, nullptr, "128");
+  EXPECT_EQ(shown_first_line(), second_start);
+  close();
+  finish();
+}
+
 INSTANTIATE_TEST_SUITE_P(Books, WholeRoad, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Markup" : "Plain"; });
 
