@@ -1,6 +1,7 @@
 // Selection and search through the control entry on the real layers: a
 // touch selection (208, 272) on a page of about 3,000 glyphs, then 100
 // moves (273) over the page, each timed with the pool allocations it made;
+// 8192 over the whole page;
 // and 4353 through a long markup flow (about 2 MB of text in a BVF
 // container) from its start to a key written once at its end (a plain
 // book's item has no entries to search from). The text and the key are written
@@ -171,6 +172,42 @@ void BM_TouchMoves(benchmark::State& state) {
   road.close();
 }
 
+// 8192 over the whole page of about 3,000 glyphs: the merged rectangles of
+// every line, given back after each call.
+void BM_RectanglesOfTheWholePage(benchmark::State& state) {
+  Road road;
+  if (!road.open(dense_book(), ReqRect{15, 0, 0, 2200, 2000})) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  const std::vector<int32_t> shown = road.shown_positions();
+  if (shown.empty()) {
+    state.SkipWithError("the page shows nothing");
+    road.close();
+    return;
+  }
+  const auto [first, last] = std::minmax_element(shown.begin(), shown.end());
+  uint32_t count = 0;
+  for (auto _ : state) {
+    ReqRangeRects r{};
+    r.type = REQ_RANGE_RECTS;
+    r.position = 1;
+    r.entry_index = -1;
+    r.start = *first;
+    r.end = *last;
+    if (road.send(8192, &r) != 0 || r.count == 0) {
+      state.SkipWithError("8192 failed");
+      break;
+    }
+    count = r.count;
+    for (uint32_t i = 0; i < r.count; ++i) cmd_record_free_by_type(road.object, r.rects[i]);
+    eng_pool_free(&road.ctx()->globals->pool, r.rects);
+  }
+  state.counters["glyphs"] = double(shown.size());
+  state.counters["rectangles"] = count;
+  road.close();
+}
+
 // About 2 MB of generated text as the paragraphs of one markup flow, the
 // key once after them.
 constexpr const char* kKey = "QZXJQZXJ";
@@ -245,4 +282,5 @@ extern "C" void* __wrap__Z14eng_pool_allocP9ZkMemPoolj(ZkMemPool* pool, uint32_t
 }
 
 BENCHMARK(BM_TouchMoves)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RectanglesOfTheWholePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFromTheStart)->Unit(benchmark::kMillisecond)->Iterations(3);
