@@ -290,12 +290,10 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   ReqPositionEntry here{};
   here.entry_index = -1;
   ASSERT_EQ(send(161, &here), 0);
-  if (!markup) turn(114, word(50), nullptr, "114 to 50");
+  turn(114, word(50), nullptr, "114 to 50");
   int16_t percent = -1;
-  if (!markup) {
-    ASSERT_EQ(send(115, &percent), 0);
-    EXPECT_NEAR(percent, 50, 3);
-  }
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_NEAR(percent, 50, 3);
   ReqPositionEntry back = here;
   turn(160, &back, nullptr, "160");
   EXPECT_EQ(shown_first_line(), second) << "160 shows the place 161 read";
@@ -401,9 +399,8 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   EXPECT_EQ(search.wrapped, 1) << "the step past the last hit wraps";
   turn(177, &search, &hit, "the find after the wrap");
   EXPECT_EQ(hit, 1);
-  if (!markup) {
-    EXPECT_EQ(search.hit[1], first_hit) << "the first hit again";
-  }
+  EXPECT_EQ(search.hit[0], first_flow) << "the first hit's flow again";
+  EXPECT_EQ(search.hit[1], first_hit) << "the first hit again";
   search.mode = 0;
   ASSERT_EQ(send(177, &search, &hit), 0);
   EXPECT_EQ(hit, 1) << "a backward step";
