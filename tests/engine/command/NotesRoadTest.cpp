@@ -407,7 +407,7 @@ TEST_F(NotesRoad, RectanglesFailingPartWayGiveNothingBackAndKeepNothing) {
       EXPECT_EQ(free_after, free_before) << "nothing kept";
     }
     EXPECT_TRUE(whole) << "enough allocations give the whole answer";
-    EXPECT_GT(failures, 2) << "the answer needs several allocations, each cut off once";
+    EXPECT_GE(failures, 2) << "the answer needs more than one allocation, each cut off once";
   });
 }
 

@@ -294,6 +294,9 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   int16_t percent = -1;
   ASSERT_EQ(send(115, &percent), 0);
   EXPECT_NEAR(percent, 50, 3);
+  turn(114, word(100), nullptr, "114 to 100");
+  ASSERT_EQ(send(115, &percent), 0);
+  EXPECT_EQ(percent, 100) << "the end";
   ReqPositionEntry back = here;
   turn(160, &back, nullptr, "160");
   EXPECT_EQ(shown_first_line(), second) << "160 shows the place 161 read";
