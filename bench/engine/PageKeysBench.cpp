@@ -1,8 +1,11 @@
-// The reader's page keys through the control entry on the real layers: a
-// generated plain-text book of about 1 MB opened with 17 on a 400 x 300
-// view, then 96 with key 5 for 1,000 pages forwards and key 4 for as many
-// back, each page drawn on the tests' recording host (or no host). Mean and
-// worst turn are counters (ms); pages counts the turns that moved. The
+// The reader's page keys through the control entry: a generated plain-text
+// book of about 1 MB opened with 17 on a 400 x 300 view, then 96 with key 5
+// for 1,000 pages forwards and key 4 for as many back, each page drawn on the
+// tests' recording host (or no host). On the real layers, and with the page
+// turn's composition faked (the turn is reported and the page stays as
+// composed; drawing, the notifier and the command road run as ever). Mean and
+// worst turn are counters (ms), files_per_turn the host file-layer calls of a
+// turn (counted by link wraps); pages counts the turns that moved. The
 // commands not built yet are the engine tests' stand-ins.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,40 @@
 #include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tools/plainbook/PlainBookWriter.h"
+
+// The host file layer and the page turn's composition behind link wraps.
+namespace {
+int64_t g_file_calls = 0;
+bool g_fake_compose = false;
+}  // namespace
+
+#define ZK_CAT2(a, b) a##b
+#define ZK_CAT(a, b) ZK_CAT2(a, b)
+#define ZK_COUNTED(name, ret, params, args)                  \
+  extern "C" ret ZK_CAT(__real_, name) params;               \
+  extern "C" ret ZK_CAT(__wrap_, name) params {              \
+    ++g_file_calls;                                          \
+    return ZK_CAT(__real_, name) args;                       \
+  }
+ZK_COUNTED(_Z13xsw_file_openPKtS0_, XswFile, (const uint16_t* p, const uint16_t* m), (p, m))
+ZK_COUNTED(_Z13xsw_file_readPviii, int32_t, (void* b, int32_t s, int32_t c, XswFile f), (b, s, c, f))
+ZK_COUNTED(_Z13xsw_file_getci, int32_t, (XswFile f), (f))
+ZK_COUNTED(_Z13xsw_file_seekiii, int32_t, (XswFile f, int32_t o, int32_t w), (f, o, w))
+ZK_COUNTED(_Z13xsw_file_telli, int32_t, (XswFile f), (f))
+ZK_COUNTED(_Z14xsw_file_closei, int32_t, (XswFile f), (f))
+ZK_COUNTED(_Z14xsw_file_writePKviii, int32_t, (const void* b, int32_t s, int32_t c, XswFile f), (b, s, c, f))
+#undef ZK_COUNTED
+
+#define ZK_TURN(name)                                                                              \
+  extern "C" int ZK_CAT(__real_, name)(ZkEngineContext*, DocumentRecord*, int, int32_t*);          \
+  extern "C" int ZK_CAT(__wrap_, name)(ZkEngineContext* c, DocumentRecord* d, int r, int32_t* k) { \
+    if (!g_fake_compose) return ZK_CAT(__real_, name)(c, d, r, k);                                 \
+    if (k) *k = 1;                                                                                 \
+    return ZK_OK;                                                                                  \
+  }
+ZK_TURN(_Z13lay_page_nextP15ZkEngineContextP14DocumentRecordiPi)
+ZK_TURN(_Z13lay_page_prevP15ZkEngineContextP14DocumentRecordiPi)
+#undef ZK_TURN
 
 namespace {
 
@@ -68,27 +105,31 @@ struct Road {
     cmd_control(object, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
     cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
   }
-  // One key press; true when the page moved.
+  // One key press; true when the page moved (a faked turn always does).
   bool press(uint32_t key) {
     SectionItem* item = eng_current_item(object->context);
     const int32_t before = item ? item->first_line : -1;
     ReqStep step{3, 16, 1, 0};
     if (cmd_control(object, 96, reinterpret_cast<void*>(uintptr_t{key}), &step, nullptr) != 0) return false;
     item = eng_current_item(object->context);
-    return item && item->first_line != before;
+    return item && (g_fake_compose || item->first_line != before);
   }
 };
 
 void BM_PageKeys(benchmark::State& state) {
   const bool record = state.range(0) != 0;
+  const bool fake = state.range(1) != 0;
   double total = 0, worst = 0;
-  int64_t moved = 0, turns = 0;
+  int64_t moved = 0, turns = 0, files = 0;
   for (auto _ : state) {
     Road road;
+    g_fake_compose = false;
     if (!road.open()) {
       state.SkipWithError("the book did not open");
       return;
     }
+    g_fake_compose = fake;
+    const int64_t files_before = g_file_calls;
     for (uint32_t key : {5u, 4u}) {
       for (int i = 0; i < 1000; ++i) {
         if (record) zktest::draw_host_record();
@@ -102,14 +143,21 @@ void BM_PageKeys(benchmark::State& state) {
         ++moved;
       }
     }
+    files += g_file_calls - files_before;
+    g_fake_compose = false;
     zktest::draw_host_inert();
     road.close();
   }
   state.counters["mean_ms"] = turns ? total / double(turns) : 0;
   state.counters["worst_ms"] = worst;
+  state.counters["files_per_turn"] = turns ? double(files) / double(turns) : 0;
   state.counters["pages"] = double(moved) / double(std::max<int64_t>(state.iterations(), 1));
 }
 
 }  // namespace
 
-BENCHMARK(BM_PageKeys)->Arg(0)->Arg(1)->ArgNames({"recording_host"})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PageKeys)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"recording_host", "fake_compose"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -1,5 +1,6 @@
 // Renewal of the sub-records a content object holds on its context.
 #include "engine/base/zkbase.h"
+#include "engine/command/openservices.h"
 #include "engine/command/zkcommand.h"
 
 namespace {
@@ -31,6 +32,10 @@ int32_t cmd_obj_selection_renew(EngineContentObject* object) {
       object, &ContentObjectRecord::selection,
       [](ZkEngineContext* ctx, SelectionState* s) { return cmd_typed_array_free(ctx, s, kTypeDesc10, 1); },
       [](ZkEngineContext* ctx) { return static_cast<SelectionState*>(cmd_typed_array_new(ctx, kTypeDesc10, 1)); });
+}
+
+int32_t cmd_obj_panel_renew(EngineContentObject* object) {
+  return renew(object, &ContentObjectRecord::panel, cmd_typed_free_text_block, cmd_panel_new);
 }
 
 int32_t cmd_obj_viewer_renew(EngineContentObject* object) {

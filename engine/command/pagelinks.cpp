@@ -205,8 +205,9 @@ int32_t cmd_hit_test_point(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t 
   SectionItem* item = item_of(viewer);
   auto* flow = item ? static_cast<const ZkContentHeader*>(item->flow) : nullptr;
   if (!flow || !viewer->document) return failed(viewer);
-  // A fixed-layout page takes the keys' classes as hits.
-  if (flow->kind_flags & 0x02) {
+  // A fixed-layout page takes the keys' classes as hits, unless zoomed:
+  // then its objects are hit as any page's.
+  if ((flow->kind_flags & 0x02) && item->zoom_mode != 1) {
     *out = (flags & 0xF00) ? 1 : 0;
     return ZK_OK;
   }

@@ -153,7 +153,12 @@ int32_t cmd_search_step(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16
       }
     }
     int r = obj_search_find(ctx, key, &at, flags);
-    if (r == kSearchEndOfText && next) {
+    // The object layer ends a search on from the last hit with "none" (its
+    // end-of-text answer is the plain reader's own): past the last hit the
+    // step wraps as at the end of the text, or search mode would never
+    // leave the last hit.
+    const bool past_last = next && r == kSearchNotFound && (flags & kFindSkipHit);
+    if ((r == kSearchEndOfText || past_last) && next) {
       // The end of the text: the next step starts over from the other end.
       *wrapped = 1;
       d->search_anchor_set = 0;

@@ -31,20 +31,51 @@ int32_t writing_code(ZkEngineContext* ctx, ViewerRecord* view, int16_t* out) {
   return ZK_OK;
 }
 
+// Past this many characters from its start to its anchor a selection is
+// not carried back over a page edge.
+constexpr int32_t kSelectionMost = 0xFFFE;
+
+bool past_the_most(ZkEngineContext* ctx, ViewerRecord* viewer) {
+  const SectionItem* item = zkcmd::current_item(viewer);
+  if (!item || !item->selection.start.node || !item->selection.end.node) return false;
+  const ZkTextRangeEx& r = item->selection;
+  int32_t units = 0;
+  return lay_range_count_units(ctx, r.start.position, static_cast<ContentNode*>(r.start.node), r.start.offset,
+                               r.end.position, static_cast<ContentNode*>(r.end.node), r.end.offset,
+                               &units) == ZK_OK &&
+         units > kSelectionMost;
+}
+
+// A backward move that may not turn the page: it moves on this page only
+// and stops at its start.
+int32_t move_on_page(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t unit) {
+  if (!zkcmd::current_view(ctx)) return ZK_ERR_WRONG_TYPE;
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!state || !viewer->document || state->phase < 1 || state->phase > 2) return ZK_ERR_GENERAL;
+    int32_t edge = 0, limit = 0;
+    if (lay_selection_by_mode(ctx, unit, viewer->document, &edge, &limit, 1) != ZK_OK) return ZK_ERR_GENERAL;
+    cmd_view_refresh_item(ctx, viewer, 1);
+    return ZK_OK;
+  });
+}
+
 }  // namespace
 
 // Unit moves step the cursor (or the anchor end) a character; line moves
-// stretch it a line. Both turn the page at its edge.
+// stretch it a line. Both turn the page at its edge; backward only while
+// the selection is within its most.
 int32_t cmd_select_step_next(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step) {
   return cmd_selection_extend_forward(ctx, state, viewer, step);
 }
 int32_t cmd_select_step_prev(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step) {
+  if (past_the_most(ctx, viewer)) return move_on_page(ctx, state, viewer, 4);
   return cmd_selection_extend_backward(ctx, state, viewer, step);
 }
 int32_t cmd_select_extend_next(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step) {
   return cmd_selection_extend_forward_2(ctx, state, viewer, step);
 }
 int32_t cmd_select_extend_prev(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer, int32_t step) {
+  if (past_the_most(ctx, viewer)) return move_on_page(ctx, state, viewer, 1);
   return cmd_selection_extend_backward_1(ctx, state, viewer, step);
 }
 

@@ -27,6 +27,15 @@ int64_t units_before(const SectionItem* item, int64_t index) {
   return sum;
 }
 
+// Past 99 units a page is placed by its blocks, and the flows' counts are
+// their blocks; a section whose unit total sums the blocks' sizes (a markup
+// item's index) is counted in those blocks too, else position and total
+// would be in different units.
+int64_t large_total(const SectionItem* item) {
+  const int64_t blocks = units_before(item, item->entry_count);
+  return blocks > 0 ? blocks : item->unit_total;
+}
+
 ZkContentHeader* flow_with_id(const SectionItem* item, int32_t id) {
   for (int32_t i = 0; item->entries && i < item->entry_count; ++i) {
     auto* f = static_cast<ZkContentHeader*>(item->entries[i].record);
@@ -117,7 +126,7 @@ int unit_counts(DocumentRecord*, SectionItem* item, const PlaceRecord* place, Co
     return ZK_OK;
   }
   if (small_section(item)) return small_counts(item, flow, index, place, c);
-  c->total = item->unit_total;
+  c->total = large_total(item);
   c->plus_one = true;
   int64_t first = 1, last = 1;
   if (flow->op_kind == kImageFlow) {
@@ -143,10 +152,18 @@ int unit_counts(DocumentRecord*, SectionItem* item, const PlaceRecord* place, Co
   return ZK_OK;
 }
 
+// A markup flow reads its blocks when first asked for: the array alone
+// may still hold none.
+const BlockRecord* loaded_block(ZkEngineContext* ctx, ZkFlowRecord* f, int64_t number) {
+  if (number < 1 || number > int64_t{f->block_count} || number > UINT16_MAX) return nullptr;
+  return eng_flow_block_at(ctx, f, uint16_t(number));
+}
+
 // The block a percentage of all block units falls into, and the place in
 // it: a text position, or an image page (a percentage at a block's end
 // is the next block's start).
-int small_position(SectionItem* item, int32_t percent, ZkContentHeader** out_flow, int32_t* out_position) {
+int small_position(ZkEngineContext* ctx, SectionItem* item, int32_t percent, ZkContentHeader** out_flow,
+                   int32_t* out_position) {
   const int64_t total = small_units_before(item, item->entry_count, 0);
   if (total <= 0) return ZK_ERR_GENERAL;
   const int64_t g = percent_of(percent, total);
@@ -167,8 +184,9 @@ int small_position(SectionItem* item, int32_t percent, ZkContentHeader** out_flo
   if (!flow) return ZK_ERR_GENERAL;
   *out_flow = flow;
   if (ZkFlowRecord* f = as_text(flow)) {
-    const BlockRecord* b = block_at(f, uint32_t(block + 1));
-    *out_position = int32_t((b && b->start > 0 ? b->start : 0) + inside);
+    const BlockRecord* b = loaded_block(ctx, f, block + 1);
+    if (!b) return ZK_ERR_GENERAL;
+    *out_position = int32_t((b->start > 0 ? b->start : 0) + inside);
   } else if (flow->op_kind == kImageFlow) {
     *out_position = int32_t(block * 256);
   }
@@ -240,7 +258,7 @@ int obj_position_percent(ZkEngineContext* ctx, DocumentRecord* document, uint16_
   return obj_progress_percent(ctx, document, out);
 }
 
-int obj_percent_to_position(ZkEngineContext*, DocumentRecord* document, int32_t percent, ZkContentHeader** out_flow,
+int obj_percent_to_position(ZkEngineContext* ctx, DocumentRecord* document, int32_t percent, ZkContentHeader** out_flow,
                             int32_t* out_position) {
   SectionItem* item = item_of(document);
   if (percent < 0 || percent > 100 || !item || !out_flow || !out_position) return ZK_ERR_GENERAL;
@@ -253,9 +271,9 @@ int obj_percent_to_position(ZkEngineContext*, DocumentRecord* document, int32_t 
     *out_position = int32_t(percent_of(percent, lay_plain_size(document->text_reader)));
     return ZK_OK;
   }
-  if (small_section(item)) return small_position(item, percent, out_flow, out_position);
+  if (small_section(item)) return small_position(ctx, item, percent, out_flow, out_position);
   const bool units = item->unit_total > 0;
-  const int64_t count = units ? item->unit_total : item->entry_count;
+  const int64_t count = units ? large_total(item) : item->entry_count;
   if (count <= 0 || !item->entries) return ZK_ERR_GENERAL;
   // The first unit whose own percentage (counted to its end) is the one asked.
   const int64_t d = std::max<int64_t>(percent * count / 100 - 1, 0);
@@ -282,8 +300,9 @@ int obj_percent_to_position(ZkEngineContext*, DocumentRecord* document, int32_t 
   if (!flow) return ZK_ERR_GENERAL;
   *out_flow = flow;
   if (ZkFlowRecord* f = as_text(flow)) {
-    const BlockRecord* b = block_at(f, uint32_t(units ? unit - before + 1 : 1));
-    *out_position = b && b->start > 0 ? b->start : 0;
+    const BlockRecord* b = loaded_block(ctx, f, units ? unit - before + 1 : 1);
+    if (!b) return ZK_ERR_GENERAL;
+    *out_position = b->start > 0 ? b->start : 0;
   } else if (flow->op_kind == kImageFlow && units) {
     *out_position = int32_t((unit - before) * 256);
   }

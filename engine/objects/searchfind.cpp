@@ -627,6 +627,10 @@ int obj_search_find(ZkEngineContext* ctx, const uint16_t* key, SearchHitPosition
       flags |= 0x02;
     }
   }
+  // Going on from no position (search mode's first step, or the step after
+  // a wrap) starts at the section's edge, as a plain book's search does,
+  // not in whichever flow happens to be shown.
+  if (!plain && start.flow_id < 0 && start.first < 0) start.flow_id = forward ? 0 : flow_count(item) - 1;
 
   // The ring remembers the key in its lossless 8-bit form.
   const uint32_t units = key_length(key);

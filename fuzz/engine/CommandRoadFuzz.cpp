@@ -2,7 +2,8 @@
 // with hostile records (bad paths, rectangles, flags, view settings and
 // tables), closes in and out of order, property reads, the switch pair and
 // random codes on random kinds, the note, range and position commands,
-// the property, search and image-name commands, then shutdown. Every answer must be 0 or a
+// the property, search and image-name commands, selection, search mode and
+// the overlays (jump list, panel, text list), then shutdown. Every answer must be 0 or a
 // code of the entry, and shutdown must leave nothing. Books are a plain
 // text file written once; the layers not built yet are the engine tests'
 // stand-ins.
@@ -304,6 +305,67 @@ void note_command(Reader& in, EngineContentObject* object) {
   eng_pool_free(pool, range.rects);
 }
 
+// The selection, search and overlay commands with hostile modes,
+// intervals, points, rectangles and texts: 208 and the touch commands, 97
+// and 256, search mode, the jump list, the panel, the text list and the
+// view rectangle; what they hand back is freed.
+void mode_command(Reader& in, EngineContentObject* object) {
+  ZkMemPool* pool = &object->context->globals->pool;
+  ReqPoint point{};
+  point.x = static_cast<int16_t>(in.u16());
+  point.y = static_cast<int16_t>(in.u16());
+  ReqRect rect{15, static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()),
+               static_cast<int16_t>(in.u16())};
+  ReqActionResult action{};
+  switch (in.byte() % 8) {
+    case 0:
+      check(cmd_control(object, 208, reinterpret_cast<void*>(uintptr_t{in.byte()} % 12),
+                        reinterpret_cast<void*>(uintptr_t{in.u16()}), nullptr));
+      break;
+    case 1: {
+      static constexpr uint16_t kPoints[] = {272, 273, 274, 277};
+      const uint16_t code = kPoints[in.byte() % 4];
+      check(cmd_control(object, code, in.byte() & 1 ? &point : nullptr, code == 274 ? &action : nullptr, nullptr));
+      break;
+    }
+    case 2:
+      check(cmd_control(object, 97, &action, nullptr, nullptr));
+      check(cmd_control(object, 256, nullptr, nullptr, nullptr));
+      break;
+    case 3:
+      check(cmd_control(object, 176, nullptr, nullptr, nullptr));
+      break;
+    case 4:
+      check(cmd_control(object, 32, in.byte() & 1 ? &rect : nullptr, nullptr, nullptr));
+      check(cmd_control(object, 33, reinterpret_cast<void*>(uintptr_t{in.byte()} & 1), nullptr, nullptr));
+      break;
+    case 5: {
+      struct {
+        uint32_t type;
+        uint16_t mode;
+      } mode{0, static_cast<uint16_t>(in.byte() % 3)};
+      check(cmd_control(object, 48, in.byte() & 1 ? &rect : nullptr, &mode, nullptr));
+      break;
+    }
+    case 6: {
+      uint16_t text[300]{};
+      for (uint32_t i = 0, n = in.u16() % 300; i < n; ++i) text[i] = in.u16();
+      ReqTextList request{text, in.byte() & 1 ? &rect : nullptr};
+      int32_t shown = 0;
+      check(cmd_control(object, 64, &request, &shown, nullptr));
+      break;
+    }
+    default:
+      check(cmd_control(object, 512, &rect, nullptr, nullptr));
+      check(cmd_control(object, 513, &rect, nullptr, nullptr));
+      break;
+  }
+  if (point.geometry) cmd_record_free_by_type(object, point.geometry);
+  if (action.geometry) cmd_record_free_by_type(object, action.geometry);
+  if (action.text) eng_pool_free(pool, action.text);
+  if (action.second_text) eng_pool_free(pool, action.second_text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -388,9 +450,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record && !record->viewer) record->kind = 0;
         break;
       case 9:
-        switch (in.byte() % 3) {
+        switch (in.byte() % 4) {
           case 0: page_command(in, object); break;
           case 1: note_command(in, object); break;
+          case 2: mode_command(in, object); break;
           default: property_command(in, object); break;
         }
         break;

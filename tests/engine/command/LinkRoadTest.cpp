@@ -211,6 +211,37 @@ TEST_F(LinkRoad, APointOnALinkReportsItAndItsTargetPlainTextAndOffThePageDoNot) 
   eng_pool_free(&f_.ctx()->globals->pool, result.text);
 }
 
+// A fixed-layout page answers a hit for the key classes (0x100 to 0x800)
+// and none for the others; zoomed, it is hit test by its links as a text
+// page is.
+TEST_F(LinkRoad, AFixedLayoutPageIsHitByTheKeyClassesUnlessZoomed) {
+  ViewerRecord* v = f_.viewer();
+  auto* flow = static_cast<ZkContentHeader*>(item_->flow);
+  ASSERT_NE(flow, nullptr);
+  const uint32_t all = 0xFFFFFFFF;
+  int32_t text_page = -1;
+  ASSERT_EQ(cmd_hit_test_point(f_.ctx(), v, all, 2000, 2000, &text_page), 0);
+  ASSERT_EQ(text_page, 0) << "no link lies there";
+  const uint8_t kind_flags = flow->kind_flags;
+  flow->kind_flags = uint8_t(kind_flags | 0x02);
+  struct Row {
+    uint32_t flags;
+    int32_t hit;
+  } rows[] = {{0x100, 1}, {0x200, 1}, {0x400, 1}, {0x800, 1}, {0x1, 0}, {0x80, 0}, {0x1000, 0}};
+  for (const Row& row : rows) {
+    int32_t hit = -1;
+    ASSERT_EQ(cmd_hit_test_point(f_.ctx(), v, row.flags, 2000, 2000, &hit), 0);
+    EXPECT_EQ(hit, row.hit) << std::hex << row.flags;
+  }
+  item_->zoom_mode = 1;
+  int32_t zoomed = -1;
+  const int rc = cmd_hit_test_point(f_.ctx(), v, all, 2000, 2000, &zoomed);
+  item_->zoom_mode = 0;
+  flow->kind_flags = kind_flags;
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(zoomed, text_page);
+}
+
 TEST_F(LinkRoad, LinkStepsRunThePagesLinksInOrderAndStopAtTheEnds) {
   // The third page's anchor as its flow's object lookup gives it.
   auto* third = reinterpret_cast<ZkFlowRecord*>(doc_item_entry_record(f_.ctx(), item_, 2));

@@ -26,6 +26,10 @@
 #include "tests/engine/support/SwitchFakes.h"
 #include "tests/engine/support/TypedFakes.h"
 
+namespace zktest {
+extern int32_t pool_allocs_left;
+}
+
 namespace {
 
 void* word(uintptr_t v) { return reinterpret_cast<void*>(v); }
@@ -392,6 +396,39 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
 }
 
 // A closed book's saved places and notes, read from its user-data file.
+// 8192 failing at any allocation gives no rectangles back and keeps none:
+// every allocation from the first up to a whole answer is cut off in turn.
+TEST_F(NotesRoad, RectanglesFailingPartWayGiveNothingBackAndKeepNothing) {
+  visit(1, [&](const Send& send) {
+    ASSERT_EQ(rects(send, pos(3, 5), pos(4, 4)).size(), 2u);  // warm: pages composed
+    bool whole = false;
+    int32_t failures = 0;
+    for (int32_t allowed = 0; allowed < 400 && !whole; ++allowed) {
+      SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+      uint32_t free_before = 0, free_after = 0;
+      ASSERT_EQ(eng_pool_free_bytes(ctx_, &free_before), 0);
+      ReqRangeRects r = zktest::range_request(pos(3, 5), pos(4, 4));
+      zktest::pool_allocs_left = allowed;
+      const int32_t rc = send(8192, &r, nullptr);
+      zktest::pool_allocs_left = -1;
+      if (rc == 0) {
+        whole = true;
+        ASSERT_EQ(r.count, 2u);
+        for (uint32_t i = 0; i < r.count; ++i) cmd_record_free_by_type(object_, r.rects[i]);
+        eng_pool_free(&ctx_->globals->pool, r.rects);
+      } else {
+        ++failures;
+        EXPECT_EQ(r.count, 0u);
+        EXPECT_EQ(r.rects, nullptr);
+      }
+      ASSERT_EQ(eng_pool_free_bytes(ctx_, &free_after), 0);
+      EXPECT_EQ(free_after, free_before) << "nothing kept";
+    }
+    EXPECT_TRUE(whole) << "enough allocations give the whole answer";
+    EXPECT_GE(failures, 2) << "the answer needs more than one allocation, each cut off once";
+  });
+}
+
 TEST_F(NotesRoad, AClosedBooksListsComeFromItsUserDataFile) {
   const std::vector<uint16_t> name = zktest::u16("Here");
   visit(1, [&](const Send& send) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/zkbase.h"
@@ -17,6 +18,10 @@
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
 #include "tools/plainbook/PlainBookWriter.h"
+
+namespace zktest {
+extern int32_t scripted_range_units;
+}
 
 namespace {
 
@@ -264,6 +269,53 @@ TEST_F(SelectionRoad, SelectionModeMovesAnchorsAndLeaves) {
   EXPECT_EQ(viewer_->viewer_mode, 0);
   EXPECT_EQ(state->phase, 0);
   EXPECT_EQ(item()->first_line, first_line);
+}
+
+// Past 65,534 characters from start to anchor a backward move stops at the
+// page start instead of turning the page back; at 65,534 it still turns.
+// The selection runs back from a later start to an anchor on the page's
+// first character (its count scripted); both backward moves of the writing
+// code are tried.
+TEST_F(SelectionRoad, ABackwardMoveTurnsThePageOnlyWhileTheSelectionIsWithinItsMost) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  ReqStep step{16, 1, 1, 0};
+  ASSERT_EQ(cmd_control(object_, 96, word(5), &step, nullptr), 0);
+  const int32_t page = item()->first_line;
+  ASSERT_GT(page, 0);
+  int16_t code = 0;
+  ASSERT_EQ(cmd_view_direction_code(ctx_, viewer_, &code), 0);
+  // Direction 1 is the unit move back in writing code 0 and the line move
+  // back in writing code 1; the other backward direction is the other move.
+  // Each is paired with the forward move of its own unit.
+  const uintptr_t other_back = (code & 1) ? 2 : 3, other_forward = (code & 1) ? 3 : 2;
+  for (const auto& [back, forward] : {std::pair<uintptr_t, uintptr_t>{1, 0}, {other_back, other_forward}}) {
+    for (const int32_t units : {0xFFFF, 0xFFFE}) {
+      SCOPED_TRACE(testing::Message() << "direction " << back << ", " << units << " characters");
+      ASSERT_EQ(item()->first_line, page);
+      ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+      record->kind = 7;
+      record->paging_word = 1;
+      SelectionState* state = record->selection;
+      ASSERT_EQ(state->phase, 1);
+      selection().step = 0xFFFF;  // the range's own limit: the most it holds
+      const ZkTextEnd page_start = selection().end;
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(cmd_control(object_, 96, word(forward), nullptr, nullptr), 0);
+      ASSERT_FALSE(copy_of(selection().end) == copy_of(page_start));
+      selection().start = selection().end;
+      selection().end = page_start;
+      zktest::scripted_range_units = units;
+      ASSERT_EQ(cmd_control(object_, 96, word(back), nullptr, nullptr), 0);
+      zktest::scripted_range_units = -1;
+      EXPECT_EQ(item()->first_line != page, units <= 0xFFFE) << "the page turned back";
+      ASSERT_EQ(cmd_selection_set_phase(ctx_, state, 1), 0);
+      ASSERT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+      EXPECT_EQ(record->kind, 1);
+      if (item()->first_line != page) {
+        ASSERT_EQ(cmd_control(object_, 96, word(5), &step, nullptr), 0);
+      }
+    }
+  }
 }
 
 }  // namespace

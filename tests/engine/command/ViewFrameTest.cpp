@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "engine/command/openservices.h"
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
 #include "engine/compose/zkcompose.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/OneItemDocument.h"
 #include "tests/engine/support/OpenFakes.h"
 
 namespace {
@@ -79,6 +81,61 @@ TEST(ViewFrame, NameLengthAndStepChecks) {
 }  // namespace
 
 namespace {
+
+// The panel renewal gives an empty panel, freeing the one held: the pool
+// keeps only the last.
+TEST(ObjectRecords, APanelRenewGivesAnEmptyPanelAndFreesTheOld) {
+  zktest::EngineFixture f;
+  ContentObjectRecord record{};
+  cmd_object_record_init(&record);
+  EngineContentObject* object = f.object();
+  object->record = &record;
+  const uint32_t used = f.pool()->used;
+  ASSERT_EQ(cmd_obj_panel_renew(object), 0);
+  ASSERT_TRUE(cmd_typed_is(record.panel, 4));
+  const int32_t fresh = record.panel->first_visible;
+  record.panel->first_visible = 77;
+  ASSERT_EQ(cmd_obj_panel_renew(object), 0);
+  ASSERT_TRUE(cmd_typed_is(record.panel, 4));
+  EXPECT_EQ(record.panel->first_visible, fresh) << "a fresh panel";
+  EXPECT_EQ(cmd_panel_free(object), 0);
+  EXPECT_EQ(record.panel, nullptr);
+  EXPECT_EQ(f.pool()->used, used);
+  EXPECT_EQ(cmd_obj_panel_renew(nullptr), -3);
+}
+
+// The stop request goes to the viewer with its abort state cleared, and the
+// status check then ends a decode; the page width is the current item's
+// for the writing mode.
+TEST(ObjectRecords, StopRequestAndPageWidth) {
+  zktest::EngineFixture f;
+  ViewerRecord* v = f.viewer();
+  v->abort_flag = 1;
+  v->abort_status = -253;
+  ASSERT_EQ(cmd_set_stop_request(f.ctx(), v, 1), 0);
+  EXPECT_EQ(v->stop_request, 1);
+  EXPECT_EQ(v->abort_flag, 0);
+  EXPECT_EQ(v->abort_status, 0);
+  EXPECT_EQ(cmd_status_check(f.ctx(), v, nullptr), ZK_ERR_ABORTED);
+  ASSERT_EQ(cmd_set_stop_request(f.ctx(), v, 0), 0);
+  EXPECT_EQ(cmd_status_check(f.ctx(), v, nullptr), 0);
+  ViewerRecord not_a_view{};
+  EXPECT_EQ(cmd_set_stop_request(f.ctx(), &not_a_view, 1), -254);
+  EXPECT_EQ(not_a_view.stop_request, 0);
+
+  zktest::OneItemDocument page(v);
+  page.item.page_sizes[0] = 600;
+  page.item.page_sizes[1] = 800;
+  page.doc.writing_mode = 1;
+  EXPECT_EQ(cmd_page_width(f.ctx(), &page.doc), 800);
+  page.doc.writing_mode = 0;
+  EXPECT_EQ(cmd_page_width(f.ctx(), &page.doc), 600);
+  page.doc.writing_mode = 12;  // no such mode: the first
+  EXPECT_EQ(cmd_page_width(f.ctx(), &page.doc), 600);
+  page.doc.current_index = -1;
+  EXPECT_EQ(cmd_page_width(f.ctx(), &page.doc), 0);
+  EXPECT_EQ(cmd_page_width(f.ctx(), nullptr), 0);
+}
 
 TEST(ObjectRecords, RenewReplacesTheSubRecordAndKeepsItWhenTheFreeFails) {
   zktest::EngineFixture f;

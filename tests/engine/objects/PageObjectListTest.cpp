@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +205,56 @@ TEST(ObjectSlots, ASlotTableFindsByKeyAndFreesWhatItHolds) {
   EXPECT_EQ(obj_slot_table_run(f.ctx(), t, nullptr), -255);
   EXPECT_EQ(obj_slot_table_free(f.ctx(), t), 0);
   EXPECT_EQ(f.pool()->used, used);
+}
+
+// What the host heard: the call code and, for a play, the clip's name.
+struct HostCall {
+  intptr_t code;
+  std::string name;
+};
+std::vector<HostCall> host_calls;
+int32_t record_host_call(void*, intptr_t code, uint16_t, intptr_t c) {
+  std::string name;
+  for (auto* u = reinterpret_cast<const uint16_t*>(c); u && *u; ++u) name.push_back(char(*u));
+  host_calls.push_back({code, name});
+  return 0;
+}
+
+// Activating a media object stops what plays and hands a clip the host can
+// render to its player by name; a clip of a kind it cannot render (3GPP2)
+// or of no known kind only stops.
+TEST_F(PageObjectListTest, AMediaObjectsClipGoesToTheHostsPlayer) {
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(record_host_call);
+  static const char kClip[] = "movie/clip.mp4";
+  MediaRecord media{};
+  ASSERT_EQ(obj_media_init(&media), 0);
+  media.source = static_cast<char*>(eng_pool_alloc(f_.pool(), sizeof kClip));
+  ASSERT_NE(media.source, nullptr);
+  std::memcpy(media.source, kClip, sizeof kClip);
+  PageActionObject o{};
+  o.kind = kPageActionMedia;
+  o.media = &media;
+  struct Case {
+    uint16_t type;
+    std::vector<intptr_t> codes;  // stop, ended, then play
+  };
+  for (const Case& c : {Case{3, {1, 7, 0}}, Case{1, {1, 7}}, Case{0, {1, 7}}}) {
+    SCOPED_TRACE(c.type);
+    media.type = c.type;
+    host_calls.clear();
+    ASSERT_EQ(obj_media_object_action(f_.ctx(), &o, &flow_, &doc_), 0);
+    std::vector<intptr_t> codes;
+    for (const HostCall& h : host_calls) codes.push_back(h.code);
+    EXPECT_EQ(codes, c.codes);
+    if (c.codes.size() == 3) {
+      EXPECT_EQ(host_calls.back().name, kClip);
+    }
+  }
+  // Another kind of object is not a media object.
+  o.kind = kPageActionToggle;
+  EXPECT_EQ(obj_media_object_action(f_.ctx(), &o, &flow_, &doc_), ZK_ERR_GENERAL);
+  EXPECT_EQ(obj_media_release(f_.ctx(), &media), 0);
+  f_.viewer()->host_callbacks[5] = nullptr;
 }
 
 }  // namespace

@@ -108,6 +108,30 @@ TEST_F(SearchCommands, NextStepsGoOnFromTheLastHitWrapAtTheEndAndANewKeyStartsOv
   EXPECT_EQ(doc_.search_last_key[1], 0);
 }
 
+// The object layer answers "none" (250) when nothing follows the last hit:
+// that is the end too, so the step wraps and the next starts over. Without
+// a last hit, "none" means the key is nowhere: no wrap.
+TEST_F(SearchCommands, NothingAfterTheLastHitWrapsButAKeyFoundNowhereDoesNot) {
+  ASSERT_EQ(obj_search_open(f_.ctx()), 0);
+  zktest::search_find.answers = {{0, {7, 100, 101}}, {250, {7, 100, 101}}, {0, {7, 100, 101}}};
+  int32_t found = 0, wrapped = 0;
+  ASSERT_EQ(step(kKey, 1, &found, &wrapped), 0);
+  ASSERT_EQ(found, 1);
+  ASSERT_EQ(step(kKey, 1, &found, &wrapped), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(wrapped, 1);
+  EXPECT_EQ(doc_.search_anchor_set, 0);
+  ASSERT_EQ(step(kKey, 1, &found, &wrapped), 0);
+  EXPECT_EQ(found, 1);
+  ASSERT_EQ(zktest::search_find.starts.size(), 3u);
+  EXPECT_EQ(zktest::search_find.starts[2].first, -1) << "over again from the start";
+
+  zktest::search_find.answers = {{250, {-1, -1, -1}}};
+  ASSERT_EQ(step(kOtherKey, 1, &found, &wrapped), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(wrapped, 0);
+}
+
 class ItemSearch : public SearchCommands {
  protected:
   void SetUp() override {

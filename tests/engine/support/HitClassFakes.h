@@ -20,6 +20,7 @@ struct HitClassFakes {
   int32_t marker_calls = 0;
   void* link_key = nullptr;     // the key the link classifier was handed
   bool scripted_nodes = false;  // group test, origin and link classes answer as scripted
+  bool real_classes = false;    // the character class test is the real rule
 };
 extern HitClassFakes hit_fakes;
 

@@ -61,8 +61,12 @@ extern "C" int32_t ZK_WRAP(ZK_LINK_SYM)(ZkEngineContext* ctx, ViewerRecord* view
 }
 
 // The character classes are scripted through a wrap of the real rule.
-extern "C" int __wrap__Z24lay_char_selectable_sjisP15ZkEngineContextjtPi(ZkEngineContext*, uint32_t, uint16_t flags,
-                                                                          int32_t* out) {
+extern "C" int __real__Z24lay_char_selectable_sjisP15ZkEngineContextjtPi(ZkEngineContext*, uint32_t, uint16_t,
+                                                                          int32_t*);
+extern "C" int __wrap__Z24lay_char_selectable_sjisP15ZkEngineContextjtPi(ZkEngineContext* ctx, uint32_t code,
+                                                                          uint16_t flags, int32_t* out) {
+  if (zktest::hit_fakes.real_classes)
+    return __real__Z24lay_char_selectable_sjisP15ZkEngineContextjtPi(ctx, code, flags, out);
   *out = flags == 3 ? zktest::hit_fakes.selectable_3 : zktest::hit_fakes.selectable_b0b;
   return zktest::hit_fakes.selectable_result;
 }
