@@ -221,7 +221,7 @@ TEST_F(ObjectTest, PlacementFollowsAlignAndPositionAndMarksTheLine) {
   };
   for (const Case& c : cases) {
     restart();
-    ASSERT_EQ(parse(std::string("<p>ab<o s=\"a.png\" e=\"20\" d=\"10\" ") + c.object + "/>cd</p>"), 0) << c.object;
+    ASSERT_EQ(parse(std::string("<p>ab<o s=\"a.png\" e=\"20\" d=\"10\" ") + c.object + "/>cd</p>"), 0) << c.object << " " << error_word();
     EXPECT_EQ(shape(lines_), c.shape) << c.object;
     LineRecord* line = nullptr;
     ContentNode* run = first_object(lines_, &line);
@@ -277,7 +277,8 @@ TEST_F(ObjectTest, AnObjectKeepsItsAlternativeSourceAndAutostart) {
   const Case cases[] = {
       {"y=\"image/jpeg\" r=\"b.jpg\" h=\"a\"", "b.jpg", 2, 40, 80, 1},
       {"y=\"image/png\" r=\"a.png\" g=\"20\" f=\"10\" h=\"e\"", "a.png", 0, 20, 10, 0},
-      {"r=\"a.png\" g=\"7\" f=\"9\"", "a.png", 0, 7, 9, 0},  // no alt_type: an image
+      {"r=\"a.png\"", "a.png", 0, 200, 100, 0},  // no alt_type: an image, measured
+      {"y=\"video/3gpp\" r=\"w.3gp\" g=\"7\" f=\"9\"", "w.3gp", 10, 7, 9, 0},
       {"h=\"a\"", nullptr, 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
