@@ -150,6 +150,9 @@ int destroy_node(ZkEngineContext* ctx, void* record) {
       auto* o = reinterpret_cast<ObjectNode*>(node);
       if (o->shared && --o->shared->count <= 0) eng_pool_free(pool_of(ctx), o->shared);
       o->shared = nullptr;
+      // The alternative source's run belongs to its object.
+      if (o->pointer_b && doc_node_free(ctx, static_cast<ContentNode*>(o->pointer_b)) != ZK_OK) r = ZK_ERR_GENERAL;
+      o->pointer_b = nullptr;
       break;
     }
     default:

@@ -2,6 +2,7 @@
 // current line, sized by the markup, the image itself or a style text.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/zkbase.h"
@@ -56,6 +57,86 @@ bool playable(int32_t kind) {
 
 int32_t clamp_extent(int64_t v) {
   return v < 1 ? 1 : v > kMaxExtent ? kMaxExtent : static_cast<int32_t>(v);
+}
+
+bool is_remote(const char* src) {
+  return src && (std::strncmp(src, "http://", 7) == 0 || std::strncmp(src, "https://", 8) == 0);
+}
+
+// The size of a source: the markup's when both sides are given, else a
+// PNG's or JPEG's own; false when there is none.
+bool measure(ZkEngineContext* ctx, const char* src, int32_t kind, bool remote, int32_t* width, int32_t* height) {
+  if ((*width <= 0 || *height <= 0) && (kind == 0 || kind == 2) && !remote) {
+    uint8_t depth = 0, type = 0;
+    const int r = kind == 0 ? obj_png_size(ctx, src, width, height, &depth, &type)
+                            : obj_jpeg_size(ctx, src, width, height, &type);
+    if (r != 0) return false;
+  }
+  return *width > 0 && *height > 0;
+}
+
+// An object run of a reference, its extents along and across the line.
+int object_run(ZkEngineContext* ctx, int32_t kind, ResourceRef* ref, uint8_t placement, int32_t width,
+               int32_t height, bool vertical, int32_t at, ContentNode** out) {
+  const int32_t along = vertical ? height : width, across = vertical ? width : height;
+  return lay_object_run_new(ctx, playable(kind) ? NODE_MEDIA : NODE_OBJECT, ref, placement,
+                            static_cast<int16_t>(along), static_cast<int16_t>(across), at, out);
+}
+
+// Ends the style's current line (when it has runs) and opens the next one.
+int next_line(ZkEngineContext* ctx, const MarkupHandlerContext& hc, uint32_t writing) {
+  StyleState* s = hc.top;
+  if (s->line && s->line->runs.items.count == 0) return ZK_OK;
+  if (s->line && lay_line_finish(ctx, hc.flow, s->line, &s->line->runs, hc.state->lines, writing) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  LineRecord* made = nullptr;
+  return lay_line_new_append(ctx, &made, hc.state->lines, s->line_counter + 1, s) == ZK_OK && s->line
+             ? ZK_OK
+             : ZK_ERR_GENERAL;
+}
+
+void note_text(LineRecord* line, const ContentNode* run) {
+  if (run->start < 0) return;
+  if (line->text_first < 0 || run->start < line->text_first) line->text_first = run->start;
+  line->text_last = std::max<int32_t>(line->text_last, run->start + std::max(run->length, 1) - 1);
+}
+
+// An on_edge object: a line of its own, marked 0x520.
+int place_on_edge(ZkEngineContext* ctx, const MarkupHandlerContext& hc, ContentNode* run, uint32_t writing) {
+  if (next_line(ctx, hc, writing) != ZK_OK) return ZK_ERR_GENERAL;
+  if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, writing) != ZK_OK || !hc.top->line)
+    return ZK_ERR_GENERAL;
+  hc.top->line->runs.flags |= 0x520;
+  // What follows starts the next line.
+  return next_line(ctx, hc, writing);
+}
+
+// A left or right float goes to the start or the end of the first line
+// with room for it, from the current line on; a right one shortens that
+// line's free extent by its own extent and one more.
+int place_float(ZkEngineContext* ctx, const MarkupHandlerContext& hc, ContentNode* run, uint32_t writing) {
+  StyleState* s = hc.top;
+  if (!s->line) {
+    LineRecord* made = nullptr;
+    if (lay_line_new_append(ctx, &made, hc.state->lines, s->line_counter + 1, s) != ZK_OK || !s->line)
+      return ZK_ERR_GENERAL;
+  }
+  const RunList& now = s->line->runs;
+  if (now.items.count != 0 && int64_t{now.pen} + run->inline_extent - 1 > now.measure_end &&
+      next_line(ctx, hc, writing) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  LineRecord* line = s->line;
+  RunList& list = line->runs;
+  const bool right = (reinterpret_cast<ObjectNode*>(run)->placement & 0x02) != 0;
+  if (doc_runlist_insert_node(ctx, &list, run, right ? list.items.count : 0) != ZK_OK) return ZK_ERR_GENERAL;
+  list.object_count += lay_node_count_objects(run);
+  note_text(line, run);
+  if (lay_line_update_object_flags(line) != ZK_OK) return ZK_ERR_GENERAL;
+  if (right) {
+    const int64_t end = int64_t{list.measure_end} - run->inline_extent - 1;
+    list.measure_end = static_cast<int16_t>(std::max<int64_t>(end, list.measure_start));
+  }
+  return ZK_OK;
 }
 
 int32_t decimal(const char* text) {
@@ -186,19 +267,23 @@ void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*,
   }
   int32_t width = decimal(doc_attr_value(attributes, "e", nullptr));
   int32_t height = decimal(doc_attr_value(attributes, "d", nullptr));
-  if ((width <= 0 || height <= 0) && (kind == 0 || kind == 2) && !remote) {
-    uint8_t depth = 0, type = 0;
-    const int r = kind == 0 ? obj_png_size(ctx, src, &width, &height, &depth, &type)
-                            : obj_jpeg_size(ctx, src, &width, &height, &type);
-    if (r != 0 || width <= 0 || height <= 0) {
+  if (!measure(ctx, src, kind, remote, &width, &height)) {
+    fail(ctx);
+    return;
+  }
+  const char* alt_src = doc_attr_value(attributes, "alt_src", "r");
+  const int32_t alt_kind = object_kind(alt_type);
+  int32_t alt_width = decimal(doc_attr_value(attributes, "g", nullptr));
+  int32_t alt_height = decimal(doc_attr_value(attributes, "f", nullptr));
+  if (alt_src) {
+    const bool alt_remote = is_remote(alt_src);
+    if ((!alt_remote && eng_book_name_check(alt_src) != ZK_OK) ||
+        !measure(ctx, alt_src, alt_kind, alt_remote, &alt_width, &alt_height)) {
       fail(ctx);
       return;
     }
   }
-  if (width <= 0 || height <= 0) {
-    fail(ctx);
-    return;
-  }
+  uint8_t across = 0, paragraph = 0;
   if (const char* style = doc_attr_value(attributes, "style", "S")) {
     const ObjStyleContext c{hc.item ? hc.item->width : 0,
                             hc.item ? hc.item->height : 0,
@@ -206,39 +291,127 @@ void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*,
                             72,
                             vertical,
                             hc.top->element_kind};
-    uint8_t across = 0, paragraph = 0;
     if (doc_obj_style_size(ctx, style, width, height, &c, &width, &height, &across, &paragraph) != ZK_OK) {
       fail(ctx);
       return;
     }
   }
-  ResourceRef* ref = lay_imageref_create(ctx, &hc.document->resources, src, static_cast<uint8_t>(kind),
-                                         static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0, 0);
-  if (!ref) {
-    doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  ResourceRef* ref = nullptr;
+  int r = doc_obj_image_ref_fit(ctx, &hc, src, static_cast<uint8_t>(kind), &width, &height, &ref);
+  if (r != ZK_OK || !ref) {
+    doc_markup_fail(ctx, r == ZK_OK ? ZK_ERR_GENERAL : r);
     return;
   }
   static const uint8_t kPlacement[] = {0, 4, 8, 16, 1, 2};
   const uint8_t placement = position ? 8 : kPlacement[align];
-  const int32_t along = vertical ? height : width, across = vertical ? width : height;
   const int64_t at = int64_t{hc.state->base_position} +
                      (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
   ContentNode* run = nullptr;
-  int r = at > INT32_MAX ? ZK_ERR_GENERAL
-                         : lay_object_run_new(ctx, playable(kind) ? NODE_MEDIA : NODE_OBJECT, ref, placement,
-                                              static_cast<int16_t>(along), static_cast<int16_t>(across),
-                                              static_cast<int32_t>(at), &run);
+  r = at > INT32_MAX ? ZK_ERR_GENERAL : object_run(ctx, kind, ref, placement, width, height, vertical,
+                                                   static_cast<int32_t>(at), &run);
   lay_resource_release(ctx, &hc.document->resources, ref);
-  if (r == ZK_OK && run) {
-    r = lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run,
-                      static_cast<uint32_t>(doc_writing_index(&hc)));
+  if (r == ZK_OK && alt_src) {
+    // The second source goes with the run as an unplaced run of its own.
+    ResourceRef* alt_ref = nullptr;
+    ContentNode* alt = nullptr;
+    r = doc_obj_image_ref_fit(ctx, &hc, alt_src, static_cast<uint8_t>(alt_kind), &alt_width, &alt_height, &alt_ref);
+    if (r == ZK_OK && alt_ref)
+      r = object_run(ctx, alt_kind, alt_ref, 0, alt_width, alt_height, vertical, -1, &alt);
+    else if (r == ZK_OK)
+      r = ZK_ERR_GENERAL;
+    if (alt_ref) lay_resource_release(ctx, &hc.document->resources, alt_ref);
+    if (r == ZK_OK) reinterpret_cast<ObjectNode*>(run)->pointer_b = alt;
+  }
+  if (r == ZK_OK && playable(kind) && start && is(start, "auto", "a")) {
+    // Started by itself once shown; the paragraph owns it.
+    run->word_d = 1;
+    run->owner = hc.top->owner;
+  }
+  const uint32_t writing = static_cast<uint32_t>(doc_writing_index(&hc));
+  if (r == ZK_OK) {
+    if (position)
+      r = place_on_edge(ctx, hc, run, writing);
+    else if (align <= 3)
+      r = doc_obj_place_vertical(ctx, &hc, run, 0x100u << align);
+    else
+      r = place_float(ctx, hc, run, writing);
     if (r != ZK_OK) doc_node_free(ctx, run);
+  } else if (run) {
+    doc_node_free(ctx, run);
+    run = nullptr;
   }
   if (r != ZK_OK || !run) {
     doc_markup_fail(ctx, r == ZK_OK ? ZK_ERR_GENERAL : r);
     return;
   }
   hc.top->mode_flags |= kModeObjectBit;
+}
+
+int doc_obj_place_vertical(ZkEngineContext* ctx, const MarkupHandlerContext* hc, ContentNode* run, uint32_t flags) {
+  if (!ctx || !hc || !hc->top || !run || (run->kind != NODE_OBJECT && run->kind != NODE_MEDIA)) return ZK_ERR_GENERAL;
+  StyleState* s = hc->top;
+  const uint32_t writing = static_cast<uint32_t>(doc_writing_index(hc));
+  const bool vertical = (writing & 0x01) == 0;
+  const uint8_t type = s->entry_flags;
+  // A block entry (ruby base, stacked or a vertical member) holds it as a child.
+  if (s->container && ((type & (0x01 | 0x08)) || ((type & 0x02) && vertical)))
+    return lay_node_close_child(ctx, run, s, 0, writing);
+  if (flags & 0x200) run->baseline_shift = 0;
+  if (lay_run_place(ctx, hc->flow, hc->state->lines, s, run, writing) != ZK_OK || !s->line) return ZK_ERR_GENERAL;
+  run->flags = static_cast<int32_t>(flags | 0x100);
+  s->line->runs.flags |= 0x04;
+  return ZK_OK;
+}
+
+int doc_obj_image_ref_fit(ZkEngineContext* ctx, const MarkupHandlerContext* hc, const char* name, uint8_t kind,
+                          int32_t* io_width, int32_t* io_height, ResourceRef** out) {
+  if (out) *out = nullptr;
+  if (!ctx || !hc || !hc->document || !name || !io_width || !io_height || !out || *io_width <= 0 || *io_height <= 0)
+    return ZK_ERR_GENERAL;
+  DocumentRecord* d = hc->document;
+  int64_t w = *io_width, h = *io_height;
+  const auto* table = hc->flow && (hc->flow->header.kind_flags & 1)
+                          ? static_cast<const RegionTable*>(hc->flow->region_table)
+                          : nullptr;
+  if (table && table->image_scale.num > 0 && table->image_scale.den > 0 &&
+      table->image_scale.num != table->image_scale.den) {
+    const int64_t n = table->image_scale.num, q = table->image_scale.den;
+    w = (n * w + q / 2) / q;
+    h = (n * h + q / 2) / q;
+  }
+  w = clamp_extent(w);
+  h = clamp_extent(h);
+  const int32_t mode = d->style ? d->style->layout_mode : 0;
+  if (mode == 2 && hc->item && hc->item->width > 0 && hc->item->height > 0) {
+    // The page less the line margins, which run along the line.
+    const bool vertical = (doc_writing_index(hc) & 0x01) == 0;
+    const int64_t margins = int64_t{hc->top ? hc->top->start_margin : 0} + (hc->top ? hc->top->end_margin : 0);
+    int64_t aw = hc->item->width, ah = hc->item->height;
+    (vertical ? ah : aw) -= margins > 0 ? margins : 0;
+    if (aw > 0 && ah > 0 && (w > aw || h > ah)) {
+      // The smaller of the two ratios.
+      int64_t nw = aw, nh = h * aw / w;
+      if (nh > ah) {
+        nh = ah;
+        nw = w * ah / h;
+      }
+      w = clamp_extent(nw);
+      h = clamp_extent(nh);
+    }
+  } else if (mode == 1 && d->design_width > 0 && d->design_height > 0) {
+    const int32_t in[2] = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    int32_t fitted[2] = {0, 0};
+    if (lay_doc_fit_size(d, in, 0, fitted) == ZK_OK) {
+      w = clamp_extent(fitted[0]);
+      h = clamp_extent(fitted[1]);
+    }
+  }
+  *out = lay_imageref_create(ctx, &d->resources, name, kind, static_cast<int16_t>(w), static_cast<int16_t>(h), 0, 0,
+                             0);
+  if (!*out) return ZK_ERR_NO_MEMORY;
+  *io_width = static_cast<int32_t>(w);
+  *io_height = static_cast<int32_t>(h);
+  return ZK_OK;
 }
 
 void doc_elem_object_end(ZkEngineContext* ctx, void* parse_state, const char*) {

@@ -118,7 +118,7 @@ struct ObjectNode {
   int16_t reserved_pos;
   uint8_t placement;  // bits 0-1: placed outside the text flow
   SharedBlock* shared;
-  void* pointer_b;
+  void* pointer_b;  // the alternative source's run (ObjectNode), owned
   void* pointer_c;
   ObjectChild* child;  // the object's own record
   // Page views: the object run this one stands for (null: itself).
@@ -1325,6 +1325,19 @@ int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t wid
 // The unscaled reference of a background image (null for a name that
 // leaves the book or when none can be made).
 ResourceRef* doc_obj_image_ref_plain(ZkEngineContext* ctx, DocumentRecord* document, const char* name, uint8_t kind);
+// The reference of an object source at *io_width x *io_height, which it
+// updates: scaled by the flow's region scale (rounded, each side at least
+// 1), then fitted into the page less the line margins (layout mode 2, the
+// aspect kept) or scaled to the document's design size (layout mode 1). 0
+// with one counted reference in *out, or -255.
+int doc_obj_image_ref_fit(ZkEngineContext* ctx, const MarkupHandlerContext* hc, const char* name, uint8_t kind,
+                          int32_t* io_width, int32_t* io_height, ResourceRef** out);
+// Places a top (flags 0x200), middle (0x400) or bottom (0x800) object run:
+// a block style entry takes it as its container's child; otherwise it goes
+// to the current line (a top object with no baseline offset), its flags
+// become flags | 0x100 and the line is marked 0x04. On failure the run is
+// not attached.
+int doc_obj_place_vertical(ZkEngineContext* ctx, const MarkupHandlerContext* hc, ContentNode* run, uint32_t flags);
 
 // ------------------------------------------------ page keys of the current item
 // out 1 when the current item's flow is a search page, else 0; -255

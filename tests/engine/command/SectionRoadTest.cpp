@@ -108,7 +108,9 @@ class SectionRoad : public ::testing::TestWithParam<Book> {
           if (code == 0x2460) ++s.circled;
           if (code == 0x3013) ++s.geta;
         };
-        if (r->kind == NODE_OBJECT || r->kind == NODE_MEDIA) s.objects.insert(r);
+        // A float taller than its line goes on as slices in the lines
+        // behind it; only its first piece is the object.
+        if ((r->kind == NODE_OBJECT || r->kind == NODE_MEDIA) && r->object_offset == 0) s.objects.insert(r);
         if (r->kind == NODE_CHAR) count(reinterpret_cast<CharNode*>(r)->code);
         if (r->kind == NODE_TEXT_RUN) {
           auto* t = reinterpret_cast<TextRunNode*>(r);

@@ -148,20 +148,24 @@ TEST_F(SectionFixtureTest, BothEncodingsGiveTheSameModelWithEveryObjectAndCharac
        "line: [objects] {object 100x200 p8} {object 10x20 p8}\n"
        "line: {object 80x40 p8} {object 60x30 p8} {object 25x50 p8}\n"
        "line: {object 100x200 p4} {object 100x200 p8}\n"
-       "line: {object 100x200 p16} {object 100x200 p1} {object 100x200 p2} {object 100x200 p8}\n"
+       "line: {object 100x200 p1} {object 100x200 p16} {object 100x200 p2}\n"
+       "line: {object 100x200 p8}\n"
        "line: {object 12x10 p8} {media 30x40 p8}\n"
        "line: [chars] <\u2460> {object 20x20 p0} [N] {object 40x20 p0} [ALT] [\u3013]\n"
        "line: [a] [b box] [c]\n"
        "line:\n"},
-      // "objects" is cut where the first picture no longer fits; floated
-      // pictures (left, right) take no room in their line.
+      // "objects" is cut where the first picture no longer fits; a float
+      // goes to the first line with room for it, at its start (left) or end
+      // (right), and takes no room there; an on-edge picture has a line of
+      // its own.
       {"horizontal", 1,
        "line: [objec] <t> <s>\n"
        "line: {object 200x100 p16}\n"
        "line: {object 20x10 p16} {object 40x80 p16} {object 30x60 p16} {object 50x25 p16}\n"
        "line: {object 200x100 p4}\n"
        "line: {object 200x100 p8}\n"
-       "line: {object 200x100 p16} {object 200x100 p1} {object 200x100 p2}\n"
+       "line: {object 200x100 p16}\n"
+       "line: {object 200x100 p1} {object 200x100 p2}\n"
        "line: {object 200x100 p8}\n"
        "line: {object 10x12 p16} {media 40x30 p16}\n"
        "line: [chars] <\u2460> {object 20x20 p0} [N] {object 40x20 p0} [ALT] [\u3013]\n"
