@@ -24,9 +24,9 @@ bool same_area(const SectionItem* item, const ViewGeometry* g) {
 }
 
 // Composes the current item again for the style's writing direction and
-// shows the place it showed before. Lines composed in the other direction
-// are dropped: their text model depends on it (a markup ruby is inline in
-// horizontal writing, beside its base in vertical).
+// shows the place it showed before. A markup flow's lines composed in the
+// other direction are dropped: its text model depends on the direction (a
+// ruby is inline in horizontal writing, beside its base in vertical).
 int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool turned) {
   DocumentRecord* d = v->document;
   EngineValueRecord place{};
@@ -39,7 +39,7 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool 
     d->base_size->size = d->style->size_code;
     d->base_size->direction_flags = static_cast<uint8_t>(d->style->direction & 1);
   }
-  if (turned && item->flow) {
+  if (turned && d->content_kind == 1 && item->flow) {
     if (int r = flow_op_unload(ctx, static_cast<ZkContentHeader*>(item->flow), item); r != ZK_OK) return r;
   }
   if (int r = obj_flow_prepare(ctx, d, item->flow); r != ZK_OK) return r;
