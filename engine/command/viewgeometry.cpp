@@ -24,8 +24,10 @@ bool same_area(const SectionItem* item, const ViewGeometry* g) {
 }
 
 // Composes the current item again for the style's writing direction and
-// shows the place it showed before.
-int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item) {
+// shows the place it showed before. A markup flow's lines composed in the
+// other direction are dropped: its text model depends on the direction (a
+// ruby is inline in horizontal writing, beside its base in vertical).
+int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool turned) {
   DocumentRecord* d = v->document;
   EngineValueRecord place{};
   place.type = 130;
@@ -36,6 +38,9 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item) {
   if (d->owns_base_size && d->base_size && d->style) {
     d->base_size->size = d->style->size_code;
     d->base_size->direction_flags = static_cast<uint8_t>(d->style->direction & 1);
+  }
+  if (turned && d->content_kind == 1 && item->flow) {
+    if (int r = flow_op_unload(ctx, static_cast<ZkContentHeader*>(item->flow), item); r != ZK_OK) return r;
   }
   if (int r = obj_flow_prepare(ctx, d, item->flow); r != ZK_OK) return r;
   // The place is shown again without painting: the host draws the page
@@ -66,7 +71,7 @@ int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* 
   }
   if (area_changed || item->needs_relayout == 1 || layout_changed || direction_changed) {
     item->needs_relayout = 0;
-    return relayout(ctx, v, item);
+    return relayout(ctx, v, item, direction_changed != 0);
   }
   return cmd_view_update(ctx, v);
 }

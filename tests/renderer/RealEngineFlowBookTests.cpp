@@ -87,9 +87,9 @@ TEST(RealFlowBook, TheWritersFlowBookOpensAndShowsItsFirstPage) {
   realpages::Page page;
   page.rgba.assign(size_t(realpages::kWidth) * realpages::kHeight * 4, 0);
   ASSERT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), qint64(page.rgba.size())), 0);
-  // Three columns from the right: "The river…", "runs to the sea.", "The sea."
+  // Two columns from the right, one a paragraph: "The river… sea.", "The sea."
   const auto lines = page.lines(true);
-  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_GT(realpages::Blob::around(lines[0]).x1, realpages::kWidth - 60) << "the text does not start at the right";
   EXPECT_GT(page.ink().pixels, 500u);
   const QString out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-flow-book"));

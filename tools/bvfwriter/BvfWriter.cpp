@@ -326,7 +326,7 @@ Bytes WriteContainer(const Container& c, Layout* layout) {
 
 std::string SampleMarkup() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<body><p>The <ruby>river<rt>kawa</rt></ruby> runs to the "
+         "<body><p>The <ruby><rbase>river</rbase><rtop>kawa</rtop></ruby> runs to the "
          "<a href=\"#sea\">sea</a>.</p><p id=\"sea\">The sea.</p></body>\n";
 }
 

@@ -269,6 +269,40 @@ TEST_F(MarkupRoad, AMarkupBookDrawsItsFirstPageInEitherDirection) {
   }
 }
 
+// Turning the direction with 194 parses the flow again for the new one: the
+// open composes at its own direction, and the first paragraph's ruby is a
+// group beside its base in vertical writing, inline in horizontal writing.
+TEST_F(MarkupRoad, TurningTheDirectionSetsTheRubyForTheNewDirection) {
+  const MarkupBook book = make_book();
+  auto groups = [this]() {
+    auto* flow = static_cast<ZkFlowRecord*>(eng_current_item(ctx_)->flow);
+    int n = 0;
+    for (uint32_t i = 0; flow->comp_state && i < flow->comp_state->lines->count; ++i) {
+      auto* l = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+      for (uint32_t k = 0; k < l->runs.items.count; ++k)
+        n += static_cast<ContentNode*>(l->runs.items.items[k])->kind == NODE_RUBY;
+    }
+    return n;
+  };
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "opened vertical" : "opened horizontal");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(open(write_container(book.flows), vertical), 0);
+    DocumentRecord* d = record_->viewer->document;
+    EXPECT_EQ(groups(), vertical ? 1 : 0);
+    ReqViewSettings settings{};
+    settings.type = 16;
+    settings.flags = 0x2;
+    for (bool turned : {!vertical, vertical}) {
+      settings.switch_2 = turned ? 1 : 0;
+      ASSERT_EQ(send(194, &settings), 0);
+      ASSERT_EQ(d->writing_mode & 1, turned ? 0 : 1);
+      EXPECT_EQ(groups(), turned ? 1 : 0) << (turned ? "turned vertical" : "turned horizontal");
+    }
+    close_book();
+  }
+}
+
 // A markup book's view offers its distribution stamp, and its jump list
 // once the book lists jump targets; 34 and 528 read the word.
 TEST_F(MarkupRoad, AMarkupBooksViewOffersItsStampAndJumpList) {

@@ -31,8 +31,8 @@ inline std::string rubyBookUtf8(int lines = 200) {
 // first lines (ruby as markup) and generated prose.
 inline std::string rubyMarkup(int lines = 60) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>"
-                    "<p><ruby>\xE6\x9C\xAC\xE5\xB1\xB1<rt>\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x96\xE3\x82\x93"
-                    "</rt></ruby>\xE5\xB7\x9D</p><p>\xE6\x9C\xAC\xE5\xB1\xB1\xE5\xB7\x9D</p>";
+                    "<p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x96\xE3\x82\x93"
+                    "</rtop></ruby>\xE5\xB7\x9D</p><p>\xE6\x9C\xAC\xE5\xB1\xB1\xE5\xB7\x9D</p>";
   const zktools::Book prose = zktools::generate_plain_book(31, lines, 40);
   size_t from = 0;
   // Paragraphs of the visible text, which has no marks.
@@ -42,7 +42,7 @@ inline std::string rubyMarkup(int lines = 60) {
     size_t at = cut;
     while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;  // whole characters
     // Each paragraph opens with 山川《やまかわ》, so every page carries ruby.
-    xml += "<p><ruby>\xE5\xB1\xB1\xE5\xB7\x9D<rt>\xE3\x82\x84\xE3\x81\xBE\xE3\x81\x8B\xE3\x82\x8F</rt></ruby>" +
+    xml += "<p><ruby><rbase>\xE5\xB1\xB1\xE5\xB7\x9D</rbase><rtop>\xE3\x82\x84\xE3\x81\xBE\xE3\x81\x8B\xE3\x82\x8F</rtop></ruby>" +
            text.substr(from, at - from) + "</p>";
     from = at;
   }

@@ -96,9 +96,7 @@ struct Shown {
   const char* name;
   uint64_t layout;  // 0 one page, 1 spread
   bool qx;          // a QX text book; else the plain Shift_JIS one
-  // The engine sets a markup flow's reading inline after its base for now,
-  // so only the plain book is checked for ruby columns.
-  bool ruby;
+  bool ruby;        // checked for ruby columns
 };
 class RealViewLayoutTest : public RealViewTest, public ::testing::WithParamInterface<Shown> {};
 
@@ -162,7 +160,7 @@ TEST_F(RealViewTest, DISABLED_TheFirstPageAfterOpeningIsDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Books, RealViewLayoutTest,
                          ::testing::Values(Shown{"PlainSingle", 0, false, true}, Shown{"PlainSpread", 1, false, true},
-                                           Shown{"QxSingle", 0, true, false}, Shown{"QxSpread", 1, true, false}),
+                                           Shown{"QxSingle", 0, true, true}, Shown{"QxSpread", 1, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Off until the renderer answers a drag over the real engine: its select

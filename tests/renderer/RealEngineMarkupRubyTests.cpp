@@ -1,0 +1,186 @@
+// Markup ruby of a flow book on the real engine and host: a bvfwriter flow
+// book whose first paragraph opens with a ruby is opened through
+// XmdfRenderer, its first page is drawn and saved as PNG, and the reading is
+// found by its ink: beside its base in vertical writing, inline after it in
+// horizontal writing (where the book's writing direction makes ruby inline).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/XmdfRenderer.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "zknqxlib/facades/Reader.h"
+#include "zknqxlib/facades/XDFileReader.h"
+
+namespace {
+
+using realpages::Blob;
+using realpages::kHeight;
+using realpages::kWidth;
+using realpages::Page;
+
+// The book's bytes served from memory behind its path.
+class MemoryReader : public Reader {
+ public:
+  MemoryReader(const QString& path, bvfwriter::Bytes bytes) : Reader(path, QString(), nullptr), bytes_(std::move(bytes)) {}
+  XDFileStream* openContents(const QString&, const QString&) override {
+    auto* stream = new XDFileStream;
+    stream->owner = shared_from_this();
+    at_[stream] = 0;
+    return stream;
+  }
+  qint64 read(void* buffer, qint64 size, qint64 count, XDFileStream* s) override {
+    qint64& at = at_[s];
+    qint64 n = std::min<qint64>(size * count, qint64(bytes_.size()) - std::min<qint64>(at, bytes_.size()));
+    if (n > 0) std::memcpy(buffer, bytes_.data() + at, size_t(n));
+    at += std::max<qint64>(n, 0);
+    return size ? std::max<qint64>(n, 0) / size : 0;
+  }
+  qint64 seek(XDFileStream* s, qint64 offset, qint32 whence) override {
+    qint64 base = whence == 2 ? qint64(bytes_.size()) : whence == 1 ? at_[s] : 0;
+    if (base + offset < 0) return -1;
+    at_[s] = base + offset;
+    return 0;
+  }
+  qint64 tell(XDFileStream* s) override { return at_[s]; }
+  qint32 close(XDFileStream* s) override {
+    at_.erase(s);
+    delete s;
+    return 0;
+  }
+
+ private:
+  bvfwriter::Bytes bytes_;
+  std::map<XDFileStream*, qint64> at_;
+};
+
+struct Counted : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+struct Direction {
+  const char* name;
+  qint32 binding;  // 0 right: vertical; 1 left: horizontal
+  bool vertical() const { return binding == 0; }
+};
+
+// 山川 with the reading やまかわ, then は海へ流れる。; the second paragraph is
+// the same text without ruby, the measure of a line with no reading in it.
+constexpr const char* kLine = "\xE3\x81\xAF\xE6\xB5\xB7\xE3\x81\xB8\xE6\xB5\x81\xE3\x82\x8C\xE3\x82\x8B\xE3\x80\x82";
+constexpr const char* kBase = "\xE5\xB1\xB1\xE5\xB7\x9D";
+constexpr const char* kReading = "\xE3\x82\x84\xE3\x81\xBE\xE3\x81\x8B\xE3\x82\x8F";
+
+bvfwriter::Bytes rubyBook() {
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  const std::string markup = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>") + kBase +
+                             "</rbase><rtop>" + kReading + "</rtop></ruby>" + kLine + "</p><p>" + kBase + kLine +
+                             "</p></body>\n";
+  for (bvfwriter::Member& m : c.members)
+    if (m.name == "flow0001.bvf") m.data.assign(markup.begin(), markup.end());
+  return bvfwriter::WriteContainer(c);
+}
+
+class RealMarkupRubyTest : public ::testing::TestWithParam<Direction> {
+ protected:
+  void SetUp() override {
+    XmdfBookRenderer::installRendererMaker();
+    ASSERT_TRUE(folder.isValid());
+    out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markup-ruby"));
+    QDir().mkpath(out);
+  }
+  void TearDown() override {
+    renderer.reset();
+    XmdfRenderer::setRendererMaker({});
+    XDFileReader::getInstance().setReader(nullptr);
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+  Page firstPage() {
+    Page page;
+    const QString path = folder.filePath(QStringLiteral("ruby.zknx"));
+    const bvfwriter::Bytes bytes = rubyBook();
+    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
+    std::shared_ptr<Reader> reader = std::make_shared<MemoryReader>(path, bytes);
+    XDFileReader::getInstance().setReader(reader);
+    platform::Error error;
+    renderer = XmdfRenderer::rendererWithReader(reader, &error);
+    EXPECT_NE(renderer, nullptr);
+    if (!renderer) return page;
+    renderer->setDelegate(&counted);
+    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
+    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    EXPECT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
+    page.rgba.assign(size_t(kWidth) * kHeight * 4, 0);
+    EXPECT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), qint64(page.rgba.size())), 0);
+    return page;
+  }
+
+  QTemporaryDir folder;
+  QString out;
+  Counted counted;
+  std::shared_ptr<XmdfRenderer> renderer;
+};
+
+// Bands of ink across the page, gaps of up to two pixels joined. Vertical:
+// the first band is the reading's narrow column, right of the base's column
+// and within the base's two characters; the base's column is as long as
+// the same text without ruby. Horizontal: the reading follows its base in
+// the row at the text's size, with no reading row above it.
+TEST_P(RealMarkupRubyTest, TheReadingStandsBesideItsBaseOrInlineByTheWritingDirection) {
+  const Page page = firstPage();
+  ASSERT_TRUE(page.valid());
+  const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-first.png"));
+  EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  const bool vertical = GetParam().vertical();
+  const std::vector<std::vector<Blob>> bands = page.lines(vertical, 2, 2);
+  auto across = [vertical](const Blob& b) { return vertical ? b.width() : b.height(); };
+  auto along = [vertical](const Blob& b) { return vertical ? b.height() : b.width(); };
+  if (vertical) {
+    ASSERT_GE(bands.size(), 3u);
+    const Blob reading = Blob::around(bands[0]);
+    const Blob base = Blob::around(bands[1]);
+    const Blob plain = Blob::around(bands[2]);
+    EXPECT_GT(reading.x1, kWidth - 80) << "the text does not start at the right";
+    EXPECT_LT(2 * across(reading), across(base)) << "the reading is not in a smaller size";
+    const int gap = reading.x0 - base.x1;
+    EXPECT_GT(gap, 0) << "the reading is not right of its base";
+    EXPECT_LT(gap, across(base) / 2) << "the reading is not next to its base";
+    // Along the column, the reading lies within the base's two characters.
+    const int character = across(base);
+    EXPECT_GE(reading.y0, base.y0 - 2);
+    EXPECT_LE(reading.y1, base.y0 + 2 * character + 4);
+    EXPECT_GT(3 * along(reading), 2 * character) << "the reading is not spread along its base";
+    // An inline reading would lengthen the column by four characters.
+    EXPECT_LE(std::abs(along(base) - along(plain)), character / 2);
+  } else {
+    ASSERT_GE(bands.size(), 2u);
+    const Blob first = Blob::around(bands[0]);
+    const int character = across(Blob::around(bands[1]));
+    EXPECT_LT(first.y0, kHeight / 4) << "the text does not start at the top";
+    // No narrow reading row above the base: the first row is at the text's
+    // size, and the four kana follow the two base characters in it.
+    EXPECT_GT(4 * across(first), 3 * character) << "a row of small ink: the reading is not inline";
+    EXPECT_GE(along(first), 5 * character) << "the reading is not in the row at the text's size";
+  }
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, RealMarkupRubyTest,
+                         ::testing::Values(Direction{"vertical", 0}, Direction{"horizontal", 1}),
+                         [](const ::testing::TestParamInfo<Direction>& info) { return std::string(info.param.name); });
+
+}  // namespace
