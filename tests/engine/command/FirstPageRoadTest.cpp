@@ -18,6 +18,7 @@
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
@@ -53,7 +54,7 @@ class FirstPageRoad : public ::testing::Test {
 
   // Writes a plain book, opens it with 17 on a 400x300 view and answers
   // the glyphs of the first page.
-  std::vector<std::string> open_book() {
+  std::vector<std::string> open_book(const std::function<void()>& before_open = {}) {
     const std::string file = zktest::temp_dir() + "/first-page.txt";
     book_ = zktools::generate_plain_book(55, 200);
     zktest::write_file(file, to_sjis(book_.utf8));
@@ -71,6 +72,7 @@ class FirstPageRoad : public ::testing::Test {
     params.path = path_.data();
     params.rectangle = &rect_;
     params.host_data = &host_;
+    if (before_open) before_open();
     zktest::draw_host_record();
     if (send(17, &params) != 0) return {};
     return zktest::draw_host_glyphs(zktest::draw_host.log);
@@ -152,6 +154,27 @@ TEST_F(FirstPageRoad, OpeningAPlainBookDrawsItsFirstPage) {
   zktest::draw_host_inert();
 
   close_book();
+}
+
+// A plain book is its own file: a book reader the host installed serves a
+// flow book's members, never the text of a plain one.
+TEST_F(FirstPageRoad, APlainBookIsReadFromItsFileEvenWithAHostsBookReader) {
+  zktest::book.clear();
+  zktest::book_asked.clear();
+  const std::string other = to_sjis("\xE5\x88\xA5\xE3\x81\xAE\xE6\x9C\xAC\n");  // "別の本"
+  for (const char* name : {"first-page.txt", "body.txt", "profile.txt"}) zktest::book[name] = other;
+  const std::vector<std::string> drawn = open_book([this] { ctx_->globals->book_resources = &zktest::kMemoryBook; });
+  ASSERT_NE(record_, nullptr);
+  EXPECT_EQ(record_->kind, 1);
+  ASSERT_GE(drawn.size(), 8u) << "17 drew no page";
+  DocumentRecord* d = record_->viewer->document;
+  EXPECT_EQ(d->content_kind, 2u);
+  const std::vector<std::string> opening = utf8_codes(book_.visible.substr(0, 12));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(drawn[i].substr(0, 4), opening[i]) << "character " << i;
+  for (const std::string& name : zktest::book_asked) EXPECT_EQ(zktest::book.count(name), 0u) << name << " asked";
+  close_book();
+  zktest::book.clear();
+  zktest::book_asked.clear();
 }
 
 struct PageNotes {
