@@ -140,10 +140,9 @@ TEST_P(RealViewLayoutTest, ABookBoundOnTheRightReadsInColumnsFromTheRightWithRub
   }
 }
 
-// Off until the renderer draws the page its first stay-put move shows: the
-// view's first move after opening (flag 9) gets an all-zero page image, and
-// the page record it leaves keeps that image for later visits to page 1.
-TEST_F(RealViewTest, DISABLED_TheFirstPageAfterOpeningIsDrawn) {
+// The view's first move after opening (flag 9) shows the first page drawn,
+// not an all-zero image that later visits to page 1 would keep.
+TEST_F(RealViewTest, TheFirstPageAfterOpeningIsDrawn) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   ASSERT_TRUE(v.visibleSinglePageLayer());
   EXPECT_GE(columnsOf(pageImage(v.visibleSinglePageLayer())).base.size(), 6u);
@@ -154,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Books, RealViewLayoutTest,
                                            Shown{"QxSingle", 0, true, false}, Shown{"QxSpread", 1, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Off until the renderer answers a drag over the real engine: its select
-// call fails there with the engine's -3 (entry result 12010003).
-TEST_F(RealViewTest, DISABLED_ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterReopening) {
+// A drag over four columns becomes a text marker; saved to the book's
+// record and opened again in a new view, it is shown in the same place.
+TEST_F(RealViewTest, ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterReopening) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   ASSERT_TRUE(v.moveNextPosition());
   ZKLiteralBookPageLayer* page = v.visibleSinglePageLayer();
@@ -190,9 +189,8 @@ TEST_F(RealViewTest, DISABLED_ASelectionAcrossAVerticalPageBecomesAMarkerShownAg
   }
 }
 
-// Off until the renderer's search finds text over the real engine: a
-// search for a kana on nearly every line lists nothing yet.
-TEST_F(RealViewTest, DISABLED_ASearchForACommonKanaListsItsHits) {
+// A search for a kana on nearly every line lists its hits.
+TEST_F(RealViewTest, ASearchForACommonKanaListsItsHits) {
   ZKLiteralBookView& v = open(1, {0, 0, 1030, 700});
   const auto hits = v.searchWithString(QStringLiteral("\u3042"));  // あ
   ASSERT_TRUE(hits);
