@@ -161,13 +161,16 @@ void BM_RealSelectionDrag(benchmark::State& state) {
   r.view->moveNextPosition();
   const platform::Point start{r.view->bounds().width() - 60, 60};
   int i = 0;
+  int64_t selected = 0;
   for (auto _ : state) {
     const platform::Point drag{60.0 + (i++ % 2), r.view->bounds().height() - 60};
-    r.view->updateSelectionWithStartPoint(start, drag);
+    selected += r.view->updateSelectionWithStartPoint(start, drag);
     QImage frame = r.view->imageForBounds(scale);
     benchmark::DoNotOptimize(frame.constBits());
   }
   state.SetItemsProcessed(state.iterations());
+  // The share of drag events that gave a selection (a press off the text gives none).
+  state.counters["selected"] = state.iterations() ? double(selected) / double(state.iterations()) : 0.0;
   state.SetLabel("drag events");
 }
 BENCHMARK(BM_RealSelectionDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

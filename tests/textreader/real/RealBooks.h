@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -121,17 +123,32 @@ inline platform::Point viewPointOfPixel(const ZKLiteralBookView& view, const ZKL
   return {f.origin.x + x, view.bounds().height() - f.maxY() + y};
 }
 
-// Drags over the first `columns` columns of ink of the page (from the top of
-// the first to the foot of the last) and makes the selection a text marker
-// as the window does for a plain selection. False when any step fails.
-inline bool markColumns(ZKLiteralBookView& view, const ZKLiteralBookPageLayer& page, size_t columns) {
+// View points (from the top) of a drag over the first `columns` columns of
+// ink of the page, from the middle of the first one's first character cell
+// to the middle of the last one's last. Ruby columns (narrow) are left out:
+// a press on a reading selects nothing. Nothing when the page has fewer.
+inline std::optional<std::pair<platform::Point, platform::Point>> columnDrag(const ZKLiteralBookView& view,
+                                                                             const ZKLiteralBookPageLayer& page,
+                                                                             size_t columns) {
   const QImage image = page.contents().qimage().convertToFormat(QImage::Format_RGB32);
-  const std::vector<Band> bands = columnBands(image, 0, image.height());
-  if (bands.size() < columns || columns == 0) return false;
+  std::vector<Band> bands;
+  for (const Band& b : columnBands(image, 0, image.height()))
+    if (b.right - b.left > 10) bands.push_back(b);
+  if (bands.size() < columns || columns == 0) return std::nullopt;
   const Band& first = bands.front();
   const Band& last = bands[columns - 1];
-  const platform::Point start = viewPointOfPixel(view, page, (first.left + first.right) / 2.0, first.top + 2);
-  const platform::Point end = viewPointOfPixel(view, page, (last.left + last.right) / 2.0, last.bottom - 2);
+  const double firstCell = (first.right - first.left) / 2.0, lastCell = (last.right - last.left) / 2.0;
+  return std::pair{viewPointOfPixel(view, page, (first.left + first.right) / 2.0, first.top + firstCell),
+                   viewPointOfPixel(view, page, (last.left + last.right) / 2.0, last.bottom - lastCell)};
+}
+
+// Drags over the first `columns` columns of text of the page and makes the
+// selection a text marker as the window does for a plain selection. False
+// when any step fails.
+inline bool markColumns(ZKLiteralBookView& view, const ZKLiteralBookPageLayer& page, size_t columns) {
+  const auto drag = columnDrag(view, page, columns);
+  if (!drag) return false;
+  const auto [start, end] = *drag;
   if (!view.updateSelectionWithStartPoint(start, end)) return false;
   const auto made = view.endSelectionWithStartPoint(start, end);
   if (!made) return false;

@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Books, RealViewLayoutTest,
                                            Shown{"QxSingle", 0, true, true}, Shown{"QxSpread", 1, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Off until the renderer answers a drag over the real engine: its select
-// call fails there with the engine's -3 (entry result 12010003).
-TEST_F(RealViewTest, DISABLED_ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterReopening) {
+// A drag over four columns becomes a text marker; saved to the book's
+// record and opened again in a new view, it is shown in the same place.
+TEST_F(RealViewTest, ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterReopening) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   ASSERT_TRUE(v.moveNextPosition());
   ZKLiteralBookPageLayer* page = v.visibleSinglePageLayer();
@@ -199,9 +199,8 @@ TEST_F(RealViewTest, DISABLED_ASelectionAcrossAVerticalPageBecomesAMarkerShownAg
   }
 }
 
-// Off until the renderer's search finds text over the real engine: a
-// search for a kana on nearly every line lists nothing yet.
-TEST_F(RealViewTest, DISABLED_ASearchForACommonKanaListsItsHits) {
+// A search for a kana on nearly every line lists its hits.
+TEST_F(RealViewTest, ASearchForACommonKanaListsItsHits) {
   ZKLiteralBookView& v = open(1, {0, 0, 1030, 700});
   const auto hits = v.searchWithString(QStringLiteral("\u3042"));  // あ
   ASSERT_TRUE(hits);

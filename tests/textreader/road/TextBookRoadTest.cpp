@@ -13,11 +13,15 @@
 #include "BookWindowFixture.h"
 #include "engine/support/Sjis.h"
 #include "foundation/ZKWindow.h"
+#include "imagereader/ZKBookSearchWindowController.h"
 #include "imagereader/ZKBookSegmentedControl.h"
 #include "imagereader/ZKMarkerWindowController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "real/RealBooks.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "support/EventLoopWaits.h"
 #include "textreader/ZKPageSettingsWindowController.h"
@@ -283,5 +287,131 @@ TEST_F(TextBookRoad, AQxTextBookOpensOnItsCoverTurnsAndReopensWhereItWas) {
   wc = env.open(book);
   ASSERT_TRUE(wc);
   EXPECT_EQ(shown(wc), here);
+  env.close(book);
+}
+
+namespace {
+
+// The window's modal dialogs answer with scripted codes.
+struct ScriptedModals {
+  explicit ScriptedModals(std::function<int(platform::WindowController*)> answer) {
+    saved = ZKLiteralBookWindowController::modalRunner();
+    ZKLiteralBookWindowController::modalRunner() = [this, answer](platform::WindowController* c) {
+      ++shown;
+      return answer(c);
+    };
+  }
+  ~ScriptedModals() { ZKLiteralBookWindowController::modalRunner() = saved; }
+  int shown = 0;
+  ZKLiteralBookWindowController::ModalRunner saved;
+};
+
+// A drag down the first `columns` columns of text of the page shown, ending
+// with the release that opens the selection's menu. Answers the press point
+// as the selection calls take it (from the top); the window's events
+// measure from the bottom.
+std::optional<Point> dragOverColumns(ZKLiteralBookWindowController* wc, size_t columns) {
+  ZKLiteralBookView* view = wc->bookView();
+  const ZKLiteralBookPageLayer* page = view->visibleSinglePageLayer();
+  if (!page) return std::nullopt;
+  const auto drag = realtext::columnDrag(*view, *page, columns);
+  if (!drag) return std::nullopt;
+  const double h = view->bounds().height();
+  const Point start{drag->first.x, h - drag->first.y}, end{drag->second.x, h - drag->second.y};
+  wc->mouseDown(mouse(wc, EventType::LeftMouseDown, start));
+  wc->mouseDraggedWithEvent(mouse(wc, EventType::LeftMouseDragged, end));
+  wc->mouseUpWithEvent(mouse(wc, EventType::LeftMouseUp, end));
+  return drag->first;
+}
+
+}  // namespace
+
+// Over the real renderer: a drag selects text, the book search lists its
+// hits and shows a chosen one highlighted, the selection becomes a text
+// marker, and the marker is there again after the book is reopened.
+TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
+  TextWindowShell env;
+  auto book = makeBook(textBookID("ROADSEL", 1));
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  wc->setPageLayoutSingle();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->moveNextAnimated(false);
+  wc->updateControls(false);
+  const QString here = shown(wc);
+
+  // One column: a line's text, which the search finds where it stands.
+  const auto pressed = dragOverColumns(wc, 1);
+  ASSERT_TRUE(pressed);
+  QString selected;
+  ASSERT_TRUE(view->updateSelectionWithStartPoint(*pressed, wc->mouseUpPoint(), &selected));
+  EXPECT_TRUE(view->hasSelection());
+  EXPECT_GE(selected.size(), 4) << selected.toStdString();
+  grab(wc, "road-selected");
+
+  // The search from the selection's menu opens on the selected text; a
+  // word of it is searched, and the last hit is chosen, shown and
+  // highlighted.
+  const QString word = selected.left(4);
+  platform::MenuItem item(QStringLiteral("Book Search"), platform::Selector("bookSearch:"));
+  qsizetype hits = 0;
+  {
+    ScriptedModals modals([&](platform::WindowController* c) {
+      auto* search = dynamic_cast<ZKBookSearchWindowController*>(c);
+      if (!search) return 1;
+      EXPECT_EQ(search->field()->stringValue(), selected);
+      search->field()->setStringValue(word);
+      search->search();
+      if (!search->results()) return 1;
+      hits = search->results()->size();
+      const QVariantMap row = search->results()->constLast().toMap();
+      EXPECT_EQ(row.value(QStringLiteral("string")).toString(), word);
+      wc->bookSearchWindowControllerJumpToOffset(search, row.value(QStringLiteral("hitChar")).toULongLong(),
+                                                 row.value(QStringLiteral("result")));
+      return 1;
+    });
+    wc->bookSearch(&item);
+    EXPECT_EQ(modals.shown, 1);
+  }
+  ASSERT_GE(hits, 1);
+  EXPECT_TRUE(view->hasSelection()) << "the chosen hit is not highlighted";
+  grab(wc, "road-search-hit");
+
+  // Back on the page: the dragged text becomes a marker (it touches no
+  // other, so no dialog asks).
+  view->removeSelection();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->moveNextAnimated(false);
+  wc->updateControls(false);
+  EXPECT_EQ(shown(wc), here);
+  ASSERT_TRUE(dragOverColumns(wc, 3));
+  {
+    ScriptedModals modals([](platform::WindowController*) { return 0; });
+    wc->setLiteralMarker();
+    EXPECT_EQ(modals.shown, 0);
+  }
+  EXPECT_FALSE(view->hasSelection());
+  const auto listed = wc->textMarkerListForMarkerListWindowController(nullptr);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1);
+  grab(wc, "road-text-marker");
+
+  env.close(book);
+  EXPECT_EQ(book->textMarkers().size(), 1);
+  wc = env.open(book);
+  ASSERT_TRUE(wc);
+  EXPECT_EQ(shown(wc), here);
+  const auto again = wc->textMarkerListForMarkerListWindowController(nullptr);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->size(), 1);
+  const QVariantMap was = listed->front().toMap(), is = again->front().toMap();
+  // The book's record keeps the first 20 characters of a marker's text.
+  const QString text = was.value(QStringLiteral("string")).toString();
+  EXPECT_GE(text.size(), 20);
+  EXPECT_EQ(is.value(QStringLiteral("string")).toString(), text.left(20));
+  for (const char* key : {"color", "page"})
+    EXPECT_EQ(is.value(QLatin1String(key)).toString(), was.value(QLatin1String(key)).toString()) << key;
   env.close(book);
 }
