@@ -120,6 +120,27 @@ int32_t area_at(const ObjLinkAreas* areas, int32_t x, int32_t y) {
   return -1;
 }
 
+// A region document is an image-object flow; its regions are the layer
+// sets of its pages. The one shown covers the part of the page's base
+// image that its window puts on the item: that part is the region under a
+// point there.
+bool is_region_document(const ZkContentHeader* flow) { return flow->op_kind == 8 || (flow->kind_flags & 0x08); }
+
+int32_t region_under_point(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int16_t x, int16_t y,
+                           bool* hit) {
+  *hit = false;
+  AnimatedImage* page = nullptr;
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  if (eng_object_page_get(ctx, d, flow, item->img_page, &page) != ZK_OK || !page) return ZK_ERR_GENERAL;
+  if (!page->layers || item->img_layer >= page->layer_count || !page->layers[item->img_layer]) return ZK_OK;
+  int16_t at[2] = {0, 0}, shown[4] = {0, 0, 0, 0};
+  if (lay_layerset_position_at(ctx, item, page, page->layers[item->img_layer]->position, at, shown) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  const int64_t left = int64_t(at[0]) + shown[0], top = int64_t(at[1]) + shown[1];
+  *hit = shown[2] > 0 && shown[3] > 0 && x >= left && x < left + shown[2] && y >= top && y < top + shown[3];
+  return ZK_OK;
+}
+
 }  // namespace
 
 int32_t cmd_link_classify_page(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out) {
@@ -205,6 +226,13 @@ int32_t cmd_hit_test_point(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t 
   SectionItem* item = item_of(viewer);
   auto* flow = item ? static_cast<const ZkContentHeader*>(item->flow) : nullptr;
   if (!flow || !viewer->document) return failed(viewer);
+  if (is_region_document(flow)) {
+    if (cmd_point_to_item(viewer, &x, &y) != ZK_OK) return failed(viewer);
+    bool hit = false;
+    if (region_under_point(ctx, viewer->document, item, x, y, &hit) != ZK_OK) return failed(viewer);
+    *out = hit ? 1 : 0;
+    return ZK_OK;
+  }
   // A fixed-layout page takes the keys' classes as hits, unless zoomed:
   // then its objects are hit as any page's.
   if ((flow->kind_flags & 0x02) && item->zoom_mode != 1) {

@@ -392,6 +392,48 @@ TEST_F(ImageBookPaging, ForwardAndBackThroughThePageCommands) {
   EXPECT_EQ(item_->img_layer, 1);
 }
 
+// An image-object page is a region document: the layer set shown is the
+// region, over the part of the base image its window puts on the item, in
+// page coordinates (the point less the item's origin); any other point
+// hits nothing.
+TEST_F(ImageBookPaging, ThePointHitsTheShownLayerSetsRegionOnly) {
+  ASSERT_EQ(open_flow(), 0);
+  ASSERT_EQ(flow_op_enter_start(f_.ctx(), &flow_->header, doc_.get(), 0, 0), 0);
+  run_transition();
+  ViewerRecord* v = f_.viewer();
+  v->type = 2;
+  v->document = doc_.get();
+  const int16_t w = zktools::kImagePageWidth, h = zktools::kImagePageHeight;
+  struct Row {
+    int16_t origin_x, origin_y, x, y;
+    int32_t hit;
+  } rows[] = {{0, 0, 50, 40, 1},        {0, 0, 0, 0, 1},          {0, 0, w - 1, h - 1, 1},
+              {0, 0, w, 40, 0},         {0, 0, 50, h, 0},         {0, 0, -1, 40, 0},
+              {10, 5, 5, 40, 0},        {10, 5, w + 9, h + 4, 1}, {10, 5, w + 10, 40, 0}};
+  for (const Row& r : rows) {
+    item_->origin[0] = r.origin_x;
+    item_->origin[1] = r.origin_y;
+    int32_t hit = -1;
+    ASSERT_EQ(cmd_hit_test_point(f_.ctx(), v, 0x80, r.x, r.y, &hit), 0);
+    EXPECT_EQ(hit, r.hit) << r.origin_x << "," << r.origin_y << " " << r.x << "," << r.y;
+  }
+  item_->origin[0] = item_->origin[1] = 0;
+  // The page's second layer set is a region of its own: still hit.
+  ASSERT_EQ(obj_page_turn_forward(f_.ctx(), doc_.get(), 0), 0);
+  ASSERT_EQ(item_->img_layer, 1);
+  int32_t hit = -1;
+  ASSERT_EQ(cmd_hit_test_point(f_.ctx(), v, 0x80, 50, 40, &hit), 0);
+  EXPECT_EQ(hit, 1);
+  // No flags: nothing is looked up.
+  ASSERT_EQ(cmd_hit_test_point(f_.ctx(), v, 0, 50, 40, &hit), 0);
+  EXPECT_EQ(hit, 0);
+  // A layer index past the page's layer sets: no region, not a failure.
+  item_->img_layer = 7;
+  ASSERT_EQ(cmd_hit_test_point(f_.ctx(), v, 0x80, 50, 40, &hit), 0);
+  EXPECT_EQ(hit, 0);
+  item_->img_layer = 1;
+}
+
 }  // namespace
 
 namespace {
