@@ -177,7 +177,9 @@ void MarkerSelection::checkRange(const TextRange& range, uint16_t* flags, _Marke
         if ((rs >= ms && (rs <= me || re <= me)) || (rs <= ms && re >= me)) {
           found |= kStartOverlaps;
           if (before) m.toRecord(*before, MarkerStore::kMaxCommentLimit);
-        } else {
+        } else if (mflow != flow || me < rs) {
+          // A marker after the range in its flow leaves a reversed gap, which
+          // holds no text: no jump and no read for it.
           jumpTo(mflow, me);
           if (touches({mflow, me, rs}, {mflow, ms, re})) {
             found |= kTouchesBefore;
@@ -187,7 +189,7 @@ void MarkerSelection::checkRange(const TextRange& range, uint16_t* flags, _Marke
         if ((re >= ms && re <= me) || (rs >= ms && re <= me) || (rs <= ms && re >= me)) {
           found |= kEndOverlaps;
           if (after) m.toRecord(*after, MarkerStore::kMaxCommentLimit);
-        } else {
+        } else if (mflow != flow || re < ms) {
           jumpTo(flow, re);
           if (touches({flow, re, ms}, {flow, rs, me})) {
             found |= kTouchesAfter;

@@ -66,10 +66,13 @@ TEST_F(MarkerMaking, NeighboursComeOutAndFarMarkersAreNotRead) {
   EXPECT_EQ(flags, 0x18);
   EXPECT_EQ(text(before->UniqueKey), U"00000001");
   EXPECT_EQ(text(after->UniqueKey), U"00000002");
-  // Each neighbour: the gap and the joined text on its touching side, the
-  // reversed gap on the other; nothing for the marker beyond the next page.
-  EXPECT_EQ(count(CMD_MARKER_ADD), 6u);
-  EXPECT_EQ(count(CMD_MARKER_REMOVE), 6u);
+  // Each neighbour: the gap and the joined text on its touching side, and
+  // neither jump nor read for the reversed gap on the other; nothing for
+  // the marker beyond the next page.
+  EXPECT_EQ(count(CMD_MARKER_ADD), 4u);
+  EXPECT_EQ(count(CMD_MARKER_REMOVE), 4u);
+  // One jump to each neighbour's touching end, two back to the page.
+  EXPECT_EQ(count(CMD_KIND_ITEM_GET_160), 4u);
 }
 
 TEST_F(MarkerMaking, TheJoinedTextMayHold19998Characters) {
