@@ -26,8 +26,10 @@ bool same_area(const SectionItem* item, const ViewGeometry* g) {
 // Composes the current item again for the style's writing direction and
 // shows the place it showed before. A markup flow's lines composed in the
 // other direction are dropped: its text model depends on the direction (a
-// ruby is inline in horizontal writing, beside its base in vertical).
-int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool turned) {
+// ruby is inline in horizontal writing, beside its base in vertical). A plain
+// flow's lines are dropped when the area changed: the lines composed in the
+// open's small frame would otherwise be shown again at the new size.
+int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool turned, bool resized) {
   DocumentRecord* d = v->document;
   EngineValueRecord place{};
   place.type = 130;
@@ -39,7 +41,7 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool 
     d->base_size->size = d->style->size_code;
     d->base_size->direction_flags = static_cast<uint8_t>(d->style->direction & 1);
   }
-  if (turned && d->content_kind == 1 && item->flow) {
+  if ((d->content_kind == 1 ? turned : resized) && item->flow) {
     if (int r = flow_op_unload(ctx, static_cast<ZkContentHeader*>(item->flow), item); r != ZK_OK) return r;
   }
   if (int r = obj_flow_prepare(ctx, d, item->flow); r != ZK_OK) return r;
@@ -71,7 +73,7 @@ int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* 
   }
   if (area_changed || item->needs_relayout == 1 || layout_changed || direction_changed) {
     item->needs_relayout = 0;
-    return relayout(ctx, v, item, direction_changed != 0);
+    return relayout(ctx, v, item, direction_changed != 0, area_changed);
   }
   return cmd_view_update(ctx, v);
 }

@@ -196,10 +196,9 @@ TEST_P(RealRendererTest, TheFirstMoveInPlaceAfterOpeningDrawsTheFirstPage) {
   }
 }
 
-// Off until the page the engine stands on after the page size is given is
-// laid out for it: the move in place (the update, then the page shown again
-// from its start) paints lines about a sixth of the page long, with or
-// without the count; the move to the first page (flag 1) fills the page.
+// Off until the vertical case matches too: with the lines composed again
+// when the page size arrives, the horizontal move in place paints what the
+// move to the first page (flag 1) paints; the vertical one still differs.
 TEST_P(RealRendererTest, DISABLED_TheFirstMoveInPlaceShowsThePageTheFirstPageMoveShows) {
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
   ASSERT_EQ(renderer->zknwrap_movePage(0, 1, 0, 0), 1);

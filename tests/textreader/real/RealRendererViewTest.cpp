@@ -140,10 +140,9 @@ TEST_P(RealViewLayoutTest, ABookBoundOnTheRightReadsInColumnsFromTheRightWithRub
   }
 }
 
-// Off until the first page after opening is laid out for the page size:
-// the view's first move (flag 9) now shows page 1 drawn, not blank, but in
-// lines about a sixth of the page long; turning back to it shows the same.
-TEST_F(RealViewTest, DISABLED_TheFirstPageAfterOpeningIsDrawn) {
+// The view's first move (flag 9) shows page 1 laid out for the page size,
+// its lines reaching down the page; turning back to it shows the same.
+TEST_F(RealViewTest, TheFirstPageAfterOpeningIsDrawn) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   ASSERT_TRUE(v.visibleSinglePageLayer());
   const QImage first = pageImage(v.visibleSinglePageLayer());
