@@ -246,7 +246,6 @@ class WholeRoad : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
-  const bool markup = GetParam();
   ASSERT_NO_FATAL_FAILURE(open());
 
   // What the facade reads after the open.
@@ -340,6 +339,13 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   ASSERT_EQ(send(273, &drag), 0);
   ReqPoint release = drag;
   ASSERT_EQ(send(274, &release), 0);
+  // The release hands the selected text over on the pool; the caller frees it.
+  const auto* released = static_cast<const uint16_t*>(release.member);
+  ASSERT_NE(released, nullptr);
+  size_t released_length = 0;
+  while (released[released_length]) ++released_length;
+  EXPECT_EQ(released_length, 5u) << "the five characters between the press and the drag";
+  eng_pool_free(&ctx_->globals->pool, release.member);
   ReqObjectGeometry* g = release.geometry;
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->start, line[2]);
@@ -410,9 +416,8 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   ASSERT_EQ(send(256), 0);
   EXPECT_EQ(record()->kind, 1);
 
-  // 4353 forward from the place read before: a markup book answers the
-  // hit's entries and the three texts; a plain book's flow is not searched
-  // from a place (found 0).
+  // 4353 forward from the place read before: both books answer the hit's
+  // entries and the three texts (a plain book's one flow is entry 0).
   ReqPositionEntry from = here;
   from.entry_index = 0;
   ReqSearch request{};
@@ -422,15 +427,10 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   request.start = &from;
   ReqSearchResult result{};
   result.type = 52;
-  if (!markup) {
-    // A plain book's item has no entries to start from.
-    EXPECT_EQ(send(4353, &request, &result), ZK_ERR_STEP_FAILED);
-  } else {
-    ASSERT_EQ(send(4353, &request, &result), 0);
-  }
-  EXPECT_EQ(result.found, markup ? 1 : 0);
+  ASSERT_EQ(send(4353, &request, &result), 0);
+  EXPECT_EQ(result.found, 1);
   EXPECT_EQ(request.end_flag, 0);
-  if (markup) {
+  {
     ASSERT_NE(result.start, nullptr);
     ASSERT_NE(result.end, nullptr);
     EXPECT_GT(result.end->third_value, result.start->third_value);
