@@ -57,6 +57,7 @@ int32_t cmd_engine_context_create(EngineContextInit* init) {
   cmd_timers_reset(ctx);
   cmd_hit_kinds_fill(g);
   obj_page_event_handlers_install(g);
+  g->page_event_handlers[3] = cmd_media_event;
   if (eng_ptrarray_init(ctx, &g->file_cache, 0, 1) != ZK_OK || bvf_state_create(ctx) != ZK_OK) {
     eng_ptrarray_free(ctx, &g->file_cache);
     eng_pool_detach(pool);

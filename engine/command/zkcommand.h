@@ -2968,6 +2968,14 @@ struct CmdMediaObject {
 int32_t cmd_media_object_init(ZkEngineContext* ctx, CmdMediaObject* record);
 // Frees what the record owns; -255 and nothing freed for another kind.
 int cmd_media_object_release(ZkEngineContext* ctx, void* record);
+// A tap on the object: a media reference first stops what plays, then goes
+// to the host's media callback when the engine renders its kind; an
+// embedded resource goes to the resource callback. 0, -255 (another kind,
+// a failing callback, a path outside the book) or -17.
+int cmd_media_object_activate(ZkEngineContext* ctx, void* record, DocumentRecord* document);
+// The kind-17 page-event handler (slot 3 of the globals): the event is the
+// media object record itself.
+int cmd_media_event(ZkEngineContext* ctx, void* event);
 // A new pool string of the UTF-8 text (length 0: up to its end); with
 // frame, the text between 0xFFFE and 0xFFFF (count + 2). -17 on exhaustion.
 int32_t cmd_utf8_to_utf16_framed(ZkEngineContext* ctx, const uint8_t* text, uint32_t length, uint16_t** out,

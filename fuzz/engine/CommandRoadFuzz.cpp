@@ -5,8 +5,9 @@
 // the property, search and image-name commands, selection, search mode and
 // the overlays (jump list, panel, text list), then shutdown. Every answer must be 0 or a
 // code of the entry, and shutdown must leave nothing. Books are a plain
-// text file written once; the layers not built yet are the engine tests'
-// stand-ins.
+// text file and a markup container of two flows (written by the container
+// writer), each written once; the layers not built yet are the engine
+// tests' stand-ins.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tools/bvfwriter/BvfWriter.h"
 
 namespace {
 
@@ -32,14 +34,31 @@ struct Reader {
   uint32_t u32() { return u16() | static_cast<uint32_t>(u16()) << 16; }
 };
 
+// A markup book of two flows, so that every command also meets a flow book.
+std::string markup_book() {
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  for (int k = 0; k < 2; ++k) {
+    std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
+    for (int p = 0; p < 12; ++p)
+      flow += "<p>flow " + std::to_string(k + 1) + " paragraph " + std::to_string(p) + " first line second</p>\n";
+    flow += "</body>\n";
+    c.members.push_back({"flow000" + std::to_string(k + 1) + ".bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "",
+                         0, {}});
+  }
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 const std::vector<std::vector<uint16_t>>& paths() {
   static const std::vector<std::vector<uint16_t>> all = [] {
     const std::string dir = zktest::temp_dir();
     zktest::write_file(dir + "/fuzz.txt", "first line\nsecond line\n");
     zktest::write_file(dir + "/fuzz.pdf", "%PDF-1.4");
+    zktest::write_file(dir + "/fuzz.zbf", markup_book());
     std::vector<std::vector<uint16_t>> p;
     for (const std::string& s : {dir + "/fuzz.txt", dir + "/fuzz.pdf", dir + "/missing.txt", std::string("ab"),
-                                 std::string(300, 'x'), dir + "/missing.zbf"})
+                                 std::string(300, 'x'), dir + "/missing.zbf", dir + "/fuzz.zbf"})
       p.push_back(zktest::u16(s));
     return p;
   }();

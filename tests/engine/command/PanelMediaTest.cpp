@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,120 @@ TEST_F(Panel, TheFramedConverterAndTheEntryReaders) {
   EXPECT_EQ(n, name);
   EXPECT_EQ(cmd_entry_value1_get(ctx(), nullptr, &v), -252);
   EXPECT_EQ(cmd_entry_byte1_get(ctx(), &e, nullptr), -252);
+}
+
+
+// The host's two slots for a tapped media object, recording every call.
+struct MediaCall {
+  int slot;
+  std::u16string path;
+  uint16_t size;
+  intptr_t stop;
+};
+std::vector<MediaCall> media_calls;
+int32_t media_fails_in = -1;  // the slot whose callback fails
+int32_t record_call(int slot, intptr_t a, uint16_t b, intptr_t c) {
+  media_calls.push_back({slot, a ? std::u16string(reinterpret_cast<const char16_t*>(a)) : u"", b, c});
+  return media_fails_in == slot ? 1 : 0;
+}
+int32_t resource_slot(void*, intptr_t a, uint16_t b, intptr_t c) { return record_call(4, a, b, c); }
+int32_t media_slot(void*, intptr_t a, uint16_t b, intptr_t c) { return record_call(5, a, b, c); }
+
+// A tapped media object: a clip first stops the host's resource, then goes
+// to the media callback only when the engine renders its kind and it names
+// a file of the book; an embedded resource goes to the resource callback.
+// The globals' kind-17 page-event slot is the same handler.
+TEST_F(Panel, ATappedMediaObjectGoesToTheRightHostCallback) {
+  ZkMemPool* pool = &ctx()->globals->pool;
+  DocumentRecord document{};
+  ViewerRecord viewer{};
+  viewer.type = 2;
+  viewer.document = &document;
+  viewer.host_callbacks[4] = reinterpret_cast<void*>(resource_slot);
+  viewer.host_callbacks[5] = reinterpret_cast<void*>(media_slot);
+  char clip[32];
+  ObjMediaRef ref{clip, 3};
+  CmdMediaObject m;
+  ASSERT_EQ(cmd_media_object_init(ctx(), &m), 0);
+  m.media = &ref;
+  const std::u16string none;
+  struct Case {
+    const char* path;
+    uint16_t kind;  // 3 "video/mp4" is rendered, 1 "video/3gpp2" is not
+    bool with_viewer;
+    int fails_in;
+    int result;
+    std::vector<int> slots;
+  } cases[] = {
+      {"movie/clip.mp4", 3, true, -1, 0, {4, 5}},
+      {"movie/clip.3g2", 1, true, -1, 0, {4}},
+      {"", 3, true, -1, 0, {4}},
+      {"../outside.mp4", 3, true, -1, -255, {4}},
+      {"/abs/clip.mp4", 3, true, -1, -255, {4}},
+      {"movie/clip.mp4", 3, false, -1, 0, {}},
+      {"movie/clip.mp4", 3, true, 4, -255, {4}},
+      {"movie/clip.mp4", 3, true, 5, -255, {4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + std::to_string(c.kind) + (c.with_viewer ? " viewer" : "") + std::to_string(c.fails_in));
+    std::snprintf(clip, sizeof clip, "%s", c.path);
+    ref.kind = c.kind;
+    media_calls.clear();
+    media_fails_in = c.fails_in;
+    ASSERT_EQ(cmd_viewer_set_current(ctx(), c.with_viewer ? &viewer : nullptr), 0);
+    EXPECT_EQ(cmd_media_object_activate(ctx(), &m, &document), c.result);
+    std::vector<int> slots;
+    for (const MediaCall& call : media_calls) slots.push_back(call.slot);
+    EXPECT_EQ(slots, c.slots);
+    if (!media_calls.empty()) {
+      EXPECT_EQ(media_calls[0].path, none);  // the stop: no text, size 0, stop 1
+      EXPECT_EQ(media_calls[0].size, 0);
+      EXPECT_EQ(media_calls[0].stop, 1);
+    }
+    if (media_calls.size() == 2) {
+      EXPECT_EQ(media_calls[1].path, u"movie/clip.mp4");
+      EXPECT_EQ(media_calls[1].stop, 0);
+    }
+  }
+  media_fails_in = -1;
+
+  // An embedded resource: to the resource callback with its path; nothing
+  // without a path, and a failure without a viewer.
+  m.media = nullptr;
+  char resource_path[] = "images/a.png";
+  BufferRecord resource{reinterpret_cast<uint8_t*>(resource_path), sizeof resource_path, sizeof resource_path - 1};
+  m.resource = &resource;
+  ASSERT_EQ(cmd_viewer_set_current(ctx(), &viewer), 0);
+  media_calls.clear();
+  EXPECT_EQ(ctx()->globals->page_event_handlers[3](ctx(), &m), 0);
+  ASSERT_EQ(media_calls.size(), 1u);
+  EXPECT_EQ(media_calls[0].slot, 4);
+  EXPECT_EQ(media_calls[0].path, u"images/a.png");
+  EXPECT_EQ(media_calls[0].stop, 0);
+  media_calls.clear();
+  resource.size = 0;
+  EXPECT_EQ(cmd_media_object_activate(ctx(), &m, &document), 0);
+  resource.size = sizeof resource_path;
+  // A path that does not end inside its buffer is never read past it.
+  char unended[4] = {'a', 'b', 'c', 'd'};
+  BufferRecord open_ended{reinterpret_cast<uint8_t*>(unended), sizeof unended, sizeof unended};
+  m.resource = &open_ended;
+  EXPECT_EQ(cmd_media_object_activate(ctx(), &m, &document), -255);
+  m.resource = &resource;
+  {
+    zktest::PoolFill full(pool);
+    EXPECT_EQ(cmd_media_object_activate(ctx(), &m, &document), -17);
+  }
+  EXPECT_TRUE(media_calls.empty());
+  ASSERT_EQ(cmd_viewer_set_current(ctx(), nullptr), 0);
+  EXPECT_EQ(cmd_media_object_activate(ctx(), &m, &document), -255);
+  m.resource = nullptr;
+  EXPECT_EQ(cmd_media_object_activate(ctx(), &m, &document), 0);  // nothing to hand over
+
+  // Another kind of record is not a media object.
+  m.head.kind = 16;
+  EXPECT_EQ(ctx()->globals->page_event_handlers[3](ctx(), &m), -255);
+  EXPECT_TRUE(media_calls.empty());
 }
 
 }  // namespace
