@@ -11,7 +11,7 @@ ContentNode* run_at(const ZkPtrArray* a, uint32_t i) {
 }
 
 bool floated(const ContentNode* r) {
-  return r && r->kind == 4 && (reinterpret_cast<const ObjectNode*>(r)->placement & 0x03) != 0;
+  return r && (r->kind == 4 || r->kind == 10) && (reinterpret_cast<const ObjectNode*>(r)->placement & 0x03) != 0;
 }
 
 // Dashes and leaders: a doubled one is a single mark, never spaced apart.

@@ -30,7 +30,7 @@ inline int64_t index_of(const ZkPtrArray* lines, const LineRecord* line) {
 
 // An object floated to the line start or end.
 inline bool floated(const ContentNode* r) {
-  return r && r->kind == NODE_OBJECT && (reinterpret_cast<const ObjectNode*>(r)->placement & 0x03) != 0;
+  return r && (r->kind == NODE_OBJECT || r->kind == NODE_MEDIA) && (reinterpret_cast<const ObjectNode*>(r)->placement & 0x03) != 0;
 }
 
 inline int64_t inline_start(const ContentNode* r) { return int64_t{r->inline_offset} + r->extra; }

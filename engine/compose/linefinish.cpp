@@ -43,7 +43,7 @@ int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, Li
                  const DocumentRecord* doc, uint32_t writing) {
   RunList& list = line->runs;
   auto* f = reinterpret_cast<ObjectNode*>(run_at(&list.items, 0));
-  if (!f || f->base.kind != 4) return ZK_ERR_GENERAL;
+  if (!f || (f->base.kind != NODE_OBJECT && f->base.kind != NODE_MEDIA)) return ZK_ERR_GENERAL;
   if (list.items.count == 1) list.height = list.depth = eng_saturate16(font_size(doc->style));
   const int32_t extent = lay_line_extent(ctx, line);
   if (extent < 0) return ZK_ERR_GENERAL;
@@ -77,7 +77,8 @@ int finish_float(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, Li
   if (record_start >= 0 && f->base.start >= 0 && f->base.start < record_start) next->share_count = line->share_count;
   f->base.baseline_shift = eng_saturate16(int32_t{line->spacing_after} + line->extra_after - extent);
   f->base.cross_offset = top;
-  auto* cont = reinterpret_cast<ObjectNode*>(doc_node_new(ctx, NODE_OBJECT));
+  // The rest of a floated video is still a video.
+  auto* cont = reinterpret_cast<ObjectNode*>(doc_node_new(ctx, f->base.kind));
   if (!cont) return ZK_ERR_GENERAL;
   cont->resource = f->resource;
   if (cont->resource) ++cont->resource->refcount;
@@ -182,7 +183,8 @@ int lay_float_next_line(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
     return ZK_OK;
   }
   const auto* first = reinterpret_cast<const ObjectNode*>(run_at(&next->runs.items, 0));
-  const bool continuation = first && first->base.kind == NODE_OBJECT && first->resource == resource &&
+  const bool continuation = first && (first->base.kind == NODE_OBJECT || first->base.kind == NODE_MEDIA) &&
+                            first->resource == resource &&
                             first->base.object_offset > 0;
   if (continuation) {
     const DocumentRecord* doc = eng_current_document(ctx);

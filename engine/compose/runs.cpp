@@ -17,9 +17,10 @@ uint8_t placement_of(const ContentNode* r) {
   return is_object(r) ? reinterpret_cast<const ObjectNode*>(r)->placement : 0;
 }
 
-bool floated(const ContentNode* r) { return r && r->kind == 4 && (placement_of(r) & 0x03) != 0; }
+// A picture or a media object floated to the line's start or end.
+bool floated(const ContentNode* r) { return is_object(r) && (placement_of(r) & 0x03) != 0; }
 
-bool floated_to_end(const ContentNode* r) { return r && r->kind == 4 && (placement_of(r) & 0x02) != 0; }
+bool floated_to_end(const ContentNode* r) { return is_object(r) && (placement_of(r) & 0x02) != 0; }
 
 const ZkPtrArray* children_of(const ContentNode* r) {
   return r && (r->kind == 7 || r->kind == 8) ? &reinterpret_cast<const GroupNode*>(r)->children : nullptr;

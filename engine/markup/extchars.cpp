@@ -97,6 +97,9 @@ void add_image(ZkEngineContext* ctx, MarkupHandlerContext* hc, const EcharAttrib
   int r = lay_object_run_new(ctx, NODE_OBJECT, ref, 0, width, size, pos, &run);
   lay_resource_release(ctx, &hc->document->resources, ref);
   if (r == ZK_OK && run) {
+    // A picture standing for a known code keeps that code with it.
+    if (a->set && std::strcmp(a->set, "unicode-echar") == 0)
+      reinterpret_cast<ObjectNode*>(run)->unicode = a->code;
     r = lay_run_place(ctx, hc->flow, hc->state->lines, hc->top, run,
                       static_cast<uint32_t>(doc_writing_index(hc)));
     if (r != ZK_OK) doc_node_free(ctx, run);

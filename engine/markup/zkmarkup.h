@@ -123,6 +123,7 @@ struct ObjectNode {
   ObjectChild* child;  // the object's own record
   // Page views: the object run this one stands for (null: itself).
   ContentNode* link;
+  uint32_t unicode;  // an external character's picture: the code it stands for (0 none)
 };
 
 // An image node (kinds 5 and 9) and a spacer (kind 6).

@@ -104,8 +104,9 @@ class BreakRulesTest : public zktest::FinishFixture {
     return r;
   }
   // A float of the picture at index 0 of a line.
-  ObjectNode* add_float(LineRecord* l, ResourceRef* picture, uint8_t placement, int16_t width, int16_t height) {
-    auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), NODE_OBJECT));
+  ObjectNode* add_float(LineRecord* l, ResourceRef* picture, uint8_t placement, int16_t width, int16_t height,
+                        int32_t kind = NODE_OBJECT) {
+    auto* f = reinterpret_cast<ObjectNode*>(doc_node_new(f_.ctx(), kind));
     EXPECT_NE(f, nullptr);
     if (!f) return nullptr;
     f->resource = picture;
@@ -612,6 +613,35 @@ TEST_F(BreakRulesTest, AFloatTallerThanItsLineContinuesIntoTheFollowingLines) {
   settings_.layout_mode = 1;
   EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);  // before the picture goes
   ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+}
+
+// A floated video continues like a floated picture, its slices still video
+// runs, and a second finish replaces them rather than add more.
+TEST_F(BreakRulesTest, AFloatedVideoTallerThanItsLineContinuesAsVideo) {
+  ResourceRef video = picture_of(50, 60);
+  for (uint8_t placement : {uint8_t{0x01}, uint8_t{0x02}}) {
+    LineRecord* a = add_line(u"");
+    ObjectNode* f = add_float(a, &video, placement, 50, 60, NODE_MEDIA);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(a->runs.flags & 0xC0, placement == 0x01 ? 0x40 : 0x80);
+    for (uint32_t i = 0; i < 3; ++i) {
+      ASSERT_LT(i, lines_.count) << int{placement};
+      ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(i), nullptr, &lines_, 1), 0) << i << " " << int{placement};
+    }
+    ASSERT_EQ(lay_line_finish(f_.ctx(), &flow_, line(0), nullptr, &lines_, 1), 0);
+    ASSERT_EQ(lines_.count, 3u) << int{placement};
+    for (uint32_t i = 1; i < 3; ++i) {
+      ASSERT_EQ(line(i)->runs.items.count, 1u) << i;
+      const auto* cont = reinterpret_cast<const ObjectNode*>(run(line(i), 0));
+      EXPECT_EQ(cont->base.kind, NODE_MEDIA);
+      EXPECT_EQ(cont->placement, placement);
+      EXPECT_EQ(cont->base.object_offset, 22 * static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(video.refcount, 4);
+    EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    EXPECT_EQ(video.refcount, 1);
+  }
 }
 
 TEST_F(BreakRulesTest, AContinuedFloatCarriesItsLinesPageShare) {

@@ -339,6 +339,31 @@ TEST_F(ExternalCharTest, GlyphsBecomeInlineObjectsAndImagesObjectRuns) {
   EXPECT_EQ(parse("<p><e i=\"../x.png\"/></p>"), -255);
 }
 
+// A picture given for a "unicode-echar" set keeps the code it stands for;
+// one for another set, or for none, stands for nothing.
+TEST_F(ExternalCharTest, AUnicodeEcharPictureCarriesItsCode) {
+  zktest::book["pics/a.png"] = zktest::png_header(60, 20);
+  const struct {
+    const char* set;
+    uint32_t unicode;
+  } cases[] = {{" s=\"unicode-echar\" c=\"0x2460\"", 0x2460},
+               {" s=\"unicode-echar\" c=\"9312\"", 0x2460},
+               {" s=\"other\" c=\"0x2460\"", 0},
+               {"", 0}};
+  for (const auto& c : cases) {
+    restart();
+    ASSERT_EQ(parse(std::string("<p><e") + c.set + " i=\"pics/a.png\" t=\"image/png\"/></p>"), 0) << c.set;
+    const ObjectNode* object = nullptr;
+    for (uint32_t k = 0; lines_.count && k < line(0)->runs.items.count; ++k) {
+      auto* n = static_cast<ContentNode*>(line(0)->runs.items.items[k]);
+      if (n->kind == NODE_OBJECT) object = reinterpret_cast<const ObjectNode*>(n);
+    }
+    ASSERT_NE(object, nullptr) << c.set;
+    EXPECT_EQ(object->unicode, c.unicode) << c.set;
+  }
+  zktest::book.erase("pics/a.png");
+}
+
 TEST_F(ExternalCharTest, InsideARuleSetTheCodeJoinsTheSetWhileItIsActive) {
   EXPECT_EQ(parse("<v>\xE3\x83\xBC<e s=\"unicode\" c=\"0x2460\"/></v>"), 0);
   ASSERT_EQ(flow_.strings16.parts[0].length, 2u);

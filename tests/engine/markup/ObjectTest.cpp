@@ -369,3 +369,20 @@ TEST_F(ObjectTest, TheReferenceFollowsTheRegionScaleAndFitsThePage) {
 }
 
 }  // namespace
+
+// A floated video goes to its line's start or end like a floated picture.
+TEST_F(ObjectTest, AFloatedVideoIsPlacedLikeAFloatedPicture) {
+  use_style(1, 1);
+  const char* const aligns[] = {"a=\"l\"", "a=\"r\""};
+  const char* const heights[] = {"10", "400"};
+  for (const char* a : aligns)
+    for (const char* h : heights) {
+      const std::string tail = std::string(" e=\"20\" d=\"") + h + "\" " + a + "/>cd</p>";
+      restart();
+      ASSERT_EQ(parse("<p>ab<o s=\"a.png\"" + tail), 0) << a << h;
+      const std::string picture = shape(lines_);
+      restart();
+      ASSERT_EQ(parse("<p>ab<o t=\"video/mp4\" s=\"v.mp4\"" + tail), 0) << a << h << " " << error_word();
+      EXPECT_EQ(shape(lines_), picture) << a << h;
+    }
+}
