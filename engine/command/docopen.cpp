@@ -207,6 +207,8 @@ int32_t cmd_doc_register(ZkEngineContext* ctx, ViewerRecord* viewer) {
   g->serial_counter = id;
   g->open_contents[free_slot] = {id, served};
   viewer->document->registration_id = static_cast<int32_t>(id);
+  // The decoder's completions find the document through the same slot.
+  viewer->document->decode_session = id;
   return ZK_OK;
 }
 
@@ -282,6 +284,7 @@ int32_t close_steps(ZkEngineContext* ctx, ViewerRecord* v) {
       if (slot.serial == static_cast<uint32_t>(d->registration_id)) slot = {};
   }
   d->registration_id = 0;
+  d->decode_session = 0;
   if (!eng_current_item(ctx)) return ZK_ERR_GENERAL;
   if (auto cb = reinterpret_cast<HostCallbackFn>(v->host_callbacks[kViewerCloseSlot])) {
     for (intptr_t code : {1, 6, 7})

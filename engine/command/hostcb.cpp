@@ -97,6 +97,9 @@ int32_t cmd_doc_set_user_value(ZkEngineContext*, ViewerRecord* viewer, void* val
   // Without a document there is nowhere to keep the value.
   if (!viewer->document) return finish(viewer, ZK_ERR_GENERAL);
   viewer->document->user_value = value;
+  // The host's drawing handle is its render target, which decodes the
+  // pictures as well.
+  viewer->document->image_decoder = value;
   return finish(viewer, ZK_OK);
 }
 

@@ -139,6 +139,7 @@ TEST_F(HostValues, DocumentUserValue) {
   void* out = &out;
   EXPECT_EQ(cmd_doc_set_user_value(f.ctx(), v, &handle), 0);
   EXPECT_EQ(document.user_value, &handle);
+  EXPECT_EQ(document.image_decoder, &handle);  // the host's target decodes its pictures
   EXPECT_EQ(cmd_doc_get_user_value(f.ctx(), v, &out), 0);
   EXPECT_EQ(out, &handle);
   EXPECT_EQ(cmd_doc_get_user_value(f.ctx(), v, nullptr), ZK_ERR_ARGUMENT);

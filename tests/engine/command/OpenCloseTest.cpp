@@ -104,6 +104,9 @@ TEST_F(OpenClose, OpenLaysOutTheFirstPageAndCloseGivesEverythingBack) {
   EXPECT_EQ(d->display_flags, 255);
   EXPECT_EQ(slots_of_object(), 1);
   EXPECT_NE(d->registration_id, 0);
+  // The decoder's completions come back under the registration, to the host's target.
+  EXPECT_EQ(d->decode_session, static_cast<uint32_t>(d->registration_id));
+  EXPECT_EQ(d->image_decoder, &host);
   // The frame is placed at the rectangle, which is also kept.
   EXPECT_EQ(rec.frame->values[10], 300);
   EXPECT_EQ(rec.frame->values[4], 310);  // extent: to the far corner
