@@ -261,10 +261,10 @@ void walkQxBook(TextBookRoad& t, TextWindowShell& env) {
 
 // The whole road over the real renderer: the plain Shift_JIS book with ruby
 // turned by click, key and slider, font size and direction changed in the
-// page settings, a bookmark and a page marker set, text selected, searched
-// and made a text marker, closed and reopened with all of them; then the QX
-// text book.
-TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectSearchMarkCloseAndReopen) {
+// page settings, a bookmark and a page marker set, text selected and made
+// a text marker, closed and reopened with all of them; then the QX text
+// book. (The search runs in SelectSearchAndMarkTextThenReopenWithTheMarker.)
+TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   TextWindowShell env;
   auto book = makeBook(textBookID("ROAD", 1));
   ASSERT_TRUE(book);
