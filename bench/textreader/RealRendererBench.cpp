@@ -19,6 +19,7 @@
 #include "real/RealBooks.h"
 #include "renderer/XmdfRenderer.h"
 #include "renderer/facade/XmdfBookRenderer.h"
+#include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookView.h"
 
 namespace {
@@ -36,7 +37,8 @@ QApplication& app() {
 std::string bookOfSize(size_t characters, size_t bytes) {
   std::string utf8 = realtext::rubyBookUtf8(50);
   for (uint32_t seed = 1;
-       size_t(QString::fromStdString(utf8).size()) < characters || zktest::to_sjis(utf8).size() < bytes; ++seed)
+       size_t(QString::fromStdString(utf8).size()) < characters || zktest::to_sjis(utf8).size() < bytes;
+       ++seed)
     utf8 += "\n" + zktools::generate_plain_book(seed, 200, 20).utf8;
   return utf8;
 }
@@ -152,18 +154,32 @@ BENCHMARK(BM_PeerPangoViewRelayout)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-// One drag event of a selection from the top right of a spread to the foot
-// of its leftmost column: the renderer's rectangles of both pages, the
-// highlights and the frame.
+// One drag event of a selection from the first character of the spread's
+// right-hand page to the end of the left-hand page's last column or the one
+// before it in turn (range(1) 1, the whole spread), or to the end of the
+// right-hand page's sixth or fifth column (0), so each event moves the
+// selection: the renderer's rectangles, the highlights and the frame.
 void BM_RealSelectionDrag(benchmark::State& state) {
   const double scale = double(state.range(0));
+  const bool spread = state.range(1) != 0;
   RealReader r(scale, 1, 20000);
   r.view->moveNextPosition();
-  const platform::Point start{r.view->bounds().width() - 60, 60};
+  const ZKLiteralBookPageLayer* right = r.view->visibleSpreadRightPageLayer();
+  const ZKLiteralBookPageLayer* left = r.view->visibleSpreadLeftPageLayer();
+  if (!right || !left) return state.SkipWithError("no spread shown");
+  const auto first = realtext::columnDrag(*r.view, *right, 1);
+  size_t columns = 6;
+  if (spread)
+    while (realtext::columnDrag(*r.view, *left, columns + 1)) ++columns;
+  const ZKLiteralBookPageLayer& endPage = spread ? *left : *right;
+  const auto longer = realtext::columnDrag(*r.view, endPage, columns);
+  const auto shorter = realtext::columnDrag(*r.view, endPage, columns - 1);
+  if (!first || !longer || !shorter) return state.SkipWithError("a page has fewer than six columns");
+  const platform::Point start = first->first;
   int i = 0;
   int64_t selected = 0;
   for (auto _ : state) {
-    const platform::Point drag{60.0 + (i++ % 2), r.view->bounds().height() - 60};
+    const platform::Point drag = i++ % 2 ? shorter->second : longer->second;
     selected += r.view->updateSelectionWithStartPoint(start, drag);
     QImage frame = r.view->imageForBounds(scale);
     benchmark::DoNotOptimize(frame.constBits());
@@ -171,9 +187,10 @@ void BM_RealSelectionDrag(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   // The share of drag events that gave a selection (a press off the text gives none).
   state.counters["selected"] = state.iterations() ? double(selected) / double(state.iterations()) : 0.0;
-  state.SetLabel("drag events");
+  state.counters["columns"] = double(columns);
+  state.SetLabel(spread ? "drag events, whole spread" : "drag events, right-hand page");
 }
-BENCHMARK(BM_RealSelectionDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealSelectionDrag)->ArgsProduct({{1, 2}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Listing a search for a common kana (あ) in a 1 MB Shift_JIS body.
 void BM_RealSearchList(benchmark::State& state) {

@@ -7,15 +7,16 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/Sjis.h"
 #include "tools/bvfwriter/BvfWriter.h"
-#include "tools/qxwriter/QxWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
+#include "tools/qxwriter/QxWriter.h"
 
 namespace realtext {
 
@@ -32,9 +33,10 @@ inline std::string rubyBookUtf8(int lines = 200) {
 // A QX text book whose body is a flow book: one markup flow of the same
 // first lines (ruby as markup) and generated prose.
 inline std::string rubyMarkup(int lines = 60) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>"
-                    "<p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x96\xE3\x82\x93"
-                    "</rtop></ruby>\xE5\xB7\x9D</p><p>\xE6\x9C\xAC\xE5\xB1\xB1\xE5\xB7\x9D</p>";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>"
+      "<p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x96\xE3\x82\x93"
+      "</rtop></ruby>\xE5\xB7\x9D</p><p>\xE6\x9C\xAC\xE5\xB1\xB1\xE5\xB7\x9D</p>";
   const zktools::Book prose = zktools::generate_plain_book(31, lines, 40);
   size_t from = 0;
   // Paragraphs of the visible text, which has no marks.
@@ -44,8 +46,10 @@ inline std::string rubyMarkup(int lines = 60) {
     size_t at = cut;
     while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;  // whole characters
     // Each paragraph opens with 山川《やまかわ》, so every page carries ruby.
-    xml += "<p><ruby><rbase>\xE5\xB1\xB1\xE5\xB7\x9D</rbase><rtop>\xE3\x82\x84\xE3\x81\xBE\xE3\x81\x8B\xE3\x82\x8F</rtop></ruby>" +
-           text.substr(from, at - from) + "</p>";
+    xml +=
+        "<p><ruby><rbase>\xE5\xB1\xB1\xE5\xB7\x9D</"
+        "rbase><rtop>\xE3\x82\x84\xE3\x81\xBE\xE3\x81\x8B\xE3\x82\x8F</rtop></ruby>" +
+        text.substr(from, at - from) + "</p>";
     from = at;
   }
   return xml + "</body>\n";
@@ -69,11 +73,14 @@ inline qxwriter::Bytes qxRubyBook() {
 inline bool writeSjisBook(const QString& path, const std::string& utf8) {
   const std::string sjis = zktest::to_sjis(utf8);
   QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(sjis.data(), qint64(sjis.size())) == qint64(sjis.size());
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(sjis.data(), qint64(sjis.size())) == qint64(sjis.size());
 }
 
 // Ink: a pixel clearly darker than the white page.
-inline bool inked(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 160; }
+inline bool inked(const QImage& image, int x, int y) {
+  return qGray(image.pixel(x, y)) < 160;
+}
 
 // Runs of inked columns (x ranges, right to left) within rows [top, bottom).
 struct Band {
@@ -115,8 +122,8 @@ namespace realtext {
 
 // A pixel of a page image (from its top) as a top-down point of the view,
 // the space of the view's selection and marker calls.
-inline platform::Point viewPointOfPixel(const ZKLiteralBookView& view, const ZKLiteralBookPageLayer& page, double x,
-                                        double y) {
+inline platform::Point viewPointOfPixel(const ZKLiteralBookView& view, const ZKLiteralBookPageLayer& page,
+                                        double x, double y) {
   // Layers measure from the bottom; the page's pixels and the view's calls
   // from the top.
   const platform::Rect f = page.convertRectToLayer(page.bounds(), view.layer());
@@ -125,21 +132,30 @@ inline platform::Point viewPointOfPixel(const ZKLiteralBookView& view, const ZKL
 
 // View points (from the top) of a drag over the first `columns` columns of
 // ink of the page, from the middle of the first one's first character cell
-// to the middle of the last one's last. Ruby columns (narrow) are left out:
+// to the middle of the last one's last. Ruby columns (narrower than 70% of
+// the widest, at any font size) are left out:
 // a press on a reading selects nothing. Nothing when the page has fewer.
-inline std::optional<std::pair<platform::Point, platform::Point>> columnDrag(const ZKLiteralBookView& view,
-                                                                             const ZKLiteralBookPageLayer& page,
-                                                                             size_t columns) {
+inline std::optional<std::pair<platform::Point, platform::Point>> columnDrag(
+    const ZKLiteralBookView& view, const ZKLiteralBookPageLayer& page, size_t columns) {
   const QImage image = page.contents().qimage().convertToFormat(QImage::Format_RGB32);
+  const std::vector<Band> all = columnBands(image, 0, image.height());
+  // A reading is about half as wide as its base, whatever the font size.
+  int widest = 0;
+  for (const Band& b : all) widest = std::max(widest, b.right - b.left);
   std::vector<Band> bands;
-  for (const Band& b : columnBands(image, 0, image.height()))
-    if (b.right - b.left > 10) bands.push_back(b);
+  for (const Band& b : all)
+    if (b.right - b.left > 10 * image.width() / std::max(1.0, page.bounds().width()) &&
+        (b.right - b.left) * 10 > widest * 7)
+      bands.push_back(b);
   if (bands.size() < columns || columns == 0) return std::nullopt;
   const Band& first = bands.front();
   const Band& last = bands[columns - 1];
   const double firstCell = (first.right - first.left) / 2.0, lastCell = (last.right - last.left) / 2.0;
-  return std::pair{viewPointOfPixel(view, page, (first.left + first.right) / 2.0, first.top + firstCell),
-                   viewPointOfPixel(view, page, (last.left + last.right) / 2.0, last.bottom - lastCell)};
+  // The image holds device pixels (twice the points at scale 2).
+  const double k = image.width() > 0 ? page.bounds().width() / double(image.width()) : 1.0;
+  return std::pair{
+      viewPointOfPixel(view, page, k * (first.left + first.right) / 2.0, k * (first.top + firstCell)),
+      viewPointOfPixel(view, page, k * (last.left + last.right) / 2.0, k * (last.bottom - lastCell))};
 }
 
 // Drags over the first `columns` columns of text of the page and makes the

@@ -39,16 +39,21 @@ namespace {
 const std::string kHead =
     "\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB\xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82\n";
 
-qxwriter::Bytes bytesOf(const std::string& s) { return qxwriter::Bytes(s.begin(), s.end()); }
+qxwriter::Bytes bytesOf(const std::string& s) {
+  return qxwriter::Bytes(s.begin(), s.end());
+}
 
-std::string body(uint32_t seed) { return zktest::to_sjis(kHead + zktools::generate_plain_book(seed, 150, 40).utf8); }
+std::string body(uint32_t seed) {
+  return zktest::to_sjis(kHead + zktools::generate_plain_book(seed, 150, 40).utf8);
+}
 
 // A QX text book with cover and copyright pages whose body is a BVF
 // container of one markup flow, opening with a ruby (本山, ほん).
 qxwriter::Bytes qxBook() {
   const std::string text = zktools::generate_plain_book(31, 60, 60).visible;
-  std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1"
-                     "</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93</rtop></ruby>";
+  std::string flow =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1"
+      "</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93</rtop></ruby>";
   for (size_t at = 0; at < text.size();) {
     size_t n = std::min<size_t>(120, text.size() - at);
     while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
@@ -73,7 +78,7 @@ qxwriter::Bytes qxBook() {
 }
 
 class TextBookRoad : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     XmdfBookRenderer::installRendererMaker();
     for (const char* key : {"literal font size index", "literal margin index", "literal color index",
@@ -120,7 +125,146 @@ int inkOf(const QImage& image) {
 
 }  // namespace
 
-TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
+namespace {
+
+// The window's modal dialogs answer with scripted codes.
+struct ScriptedModals {
+  explicit ScriptedModals(std::function<int(platform::WindowController*)> answer) {
+    saved = ZKLiteralBookWindowController::modalRunner();
+    ZKLiteralBookWindowController::modalRunner() = [this, answer](platform::WindowController* c) {
+      ++shown;
+      return answer(c);
+    };
+  }
+  ~ScriptedModals() { ZKLiteralBookWindowController::modalRunner() = saved; }
+  int shown = 0;
+  ZKLiteralBookWindowController::ModalRunner saved;
+};
+
+// A drag down the first `columns` columns of text of the page shown, ending
+// with the release that opens the selection's menu. Answers the press point
+// as the selection calls take it (from the top); the window's events
+// measure from the bottom.
+std::optional<Point> dragOverColumns(ZKLiteralBookWindowController* wc, size_t columns) {
+  ZKLiteralBookView* view = wc->bookView();
+  const ZKLiteralBookPageLayer* page = view->visibleSinglePageLayer();
+  if (!page) return std::nullopt;
+  const auto drag = realtext::columnDrag(*view, *page, columns);
+  if (!drag) return std::nullopt;
+  const double h = view->bounds().height();
+  const Point start{drag->first.x, h - drag->first.y}, end{drag->second.x, h - drag->second.y};
+  wc->mouseDown(mouse(wc, EventType::LeftMouseDown, start));
+  wc->mouseDraggedWithEvent(mouse(wc, EventType::LeftMouseDragged, end));
+  wc->mouseUpWithEvent(mouse(wc, EventType::LeftMouseUp, end));
+  return drag->first;
+}
+
+// The selection, search and text-marker steps on the page shown, which
+// `back` shows again after the search's jump: a one-column drag selects a
+// line, "Book Search" from its menu lists a word's hits and the last is
+// shown highlighted, then a three-column drag becomes a text marker with no
+// dialog (the search left out when `search` is false). Answers the marker
+// list.
+std::optional<QVariantList> selectSearchAndMark(TextBookRoad& t, ZKLiteralBookWindowController* wc,
+                                                const std::function<void()>& back, bool search = true) {
+  ZKLiteralBookView* view = wc->bookView();
+  const QString here = t.shown(wc);
+  const auto pressed = dragOverColumns(wc, 1);
+  EXPECT_TRUE(pressed);
+  if (!pressed) return std::nullopt;
+  QString selected;
+  EXPECT_TRUE(view->updateSelectionWithStartPoint(*pressed, wc->mouseUpPoint(), &selected));
+  EXPECT_TRUE(view->hasSelection());
+  EXPECT_GE(selected.size(), 4) << selected.toStdString();
+  t.grab(wc, "road-selected");
+
+  if (search) {
+    const QString word = selected.left(4);
+    platform::MenuItem item(QStringLiteral("Book Search"), platform::Selector("bookSearch:"));
+    qsizetype hits = 0;
+    {
+      ScriptedModals modals([&](platform::WindowController* c) {
+        auto* search = dynamic_cast<ZKBookSearchWindowController*>(c);
+        if (!search) return 1;
+        EXPECT_EQ(search->field()->stringValue(), selected);
+        search->field()->setStringValue(word);
+        search->search();
+        if (!search->results()) return 1;
+        hits = search->results()->size();
+        const QVariantMap row = search->results()->constLast().toMap();
+        EXPECT_EQ(row.value(QStringLiteral("string")).toString(), word);
+        wc->bookSearchWindowControllerJumpToOffset(search, row.value(QStringLiteral("hitChar")).toULongLong(),
+                                                   row.value(QStringLiteral("result")));
+        return 1;
+      });
+      wc->bookSearch(&item);
+      EXPECT_EQ(modals.shown, 1);
+    }
+    EXPECT_GE(hits, 1);
+    EXPECT_TRUE(view->hasSelection()) << "the chosen hit is not highlighted";
+    t.grab(wc, "road-search-hit");
+  }
+
+  // Back on the page: the dragged text touches no other marker, so no
+  // dialog asks.
+  view->removeSelection();
+  back();
+  EXPECT_EQ(t.shown(wc), here);
+  EXPECT_TRUE(dragOverColumns(wc, 3));
+  {
+    ScriptedModals modals([](platform::WindowController*) { return 0; });
+    wc->setLiteralMarker();
+    EXPECT_EQ(modals.shown, 0);
+  }
+  EXPECT_FALSE(view->hasSelection());
+  t.grab(wc, "road-text-marker");
+  return wc->textMarkerListForMarkerListWindowController(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The QX text book: it opens on its cover, its body is laid out vertically
+// and turned by click and key, and it opens again where it was closed.
+void walkQxBook(TextBookRoad& t, TextWindowShell& env) {
+  auto book = makeTextBookFile(textBookID("ROADQX", 1), QStringLiteral("book.zknx"), qxBook());
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  EXPECT_EQ(view->positionChapter(), ZKLiteralPageChapterCover);
+  EXPECT_EQ(view->coverCount(), 1);
+  wc->setPageLayoutSingle();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->updateControls(false);
+  EXPECT_FALSE(view->isDirectionHorizontal());
+  const QString first = t.shown(wc);
+  EXPECT_GT(inkOf(t.grab(wc, "qx-first")), 200) << "no text on the first body page";
+  const platform::Rect b = view->bounds();
+  click(wc, {b.minX() + b.width() * 0.1, b.midY()});
+  const QString second = t.shown(wc);
+  EXPECT_NE(second, first);
+  wc->setLastMouseUp(std::nullopt);
+  wc->moveLeft();
+  const QString here = t.shown(wc);
+  EXPECT_NE(here, second);
+  env.close(book);
+  EXPECT_EQ(book->page(), here);
+  wc = env.open(book);
+  ASSERT_TRUE(wc);
+  EXPECT_EQ(t.shown(wc), here);
+  env.close(book);
+}
+
+}  // namespace
+
+// The whole road over the real renderer: the plain Shift_JIS book with ruby
+// turned by click, key and slider, font size and direction changed in the
+// page settings, a bookmark and a page marker set, text selected and made
+// a text marker, closed and reopened with all of them; then the QX text
+// book. (The search runs in SelectSearchAndMarkTextThenReopenWithTheMarker.)
+TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   TextWindowShell env;
   auto book = makeBook(textBookID("ROAD", 1));
   ASSERT_TRUE(book);
@@ -198,9 +342,24 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   EXPECT_EQ(view->numberOfMarkers(), 1u);
   grab(wc, "plain-marked");
 
+  // At the larger size, after the direction's round trip: select, search
+  // and make a text marker on the same page.
+  const auto listed = selectSearchAndMark(
+      *this, wc,
+      [&] {
+        view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+        wc->moveNextAnimated(false);
+        wc->moveNextAnimated(false);
+        wc->updateControls(false);
+      },
+      false);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1);
+
   env.close(book);
   EXPECT_EQ(book->page(), here);
   EXPECT_EQ(book->markers().size(), 1);
+  EXPECT_EQ(book->textMarkers().size(), 1);
 
   // Opened again: the same page, size, bookmark and page marker tab.
   wc = env.open(book);
@@ -211,8 +370,17 @@ TEST_F(TextBookRoad, OpenTurnSetMarkCloseAndReopenWhereItWas) {
   EXPECT_TRUE(view->bookmarkPosition());
   EXPECT_EQ(wc->pageSlider()->bookmarkIndex(), bookmarkStep);
   EXPECT_EQ(view->numberOfMarkers(), 1u);
+  const auto again = wc->textMarkerListForMarkerListWindowController(nullptr);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->size(), 1);
+  for (const char* key : {"color", "page"})
+    EXPECT_EQ(again->front().toMap().value(QLatin1String(key)).toString(),
+              listed->front().toMap().value(QLatin1String(key)).toString())
+        << key;
   EXPECT_GT(inkOf(grab(wc, "plain-reopened")), 200);
   env.close(book);
+
+  walkQxBook(*this, env);
 }
 
 namespace {
@@ -257,75 +425,6 @@ TEST(TextBookRenderer, ARedrawOfThePageShownPaintsIt) {
   XmdfRenderer::setRendererMaker({});
 }
 
-// The QX text book: it opens on its cover, its body is laid out vertically
-// and turned by click and key, and it opens again where it was closed.
-TEST_F(TextBookRoad, AQxTextBookOpensOnItsCoverTurnsAndReopensWhereItWas) {
-  TextWindowShell env;
-  auto book = makeTextBookFile(textBookID("ROADQX", 1), QStringLiteral("book.zknx"), qxBook());
-  ASSERT_TRUE(book);
-  ZKLiteralBookWindowController* wc = env.open(book);
-  ASSERT_TRUE(wc);
-  ZKLiteralBookView* view = wc->bookView();
-  EXPECT_EQ(view->positionChapter(), ZKLiteralPageChapterCover);
-  EXPECT_EQ(view->coverCount(), 1);
-  wc->setPageLayoutSingle();
-  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
-  wc->updateControls(false);
-  EXPECT_FALSE(view->isDirectionHorizontal());
-  const QString first = shown(wc);
-  EXPECT_GT(inkOf(grab(wc, "qx-first")), 200) << "no text on the first body page";
-  const platform::Rect b = view->bounds();
-  click(wc, {b.minX() + b.width() * 0.1, b.midY()});
-  const QString second = shown(wc);
-  EXPECT_NE(second, first);
-  wc->setLastMouseUp(std::nullopt);
-  wc->moveLeft();
-  const QString here = shown(wc);
-  EXPECT_NE(here, second);
-  env.close(book);
-  EXPECT_EQ(book->page(), here);
-  wc = env.open(book);
-  ASSERT_TRUE(wc);
-  EXPECT_EQ(shown(wc), here);
-  env.close(book);
-}
-
-namespace {
-
-// The window's modal dialogs answer with scripted codes.
-struct ScriptedModals {
-  explicit ScriptedModals(std::function<int(platform::WindowController*)> answer) {
-    saved = ZKLiteralBookWindowController::modalRunner();
-    ZKLiteralBookWindowController::modalRunner() = [this, answer](platform::WindowController* c) {
-      ++shown;
-      return answer(c);
-    };
-  }
-  ~ScriptedModals() { ZKLiteralBookWindowController::modalRunner() = saved; }
-  int shown = 0;
-  ZKLiteralBookWindowController::ModalRunner saved;
-};
-
-// A drag down the first `columns` columns of text of the page shown, ending
-// with the release that opens the selection's menu. Answers the press point
-// as the selection calls take it (from the top); the window's events
-// measure from the bottom.
-std::optional<Point> dragOverColumns(ZKLiteralBookWindowController* wc, size_t columns) {
-  ZKLiteralBookView* view = wc->bookView();
-  const ZKLiteralBookPageLayer* page = view->visibleSinglePageLayer();
-  if (!page) return std::nullopt;
-  const auto drag = realtext::columnDrag(*view, *page, columns);
-  if (!drag) return std::nullopt;
-  const double h = view->bounds().height();
-  const Point start{drag->first.x, h - drag->first.y}, end{drag->second.x, h - drag->second.y};
-  wc->mouseDown(mouse(wc, EventType::LeftMouseDown, start));
-  wc->mouseDraggedWithEvent(mouse(wc, EventType::LeftMouseDragged, end));
-  wc->mouseUpWithEvent(mouse(wc, EventType::LeftMouseUp, end));
-  return drag->first;
-}
-
-}  // namespace
-
 // Over the real renderer: a drag selects text, the book search lists its
 // hits and shows a chosen one highlighted, the selection becomes a text
 // marker, and the marker is there again after the book is reopened.
@@ -342,61 +441,13 @@ TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
   wc->updateControls(false);
   const QString here = shown(wc);
 
-  // One column: a line's text, which the search finds where it stands.
-  const auto pressed = dragOverColumns(wc, 1);
-  ASSERT_TRUE(pressed);
-  QString selected;
-  ASSERT_TRUE(view->updateSelectionWithStartPoint(*pressed, wc->mouseUpPoint(), &selected));
-  EXPECT_TRUE(view->hasSelection());
-  EXPECT_GE(selected.size(), 4) << selected.toStdString();
-  grab(wc, "road-selected");
-
-  // The search from the selection's menu opens on the selected text; a
-  // word of it is searched, and the last hit is chosen, shown and
-  // highlighted.
-  const QString word = selected.left(4);
-  platform::MenuItem item(QStringLiteral("Book Search"), platform::Selector("bookSearch:"));
-  qsizetype hits = 0;
-  {
-    ScriptedModals modals([&](platform::WindowController* c) {
-      auto* search = dynamic_cast<ZKBookSearchWindowController*>(c);
-      if (!search) return 1;
-      EXPECT_EQ(search->field()->stringValue(), selected);
-      search->field()->setStringValue(word);
-      search->search();
-      if (!search->results()) return 1;
-      hits = search->results()->size();
-      const QVariantMap row = search->results()->constLast().toMap();
-      EXPECT_EQ(row.value(QStringLiteral("string")).toString(), word);
-      wc->bookSearchWindowControllerJumpToOffset(search, row.value(QStringLiteral("hitChar")).toULongLong(),
-                                                 row.value(QStringLiteral("result")));
-      return 1;
-    });
-    wc->bookSearch(&item);
-    EXPECT_EQ(modals.shown, 1);
-  }
-  ASSERT_GE(hits, 1);
-  EXPECT_TRUE(view->hasSelection()) << "the chosen hit is not highlighted";
-  grab(wc, "road-search-hit");
-
-  // Back on the page: the dragged text becomes a marker (it touches no
-  // other, so no dialog asks).
-  view->removeSelection();
-  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
-  wc->moveNextAnimated(false);
-  wc->updateControls(false);
-  EXPECT_EQ(shown(wc), here);
-  ASSERT_TRUE(dragOverColumns(wc, 3));
-  {
-    ScriptedModals modals([](platform::WindowController*) { return 0; });
-    wc->setLiteralMarker();
-    EXPECT_EQ(modals.shown, 0);
-  }
-  EXPECT_FALSE(view->hasSelection());
-  const auto listed = wc->textMarkerListForMarkerListWindowController(nullptr);
+  const auto listed = selectSearchAndMark(*this, wc, [&] {
+    view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+    wc->moveNextAnimated(false);
+    wc->updateControls(false);
+  });
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1);
-  grab(wc, "road-text-marker");
 
   env.close(book);
   EXPECT_EQ(book->textMarkers().size(), 1);
