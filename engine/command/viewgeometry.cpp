@@ -14,8 +14,29 @@
 
 namespace {
 
+constexpr uint8_t kTextFlowOps = 1;  // a text flow's operation kind
+
 ContentObjectRecord* record_of(EngObj* object) {
   return static_cast<ContentObjectRecord*>(object->record);
+}
+
+// The book flow behind the item's running text flow; null for any other.
+ObjFlow* book_flow_of(SectionItem* item) {
+  auto* h = static_cast<ZkContentHeader*>(item->flow);
+  if (!h || h->op_kind != kTextFlowOps || !(h->kind_flags & 0x01)) return nullptr;
+  return reinterpret_cast<ZkFlowRecord*>(h)->book_flow;
+}
+
+// A flow divided into regions gets its regions again for the new area or
+// direction: the old boxes were sized for the old page.
+int32_t rebuild_regions(ZkEngineContext* ctx, SectionItem* item, bool changed) {
+  ObjFlow* f = book_flow_of(item);
+  if (!f) return ZK_OK;
+  if (changed && f->regions) {
+    if (int r = obj_regions_build(ctx, f); r != ZK_OK) return r;
+  }
+  if (f->region_table) return obj_regions_layout(ctx, f);
+  return ZK_OK;
 }
 
 bool same_area(const SectionItem* item, const ViewGeometry* g) {
@@ -73,6 +94,7 @@ int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* 
   }
   if (area_changed || item->needs_relayout == 1 || layout_changed || direction_changed) {
     item->needs_relayout = 0;
+    if (int32_t r = rebuild_regions(ctx, item, area_changed || direction_changed); r != ZK_OK) return r;
     return relayout(ctx, v, item, direction_changed != 0, area_changed);
   }
   return cmd_view_update(ctx, v);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/objects/zkobjects.h"
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/PageFixture.h"
 
@@ -370,6 +372,37 @@ TEST_F(ObjectModes, ViewSettingsCommandsCheckTheirRequestAndRecords) {
   EXPECT_EQ(cmd_view_props_get(f_.object(), &s), -2);
 }
 
+// A new area gives a flow divided into regions its regions again, sized
+// from its region set, in place of the ones it had.
+TEST_F(ObjectModes, NewAreaBuildsTheRegionsAgain) {
+  int16_t sizes[] = {100, 50, 30, 20};
+  uint8_t kinds[] = {1, 2};
+  RegionSet set{};
+  set.count = 2;
+  set.sizes = sizes;
+  set.kinds = kinds;
+  ObjFlow flow{};
+  flow.regions = &set;
+  ASSERT_EQ(obj_regions_build(ctx(), &flow), 0);
+  RegionTable* old = flow.region_table;
+  text_.header.op_kind = 1;
+  text_.book_flow = &flow;
+  DocumentStyle style{};
+  doc_.style = &style;
+  ViewGeometry g{};
+  g.type = 6;
+  g.values[10] = 200;
+  g.values[11] = 300;
+  cmd_view_set_geometry(ctx(), v(), &g, nullptr);  // the relayout after it is not staged here
+  ASSERT_NE(flow.region_table, nullptr);
+  EXPECT_NE(flow.region_table, old);
+  ASSERT_EQ(flow.region_table->records.count, 2u);
+  EXPECT_EQ(static_cast<RegionRecord*>(flow.region_table->records.items[0])->box[2], 99);
+  EXPECT_EQ(static_cast<RegionRecord*>(flow.region_table->records.items[1])->box[3], 19);
+  lay_region_table_free(ctx(), flow.region_table);
+  text_.book_flow = nullptr;
+  doc_.style = nullptr;
+}
 
 // The item's state bits are its move flags 0x1 to 0x8.
 TEST_F(ObjectModes, ItemStateBitsAreTheMoveFlags) {
