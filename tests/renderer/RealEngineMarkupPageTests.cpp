@@ -20,6 +20,7 @@
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -31,40 +32,6 @@ using realpages::Blob;
 using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
-
-class BookReader : public Reader {
- public:
-  BookReader(const QString& path, bvfwriter::Bytes bytes) : Reader(path, QString(), nullptr), bytes_(std::move(bytes)) {}
-  XDFileStream* openContents(const QString&, const QString&) override {
-    auto* stream = new XDFileStream;
-    stream->owner = shared_from_this();
-    at_[stream] = 0;
-    return stream;
-  }
-  qint64 read(void* buffer, qint64 size, qint64 count, XDFileStream* s) override {
-    qint64& at = at_[s];
-    qint64 n = std::min<qint64>(size * count, qint64(bytes_.size()) - std::min<qint64>(at, bytes_.size()));
-    if (n > 0) std::memcpy(buffer, bytes_.data() + at, size_t(n));
-    at += std::max<qint64>(n, 0);
-    return size ? std::max<qint64>(n, 0) / size : 0;
-  }
-  qint64 seek(XDFileStream* s, qint64 offset, qint32 whence) override {
-    qint64 base = whence == 2 ? qint64(bytes_.size()) : whence == 1 ? at_[s] : 0;
-    if (base + offset < 0) return -1;
-    at_[s] = base + offset;
-    return 0;
-  }
-  qint64 tell(XDFileStream* s) override { return at_[s]; }
-  qint32 close(XDFileStream* s) override {
-    at_.erase(s);
-    delete s;
-    return 0;
-  }
-
- private:
-  bvfwriter::Bytes bytes_;
-  std::map<XDFileStream*, qint64> at_;
-};
 
 struct Counted : RendererDelegate {
   std::vector<qint64> finished;
@@ -128,7 +95,7 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     const QString path = folder.filePath(QStringLiteral("markup.zknx"));
     const bvfwriter::Bytes bytes = book();
     EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-    std::shared_ptr<Reader> reader = std::make_shared<BookReader>(path, bytes);
+    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
     XDFileReader::getInstance().setReader(reader);
     platform::Error error;
     renderer = XmdfRenderer::rendererWithReader(reader, &error);
