@@ -95,7 +95,10 @@ int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* 
   if (area_changed || item->needs_relayout == 1 || layout_changed || direction_changed) {
     item->needs_relayout = 0;
     if (int32_t r = rebuild_regions(ctx, item, area_changed || direction_changed); r != ZK_OK) return r;
-    return relayout(ctx, v, item, direction_changed != 0, area_changed);
+    if (int32_t r = relayout(ctx, v, item, direction_changed != 0, area_changed); r != ZK_OK) return r;
+    // The host hears of the regions the new area gave.
+    ObjFlow* f = book_flow_of(item);
+    return f && f->region_table ? obj_regions_finish(ctx, f) : ZK_OK;
   }
   return cmd_view_update(ctx, v);
 }

@@ -9,6 +9,9 @@
 struct DocumentRecord;
 struct HostObjectReport;
 using HostObjectCallback = int32_t (*)(void* user, int32_t id, const HostObjectReport* report);
+struct RegionTable;
+// Told a region flow's regions once they are laid out for the view.
+using RegionCallback = int32_t (*)(void* user, const RegionTable* regions);
 
 // The viewer an open content object shows (typed record 2). Only the fields
 // the lower layers use so far; the command layer adds the rest.
@@ -63,6 +66,9 @@ struct ViewerRecord {
   // Places: the last refresh's object index and the two values carried
   // with the place (a text page: the block offset of its first line).
   uint16_t saved_place_shorts[3];
+  // Region flows: where the host hears of the regions a new area gave.
+  RegionCallback region_callback;
+  void* region_callback_user;
 };
 
 // The handle the binding holds for one content object (platform allocator).

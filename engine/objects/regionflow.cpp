@@ -150,6 +150,13 @@ int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow) {
   return ctx && flow && flow->region_table ? ZK_OK : ZK_ERR_GENERAL;
 }
 
+int obj_regions_finish(ZkEngineContext* ctx, ObjFlow* flow) {
+  if (!flow || !eng_current_item(ctx)) return ZK_ERR_GENERAL;
+  ViewerRecord* v = ctx->globals->viewer;
+  if (!v->region_callback || !flow->region_table) return ZK_OK;
+  return v->region_callback(v->region_callback_user, flow->region_table);
+}
+
 int obj_region_table_text_count(const RegionTable* table, uint32_t* out) {
   if (!table || !out) return ZK_ERR_ARGUMENT;
   uint32_t n = 0;

@@ -1233,6 +1233,10 @@ uint32_t obj_user_entry_write(ZkEngineContext* ctx, XswFile file, const Bookmark
 // -255 without a flow with a region set (or without memory).
 int obj_regions_build(ZkEngineContext* ctx, ObjFlow* flow);
 int obj_regions_layout(ZkEngineContext* ctx, ObjFlow* flow);
+// Hands the flow's laid-out regions to the current viewer's region
+// callback and passes its result on; 0 without a callback or without
+// regions; -255 without a current viewer, document or current item.
+int obj_regions_finish(ZkEngineContext* ctx, ObjFlow* flow);
 // The number of text regions (kind 1) of a table; -252 for a null argument.
 int obj_region_table_text_count(const struct RegionTable* table, uint32_t* out);
 

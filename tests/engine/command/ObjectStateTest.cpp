@@ -2,10 +2,14 @@
 // 195 to 198, 275 and 276.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/objects/zkobjects.h"
+#include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/PageFixture.h"
 
 namespace {
@@ -399,6 +403,67 @@ TEST_F(ObjectModes, NewAreaBuildsTheRegionsAgain) {
   ASSERT_EQ(flow.region_table->records.count, 2u);
   EXPECT_EQ(static_cast<RegionRecord*>(flow.region_table->records.items[0])->box[2], 99);
   EXPECT_EQ(static_cast<RegionRecord*>(flow.region_table->records.items[1])->box[3], 19);
+  lay_region_table_free(ctx(), flow.region_table);
+  text_.book_flow = nullptr;
+  doc_.style = nullptr;
+}
+
+struct RegionsHeard {
+  int calls = 0;
+  const RegionTable* table = nullptr;
+  size_t refreshes = 0;  // item refreshes before the regions were heard
+};
+
+size_t refreshes_so_far() {
+  const auto& calls = zktest::flow_fakes.calls;
+  return static_cast<size_t>(std::count(calls.begin(), calls.end(), "cmd_view_refresh_item"));
+}
+
+int32_t hear_regions(void* user, const RegionTable* regions) {
+  auto* heard = static_cast<RegionsHeard*>(user);
+  ++heard->calls;
+  heard->table = regions;
+  heard->refreshes = refreshes_so_far();
+  return 0;
+}
+
+// Once the item is shown again on the new area, the host hears of the
+// regions it gave, once, after the item's refresh; an unchanged area only
+// updates the view and tells nothing.
+TEST_F(ObjectModes, NewAreaHandsTheNewRegionsToTheHost) {
+  int16_t sizes[] = {100, 50};
+  uint8_t kinds[] = {1};
+  RegionSet set{};
+  set.count = 1;
+  set.sizes = sizes;
+  set.kinds = kinds;
+  ObjFlow flow{};
+  flow.regions = &set;
+  text_.header.op_kind = 1;
+  text_.book_flow = &flow;
+  DocumentStyle style{};
+  doc_.style = &style;
+  zktest::reset_flow_fakes();
+  zktest::open_results["obj_flow_show_start"] = 0;
+  RegionsHeard heard;
+  v()->region_callback = hear_regions;
+  v()->region_callback_user = &heard;
+  ViewGeometry g{};
+  g.type = 6;
+  g.values[10] = 200;
+  g.values[11] = 300;
+  EXPECT_EQ(cmd_view_set_geometry(ctx(), v(), &g, nullptr), 0);
+  EXPECT_EQ(heard.calls, 1);
+  ASSERT_NE(heard.table, nullptr);
+  EXPECT_EQ(heard.table, flow.region_table);
+  EXPECT_GT(heard.refreshes, 0u);
+  EXPECT_EQ(heard.refreshes, refreshes_so_far());
+  item_.width = 200;  // the geometry setter is not real here
+  item_.height = 300;
+  cmd_view_set_geometry(ctx(), v(), &g, nullptr);  // the same area
+  EXPECT_EQ(heard.calls, 1);
+  v()->region_callback = nullptr;
+  zktest::reset_open_fakes();
   lay_region_table_free(ctx(), flow.region_table);
   text_.book_flow = nullptr;
   doc_.style = nullptr;

@@ -299,6 +299,61 @@ TEST_F(RegionTest, RegionListIsBuiltFromTheSet) {
   obj_flow_clear(ctx(), &flow);
 }
 
+struct RegionsHeard {
+  int calls = 0;
+  const RegionTable* table = nullptr;
+  int32_t answer = 0;
+};
+
+int32_t hear_regions(void* user, const RegionTable* regions) {
+  auto* heard = static_cast<RegionsHeard*>(user);
+  ++heard->calls;
+  heard->table = regions;
+  return heard->answer;
+}
+
+// The viewer's region callback hears the flow's own list once and its
+// answer is passed on; without a current viewer, document or item the
+// finish is refused before any callback.
+TEST_F(RegionTest, FinishHandsTheRegionsToTheViewersCallback) {
+  int16_t sizes[] = {100, 50};
+  uint8_t kinds[] = {1};
+  RegionSet set{};
+  set.count = 1;
+  set.sizes = sizes;
+  set.kinds = kinds;
+  ObjFlow flow{};
+  flow.regions = &set;
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), 0);  // no callback yet
+  RegionsHeard heard;
+  f_.viewer()->region_callback = hear_regions;
+  f_.viewer()->region_callback_user = &heard;
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), 0);  // no regions laid out yet
+  EXPECT_EQ(heard.calls, 0);
+  ASSERT_EQ(obj_regions_build(ctx(), &flow), 0);
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), 0);
+  EXPECT_EQ(heard.calls, 1);
+  EXPECT_EQ(heard.table, flow.region_table);
+  heard.answer = -7;
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), -7);
+
+  heard.calls = 0;
+  EXPECT_EQ(obj_regions_finish(ctx(), nullptr), -255);
+  doc_->current_index = -1;
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), -255);
+  doc_->current_index = 0;
+  f_.viewer()->document = nullptr;
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), -255);
+  f_.viewer()->document = doc_.get();
+  ViewerRecord* viewer = f_.globals()->viewer;
+  f_.globals()->viewer = nullptr;
+  EXPECT_EQ(obj_regions_finish(ctx(), &flow), -255);
+  f_.globals()->viewer = viewer;
+  EXPECT_EQ(heard.calls, 0);
+  f_.viewer()->region_callback = nullptr;
+  lay_region_table_free(ctx(), flow.region_table);
+}
+
 TEST_F(RegionTest, SetIsAttachedOnlyByFlagAndBlocksAreCounted) {
   BookWriter w;
   write(w, {{4, 4}}, false);
