@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -122,6 +123,11 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     const uint8_t* p = page.rgba.data() + (size_t(y) * kWidth + size_t(x)) * 4;
     return p[3] >= 200 && p[0] >= 100 && p[0] >= p[1] + 60 && p[0] >= p[2] + 60;
   }
+  // The pictures' own colour, within rounding of the scaling.
+  static bool pictureColour(const Page& page, int x, int y) {
+    const uint8_t* p = page.rgba.data() + (size_t(y) * kWidth + size_t(x)) * 4;
+    return std::abs(p[0] - 128) <= 8 && std::abs(p[1] - 16) <= 8 && std::abs(p[2] - 16) <= 8;
+  }
   static Blob redIn(const Page& page, int x0, int y0, int x1, int y1) {
     Blob box;
     for (int y = y0; y <= y1; ++y)
@@ -145,33 +151,48 @@ TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-first.png"));
   EXPECT_TRUE(page.writePng(file)) << file.toStdString();
   const bool vertical = GetParam().vertical();
-  // A vertical line does not yet widen to a picture's breadth, so the box is
-  // drawn over the neighbouring column and the bands cannot be told apart.
-  if (vertical) GTEST_SKIP() << "vertical picture box: the line keeps its own breadth";
-  // Lines in reading order, joined across the picture's hatch: the first
-  // two are "Text before / the picture.", then the picture's band.
+  // Lines in reading order (a line takes in the picture it holds); the
+  // picture's is the one with the most red, the external character's the
+  // next one with red after it.
   const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
-  ASSERT_GE(bands.size(), 6u);
-  const Blob before = Blob::around(bands[1]);
-  const Blob picture_band = Blob::around(bands[2]);
-  const Blob after = Blob::around(bands[3]);
-  const Blob picture = redIn(page, picture_band.x0, picture_band.y0, picture_band.x1, picture_band.y1);
+  ASSERT_GE(bands.size(), 3u);
+  auto redOf = [&](size_t i) {
+    const Blob band = Blob::around(bands[i]);
+    return redIn(page, band.x0, band.y0, band.x1, band.y1);
+  };
+  size_t at = 0;
+  for (size_t i = 1; i < bands.size(); ++i)
+    if (redOf(i).pixels > redOf(at).pixels) at = i;
+  const Blob picture = redOf(at);
   ASSERT_FALSE(picture.empty()) << "no picture box";
-  // Along the line from the line's start, across it between its neighbours.
-  if (vertical) {
-    EXPECT_LT(picture.x1, before.x0);
-    EXPECT_GT(picture.x0, after.x1);
-    EXPECT_LE(picture.y0, 2);
-    EXPECT_NEAR(picture.width() * picture.height(), kPictureWidth * kPictureHeight, kPictureWidth * 8);
-  } else {
-    EXPECT_GT(picture.y0, before.y1);
-    EXPECT_LT(picture.y1, after.y0);
-    EXPECT_LE(picture.x0, 2);
-    EXPECT_NEAR(picture.width(), kPictureWidth, 3);
-    EXPECT_NEAR(picture.height(), kPictureHeight, 3);
+  // Upright in both writing directions: its own width across the page.
+  EXPECT_NEAR(picture.width(), kPictureWidth, 3);
+  EXPECT_NEAR(picture.height(), kPictureHeight, 3);
+  // Its line is as broad as the picture: the neighbouring lines keep clear
+  // of it.
+  const Blob line = Blob::around(bands[at]);
+  if (at > 0) {
+    EXPECT_FALSE(Blob::around(bands[at - 1]).overlapsAcross(picture, vertical));
   }
-  // "A mark [glyph] in": the line after "Text after it.".
-  const Blob mark_line = Blob::around(bands[4]);
+  ASSERT_LT(at + 1, bands.size());
+  EXPECT_FALSE(Blob::around(bands[at + 1]).overlapsAcross(picture, vertical));
+  EXPECT_LE(vertical ? line.width() : line.height(), (vertical ? picture.width() : picture.height()) + 8);
+  // "Text before the picture." comes before it in reading order.
+  const Blob lead = vertical ? page.inkIn(line.x0, 0, line.x1, picture.y0 - 1)
+                             : page.inkIn(0, line.y0, picture.x0 - 1, line.y1);
+  EXPECT_TRUE(at > 0 || !lead.empty()) << "no text before the picture";
+  // The box holds the decoded picture, not the placeholder's hatch: nearly
+  // every pixel in it is the picture's own colour.
+  int own = 0;
+  for (int y = picture.y0; y <= picture.y1; ++y)
+    for (int x = picture.x0; x <= picture.x1; ++x) own += pictureColour(page, x, y);
+  EXPECT_GE(own, picture.width() * picture.height() * 95 / 100)
+      << own << " of " << picture.width() * picture.height() << " pixels are the picture's";
+  // "A mark [glyph] in": the next line with red after the picture's.
+  size_t mark = at + 1;
+  while (mark < bands.size() && redOf(mark).empty()) ++mark;
+  ASSERT_LT(mark, bands.size()) << "no external character after the picture";
+  const Blob mark_line = Blob::around(bands[mark]);
   const Blob glyph = redIn(page, mark_line.x0, mark_line.y0, mark_line.x1, mark_line.y1);
   ASSERT_FALSE(glyph.empty()) << "no external character in its line";
   const int breadth = vertical ? mark_line.width() : mark_line.height();
