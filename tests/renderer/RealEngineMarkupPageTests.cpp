@@ -53,12 +53,13 @@ std::string png(int width, int height, QRgb colour) {
 
 constexpr int kPictureWidth = 120, kPictureHeight = 80, kGlyphSide = 32;
 
-bvfwriter::Bytes book() {
-  const std::string flow =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>"
-      "<p>Text before the picture. <o s=\"a.png\"/> Text after it.</p>"
-      "<p>A mark <e i=\"pics/g.png\" t=\"image/png\"/> in the line.</p>"
-      "<p>The end of the page.</p></body>\n";
+const char* const kPictureBody =
+    "<p>Text before the picture. <o s=\"a.png\"/> Text after it.</p>"
+    "<p>A mark <e i=\"pics/g.png\" t=\"image/png\"/> in the line.</p>"
+    "<p>The end of the page.</p>";
+
+bvfwriter::Bytes book(const char* body) {
+  const std::string flow = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>") + body + "</body>\n";
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.resize(1);  // the profile
   auto member = [&](const std::string& name, const std::string& bytes) {
@@ -91,10 +92,10 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     EXPECT_TRUE(bindingLock().try_lock());
     bindingLock().unlock();
   }
-  Page firstPage() {
+  Page firstPage(const char* body = kPictureBody) {
     Page page;
     const QString path = folder.filePath(QStringLiteral("markup.zknx"));
-    const bvfwriter::Bytes bytes = book();
+    const bvfwriter::Bytes bytes = book(body);
     EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
     std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
     XDFileReader::getInstance().setReader(reader);
@@ -202,6 +203,31 @@ TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   // It stands between the words, not at the line's start.
   if (vertical) EXPECT_GT(glyph.y0, mark_line.y0 + breadth);
   else EXPECT_GT(glyph.x0, mark_line.x0 + breadth);
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+// A rule inside a paragraph (text outside paragraphs is not read) is drawn
+// as a solid bar along its own line, not as the placeholder box.
+TEST_P(RealMarkupPage, ARuleIsDrawnAsABarAlongItsLine) {
+  const Page page = firstPage("<p>Above.<hr size=\"0.5em\" length=\"50%\"/>Below.</p>");
+  ASSERT_TRUE(page.valid());
+  const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-rule.png"));
+  EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  const bool vertical = GetParam().vertical();
+  const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
+  ASSERT_EQ(bands.size(), 3u) << "the text above, the rule, the text below";
+  const Blob bar = Blob::around(bands[1]);
+  const Blob above = Blob::around(bands[0]), below = Blob::around(bands[2]);
+  ASSERT_FALSE(bar.empty());
+  // Solid: every pixel of its box is ink; nothing of the hatch's red.
+  EXPECT_EQ(bar.pixels, size_t(bar.width()) * size_t(bar.height()));
+  EXPECT_TRUE(redIn(page, 0, 0, kWidth - 1, kHeight - 1).empty());
+  // Along the line, much longer than it is thick, between the two texts.
+  const int length = vertical ? bar.height() : bar.width(), thickness = vertical ? bar.width() : bar.height();
+  EXPECT_GE(thickness, 2);
+  EXPECT_GT(length, 4 * thickness);
+  EXPECT_FALSE(bar.overlapsAcross(above, vertical));
+  EXPECT_FALSE(bar.overlapsAcross(below, vertical));
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
