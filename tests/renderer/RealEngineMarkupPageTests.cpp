@@ -231,6 +231,33 @@ TEST_P(RealMarkupPage, ARuleIsDrawnAsABarAlongItsLine) {
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
+// Once its picture is decoded, a page that holds a picture is still left
+// by the next-page key: its first press may show the picture as a view page
+// of its own (the page stays), the next one turns the page.
+TEST_P(RealMarkupPage, TheNextPageKeyLeavesAPageWithADecodedPicture) {
+  std::string body = "<p>Before the picture. <o s=\"a.png\"/> After it.</p>";
+  for (int i = 0; i < 40; ++i) body += "<p>A line of the book.</p>";
+  const Page first = firstPage(body.c_str());
+  ASSERT_TRUE(first.valid());
+  const quint64 start = renderer->zknwrap_getBookMark(0);
+  quint64 now = start;
+  int presses = 0;
+  while (presses < 2 && now == start) {
+    EXPECT_GE(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    ++presses;
+    now = renderer->zknwrap_getBookMark(0);
+  }
+  EXPECT_NE(now, start) << "two presses did not leave the first page";
+  const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+  ASSERT_EQ(size, qint64(kWidth) * kHeight * 4);
+  Page second;
+  second.rgba.assign(size_t(size), 0);
+  ASSERT_EQ(renderer->zknwrap_getSinglePageImage(second.rgba.data(), size), 0);
+  EXPECT_TRUE(second.writePng(QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-next.png"))));
+  // The next page holds no picture.
+  EXPECT_TRUE(redIn(second, 0, 0, kWidth - 1, kHeight - 1).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Writing, RealMarkupPage,
                          ::testing::Values(Direction{"vertical", 0}, Direction{"horizontal", 1}),
                          [](const ::testing::TestParamInfo<Direction>& info) { return std::string(info.param.name); });
