@@ -8,6 +8,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/handlers.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -323,10 +324,18 @@ ResourceRef* rule_image(ZkEngineContext* ctx, const MarkupHandlerContext& hc, Hr
   const char* name = horizontal ? (rule->h_src ? rule->h_src : rule->v_src)
                                 : (rule->v_src ? rule->v_src : rule->h_src);
   if (!name) return nullptr;
+  // The picture's own size, read from its header; one that cannot be read
+  // leaves the size unknown.
+  int32_t w = 0, h = 0;
+  uint8_t depth = 0, type = 0;
+  const int measured = rule->image_kind == 0 ? obj_png_size(ctx, name, &w, &h, &depth, &type)
+                                             : obj_jpeg_size(ctx, name, &w, &h, &type);
+  if (measured != ZK_OK || w <= 0 || h <= 0 || w > INT16_MAX || h > INT16_MAX) w = h = 0;
   ResourceRef* image = lay_imageref_create(ctx, &hc.document->resources, name,
-                                           static_cast<uint8_t>(rule->image_kind), 0, 0, 0, 0, 0);
+                                           static_cast<uint8_t>(rule->image_kind), static_cast<int16_t>(w),
+                                           static_cast<int16_t>(h), 0, 0, 0);
   if (!image) return nullptr;
-  // An image whose size is not known yet keeps the rule's own thickness.
+  // An image whose size is not known keeps the rule's own thickness.
   const int16_t across = horizontal ? image->height : image->width;
   if (across > 0) rule->thickness = std::max<int32_t>(1, eng_scale_permille(across, hc.document->display_permille));
   return image;

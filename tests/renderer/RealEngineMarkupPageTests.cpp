@@ -51,7 +51,7 @@ std::string png(int width, int height, QRgb colour) {
   return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-constexpr int kPictureWidth = 120, kPictureHeight = 80, kGlyphSide = 32;
+constexpr int kPictureWidth = 120, kPictureHeight = 80, kGlyphSide = 32, kRuleTile = 8;
 
 const char* const kPictureBody =
     "<p>Text before the picture. <o s=\"a.png\"/> Text after it.</p>"
@@ -68,6 +68,7 @@ bvfwriter::Bytes book(const char* body) {
   member("flow0001.bvf", flow);
   member("a.png", png(kPictureWidth, kPictureHeight, qRgb(128, 16, 16)));
   member("pics/g.png", png(kGlyphSide, kGlyphSide, qRgb(128, 16, 16)));
+  member("rule.png", png(kRuleTile, kRuleTile, qRgb(128, 16, 16)));
   return bvfwriter::WriteContainer(c);
 }
 
@@ -256,6 +257,28 @@ TEST_P(RealMarkupPage, TheNextPageKeyLeavesAPageWithADecodedPicture) {
   EXPECT_TRUE(second.writePng(QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-next.png"))));
   // The next page holds no picture.
   EXPECT_TRUE(redIn(second, 0, 0, kWidth - 1, kHeight - 1).empty());
+}
+
+// A rule with a picture is drawn as the picture's tiles along its line, as
+// thick as the picture.
+TEST_P(RealMarkupPage, ARuleWithAPictureIsDrawnAsItsTiles) {
+  const Page page = firstPage(
+      "<p>Above.<hr type=\"image/png\" h_src=\"rule.png\" v_src=\"rule.png\" length=\"50%\"/>Below.</p>");
+  ASSERT_TRUE(page.valid());
+  const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-tiled-rule.png"));
+  EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  const bool vertical = GetParam().vertical();
+  const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
+  ASSERT_EQ(bands.size(), 3u) << "the text above, the rule, the text below";
+  const Blob band = Blob::around(bands[1]);
+  const Blob bar = redIn(page, band.x0, band.y0, band.x1, band.y1);
+  ASSERT_FALSE(bar.empty()) << "no tiles";
+  int own = 0;
+  for (int y = bar.y0; y <= bar.y1; ++y)
+    for (int x = bar.x0; x <= bar.x1; ++x) own += pictureColour(page, x, y);
+  EXPECT_EQ(own, bar.width() * bar.height()) << "the tiles' own colour, no hatch";
+  EXPECT_EQ(vertical ? bar.width() : bar.height(), kRuleTile);
+  EXPECT_GT(vertical ? bar.height() : bar.width(), 4 * kRuleTile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, RealMarkupPage,
