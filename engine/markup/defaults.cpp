@@ -8,6 +8,7 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/handlers.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -323,10 +324,18 @@ ResourceRef* rule_image(ZkEngineContext* ctx, const MarkupHandlerContext& hc, Hr
   const char* name = horizontal ? (rule->h_src ? rule->h_src : rule->v_src)
                                 : (rule->v_src ? rule->v_src : rule->h_src);
   if (!name) return nullptr;
+  // The picture's own size, read from its header; one that cannot be read
+  // leaves the size unknown.
+  int32_t w = 0, h = 0;
+  uint8_t depth = 0, type = 0;
+  const int measured = rule->image_kind == 0 ? obj_png_size(ctx, name, &w, &h, &depth, &type)
+                                             : obj_jpeg_size(ctx, name, &w, &h, &type);
+  if (measured != ZK_OK || w <= 0 || h <= 0 || w > INT16_MAX || h > INT16_MAX) w = h = 0;
   ResourceRef* image = lay_imageref_create(ctx, &hc.document->resources, name,
-                                           static_cast<uint8_t>(rule->image_kind), 0, 0, 0, 0, 0);
+                                           static_cast<uint8_t>(rule->image_kind), static_cast<int16_t>(w),
+                                           static_cast<int16_t>(h), 0, 0, 0);
   if (!image) return nullptr;
-  // An image whose size is not known yet keeps the rule's own thickness.
+  // An image whose size is not known keeps the rule's own thickness.
   const int16_t across = horizontal ? image->height : image->width;
   if (across > 0) rule->thickness = std::max<int32_t>(1, eng_scale_permille(across, hc.document->display_permille));
   return image;
@@ -344,27 +353,41 @@ void doc_elem_hr_start(ZkEngineContext* ctx, void* parse_state, const char*, con
   LineRecord* line = doc_current_line(ctx, &hc);
   if (!line) return fail(ctx);
   if (line->runs.items.count > 0 && doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
-  // The rule is an object of its own on a line of its own; the line's
-  // alignment puts it at the start, centre or end.
+  // The rule is a rule run on a line of its own, drawn as a bar (or the
+  // image's tiles) along its length.
   ResourceRef* image = rule_image(ctx, hc, &rule);
-  ContentNode* run = nullptr;
-  const int rc = lay_object_run_new(ctx, NODE_OBJECT, image, 0, eng_saturate16(rule.length),
-                                    eng_saturate16(rule.thickness), source_position(ctx, hc), &run);
-  // The run holds a reference of its own.
-  if (image) lay_resource_release(ctx, &hc.document->resources, image);
-  if (rc != ZK_OK) return doc_markup_fail(ctx, rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL);
-  if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, static_cast<uint32_t>(doc_writing_index(&hc))) !=
-      ZK_OK) {
+  ContentNode* run = doc_node_new(ctx, NODE_SPACER);
+  if (!run) {
+    if (image) lay_resource_release(ctx, &hc.document->resources, image);
+    return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  }
+  auto* bar = reinterpret_cast<SpacerNode*>(run);
+  // The run holds the image reference it was made with.
+  bar->resource = image;
+  bar->word = eng_saturate16(rule.thickness);
+  run->inline_extent = eng_saturate16(rule.length);
+  run->cross_extent = eng_saturate16(rule.thickness);
+  run->start = source_position(ctx, hc);
+  run->length = 1;
+  const uint32_t writing = static_cast<uint32_t>(doc_writing_index(&hc));
+  doc_node_set_baseline(run, (writing & 0x01) == 0);
+  if (lay_run_place(ctx, hc.flow, hc.state->lines, hc.top, run, writing) != ZK_OK) {
     doc_node_free(ctx, run);
     return fail(ctx);
   }
   line = hc.top->line;
   if (!line) return fail(ctx);
-  const uint8_t align = line->runs.align;
-  line->runs.align = rule.align;
-  line->runs.flags |= 0x10;
-  if (doc_line_finish_and_next(ctx, &hc, 0) != ZK_OK) return;
-  if (hc.top->line) hc.top->line->runs.align = align;
+  // The line's alignment leaves rule runs where they are: the rule takes its
+  // own place, at the start, halfway or at the end of the free extent.
+  RunList& runs = line->runs;
+  const int64_t room = int64_t{runs.measure_end} - runs.measure_start + 1 - run->inline_extent;
+  const int64_t at = rule.align == 1   ? runs.measure_start
+                     : rule.align == 3 ? int64_t{runs.measure_end} - run->inline_extent + 1
+                                       : runs.measure_start + (room > 0 ? room / 2 : 0);
+  run->inline_offset = eng_saturate16(std::max<int64_t>(at, runs.measure_start));
+  runs.pen = eng_saturate16(int64_t{run->inline_offset} + run->inline_extent);
+  runs.flags |= 0x10;
+  doc_line_finish_and_next(ctx, &hc, 0);
 }
 
 void doc_elem_key_entry_start(ZkEngineContext* ctx, void* ps, const char*, const char**) {

@@ -110,6 +110,9 @@ int doc_item_init(ZkEngineContext*, SectionItem* item) {
   item->window_last = -1;
   item->anchors.start.position = -1;
   item->anchors.end.position = -1;
+  // Every section has its image header from the start: without one the
+  // decode queue turns every picture of the section away.
+  item->image_header = &item->own_image_header;
   return ZK_OK;
 }
 

@@ -359,6 +359,7 @@ struct SectionItem {
   const void* hit_link_flow;
   uint16_t hit_link;
   uint16_t* link_text;  // the page link's target string last read (pool, owned)
+  SectionImageHeader own_image_header;  // what image_header points at from init
 };
 
 // Element handlers of the markup model. A start handler receives the

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -50,14 +51,15 @@ std::string png(int width, int height, QRgb colour) {
   return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-constexpr int kPictureWidth = 120, kPictureHeight = 80, kGlyphSide = 32;
+constexpr int kPictureWidth = 120, kPictureHeight = 80, kGlyphSide = 32, kRuleTile = 8;
 
-bvfwriter::Bytes book() {
-  const std::string flow =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>"
-      "<p>Text before the picture. <o s=\"a.png\"/> Text after it.</p>"
-      "<p>A mark <e i=\"pics/g.png\" t=\"image/png\"/> in the line.</p>"
-      "<p>The end of the page.</p></body>\n";
+const char* const kPictureBody =
+    "<p>Text before the picture. <o s=\"a.png\"/> Text after it.</p>"
+    "<p>A mark <e i=\"pics/g.png\" t=\"image/png\"/> in the line.</p>"
+    "<p>The end of the page.</p>";
+
+bvfwriter::Bytes book(const char* body) {
+  const std::string flow = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>") + body + "</body>\n";
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.resize(1);  // the profile
   auto member = [&](const std::string& name, const std::string& bytes) {
@@ -66,6 +68,7 @@ bvfwriter::Bytes book() {
   member("flow0001.bvf", flow);
   member("a.png", png(kPictureWidth, kPictureHeight, qRgb(128, 16, 16)));
   member("pics/g.png", png(kGlyphSide, kGlyphSide, qRgb(128, 16, 16)));
+  member("rule.png", png(kRuleTile, kRuleTile, qRgb(128, 16, 16)));
   return bvfwriter::WriteContainer(c);
 }
 
@@ -90,10 +93,10 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     EXPECT_TRUE(bindingLock().try_lock());
     bindingLock().unlock();
   }
-  Page firstPage() {
+  Page firstPage(const char* body = kPictureBody) {
     Page page;
     const QString path = folder.filePath(QStringLiteral("markup.zknx"));
-    const bvfwriter::Bytes bytes = book();
+    const bvfwriter::Bytes bytes = book(body);
     EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
     std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
     XDFileReader::getInstance().setReader(reader);
@@ -122,6 +125,11 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     const uint8_t* p = page.rgba.data() + (size_t(y) * kWidth + size_t(x)) * 4;
     return p[3] >= 200 && p[0] >= 100 && p[0] >= p[1] + 60 && p[0] >= p[2] + 60;
   }
+  // The pictures' own colour, within rounding of the scaling.
+  static bool pictureColour(const Page& page, int x, int y) {
+    const uint8_t* p = page.rgba.data() + (size_t(y) * kWidth + size_t(x)) * 4;
+    return std::abs(p[0] - 128) <= 8 && std::abs(p[1] - 16) <= 8 && std::abs(p[2] - 16) <= 8;
+  }
   static Blob redIn(const Page& page, int x0, int y0, int x1, int y1) {
     Blob box;
     for (int y = y0; y <= y1; ++y)
@@ -145,33 +153,48 @@ TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-first.png"));
   EXPECT_TRUE(page.writePng(file)) << file.toStdString();
   const bool vertical = GetParam().vertical();
-  // A vertical line does not yet widen to a picture's breadth, so the box is
-  // drawn over the neighbouring column and the bands cannot be told apart.
-  if (vertical) GTEST_SKIP() << "vertical picture box: the line keeps its own breadth";
-  // Lines in reading order, joined across the picture's hatch: the first
-  // two are "Text before / the picture.", then the picture's band.
+  // Lines in reading order (a line takes in the picture it holds); the
+  // picture's is the one with the most red, the external character's the
+  // next one with red after it.
   const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
-  ASSERT_GE(bands.size(), 6u);
-  const Blob before = Blob::around(bands[1]);
-  const Blob picture_band = Blob::around(bands[2]);
-  const Blob after = Blob::around(bands[3]);
-  const Blob picture = redIn(page, picture_band.x0, picture_band.y0, picture_band.x1, picture_band.y1);
+  ASSERT_GE(bands.size(), 3u);
+  auto redOf = [&](size_t i) {
+    const Blob band = Blob::around(bands[i]);
+    return redIn(page, band.x0, band.y0, band.x1, band.y1);
+  };
+  size_t at = 0;
+  for (size_t i = 1; i < bands.size(); ++i)
+    if (redOf(i).pixels > redOf(at).pixels) at = i;
+  const Blob picture = redOf(at);
   ASSERT_FALSE(picture.empty()) << "no picture box";
-  // Along the line from the line's start, across it between its neighbours.
-  if (vertical) {
-    EXPECT_LT(picture.x1, before.x0);
-    EXPECT_GT(picture.x0, after.x1);
-    EXPECT_LE(picture.y0, 2);
-    EXPECT_NEAR(picture.width() * picture.height(), kPictureWidth * kPictureHeight, kPictureWidth * 8);
-  } else {
-    EXPECT_GT(picture.y0, before.y1);
-    EXPECT_LT(picture.y1, after.y0);
-    EXPECT_LE(picture.x0, 2);
-    EXPECT_NEAR(picture.width(), kPictureWidth, 3);
-    EXPECT_NEAR(picture.height(), kPictureHeight, 3);
+  // Upright in both writing directions: its own width across the page.
+  EXPECT_NEAR(picture.width(), kPictureWidth, 3);
+  EXPECT_NEAR(picture.height(), kPictureHeight, 3);
+  // Its line is as broad as the picture: the neighbouring lines keep clear
+  // of it.
+  const Blob line = Blob::around(bands[at]);
+  if (at > 0) {
+    EXPECT_FALSE(Blob::around(bands[at - 1]).overlapsAcross(picture, vertical));
   }
-  // "A mark [glyph] in": the line after "Text after it.".
-  const Blob mark_line = Blob::around(bands[4]);
+  ASSERT_LT(at + 1, bands.size());
+  EXPECT_FALSE(Blob::around(bands[at + 1]).overlapsAcross(picture, vertical));
+  EXPECT_LE(vertical ? line.width() : line.height(), (vertical ? picture.width() : picture.height()) + 8);
+  // "Text before the picture." comes before it in reading order.
+  const Blob lead = vertical ? page.inkIn(line.x0, 0, line.x1, picture.y0 - 1)
+                             : page.inkIn(0, line.y0, picture.x0 - 1, line.y1);
+  EXPECT_TRUE(at > 0 || !lead.empty()) << "no text before the picture";
+  // The box holds the decoded picture, not the placeholder's hatch: nearly
+  // every pixel in it is the picture's own colour.
+  int own = 0;
+  for (int y = picture.y0; y <= picture.y1; ++y)
+    for (int x = picture.x0; x <= picture.x1; ++x) own += pictureColour(page, x, y);
+  EXPECT_GE(own, picture.width() * picture.height() * 95 / 100)
+      << own << " of " << picture.width() * picture.height() << " pixels are the picture's";
+  // "A mark [glyph] in": the next line with red after the picture's.
+  size_t mark = at + 1;
+  while (mark < bands.size() && redOf(mark).empty()) ++mark;
+  ASSERT_LT(mark, bands.size()) << "no external character after the picture";
+  const Blob mark_line = Blob::around(bands[mark]);
   const Blob glyph = redIn(page, mark_line.x0, mark_line.y0, mark_line.x1, mark_line.y1);
   ASSERT_FALSE(glyph.empty()) << "no external character in its line";
   const int breadth = vertical ? mark_line.width() : mark_line.height();
@@ -182,6 +205,80 @@ TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   if (vertical) EXPECT_GT(glyph.y0, mark_line.y0 + breadth);
   else EXPECT_GT(glyph.x0, mark_line.x0 + breadth);
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+// A rule inside a paragraph (text outside paragraphs is not read) is drawn
+// as a solid bar along its own line, not as the placeholder box.
+TEST_P(RealMarkupPage, ARuleIsDrawnAsABarAlongItsLine) {
+  const Page page = firstPage("<p>Above.<hr size=\"0.5em\" length=\"50%\"/>Below.</p>");
+  ASSERT_TRUE(page.valid());
+  const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-rule.png"));
+  EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  const bool vertical = GetParam().vertical();
+  const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
+  ASSERT_EQ(bands.size(), 3u) << "the text above, the rule, the text below";
+  const Blob bar = Blob::around(bands[1]);
+  const Blob above = Blob::around(bands[0]), below = Blob::around(bands[2]);
+  ASSERT_FALSE(bar.empty());
+  // Solid: every pixel of its box is ink; nothing of the hatch's red.
+  EXPECT_EQ(bar.pixels, size_t(bar.width()) * size_t(bar.height()));
+  EXPECT_TRUE(redIn(page, 0, 0, kWidth - 1, kHeight - 1).empty());
+  // Along the line, much longer than it is thick, between the two texts.
+  const int length = vertical ? bar.height() : bar.width(), thickness = vertical ? bar.width() : bar.height();
+  EXPECT_GE(thickness, 2);
+  EXPECT_GT(length, 4 * thickness);
+  EXPECT_FALSE(bar.overlapsAcross(above, vertical));
+  EXPECT_FALSE(bar.overlapsAcross(below, vertical));
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+// Once its picture is decoded, a page that holds a picture is still left
+// by the next-page key: its first press may show the picture as a view page
+// of its own (the page stays), the next one turns the page.
+TEST_P(RealMarkupPage, TheNextPageKeyLeavesAPageWithADecodedPicture) {
+  std::string body = "<p>Before the picture. <o s=\"a.png\"/> After it.</p>";
+  for (int i = 0; i < 40; ++i) body += "<p>A line of the book.</p>";
+  const Page first = firstPage(body.c_str());
+  ASSERT_TRUE(first.valid());
+  const quint64 start = renderer->zknwrap_getBookMark(0);
+  quint64 now = start;
+  int presses = 0;
+  while (presses < 2 && now == start) {
+    EXPECT_GE(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    ++presses;
+    now = renderer->zknwrap_getBookMark(0);
+  }
+  EXPECT_NE(now, start) << "two presses did not leave the first page";
+  const qint64 size = renderer->zknwrap_getSinglePageImageSize();
+  ASSERT_EQ(size, qint64(kWidth) * kHeight * 4);
+  Page second;
+  second.rgba.assign(size_t(size), 0);
+  ASSERT_EQ(renderer->zknwrap_getSinglePageImage(second.rgba.data(), size), 0);
+  EXPECT_TRUE(second.writePng(QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-next.png"))));
+  // The next page holds no picture.
+  EXPECT_TRUE(redIn(second, 0, 0, kWidth - 1, kHeight - 1).empty());
+}
+
+// A rule with a picture is drawn as the picture's tiles along its line, as
+// thick as the picture.
+TEST_P(RealMarkupPage, ARuleWithAPictureIsDrawnAsItsTiles) {
+  const Page page = firstPage(
+      "<p>Above.<hr type=\"image/png\" h_src=\"rule.png\" v_src=\"rule.png\" length=\"50%\"/>Below.</p>");
+  ASSERT_TRUE(page.valid());
+  const QString file = QDir(out).filePath(QString::fromLatin1(GetParam().name) + QStringLiteral("-tiled-rule.png"));
+  EXPECT_TRUE(page.writePng(file)) << file.toStdString();
+  const bool vertical = GetParam().vertical();
+  const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
+  ASSERT_EQ(bands.size(), 3u) << "the text above, the rule, the text below";
+  const Blob band = Blob::around(bands[1]);
+  const Blob bar = redIn(page, band.x0, band.y0, band.x1, band.y1);
+  ASSERT_FALSE(bar.empty()) << "no tiles";
+  int own = 0;
+  for (int y = bar.y0; y <= bar.y1; ++y)
+    for (int x = bar.x0; x <= bar.x1; ++x) own += pictureColour(page, x, y);
+  EXPECT_EQ(own, bar.width() * bar.height()) << "the tiles' own colour, no hatch";
+  EXPECT_EQ(vertical ? bar.width() : bar.height(), kRuleTile);
+  EXPECT_GT(vertical ? bar.height() : bar.width(), 4 * kRuleTile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, RealMarkupPage,

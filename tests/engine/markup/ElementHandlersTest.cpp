@@ -276,20 +276,36 @@ TEST_F(ElementHandlersTest, HrRuleSizesFromItsAttributes) {
   }
 }
 
-TEST_F(ElementHandlersTest, HrIsARuleObjectOnALineOfItsOwn) {
-  use_style(1, 0, 20);
-  EXPECT_EQ(parse(A + "<hr size=\"0.5em\" length=\"3em\" align=\"right\"/>" + I), 0);
-  EXPECT_EQ(line_texts(), (std::vector<std::string>{A, "", I}));
-  const LineRecord* rule = line(1);
-  EXPECT_EQ(rule->runs.flags & 0x10, 0x10);
-  ASSERT_EQ(rule->runs.items.count, 1u);
-  auto* run = static_cast<const ContentNode*>(rule->runs.items.items[0]);
-  EXPECT_EQ(run->kind, NODE_OBJECT);
-  EXPECT_EQ(run->inline_extent, 60);
-  EXPECT_EQ(run->cross_extent, 10);
-  EXPECT_EQ(run->inline_offset + run->inline_extent - 1, rule->runs.measure_end);
-  // The line after the rule keeps the paragraph's alignment.
-  EXPECT_EQ(line(2)->runs.align, 0);
+TEST_F(ElementHandlersTest, HrIsARuleRunOnALineOfItsOwn) {
+  struct Case {
+    const char* align;
+    int where;  // 0 start, 1 halfway, 2 end of the free extent
+  };
+  for (const Case c : {Case{"left", 0}, Case{"center", 1}, Case{"right", 2}}) {
+    SCOPED_TRACE(c.align);
+    restart();
+    use_style(1, 0, 20);
+    EXPECT_EQ(parse(A + "<hr size=\"0.5em\" length=\"3em\" align=\"" + c.align + "\"/>" + I), 0);
+    EXPECT_EQ(line_texts(), (std::vector<std::string>{A, "", I}));
+    const LineRecord* rule = line(1);
+    EXPECT_EQ(rule->runs.flags & 0x10, 0x10);
+    ASSERT_EQ(rule->runs.items.count, 1u);
+    auto* run = static_cast<const ContentNode*>(rule->runs.items.items[0]);
+    // A rule run, drawn as a bar: not an object, which without a picture
+    // would be drawn as the placeholder box.
+    ASSERT_EQ(run->kind, NODE_SPACER);
+    EXPECT_EQ(run->inline_extent, 60);
+    EXPECT_EQ(run->cross_extent, 10);
+    EXPECT_EQ(reinterpret_cast<const SpacerNode*>(run)->word, 10);  // the bar's thickness
+    EXPECT_EQ(reinterpret_cast<const SpacerNode*>(run)->resource, nullptr);
+    // The line's alignment does not move rule runs: the rule stands where
+    // its own alignment puts it.
+    const int32_t start = rule->runs.measure_start, end = rule->runs.measure_end;
+    const int32_t expected = c.where == 0 ? start : c.where == 2 ? end - 60 + 1 : start + (end - start + 1 - 60) / 2;
+    EXPECT_EQ(run->inline_offset, expected);
+    // The line after the rule keeps the paragraph's alignment.
+    EXPECT_EQ(line(2)->runs.align, 0);
+  }
 }
 
 TEST_F(ElementHandlersTest, RubyGroupsHoldBaseAndReadingSizedFromTheDocument) {
@@ -743,9 +759,9 @@ TEST_F(ElementHandlersTest, ARuleTakesTheImageForItsWritingDirection) {
     doc_elem_hr_start(f_.ctx(), &ps_, "hr", list.data());
     ASSERT_EQ(error_word(), 0);
     ASSERT_EQ(lines_.count, 3u);
-    const auto* rule = reinterpret_cast<const ObjectNode*>(first_run(line(1)));
+    const auto* rule = reinterpret_cast<const SpacerNode*>(first_run(line(1)));
     ASSERT_NE(rule, nullptr);
-    ASSERT_EQ(rule->base.kind, NODE_OBJECT);
+    ASSERT_EQ(rule->base.kind, NODE_SPACER);
     // An image of no known size keeps the rule's own thickness.
     EXPECT_EQ(rule->base.cross_extent, 2);
     if (!c.image) {

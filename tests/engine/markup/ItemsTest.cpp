@@ -17,6 +17,9 @@ TEST_F(ItemsTest, AFreshItemHasNoEntriesAndNoSequence) {
   EXPECT_EQ(item_->first_sequence, -32768);
   EXPECT_EQ(item_->last_sequence, -32768);
   EXPECT_EQ(item_->view.pending, 1u);
+  // Its pictures can be decoded from the start.
+  ASSERT_NE(item_->image_header, nullptr);
+  EXPECT_EQ(item_->image_header->flags, 0);
   uint8_t cls = 0;
   EXPECT_EQ(doc_char_class_at(item_, 0, &cls), 0);  // no class bytes
   EXPECT_EQ(cls, 255);

@@ -57,6 +57,9 @@ class ImageBook : public zktest::PlainBookFixture {
     eng_ptrarray_free(f_.ctx(), &doc_->book_files);
     f_.globals()->book_resources = nullptr;
     zktools::served_book.clear();
+    // Every item has an image header, so its pictures went to the decoder;
+    // what the host has not reported yet goes with the queue.
+    eng_decode_queue_release(f_.ctx(), &item_->decode_queue);
     PlainBookFixture::TearDown();
   }
   // The book's one page as the item's entry; its flow record is made from it.
@@ -456,7 +459,6 @@ class ImageBookFrames : public ImageBookPaging {
   void TearDown() override {
     zktest::draw_host_inert();
     ImageBookPaging::TearDown();
-    eng_decode_queue_release(f_.ctx(), &item_->decode_queue);
     item_->image_header = nullptr;
   }
   static constexpr int32_t kW = zktools::kImagePageWidth, kH = zktools::kImagePageHeight;
