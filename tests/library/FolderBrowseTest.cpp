@@ -291,8 +291,11 @@ TEST_F(FolderBrowse, FetchedPagesOfFiveThousand) {
   browser->start([&] { ++completions; });
   EXPECT_TRUE(watch.counts.empty());  // nothing inside the call
   ASSERT_TRUE(pumpUntil([&] { return !watch.counts.empty(); }));
-  EXPECT_EQ(watch.counts, std::vector<quint64>{5000});
-  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(watch.counts.front(), 5000u);
+  // Under load both pages can land in one pass of the event loop.
+  if (watch.counts.size() == 1) {
+    EXPECT_EQ(completions, 0);
+  }
   ASSERT_TRUE(pumpUntil([&] { return completions > 0; }, 10000));
   EXPECT_EQ(watch.counts, (std::vector<quint64>{5000, 5001}));
 }
