@@ -82,16 +82,24 @@ int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* 
   DocumentRecord* d = v->document;
   SectionItem* item = zkcmd::current_item(v);
   if (!item || !d->style) return ZK_ERR_GENERAL;
-  const bool area_changed = !same_area(item, g);
+  bool area_changed = !same_area(item, g);
   if (area_changed) {
     if (int r = obj_item_set_geometry(ctx, item, g->values); r != ZK_OK) return r;
   }
   int32_t layout_changed = 0, direction_changed = 0;
+  const uint16_t size_before = d->style->size_code;
+  const int32_t spacing_before = d->style->spacing[0];
   if (request) {
     if (int32_t r = cmd_apply_settings_request(ctx, d, d->style, request, &layout_changed, &direction_changed);
         r != ZK_OK)
       return r;
   }
+  // New settings give a plain flow's lines another measure (a character
+  // size, spacing): they are composed again as for a new area, not shown
+  // again at the old size. A turn alone keeps them (its bracket ruby is a
+  // group either way), so the page keeps its place exactly.
+  const bool remeasured = d->style->size_code != size_before || d->style->spacing[0] != spacing_before;
+  if (d->content_kind == 2 && ((layout_changed && !direction_changed) || remeasured)) area_changed = true;
   if (area_changed || item->needs_relayout == 1 || layout_changed || direction_changed) {
     item->needs_relayout = 0;
     if (int32_t r = rebuild_regions(ctx, item, area_changed || direction_changed); r != ZK_OK) return r;

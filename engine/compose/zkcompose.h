@@ -1352,6 +1352,13 @@ int lay_plain_search_forward(ZkEngineContext* ctx, const PlainSearchState* searc
 int lay_plain_search_backward(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
                               const uint8_t* key, int32_t start, int32_t* out_pos, uint32_t flags,
                               int32_t* out_partial, int32_t* io_matched);
+// The match of the key that begins at pos, as the page shows it: the last
+// source byte it covers (ruby marks and readings inside it included) and
+// the shown characters it covers (at most room - 1 bytes, NUL-terminated);
+// -255 when no match begins there.
+int lay_plain_match_at(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
+                       const uint8_t* key, int32_t pos, int32_t* out_last, uint8_t* shown, int32_t room,
+                       int32_t* out_shown);
 
 // ------------------------------------------------ composing flows on demand
 

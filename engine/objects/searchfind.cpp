@@ -194,7 +194,12 @@ int plain_find(ZkEngineContext* ctx, DocumentRecord* d, SearchState* s, const ui
     *out = SearchHitPosition{0, -2, -2};
     return kNotFound;
   }
-  *out = SearchHitPosition{0, pos, int32_t(std::min<int64_t>(int64_t{pos} + size - 1, INT32_MAX))};
+  // A hit across a ruby covers the marks and the reading between its
+  // characters, so it ends where the match does, not a key's length on.
+  int32_t last = -1;
+  if (lay_plain_match_at(ctx, nullptr, src, key, pos, &last, nullptr, 0, nullptr) != ZK_OK || last < pos)
+    last = int32_t(std::min<int64_t>(int64_t{pos} + size - 1, INT32_MAX));
+  *out = SearchHitPosition{0, pos, last};
   return kFound;
 }
 
@@ -513,6 +518,25 @@ int64_t plain_back(ZkEngineContext* ctx, PlainTextSource* src, int64_t at, uint3
   return n > chars ? starts[n - chars] : b;
 }
 
+// The hit's text as the page shows it (without the ruby marks and reading
+// a hit across a ruby covers); read from the source when it cannot be.
+int shown_hit(ZkEngineContext* ctx, PlainTextSource* src, const SearchKeyForm* sjis, int64_t first, int64_t end,
+              uint16_t** out) {
+  const uint32_t room = sjis->size * 2 + 2;
+  auto* bytes = static_cast<uint8_t*>(eng_pool_alloc(pool_of(ctx), room));
+  if (!bytes) return ZK_ERR_NO_MEMORY;
+  int32_t last = -1, n = 0;
+  const int r = lay_plain_match_at(ctx, nullptr, src, sjis->bytes, int32_t(first), &last, bytes, int32_t(room), &n);
+  if (r != ZK_OK || n <= 0) {
+    eng_pool_free(pool_of(ctx), bytes);
+    return plain_string(ctx, src, first, end, sjis->count ? sjis->count : sjis->size, out);
+  }
+  uint32_t units = 0;
+  *out = eng_bytes_dup_utf16(ctx, bytes, uint32_t(n), uint8_t(ENC_SHIFT_JIS), &units);
+  eng_pool_free(pool_of(ctx), bytes);
+  return *out ? ZK_OK : ZK_ERR_NO_MEMORY;
+}
+
 // A plain book is searched on its Shift_JIS source, and the texts around a
 // hit are read from there too.
 int plain_match(ZkEngineContext* ctx, DocumentRecord* d, const SearchKeyForm* sjis, const SearchHitPosition* position,
@@ -531,7 +555,7 @@ int plain_match(ZkEngineContext* ctx, DocumentRecord* d, const SearchKeyForm* sj
   const int64_t first = out->first, end = int64_t{out->last} + 1;
   const int64_t before = plain_back(ctx, src, first, kContextChars);
   int r = plain_string(ctx, src, before, first, kContextChars, &text->before);
-  if (r == ZK_OK) r = plain_string(ctx, src, first, end, sjis->count ? sjis->count : sjis->size, &text->hit);
+  if (r == ZK_OK) r = shown_hit(ctx, src, sjis, first, end, &text->hit);
   if (r == ZK_OK) r = plain_string(ctx, src, end, int64_t{src->size}, kContextChars, &text->after);
   return r == ZK_OK ? kFound : r;
 }

@@ -401,6 +401,56 @@ TEST_P(RealMarkerTest, ADragAcrossTheSpreadSelectsOverBothPagesAndMakesOneMarker
   EXPECT_GE(list->front().EndPos, leftStart) << "the marker does not reach the left page";
 }
 
+// A word across a ruby is found as the page shows it: the base mark and
+// the bracketed reading between its characters are passed over, the hit's
+// text is the word, and its rectangles run along the four characters of the
+// line with ink in each.
+TEST_P(RealMarkerTest, AWordAcrossARubyIsFoundAsThePageShowsIt) {
+  // かな｜田月《でんげつ》さた: the word な田月さ crosses both ends of the base.
+  const std::string rubyLine =
+      "\xE3\x81\x8B\xE3\x81\xAA\xEF\xBD\x9C" + kWord +
+      "\xE3\x80\x8A\xE3\x81\xA7\xE3\x82\x93\xE3\x81\x92\xE3\x81\xA4\xE3\x80\x8B\xE3\x81\x95\xE3\x81\x9F";
+  const std::string sjis =
+      zktest::to_sjis(kLineUtf8 + "\n" + rubyLine + "\n" + zktools::generate_plain_book(55, 200).utf8);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+  file.close();
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  const std::vector<Blob> cells = cellsOf(single(), GetParam().vertical());
+  ASSERT_EQ(cells.size(), 7u);
+  const int pitch = GetParam().vertical() ? cells[1].y0 - cells[0].y0 : cells[1].x0 - cells[0].x0;
+  ASSERT_GT(pitch, 4);
+
+  const QString word = QString::fromUtf8("\xE3\x81\xAA" + kWord + "\xE3\x81\x95");  // な田月さ
+  auto hit = renderer->getSearchResultStart(0, word);
+  ASSERT_NE(hit, nullptr) << renderer->lastError().code();
+  EXPECT_EQ(hit->hitString, word);
+  EXPECT_EQ(renderer->getSearchResultNext(), nullptr) << "a second hit";
+  renderer->getSearchResultEnd();
+  // The range runs from な to さ in the source, over the marks and the reading.
+  const size_t lineStart = zktest::to_sjis(kLineUtf8 + "\n").size();
+  EXPECT_EQ(hit->hitCharIndex, lineStart + 2);
+  EXPECT_EQ(hit->hitEndCharIndex, lineStart + 2 + 2 + 2 + 4 + 2 + 8 + 2 + 1);
+
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, qint64(hit->hitCharIndex)), 0);
+  auto rects = facade().getSearchCharRectangle(*hit);
+  ASSERT_NE(rects, nullptr);
+  ASSERT_GT(rects->RectCount, 0u);
+  const Page shown = single();
+  save(shown, "ruby-hit");
+  int along = 0;
+  for (const platform::Rect& r : rects->Frame) {
+    along += int(GetParam().vertical() ? r.size.height : r.size.width);
+    EXPECT_GT(shown.inkIn(int(r.origin.x), int(r.origin.y), int(r.origin.x + r.size.width) - 1,
+                          int(r.origin.y + r.size.height) - 1)
+                  .pixels,
+              20u);
+  }
+  EXPECT_GE(along, 4 * pitch - pitch / 2) << "the rectangles do not run along the four characters";
+  EXPECT_LE(along, 4 * pitch + pitch / 2) << "the rectangles run past the four characters";
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Writing, RealMarkerTest, ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),

@@ -381,6 +381,45 @@ TEST_P(RealRendererTest, SpreadSidesAreTheSinglePagesForwardAndBack) {
   EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
 }
 
+// A new font scale lays the book out again at once: two turns from the
+// start end earlier in the text; a search and its jumps leave those pages
+// as they were; the scales give the same pages each time they come back.
+TEST_P(RealRendererTest, ANewFontScaleLaysThePagesOutAgainAndASearchLeavesThem) {
+  ASSERT_NO_FATAL_FAILURE(openLaidOut());
+  auto twoTurnsFromTheStart = [&] {
+    EXPECT_GE(renderer->zknwrap_movePage(0, 7, 0, 0), 0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    return renderer->zknwrap_getBookMark(0);
+  };
+  auto layOutAt = [&](double scale) {
+    const size_t counts = recorder.finished.size();
+    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, scale, GetParam().binding, 0, 0));
+    for (int i = 0; i < 20 && recorder.finished.size() == counts; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.finished.size(), counts + 1);
+  };
+  const quint64 first = twoTurnsFromTheStart();
+  ASSERT_GT(first, 0u);
+
+  layOutAt(2.0);
+  const quint64 large = twoTurnsFromTheStart();
+  EXPECT_LT(large, first * 3 / 4) << "the pages after the start still hold the small font's text";
+
+  auto hit = renderer->getSearchResultStart(0, QString::fromUtf8("\xE6\x9C\xAC\xE5\xB1\xB1"));  // 本山
+  ASSERT_NE(hit, nullptr);
+  for (int i = 0; i < 3 && hit; ++i) hit = renderer->getSearchResultNext();
+  renderer->getSearchResultEnd();
+  EXPECT_EQ(twoTurnsFromTheStart(), large) << "the search changed the pages";
+
+  layOutAt(1.0);
+  const quint64 small = twoTurnsFromTheStart();
+  EXPECT_GT(small, large * 4 / 3) << "the pages still hold the large font's text";
+  layOutAt(2.0);
+  EXPECT_EQ(twoTurnsFromTheStart(), large);
+  layOutAt(1.0);
+  EXPECT_EQ(twoTurnsFromTheStart(), small);
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
 INSTANTIATE_TEST_SUITE_P(Writing, RealRendererTest,
                          ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),
                          [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });

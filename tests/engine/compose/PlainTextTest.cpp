@@ -249,6 +249,85 @@ TEST_F(PlainTextTest, SearchAsksTheComparisonForEveryCharacterPair) {
   EXPECT_EQ(lay_sjis_byte_kind(reinterpret_cast<const uint8_t*>("a\x88\x9F"), 0), 0);
 }
 
+// A word is matched as the page shows the line: a ruby's base mark and
+// bracketed reading stand between the base and the text around it and are
+// passed over; a reading is matched on its own; brackets that make no ruby
+// are line text.
+TEST_F(PlainTextTest, SearchMatchesTheLineAsShownAcrossRuby) {
+  // "前の｜漢字《かんじ》を読む。山田《やまだ》さん《あ\n末"
+  const std::string line =
+      to_sjis("\xE5\x89\x8D\xE3\x81\xAE\xEF\xBD\x9C\xE6\xBC\xA2\xE5\xAD\x97\xE3\x80\x8A\xE3\x81\x8B\xE3\x82\x93"
+              "\xE3\x81\x98\xE3\x80\x8B\xE3\x82\x92\xE8\xAA\xAD\xE3\x82\x80\xE3\x80\x82\xE5\xB1\xB1\xE7\x94\xB0"
+              "\xE3\x80\x8A\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0\xE3\x80\x8B\xE3\x81\x95\xE3\x82\x93\xE3\x80\x8A"
+              "\xE3\x81\x82\n\xE6\x9C\xAB");
+  ASSERT_EQ(open(line), 0);
+  // Byte offsets: 前0 の2 ｜4 漢6 字8 《10 か12 ん14 じ16 》18 を20 読22 む24 。26
+  // 山28 田30 《32 や34 ま36 だ38 》40 さ42 ん44 《46 あ48 LF50 末51
+  struct Case {
+    const char* utf8;
+    int32_t pos;
+    int32_t last;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"\xE5\x89\x8D\xE3\x81\xAE", 0, 3, nullptr},                                   // 前の, before the ruby
+      {"\xE3\x81\xAE\xE6\xBC\xA2\xE5\xAD\x97\xE3\x82\x92", 2, 21, nullptr},           // の漢字を, across it
+      {"\xE6\xBC\xA2\xE5\xAD\x97", 6, 9, nullptr},                                   // 漢字, the base
+      {"\xE5\xAD\x97\xE3\x82\x92\xE8\xAA\xAD", 8, 23, nullptr},                      // 字を読, out of it
+      {"\xE3\x82\x92\xE8\xAA\xAD\xE3\x82\x80", 20, 25, nullptr},                     // を読む, after it
+      {"\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98", 12, 17, nullptr},                     // かんじ, the reading
+      {"\xE3\x82\x93\xE3\x81\x98", 14, 17, nullptr},                                 // んじ, inside it
+      {"\xE3\x81\x98\xE3\x82\x92", -1, -1, nullptr},                                 // じを: a reading ends at its bracket
+      {"\xE5\xAD\x97\xE3\x81\x8B", -1, -1, nullptr},                                 // 字か: base and reading are apart
+      {"\xEF\xBD\x9C\xE6\xBC\xA2", -1, -1, nullptr},                                 // ｜漢: the mark is not shown
+      {"\xE3\x80\x82\xE5\xB1\xB1\xE7\x94\xB0\xE3\x81\x95", 26, 43, nullptr},         // 。山田さ: a kanji run's ruby
+      {"\xE3\x82\x93\xE3\x80\x8A\xE3\x81\x82", 44, 49, nullptr},                     // ん《あ: unclosed, line text
+      {"\xE3\x81\x82\xE6\x9C\xAB", -1, -1, nullptr},                                 // あ末: never across a line end
+  };
+  const int32_t size = static_cast<int32_t>(line.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::string key = to_sjis(c.utf8);
+    const auto* k = reinterpret_cast<const uint8_t*>(key.c_str());
+    int32_t pos = 7, partial = 7, matched = 0;
+    ASSERT_EQ(lay_plain_search_forward(f_.ctx(), nullptr, source(), k, 0, &pos, 0, &partial, &matched), 0);
+    EXPECT_EQ(pos, c.pos);
+    int32_t back = 7;
+    ASSERT_EQ(lay_plain_search_backward(f_.ctx(), nullptr, source(), k, size - 1, &back, 0, &partial, &matched), 0);
+    EXPECT_EQ(back, c.pos);
+    if (c.pos < 0) continue;
+    // From one byte on, the forward search passes it; the backward one from there still finds it.
+    ASSERT_EQ(lay_plain_search_forward(f_.ctx(), nullptr, source(), k, c.pos + 1, &pos, 0, &partial, &matched), 0);
+    EXPECT_NE(pos, c.pos);
+    ASSERT_EQ(lay_plain_search_backward(f_.ctx(), nullptr, source(), k, c.pos, &back, 0, &partial, &matched), 0);
+    EXPECT_EQ(back, c.pos);
+    int32_t last = 0, n = 0;
+    uint8_t shown[32];
+    ASSERT_EQ(lay_plain_match_at(f_.ctx(), nullptr, source(), k, c.pos, &last, shown, sizeof shown, &n), 0);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown), static_cast<size_t>(n)), key);
+  }
+  // No match begins inside a word's match or at a mark.
+  const std::string across = to_sjis("\xE3\x81\xAE\xE6\xBC\xA2\xE5\xAD\x97\xE3\x82\x92");
+  int32_t last = 0;
+  EXPECT_EQ(lay_plain_match_at(f_.ctx(), nullptr, source(), reinterpret_cast<const uint8_t*>(across.c_str()), 4, &last,
+                               nullptr, 0, nullptr),
+            -255);
+  EXPECT_EQ(last, -1);
+  // With the notation off the brackets are text like any other.
+  settings_.ruby_notation = 0;
+  const std::string marked = to_sjis("\xE5\xAD\x97\xE3\x80\x8A\xE3\x81\x8B");  // 字《か
+  int32_t pos = 0, partial = 0, matched = 0;
+  ASSERT_EQ(lay_plain_search_forward(f_.ctx(), nullptr, source(), reinterpret_cast<const uint8_t*>(marked.c_str()), 0,
+                                     &pos, 0, &partial, &matched),
+            0);
+  EXPECT_EQ(pos, 8);
+  ASSERT_EQ(lay_plain_search_forward(f_.ctx(), nullptr, source(), reinterpret_cast<const uint8_t*>(across.c_str()), 0,
+                                     &pos, 0, &partial, &matched),
+            0);
+  EXPECT_EQ(pos, -1);
+}
+
 TEST_F(PlainTextTest, TheDriverComposesSourceLinesUntilTheExtentIsUsed) {
   // Five one-line source lines of 22 units each (a line and its spacing).
   ASSERT_EQ(open(to_sjis("\xE3\x81\x82\n\xE3\x81\x84\n\xE3\x81\x86\n\xE3\x81\x88\n\xE3\x81\x8A")), 0);

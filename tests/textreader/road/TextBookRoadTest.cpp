@@ -261,9 +261,9 @@ void walkQxBook(TextBookRoad& t, TextWindowShell& env) {
 
 // The whole road over the real renderer: the plain Shift_JIS book with ruby
 // turned by click, key and slider, font size and direction changed in the
-// page settings, a bookmark and a page marker set, text selected and made
-// a text marker, closed and reopened with all of them; then the QX text
-// book. (The search runs in SelectSearchAndMarkTextThenReopenWithTheMarker.)
+// page settings, a bookmark and a page marker set, text selected, searched
+// and made a text marker, closed and reopened with all of them; then the QX
+// text book.
 TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   TextWindowShell env;
   auto book = makeBook(textBookID("ROAD", 1));
@@ -330,6 +330,10 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   wc->moveNextAnimated(false);
   wc->updateControls(false);
   const QString here = shown(wc);
+  // The larger size shows less text: two turns from the start end earlier
+  // in the body than they did at the first size.
+  auto bodyOffset = [](const QString& p) { return p.section(u':', 1).toULongLong(); };
+  EXPECT_LT(bodyOffset(here), bodyOffset(third)) << here.toStdString() << " " << third.toStdString();
   wc->toggleBookmark();
   EXPECT_FALSE(book->bookmarkIndex().isEmpty());
   EXPECT_TRUE(view->bookmarkPosition());
@@ -351,8 +355,7 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
         wc->moveNextAnimated(false);
         wc->moveNextAnimated(false);
         wc->updateControls(false);
-      },
-      false);
+      });
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1);
 
