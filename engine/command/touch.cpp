@@ -177,6 +177,12 @@ int32_t cmd_touch_move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord
     if (!at.node || position < 0 || !selectable(ctx, at)) return ZK_OK;
     // The press's character stays; the other end is the one under the finger.
     const int32_t fixed = state->touch_slots[0];
+    // Still on the character of the last move, with the selection as that
+    // move left it: nothing changes and nothing is painted.
+    if (position == state->touch_slots[1] && item->selection.start.node && item->selection.end.node &&
+        cmd_selection_end_position(item->selection.start) == std::min(fixed, position) &&
+        cmd_selection_end_position(item->selection.end) == std::max(fixed, position))
+      return ZK_OK;
     if (select_between(ctx, d, item, fixed, position) != ZK_OK) return ZK_ERR_GENERAL;
     state->touch_slots[1] = position;
     return ZK_OK;

@@ -806,6 +806,13 @@ TEST_F(NotesRoad, TouchPressAndMovesPaintOnlyTheChangedCharactersAndTheReleaseTh
       const std::vector<ReqRect> r = rects(send, pos(line, column), pos(line, column));
       return r.empty() ? ReqRect{} : r[0];
     };
+    const auto only_selected = [&](int32_t from, int32_t to) {
+      for (int line = 0; line < 4; ++line)
+        for (int c = 0; c < 10; ++c) {
+          const int32_t p = pos(line, c);
+          EXPECT_EQ(selected_at(node_at(p), p), p >= from && p <= to) << line << "," << c;
+        }
+    };
     const auto refreshes = [] {
       const auto& calls = zktest::flow_fakes.calls;
       return std::count(calls.begin(), calls.end(), std::string("cmd_view_refresh_item"));
@@ -830,6 +837,11 @@ TEST_F(NotesRoad, TouchPressAndMovesPaintOnlyTheChangedCharactersAndTheReleaseTh
       EXPECT_GT(glyphs, 0u);
       EXPECT_LT(glyphs * 2, page) << (p == &press ? "press" : "move");
     }
+    // A move that stays on the character of the last one paints nothing.
+    ReqPoint again = point_at(box(1, 4));
+    again.x = int16_t(again.x + 1);
+    EXPECT_EQ(drawn([&] { ASSERT_EQ(send(273, &again, nullptr), 0); }).first, 0u);
+    only_selected(pos(1, 3), pos(1, 4));
     ReqPoint release = back;
     const auto [glyphs, asked] = drawn([&] { ASSERT_EQ(send(274, &release, nullptr), 0); });
     EXPECT_EQ(asked, 1);
