@@ -25,12 +25,13 @@ bool ZKLiteralBookView::updateSelectionWithStartPoint(Point start, Point drag, Q
   if (!pageLayerWithPoint(start) || !pageLayerWithPoint(drag) || !xmdfRenderer_) return false;
   const double k = screenScale();
   bool delivered = false;
+  // Every page would ask the renderer the same question and get the same
+  // answer (it selects both pages of a spread at once): ask it once.
+  qint64 error = 0;
+  const auto rects = xmdfRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, drag, rendererMagnification(), &error);
   for (const auto& page : pageLayers()) {
     ZKLiteralTransaction t;
     page->removeSelection();
-    qint64 error = 0;
-    const auto rects =
-        xmdfRenderer_->zknwrap_getSelectRectangleInfo_Mac(start, drag, rendererMagnification(), &error);
     if (!rects) continue;
     delivered = true;
     const Rect inside = page->bounds();

@@ -31,15 +31,36 @@ bool selectable(ZkEngineContext* ctx, const ZkTextEnd& at) {
 }
 
 // The selection runs from the earlier to the later of two text positions,
-// both included: the old marks go, the units between are marked.
+// both included: the old marks go, the units between are marked. Only the
+// runs of the old and the new selection are painted again, each once (the
+// clear's own repaint is held back), not the whole page: a drag sends a
+// move for every point.
 int32_t select_between(ZkEngineContext* ctx, DocumentRecord* d, SectionItem* item, int32_t a, int32_t b) {
-  if (lay_selection_clear(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
+  zksel::RunList5 changed(ctx);
+  if (changed.rc != ZK_OK) return ZK_ERR_NO_MEMORY;
+  const ZkTextRangeEx& old = item->selection;
+  if (old.start.node && old.end.node) {
+    if (lay_collect_range_nodes(ctx, d, old.start.position, static_cast<ContentNode*>(old.start.node),
+                                old.end.position, static_cast<ContentNode*>(old.end.node), &changed.list,
+                                nullptr) != ZK_OK)
+      return ZK_ERR_GENERAL;
+  } else if (void* one = old.start.node ? old.start.node : old.end.node) {
+    if (eng_array_append(ctx, &changed.list, one) != ZK_OK) return ZK_ERR_NO_MEMORY;
+  }
+  const int32_t suspended = d->painting_suspended;
+  d->painting_suspended = 1;
+  const int cleared = lay_selection_clear(ctx, d);
+  d->painting_suspended = suspended;
+  if (cleared != ZK_OK) return ZK_ERR_GENERAL;
   ZkTextEnd first{}, last{};
   if (cmd_range_mark(ctx, d, std::min(a, b), std::max(a, b), 1, &first, &last) != ZK_OK || !first.node)
     return ZK_ERR_GENERAL;
   item->selection.start = first;
   item->selection.end = last;
-  return ZK_OK;
+  if (lay_collect_range_nodes(ctx, d, first.position, static_cast<ContentNode*>(first.node), last.position,
+                              static_cast<ContentNode*>(last.node), &changed.list, nullptr) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  return zksel::redraw(ctx, d, &changed.list);
 }
 
 ContentObjectRecord* record_of(EngObj* object) {
@@ -138,7 +159,7 @@ int32_t cmd_touch_press(ZkEngineContext* ctx, SelectionState* state, ViewerRecor
     state->pending_time = time;
     state->pending_flag = 0;
     state->phase = 1;
-    return cmd_view_refresh_item(ctx, viewer, 1) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+    return ZK_OK;
   });
 }
 
@@ -156,9 +177,15 @@ int32_t cmd_touch_move(ZkEngineContext* ctx, SelectionState* state, ViewerRecord
     if (!at.node || position < 0 || !selectable(ctx, at)) return ZK_OK;
     // The press's character stays; the other end is the one under the finger.
     const int32_t fixed = state->touch_slots[0];
+    // Still on the character of the last move, with the selection as that
+    // move left it: nothing changes and nothing is painted.
+    if (position == state->touch_slots[1] && item->selection.start.node && item->selection.end.node &&
+        cmd_selection_end_position(item->selection.start) == std::min(fixed, position) &&
+        cmd_selection_end_position(item->selection.end) == std::max(fixed, position))
+      return ZK_OK;
     if (select_between(ctx, d, item, fixed, position) != ZK_OK) return ZK_ERR_GENERAL;
     state->touch_slots[1] = position;
-    return cmd_view_refresh_item(ctx, viewer, 1) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+    return ZK_OK;
   });
 }
 

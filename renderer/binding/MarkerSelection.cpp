@@ -8,6 +8,7 @@
 #include "renderer/binding/EnginePosition.h"
 #include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/PageMeta.h"
+#include "renderer/binding/QuietDrawing.h"
 #include "renderer/binding/XmdfBinding.h"
 
 using zkbinding::copyTextField;
@@ -130,6 +131,9 @@ void MarkerSelection::jumpBack(ReqPositionEntry* saved) {
 }
 
 void MarkerSelection::atSavedPosition(const std::function<void(ReqPositionEntry*)>& body) {
+  // Every page gone to here is left again for the saved one: none of them
+  // is drawn, and the page bitmap keeps the page shown.
+  QuietDrawing quiet(binding_.host.get());
   ParamRecord<ReqPositionEntry> saved(binding_, REQ_POSITION_ENTRY);
   binding_.sendChecked(CMD_KIND_ITEM_GET_161, saved.get(), nullptr);
   try {

@@ -1,6 +1,7 @@
 // The two page slots: the single page or the spread the view copies out,
 // filled by moves that obey the page-spread codes of the book's spine.
 #include <algorithm>
+#include <memory>
 
 #include "engine/command/zkcommand.h"
 #include "engine/zkengine.h"
@@ -9,6 +10,7 @@
 #include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PageMeta.h"
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/QuietDrawing.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/host/RenderHost.h"
 
@@ -156,6 +158,23 @@ int32_t XmdfBinding::syncSlot(int slot) {
   currentSlot = slot;
   if (s.blank) return 0;
   const std::u32string position = s.position;
+  // The engine is put on the slot's page to be asked about it. When the
+  // page's image is kept already, the jump's paint is not drawn: the bitmap
+  // is copied only for a page without one. Should the jump still have
+  // made the page anew, it is drawn after all.
+  std::shared_ptr<const std::vector<uint8_t>> kept;
+  if (settings && settings->changes == 0 && pageMetaCache)
+    for (const auto& record : pageMetaCache->records())
+      if (record->offset == position && record->image && !record->image->empty()) kept = record->image;
+  if (!kept) return requestPage(7, 0, position, nullptr);
+  PageMeta* page = nullptr;
+  int32_t r;
+  {
+    QuietDrawing quiet(host.get());
+    r = requestPage(7, 0, position, nullptr, &page);
+  }
+  if (r != 0 || (page && page->image == kept)) return r;
+  if (page) page->image.reset();
   return requestPage(7, 0, position, nullptr);
 }
 

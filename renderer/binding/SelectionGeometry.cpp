@@ -9,6 +9,7 @@
 #include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/MarkerStore.h"
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/QuietDrawing.h"
 #include "renderer/binding/XmdfBinding.h"
 
 namespace {
@@ -67,6 +68,10 @@ void SelectionGeometry::toEngine(uint16_t mode, SelectionPoint point, int16_t& x
 }
 
 void SelectionGeometry::selectBetween(ReqPoint* start, ReqPoint* end) {
+  // The engine paints the page with the selection on the release and again
+  // without it when the mode is left: the page bitmap would end as it
+  // began. Only the records are wanted, so the host draws nothing.
+  QuietDrawing quiet(binding_.host.get());
   ParamRecord<ReqActionResult> result(binding_, REQ_ACTION_RESULT);
   auto finish = [&] {
     binding_.send(CMD_LEAVE_MODE, nullptr, nullptr);
@@ -97,6 +102,9 @@ SelectionPoint SelectionGeometry::fromEngine(uint16_t mode, int16_t x, int16_t y
 }
 
 void SelectionGeometry::snapToPage(uint16_t mode, SelectionSnaps snaps, SelectionPoint& a, SelectionPoint& b) {
+  // The page's range is made a marker only to read its end boxes, and is
+  // removed again: its paint and unpaint are not drawn.
+  QuietDrawing quiet(binding_.host.get());
   ParamRecord<ReqPositionEntry> pageStart(binding_, REQ_POSITION_ENTRY), pageEnd(binding_, REQ_POSITION_ENTRY);
   binding_.sendChecked(CMD_PAGE_RANGE, pageStart.get(), pageEnd.get());
   ParamRecord<ReqNoteEntry> range(binding_, REQ_NOTE_ENTRY);

@@ -7,6 +7,7 @@
 #include "renderer/binding/BindingText.h"
 #include "renderer/binding/PackageInfo.h"
 #include "renderer/binding/PositionKey.h"
+#include "renderer/binding/QuietDrawing.h"
 #include "renderer/binding/XmdfBinding.h"
 
 namespace {
@@ -168,6 +169,10 @@ std::optional<TextSearch::Hit> TextSearch::find(int32_t flowIndex, int32_t offse
 
 bool TextSearch::visible(const Place& start, const Place& end) {
   uint32_t count = 0;
+  // The engine paints the hit's page and the page it comes back to, but
+  // only the rectangles are wanted: the host draws nothing meanwhile, so
+  // the page bitmap keeps the shown page and a hit costs no two page paints.
+  QuietDrawing quiet(binding_.host.get());
   awayAndBack(binding_, 0, [&] {
     ParamRecord<ReqPositionEntry> at(binding_, REQ_POSITION_ENTRY);
     at->position = int32_t(start.flowId);

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/zkengine.h"
+#include "engine/zkhost.h"
 #include "renderer/binding/TextSearch.h"
 #include "renderer/binding/XswLinks.h"
+#include "renderer/host/RenderHost.h"
 #include "tests/renderer/support/OpenBook.h"
 
 namespace standin {
@@ -74,6 +76,28 @@ TEST_F(BindingSearch, TheWalkCrossesFlowsBothWaysAndSkipsHiddenHits) {
   EXPECT_EQ(engine.currentPage, 0u);  // every look at a hit went back
   EXPECT_EQ(xsw_end_search_text(handle), 0);
   EXPECT_EQ(xsw_end_search_text(handle), kXswNoContent);
+}
+
+// Whether a hit is shown on a page is asked by going to it and back: those
+// pages are never painted, so the page bitmap keeps the page shown.
+TEST_F(BindingSearch, LookingAtAHitPaintsNoPageAndKeepsThePageShown) {
+  layOut();
+  engine.drawSwitch = 255;  // the stand-in now paints every page it goes to
+  ASSERT_EQ(start(U"word"), 0);
+  void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
+  const void* holder = &cell;
+  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
+  std::vector<uint8_t> shown, after;
+  ASSERT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+  ASSERT_FALSE(shown.empty());
+  engine.drawn.clear();
+  EXPECT_EQ(step(true), 1);
+  EXPECT_EQ(step(true), 1);  // past the hidden hit of flow 1
+  EXPECT_FALSE(engine.drawn.empty()) << "the engine was asked to paint nothing";
+  ASSERT_EQ(binding().host->copyPage(after, false, 0, 0, 0), 0);
+  EXPECT_EQ(after, shown);
+  EXPECT_EQ(engine.currentPage, 0u);
+  EXPECT_EQ(xsw_end_search_text(handle), 0);
 }
 
 TEST_F(BindingSearch, TextsAroundAHitAreCutToTheirFields) {

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/zkengine.h"
+#include "engine/zkhost.h"
 #include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/XswMarkers.h"
+#include "renderer/host/RenderHost.h"
 #include "tests/renderer/support/MarkerFixture.h"
 
 namespace standin {
@@ -73,6 +75,27 @@ TEST_F(MarkerMaking, NeighboursComeOutAndFarMarkersAreNotRead) {
   EXPECT_EQ(count(CMD_MARKER_REMOVE), 4u);
   // One jump to each neighbour's touching end, two back to the page.
   EXPECT_EQ(count(CMD_KIND_ITEM_GET_160), 4u);
+}
+
+// The neighbourhood check goes to other pages and back: none of them is
+// drawn, so the page bitmap keeps the page shown.
+TEST_F(MarkerMaking, TheNeighbourhoodCheckPaintsNothingIntoThePageBitmap) {
+  layOut();
+  engine.currentPage = 1;
+  store({{1, 100, 119}, {2, 131, 150}});
+  engine.drawSwitch = 255;  // the stand-in paints every page it goes to
+  void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
+  const void* holder = &cell;
+  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
+  std::vector<uint8_t> shown, after;
+  ASSERT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+  ASSERT_FALSE(shown.empty());
+  engine.drawn.clear();
+  EXPECT_EQ(flagsOf(120, 130), 0x18);
+  EXPECT_FALSE(engine.drawn.empty()) << "the stand-in was asked to paint nothing";
+  EXPECT_EQ(engine.currentPage, 1u);
+  ASSERT_EQ(binding().host->copyPage(after, false, 0, 0, 0), 0);
+  EXPECT_EQ(after, shown);
 }
 
 TEST_F(MarkerMaking, TheJoinedTextMayHold19998Characters) {

@@ -209,6 +209,44 @@ TEST_F(PageSlotsTest, ASpreadTurnJumpsBackOnlyWhenTheEngineMovedOrTheLayoutChang
   EXPECT_EQ(engine.drawn.front(), 4u);
 }
 
+// Sending the engine to a shown page only to ask about it paints nothing
+// while the page's image is kept; the next turn still gets each page's own
+// pixels. A page whose image is gone is drawn again.
+TEST_F(PageSlotsTest, SwitchingTheEngineToAShownPageDrawsItOnlyWhenItsImageIsGone) {
+  bindOn(1);
+  ASSERT_EQ(move(1, 4), 2);
+  ASSERT_EQ(move(1, 2), 0);  // pages 1 and 2; the engine on 2
+  const std::vector<uint8_t> first = bytesOf(0), second = bytesOf(1);
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, second);
+  const auto bitmap = [&] {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(binding().host->copyPage(out, false, 0, 0, 0), 0);
+    return out;
+  };
+  ASSERT_EQ(bitmap(), second);
+  ASSERT_EQ(xsw_zknwrap_switch_core_engine_first_page(handle), 0);
+  EXPECT_EQ(engine.currentPage, 1u);
+  EXPECT_EQ(bitmap(), second) << "the page was painted again";
+  EXPECT_EQ(bytesOf(0), first);
+
+  for (const auto& record : binding().pageMetaCache->records())
+    if (record->offset == binding().slots[0].position) record->image.reset();
+  ASSERT_EQ(xsw_zknwrap_switch_core_engine_to_left_page(handle), 0);
+  EXPECT_EQ(bitmap(), second);
+  ASSERT_EQ(xsw_zknwrap_switch_core_engine_first_page(handle), 0);
+  EXPECT_EQ(bitmap(), first) << "a page without its image was not drawn";
+
+  ASSERT_EQ(move(1, 2), 0);
+  EXPECT_EQ(pageOf(0), 3);
+  EXPECT_EQ(pageOf(1), 4);
+  for (const std::vector<uint8_t>& old : {first, second}) {
+    EXPECT_NE(bytesOf(0), old);
+    EXPECT_NE(bytesOf(1), old);
+  }
+  EXPECT_NE(bytesOf(0), bytesOf(1));
+}
+
 TEST_F(PageSlotsTest, EngineFollowsTheSlotAskedAbout) {
   bindOn(1);
   ASSERT_EQ(move(1, 4), 2);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/zkengine.h"
+#include "engine/zkhost.h"
+#include "renderer/host/RenderHost.h"
 #include "renderer/binding/LayoutSettings.h"
 #include "tests/renderer/support/MarkerFixture.h"
 
@@ -156,6 +158,28 @@ TEST_F(Geometry, RectanglesOfADragInBothKindsAndModes) {
   count = 5;
   geometry->rectsFromPoints(1, &a, &b, nullptr, &count, 2);
   EXPECT_EQ(count, 0u);
+}
+
+// The engine paints the selection on the release and takes it away when the
+// mode is left; the rectangles are all that is asked for, so the page
+// bitmap keeps the page shown.
+TEST_F(Geometry, ADragPaintsNothingIntoThePageBitmap) {
+  layOut();
+  engine.drawSwitch = 255;  // the stand-in paints on the release now
+  void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
+  const void* holder = &cell;
+  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
+  std::vector<uint8_t> shown, after;
+  ASSERT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+  ASSERT_FALSE(shown.empty());
+  engine.drawn.clear();
+  const SelectionPoint a{0, 2}, b{0, 9};
+  uint64_t count = 0;
+  geometry->rectsFromPoints(1, &a, &b, nullptr, &count, 1);
+  EXPECT_GT(count, 0u);
+  EXPECT_FALSE(engine.drawn.empty()) << "the stand-in was asked to paint nothing";
+  ASSERT_EQ(binding().host->copyPage(after, false, 0, 0, 0), 0);
+  EXPECT_EQ(after, shown);
 }
 
 TEST_F(Geometry, TextOfRectanglesFitsItsBufferOrThrows) {

@@ -17,7 +17,10 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/HitClassFakes.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/NavigationFakes.h"
@@ -790,6 +793,65 @@ TEST_F(NotesRoad, ATouchSelectionThroughTheSelectionKindBecomesANote) {
     const Query found = query(send, press.x, press.y);
     EXPECT_EQ(found.start, pos(1, 3));
     EXPECT_EQ(found.end, pos(2, 5));
+  });
+  zktest::hit_fakes = zktest::HitClassFakes{};
+}
+
+// A drag sends a move for every point: the press and the moves paint the
+// characters whose marks changed, not the page; the release draws the page.
+TEST_F(NotesRoad, TouchPressAndMovesPaintOnlyTheChangedCharactersAndTheReleaseThePage) {
+  zktest::hit_fakes.selectable_3 = zktest::hit_fakes.selectable_b0b = 1;
+  visit(1, [&](const Send& send) {
+    const auto box = [&](int line, int column) {
+      const std::vector<ReqRect> r = rects(send, pos(line, column), pos(line, column));
+      return r.empty() ? ReqRect{} : r[0];
+    };
+    const auto only_selected = [&](int32_t from, int32_t to) {
+      for (int line = 0; line < 4; ++line)
+        for (int c = 0; c < 10; ++c) {
+          const int32_t p = pos(line, c);
+          EXPECT_EQ(selected_at(node_at(p), p), p >= from && p <= to) << line << "," << c;
+        }
+    };
+    const auto refreshes = [] {
+      const auto& calls = zktest::flow_fakes.calls;
+      return std::count(calls.begin(), calls.end(), std::string("cmd_view_refresh_item"));
+    };
+    // The glyphs one command draws, with the refreshes it asked for.
+    const auto drawn = [&](const std::function<void()>& step) {
+      zktest::draw_host_record();
+      const auto before = refreshes();
+      step();
+      const size_t glyphs = zktest::draw_host_glyphs(zktest::draw_host.log).size();
+      const auto asked = refreshes() - before;
+      zktest::draw_host_inert();
+      return std::pair{glyphs, asked};
+    };
+    const size_t page = drawn([&] { ASSERT_EQ(obj_item_redraw(ctx_, item(), 0, document()->writing_mode), 0); }).first;
+    ASSERT_GT(page, 30u);
+    ASSERT_EQ(send(208, word(1), word(20000)), 0);
+    ReqPoint press = point_at(box(1, 3)), move = point_at(box(1, 6)), back = point_at(box(1, 4));
+    for (ReqPoint* p : {&press, &move, &back}) {
+      const auto [glyphs, asked] = drawn([&] { ASSERT_EQ(send(p == &press ? 272 : 273, p, nullptr), 0); });
+      EXPECT_EQ(asked, 0) << (p == &press ? "press" : "move");
+      EXPECT_GT(glyphs, 0u);
+      EXPECT_LT(glyphs * 2, page) << (p == &press ? "press" : "move");
+    }
+    // A move that stays on the character of the last one paints nothing.
+    ReqPoint again = point_at(box(1, 4));
+    again.x = int16_t(again.x + 1);
+    EXPECT_EQ(drawn([&] { ASSERT_EQ(send(273, &again, nullptr), 0); }).first, 0u);
+    only_selected(pos(1, 3), pos(1, 4));
+    ReqPoint release = back;
+    const auto [glyphs, asked] = drawn([&] { ASSERT_EQ(send(274, &release, nullptr), 0); });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(glyphs, page);
+    if (auto* text = static_cast<uint16_t*>(release.member)) {
+      free_text(text);
+      release.member = nullptr;
+    }
+    if (release.geometry) cmd_record_free_by_type(object_, release.geometry);
+    ASSERT_EQ(send(256, nullptr, nullptr), 0);
   });
   zktest::hit_fakes = zktest::HitClassFakes{};
 }

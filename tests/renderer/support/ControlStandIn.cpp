@@ -496,6 +496,8 @@ int32_t serve(EngineContentObject* object, uint16_t command, void* argument, voi
         return ZK_OK;
       }
       if (!point || !e.selecting) return ZK_ERR_GENERAL;
+      // The release draws the page with its selection, as the engine's does.
+      e.drawPage();
       std::array<uint32_t, 3> range{};
       if (e.selectRange) {
         range = e.selectRange(e.pressed[0], e.pressed[1], point->x, point->y);

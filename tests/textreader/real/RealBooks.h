@@ -133,19 +133,25 @@ inline platform::Point viewPointOfPixel(const ZKLiteralBookView& view, const ZKL
 // View points (from the top) of a drag over the first `columns` columns of
 // ink of the page, from the middle of the first one's first character cell
 // to the middle of the last one's last. Ruby columns (narrower than 70% of
-// the widest, at any font size) are left out:
-// a press on a reading selects nothing. Nothing when the page has fewer.
+// a column of text, at any font size) are left out:
+// a press on a reading selects nothing. So is a band over half as wide
+// again as a column (a column run together with the running head beside
+// it). Nothing when the page has fewer.
 inline std::optional<std::pair<platform::Point, platform::Point>> columnDrag(
     const ZKLiteralBookView& view, const ZKLiteralBookPageLayer& page, size_t columns) {
   const QImage image = page.contents().qimage().convertToFormat(QImage::Format_RGB32);
   const std::vector<Band> all = columnBands(image, 0, image.height());
   // A reading is about half as wide as its base, whatever the font size.
-  int widest = 0;
-  for (const Band& b : all) widest = std::max(widest, b.right - b.left);
+  // Readings never outnumber their bases, so the band at three quarters of
+  // the widths is a column of text, not a reading nor a merged band.
+  std::vector<int> widths;
+  for (const Band& b : all) widths.push_back(b.right - b.left);
+  std::sort(widths.begin(), widths.end());
+  const int column = widths.empty() ? 0 : widths[widths.size() * 3 / 4];
   std::vector<Band> bands;
   for (const Band& b : all)
     if (b.right - b.left > 10 * image.width() / std::max(1.0, page.bounds().width()) &&
-        (b.right - b.left) * 10 > widest * 7)
+        (b.right - b.left) * 10 > column * 7 && (b.right - b.left) * 2 < column * 3)
       bands.push_back(b);
   if (bands.size() < columns || columns == 0) return std::nullopt;
   const Band& first = bands.front();
