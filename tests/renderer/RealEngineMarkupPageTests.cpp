@@ -136,9 +136,9 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
   std::shared_ptr<XmdfRenderer> renderer;
 };
 
-// The picture's box is the picture's size and stands between the lines
-// before and after it; the external character's box sits inside its own
-// line, no larger than the line is broad.
+// The picture's box is the picture's size and stands in its line between
+// the words before and after it; the external character's box sits inside
+// its own line, no larger than the line is broad.
 TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   const Page page = firstPage();
   ASSERT_TRUE(page.valid());
@@ -148,30 +148,31 @@ TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   // A vertical line does not yet widen to a picture's breadth, so the box is
   // drawn over the neighbouring column and the bands cannot be told apart.
   if (vertical) GTEST_SKIP() << "vertical picture box: the line keeps its own breadth";
-  // Lines in reading order, joined across the picture's hatch: the first
-  // two are "Text before / the picture.", then the picture's band.
+  // Lines in reading order, joined across the picture's hatch: the page is
+  // wide enough for the first paragraph, so the first line holds "Text
+  // before the picture.", the picture and "Text after it."; then the mark's
+  // line and the last one.
   const std::vector<std::vector<Blob>> bands = page.lines(vertical, 1, 2);
-  ASSERT_GE(bands.size(), 6u);
-  const Blob before = Blob::around(bands[1]);
-  const Blob picture_band = Blob::around(bands[2]);
-  const Blob after = Blob::around(bands[3]);
-  const Blob picture = redIn(page, picture_band.x0, picture_band.y0, picture_band.x1, picture_band.y1);
-  ASSERT_FALSE(picture.empty()) << "no picture box";
-  // Along the line from the line's start, across it between its neighbours.
+  ASSERT_GE(bands.size(), 3u);
+  const Blob first = Blob::around(bands[0]);
+  const Blob picture = redIn(page, first.x0, first.y0, first.x1, first.y1);
+  ASSERT_FALSE(picture.empty()) << "no picture box in the first line";
+  // The picture's own size, with text before and after it along the line
+  // (a few pixels off its frame).
   if (vertical) {
-    EXPECT_LT(picture.x1, before.x0);
-    EXPECT_GT(picture.x0, after.x1);
-    EXPECT_LE(picture.y0, 2);
     EXPECT_NEAR(picture.width() * picture.height(), kPictureWidth * kPictureHeight, kPictureWidth * 8);
+    EXPECT_FALSE(page.inkIn(first.x0, first.y0, first.x1, picture.y0 - 4).empty()) << "no text before the picture";
+    EXPECT_FALSE(page.inkIn(first.x0, picture.y1 + 4, first.x1, first.y1).empty()) << "no text after it";
   } else {
-    EXPECT_GT(picture.y0, before.y1);
-    EXPECT_LT(picture.y1, after.y0);
-    EXPECT_LE(picture.x0, 2);
     EXPECT_NEAR(picture.width(), kPictureWidth, 3);
     EXPECT_NEAR(picture.height(), kPictureHeight, 3);
+    EXPECT_FALSE(page.inkIn(first.x0, first.y0, picture.x0 - 4, first.y1).empty()) << "no text before the picture";
+    EXPECT_FALSE(page.inkIn(picture.x1 + 4, first.y0, first.x1, first.y1).empty()) << "no text after it";
+    // The picture stands on the line's foot, beside its words.
+    EXPECT_NEAR(picture.y1, first.y1, 12);
   }
-  // "A mark [glyph] in": the line after "Text after it.".
-  const Blob mark_line = Blob::around(bands[4]);
+  // "A mark [glyph] in": the line after the picture's.
+  const Blob mark_line = Blob::around(bands[1]);
   const Blob glyph = redIn(page, mark_line.x0, mark_line.y0, mark_line.x1, mark_line.y1);
   ASSERT_FALSE(glyph.empty()) << "no external character in its line";
   const int breadth = vertical ? mark_line.width() : mark_line.height();
