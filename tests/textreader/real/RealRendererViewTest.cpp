@@ -26,6 +26,7 @@
 #include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralMarkerLayer.h"
+#include "textreader/ZKLiteralSelectLayer.h"
 
 namespace {
 
@@ -372,6 +373,61 @@ TEST_F(RealViewTest, ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterR
     EXPECT_GE(r.maxX(), c.base[3].left - 2) << r.origin.x;
     EXPECT_LE(r.origin.x, c.base[0].right + 12) << r.origin.x;
   }
+}
+
+// A drag over the first two rows of a horizontal page selects them: each
+// selection rectangle stands on one of the two rows' ink, whose lines are
+// drawn below the top margin.
+TEST_F(RealViewTest, ADragOverTwoRowsOfAHorizontalPageSelectsThem) {
+  ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
+  v.setDirectionHorizontal(true);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  ASSERT_TRUE(v.moveNextPosition());
+  ZKLiteralBookPageLayer* page = v.visibleSinglePageLayer();
+  ASSERT_TRUE(page);
+  const QImage image = pageImage(page);
+  const auto area = textArea(image);
+  ASSERT_TRUE(area);
+  // Rows of text: runs of inked pixel rows, readings (short runs) left out.
+  struct Row {
+    int top, bottom;  // bottom exclusive
+    Box ink;
+  };
+  std::vector<Row> rows;
+  for (int y = 0, from = -1; y <= image.height(); ++y) {
+    bool any = false;
+    for (int x = 0; y < image.height() && x < image.width() && !any; ++x) any = realtext::inked(image, x, y);
+    if (any && from < 0) from = y;
+    if (!any && from >= 0) {
+      if (y - from > 10) rows.push_back({from, y, {}});
+      from = -1;
+    }
+  }
+  ASSERT_GE(rows.size(), 2u);
+  for (Row& r : rows)
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (realtext::inked(image, x, y)) r.ink.add(x, y);
+  EXPECT_GE(rows[0].top, area->top - 1) << "the first row is in the top margin";
+  const Row& a = rows[0];
+  const Row& b = rows[1];
+  const double cellA = (a.bottom - a.top) / 2.0, cellB = (b.bottom - b.top) / 2.0;
+  const Point start = realtext::viewPointOfPixel(v, *page, a.ink.x0 + cellA, (a.top + a.bottom) / 2.0);
+  const Point end = realtext::viewPointOfPixel(v, *page, b.ink.x1 - cellB, (b.top + b.bottom) / 2.0);
+  ASSERT_TRUE(v.updateSelectionWithStartPoint(start, end));
+  const auto selected = page->selectLayers();
+  ASSERT_TRUE(selected && !selected->empty());
+  for (const auto& layer : *selected) {
+    const Rect r = layer->selectRect();  // page pixels from the top
+    const double middle = r.origin.y + r.height() / 2;
+    EXPECT_TRUE((middle >= a.top && middle < a.bottom) || (middle >= b.top && middle < b.bottom))
+        << "a rectangle at y " << r.origin.y << " off the two rows (" << a.top << ".." << a.bottom << ", " << b.top
+        << ".." << b.bottom << ")";
+    EXPECT_GE(r.origin.x, area->left - 1);
+    EXPECT_LE(r.maxX(), area->right + 1);
+  }
+  v.removeSelection();
 }
 
 // A search for a kana on nearly every line lists its hits.
