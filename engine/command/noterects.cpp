@@ -42,7 +42,11 @@ int each_box(ZkEngineContext* ctx, SectionItem* item, Visit visit, Gap gap) {
       lay_lines_find_number(lines, item->last_line, &last) != ZK_OK || first >= lines->count ||
       last >= lines->count)
     return ZK_ERR_GENERAL;
-  int64_t top = item->area[1];
+  // The lines stand below the block-start margin, as they are drawn, unless
+  // the flow is placed in boxes or fills the whole view.
+  const auto* flow = reinterpret_cast<const ZkFlowRecord*>(zkview::flow_of(item));
+  const bool margins = flow && !flow->object_place && !flow->no_margins;
+  int64_t top = int64_t{item->area[1]} + (margins ? item->margins[2] : 0);
   for (uint32_t i = first; i <= last; ++i) {
     const LineRecord* l = static_cast<const LineRecord*>(lines->items[i]);
     if (!l) return ZK_ERR_GENERAL;

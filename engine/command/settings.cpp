@@ -257,7 +257,17 @@ int32_t cmd_doc_set_link_mode(ZkEngineContext*, ViewerRecord* viewer, uint16_t f
 }
 
 int32_t cmd_doc_set_table10(ZkEngineContext* ctx, ViewerRecord* viewer, const uint8_t* table) {
-  return set_table(ctx, viewer, table, &DocumentRecord::table10, kDocTable10Size, 4, 600);
+  const int32_t r = set_table(ctx, viewer, table, &DocumentRecord::table10, kDocTable10Size, 4, 600);
+  if (r != ZK_OK) return r;
+  // The block holds the page margins (count, left, top, right, bottom); the
+  // style keeps them as top, bottom, left, right for the item's margins. A
+  // block without an entry has none.
+  DocumentStyle* style = viewer->document->style;
+  if (!style) return ZK_OK;
+  const bool any = value_at(table, 0) >= 1;
+  const uint32_t from[4] = {2, 4, 1, 3};
+  for (int i = 0; i < 4; ++i) style->page_margins[i] = any ? static_cast<int16_t>(value_at(table, from[i])) : 0;
+  return ZK_OK;
 }
 
 int32_t cmd_doc_set_table6(ZkEngineContext* ctx, ViewerRecord* viewer, const uint8_t* table) {

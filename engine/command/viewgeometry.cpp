@@ -45,11 +45,11 @@ bool same_area(const SectionItem* item, const ViewGeometry* g) {
 }
 
 // Composes the current item again for the style's writing direction and
-// shows the place it showed before. A markup flow's lines composed in the
-// other direction are dropped: its text model depends on the direction (a
-// ruby is inline in horizontal writing, beside its base in vertical). A plain
-// flow's lines are dropped when the area changed: the lines composed in the
-// open's small frame would otherwise be shown again at the new size.
+// shows the place it showed before. The flow's lines are dropped when the
+// area or the item's margins changed: the lines composed in the open's small
+// frame would otherwise be shown again. A markup flow's lines are dropped on a turn too: its text
+// model depends on the direction (a ruby is inline in horizontal writing,
+// beside its base in vertical).
 int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool turned, bool resized) {
   DocumentRecord* d = v->document;
   EngineValueRecord place{};
@@ -62,7 +62,13 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool 
     d->base_size->size = d->style->size_code;
     d->base_size->direction_flags = static_cast<uint8_t>(d->style->direction & 1);
   }
-  if ((d->content_kind == 1 ? turned : resized) && item->flow) {
+  // The item's margins follow the style's page margins (a new margin block);
+  // new margins change the lines' measure as a new area does.
+  int16_t margins[4];
+  std::copy(std::begin(item->margins), std::end(item->margins), margins);
+  if (d->style && doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
+  const bool remargined = !std::equal(std::begin(margins), std::end(margins), std::begin(item->margins));
+  if (item->flow && ((turned && d->content_kind == 1) || resized || remargined)) {
     if (int r = flow_op_unload(ctx, static_cast<ZkContentHeader*>(item->flow), item); r != ZK_OK) return r;
   }
   if (int r = obj_flow_prepare(ctx, d, item->flow); r != ZK_OK) return r;

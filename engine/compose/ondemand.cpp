@@ -207,8 +207,9 @@ int prepare(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t measure) {
   flow->comp_state = st;
   if (d->content_kind == 2) flow->header.seven = ENC_SHIFT_JIS;
   const bool margins = !flow->object_place && item;
-  const int16_t start = margins ? item->inset_box[0] : 0;
-  const int16_t end = margins ? item->inset_box[2] : 0;
+  // The lines run between the item's inline margins, inside its insets.
+  const int16_t start = margins ? eng_saturate16(int64_t{item->inset_box[0]} + item->margins[0]) : 0;
+  const int16_t end = margins ? eng_saturate16(int64_t{item->inset_box[2]} + item->margins[1]) : 0;
   FontRecord font{};
   eng_font_desc_init(ctx, &font);
   font.size_class = static_cast<uint8_t>(d->style->size_code ? std::min<uint16_t>(d->style->size_code, 255) : 20);

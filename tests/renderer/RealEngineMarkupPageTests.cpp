@@ -144,9 +144,9 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
   std::shared_ptr<XmdfRenderer> renderer;
 };
 
-// The picture's box is the picture's size and stands between the lines
-// before and after it; the external character's box sits inside its own
-// line, no larger than the line is broad.
+// The picture's box is the picture's size and stands in its line between
+// the words before and after it; the external character's box sits inside
+// its own line, no larger than the line is broad.
 TEST_P(RealMarkupPage, ThePictureAndTheExternalCharacterAreDrawnInTheirBoxes) {
   const Page page = firstPage();
   ASSERT_TRUE(page.valid());

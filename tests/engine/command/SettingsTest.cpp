@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -596,6 +597,29 @@ TEST_F(ViewerSettings, CurrentItemReads) {
   EXPECT_EQ(cmd_item_release_resources(ctx(), v()), ZK_ERR_GENERAL);
   expect_words(ZK_ERR_GENERAL);
   EXPECT_EQ(cmd_item_get_page_list(ctx(), v(), &count, &value, &list), ZK_ERR_GENERAL);
+}
+
+// The margin block (count, left, top, right, bottom) becomes the style's
+// page margins (top, bottom, left, right); a block the setter refuses
+// leaves them as they were, and one without an entry clears them.
+TEST_F(ViewerSettings, TheMarginBlockSetsThePageMargins) {
+  DocumentStyle style{};
+  doc.style = &style;
+  const auto margins_of = [&] { return std::vector<int16_t>(std::begin(style.page_margins), std::end(style.page_margins)); };
+  Table10 t10{{1, 34, 64, 26, 80}};
+  ASSERT_EQ(cmd_doc_set_table10(ctx(), v(), t10.bytes()), 0);
+  EXPECT_EQ(margins_of(), (std::vector<int16_t>{64, 80, 34, 26}));
+  EXPECT_EQ(item.needs_relayout, 1);
+  Table10 over{{1, 1, 601, 1, 1}};
+  EXPECT_NE(cmd_doc_set_table10(ctx(), v(), over.bytes()), 0);
+  EXPECT_EQ(margins_of(), (std::vector<int16_t>{64, 80, 34, 26}));
+  Table10 most{{1, 600, 600, 600, 600}};
+  ASSERT_EQ(cmd_doc_set_table10(ctx(), v(), most.bytes()), 0);
+  EXPECT_EQ(margins_of(), (std::vector<int16_t>{600, 600, 600, 600}));
+  Table10 none{{0, 9, 9, 9, 9}};
+  ASSERT_EQ(cmd_doc_set_table10(ctx(), v(), none.bytes()), 0);
+  EXPECT_EQ(margins_of(), (std::vector<int16_t>{0, 0, 0, 0}));
+  doc.style = nullptr;
 }
 
 // Releasing a viewer record gives back every copy the settings made, its

@@ -365,6 +365,43 @@ TEST_F(PlainBookPagesTest, TheFirstVerticalPagesArePinned) {
   settings_.direction = 1;
 }
 
+// A plain book's lines run between the item's inline margins, inside its
+// insets: every glyph starts at or after the start margin and ends before
+// the end margin, and the text is all there. Margins wider than the page
+// leave a line of at least one character each, so the composition ends.
+TEST_F(PlainBookPagesTest, LinesRunBetweenTheItemsInlineMargins) {
+  const Book book = generate_plain_book(7, 12, 30);
+  const std::string sjis = to_sjis(book.utf8);
+  struct Case {
+    int16_t start, end;
+  };
+  for (const Case c : {Case{0, 0}, Case{40, 90}, Case{300, 300}}) {
+    SCOPED_TRACE(std::to_string(c.start) + "/" + std::to_string(c.end));
+    ASSERT_EQ(open(sjis), 0);
+    item_->margins[0] = c.start;
+    item_->margins[1] = c.end;
+    ASSERT_NO_FATAL_FAILURE(compose_all());
+    // The page's inline extent: its width in horizontal writing, else its height.
+    const int32_t measure = (settings_.direction & 1) ? item_->width : item_->height;
+    const int32_t from = item_->inset_box[0] + c.start, to = measure - (item_->inset_box[2] + c.end) - 1;
+    std::string text;
+    for (uint32_t i = 0; i < book_lines()->count; ++i) {
+      const LineRecord* l = book_line(i);
+      EXPECT_EQ(l->runs.measure_start, from) << i;
+      EXPECT_EQ(l->runs.measure_end, to) << i;
+      text += text_of(l->runs.items);
+      if (from > to) continue;  // no room: the line's one character overruns
+      for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+        auto* r = static_cast<const ContentNode*>(l->runs.items.items[k]);
+        EXPECT_GE(r->inline_offset, from) << "line " << i;
+        EXPECT_LE(int64_t{r->inline_offset} + r->inline_extent - 1, to) << "line " << i;
+      }
+    }
+    EXPECT_EQ(text, book.visible);
+    item_->margins[0] = item_->margins[1] = 0;
+  }
+}
+
 TEST_F(PlainBookPagesTest, ThePageAtAPositionBeginsWithItsLine) {
   const Book book = generate_plain_book(5, 40, 40);
   const std::string sjis = to_sjis(book.utf8);

@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <algorithm>
+#include <climits>
+#include <optional>
+#include <ostream>
+#include <tuple>
 #include <memory>
 
 #include "TextReaderFixtures.h"
@@ -16,10 +21,12 @@
 #include "real/RealBooks.h"
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/BindingLock.h"
+#include "renderer/facade/MarginFile.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralMarkerLayer.h"
+#include "textreader/ZKLiteralSelectLayer.h"
 
 namespace {
 
@@ -92,6 +99,63 @@ Columns columnsOf(const QImage& page) {
   return c;
 }
 
+// The text area the view laid the book out for: the page less the margins
+// of the margin file it wrote (right and bottom exclusive).
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::optional<Area> textArea(const QImage& page) {
+  const auto m = loadCustomMargin();
+  if (!m) return std::nullopt;
+  return Area{int(m->left), int(m->top), page.width() - int(m->right), page.height() - int(m->bottom)};
+}
+
+// A box of pixels (right and bottom inclusive).
+struct Box {
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+  bool empty() const { return x1 < 0; }
+  void add(int x, int y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  bool meets(const Box& o) const { return !empty() && !o.empty() && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+  return os << "(" << b.x0 << "," << b.y0 << ")-(" << b.x1 << "," << b.y1 << ")";
+}
+Box inkBox(const QImage& page) {
+  Box b;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (realtext::inked(page, x, y)) b.add(x, y);
+  return b;
+}
+// Where two drawings of one page differ.
+Box changedBox(const QImage& a, const QImage& b) {
+  Box box;
+  if (a.size() != b.size()) return box;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) box.add(x, y);
+  return box;
+}
+
+// All of the page's ink lies inside the text area (a pixel of a glyph's
+// edge may stand over it).
+void expectInkInside(const QImage& page, const Area& a, const std::string& what) {
+  const Box ink = inkBox(page);
+  ASSERT_FALSE(ink.empty()) << what << ": a blank page";
+  EXPECT_GE(ink.x0, a.left - 1) << what << ": ink in the left margin";
+  EXPECT_GE(ink.y0, a.top - 1) << what << ": ink in the top margin";
+  EXPECT_LE(ink.x1, a.right) << what << ": ink in the right margin";
+  EXPECT_LE(ink.y1, a.bottom) << what << ": ink in the bottom margin";
+}
+
+// Rows of ink of a horizontal page, as bands of the page turned a quarter
+// (top and bottom then measure along the row).
+std::vector<realtext::Band> rowsOf(const QImage& page) {
+  return realtext::columnBands(page.transformed(QTransform().rotate(90)), 0, page.width());
+}
+
 struct Shown {
   const char* name;
   uint64_t layout;  // 0 one page, 1 spread
@@ -121,10 +185,14 @@ TEST_P(RealViewLayoutTest, ABookBoundOnTheRightReadsInColumnsFromTheRightWithRub
     save(page, std::string(GetParam().name) + (spread ? (layer == pages[0] ? "-right.png" : "-left.png") : ".png"));
     const Columns c = columnsOf(page);
     ASSERT_GE(c.base.size(), 6u) << "too few columns of text";
-    // The first column stands at the right edge and the lines follow to the
-    // left (bands are listed from the right), each far taller than wide.
-    EXPECT_GT(c.base.front().right, page.width() - 40);
-    EXPECT_LT(c.base.back().left, 80);
+    // The first column stands at the text area's right edge and the lines
+    // follow to the left (bands are listed from the right) to its left
+    // edge, each far taller than wide; no ink in the margins.
+    const auto area = textArea(page);
+    ASSERT_TRUE(area);
+    expectInkInside(page, *area, GetParam().name);
+    EXPECT_GT(c.base.front().right, area->right - 40);
+    EXPECT_LT(c.base.back().left, area->left + 80);
     size_t tall = 0;
     for (const auto& b : c.base) tall += b.bottom - b.top > 4 * (b.right - b.left);
     EXPECT_GE(tall, c.base.size() / 2);
@@ -151,11 +219,120 @@ TEST_F(RealViewTest, TheFirstPageAfterOpeningIsDrawn) {
   int tallest = 0;
   for (const auto& b : c.base) tallest = std::max(tallest, b.bottom - b.top);
   EXPECT_GT(tallest, first.height() / 2) << "the lines stop short of the page's foot";
+  const auto area = textArea(first);
+  ASSERT_TRUE(area);
+  ASSERT_GT(area->top, 0);
+  ASSERT_LT(area->bottom, first.height());
+  expectInkInside(first, *area, "page 1");
   ASSERT_TRUE(v.moveNextPosition());
   ASSERT_TRUE(v.movePreviousPosition());
   ASSERT_TRUE(v.visibleSinglePageLayer());
   EXPECT_TRUE(pageImage(v.visibleSinglePageLayer()) == first) << "page 1 comes back otherwise";
 }
+
+// A new margin setting lays the book out again inside the new margins: the
+// columns run from the new area's right edge and down most of its height,
+// and no ink is left in the margins (the page keeps its size, so only the
+// margins change).
+TEST_F(RealViewTest, ANewMarginSettingLaysThePageOutInsideTheNewMargins) {
+  ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
+  std::optional<Area> before;
+  for (int64_t index : {0, 2}) {
+    v.setMarginIndex(index);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(v.visibleSinglePageLayer());
+    const QImage page = pageImage(v.visibleSinglePageLayer());
+    const auto area = textArea(page);
+    ASSERT_TRUE(area);
+    if (before) {
+      EXPECT_GT(area->top, before->top) << "the margins did not change";
+    }
+    before = area;
+    const std::string what = "margin index " + std::to_string(index);
+    expectInkInside(page, *area, what);
+    const Columns c = columnsOf(page);
+    ASSERT_GE(c.base.size(), 6u) << what;
+    EXPECT_GT(c.base.front().right, area->right - 40) << what;
+    int tallest = 0;
+    for (const auto& b : c.base) tallest = std::max(tallest, b.bottom - b.top);
+    EXPECT_GT(tallest, (area->bottom - area->top) * 3 / 4) << what << ": the lines stop short";
+  }
+}
+
+// With the running head and the page number on, they are drawn in the top
+// and the bottom margin, clear of the text, which keeps inside its area: on
+// the first page and a later one, in vertical and in horizontal writing.
+struct Heads {
+  const char* name;
+  bool horizontal;
+  bool qx;  // the QX text book; else the plain one
+};
+class RealViewHeadsTest : public RealViewTest, public ::testing::WithParamInterface<Heads> {};
+
+TEST_P(RealViewHeadsTest, TheRunningHeadAndThePageNumberStandClearOfTheText) {
+  if (GetParam().qx) {
+    ASSERT_NO_FATAL_FAILURE(useQxBook());
+  }
+  ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
+  if (GetParam().horizontal) {
+    v.setDirectionHorizontal(true);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  }
+  ASSERT_EQ(v.isDirectionHorizontal(), GetParam().horizontal);
+  auto shown = [&] { return pageImage(v.visibleSinglePageLayer()); };
+  const QImage first = shown();
+  ASSERT_TRUE(v.moveNextPosition());
+  ASSERT_TRUE(v.moveNextPosition());
+  const QImage later = shown();
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  defaults.setBool(true, QStringLiteral("literal reading hashira"));
+  defaults.setBool(true, QStringLiteral("literal reading number"));
+  // Turning back and forth draws the pages again, now with head and number.
+  ASSERT_TRUE(v.movePreviousPosition());
+  ASSERT_TRUE(v.moveNextPosition());
+  const QImage laterWith = shown();
+  ASSERT_TRUE(v.movePreviousPosition());
+  ASSERT_TRUE(v.movePreviousPosition());
+  const QImage firstWith = shown();
+  save(firstWith, std::string("heads-") + GetParam().name + "-first.png");
+  save(laterWith, std::string("heads-") + GetParam().name + "-later.png");
+
+  for (const auto& [what, without, with] : {std::tuple{"first page", &first, &firstWith},
+                                            std::tuple{"later page", &later, &laterWith}}) {
+    const auto area = textArea(*without);
+    ASSERT_TRUE(area);
+    expectInkInside(*without, *area, what);
+    const Box text = inkBox(*without);
+    // The lines run the text area's length: a column down most of its
+    // height, a row across most of its width.
+    const auto lines = GetParam().horizontal ? rowsOf(*without) : columnsOf(*without).base;
+    ASSERT_GE(lines.size(), 6u) << what;
+    int longest = 0;
+    for (const auto& b : lines) longest = std::max(longest, b.bottom - b.top);
+    const int length = GetParam().horizontal ? area->right - area->left : area->bottom - area->top;
+    EXPECT_GT(longest, length * 3 / 4) << what << ": the lines stop short";
+    // What the head and the number added, split at the page's middle: the
+    // head stands above the text, the number below it.
+    const int middle = without->height() / 2;
+    Box head, number;
+    for (int y = 0; y < without->height(); ++y)
+      for (int x = 0; x < without->width(); ++x)
+        if (without->pixel(x, y) != with->pixel(x, y)) (y < middle ? head : number).add(x, y);
+    ASSERT_FALSE(head.empty()) << what << ": no running head";
+    ASSERT_FALSE(number.empty()) << what << ": no page number";
+    EXPECT_FALSE(head.meets(text)) << what << ": head " << head << " over the text " << text;
+    EXPECT_FALSE(number.meets(text)) << what << ": number " << number << " over the text " << text;
+    EXPECT_LT(head.y1, area->top) << what << ": the head reaches into the text area";
+    EXPECT_GE(number.y0, area->bottom) << what << ": the number reaches into the text area";
+  }
+  EXPECT_FALSE(changedBox(first, later).empty()) << "the later page is the first one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, RealViewHeadsTest,
+                         ::testing::Values(Heads{"PlainVertical", false, false}, Heads{"PlainHorizontal", true, false},
+                                           Heads{"QxVertical", false, true}, Heads{"QxHorizontal", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Books, RealViewLayoutTest,
                          ::testing::Values(Shown{"PlainSingle", 0, false, true}, Shown{"PlainSpread", 1, false, true},
@@ -196,6 +373,61 @@ TEST_F(RealViewTest, ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterR
     EXPECT_GE(r.maxX(), c.base[3].left - 2) << r.origin.x;
     EXPECT_LE(r.origin.x, c.base[0].right + 12) << r.origin.x;
   }
+}
+
+// A drag over the first two rows of a horizontal page selects them: each
+// selection rectangle stands on one of the two rows' ink, whose lines are
+// drawn below the top margin.
+TEST_F(RealViewTest, ADragOverTwoRowsOfAHorizontalPageSelectsThem) {
+  ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
+  v.setDirectionHorizontal(true);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  ASSERT_TRUE(v.moveNextPosition());
+  ZKLiteralBookPageLayer* page = v.visibleSinglePageLayer();
+  ASSERT_TRUE(page);
+  const QImage image = pageImage(page);
+  const auto area = textArea(image);
+  ASSERT_TRUE(area);
+  // Rows of text: runs of inked pixel rows, readings (short runs) left out.
+  struct Row {
+    int top, bottom;  // bottom exclusive
+    Box ink;
+  };
+  std::vector<Row> rows;
+  for (int y = 0, from = -1; y <= image.height(); ++y) {
+    bool any = false;
+    for (int x = 0; y < image.height() && x < image.width() && !any; ++x) any = realtext::inked(image, x, y);
+    if (any && from < 0) from = y;
+    if (!any && from >= 0) {
+      if (y - from > 10) rows.push_back({from, y, {}});
+      from = -1;
+    }
+  }
+  ASSERT_GE(rows.size(), 2u);
+  for (Row& r : rows)
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (realtext::inked(image, x, y)) r.ink.add(x, y);
+  EXPECT_GE(rows[0].top, area->top - 1) << "the first row is in the top margin";
+  const Row& a = rows[0];
+  const Row& b = rows[1];
+  const double cellA = (a.bottom - a.top) / 2.0, cellB = (b.bottom - b.top) / 2.0;
+  const Point start = realtext::viewPointOfPixel(v, *page, a.ink.x0 + cellA, (a.top + a.bottom) / 2.0);
+  const Point end = realtext::viewPointOfPixel(v, *page, b.ink.x1 - cellB, (b.top + b.bottom) / 2.0);
+  ASSERT_TRUE(v.updateSelectionWithStartPoint(start, end));
+  const auto selected = page->selectLayers();
+  ASSERT_TRUE(selected && !selected->empty());
+  for (const auto& layer : *selected) {
+    const Rect r = layer->selectRect();  // page pixels from the top
+    const double middle = r.origin.y + r.height() / 2;
+    EXPECT_TRUE((middle >= a.top && middle < a.bottom) || (middle >= b.top && middle < b.bottom))
+        << "a rectangle at y " << r.origin.y << " off the two rows (" << a.top << ".." << a.bottom << ", " << b.top
+        << ".." << b.bottom << ")";
+    EXPECT_GE(r.origin.x, area->left - 1);
+    EXPECT_LE(r.maxX(), area->right + 1);
+  }
+  v.removeSelection();
 }
 
 // A search for a kana on nearly every line lists its hits.
