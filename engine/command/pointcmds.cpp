@@ -95,8 +95,8 @@ int32_t cmd_point_act(EngObj* object, void* argument, void* out) {
     if (rec->kind != 3) point->result = 0;
     return ZK_OK;
   }
-  // A link into the book is followed first; the action then runs on the
-  // page it shows (a re-show there, for a page of its own).
+  // A link into the book is followed first, so that the action runs on
+  // the page the link shows.
   if (handed == kLinkNoTarget && (r = cmd_page_link_follow(object, point->x, point->y)) != ZK_OK) return r;
   r = cmd_step_action(object, out, nullptr);
   point->result = value;
