@@ -15,6 +15,22 @@ namespace {
 constexpr const char* kProfileName = "profile.txt";
 constexpr uint32_t kPlainWindow = 8192;
 
+// The size of a member of the book, or a negative code; a missing member
+// is an answer here, so what the size query records of it is undone.
+int32_t quiet_size(ZkEngineContext* ctx, uint32_t content_id, const char* name) {
+  ZkEngineGlobals* g = ctx->globals;
+  if (!g->book_resources) return -1;
+  ViewerRecord* v = g->viewer;
+  int32_t saved_status = v ? v->abort_status : 0;
+  uint8_t saved_missing = v ? v->missing_resource : 0;
+  int32_t size = eng_resource_size(ctx, content_id, name);
+  if (v && size < 0) {
+    v->abort_status = saved_status;
+    v->missing_resource = saved_missing;
+  }
+  return size;
+}
+
 // Reads the book's profile into the document's header profile; a book
 // without one keeps the defaults.
 int read_profile(ZkEngineContext* ctx, DocumentRecord* d) {
@@ -29,15 +45,8 @@ int read_profile(ZkEngineContext* ctx, DocumentRecord* d) {
   eng_profile_free(ctx, d->header_profile);
   eng_profile_init(d->header_profile);
   d->epub = d->header_profile->epub_content;
-  // A book without a profile is no error: what the size query records is undone.
-  ViewerRecord* v = g->viewer;
-  int32_t saved_status = v ? v->abort_status : 0;
-  uint8_t saved_missing = v ? v->missing_resource : 0;
-  int32_t size = g->book_resources ? eng_resource_size(ctx, d->content_kind, kProfileName) : -1;
-  if (v && size < 0) {
-    v->abort_status = saved_status;
-    v->missing_resource = saved_missing;
-  }
+  // A book without a profile is no error.
+  int32_t size = quiet_size(ctx, d->content_kind, kProfileName);
   if (size <= 0) return ZK_OK;
   if (size > 1 << 20) return ZK_ERR_DATA_PART;  // a profile is a few lines
   auto* text = static_cast<char*>(eng_pool_alloc(&g->pool, static_cast<uint32_t>(size) + 1));
@@ -84,6 +93,26 @@ int load_side_files(ZkEngineContext* ctx, DocumentRecord* d) {
   return ZK_OK;
 }
 
+// A book whose root member opens with a book header (record 256 or 257)
+// is in the binary book format: its pages are page-object records, read
+// by the page-object layer rather than started as markup flows.
+bool holds_binary_book(ZkEngineContext* ctx, DocumentRecord* d) {
+  const char* root = nullptr;
+  if (eng_root_file_name(ctx, d, &root, 0) != ZK_OK || !root) return false;
+  if (quiet_size(ctx, d->book_file, root) < 2) return false;
+  uint8_t type[2] = {};
+  if (eng_resource_read(ctx, d->book_file, root, 0, type, 2) != 2) return false;
+  uint32_t code = uint32_t(type[0]) << 8 | type[1];
+  return code == 256 || code == 257;
+}
+
+// The binary book's root, page list, contents and style, then the item's
+// entries for its pages.
+int open_binary(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (int r = obj_book_open(ctx, d); r != ZK_OK) return r;
+  return obj_book_item_entries(ctx, d);
+}
+
 int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   int r = install_container_reader(ctx, d);
   if (r != ZK_OK) return r;
@@ -94,9 +123,16 @@ int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   bool database = d->book_type.flags & 1;
   if (database && (r = bvf_dbpart_open(ctx, d, 1)) != ZK_OK) return r;
   if (!database && d->epub && (r = bvf_dbpart_open(ctx, d, 0)) != ZK_OK) return r;
+  if (!database && holds_binary_book(ctx, d)) d->content_format = 1;
   d->state = 1;
   if (!(d->book_type.flags & 2)) {
-    if ((r = cmd_markup_startup(ctx, d)) != ZK_OK) return r;
+    if (d->content_format == 1) {
+      // A header-only open reads the root for its declared sets alone.
+      r = header_only ? obj_book_open(ctx, d) : open_binary(ctx, d);
+      if (r != ZK_OK) return r;
+    } else if ((r = cmd_markup_startup(ctx, d)) != ZK_OK) {
+      return r;
+    }
     if ((r = read_declared_charsets(ctx, d)) != ZK_OK) return r;
     if ((r = eng_book_charsets_check(d->charsets)) != ZK_OK) return r;
   }

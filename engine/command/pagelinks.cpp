@@ -272,3 +272,16 @@ int32_t cmd_link_step_577(EngObj* object, uint32_t n, void* name) {
   obj_link_release(ctx, &link);
   return r == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
 }
+
+int32_t cmd_page_link_follow(EngObj* object, int16_t x, int16_t y) {
+  auto* rec = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
+  ViewerRecord* v = rec ? rec->viewer : nullptr;
+  if (!v || !item_of(v)) return ZK_ERR_STEP_FAILED;
+  int32_t index = -1;
+  uint32_t mask = 0;
+  if (cmd_page_link_at(object->context, v, x, y, &index, &mask) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  if (index < 0 || !(mask & kLinkNoTarget)) return ZK_OK;
+  if (cmd_link_step_577(object, uint32_t(index) + 1, nullptr) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  // The page the link shows is laid out, so that the view's place names it.
+  return cmd_view_refresh_item(object->context, v, 1) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+}

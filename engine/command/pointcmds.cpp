@@ -35,13 +35,14 @@ int32_t detail_at(ZkEngineContext* ctx, ViewerRecord* v, int16_t x, int16_t y, u
 
 // The page hit value of a kind-1 object at the point; act picks the
 // lowest action class, a press only the image-target bit.
-int32_t page_value(EngObj* object, const ReqPoint* point, bool act, int32_t* value) {
+int32_t page_value(EngObj* object, const ReqPoint* point, bool act, int32_t* value, uint32_t* handed = nullptr) {
   ContentObjectRecord* rec = record_of(object);
   ViewerRecord* v = rec ? rec->viewer : nullptr;
   if (!v) return ZK_ERR_STEP_FAILED;
   uint32_t detail = 0;
   if (detail_at(object->context, v, point->x, point->y, &detail) != ZK_OK) return ZK_ERR_STEP_FAILED;
   const uint32_t flags = act ? lowest_class(detail) : (detail & kLinkImageTarget);
+  if (handed) *handed = flags;
   return cmd_hit_test_point(object->context, v, flags, point->x, point->y, value) == ZK_OK ? ZK_OK
                                                                                          : ZK_ERR_STEP_FAILED;
 }
@@ -80,9 +81,10 @@ int32_t cmd_point_act(EngObj* object, void* argument, void* out) {
   if (!point) return ZK_ERR_NULL_ARGUMENT;
   if (!rec) return ZK_ERR_STEP_FAILED;
   int32_t value = 0;
+  uint32_t handed = 0;
   int32_t r = ZK_OK;
   switch (rec->kind) {
-    case 1: r = page_value(object, point, true, &value); break;
+    case 1: r = page_value(object, point, true, &value, &handed); break;
     case 2:
     case 3: r = list_value(object, point, &value); break;
     case 4: break;
@@ -93,6 +95,9 @@ int32_t cmd_point_act(EngObj* object, void* argument, void* out) {
     if (rec->kind != 3) point->result = 0;
     return ZK_OK;
   }
+  // A link into the book is followed first, so that the action runs on
+  // the page the link shows.
+  if (handed == kLinkNoTarget && (r = cmd_page_link_follow(object, point->x, point->y)) != ZK_OK) return r;
   r = cmd_step_action(object, out, nullptr);
   point->result = value;
   return r;

@@ -3027,6 +3027,10 @@ int32_t cmd_region_current_name(EngObj* served, ViewerRecord* viewer, const uint
 // (-1 none) and its link classes; -255 without a current item.
 int32_t cmd_page_link_at(ZkEngineContext* ctx, ViewerRecord* viewer, int16_t x, int16_t y, int32_t* index,
                          uint32_t* mask);
+// A release on a page link into the book (class 0x100) follows it as the
+// link step does (the page at its target, the place left in the history);
+// a link out of the book, or none under the point, is left alone. 0 or -3.
+int32_t cmd_page_link_follow(EngObj* object, int16_t x, int16_t y);
 // The page hit test at a view point for the classes in flags (0: out 0 at
 // once): a fixed-layout page answers 1 for the key classes 0x100-0x800; a
 // link under the point whose classes meet flags becomes the link the page

@@ -175,6 +175,9 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   }
   d->item_count = 0;
   d->current_index = -1;
+  // The binary book's open files, once no page flow reads them.
+  first(obj_file_remove_all(ctx, &d->book_files));
+  first(eng_ptrarray_free(ctx, &d->book_files));
   bvf_db_state_free(ctx, d);
   if (d->local_image) lay_resource_unref(ctx, d->local_image, nullptr);
   d->local_image = nullptr;

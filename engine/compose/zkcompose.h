@@ -372,6 +372,7 @@ struct DocumentRecord {
   struct DocStateRecord* state_record;
   struct DocSettingRecord* setting_record;
   uint32_t second_mode;
+  uint32_t content_format;  // 1: the binary book format (a book root of records 256/257)
 };
 
 // The document's state record as the view capabilities read it: its

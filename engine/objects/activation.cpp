@@ -154,8 +154,10 @@ int obj_flow_dispatch_by_id(ZkEngineContext* ctx, DocumentRecord* document, uint
   SectionItem* item = item_of(document);
   if (!item || !item->entries) return ZK_ERR_GENERAL;
   for (int32_t i = 0; i < item->entry_count; ++i) {
-    auto* flow = static_cast<ZkContentHeader*>(item->entries[i].record);
-    if (!flow || item->entries[i].id != id) continue;
+    if (item->entries[i].id != id) continue;
+    // An entry not read yet holds the placeholder, no flow: it is read first.
+    auto* flow = doc_item_entry_record(ctx, item, uint32_t(i));
+    if (!flow) return ZK_ERR_GENERAL;
     auto* current = static_cast<ZkContentHeader*>(item->flow);
     return flow_op_activate_object(ctx, flow, document, current, a, b) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
   }

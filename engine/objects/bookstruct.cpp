@@ -626,6 +626,19 @@ int obj_book_open(ZkEngineContext* ctx, DocumentRecord* d) {
   return r == ZK_OK ? ZK_OK : kBad;
 }
 
+int obj_book_item_entries(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!ctx || !ctx->globals || !d) return kBad;
+  SectionItem* item = current_item(d);
+  const ObjPageTable* t = item ? item->page_table : nullptr;
+  if (!t || !t->entries || t->count == 0 || t->count > INT32_MAX) return kBad;
+  if (int r = doc_item_entries_alloc(ctx, item, static_cast<int32_t>(t->count)); r != ZK_OK) return r;
+  for (uint32_t i = 0; i < t->count; ++i) item->entries[i].id = t->entries[i].id;
+  item->flow = doc_item_entry_record(ctx, item, 0);
+  if (!item->flow) return kBad;
+  item->flow_id = item->entries[0].id;  // marks name their page by it
+  return ZK_OK;
+}
+
 void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!ctx || !ctx->globals || !d) return;
   ZkMemPool* p = pool_of(ctx);

@@ -937,6 +937,10 @@ void obj_book_data_free(ZkEngineContext* ctx, DocumentRecord* document);
 // Opens the binary book of a document into it and its current item: 0, or
 // -194 for any failure (a stop of the abort poll included).
 int obj_book_open(ZkEngineContext* ctx, DocumentRecord* document);
+// The current item's entries for the opened book's pages, one per page in
+// page order with the page's id (the pages are read on first use); the
+// item shows the first page. 0, -194 without pages, or the allocator's code.
+int obj_book_item_entries(ZkEngineContext* ctx, DocumentRecord* document);
 int obj_read_book_header(ZkEngineContext* ctx, DocumentRecord* document, ObjCursor* cursor);
 int obj_read_page_list(ZkEngineContext* ctx, ObjCursor* cursor, DocumentRecord* document);
 // mode 1: the document's table; mode 0: *owner's table (owner null: read

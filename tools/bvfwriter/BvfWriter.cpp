@@ -347,6 +347,17 @@ Container SampleBook(int version) {
   return c;
 }
 
+Container BinaryBook(const std::vector<std::pair<std::string, Bytes>>& files, int version) {
+  // The sample book's header, revision and profile; the book's files in
+  // place of its markup flow.
+  Container c = SampleBook(version);
+  c.members.resize(1);
+  // The first member's bytes follow opaque string 1, where a first byte of
+  // 1 would mark an information block: the profile (text) stays first.
+  for (const auto& [name, data] : files) c.members.push_back({name, data, "", 0, {}});
+  return c;
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

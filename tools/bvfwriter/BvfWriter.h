@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bvfwriter {
@@ -118,6 +119,10 @@ void PutCounted(Bytes& out, const std::string& text);
 // A flow book: "profile.txt" and the markup flow "flow0001.bvf" (ruby and a
 // link); its directory is grouped from version 2.20 on.
 Container SampleBook(int version);
+// A binary book in a flow container: the sample book's profile, then each
+// of its files (the root "book.root" and the files it names) as a member
+// of that name.
+Container BinaryBook(const std::vector<std::pair<std::string, Bytes>>& files, int version = 230);
 std::string SampleMarkup();
 std::string SampleProfile();
 

@@ -80,7 +80,7 @@ class LinkRoad : public zktest::PlainBookFixture {
     zktest::reset_navigation_fakes();
     zktest::draw_host_inert();
     for (ItemEntry& e : entries_) {
-      if (!e.record) continue;
+      if (!e.record || e.record == doc_item_placeholder()) continue;
       auto* f = static_cast<ZkFlowRecord*>(e.record);
       EXPECT_EQ(lay_para_cache_drop_flow(f_.ctx(), doc_.get(), &f->header), 0);
       EXPECT_EQ(eng_flow_free(f_.ctx(), f), 0);
@@ -272,6 +272,43 @@ TEST_F(LinkRoad, LinkStepsRunThePagesLinksInOrderAndStopAtTheEnds) {
   ASSERT_EQ(cmd_link_classify_page(f_.ctx(), f_.viewer(), &mask), 0);
   EXPECT_EQ(mask, 0u);
   EXPECT_EQ(lay_history_free(f_.ctx(), &doc_->history), 0);
+}
+
+// A release on the link into the book follows it as the link step does:
+// the third page is shown at its anchor and the first goes into the
+// history; a release on the web link leaves the page where it is.
+TEST_F(LinkRoad, AReleaseOnTheLinkIntoTheBookShowsItsTarget) {
+  auto* third = reinterpret_cast<ZkFlowRecord*>(doc_item_entry_record(f_.ctx(), item_, 2));
+  ASSERT_NE(third, nullptr);
+  AnchorNode* anchor = nullptr;
+  ASSERT_EQ(obj_anchor_load(f_.ctx(), third->book_flow, 258, &anchor), 0);
+  zktest::value_fakes.anchors[258] = anchor;
+  // The target page is not read yet: its entry holds the placeholder, which
+  // the follow must read rather than take for a flow (the anchor stays in
+  // the copy read here).
+  entries_[2].record = doc_item_placeholder();
+  ReqPoint p = at(25, 5);
+  ReqActionResult result{};
+  ASSERT_EQ(send(274, &p, &result), 0);
+  EXPECT_EQ(result.code, 1024);
+  EXPECT_EQ(page_index(), 0);
+  eng_pool_free(&f_.ctx()->globals->pool, result.text);
+  result = ReqActionResult{};
+  p = at(120, 5);
+  ASSERT_EQ(send(274, &p, &result), 0);
+  EXPECT_EQ(p.result, 1);
+  ASSERT_EQ(page_index(), 2);
+  EXPECT_EQ(draw_shown(), codes("Three!"));
+  ASSERT_NE(doc_->history.current, nullptr);
+  EXPECT_EQ(doc_->history.current->flow_id, 1);
+  // The third page has no links: a release there acts on nothing.
+  p = at(120, 5);
+  ASSERT_EQ(send(274, &p, &result), 0);
+  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(page_index(), 2);
+  EXPECT_EQ(lay_history_free(f_.ctx(), &doc_->history), 0);
+  EXPECT_EQ(lay_para_cache_drop_flow(f_.ctx(), doc_.get(), &third->header), 0);
+  EXPECT_EQ(eng_flow_free(f_.ctx(), third), 0);
 }
 
 // A page whose link's action list cannot be read classifies nothing: the
