@@ -294,9 +294,17 @@ int32_t XmdfBinding::applyPart(const _MarkerInfo& part, const _MarkerInfo* befor
     for (const _MarkerInfo* m : used)
       if (m) markerStore->remove(m);
     if (mode & 8) {
-      if ((flags & MarkerSelection::kStartOverlaps) && present(before)) markerStore->remove(before);
-      if ((flags & MarkerSelection::kEndOverlaps) && present(after)) markerStore->remove(after);
       if (const std::optional<TextRange> wide = keyRange(*made)) {
+        // The neighbour records hold the last marker the check looked at:
+        // with an overlap on one side they may name a marker that only
+        // touches, which lies outside the widened range and stays.
+        auto within = [&](const _MarkerInfo* m) {
+          const std::optional<TextRange> r = keyRange(*m);
+          return r && r->flowIndex == wide->flowIndex && r->start >= wide->start && r->end <= wide->end;
+        };
+        if ((flags & MarkerSelection::kStartOverlaps) && present(before) && within(before))
+          markerStore->remove(before);
+        if ((flags & MarkerSelection::kEndOverlaps) && present(after) && within(after)) markerStore->remove(after);
         const std::vector<MarkerItem> items = markerStore->markers();
         for (const MarkerItem& m : items)
           if (inside(m, *wide)) dropMarker(*markerStore, m);
@@ -401,7 +409,10 @@ int32_t XmdfBinding::hitTestPosition(int16_t x, int16_t y, uint32_t* flow, uint3
   ParamRecord<ReqActionResult> hit(*this, REQ_ACTION_RESULT);
   point->x = x;
   point->y = y;
-  if (send(CMD_VIEWER_MODE_SET, commandValue(SelectionGeometry::kCharacterLimit), commandValue(33)) != 0) return -1;
+  // The engine's 208 takes the viewer mode first, as the drag's selection sends it.
+  if (send(CMD_VIEWER_MODE_SET, commandValue(SelectionGeometry::kViewerMode),
+           commandValue(SelectionGeometry::kCharacterLimit)) != 0)
+    return -1;
   if (send(CMD_POINT_SET, point.get(), nullptr) != 0 || send(CMD_POINT_MOVE, point.get(), nullptr) != 0 ||
       send(CMD_POINT_ACT, point.get(), hit.get()) != 0) {
     send(CMD_LEAVE_MODE, nullptr, nullptr);

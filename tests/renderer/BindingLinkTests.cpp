@@ -449,6 +449,8 @@ TEST_F(SpreadMarkerEdits, WideningAndOverwritingAcrossTheSpread) {
       {"widen touching at the end", 8, {{220, 240, c}}, {{105, 240, n}}},
       // Ending right before is a neighbour to join, not a part to widen over.
       {"widen next to one", 8, {{90, 104, c}}, {{90, 104, c}, {105, 220, n}}},
+      // The check names the touching marker as the one after: it stays.
+      {"widen over an end with a neighbour after", 8, {{210, 220, c}, {221, 250, d}}, {{105, 220, n}, {221, 250, d}}},
       {"overwrite inside one", 4, {{50, 290, c}}, {{50, 104, c}, {105, 220, n}, {221, 290, c}}},
       {"overwrite over an end", 4, {{90, 110, c}}, {{90, 104, c}, {105, 220, n}}},
       {"overwrite over a start", 4, {{210, 250, d}}, {{105, 220, n}, {221, 250, d}}},
