@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
+#include <optional>
 
 #include "engine/zkengine.h"
 #include "renderer/binding/EntryPoint.h"
@@ -16,6 +19,7 @@
 #include "renderer/binding/BindingText.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswLinks.h"
+#include "renderer/binding/QuietDrawing.h"
 
 namespace {
 
@@ -34,6 +38,70 @@ bool hasPart(const PageSlot& slot) {
 
 bool sameRects(const PageSlot& slot, const int64_t points[4]) {
   return !slot.rectList.empty() && std::equal(points, points + 4, slot.rectPoints);
+}
+
+// The range a record's keys name; none when either key names no place or
+// the keys are of two flows or reversed.
+std::optional<TextRange> keyRange(const _MarkerInfo& record) {
+  const auto s = zkbinding::parsePositionKey(record.StartPos, zkbinding::boundedLength(record.StartPos, _MarkerInfo::kPosChars));
+  const auto e = zkbinding::parsePositionKey(record.EndPos, zkbinding::boundedLength(record.EndPos, _MarkerInfo::kPosChars));
+  if (!s || !e || s->flowIndex != e->flowIndex || s->offset > e->offset) return std::nullopt;
+  return TextRange{s->flowIndex, s->offset, e->offset};
+}
+
+bool inside(const MarkerItem& m, const TextRange& r) {
+  return m.start.flowIndex == r.flowIndex && m.start.offset >= r.start && m.end.offset <= r.end;
+}
+
+void dropMarker(MarkerStore& store, const MarkerItem& m) {
+  auto key = blankMarker();
+  zkbinding::copyTextField(key->UniqueKey, _MarkerInfo::kKeyChars, m.uniqueKey);
+  store.remove(key.get());
+}
+
+// The engine's text of a selected range, read within what a comment holds.
+size_t rangeTextLength(const uint16_t* text) {
+  size_t n = 0;
+  while (text && n < _MarkerInfo::kCommentChars - 1 && text[n]) ++n;
+  return n;
+}
+
+// Keys and text of a selected range record; the range is released.
+int32_t fillFromRange(XmdfBinding& b, ReqNoteEntry& range, _MarkerInfo& out) {
+  if (range.entry_index < 0 || range.start < 0 || range.end < range.start) {
+    b.send(CMD_MARKER_REMOVE, &range, nullptr);
+    return -1;
+  }
+  const auto flow = uint32_t(range.entry_index);
+  zkbinding::copyTextField(out.StartPos, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({flow, uint32_t(range.start)}));
+  zkbinding::copyTextField(out.EndPos, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({flow, uint32_t(range.end)}));
+  try {
+    const std::u32string text =
+        range.text ? zkbinding::widenText(range.text, rangeTextLength(range.text)) : std::u32string();
+    zkbinding::copyTextField(out.Comment, _MarkerInfo::kCommentChars, text);
+  } catch (const std::bad_alloc&) {
+    b.send(CMD_MARKER_REMOVE, &range, nullptr);
+    return -3;
+  }
+  return b.send(CMD_MARKER_REMOVE, &range, nullptr) == 0 ? 0 : -1;
+}
+
+// Selects the range in the engine and fills out from what it selected.
+int32_t selectRangeRecord(XmdfBinding& b, const TextRange& r, _MarkerInfo& out) {
+  ParamRecord<ReqNoteEntry> range(b, REQ_NOTE_ENTRY);
+  range->entry_index = int32_t(r.flowIndex);
+  range->start = int32_t(r.start);
+  range->end = int32_t(r.end);
+  if (b.send(CMD_MARKER_ADD, range.get(), nullptr) != 0) return -1;
+  return fillFromRange(b, *range.get(), out);
+}
+
+void* commandValue(int64_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
+
+// The middle of a character box in engine points.
+void boxCentre(const ReqRect& r, int16_t& x, int16_t& y) {
+  x = int16_t(std::clamp<int32_t>(int32_t(r.x) + r.width / 2, INT16_MIN, INT16_MAX));
+  y = int16_t(std::clamp<int32_t>(int32_t(r.y) + r.height / 2, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -175,13 +243,30 @@ int32_t XmdfBinding::markLatestSelection(uint16_t* flags) {
 }
 
 int32_t XmdfBinding::applyPart(const _MarkerInfo& part, const _MarkerInfo* before, const _MarkerInfo* after,
-                               uint16_t mode, bool change) {
-  if (mode & 0xC) return -1;  // widening and overwriting are not offered
+                               uint16_t mode, bool change, uint16_t flags) {
   auto present = [](const _MarkerInfo* m) { return m && m->StartPos[0] != 0; };
   auto made = blankMarker();
   std::u32string text;
   const _MarkerInfo* used[2] = {};
-  if ((mode & 0xF) == 0) {
+  std::optional<TextRange> range;  // the part's range, for widening and overwriting
+  if (mode & 0xC) {
+    range = keyRange(part);
+    if (!range && ((mode & 8) || change)) return -1;
+  }
+  if (mode & 8) {
+    // Every stored marker of the flow that shares a character with the part
+    // is taken into the widened range.
+    TextRange wide = *range;
+    if (markerStore)
+      for (const MarkerItem& m : markerStore->markers()) {
+        if (m.start.flowIndex != wide.flowIndex || m.start.offset > range->end || m.end.offset < range->start)
+          continue;
+        wide.start = std::min(wide.start, m.start.offset);
+        wide.end = std::max(wide.end, m.end.offset);
+      }
+    if (const int32_t r = selectRangeRecord(*this, wide, *made); r != 0) return r;
+    text = made->Comment;
+  } else if ((mode & 4) || (mode & 0xF) == 0) {
     *made = part;
     text = part.Comment;
   } else {
@@ -208,6 +293,41 @@ int32_t XmdfBinding::applyPart(const _MarkerInfo& part, const _MarkerInfo* befor
   if (change && markerStore && selection) {
     for (const _MarkerInfo* m : used)
       if (m) markerStore->remove(m);
+    if (mode & 8) {
+      if (const std::optional<TextRange> wide = keyRange(*made)) {
+        // The neighbour records hold the last marker the check looked at:
+        // with an overlap on one side they may name a marker that only
+        // touches, which lies outside the widened range and stays.
+        auto within = [&](const _MarkerInfo* m) {
+          const std::optional<TextRange> r = keyRange(*m);
+          return r && r->flowIndex == wide->flowIndex && r->start >= wide->start && r->end <= wide->end;
+        };
+        if ((flags & MarkerSelection::kStartOverlaps) && present(before) && within(before))
+          markerStore->remove(before);
+        if ((flags & MarkerSelection::kEndOverlaps) && present(after) && within(after)) markerStore->remove(after);
+        const std::vector<MarkerItem> items = markerStore->markers();
+        for (const MarkerItem& m : items)
+          if (inside(m, *wide)) dropMarker(*markerStore, m);
+      }
+    } else if (mode & 4) {
+      const std::vector<MarkerItem> items = markerStore->markers();
+      for (const MarkerItem& m : items) {
+        if (m.start.flowIndex != range->flowIndex || m.start.offset > range->end || m.end.offset < range->start)
+          continue;
+        if (!inside(m, *range)) {
+          // What lies outside the overwritten range stays marked, cut to
+          // the characters shown.
+          if (m.start.offset < range->start)
+            if (const int32_t r = makeSpanMarker(range->flowIndex, m.start.offset, range->start - 1, m.color, 1);
+                r != 0)
+              return r;
+          if (m.end.offset > range->end)
+            if (const int32_t r = makeSpanMarker(range->flowIndex, range->end + 1, m.end.offset, m.color, 2); r != 0)
+              return r;
+        }
+        dropMarker(*markerStore, m);
+      }
+    }
     zkbinding::copyTextField(made->Comment, _MarkerInfo::kCommentChars, text);
     markerStore->newUniqueKey(made.get());
     made->Color = selection->markerColourWord();
@@ -222,7 +342,7 @@ int32_t XmdfBinding::applyPart(const _MarkerInfo& part, const _MarkerInfo* befor
 int32_t XmdfBinding::applyLatestSelection(uint16_t mode, bool change) {
   if (!pagingMode) return kNotPaging;
   auto apply = [&](const PageSlot& s) {
-    return applyPart(*s.selectionItem, s.markerBefore.get(), s.markerAfter.get(), mode, change);
+    return applyPart(*s.selectionItem, s.markerBefore.get(), s.markerAfter.get(), mode, change, s.neighbourFlags);
   };
   if (spreadMode == 0) return hasPart(slots[0]) ? apply(slots[0]) : 0;
   if (spreadMode != 1) return -1;
@@ -236,7 +356,8 @@ int32_t XmdfBinding::applyLatestSelection(uint16_t mode, bool change) {
     zkbinding::copyTextField(joined->EndPos, _MarkerInfo::kPosChars, slots[1].selectionItem->EndPos);
     const std::u32string text = std::u32string(slots[0].selectionItem->Comment) + slots[1].selectionItem->Comment;
     zkbinding::copyTextField(joined->Comment, _MarkerInfo::kCommentChars, text);
-    return applyPart(*joined, slots[0].markerBefore.get(), slots[1].markerAfter.get(), mode, change);
+    return applyPart(*joined, slots[0].markerBefore.get(), slots[1].markerAfter.get(), mode, change,
+                     uint16_t(slots[0].neighbourFlags | slots[1].neighbourFlags));
   }
   if (first) {
     if (syncSlot(0) != 0) return 0;
@@ -244,6 +365,120 @@ int32_t XmdfBinding::applyLatestSelection(uint16_t mode, bool change) {
   }
   if (first && syncSlot(1) != 0) return 0;
   return apply(slots[1]);
+}
+
+int32_t XmdfBinding::syncSlotForPosition(uint32_t offset, uint32_t flowIndex) {
+  if (spreadMode != 1) return 0;
+  auto startOf = [](const PageSlot& s) { return zkbinding::hexDigits8(s.position.data() + 8, 8); };
+  auto holds = [&](const PageSlot& s) {
+    if (s.blank || s.position.size() < 16 || uint64_t(s.flowIndex) != flowIndex || offset < startOf(s)) return false;
+    // A next page in another flow leaves this one the rest of the flow.
+    if (s.nextPosition.size() < 16 || !std::equal(s.position.begin(), s.position.begin() + 8, s.nextPosition.begin()))
+      return true;
+    return offset < zkbinding::hexDigits8(s.nextPosition.data() + 8, 8);
+  };
+  auto sameFlowAfterStart = [&](const PageSlot& s) {
+    return !s.blank && s.position.size() >= 16 && uint64_t(s.flowIndex) == flowIndex && offset >= startOf(s);
+  };
+  int slot = -1;
+  if (slots[0].blank) {
+    if (slots[1].blank) return -1;
+    slot = 1;
+  } else if (holds(slots[0])) {
+    slot = 0;
+  } else if (holds(slots[1])) {
+    slot = 1;
+  } else if (sameFlowAfterStart(slots[0])) {
+    slot = 0;
+  } else if (sameFlowAfterStart(slots[1])) {
+    slot = 1;
+  } else {
+    return -1;
+  }
+  return syncSlot(slot) == 0 ? 0 : -1;
+}
+
+int32_t XmdfBinding::hitTestPosition(int16_t x, int16_t y, uint32_t* flow, uint32_t* offset, uint32_t* third,
+                                     uint32_t slotOffset) {
+  if (!flow || !offset || !third) return -1;
+  if (syncSlotForPosition(slotOffset, *flow) != 0) return -1;
+  // The press and release paint the page with a selection; nothing of it
+  // is to be drawn.
+  QuietDrawing quiet(host.get());
+  ParamRecord<ReqPoint> point(*this, REQ_POINT);
+  ParamRecord<ReqActionResult> hit(*this, REQ_ACTION_RESULT);
+  point->x = x;
+  point->y = y;
+  // The engine's 208 takes the viewer mode first, as the drag's selection sends it.
+  if (send(CMD_VIEWER_MODE_SET, commandValue(SelectionGeometry::kViewerMode),
+           commandValue(SelectionGeometry::kCharacterLimit)) != 0)
+    return -1;
+  if (send(CMD_POINT_SET, point.get(), nullptr) != 0 || send(CMD_POINT_MOVE, point.get(), nullptr) != 0 ||
+      send(CMD_POINT_ACT, point.get(), hit.get()) != 0) {
+    send(CMD_LEAVE_MODE, nullptr, nullptr);
+    return -1;
+  }
+  constexpr uint16_t kStillSelecting = 6;
+  for (int round = 0; round < 100; ++round) {
+    if (send(CMD_LEAVE_MODE, nullptr, nullptr) != 0) return -1;
+    uint16_t kind = 0;
+    uint32_t status = 0;
+    if (const int32_t r = send(CMD_GET_KIND_STATUS, &kind, &status); r != 0) return r;
+    if (kind == kStillSelecting) continue;
+    const ReqObjectGeometry* g = point->geometry;
+    if (!g || g->entry_index < 0 || g->start < 0 || g->end < 0) return -1;
+    *flow = uint32_t(g->entry_index);
+    *offset = uint32_t(g->start);
+    *third = uint32_t(g->end);
+    return 0;
+  }
+  return -1;
+}
+
+int32_t XmdfBinding::makeSpanMarker(uint32_t flowIndex, uint32_t start, uint32_t end, int64_t colour, int side) {
+  if (!markerStore || start > end) return -1;
+  const uint32_t held = side == 1 ? end : start;
+  if (syncSlotForPosition(held, flowIndex) != 0) return -1;
+  ParamRecord<ReqNoteEntry> range(*this, REQ_NOTE_ENTRY);
+  range->entry_index = int32_t(flowIndex);
+  range->start = int32_t(start);
+  range->end = int32_t(end);
+  if (send(CMD_MARKER_ADD, range.get(), nullptr) != 0) return -1;
+  ParamRecord<ReqRangeEndPoints> boxes(*this, REQ_RANGE_END_POINTS);
+  if (send(CMD_RANGE_END_POINTS, range.get(), boxes.get()) != 0) {
+    send(CMD_MARKER_REMOVE, range.get(), nullptr);
+    return -1;
+  }
+  if (boxes->first && boxes->second && (boxes->first_flags & 1) && (boxes->second_flags & 1)) {
+    int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    boxCentre(*boxes->first, x0, y0);
+    boxCentre(*boxes->second, x1, y1);
+    uint32_t firstFlow = flowIndex, firstOffset = 0, firstThird = 0;
+    uint32_t lastFlow = flowIndex, lastOffset = 0, lastThird = 0;
+    // Both boxes are of the page chosen for the kept end.
+    if (hitTestPosition(x0, y0, &firstFlow, &firstOffset, &firstThird, held) != 0 ||
+        hitTestPosition(x1, y1, &lastFlow, &lastOffset, &lastThird, held) != 0) {
+      send(CMD_MARKER_REMOVE, range.get(), nullptr);
+      return -1;
+    }
+    const uint32_t from = side == 1 ? start : firstOffset, to = side == 2 ? end : lastThird;
+    // A hit in another flow or past the kept end leaves the range as given.
+    if (firstFlow == flowIndex && lastFlow == flowIndex && from <= to && (from != start || to != end)) {
+      if (send(CMD_MARKER_REMOVE, range.get(), nullptr) != 0) return -1;
+      range->entry_index = int32_t(flowIndex);
+      range->start = int32_t(from);
+      range->end = int32_t(to);
+      if (send(CMD_MARKER_ADD, range.get(), nullptr) != 0) return -1;
+    }
+  }
+  auto made = blankMarker();
+  if (const int32_t r = fillFromRange(*this, *range.get(), *made); r != 0) return r;
+  markerStore->newUniqueKey(made.get());
+  zkbinding::copyTextField(made->InputDate, _MarkerInfo::kDateChars, markerDateNow());
+  made->Color = colour;
+  if (pageMetaCache) pageMetaCache->invalidateLists();
+  markerStore->put(made.get());
+  return 0;
 }
 
 int32_t XmdfBinding::slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out) {

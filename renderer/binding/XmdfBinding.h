@@ -264,9 +264,19 @@ class XmdfBinding {
   // when change is set, the markers changed by the mode.
   int32_t applyLatestSelection(uint16_t mode, bool change);
   int32_t applyPart(const _MarkerInfo& part, const _MarkerInfo* before, const _MarkerInfo* after, uint16_t mode,
-                    bool change);
+                    bool change, uint16_t flags = 0);
   int32_t latestSelectionText() { return applyLatestSelection(0, false); }
   int32_t slotLinkInfo(int64_t x, int64_t y, int64_t magnification, _LinkInfo** out);
+  // Puts the engine on the shown page that holds the offset of the flow
+  // (two-page mode only); -1 when no shown page does.
+  int32_t syncSlotForPosition(uint32_t offset, uint32_t flowIndex);
+  // The engine position under an engine point of the page holding
+  // slotOffset in flow *flow: flow, offset and third value.
+  int32_t hitTestPosition(int16_t x, int16_t y, uint32_t* flow, uint32_t* offset, uint32_t* third,
+                          uint32_t slotOffset);
+  // Stores a marker of the colour over start..end of the flow, one end
+  // moved onto the characters shown: side 1 keeps the start, side 2 the end.
+  int32_t makeSpanMarker(uint32_t flowIndex, uint32_t start, uint32_t end, int64_t colour, int side);
 
  private:
   void openWith(std::u32string_view path, bool startEngine);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -384,9 +385,151 @@ TEST_F(SpreadMarkerModes, APlainApplyStoresTheJoinedSelectionAndAJoinTakesTheNei
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].first, 90u);
   EXPECT_EQ(joined[0].second, plain[0].second);
+}
 
+// A stored marker: offsets of flow 0 and its colour word.
+struct Span {
+  uint32_t start, end;
+  int64_t colour = 0;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Span& s) {
+  return o << "[" << s.start << ", " << s.end << " colour " << s.colour << "]";
+}
+
+class SpreadMarkerEdits : public SpreadMarkerModes {
+ protected:
+  static constexpr int64_t kNewColour = int64_t(int32_t(0xFF102030u));
+  void SetUp() override {
+    SpreadMarkerModes::SetUp();
+    const uint8_t colour[4] = {0xFF, 0x10, 0x20, 0x30};
+    ASSERT_EQ(xsw_set_marker_color(handle, colour), 0);
+  }
+  void storeMarkers(const std::vector<Span>& spans) {
+    std::vector<_MarkerInfo> records(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      _MarkerInfo& record = records[i];
+      std::memset(static_cast<void*>(&record), 0, sizeof record);
+      zkbinding::copyTextField(record.UniqueKey, _MarkerInfo::kKeyChars, zkbinding::formatUniqueKey(i + 1));
+      zkbinding::copyTextField(record.StartPos, _MarkerInfo::kPosChars,
+                               zkbinding::formatMarkerKey({0, spans[i].start}));
+      zkbinding::copyTextField(record.EndPos, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({0, spans[i].end}));
+      record.Color = spans[i].colour;
+    }
+    binding().markerStore->setLists(nullptr, 0, records.data(), records.size());
+  }
+  std::vector<Span> spans() const {
+    std::vector<Span> out;
+    for (const MarkerItem& m : (*handle)->markerStore->markers()) out.push_back({m.start.offset, m.end.offset, m.color});
+    std::sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    return out;
+  }
+  std::u32string textOf(uint32_t start, uint32_t end) const {
+    std::u32string out;
+    for (uint32_t i = start; i <= end; ++i) out.push_back(char32_t(Engine::charAt(i)));
+    return out;
+  }
+};
+
+struct EditCase {
+  const char* name;
+  uint16_t mode;
+  std::vector<Span> before, after;
+};
+
+// The selection runs from offset 105 on the right page to 220 on the left.
+TEST_F(SpreadMarkerEdits, WideningAndOverwritingAcrossTheSpread) {
+  constexpr int64_t c = 0x11, d = 0x22, n = kNewColour;
+  const EditCase cases[] = {
+      {"widen over one", 8, {{90, 110, c}}, {{90, 220, n}}},
+      {"widen over two", 8, {{90, 110, c}, {210, 250, d}}, {{90, 250, n}}},
+      {"widen over one inside", 8, {{150, 160, c}}, {{105, 220, n}}},
+      {"widen touching at the start", 8, {{80, 105, c}}, {{80, 220, n}}},
+      {"widen touching at the end", 8, {{220, 240, c}}, {{105, 240, n}}},
+      // Ending right before is a neighbour to join, not a part to widen over.
+      {"widen next to one", 8, {{90, 104, c}}, {{90, 104, c}, {105, 220, n}}},
+      // The check names the touching marker as the one after: it stays.
+      {"widen over an end with a neighbour after", 8, {{210, 220, c}, {221, 250, d}}, {{105, 220, n}, {221, 250, d}}},
+      {"overwrite inside one", 4, {{50, 290, c}}, {{50, 104, c}, {105, 220, n}, {221, 290, c}}},
+      {"overwrite over an end", 4, {{90, 110, c}}, {{90, 104, c}, {105, 220, n}}},
+      {"overwrite over a start", 4, {{210, 250, d}}, {{105, 220, n}, {221, 250, d}}},
+      {"overwrite one inside", 4, {{150, 160, c}, {300, 310, d}}, {{105, 220, n}, {300, 310, d}}},
+  };
+  for (const EditCase& e : cases) {
+    SCOPED_TRACE(e.name);
+    storeMarkers(e.before);
+    dragAcross();
+    ASSERT_EQ(xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle, e.mode), 0);
+    EXPECT_EQ(spans(), e.after);
+    // The text handed back is the stored marker's.
+    const Span made = *std::find_if(e.after.begin(), e.after.end(), [](const Span& s) { return s.colour == n; });
+    EXPECT_EQ(binding().selectionText, textOf(made.start, made.end));
+    // Every marker made carries the text of its range; untouched ones keep theirs.
+    for (const MarkerItem& m : binding().markerStore->markers()) {
+      const Span kept{m.start.offset, m.end.offset, m.color};
+      if (std::find(e.before.begin(), e.before.end(), kept) == e.before.end()) {
+        EXPECT_EQ(m.comment, textOf(m.start.offset, m.end.offset)) << m.start.offset;
+      }
+    }
+  }
+  EXPECT_EQ(engine.outstandingRecords(), 0u);
+}
+
+TEST_F(SpreadMarkerEdits, AnOverwrittenPartEndsWhereTheEngineShowsItsLastCharacter) {
+  storeMarkers({{90, 110, 0x11}});
+  dragAcross();
+  // The hit test of the part's last box answers the character before it.
+  engine.selectRange = [](int16_t, int16_t, int16_t, int16_t y) -> std::array<uint32_t, 3> {
+    const uint32_t at = engine.pages[engine.currentPage].start + uint32_t(y);
+    return {0, at - 1, at - 1};
+  };
+  ASSERT_EQ(xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle, 4), 0);
+  EXPECT_EQ(spans(), (std::vector<Span>{{90, 103, 0x11}, {105, 220, kNewColour}}));
+  EXPECT_EQ(engine.currentPage, 1u);  // the right page holds the kept end
+  EXPECT_EQ(engine.outstandingRecords(), 0u);
+}
+
+TEST_F(SpreadMarkerEdits, TheTextAloneChangesNoMarker) {
+  storeMarkers({{90, 110, 0x11}});
+  dragAcross();
+  ASSERT_EQ(binding().applyLatestSelection(8, false), 0);
+  EXPECT_EQ(binding().selectionText, textOf(90, 220));
+  ASSERT_EQ(binding().applyLatestSelection(4, false), 0);
+  EXPECT_EQ(binding().selectionText, textOf(105, 220));
+  EXPECT_EQ(spans(), (std::vector<Span>{{90, 110, 0x11}}));
+}
+
+TEST_F(SpreadMarkerEdits, AWideningTheEngineRefusesChangesNothing) {
+  storeMarkers({{90, 110, 0x11}});
+  dragAcross();
+  engine.failCommand(CMD_MARKER_ADD, -4);
   EXPECT_EQ(xsw_zknwrap_power_on_marker_use_latest_select_rectangle(handle, 8), -1);
-  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(spans(), (std::vector<Span>{{90, 110, 0x11}}));
+  EXPECT_EQ(engine.outstandingRecords(), 0u);
+}
+
+struct SlotCase {
+  uint32_t offset, flow;
+  int32_t result;
+  int from;     // the slot the engine stands on before
+  size_t page;  // and the page it stands on afterwards
+};
+
+TEST_F(SpreadMarkerEdits, APositionPicksTheShownPageThatHoldsIt) {
+  // Right page 100..199 (slot 0), left page 200..299 (slot 1), flow 0.
+  const SlotCase cases[] = {
+      {150, 0, 0, 1, 1}, {250, 0, 0, 0, 2}, {199, 0, 0, 1, 1}, {200, 0, 0, 0, 2},
+      {450, 0, 0, 1, 1},   // past both pages: the flow's first shown page
+      {50, 0, -1, 1, 2},   // before both
+      {150, 1, -1, 0, 1},  // another flow
+  };
+  for (const SlotCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " of flow " << c.flow);
+    ASSERT_EQ(binding().syncSlot(c.from), 0);
+    EXPECT_EQ(binding().syncSlotForPosition(c.offset, c.flow), c.result);
+    EXPECT_EQ(engine.currentPage, c.page);
+  }
 }
 
 }  // namespace

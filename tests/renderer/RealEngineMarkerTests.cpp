@@ -399,6 +399,50 @@ TEST_P(RealMarkerTest, ADragAcrossTheSpreadSelectsOverBothPagesAndMakesOneMarker
   const quint64 leftStart = renderer->zknwrap_getBookMark(1);
   EXPECT_LT(list->front().StartPos, leftStart);
   EXPECT_GE(list->front().EndPos, leftStart) << "the marker does not reach the left page";
+
+  // Overwriting a piece of the right page's part in another colour cuts
+  // the marker in two around it; both parts keep the old colour.
+  const XDMarkerInfo old = list->front();
+  const uint8_t colour[4] = {0xFF, 0x00, 0x80, 0x00};
+  renderer->setMarkerColor(colour);
+  ASSERT_GE(right.size(), 4u);
+  ASSERT_GE(right[3].size(), 2u);
+  const platform::Point a{double(right[2][1].centreX() + kWidth), double(right[2][1].centreY())};
+  const platform::Point b{double(right[3][1].centreX() + kWidth), double(right[3][1].centreY())};
+  rects = renderer->zknwrap_getSelectRectangleInfo_Mac(a, b, 1, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(renderer->zknwrap_makeMarkerUseLatestSelectRectangle(&flags), 0);
+  EXPECT_EQ(flags & 0x06, 0x06) << "the piece lies inside the marker";
+  ASSERT_EQ(renderer->zknwrap_powerOnMarkerUseLatestSelectRectangle(4), 0);
+  list = renderer->getMarkerList();
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 3u) << "the marker was not cut around the piece";
+  std::vector<XDMarkerInfo> cut(list->begin(), list->end());
+  std::sort(cut.begin(), cut.end(), [](const XDMarkerInfo& x, const XDMarkerInfo& y) { return x.StartPos < y.StartPos; });
+  EXPECT_EQ(cut[0].StartPos, old.StartPos);
+  EXPECT_EQ(cut[2].EndPos, old.EndPos);
+  EXPECT_LT(cut[0].EndPos, cut[1].StartPos);
+  EXPECT_LT(cut[1].EndPos, cut[2].StartPos);
+  EXPECT_EQ(cut[0].Color, old.Color);
+  EXPECT_EQ(cut[2].Color, old.Color);
+  EXPECT_NE(cut[1].Color, old.Color);
+
+  // A drag from inside the first part to the piece's end, widened, makes
+  // one marker of the first part and the piece; the last part, which the
+  // neighbourhood check finds touching the drag's end, stays.
+  const platform::Point inFirst{double(right[1][2].centreX() + kWidth), double(right[1][2].centreY())};
+  rects = renderer->zknwrap_getSelectRectangleInfo_Mac(inFirst, b, 1, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(renderer->zknwrap_makeMarkerUseLatestSelectRectangle(&flags), 0);
+  ASSERT_EQ(renderer->zknwrap_powerOnMarkerUseLatestSelectRectangle(8), 0);
+  list = renderer->getMarkerList();
+  ASSERT_TRUE(list.has_value());
+  std::vector<XDMarkerInfo> wide(list->begin(), list->end());
+  std::sort(wide.begin(), wide.end(), [](const XDMarkerInfo& x, const XDMarkerInfo& y) { return x.StartPos < y.StartPos; });
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_EQ(wide[0].StartPos, old.StartPos);
+  EXPECT_EQ(wide[0].EndPos, cut[1].EndPos);
+  EXPECT_EQ(wide[1].StartPos, cut[2].StartPos);
 }
 
 // A word across a ruby is found as the page shows it: the base mark and
