@@ -34,6 +34,33 @@ bool links_forward(const ZkFlowRecord* f) {
 
 bool has(const BlockRecord* b, uint16_t mark) { return b && (b->flags & mark); }
 
+// A view page of one stand-alone picture outside any frame with areas. Its
+// on-page mark is the highlight bit, which an object run does not show, so
+// the page is drawn exactly as the page around it.
+bool on_picture_page(DocumentRecord* document) {
+  SectionItem* item = item_of(document);
+  if (!item || item->view.runs.count == 0 || item->view.area) return false;
+  const auto* frame = static_cast<const RunFrame*>(item->view.frame);
+  return zkview::is_standalone_picture(item->view.start) && !zkview::has_areas(frame);
+}
+
+// The page keys' view page step. A step that only reaches a picture's view
+// page would change nothing on the screen, so the key steps on past the
+// page's pictures; when no other view page follows, done stays 0 and the
+// command turns the page.
+template <typename Step>
+int page_key_step(ZkEngineContext* ctx, DocumentRecord* document, int32_t* done, Step step) {
+  // Each step moves strictly on in the displayed range; the bound only
+  // guards against a range that does not end.
+  for (int guard = 0; guard < 4096; ++guard) {
+    *done = 0;
+    if (step(ctx, document, 1, done) < 0) return ZK_ERR_GENERAL;
+    if (!*done || !on_picture_page(document)) return ZK_OK;
+  }
+  *done = 0;
+  return ZK_OK;
+}
+
 }  // namespace
 
 int obj_text_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask,
@@ -41,7 +68,7 @@ int obj_text_pre_forward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRe
   if (!flow || !document || !done) return ZK_ERR_GENERAL;
   *done = 0;
   if (!(mask & 0x1F0F78)) return ZK_OK;
-  return lay_page_next(ctx, document, 1, done) < 0 ? ZK_ERR_GENERAL : ZK_OK;
+  return page_key_step(ctx, document, done, lay_page_next);
 }
 
 int obj_text_pre_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t mask,
@@ -49,7 +76,7 @@ int obj_text_pre_backward(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentR
   if (!flow || !document || !done) return ZK_ERR_GENERAL;
   *done = 0;
   if (!(mask & 0x1F0F78)) return ZK_OK;
-  return lay_page_prev(ctx, document, 1, done) < 0 ? ZK_ERR_GENERAL : ZK_OK;
+  return page_key_step(ctx, document, done, lay_page_prev);
 }
 
 int obj_text_paging_flags(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint16_t* out) {

@@ -150,20 +150,19 @@ TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
   ctx_ = object_->context;
 
   std::set<ContentNode*> objects;
-  int circled = 0, geta = 0, pages = 0, picture_views = 0;
+  int circled = 0, geta = 0, pages = 0, stays = 0;
   int32_t last_shown = -1;
-  const ContentNode* last_view = nullptr;
   for (int i = 0; i < 200; ++i) {
     zktest::run_jobs();  // the host reports the page's pictures decoded
     SectionItem* item = eng_current_item(ctx_);
     ASSERT_NE(item, nullptr);
-    // Once its pictures are decoded, a page key first shows each picture of
-    // the page as a view page of its own, then turns the page.
-    const ContentNode* view = item->view.runs.count ? static_cast<ContentNode*>(item->view.runs.items[0]) : nullptr;
-    if (item->last_line == last_shown && view == last_view) break;  // the page key went no further
-    if (view && view != last_view && (view->kind == NODE_OBJECT || view->kind == NODE_MEDIA)) ++picture_views;
-    last_view = view;
-    if (item->last_line != last_shown) {
+    // Every page key turns the page, past the view pages of the page's
+    // decoded pictures (drawn as the page itself); only the end stays.
+    if (item->last_line == last_shown) {
+      if (++stays == 2) break;  // the page key went no further
+    } else {
+      EXPECT_EQ(stays, 0) << "a page key stayed before the end";
+      stays = 0;
       last_shown = item->last_line;
       ++pages;
       const Shown s = shown();
@@ -175,7 +174,6 @@ TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
     ReqStep step{16, 1, 1, 0};
     if (cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr) != 0) break;
   }
-  EXPECT_GT(picture_views, 0);
   EXPECT_GT(pages, 2);
   // 12 pictures and a video, and the external character's picture; the
   // glyph of an unknown set falls through to its alternative text.
