@@ -196,10 +196,11 @@ TEST_P(RealRendererTest, TheFirstMoveInPlaceAfterOpeningDrawsTheFirstPage) {
   }
 }
 
-// Off until the vertical case matches too: with the lines composed again
-// when the page size arrives, the horizontal move in place paints what the
-// move to the first page (flag 1) paints; the vertical one still differs.
-TEST_P(RealRendererTest, DISABLED_TheFirstMoveInPlaceShowsThePageTheFirstPageMoveShows) {
+// The page size arrives with the reader's writing direction: the lines the
+// open composed are composed again for it, so the move to the first page
+// (flag 1) paints what the move in place (flag 9) paints, in both directions
+// (the vertical first page kept the open's horizontal lines).
+TEST_P(RealRendererTest, TheFirstMoveInPlaceShowsThePageTheFirstPageMoveShows) {
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
   ASSERT_EQ(renderer->zknwrap_movePage(0, 1, 0, 0), 1);
   const Page first = single();
