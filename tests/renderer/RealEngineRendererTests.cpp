@@ -259,6 +259,17 @@ TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) 
     EXPECT_EQ(renderer->zknwrap_getBookMark(0), now.offset);
     EXPECT_NE(pages.back().rgba, pages[size_t(i) - 1].rgba);
     EXPECT_GT(pages.back().ink().pixels, 1000u);
+    // Written in the book's direction at its full measure: the longest line
+    // runs most of the page's length and is one line thick.
+    const bool vertical = GetParam().vertical();
+    int along = 0, across = 0;
+    for (const std::vector<Blob>& line : pages.back().lines(vertical)) {
+      const Blob box = Blob::around(line);
+      if ((vertical ? box.height() : box.width()) > along)
+        along = vertical ? box.height() : box.width(), across = vertical ? box.width() : box.height();
+    }
+    EXPECT_GT(4 * along, 3 * (vertical ? kHeight : kWidth)) << "the lines do not run the page's length";
+    EXPECT_LT(8 * across, vertical ? kWidth : kHeight) << "the page is not written in the book's direction";
     // Numbered after the first and within the book's pages.
     EXPECT_GT(renderer->zknwrap_getSingleNombre(), 1);
     EXPECT_LE(renderer->zknwrap_getSingleNombre(), renderer->zknwrap_getSingleNombreMax());
