@@ -86,11 +86,11 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool 
   if (int32_t r = cmd_doc_set_draw_mask(ctx, v, mask); r != ZK_OK && shown == ZK_OK) shown = r;
   if (shown != ZK_OK) return shown;
   if (int32_t r = cmd_view_refresh_item(ctx, v, 0); r != ZK_OK) return r;
-  if (turned) {
-    v->turn_place[0] = v->saved_position[0];
-    v->turn_place[1] = v->saved_position[2];
-    v->turn_place[2] = place.third;
-  }
+  // Another new measure (an area, margins, a size) composes other lines:
+  // the kept place is forgotten.
+  v->turn_place[0] = v->saved_position[0];
+  v->turn_place[1] = turned ? v->saved_position[2] : -1;
+  v->turn_place[2] = turned ? place.third : -1;
   return ZK_OK;
 }
 
