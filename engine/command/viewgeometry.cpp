@@ -46,15 +46,20 @@ bool same_area(const SectionItem* item, const ViewGeometry* g) {
 
 // Composes the current item again for the style's writing direction and
 // shows the place it showed before. The flow's lines are dropped when the
-// area or the item's margins changed: the lines composed in the open's small
-// frame would otherwise be shown again. A markup flow's lines are dropped on a turn too: its text
-// model depends on the direction (a ruby is inline in horizontal writing,
-// beside its base in vertical).
+// area, the item's margins or the direction changed: lines composed for the
+// open's small frame or for the other direction's measure would otherwise be
+// shown again (and a markup flow's text model depends on the direction: a
+// ruby is inline in horizontal writing, beside its base in vertical).
+// The page shown holds the place; it starts at the line holding it.
 int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool turned, bool resized) {
   DocumentRecord* d = v->document;
   EngineValueRecord place{};
   place.type = 130;
   if (int32_t r = cmd_view_current_value(ctx, v, &place); r != ZK_OK) return r;
+  // Still on the page the last turn gave: the reader's place is the one that
+  // turn kept, which lies on this page after the page's start.
+  if (turned && place.first == v->turn_place[0] && place.third >= 0 && place.third == v->turn_place[1])
+    place.third = v->turn_place[2];
   if (d->style && d->style->direction >= 0 && d->style->direction < 10)
     d->writing_mode = static_cast<uint16_t>(d->style->direction);
   // The document's own base size follows the new character size and direction.
@@ -68,7 +73,7 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool 
   std::copy(std::begin(item->margins), std::end(item->margins), margins);
   if (d->style && doc_item_margins_update(ctx, item) != ZK_OK) return ZK_ERR_GENERAL;
   const bool remargined = !std::equal(std::begin(margins), std::end(margins), std::begin(item->margins));
-  if (item->flow && ((turned && d->content_kind == 1) || resized || remargined)) {
+  if (item->flow && (turned || resized || remargined)) {
     if (int r = flow_op_unload(ctx, static_cast<ZkContentHeader*>(item->flow), item); r != ZK_OK) return r;
   }
   if (int r = obj_flow_prepare(ctx, d, item->flow); r != ZK_OK) return r;
@@ -80,7 +85,13 @@ int32_t relayout(ZkEngineContext* ctx, ViewerRecord* v, SectionItem* item, bool 
   int32_t shown = cmd_view_goto_value_0(ctx, v, &place);
   if (int32_t r = cmd_doc_set_draw_mask(ctx, v, mask); r != ZK_OK && shown == ZK_OK) shown = r;
   if (shown != ZK_OK) return shown;
-  return cmd_view_refresh_item(ctx, v, 0);
+  if (int32_t r = cmd_view_refresh_item(ctx, v, 0); r != ZK_OK) return r;
+  // Another new measure (an area, margins, a size) composes other lines:
+  // the kept place is forgotten.
+  v->turn_place[0] = v->saved_position[0];
+  v->turn_place[1] = turned ? v->saved_position[2] : -1;
+  v->turn_place[2] = turned ? place.third : -1;
+  return ZK_OK;
 }
 
 int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* g, ViewSettingsRecord* request) {
@@ -102,8 +113,7 @@ int32_t set_geometry(ZkEngineContext* ctx, ViewerRecord* v, const ViewGeometry* 
   }
   // New settings give a plain flow's lines another measure (a character
   // size, spacing): they are composed again as for a new area, not shown
-  // again at the old size. A turn alone keeps them (its bracket ruby is a
-  // group either way), so the page keeps its place exactly.
+  // again at the old size. A turn composes them again in relayout.
   const bool remeasured = d->style->size_code != size_before || d->style->spacing[0] != spacing_before;
   if (d->content_kind == 2 && ((layout_changed && !direction_changed) || remeasured)) area_changed = true;
   if (area_changed || item->needs_relayout == 1 || layout_changed || direction_changed) {

@@ -69,6 +69,11 @@ struct ViewerRecord {
   // Region flows: where the host hears of the regions a new area gave.
   RegionCallback region_callback;
   void* region_callback_user;
+  // Turns: the flow, the page start a writing-direction turn gave and the
+  // reader's place it kept. A page starts at the line holding the place, so
+  // a turn back from that same page starts from the kept place again, not
+  // from the page start, and a round trip does not walk the reader back.
+  int32_t turn_place[3];
 };
 
 // The handle the binding holds for one content object (platform allocator).

@@ -196,10 +196,11 @@ TEST_P(RealRendererTest, TheFirstMoveInPlaceAfterOpeningDrawsTheFirstPage) {
   }
 }
 
-// Off until the vertical case matches too: with the lines composed again
-// when the page size arrives, the horizontal move in place paints what the
-// move to the first page (flag 1) paints; the vertical one still differs.
-TEST_P(RealRendererTest, DISABLED_TheFirstMoveInPlaceShowsThePageTheFirstPageMoveShows) {
+// The page size arrives with the reader's writing direction: the lines the
+// open composed are composed again for it, so the move to the first page
+// (flag 1) paints what the move in place (flag 9) paints, in both directions
+// (the vertical first page kept the open's horizontal lines).
+TEST_P(RealRendererTest, TheFirstMoveInPlaceShowsThePageTheFirstPageMoveShows) {
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
   ASSERT_EQ(renderer->zknwrap_movePage(0, 1, 0, 0), 1);
   const Page first = single();
@@ -258,6 +259,17 @@ TEST_P(RealRendererTest, PagesFollowOneAnotherByTheirOffsetsAndComeBackTheSame) 
     EXPECT_EQ(renderer->zknwrap_getBookMark(0), now.offset);
     EXPECT_NE(pages.back().rgba, pages[size_t(i) - 1].rgba);
     EXPECT_GT(pages.back().ink().pixels, 1000u);
+    // Written in the book's direction at its full measure: the longest line
+    // runs most of the page's length and is one line thick.
+    const bool vertical = GetParam().vertical();
+    int along = 0, across = 0;
+    for (const std::vector<Blob>& line : pages.back().lines(vertical)) {
+      const Blob box = Blob::around(line);
+      if ((vertical ? box.height() : box.width()) > along)
+        along = vertical ? box.height() : box.width(), across = vertical ? box.width() : box.height();
+    }
+    EXPECT_GT(4 * along, 3 * (vertical ? kHeight : kWidth)) << "the lines do not run the page's length";
+    EXPECT_LT(8 * across, vertical ? kWidth : kHeight) << "the page is not written in the book's direction";
     // Numbered after the first and within the book's pages.
     EXPECT_GT(renderer->zknwrap_getSingleNombre(), 1);
     EXPECT_LE(renderer->zknwrap_getSingleNombre(), renderer->zknwrap_getSingleNombreMax());

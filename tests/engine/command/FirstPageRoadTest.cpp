@@ -348,8 +348,10 @@ TEST_F(FirstPageRoad, TheNotifierHearsTheShownPagesState) {
 }
 
 // 194 turns the writing direction over: the item is composed again in the
-// new direction and keeps showing the place it showed; turning it back
-// composes the first direction's pages again; 193 reads back each change.
+// new direction, with lines of the new measure, and the page shown holds the
+// character the page began with (it starts at the line holding it); turning
+// it back composes the first direction's pages again at that very start, as
+// often as the reader turns; 193 reads back each change.
 TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
   ReqStep step{3, 16, 1, 0};
@@ -358,25 +360,55 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ReqPositionEntry before{};
   before.entry_index = -1;
   ASSERT_EQ(send(161, &before), 0);
+  ASSERT_GT(before.third_value, 0) << "the page is past the book's start";
   DocumentRecord* d = record_->viewer->document;
   const uint16_t mode = d->writing_mode;
   const int32_t lines = eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line;
+  // The first and last text positions of the page shown, and its longest line.
+  struct Range {
+    int32_t first = -1, last = -1, line = -1;
+  };
+  auto shown = [&]() {
+    SectionItem* item = eng_current_item(ctx_);
+    auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+    const ZkPtrArray* composed = flow->comp_state ? flow->comp_state->lines : nullptr;
+    Range r;
+    for (uint32_t i = 0; composed && i < composed->count; ++i) {
+      auto* l = static_cast<const LineRecord*>(composed->items[i]);
+      if (l->number < item->first_line || l->number > item->last_line) continue;
+      if (l->number == item->first_line) r.first = l->text_first;
+      if (l->number == item->last_line) r.last = l->text_last;
+      r.line = std::max(r.line, l->text_last - l->text_first);
+    }
+    return r;
+  };
+  const Range page = shown();
+  ASSERT_EQ(page.first, before.third_value);
 
   ReqViewSettings settings{};
   settings.type = 16;
   settings.flags = 0x2;
   // The vertical switch: on for vertical writing, as at the open.
-  settings.switch_2 = (mode & 1) ? 1 : 0;
+  auto write = [&](bool vertical) {
+    settings.switch_2 = vertical ? 1 : 0;
+    return send(194, &settings);
+  };
+  const bool horizontal = mode & 1;  // bit 0 of the writing mode: horizontal
   zktest::draw_host.log.clear();
-  ASSERT_EQ(send(194, &settings), 0);
+  ASSERT_EQ(write(horizontal), 0);
   EXPECT_NE(d->writing_mode & 1, mode & 1) << "the direction did not turn";
   EXPECT_TRUE(zktest::draw_host_glyphs(zktest::draw_host.log).empty()) << "the layout painted the page";
   ReqPositionEntry after{};
   after.entry_index = -1;
   ASSERT_EQ(send(161, &after), 0);
-  EXPECT_EQ(after.third_value, before.third_value) << "the page left its place";
-  // The other direction's lines run across the other extent of the view.
+  const Range turned = shown();
+  EXPECT_EQ(after.third_value, turned.first);
+  EXPECT_LE(turned.first, before.third_value) << "the page left its place";
+  EXPECT_GE(turned.last, before.third_value) << "the page left its place";
+  // The other direction's lines run across the other extent of the view:
+  // they are composed again, not kept at the first direction's length.
   EXPECT_NE(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+  EXPECT_NE(turned.line, page.line) << "the lines keep the other direction's measure";
 
   // 193 reads back what 194 applied.
   ReqViewSettings read{};
@@ -384,16 +416,27 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ASSERT_EQ(send(193, &read), 0);
   EXPECT_EQ(read.switch_2, settings.switch_2);
 
-  settings.switch_2 = (mode & 1) ? 0 : 1;
-  ASSERT_EQ(send(194, &settings), 0);
-  EXPECT_EQ(d->writing_mode, mode);
-  ASSERT_EQ(send(193, &read), 0);
-  EXPECT_EQ(read.switch_2, settings.switch_2);
-  ReqPositionEntry back{};
-  back.entry_index = -1;
-  ASSERT_EQ(send(161, &back), 0);
-  EXPECT_EQ(back.third_value, before.third_value);
-  EXPECT_EQ(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+  // Turned back (and round again), the page starts where it did: the turns
+  // do not walk the reader back a line at a time.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 0) {
+      ASSERT_EQ(write(horizontal), 0);
+      const Range again = shown();
+      EXPECT_EQ(again.first, turned.first);
+      EXPECT_EQ(again.last, turned.last);
+    }
+    ASSERT_EQ(write(!horizontal), 0);
+    EXPECT_EQ(d->writing_mode, mode);
+    ASSERT_EQ(send(193, &read), 0);
+    EXPECT_EQ(read.switch_2, settings.switch_2);
+    ReqPositionEntry back{};
+    back.entry_index = -1;
+    ASSERT_EQ(send(161, &back), 0);
+    EXPECT_EQ(back.third_value, before.third_value);
+    EXPECT_EQ(shown().last, page.last);
+    EXPECT_EQ(eng_current_item(ctx_)->last_line - eng_current_item(ctx_)->first_line, lines);
+  }
   // A new character size reads back too.
   ReqViewSettings size{};
   size.type = 16;

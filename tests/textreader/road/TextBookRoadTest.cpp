@@ -314,7 +314,15 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   sheet->textDirectionSegmentedControl()->setSelectedSegment(1);
   sheet->textDirectionChanged();
   EXPECT_TRUE(view->isDirectionHorizontal());
-  EXPECT_GT(inkOf(grab(wc, "plain-horizontal")), 200);
+  const QImage horizontal = grab(wc, "plain-horizontal");
+  EXPECT_GT(inkOf(horizontal), 200);
+  // The rows run the page's width: they are composed again, not kept at the
+  // columns' length (they ended at about 910 of 1170 px).
+  int right = -1;
+  for (int y = 40; y < horizontal.height(); ++y)
+    for (int x = horizontal.width() - 1; x > right; --x)
+      if (qGray(horizontal.pixel(x, y)) < 100) right = x;
+  EXPECT_GT(right, horizontal.width() * 85 / 100) << "the rows keep the vertical columns' length";
   sheet->window()->hostWidget()->grab().save(QDir(out).filePath(QStringLiteral("plain-settings.png")));
   sheet->textDirectionSegmentedControl()->setSelectedSegment(0);
   sheet->textDirectionChanged();
