@@ -84,13 +84,9 @@ TEST_F(BindingSearch, LookingAtAHitPaintsNoPageAndKeepsThePageShown) {
   layOut();
   engine.drawSwitch = 255;  // the stand-in now paints every page it goes to
   ASSERT_EQ(start(U"word"), 0);
-  void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
-  const void* holder = &cell;
-  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
-  std::vector<uint8_t> shown, after;
-  ASSERT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+  const std::vector<uint8_t> shown = markShownPage();
   ASSERT_FALSE(shown.empty());
-  engine.drawn.clear();
+  std::vector<uint8_t> after;
   EXPECT_EQ(step(true), 1);
   EXPECT_EQ(step(true), 1);  // past the hidden hit of flow 1
   EXPECT_FALSE(engine.drawn.empty()) << "the engine was asked to paint nothing";

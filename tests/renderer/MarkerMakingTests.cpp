@@ -84,13 +84,9 @@ TEST_F(MarkerMaking, TheNeighbourhoodCheckPaintsNothingIntoThePageBitmap) {
   engine.currentPage = 1;
   store({{1, 100, 119}, {2, 131, 150}});
   engine.drawSwitch = 255;  // the stand-in paints every page it goes to
-  void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
-  const void* holder = &cell;
-  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
-  std::vector<uint8_t> shown, after;
-  ASSERT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+  const std::vector<uint8_t> shown = markShownPage();
   ASSERT_FALSE(shown.empty());
-  engine.drawn.clear();
+  std::vector<uint8_t> after;
   EXPECT_EQ(flagsOf(120, 130), 0x18);
   EXPECT_FALSE(engine.drawn.empty()) << "the stand-in was asked to paint nothing";
   EXPECT_EQ(engine.currentPage, 1u);

@@ -166,13 +166,9 @@ TEST_F(Geometry, RectanglesOfADragInBothKindsAndModes) {
 TEST_F(Geometry, ADragPaintsNothingIntoThePageBitmap) {
   layOut();
   engine.drawSwitch = 255;  // the stand-in paints on the release now
-  void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
-  const void* holder = &cell;
-  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
-  std::vector<uint8_t> shown, after;
-  ASSERT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+  const std::vector<uint8_t> shown = markShownPage();
   ASSERT_FALSE(shown.empty());
-  engine.drawn.clear();
+  std::vector<uint8_t> after;
   const SelectionPoint a{0, 2}, b{0, 9};
   uint64_t count = 0;
   geometry->rectsFromPoints(1, &a, &b, nullptr, &count, 1);

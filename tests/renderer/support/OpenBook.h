@@ -6,11 +6,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/zkhost.h"
 #include "platform/graphics/Screen.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
+#include "renderer/host/RenderHost.h"
 #include "tests/renderer/support/ControlStandIn.h"
 
 namespace standin {
@@ -43,6 +46,17 @@ class OpenBookTest : public ::testing::Test {
   virtual double scale() const { return 1.0; }
 
   XmdfBinding& binding() { return **handle; }
+  // Fills the page bitmap with a colour the stand-in never paints and gives
+  // its bytes back, so a test sees whether a look-up painted over the page.
+  std::vector<uint8_t> markShownPage() {
+    void* cell = engine.drawingCell ? engine.drawingCell : engine.hostData;
+    const void* holder = &cell;
+    EXPECT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(int16_t(kWidth), int16_t(kHeight)), 0xF81F, holder), 0);
+    std::vector<uint8_t> shown;
+    EXPECT_EQ(binding().host->copyPage(shown, false, 0, 0, 0), 0);
+    engine.drawn.clear();
+    return shown;
+  }
   // A small page and the settings pushed, so later pushes carry only what
   // a test changes.
   void layOut(int64_t mode = 1) {
