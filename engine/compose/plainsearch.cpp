@@ -119,16 +119,6 @@ bool empty_replacement(const PlainTextSource* s) { return s->size == 0; }
 
 // ------------------------------------------------ lines as shown
 
-bool notation_on(ZkEngineContext* ctx) {
-  const DocumentRecord* d = eng_current_document(ctx);
-  return d && d->style && d->style->ruby_notation != 0 && !d->style->ruby_notation_off;
-}
-
-bool is_kanji(uint16_t c) {
-  return (c >= 0x8157 && c <= 0x8159) || (c >= 0x889F && c <= 0x9872) || (c >= 0x989F && c <= 0xEFFC) ||
-         (c >= 0xF040 && c <= 0xFCF4);
-}
-
 // One character of a source line: line text (0), a ruby mark the page does
 // not show (1), or a character of a reading (2).
 struct Shown {
@@ -189,7 +179,7 @@ bool read_line(ZkEngineContext* ctx, Reader& r, int64_t start, Line* out) {
     at += 2;
     const auto c = static_cast<uint16_t>(b << 8 | t);
     const int mark = lay_plain_ruby_mark(ctx, c);
-    if (mark == 0 && is_kanji(c)) {
+    if (mark == 0 && lay_plain_is_kanji(c)) {
       if (run < 0) run = i;
     } else if (mark != 2) {
       run = -1;
@@ -338,7 +328,8 @@ int lay_plain_search_forward(ZkEngineContext* ctx, const PlainSearchState* searc
   if (start < 0 || start > size) return ZK_ERR_GENERAL;
   Reader r{ctx, source, size, n};
   int64_t p = std::max<int64_t>(int64_t{start} - taken, 0);
-  if (notation_on(ctx)) return forward_shown(ctx, r, search, key, n, p, flags, out_pos, out_partial, io_matched);
+  if (lay_plain_notation_on(ctx))
+    return forward_shown(ctx, r, search, key, n, p, flags, out_pos, out_partial, io_matched);
   if (r.kind(p) == 2) ++p;
   if (r.failed) return ZK_ERR_GENERAL;
   while (p < size) {
@@ -367,7 +358,7 @@ int lay_plain_search_backward(ZkEngineContext* ctx, const PlainSearchState* sear
   if (empty_replacement(source) || start == -1 || n == 0) return ZK_OK;
   if (start < 0 || start >= size) return ZK_ERR_GENERAL;
   Reader r{ctx, source, size, n};
-  if (notation_on(ctx))
+  if (lay_plain_notation_on(ctx))
     return backward_shown(ctx, r, search, key, n, std::min<int64_t>(int64_t{start} + taken, size - 1), flags, out_pos,
                           out_partial, io_matched);
   // Matches begin at or before the last byte; windows go backwards.
@@ -422,7 +413,7 @@ int lay_plain_match_at(ZkEngineContext* ctx, const PlainSearchState* search, Pla
   Line line;
   const int64_t at = line_start(r, pos);
   if (at < 0 || !read_line(ctx, r, at, &line)) return ZK_ERR_GENERAL;
-  if (!notation_on(ctx))
+  if (!lay_plain_notation_on(ctx))
     for (Shown& c : line.chars) c.role = 0;
   size_t i = 0;
   while (i < line.chars.size() && line.chars[i].at < pos) ++i;

@@ -17,11 +17,6 @@ constexpr uint8_t kLF = 0x0A;
 
 bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-bool is_kanji(uint16_t c) {
-  return (c >= 0x8157 && c <= 0x8159) || (c >= 0x889F && c <= 0x9872) || (c >= 0x989F && c <= 0xEFFC) ||
-         (c >= 0xF040 && c <= 0xFCF4);
-}
-
 bool aborted(ZkEngineContext* ctx) {
   if (obj_viewer_busy_check(ctx) == 0) return false;
   if (ctx->globals->viewer) ctx->globals->viewer->abort_status = ZK_ERR_ABORTED;
@@ -200,8 +195,7 @@ int measure(ZkEngineContext* ctx, PlainTextSource* s, int64_t limit) {
     }
     return ZK_OK;
   }
-  const DocumentRecord* d = eng_current_document(ctx);
-  const bool notation = d && d->style && d->style->ruby_notation != 0 && !d->style->ruby_notation_off;
+  const bool notation = lay_plain_notation_on(ctx);
   const int64_t end = std::min<int64_t>(limit, window_end(s));
   int64_t at = pos;
   while (at < end) {
@@ -229,7 +223,7 @@ int measure(ZkEngineContext* ctx, PlainTextSource* s, int64_t limit) {
       const uint16_t c = static_cast<uint16_t>(b << 8 | trail);
       if (notation) {
         const int mark = lay_plain_ruby_mark(ctx, c);
-        if (mark == 0 && is_kanji(c)) {
+        if (mark == 0 && lay_plain_is_kanji(c)) {
           if (s->kanji_run < 0) s->kanji_run = static_cast<int32_t>(at);
         } else if (mark != 2) {
           s->kanji_run = -1;
@@ -349,6 +343,16 @@ int lay_plain_measure_segment(ZkEngineContext* ctx, PlainTextSource* s) {
     s->pos = saved;
   }
   return measure(ctx, s, end > s->pos ? end : window_end(s));
+}
+
+bool lay_plain_notation_on(ZkEngineContext* ctx) {
+  const DocumentRecord* d = eng_current_document(ctx);
+  return d && d->style && d->style->ruby_notation != 0 && !d->style->ruby_notation_off;
+}
+
+bool lay_plain_is_kanji(uint16_t c) {
+  return (c >= 0x8157 && c <= 0x8159) || (c >= 0x889F && c <= 0x9872) || (c >= 0x989F && c <= 0xEFFC) ||
+         (c >= 0xF040 && c <= 0xFCF4);
 }
 
 int lay_plain_ruby_mark(ZkEngineContext* ctx, uint16_t code) {

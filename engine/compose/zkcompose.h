@@ -1321,6 +1321,11 @@ int lay_plain_load_window(ZkEngineContext* ctx, PlainTextSource* source, int32_t
 int lay_plain_measure_segment(ZkEngineContext* ctx, PlainTextSource* source);
 // 0 ordinary, 1 base mark, 2 opening mark, 3 closing mark; -1 without settings.
 int lay_plain_ruby_mark(ZkEngineContext* ctx, uint16_t code);
+// Whether the current document reads bracket ruby in plain text now.
+bool lay_plain_notation_on(ZkEngineContext* ctx);
+// A Shift_JIS code that an unmarked ruby base may be made of (a kanji or an
+// iteration mark).
+bool lay_plain_is_kanji(uint16_t code);
 int lay_plain_source_free(ZkEngineContext* ctx, PlainTextSource* source);
 int lay_plain_element_begin(ZkEngineContext* ctx, void** out_element, PlainElementContext* context, ZkFlowRecord* flow,
                             ZkPtrArray* lines, int32_t base_pos);

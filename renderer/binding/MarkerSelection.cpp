@@ -22,13 +22,6 @@ void check(bool ok) {
   if (!ok) throwBindingFailure(XmdfException::kBadArgument);
 }
 
-// The engine's text of a resolved range, read within what a comment holds.
-size_t engineTextLength(const uint16_t* text) {
-  size_t n = 0;
-  while (text && n < _MarkerInfo::kCommentChars - 1 && text[n]) ++n;
-  return n;
-}
-
 void writeKey(char32_t (&field)[_MarkerInfo::kPosChars], uint32_t flowIndex, uint32_t offset) {
   copyTextField(field, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({flowIndex, offset}));
 }
@@ -38,6 +31,12 @@ std::u32string fieldOf(const char32_t* field, size_t capacity) {
 }
 
 }  // namespace
+
+size_t markerTextLength(const uint16_t* text) {
+  size_t n = 0;
+  while (text && n < _MarkerInfo::kCommentChars - 1 && text[n]) ++n;
+  return n;
+}
 
 std::u32string markerDateNow() {
   const std::time_t now = std::time(nullptr);
@@ -64,7 +63,7 @@ std::optional<std::u32string> MarkerSelection::rangeText(const TextRange& range)
   record->end = int32_t(range.end);
   binding_.sendChecked(CMD_MARKER_ADD, record.get(), nullptr);
   std::optional<std::u32string> text;
-  if (record->text) text = widenText(record->text, engineTextLength(record->text));
+  if (record->text) text = widenText(record->text, markerTextLength(record->text));
   binding_.sendChecked(CMD_MARKER_REMOVE, record.get(), nullptr);
   return text;
 }
@@ -100,7 +99,7 @@ void MarkerSelection::makeRecord(uint16_t mode, const SelectionPoint* start, con
   writeKey(out->EndPos, flow, uint32_t(record->end));
   if (record->text)
     copyTextField(out->Comment, _MarkerInfo::kCommentChars,
-                  widenText(record->text, engineTextLength(record->text)));
+                  widenText(record->text, markerTextLength(record->text)));
   binding_.sendChecked(CMD_MARKER_REMOVE, record.get(), nullptr);
 }
 

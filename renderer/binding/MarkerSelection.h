@@ -106,3 +106,6 @@ class MarkerSelection {
 
 // The local time as stored markers carry it.
 std::u32string markerDateNow();
+// The length of the engine's text of a selected range, read within what a
+// marker's comment holds.
+size_t markerTextLength(const uint16_t* text);

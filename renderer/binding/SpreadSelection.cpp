@@ -59,13 +59,6 @@ void dropMarker(MarkerStore& store, const MarkerItem& m) {
   store.remove(key.get());
 }
 
-// The engine's text of a selected range, read within what a comment holds.
-size_t rangeTextLength(const uint16_t* text) {
-  size_t n = 0;
-  while (text && n < _MarkerInfo::kCommentChars - 1 && text[n]) ++n;
-  return n;
-}
-
 // Keys and text of a selected range record; the range is released.
 int32_t fillFromRange(XmdfBinding& b, ReqNoteEntry& range, _MarkerInfo& out) {
   if (range.entry_index < 0 || range.start < 0 || range.end < range.start) {
@@ -77,7 +70,7 @@ int32_t fillFromRange(XmdfBinding& b, ReqNoteEntry& range, _MarkerInfo& out) {
   zkbinding::copyTextField(out.EndPos, _MarkerInfo::kPosChars, zkbinding::formatMarkerKey({flow, uint32_t(range.end)}));
   try {
     const std::u32string text =
-        range.text ? zkbinding::widenText(range.text, rangeTextLength(range.text)) : std::u32string();
+        range.text ? zkbinding::widenText(range.text, markerTextLength(range.text)) : std::u32string();
     zkbinding::copyTextField(out.Comment, _MarkerInfo::kCommentChars, text);
   } catch (const std::bad_alloc&) {
     b.send(CMD_MARKER_REMOVE, &range, nullptr);
