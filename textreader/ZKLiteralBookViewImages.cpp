@@ -52,45 +52,35 @@ QByteArray ZKLiteralBookView::readBodySpreadRightImage() { return readBodyImage(
 platform::Image ZKLiteralBookView::newBodyImage(Slot slot) {
   const Size s = scaledPageSize();
   const int w = int(s.width), h = int(s.height);
-  if (w <= 0 || h <= 0 || w > platform::BitmapContext::kMaxSide || h > platform::BitmapContext::kMaxSide) return {};
+  if (w <= 0 || h <= 0) return {};
   // The pixels are used only when they are exactly one w x h page, so that
   // rows never shear or run past the buffer. They go straight into the
-  // image that is handed out, whose rows run from the top as the renderer's
-  // do: at scale 2 a page is several megabytes, so it is neither cleared
-  // first nor copied again afterwards.
+  // bitmap, whose rows run from the top as the renderer's do: at scale 2 a
+  // page is several megabytes, so it is neither cleared first nor copied
+  // again afterwards.
   const int64_t bytes = int64_t(w) * h * 4;
-  QImage page;
+  std::optional<platform::BitmapContext> context;
   if (bodyImageSize(slot) == bytes) {
-    page = QImage(w, h, QImage::Format_RGBX8888);
-    if (page.isNull() || page.sizeInBytes() != bytes || !copyBodyImage(slot, page.bits(), bytes)) page = QImage();
+    context.emplace(w, h, platform::BitmapFormat::RGBNoneSkipLast, 0, false);
+    if (!context->isValid() || !copyBodyImage(slot, context->data(), bytes)) context.reset();
   }
-  const bool pixels = !page.isNull();
+  const bool pixels = context.has_value();
+  if (!pixels) context.emplace(w, h, platform::BitmapFormat::RGBAPremultipliedLast);
+  if (!context->isValid()) return {};
   if (pixels) {
     // The unused byte may hold anything; the page is opaque.
     static_assert(std::endian::native == std::endian::little);
-    auto* words = reinterpret_cast<uint32_t*>(page.bits());
+    auto* words = reinterpret_cast<uint32_t*>(context->data());
     for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) words[i] |= 0xFF000000u;
   }
-  std::optional<platform::BitmapContext> blank;
-  std::optional<platform::BitmapContext> over;
-  if (pixels) over.emplace(page.bits(), w, h, int64_t(w) * 4, platform::BitmapFormat::RGBNoneSkipLast);
-  else blank.emplace(w, h, platform::BitmapFormat::RGBAPremultipliedLast);
-  platform::BitmapContext& context = pixels ? *over : *blank;
-  if (!context.isValid()) return {};
   const bool left = slot == Slot::Left;
   const bool firstSpread = rendererMoveResult_ == 1 || rendererMoveResult_ == 2 || rendererMoveResult_ == 3;
   if (!(left && firstSpread)) {
     const Rect area = scaledRendererPageRect();
-    drawHashira(context, {double(w), double(h)}, area, left);
-    drawNombre(context, {double(w), double(h)}, area, left);
+    drawHashira(*context, {double(w), double(h)}, area, left);
+    drawNombre(*context, {double(w), double(h)}, area, left);
   }
-  if (!pixels) return context.makeImage();
-  // The head and number are in the page's own pixels once the context ends.
-  over.reset();
-  const int dpm = int(72 / 0.0254 + 0.5);
-  page.setDotsPerMeterX(dpm);
-  page.setDotsPerMeterY(dpm);
-  return platform::Image(std::move(page));
+  return context->takeImage();
 }
 
 platform::Image ZKLiteralBookView::newBodySingeImage() { return newBodyImage(Slot::Single); }

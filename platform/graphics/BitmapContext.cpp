@@ -30,7 +30,8 @@ void setSeventyTwoDpi(QImage& image) {
 
 }  // namespace
 
-BitmapContext::BitmapContext(int width, int height, BitmapFormat format, int64_t bytesPerRow) : format_(format) {
+BitmapContext::BitmapContext(int width, int height, BitmapFormat format, int64_t bytesPerRow, bool cleared)
+    : format_(format) {
   int64_t bpr = bytesPerRow == 0 ? int64_t(width) * 4 : bytesPerRow;
   bool ok = sizesAllowed(width, height, bpr);
   QImage image;
@@ -46,7 +47,8 @@ BitmapContext::BitmapContext(int width, int height, BitmapFormat format, int64_t
     }
     ok = !image.isNull();
   }
-  if (ok) image.fill(format == BitmapFormat::RGBNoneSkipLast ? QColor(Qt::black) : QColor(Qt::transparent));
+  if (ok && cleared)
+    image.fill(format == BitmapFormat::RGBNoneSkipLast ? QColor(Qt::black) : QColor(Qt::transparent));
   start(std::move(image), ok);
 }
 
@@ -87,6 +89,16 @@ Image BitmapContext::makeImage() const {
   if (!valid_) return {};
   QImage copy = image_.copy();
   return Image(std::move(copy));
+}
+
+Image BitmapContext::takeImage() {
+  if (!valid_) return {};
+  // The painter ends first, so that the pixels are complete and not shared
+  // with it.
+  own_->end();
+  Image image(std::move(image_));
+  start(QImage(), false);
+  return image;
 }
 
 uint32_t BitmapContext::pixelRGBA(int x, int y) const {

@@ -30,8 +30,10 @@ public:
 
   // A cleared (transparent black) context. bytesPerRow 0 means 4 * width; a
   // smaller positive value makes the context invalid.
+  // With cleared false the pixels are left as allocated, for a caller that
+  // writes every one of them before it draws.
   BitmapContext(int width, int height, BitmapFormat format = BitmapFormat::RGBAPremultipliedLast,
-                int64_t bytesPerRow = 0);
+                int64_t bytesPerRow = 0, bool cleared = true);
   // Draws into caller-owned memory of height * bytesPerRow bytes, which must
   // outlive the context.
   BitmapContext(uint8_t* data, int width, int height, int64_t bytesPerRow,
@@ -54,6 +56,9 @@ public:
 
   // A copy of the pixels as they are now (CGBitmapContextCreateImage).
   Image makeImage() const;
+  // The pixels themselves as an image, without a copy; the context is
+  // invalid afterwards.
+  Image takeImage();
   // The pixel at (x, y) counted from the top-left, as stored (premultiplied);
   // 0 outside.
   uint32_t pixelRGBA(int x, int y) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -264,6 +265,23 @@ TEST(BitmapContext, ImagesDrawUprightAndContextImagesAreSnapshots) {
   BitmapContext d(20, 20);
   d.drawImage({0, 0, 20, 20}, snap);
   EXPECT_EQ(d.pixelRGBA(5, 2), kRed);
+}
+
+// Pixels written straight into an uncleared context and drawn over come out
+// of takeImage as they are, and the context is spent.
+TEST(BitmapContext, TakenImageHoldsTheWrittenPixelsAndTheDrawing) {
+  BitmapContext c(4, 4, BitmapFormat::RGBNoneSkipLast, 0, false);
+  ASSERT_TRUE(c.isValid());
+  std::fill_n(reinterpret_cast<uint32_t*>(c.data()), 16, 0xFF0000FFu);  // red, bytes r g b x
+  c.setFillColor(Color::fromARGB32(0xFF0000FF));
+  c.fillRect({0, 0, 4, 1});  // the bottom row in y-up space
+  const Image taken = c.takeImage();
+  ASSERT_FALSE(taken.isNull());
+  EXPECT_EQ(taken.qimage().pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(taken.qimage().pixelColor(0, 3), QColor(Qt::blue));
+  EXPECT_FALSE(c.isValid());
+  EXPECT_TRUE(c.takeImage().isNull());
+  c.fillRect({0, 0, 4, 4});  // drawing on a spent context does nothing harmful
 }
 
 TEST(BitmapContext, BlendModesAndAlpha) {
