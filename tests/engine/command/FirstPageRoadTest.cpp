@@ -445,6 +445,12 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ASSERT_EQ(send(194, &size), 0);
   ASSERT_EQ(send(193, &read), 0);
   EXPECT_EQ(read.first_size, size.first_size);
+  // An unset count reads back as -1, and the read still succeeds.
+  const int16_t limit = d->style->limit[0];
+  d->style->limit[0] = 0x7fff;
+  ASSERT_EQ(send(193, &read), 0);
+  d->style->limit[0] = limit;
+  EXPECT_EQ(read.count, 0xFFFF);
   zktest::draw_host.log.clear();
   settings.flags = 0;
   EXPECT_EQ(send(194, &settings), 0);
