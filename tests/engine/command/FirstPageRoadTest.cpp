@@ -55,7 +55,9 @@ class FirstPageRoad : public ::testing::Test {
   // Writes a plain book, opens it with 17 on a 400x300 view and answers
   // the glyphs of the first page.
   std::vector<std::string> open_book(const std::function<void()>& before_open = {}) {
-    const std::string file = zktest::temp_dir() + "/first-page.txt";
+    // One folder a test, so a second open finds what the first left beside the book.
+    if (dir_.empty()) dir_ = zktest::temp_dir();
+    const std::string file = dir_ + "/first-page.txt";
     book_ = zktools::generate_plain_book(55, 200);
     zktest::write_file(file, to_sjis(book_.utf8));
     path_ = zktest::u16(file);
@@ -89,6 +91,7 @@ class FirstPageRoad : public ::testing::Test {
   }
 
   zktools::Book book_;
+  std::string dir_;
   std::vector<uint16_t> path_;
   EngineContentObject* object_ = nullptr;
   ContentObjectRecord* record_ = nullptr;
@@ -789,6 +792,28 @@ TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {
     EXPECT_EQ(info.values[2], first.values[2]) << "the book's total stays";
     EXPECT_NEAR(100.0 * info.values[0] / info.values[2], target, 3.0) << target;
   }
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// The book's viewer state is written when 18 closes it and read back once
+// the next open has laid out the first page.
+TEST_F(FirstPageRoad, TheViewerStateComesBackAtTheNextOpen) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  const std::string cop = dir_ + "/first-page.cop";
+  DocViewerSettings& kept = record_->viewer->document->viewer_settings;
+  kept.word0 = 0x1234;
+  kept.value1 = 77;
+  kept.text[0] = u'x';
+  zktest::draw_host_inert();
+  close_book();
+  ASSERT_FALSE(zktest::read_file(cop).empty()) << "18 wrote no state file";
+
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  const DocViewerSettings& back = record_->viewer->document->viewer_settings;
+  EXPECT_EQ(back.word0, 0x1234);
+  EXPECT_EQ(back.value1, 77u);
+  EXPECT_EQ(back.text[0], u'x');
   zktest::draw_host_inert();
   close_book();
 }
