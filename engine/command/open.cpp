@@ -245,7 +245,10 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
   release_sub_records(ctx, rec);
   if (rec->viewer) {
     // The viewer state is written while the document is still open.
-    if (rec->viewer->document) eng_history_save(ctx, rec->viewer->document);
+    if (rec->viewer->document) {
+      eng_history_save(ctx, rec->viewer->document);
+      doc_glyph_sets_close_book(ctx);
+    }
     int32_t r = cmd_doc_close(ctx, rec->viewer);
     if (r != ZK_OK && r != ZK_ERR_ABORTED) result = ZK_ERR_STEP_FAILED;
     cmd_viewer_free(ctx, rec->viewer);

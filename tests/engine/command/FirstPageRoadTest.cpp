@@ -23,6 +23,7 @@
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
@@ -816,6 +817,25 @@ TEST_F(FirstPageRoad, TheViewerStateComesBackAtTheNextOpen) {
   EXPECT_EQ(back.text[0], u'x');
   zktest::draw_host_inert();
   close_book();
+}
+
+// The glyph sets a book opened go with it when 18 closes it: the engine
+// outlives the book, and the pool is whole again after the close.
+TEST_F(FirstPageRoad, ClosingABookReleasesTheGlyphSetsItOpened) {
+  zktest::book.clear();
+  const std::vector<uint8_t> set = zkglyphw::write_glyph_set1(16, {{1, 2, false, {}}});
+  zktest::book["g.zkgs"] = std::string(set.begin(), set.end());
+  ASSERT_GE(open_book([this] {
+              ctx_->globals->book_resources = &zktest::kMemoryBook;
+              // The set table lives as long as the engine: made before the count.
+              doc_glyph_sets_reset(ctx_);
+              eng_pool_free_bytes(ctx_, &pool_before_);
+            }).size(),
+            8u);
+  ASSERT_GE(doc_glyph_set_open(ctx_, "g.zkgs", 6), 0);
+  zktest::draw_host_inert();
+  close_book();  // checks that the pool is as before the open
+  zktest::book.clear();
 }
 
 }  // namespace
