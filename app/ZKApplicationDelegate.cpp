@@ -28,6 +28,7 @@
 #include "zknqxlib/facades/ZKNZknpreFile.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -316,4 +317,13 @@ void ZKApplicationDelegate::applicationWillResignActive() {
 void ZKApplicationDelegate::applicationWillTerminate() {
   if (auto* documents = documentController()) documents->closeAllBookDocuments();
   ZKNSeriesManager::sharedManager()->removeAllSeriesInfo();
+  // The closed readers' places go to disk on the store's own queue: the
+  // process waits for that write (a few seconds at most, all local) so a
+  // quit keeps them as closing a window does.
+  if (auto books = bookManager()) {
+    auto written = std::make_shared<bool>(false);
+    books->save([written](const platform::Error&) { *written = true; });
+    if (!RunLoop::runUntil([written] { return *written; }, 5.0))
+      qWarning() << "library: the last save did not end before quitting";
+  }
 }

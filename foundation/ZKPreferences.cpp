@@ -294,8 +294,13 @@ void ZKPreferences::setPassword(const QString& v) { setCredential(kPasswordAccou
 // --- bookmark pictures ----------------------------------------------------------
 
 QString ZKPreferences::customBookmarkDirectoryPath() const {
-  return platform::FileManager::defaultManager().isDirectoryAtPath(customBookmarkDirectory_) ? customBookmarkDirectory_
-                                                                                             : QString();
+  // Made on first use, as the library makes its own directories: a fresh
+  // install has none, and a picture added then must not vanish.
+  if (customBookmarkDirectory_.isEmpty()) return QString();
+  auto& fm = platform::FileManager::defaultManager();
+  if (!fm.isDirectoryAtPath(customBookmarkDirectory_) && !fm.createDirectoryAtPath(customBookmarkDirectory_, true))
+    return QString();
+  return fm.isDirectoryAtPath(customBookmarkDirectory_) ? customBookmarkDirectory_ : QString();
 }
 
 QString ZKPreferences::bookmarkPath() {

@@ -85,11 +85,11 @@ int read_declared_charsets(ZkEngineContext* ctx, DocumentRecord* d) {
   return ZK_ERR_NO_MEMORY;
 }
 
-// The book's user-data file (marks, notes) and, when kept, its viewer state.
+// The book's user-data file (marks, notes); the viewer state follows the
+// first layout (the open command reads it).
 int load_side_files(ZkEngineContext* ctx, DocumentRecord* d) {
   // A user-data file that cannot be read is replaced by a fresh one.
   if (doc_udt_load(ctx, d) != ZK_OK && doc_udt_create(ctx, d) != ZK_OK) return ZK_ERR_GENERAL;
-  if (ctx->globals->viewer->keeps_history) doc_state_load(ctx, d);
   return ZK_OK;
 }
 
@@ -314,7 +314,8 @@ int eng_text_ops_run(ZkEngineContext* ctx, const ZkTextOp* ops, void* argument) 
 
 int eng_history_save(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!ctx || !ctx->globals || !ctx->globals->viewer || !d) return ZK_ERR_GENERAL;
-  if (ctx->globals->viewer->keeps_history) doc_state_save(ctx, d);
+  // The state file's own enable word decides whether anything is written.
+  doc_state_save(ctx, d);
   return ZK_OK;
 }
 

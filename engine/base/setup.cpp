@@ -7,15 +7,38 @@
 
 namespace {
 
-// The character sets a book may declare. "X-SH-JIS 0213:2004" is not among
-// them: the engine cannot show all of that set.
-const char* const kAcceptedCharsets[] = {"JIS X 0201", "JIS X 0208:1997", "ISO 646-IRV", "ISO 8859-1",
-                                         "ISO 8859-9", "ISO 8859-10", "ISO 8859-15"};
+// The character sets whose texts the engine serves whole (a book
+// information reader copies its texts only for these).
+const char* const kServedCharsets[] = {"X-SH-JIS 0213:2004", "ISO 646-IRV", "ISO 8859-1",
+                                       "ISO 8859-9",         "ISO 8859-10", "ISO 8859-15"};
 
-bool accepted(const char* name, uint32_t n) {
-  for (const char* known : kAcceptedCharsets)
+// The sets a book may declare and still open: the two JIS base sets, and
+// the single-byte sets the external-character layer draws. The 2004 set is
+// refused at the open: its characters beyond JIS X 0208 cannot be shown.
+const char* const kOpenCharsets[] = {"JIS X 0201", "JIS X 0208:1997", "ISO 646-IRV",
+                                     "ISO 8859-1", "ISO 8859-9",      "ISO 8859-10", "ISO 8859-15"};
+
+template <size_t N>
+bool listed(const char* const (&names)[N], const char* name, uint32_t n) {
+  for (const char* known : names)
     if (eng_strlen(known) == n && eng_memcmp(known, name, n) == 0) return true;
   return false;
+}
+
+// Calls each name of a comma-separated list (spaces around a name are not
+// part of it) until one answers false.
+template <class F>
+bool every_name(const char* list, F&& accept) {
+  for (const char* p = list;;) {
+    const char* comma = eng_strchr(p, ',');
+    uint32_t n = comma ? static_cast<uint32_t>(comma - p) : eng_strlen(p);
+    const char* name = p;
+    while (n && *name == ' ') ++name, --n;
+    while (n && name[n - 1] == ' ') --n;
+    if (n && !accept(name, n)) return false;
+    if (!comma) return true;
+    p = comma + 1;
+  }
 }
 
 int64_t (*g_now)() = nullptr;
@@ -88,27 +111,15 @@ int eng_profile_free(ZkEngineContext* ctx, BookProfile* profile) {
 
 int eng_charsets_supported(const char* list, uint32_t* out) {
   if (!list || !out) return ZK_ERR_GENERAL;
-  *out = 1;
-  for (const char* p = list;;) {
-    const char* comma = eng_strchr(p, ',');
-    uint32_t n = comma ? static_cast<uint32_t>(comma - p) : eng_strlen(p);
-    // Spaces around a name are not part of it.
-    const char* name = p;
-    while (n && *name == ' ') ++name, --n;
-    while (n && name[n - 1] == ' ') --n;
-    if (n && !accepted(name, n)) {
-      *out = 0;
-      return ZK_OK;
-    }
-    if (!comma) return ZK_OK;
-    p = comma + 1;
-  }
+  *out = every_name(list, [](const char* name, uint32_t n) { return listed(kServedCharsets, name, n); }) ? 1 : 0;
+  return ZK_OK;
 }
 
 int eng_book_charsets_check(const char* list) {
-  uint32_t ok = 0;
   if (!list) return ZK_OK;  // a book that declares nothing
-  return eng_charsets_supported(list, &ok) == ZK_OK && ok ? ZK_OK : ZK_ERR_CHARSET;
+  const bool ok =
+      every_name(list, [](const char* name, uint32_t n) { return listed(kOpenCharsets, name, n); });
+  return ok ? ZK_OK : ZK_ERR_CHARSET;
 }
 
 void eng_clock_set(int64_t (*now)()) { g_now = now; }

@@ -332,8 +332,8 @@ int32_t bvf_ib_pan(ZkEngineContext*, ImageBook* book, int32_t dx, int32_t dy) {
 int32_t bvf_ib_zoom(ZkEngineContext* ctx, ImageBook* book, int32_t percent, int32_t multiplier, int32_t fx,
                     int32_t fy) {
   if (!book) return kGeneral;
-  // Multiplied first, so 150 on 200 % is 300 %.
-  int64_t p = multiplier == 100 ? percent : static_cast<int64_t>(percent) * multiplier / 100;
+  // The multiplier counts in whole hundreds: 150 on 200 % stays 200 %.
+  int64_t p = multiplier == 100 ? percent : static_cast<int64_t>(percent) * (multiplier / 100);
   if (p < 10) p = 10;
   int32_t w0 = 0, h0 = 0, x0 = 0, y0 = 0;
   if (int32_t r = bvf_ib_extent(book, &w0, &h0, &x0, &y0); r != ZK_OK) return r;

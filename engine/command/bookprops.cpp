@@ -46,9 +46,10 @@ int32_t read_properties(ZkEngineContext* ctx, ViewerRecord* v, ReqBookProperties
   if (r->options & 0x8) {
     int32_t mask = 0;
     if (cmd_item_text_class_mask(ctx, v, &mask) != ZK_OK) return ZK_ERR_STEP_FAILED;
-    if (mask & 1) r->flags |= 0x8;
-    if (mask & 2) r->flags |= 0x10;
-    if (mask & 4) r->flags |= 0x40;
+    // Bits 1, 2 and 4 of the mask, as the object-state query reads them.
+    if (mask & 0x2) r->flags |= 0x8;
+    if (mask & 0x4) r->flags |= 0x10;
+    if (mask & 0x10) r->flags |= 0x40;
   }
   if (r->options & 0x40) {
     uint32_t size = 0;

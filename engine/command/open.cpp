@@ -2,6 +2,7 @@
 #include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/objects/zkobjects.h"
 
@@ -196,6 +197,9 @@ int32_t cmd_open_content(EngObj* object, void* argument) {
     return ZK_ERR_STEP_FAILED;
   }
   if (start) cmd_value_free(ctx, start);
+  // The book's viewer state, once its first page is laid out; a missing or
+  // damaged file leaves the defaults, so the result does not stop the open.
+  doc_state_load(ctx, v->document);
   rec->kind = (p->option_flags & kOpenRestricted) ? 15 : 1;
   // From here on the image book's own dispatcher serves the object.
   if (DbDocumentState* db = v->document->db_state; v->document->kind == 1 && db && db->image_part == 1)
@@ -241,7 +245,10 @@ int32_t cmd_position_and_close(EngObj* object, void* argument) {
   release_sub_records(ctx, rec);
   if (rec->viewer) {
     // The viewer state is written while the document is still open.
-    if (rec->viewer->document) eng_history_save(ctx, rec->viewer->document);
+    if (rec->viewer->document) {
+      eng_history_save(ctx, rec->viewer->document);
+      doc_glyph_sets_close_book(ctx);
+    }
     int32_t r = cmd_doc_close(ctx, rec->viewer);
     if (r != ZK_OK && r != ZK_ERR_ABORTED) result = ZK_ERR_STEP_FAILED;
     cmd_viewer_free(ctx, rec->viewer);

@@ -276,9 +276,14 @@ int32_t cmd_view_props_get(EngObj* object, void* argument) {
   }
   r->switch_4000 = a == 1 ? 1 : 0;
   r->switch_40000 = b == 1 ? 1 : 0;
-  uint16_t count = 0;
-  if (cmd_vs_get_count(ctx, s, &count) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  r->count = cmd_vs_get_count_unset(ctx, s) == 1 ? 0xFFFF : count;
+  // An unset count is an answer (-1), not a failure: the getter refuses it.
+  if (cmd_vs_get_count_unset(ctx, s) == 1) {
+    r->count = 0xFFFF;
+  } else {
+    uint16_t count = 0;
+    if (cmd_vs_get_count(ctx, s, &count) != ZK_OK) return ZK_ERR_STEP_FAILED;
+    r->count = count;
+  }
   r->count_value = cmd_vs_get_count_flag(ctx, s) == 1 ? 1 : 0;
   r->switch_400000 = cmd_vs_get_switch_f(ctx, s) != 0 ? 1 : 0;
   r->switch_8000000 = cmd_vs_get_switch_g(ctx, s) != 0 ? 1 : 0;

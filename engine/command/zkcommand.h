@@ -33,7 +33,6 @@ struct ViewerRecord {
   // Set to 1 when image decoding had to stop; the stop callback then hears 0.
   int32_t stopped;
   void (*stop_callback)(int32_t code);
-  int32_t keeps_history;  // 1: the viewer-state file is applied on open
   int32_t status_word;    // 1 halts the viewer: the control entry refuses commands
   // Values the host gives the viewer: a pair set together, and two singles.
   void* host_pair_first;

@@ -335,9 +335,18 @@ int doc_glyph_sets_reset(ZkEngineContext* ctx) {
   return ZK_OK;
 }
 
+int doc_glyph_sets_close_book(ZkEngineContext* ctx) {
+  GlyphSetTable* t = ctx && ctx->globals ? ctx->globals->glyph_sets : nullptr;
+  if (!t) return ZK_OK;
+  const uint32_t book = current_book(ctx);
+  for (uint32_t i = 0; i < t->high_water; ++i)
+    if (t->slots[i].kind && t->slots[i].identity == book) slot_clear(ctx, t, &t->slots[i]);
+  while (t->high_water > 0 && !t->slots[t->high_water - 1].kind) --t->high_water;
+  return ZK_OK;
+}
+
 int32_t doc_glyph_set_open(ZkEngineContext* ctx, const char* name, int32_t name_len) {
-  const int32_t slot = open_slot(ctx, name, name_len);
-  return slot >= 0 ? slot : ZK_ERR_GENERAL;
+  return open_slot(ctx, name, name_len);
 }
 
 int doc_glyph_name_compare(const char* a, int32_t a_len, const char* b, int32_t b_len) {

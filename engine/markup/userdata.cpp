@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint32_t kPathUnits = 260;
 constexpr uint32_t kNoBlock = 0xFFFFFFFF;
-constexpr uint32_t kMaxViews = 102;
+// The two reading positions and as many bookmarks as the count byte holds:
+// a list that kept fewer would drop the rest at the next rewrite.
+constexpr uint32_t kMaxViews = 2 + 255;
 constexpr uint32_t kSlotUnit = 126;
 
 ZkMemPool* pool(ZkEngineContext* ctx) { return &ctx->globals->pool; }

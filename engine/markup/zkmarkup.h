@@ -1273,8 +1273,15 @@ struct GlyphBitmap {
   uint16_t row_bytes;
   uint8_t* pixels;  // pool block, freed with doc_glyph_bitmap_free
 };
+// Clears every slot; the budget is whole again.
 int doc_glyph_sets_reset(ZkEngineContext* ctx);
-// The slot of the named set (opened when new), or -255.
+// Clears the slots the current document opened, when it closes: the engine
+// serves several books, and a set must not outlive its book (the next book
+// would meet a set of its name opened under another).
+int doc_glyph_sets_close_book(ZkEngineContext* ctx);
+// The slot of the named set (opened when new), or -2 no free slot or not
+// found, -3 header unreadable, -4 out of memory, -5 open under another
+// book, -6 unsupported glyph layout.
 int32_t doc_glyph_set_open(ZkEngineContext* ctx, const char* name, int32_t name_len);
 // 0 equal, 1 other lengths, else the count of differing bytes; -1 for a
 // name over 999 bytes.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <climits>
@@ -80,6 +82,15 @@ void onMain(std::function<void()> fn) {
 }
 
 }  // namespace
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double seconds) {
+  QDeadlineTimer deadline(qint64(seconds * 1000));
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
 
 bool RunLoop::isMainThread() {
   auto* app = QCoreApplication::instance();

@@ -34,6 +34,11 @@ class RunLoop {
   static void mainQueueAfter(double delay, std::function<void()> work);
 
   static bool isMainThread();
+
+  // Runs the main loop until `done` answers true or `seconds` pass; true
+  // when it was done. For the few waits that must end before the caller
+  // goes on (the last save at quit), never for ordinary work.
+  static bool runUntil(const std::function<bool()>& done, double seconds);
 };
 
 // A one-shot or repeating timer on the event loop of the thread that made it

@@ -274,7 +274,8 @@ XswPathType xsw_path_type(const uint16_t* path) {
 int32_t xsw_path_kind(const uint16_t* path) {
   if (!path) return 0;
   const QString suffix = suffixOf(bvf_string_from_utf16(path));
-  if (suffixIs(suffix, "zbf") || suffixIs(suffix, "lvf") || suffixIs(suffix, "zknx")) return 1;
+  if (suffixIs(suffix, "zbf") || suffixIs(suffix, "zb0") || suffixIs(suffix, "lvf") || suffixIs(suffix, "zknx"))
+    return 1;
   if (suffixIs(suffix, "zbk") || suffixIs(suffix, "text") || suffixIs(suffix, "txt")) return 2;
   return 0;
 }

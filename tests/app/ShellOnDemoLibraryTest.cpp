@@ -14,6 +14,7 @@
 #include "tests/support/ZKNOfflineDownloadManager.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "imagereader/ZKBookWindowController.h"
+#include "library/ZKNBook.h"
 #include "library/ZKNBookFolder.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKNShelfTile.h"
@@ -214,6 +215,31 @@ TEST_F(ShellOnDemoLibrary, QuitsCleanlyWithTheRegisteredDefaults) {
   drainLoop();
   EXPECT_EQ(terminations, 1);
   EXPECT_TRUE(documents.documents().empty());
+  delegate.reset();
+  drainLoop();
+}
+
+// Quitting with a book open keeps its place: the store has it on disk when
+// the quit returns, before the event loop runs again.
+TEST_F(ShellOnDemoLibrary, QuittingWithABookOpenKeepsItsPlace) {
+  launchOntoShelf();
+  auto recent = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu()->itemWithTag(101)->submenu();
+  ASSERT_FALSE(recent->itemArray().empty());
+  recent->itemArray().front()->performAction();
+  drainLoop();
+  auto* reader = dynamic_cast<ZKBookWindowController*>(delegate->firstBookWindowController());
+  ASSERT_NE(reader, nullptr);
+  const QString id = reader->book()->bookID();
+  reader->setIndex(3);
+  ASSERT_EQ(reader->book()->page(), QStringLiteral("3"));
+  platform::Application::shared().terminate();
+  // A fresh manager reads the store from disk, as the next start would.
+  ZKNBookManager::forgetSharedManager();
+  const auto reopened = ZKNBookManager::sharedManager();
+  ASSERT_TRUE(reopened);
+  const auto book = reopened->bookWithBookID(id);
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->page(), QStringLiteral("3"));
   delegate.reset();
   drainLoop();
 }

@@ -200,6 +200,15 @@ TEST_F(Preferences, CustomBookmarks) {
   EXPECT_FALSE(ZKPreferences::isBookmarkNameCustom("05"));
 }
 
+// A fresh install has no picture directory yet: adding a picture makes it.
+TEST_F(Preferences, TheFirstCustomBookmarkMakesItsDirectory) {
+  ASSERT_TRUE(QDir(custom).removeRecursively());
+  auto p = make();
+  ASSERT_TRUE(p->addCustomBookmarkWithImage(platform::Image(solid(4, 4, qRgb(9, 9, 9)))));
+  EXPECT_TRUE(QFile::exists(custom + "/bookmark_custom0000.png"));
+  EXPECT_EQ(p->customBookmarkDirectoryPath(), custom);
+}
+
 TEST_F(Preferences, SoundFiles) {
   struct Case {
     QByteArray bytes;

@@ -193,7 +193,7 @@ TEST(PathKind, SuffixesIgnoringCase) {
     int32_t kind;
   };
   for (const Case& c : {Case{"/b/book.zbf", 1}, Case{"book.LVF", 1}, Case{"x.y.ZkNx", 1}, Case{"a.txt", 2},
-                        Case{"a.TXT", 2}, Case{"a.text", 2}, Case{"a.zbk", 2}, Case{"zbf", 1},
+                        Case{"a.TXT", 2}, Case{"a.text", 2}, Case{"a.zbk", 2}, Case{"zbf", 1}, Case{"b.zb0", 1},
                         Case{"a.epub", 0}, Case{"a.zbf.bak", 0}, Case{"a.", 0}}) {
     std::u16string p = u16(QString::fromLatin1(c.path));
     EXPECT_EQ(xsw_path_kind(p16(p)), c.kind) << c.path;

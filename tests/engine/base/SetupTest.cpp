@@ -83,27 +83,32 @@ TEST(Profile, KeysValuesAndDefaults) {
   f.pool()->growable = 1;
 }
 
-TEST(Profile, OneListOfCharacterSets) {
+// Two lists: the sets a book may declare and open with, and the sets whose
+// information texts are served whole; the 2004 set is only in the second.
+TEST(Profile, TheOpenAndTheInformationTextsKeepTheirOwnCharacterSets) {
   struct {
     const char* list;
-    uint32_t supported;
+    bool opens;
+    uint32_t served;
   } cases[] = {
-      {"JIS X 0201", 1},
-      {"JIS X 0201,JIS X 0208:1997", 1},
-      {"JIS X 0208:1997, ISO 8859-1 ,ISO 646-IRV", 1},
-      {"ISO 8859-9,ISO 8859-10,ISO 8859-15", 1},
-      {"", 1},
-      {"JIS X 0201,X-SH-JIS 0213:2004", 0},
-      {"X-SH-JIS 0213:2004", 0},
-      {"JIS X 0208", 0},  // names are compared whole
-      {"ISO 8859-1x", 0},
-      {"jis x 0201", 0},
+      {"JIS X 0201", true, 0},
+      {"JIS X 0201,JIS X 0208:1997", true, 0},
+      {"JIS X 0208:1997, ISO 8859-1 ,ISO 646-IRV", true, 0},
+      {"ISO 8859-9,ISO 8859-10,ISO 8859-15", true, 1},
+      {" ISO 8859-1 , ISO 646-IRV", true, 1},
+      {"", true, 1},
+      {"JIS X 0201,X-SH-JIS 0213:2004", false, 0},
+      {"X-SH-JIS 0213:2004", false, 1},
+      {"X-SH-JIS 0213:2004,ISO 8859-15", false, 1},
+      {"JIS X 0208", false, 0},  // names are compared whole
+      {"ISO 8859-1x", false, 0},
+      {"jis x 0201", false, 0},
   };
   for (auto& c : cases) {
     uint32_t out = 9;
     EXPECT_EQ(eng_charsets_supported(c.list, &out), 0);
-    EXPECT_EQ(out, c.supported) << c.list;
-    EXPECT_EQ(eng_book_charsets_check(c.list), c.supported ? 0 : -130) << c.list;
+    EXPECT_EQ(out, c.served) << c.list;
+    EXPECT_EQ(eng_book_charsets_check(c.list), c.opens ? 0 : -130) << c.list;
   }
   uint32_t out = 0;
   EXPECT_EQ(eng_charsets_supported(nullptr, &out), -255);

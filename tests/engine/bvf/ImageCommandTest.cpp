@@ -223,6 +223,11 @@ TEST_F(ImageCommandTest, ZoomAndDragGoThroughTheTable) {
   ASSERT_EQ(send(4384, nullptr, &read), 0);
   EXPECT_EQ(read.values[0], 800);
   EXPECT_EQ(read.values[1], 100);
+  // The multiplier counts in whole hundreds.
+  Zoom scaled{0, {200, 150, 0, 0}};
+  ASSERT_EQ(send(4385, &scaled), 0);
+  ASSERT_EQ(send(4384, nullptr, &read), 0);
+  EXPECT_EQ(read.values[0], 200);
   Zoom back{0, {100, 100, 0, 0}}, twice{0, {200, 100, 300, 400}};
   ASSERT_EQ(send(4385, &back), 0);
   ASSERT_EQ(send(4385, &twice), 0);

@@ -129,7 +129,7 @@ TEST_F(ImageLayoutTest, ZoomIsBoundedAndKeepsTheFocusPoint) {
   ASSERT_NE(ib, nullptr);
   struct Case {
     int percent, multiplier, zoom;
-  } cases[] = {{5, 100, 10}, {900, 100, 800}, {200, 150, 300}, {1000, 100, 800}, {50, 10, 10}};
+  } cases[] = {{5, 100, 10}, {900, 100, 800}, {200, 150, 200}, {200, 250, 400}, {300, 300, 800}, {1000, 100, 800}, {50, 10, 10}};
   for (const Case& c : cases) {
     ASSERT_EQ(bvf_ib_zoom(ctx(), ib, c.percent, c.multiplier, 0, 0), 0);
     EXPECT_EQ(ib->zoom_num, c.zoom) << c.percent << " x " << c.multiplier;

@@ -91,7 +91,7 @@ class BookInfoTest : public ::testing::Test {
     h.text2 = "An Author";
     h.text3 = "A Publisher";
     h.text4 = "fourth";
-    h.ext[0] = "JIS X 0201,JIS X 0208:1997";
+    h.ext[0] = "X-SH-JIS 0213:2004";
     h.ext[1] = "lang";
     h.ext[2] = "";
     h.ext[3] = "summary";
@@ -175,7 +175,7 @@ TEST_F(BookInfoTest, ReadingAFileFillsTheRecord) {
   EXPECT_EQ(utf8(cmd_inforec_text_field(info_, 0)), "series:");
   EXPECT_EQ(utf8(cmd_inforec_text_field(info_, 1)), "The Series");
   EXPECT_EQ(utf8(cmd_inforec_text_field(info_, 2)), "The Title");
-  EXPECT_EQ(utf8(cmd_inforec_text_field(info_, 9)), "JIS X 0201,JIS X 0208:1997");
+  EXPECT_EQ(utf8(cmd_inforec_text_field(info_, 9)), "X-SH-JIS 0213:2004");
   EXPECT_EQ(cmd_inforec_number_field(info_, 0), 1);  // the file has an information block
   EXPECT_EQ(cmd_inforec_number_field(info_, 1), 2);  // jpg
   EXPECT_EQ(cmd_inforec_number_field(info_, 2), 5);
@@ -195,6 +195,12 @@ TEST_F(BookInfoTest, ReadingAFileFillsTheRecord) {
   EXPECT_EQ(cmd_inforec_number_field(info_, 1), 255);
   EXPECT_EQ(cmd_inforec_number_field(info_, 5), 1);
   EXPECT_EQ(cmd_inforec_number_field(info_, 7), 2);
+  // The JIS base sets open a book but are not among the sets whose texts
+  // are served.
+  h.ext[0] = "JIS X 0201,JIS X 0208:1997";
+  path = book("jis.zbf", h);
+  ASSERT_EQ(cmd_inforec_read_file(ctx_, path.data(), info_, 0xFFFFC000u, nullptr), 0);
+  EXPECT_EQ(utf8(cmd_inforec_text_field(info_, 2)), "");
 
   // A plain text file is no book file: 0 and a cleared record.
   const std::string plain = zktest::temp_dir() + "/plain.txt";
@@ -228,7 +234,7 @@ TEST_F(BookInfoTest, CommandFiftyOneCopiesTheInformationIntoTheCallersRecord) {
   EXPECT_EQ(utf8(req->texts[3]), "An Author");
   EXPECT_EQ(utf8(req->texts[4]), "A Publisher");
   EXPECT_EQ(req->kind, 1);
-  EXPECT_EQ(utf8(req->further[0]), "JIS X 0201,JIS X 0208:1997");
+  EXPECT_EQ(utf8(req->further[0]), "X-SH-JIS 0213:2004");
   EXPECT_EQ(utf8(req->further[1]), "lang");
   EXPECT_EQ(req->further[2], nullptr);  // empty comes back as null
   EXPECT_EQ(req->values[0], 12);

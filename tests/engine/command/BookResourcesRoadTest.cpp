@@ -86,7 +86,7 @@ TEST_F(BookResourcesRoad, PropertiesOfAnOpenContainerBookAndInformationOfAnother
   bvfwriter::Container other = bvfwriter::SampleBook(220);
   bvfwriter::Header info;
   info.text1 = "Another Title";
-  info.ext[0] = "JIS X 0201";
+  info.ext[0] = "ISO 646-IRV";
   other.info = info;
   std::vector<uint16_t> other_path = zktest::write_container_file("resources-other.zbf", other);
   auto* req = static_cast<ReqBookInfo*>(cmd_record_new_by_type(object_, REQ_BOOK_INFO));

@@ -23,6 +23,7 @@
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
 namespace {
@@ -55,7 +56,9 @@ class FirstPageRoad : public ::testing::Test {
   // Writes a plain book, opens it with 17 on a 400x300 view and answers
   // the glyphs of the first page.
   std::vector<std::string> open_book(const std::function<void()>& before_open = {}) {
-    const std::string file = zktest::temp_dir() + "/first-page.txt";
+    // One folder a test, so a second open finds what the first left beside the book.
+    if (dir_.empty()) dir_ = zktest::temp_dir();
+    const std::string file = dir_ + "/first-page.txt";
     book_ = zktools::generate_plain_book(55, 200);
     zktest::write_file(file, to_sjis(book_.utf8));
     path_ = zktest::u16(file);
@@ -89,6 +92,7 @@ class FirstPageRoad : public ::testing::Test {
   }
 
   zktools::Book book_;
+  std::string dir_;
   std::vector<uint16_t> path_;
   EngineContentObject* object_ = nullptr;
   ContentObjectRecord* record_ = nullptr;
@@ -445,6 +449,12 @@ TEST_F(FirstPageRoad, NewSettingsComposeThePageAgainAtItsPlace) {
   ASSERT_EQ(send(194, &size), 0);
   ASSERT_EQ(send(193, &read), 0);
   EXPECT_EQ(read.first_size, size.first_size);
+  // An unset count reads back as -1, and the read still succeeds.
+  const int16_t limit = d->style->limit[0];
+  d->style->limit[0] = 0x7fff;
+  ASSERT_EQ(send(193, &read), 0);
+  d->style->limit[0] = limit;
+  EXPECT_EQ(read.count, 0xFFFF);
   zktest::draw_host.log.clear();
   settings.flags = 0;
   EXPECT_EQ(send(194, &settings), 0);
@@ -785,6 +795,47 @@ TEST_F(FirstPageRoad, SliderMovesToTheMiddleAndTheEnd) {
   }
   zktest::draw_host_inert();
   close_book();
+}
+
+// The book's viewer state is written when 18 closes it and read back once
+// the next open has laid out the first page.
+TEST_F(FirstPageRoad, TheViewerStateComesBackAtTheNextOpen) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  const std::string cop = dir_ + "/first-page.cop";
+  DocViewerSettings& kept = record_->viewer->document->viewer_settings;
+  kept.word0 = 0x1234;
+  kept.value1 = 77;
+  kept.text[0] = u'x';
+  zktest::draw_host_inert();
+  close_book();
+  ASSERT_FALSE(zktest::read_file(cop).empty()) << "18 wrote no state file";
+
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  const DocViewerSettings& back = record_->viewer->document->viewer_settings;
+  EXPECT_EQ(back.word0, 0x1234);
+  EXPECT_EQ(back.value1, 77u);
+  EXPECT_EQ(back.text[0], u'x');
+  zktest::draw_host_inert();
+  close_book();
+}
+
+// The glyph sets a book opened go with it when 18 closes it: the engine
+// outlives the book, and the pool is whole again after the close.
+TEST_F(FirstPageRoad, ClosingABookReleasesTheGlyphSetsItOpened) {
+  zktest::book.clear();
+  const std::vector<uint8_t> set = zkglyphw::write_glyph_set1(16, {{1, 2, false, {}}});
+  zktest::book["g.zkgs"] = std::string(set.begin(), set.end());
+  ASSERT_GE(open_book([this] {
+              ctx_->globals->book_resources = &zktest::kMemoryBook;
+              // The set table lives as long as the engine: made before the count.
+              doc_glyph_sets_reset(ctx_);
+              eng_pool_free_bytes(ctx_, &pool_before_);
+            }).size(),
+            8u);
+  ASSERT_GE(doc_glyph_set_open(ctx_, "g.zkgs", 6), 0);
+  zktest::draw_host_inert();
+  close_book();  // checks that the pool is as before the open
+  zktest::book.clear();
 }
 
 }  // namespace

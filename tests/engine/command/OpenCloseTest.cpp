@@ -448,6 +448,15 @@ TEST_F(OpenClose, BookPropertiesOfTheOpenBookByKind) {
     EXPECT_EQ(cmd_book_properties_get(f.object(), &props), 0) << int(kind);
     EXPECT_EQ(props.document_values[0], 21);
   }
+  // The text-class bits read the mask as the object-state query does: the
+  // document's class flag (bit 2) is 0x10.
+  d->class_flag = 1;
+  props.options = 0x8;
+  props.flags = 0;
+  ASSERT_EQ(cmd_book_properties_get(f.object(), &props), 0);
+  EXPECT_EQ(props.flags & (0x8 | 0x10 | 0x40), 0x10u);
+  d->class_flag = 0;
+  props.options = 0x1;
   rec.kind = 2;
   EXPECT_EQ(cmd_book_properties_get(f.object(), &props), -3);
   rec.kind = 1;

@@ -184,6 +184,28 @@ TEST_F(ExternalCharTest, HostileSetFilesAreRefused) {
   EXPECT_EQ(find("bad", 2, &found), 0);
 }
 
+// A set belongs to the book that opened it: another book meets it as open
+// under another (-5) until the first book closes; the open's failures keep
+// their own codes.
+TEST_F(ExternalCharTest, ASetBelongsToTheBookThatOpenedIt) {
+  zktest::book["g.zkgs"] = bytes_of(write_glyph_set1(16, {{1, 2, false, {}}}));
+  const uint32_t first_book = doc_->book_file;
+  ASSERT_GE(open("g.zkgs"), 0);
+  doc_->book_file = first_book + 1;
+  EXPECT_EQ(open("g.zkgs"), -5);
+  doc_->book_file = first_book;
+  ASSERT_EQ(doc_glyph_sets_close_book(ctx()), 0);
+  doc_->book_file = first_book + 1;
+  EXPECT_GE(open("g.zkgs"), 0);
+  doc_->book_file = first_book;
+
+  std::string bad_magic = zktest::book["g.zkgs"];
+  bad_magic[0] = 'X';
+  zktest::book["magic"] = bad_magic;
+  EXPECT_EQ(open("magic"), -3);
+  EXPECT_EQ(open(""), -2);
+}
+
 TEST_F(ExternalCharTest, SetsLoadWholeWhileTheBudgetLastsThenPieceByPiece) {
   // Three sets of about 100,000 bytes: the third no longer fits and is read
   // in blocks; its glyphs are still right, also across a block's edge.
@@ -221,7 +243,7 @@ TEST_F(ExternalCharTest, AHundredSetsAreOpenAtMostAndTheNextIsRefused) {
   const std::string set = bytes_of(write_glyph_set1(8, {{1, 1, false, {pattern(8, 0)}}}));
   for (int i = 0; i <= 100; ++i) zktest::book["g" + std::to_string(i)] = set;
   for (int i = 0; i < 100; ++i) ASSERT_EQ(open("g" + std::to_string(i)), i);
-  EXPECT_EQ(open("g100"), -255);
+  EXPECT_EQ(open("g100"), -2);  // no free slot
   EXPECT_EQ(open("g7"), 7);  // open ones are still found
   doc_glyph_sets_reset(ctx());
   EXPECT_EQ(open("g100"), 0);

@@ -383,7 +383,12 @@ TEST_F(UserData, NoteSlotsGrowAndBookmarksStopAt255) {
   ASSERT_EQ(doc_udt_save_notes(f_.ctx(), nullptr, 2), 0);
   doc_udt_item_release(f_.ctx(), item_);
   ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
-  EXPECT_EQ(item_->udt_views.count, 102u);  // the list's own limit
+  EXPECT_EQ(item_->udt_views.count, 2u + 255u);
+  // Read and rewritten again, every bookmark the file held is still there.
+  ASSERT_EQ(doc_udt_save_notes(f_.ctx(), nullptr, 2), 0);
+  doc_udt_item_release(f_.ctx(), item_);
+  ASSERT_EQ(doc_udt_load(f_.ctx(), doc_.get()), 0);
+  EXPECT_EQ(item_->udt_views.count, 2u + 255u);
 }
 
 TEST_F(UserData, SaveModeOneKeepsThePreviousReadingPosition) {
