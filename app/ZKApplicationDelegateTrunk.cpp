@@ -83,9 +83,13 @@ void ZKApplicationDelegate::checkTrunkStatus() {
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  sync->autoSyncRun([this, alive, sync](const Error&) {
+  // Weak: the manager holds this completion until the run ends, and one that
+  // never ends must not keep the manager alive with it.
+  std::weak_ptr<ZKNSyncManager> weakSync = sync;
+  sync->autoSyncRun([this, alive, weakSync](const Error&) {
+    const auto sync = weakSync.lock();
     if (!alive.lock()) return;
-    if (shelfWindowController_ && !firstBookWindowController() && !firstLiteralBookWindowController()) {
+    if (sync && shelfWindowController_ && !firstBookWindowController() && !firstLiteralBookWindowController()) {
       sync->getCurrentBook([this, alive](const CurrentBookInfo& current, const Error& error) {
         if (!alive.lock()) return;
         if (!error && !current.bookID.isEmpty()) currentBookStep(current);

@@ -186,12 +186,15 @@ void ZKNSeriesManager::requestBookInfo(const QString& bookID, bool joined, BookI
     return;
   }
   auto self = shared_from_this();
+  // The trunk room holds the completion until it answers: a strong hold on
+  // the room from inside it would keep both alive when no answer comes.
+  std::weak_ptr<ZKNTrunkroom> room = trunkroom;
   trunkroom->getEcBookInfoJson(
-      bookID, [self, trunkroom, bookID, joined, completion](const QVariant& titleInfo, const QVariant&,
-                                                            const QVariantList& titleBooks, const QString& message,
-                                                            const platform::Error& error) {
+      bookID, [self, room, bookID, joined, completion](const QVariant& titleInfo, const QVariant&,
+                                                       const QVariantList& titleBooks, const QString& message,
+                                                       const platform::Error& error) {
         // Only a user that joined leaves: a stranger leaving an empty list would end a session others use.
-        if (joined) trunkroom->removeTrunkroomObserver(self.get());
+        if (const auto trunkroom = room.lock(); trunkroom && joined) trunkroom->removeTrunkroomObserver(self.get());
         if (!error.isNull() || titleBooks.isEmpty()) {
           if (completion) completion(std::nullopt, nullptr, titleInfo, message, error);
           return;

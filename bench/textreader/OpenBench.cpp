@@ -37,8 +37,11 @@ QApplication& openApp() {
   static int argc = 1;
   static char name[] = "bench_textreader";
   static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
+  // Never destroyed: an application torn down by the exit handlers outlives
+  // Qt's own statics made after it (the pointer list of the device its
+  // first shown window adds), and its destructor then reads freed state.
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
 }
 
 void BM_OpenToFirstPage(benchmark::State& state) {

@@ -27,8 +27,10 @@ struct PreBook {
   std::shared_ptr<ZKNBook> book;
   QString directory;
   std::vector<PreSize> sizes;
+  uint16_t width = 300, height = 400;  // of every page
 
-  static qxwriter::Bytes pageFile(const std::string& bookId, int pages, int step) {
+  static qxwriter::Bytes pageFile(const std::string& bookId, int pages, int step, uint16_t width = 300,
+                                  uint16_t height = 400) {
     qxwriter::Book b;
     b.format = 1;
     b.bookId = bookId;
@@ -37,16 +39,18 @@ struct PreBook {
     for (int i = 0; i < pages; ++i) {
       qxwriter::Page page;
       page.displayNumber = uint16_t(i + 1);
-      page.width = 300;
-      page.height = 400;
+      page.width = width;
+      page.height = height;
       page.node = uint16_t(i * step);
-      page.image = flatPage(300, 400, pageColor(i));
+      page.image = flatPage(width, height, pageColor(i));
       b.pages.push_back(std::move(page));
     }
     return qxwriter::WriteBook(b);
   }
 
-  PreBook(const QString& bookID, const char* fontSize, std::vector<PreSize> list) : sizes(std::move(list)) {
+  PreBook(const QString& bookID, const char* fontSize, std::vector<PreSize> list, uint16_t pageWidth = 300,
+          uint16_t pageHeight = 400)
+      : sizes(std::move(list)), width(pageWidth), height(pageHeight) {
     ZKNZknpreFile::libraryInitialize();
     ZKNZknxFile::libraryInitialize();
     auto manager = ZKNBookManager::sharedManager();
@@ -85,7 +89,7 @@ struct PreBook {
     for (const PreSize& size : sizes)
       if (std::string(size.id) == id)
         writeBytes(directory + "/pre_" + id + ".zknx",
-                   pageFile(book ? book->bookID().toStdString() : "", size.pages, size.step));
+                   pageFile(book ? book->bookID().toStdString() : "", size.pages, size.step, width, height));
   }
 
   // The page file of a size arriving as the manager's download.

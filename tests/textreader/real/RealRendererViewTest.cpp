@@ -23,6 +23,7 @@
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/MarginFile.h"
 #include "renderer/facade/XmdfBookRenderer.h"
+#include "support/LiveHeapBytes.h"
 #include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralMarkerLayer.h"
@@ -228,6 +229,31 @@ TEST_F(RealViewTest, TheFirstPageAfterOpeningIsDrawn) {
   ASSERT_TRUE(v.movePreviousPosition());
   ASSERT_TRUE(v.visibleSinglePageLayer());
   EXPECT_TRUE(pageImage(v.visibleSinglePageLayer()) == first) << "page 1 comes back otherwise";
+}
+
+// Opened again and again, and its pages turned back and forth, the book
+// over the real renderer and engine keeps the memory flat.
+TEST_F(RealViewTest, OpeningAgainAndTurningPagesKeepTheMemoryFlat) {
+  constexpr qint64 kFlat = 4 * 1024 * 1024;
+  const auto reopened = zktest::heapGrowth(
+      [&] {
+        EXPECT_TRUE(open(0, {0, 0, 600, 800}).visibleSinglePageLayer());
+        view.reset();
+      },
+      [] { return true; });
+  ASSERT_TRUE(reopened);
+  EXPECT_LT(*reopened, kFlat);
+
+  ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
+  const auto turned = zktest::heapGrowth(
+      [&] {
+        ASSERT_TRUE(v.moveNextPosition());
+        ASSERT_TRUE(v.movePreviousPosition());
+        EXPECT_TRUE(v.visibleSinglePageLayer());
+      },
+      [] { return true; });
+  ASSERT_TRUE(turned);
+  EXPECT_LT(*turned, kFlat);
 }
 
 // A new margin setting lays the book out again inside the new margins: the
