@@ -982,4 +982,43 @@ TEST_F(MarkupRoad, PositionAndRangeCommandsTellTheFlowsApart) {
   close_book();
 }
 
+
+// The line-start rules hold on the markup road as on the plain one: over
+// the pages of the book no line begins with a character that may not start
+// a line, though the text is full of them.
+TEST_F(MarkupRoad, NoLineOfAMarkupBookStartsWithALineStartProhibitedCharacter) {
+  const MarkupBook book = make_book();
+  const std::vector<uint16_t> prohibited = {0x3001, 0x3002, 0x300D, 0x3063, 0x3083, 0xFF0C, 0xFF0E};
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(open(write_container(book.flows), vertical), 0);
+    int lines = 0, after_break = 0;
+    for (int page = 0; page < 40; ++page) {
+      SectionItem* item = eng_current_item(ctx_);
+      auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+      for (uint32_t i = 0; i < flow->comp_state->lines->count; ++i) {
+        auto* l = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+        if (l->number < item->first_line || l->number > item->last_line || !l->runs.items.count) continue;
+        auto* n = static_cast<ContentNode*>(l->runs.items.items[0]);
+        if (n->kind != 3) continue;
+        const auto* t = reinterpret_cast<const TextRunNode*>(n);
+        if (!t->glyphs || t->glyph_count == 0) continue;
+        ++lines;
+        // A paragraph's own first line may begin with anything.
+        if (i > 0 && static_cast<LineRecord*>(flow->comp_state->lines->items[i - 1])->runs.flags & 0x8000) continue;
+        ++after_break;
+        const uint16_t first = uint16_t(t->glyphs[0].code);
+        EXPECT_EQ(std::count(prohibited.begin(), prohibited.end(), first), 0)
+            << "page " << page << " line " << l->number << " starts with U+" << std::hex << first;
+      }
+      int r = 0;
+      press(5, &r);
+      if (r != 0) break;
+    }
+    EXPECT_GT(after_break, 100) << "too few lines were looked at (" << lines << ")";
+    close_book();
+  }
+}
+
 }  // namespace
