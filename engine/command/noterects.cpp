@@ -142,11 +142,24 @@ int cmd_page_text_range(DocumentRecord* document, int32_t* first, int32_t* last)
   SectionItem* item = zkview::item_of(document);
   const ZkPtrArray* lines = zkview::lines_of(item);
   if (!first || !last || !lines) return ZK_ERR_GENERAL;
-  const LineRecord* a = zkview::line_numbered(lines, item->first_line);
-  const LineRecord* b = zkview::line_numbered(lines, item->last_line);
+  uint32_t from = 0, to = 0;
+  if (lay_lines_find_number(lines, item->first_line, &from) != ZK_OK ||
+      lay_lines_find_number(lines, item->last_line, &to) != ZK_OK || from >= lines->count || to >= lines->count)
+    return ZK_ERR_GENERAL;
+  const auto* a = static_cast<const LineRecord*>(lines->items[from]);
+  const auto* b = static_cast<const LineRecord*>(lines->items[to]);
   if (!a || !b) return ZK_ERR_GENERAL;
   *first = a->text_first < 0 ? 0 : a->text_first;
   *last = b->text_last;
+  // Lines without text (an empty paragraph at the end of a flow) carry no
+  // end of their own: the page's text ends with the last line that has some.
+  for (uint32_t i = to + 1; i-- > from;) {
+    const auto* l = static_cast<const LineRecord*>(lines->items[i]);
+    if (l && l->text_first >= 0 && l->text_last >= l->text_first) {
+      *last = std::max(*last, l->text_last);
+      break;
+    }
+  }
   return ZK_OK;
 }
 

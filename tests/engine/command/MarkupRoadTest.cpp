@@ -1022,3 +1022,37 @@ TEST_F(MarkupRoad, NoLineOfAMarkupBookStartsWithALineStartProhibitedCharacter) {
 }
 
 }  // namespace
+namespace {
+
+// A flow that ends with an empty paragraph: its last page ends on a line
+// without text, and still reports the range of the text it shows, so that
+// ranges and hits on it have rectangles.
+TEST_F(MarkupRoad, TheLastPageEndingOnAnEmptyParagraphKeepsItsRange) {
+  const MarkupBook book = make_book();
+  std::string flow = book.flows[0];
+  flow.insert(flow.rfind("</body>"), "<p></p>");
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container({flow}), true), 0);
+  auto call = [&](uint16_t code, void* a, void* o) { return cmd_control(object_, code, a, o, nullptr); };
+  bool done = false;
+  int pages = 0;
+  for (int i = 0; i < 60; ++i, ++pages) {
+    ReqPositionEntry s{}, e{};
+    ASSERT_EQ(call(4306, &s, &e), 0);
+    SCOPED_TRACE(i);
+    ASSERT_LE(s.third_value, e.third_value) << "the page's text ends before it starts";
+    ReqRangeRects rects = zktest::range_request(e.third_value - 6, e.third_value);
+    ASSERT_EQ(call(8192, &rects, nullptr), 0);
+    EXPECT_GT(rects.count, 0u) << "no rectangles for the page's last characters";
+    for (uint32_t k = 0; k < rects.count; ++k) cmd_record_free_by_type(object_, rects.rects[k]);
+    eng_pool_free(&ctx_->globals->pool, rects.rects);
+    if (done) break;
+    ReqStep step{16, 1, 1, 0};
+    done = call(96, reinterpret_cast<void*>(uintptr_t{5}), &step) != 0 || step.result_flag == 1;
+  }
+  EXPECT_TRUE(done) << "the last page was never reached";
+  EXPECT_GT(pages, 2);
+  close_book();
+}
+
+}  // namespace
