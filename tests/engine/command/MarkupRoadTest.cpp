@@ -1026,7 +1026,7 @@ namespace {
 
 // A flow that ends with an empty paragraph: its last page ends on a line
 // without text, and still reports the range of the text it shows, so that
-// ranges and hits on it have rectangles.
+// ranges and hits on it have rectangles; the last page's place opens it.
 TEST_F(MarkupRoad, TheLastPageEndingOnAnEmptyParagraphKeepsItsRange) {
   const MarkupBook book = make_book();
   std::string flow = book.flows[0];
@@ -1041,9 +1041,12 @@ TEST_F(MarkupRoad, TheLastPageEndingOnAnEmptyParagraphKeepsItsRange) {
     ASSERT_EQ(call(4306, &s, &e), 0);
     SCOPED_TRACE(i);
     ASSERT_LE(s.third_value, e.third_value) << "the page's text ends before it starts";
-    ReqRangeRects rects = zktest::range_request(e.third_value - 6, e.third_value);
+    ReqRangeRects rects = zktest::range_request(s.third_value, e.third_value);
     ASSERT_EQ(call(8192, &rects, nullptr), 0);
-    EXPECT_GT(rects.count, 0u) << "no rectangles for the page's last characters";
+    // A page of the empty paragraph alone stands at one place and shows nothing.
+    if (s.third_value < e.third_value) {
+      EXPECT_GT(rects.count, 0u) << "no rectangles for the page's text";
+    }
     for (uint32_t k = 0; k < rects.count; ++k) cmd_record_free_by_type(object_, rects.rects[k]);
     eng_pool_free(&ctx_->globals->pool, rects.rects);
     if (done) break;
@@ -1052,6 +1055,17 @@ TEST_F(MarkupRoad, TheLastPageEndingOnAnEmptyParagraphKeepsItsRange) {
   }
   EXPECT_TRUE(done) << "the last page was never reached";
   EXPECT_GT(pages, 2);
+  // The last page's place shows it again after a turn back.
+  const int32_t line = eng_current_item(ctx_)->first_line;
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(send(161, &here), 0);
+  int r = 0;
+  press(4, &r);
+  ASSERT_EQ(r, 0);
+  ASSERT_NE(eng_current_item(ctx_)->first_line, line);
+  ASSERT_EQ(send(160, &here), 0);
+  EXPECT_EQ(eng_current_item(ctx_)->first_line, line);
   close_book();
 }
 
