@@ -100,8 +100,10 @@ std::vector<std::string> twoFlows() {
 bvfwriter::Bytes containerOf(const std::vector<std::string>& flows) {
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.resize(1);  // the profile
-  for (size_t f = 0; f < flows.size(); ++f)
-    c.members.push_back({"flow000" + std::to_string(f + 1) + ".bvf", bvfwriter::Bytes(flows[f].begin(), flows[f].end()), "", 0, {}});
+  for (size_t f = 0; f < flows.size(); ++f) {
+    const bvfwriter::Bytes flow(flows[f].begin(), flows[f].end());
+    c.members.push_back({"flow000" + std::to_string(f + 1) + ".bvf", flow, "", 0, {}});
+  }
   return bvfwriter::WriteContainer(c);
 }
 

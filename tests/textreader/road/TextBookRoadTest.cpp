@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QStringList>
-#include <QtGlobal>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
+#include <QtGlobal>
 
 #include "BookWindowFixture.h"
 #include "engine/support/Sjis.h"
