@@ -87,7 +87,11 @@ int load_flow(ZkEngineContext* ctx, DocumentRecord* d, const char* name, ZkFlowR
   auto* block = table <= UINT32_MAX ? static_cast<uint8_t*>(eng_record_alloc(ctx, static_cast<uint32_t>(table))) : nullptr;
   ZkFlowRecord* flow = block ? eng_flow_alloc(ctx) : nullptr;
   void* body = flow ? pool_copy(ctx, name) : nullptr;
-  if (!body || eng_flow_init(flow) != ZK_OK) {
+  // A markup flow keeps the line-break rules a plain-text flow has unless
+  // its own markup turns them off: the built-in sets go in before any of
+  // its paragraphs is read.
+  if (!body || eng_flow_init(flow) != ZK_OK || lay_rules_build_builtin(ctx, flow) != ZK_OK) {
+    if (flow) lay_strtriple_free(ctx, &flow->rules);
     eng_pool_free(pool, body);
     eng_pool_free(pool, flow);
     eng_pool_free(pool, block);

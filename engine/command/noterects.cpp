@@ -125,17 +125,41 @@ void free_rects(ZkEngineContext* ctx, ZkPtrArray* rects, uint32_t from) {
   while (rects->count > from) eng_pool_free(pool(ctx), eng_array_remove_at(rects, rects->count - 1));
 }
 
+// Whether the flow a request names (its place, else its entry's in the
+// flow table) is the flow the page shows; -3 when the entry names none.
+int32_t names_shown_flow(ZkEngineContext* ctx, ViewerRecord* v, int32_t position, int32_t entry, bool* same) {
+  // A plain-text book has one flow: every place lies in it.
+  if (v->document && v->document->content_kind == 2) return *same = true, ZK_OK;
+  int32_t flow = position;
+  if (flow == 0 && entry != -1 && cmd_item_entry_value(ctx, v, entry, &flow) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  *same = flow == static_cast<int32_t>(cmd_item_shown_flow_id(zkview::item_of(v->document)));
+  return ZK_OK;
+}
+
 }  // namespace
 
 int cmd_page_text_range(DocumentRecord* document, int32_t* first, int32_t* last) {
   SectionItem* item = zkview::item_of(document);
   const ZkPtrArray* lines = zkview::lines_of(item);
   if (!first || !last || !lines) return ZK_ERR_GENERAL;
-  const LineRecord* a = zkview::line_numbered(lines, item->first_line);
-  const LineRecord* b = zkview::line_numbered(lines, item->last_line);
+  uint32_t from = 0, to = 0;
+  if (lay_lines_find_number(lines, item->first_line, &from) != ZK_OK ||
+      lay_lines_find_number(lines, item->last_line, &to) != ZK_OK || from >= lines->count || to >= lines->count)
+    return ZK_ERR_GENERAL;
+  const auto* a = static_cast<const LineRecord*>(lines->items[from]);
+  const auto* b = static_cast<const LineRecord*>(lines->items[to]);
   if (!a || !b) return ZK_ERR_GENERAL;
   *first = a->text_first < 0 ? 0 : a->text_first;
   *last = b->text_last;
+  // Lines without text (an empty paragraph at the end of a flow) carry no
+  // end of their own: the page's text ends with the last line that has some.
+  for (uint32_t i = to + 1; i-- > from;) {
+    const auto* l = static_cast<const LineRecord*>(lines->items[i]);
+    if (l && l->text_first >= 0 && l->text_last >= l->text_first) {
+      *last = std::max(*last, l->text_last);
+      break;
+    }
+  }
   return ZK_OK;
 }
 
@@ -268,8 +292,12 @@ int32_t cmd_range_rects_8192(EngObj* object, void* argument) {
   ViewerRecord* v = record ? record->viewer : nullptr;
   ZkEngineContext* ctx = object ? object->context : nullptr;
   int32_t page_first = 0, page_last = 0;
-  if (!v || !ctx || cmd_page_text_range(v->document, &page_first, &page_last) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  if (request->end < page_first || page_last < request->start) return ZK_OK;
+  bool shown = false;
+  if (!v || !ctx || names_shown_flow(ctx, v, request->position, request->entry_index, &shown) != ZK_OK ||
+      cmd_page_text_range(v->document, &page_first, &page_last) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  // Offsets count within a flow: another flow's range is not on this page.
+  if (!shown || request->end < page_first || page_last < request->start) return ZK_OK;
   const int32_t start = std::max(request->start, page_first), end = std::min(request->end, page_last);
   ZkPtrArray found{};
   if (eng_ptrarray_init(ctx, &found, 0, 5) != ZK_OK) return ZK_ERR_STEP_FAILED;
@@ -316,15 +344,19 @@ int32_t cmd_range_end_points_4372(EngObj* object, void* argument, void* out) {
   auto* record = object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
   ViewerRecord* v = record ? record->viewer : nullptr;
   int32_t page_first = 0, page_last = 0;
-  if (!v || cmd_page_text_range(v->document, &page_first, &page_last) != ZK_OK) return ZK_ERR_STEP_FAILED;
   // The range comes as a range-rectangles record or as the note range that
-  // 4308 made (its start and end sit elsewhere): read by the record's type.
-  int32_t start = request->start, end = request->end;
+  // 4308 made (its flow, start and end sit elsewhere): read by the record's
+  // type.
+  int32_t start = request->start, end = request->end, position = request->position, entry = request->entry_index;
   if (request->type == REQ_NOTE_ENTRY) {
     const auto* note = static_cast<const ReqNoteEntry*>(argument);
-    start = note->start, end = note->end;
+    start = note->start, end = note->end, position = 0, entry = note->entry_index;
   }
-  if (end < page_first || page_last < start) return ZK_OK;
+  bool shown = false;
+  if (!v || names_shown_flow(object->context, v, position, entry, &shown) != ZK_OK ||
+      cmd_page_text_range(v->document, &page_first, &page_last) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
+  if (!shown || end < page_first || page_last < start) return ZK_OK;
   uint8_t first_flags = 0, second_flags = 0;
   // A range running on from the previous or onto the next page is cut to
   // this one, and its handle there marked clipped.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/zkbase.h"
+#include "engine/command/viewcheck.h"
 #include "engine/command/zkcommand.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
@@ -16,25 +17,19 @@ ContentObjectRecord* record_of(EngObj* object) {
   return object ? static_cast<ContentObjectRecord*>(object->record) : nullptr;
 }
 
-// The most entries a view list holds (two reading positions, 100 marks).
-constexpr int32_t kEntryLimit = 102;
-
-// The position of an entry of the current item's view list.
+// The flow an entry of the current item's flow table names, by its
+// identifier (a book of one flow has no table: its flow is entry 0).
 int32_t entry_position(ZkEngineContext* ctx, ViewerRecord* v, int32_t index, int32_t* out) {
-  int32_t flow = 0;
-  int16_t pair[2] = {0, 0};
-  uint16_t name[kReqTitleChars + 1] = {};
-  if (cmd_mark_is_valid(ctx, v, index) != 1) return ZK_ERR_STEP_FAILED;
-  return cmd_mark_get(ctx, v, index, out, &flow, pair, name) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+  return cmd_item_entry_value(ctx, v, index, out) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
 }
 
-// The entry whose position it is; -3 when no entry holds it.
-int32_t position_entry(ZkEngineContext* ctx, ViewerRecord* v, int32_t position, int32_t* out) {
-  for (int32_t i = 0; i < kEntryLimit; ++i) {
-    int32_t at = 0;
-    if (entry_position(ctx, v, i, &at) != ZK_OK) continue;
-    if (at == position) return *out = i, ZK_OK;
-  }
+// The entry of the flow table whose flow has the identifier; -3 when none has.
+int32_t position_entry(ZkEngineContext* ctx, ViewerRecord* v, int32_t flow, int32_t* out) {
+  if (cmd_item_entry_index(v, flow, out) == ZK_OK) return ZK_OK;
+  // Without a table the lookup fails, and entry 0 is the item's one flow.
+  int32_t only = 0;
+  if (cmd_item_entry_value(ctx, v, 0, &only) == ZK_OK && only == flow && !zkcmd::current_item(v)->entries)
+    return *out = 0, ZK_OK;
   return ZK_ERR_STEP_FAILED;
 }
 
@@ -115,23 +110,40 @@ int32_t cmd_page_range_4306(EngObj* object, void* argument, void* out) {
   if (!start || !end) return ZK_ERR_NULL_ARGUMENT;
   ContentObjectRecord* rec = record_of(object);
   if (!rec || !rec->viewer || (rec->kind != 1 && rec->kind != 11)) return ZK_ERR_STEP_FAILED;
+  ZkEngineContext* ctx = object->context;
+  ViewerRecord* v = rec->viewer;
+  // Only text pages have a range; a page of class 2 has none to give.
+  const uint16_t flow_class = cmd_view_flow_class(ctx, v);
+  if (flow_class > 4) return ZK_ERR_STEP_FAILED;
+  if (flow_class == 2) return ZK_OK;
   int32_t first = 0, last = 0;
-  if (cmd_page_text_range(rec->viewer->document, &first, &last) != ZK_OK) return ZK_ERR_STEP_FAILED;
-  // Both ends name the shown flow as a place does (its entry's identifier,
-  // what 161 reports) and carry their text positions as offsets.
-  // The flow's entry index goes with them, as a selection reports it (a
-  // book of one flow has no entry table: its flow is entry 0), so that
-  // what lies on the page can be told by flow.
-  const SectionItem* item = eng_current_item(object->context);
-  const int32_t flow = static_cast<int32_t>(cmd_item_shown_flow_id(item));
-  int32_t index = 0;
-  for (int32_t i = 0; item && item->entries && i < item->entry_count; ++i)
-    if (item->entries[i].record == item->flow) index = i;
-  for (auto [r, p] : {std::pair{start, first}, std::pair{end, last}}) {
-    r->position = flow;
-    r->third_value = p;
-    r->extra_value = -1;
+  if (cmd_page_text_range(v->document, &first, &last) != ZK_OK) return ZK_ERR_STEP_FAILED;
+  EngineValueRecord* ends[2] = {cmd_value_new(ctx), cmd_value_new(ctx)};
+  int32_t rc = ends[0] && ends[1] ? ZK_OK : ZK_ERR_STEP_FAILED;
+  // Both ends name the shown flow as a place does (its entry's identifier)
+  // with the place's own sub-position, and carry their text positions as
+  // offsets.
+  EngineValueRecord shown{};
+  if (rc == ZK_OK && cmd_view_current_value(ctx, v, &shown) != ZK_OK) rc = ZK_ERR_STEP_FAILED;
+  const int32_t flow = static_cast<int32_t>(cmd_item_shown_flow_id(eng_current_item(ctx)));
+  const std::pair<ReqPositionEntry*, int32_t> sides[2] = {{start, first}, {end, last}};
+  for (int i = 0; rc == ZK_OK && i < 2; ++i) {
+    EngineValueRecord* value = ends[i];
+    value->first = flow;
+    value->third = sides[i].second;
+    value->extra = shown.extra;
+    int32_t index = -1;
+    if (cmd_item_entry_index(ctx, v, value, &index) != ZK_OK) {
+      rc = ZK_ERR_STEP_FAILED;
+      break;
+    }
+    ReqPositionEntry* r = sides[i].first;
+    r->position = value->first;
+    r->third_value = value->third;
+    r->extra_value = static_cast<int16_t>(value->extra);
     r->entry_index = index;
   }
-  return ZK_OK;
+  for (EngineValueRecord* value : ends)
+    if (value) cmd_value_free(ctx, value);
+  return rc;
 }

@@ -436,3 +436,38 @@ int lay_plain_match_at(ZkEngineContext* ctx, const PlainSearchState* search, Pla
   if (out_shown) *out_shown = static_cast<int32_t>(w);
   return ZK_OK;
 }
+
+int lay_plain_shown_between(ZkEngineContext* ctx, PlainTextSource* source, int32_t from, int32_t to, int32_t most,
+                            int32_t tail, uint8_t* shown, int32_t room, int32_t* out_shown) {
+  if (out_shown) *out_shown = 0;
+  if (shown && room > 0) shown[0] = 0;
+  if (!ctx || !ctx->globals || !source || !source->buffer || !shown || room <= 0 || !out_shown || most < 0)
+    return ZK_ERR_GENERAL;
+  const int64_t size = lay_plain_size(source);
+  const int64_t end = std::min<int64_t>(to, size);
+  if (from < 0 || from >= end) return ZK_OK;
+  Reader r{ctx, source, size, 0};
+  const bool notation = lay_plain_notation_on(ctx);
+  std::vector<Shown> picked;
+  Line line;
+  for (int64_t at = line_start(r, from); at >= 0 && at < end; at = next_line(line)) {
+    if (!read_line(ctx, r, at, &line)) return ZK_ERR_GENERAL;
+    for (const Shown& c : line.chars)
+      if (c.at >= from && c.at + c.len <= end && (!notation || c.role == 0)) picked.push_back(c);
+    // A line end shows as one break, however the source ends its lines.
+    if (line.end >= from && line.end < end && (picked.empty() || picked.back().bytes[0] != '\n'))
+      picked.push_back(Shown{line.end, 1, 0, {'\n', 0}});
+    if (!tail && picked.size() >= size_t(most)) break;
+  }
+  const size_t count = std::min(picked.size(), size_t(most));
+  const size_t first = tail ? picked.size() - count : 0;
+  int64_t w = 0;
+  for (size_t j = first; j < first + count; ++j) {
+    const Shown& c = picked[j];
+    if (w + c.len >= room) break;
+    for (int64_t b = 0; b < c.len; ++b) shown[w++] = c.bytes[b];
+  }
+  shown[w] = 0;
+  *out_shown = static_cast<int32_t>(w);
+  return ZK_OK;
+}

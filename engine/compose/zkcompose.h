@@ -1365,6 +1365,12 @@ int lay_plain_search_backward(ZkEngineContext* ctx, const PlainSearchState* sear
 int lay_plain_match_at(ZkEngineContext* ctx, const PlainSearchState* search, PlainTextSource* source,
                        const uint8_t* key, int32_t pos, int32_t* out_last, uint8_t* shown, int32_t room,
                        int32_t* out_shown);
+// The characters between source bytes from and to as the page shows them:
+// the line text (with ruby notation on, its marks and readings left out),
+// one LF for each line end; the first `most` of them, or with tail the
+// last, as Shift_JIS in shown (at most room - 1 bytes, NUL-terminated).
+int lay_plain_shown_between(ZkEngineContext* ctx, PlainTextSource* source, int32_t from, int32_t to, int32_t most,
+                            int32_t tail, uint8_t* shown, int32_t room, int32_t* out_shown);
 
 // ------------------------------------------------ composing flows on demand
 

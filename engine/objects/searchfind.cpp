@@ -537,8 +537,32 @@ int shown_hit(ZkEngineContext* ctx, PlainTextSource* src, const SearchKeyForm* s
   return *out ? ZK_OK : ZK_ERR_NO_MEMORY;
 }
 
+// The source's characters between two bytes as the page shows them (the
+// first `most`, or with tail the last), as a 0-terminated 16-bit string on
+// the pool.
+int shown_text(ZkEngineContext* ctx, PlainTextSource* src, int64_t from, int64_t to, uint32_t most, bool tail,
+               uint16_t** out) {
+  *out = nullptr;
+  const int32_t room = int32_t(most) * 2 + 2;
+  auto* bytes = static_cast<uint8_t*>(eng_pool_alloc(pool_of(ctx), uint32_t(room)));
+  if (!bytes) return ZK_ERR_NO_MEMORY;
+  int32_t n = 0;
+  const int r = lay_plain_shown_between(ctx, src, int32_t(std::clamp<int64_t>(from, 0, INT32_MAX)),
+                                        int32_t(std::clamp<int64_t>(to, 0, INT32_MAX)), int32_t(most), tail ? 1 : 0,
+                                        bytes, room, &n);
+  if (r == ZK_OK && n > 0) {
+    uint32_t units = 0;
+    *out = eng_bytes_dup_utf16(ctx, bytes, uint32_t(n), uint8_t(ENC_SHIFT_JIS), &units);
+  } else if (r == ZK_OK) {
+    *out = static_cast<uint16_t*>(eng_pool_calloc(pool_of(ctx), 1, sizeof(uint16_t)));
+  }
+  eng_pool_free(pool_of(ctx), bytes);
+  if (r != ZK_OK) return r;
+  return *out ? ZK_OK : ZK_ERR_NO_MEMORY;
+}
+
 // A plain book is searched on its Shift_JIS source, and the texts around a
-// hit are read from there too.
+// hit are read from there too, as the page shows them.
 int plain_match(ZkEngineContext* ctx, DocumentRecord* d, const SearchKeyForm* sjis, const SearchHitPosition* position,
                 SearchHitPosition* out, SearchResultText* text, uint32_t flags) {
   auto* s = static_cast<SearchState*>(d->search_state);
@@ -553,10 +577,12 @@ int plain_match(ZkEngineContext* ctx, DocumentRecord* d, const SearchKeyForm* sj
     *old = nullptr;
   }
   const int64_t first = out->first, end = int64_t{out->last} + 1;
-  const int64_t before = plain_back(ctx, src, first, kContextChars);
-  int r = plain_string(ctx, src, before, first, kContextChars, &text->before);
+  // Ruby marks and readings take source characters the page does not show
+  // in the line: twice the characters are read for as many shown.
+  const int64_t before = plain_back(ctx, src, first, 2 * kContextChars);
+  int r = shown_text(ctx, src, before, first, kContextChars, true, &text->before);
   if (r == ZK_OK) r = shown_hit(ctx, src, sjis, first, end, &text->hit);
-  if (r == ZK_OK) r = plain_string(ctx, src, end, int64_t{src->size}, kContextChars, &text->after);
+  if (r == ZK_OK) r = shown_text(ctx, src, end, end + 4 * kContextChars, kContextChars, false, &text->after);
   return r == ZK_OK ? kFound : r;
 }
 

@@ -83,8 +83,7 @@ void TextSearch::currentResult(_SearchTextResultInfo* out) const {
   const std::u32string startKey = zkbinding::formatMarkerKey({hit_->start.flowId, uint32_t(hit_->start.offset)});
   zkbinding::copyTextField(out->start, _SearchTextResultInfo::kKeyChars, startKey);
   ParamRecord<ReqPositionEntry> at(binding_, REQ_POSITION_ENTRY);
-  // Named by flow id and offset: an entry index here would name a mark of
-  // the view's list, not the flow.
+  // Named by flow id and offset, as the hit's key names it.
   at->position = int32_t(hit_->start.flowId);
   at->entry_index = -1;
   at->third_value = hit_->start.offset;

@@ -277,10 +277,9 @@ TEST_P(RealMarkerTest, ASearchFindsEachHitWithItsTextsAndRectanglesOverItsInk) {
   EXPECT_EQ(renderer->getSearchResultNext(), nullptr) << "a third hit";
   EXPECT_LT(hits[0]->hitCharIndex, hits[1]->hitCharIndex);
 
-  // The texts around a hit are the book's own, ruby notation included.
-  std::string source = text;
-  source.erase(std::remove_if(source.begin(), source.end(), [](char c) { return c == '\n' || c == '\r'; }),
-               source.end());
+  // The texts around a hit are the book's as the pages show it: no ruby
+  // marks, no readings.
+  const std::string& source = visible;
   std::vector<size_t> at{source.find(kWord), source.rfind(kWord)};
   ASSERT_NE(at[0], at[1]);
   std::vector<int32_t> pages;
@@ -290,6 +289,8 @@ TEST_P(RealMarkerTest, ASearchFindsEachHitWithItsTextsAndRectanglesOverItsInk) {
     EXPECT_EQ(hit.hitString.toStdString(), kWord);
     const std::string before = withoutLineEnds(hit.hitBeforeString), after = withoutLineEnds(hit.hitAfterString);
     EXPECT_FALSE(before.empty());
+    for (const char* mark : {"\xEF\xBD\x9C", "\xE3\x80\x8A", "\xE3\x80\x8B"})  // ｜《》
+      EXPECT_EQ((before + after).find(mark), std::string::npos) << "ruby notation in the list's text";
     EXPECT_EQ(source.substr(at[h] - std::min(at[h], before.size()), before.size()), before)
         << "the text before the hit is not the book's";
     EXPECT_EQ(source.substr(at[h] + kWord.size(), after.size()), after) << "the text after the hit is not the book's";

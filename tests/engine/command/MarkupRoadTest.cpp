@@ -872,4 +872,201 @@ TEST_F(MarkupRoad, ANoteOnTheFirstFlowIsFoundAgainAfterReopening) {
   zktest::real_text_release = false;
 }
 
+
+// Places, ranges and rectangles name a flow by the item's flow table
+// (entry k, identifier k + 1), and a range of one flow is not found on a
+// page of the other although their offsets overlap.
+TEST_F(MarkupRoad, PositionAndRangeCommandsTellTheFlowsApart) {
+  const MarkupBook book = make_book();
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container(book.flows), true), 0);
+  auto call = [&](uint16_t code, void* a, void* o) { return cmd_control(object_, code, a, o, nullptr); };
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_EQ(item->entry_count, 2);
+  const int32_t ids[2] = {int32_t(item->entries[0].id), int32_t(item->entries[1].id)};
+  ASSERT_NE(ids[0], ids[1]);
+  for (int32_t k : {0, 1}) {
+    SCOPED_TRACE(k);
+    ReqPositionEntry by_entry{};
+    by_entry.entry_index = k;
+    ASSERT_EQ(call(4374, &by_entry, nullptr), 0);
+    EXPECT_EQ(by_entry.position, ids[k]);
+    ReqPositionEntry back{};
+    back.position = ids[k];
+    back.entry_index = -1;
+    ASSERT_EQ(call(4374, &back, nullptr), 0);
+    EXPECT_EQ(back.entry_index, k);
+  }
+  ReqPositionEntry none{};
+  none.entry_index = 2;
+  EXPECT_EQ(call(4374, &none, nullptr), -3);
+  none.entry_index = -1;
+  none.position = ids[1] + 7;
+  EXPECT_EQ(call(4374, &none, nullptr), -3);
+
+  // The second flow lies further into the book.
+  int32_t numbers[2] = {-1, -1}, percents[2] = {0, 0};
+  for (int32_t k : {0, 1}) {
+    ReqPositionEntry at{};
+    at.entry_index = k;
+    at.third_value = 0;  // the flow's first block
+    at.extra_value = -1;
+    ASSERT_EQ(call(4375, &at, &numbers[k]), 0);
+    at.third_value = -1;  // the flow's start
+    ASSERT_EQ(call(4371, &at, &percents[k]), 0);
+  }
+  EXPECT_GT(percents[1], percents[0]);
+  ReqPositionEntry missing{};
+  missing.entry_index = 2;
+  missing.extra_value = -1;
+  EXPECT_EQ(call(4375, &missing, &numbers[0]), -3);
+  EXPECT_EQ(call(4371, &missing, &percents[0]), -3);
+
+  // On a page of each flow: 4306 names the flow; a range of the page's
+  // offsets has rectangles and end boxes under that flow's entry only.
+  auto on_page = [&](int32_t k) {
+    SCOPED_TRACE(k);
+    ReqPositionEntry s{}, e{};
+    ASSERT_EQ(call(4306, &s, &e), 0);
+    EXPECT_EQ(s.position, ids[k]);
+    EXPECT_EQ(e.position, ids[k]);
+    EXPECT_EQ(s.entry_index, k);
+    EXPECT_EQ(e.entry_index, k);
+    EXPECT_EQ(s.extra_value, -1);
+    ASSERT_LT(s.third_value + 10, e.third_value);
+    for (int32_t entry : {0, 1}) {
+      SCOPED_TRACE(entry);
+      ReqRangeRects r{};
+      r.type = REQ_RANGE_RECTS;
+      r.entry_index = entry;
+      r.start = s.third_value;
+      r.end = s.third_value + 10;
+      ASSERT_EQ(call(8192, &r, nullptr), 0);
+      EXPECT_EQ(r.count > 0, entry == k);
+      for (uint32_t i = 0; i < r.count; ++i) cmd_record_free_by_type(object_, r.rects[i]);
+      eng_pool_free(&ctx_->globals->pool, r.rects);
+      // The same by the flow's identifier.
+      ReqRangeRects by_id{};
+      by_id.type = REQ_RANGE_RECTS;
+      by_id.position = ids[entry];
+      by_id.entry_index = -1;
+      by_id.start = r.start;
+      by_id.end = r.end;
+      ASSERT_EQ(call(8192, &by_id, nullptr), 0);
+      EXPECT_EQ(by_id.count > 0, entry == k);
+      for (uint32_t i = 0; i < by_id.count; ++i) cmd_record_free_by_type(object_, by_id.rects[i]);
+      eng_pool_free(&ctx_->globals->pool, by_id.rects);
+
+      ReqNoteEntry note{};
+      note.type = REQ_NOTE_ENTRY;
+      note.entry_index = entry;
+      note.start = r.start;
+      note.end = r.end;
+      ReqRangeEndPoints ends{};
+      ends.type = REQ_RANGE_END_POINTS;
+      ASSERT_EQ(call(4372, &note, &ends), 0);
+      EXPECT_EQ(ends.first != nullptr, entry == k);
+      EXPECT_EQ(ends.first_flags != 0, entry == k);
+      cmd_record_free_by_type(object_, ends.first);
+      cmd_record_free_by_type(object_, ends.second);
+    }
+  };
+  on_page(0);
+  for (int i = 0; i < 60 && eng_current_item(ctx_)->flow == item->entries[0].record; ++i) {
+    int r = 0;
+    press(5, &r);
+    ASSERT_EQ(r, 0);
+  }
+  ASSERT_EQ(eng_current_item(ctx_)->flow, item->entries[1].record) << "the pages never reached the second flow";
+  on_page(1);
+  close_book();
+}
+
+
+// The line-start rules hold on the markup road as on the plain one: over
+// the pages of the book no line begins with a character that may not start
+// a line, though the text is full of them.
+TEST_F(MarkupRoad, NoLineOfAMarkupBookStartsWithALineStartProhibitedCharacter) {
+  const MarkupBook book = make_book();
+  const std::vector<uint16_t> prohibited = {0x3001, 0x3002, 0x300D, 0x3063, 0x3083, 0xFF0C, 0xFF0E};
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(open(write_container(book.flows), vertical), 0);
+    int lines = 0, after_break = 0;
+    for (int page = 0; page < 40; ++page) {
+      SectionItem* item = eng_current_item(ctx_);
+      auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+      for (uint32_t i = 0; i < flow->comp_state->lines->count; ++i) {
+        auto* l = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+        if (l->number < item->first_line || l->number > item->last_line || !l->runs.items.count) continue;
+        auto* n = static_cast<ContentNode*>(l->runs.items.items[0]);
+        if (n->kind != 3) continue;
+        const auto* t = reinterpret_cast<const TextRunNode*>(n);
+        if (!t->glyphs || t->glyph_count == 0) continue;
+        ++lines;
+        // A paragraph's own first line may begin with anything.
+        if (i > 0 && static_cast<LineRecord*>(flow->comp_state->lines->items[i - 1])->runs.flags & 0x8000) continue;
+        ++after_break;
+        const uint16_t first = uint16_t(t->glyphs[0].code);
+        EXPECT_EQ(std::count(prohibited.begin(), prohibited.end(), first), 0)
+            << "page " << page << " line " << l->number << " starts with U+" << std::hex << first;
+      }
+      int r = 0;
+      press(5, &r);
+      if (r != 0) break;
+    }
+    EXPECT_GT(after_break, 100) << "too few lines were looked at (" << lines << ")";
+    close_book();
+  }
+}
+
+}  // namespace
+namespace {
+
+// A flow that ends with an empty paragraph: its last page ends on a line
+// without text, and still reports the range of the text it shows, so that
+// ranges and hits on it have rectangles; the last page's place opens it.
+TEST_F(MarkupRoad, TheLastPageEndingOnAnEmptyParagraphKeepsItsRange) {
+  const MarkupBook book = make_book();
+  std::string flow = book.flows[0];
+  flow.insert(flow.rfind("</body>"), "<p></p>");
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write_container({flow}), true), 0);
+  auto call = [&](uint16_t code, void* a, void* o) { return cmd_control(object_, code, a, o, nullptr); };
+  bool done = false;
+  int pages = 0;
+  for (int i = 0; i < 60; ++i, ++pages) {
+    ReqPositionEntry s{}, e{};
+    ASSERT_EQ(call(4306, &s, &e), 0);
+    SCOPED_TRACE(i);
+    ASSERT_LE(s.third_value, e.third_value) << "the page's text ends before it starts";
+    ReqRangeRects rects = zktest::range_request(s.third_value, e.third_value);
+    ASSERT_EQ(call(8192, &rects, nullptr), 0);
+    // A page of the empty paragraph alone stands at one place and shows nothing.
+    if (s.third_value < e.third_value) {
+      EXPECT_GT(rects.count, 0u) << "no rectangles for the page's text";
+    }
+    for (uint32_t k = 0; k < rects.count; ++k) cmd_record_free_by_type(object_, rects.rects[k]);
+    eng_pool_free(&ctx_->globals->pool, rects.rects);
+    if (done) break;
+    ReqStep step{16, 1, 1, 0};
+    done = call(96, reinterpret_cast<void*>(uintptr_t{5}), &step) != 0 || step.result_flag == 1;
+  }
+  EXPECT_TRUE(done) << "the last page was never reached";
+  EXPECT_GT(pages, 2);
+  // The last page's place shows it again after a turn back.
+  const int32_t line = eng_current_item(ctx_)->first_line;
+  ReqPositionEntry here{};
+  here.entry_index = -1;
+  ASSERT_EQ(send(161, &here), 0);
+  int r = 0;
+  press(4, &r);
+  ASSERT_EQ(r, 0);
+  ASSERT_NE(eng_current_item(ctx_)->first_line, line);
+  ASSERT_EQ(send(160, &here), 0);
+  EXPECT_EQ(eng_current_item(ctx_)->first_line, line);
+  close_book();
+}
+
 }  // namespace

@@ -500,45 +500,39 @@ TEST_F(NotesRoad, AClosedBooksListsComeFromItsUserDataFile) {
   EXPECT_EQ(cmd_control(closed, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr), 0);
 }
 
-// Position records and the engine's places, both ways.
+// Position records and the engine's places, both ways: an entry index is
+// an index into the item's flow table (a book of one flow has one entry,
+// its flow), never into the list of saved marks.
 TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
   const std::vector<uint16_t> name = zktest::u16("Mark");
   visit(1, [&](const Send& send) {
+    const int32_t flow = static_cast<int32_t>(item()->flow_id);
     ReqPositionEntry start{}, end{};
     ASSERT_EQ(send(4306, &start, &end), 0);
     int32_t first = 0, last = 0;
     ASSERT_EQ(cmd_page_text_range(document(), &first, &last), 0);
-    // Both ends name the shown flow; their offsets are the page's range.
-    EXPECT_EQ(end.position, start.position);
+    // Both ends name the shown flow, entry 0; their offsets are the page's range.
+    EXPECT_EQ(start.position, flow);
+    EXPECT_EQ(end.position, flow);
+    EXPECT_EQ(start.entry_index, 0);
+    EXPECT_EQ(end.entry_index, 0);
     EXPECT_EQ(start.third_value, first);
     EXPECT_EQ(end.third_value, last);
     EXPECT_GT(end.third_value, pos(5, 0));
     EXPECT_EQ(send(4306, &start, nullptr), -1);
 
+    // Saved marks do not change what an entry index names.
     ASSERT_EQ(send(162, const_cast<uint16_t*>(name.data()), nullptr), 0);
-    // The marks are read for real here (the command binary scripts them
-    // outside page fixtures).
-    zktest::page_fixture_active = true;
     ReqPositionEntry by_entry{};
-    by_entry.entry_index = 2;  // the first user mark
+    by_entry.entry_index = 0;
+    by_entry.position = 0;
     ASSERT_EQ(send(4374, &by_entry, nullptr), 0);
-    EXPECT_GE(by_entry.position, first);
-    EXPECT_LE(by_entry.position, last);
-    ReqPositionEntry back{};
-    back.position = by_entry.position;
-    back.entry_index = -1;
-    if (by_entry.position == 0) {
-      EXPECT_EQ(send(4374, &back, nullptr), -1) << "position 0 names an entry";
-    } else {
-      ASSERT_EQ(send(4374, &back, nullptr), 0);
-      ReqPositionEntry again{};
-      again.entry_index = back.entry_index;
-      ASSERT_EQ(send(4374, &again, nullptr), 0);
-      EXPECT_EQ(again.position, by_entry.position) << "the entry found holds the place";
-      EXPECT_EQ(back.third_value, -1) << "no second value";
-    }
+    EXPECT_EQ(by_entry.position, flow) << "entry 0 is the book's flow";
+    ReqPositionEntry beyond{};
+    beyond.entry_index = 2;  // the first saved mark's index in the mark list
+    EXPECT_EQ(send(4374, &beyond, nullptr), -3) << "the book has one flow";
     ReqPositionEntry by_place{};
-    by_place.position = pos(0, 0) + 1;  // no entry holds it
+    by_place.position = flow + 5;  // no flow has the identifier
     by_place.entry_index = -1;
     EXPECT_EQ(send(4374, &by_place, nullptr), -3);
     ReqPositionEntry both{};
@@ -551,16 +545,17 @@ TEST_F(NotesRoad, PositionsConvertBetweenEntriesPlacesAndThePage) {
 
     int32_t value = -1;
     ReqPositionEntry at_entry{};
-    at_entry.entry_index = 2;
+    at_entry.entry_index = 0;
     at_entry.third_value = pos(3, 0);
+    at_entry.extra_value = -1;
     EXPECT_EQ(send(4375, &at_entry, &value), 0);
     EXPECT_EQ(send(4371, &at_entry, &value), 0);
     EXPECT_GE(value, 0);
     EXPECT_LE(value, 100);
     EXPECT_EQ(send(4371, &at_entry, nullptr), -1);
-    at_entry.entry_index = 90;  // no such entry
+    at_entry.entry_index = 2;  // no such entry
     EXPECT_EQ(send(4375, &at_entry, &value), -3);
-    zktest::page_fixture_active = false;
+    EXPECT_EQ(send(4371, &at_entry, &value), -3);
   });
 }
 

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
+#include <QtGlobal>
 
 #include "BookWindowFixture.h"
 #include "engine/support/Sjis.h"
@@ -49,17 +51,25 @@ std::string body(uint32_t seed) {
 
 // A QX text book with cover and copyright pages whose body is a BVF
 // container of one markup flow, opening with a ruby (本山, ほん).
-qxwriter::Bytes qxBook() {
-  const std::string text = zktools::generate_plain_book(31, 60, 60).visible;
-  std::string flow =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1"
-      "</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93</rtop></ruby>";
+// The QX book's paragraphs: its text (lines of the generated book) in
+// pieces of about 120 bytes.
+std::vector<std::string> qxParagraphs(int lines = 60) {
+  const std::string text = zktools::generate_plain_book(31, lines, 60).visible;
+  std::vector<std::string> out;
   for (size_t at = 0; at < text.size();) {
     size_t n = std::min<size_t>(120, text.size() - at);
     while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
-    flow += text.substr(at, n) + "</p>\n<p>";
+    out.push_back(text.substr(at, n));
     at += n;
   }
+  return out;
+}
+
+qxwriter::Bytes qxBook(int lines = 60) {
+  std::string flow =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p><ruby><rbase>\xE6\x9C\xAC\xE5\xB1\xB1"
+      "</rbase><rtop>\xE3\x81\xBB\xE3\x82\x93</rtop></ruby>";
+  for (const std::string& p : qxParagraphs(lines)) flow += p + "</p>\n<p>";
   flow += "</p></body>\n";
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.resize(1);  // the profile
@@ -475,5 +485,73 @@ TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
   EXPECT_EQ(is.value(QStringLiteral("string")).toString(), text.left(20));
   for (const char* key : {"color", "page"})
     EXPECT_EQ(is.value(QLatin1String(key)).toString(), was.value(QLatin1String(key)).toString()) << key;
+  env.close(book);
+}
+
+namespace {
+
+// The renderer's warnings while a test step runs.
+struct Warnings {
+  Warnings() {
+    seen().clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg) seen().append(text);
+    });
+  }
+  ~Warnings() { qInstallMessageHandler(previous); }
+  static QStringList& seen() {
+    static QStringList list;
+    return list;
+  }
+  QtMessageHandler previous;
+};
+
+}  // namespace
+
+// The QX text book's search: a jump to a hit far into the book shows the
+// hit highlighted, the page counter moved there and no error; the list's
+// texts are the page's. The book's last page, which ends on an empty
+// paragraph, lists and shows its hits too.
+TEST_F(TextBookRoad, AMarkupBooksSearchHitIsShownHighlightedOnItsPage) {
+  constexpr int kLines = 240;
+  TextWindowShell env;
+  auto book = makeTextBookFile(textBookID("ROADQXS", 1), QStringLiteral("book.zknx"), qxBook(kLines));
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  wc->setPageLayoutSingle();
+  auto toStart = [&] {
+    view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+    wc->updateControls(false);
+  };
+  toStart();
+  const QString start = shown(wc);
+  const int32_t page = view->currentDisplayPage();
+  const uint64_t step = wc->pageSlider()->index();
+
+  const std::vector<std::string> paragraphs = qxParagraphs(kLines);
+  for (size_t k : {paragraphs.size() * 3 / 5, paragraphs.size() - 3}) {
+    SCOPED_TRACE(k);
+    const QString far = QString::fromStdString(paragraphs[k]);
+    const QString word = far.mid(10, 5);
+    Warnings warnings;
+    const auto hits = view->searchWithString(word);
+    ASSERT_TRUE(hits);
+    const QVariantMap row = hits->constLast().toMap();
+    EXPECT_EQ(row.value(QStringLiteral("string")).toString(), word);
+    EXPECT_TRUE(far.contains(row.value(QStringLiteral("before")).toString().right(5)))
+        << row.value(QStringLiteral("before")).toString().toStdString();
+    wc->bookSearchWindowControllerJumpToOffset(nullptr, row.value(QStringLiteral("hitChar")).toULongLong(),
+                                               row.value(QStringLiteral("result")));
+    grab(wc, k + 3 == paragraphs.size() ? "qx-search-last-page" : "qx-search-hit");
+    EXPECT_TRUE(view->hasSelection()) << "the hit is not highlighted";
+    EXPECT_NE(shown(wc), start);
+    EXPECT_GT(view->currentDisplayPage(), page) << "the page number did not move to the hit";
+    EXPECT_GT(wc->pageSlider()->index(), step) << "the slider did not move to the hit";
+    EXPECT_TRUE(Warnings::seen().isEmpty()) << Warnings::seen().join(u'|').toStdString();
+    view->removeSelection();
+    toStart();
+  }
   env.close(book);
 }
