@@ -5,7 +5,8 @@ figure and its goal.
   summary.py FIGURES.tsv RESULTS-DIR
 
 FIGURES.tsv rows: binary, benchmark regex, peer ("binary:regex", or "-" for
-none), goal; the first row whose binary and regex match a benchmark gives
+none; a regex ending in {args} takes the peer run with the same arguments),
+goal; the first row whose binary and regex match a benchmark gives
 its peer and goal. RESULTS-DIR holds the <binary>.json files of the run.
 """
 import json
@@ -28,6 +29,10 @@ def load_rows(path):
     return rows
 
 
+def number(v):
+    return "%.0f" % v if abs(v) >= 100 else "%.3g" % v
+
+
 def load_results(folder):
     """binary -> [(name, figure text)] in run order; repeated runs give their median."""
     results = {}
@@ -47,45 +52,69 @@ def load_results(folder):
             if b.get("error_occurred"):
                 figures.append((name, "skipped: " + b.get("error_message", "")))
                 continue
-            text = "%.3g %s" % (b.get("real_time", 0.0), b.get("time_unit", "ns"))
-            for counter in ("chars/s", "items_per_second", "bytes_per_second"):
-                if counter in b:
-                    text += ", %.3g %s" % (b[counter], counter.replace("_per_second", "/s"))
-                    break
+            text = "%s %s" % (number(b.get("real_time", 0.0)), b.get("time_unit", "ns"))
+            if "chars/s" in b:
+                text += ", %s chars/s" % number(b["chars/s"])
+            elif "bytes_per_second" in b:
+                text += ", %s MB/s" % number(b["bytes_per_second"] / 1e6)
+            elif "items_per_second" in b:
+                text += ", %s items/s" % number(b["items_per_second"])
             figures.append((name, text))
         results[file[: -len(".json")]] = figures
     return results
 
 
-def figure_of(results, binary, pattern):
+RUN_PARTS = re.compile(r"^(iterations|repeats|min_time|threads):|^(real_time|manual_time|process_time)$")
+
+
+def split_name(name):
+    """The benchmark's base name and its arguments, run settings left out."""
+    parts = name.split("/")
+    return parts[0], tuple(p for p in parts[1:] if not RUN_PARTS.search(p))
+
+
+def figure_of(results, binary, pattern, args):
+    """The first figure of binary whose name matches pattern; a pattern
+    ending in {args} asks for the same arguments as the figure's."""
+    same_args = pattern.endswith("{args}")
+    if same_args:
+        pattern = pattern[: -len("{args}")]
     for name, text in results.get(binary, []):
-        if re.search(pattern, name):
-            return "%s %s" % (name, text)
-    return "(not run)"
+        base, its_args = split_name(name)
+        if re.search(pattern, name) and (not same_args or its_args == args):
+            return "%s %s" % (name, text), name
+    return "(not run)", None
 
 
 def main():
     rows = load_rows(sys.argv[1])
     results = load_results(sys.argv[2])
-    lines = []
+    lines, peers_shown = [], set()
     for binary, figures in sorted(results.items()):
         for name, text in figures:
-            if re.match(r"BM_Peer", name):
-                continue  # shown beside the figure it is the peer of
             peer, goal = "-", "-"
             for row_binary, regex, row_peer, row_goal in rows:
                 if row_binary == binary and regex.search(name):
                     if row_peer != "-":
                         peer_binary, _, peer_regex = row_peer.partition(":")
-                        peer = figure_of(results, peer_binary, peer_regex)
+                        peer, peer_name = figure_of(results, peer_binary, peer_regex, split_name(name)[1])
+                        peers_shown.add((peer_binary, peer_name))
                     goal = row_goal
                     break
-            lines.append((binary + " " + name, text, peer, goal))
+            lines.append((binary, name, text, peer, goal))
     print()
-    print("%-70s | %-28s | %-60s | %s" % ("benchmark", "figure", "peer", "goal"))
-    print("-" * 190)
-    for row in lines:
-        print("%-70s | %-28s | %-60s | %s" % row)
+    print("%-75s | %-28s | %-70s | %s" % ("benchmark", "figure", "peer", "goal"))
+    print("-" * 200)
+    for binary, name, text, peer, goal in lines:
+        # A peer is shown beside the figure it is the peer of.
+        if (binary, name) in peers_shown or (name.startswith("BM_Peer") and goal == "-"):
+            continue
+        print("%-75s | %-28s | %-70s | %s" % (binary + " " + name, text, peer, goal))
+    # Benches with mains of their own print their tables (peers beside them).
+    for file in sorted(os.listdir(sys.argv[2])):
+        stem = file[: -len(".txt")]
+        if file.endswith(".txt") and stem not in results:
+            print("%-75s | see %s" % (stem, os.path.join(sys.argv[2], file)))
 
 
 if __name__ == "__main__":
