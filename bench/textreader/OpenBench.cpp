@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,7 +144,10 @@ std::shared_ptr<ZKNBook> realBook() {
   book->setBookFormat(1);
   book->setBodyFormat(QStringLiteral("xmdf"));
   book->setState(qint64(ZKNBookStateLocal));
-  manager->save();
+  // The store is written on its own queue: wait for it.
+  bool saved = false;
+  manager->save([&](const platform::Error&) { saved = true; });
+  while (!saved) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
   return book;
 }
 
@@ -220,7 +224,10 @@ BENCHMARK(BM_PeerMutoolColdFirstPage)
 int coldOpenChild() {
   RealSetUp setUp;
   auto book = ZKNBookManager::sharedManager()->bookWithBookID(kRealBookID);
-  std::_Exit(book && setUp.open(book) ? 0 : 1);
+  if (!book) std::fprintf(stderr, "cold open: the book is not in the library\n");
+  else if (!setUp.open(book)) std::fprintf(stderr, "cold open: the book did not open\n");
+  else std::_Exit(0);
+  std::_Exit(1);
 }
 
 }  // namespace
