@@ -92,7 +92,7 @@ void BM_OpenAndFind_standin(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndFind_standin)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_Sha1_standin(benchmark::State& state) {
+void BM_Sha1(benchmark::State& state) {
   std::vector<uint8_t> bytes(size_t(state.range(0)));
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + 7);
   uint8_t out[20];
@@ -115,6 +115,6 @@ void BM_Sha1_standin(benchmark::State& state) {
     state.SetLabel(path + " " + hex);
   }
 }
-BENCHMARK(BM_Sha1_standin)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -186,11 +186,11 @@ void BM_DecodeAndFitPageJpeg_standin(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndFitPageJpeg_standin)->Unit(benchmark::kMillisecond);
 
-void BM_DjpegScalePageJpeg_standin(benchmark::State& state) {
+void BM_PeerDjpegScalePageJpeg(benchmark::State& state) {
   page_jpeg();
   for (auto _ : state)
     if (std::system("djpeg -scale 1/2 -outfile /dev/null page.jpg") != 0) state.SkipWithError("djpeg failed");
 }
-BENCHMARK(BM_DjpegScalePageJpeg_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDjpegScalePageJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,9 +5,9 @@ figure and its goal.
   summary.py FIGURES.tsv RESULTS-DIR
 
 FIGURES.tsv rows: binary, benchmark regex, peer ("binary:regex", or "-" for
-none; a regex ending in {args} takes the peer run with the same arguments),
-goal; the first row whose binary and regex match a benchmark gives
-its peer and goal. RESULTS-DIR holds the <binary>.json files of the run.
+none; a regex ending in {args} takes the peer run with the same arguments,
+and {key} the value of the figure's key:value argument), goal, and optionally counters to show (comma-separated); the first row
+whose binary and regex match a benchmark gives its peer and goal. RESULTS-DIR holds the <binary>.json files of the run.
 """
 import json
 import os
@@ -25,7 +25,8 @@ def load_rows(path):
             cells = line.split("\t")
             if len(cells) < 4:
                 continue
-            rows.append((cells[0], re.compile(cells[1]), cells[2], cells[3]))
+            counters = [c for c in cells[4].split(",") if c] if len(cells) > 4 else []
+            rows.append((cells[0], re.compile(cells[1]), cells[2], cells[3], counters))
     return rows
 
 
@@ -50,7 +51,7 @@ def load_results(folder):
                 continue
             name = b.get("run_name", b.get("name", ""))
             if b.get("error_occurred"):
-                figures.append((name, "skipped: " + b.get("error_message", "")))
+                figures.append((name, "skipped: " + b.get("error_message", ""), b))
                 continue
             text = "%s %s" % (number(b.get("real_time", 0.0)), b.get("time_unit", "ns"))
             if "chars/s" in b:
@@ -59,7 +60,7 @@ def load_results(folder):
                 text += ", %s MB/s" % number(b["bytes_per_second"] / 1e6)
             elif "items_per_second" in b:
                 text += ", %s items/s" % number(b["items_per_second"])
-            figures.append((name, text))
+            figures.append((name, text, b))
         results[file[: -len(".json")]] = figures
     return results
 
@@ -79,7 +80,10 @@ def figure_of(results, binary, pattern, args):
     same_args = pattern.endswith("{args}")
     if same_args:
         pattern = pattern[: -len("{args}")]
-    for name, text in results.get(binary, []):
+    # {key} takes the value of the figure's own "key:value" argument.
+    values = dict(a.split(":", 1) for a in args if ":" in a)
+    pattern = re.sub(r"\{(\w+)\}", lambda m: re.escape(values.get(m.group(1), m.group(0))), pattern)
+    for name, text, _ in results.get(binary, []):
         base, its_args = split_name(name)
         if re.search(pattern, name) and (not same_args or its_args == args):
             return "%s %s" % (name, text), name
@@ -91,10 +95,13 @@ def main():
     results = load_results(sys.argv[2])
     lines, peers_shown = [], set()
     for binary, figures in sorted(results.items()):
-        for name, text in figures:
+        for name, text, bench in figures:
             peer, goal = "-", "-"
-            for row_binary, regex, row_peer, row_goal in rows:
+            for row_binary, regex, row_peer, row_goal, counters in rows:
                 if row_binary == binary and regex.search(name):
+                    for counter in counters:
+                        if counter in bench:
+                            text += ", %s %s" % (counter, number(bench[counter]))
                     if row_peer != "-":
                         peer_binary, _, peer_regex = row_peer.partition(":")
                         peer, peer_name = figure_of(results, peer_binary, peer_regex, split_name(name)[1])
@@ -103,13 +110,13 @@ def main():
                     break
             lines.append((binary, name, text, peer, goal))
     print()
-    print("%-75s | %-28s | %-70s | %s" % ("benchmark", "figure", "peer", "goal"))
+    print("%-75s | %-40s | %-70s | %s" % ("benchmark", "figure", "peer", "goal"))
     print("-" * 200)
     for binary, name, text, peer, goal in lines:
         # A peer is shown beside the figure it is the peer of.
         if (binary, name) in peers_shown or (name.startswith("BM_Peer") and goal == "-"):
             continue
-        print("%-75s | %-28s | %-70s | %s" % (binary + " " + name, text, peer, goal))
+        print("%-75s | %-40s | %-70s | %s" % (binary + " " + name, text, peer, goal))
     # Benches with mains of their own print their tables (peers beside them).
     for file in sorted(os.listdir(sys.argv[2])):
         stem = file[: -len(".txt")]
