@@ -1,8 +1,11 @@
 // Whole-file throughput of ZKNFileDownloader beside curl, and a part-wise
-// download read in page order at several server delays.
+// download read in page order at several server delays; the loopback server
+// runs in a child process, so both clients meet it as a separate server.
 //   bench_downloads [delays in ms, default "0 50 200"]
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "bench/downloads/BenchHome.h"
@@ -67,6 +71,53 @@ struct Done : ZKNDownloaderDelegate {
   void downloaderDidFail(ZKNDownloader*, const platform::Error&) override { ended = failed = true; }
 };
 
+// The loopback server in a process of its own, as curl and the product see
+// a server: forked before the application starts (the child has one thread,
+// the server's), serving what it was given and ending when the parent
+// closes its pipe.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::map<std::string, testsupport::LoopbackResource>& resources) {
+    int portPipe[2], stopPipe[2];
+    if (pipe(portPipe) != 0 || pipe(stopPipe) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(portPipe[0]);
+      close(stopPipe[1]);
+      {
+        testsupport::LoopbackHttpServer server;
+        for (const auto& [path, resource] : resources) server.serve(path, resource);
+        const int port = server.port();
+        if (write(portPipe[1], &port, sizeof port) != sizeof port) std::_Exit(1);
+        char byte;
+        while (read(stopPipe[0], &byte, 1) > 0) {
+        }
+      }
+      std::_Exit(0);
+    }
+    close(portPipe[1]);
+    close(stopPipe[0]);
+    stop_ = stopPipe[1];
+    if (pid_ < 0 || read(portPipe[0], &port_, sizeof port_) != sizeof port_) port_ = 0;
+    close(portPipe[0]);
+  }
+  ~ServerProcess() {
+    if (stop_ >= 0) close(stop_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  bool running() const { return port_ > 0; }
+  QUrl url(const std::string& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QString::fromStdString(path)));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stop_ = -1;
+  int port_ = 0;
+};
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -76,11 +127,9 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
-void wholeFile(testsupport::LoopbackHttpServer& server, const QString& dir) {
-  const std::string bytes = book(200, 1'000'000);
-  server.serve("/big.zknx", testsupport::LoopbackResource::of(bytes));
-  const double mb = double(bytes.size()) / 1e6;
-  const QString url = server.url(QStringLiteral("/big.zknx")).toString();
+void wholeFile(const ServerProcess& server, size_t bookBytes, const QString& dir) {
+  const double mb = double(bookBytes) / 1e6;
+  const QString url = server.url("/big.zknx").toString();
   std::vector<double> ours, oursCpu, curl, curlCpu;
   for (int run = 0; run < 5; ++run) {
     {
@@ -95,7 +144,7 @@ void wholeFile(testsupport::LoopbackHttpServer& server, const QString& dir) {
       spinUntil([&] { return done.ended; });
       ours.push_back(mb / (double(clock.nsecsElapsed()) / 1e9));
       oursCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu0);
-      if (done.failed || QFileInfo(path).size() != qint64(bytes.size())) std::fprintf(stderr, "download failed\n");
+      if (done.failed || QFileInfo(path).size() != qint64(bookBytes)) std::fprintf(stderr, "download failed\n");
       QFile::remove(path);
     }
     {
@@ -110,26 +159,25 @@ void wholeFile(testsupport::LoopbackHttpServer& server, const QString& dir) {
       QFile::remove(path);
     }
   }
-  std::printf("whole file %.0f MB (5 runs, median; CPU includes the in-process server)\n", mb);
+  std::printf("whole file %.0f MB from a server process (5 runs, median; CPU is the client's alone)\n", mb);
   std::printf("  ZKNFileDownloader  %7.1f MB/s  CPU %.2f s\n", median(ours), median(oursCpu));
   std::printf("  curl -o            %7.1f MB/s  CPU %.2f s\n", median(curl), median(curlCpu));
 }
 
-void partWise(testsupport::LoopbackHttpServer& server, int delayMs, qint64 bookBytesOut[1]) {
-  static int counter = 0;
-  const std::string bytes = book(300, 200'000);
-  bookBytesOut[0] = qint64(bytes.size());
+// The book served at each delay: its own path, every answer delayed.
+QString partWiseID(int delayMs) { return QStringLiteral("BENCH-%1").arg(delayMs, 14, 10, QChar(u'0')); }
+std::string partWisePath(int delayMs) { return "/" + partWiseID(delayMs).toStdString() + ".zknx"; }
+
+void partWise(const ServerProcess& server, int delayMs) {
   auto manager = ZKNBookManager::sharedManager();
-  const QString id = QStringLiteral("BENCH-%1").arg(++counter, 14, 10, QChar(u'0'));
-  const std::string path = "/" + id.toStdString() + ".zknx";
-  server.serve(path, testsupport::LoopbackResource::of(bytes));
-  server.setDelayMs(delayMs);
+  const QString id = partWiseID(delayMs);
+  const std::string path = partWisePath(delayMs);
 
   auto run = [&](bool partial) {
     QDir(manager->bookDirectoryWithBookID(id)).removeRecursively();
     auto b = ZKNBook::insertNewBook(manager->objectContext());
     b->setBookID(id);
-    b->setBookURL(server.url(QString::fromStdString(path)).toString());
+    b->setBookURL(server.url(path).toString());
     b->setDownloadType(QStringLiteral("zkdl"));
     ZKNZknxFileDownloader d(b, partial);
     Done done;
@@ -177,23 +225,32 @@ void partWise(testsupport::LoopbackHttpServer& server, int delayMs, qint64 bookB
   std::printf("300 pages of 200 KB, server delay %d ms per request\n", delayMs);
   run(true);
   run(false);
-  server.setDelayMs(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<int> delays;
+  for (int i = 1; i < argc; ++i) delays.push_back(std::atoi(argv[i]));
+  if (delays.empty()) delays = {0, 50, 200};
+  // The books are made and the server started before any thread of ours.
+  std::map<std::string, testsupport::LoopbackResource> resources;
+  resources["/big.zknx"] = testsupport::LoopbackResource::of(book(200, 1'000'000));
+  const size_t bigBytes = resources["/big.zknx"].body.size();
+  const std::string pages = book(300, 200'000);
+  for (int delay : delays) resources[partWisePath(delay)] = testsupport::LoopbackResource::of(pages).withDelay(delay);
+  ServerProcess server(resources);
+  resources.clear();
+  if (!server.running()) {
+    std::fprintf(stderr, "bench_downloads: the server process did not start\n");
+    return 1;
+  }
   QTemporaryDir home;
   useTemporaryHome(home);
   QCoreApplication app(argc, argv);
   ZKNReachability::sharedReachability().setReachable(true);
   ZKNZknxFile::libraryInitialize();
-  testsupport::LoopbackHttpServer server;
-  std::vector<int> delays;
-  for (int i = 1; i < argc; ++i) delays.push_back(std::atoi(argv[i]));
-  if (delays.empty()) delays = {0, 50, 200};
-  wholeFile(server, home.path());
-  qint64 size[1] = {0};
-  for (int delay : delays) partWise(server, delay, size);
+  wholeFile(server, bigBytes, home.path());
+  for (int delay : delays) partWise(server, delay);
   return 0;
 }

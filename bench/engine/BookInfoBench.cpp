@@ -40,7 +40,7 @@ std::vector<std::vector<uint16_t>> write_books() {
   return paths;
 }
 
-void BM_BookInformationOfAFile(benchmark::State& state) {
+void BM_BookInformationOfAFile_standin(benchmark::State& state) {
   static const std::vector<std::vector<uint16_t>> paths = write_books();
   zkbench::PoolContext pool(4u << 20);
   if (bvf_state_create(&pool.ctx) != ZK_OK) {
@@ -61,6 +61,6 @@ void BM_BookInformationOfAFile(benchmark::State& state) {
   cmd_record_free_by_type(&object, request);
   bvf_state_free(&pool.ctx);
 }
-BENCHMARK(BM_BookInformationOfAFile);
+BENCHMARK(BM_BookInformationOfAFile_standin);
 
 }  // namespace

@@ -74,7 +74,7 @@ struct Book {
   SectionItem item{};
 };
 
-void BM_BookOpen(benchmark::State& state) {
+void BM_BookOpen_standin(benchmark::State& state) {
   g_files = book_of(static_cast<uint32_t>(state.range(0)));
   Book book;
   for (auto _ : state) {
@@ -83,7 +83,7 @@ void BM_BookOpen(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BookOpen)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookOpen_standin)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void read_pages(benchmark::State& state, bool shuffled) {
   const uint32_t n = 10000;
@@ -110,10 +110,10 @@ void read_pages(benchmark::State& state, bool shuffled) {
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["reads/page"] = static_cast<double>(reads) / (static_cast<double>(state.iterations()) * n);
 }
-void BM_PageObjectsInOrder(benchmark::State& state) { read_pages(state, false); }
-void BM_PageObjectsRandom(benchmark::State& state) { read_pages(state, true); }
-BENCHMARK(BM_PageObjectsInOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageObjectsRandom)->Unit(benchmark::kMillisecond);
+void BM_PageObjectsInOrder_standin(benchmark::State& state) { read_pages(state, false); }
+void BM_PageObjectsRandom_standin(benchmark::State& state) { read_pages(state, true); }
+BENCHMARK(BM_PageObjectsInOrder_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageObjectsRandom_standin)->Unit(benchmark::kMillisecond);
 
 void load_anchors(benchmark::State& state, bool shuffled) {
   const uint32_t n = 100000;
@@ -161,10 +161,10 @@ void load_anchors(benchmark::State& state, bool shuffled) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-void BM_AnchorsAscending(benchmark::State& state) { load_anchors(state, false); }
-void BM_AnchorsShuffled(benchmark::State& state) { load_anchors(state, true); }
-BENCHMARK(BM_AnchorsAscending)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorsShuffled)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_AnchorsAscending_standin(benchmark::State& state) { load_anchors(state, false); }
+void BM_AnchorsShuffled_standin(benchmark::State& state) { load_anchors(state, true); }
+BENCHMARK(BM_AnchorsAscending_standin)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorsShuffled_standin)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

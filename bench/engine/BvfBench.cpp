@@ -43,7 +43,7 @@ const bvfwriter::Bytes& Book(bool grouped) {
   return b;
 }
 
-void BM_Open(benchmark::State& state) {
+void BM_Open_standin(benchmark::State& state) {
   bool grouped = state.range(0);
   Book(grouped);
   Context c;
@@ -54,10 +54,10 @@ void BM_Open(benchmark::State& state) {
   }
   state.SetLabel(grouped ? "grouped" : "flat");
 }
-BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open_standin)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // range(1) 1: the same name each time (cache hits); 0: a different name each time.
-void BM_Lookup(benchmark::State& state) {
+void BM_Lookup_standin(benchmark::State& state) {
   bool grouped = state.range(0), cached = state.range(1);
   Book(grouped);
   Context c;
@@ -74,10 +74,10 @@ void BM_Lookup(benchmark::State& state) {
   state.SetLabel(std::string(grouped ? "grouped" : "flat") + (cached ? ", cache hit" : ", cache missed"));
   bvf_container_free(container);
 }
-BENCHMARK(BM_Lookup)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+BENCHMARK(BM_Lookup_standin)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 // A lookup in a directory just opened: grouped ones load the group it needs.
-void BM_OpenAndFind(benchmark::State& state) {
+void BM_OpenAndFind_standin(benchmark::State& state) {
   bool grouped = state.range(0);
   Book(grouped);
   Context c;
@@ -90,7 +90,7 @@ void BM_OpenAndFind(benchmark::State& state) {
   }
   state.SetLabel(grouped ? "grouped" : "flat");
 }
-BENCHMARK(BM_OpenAndFind)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndFind_standin)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Sha1(benchmark::State& state) {
   std::vector<uint8_t> bytes(size_t(state.range(0)));

@@ -106,9 +106,9 @@ void first_page(benchmark::State& state, const std::string& file) {
   }
 }
 
-void BM_FirstPagePlain(benchmark::State& state) { first_page(state, plain_file()); }
-void BM_FirstPageMarkup(benchmark::State& state) { first_page(state, markup_file()); }
-BENCHMARK(BM_FirstPagePlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPageMarkup)->Unit(benchmark::kMillisecond);
+void BM_FirstPagePlain_standin(benchmark::State& state) { first_page(state, plain_file()); }
+void BM_FirstPageMarkup_standin(benchmark::State& state) { first_page(state, markup_file()); }
+BENCHMARK(BM_FirstPagePlain_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageMarkup_standin)->Unit(benchmark::kMillisecond);
 
 }  // namespace

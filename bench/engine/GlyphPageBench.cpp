@@ -160,7 +160,7 @@ void write_xhtml(const char* path) {
   }
 }
 
-void BM_DensePageNullHost(benchmark::State& state) {
+void BM_DensePageNullHost_standin(benchmark::State& state) {
   if (const char* path = std::getenv("ZK_BENCH_XHTML")) write_xhtml(path);
   DensePage page(state.range(0) == 0);
   zktest::draw_host_inert();
@@ -168,9 +168,9 @@ void BM_DensePageNullHost(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(page.render());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DensePageNullHost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensePageNullHost_standin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_DensePageBitmapHost(benchmark::State& state) {
+void BM_DensePageBitmapHost_standin(benchmark::State& state) {
   DensePage page(state.range(0) == 0);
   zktest::draw_host_bitmap(page.width, page.height, 0xFFFF);
   if (page.render() != 0) state.SkipWithError("the page render failed");
@@ -178,7 +178,7 @@ void BM_DensePageBitmapHost(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   zktest::draw_host_inert();
 }
-BENCHMARK(BM_DensePageBitmapHost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensePageBitmapHost_standin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -33,7 +33,7 @@ int32_t set_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t o
 
 const ZkBookResourceOps kOps = {set_size, set_read};
 
-void BM_GlyphBitmaps(benchmark::State& state) {
+void BM_GlyphBitmaps_standin(benchmark::State& state) {
   if (g_set.empty()) {
     zkglyphw::GlyphRange1 range{0x4E00, 0x4E00 + 999, false, {}};
     for (int i = 0; i < 1000; ++i) {
@@ -60,6 +60,6 @@ void BM_GlyphBitmaps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   doc_glyph_sets_reset(&pool.ctx);
 }
-BENCHMARK(BM_GlyphBitmaps)->ArgNames({"piecewise", "layout"})->Args({0, 1})->Args({0, 255})->Args({1, 1});
+BENCHMARK(BM_GlyphBitmaps_standin)->ArgNames({"piecewise", "layout"})->Args({0, 1})->Args({0, 255})->Args({1, 1});
 
 }  // namespace

@@ -126,9 +126,9 @@ void swaps(benchmark::State& state, bool recompose) {
     }
   }
 }
-void BM_HistorySwapsAfterRecomposition(benchmark::State& s) { swaps(s, true); }
-void BM_HistorySwapsOnly(benchmark::State& s) { swaps(s, false); }
-BENCHMARK(BM_HistorySwapsAfterRecomposition)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HistorySwapsOnly)->Unit(benchmark::kMicrosecond);
+void BM_HistorySwapsAfterRecomposition_standin(benchmark::State& s) { swaps(s, true); }
+void BM_HistorySwapsOnly_standin(benchmark::State& s) { swaps(s, false); }
+BENCHMARK(BM_HistorySwapsAfterRecomposition_standin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HistorySwapsOnly_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

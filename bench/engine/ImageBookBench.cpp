@@ -107,16 +107,16 @@ struct Book {
   int handle = 0;
 };
 
-void BM_OpenBook(benchmark::State& state) {
+void BM_OpenBook_standin(benchmark::State& state) {
   Book b;
   for (auto _ : state) {
     if (b.open(1200, 800) != 0) state.SkipWithError("open failed");
     b.close();
   }
 }
-BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBook_standin)->Unit(benchmark::kMillisecond);
 
-void BM_PageDatabaseLoad(benchmark::State& state) {
+void BM_PageDatabaseLoad_standin(benchmark::State& state) {
   Book b;
   std::vector<uint16_t> dir = {'i', 'm', 'g', 0};
   ViewRecord view{};
@@ -127,10 +127,10 @@ void BM_PageDatabaseLoad(benchmark::State& state) {
     bvf_pageset_free(&b.pool.ctx, ib);
   }
 }
-BENCHMARK(BM_PageDatabaseLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDatabaseLoad_standin)->Unit(benchmark::kMillisecond);
 
 // Steps through the spreads of a landscape view and back to the start.
-void BM_PageSteps(benchmark::State& state) {
+void BM_PageSteps_standin(benchmark::State& state) {
   Book b;
   if (b.open(1200, 800) != 0) state.SkipWithError("open failed");
   int64_t steps = 0;
@@ -144,9 +144,9 @@ void BM_PageSteps(benchmark::State& state) {
   state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
   b.close();
 }
-BENCHMARK(BM_PageSteps);
+BENCHMARK(BM_PageSteps_standin);
 
-void BM_ZoomRelayout(benchmark::State& state) {
+void BM_ZoomRelayout_standin(benchmark::State& state) {
   Book b;
   if (b.open(1200, 800) != 0) state.SkipWithError("open failed");
   int64_t n = 0;
@@ -160,7 +160,7 @@ void BM_ZoomRelayout(benchmark::State& state) {
   state.counters["relayouts/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
   b.close();
 }
-BENCHMARK(BM_ZoomRelayout);
+BENCHMARK(BM_ZoomRelayout_standin);
 
 // A page JPEG of 1200 x 1600 decoded and fitted into a 600 x 800 box by
 // the tests' decoding host (libjpeg at scale 1/2), beside djpeg -scale 1/2
@@ -175,7 +175,7 @@ const qxwriter::Bytes& page_jpeg() {
   return jpeg;
 }
 
-void BM_DecodeAndFitPageJpeg(benchmark::State& state) {
+void BM_DecodeAndFitPageJpeg_standin(benchmark::State& state) {
   const qxwriter::Bytes& jpeg = page_jpeg();
   for (auto _ : state) {
     zktest::DecodedImage image;
@@ -184,13 +184,13 @@ void BM_DecodeAndFitPageJpeg(benchmark::State& state) {
     benchmark::DoNotOptimize(image.rgba.data());
   }
 }
-BENCHMARK(BM_DecodeAndFitPageJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndFitPageJpeg_standin)->Unit(benchmark::kMillisecond);
 
-void BM_DjpegScalePageJpeg(benchmark::State& state) {
+void BM_PeerDjpegScalePageJpeg(benchmark::State& state) {
   page_jpeg();
   for (auto _ : state)
     if (std::system("djpeg -scale 1/2 -outfile /dev/null page.jpg") != 0) state.SkipWithError("djpeg failed");
 }
-BENCHMARK(BM_DjpegScalePageJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDjpegScalePageJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,7 +45,7 @@ std::string make_file(size_t size) {
   return s + "</book>\n";
 }
 
-void BM_MetadataParse(benchmark::State& state) {
+void BM_MetadataParse_standin(benchmark::State& state) {
   g_file = make_file(512 * 1024);
   if (const char* dir = std::getenv("TMPDIR")) {
     if (FILE* f = std::fopen((std::string(dir) + "/zk_metadata_bench.xml").c_str(), "wb")) {
@@ -71,7 +71,7 @@ void BM_MetadataParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_file.size()));
 }
-BENCHMARK(BM_MetadataParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetadataParse_standin)->Unit(benchmark::kMillisecond);
 
 // Decoded pictures: the base and 20 frames of 512 x 512 spread over it.
 struct LayerScene {
@@ -120,7 +120,7 @@ struct LayerScene {
   }
 };
 
-void BM_LayerTick(benchmark::State& state) {
+void BM_LayerTick_standin(benchmark::State& state) {
   LayerScene scene;
   const int16_t point[2] = {0, 0}, region[4] = {1000, 700, 2048, 1536};
   for (auto _ : state) {
@@ -133,12 +133,12 @@ void BM_LayerTick(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_LayerTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayerTick_standin)->Unit(benchmark::kMicrosecond);
 
 // The colour fill of a tick: the set takes its colour, then every frame's
 // shown part is filled in it on a 2048 x 1536 RGB 5-6-5 page before the
 // frame is drawn.
-void BM_LayerColourFill(benchmark::State& state) {
+void BM_LayerColourFill_standin(benchmark::State& state) {
   LayerScene scene;
   int target = 1;
   scene.doc->user_value = &target;
@@ -159,6 +159,6 @@ void BM_LayerColourFill(benchmark::State& state) {
   state.counters["filled_pixels"] = static_cast<double>(filled);
   zktest::draw_host_inert();
 }
-BENCHMARK(BM_LayerColourFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerColourFill_standin)->Unit(benchmark::kMillisecond);
 
 }  // namespace

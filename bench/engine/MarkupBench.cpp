@@ -112,7 +112,7 @@ int read_block(ZkEngineContext*, void* user, uint8_t* buffer, uint32_t maximum) 
   return static_cast<int>(n);
 }
 
-void BM_MarkupToModel(benchmark::State& state) {
+void BM_MarkupToModel_standin(benchmark::State& state) {
   const size_t megabytes = static_cast<size_t>(state.range(0));
   const bool sjis = state.range(1) != 0;
   const auto blocks = blocks_of(megabytes, sjis);
@@ -161,7 +161,7 @@ void BM_MarkupToModel(benchmark::State& state) {
   state.counters["chars/s"] =
       benchmark::Counter(static_cast<double>(counted.characters) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MarkupToModel)
+BENCHMARK(BM_MarkupToModel_standin)
     ->ArgsProduct({{1, 10}, {0, 1}})
     ->ArgNames({"MB", "sjis"})
     ->Unit(benchmark::kMillisecond);

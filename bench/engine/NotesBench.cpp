@@ -52,7 +52,7 @@ bool add_notes(zkbench::PlainBook& b) {
   return true;
 }
 
-void BM_AddThousandNotesThenClear(benchmark::State& state) {
+void BM_AddThousandNotesThenClear_standin(benchmark::State& state) {
   zkbench::PlainBook& b = book();
   if (!b.ready) return state.SkipWithError("the book did not open");
   for (auto _ : state) {
@@ -63,9 +63,9 @@ void BM_AddThousandNotesThenClear(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kNotes);
 }
-BENCHMARK(BM_AddThousandNotesThenClear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddThousandNotesThenClear_standin)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintParagraphUnderThousandNotes(benchmark::State& state) {
+void BM_RepaintParagraphUnderThousandNotes_standin(benchmark::State& state) {
   zkbench::PlainBook& b = book();
   if (!b.ready || !add_notes(b)) return state.SkipWithError("the notes were not added");
   const int32_t length = note_position(kNotes - 1) + 1;
@@ -75,9 +75,9 @@ void BM_RepaintParagraphUnderThousandNotes(benchmark::State& state) {
   cmd_markers_clear_item(&b.ctx, b.doc.get());
   state.SetItemsProcessed(state.iterations() * kNotes);
 }
-BENCHMARK(BM_RepaintParagraphUnderThousandNotes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintParagraphUnderThousandNotes_standin)->Unit(benchmark::kMicrosecond);
 
-void BM_RectanglesOfAFullPage(benchmark::State& state) {
+void BM_RectanglesOfAFullPage_standin(benchmark::State& state) {
   zkbench::PlainBook& b = book();
   int32_t first = 0, last = 0;
   if (!b.ready || cmd_page_text_range(b.doc.get(), &first, &last) != 0) return state.SkipWithError("no page");
@@ -95,6 +95,6 @@ void BM_RectanglesOfAFullPage(benchmark::State& state) {
   state.counters["characters"] = double(last - first + 1 - (last - first + 1) / (kLine + 1));
   state.counters["rectangles"] = count;
 }
-BENCHMARK(BM_RectanglesOfAFullPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectanglesOfAFullPage_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

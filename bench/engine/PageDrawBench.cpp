@@ -117,16 +117,16 @@ struct Page {
   std::deque<CharNode> runs;
 };
 
-void BM_PageDrawNullHost(benchmark::State& state) {
+void BM_PageDrawNullHost_standin(benchmark::State& state) {
   Page page;
   zktest::draw_host_inert();
   if (page.draw() != 0) state.SkipWithError("the page draw failed");
   for (auto _ : state) benchmark::DoNotOptimize(page.draw());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PageDrawNullHost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDrawNullHost_standin)->Unit(benchmark::kMicrosecond);
 
-void BM_PageDrawBitmapHost(benchmark::State& state) {
+void BM_PageDrawBitmapHost_standin(benchmark::State& state) {
   Page page;
   zktest::draw_host_bitmap(kWidth, kHeight, 0xFFFF);
   if (page.draw() != 0 || zktest::draw_host_checksum() == 0) state.SkipWithError("the page draw failed");
@@ -134,7 +134,7 @@ void BM_PageDrawBitmapHost(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   zktest::draw_host_inert();
 }
-BENCHMARK(BM_PageDrawBitmapHost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDrawBitmapHost_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -116,7 +116,7 @@ struct Road {
   }
 };
 
-void BM_PageKeys(benchmark::State& state) {
+void BM_PageKeys_standin(benchmark::State& state) {
   const bool record = state.range(0) != 0;
   const bool fake = state.range(1) != 0;
   double total = 0, worst = 0;
@@ -156,7 +156,7 @@ void BM_PageKeys(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PageKeys)
+BENCHMARK(BM_PageKeys_standin)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"recording_host", "fake_compose"})
     ->Unit(benchmark::kMillisecond)

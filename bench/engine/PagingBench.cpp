@@ -93,7 +93,7 @@ int timed_turn(Book& book, int forward, Times& times) {
 enum Part { kFitting = 1, kPreload = 2 };
 
 // range(0): MB; range(1): the part timed; range(2): 1 into the bitmap host.
-void PageTurns(benchmark::State& state) {
+void PageTurns_standin(benchmark::State& state) {
   const std::string& file = book_file(size_t(state.range(0)));
   if (state.range(2)) zktest::draw_host_bitmap(kWidth, kHeight, 0xFFFF);
   else zktest::draw_host_inert();
@@ -140,14 +140,14 @@ void PageTurns(benchmark::State& state) {
   times.report(state);
   zktest::draw_host_inert();
 }
-BENCHMARK(PageTurns)
+BENCHMARK(PageTurns_standin)
     ->ArgsProduct({{1, 5}, {kFitting, kPreload}, {0}})
     ->ArgNames({"MB", "part", "bitmap"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // The whole turn, timed page by page.
-void PageTurnEach(benchmark::State& state) {
+void PageTurnEach_standin(benchmark::State& state) {
   const std::string& file = book_file(size_t(state.range(0)));
   if (state.range(1)) zktest::draw_host_bitmap(kWidth, kHeight, 0xFFFF);
   else zktest::draw_host_inert();
@@ -167,7 +167,7 @@ void PageTurnEach(benchmark::State& state) {
   times.report(state);
   zktest::draw_host_inert();
 }
-BENCHMARK(PageTurnEach)
+BENCHMARK(PageTurnEach_standin)
     ->ArgsProduct({{1, 5}, {0, 1}})
     ->ArgNames({"MB", "bitmap"})
     ->Unit(benchmark::kMillisecond)
@@ -175,7 +175,7 @@ BENCHMARK(PageTurnEach)
 
 // The whole book: forwards to its last page and back to its first, every
 // turn timed; fails unless the turns end on the first page again.
-void WholeBook(benchmark::State& state) {
+void WholeBook_standin(benchmark::State& state) {
   const std::string& file = book_file(size_t(state.range(0)));
   zktest::draw_host_inert();
   Times times;
@@ -200,6 +200,6 @@ void WholeBook(benchmark::State& state) {
   }
   times.report(state);
 }
-BENCHMARK(WholeBook)->Arg(5)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WholeBook_standin)->Arg(5)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

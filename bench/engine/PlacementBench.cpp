@@ -89,10 +89,10 @@ void run(benchmark::State& state, int32_t boxes, bool phases) {
                                                  benchmark::Counter::kIsRate);
 }
 
-void BM_PlaceColumns(benchmark::State& state) { run(state, static_cast<int32_t>(state.range(0)), false); }
-BENCHMARK(BM_PlaceColumns)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+void BM_PlaceColumns_standin(benchmark::State& state) { run(state, static_cast<int32_t>(state.range(0)), false); }
+BENCHMARK(BM_PlaceColumns_standin)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
-void BM_PlaceRegionTable(benchmark::State& state) { run(state, 4, true); }
-BENCHMARK(BM_PlaceRegionTable)->Unit(benchmark::kMillisecond);
+void BM_PlaceRegionTable_standin(benchmark::State& state) { run(state, 4, true); }
+BENCHMARK(BM_PlaceRegionTable_standin)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -116,7 +116,7 @@ struct Book {
 };
 
 // range(0): MB; range(1): 1 forwards, 0 backwards; range(2): 1 horizontal.
-void ComposeBook(benchmark::State& state) {
+void ComposeBook_standin(benchmark::State& state) {
   uint64_t chars = 0;
   const std::string& file = book_file(static_cast<size_t>(state.range(0)), &chars);
   Book book(file, static_cast<int16_t>(state.range(2)), 800, 800);
@@ -141,7 +141,7 @@ void ComposeBook(benchmark::State& state) {
   state.counters["chars/s"] =
       benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(ComposeBook)
+BENCHMARK(ComposeBook_standin)
     ->ArgsProduct({{1, 5}, {1, 0}, {0, 1}})
     ->ArgNames({"MB", "forwards", "horizontal"})
     ->Unit(benchmark::kMillisecond)
@@ -150,7 +150,7 @@ BENCHMARK(ComposeBook)
 // One page turn: a vertical page of about 50 columns of 40 characters cut from
 // where the last one ended (forwards) or began (backwards), composing as
 // needed; starts again at the book's other end.
-void CutPages(benchmark::State& state) {
+void CutPages_standin(benchmark::State& state) {
   uint64_t chars = 0;
   const std::string& file = book_file(1, &chars);
   Book book(file, 0, 1550, 800);
@@ -212,6 +212,6 @@ void CutPages(benchmark::State& state) {
   }
   state.counters["lines/page"] = pages ? static_cast<double>(lines_shown) / static_cast<double>(pages) : 0;
 }
-BENCHMARK(CutPages)->Arg(1)->Arg(0)->ArgName("forwards")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CutPages_standin)->Arg(1)->Arg(0)->ArgName("forwards")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -61,7 +61,7 @@ std::vector<std::string> glyph_names() {
   return names;
 }
 
-void BM_GlyphReferencesCreate(benchmark::State& state) {
+void BM_GlyphReferencesCreate_standin(benchmark::State& state) {
   const std::vector<std::string> names = glyph_names();
   for (auto _ : state) {
     state.PauseTiming();
@@ -75,9 +75,9 @@ void BM_GlyphReferencesCreate(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
-BENCHMARK(BM_GlyphReferencesCreate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphReferencesCreate_standin)->Unit(benchmark::kMillisecond);
 
-void BM_GlyphReferencesFind(benchmark::State& state) {
+void BM_GlyphReferencesFind_standin(benchmark::State& state) {
   const std::vector<std::string> names = glyph_names();
   Document d;
   std::vector<ResourceRef*> made;
@@ -92,9 +92,9 @@ void BM_GlyphReferencesFind(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
-BENCHMARK(BM_GlyphReferencesFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphReferencesFind_standin)->Unit(benchmark::kMillisecond);
 
-void BM_ScaledCopy2048(benchmark::State& state) {
+void BM_ScaledCopy2048_standin(benchmark::State& state) {
   zkbench::PoolContext pool(kZkPoolMaxRegion & ~7u);
   PixbufDescriptor desc{2048, 2048, 16, 3, 0};
   BlendBuffer* source = obj_pixbuf_create(&pool.ctx, &desc);
@@ -113,6 +113,6 @@ void BM_ScaledCopy2048(benchmark::State& state) {
   obj_pixbuf_free(&pool.ctx, source);
   state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-BENCHMARK(BM_ScaledCopy2048)->Arg(0)->Arg(1)->ArgName("smooth")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaledCopy2048_standin)->Arg(0)->Arg(1)->ArgName("smooth")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -86,7 +86,7 @@ struct Book : zkbench::PlainBook {
 };
 
 // range(0): 1 forwards from the first page, 0 backwards from the last.
-void FindRareKey(benchmark::State& state) {
+void FindRareKey_standin(benchmark::State& state) {
   const BookFile& file = book_file();
   Book book(file.path);
   if (!book.ready) return state.SkipWithError("book not opened");
@@ -108,11 +108,11 @@ void FindRareKey(benchmark::State& state) {
   }
   state.counters["MB/s"] = benchmark::Counter(double(file.bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(FindRareKey)->Arg(1)->Arg(0)->ArgName("forwards")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FindRareKey_standin)->Arg(1)->Arg(0)->ArgName("forwards")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ten near hits found once; then steps back and forth over them, each
 // answered by the ring, shown and marked.
-void RingSteps(benchmark::State& state) {
+void RingSteps_standin(benchmark::State& state) {
   Book book(book_file().path);
   if (!book.ready) return state.SkipWithError("book not opened");
   SearchHitPosition at{-1, -1, -1};
@@ -127,6 +127,6 @@ void RingSteps(benchmark::State& state) {
   }
   state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
-BENCHMARK(RingSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RingSteps_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

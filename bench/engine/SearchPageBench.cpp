@@ -18,7 +18,7 @@ namespace {
 // A search page as dictionaries write it: a title, two key-input regions
 // with all nine sources, their prompts and key types, and 20 link titles;
 // built through the element handlers and freed.
-void BM_SearchPageBuild(benchmark::State& state) {
+void BM_SearchPageBuild_standin(benchmark::State& state) {
   zkbench::PoolContext c;
   ViewerRecord viewer{};  // no stop asked: the paragraphs are freed whole
   c.globals->viewer = &viewer;
@@ -60,10 +60,10 @@ void BM_SearchPageBuild(benchmark::State& state) {
   if (c.globals->pool.used != 0) state.SkipWithError("pool blocks left");
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SearchPageBuild);
+BENCHMARK(BM_SearchPageBuild_standin);
 
 // Whether a typed key counts, and the search type it asks for.
-void BM_SearchKeyClassify(benchmark::State& state) {
+void BM_SearchKeyClassify_standin(benchmark::State& state) {
   const uint16_t key[] = {0x3042, 0x3044, 0x3046, 0x3048, 0x304A, '?', 0x304B, 0};
   zkbench::PoolContext c;
   SearchPage* page = doc_search_page_new(&c.ctx);
@@ -77,7 +77,7 @@ void BM_SearchKeyClassify(benchmark::State& state) {
   doc_search_page_free(&c.ctx, page);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SearchKeyClassify);
+BENCHMARK(BM_SearchKeyClassify_standin);
 
 // The book's files of the fill bench, served from memory.
 std::map<std::string, std::string> g_files;
@@ -100,7 +100,7 @@ const ZkBookResourceOps kMemoryBook = {file_size, file_read};
 // One search of a typed key and the fill of a page of result lines, over a
 // 100,000-entry index written by the project's index writer: a new search
 // (mode 1) of a key that narrows to ten candidates, each iteration.
-void BM_SearchPageFill(benchmark::State& state) {
+void BM_SearchPageFill_standin(benchmark::State& state) {
   constexpr uint32_t kEntries = 100000;
   if (g_files.empty()) {
     zktools::KeyIndexSpec spec;
@@ -173,6 +173,6 @@ void BM_SearchPageFill(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.counters["entries"] = kEntries;
 }
-BENCHMARK(BM_SearchPageFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchPageFill_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -84,7 +84,7 @@ struct DensePage {
   std::vector<std::unique_ptr<LineRecord>> owned;
 };
 
-void BM_ForwardUnitMoves(benchmark::State& state) {
+void BM_ForwardUnitMoves_standin(benchmark::State& state) {
   DensePage page;
   for (auto _ : state) {
     page.unmark();
@@ -102,9 +102,9 @@ void BM_ForwardUnitMoves(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 500);
 }
-BENCHMARK(BM_ForwardUnitMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardUnitMoves_standin)->Unit(benchmark::kMillisecond);
 
-void BM_WordAtPoint(benchmark::State& state) {
+void BM_WordAtPoint_standin(benchmark::State& state) {
   DensePage page;
   ContentNode* middle = &page.runs[kLines / 2]->base;
   for (auto _ : state) {
@@ -112,6 +112,6 @@ void BM_WordAtPoint(benchmark::State& state) {
     benchmark::DoNotOptimize(lay_selection_set_start_word(&page.ctx, &page.doc, middle, kChars / 2));
   }
 }
-BENCHMARK(BM_WordAtPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WordAtPoint_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

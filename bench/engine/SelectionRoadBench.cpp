@@ -119,7 +119,7 @@ const std::string& dense_book() {
   return path;
 }
 
-void BM_TouchMoves(benchmark::State& state) {
+void BM_TouchMoves_standin(benchmark::State& state) {
   Road road;
   // Large enough for about 3,000 characters of the fixed-pitch glyphs.
   if (!road.open(dense_book(), ReqRect{15, 0, 0, 2200, 2000})) {
@@ -174,7 +174,7 @@ void BM_TouchMoves(benchmark::State& state) {
 
 // 8192 over the whole page of about 3,000 glyphs: the merged rectangles of
 // every line, given back after each call.
-void BM_RectanglesOfTheWholePage(benchmark::State& state) {
+void BM_RectanglesOfTheWholePage_standin(benchmark::State& state) {
   Road road;
   if (!road.open(dense_book(), ReqRect{15, 0, 0, 2200, 2000})) {
     state.SkipWithError("the book did not open");
@@ -237,7 +237,7 @@ const std::string& long_book() {
   return path;
 }
 
-void BM_SearchFromTheStart(benchmark::State& state) {
+void BM_SearchFromTheStart_standin(benchmark::State& state) {
   Road road;
   if (!road.open(long_book(), ReqRect{15, 0, 0, 600, 800})) {
     state.SkipWithError("the book did not open");
@@ -281,6 +281,6 @@ extern "C" void* __wrap__Z14eng_pool_allocP9ZkMemPoolj(ZkMemPool* pool, uint32_t
   return __real__Z14eng_pool_allocP9ZkMemPoolj(pool, size);
 }
 
-BENCHMARK(BM_TouchMoves)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RectanglesOfTheWholePage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchFromTheStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TouchMoves_standin)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RectanglesOfTheWholePage_standin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchFromTheStart_standin)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -65,7 +65,7 @@ void restart_lines(benchmark::State& state, Composer& c, ZkPtrArray& lines, uint
   state.ResumeTiming();
 }
 
-void BM_TextCompose(benchmark::State& state) {
+void BM_TextCompose_standin(benchmark::State& state) {
   std::string text;
   while (text.size() < (1u << 20)) text += kSentence;
   const auto pieces = cut_at_characters(text, 1023);
@@ -99,7 +99,7 @@ void BM_TextCompose(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
   state.counters["characters"] = static_cast<double>(characters);
 }
-BENCHMARK(BM_TextCompose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextCompose_standin)->Unit(benchmark::kMillisecond);
 
 // Closing brackets, small kana and full stops at every turn.
 const char kKinsoku[] =
@@ -125,7 +125,7 @@ void report_rates(benchmark::State& state, uint64_t characters, uint64_t line_co
                                                  benchmark::Counter::kIsRate);
 }
 
-void BM_TextAppend(benchmark::State& state) {
+void BM_TextAppend_standin(benchmark::State& state) {
   const int32_t direction = static_cast<int32_t>(state.range(2));
   const std::string text = generated_text(state);
   const auto chunks = cut_at_characters(text, kChunk);
@@ -149,12 +149,12 @@ void BM_TextAppend(benchmark::State& state) {
   }
   report_rates(state, characters, line_count);
 }
-BENCHMARK(BM_TextAppend)
+BENCHMARK(BM_TextAppend_standin)
     ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
     ->ArgNames({"MB", "kinsoku", "horizontal"})
     ->Unit(benchmark::kMillisecond);
 
-void BM_LineFinish(benchmark::State& state) {
+void BM_LineFinish_standin(benchmark::State& state) {
   const int32_t direction = static_cast<int32_t>(state.range(2));
   const std::string text = generated_text(state);
   const auto chunks = cut_at_characters(text, kChunk);
@@ -198,7 +198,7 @@ void BM_LineFinish(benchmark::State& state) {
   c.doc->base_size = nullptr;
   report_rates(state, characters, line_count);
 }
-BENCHMARK(BM_LineFinish)
+BENCHMARK(BM_LineFinish_standin)
     ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
     ->ArgNames({"MB", "kinsoku", "horizontal"})
     ->Unit(benchmark::kMillisecond);

@@ -139,17 +139,17 @@ void run_plain(benchmark::State& state, uint16_t code) {
   }
 }
 
-void BM_Fade(benchmark::State& state) { run_blend(state, 1); }
-void BM_Dissolve(benchmark::State& state) { run_blend(state, 2); }
-void BM_Wipe(benchmark::State& state) { run_plain(state, 21); }
-void BM_Pushout(benchmark::State& state) { run_plain(state, 17); }
-void BM_RandomBlock(benchmark::State& state) { run_plain(state, 31); }
+void BM_Fade_standin(benchmark::State& state) { run_blend(state, 1); }
+void BM_Dissolve_standin(benchmark::State& state) { run_blend(state, 2); }
+void BM_Wipe_standin(benchmark::State& state) { run_plain(state, 21); }
+void BM_Pushout_standin(benchmark::State& state) { run_plain(state, 17); }
+void BM_RandomBlock_standin(benchmark::State& state) { run_plain(state, 31); }
 
-BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dissolve)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Wipe)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pushout)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fade_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dissolve_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wipe_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pushout_standin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomBlock_standin)->Unit(benchmark::kMillisecond);
 
 void write_stills() {
   const char* dir = std::getenv("ZK_TRANSITION_STILLS");

@@ -9,7 +9,7 @@
 
 namespace {
 
-void BM_SaveNotes(benchmark::State& state) {
+void BM_SaveNotes_standin(benchmark::State& state) {
   zkbench::PoolContext pool(kZkPoolMaxRegion & ~7u);
   const auto count = static_cast<uint32_t>(state.range(0));
   {
@@ -36,6 +36,6 @@ void BM_SaveNotes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
   }
 }
-BENCHMARK(BM_SaveNotes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNotes_standin)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,9 +130,9 @@ void view_steps(benchmark::State& bench, uint16_t writing_mode) {
   }
   bench.SetItemsProcessed(steps);
 }
-void BM_ViewPageStepsVertical(benchmark::State& s) { view_steps(s, 1); }
-void BM_ViewPageStepsHorizontal(benchmark::State& s) { view_steps(s, 4); }
-BENCHMARK(BM_ViewPageStepsVertical)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ViewPageStepsHorizontal)->Unit(benchmark::kMicrosecond);
+void BM_ViewPageStepsVertical_standin(benchmark::State& s) { view_steps(s, 1); }
+void BM_ViewPageStepsHorizontal_standin(benchmark::State& s) { view_steps(s, 4); }
+BENCHMARK(BM_ViewPageStepsVertical_standin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewPageStepsHorizontal_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

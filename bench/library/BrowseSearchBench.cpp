@@ -1,5 +1,5 @@
 // Browsing and searching the shared 100,000-book library through the
-// manager: time to the first addBooks and to the full folder for the
+// manager: time to the first addBooks and to the end of the browse for the
 // all-books and library folders in both cache modes, and the latency of
 // each keystroke of a typed search.
 #include <benchmark/benchmark.h>
@@ -44,8 +44,12 @@ void BM_BrowseFolder(benchmark::State& state) {
         });
     bool ended = false;
     t.start();
-    m->browseFolder(folder, 0, false, false, [&] { ended = true; });
-    if (!compact) pumpUntil([&] { return ended; });
+    // The shelf's road: in both cache modes its completion is the end of
+    // the browse (page by page without the compact cache; with it, the
+    // books in one step and the count notifications).
+    m->cloudBrowseFolder(folder, 0, false, false, false, nullptr, nullptr,
+                         [&](const QString&, const platform::Error&) { ended = true; });
+    pumpUntil([&] { return ended; });
     const double full = double(t.nsecsElapsed()) / 1e9;
     state.SetIterationTime(full);
     firstTotal += first;

@@ -1,7 +1,7 @@
 // Milliseconds per dense page on the real host: a Shift_JIS plain-text book
 // with ruby, laid out through XmdfRenderer over the real engine at a font
-// scale that puts about 1,500 characters on a 600 x 800 page; its first page
-// is drawn again (obj_flow_render into the page bitmap) and copied out, in
+// scale that puts about 1,500 characters on a 600 x 800 page; each turn lays
+// the next page out, draws it into the page bitmap and copies it out, in
 // vertical and horizontal writing. Beside it, `mutool draw -s t -r 96 -W 600
 // -H 800 -F ppm` on the text of GlyphPageBench's dense page as XHTML, in a
 // fresh process (its start included; the peer does no vertical writing or
@@ -105,10 +105,24 @@ void densePage(benchmark::State& state, qint32 binding) {
   // The characters on the page: ink runs along each line.
   size_t glyphs = 0;
   for (const auto& line : page.lines(binding == 0, 1, 1)) glyphs += line.size();
-  for (auto _ : state)
-    if (renderer->zknwrap_movePage(0, 1, 0, 0) < 0 || !copyShown(*renderer, page.rgba))
-      return state.SkipWithError("page draw failed");
+  // A turn: the next page laid out, drawn and copied out; at the book's end
+  // (untimed) back to its first page.
+  int64_t turns = 0, restarts = 0;
+  for (auto _ : state) {
+    const qint64 moved = renderer->zknwrap_movePage(0, 2, 0, 0);
+    if (moved < 0) return state.SkipWithError("page turn failed");
+    if (!copyShown(*renderer, page.rgba)) return state.SkipWithError("page copy failed");
+    ++turns;
+    if (moved != 0 || renderer->zknwrap_getCurrentPagePercent() >= 99) {
+      state.PauseTiming();
+      if (renderer->zknwrap_movePage(0, 1, 0, 0) < 0) return state.SkipWithError("first page failed");
+      ++restarts;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["restarts"] = double(restarts);
   state.counters["glyphs"] = double(glyphs);
+  state.counters["turns"] = double(turns);
 }
 void BM_DensePageRealHostVertical(benchmark::State& state) { densePage(state, 0); }
 void BM_DensePageRealHostHorizontal(benchmark::State& state) { densePage(state, 1); }

@@ -62,17 +62,17 @@ void pageTurns(benchmark::State& state, int64_t mode) {
   closeBook(handle);
 }
 
-void BM_PageTurnOnePage(benchmark::State& state) {
+void BM_PageTurnOnePage_standin(benchmark::State& state) {
   pageTurns(state, 0);
 }
-BENCHMARK(BM_PageTurnOnePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurnOnePage_standin)->Unit(benchmark::kMicrosecond);
 
-void BM_PageTurnTwoPages(benchmark::State& state) {
+void BM_PageTurnTwoPages_standin(benchmark::State& state) {
   pageTurns(state, 1);
 }
-BENCHMARK(BM_PageTurnTwoPages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurnTwoPages_standin)->Unit(benchmark::kMicrosecond);
 
-void BM_IndexList200(benchmark::State& state) {
+void BM_IndexList200_standin(benchmark::State& state) {
   XswHandle handle = openBook(200);
   if (!handle) {
     state.SkipWithError("open failed");
@@ -90,6 +90,6 @@ void BM_IndexList200(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   closeBook(handle);
 }
-BENCHMARK(BM_IndexList200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexList200_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Plain-text composition with the widths the real host answers (Qt and
 // FreeType, "HiraMinProN-W3" resolved to IPAexMincho by the font aliases):
-// characters per second of 1 and 5 MB of the project's generated book
-// composed source line by source line forwards and backwards, vertical and
+// characters per second of 1 and 5 MB of the project's generated book, with
+// every kanji of Shift_JIS mixed in (thousands of distinct widths), composed source line by source line forwards and backwards, vertical and
 // horizontal, at a line length of 800 pixels and size 20; page cuts of a
 // dense vertical page forwards and backwards, composition on demand
 // included. Beside it the peer, pango-view, on the same text as UTF-8 in
@@ -9,7 +9,7 @@
 // "IPAexMincho 20" at 800 pixels (vertical: east gravity, the layout turned
 // by -90 degrees); its figures include its
 // start, font loading and its render pass. bench/engine/PlainTextBench.cpp
-// measures the same with the tests' fixed-pitch widths.
+// measures the generated book alone with the tests' fixed-pitch widths.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -64,21 +64,54 @@ struct BookFiles {
   std::string sjis, utf8;
   std::vector<std::string> pieces;  // the UTF-8 text in pieces of at most kPiece bytes
   uint64_t chars = 0;
+  size_t distinct = 0;  // distinct characters of the text
 };
 
-// The book of about n MB as Shift_JIS, and as UTF-8 for the peer (the same
-// text PlainTextBench writes).
+// Every kanji of the unified block that Shift_JIS has (about 6,300), as
+// UTF-8: the generated book's few kana and kanji would let the host answer
+// a few dozen widths from its cache.
+const std::vector<std::string>& kanji_set() {
+  static const std::vector<std::string> set = [] {
+    std::vector<std::string> out;
+    for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
+      std::string utf8;
+      utf8 += char(0xE0 | (c >> 12));
+      utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      utf8 += char(0x80 | (c & 0x3F));
+      const std::string sjis = zktest::to_sjis(utf8);
+      if (sjis.size() == 2 && static_cast<uint8_t>(sjis[0]) >= 0x88) out.push_back(utf8);
+    }
+    return out;
+  }();
+  return set;
+}
+
+// The book of about n MB as Shift_JIS, and as UTF-8 for the peer: the
+// generated book with, after each of its parts, a paragraph of the next 600
+// kanji of kanji_set(), so that the whole set comes up in every megabyte.
 const BookFiles& book_file(size_t megabytes) {
   static BookFiles files[8];
   BookFiles& f = files[megabytes];
   if (f.sjis.empty()) {
     std::string sjis, utf8;
+    const std::vector<std::string>& kanji = kanji_set();
+    size_t next = 0;
     for (uint32_t seed = 1; sjis.size() < megabytes * 1000000; ++seed) {
       const zktools::Book b = zktools::generate_plain_book(seed, 200, 60);
-      sjis += zktest::to_sjis(b.utf8) + "\n";
-      utf8 += b.utf8 + "\n";
-      for (char c : b.visible) f.chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+      std::string wide;
+      for (int i = 0; i < 600; ++i, next = (next + 1) % kanji.size()) {
+        wide += kanji[next];
+        if (i % 40 == 39) wide += "\xE3\x80\x81";  // 、
+      }
+      wide += "\xE3\x80\x82";  // 。
+      sjis += zktest::to_sjis(b.utf8) + "\n" + zktest::to_sjis(wide) + "\n";
+      utf8 += b.utf8 + "\n" + wide + "\n";
+      for (const std::string* text : {&b.visible, static_cast<const std::string*>(&wide)})
+        for (char c : *text) f.chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
     }
+    QList<uint> all = QString::fromStdString(utf8).toUcs4();
+    std::sort(all.begin(), all.end());
+    f.distinct = size_t(std::unique(all.begin(), all.end()) - all.begin());
     f.sjis = temp_name("sjis-", megabytes, ".txt");
     f.utf8 = temp_name("utf8-", megabytes, ".txt");
     write_file(f.sjis, sjis);
@@ -198,8 +231,10 @@ void BM_ComposeRealHost(benchmark::State& state) {
       if (++units % 512 == 0) book.drop_lines(state);
     }
   }
-  // Widths measured by the host (0 would mean the stand-in answered).
+  // Widths the host's cache holds (0 would mean the stand-in answered; at
+  // most its capacity, so the text's distinct characters are measured anew).
   state.counters["host widths"] = double(zkhost::CharWidthCache::shared().size());
+  state.counters["distinct chars"] = double(files.distinct);
   state.counters["chars"] = double(files.chars);
   state.counters["chars/s"] =
       benchmark::Counter(static_cast<double>(files.chars), benchmark::Counter::kIsIterationInvariantRate);

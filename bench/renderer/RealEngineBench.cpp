@@ -3,7 +3,7 @@
 // through XmdfRenderer, in horizontal and vertical writing; beside it the
 // peer, `mutool draw -W 600 -H 800 -S 20`, on the same text as a minimal
 // EPUB 2 that embeds IPAexMincho (fresh processes: its figures include its
-// start).
+// start; ours is timed cold the same way, and warm in one process).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/renderer/BenchApplication.h"
+#include "bench/support/ChildProcess.h"
 #include "renderer/XmdfRenderer.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
@@ -181,8 +183,9 @@ struct Recorder : RendererDelegate {
 };
 
 // Opened, laid out and on its first page; null on failure.
-std::shared_ptr<XmdfRenderer> openLaidOut(qint32 binding, Recorder& recorder) {
-  std::shared_ptr<Reader> reader = Reader::readerWithPath(books().text, books().folder.path(), false);
+std::shared_ptr<XmdfRenderer> openFileLaidOut(const QString& text, const QString& folder, qint32 binding,
+                                              Recorder& recorder) {
+  std::shared_ptr<Reader> reader = Reader::readerWithPath(text, folder, false);
   if (!reader) return nullptr;
   platform::Error error;
   std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
@@ -191,6 +194,10 @@ std::shared_ptr<XmdfRenderer> openLaidOut(qint32 binding, Recorder& recorder) {
   if (!renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, binding, 0, 0)) return nullptr;
   if (renderer->zknwrap_movePage(0, 1, 0, 0) < 0) return nullptr;
   return renderer;
+}
+
+std::shared_ptr<XmdfRenderer> openLaidOut(qint32 binding, Recorder& recorder) {
+  return openFileLaidOut(books().text, books().folder.path(), binding, recorder);
 }
 
 bool copyShown(XmdfRenderer& renderer, std::vector<uint8_t>& page) {
@@ -206,7 +213,9 @@ __attribute__((noinline)) std::shared_ptr<XmdfRenderer> openToFirst(qint32 bindi
   return renderer && copyShown(*renderer, page) ? renderer : nullptr;
 }
 
-// Ours: open, lay out at 600 x 800, show the first page and copy it out.
+// Ours, warm: open, lay out at 600 x 800, show the first page and copy it
+// out, again in the same process (fonts and glyph images loaded); the
+// cold figure beside mutool's is BM_ColdOpenToFirstPage.
 void openToFirstPage(benchmark::State& state, qint32 binding) {
   if (!books().ok) return state.SkipWithError("books not written");
   std::vector<uint8_t> page;
@@ -221,15 +230,15 @@ void openToFirstPage(benchmark::State& state, qint32 binding) {
     state.ResumeTiming();
   }
 }
-void BM_OpenToFirstPageHorizontal(benchmark::State& state) { openToFirstPage(state, 1); }
-void BM_OpenToFirstPageVertical(benchmark::State& state) { openToFirstPage(state, 0); }
-BENCHMARK(BM_OpenToFirstPageHorizontal)
+void BM_WarmReopenToFirstPageHorizontal(benchmark::State& state) { openToFirstPage(state, 1); }
+void BM_WarmReopenToFirstPageVertical(benchmark::State& state) { openToFirstPage(state, 0); }
+BENCHMARK(BM_WarmReopenToFirstPageHorizontal)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(20)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_OpenToFirstPageVertical)
+BENCHMARK(BM_WarmReopenToFirstPageVertical)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(20)
@@ -256,24 +265,34 @@ __attribute__((noinline)) bool turnSpreads(XmdfRenderer& renderer, std::vector<u
   return true;
 }
 
-// Ours in a fresh process: the first open of the process, fonts and glyph
-// images not yet loaded (the engine is started before). Meaningful only as
-// the one benchmark of a run, e.g. 20 runs of
-//   zk_bench_renderer_real_engine --benchmark_filter=BM_FreshOpenHorizontal
-void freshOpen(benchmark::State& state, qint32 binding) {
+// Ours cold, as the peer is: this binary run again as a fresh process
+// (main's --cold-open) that starts its application, opens the book, lays it
+// out, shows the first page, copies it out and exits; timed from outside,
+// from the spawn to the exit.
+void coldOpen(benchmark::State& state, qint32 binding) {
   if (!books().ok) return state.SkipWithError("books not written");
-  std::vector<uint8_t> page;
+  const std::vector<std::string> args{"--cold-open", std::to_string(binding), books().text.toStdString(),
+                                      books().folder.path().toStdString()};
   for (auto _ : state) {
-    Recorder recorder;
-    std::shared_ptr<XmdfRenderer> renderer = openToFirst(binding, recorder, page);
-    if (!renderer) return state.SkipWithError("first page failed");
-    benchmark::DoNotOptimize(page.data());
+    const double seconds = benchchild::timeSelf(args);
+    if (seconds < 0) return state.SkipWithError("the child did not show the first page");
+    state.SetIterationTime(seconds);
   }
 }
-void BM_FreshOpenHorizontal(benchmark::State& state) { freshOpen(state, 1); }
-void BM_FreshOpenVertical(benchmark::State& state) { freshOpen(state, 0); }
-BENCHMARK(BM_FreshOpenHorizontal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_FreshOpenVertical)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_ColdOpenToFirstPageHorizontal(benchmark::State& state) { coldOpen(state, 1); }
+void BM_ColdOpenToFirstPageVertical(benchmark::State& state) { coldOpen(state, 0); }
+BENCHMARK(BM_ColdOpenToFirstPageHorizontal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
+BENCHMARK(BM_ColdOpenToFirstPageVertical)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 
 // Ours: the next 20 pages after the first, each shown and copied out.
 void nextPages(benchmark::State& state, qint32 binding) {
@@ -361,4 +380,26 @@ BENCHMARK(BM_PeerMutoolPages1To21)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
+// The child of coldOpen: argv binding, book, folder. Exits at once after
+// the page is out: the teardown is not part of an open.
+int coldOpenChild(char** argv) {
+  hostbench::application();
+  XmdfBookRenderer::installRendererMaker();
+  Recorder recorder;
+  std::shared_ptr<XmdfRenderer> renderer = openFileLaidOut(QString::fromLocal8Bit(argv[1]),
+                                                           QString::fromLocal8Bit(argv[2]), qint32(std::atoi(argv[0])),
+                                                           recorder);
+  std::vector<uint8_t> page;
+  std::_Exit(renderer && copyShown(*renderer, page) ? 0 : 1);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--cold-open") == 0) return coldOpenChild(argv + 2);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -35,7 +35,7 @@ struct Grid {
   }
 };
 
-void BM_ScrollStep(benchmark::State& state) {
+void BM_ScrollStep_standin(benchmark::State& state) {
   Grid g(state.range(0), state.range(1));
   platform::ClipView* clip = g.view.contentView();
   const double step = 40, end = g.view.collectionContentView()->frame().size.height - 700;
@@ -53,13 +53,13 @@ void BM_ScrollStep(benchmark::State& state) {
       benchmark::Counter(double(g.source.tilesConfigured - configured), benchmark::Counter::kAvgIterations);
   state.counters["tiles_alive"] = double(g.view.visibleAllItemViews().size());
 }
-BENCHMARK(BM_ScrollStep)
+BENCHMARK(BM_ScrollStep_standin)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
     ->ArgNames({"items", "type"})
     ->Unit(benchmark::kMicrosecond);
 
 // 10,000 sections of 10 covers: the pass walks every section's rectangle.
-void BM_ScrollStepManySections(benchmark::State& state) {
+void BM_ScrollStepManySections_standin(benchmark::State& state) {
   ensureApplication();
   zktest::FakeShelfDataSource source(std::vector<qint64>(10000, 10));
   ZKCollectionView view(Rect(0, 0, 900, 700));
@@ -73,22 +73,22 @@ void BM_ScrollStepManySections(benchmark::State& state) {
     view.scrollContentViews();
   }
 }
-BENCHMARK(BM_ScrollStepManySections)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollStepManySections_standin)->Unit(benchmark::kMicrosecond);
 
-void BM_Reload(benchmark::State& state) {
+void BM_Reload_standin(benchmark::State& state) {
   Grid g(100000, state.range(0));
   for (auto _ : state) g.view.reloadContentViews();
 }
-BENCHMARK(BM_Reload)->Arg(0)->Arg(1)->Arg(2)->ArgName("type")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reload_standin)->Arg(0)->Arg(1)->Arg(2)->ArgName("type")->Unit(benchmark::kMillisecond);
 
-void BM_Relayout(benchmark::State& state) {
+void BM_Relayout_standin(benchmark::State& state) {
   Grid g(100000, state.range(0));
   for (auto _ : state) g.view.layoutContentViews();
 }
-BENCHMARK(BM_Relayout)->Arg(0)->Arg(1)->Arg(2)->ArgName("type")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relayout_standin)->Arg(0)->Arg(1)->Arg(2)->ArgName("type")->Unit(benchmark::kMillisecond);
 
 // A 300 x 420 JPEG cover decoded and laid into a tile.
-void BM_CoverDecode(benchmark::State& state) {
+void BM_CoverDecode_standin(benchmark::State& state) {
   ensureApplication();
   QImage cover(300, 420, QImage::Format_RGB32);
   for (int y = 0; y < cover.height(); ++y)
@@ -104,6 +104,6 @@ void BM_CoverDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(tile.imageView()->frame());
   }
 }
-BENCHMARK(BM_CoverDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoverDecode_standin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The shelf window over the shared 100,000-book library: a typed search from
 // the field's change to the end of the grid's pass (p50 and p99, with the
-// library's search and the grid's pass apart), and a folder change to its
-// first frame with tiles.
+// library's search and the grid's pass apart), a folder change to its
+// first frame with tiles, and a scroll step of the grid.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -128,6 +128,31 @@ BENCHMARK(BM_FolderChangeToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// One scroll step of the grid in the window over the library's all-books
+// folder (the shelf's own data source, tiles and covers): the tile pass and
+// the frame pass after it. bench_shelf_grid times the grid alone over a
+// fake data source.
+void BM_ScrollStep(benchmark::State& state) {
+  ZKShelfWindowController& w = shelfWindow();
+  auto m = ZKNBookManager::sharedManager();
+  showFolder(w, m->allBooksFolder());
+  ZKCollectionView* grid = w.shelfViewController()->browseViewController()->collectionView();
+  platform::ClipView* clip = grid->contentView();
+  const double end = grid->collectionContentView()->frame().size.height - clip->frame().size.height;
+  if (end <= 0) return state.SkipWithError("nothing to scroll");
+  // Start in the middle, where a step both drops and needs tiles.
+  double y = end / 2;
+  for (auto _ : state) {
+    y = y + 40 > end ? end / 2 : y + 40;
+    clip->scrollToPoint({0, y});
+    grid->scrollContentViews();
+    framePass(w);
+  }
+  state.counters["books"] = double(m->browsingFolder()->numberOfBooks());
+  state.counters["tiles_alive"] = double(grid->visibleAllItemViews().size());
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

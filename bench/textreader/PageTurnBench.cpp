@@ -58,7 +58,7 @@ struct Reader {
   ~Reader() { platform::Screen::setBackingScaleFactorOverride(std::nullopt); }
 };
 
-void BM_PageTurn(benchmark::State& state) {
+void BM_PageTurn_standin(benchmark::State& state) {
   const double scale = double(state.range(0));
   Reader r(scale, uint64_t(state.range(1)));
   for (auto _ : state) {
@@ -68,11 +68,11 @@ void BM_PageTurn(benchmark::State& state) {
   }
   state.SetLabel(state.range(1) ? "spread" : "single");
 }
-BENCHMARK(BM_PageTurn)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurn_standin)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 // Font size up and down again: the margin file, the renderer's (trivial)
 // layout call and the rebuilt page layers.
-void BM_FontSizeRelayout(benchmark::State& state) {
+void BM_FontSizeRelayout_standin(benchmark::State& state) {
   const double scale = double(state.range(0));
   Reader r(scale, 1);
   uint64_t size = 3;
@@ -83,12 +83,12 @@ void BM_FontSizeRelayout(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.constBits());
   }
 }
-BENCHMARK(BM_FontSizeRelayout)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontSizeRelayout_standin)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One drag event of a selection over the whole spread: 2 x 20 columns of
 // 28-point-wide character runs (the renderer's answer is ready-made), the
 // highlights rebuilt on both pages and the frame composited.
-void BM_SelectionDrag(benchmark::State& state) {
+void BM_SelectionDrag_standin(benchmark::State& state) {
   const double scale = double(state.range(0));
   Reader r(scale, 1);
   r.view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(50));
@@ -106,12 +106,12 @@ void BM_SelectionDrag(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("drag events");
 }
-BENCHMARK(BM_SelectionDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionDrag_standin)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Listing a search for a common kana in a 1 MB body: one hit every 20
 // characters of a 512 Ki-character body, 26,214 hits, each made a hit
 // dictionary with its display page.
-void BM_SearchList(benchmark::State& state) {
+void BM_SearchList_standin(benchmark::State& state) {
   Reader r(1, 1);
   const quint64 body = 1 << 19;
   for (quint64 at = 0; at + 20 <= body; at += 20) {
@@ -129,6 +129,6 @@ void BM_SearchList(benchmark::State& state) {
   }
   state.counters["hits"] = double(r.fake->searchHits.size());
 }
-BENCHMARK(BM_SearchList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchList_standin)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,13 +3,14 @@
 // font-size change of a 100,000-character book, drag events of a selection
 // over a whole spread and listing a search for a common kana in a 1 MB body.
 // The fake-renderer figures of bench_textreader are the reader's share.
-// Beside the relayout, pango-view lays the same text out vertically in the
-// same font at the same two sizes (a fresh process per run, its start, font
-// loading and render pass included).
+// Beside the relayout, pango-view lays the text of the same spread out
+// vertically in the same font at the same two sizes (a fresh process per
+// run, its start, font loading and render pass included).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -105,9 +106,12 @@ BENCHMARK(BM_RealPageTurn)
     ->MinTime(2.0);
 
 // Font size up and down again on a 100,000-character book: the margin
-// file, the renderer's layout and count, the rebuilt page layers, the frame.
+// file, the renderer's layout of the shown spread (composed on demand), the
+// rebuilt page layers, the frame; pango-view's figure beside it lays out the
+// same spread's text.
 void BM_RealFontSizeRelayout(benchmark::State& state) {
   RealReader r(1, 1, 100000);
+  r.view->moveNextPosition();
   uint64_t size = 3;
   for (auto _ : state) {
     size = size == 3 ? 4 : 3;
@@ -120,34 +124,69 @@ void BM_RealFontSizeRelayout(benchmark::State& state) {
 }
 BENCHMARK(BM_RealFontSizeRelayout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The peer of the relayout: the 100,000-character book as UTF-8 laid out by
-// pango-view vertically (east gravity, the layout turned by -90 degrees) in
-// IPAexMincho at the pixel sizes of font-size steps 3 and 4 (20 x 1.28 and
-// 20 x 1.7), columns the view's 700 pixels long, nothing written (-q), the
-// two sizes in turn. range(0): 1 the book, 0 one line (its start alone).
+// The text a spread shows at the font-size step: from the first character
+// of the right-hand page to the end of the left-hand page's last column,
+// as the selection reads it (the second spread: the first may be short).
+QString spreadText(RealReader& r, uint64_t size) {
+  r.view->setFontSizeIndex(size);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  r.view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  r.view->moveNextPosition();
+  const ZKLiteralBookPageLayer* right = r.view->visibleSpreadRightPageLayer();
+  const ZKLiteralBookPageLayer* left = r.view->visibleSpreadLeftPageLayer();
+  if (!right || !left) return {};
+  const auto first = realtext::columnDrag(*r.view, *right, 1);
+  size_t columns = 1;
+  while (realtext::columnDrag(*r.view, *left, columns + 1)) ++columns;
+  const auto last = realtext::columnDrag(*r.view, *left, columns);
+  QString text;
+  if (!first || !last || !r.view->updateSelectionWithStartPoint(first->first, last->second, &text)) return {};
+  r.view->removeSelection();
+  return text;
+}
+
+// The peer of the relayout, page against page: the text the view shows on
+// one spread at font-size steps 3 and 4 (the relayout composes only what
+// it shows), laid out by pango-view vertically (east gravity, the layout
+// turned by -90 degrees) in IPAexMincho at those steps' pixel sizes (20 x
+// 1.28 and 20 x 1.7), columns the view's 700 pixels long, nothing written
+// (-q), the two sizes in turn, a fresh process per run. range(0): 1 the
+// spread's text, 0 one character (its start alone).
 void BM_PeerPangoViewRelayout(benchmark::State& state) {
   if (std::system("command -v pango-view >/dev/null 2>&1") != 0)
     return state.SkipWithError("pango-view not installed");
   QTemporaryDir dir;
-  const std::string utf8 = state.range(0) ? bookOfSize(100000, 0) : std::string("\u3042");
-  const std::string path = dir.path().toStdString() + "/book.txt";
-  std::ofstream(path, std::ios::binary).write(utf8.data(), std::streamsize(utf8.size()));
-  const auto command = [&](int size) {
-    return "pango-view -q --pixels --font='IPAexMincho " + std::to_string(size) +
+  std::string texts[2];
+  size_t characters = 0;
+  {
+    RealReader r(1, 1, 100000);
+    for (uint64_t size : {3, 4}) {
+      const QString text = state.range(0) ? spreadText(r, size) : QStringLiteral("\u3042");
+      if (text.isEmpty()) return state.SkipWithError("no spread text");
+      characters = std::max(characters, size_t(text.size()));
+      const std::string path = dir.path().toStdString() + "/spread-" + std::to_string(size) + ".txt";
+      const QByteArray utf8 = text.toUtf8();
+      std::ofstream(path, std::ios::binary).write(utf8.constData(), std::streamsize(utf8.size()));
+      texts[size - 3] = path;
+    }
+  }
+  const auto command = [&](int pixels, const std::string& path) {
+    return "pango-view -q --pixels --font='IPAexMincho " + std::to_string(pixels) +
            "' -w 700 --gravity=east --rotate=-90 '" + path + "' >/dev/null 2>&1";
   };
-  int size = 25;
+  bool larger = false;
   for (auto _ : state) {
-    size = size == 25 ? 34 : 25;
-    if (std::system(command(size).c_str()) != 0) return state.SkipWithError("pango-view failed");
+    larger = !larger;
+    if (std::system(command(larger ? 34 : 25, texts[larger ? 1 : 0]).c_str()) != 0)
+      return state.SkipWithError("pango-view failed");
   }
-  state.SetLabel(command(25).substr(0, command(25).find(" '")) + " (and 34)");
-  state.counters["characters"] = double(QString::fromStdString(utf8).size());
+  state.SetLabel(command(25, texts[0]).substr(0, command(25, texts[0]).find(" '")) + " (and 34)");
+  state.counters["characters"] = double(characters);
 }
 BENCHMARK(BM_PeerPangoViewRelayout)
     ->Arg(1)
     ->Arg(0)
-    ->ArgName("book")
+    ->ArgName("spread")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(6)
