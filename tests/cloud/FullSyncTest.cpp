@@ -246,7 +246,7 @@ TEST_F(FullSync, TheHistoryResumesAnInterruptedRun) {
   ASSERT_TRUE(failed.done);
   ASSERT_TRUE(failed.error);
   // Pages already answered finish their import.
-  spinFor(500);
+  drainEvents();
   ZKNImportHistory::flush();
   const QStringList recorded = ZKNImportHistory::parse([] {
     QFile file(ZKNImportHistory::path());
@@ -292,7 +292,9 @@ TEST_F(FullSync, CancelDeliversNoCompletionAndWithdrawsThePages) {
   library->cloudSyncAllBooks({}, [&](const Error&) { completed = true; });
   ASSERT_TRUE(spinUntil([&] { return pageCalls("get_booklist_paging_search.asp") > 0; }));
   library->cancelCloudSync();
-  spinFor(1500);
+  // Past the stall, so that a reply not dropped would have had its turn; the
+  // check holds however late it comes.
+  ASSERT_TRUE(spinPast(1500));
   EXPECT_FALSE(completed);
   // The stalled page is the library folder's.
   EXPECT_FALSE(library->bookWithBookID(bookID(0)));

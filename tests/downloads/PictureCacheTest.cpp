@@ -83,7 +83,7 @@ TEST_F(PictureCacheTest, OneDownloadAtATimeWithDuplicatesCancelsAndFailuresHandl
   downloads->cancelThumbnailDownload(kCover);
   downloads->cancelThumbnailDownload(QStringLiteral("JPN-TST0000000999-00"));
   ASSERT_TRUE(spinUntil([&] { return downloads->thumbnailDownloaders().empty(); }));
-  spinFor(100);
+  drainEvents();
   EXPECT_EQ(announced, (QStringList{"thumb " + kThird}));
   EXPECT_FALSE(QFileInfo::exists(coverPath(kOther)));
   // The cancelled part is gone too, so it never passes for a cached cover.
@@ -99,7 +99,7 @@ TEST_F(PictureCacheTest, AnIDThatIsNoPlainNameWritesNothing) {
     EXPECT_TRUE(downloads->spineDownloaders().empty());
     EXPECT_TRUE(downloads->cachedThumbnailData(id).isNull());
   }
-  spinFor(100);
+  drainEvents();
   EXPECT_TRUE(announced.isEmpty());
   EXPECT_TRUE(server.log().empty());
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(downloads->thumbnailDirectoryPath()).path() + "/x.jpg"));
