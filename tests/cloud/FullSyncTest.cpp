@@ -288,13 +288,13 @@ TEST_F(FullSync, AFolderWhoseEveryPageIsRecordedEndsOnlyItself) {
 
 TEST_F(FullSync, CancelDeliversNoCompletionAndWithdrawsThePages) {
   bool completed = false;
-  trusted.server.scriptFault("get_booklist_paging_search.asp", fault(trunkserver::Fault::Stall, 0, 1.0));
+  trusted.server.scriptFault("get_booklist_paging_search.asp", fault(trunkserver::Fault::Stall, 0, 2.0));
   library->cloudSyncAllBooks({}, [&](const Error&) { completed = true; });
   ASSERT_TRUE(spinUntil([&] { return pageCalls("get_booklist_paging_search.asp") > 0; }));
   library->cancelCloudSync();
   // Past the stall, so that a reply not dropped would have had its turn; the
   // check holds however late it comes.
-  ASSERT_TRUE(spinPast(1500));
+  ASSERT_TRUE(spinPast(3000));
   EXPECT_FALSE(completed);
   // The stalled page is the library folder's.
   EXPECT_FALSE(library->bookWithBookID(bookID(0)));

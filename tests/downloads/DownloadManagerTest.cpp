@@ -243,7 +243,7 @@ TEST_F(DownloadManagerTest, CancelDropsThePendingRequestsAndAStartAfterwardsFetc
 
 TEST_F(DownloadManagerTest, CancellingARunningTrunkDownloadRollsItBack) {
   auto book = waiting("a", small, QStringLiteral("trunk"));
-  server.setDelayMs(500);
+  server.setDelayMs(2000);  // still running when cancelled, even on a loaded machine
   downloads->start(false);
   ASSERT_TRUE(spinUntil([&] { return downloads->bookDownloader() != nullptr; }));
   const QString proc = book->procID();

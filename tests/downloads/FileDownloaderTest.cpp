@@ -180,7 +180,9 @@ TEST_F(FileDownloaderTest, SilentDownloadTellsNothingAndWritesNothing) {
 
 TEST_F(FileDownloaderTest, StartWhileRunningBeginsAgain) {
   const std::string body = bytes(50000);
-  server.serve("/slow", LoopbackResource::of(body).withDelay(400));
+  // The first answer is held long enough that the restart comes first, even
+  // on a loaded machine.
+  server.serve("/slow", {LoopbackResource::of(body).withDelay(2000), LoopbackResource::of(body)});
   ZKNFileDownloader d(server.url(QStringLiteral("/slow")), path);
   d.setDelegate(&recorder);
   d.start();

@@ -122,7 +122,8 @@ TEST_F(PictureCacheTest, CleaningEmptiesBothCachesButLeavesDirectoriesInThem) {
 
 TEST_F(PictureCacheTest, ACoverASpineAndABookRunSideBySide) {
   auto book = waiting("a", small);
-  server.setDelayMs(400);
+  // Answers slow enough that the three overlap even on a loaded machine.
+  server.setDelayMs(2000);
   downloads->addThumbnailDownload(kCover, picture(kCover, LoopbackResource::of("c")));
   downloads->addSpineDownload(kCover, picture(kOther, LoopbackResource::of("s")));
   downloads->start(false);

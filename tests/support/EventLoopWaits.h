@@ -15,8 +15,9 @@
 namespace zktest {
 
 // Far beyond any real wait, even under the sanitizers on a machine loaded
-// several times over; only a hang reaches it.
-constexpr int kLoopWaitMs = 120000;
+// several times over (the slowest test that waits took 90 s in all there);
+// only a hang reaches it.
+constexpr int kLoopWaitMs = 300000;
 
 // Runs the loop until `done` holds; false only when the safety deadline passed.
 inline bool spinUntil(const std::function<bool()>& done) {
