@@ -184,7 +184,7 @@ TEST_F(FullSync, PageFaultsEndTheRunAndASecondRunCompletesIt) {
     Fault fault;
   };
   const std::vector<Case> cases = {
-      {"stall", fault(Fault::Stall, 0, 4.0)},
+      {"stall", fault(Fault::Stall, 0, 30.0)},  // far past the time-out
       {"503", fault(Fault::HttpStatus, 503)},
       {"html page", fault(Fault::HtmlPage)},
       {"short body", fault(Fault::ShortBody)},

@@ -262,7 +262,9 @@ TEST_F(SyncTest, FailedSendsAreKeptPerNodeAndSentLater) {
   book->setModifiedFlagWithNumber(3);
   const QString first1 = book->modifiedConditionNodes().at(0)->nodeDocument();
 
-  trusted.server.scriptFault("update_condition.asp", {trunkserver::Fault::Stall, 0, {}, 3.0});
+  // Far past the two-second time-out, even on a loaded machine (the stall
+  // ends with the server).
+  trusted.server.scriptFault("update_condition.asp", {trunkserver::Fault::Stall, 0, {}, 30.0});
   ValueOutcome stalled;
   sync->updateBookCondition(book, true, stalled.completion());
   ASSERT_TRUE(stalled.wait());

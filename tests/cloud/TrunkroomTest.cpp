@@ -401,7 +401,7 @@ TEST_F(TrunkroomTest, FaultsReachTheCallerAndTheQueueGoesOn) {
   ASSERT_EQ(session->numberOfRegisteredDevices(), 1u);
 
   const Fault faults[] = {
-      Fault{Fault::Stall, 0, {}, 5.0},        Fault{Fault::HttpStatus, 500, {}, 0},
+      Fault{Fault::Stall, 0, {}, 30.0},       Fault{Fault::HttpStatus, 500, {}, 0},  // far past the time-out
       Fault{Fault::HttpStatus, 503, {}, 0},   Fault{Fault::HtmlPage, 0, {}, 0},
       Fault{Fault::ShortBody, 0, {}, 0},
   };
