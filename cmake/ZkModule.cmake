@@ -83,12 +83,14 @@ function(zk_test target)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} GTest::gmock GTest::gtest)
   zk_warnings(${target})
+  # The time-outs only turn a hang into a failure: under the sanitizers on a
+  # loaded machine the longest test has taken 400 s (40 s alone).
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
+    DISCOVERY_TIMEOUT 300
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZK_BINARY_DIR=${PROJECT_BINARY_DIR}"
-      TIMEOUT 600)
+      TIMEOUT 2400)
 endfunction()
 
 function(zk_bench target)

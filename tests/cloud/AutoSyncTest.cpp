@@ -31,12 +31,12 @@ class AutoSyncTest : public SyncTest {
     library->bookFolderWithUserFolderType(ZKNUserFolderTypeLibrary)->userFolder()->setTrunkFolderID(qint64(0));
     account.addBooks(0, 1);
   }
-  RunResult run(const std::function<void(RunResult&)>& start, int timeoutMs = 8000) {
+  RunResult run(const std::function<void(RunResult&)>& start) {
     RunResult r;
     start(r);
     EXPECT_EQ(r.calls, 0);
-    EXPECT_TRUE(spinUntil([&] { return r.calls > 0; }, timeoutMs));
-    spinFor(20);
+    EXPECT_TRUE(spinUntil([&] { return r.calls > 0; }));
+    drainEvents();
     EXPECT_EQ(r.calls, 1);
     return r;
   }
@@ -240,8 +240,7 @@ TEST_F(AutoSyncTest, RemovedBooksLeaveTheLibraryFirst) {
 TEST_F(AutoSyncTest, FolderCopiesWithinTheLimit) {
   auto syncFolders = [&] {
     // 280 folders are created one after another.
-    RunResult r = run([&](RunResult& out) { sync->syncFolders([&out](const Error& e) { ++out.calls, out.error = e; }); },
-                      120000);
+    RunResult r = run([&](RunResult& out) { sync->syncFolders([&out](const Error& e) { ++out.calls, out.error = e; }); });
     return r.error;
   };
   // Names are matched as the user's language collates them.

@@ -51,8 +51,8 @@ class CloudCacheTest : public AccountTest {
     int progressCalls = 0;
     platform::Error error;
   };
-  // A full sync to its end (or to `waitMs`, leaving done false).
-  Run syncAll(int waitMs = 20000) {
+  // A full sync to its end (done stays false only past the safety deadline).
+  Run syncAll() {
     Run run;
     library->cloudSyncAllBooks([&run](const QVariant& p) {
       EXPECT_FALSE(p.isValid());
@@ -62,7 +62,7 @@ class CloudCacheTest : public AccountTest {
                                  run.error = e;
                                  run.done = true;
                                });
-    spinUntil([&] { return run.done; }, waitMs);
+    spinUntil([&] { return run.done; });
     ZKNImportHistory::flush();
     return run;
   }

@@ -13,7 +13,8 @@
 namespace cloudtest {
 
 constexpr int kWaitMs = zktest::kLoopWaitMs;
-using zktest::spinFor;
+using zktest::drainEvents;
+using zktest::spinPast;
 using zktest::spinUntil;
 
 // The loopback server, trusted for the fixture's lifetime as a system root

@@ -175,7 +175,7 @@ TEST_F(TrunkConnectionTest, TransportFaultsAreNetworkErrorsReportedOnce) {
     trusted.server.scriptFault("get_folderlist.asp", Fault{Fault::ShortBody, 0, {}, 0});
     auto c = make();
     run(*c);
-    spinFor(300);
+    drainEvents();
     EXPECT_EQ(recorder.failed, 1);
     EXPECT_EQ(recorder.finished, 0);
     EXPECT_EQ(recorder.error.code(), ZKNTrunkErrorNetwork);
@@ -183,7 +183,8 @@ TEST_F(TrunkConnectionTest, TransportFaultsAreNetworkErrorsReportedOnce) {
   {
     SCOPED_TRACE("stall past the time-out");
     recorder = Recorder();
-    trusted.server.scriptFault("get_folderlist.asp", Fault{Fault::Stall, 0, {}, 4.0});
+    // Far past the time-out (the stall ends with the server).
+    trusted.server.scriptFault("get_folderlist.asp", Fault{Fault::Stall, 0, {}, 60.0});
     auto c = make();
     c->setTimeout(1.0);
     QElapsedTimer clock;
@@ -247,14 +248,14 @@ TEST_F(TrunkConnectionTest, CancelledRequestsTellNothing) {
   c->cancel();
   EXPECT_TRUE(c->isCanceled());
   EXPECT_FALSE(c->isConnecting());
-  spinFor(300);
+  drainEvents();
   EXPECT_FALSE(recorder.ended());
   // A failure queued for the next turn is dropped too.
   ZKNReachability::sharedReachability().setReachable(false);
   auto d = make();
   d->send();
   d.reset();
-  spinFor(100);
+  drainEvents();
   ZKNReachability::sharedReachability().setReachable(true);
   EXPECT_FALSE(recorder.ended());
 }

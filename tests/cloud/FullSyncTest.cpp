@@ -184,7 +184,7 @@ TEST_F(FullSync, PageFaultsEndTheRunAndASecondRunCompletesIt) {
     Fault fault;
   };
   const std::vector<Case> cases = {
-      {"stall", fault(Fault::Stall, 0, 4.0)},
+      {"stall", fault(Fault::Stall, 0, 30.0)},  // far past the time-out
       {"503", fault(Fault::HttpStatus, 503)},
       {"html page", fault(Fault::HtmlPage)},
       {"short body", fault(Fault::ShortBody)},
@@ -246,7 +246,7 @@ TEST_F(FullSync, TheHistoryResumesAnInterruptedRun) {
   ASSERT_TRUE(failed.done);
   ASSERT_TRUE(failed.error);
   // Pages already answered finish their import.
-  spinFor(500);
+  drainEvents();
   ZKNImportHistory::flush();
   const QStringList recorded = ZKNImportHistory::parse([] {
     QFile file(ZKNImportHistory::path());
@@ -288,11 +288,13 @@ TEST_F(FullSync, AFolderWhoseEveryPageIsRecordedEndsOnlyItself) {
 
 TEST_F(FullSync, CancelDeliversNoCompletionAndWithdrawsThePages) {
   bool completed = false;
-  trusted.server.scriptFault("get_booklist_paging_search.asp", fault(trunkserver::Fault::Stall, 0, 1.0));
+  trusted.server.scriptFault("get_booklist_paging_search.asp", fault(trunkserver::Fault::Stall, 0, 2.0));
   library->cloudSyncAllBooks({}, [&](const Error&) { completed = true; });
   ASSERT_TRUE(spinUntil([&] { return pageCalls("get_booklist_paging_search.asp") > 0; }));
   library->cancelCloudSync();
-  spinFor(1500);
+  // Past the stall, so that a reply not dropped would have had its turn; the
+  // check holds however late it comes.
+  ASSERT_TRUE(spinPast(3000));
   EXPECT_FALSE(completed);
   // The stalled page is the library folder's.
   EXPECT_FALSE(library->bookWithBookID(bookID(0)));

@@ -2,6 +2,7 @@
 // loopback account, which deciphers and enciphers nodes with its own code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -88,7 +89,7 @@ TEST_F(SyncTest, ConditionFetchOnAWorkerThreadHasCompletedWhenItReturns) {
     completedAtReturn = got.calls == 1;
     returned = true;
   });
-  ASSERT_TRUE(spinUntil([&] { return returned.load(); }, 8000));
+  ASSERT_TRUE(spinUntil([&] { return returned.load(); }));
   worker.join();
   EXPECT_TRUE(completedAtReturn);
   EXPECT_EQ(texts(got.nodes), (std::vector<std::pair<quint64, QString>>{{1, QString::fromStdString(kReadInfo)}}));
@@ -261,7 +262,9 @@ TEST_F(SyncTest, FailedSendsAreKeptPerNodeAndSentLater) {
   book->setModifiedFlagWithNumber(3);
   const QString first1 = book->modifiedConditionNodes().at(0)->nodeDocument();
 
-  trusted.server.scriptFault("update_condition.asp", {trunkserver::Fault::Stall, 0, {}, 3.0});
+  // Far past the two-second time-out, even on a loaded machine (the stall
+  // ends with the server).
+  trusted.server.scriptFault("update_condition.asp", {trunkserver::Fault::Stall, 0, {}, 30.0});
   ValueOutcome stalled;
   sync->updateBookCondition(book, true, stalled.completion());
   ASSERT_TRUE(stalled.wait());
@@ -291,7 +294,7 @@ TEST_F(SyncTest, FailedSendsAreKeptPerNodeAndSentLater) {
     error = e;
     done = true;
   });
-  ASSERT_TRUE(spinUntil([&] { return done; }, 8000));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
   EXPECT_FALSE(error) << error.localizedDescription().toStdString();
   EXPECT_TRUE(keptRecords().empty());
   const auto server = account.conditions().at(kBook.toStdString());
@@ -313,7 +316,7 @@ TEST_F(SyncTest, StoredRecordsStopAtTheFirstFailure) {
       error = e;
       done = true;
     });
-    EXPECT_TRUE(spinUntil([&] { return done; }, 8000));
+    EXPECT_TRUE(spinUntil([&] { return done; }));
     return error;
   };
   EXPECT_EQ(run().code(), ZKNTrunkErrorServerStatus);
@@ -330,11 +333,14 @@ TEST_F(SyncTest, StoredRecordsStopAtTheFirstFailure) {
 TEST_F(SyncTest, ALateReplyAfterANewerChangeGivesNoDate) {
   install();
   auto book = heldBook(kBook);
-  trusted.server.scriptFault("update_condition.asp", {trunkserver::Fault::Stall, 0, {}, 0.3});
+  trusted.server.scriptFault("update_condition.asp", {trunkserver::Fault::Stall, 0, {}, 1.0});
   ValueOutcome late;
   sync->updateBookCondition(book, true, late.completion());
-  spinFor(50);
-  book->setPage(QStringLiteral("77"));  // the reader changed the page meanwhile
+  ASSERT_TRUE(spinUntil([&] {
+    const auto p = pages();
+    return std::find(p.begin(), p.end(), "update_condition.asp") != p.end();
+  }));
+  book->setPage(QStringLiteral("77"));  // the reader changed the page while the reply is on its way
   ASSERT_TRUE(late.wait());
   EXPECT_FALSE(late.error);
   EXPECT_TRUE(late.value.isNull());
@@ -361,7 +367,7 @@ TEST_F(SyncTest, NewerServerStatesReachTheBooks) {
     error = e;
     done = true;
   });
-  ASSERT_TRUE(spinUntil([&] { return done; }, 8000));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
   EXPECT_FALSE(error) << error.localizedDescription().toStdString();
   EXPECT_EQ(newer->page(), QStringLiteral("30"));
   EXPECT_EQ(newer->conditionUpdatedDate(), QStringLiteral("2027/01/01 00:00:30"));

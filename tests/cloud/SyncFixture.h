@@ -100,7 +100,7 @@ struct ValueOutcome {
       error = e;
     };
   }
-  bool wait() { return spinUntil([this] { return calls > 0; }, 8000); }
+  bool wait() { return spinUntil([this] { return calls > 0; }); }
 };
 
 }  // namespace cloudtest

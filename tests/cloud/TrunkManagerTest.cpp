@@ -158,7 +158,7 @@ TEST_F(AccountTest, ThreeConcurrentConnectsMakeOneSession) {
   manager->connect(b.completion());
   manager->connect(c.completion());
   ASSERT_TRUE(spinUntil([&] { return a.calls && b.calls && c.calls; }));
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(a.calls + b.calls + c.calls, 3);
   EXPECT_FALSE(a.error || b.error || c.error);
   EXPECT_EQ(account.loginCount(), 1);
@@ -211,7 +211,7 @@ TEST_F(AccountTest, CancelledRequestsNeverCallBackAndTheQueueGoesOn) {
   manager->cancelConnectionsWithInterface(QStringLiteral("update_session.asp"), QStringList{"running", "a"});
   EXPECT_EQ(manager->numberOfConnections(), 2u);
   ASSERT_TRUE(spinUntil([&] { return calls == 2; }));
-  spinFor(400);
+  drainEvents();
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(manager->numberOfConnections(), 0u);
 }
@@ -226,17 +226,19 @@ TEST_F(AccountTest, ALostSessionDuringABrowseRecoversOnceWhileTimersKeepFiring) 
   trusted.server.clearRequests();
   int ticks = 0;
   auto timer = platform::Timer::scheduledTimer(0.02, true, [&](platform::Timer&) { ++ticks; });
-  trusted.server.scriptFault("trunk_connect.asp", Fault{Fault::Stall, 0, {}, 0.3});
+  // A loop held for the new login would see at most a tick or two of the
+  // many due during the stall.
+  trusted.server.scriptFault("trunk_connect.asp", Fault{Fault::Stall, 0, {}, 1.0});
   auto folder = session->userFolderWithIdentifier(0);
   session->startBrowsingFolder(folder, 0, false);
   Outcome out;
   session->updateBooksWithFolder(0, 100, 0, out.completion());
   ASSERT_TRUE(out.wait());
   timer->invalidate();
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(out.calls, 1);
   EXPECT_FALSE(out.error);
-  EXPECT_GT(ticks, 5);
+  EXPECT_GE(ticks, 3);
   EXPECT_EQ(folder->books().size(), 250u);
   EXPECT_NE(session->sessionID(), oldID);
   EXPECT_EQ(manager->session(), session);
@@ -256,7 +258,7 @@ TEST_F(AccountTest, ASecondLostSessionFailsTheRequestInsteadOfLooping) {
   Outcome out;
   session->updateRegisteredDevices(false, out.completion());
   ASSERT_TRUE(out.wait());
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(out.calls, 1);
   EXPECT_EQ(serverStatus(out.error), 1002);
   EXPECT_EQ(account.loginCount(), 2);
@@ -271,7 +273,7 @@ TEST_F(AccountTest, AFailedRecoveryEmptiesTheQueueWithOneErrorEach) {
   session->registerReview(b.completion());
   session->updateSession(c.completion());
   ASSERT_TRUE(spinUntil([&] { return a.calls && b.calls && c.calls; }));
-  spinFor(100);
+  drainEvents();
   EXPECT_EQ(a.calls + b.calls + c.calls, 3);
   EXPECT_TRUE(a.error && b.error && c.error);
   EXPECT_FALSE(manager->connectedTrunkroom());
@@ -292,7 +294,7 @@ TEST_F(AccountTest, TheKeepAliveSendsOnlyForAnIdleSession) {
   manager->setShouldUseUpdateSession([&] { return allow; });
   clock->time = kFixedNow + 1681;
   manager->keepAliveTick();
-  spinFor(100);
+  drainEvents();
   EXPECT_TRUE(trusted.server.requests().empty());
   allow = true;
   manager->keepAliveTick();

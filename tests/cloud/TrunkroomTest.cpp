@@ -220,7 +220,7 @@ TEST_F(TrunkroomTest, AFolderLoadsInPagesWithOneCompletion) {
   Outcome out;
   session->updateBooksWithFolder(folder->identifier(), 100, 1, out.completion());
   ASSERT_TRUE(out.wait());
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(out.calls, 1);
   EXPECT_FALSE(out.error);
   EXPECT_EQ(rows("get_booklist_paging_search.asp"), (Rows{{"1", "100"}, {"101", "200"}, {"201", "250"}}));
@@ -260,7 +260,7 @@ TEST_F(TrunkroomTest, AFailingPageCancelsOnlyTheRestOfItsOwnLoad) {
                             ++otherCalls;
                           });
   ASSERT_TRUE(spinUntil([&] { return out.calls && otherCalls; }));
-  spinFor(100);
+  drainEvents();
   EXPECT_EQ(out.calls, 1);
   EXPECT_EQ(serverStatus(out.error), 1010);
   EXPECT_EQ(folder->books().size(), 100u);  // the first page stays
@@ -279,7 +279,7 @@ TEST_F(TrunkroomTest, EndingTheBrowseWithdrawsItsPagesOnly) {
                           });
   session->endBrowsingFolder();
   ASSERT_TRUE(spinUntil([&] { return otherCalls == 1; }));
-  spinFor(100);
+  drainEvents();
   EXPECT_EQ(browse.calls, 0);
   EXPECT_FALSE(session->browsingFolder());
   EXPECT_TRUE(folder->books().empty());
@@ -304,7 +304,7 @@ TEST_F(TrunkroomTest, SearchPagesGrowAfterTheFirstHundred) {
     session->startSearching(0, false);
     session->updateSearchPagingWithText(QStringLiteral("Book"));
     ASSERT_TRUE(spinUntil([&] { return manager->numberOfConnections() == 0; }));
-    spinFor(20);
+    drainEvents();
     EXPECT_EQ(rows("get_booklist_paging_search.asp"), c.rows);
     EXPECT_EQ(session->searchingFolder()->books().size(), static_cast<size_t>(c.books));
     EXPECT_EQ(fieldValue(trusted.server.requests().at(0), "searchword"), "Book");
@@ -318,7 +318,7 @@ TEST_F(TrunkroomTest, SearchPagesGrowAfterTheFirstHundred) {
   trusted.server.clearRequests();
   session->updateSearchingWithText(QString(), 0);
   session->updateSearchPagingWithText(QString());
-  spinFor(100);
+  drainEvents();
   EXPECT_TRUE(session->searchingFolder()->books().empty());
   EXPECT_TRUE(trusted.server.requests().empty());
 }
@@ -401,7 +401,7 @@ TEST_F(TrunkroomTest, FaultsReachTheCallerAndTheQueueGoesOn) {
   ASSERT_EQ(session->numberOfRegisteredDevices(), 1u);
 
   const Fault faults[] = {
-      Fault{Fault::Stall, 0, {}, 5.0},        Fault{Fault::HttpStatus, 500, {}, 0},
+      Fault{Fault::Stall, 0, {}, 30.0},       Fault{Fault::HttpStatus, 500, {}, 0},  // far past the time-out
       Fault{Fault::HttpStatus, 503, {}, 0},   Fault{Fault::HtmlPage, 0, {}, 0},
       Fault{Fault::ShortBody, 0, {}, 0},
   };

@@ -67,7 +67,7 @@ TEST_F(DownloadManagerTest, AFailureStopsTheQueueAndLeavesTheBookWaiting) {
   NotificationLog log;
   downloads->start(false);
   ASSERT_TRUE(waitIdle());
-  spinFor(200);
+  drainEvents();
   EXPECT_EQ(state(a), ZKNBookStateWaiting);
   EXPECT_EQ(state(b), ZKNBookStateWaiting);
   ASSERT_EQ(log.count(ZKNZknxFileDownloaderFailedNotification), 1);
@@ -231,7 +231,7 @@ TEST_F(DownloadManagerTest, CancelDropsThePendingRequestsAndAStartAfterwardsFetc
     EXPECT_TRUE(trunk->cancelled.contains(QString::fromLatin1(page))) << page;
   // A late answer starts nothing.
   trunk->room->held();
-  spinFor(200);
+  drainEvents();
   EXPECT_TRUE(idle());
   EXPECT_EQ(state(book), ZKNBookStateWaiting);
   EXPECT_TRUE(log.names.isEmpty());
@@ -243,7 +243,7 @@ TEST_F(DownloadManagerTest, CancelDropsThePendingRequestsAndAStartAfterwardsFetc
 
 TEST_F(DownloadManagerTest, CancellingARunningTrunkDownloadRollsItBack) {
   auto book = waiting("a", small, QStringLiteral("trunk"));
-  server.setDelayMs(500);
+  server.setDelayMs(2000);  // still running when cancelled, even on a loaded machine
   downloads->start(false);
   ASSERT_TRUE(spinUntil([&] { return downloads->bookDownloader() != nullptr; }));
   const QString proc = book->procID();
@@ -275,7 +275,7 @@ TEST_F(DownloadManagerTest, AReaderHandOverLeavesTheManagerIdleAndTheBookQueued)
   EXPECT_FALSE(downloads->silentDownloaders().empty());
   running.reset();
   // The silent pages end quietly.
-  EXPECT_TRUE(spinUntil([&] { return downloads->silentDownloaders().empty(); }, 5000));
+  EXPECT_TRUE(spinUntil([&] { return downloads->silentDownloaders().empty(); }));
   EXPECT_EQ(log.count(ZKNZknxFileDownloaderFailedNotification), 0);
   EXPECT_EQ(log.count(ZKNZknxFileDownloaderFinishedNotification), 0);
   EXPECT_TRUE(idle());
@@ -302,7 +302,7 @@ TEST_F(DownloadManagerTest, AFailedCommitIsSentAgainAtTheNextStart) {
   trunk->room->commitError = platform::Error(ZKNTrunkErrorDomain, ZKNTrunkErrorServerStatus);
   downloads->start(false);
   ASSERT_TRUE(spinUntil([&] { return trunk->room->calls.size() == 1; }));
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(defaults.arrayForKey(ZKNPendingCommitsDefaultsKey).size(), 1);
   trunk->room->commitError = platform::Error();
   downloads->start(false);

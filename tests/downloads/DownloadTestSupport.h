@@ -14,7 +14,8 @@
 namespace downloadtest {
 
 constexpr int kWaitMs = zktest::kLoopWaitMs;
-using zktest::spinFor;
+using zktest::drainEvents;
+using zktest::spinPast;
 using zktest::spinUntil;
 
 inline QByteArray readAll(const QString& path) {

@@ -36,7 +36,7 @@ class FileDownloaderTest : public ::testing::Test {
   // Runs one download to its end.
   void run(ZKNFileDownloader& d) {
     ASSERT_TRUE(runToEnd(d, recorder));
-    spinFor(50);  // nothing more may follow
+    zktest::drainEvents();  // nothing more may follow
   }
 
   LoopbackHttpServer server;
@@ -126,7 +126,7 @@ TEST_F(FileDownloaderTest, FailuresLeaveNoFile) {
     ZKNFileDownloader d(server.url(QStringLiteral("/x")), path);
     d.setRange(c.range);
     ASSERT_TRUE(runToEnd(d, r));
-    spinFor(30);
+    zktest::drainEvents();
     EXPECT_EQ(r.events.count(QStringLiteral("fail")), 1);
     EXPECT_FALSE(r.events.contains(QStringLiteral("finish")));
     // A cut connection reaches the downloader either as a lost connection
@@ -172,7 +172,7 @@ TEST_F(FileDownloaderTest, SilentDownloadTellsNothingAndWritesNothing) {
   d.slientDownload();
   EXPECT_TRUE(d.isSilent());
   ASSERT_TRUE(spinUntil([&] { return d.isFinished(); }));
-  spinFor(30);
+  zktest::drainEvents();
   EXPECT_EQ(recorder.events, QStringList());
   EXPECT_EQ(recorder.progressCalls, 0);
   EXPECT_EQ(QFileInfo(path).size(), 0);
@@ -180,15 +180,17 @@ TEST_F(FileDownloaderTest, SilentDownloadTellsNothingAndWritesNothing) {
 
 TEST_F(FileDownloaderTest, StartWhileRunningBeginsAgain) {
   const std::string body = bytes(50000);
-  server.serve("/slow", LoopbackResource::of(body).withDelay(400));
+  // The first answer is held long enough that the restart comes first, even
+  // on a loaded machine.
+  server.serve("/slow", {LoopbackResource::of(body).withDelay(2000), LoopbackResource::of(body)});
   ZKNFileDownloader d(server.url(QStringLiteral("/slow")), path);
   d.setDelegate(&recorder);
   d.start();
-  spinFor(100);
+  ASSERT_TRUE(spinUntil([&] { return server.log().size() == 1; }));  // the first request is being answered
   ASSERT_TRUE(d.isDownloading());
   d.start();
   ASSERT_TRUE(spinUntil([&] { return recorder.ended(); }));
-  spinFor(600);
+  zktest::drainEvents();
   EXPECT_EQ(recorder.events, (QStringList{"response", "finish"}));
   EXPECT_EQ(readAll(path), QByteArray::fromStdString(body));
   EXPECT_EQ(server.log().size(), 2u);
@@ -224,7 +226,7 @@ TEST_F(FileDownloaderTest, UnreachableAndOtherSchemesSendNothing) {
   EXPECT_EQ(r.events, (QStringList{"fail"}));
   EXPECT_EQ(r.error.code(), ZKNDownloadErrorConnection);
   EXPECT_FALSE(QFile::exists(path));
-  spinFor(50);
+  zktest::drainEvents();
   EXPECT_TRUE(server.log().empty());
 }
 
@@ -307,7 +309,7 @@ TEST(DataDownloader, RepliesIntoMemory) {
     reading.d = &d;
     reading.got = &got;
     ASSERT_TRUE(runToEnd(d, reading));
-    spinFor(30);
+    zktest::drainEvents();
     EXPECT_EQ(reading.events, c.events) << c.path;
     EXPECT_EQ(got, c.data) << c.path;
     EXPECT_FALSE(got.isNull() && c.events.contains(QStringLiteral("finish")));

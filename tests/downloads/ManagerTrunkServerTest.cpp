@@ -56,7 +56,7 @@ TEST_F(ManagerTrunkServerTest, ATrunkBookIsPreparedFetchedAndCommitted) {
   book->setState(qint64(ZKNBookStateWaiting));
 
   downloads->start(true);
-  ASSERT_TRUE(spinUntil([&] { return book->stateValue() == ZKNBookStateLocal; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return book->stateValue() == ZKNBookStateLocal; }));
   ASSERT_TRUE(spinUntil([&] { return !downloads->bookDownloader(); }));
   const auto transactions = account.transactions();
   const auto it = transactions.find(book->procID().toStdString());

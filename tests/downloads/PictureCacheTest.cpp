@@ -83,7 +83,7 @@ TEST_F(PictureCacheTest, OneDownloadAtATimeWithDuplicatesCancelsAndFailuresHandl
   downloads->cancelThumbnailDownload(kCover);
   downloads->cancelThumbnailDownload(QStringLiteral("JPN-TST0000000999-00"));
   ASSERT_TRUE(spinUntil([&] { return downloads->thumbnailDownloaders().empty(); }));
-  spinFor(100);
+  drainEvents();
   EXPECT_EQ(announced, (QStringList{"thumb " + kThird}));
   EXPECT_FALSE(QFileInfo::exists(coverPath(kOther)));
   // The cancelled part is gone too, so it never passes for a cached cover.
@@ -99,7 +99,7 @@ TEST_F(PictureCacheTest, AnIDThatIsNoPlainNameWritesNothing) {
     EXPECT_TRUE(downloads->spineDownloaders().empty());
     EXPECT_TRUE(downloads->cachedThumbnailData(id).isNull());
   }
-  spinFor(100);
+  drainEvents();
   EXPECT_TRUE(announced.isEmpty());
   EXPECT_TRUE(server.log().empty());
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(downloads->thumbnailDirectoryPath()).path() + "/x.jpg"));
@@ -122,7 +122,8 @@ TEST_F(PictureCacheTest, CleaningEmptiesBothCachesButLeavesDirectoriesInThem) {
 
 TEST_F(PictureCacheTest, ACoverASpineAndABookRunSideBySide) {
   auto book = waiting("a", small);
-  server.setDelayMs(400);
+  // Answers slow enough that the three overlap even on a loaded machine.
+  server.setDelayMs(2000);
   downloads->addThumbnailDownload(kCover, picture(kCover, LoopbackResource::of("c")));
   downloads->addSpineDownload(kCover, picture(kOther, LoopbackResource::of("s")));
   downloads->start(false);

@@ -99,11 +99,10 @@ TEST_F(TrunkDownloadTest, ALateAnswerAfterCancelStartsNothing) {
   Recorder r;
   d.setDelegate(&r);
   d.start();
-  spinFor(50);
-  ASSERT_TRUE(trunk->room->held);
+  ASSERT_TRUE(spinUntil([&] { return bool(trunk->room->held); }));
   d.cancel();
   trunk->room->held();
-  spinFor(200);
+  drainEvents();
   EXPECT_TRUE(r.events.isEmpty());
   EXPECT_TRUE(server.log().empty());
   EXPECT_TRUE(book->bookURL().isEmpty());

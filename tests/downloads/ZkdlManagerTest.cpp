@@ -224,7 +224,7 @@ TEST_F(ZkdlManagerTest, BookInformationForListedBooksAsksTheTrunkRoomAndShowsOnl
     accountTrunk->room->observers.clear();
     delegate.errors.clear();
     downloads->handleDownloadAction(action);
-    zktest::spinFor(50);
+    zktest::drainEvents();
     EXPECT_EQ(accountTrunk->connects.size(), c.connected ? 0 : 1);
     EXPECT_EQ(accountTrunk->room->calls, c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList());
     ASSERT_EQ(delegate.errors.size(), c.errors);
@@ -239,7 +239,7 @@ TEST_F(ZkdlManagerTest, BookInformationForListedBooksAsksTheTrunkRoomAndShowsOnl
   accountTrunk->room->calls.clear();
   action.parameters.insert(QStringLiteral("bookid"), QStringLiteral("../x"));
   downloads->handleDownloadAction(action);
-  zktest::spinFor(50);
+  zktest::drainEvents();
   EXPECT_TRUE(accountTrunk->room->calls.isEmpty());
 }
 

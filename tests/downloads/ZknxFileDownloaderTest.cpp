@@ -207,12 +207,16 @@ TEST_F(ZknxFileDownloaderTest, CancelHalfWayThenANewDownloadJoinsTheSource) {
       ZKNZknxFileDownloaderPageFinishedNotification, nullptr, [&](const platform::Notification&) { ++pages; });
   d->start();
   ASSERT_TRUE(spinUntil([&] { return pages >= 4; }));
+  // Requests already on their way may still reach the server, late on a
+  // loaded machine; none may be asked after the cancel.
+  size_t onTheirWay = server.log().size();
+  for (const auto& page : d->pageDownloaders()) onTheirWay += page->isDownloading();
+  if (d->bookDownloader()) onTheirWay += d->bookDownloader()->isDownloading();
   d->cancel();
   EXPECT_EQ(book->state().toInt(), int(ZKNBookStateWaiting));
-  spinFor(100);  // requests on their way reach the server
-  const size_t asked = server.log().size();
-  spinFor(300);
-  EXPECT_EQ(server.log().size(), asked);
+  // Room for a wrong request to show; the check holds however long it takes.
+  ASSERT_TRUE(zktest::spinPast(300));
+  EXPECT_LE(server.log().size(), onTheirWay);
   EXPECT_TRUE(r.events.isEmpty());
   d.reset();
 
@@ -250,7 +254,7 @@ TEST_F(ZknxFileDownloaderTest, PageFailuresWithAndWithoutIgnoring) {
         [&](const platform::Notification&) { d.requestPage(0); });
     Recorder r;
     ASSERT_TRUE(runToEnd(d, r));
-    spinFor(50);
+    zktest::drainEvents();
     EXPECT_EQ(r.events, c.events);
     if (c.events == QStringList{"finish"}) {
       EXPECT_EQ(readAll(directory(book) + QStringLiteral("/") + book->fileName()), QByteArray::fromStdString(source));

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "tests/support/EventLoopWaits.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(BookSearchWindow, ClosingItsWindowEndsTheModalRunWithOne) {
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [] { platform::Application::shared().stopModalWithCode(99); });
-  guard.start(5000);
+  guard.start(zktest::kLoopWaitMs);  // only a hang reaches it
   EXPECT_EQ(platform::Application::shared().runModalForWindow(wc.window()), 1);
   EXPECT_TRUE(stillRunning);
 }

@@ -96,13 +96,13 @@ TEST(FontSizeSheet, ButtonsReportOnTheNextPassAndALaterClickReplacesTheReport) {
   ASSERT_TRUE(readertest::runUntil([&] { return !sizes.reports.empty(); }));
   EXPECT_EQ(sizes.reports, std::vector<QString>{"1"});
   sheet.smallButtonSelected();  // at the front: nothing
-  readertest::runFor(50);
+  readertest::spinPast(50);
   EXPECT_EQ(sizes.reports.size(), 1u);
 
   sheet.largeButtonSelected();
   sheet.largeButtonSelected();
   EXPECT_EQ(controls(sheet), (Controls{true, false, true}));
-  readertest::runFor(50);
+  readertest::spinPast(50);
   EXPECT_EQ(sizes.reports, (std::vector<QString>{"1", "3"}));
 
   // The slider reports at once on release.

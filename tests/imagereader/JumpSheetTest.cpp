@@ -138,13 +138,13 @@ TEST(JumpSheet, TheReaderActsOnTheCodeOfTheRowPicked) {
     wc->showJump();
     ASSERT_TRUE(wc->jumpSheet());
     wc->jumpSheet()->menuTableViewItemDidSelect(nullptr, row, 3);
-    readertest::runUntil([&] { return !wc->jumpSheet(); }, 3000);
+    readertest::runUntil([&] { return !wc->jumpSheet(); });
   }
   EXPECT_EQ(wc->index(), 3u);  // the chapter beyond the book moved nothing
 
   wc->showJump();
   ASSERT_TRUE(wc->jumpSheet());
   wc->jumpSheet()->cancelButtonSelected();
-  readertest::runUntil([&] { return !wc->jumpSheet(); }, 3000);
+  readertest::runUntil([&] { return !wc->jumpSheet(); });
   EXPECT_EQ(wc->index(), 3u);
 }

@@ -55,13 +55,13 @@ TEST(PageSheet, AcceptsNumbersFromOneToTheCountOnly) {
     SCOPED_TRACE(refused);
     sheet.field()->setStringValue(QString::fromLatin1(refused));
     sheet.okButtonSelected();
-    readertest::runFor(5);
+    readertest::spinPast(5);
     EXPECT_TRUE(codes.empty());
   }
   EXPECT_EQ(sheet.page(), 0u);
   sheet.field()->setStringValue(QStringLiteral("120"));
   sheet.okButtonSelected();
-  readertest::runUntil([&] { return !codes.empty(); }, 2000);
+  readertest::runUntil([&] { return !codes.empty(); });
   EXPECT_EQ(codes, std::vector<qint64>{1});
   EXPECT_EQ(sheet.page(), 120u);
 }
@@ -125,13 +125,13 @@ TEST(Jumps, InBookLinksAskPushAndComeBack) {
   // Hostile targets change nothing and push nothing.
   for (QVariant bad : {QVariant(10ull), QVariant(6000ull), QVariant(-1), QVariant(QStringLiteral("x"))}) postJump(wc, bad);
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKBookViewJumpClickedNotification, wc->bookView());
-  readertest::runFor(20);
+  readertest::spinPast(20);
   EXPECT_EQ(wc->index(), 2u);
   EXPECT_FALSE(doc->linkJumps());
   EXPECT_TRUE(env.alerts.empty());
 
   postJump(wc, 7ull);
-  ASSERT_TRUE(readertest::runUntil([&] { return wc->index() == 7u; }, 3000));
+  ASSERT_TRUE(readertest::runUntil([&] { return wc->index() == 7u; }));
   ASSERT_EQ(env.alerts.size(), 1u);
   ASSERT_TRUE(doc->linkJumps());
   EXPECT_EQ(*doc->linkJumps(), QStringList{"2"});
@@ -139,7 +139,7 @@ TEST(Jumps, InBookLinksAskPushAndComeBack) {
   // A cancelled jump keeps its return point.
   env.pressOnShow = false;
   postJump(wc, 9ull);
-  readertest::runFor(20);
+  readertest::spinPast(20);
   EXPECT_EQ(wc->index(), 7u);
   EXPECT_EQ(doc->linkJumps()->size(), 2);
   wc->returnLinkJump();

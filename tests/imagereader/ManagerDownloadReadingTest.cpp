@@ -59,7 +59,7 @@ TEST(ManagerDownloadReading, AQueuedBookOpensWhileItDownloadsAndEndsOnTheJoinedF
   ASSERT_TRUE(document);
   EXPECT_EQ(document->zknxDownloader(), opened);
 
-  ASSERT_TRUE(downloadtest::spinUntil([&] { return finished; }, 20000));
+  ASSERT_TRUE(downloadtest::spinUntil([&] { return finished; }));
   EXPECT_EQ(book->stateValue(), ZKNBookStateLocal);
   EXPECT_FALSE(downloads->bookDownloader());
   bool exists = false;

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
+#include "tests/support/EventLoopWaits.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(MarkerListWindow, ClosingEndsAModalRunWithOne) {
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [] { platform::Application::shared().stopModalWithCode(99); });
-  guard.start(5000);
+  guard.start(zktest::kLoopWaitMs);  // only a hang reaches it
   EXPECT_EQ(platform::Application::shared().runModalForWindow(wc.window()), 1);
 }
 

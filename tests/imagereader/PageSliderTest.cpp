@@ -155,7 +155,7 @@ TEST_F(PageSliderTest, QuickIndexChangesPostOneChangeAfterTheDelay) {
   EXPECT_TRUE(r.posted.isEmpty());
   ASSERT_TRUE(readertest::runUntil([&] { return !r.posted.isEmpty(); }));
   EXPECT_GE(clock.elapsed(), 140);  // never before the delay
-  readertest::runFor(400);
+  readertest::spinPast(400);
   EXPECT_EQ(r.posted.size(), 1);
   EXPECT_EQ(slider->index(), 3u);
   EXPECT_FALSE(slider->hasPendingIndexNotification());
@@ -204,7 +204,7 @@ TEST_F(PageSliderTest, NoReactionWhileInteractionIsOff) {
   press({250, 9}, {490, 9}, {{370, 9}});
   press({630, 10}, {630, 10});
   press({612, 16}, {612, 16});
-  readertest::runFor(300);
+  readertest::spinPast(300);
   EXPECT_TRUE(r.posted.isEmpty());
   EXPECT_EQ(slider->index(), 0u);
 }
@@ -245,7 +245,7 @@ TEST_F(PageSliderTest, AnEmptySliderIgnoresPresses) {
   readertest::Recorder r(kAll, slider);
   press({250, 9}, {300, 9}, {{260, 9}});
   press({630, 10}, {630, 10});
-  readertest::runFor(300);
+  readertest::spinPast(300);
   EXPECT_TRUE(r.posted.isEmpty());
   EXPECT_EQ(slider->index(), 0u);
 }

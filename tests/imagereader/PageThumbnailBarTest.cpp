@@ -114,7 +114,7 @@ TEST_F(PageThumbnailBarTest, ChangesWhileTheQueueIsBusyApplyAfterTheLast) {
   ASSERT_TRUE(bar->hasPendingIndexChange());
   bar->setIndex(10, 240);
   EXPECT_FALSE(bar->hasPendingIndexChange());
-  readertest::runFor(300);
+  readertest::spinPast(300);
   EXPECT_EQ(bar->index(), 10u);
 }
 

@@ -116,7 +116,7 @@ TEST_F(PageThumbnailGeneratorTest, ACachedFileAnswersWithoutAWorker) {
   touch(g->thumbnailFilePathAtIndex(0), "cached bytes");
   EXPECT_EQ(g->pageThumbnailAtIndex(0), QByteArray("cached bytes"));
   EXPECT_FALSE(g->isPageThumbnailRendering());
-  readertest::runFor(200);
+  readertest::spinPast(200);
   EXPECT_FALSE(g->thread());
   EXPECT_TRUE(rendered.notes.empty());
 }
@@ -133,7 +133,7 @@ TEST_F(PageThumbnailGeneratorTest, QueuesEachPageOnceAndNothingPastTheEnd) {
   g->cancelRenderPageThumbnailAtIndex(2);
   EXPECT_EQ(g->renderingIndexQue(), (std::deque<quint64>{0}));
   ASSERT_TRUE(readertest::runUntil([&] { return rendered.notes.size() == 1 && !g->thread(); }));
-  readertest::runFor(200);
+  readertest::spinPast(200);
   ASSERT_EQ(rendered.notes.size(), 1u);
   EXPECT_EQ(indexOf(rendered.notes[0]), 0u);
   EXPECT_FALSE(QFile::exists(g->thumbnailFilePathAtIndex(2)));
@@ -148,7 +148,7 @@ TEST_F(PageThumbnailGeneratorTest, WhileDownloadingTheQueueDrainsAndNothingIsWri
   downloader->postPageFinished(&page);
   downloader->postFileCombined();
   ASSERT_TRUE(readertest::runUntil([&] { return !g->isPageThumbnailRendering(); }));
-  readertest::runFor(200);
+  readertest::spinPast(200);
   EXPECT_FALSE(g->thread());
   EXPECT_TRUE(rendered.notes.empty());
   for (quint64 i : {0u, 1u, 2u}) EXPECT_FALSE(QFile::exists(g->thumbnailFilePathAtIndex(i)));
@@ -167,7 +167,7 @@ TEST_F(PageThumbnailGeneratorTest, AnUndecodablePagePostsNothingAndTheNextRender
   g->pageThumbnailAtIndex(0);
   g->pageThumbnailAtIndex(1);
   ASSERT_TRUE(readertest::runUntil([&] { return !rendered.notes.empty() && !g->thread(); }));
-  readertest::runFor(200);
+  readertest::spinPast(200);
   ASSERT_EQ(rendered.notes.size(), 1u);
   EXPECT_EQ(indexOf(rendered.notes[0]), 1u);
   EXPECT_FALSE(QFile::exists(g->thumbnailFilePathAtIndex(0)));
@@ -184,7 +184,7 @@ TEST_F(PageThumbnailGeneratorTest, AWorkerThatOutlivesItsGeneratorFinishesForNob
   ASSERT_TRUE(readertest::runUntil([&] { return g->thread() != nullptr; }));
   g.reset();  // the book closes while the page renders
   ASSERT_TRUE(readertest::runUntil([&] { return QFile::exists(path); }));
-  readertest::runFor(300);
+  readertest::spinPast(300);
   EXPECT_TRUE(rendered.notes.empty());
 }
 
@@ -245,7 +245,7 @@ TEST_F(PageThumbnailGeneratorTest, AHostileBookIDOrFontSizeWritesNothing) {
   touch(lb.directory + QStringLiteral("/page_thumbnail_0.png"));
   g->cleanThumbnailFiles();
   EXPECT_TRUE(QFile::exists(lb.directory + QStringLiteral("/page_thumbnail_0.png")));
-  readertest::runFor(200);
+  readertest::spinPast(200);
   EXPECT_TRUE(rendered.notes.empty());
   EXPECT_EQ(QDir(lb.directory).entryList(QDir::Files).size(), 2);
 }

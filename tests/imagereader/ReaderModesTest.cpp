@@ -173,7 +173,7 @@ TEST(AutoTurning, AManualTurnRestartsAndAPausedTimerWaits) {
   EXPECT_FALSE(wc->autoTimer());
   wc->toggleAuto();
   const auto first = wc->autoTimer();
-  readertest::runFor(30);
+  readertest::spinPast(30);
   wc->goNextPage();
   ASSERT_TRUE(wc->autoTimer());
   EXPECT_NE(wc->autoTimer(), first);

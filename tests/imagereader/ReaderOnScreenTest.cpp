@@ -55,7 +55,7 @@ TEST(ReaderOnScreen, DISABLED_ShowsAPhotoSpread) {
   readertest::ReaderEnvironment env;
   ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
-  readertest::runFor(60000);
+  readertest::spinPast(60000);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheToolbarOnTheColophonPage) {
   ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
   wc->showWindow();
-  readertest::runFor(8000);
+  readertest::spinPast(8000);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheMarkerSheet) {
   ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
   wc->showWindow();
-  readertest::runFor(1500);
+  readertest::spinPast(1500);
   // Two markers made as the sheet's end makes them, then the sheet on the first.
   const struct {
     quint64 page, colour;
@@ -106,7 +106,7 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheMarkerSheet) {
   }
   wc->setIndex(2);
   wc->toggleMarker();
-  readertest::runFor(60000);
+  readertest::spinPast(60000);
 }
 
 }  // namespace
@@ -125,9 +125,9 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheScalePopUp) {
   ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
   wc->showWindow();
-  readertest::runFor(1500);
+  readertest::spinPast(1500);
   wc->showScale();
-  readertest::runFor(60000);
+  readertest::spinPast(60000);
 }
 
 }  // namespace
@@ -145,14 +145,14 @@ TEST(ReaderOnScreen, DISABLED_ShowsTheLoupe) {
   ZKBookWindowController* wc = openTitled(env, book);
   ASSERT_TRUE(wc);
   wc->showWindow();
-  readertest::runFor(1500);
+  readertest::spinPast(1500);
   wc->toggleLoupe();
   ZKBookView* view = wc->bookView();
   // On the seam of the spread, so both pages show in the loupe.
   const platform::Rect a = view->pageLayerAtIndex(0)->frame(), b = view->pageLayerAtIndex(1)->frame();
   const platform::Point seam{(std::min(a.maxX(), b.maxX()) + std::max(a.minX(), b.minX())) / 2 + 20, a.midY()};
   view->mouseMoved(platform::Event::mouseEvent(platform::EventType::MouseMoved, view->convertPointToView(seam, nullptr)));
-  readertest::runFor(60000);
+  readertest::spinPast(60000);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(WindowEvents, DraggingTheKnobTurnsPagesUnderAFollowingStrip) {
     wc->pageSlider()->setIndex(to);
     postFromSlider(wc, ZKBookPageSliderDidChangeIndexNotification);
     EXPECT_EQ(wc->index(), to);
-    EXPECT_TRUE(readertest::runUntil([&] { return bar->index() == to; }, 3000));
+    EXPECT_TRUE(readertest::runUntil([&] { return bar->index() == to; }));
     EXPECT_DOUBLE_EQ(bar->position(), knobCentreInBar(wc));
   }
   // A hidden page: the reader and the slider go to the page chosen instead.
@@ -125,7 +125,7 @@ TEST(WindowEvents, ClosingStopsTheTimerEndsSheetsAndStampsTheLastAccess) {
   wc->prepareToClose();  // again: nothing left to do
 
   wc->close();
-  readertest::runUntil([&] { return !env.controller.documentForBook(book.get()); }, 3000);
+  readertest::runUntil([&] { return !env.controller.documentForBook(book.get()); });
   EXPECT_FALSE(book->lastAccess().isEmpty());
 }
 
@@ -142,6 +142,6 @@ TEST(WindowEvents, ThePageSheetGoesToTheTypedDisplayNumber) {
   EXPECT_EQ(wc->pageSheet()->numberOfPages(), 6u);
   wc->pageSheet()->field()->setStringValue(QStringLiteral("5"));
   wc->pageSheet()->okButtonSelected();
-  EXPECT_TRUE(readertest::runUntil([&] { return !wc->pageSheet(); }, 3000));
+  EXPECT_TRUE(readertest::runUntil([&] { return !wc->pageSheet(); }));
   EXPECT_EQ(wc->index(), 4u);
 }

@@ -59,7 +59,7 @@ TEST(WindowOverviewOnScreenTest, DISABLED_ShowsTheStripAndTheOverview) {
   shelf.window()->contentView()->setWantsLayer(true);
   shelf.window()->contentView()->layer()->setBackgroundColor(platform::Color::rgb(0.25, 0.45, 0.7));
   shelf.window()->orderFront();
-  readertest::runFor(500);
+  readertest::spinPast(500);
 
   auto overview = std::make_shared<ZKExposeViewController>();
   platform::Popover popover;
@@ -68,7 +68,7 @@ TEST(WindowOverviewOnScreenTest, DISABLED_ShowsTheStripAndTheOverview) {
   popover.showRelativeToRect({260, 380, 40, 20}, shelf.window()->contentView(), platform::RectEdge::MaxY);
 
   const char* seconds = std::getenv("ZK_ONSCREEN_SECONDS");
-  readertest::runFor(1000 * (seconds ? std::atoi(seconds) : 20));
+  readertest::spinPast(1000 * (seconds ? std::atoi(seconds) : 20));
   popover.close();
 }
 

@@ -38,7 +38,7 @@ protected:
       r.message = message;
       r.error = e;
     });
-    pumpUntil([&] { return r.calls > 0; });
+    spinUntil([&] { return r.calls > 0; });
     return r;
   }
 };
@@ -146,7 +146,7 @@ TEST_F(BookActions, AcceptedIntegrationAppliesTheAnswerInBothCacheModes) {
     given->setFlagReadEnd(true);
     addBook(2, L, ZKNBookStateLocal);
     m->browseFolder(m->libraryFolder(), 0, false, false, nullptr);
-    pumpUntil([&] { return !m->isBrowsingFolder(); });
+    spinUntil([&] { return !m->isBrowsingFolder(); });
     m->cancelCurrentSync();
     m->addBookDeleteActions({bookID(5)});
     room->integrationAnswer = {bookID(1), bookID(77)};  // 77 is not in the library

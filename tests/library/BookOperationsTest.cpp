@@ -209,7 +209,7 @@ TEST_F(BookOperations, DeletingGoesThroughTheTrunkRoomWhenConnected) {
   auto room = connectTrunkroom();
   room->failWith = FakeTrunkroom::error();
   m->deleteBooks({book(kWaiting), book(kDownloading)}, completion);
-  ASSERT_TRUE(pumpUntil([&] { return calls == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return calls == 2; }));
   EXPECT_EQ(error.code(), 2);
   EXPECT_NE(m->bookWithBookID(bookID(kWaiting)), nullptr);  // kept on an error
   ASSERT_EQ(room->calls.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(BookOperations, DeletingGoesThroughTheTrunkRoomWhenConnected) {
 
   room->failWith = platform::Error();
   m->deleteBooks({book(kWaiting)}, completion);
-  ASSERT_TRUE(pumpUntil([&] { return calls == 3; }));
+  ASSERT_TRUE(spinUntil([&] { return calls == 3; }));
   EXPECT_TRUE(error.isNull());
   EXPECT_EQ(m->bookWithBookID(bookID(kWaiting)), nullptr);
 }
@@ -256,12 +256,12 @@ TEST_F(BookOperations, MovingKeepsTheBrowsedFolderInStep) {
   auto room = connectTrunkroom();
   room->failWith = FakeTrunkroom::error();
   m->moveBooks({book(kBoundaryOut)}, a, completion);
-  ASSERT_TRUE(pumpUntil([&] { return calls == 5; }));
+  ASSERT_TRUE(spinUntil([&] { return calls == 5; }));
   EXPECT_EQ(book(kBoundaryOut)->folder(), m->libraryFolder()->userFolder());
   EXPECT_EQ(room->calls.back().number, 17);
   room->failWith = platform::Error();
   m->moveBooks({book(kBoundaryOut)}, a, completion);
-  ASSERT_TRUE(pumpUntil([&] { return calls == 6; }));
+  ASSERT_TRUE(spinUntil([&] { return calls == 6; }));
   EXPECT_EQ(book(kBoundaryOut)->folder(), a->userFolder());
 
   EXPECT_EQ(ZKNBookManager::movableBooksInBooks({book(kPreinstallTrial), book(kNoFolder)}).size(), 1u);

@@ -56,7 +56,7 @@ protected:
   }
   // Waits for the count refresh, after which the pages go out.
   void waitForPages(const FakeTrunkroom& room) {
-    pumpUntil([&] { return !room.pages.empty(); }, 1000);
+    spinUntil([&] { return !room.pages.empty(); });
   }
   static std::vector<ZKNShelfTilePtr> items(std::initializer_list<ZKNShelfTilePtr> list) { return list; }
 };
@@ -73,7 +73,7 @@ TEST_F(CloudOperations, OnlineMoveFollowsTheTrunkRoom) {
   auto trial = addBook(3, L, ZKNBookStateLocal, true);
   auto trunk = trunkRecord(bookID(60));
   m->browseFolder(m->libraryFolder(), 0, false, false, nullptr);
-  pumpUntil([&] { return !m->isBrowsingFolder(); });
+  spinUntil([&] { return !m->isBrowsingFolder(); });
   held->setSelected(true);
   trunk->setSelected(true);
 
@@ -81,7 +81,7 @@ TEST_F(CloudOperations, OnlineMoveFollowsTheTrunkRoom) {
   room->failWith = FakeTrunkroom::error();
   Result failed;
   m->cloudMoveBooks(items({held, waiting, trunk, trial}), a, true, true, failed.completion());
-  ASSERT_TRUE(pumpUntil([&] { return failed.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return failed.calls == 1; }));
   EXPECT_EQ(failed.error.code(), 2);
   EXPECT_EQ(numberSet(failed.books), (std::set<int>{1, 2, 3}));
   EXPECT_EQ(held->folder(), L);
@@ -94,7 +94,7 @@ TEST_F(CloudOperations, OnlineMoveFollowsTheTrunkRoom) {
   room->failWith = {};
   Result moved;
   m->cloudMoveBooks(items({held, waiting, trial}), a, true, true, moved.completion());
-  ASSERT_TRUE(pumpUntil([&] { return moved.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return moved.calls == 1; }));
   EXPECT_TRUE(moved.error.isNull());
   EXPECT_EQ(numberSet(moved.books), (std::set<int>{2}));
   EXPECT_EQ(held->folder(), a->userFolder());
@@ -158,14 +158,14 @@ TEST_F(CloudOperations, OnlineDeleteFollowsTheTrunkRoom) {
   room->failWith = FakeTrunkroom::error();
   Result failed;
   m->cloudDeleteBooks(items({held, trunk}), true, true, failed.completion());
-  ASSERT_TRUE(pumpUntil([&] { return failed.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return failed.calls == 1; }));
   EXPECT_EQ(numberSet(failed.books), (std::set<int>{1}));
   EXPECT_NE(m->bookWithBookID(bookID(1)), nullptr);
   EXPECT_TRUE(m->libraryFolder()->containsBook(trunk.get()));
   room->failWith = {};
   Result deleted;
   m->cloudDeleteBooks(items({held, trunk}), true, true, deleted.completion());
-  ASSERT_TRUE(pumpUntil([&] { return deleted.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return deleted.calls == 1; }));
   EXPECT_TRUE(deleted.books.empty());
   EXPECT_EQ(m->bookWithBookID(bookID(1)), nullptr);
   EXPECT_FALSE(m->libraryFolder()->containsBook(trunk.get()));
@@ -282,7 +282,7 @@ TEST_F(CloudOperations, ReadToTheEndCounterAndAnEmptyTrunkFolder) {
   m->cloudEndBrowsingFolder(false);
   Browse zero;
   m->cloudBrowseFolder(a, 0, false, true, true, nullptr, nullptr, zero.completion());
-  ASSERT_TRUE(pumpUntil([&] { return zero.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return zero.calls == 1; }));
   EXPECT_TRUE(zero.error.isNull());
   EXPECT_FALSE(a->containsBook(held.get()));
   EXPECT_TRUE(a->containsBook(trial.get()));
@@ -313,7 +313,7 @@ TEST_F(CloudOperations, EndingABrowseSilencesItsPages) {
   room->countError = FakeTrunkroom::error();
   Browse failed;
   m->cloudBrowseFolder(a, 0, false, true, true, nullptr, nullptr, failed.completion());
-  ASSERT_TRUE(pumpUntil([&] { return failed.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return failed.calls == 1; }));
   EXPECT_EQ(failed.error.code(), 2);
   EXPECT_EQ(failed.message, QStringLiteral("counted"));
 }
@@ -326,7 +326,7 @@ TEST_F(CloudOperations, OfflineAndCacheOffBrowsesAndSorting) {
   auto room = connectTrunkroom();
   Browse b;
   m->cloudBrowseFolder(a, 0, false, true, true, nullptr, nullptr, b.completion());
-  ASSERT_TRUE(pumpUntil([&] { return b.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return b.calls == 1; }));
   EXPECT_TRUE(room->pages.empty());
   m->cancelCurrentSync();
 
@@ -356,14 +356,14 @@ TEST_F(CloudOperations, RemovingTheTrunkCacheLeavesNoDeletedTile) {
   auto uploaded = addBook(2, L, ZKNBookStateUploaded);
   m->addLinkJumpWithBook(uploaded, QStringLiteral("3"));
   m->save();
-  pumpUntil([] { return false; }, 50);
+  drainEvents();
   m->browseFolder(m->libraryFolder(), 0, false, false, nullptr);
-  pumpUntil([&] { return !m->isBrowsingFolder(); });
+  spinUntil([&] { return !m->isBrowsingFolder(); });
   m->cancelCurrentSync();
   bool done = false;
   m->cloudRemoveTrunkCacheBackground([&] { done = true; });
   EXPECT_TRUE(m->libraryFolder()->books().empty());
-  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
   EXPECT_EQ(m->bookWithBookID(bookID(2)), nullptr);
   EXPECT_NE(m->bookWithBookID(bookID(1)), nullptr);
   platform::FetchRequest jumps(ZKNBookLinkJump::EntityName);
@@ -373,6 +373,6 @@ TEST_F(CloudOperations, RemovingTheTrunkCacheLeavesNoDeletedTile) {
   m->save();
   done = false;
   m->cloudRemoveThumbnailCacheBackground([&] { done = true; });
-  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
   EXPECT_TRUE(held->thumbnailImage().isNull());
 }

@@ -77,7 +77,7 @@ protected:
       r.changed = changed;
       r.error = e;
     });
-    pumpUntil([&] { return r.calls > 0; });
+    spinUntil([&] { return r.calls > 0; });
     return r;
   }
   std::vector<QString> names() const {
@@ -208,7 +208,7 @@ TEST_F(CloudSync, MergingAFolderWithTheTrunkList) {
   addBook(2, a->userFolder(), ZKNBookStateLocal);
   addBook(3, L, ZKNBookStateLocal);
   m->browseFolder(a, 0, false, false, nullptr);
-  pumpUntil([&] { return !m->isBrowsingFolder(); });
+  spinUntil([&] { return !m->isBrowsingFolder(); });
   m->cancelCurrentSync();
 
   auto merge = [&](const ZKNBookManager::TrunkBooks& list) {
@@ -218,7 +218,7 @@ TEST_F(CloudSync, MergingAFolderWithTheTrunkList) {
       ++calls;
       error = e;
     });
-    pumpUntil([&] { return calls > 0; });
+    spinUntil([&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
     return error;
   };
@@ -348,7 +348,7 @@ TEST_F(CloudSync, ReplyCountsAndShownRecordsExchanged) {
   // A shown trunk record becomes the library book that now stands for it.
   auto library = m->libraryFolder();
   m->browseFolder(library, 0, false, false, nullptr);
-  pumpUntil([&] { return !m->isBrowsingFolder(); });
+  spinUntil([&] { return !m->isBrowsingFolder(); });
   m->cancelCurrentSync();
   auto shown = trunkRecord(bookID(30));
   library->addBooks({shown});
@@ -374,7 +374,7 @@ TEST_F(CloudSync, DroppingAllCachedDataStartsAFreshLibrary) {
   makeFolders();
   addBook(1, record(ZKNUserFolderTypeLibrary), ZKNBookStateLocal);
   m->save();
-  pumpUntil([] { return false; }, 50);
+  drainEvents();
   m->setBrowsingFolder(m->libraryFolder());
   m->cloudRemoveAllCache();
   EXPECT_EQ(history->removed, 1);

@@ -48,7 +48,7 @@ protected:
   // Runs the browser to its end; false when it never completed.
   bool run(const std::shared_ptr<ZKNBookFolderBrowser>& browser, int* completions) {
     browser->start([completions] { ++*completions; });
-    return pumpUntil([&] { return *completions > 0; });
+    return spinUntil([&] { return *completions > 0; });
   }
 
   const qint32 cpu_ = ZKNMachine::shareadMachine().cpuType();
@@ -76,7 +76,7 @@ TEST_F(FolderBrowse, UserFolderPagesInMemory) {
     EXPECT_EQ(watch.counts, std::vector<quint64>(c.counts.begin(), c.counts.begin() + (c.counts.empty() ? 0 : 1)))
         << c.books;
     EXPECT_EQ(completions, c.books <= 200 ? 1 : 0) << c.books;
-    ASSERT_TRUE(pumpUntil([&] { return completions > 0; })) << c.books;
+    ASSERT_TRUE(spinUntil([&] { return completions > 0; })) << c.books;
     QCoreApplication::processEvents();
     EXPECT_EQ(completions, 1) << c.books;
     EXPECT_EQ(watch.counts, c.counts) << c.books;
@@ -132,7 +132,7 @@ TEST_F(FolderBrowse, FetchedPagesOfFilterFoldersAndLocalBrowses) {
   completions = 0;
   user->start([&] { ++completions; });
   EXPECT_TRUE(userWatch.counts.empty());
-  ASSERT_TRUE(pumpUntil([&] { return completions > 0; }));
+  ASSERT_TRUE(spinUntil([&] { return completions > 0; }));
   EXPECT_EQ(userWatch.counts, (std::vector<quint64>{100, 1600, 1700}));
 
   // Nothing to count: the completion without a fetch.
@@ -181,7 +181,7 @@ TEST_F(FolderBrowse, FetchedPageHandsOverTheOpenStack) {
   for (int i = 1; i <= 3; ++i) addBook(i, record(ZKNUserFolderTypeLibrary), ZKNBookStateLocal)->setTitleID(qint64(9));
   auto all = m->allBooksFolder();
   m->browseFolder(all, 0, true, true, nullptr);  // local: fetched
-  ASSERT_TRUE(pumpUntil([&] { return !m->isBrowsingFolder(); }));
+  ASSERT_TRUE(spinUntil([&] { return !m->isBrowsingFolder(); }));
   auto old = all->bookStackWithTitleID(9);
   ASSERT_NE(old, nullptr);
   m->browseStack(old, 0);
@@ -191,7 +191,7 @@ TEST_F(FolderBrowse, FetchedPageHandsOverTheOpenStack) {
       [&](const platform::Notification& n) { posted.push_back(n.object); });
   m->browseFolder(all, 0, true, true, nullptr);
   EXPECT_EQ(m->browsingStack(), old);  // the same folder keeps its stack
-  ASSERT_TRUE(pumpUntil([&] { return !m->isBrowsingFolder(); }));
+  ASSERT_TRUE(spinUntil([&] { return !m->isBrowsingFolder(); }));
   auto rebuilt = all->bookStackWithTitleID(9);
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_NE(rebuilt, old);
@@ -211,7 +211,7 @@ TEST_F(FolderBrowse, EqualBrowseWhileOneRunsStartsNothing) {
   ASSERT_NE(browser, nullptr);
   m->browseFolder(a, 0, false, false, [&] { ++second; });
   EXPECT_EQ(m->folderBrowser(), browser);
-  ASSERT_TRUE(pumpUntil([&] { return first == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return first == 1; }));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(second, 0);
   EXPECT_FALSE(m->isBrowsingFolder());
@@ -221,7 +221,7 @@ TEST_F(FolderBrowse, EqualBrowseWhileOneRunsStartsNothing) {
   auto running = m->folderBrowser();
   m->browseFolder(m->libraryFolder(), 0, false, false, nullptr);
   EXPECT_TRUE(running->isCanceled());
-  ASSERT_TRUE(pumpUntil([&] { return !m->isBrowsingFolder(); }));
+  ASSERT_TRUE(spinUntil([&] { return !m->isBrowsingFolder(); }));
   EXPECT_EQ(first, 1);
   EXPECT_TRUE(a->books().empty());
 }
@@ -290,12 +290,12 @@ TEST_F(FolderBrowse, FetchedPagesOfFiveThousand) {
   int completions = 0;
   browser->start([&] { ++completions; });
   EXPECT_TRUE(watch.counts.empty());  // nothing inside the call
-  ASSERT_TRUE(pumpUntil([&] { return !watch.counts.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !watch.counts.empty(); }));
   EXPECT_EQ(watch.counts.front(), 5000u);
   // Under load both pages can land in one pass of the event loop.
   if (watch.counts.size() == 1) {
     EXPECT_EQ(completions, 0);
   }
-  ASSERT_TRUE(pumpUntil([&] { return completions > 0; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return completions > 0; }));
   EXPECT_EQ(watch.counts, (std::vector<quint64>{5000, 5001}));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/store/StoreModels.h"
 #include "support/TestEnvironment.h"
+#include "tests/support/EventLoopWaits.h"
 
 namespace libtest {
 
@@ -95,12 +95,8 @@ private:
   platform::NotificationObserver observer_;
 };
 
-inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using zktest::drainEvents;
+using zktest::spinUntil;
 
 inline std::vector<ZKNShelfTilePtr> tiles(std::initializer_list<ZKNShelfTilePtr> list) { return list; }
 

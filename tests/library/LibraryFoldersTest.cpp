@@ -213,7 +213,7 @@ TEST_F(LibraryFolders, CountsInCompactAndLocalModes) {
   m->numberOfBooksInFolderBackground(a, true, [&](quint64 n) { counts.push_back(n); });
   m->numberOfBooksInFolderBackground(nullptr, true, [&](quint64 n) { counts.push_back(n); });
   EXPECT_TRUE(counts.empty());
-  ASSERT_TRUE(pumpUntil([&] { return counts.size() == 3; }));
+  ASSERT_TRUE(spinUntil([&] { return counts.size() == 3; }));
   std::sort(counts.begin(), counts.end());
   EXPECT_EQ(counts, (std::vector<quint64>{0, 1, 102}));
 }
@@ -299,7 +299,7 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
                             made.error = e;
                           });
   EXPECT_EQ(made.calls, 0);
-  ASSERT_TRUE(pumpUntil([&] { return made.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return made.calls == 1; }));
   ASSERT_NE(made.folder, nullptr);
   EXPECT_TRUE(made.error.isNull());
   EXPECT_EQ(made.folder->userFolder()->trunkFolderID().toLongLong(), 42);
@@ -318,7 +318,7 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
                             failed.message = msg;
                             failed.error = e;
                           });
-  ASSERT_TRUE(pumpUntil([&] { return failed.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return failed.calls == 1; }));
   EXPECT_EQ(failed.folder, nullptr);
   EXPECT_EQ(failed.error.code(), 2);
   EXPECT_EQ(failed.message, QStringLiteral("reply"));
@@ -328,7 +328,7 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
   auto a = m->folderWithName(QStringLiteral("A"));
   Answer renameFailed, renamed, filter;
   m->renameFolder(a, QStringLiteral("B"), true, true, renameFailed.completion());
-  ASSERT_TRUE(pumpUntil([&] { return renameFailed.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return renameFailed.calls == 1; }));
   EXPECT_EQ(renameFailed.error.code(), 2);
   EXPECT_EQ(a->name(), QStringLiteral("A"));
   room->failWith = platform::Error();
@@ -337,7 +337,7 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
   EXPECT_EQ(filter.calls, 1);
   EXPECT_EQ(room->calls.size(), sent);
   m->renameFolder(a, QStringLiteral("B"), true, true, renamed.completion());
-  ASSERT_TRUE(pumpUntil([&] { return renamed.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return renamed.calls == 1; }));
   EXPECT_TRUE(renamed.error.isNull());
   EXPECT_EQ(room->calls.back().what, QStringLiteral("rename"));
   EXPECT_EQ(room->calls.back().number, 17);
@@ -352,7 +352,7 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
   m->moveUserFolderFrom(1, 2, false, true, offline.completion());
   EXPECT_EQ(offline.calls, 1);
   m->moveUserFolderFrom(1, 3, true, true, moved.completion());
-  ASSERT_TRUE(pumpUntil([&] { return moved.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return moved.calls == 1; }));
   EXPECT_EQ(room->calls.back().what, QStringLiteral("moveFolder"));
   EXPECT_EQ(room->calls.back().number, 17);
   EXPECT_EQ(room->calls.back().text, QStringLiteral("3"));
@@ -362,7 +362,7 @@ TEST_F(LibraryFolders, CreateRenameDeleteAndReorderThroughTheTrunkRoom) {
   Answer deleted;
   m->deleteFolder(a, true, true, deleted.completion());
   EXPECT_EQ(m->browsingFolder(), a);  // only once the trunk room agreed
-  ASSERT_TRUE(pumpUntil([&] { return deleted.calls == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return deleted.calls == 1; }));
   EXPECT_EQ(room->calls.back().what, QStringLiteral("remove"));
   EXPECT_EQ(m->browsingFolder(), nullptr);
   EXPECT_EQ(m->folderWithName(QStringLiteral("B")), nullptr);

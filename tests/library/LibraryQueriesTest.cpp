@@ -208,7 +208,7 @@ TEST_F(LibraryQueries, BackgroundFetchesDeliverLater) {
   });
   m->bookWithBookIDBackground(bookID(97), nullptr);  // no completion: skipped
   EXPECT_EQ(delivered, 0);
-  ASSERT_TRUE(pumpUntil([&] { return delivered == 4; }));
+  ASSERT_TRUE(spinUntil([&] { return delivered == 4; }));
   EXPECT_EQ(found, book(kWaiting));
   EXPECT_TRUE(error.isNull());
   EXPECT_EQ(dictionary.size(), 14);

@@ -64,7 +64,7 @@ void saveAndWait(ZKNBookManager& m, platform::Error* error = nullptr) {
     if (error) *error = e;
     done = true;
   });
-  ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ TEST_F(LibraryStore, SaveCompletesAtOnceOnlyWithoutChanges) {
     called = true;
   });
   EXPECT_FALSE(called);
-  ASSERT_TRUE(pumpUntil([&] { return called; }));
+  ASSERT_TRUE(spinUntil([&] { return called; }));
   EXPECT_TRUE(error.isNull());
 
   m = reopen();

@@ -394,7 +394,7 @@ TEST_F(SeriesTest, OrganizerRunsOneRequestAtATime) {
 
   // Waiting for the store: a new request marks it cancelled, yet it delivers first.
   organizer.addGetBookInformationOperation(d, false, deliver);
-  zktest::spinFor(50);
+  zktest::drainEvents();
   EXPECT_EQ(trunk->room->requests.size(), 1u);
   const auto cancelledBefore = trunk->cancelled.size();
   trunk->room->answer(0, {volume(c), volume(d)});

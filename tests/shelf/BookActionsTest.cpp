@@ -65,7 +65,7 @@ TEST_F(BookActions, AnOfflineUploadShowsTheFailureAndStillAnnouncesItself) {
   desk.answers = {1001};
   browse->uploadMenuItemSelected(nullptr);
   ASSERT_TRUE(desk.waitFor(3));
-  zktest::spinFor(50);
+  zktest::drainEvents();
   EXPECT_EQ(desk.shown.size(), 3u);
   EXPECT_TRUE(posted.isEmpty());
 }
@@ -83,7 +83,7 @@ TEST_F(BookActions, RemovingAsksTwiceForEverywhereAndOnceForTheLocalCopies) {
   EXPECT_EQ(desk.shown[1].message, "Completeness Remove Books Message");
   EXPECT_EQ(desk.shown[1].informative, "Completeness Remove Books Information");
   EXPECT_EQ(desk.shown[1].buttons, (QStringList{"Cancel", "Remove"}));
-  zktest::spinFor(50);
+  zktest::drainEvents();
   EXPECT_TRUE(posted.isEmpty());
   EXPECT_TRUE(m->bookWithBookID(bookID(3)));
 
@@ -118,7 +118,7 @@ TEST_F(BookActions, TheTrashOfTrialBooksOffersNoLocalRemoval) {
   // Outside the trash the button does nothing.
   choose(m->libraryFolder());
   browse->removeButtonInTrashFolderSelected(nullptr);
-  zktest::spinFor(50);
+  zktest::drainEvents();
   EXPECT_EQ(desk.shown.size(), 1u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(BookActions, MovingGoesThroughTheFolderChooser) {
       [](const auto&, const auto&, platform::Window*, auto chosen) { chosen(nullptr); });
   waitForBrowse();
   browse->moveContextualMenuItemSelected(move.get());
-  zktest::spinFor(50);
+  zktest::drainEvents();
   EXPECT_EQ(books[3]->folder(), a);
 }
 
@@ -186,7 +186,7 @@ TEST_F(BookActions, DroppedBooksAreCheckedByTheirIDsBeforeTheyMove) {
   // Dropping on the folder being shown does nothing.
   shelf->didAcceptDropCollectionItemsAtIndexPaths(shelf->foldersViewController(), {{at(books[3].get()), bookID(3)}},
                                                   m->libraryFolder());
-  zktest::spinFor(30);
+  zktest::drainEvents();
   EXPECT_EQ(books[3]->folder(), m->libraryFolder()->userFolder());
 
   // Book 4's place named with book 3's ID moves book 3; an unknown ID is

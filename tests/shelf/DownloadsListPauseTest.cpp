@@ -48,7 +48,7 @@ TEST_F(DownloadsListPause, PauseThenResumeFromThePopoverFinishesTheBook) {
   ASSERT_TRUE(zktest::spinUntil([&] { return list->downloadingBooks().empty(); }));
   EXPECT_TRUE(list->messageVisibility());
   shelf.downloadsPopover()->close();
-  zktest::spinFor(20);
+  zktest::drainEvents();
 }
 
 }  // namespace

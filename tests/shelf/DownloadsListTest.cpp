@@ -157,7 +157,7 @@ TEST_F(DownloadsListTest, ProgressFollowsOnlyTheRunningDownload) {
   const qint64 before = controller.rebuildCount();
   post(ZKNZknxFileDownloaderFinishedNotification, running.get());
   post(ZKNDownloadManagerNumberOfDownloadBooksChangedNotification, list.get());
-  zktest::spinFor(20);
+  zktest::drainEvents();
   EXPECT_EQ(controller.rebuildCount(), before + 1);
   EXPECT_TRUE(controller.progressValueInfo().isEmpty());
 }
@@ -205,7 +205,7 @@ TEST_F(DownloadsListTest, FailuresNameTheWaitingBooksOnTheNextTurn) {
   controller.viewWillAppear();
   post(ZKNBookDownloadDidFailNotification, waitingB.get());
   EXPECT_TRUE(alerts.isEmpty());
-  zktest::spinFor(20);
+  zktest::drainEvents();
   ASSERT_EQ(alerts.size(), 1);
   // In book-ID order, not the list's.
   EXPECT_TRUE(alerts[0].contains(QStringLiteral("\n\nB\nA\n\n")));
@@ -216,7 +216,7 @@ TEST_F(DownloadsListTest, FailuresNameTheWaitingBooksOnTheNextTurn) {
   m->removeBooks({waitingB});
   alerts.clear();
   post(ZKNBookDownloadDidFailNotification, nullptr);
-  zktest::spinFor(20);
+  zktest::drainEvents();
   EXPECT_TRUE(alerts.isEmpty());
 }
 
@@ -250,11 +250,11 @@ TEST_F(DownloadsListTest, TheShelfPopoverShowsTheList) {
   EXPECT_FALSE(shown->messageVisibility());
   // Set to hold the window on screen for a look (milliseconds).
   if (const int hold = qEnvironmentVariableIntValue("ZK_TEST_HOLD_MS"); hold > 0) {
-    zktest::spinFor(hold);
+    zktest::spinPast(hold);
     shown->view()->grab().save(QStringLiteral("/tmp/zk-downloads-list.png"));
   }
   shelf.downloadsPopover()->close();
-  zktest::spinFor(20);
+  zktest::drainEvents();
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "shelf/ZKCollectionSectionIndexView.h"
 #include "shelf/ZKTopbar.h"
 #include "support/FakeShelfDataSource.h"
+#include "tests/support/EventLoopWaits.h"
 
 using platform::Rect;
 
@@ -57,15 +56,6 @@ class LookDataSource : public zktest::FakeShelfDataSource, public ZKCollectionSe
   }
 };
 
-void runFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-}
-
 std::unique_ptr<platform::Window> gridWindow(Rect frame, const QString& title, LookDataSource& source, qint64 type,
                                              bool index) {
   auto w = std::make_unique<platform::Window>(frame, platform::WindowStyleMask::Titled);
@@ -108,5 +98,5 @@ TEST(GridOnScreen, DISABLED_ShowsTheThreeLooks) {
   auto b = gridWindow(Rect(840, 40, 740, 420), QStringLiteral("list"), rows, 1, false);
   auto c = gridWindow(Rect(840, 500, 740, 440), QStringLiteral("spines"), spines, 2, false);
   for (auto* w : {a.get(), b.get(), c.get()}) w->orderFront();
-  runFor(6000);
+  zktest::spinPast(6000);  // held on screen for a look
 }

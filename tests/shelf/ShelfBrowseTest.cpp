@@ -16,7 +16,7 @@ namespace {
 
 class ShelfBrowse : public ShelfWindowFixture {
  protected:
-  static void settle() { zktest::spinFor(40); }
+  static void settle() { zktest::drainEvents(); }
 
   // The shown tile of a book or stack, by its book ID.
   ZKCollectionItemView* tile(ZKCollectionView* grid, const QString& id) {
@@ -308,5 +308,5 @@ TEST_F(ShelfOnScreen, DISABLED_ShowsTheShelfWindow) {
   auto* browse = window.shelfViewController()->browseViewController();
   auto path = m->browsingFolder()->indexPathForObject(books[12].get());
   if (path) browse->collectionView()->selectItemAtIndexPath({path->indexAtPosition(0), path->indexAtPosition(1)});
-  zktest::spinFor(12000);
+  zktest::spinPast(12000);  // held on screen for a look
 }

@@ -64,12 +64,12 @@ TEST_F(ShelfWindow, TheWindowGoesCleanlyWithEitherSidePaneHidden) {
       d.setBool(utilities, QStringLiteral("utilitiesVisible"));
       auto c = std::make_unique<ZKShelfWindowController>();
       c->showWindow();
-      zktest::spinFor(20);
+      zktest::drainEvents();
       c->shelfViewController()->toggleUtilities();
       c->shelfViewController()->toggleFolders();
-      zktest::spinFor(20);
+      zktest::drainEvents();
       c.reset();
-      zktest::spinFor(20);
+      zktest::drainEvents();
     }
   }
 }
@@ -191,7 +191,7 @@ TEST_F(ShelfWindow, PopoversOpenFromTheirButtonOrFromTheTopRightCorner) {
   c.didSelectWindowController(nullptr, &c);
   EXPECT_FALSE(c.exposePopover());
   c.downloadsPopover()->close();
-  zktest::spinFor(20);
+  zktest::drainEvents();
 }
 
 TEST_F(ShelfWindow, MenuCommandsAndTheirValidation) {

@@ -27,7 +27,7 @@ TEST_F(FoldersOnScreen, DISABLED_AFixtureLibrary) {
   vc.updateRecentBookView();
   window->makeFirstResponder(vc.outlineView());
   vc.reloadItems();
-  zktest::spinFor(10000);
+  zktest::spinPast(10000);  // held on screen for a look
 }
 
 }  // namespace

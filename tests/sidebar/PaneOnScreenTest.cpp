@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "sidebar/ZKUtilitiesViewController.h"
 #include "sidebar/support/FakeSidebarNeighbours.h"
+#include "tests/support/EventLoopWaits.h"
 
 namespace {
 
-void holdOnScreen() {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 4000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-}
+void holdOnScreen() { zktest::spinPast(4000); }
 
 TEST(PaneOnScreen, DISABLED_ALocalBook) {
   auto downloads = std::make_shared<sidebartest::FakeDownloadManager>();

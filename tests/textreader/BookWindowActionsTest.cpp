@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "BookWindowFixture.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "foundation/ZKWindow.h"
@@ -7,6 +9,7 @@
 #include "imagereader/ZKPageWindowController.h"
 #include "imagereader/ZKScaleWindowController.h"
 #include "imagereader/ZKSelectJumpWindowController.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "support/EventLoopWaits.h"
@@ -91,16 +94,22 @@ TEST(TextBookWindowActions, TheSliderMovesTheBookHalfASecondAfterItsLastChange) 
   const auto before = wc->bookView()->position()->stringValue();
   auto* slider = wc->pageSlider();
   const uint64_t target = 6;
+  std::vector<std::shared_ptr<platform::Timer>> timers;
+  const platform::TimeInterval moved = platform::dateNow();
   for (uint64_t i : {uint64_t(4), uint64_t(5), target}) {
     slider->setIndex(i);
     platform::NotificationCenter::defaultCenter().postNotificationName(
         ZKLiteralBookPageSliderDidChangeIndexNotification, slider);
+    timers.push_back(wc->sliderTimer());
   }
+  // Each move restarts the one timer: the book moves half a second after the last.
   EXPECT_EQ(wc->bookView()->position()->stringValue(), before);
-  zktest::spinFor(300);
-  EXPECT_EQ(wc->bookView()->position()->stringValue(), before);
-  zktest::spinFor(400);
-  EXPECT_NE(wc->bookView()->position()->stringValue(), before);
+  ASSERT_TRUE(timers.back());
+  EXPECT_FALSE(timers[0]->isValid());
+  EXPECT_FALSE(timers[1]->isValid());
+  EXPECT_TRUE(timers.back()->isValid());
+  EXPECT_GE(timers.back()->fireDate(), moved + 0.5 - 1e-6);
+  ASSERT_TRUE(zktest::spinUntil([&] { return wc->bookView()->position()->stringValue() != before; }));
   env.close(book);
 }
 

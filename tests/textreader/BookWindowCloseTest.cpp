@@ -148,7 +148,8 @@ TEST(TextBookWindowClosing, AWindowClosedBeforeItsBookOpenedLeavesTheReadingStat
   env.controller.openBooks({book});
   ASSERT_TRUE(env.windowOf(book));
   env.close(book);
-  zktest::spinFor(700);
+  // Past the time the open was due: had it stayed scheduled, it would have run.
+  ASSERT_TRUE(zktest::spinPast(700));
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(book->page(), QStringLiteral("SBDY:3007"));
   EXPECT_EQ(book->textMarkers().size(), 1);

@@ -273,13 +273,16 @@ TEST(TextBookWindowAuto, PausesWhileTheButtonIsDownRestartsAndStopsAtTheEnd) {
   wc->mouseDown(mouse(wc, platform::EventType::LeftMouseDown, middle));
   EXPECT_EQ(wc->autoTimer(), first);
   EXPECT_EQ(first->fireDate(), platform::DistantFuture);
-  zktest::spinFor(200);
+  // Held for a while: an interval counted from the press would end early.
+  ASSERT_TRUE(zktest::spinPast(200));
   const platform::TimeInterval released = platform::dateNow();
   wc->mouseUpWithEvent(mouse(wc, platform::EventType::LeftMouseUp, middle));
+  const platform::TimeInterval afterRelease = platform::dateNow();
   ASSERT_TRUE(wc->autoTimer());
   EXPECT_NE(wc->autoTimer(), first);
   EXPECT_FALSE(first->isValid());
-  EXPECT_NEAR(wc->autoTimer()->fireDate(), released + 1.0, 0.1);
+  EXPECT_GE(wc->autoTimer()->fireDate(), released + 1.0 - 1e-6);
+  EXPECT_LE(wc->autoTimer()->fireDate(), afterRelease + 1.0 + 1e-6);
 
   // Each firing turns one page; at the copyright page the next firing stops.
   const int32_t before = wc->bookView()->index();
@@ -359,7 +362,7 @@ TEST(TextBookWindowEvents, FullScreenAndLiveResizeLayTheBookOutOnce) {
   ASSERT_TRUE(wc);
   const size_t layouts = env.fake->layoutSizes.size();
   wc->window()->toggleFullScreen();
-  zktest::spinUntil([&] { return wc->window()->isFullScreen(); }, 2000);
+  ASSERT_TRUE(zktest::spinUntil([&] { return wc->window()->isFullScreen(); }));
   EXPECT_EQ(env.fake->layoutSizes.size(), layouts + 1);
   wc->windowDidEndLiveResize({});
   EXPECT_EQ(env.fake->layoutSizes.size(), layouts + 2);

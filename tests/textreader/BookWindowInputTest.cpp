@@ -93,8 +93,10 @@ TEST(TextBookWindowInput, LinksInTheBookAndTheQuickSecondClick) {
   EXPECT_EQ(*doc->linkJumps(), QStringList{from});
   EXPECT_TRUE(wc->returnButton()->isEnable());
 
-  // A second click right after the first follows no link.
+  // A second click right after the first follows no link (the first's time
+  // is set anew: going back to page 3 may take long on a loaded machine).
   goToBodyPage(wc, 3);
+  wc->setLastMouseUp(platform::dateNow());
   click(wc, z.middle);
   EXPECT_EQ(env.fake->page(), 3);
   EXPECT_EQ(doc->linkJumps()->size(), 1);
@@ -113,8 +115,8 @@ TEST(TextBookWindowInput, LinksInTheBookAndTheQuickSecondClick) {
     env.press = c.press;
     const size_t asked = env.alerts.size();
     singleClick(wc, next);
-    ASSERT_TRUE(zktest::spinUntil([&] { return env.fake->page() != 3 || c.press == 1; }));
-    zktest::spinFor(50);
+    ASSERT_TRUE(zktest::spinUntil([&] { return env.alerts.size() > asked && (env.fake->page() != 3 || c.press == 1); }));
+    zktest::drainEvents();
     ASSERT_EQ(env.alerts.size(), asked + 1);
     EXPECT_EQ(env.alertButtonCounts.back(), 3);
     EXPECT_EQ(env.alerts.back(), ZKTextReaderLocalizedString("Confirm To Jump Page")
@@ -289,16 +291,18 @@ TEST(TextBookWindowInput, PinchChangesTheSizeByOneAtATime) {
     wc->magnifyWithEvent(platform::Event::magnifyEvent({500, 300}, c.magnification, 0, wc->window()));
     EXPECT_EQ(view->fontSizeIndex(), c.to) << c.from << " " << c.magnification;
   }
-  // Two steps 0.1 s apart: only the first counts, and a step is never more than one.
+  // Two steps within a quarter second: only the first counts, and a step is
+  // never more than one. The last step's time is set, not waited for.
   view->setFontSizeIndex(3);
   wc->setFontSizeDate(std::nullopt);
   wc->magnifyWithEvent(platform::Event::magnifyEvent({500, 300}, 0.4, 0, wc->window()));
   EXPECT_EQ(view->fontSizeIndex(), 4u);
   EXPECT_EQ(wc->savedFontSizeIndex(), 4);
-  zktest::spinFor(100);
+  ASSERT_TRUE(wc->fontSizeDate());
+  wc->setFontSizeDate(platform::dateNow());
   wc->magnifyWithEvent(platform::Event::magnifyEvent({500, 300}, 0.4, 0, wc->window()));
   EXPECT_EQ(view->fontSizeIndex(), 4u);
-  zktest::spinFor(250);
+  wc->setFontSizeDate(platform::dateNow() - 0.35);
   wc->magnifyWithEvent(platform::Event::magnifyEvent({500, 300}, 0.4, 0, wc->window()));
   EXPECT_EQ(view->fontSizeIndex(), 5u);
   // Only this window: the default stays.

@@ -110,13 +110,14 @@ TEST_F(LiteralPageSliderTest, ADragPostsOneIndexChangeAfterItRests) {
   std::vector<Point> drags;
   for (int i = 1; i <= 20; ++i) drags.push_back({10 + 6.0 * i, 9});
   press({10, 9}, drags.back(), drags);
-  EXPECT_LT(clock.elapsed(), 100);
+  // The press did not wait for the rest: the announcement is still to come.
+  EXPECT_TRUE(slider->hasPendingIndexNotification());
   EXPECT_EQ(slider->index(), 20u);
   EXPECT_TRUE(r.posted.isEmpty());
   clock.restart();
   ASSERT_TRUE(readertest::runUntil([&] { return !r.posted.isEmpty(); }));
   EXPECT_GE(clock.elapsed(), 140);
-  readertest::runFor(300);
+  readertest::spinPast(300);
   EXPECT_EQ(r.posted, QStringList{ZKLiteralBookPageSliderDidChangeIndexNotification});
 
   // The same index again neither restarts the timer nor posts.
@@ -128,7 +129,7 @@ TEST_F(LiteralPageSliderTest, ADragPostsOneIndexChangeAfterItRests) {
   slider->setPostingNotification(false);
   slider->setIndex(22);
   EXPECT_FALSE(slider->hasPendingIndexNotification());
-  readertest::runFor(300);
+  readertest::spinPast(300);
   EXPECT_TRUE(r.posted.isEmpty());
 }
 
@@ -137,7 +138,7 @@ TEST_F(LiteralPageSliderTest, LabelAndBookmarkPressesForBothStitchSides) {
     configure(100, 50, left);
     slider->setIndex(50);
     slider->setBookmarkIndex(100);
-    readertest::runFor(250);  // the set index is announced before the presses
+    readertest::spinPast(250);  // the set index is announced before the presses
     const Rect mark = slider->bookmarkRect();
     readertest::Recorder r(kAll, slider);
     press({630, 10}, {100, 9});  // on the label, released over the bar
@@ -150,7 +151,7 @@ TEST_F(LiteralPageSliderTest, LabelAndBookmarkPressesForBothStitchSides) {
     EXPECT_EQ(r.posted, QStringList{ZKLiteralBookPageSliderDidSelectBookmarkNotification}) << left;
     EXPECT_EQ(slider->bookmarkView()->alphaValue(), 1.0);
     EXPECT_EQ(slider->phase(), uint64_t(ZKLiteralBookPageSliderPhaseNone));
-    readertest::runFor(250);
+    readertest::spinPast(250);
     EXPECT_EQ(r.posted.size(), 1)
         << r.posted.join(',').toStdString();  // presses outside the knob change no index
   }
@@ -171,7 +172,7 @@ TEST_F(LiteralPageSliderTest, PressesChangeNothingWhenDisabledOrEmpty) {
     press({300, 9}, {320, 9}, {{310, 9}});
     EXPECT_EQ(slider->index(), 0u) << count << " " << pages;
   }
-  readertest::runFor(250);
+  readertest::spinPast(250);
   EXPECT_TRUE(r.posted.isEmpty());
 }
 

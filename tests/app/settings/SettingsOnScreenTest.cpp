@@ -30,7 +30,7 @@ TEST_F(SettingsOnScreen, DISABLED_APage) {
   else if (show == QLatin1String("cloud")) s.showCloudSettings();
   else s.generalToolbarItemSelected(nullptr);
   s.showWindow();
-  zktest::spinFor(500);
+  zktest::drainEvents();
   ZKShopsWindowController shopsSheet;
   ZKShopsPasscodeWindowController passcode;
   // The sheets are shown as windows of their own beside the window:
@@ -43,7 +43,7 @@ TEST_F(SettingsOnScreen, DISABLED_APage) {
     passcode.window()->setFrameOrigin({640, 400});
     passcode.window()->makeKeyAndOrderFront();
   }
-  zktest::spinFor(6000);
+  zktest::spinPast(6000);  // held on screen for a look
 }
 
 }  // namespace

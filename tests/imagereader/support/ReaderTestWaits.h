@@ -1,32 +1,25 @@
 #pragma once
 
-// Bounded waits on the main loop, a recorder of posted notifications and a
+// Waits on the main loop, a recorder of posted notifications and a
 // text measurer independent of the fonts installed, for the page slider,
 // thumbnail and overview tests.
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Text.h"
+#include "tests/support/EventLoopWaits.h"
 
 namespace readertest {
 
-// Runs the loop until `done` holds or `ms` pass (room for the sanitizers on
-// a loaded machine); answers whether it holds.
-inline bool runUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using zktest::drainEvents;
+using zktest::spinPast;
 
-inline void runFor(int ms) {
-  runUntil([] { return false; }, ms);
-}
+// Runs the loop until `done` holds; false only past the shared safety deadline.
+inline bool runUntil(const std::function<bool()>& done) { return zktest::spinUntil(done); }
 
 // The names of the listed notifications posted by `object`, in order.
 class Recorder {

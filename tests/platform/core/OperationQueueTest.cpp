@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStringList>
 #include <thread>
@@ -9,6 +8,7 @@
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
 #include "tests/platform/core/QtPrinters.h"
+#include "tests/support/EventLoopWaits.h"
 
 using platform::BlockOperation;
 using platform::Operation;
@@ -16,15 +16,7 @@ using platform::OperationQueue;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
+using zktest::spinUntil;
 
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -1,26 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <thread>
 #include <vector>
 
 #include "platform/core/Reachability.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
 namespace {
 
-// Runs the main loop until pred holds or the time is up.
-template <typename Pred>
-bool spinUntil(Pred pred, int ms = 2000) {
-  QElapsedTimer t;
-  t.start();
-  while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return pred();
-}
+using zktest::spinUntil;
 
 void spinBriefly() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -11,29 +11,15 @@
 
 #include "platform/core/RunLoop.h"
 #include "tests/platform/core/QtPrinters.h"
+#include "tests/support/EventLoopWaits.h"
 
 using platform::RunLoop;
 using platform::Timer;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
-
-void spinFor(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
+using zktest::spinPast;
+using zktest::spinUntil;
 
 }  // namespace
 
@@ -66,14 +52,14 @@ TEST(RunLoop, CancelByTargetKeyAndArgument) {
   RunLoop::cancelPreviousPerformRequests(&browser, QStringLiteral("scroll"),
                                          QStringLiteral("{{0, 0}, {10, 10}}"));
   EXPECT_EQ(RunLoop::pendingPerformRequests(&browser), 1);
-  spinFor(60);
+  ASSERT_TRUE(spinPast(60));  // past the cancelled scroll
   EXPECT_EQ(log, (QStringList{"page2", "page1"}));
 
   log.clear();
   req(&browser, "page", 3, 0);
   req(&browser, "splash", {}, 0.02);
   RunLoop::cancelPreviousPerformRequests(&browser);
-  spinFor(60);
+  ASSERT_TRUE(spinPast(60));
   EXPECT_TRUE(log.isEmpty());
 }
 
@@ -118,7 +104,7 @@ TEST(Timer, OneShotAndRepeating) {
   }
   // The loop keeps the one-shot timer until it has fired.
   ASSERT_TRUE(spinUntil([&] { return once == 1; }));
-  spinFor(30);
+  ASSERT_TRUE(spinPast(30));
   EXPECT_EQ(once, 1);
   EXPECT_TRUE(weakOnce.expired());
 
@@ -126,7 +112,7 @@ TEST(Timer, OneShotAndRepeating) {
     if (++repeated == 3) t.invalidate();
   });
   ASSERT_TRUE(spinUntil([&] { return !rep->isValid(); }));
-  spinFor(40);
+  ASSERT_TRUE(spinPast(40));
   EXPECT_EQ(repeated, 3);
 }
 
@@ -134,7 +120,7 @@ TEST(Timer, PausedWithDistantFutureAndResumed) {
   int fired = 0;
   auto t = Timer::scheduledTimer(0.01, true, [&](Timer&) { ++fired; });
   t->setFireDate(platform::DistantFuture);
-  spinFor(50);
+  ASSERT_TRUE(spinPast(50));
   EXPECT_EQ(fired, 0);
   EXPECT_TRUE(t->isValid());
   t->setFireDate(platform::dateNow());
@@ -143,7 +129,7 @@ TEST(Timer, PausedWithDistantFutureAndResumed) {
   EXPECT_TRUE(t->isValid());
   t->invalidate();
   const int seen = fired;
-  spinFor(40);
+  ASSERT_TRUE(spinPast(40));
   EXPECT_EQ(fired, seen);
 }
 
@@ -157,7 +143,7 @@ TEST(Timer, KeepsFiringInsideAModalLoop) {
   QTimer::singleShot(0, [&] {
     // Stands for a mouse-tracking or modal loop entered from an event handler.
     RunLoop::performAfterDelay(&target, QStringLiteral("in modal"), {}, 0, [&] { performed = inModal; });
-    QTimer::singleShot(2000, &modal, &QEventLoop::quit);
+    QTimer::singleShot(zktest::kLoopWaitMs, &modal, &QEventLoop::quit);
     QTimer::singleShot(0, [&] {
       spinUntil([&] { return ticks >= 3 && performed; });
       modal.quit();

@@ -4,6 +4,10 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +15,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -22,30 +25,15 @@
 
 #include "platform/core/UrlConnection.h"
 #include "support/TestEnvironment.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
 namespace {
 
-// Generous bounds: the tests run under the sanitizers on a shared machine.
-constexpr int kWaitMs = 20000;
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
-
-void spinFor(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
+constexpr int kWaitMs = zktest::kLoopWaitMs;
+using zktest::drainEvents;
+using zktest::spinUntil;
 
 // An HTTP server on 127.0.0.1 with its own thread. Handlers that hold a
 // request open wait on hold(), which ends when the test releases them (or at
@@ -173,15 +161,36 @@ Loaded load(const UrlRequest& request) {
   Recorder rec;
   UrlConnection connection(request, &rec);
   EXPECT_TRUE(spinUntil([&] { return rec.ended(); })) << request.url().toString().toStdString();
-  spinFor(20);  // nothing may follow the end
+  drainEvents();  // nothing may follow the end
   return {rec.shape(), rec.response, rec.body, rec.error};
 }
 
-int unusedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();  // closed again when probe goes
-}
+// A loopback port bound but never listening: connections to it are refused,
+// and no other process (another test running beside this one) can take it
+// while the object lives.
+class RefusingPort {
+ public:
+  RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+    EXPECT_GT(port_, 0);
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 }  // namespace
 
@@ -202,7 +211,7 @@ TEST(UrlConnection, GetTellsResponseThenDataThenFinished) {
   EXPECT_TRUE(connection.isRunning());
   EXPECT_TRUE(rec.events.isEmpty());  // nothing inside the caller's stack
   ASSERT_TRUE(spinUntil([&] { return rec.ended(); }));
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(rec.shape(), (QStringList{"response 200", "data", "finished"}));
   EXPECT_FALSE(connection.isRunning());
   EXPECT_EQ(rec.body, QByteArray(5000, 'x'));
@@ -394,21 +403,22 @@ TEST(UrlConnection, RangeRequestsAcceptOnlyTheAskedPart) {
 
 TEST(UrlConnection, IdleTimeOutIsNotAWholeTransferLimit) {
   LoopbackServer server;
-  // Twelve bytes a fifth of a second apart: longer in all than the time-out,
-  // never idle for it.
+  // Bytes 0.15 s apart for longer in all than the time-out, never idle for
+  // more than a twentieth of it: a loaded machine stretches the gaps, not
+  // that far.
   server.http().Get("/drip", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(12, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
-      server.hold(200);
+    res.set_content_provider(24, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
+      server.hold(150);
       return sink.write("d", 1);
     });
   });
-  UrlRequest request(server.url(QStringLiteral("/drip")), 1.5);
+  UrlRequest request(server.url(QStringLiteral("/drip")), 3);
   QElapsedTimer clock;
   clock.start();
   Loaded got = load(request);
   EXPECT_EQ(got.shape, (QStringList{"response 200", "data", "finished"}));
-  EXPECT_EQ(got.body, QByteArray(12, 'd'));
-  EXPECT_GT(clock.elapsed(), 1500);
+  EXPECT_EQ(got.body, QByteArray(24, 'd'));
+  EXPECT_GT(clock.elapsed(), 3000);
 }
 
 TEST(UrlConnection, IdleTimeOutEndsAStalledLoad) {
@@ -456,7 +466,7 @@ TEST(UrlConnection, NothingIsToldAfterCancelOrDestruction) {
     UrlConnection c(UrlRequest(server.url(QStringLiteral("/big"))), &rec);
     c.cancel();
     EXPECT_FALSE(c.isRunning());
-    spinFor(300);
+    drainEvents();
     EXPECT_TRUE(rec.events.isEmpty());
   }
   {  // cancelled by the delegate on the response
@@ -464,7 +474,7 @@ TEST(UrlConnection, NothingIsToldAfterCancelOrDestruction) {
     rec.onResponse = [](UrlConnection& c) { c.cancel(); };
     UrlConnection c(UrlRequest(server.url(QStringLiteral("/big"))), &rec);
     ASSERT_TRUE(spinUntil([&] { return !rec.events.isEmpty(); }));
-    spinFor(300);
+    drainEvents();
     EXPECT_EQ(rec.events, QStringList{"response 200"});
   }
   {  // destroyed by the delegate inside the first data
@@ -472,14 +482,14 @@ TEST(UrlConnection, NothingIsToldAfterCancelOrDestruction) {
     auto c = std::make_unique<UrlConnection>(UrlRequest(server.url(QStringLiteral("/big"))), &rec);
     rec.onData = [&](UrlConnection&) { c.reset(); };
     ASSERT_TRUE(spinUntil([&] { return !c; }));
-    spinFor(300);
+    drainEvents();
     EXPECT_EQ(rec.events, (QStringList{"response 200", "data"}));
   }
   {  // never started
     Recorder rec;
     UrlConnection c(UrlRequest(server.url(QStringLiteral("/big"))), &rec, false);
     EXPECT_FALSE(c.isRunning());
-    spinFor(100);
+    drainEvents();
     EXPECT_TRUE(rec.events.isEmpty());
     c.start();
     c.start();
@@ -497,7 +507,8 @@ TEST(UrlConnection, TransportFailuresAreToldWithoutAResponse) {
                                return false;  // hangs up 90 bytes early
                              });
   });
-  const int closedPort = unusedPort();
+  const RefusingPort refusing;
+  const int closedPort = refusing.port();
   struct Case {
     QString url;
     qint64 code;
@@ -530,7 +541,7 @@ TEST(UrlConnection, TransportFailuresAreToldWithoutAResponse) {
         asyncError = e;
       });
   ASSERT_TRUE(spinUntil([&] { return completions > 0; }));
-  spinFor(50);
+  drainEvents();
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(asyncError.code(), UrlErrorCannotConnectToHost);
   EXPECT_TRUE(asyncBody.isNull());
@@ -699,8 +710,9 @@ TEST(UrlConnection, SynchronousRequestWaitsWithoutRunningOtherWork) {
   EXPECT_FALSE(empty.isNull());
   EXPECT_TRUE(empty.isEmpty());
 
+  const RefusingPort refusing;
   const QByteArray failed = UrlConnection::sendSynchronousRequest(
-      UrlRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(unusedPort()))), &response, &error);
+      UrlRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(refusing.port()))), &response, &error);
   EXPECT_TRUE(failed.isNull());
   EXPECT_EQ(error.code(), UrlErrorCannotConnectToHost);
   EXPECT_EQ(response.statusCode(), -1);

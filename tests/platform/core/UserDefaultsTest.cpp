@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPoint>
@@ -17,6 +16,7 @@
 #include "platform/core/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "tests/platform/core/QtPrinters.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
@@ -26,15 +26,7 @@ QString freshPath() {
   return QString::fromStdString((zktest::makeTempDir("defaults") / "sub" / "defaults.plist").string());
 }
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
+using zktest::spinUntil;
 
 unsigned fileMode(const QString& path) {
   struct stat st {};

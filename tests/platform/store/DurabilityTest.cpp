@@ -15,6 +15,7 @@
 
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/platform/store/StoreTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 using storetest::Library;
@@ -199,7 +200,7 @@ TEST(StoreDurability, KilledWriterLosesAtMostTheSaveInFlight) {
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=StoreCrashWriter.DISABLED_Run", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(writer.waitForStarted(10000));
+    ASSERT_TRUE(writer.waitForStarted(zktest::kLoopWaitMs));
 
     // Watch one whole save to learn how long a save takes, then kill the
     // writer at a random point inside the next one.
@@ -230,13 +231,13 @@ TEST(StoreDurability, KilledWriterLosesAtMostTheSaveInFlight) {
         }
       }
     };
-    while (!killed && writer.state() == QProcess::Running && clock.elapsed() < 120000) {
+    while (!killed && writer.state() == QProcess::Running && clock.elapsed() < zktest::kLoopWaitMs) {
       writer.waitForReadyRead(1000);
       pending += writer.readAll();
       consume(true);
     }
     if (writer.state() != QProcess::NotRunning && !killed) writer.kill();
-    writer.waitForFinished(10000);
+    writer.waitForFinished(zktest::kLoopWaitMs);
     // While we slept before the kill, the writer may have finished that save
     // and begun more: everything it announced is in the pipe.
     pending += writer.readAll();

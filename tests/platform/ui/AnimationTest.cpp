@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/UiTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
@@ -175,14 +175,13 @@ TEST(TimedFrameChange, FrameIsSetAtOnceAndCompletionRunsLater) {
   v->setFrameAnimated({50, 60, 70, 80}, 0.02, [&] { ++done; });
   EXPECT_EQ(v->frame(), (Rect{50, 60, 70, 80}));
   EXPECT_EQ(done, 0);
-  QElapsedTimer t;
-  t.start();
-  while (done == 0 && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(zktest::spinUntil([&] { return done != 0; }));
+  zktest::drainEvents();
   EXPECT_EQ(done, 1);
 
-  // A broken duration still completes, promptly and once.
+  // A broken duration still completes, and once.
   v->setFrameAnimated({0, 0, 5, 5}, std::nan(""), [&] { ++done; });
-  t.restart();
-  while (done == 1 && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(zktest::spinUntil([&] { return done != 1; }));
+  zktest::drainEvents();
   EXPECT_EQ(done, 2);
 }

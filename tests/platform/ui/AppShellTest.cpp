@@ -3,15 +3,13 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QUuid>
-
+#include <atomic>
 #include <thread>
 
 #include "platform/core/Bundle.h"
@@ -20,20 +18,14 @@
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/Workspace.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return done();
-}
+using zktest::drainEvents;
+using zktest::spinUntil;
 
 // A download link of real length: its hex body is far over a host label's
 // 63 characters, so it is no valid QUrl.
@@ -92,18 +84,22 @@ TEST(SingleInstance, RefusesOversizedMessagesAndRestartsAfterTheFirstEnds) {
     SingleInstance first(key);
     first.setArgumentsHandler([&](const QStringList&) { ++calls; });
     ASSERT_TRUE(first.start({}));
-    bool disconnected = false;
+    std::atomic<bool> disconnected{false}, gaveUp{false};
     std::thread sender([&] {
       QLocalSocket socket;
       socket.connectToServer(first.serverName());
-      if (!socket.waitForConnected(2000)) return;
+      if (!socket.waitForConnected(zktest::kLoopWaitMs)) {
+        gaveUp = true;
+        return;
+      }
       QByteArray header;
       QDataStream(&header, QIODevice::WriteOnly) << quint32(SingleInstance::kMaxMessageBytes + 1);
       socket.write(header + QByteArray(64, 'x'));
-      socket.waitForBytesWritten(2000);
-      disconnected = socket.waitForDisconnected(5000) || socket.state() == QLocalSocket::UnconnectedState;
+      socket.waitForBytesWritten(zktest::kLoopWaitMs);
+      disconnected = socket.waitForDisconnected(zktest::kLoopWaitMs) || socket.state() == QLocalSocket::UnconnectedState;
+      gaveUp = !disconnected;
     });
-    spinUntil([&] { return disconnected; }, 6000);
+    spinUntil([&] { return disconnected || gaveUp; });
     sender.join();
     EXPECT_TRUE(disconnected);
     EXPECT_EQ(calls, 0);
@@ -136,9 +132,9 @@ TEST(Application, SecondStartForwardsItsArgumentsToTheFirst) {
   child.setWorkingDirectory(QDir::tempPath());
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_filter=SingleInstanceChild.SecondProcessForwards")});
-  ASSERT_TRUE(spinUntil([&] { return child.state() == QProcess::NotRunning; }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return child.state() == QProcess::NotRunning; }));
   EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-  spinUntil([&] { return !delegate.files.isEmpty(); }, 2000);
+  spinUntil([&] { return !delegate.files.isEmpty(); });
   Application::shared().setDelegate(nullptr);
   EXPECT_EQ(delegate.links, (QStringList{QStringLiteral("zkdl://get?id=7"), longLink()}))
       << "links travel as their text, also one that is no URL";
@@ -261,8 +257,8 @@ TEST(Sound, EveryPlayEndsExactlyOnce) {
   ASSERT_TRUE(sound.play());
   EXPECT_TRUE(ends.isEmpty());  // never before play() returned
   // With or without an audio device the play ends by itself.
-  EXPECT_TRUE(spinUntil([&] { return !ends.isEmpty(); }, 40000));
-  spinUntil([] { return false; }, 300);
+  EXPECT_TRUE(spinUntil([&] { return !ends.isEmpty(); }));
+  drainEvents();
   EXPECT_EQ(ends.size(), 1);
   EXPECT_EQ(notes, 1);
 
@@ -271,30 +267,35 @@ TEST(Sound, EveryPlayEndsExactlyOnce) {
   ASSERT_TRUE(sound.play());
   sound.stop();
   EXPECT_EQ(ends, QList<bool>{false});
-  spinUntil([] { return false; }, 500);
+  drainEvents();
   EXPECT_EQ(ends.size(), 1);
   EXPECT_FALSE(sound.isPlaying());
 }
 
 TEST(Application, ModalRunsNestStopWithTheirCodesAndKeepTimersRunning) {
   Application& app = Application::shared();
-  int ticks = 0;
+  int ticks = 0, innerTicks = 0, outerTicksAfter = 0;
+  bool innerEnded = false;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  // The runs end on the timer's own ticks, so they show it fires inside
+  // them however slowly the loop turns.
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    if (app.modalDepth() == 2 && ++innerTicks == 3) app.stopModalWithCode(1001);
+    if (app.modalDepth() == 1 && innerEnded && ++outerTicksAfter == 2) app.stopModalWithCode(1000);
+  });
   timer.start(5);
   int inner = 0;
   const int outer = app.runModal([&] {
     EXPECT_EQ(app.modalDepth(), 1);
     QTimer::singleShot(30, [&] {
-      inner = app.runModal([&] {
-        EXPECT_EQ(app.modalDepth(), 2);
-        QTimer::singleShot(30, [&] { app.stopModalWithCode(1001); });
-      });
+      inner = app.runModal([&] { EXPECT_EQ(app.modalDepth(), 2); });
       // The inner stop did not end the outer run.
       EXPECT_EQ(app.modalDepth(), 1);
-      QTimer::singleShot(10, [&] { app.stopModalWithCode(1000); });
+      innerEnded = true;
     });
   });
+  timer.stop();
   EXPECT_EQ(inner, 1001);
   EXPECT_EQ(outer, 1000);
   EXPECT_EQ(app.modalDepth(), 0);

@@ -27,6 +27,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "support/TestEnvironment.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
@@ -262,8 +263,7 @@ TEST(SmallViews, SpinnerBoxAndTextView) {
   EXPECT_FALSE(spinner.isAnimating());
   spinner.startAnimation();
   EXPECT_TRUE(spinner.isAnimating());
-  QTest::qWait(200);
-  EXPECT_NE(spinner.phase(), 0);
+  EXPECT_TRUE(zktest::spinUntil([&] { return spinner.phase() != 0; }));
   spinner.stopAnimation();
   EXPECT_FALSE(spinner.isAnimating());
 

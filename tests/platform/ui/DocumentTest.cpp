@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
-#include <QThread>
 
 #include "platform/ui/Document.h"
 #include "platform/ui/Pasteboard.h"
@@ -13,19 +11,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 #include "support/TestEnvironment.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
 namespace {
 
-void spin(int ms = 50) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-}
+using zktest::spinUntil;
 
 struct Log {
   QStringList lines;
@@ -79,7 +71,7 @@ TEST(DocumentController, OpensAFileOnceAndShowsItsWindows) {
     opened = d;
   });
   EXPECT_EQ(calls, 0);  // never inside the call
-  spin();
+  ASSERT_TRUE(spinUntil([&] { return calls >= 1; }));
   ASSERT_EQ(calls, 1);
   ASSERT_TRUE(opened);
   EXPECT_EQ(controller.documents().size(), 1u);
@@ -96,7 +88,7 @@ TEST(DocumentController, OpensAFileOnceAndShowsItsWindows) {
     EXPECT_EQ(d, opened);
     ++calls;
   });
-  spin();
+  ASSERT_TRUE(spinUntil([&] { return calls >= 2; }));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(controller.documents().size(), 1u);
 
@@ -106,7 +98,7 @@ TEST(DocumentController, OpensAFileOnceAndShowsItsWindows) {
     EXPECT_FALSE(d);
     error = e;
   });
-  spin();
+  ASSERT_TRUE(spinUntil([&] { return !error.isNull(); }));
   EXPECT_EQ(error.code(), DocumentErrorNoType);
   EXPECT_FALSE(controller.makeDocumentWithContentsOfURL("/no/such.zknx", "image book", &error));
   EXPECT_EQ(error.code(), DocumentErrorCannotRead);
@@ -124,7 +116,7 @@ TEST(DocumentController, ClosingTheLastWindowClosesTheDocument) {
   WindowController* wc = doc->windowControllers()[0].get();
   doc.reset();
   wc->close();
-  spin();
+  spinUntil([&] { return shared.documents().empty() && weak.expired(); });
   EXPECT_TRUE(shared.documents().empty());
   EXPECT_TRUE(weak.expired());
   EXPECT_TRUE(log.lines.contains("controller gone"));
@@ -143,14 +135,14 @@ TEST(DocumentController, CloseAllStopsAtADocumentThatRefuses) {
   std::vector<bool> answers;
   shared.closeAllDocuments([&](bool all) { answers.push_back(all); });
   EXPECT_EQ(answers, std::vector<bool>{false});
-  spin();
+  spinUntil([&] { return shared.documents().size() == 1; });
   ASSERT_EQ(shared.documents().size(), 1u);
   EXPECT_EQ(shared.documents()[0], second);
   second->allowClose = true;
   answers.clear();
   shared.closeAllDocuments([&](bool all) { answers.push_back(all); });
   EXPECT_EQ(answers, std::vector<bool>{true});
-  spin();
+  spinUntil([&] { return shared.documents().empty(); });
   EXPECT_TRUE(shared.documents().empty());
 }
 

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPalette>
 #include <QWidget>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/UiTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
@@ -458,22 +458,15 @@ TEST_F(AnimationClockRender, AWidgetAnimatedOutOfSightComesBack) {
   away->setDuration(2);
   away->setRepeatCount(HUGE_REPEAT);
   label->layer()->addAnimation(away, "scrolling");
-  auto spin = [](int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  };
-  spin(100);
-  EXPECT_EQ(label->geometry().x(), -500);
+  // The clock is the test's; the widget follows on the animation's next tick.
+  const auto atX = [&](int x) { return zktest::spinUntil([&] { return label->geometry().x() == x; }); };
+  EXPECT_TRUE(atX(-500));
   now += 1.5;
-  spin(100);
-  EXPECT_EQ(label->geometry().x(), 0);
+  EXPECT_TRUE(atX(0));
   now += 1;  // the next cycle: away again
-  spin(100);
-  EXPECT_EQ(label->geometry().x(), -500);
+  EXPECT_TRUE(atX(-500));
   label->layer()->removeAllAnimations();
-  spin(100);
-  EXPECT_EQ(label->geometry().x(), 0);
+  EXPECT_TRUE(atX(0));
   EXPECT_EQ(label->frame(), (Rect{0, 0, 50, 40}));
   root.hide();
 }

@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMenuBar>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,20 +19,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 #include "UiTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
 
 using namespace platform;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return done();
-}
+using zktest::spinUntil;
 
 // Every window notification, in order, as "name@title".
 struct NotificationLog {

@@ -166,7 +166,7 @@ struct AlertDesk {
   }
   bool waitFor(size_t count) {
     return zktest::spinUntil([&] { return shown.size() >= count; }) &&
-           (zktest::spinFor(30), true);
+           (zktest::drainEvents(), true);
   }
 };
 
@@ -260,7 +260,7 @@ class ShelfLibrary : public ::testing::Test {
   // Waits until the library's browse of the shown folder has ended.
   void waitForBrowse() {
     ASSERT_TRUE(zktest::spinUntil([&] { return !m->isBrowsingFolder(); }));
-    zktest::spinFor(20);
+    zktest::drainEvents();
   }
 
   QString base_;

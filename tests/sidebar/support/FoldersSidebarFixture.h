@@ -75,7 +75,7 @@ class FoldersSidebarTest : public libtest::ManagerTest {
   Folder folderNamed(const QString& name) { return m->folderWithName(name); }
   Folder selected() { return vc.selectedFolder(); }
   void select(const Folder& folder) { outline()->selectRowIndexes({rowOf(folder)}, false); }
-  void spin() { zktest::spinFor(20); }
+  void spin() { zktest::drainEvents(); }
 
   // Every shown row: "[title]" for a group, the name for a folder.
   QStringList rows() {

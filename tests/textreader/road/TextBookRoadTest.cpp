@@ -308,9 +308,7 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   slider->setIndex(before + 3);
   platform::NotificationCenter::defaultCenter().postNotificationName(
       ZKLiteralBookPageSliderDidChangeIndexNotification, slider);
-  zktest::spinFor(700);
-  const QString slid = shown(wc);
-  EXPECT_NE(slid, second) << "the slider did not move the book";
+  EXPECT_TRUE(zktest::spinUntil([&] { return shown(wc) != second; })) << "the slider did not move the book";
 
   // The page settings sheet: a larger font and the other direction, then
   // back to vertical writing.
