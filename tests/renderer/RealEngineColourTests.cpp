@@ -65,8 +65,9 @@ class RealColourTest : public ::testing::TestWithParam<Colours> {
     bindingLock().unlock();
   }
   // The first page in the parameter's colours, as the reader sets them
-  // before the page size.
-  Page firstPage() {
+  // before the page size; with `later`, the book is shown in the default
+  // colours first and the reader changes them and lays the book out again.
+  Page firstPage(bool later = false) {
     Page page;
     std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
     EXPECT_NE(reader, nullptr);
@@ -76,11 +77,19 @@ class RealColourTest : public ::testing::TestWithParam<Colours> {
     EXPECT_NE(renderer, nullptr);
     if (!renderer) return page;
     renderer->setDelegate(&counted);
-    renderer->setTextColor(GetParam().text);
-    renderer->setBackGroundColor(GetParam().background);
+    if (!later) {
+      renderer->setTextColor(GetParam().text);
+      renderer->setBackGroundColor(GetParam().background);
+    }
     EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
     for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
     renderer->zknwrap_movePage(0, 1, 0, 0);
+    if (later) {
+      renderer->setTextColor(GetParam().text);
+      renderer->setBackGroundColor(GetParam().background);
+      EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, -1));
+      renderer->zknwrap_movePage(0, 9, 0, 0);
+    }
     const qint64 size = renderer->zknwrap_getSinglePageImageSize();
     EXPECT_EQ(size, qint64(kWidth) * kHeight * 4);
     if (size != qint64(kWidth) * kHeight * 4) return page;
@@ -88,6 +97,8 @@ class RealColourTest : public ::testing::TestWithParam<Colours> {
     EXPECT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), size), 0);
     return page;
   }
+
+  void expectExactColours(const Page& page);
 
   QTemporaryDir folder;
   QString path;
@@ -99,7 +110,15 @@ class RealColourTest : public ::testing::TestWithParam<Colours> {
 // cores are the text colour, and nothing else but their edges (blends of
 // the two) is on the page: no near-white tint.
 TEST_P(RealColourTest, TheBackgroundAndTextColoursComeOutExactly) {
-  const Page page = firstPage();
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "changed on an open book" : "set before the layout");
+    renderer.reset();
+    counted.finished.clear();
+    expectExactColours(firstPage(later));
+  }
+}
+
+void RealColourTest::expectExactColours(const Page& page) {
   ASSERT_TRUE(page.valid());
   const QString out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-colours"));
   QDir().mkpath(out);
