@@ -627,6 +627,10 @@ int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
     int64_t word = b;
     while (word > lowest && in_word(run_at(&f.items, word - 1), run_at(&f.items, word))) --word;
     if (word > lowest) b = word;
+    // So is a row of marks that may not begin a line ("：』" before "。").
+    while (rules && b > lowest && run_in_rule(flow, run_at(&f.items, b), kStartRule, true) &&
+           run_in_rule(flow, run_at(&f.items, b - 1), kStartRule, true))
+      --b;
     if (b <= lowest || steps >= limit) return ZK_OK;
     const ContentNode* r = run_at(&f.items, b);
     const ContentNode* before = run_at(&f.items, b - 1);

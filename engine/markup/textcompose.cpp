@@ -196,10 +196,16 @@ bool breakable(const Piece& p, int32_t b) {
   return !p.no_start.has(after) && !p.no_end.has(before);
 }
 
+// Glyphs b - 1 and b are both marks that may not begin a line ("。」"):
+// they go down together.
+bool in_marks(const Piece& p, int32_t b) {
+  return p.rules_on && p.no_start.has(p.glyphs[b - 1].code) && p.no_start.has(p.glyphs[b].code);
+}
+
 // Where the line breaks when glyph b does not fit: moved back while the
 // rules forbid the break there, at most two characters and 20 rounds (a
-// word backed over whole counts as one character); when no break is
-// allowed, at b.
+// word or a row of closing marks backed over whole counts as one
+// character); when no break is allowed, at b.
 int32_t break_point(Piece& p, const Pending& pend, int32_t b) {
   const int32_t lowest = p.line_has_nodes() ? pend.first : pend.first + 1;
   int32_t at = b;
@@ -208,7 +214,7 @@ int32_t break_point(Piece& p, const Pending& pend, int32_t b) {
     if (moved == kBackOffChars || at - 1 < lowest) break;
     --at;
     ++moved;
-    while (at >= 1 && at - 1 >= lowest && in_word(p, at)) --at;
+    while (at >= 1 && at - 1 >= lowest && (in_word(p, at) || in_marks(p, at))) --at;
     if (at >= 1 && in_word(p, at)) break;  // the word began on the line before the pending text
   }
   return b;

@@ -134,6 +134,9 @@ TEST_F(BreakRulesTest, AStartForbiddenCharacterBringsThePreviousTailDown) {
       // A Latin word or number in front of the break goes down whole.
       {u"あいうえおかきくW3C4", u"」さ", {u"あいうえおかきく", u"W3C4」さ"}},
       {u"あいうえおかき3.405", u"」さ", {u"あいうえおかき", u"3.405」さ"}},
+      // A row of marks that may not begin a line goes down with the
+      // character before it, however long the row.
+      {u"あいうえおかきく」」", u"」さ", {u"あいうえおかき", u"く」」」さ"}},
       // One longer than the line is cut where the rule needs it.
       {u"abcdefghijklmnopqrst", u"」さ", {u"abcdefghijklmnopqrs", u"t」さ"}},
   };

@@ -211,8 +211,9 @@ TEST_F(TextComposeTest, AWordLongerThanALineIsCutByCharacters) {
 
 // A Latin word or number that a mark which may not begin a line follows
 // goes down with the mark whole, and so does one that a piece starting
-// with such a mark takes from the line before.
-TEST_F(TextComposeTest, AWordBeforeAStartForbiddenMarkGoesDownWhole) {
+// with such a mark takes from the line before; a row of such marks backs
+// the break off by one character, however long it is.
+TEST_F(TextComposeTest, AWordOrARowOfClosingMarksGoesDownWhole) {
   item_->inset_box[2] = 0;  // no hang room beside the column
   struct Case {
     int32_t measure;
@@ -222,6 +223,8 @@ TEST_F(TextComposeTest, AWordBeforeAStartForbiddenMarkGoesDownWhole) {
       {80, {"\u3042\u3042W3C\u3002"}, {"\u3042\u3042", "W3C\u3002"}},
       {80, {"\u3042\u3042" "3.40\u3002"}, {"\u3042\u3042", "3.40\u3002"}},
       {60, {"\u3042\u3044W3", "\u3002"}, {"\u3042\u3044", "W3\u3002"}},
+      // So does the character before a row of closing marks.
+      {80, {"\u3042\u3044\u3002\u300D\u3002"}, {"\u3042", "\u3044\u3002\u300D\u3002"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pieces[0]);
