@@ -41,6 +41,12 @@ int eng_font_desc_init(ZkEngineContext* ctx, FontRecord* font) {
   return ZK_OK;
 }
 
+void eng_font_take_page_colours(const DocumentRecord* document, FontRecord* font) {
+  if (!document || !document->style || !font) return;
+  copy3(font->text_colour, document->style->colour_1);
+  copy3(font->back_colour, document->style->colour_2);
+}
+
 int eng_font_desc_copy(FontRecord* destination, const FontRecord* source) {
   if (!destination || !source) return ZK_ERR_GENERAL;
   int32_t refcount = destination->refcount;

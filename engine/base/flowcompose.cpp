@@ -66,6 +66,7 @@ int eng_flow_compose(ZkEngineContext* ctx, uint16_t start, ZkFlowRecord* f, int3
     const bool placed = f->object_place != nullptr;
     FontRecord defaults;
     eng_font_desc_init(ctx, &defaults);
+    eng_font_take_page_colours(d, &defaults);
     const FontRecord* font = style ? static_cast<const FontRecord*>(style) : &defaults;
     StyleState base;
     int r = lay_style_init(ctx, &base, static_cast<int16_t>(placed ? 0 : f->base_metrics[0]), 0, 0,

@@ -1373,6 +1373,9 @@ struct FontRecord {
 // reference dropped (freed at 0, out_freed 1; -255 for a count already 0).
 FontRecord* eng_font_alloc(ZkEngineContext* ctx);
 int eng_font_desc_init(ZkEngineContext* ctx, FontRecord* font);
+// Gives a base style's font record the page's text and background
+// colours of the document settings (those the reader chose, or the book's).
+void eng_font_take_page_colours(const DocumentRecord* document, FontRecord* font);
 int eng_font_desc_copy(FontRecord* destination, const FontRecord* source);
 int eng_font_unref(ZkEngineContext* ctx, FontRecord* font, uint32_t* out_freed);
 

@@ -108,6 +108,36 @@ int32_t first_char(const ContentNode* r) {
 
 bool tied(const ContentNode* a, const ContentNode* b) { return lay_runs_tied(nullptr, a, b) == 1; }
 
+// Letters, digits and the marks inside a Latin word or number: the word
+// groups the composer keeps whole.
+bool word_code(int32_t c) { return c >= 0 && obj_break_class(nullptr, static_cast<uint32_t>(c), 0) != 0; }
+
+// The boundary between two neighbouring runs falls inside a Latin word.
+bool in_word(const ContentNode* a, const ContentNode* b) {
+  return a && b && word_code(last_char(a)) && word_code(first_char(b));
+}
+
+// The line's text from its first text run to its end is one Latin word:
+// a word longer than the line, which may be cut anywhere.
+bool all_one_word(const RunList& list) {
+  const int64_t lowest = first_text(list);
+  if (int64_t{list.items.count} <= lowest) return false;
+  for (int64_t i = lowest; i < list.items.count; ++i) {
+    const ContentNode* r = run_at(&list.items, i);
+    if (!r) return false;
+    if (r->kind == 2) {
+      if (!word_code(char_code(r))) return false;
+    } else if (r->kind == 3) {
+      const auto* t = reinterpret_cast<const TextRunNode*>(r);
+      for (int32_t g = 0; g < t->glyph_count; ++g)
+        if (!word_code(static_cast<uint16_t>(t->glyphs[g].code))) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The gap after a run, -1 when it is refused.
 int32_t gap_after(ZkEngineContext* ctx, ContentNode* r, uint32_t writing) {
   const int16_t g = lay_run_gap(eng_current_item(ctx), r, writing);
@@ -296,6 +326,30 @@ int split_head(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList& list, int32_t 
   return ZK_OK;
 }
 
+// Makes the Latin word at the end of a line single character runs, so
+// that the rules moving the line's tail see where the word begins.
+int split_trailing_word(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList& list, uint32_t writing) {
+  const int64_t lowest = first_text(list);
+  for (int64_t i = int64_t{list.items.count} - 1; i >= lowest;) {
+    ContentNode* r = run_at(&list.items, i);
+    if (!r) return ZK_ERR_GENERAL;
+    if (r->kind == 2) {
+      if (!word_code(char_code(r)) || i == lowest || !in_word(run_at(&list.items, i - 1), r)) return ZK_OK;
+      --i;
+      continue;
+    }
+    if (r->kind != 3 || r->tie == 1) return ZK_OK;
+    const auto* t = reinterpret_cast<const TextRunNode*>(r);
+    int32_t from = t->glyph_count;
+    while (from > 0 && word_code(static_cast<uint16_t>(t->glyphs[from - 1].code))) --from;
+    if (from == t->glyph_count) return ZK_OK;
+    if (chars_from(ctx, flow, list, static_cast<uint32_t>(i), from, writing, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+    if (from > 0) return ZK_OK;
+    --i;  // the whole run was the word's tail: it may begin in the run before
+  }
+  return ZK_OK;
+}
+
 // Removes a run from a line and hands it back.
 ContentNode* take_run(RunList& list, uint32_t index) {
   ContentNode* r = run_at(&list.items, index);
@@ -437,7 +491,12 @@ int lay_line_prepend_run(ZkEngineContext* ctx, ZkPtrArray* lines, LineRecord* li
     LineRecord* next = nullptr;
     for (;;) {
       ContentNode* last = run_at(&list.items, int64_t{list.items.count} - 1);
-      if (!last || inline_end(last) - 1 <= list.measure_end || text_run_count(list) <= 1) break;
+      if (!last || text_run_count(list) <= 1) break;
+      // Once its tail moves on, a Latin word shorter than the line moves
+      // with it whole.
+      const bool over = inline_end(last) - 1 > list.measure_end;
+      if (!over && !(next && in_word(last, run_at(&next->runs.items, first_text(next->runs))) && !all_one_word(list)))
+        break;
       if (!next) {
         const int64_t at = index_of(lines, cur);
         if (at < 0) return ZK_ERR_GENERAL;
@@ -531,6 +590,7 @@ int lay_line_pull_in(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
     ContentNode* candidate = run_at(&next->runs.items, at);
     if (!movable(candidate) || text_run_count(next->runs) <= 1) return ZK_OK;
     if (tied(candidate, run_at(&next->runs.items, at + 1))) return ZK_OK;
+    if (in_word(candidate, run_at(&next->runs.items, at + 1))) return ZK_OK;
     const ContentNode* test = candidate->kind == 8 ? first_base(candidate) : candidate;
     if (rules && run_in_rule(flow, test, kEndRule, false)) return ZK_OK;
     const ContentNode* end = run_at(&f.items, int64_t{f.items.count} - 1);
@@ -552,15 +612,25 @@ int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
   if (!style || !doc || !doc->style) return ZK_ERR_GENERAL;
   const uint32_t writing = static_cast<uint32_t>(doc->style->direction);
   RunList& f = from->runs;
+  if (split_trailing_word(ctx, flow, f, writing) != ZK_OK) return ZK_ERR_GENERAL;
   const int64_t lowest = first_text(f);
   const int64_t last = int64_t{f.items.count} - 1;
   if (last <= lowest) return ZK_OK;
   // The first run from the end that may begin a line after a run that may
-  // end one.
+  // end one. A Latin word is stepped over whole, as one run.
   int64_t limit = is_tied == 1 ? 8 : 2;
   bool extended = false;
   int64_t b = last;
   for (int64_t steps = 0;; ++steps) {
+    // A word that reaches back to the line's start is longer than the line
+    // and may be cut like any text.
+    int64_t word = b;
+    while (word > lowest && in_word(run_at(&f.items, word - 1), run_at(&f.items, word))) --word;
+    if (word > lowest) b = word;
+    // So is a row of marks that may not begin a line ("：』" before "。").
+    while (rules && b > lowest && run_in_rule(flow, run_at(&f.items, b), kStartRule, true) &&
+           run_in_rule(flow, run_at(&f.items, b - 1), kStartRule, true))
+      --b;
     if (b <= lowest || steps >= limit) return ZK_OK;
     const ContentNode* r = run_at(&f.items, b);
     const ContentNode* before = run_at(&f.items, b - 1);

@@ -390,17 +390,34 @@ int lay_run_place(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, S
     LineRecord* made = nullptr;
     if (lay_line_new_append(ctx, &made, lines, style->line_counter + 1, style) != ZK_OK) return ZK_ERR_GENERAL;
   }
-  RunList& list = style->line->runs;
   const bool placed = run->kind == NODE_OBJECT && (reinterpret_cast<ObjectNode*>(run)->placement & 0x03);
-  const bool fits = placed || list.items.count == 0 || (list.flags & 0x02) ||
-                    int64_t{list.pen} + run->inline_extent - 1 <= list.measure_end;
-  if (!fits) {
-    // The line is full: finish it and carry on in a new one.
+  auto fits = [&](const RunList& list) {
+    return placed || list.items.count == 0 || (list.flags & 0x02) ||
+           int64_t{list.pen} + run->inline_extent - 1 <= list.measure_end;
+  };
+  // A full line is finished and the run carries on in the next. The rules
+  // may have moved the finished line's tail (an opening bracket that may
+  // not end it) on to a line of its own behind it: the run joins that
+  // line rather than leaving the tail alone in it.
+  auto line_behind = [lines](const LineRecord* line) -> LineRecord* {
+    for (uint32_t i = lines->count; line && i-- > 1;)
+      if (lines->items[i - 1] == line) return static_cast<LineRecord*>(lines->items[i]);
+    return nullptr;
+  };
+  for (int round = 0; style->line && !fits(style->line->runs); ++round) {
     LineRecord* full = style->line;
+    LineRecord* was_behind = line_behind(full);
     if (lay_line_finish(ctx, flow, full, &full->runs, lines, writing) != ZK_OK) return ZK_ERR_GENERAL;
+    LineRecord* behind = round < 4 ? line_behind(style->line) : nullptr;
+    if (behind && behind != was_behind) {
+      style->line = behind;
+      continue;
+    }
     LineRecord* made = nullptr;
     if (lay_line_new_append(ctx, &made, lines, style->line_counter + 1, style) != ZK_OK) return ZK_ERR_GENERAL;
+    break;
   }
+  if (!style->line) return ZK_ERR_GENERAL;
   RunList& target = style->line->runs;
   zkline::set_block_offset(run, target.depth);
   if (doc_runlist_add_node(ctx, &target, run) != ZK_OK) return ZK_ERR_GENERAL;

@@ -212,6 +212,7 @@ int prepare(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t measure) {
   const int16_t end = margins ? eng_saturate16(int64_t{item->inset_box[2]} + item->margins[1]) : 0;
   FontRecord font{};
   eng_font_desc_init(ctx, &font);
+  eng_font_take_page_colours(d, &font);
   font.size_class = static_cast<uint8_t>(d->style->size_code ? std::min<uint16_t>(d->style->size_code, 255) : 20);
   StyleState base{};
   int r = lay_style_init(ctx, &base, static_cast<int16_t>(measure), start, end, 0, 0, -1, &font, 0, 0);

@@ -30,6 +30,10 @@ bool dash(uint16_t c) {
   return c == 0x2014 || c == 0x2015 || c == 0x2026 || c == 0x2500 || c == 0x2501;
 }
 
+bool word_code(ZkEngineContext* ctx, int32_t code) {
+  return code >= 0 && obj_break_class(ctx, static_cast<uint16_t>(code), 0) != 0;
+}
+
 bool sorted_has(const uint16_t* set, uint32_t count, uint16_t c) {
   uint32_t lo = 0, hi = count;
   while (lo < hi) {
@@ -179,16 +183,29 @@ int flush(Piece& p, Pending& pend, int32_t end, int32_t flag = 0) {
   return r;
 }
 
+// Glyphs b - 1 and b belong to one Latin word or number.
+bool in_word(const Piece& p, int32_t b) {
+  return p.glyphs[b - 1].word_group && p.glyphs[b - 1].word_group == p.glyphs[b].word_group;
+}
+
 bool breakable(const Piece& p, int32_t b) {
   const uint16_t before = p.glyphs[b - 1].code, after = p.glyphs[b].code;
   if (dash(before) && before == after) return false;
+  if (in_word(p, b)) return false;
   if (!p.rules_on) return true;
   return !p.no_start.has(after) && !p.no_end.has(before);
 }
 
+// Glyphs b - 1 and b are both marks that may not begin a line ("。」"):
+// they go down together.
+bool in_marks(const Piece& p, int32_t b) {
+  return p.rules_on && p.no_start.has(p.glyphs[b - 1].code) && p.no_start.has(p.glyphs[b].code);
+}
+
 // Where the line breaks when glyph b does not fit: moved back while the
-// rules forbid the break there, at most two characters and 20 rounds; when
-// no break is allowed, at b.
+// rules forbid the break there, at most two characters and 20 rounds (a
+// word or a row of closing marks backed over whole counts as one
+// character); when no break is allowed, at b.
 int32_t break_point(Piece& p, const Pending& pend, int32_t b) {
   const int32_t lowest = p.line_has_nodes() ? pend.first : pend.first + 1;
   int32_t at = b;
@@ -197,6 +214,8 @@ int32_t break_point(Piece& p, const Pending& pend, int32_t b) {
     if (moved == kBackOffChars || at - 1 < lowest) break;
     --at;
     ++moved;
+    while (at >= 1 && at - 1 >= lowest && (in_word(p, at) || in_marks(p, at))) --at;
+    if (at >= 1 && in_word(p, at)) break;  // the word began on the line before the pending text
   }
   return b;
 }
@@ -216,6 +235,10 @@ int pull_back(Piece& p, uint16_t code) {
     uint16_t b = static_cast<uint16_t>(run->glyphs[run->glyph_count - 1].code);
     if (dash(a) && a == b) take = 2;
   }
+  // A Latin word or number comes along whole.
+  while (take < run->glyph_count && word_code(p.ctx, run->glyphs[run->glyph_count - take].code) &&
+         word_code(p.ctx, run->glyphs[run->glyph_count - take - 1].code))
+    ++take;
   if (run->glyph_count <= take) return ZK_OK;
   TextRunNode* piece = doc_run_split(p.ctx, run, run->glyph_count - take);
   if (!piece) return ZK_ERR_GENERAL;
@@ -480,7 +503,7 @@ int doc_text_compose(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
     g.code = code;
     g.position = static_cast<int32_t>(base_position + offset);
     g.byte_length = blen;
-    if (blen == 1) g.word_group = obj_break_class(ctx, code, encoding);
+    g.word_group = obj_break_class(ctx, code, encoding);
     ++count;
   }
   if (count == 0) return ZK_OK;

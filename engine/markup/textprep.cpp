@@ -92,7 +92,7 @@ int doc_text_scan_limit(ZkEngineContext* ctx, int32_t honour_words, const uint8_
   int64_t total = 0;
   bool prev_word = false;
   for (; *len; at += *len, ++len) {
-    const bool word = *len == 1 && honour_words && obj_break_class(ctx, *at, 0) != 0;
+    const bool word = *len == 1 && *at < 0x80 && honour_words && obj_break_class(ctx, *at, 0) != 0;
     if (total + *len > kScanLimit) {
       // No cut between two single-byte characters of one word.
       const bool in_word = word && prev_word;

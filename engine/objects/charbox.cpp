@@ -26,6 +26,8 @@ uint32_t obj_char_box(ZkEngineContext* ctx, const FontRecord* font, uint32_t mod
 }
 
 uint8_t obj_break_class(ZkEngineContext*, uint32_t code, uint8_t) {
+  // Accented Latin letters spell words too (not the signs x and / there).
+  if (code >= 0xC0 && code < 0x250) return code == 0xD7 || code == 0xF7 ? 0 : 1;
   if (code > 0x7E) return 0;
   const auto byte = static_cast<uint8_t>(code);
   if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return 1;

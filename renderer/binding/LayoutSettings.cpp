@@ -235,6 +235,12 @@ void LayoutSettings::newMarkerColour(uint8_t out[4]) const {
 
 bool LayoutSettings::push() {
   bool sent = false;
+  // The engine draws with these as 5-6-5: the host hands them back whole.
+  if (RenderTarget* target = host_ ? host_->target() : nullptr) {
+    xsw_host_give_colour(target, 0, textColour.red, textColour.green, textColour.blue);
+    xsw_host_give_colour(target, 1, backgroundColour.red, backgroundColour.green, backgroundColour.blue);
+    xsw_host_give_colour(target, 2, markerColour.red, markerColour.green, markerColour.blue);
+  }
   if (changes & kPageRect) {
     ParamRecord<ReqRect> rect(binding_, REQ_RECT);
     rect->x = 0;

@@ -161,17 +161,18 @@ struct Cell {
 };
 
 // Common to both paths: to the cell origin, clipped, background filled.
-void enterCell(platform::GraphicsContext& page, const Cell& cell, uint32_t flags, uint16_t back_colour) {
+void enterCell(platform::GraphicsContext& page, const Cell& cell, uint32_t flags, const platform::Color& back_colour) {
   page.translateCTM(cell.x0, cell.y0);
   page.clipToRect(cell.clip);
   if (flags & kFillBack) {
-    page.setFillColor(platform::Color::fromRGB565(back_colour));
+    page.setFillColor(back_colour);
     page.fillRect(cell.clip);
   }
 }
 
 void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, int32_t code,
-               uint16_t text_colour, uint16_t back_colour, int32_t rotation, uint32_t flags, bool horizontal,
+               const platform::Color& text_colour, const platform::Color& back_colour, int32_t rotation,
+               uint32_t flags, bool horizontal,
                uint8_t orientation) {
   const int32_t s = cell.s;
   uint16_t c = uint16_t(code);
@@ -203,7 +204,7 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
   page.translateCTM(o.x, o.y);
   page.rotateCTM(r * std::numbers::pi / 2);
   mirror(page, orientation, m);
-  page.setFillColor(platform::Color::fromRGB565(text_colour));
+  page.setFillColor(text_colour);
 
   double glyphX = 0;
   platform::AffineTransform matrix{1, 0, 0, -1, 0, 0};
@@ -239,7 +240,8 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
 }
 
 void drawText(platform::GraphicsContext& page, MyFont& font, const Cell& cell, int32_t code,
-              uint16_t text_colour, uint16_t back_colour, int32_t rotation, uint32_t flags, bool horizontal,
+              const platform::Color& text_colour, const platform::Color& back_colour, int32_t rotation,
+              uint32_t flags, bool horizontal,
               uint8_t orientation) {
   const int32_t s = cell.s;
   const int r = quarterTurns(rotation, orientation), m = r % 4;
@@ -261,7 +263,7 @@ void drawText(platform::GraphicsContext& page, MyFont& font, const Cell& cell, i
   page.scaleCTM(1, -1);
   page.translateCTM(0, -(s / 10) - s);
   mirror(page, orientation, m);
-  const platform::Color colour = platform::Color::fromRGB565(text_colour);
+  const platform::Color& colour = text_colour;
   page.setFillColor(colour);
 
   if (s > 0 && !font.font().isNull()) {
@@ -301,12 +303,12 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
     font.setFont(font.fontName(), uint32_t(std::max(c.s, int32_t(0))));
   if (code == 0x2015) code = 0x2014;
 
+  const platform::Color ink = platform::Color::fromARGB32(xsw_host_colour(target, text_colour));
+  const platform::Color back = platform::Color::fromARGB32(xsw_host_colour(target, back_colour));
   if (code >= 0 && code < 0x10000)
-    drawGlyph(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,
-              style->class_byte);
+    drawGlyph(*page, font, c, code, ink, back, rotation, flags, horizontal != 0, style->class_byte);
   else
-    drawText(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,
-             style->class_byte);
+    drawText(*page, font, c, code, ink, back, rotation, flags, horizontal != 0, style->class_byte);
   xsw_host_set_text_hold(target, 1);
   xsw_host_set_text_mark(target, 1);
   return 0;

@@ -21,9 +21,15 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-// 5-6-5 by shifts: 31 becomes 248, 63 becomes 252.
-Rgb expand(uint16_t c) {
-  return {uint8_t((c >> 11) << 3), uint8_t(((c >> 5) & 0x3F) << 2), uint8_t((c & 0x1F) << 3)};
+// A 5-6-5 colour in 8-bit channels: the colour the binding gave when it
+// was made of one, else scaled to the full range.
+Rgb expand(const RenderTarget* target, uint16_t c) {
+  const uint32_t argb = xsw_host_colour(target, c);
+  return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)};
+}
+
+platform::Color colourOf(const RenderTarget* target, uint16_t c) {
+  return platform::Color::fromARGB32(xsw_host_colour(target, c));
 }
 
 uint32_t luminance(uint16_t p) {
@@ -67,7 +73,7 @@ int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* b
 
   const size_t count = size_t(w) * size_t(h);
   std::vector<uint8_t> rgba(count * 4);
-  const Rgb ink = expand(colour_1), back = expand(colour_2);
+  const Rgb ink = expand(target, colour_1), back = expand(target, colour_2);
   const bool mask = bitmap->half == 1;
   const bool recolour = !mask && (flags & 1);
   for (size_t i = count; i-- > 0;) {
@@ -84,7 +90,7 @@ int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* b
       o[2] = uint8_t(((255 - l) * ink.b + l * back.b) / 255);
       o[3] = 255;
     } else {
-      Rgb c = expand(p);
+      Rgb c = expand(nullptr, p);
       o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = 255;
     }
   }
@@ -115,7 +121,7 @@ int32_t xsw_draw_char_bitmap(XswPoint origin, XswRect clip, const BlendBuffer* b
   const platform::Rect clipRect(cx, h - cy - ch, cw, ch);
   page->clipToRect(clipRect);
   if (flags & 4) {
-    page->setFillColor(platform::Color::fromRGB565(colour_2));
+    page->setFillColor(colourOf(target, colour_2));
     page->fillRect(clipRect);
   }
   page->drawImage(platform::Rect(0, 0, w, h), image);
@@ -146,7 +152,7 @@ int32_t xsw_draw_image(XswPoint position, XswRect visible, const BlendBuffer* im
   const size_t count = size_t(w) * size_t(h);
   std::vector<uint8_t> rgba(count * 4);
   for (size_t i = 0; i < count; ++i) {
-    Rgb p = expand(pixelAt(image->pixels, i));
+    Rgb p = expand(nullptr, pixelAt(image->pixels, i));
     uint8_t* o = &rgba[4 * i];
     o[0] = p.r, o[1] = p.g, o[2] = p.b, o[3] = 255;
   }
@@ -186,7 +192,7 @@ int32_t xsw_draw_line(XswPoint start, XswPoint end, uint16_t colour, const void*
   if (!page) return 0;
   const double sx = xsw_point_x(start), sy = xsw_point_y(start);
   const double ex = xsw_point_x(end), ey = xsw_point_y(end);
-  const platform::Color c = platform::Color::fromRGB565(colour);
+  const platform::Color c = colourOf(target, colour);
   page->saveGState();
   page->beginPath();
   page->setLineWidth(1);
@@ -207,7 +213,7 @@ int32_t xsw_fill_rect(XswPoint origin, XswPoint size, uint16_t colour, const voi
   if (int32_t r = refusal(target); r != kDraw) return r;
   platform::BitmapContext* page = target->context;
   if (!page) return 0;
-  page->setFillColor(platform::Color::fromRGB565(colour));
+  page->setFillColor(colourOf(target, colour));
   page->fillRect(
       platform::Rect(xsw_point_x(origin), xsw_point_y(origin), xsw_point_x(size), xsw_point_y(size)));
   return 0;

@@ -12,6 +12,7 @@
 
 #include "engine/zkhost.h"
 #include "renderer/host/HostText.h"
+#include "renderer/host/RenderTarget.h"
 
 int32_t xsw_sprintf(char* buffer, size_t size, const char* format, ...) {
   if (!buffer || !format || size == 0) return -1;
@@ -104,7 +105,4 @@ int32_t xsw_clock_now(uint16_t* hour, uint16_t* minute, uint16_t* second, uint16
   return 0;
 }
 
-uint32_t xsw_rgb565_to_argb(uint16_t c) {
-  return 0xFF000000u | uint32_t((c >> 11) << 3) << 16 | uint32_t(((c >> 5) & 0x3F) << 2) << 8 |
-         uint32_t((c & 0x1F) << 3);
-}
+uint32_t xsw_rgb565_to_argb(uint16_t c) { return xsw_host_colour(nullptr, c); }

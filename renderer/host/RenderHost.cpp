@@ -16,6 +16,22 @@ RenderTarget* xsw_target_of_holder(const void* holder) {
   return holder ? *static_cast<RenderTarget* const*>(holder) : nullptr;
 }
 
+uint32_t xsw_host_colour(const RenderTarget* target, uint16_t colour) {
+  if (target)
+    for (uint32_t given : target->givenColours) {
+      if (!given) continue;
+      const uint32_t r = (given >> 16) & 0xFF, g = (given >> 8) & 0xFF, b = given & 0xFF;
+      if (((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3) == colour) return given;
+    }
+  const uint32_t r5 = colour >> 11, g6 = (colour >> 5) & 0x3F, b5 = colour & 0x1F;
+  return 0xFF000000u | (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+}
+
+void xsw_host_give_colour(RenderTarget* target, int slot, uint8_t red, uint8_t green, uint8_t blue) {
+  if (!target || slot < 0 || slot >= 3) return;
+  target->givenColours[slot] = 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
 platform::BitmapContext* xsw_host_context(const RenderTarget* target) {
   return target ? target->context : nullptr;
 }

@@ -70,5 +70,8 @@ TEST(Utilities, TicksHooksAndLocks) {
   xsw_lock_acquire(lock);
   xsw_lock_release(lock);
   xsw_lock_free(lock);
-  EXPECT_EQ(xsw_rgb565_to_argb(0xFFFF), 0xFFF8FCF8u);
+  // Full channels come out full, not 248 / 252 / 248.
+  EXPECT_EQ(xsw_rgb565_to_argb(0xFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(xsw_rgb565_to_argb(0x0000), 0xFF000000u);
+  EXPECT_EQ(xsw_rgb565_to_argb(0x8410), 0xFF848284u);
 }

@@ -66,9 +66,11 @@ bvfwriter::Bytes book(const char* body) {
     c.members.push_back({name, bvfwriter::Bytes(bytes.begin(), bytes.end()), "", 0, {}});
   };
   member("flow0001.bvf", flow);
-  member("a.png", png(kPictureWidth, kPictureHeight, qRgb(128, 16, 16)));
-  member("pics/g.png", png(kGlyphSide, kGlyphSide, qRgb(128, 16, 16)));
-  member("rule.png", png(kRuleTile, kRuleTile, qRgb(128, 16, 16)));
+  // Dark red, clear of the ink test's bound once its 5-6-5 pixels are
+  // scaled back to the full range.
+  member("a.png", png(kPictureWidth, kPictureHeight, qRgb(112, 16, 16)));
+  member("pics/g.png", png(kGlyphSide, kGlyphSide, qRgb(112, 16, 16)));
+  member("rule.png", png(kRuleTile, kRuleTile, qRgb(112, 16, 16)));
   return bvfwriter::WriteContainer(c);
 }
 
@@ -128,7 +130,7 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
   // The pictures' own colour, within rounding of the scaling.
   static bool pictureColour(const Page& page, int x, int y) {
     const uint8_t* p = page.rgba.data() + (size_t(y) * kWidth + size_t(x)) * 4;
-    return std::abs(p[0] - 128) <= 8 && std::abs(p[1] - 16) <= 8 && std::abs(p[2] - 16) <= 8;
+    return std::abs(p[0] - 112) <= 8 && std::abs(p[1] - 16) <= 8 && std::abs(p[2] - 16) <= 8;
   }
   static Blob redIn(const Page& page, int x0, int y0, int x1, int y1) {
     Blob box;

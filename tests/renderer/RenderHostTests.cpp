@@ -58,7 +58,7 @@ TEST(RenderHost, FirstMemoryRowIsThePageTop) {
   std::vector<uint8_t> pixels;
   ASSERT_EQ(page.host.copyPage(pixels, false, 0, 0, 0), 0);
   ASSERT_EQ(pixels.size(), 48u);
-  EXPECT_EQ(pixels[0], 248);
+  EXPECT_EQ(pixels[0], 255);
   EXPECT_EQ(pixels[3], 255);
   EXPECT_EQ(pixels[16 + 3], 0);  // the second row is untouched
 }
@@ -100,4 +100,28 @@ TEST(RenderHost, HostObjectLivesFromContentStartToStop) {
   EXPECT_EQ(init.host_object, nullptr);
   EXPECT_EQ(xsw_host_context_start(nullptr), 0);
   EXPECT_EQ(xsw_host_context_stop(nullptr), 0);
+}
+
+// The engine draws with 5-6-5 colours: one made of a colour the binding
+// gave comes back as that colour, and a fill with it lands on the page
+// exactly; any other is scaled to the full range.
+TEST(RenderHost, GivenColoursComeBackExactlyFromTheirFiveSixFive) {
+  Page page(2, 1);
+  RenderTarget* target = page.host.target();
+  const uint16_t sepia = hosttest::rgb565(242, 230, 194), ink = hosttest::rgb565(72, 60, 44);
+  EXPECT_EQ(xsw_host_colour(target, sepia), 0xFFF7E7C6u);  // not given yet: scaled
+  xsw_host_give_colour(target, 1, 242, 230, 194);
+  xsw_host_give_colour(target, 0, 72, 60, 44);
+  EXPECT_EQ(xsw_host_colour(target, sepia), 0xFFF2E6C2u);
+  EXPECT_EQ(xsw_host_colour(target, ink), 0xFF483C2Cu);
+  EXPECT_EQ(xsw_host_colour(target, 0xFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(xsw_host_colour(target, 0x0000), 0xFF000000u);
+  xsw_host_give_colour(target, 3, 1, 2, 3);  // no such slot: ignored
+  EXPECT_EQ(xsw_host_colour(target, hosttest::rgb565(1, 2, 3)), 0xFF000000u);
+  ASSERT_EQ(xsw_fill_rect(xsw_point(0, 0), xsw_point(1, 1), sepia, page.holder()), 0);
+  ASSERT_EQ(xsw_fill_rect(xsw_point(1, 0), xsw_point(1, 1), ink, page.holder()), 0);
+  std::vector<uint8_t> pixels;
+  ASSERT_EQ(page.host.copyPage(pixels, false, 0, 0, 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8),
+            (std::vector<uint8_t>{242, 230, 194, 255, 72, 60, 44, 255}));
 }

@@ -131,6 +131,14 @@ TEST_F(BreakRulesTest, AStartForbiddenCharacterBringsThePreviousTailDown) {
       {kFull, u"」さ", {u"あいうえおかきくけ", u"こ」さ"}},
       // The character in front of the break may not end a line: one more.
       {u"あいうえおかき「こ", u"」さ", {u"あいうえおかき", u"「こ」さ"}},
+      // A Latin word or number in front of the break goes down whole.
+      {u"あいうえおかきくW3C4", u"」さ", {u"あいうえおかきく", u"W3C4」さ"}},
+      {u"あいうえおかき3.405", u"」さ", {u"あいうえおかき", u"3.405」さ"}},
+      // A row of marks that may not begin a line goes down with the
+      // character before it, however long the row.
+      {u"あいうえおかきく」」", u"」さ", {u"あいうえおかき", u"く」」」さ"}},
+      // One longer than the line is cut where the rule needs it.
+      {u"abcdefghijklmnopqrst", u"」さ", {u"abcdefghijklmnopqrs", u"t」さ"}},
   };
   for (const Case& c : cases) {
     LineRecord* a = add_line(c.first);
@@ -144,7 +152,9 @@ TEST_F(BreakRulesTest, AStartForbiddenCharacterBringsThePreviousTailDown) {
       EXPECT_EQ(run(b, i)->inline_offset, pen);
       pen += run(b, i)->inline_extent;
     }
-    EXPECT_EQ(a->runs.pen, a->runs.items.count * 20);
+    int32_t end = 0;
+    for (uint32_t i = 0; i < a->runs.items.count; ++i) end += run(a, i)->inline_extent;
+    EXPECT_EQ(a->runs.pen, end);
     EXPECT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
     ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
   }
@@ -211,6 +221,25 @@ TEST_F(BreakRulesTest, HangingPullsTheFollowingLinesUpWhileTheyFit) {
   EXPECT_EQ(chars(b), kFull.substr(0, 9) + u"た");
   EXPECT_EQ(chars(c), u"ち");
   EXPECT_EQ(run(b, 9)->inline_offset, 180);
+  // A Latin word is not pulled up letter by letter.
+  ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+  ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+  add_line(kFull);
+  b = add_line(u"。" + kFull.substr(0, 9), 10);
+  add_line(u"ab");
+  ASSERT_EQ(pass(b), 0);
+  EXPECT_EQ(all_chars(), (std::vector<std::u16string>{kFull + u"。", kFull.substr(0, 9), u"ab"}));
+}
+
+// Runs pushed in front of a full line push its end on to the next line; a
+// Latin word there goes on whole.
+TEST_F(BreakRulesTest, AWordAtTheEndOfALineTheRulesFillGoesOnWhole) {
+  LineRecord* a = add_line(kFull);
+  LineRecord* b = add_line(u"」さしすせそたちW3C");
+  add_line(u"てと");
+  ASSERT_EQ(pass(a), 0);
+  ASSERT_EQ(pass(b), 0);
+  EXPECT_EQ(all_chars(), (std::vector<std::u16string>{kFull.substr(0, 9), u"こ」さしすせそたち", u"W3Cてと"}));
 }
 
 TEST_F(BreakRulesTest, ALastLineEmptiedByHangingIsTakenOut) {

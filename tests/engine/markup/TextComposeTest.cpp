@@ -209,6 +209,40 @@ TEST_F(TextComposeTest, AWordLongerThanALineIsCutByCharacters) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"ab ", "cdef"}));
 }
 
+// A Latin word or number that a mark which may not begin a line follows
+// goes down with the mark whole, and so does one that a piece starting
+// with such a mark takes from the line before; a row of such marks backs
+// the break off by one character, however long it is.
+TEST_F(TextComposeTest, AWordOrARowOfClosingMarksGoesDownWhole) {
+  item_->inset_box[2] = 0;  // no hang room beside the column
+  struct Case {
+    int32_t measure;
+    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {80, {"\u3042\u3042W3C\u3002"}, {"\u3042\u3042", "W3C\u3002"}},
+      {80, {"\u3042\u3042" "3.40\u3002"}, {"\u3042\u3042", "3.40\u3002"}},
+      {60, {"\u3042\u3044W3", "\u3002"}, {"\u3042\u3044", "W3\u3002"}},
+      // So does the character before a row of closing marks.
+      {80, {"\u3042\u3044\u3002\u300D\u3002"}, {"\u3042", "\u3044\u3002\u300D\u3002"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pieces[0]);
+    ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    top_->line = nullptr;
+    set_measure(c.measure);
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      if (i > 0) {
+        LineRecord* next = nullptr;
+        ASSERT_EQ(lay_line_new_append(f_.ctx(), &next, &lines_, static_cast<int32_t>(lines_.count) + 1, top_), 0);
+      }
+      ASSERT_EQ(compose(c.pieces[i], 1, static_cast<int32_t>(100 * i)), 0);
+    }
+    EXPECT_EQ(texts(), c.lines);
+  }
+}
+
 TEST_F(TextComposeTest, AnOverLongCharacterStillTakesAnEmptyLine) {
   set_measure(15);
   ASSERT_EQ(compose("\xE3\x81\x82\xE3\x81\x84"), 0);  // two characters of 20 on lines of 15

@@ -69,9 +69,10 @@ TEST_F(CharBoxTest, NothingIsMeasuredWithoutAFontAViewerOrADocument) {
 }
 
 TEST(BreakClass, LettersAndDigitsHoldTogether) {
-  for (uint32_t c : {uint32_t('a'), uint32_t('Z'), uint32_t('5'), uint32_t('\'')})
+  // Accented letters spell words too; the signs among them do not.
+  for (uint32_t c : {uint32_t('a'), uint32_t('Z'), uint32_t('5'), uint32_t('\''), 0xE9u, 0x153u})
     EXPECT_NE(obj_break_class(nullptr, c, 7), 0) << c;
-  for (uint32_t c : {uint32_t(' '), uint32_t('('), 0x3042u, 0xE9u})
+  for (uint32_t c : {uint32_t(' '), uint32_t('('), 0x3042u, 0xD7u, 0xF7u, 0xFF21u})
     EXPECT_EQ(obj_break_class(nullptr, c, 7), 0) << c;
 }
 

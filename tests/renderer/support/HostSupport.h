@@ -45,10 +45,11 @@ struct Page {
 constexpr uint16_t rgb565(uint8_t r, uint8_t g, uint8_t b) {
   return uint16_t((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
 }
-// The page bytes a 5-6-5 colour comes out as, opaque.
+// The page bytes a 5-6-5 colour comes out as, opaque: each channel scaled
+// to the full range (a full channel is 255).
 constexpr uint32_t opaque(uint16_t c) {
-  return uint32_t((c >> 8) & 0xF8) << 24 | uint32_t((c >> 3) & 0xFC) << 16 | uint32_t((c & 0x1F) << 3) << 8 |
-         0xFF;
+  const uint32_t r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+  return (r << 3 | r >> 2) << 24 | (g << 2 | g >> 4) << 16 | (b << 3 | b >> 2) << 8 | 0xFF;
 }
 
 // A 5-6-5 picture record over its own pixels.
