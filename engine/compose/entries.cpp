@@ -449,6 +449,10 @@ int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
   for (uint32_t i = 0; i < g->children.count; ++i)
     if (const ContentNode* c = run_at(&g->children, i)) least = std::min<int32_t>(least, c->baseline_shift);
   group->baseline_shift = static_cast<int16_t>(least);
+  // The line must take the group at its widest: a reading longer than its
+  // base widens the group, and what passes the line's end is not drawn.
+  if (group->kind == NODE_RUBY && doc_ruby_spread(ctx, reinterpret_cast<GroupNode*>(group)) != ZK_OK)
+    return ZK_ERR_GENERAL;
   return lay_run_place(ctx, flow, lines, style, group, mode & 0x01);
 }
 
