@@ -445,27 +445,60 @@ TEST_P(RubyPlacementTest, ALongTextOfVariedRubyHasNoSharedCells) {
 }
 
 // Markup ruby takes the same road into the line: long and short readings
-// of a flow book, in groups beside the base in vertical writing and inline
-// where the book's direction makes ruby inline.
-TEST_P(RubyPlacementTest, MarkupRubyHasNoSharedCells) {
+// of a flow book, and a long reading at every place along a line, in
+// groups beside the base in vertical writing and inline (the reading after
+// its base at the text's size) where the book's direction makes ruby
+// inline.
+TEST_P(RubyPlacementTest, MarkupRubyTakesItsRoomInTheLine) {
+  RubyText text;
   std::string body;
-  for (int i = 0; i < 12; ++i)
-    body +=
-        "<p><ruby><rbase>海</rbase><rtop>うみのそこ</rtop></ruby>山と<ruby><rbase>本山川</rbase><rtop>ほ</"
-        "rtop>"
-        "</ruby>は空へ。<ruby><rbase>町</rbase><rtop>まちのみなと</rtop></ruby>道を行く。</p>";
+  auto ruby = [&](const std::string& base, const std::string& reading) {
+    body += "<ruby><rbase>" + base + "</rbase><rtop>" + reading + "</rtop></ruby>";
+    text.ruby(base, reading, false);
+  };
+  auto plain = [&](const std::string& s) {
+    body += s;
+    text.text(s);
+  };
+  for (int i = 0; i < 6; ++i) {
+    body += "<p>";
+    ruby("海", "うみのそこ");
+    plain("山と");
+    ruby("本山川", "ほ");
+    plain("は空へ。");
+    ruby("町", "まちのみなと");
+    plain("道を行く。");
+    body += "</p>";
+  }
+  const char* kana[] = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ"};
+  for (int k = 0; k < 40; ++k) {
+    body += "<p>";
+    std::string lead;
+    for (int i = 0; i < k; ++i) lead += kana[(i + k) % 10];
+    plain(lead);
+    ruby("川", "かわのながれ");
+    plain("は海。");
+    body += "</p>";
+  }
   ASSERT_TRUE(openMarkup(body));
   const auto pages = walk();
-  ASSERT_FALSE(pages.empty());
+  ASSERT_GT(pages.size(), 1u);
   EXPECT_EQ(checkCells(pages), 0u);
-  // Readings stand within their group in vertical writing: a reading longer
-  // than its base is as long as the group, one shorter is centred on it.
-  if (!GetParam().vertical()) return;
-  const int32_t size = baseSize(pages);
-  const std::vector<DrawnGlyph>& page = pages.front();
-  size_t readings = 0;
-  for (size_t i = 0; i < page.size(); ++i) readings += isReading(page[i], size) ? 1 : 0;
-  EXPECT_GT(readings, 0u) << "no reading stands beside its base";
+  if (GetParam().vertical()) {
+    checkAllDrawn(pages, text);
+    checkRubies(pages, text);
+    return;
+  }
+  std::u32string drawn;
+  for (const auto& p : pages)
+    for (const DrawnGlyph& g : p) drawn.push_back(char32_t(g.code));
+  // Inline, every base is followed by its reading in the one stream.
+  size_t at = 0;
+  for (const RubyText::Ruby& r : text.rubies) {
+    const size_t found = drawn.find(r.base + r.reading, at);
+    ASSERT_NE(found, std::u32string::npos) << "a reading is not drawn after its base";
+    at = found + r.base.size() + r.reading.size();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, RubyPlacementTest,
