@@ -501,6 +501,39 @@ TEST_P(RubyPlacementTest, MarkupRubyTakesItsRoomInTheLine) {
   }
 }
 
+// A base longer than a whole line is cut between its characters over as
+// many lines as it needs, its reading going with the characters it is
+// centred on: every character drawn, none past the area's end.
+TEST_P(RubyPlacementTest, ABaseLongerThanALineGoesOnOverTheNextLines) {
+  RubyText text;
+  text.text("山は");
+  std::string base;
+  for (int i = 0; i < 70; ++i) base += "か";
+  text.ruby(base, "よみのながいもの", true);
+  text.text("は海。");
+  text.lineEnd();
+  ASSERT_TRUE(openPlain(text));
+  const auto pages = walk();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(checkCells(pages), 0u);
+  checkAllDrawn(pages, text);
+  // Each reading character stands beside a base character of its line.
+  const int32_t size = baseSize(pages);
+  const bool vertical = GetParam().vertical();
+  for (const DrawnGlyph& r : pages.front()) {
+    if (!isReading(r, size)) continue;
+    bool beside = false;
+    for (const DrawnGlyph& b : pages.front()) {
+      if (isReading(b, size)) continue;
+      const bool along = vertical ? b.clipY <= r.clipY && r.clipY < b.clipY + b.clipHeight
+                                  : b.clipX <= r.clipX && r.clipX < b.clipX + b.clipWidth;
+      const int32_t gap = vertical ? r.clipX - (b.clipX + b.clipWidth) : b.clipY - (r.clipY + r.clipHeight);
+      beside = beside || (along && gap >= 0 && gap < size / 2);
+    }
+    EXPECT_TRUE(beside) << describe(r) << " stands beside no base character";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Writing, RubyPlacementTest,
                          ::testing::Values(Direction{"vertical", 0}, Direction{"horizontal", 1}),
                          [](const ::testing::TestParamInfo<Direction>& info) {
