@@ -11,7 +11,7 @@
 #include <QRawFont>
 
 #include "platform/graphics/BitmapContext.h"
-#include "renderer/host/DrawnGlyphs.h"
+#include "renderer/host/DrawObserver.h"
 #include "renderer/host/GlyphImageCache.h"
 #include "renderer/host/HostFontNames.h"
 #include "renderer/host/HostText.h"
@@ -161,26 +161,6 @@ struct Cell {
   platform::Rect clip;  // from the cell origin
 };
 
-zkhost::GlyphObserver& glyphObserver() {
-  static zkhost::GlyphObserver observer;
-  return observer;
-}
-
-void reportGlyph(const Cell& c, int32_t code, bool horizontal) {
-  const zkhost::GlyphObserver& observer = glyphObserver();
-  if (!observer) return;
-  zkhost::DrawnGlyph g;
-  g.code = code;
-  g.x = c.x0, g.y = c.y0;
-  g.width = horizontal ? c.w : c.s;
-  g.height = horizontal ? c.s : c.w;
-  g.clipX = c.x0 + int32_t(c.clip.origin.x), g.clipY = c.y0 + int32_t(c.clip.origin.y);
-  g.clipWidth = int32_t(c.clip.size.width), g.clipHeight = int32_t(c.clip.size.height);
-  g.vertical = !horizontal;
-  g.size = c.s;
-  observer(g);
-}
-
 // Common to both paths: to the cell origin, clipped, background filled.
 void enterCell(platform::GraphicsContext& page, const Cell& cell, uint32_t flags, uint16_t back_colour) {
   page.translateCTM(cell.x0, cell.y0);
@@ -321,6 +301,10 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
   if (!font.setFont(name, uint32_t(std::max(c.s, int32_t(0)))))
     font.setFont(font.fontName(), uint32_t(std::max(c.s, int32_t(0))));
   if (code == 0x2015) code = 0x2014;
+  if (HostDrawObserver* observer = xsw_draw_observer())
+    observer->drewChar({target, c.x0, c.y0, c.w, c.s, code, style->text_position, rotation, style->class_byte,
+                        horizontal != 0, xsw_rect_part(clip, 0), xsw_rect_part(clip, 1), xsw_rect_part(clip, 2),
+                        xsw_rect_part(clip, 3)});
 
   if (code >= 0 && code < 0x10000)
     drawGlyph(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,
@@ -328,10 +312,7 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
   else
     drawText(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,
              style->class_byte);
-  reportGlyph(c, code, horizontal != 0);
   xsw_host_set_text_hold(target, 1);
   xsw_host_set_text_mark(target, 1);
   return 0;
 }
-
-void zkhost::setGlyphObserver(GlyphObserver observer) { glyphObserver() = std::move(observer); }

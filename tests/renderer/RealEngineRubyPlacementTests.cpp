@@ -1,7 +1,7 @@
 // Where ruby lands on the page, on the real engine and host: plain-text books
 // with bracket ruby and a flow book with markup ruby are laid out through
 // XmdfRenderer and walked page by page, and every character the host draws
-// is reported with its cell. On every page no two cells share a pixel, no
+// is reported to an observer with its cell. On every page no two cells share a pixel, no
 // cell is cut by the text area, a reading shorter than its base stands
 // centred on it, and every base and reading character of the text is drawn
 // once, in order, in vertical and in horizontal writing.
@@ -22,7 +22,7 @@
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
-#include "renderer/host/DrawnGlyphs.h"
+#include "renderer/host/DrawObserver.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tools/bvfwriter/BvfWriter.h"
@@ -31,7 +31,38 @@
 
 namespace {
 
-using zkhost::DrawnGlyph;
+// A drawn character in page pixels: its cell (across the line the font
+// size, along it the advance) and the part of it the clip let through.
+struct DrawnGlyph {
+  int32_t code = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+  int32_t size = 0;
+
+  DrawnGlyph() = default;
+  explicit DrawnGlyph(const HostDrawnChar& c)
+      : code(c.code),
+        x(c.x),
+        y(c.y),
+        width(c.horizontal ? c.advance : c.size),
+        height(c.horizontal ? c.size : c.advance),
+        clipX(c.x + c.clipX),
+        clipY(c.y + c.clipY),
+        clipWidth(c.clipWidth),
+        clipHeight(c.clipHeight),
+        size(c.size) {}
+};
+
+// Collects what the host draws while it is installed.
+struct Collector : HostDrawObserver {
+  std::vector<DrawnGlyph> drawn;
+  HostDrawObserver* before = nullptr;
+  Collector() { before = xsw_set_draw_observer(this); }
+  ~Collector() override { xsw_set_draw_observer(before); }
+  Collector(const Collector&) = delete;
+  Collector& operator=(const Collector&) = delete;
+  void drewChar(const HostDrawnChar& c) override { drawn.emplace_back(c); }
+};
 
 constexpr int kWidth = 600, kHeight = 800;
 
@@ -217,7 +248,6 @@ class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
     ASSERT_TRUE(folder.isValid());
   }
   void TearDown() override {
-    zkhost::setGlyphObserver({});
     renderer.reset();
     XmdfRenderer::setRendererMaker({});
     XDFileReader::getInstance().setReader(nullptr);
@@ -260,8 +290,8 @@ class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
   // Every page from the first to the last, as the characters drawn for it.
   std::vector<std::vector<DrawnGlyph>> walk(int most = 400) {
     std::vector<std::vector<DrawnGlyph>> pages;
-    std::vector<DrawnGlyph> drawn;
-    zkhost::setGlyphObserver([&drawn](const DrawnGlyph& g) { drawn.push_back(g); });
+    Collector collector;
+    std::vector<DrawnGlyph>& drawn = collector.drawn;
     std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
     auto show = [&](qint64 flag) {
       drawn.clear();
@@ -285,7 +315,6 @@ class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
       at = now;
       pages.push_back(drawn);
     }
-    zkhost::setGlyphObserver({});
     return pages;
   }
 
