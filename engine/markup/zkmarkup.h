@@ -765,8 +765,9 @@ int doc_run_find_glyph(const TextRunNode* run, int32_t position, int32_t* out_in
 
 // Groups: a child appended (style flag 8: the extents add); the ruby
 // reading's extent; the base spread under a longer reading (the group takes
-// the reading's extent) and the reading centred on the base; a split of a ruby group at the
-// given base and ruby offsets into out (only at an allowed break).
+// the reading's extent) and the reading centred on the base; a split of a
+// ruby group at the given base and ruby offsets into out (only at an
+// allowed break).
 int doc_group_add(ZkEngineContext* ctx, GroupNode* group, ContentNode* child, FontRecord* style);
 int doc_ruby_add(ZkEngineContext* ctx, GroupNode* group, ContentNode* child);
 int doc_ruby_text_extent(const GroupNode* group, int32_t* out);
