@@ -458,6 +458,51 @@ int lay_text_add_code(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
   return rc;
 }
 
+namespace {
+
+int32_t extent_sum(const ZkPtrArray* list, uint32_t count) {
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (const ContentNode* n = run_at(list, i); n && n->inline_extent > 0) sum += n->inline_extent;
+  return static_cast<int32_t>(std::min<int64_t>(sum, kMaxExtent));
+}
+
+// A ruby group longer than a whole line is cut between two base characters
+// (where the break classes allow it) so that its first part fits the room
+// left on the current line, or a whole line when that room holds none of
+// it; the readings go with the base characters they stand beside. The rest
+// is left in out, null when the group is not cut.
+int cut_to_line(ZkEngineContext* ctx, const StyleState* style, GroupNode* g, GroupNode** out) {
+  *out = nullptr;
+  if (!style->line || g->children.count < 2) return ZK_OK;
+  const RunList& list = style->line->runs;
+  if (list.flags & 0x02) return ZK_OK;
+  const int64_t measure = int64_t{list.measure_end} - list.measure_start + 1;
+  if (measure <= 0 || g->base.inline_extent <= measure) return ZK_OK;
+  const int64_t left = list.items.count ? int64_t{list.measure_end} - list.pen + 1 : measure;
+  for (int64_t room : {left, measure}) {
+    for (uint32_t k = g->children.count - 1; k > 0; --k) {
+      const ContentNode* at = run_at(&g->children, k);
+      if (!at) return ZK_ERR_GENERAL;
+      uint32_t r = 0;
+      while (r < g->ruby.count) {
+        const ContentNode* t = run_at(&g->ruby, r);
+        if (!t || int64_t{t->inline_offset} + t->inline_extent / 2 >= at->inline_offset) break;
+        ++r;
+      }
+      if (std::max(extent_sum(&g->children, k), extent_sum(&g->ruby, r)) > room) continue;
+      if (doc_ruby_split(ctx, nullptr, g, static_cast<int32_t>(k), static_cast<int32_t>(r), out) == ZK_OK) {
+        (*out)->base.colour = g->base.colour;
+        (*out)->base.flags |= g->base.flags & 0x02;
+        return ZK_OK;
+      }
+    }
+  }
+  return ZK_OK;
+}
+
+}  // namespace
+
 int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
                         ContentNode* group, uint32_t mode) {
   if (!ctx || !flow || !lines || !style || !is_group(group)) return ZK_ERR_GENERAL;
@@ -466,7 +511,29 @@ int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
   for (uint32_t i = 0; i < g->children.count; ++i)
     if (const ContentNode* c = run_at(&g->children, i)) least = std::min<int32_t>(least, c->baseline_shift);
   group->baseline_shift = static_cast<int16_t>(least);
-  return lay_run_place(ctx, flow, lines, style, group, mode & 0x01);
+  if (group->kind != NODE_RUBY) return lay_run_place(ctx, flow, lines, style, group, mode & 0x01);
+  // The line must take the group at its widest: a reading longer than its
+  // base widens the group, and what passes the line's end is not drawn.
+  auto* part = reinterpret_cast<GroupNode*>(group);
+  for (bool first = true;; first = false) {
+    GroupNode* rest = nullptr;
+    if (doc_ruby_spread(ctx, part) != ZK_OK || cut_to_line(ctx, style, part, &rest) != ZK_OK) {
+      if (first) return ZK_ERR_GENERAL;
+      doc_node_free(ctx, &part->base);
+      return ZK_OK;
+    }
+    part->base.baseline_shift = static_cast<int16_t>(least);
+    const int rc = lay_run_place(ctx, flow, lines, style, &part->base, mode & 0x01);
+    if (rc != ZK_OK) {
+      // The caller frees the group it gave; a part cut from it is ours.
+      if (rest) doc_node_free(ctx, &rest->base);
+      if (first) return rc;
+      doc_node_free(ctx, &part->base);
+      return ZK_OK;
+    }
+    if (!rest) return ZK_OK;
+    part = rest;
+  }
 }
 
 int lay_object_run_new(ZkEngineContext* ctx, int32_t kind, ResourceRef* resource, uint8_t placement, int16_t advance,

@@ -1094,7 +1094,9 @@ int lay_text_add_object(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* li
 // Attaches a finished run to the style's container by its entry flags.
 int lay_node_close_child(ZkEngineContext* ctx, ContentNode* run, StyleState* style, uint32_t close_mode,
                          uint32_t mode);
-// A group's baseline from its lowest child, then placed in the line.
+// A group's baseline from its lowest child, then placed in the line; a
+// ruby group at its widest, cut between base characters when it is longer
+// than a whole line.
 int lay_group_min_block(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, StyleState* style,
                         ContentNode* group, uint32_t mode);
 // Places a character, object or group run at the pen of the style's

@@ -1,5 +1,8 @@
-// Inline groups and ruby groups: children, the reading spread over the
-// bases, and splitting a ruby group at an allowed break.
+// Inline groups and ruby groups: children, the bases spread under a longer
+// reading and a shorter reading centred on them, and splitting a ruby group
+// at an allowed break.
+#include <algorithm>
+
 #include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -88,7 +91,8 @@ int doc_ruby_spread(ZkEngineContext* ctx, GroupNode* group) {
   int32_t ruby = 0;
   if (!ctx || doc_ruby_text_extent(group, &ruby) != ZK_OK) return ZK_ERR_GENERAL;
   // Base children sit at offsets inside the group; a longer reading opens
-  // count + 1 equal gaps around them, the remainder going to the first gaps.
+  // count + 1 equal gaps around them, the remainder going to the first gaps,
+  // and widens the group to its own extent. The reading is then centred.
   const uint32_t count = group->children.count;
   int32_t base = sum_extents(group->children);
   int32_t spare = ruby > base ? ruby - base : 0;
@@ -102,6 +106,33 @@ int doc_ruby_spread(ZkEngineContext* ctx, GroupNode* group) {
     pen += extent_of(child);
   }
   if (ruby > base) group->base.inline_extent = static_cast<int16_t>(ruby);
+  return doc_ruby_centre(group);
+}
+
+int doc_ruby_centre(GroupNode* group) {
+  if (!group || group->base.kind != NODE_RUBY) return ZK_ERR_GENERAL;
+  if (!group->ruby.count || !group->ruby.items) return ZK_OK;
+  // The base's span: from its first child's start to its last child's end.
+  int64_t low = INT32_MAX, high = INT32_MIN;
+  for (uint32_t i = 0; i < group->children.count; ++i) {
+    const auto* c = static_cast<const ContentNode*>(group->children.items[i]);
+    if (!c || c->inline_offset == static_cast<int16_t>(0x8000)) continue;
+    low = std::min<int64_t>(low, c->inline_offset);
+    high = std::max<int64_t>(high, int64_t{c->inline_offset} + extent_of(c));
+  }
+  if (low > high) low = 0, high = extent_of(&group->base);
+  const int64_t reading = sum_extents(group->ruby);
+  // Centred on the base, and never out of the group's own extent, which is
+  // the room the line gave it.
+  int64_t pen = low + (high - low - reading) / 2;
+  pen = std::min<int64_t>(pen, int64_t{extent_of(&group->base)} - reading);
+  pen = std::max<int64_t>(pen, 0);
+  // The readings follow each other as they were entered.
+  for (uint32_t i = 0; i < group->ruby.count; ++i)
+    if (auto* r = static_cast<ContentNode*>(group->ruby.items[i])) {
+      r->inline_offset = eng_saturate16(pen);
+      pen += int64_t{r->extra} + extent_of(r);
+    }
   return ZK_OK;
 }
 

@@ -139,6 +139,9 @@ int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node)
   // Room in front: the spacing rule and the start edges of the inline
   // elements that open at this node (those the previous node shares are open already).
   const int32_t lead = rule_spacing(prev, node) + doc_chain_lead_extra(node->chain, prev ? prev->chain : nullptr, node);
+  // A reading longer than its base widens the group before it takes room,
+  // so that the next node stands behind the reading too.
+  if (node->kind == NODE_RUBY) doc_ruby_spread(ctx, reinterpret_cast<GroupNode*>(node));
   int32_t extent = node->inline_extent > 0 ? node->inline_extent : 0;
   // The end edges count once for the elements it shares with the previous node.
   int64_t trail = doc_chain_end_extra(node->chain);
@@ -148,7 +151,6 @@ int doc_runlist_add_node(ZkEngineContext* ctx, RunList* runs, ContentNode* node)
   if (eng_array_append(ctx, &runs->items, node) != ZK_OK) return ZK_ERR_GENERAL;
   if (node->kind == NODE_RUBY) {
     auto* g = reinterpret_cast<GroupNode*>(node);
-    doc_ruby_spread(ctx, g);
     int32_t ruby = 0;
     if (doc_ruby_text_extent(g, &ruby) == ZK_OK) runs->justify_total += ruby;
   }

@@ -90,7 +90,8 @@ int justify_ruby(ZkEngineContext*, int32_t, int32_t after_start, ContentNode* no
   }
   node->inline_extent = eng_saturate16(int64_t{node->inline_extent} + inside);
   *io_offset += inside;
-  return ZK_OK;
+  // The reading stays centred on the base it was stretched with.
+  return inside ? doc_ruby_centre(g) : ZK_OK;
 }
 
 // ---------------------------------------------------------------- hit

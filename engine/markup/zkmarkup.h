@@ -764,12 +764,17 @@ TextRunNode* doc_run_split(ZkEngineContext* ctx, TextRunNode* run, int32_t index
 int doc_run_find_glyph(const TextRunNode* run, int32_t position, int32_t* out_index);
 
 // Groups: a child appended (style flag 8: the extents add); the ruby
-// reading's extent; its spread over the base; a split of a ruby group at the
-// given base and ruby offsets into out (only at an allowed break).
+// reading's extent; the base spread under a longer reading (the group takes
+// the reading's extent) and the reading centred on the base; a split of a
+// ruby group at the given base and ruby offsets into out (only at an
+// allowed break).
 int doc_group_add(ZkEngineContext* ctx, GroupNode* group, ContentNode* child, FontRecord* style);
 int doc_ruby_add(ZkEngineContext* ctx, GroupNode* group, ContentNode* child);
 int doc_ruby_text_extent(const GroupNode* group, int32_t* out);
 int doc_ruby_spread(ZkEngineContext* ctx, GroupNode* group);
+// Moves the readings so that they stand centred on the base (within the
+// group's extent); 0, or -255 for anything but a ruby group.
+int doc_ruby_centre(GroupNode* group);
 int doc_ruby_split(ZkEngineContext* ctx, RunList* line, GroupNode* group, int32_t base_offset, int32_t ruby_offset,
                    GroupNode** out);
 

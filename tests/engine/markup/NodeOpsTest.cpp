@@ -100,18 +100,24 @@ TEST_F(NodeOpsTest, JustificationSharesFollowTheKind) {
   EXPECT_EQ(glyph_positions(tied), (std::vector<int16_t>{0, 20}));
   EXPECT_EQ(tied->base.inline_offset, 5);
 
-  // A ruby group spreads its base children; a spacer has no operation.
+  // A ruby group spreads its base children, and its reading stays centred
+  // on the stretched base; a spacer has no operation.
   auto* ruby = reinterpret_cast<GroupNode*>(doc_node_new(f_.ctx(), NODE_RUBY));
   ruby->base.inline_offset = 0;
   for (int32_t c : {0x6F22, 0x5B57}) {
     CharNode* base = char_of(c);
     ASSERT_EQ(doc_group_add(f_.ctx(), ruby, &base->base, nullptr), 0);
   }
+  CharNode* reading = char_of(0x304B, 10);
+  reading->base.inline_offset = 0;
+  ASSERT_EQ(doc_ruby_add(f_.ctx(), ruby, &reading->base), 0);
   ASSERT_EQ(doc_ruby_spread(f_.ctx(), ruby), 0);
+  EXPECT_EQ(reading->base.inline_offset, 15);  // (40 - 10) / 2
   offset = 0;
   handed = 0;
   ASSERT_EQ(doc_node_justify(f_.ctx(), 2, 0, &ruby->base, &offset, 6, 0, &handed), 0);
   EXPECT_EQ(static_cast<ContentNode*>(ruby->children.items[1])->inline_offset, 26);
+  EXPECT_EQ(reading->base.inline_offset, 18);  // (46 - 10) / 2
   EXPECT_EQ(offset, 6);
   auto* spacer = doc_node_new(f_.ctx(), NODE_SPACER);
   spacer->inline_offset = 40;

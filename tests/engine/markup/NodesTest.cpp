@@ -282,6 +282,9 @@ TEST_F(NodesTest, RubyReadingsSpreadOverTheBasesAndSplitOnlyAtABreak) {
   EXPECT_EQ(doc_record_list_get(&ruby->base, 0)->inline_offset, 4);
   EXPECT_EQ(doc_record_list_get(&ruby->base, 1)->inline_offset, 27);
   EXPECT_EQ(ruby->base.inline_extent, 50);
+  // The longer reading fills the group from its start.
+  for (uint32_t i = 0; i < ruby->ruby.count; ++i)
+    EXPECT_EQ(static_cast<ContentNode*>(ruby->ruby.items[i])->inline_offset, int16_t(10 * i));
 
   RunList line{};
   ASSERT_EQ(doc_runlist_init(f_.ctx(), &line), 0);
