@@ -68,8 +68,8 @@ int32_t XmdfBinding::loadSlot(int slot, int type, int32_t value, std::u32string_
   s.imageSize = size;
   s.percent = page->percent;
   s.flowIndex = int64_t(page->flowIndex);
-  s.nombre = int64_t(page->nombre);
-  s.nombreMax = int64_t(page->nombreMax);
+  s.nombre = countedPageOf(zkbinding::hexDigits16(page->offset.data(), std::min<size_t>(page->offset.size(), 16)));
+  s.nombreMax = countedPages();
   s.spread = package ? package->spreadCode(page->flowIndex) : 0;
   s.position = page->offset;
   s.prevPosition = page->prev;
@@ -112,7 +112,8 @@ bool XmdfBinding::canPlace(int slot, int side) const {
 }
 
 bool XmdfBinding::isFirstPage(const PageSlot& slot) const {
-  return slot.prevPosition.empty() && slot.nombre == 1;
+  // Unnumbered while the pages are being counted.
+  return slot.prevPosition.empty() && slot.nombre <= 1;
 }
 
 bool XmdfBinding::isLastPage(const PageSlot& slot) const {

@@ -133,6 +133,16 @@ class XmdfBinding {
   uint16_t pageFlags = 0;
   // Current page and page count of the last page-state notification.
   uint32_t pageNumberPair[2] = {};
+  // The starts of the counted pages (flow id << 32 | offset) in reading
+  // order; complete once a count's last batch ended. Every page number and
+  // total the binding answers comes from these, never from the engine's
+  // estimate.
+  std::vector<uint64_t> countedStarts;
+  bool countComplete = false;
+  // The counted page that holds a position, from 1; 0 while the pages are
+  // being counted, or for a position on none of them.
+  int64_t countedPageOf(uint64_t position) const;
+  int64_t countedPages() const { return countComplete ? int64_t(countedStarts.size()) : 0; }
   std::unique_ptr<MarkerStore> markerStore;
   // The end of the edited marker that moves: 1 the start, 2 the end.
   uint16_t selectionState = 1;

@@ -30,6 +30,12 @@ class PageSlotsTest : public standin::OpenBookTest {
   void SetUp() override {
     OpenBookTest::SetUp();
     layOut();
+    // The pages are counted as the facade counts them after a layout:
+    // their numbers come from that count.
+    std::vector<PageCountEntry> entries(PageMetaCache::kCountCapacity + 1);
+    uint64_t count = PageMetaCache::kCountCapacity;
+    ASSERT_EQ(xsw_total_page(handle, entries.data(), nullptr, &count), 0);
+    ASSERT_EQ(count, engine.pages.size());
   }
   int64_t move(int64_t mode, int64_t type, uint64_t position = 0) {
     return xsw_zknwrap_move_page(handle, mode, type, 0, position);

@@ -295,7 +295,8 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   EXPECT_EQ(shown(wc), second);
   ZKLiteralBookPageSlider* slider = wc->pageSlider();
   const uint64_t before = slider->index();
-  slider->setIndex(before + 3);
+  // A step is a per cent of the body: twenty reach another page.
+  slider->setIndex(before + 20);
   platform::NotificationCenter::defaultCenter().postNotificationName(
       ZKLiteralBookPageSliderDidChangeIndexNotification, slider);
   zktest::spinFor(700);
