@@ -14,6 +14,7 @@
 #include "engine/support/Sjis.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookSearchWindowController.h"
+#include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookSegmentedControl.h"
 #include "imagereader/ZKMarkerWindowController.h"
 #include "platform/core/UserDefaults.h"
@@ -518,6 +519,12 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(forward[middle].section(u':', 1).toULongLong()));
   wc->updateControls(false);
   EXPECT_EQ(shown(wc), forward[middle]);
+  // A page marker's tab there carries the page's number, made and restored.
+  wc->toggleMarker();
+  ASSERT_TRUE(wc->markerWindowController());
+  endSheet(wc, 1);
+  ASSERT_EQ(view->numberOfMarkers(), 1u);
+  EXPECT_EQ(view->markerAtIndex(0)->page(), middle + 1);
   env.close(book);
   EXPECT_EQ(book->page(), forward[middle]);
   wc = env.open(book);
@@ -526,6 +533,8 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   EXPECT_EQ(shown(wc), forward[middle]);
   EXPECT_EQ(view->currentDisplayPage(), int32_t(middle) + 1);
   EXPECT_EQ(view->maxDisplayPage(), total);
+  ASSERT_EQ(view->numberOfMarkers(), 1u);
+  EXPECT_EQ(view->markerAtIndex(0)->page(), middle + 1) << "the restored tab's page";
 
   // Every hit of a word of the book is listed with the page it is shown on.
   const auto hits = view->searchWithString(QString::fromUtf8("\xE6\x9C\xAC"));  // 本
