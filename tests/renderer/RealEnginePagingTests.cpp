@@ -8,7 +8,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,11 @@
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
+#include "tests/renderer/MemoryBookReader.h"
+#include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
+#include "zknqxlib/facades/XDFileReader.h"
 
 namespace {
 
@@ -218,5 +223,114 @@ TEST_F(LongBookPaging, SpreadHalvesAreTheSinglePagesWithTheirNumbers) {
     expectSpread(first);
   }
 }
+
+// A markup book (one BVF flow of paragraphs, each opening with ruby) read
+// the same ways, in both writing directions.
+struct Writing {
+  const char* name;
+  qint32 binding;  // 0 right: vertical; 1 left: horizontal
+};
+
+class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
+ protected:
+  void TearDown() override {
+    if (renderer) renderer->setDelegate(nullptr);
+    renderer.reset();
+    XmdfRenderer::setRendererMaker({});
+    XDFileReader::getInstance().setReader(nullptr);
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+  static bvfwriter::Bytes book() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
+    const std::string text = zktools::generate_plain_book(31, 400, 40).visible;
+    for (size_t from = 0; from < text.size();) {
+      size_t at = std::min(text.size(), from + 300);
+      while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;  // whole characters
+      xml += "<p><ruby><rbase>\xE5\xB1\xB1\xE5\xB7\x9D</rbase><rtop>\xE3\x82\x84\xE3\x81\xBE</rtop></ruby>" +
+             text.substr(from, at - from) + "</p>";
+      from = at;
+    }
+    xml += "</body>\n";
+    bvfwriter::Container c = bvfwriter::SampleBook(230);
+    c.members.resize(1);  // the profile
+    c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(xml.begin(), xml.end()), "", 0, {}});
+    return bvfwriter::WriteContainer(c);
+  }
+  qint64 open() {
+    if (renderer) renderer->setDelegate(nullptr);
+    renderer.reset();
+    XmdfBookRenderer::installRendererMaker();
+    const QString path = folder.filePath(QStringLiteral("markup.zknx"));
+    const bvfwriter::Bytes bytes = book();
+    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
+    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
+    XDFileReader::getInstance().setReader(reader);
+    renderer = XmdfRenderer::rendererWithReader(reader, nullptr);
+    if (!renderer) return 0;
+    counted = Counted{};
+    renderer->setDelegate(&counted);
+    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
+    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    return counted.finished.empty() ? 0 : counted.finished.back();
+  }
+  quint64 mark() { return renderer->zknwrap_getBookMark(0); }
+
+  QTemporaryDir folder;
+  Counted counted;
+  std::shared_ptr<XmdfRenderer> renderer;
+};
+
+TEST_P(MarkupBookPaging, PagesComeBackTheSameAreNumberedByTheCountAndReopenAtTheirPositions) {
+  const qint64 total = open();
+  ASSERT_GT(total, 10);
+  std::vector<quint64> forward;
+  qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
+  while (edge >= 0 && forward.size() < 1000) {
+    forward.push_back(mark());
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), qint64(forward.size()));
+    EXPECT_EQ(renderer->zknwrap_getSingleNombreMax(), total);
+    EXPECT_EQ(renderer->zknwrap_getBookMarkNombre(forward.back()), qint64(forward.size()));
+    if (edge == 4) break;
+    edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+  }
+  ASSERT_EQ(qint64(forward.size()), total);
+  for (size_t i = forward.size() - 1; i > 0; --i) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
+    EXPECT_EQ(mark(), forward[i - 1]) << "page " << i << " backwards";
+  }
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 5, 0, 0), 4);
+  EXPECT_EQ(mark(), forward.back()) << "the last page";
+  for (size_t i = 0; i < forward.size(); i += 3) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[i]), 0);
+    EXPECT_EQ(mark(), forward[i]) << "page " << i + 1 << " from its position";
+  }
+  // Spreads: each half is a counted page with its number.
+  ASSERT_GE(renderer->zknwrap_movePage(1, 7, 0, forward[5]), 0);
+  for (int turn = 0; turn < 4; ++turn) {
+    const quint64 a = renderer->zknwrap_getBookMark(0), b = renderer->zknwrap_getBookMark(1);
+    for (quint64 m : {a, b}) {
+      const auto at = std::find(forward.begin(), forward.end(), m);
+      EXPECT_NE(at, forward.end()) << "a half of the spread is no counted page";
+    }
+    EXPECT_EQ(renderer->zknwrap_getRightNombreMax(), total);
+    EXPECT_EQ(std::abs(renderer->zknwrap_getRightNombre() - renderer->zknwrap_getLeftNombre()), 1);
+    ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
+  }
+  // Reopened at a page's position.
+  const size_t k = forward.size() / 2;
+  ASSERT_EQ(open(), total);
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[k]), 0);
+  EXPECT_EQ(mark(), forward[k]);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), qint64(k) + 1);
+  for (size_t i = k; i > k - 6; --i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
+    EXPECT_EQ(mark(), forward[i - 1]) << "page " << i << " backwards after reopening";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, MarkupBookPaging,
+                         ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),
+                         [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
 
 }  // namespace
