@@ -259,6 +259,9 @@ int64_t XmdfBinding::positionValueQuery(uint16_t command, std::u32string_view po
 }
 
 int64_t XmdfBinding::getPositionPercent(std::u32string_view position) {
+  const int64_t page =
+      countedPageOf(zkbinding::hexDigits16(position.data(), std::min<size_t>(position.size(), 16)));
+  if (page > 0) return countedPercent(page);
   return positionValueQuery(CMD_POSITION_VALUE_4371, position, false);
 }
 

@@ -332,7 +332,19 @@ PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) 
           result = binding_.send(CMD_GOTO_ITEM_END, nullptr, nullptr);
         }
         break;
-      case 6: result = binding_.send(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr); break;
+      case 6:
+        // A percent of the counted pages, as the slot reports it.
+        if (const int64_t page = binding_.countedPageAtPercent(value); page > 0) {
+          try {
+            jump(XmdfBinding::positionString(binding_.countedStarts[size_t(page - 1)]));
+          } catch (const XmdfException& failure) {
+            if (failure.code != XmdfException::kEngine) throw;
+            result = int32_t(-failure.subCode);
+          }
+        } else {
+          result = binding_.send(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr);
+        }
+        break;
       case 7:
         try {
           jump(key);

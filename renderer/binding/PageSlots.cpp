@@ -70,6 +70,7 @@ int32_t XmdfBinding::loadSlot(int slot, int type, int32_t value, std::u32string_
   s.flowIndex = int64_t(page->flowIndex);
   s.nombre = countedPageOf(zkbinding::hexDigits16(page->offset.data(), std::min<size_t>(page->offset.size(), 16)));
   s.nombreMax = countedPages();
+  if (s.nombre > 0) s.percent = countedPercent(s.nombre);
   s.spread = package ? package->spreadCode(page->flowIndex) : 0;
   s.position = page->offset;
   s.prevPosition = page->prev;
@@ -117,7 +118,8 @@ bool XmdfBinding::isFirstPage(const PageSlot& slot) const {
 }
 
 bool XmdfBinding::isLastPage(const PageSlot& slot) const {
-  return slot.nextPosition.empty() && slot.percent > 98;
+  if (!slot.nextPosition.empty()) return false;
+  return slot.nombre > 0 ? slot.nombre == slot.nombreMax : slot.percent > 98;
 }
 
 int XmdfBinding::sideSlot(int side) const {

@@ -96,13 +96,15 @@ class LongBookPaging : public ::testing::Test {
   }
 
   // The book read forwards in one-page mode, with each page's number.
-  std::vector<Seen> readForwards(std::vector<qint64>* numbers = nullptr, std::vector<qint64>* totals = nullptr) {
+  std::vector<Seen> readForwards(std::vector<qint64>* numbers = nullptr, std::vector<qint64>* totals = nullptr,
+                                 std::vector<qint64>* percents = nullptr) {
     std::vector<Seen> pages;
     qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
     while (edge >= 0) {
       pages.push_back(shown());
       if (numbers) numbers->push_back(renderer->zknwrap_getSingleNombre());
       if (totals) totals->push_back(renderer->zknwrap_getSingleNombreMax());
+      if (percents) percents->push_back(renderer->zknwrap_getCurrentPagePercent());
       if (edge == 4 || pages.size() > 2000) break;
       edge = renderer->zknwrap_movePage(0, 2, 0, 0);
     }
@@ -122,15 +124,23 @@ QTemporaryDir* LongBookPaging::folder = nullptr;
 TEST_F(LongBookPaging, BackwardPagesAreTheForwardPagesAndAreNumberedByTheCount) {
   const qint64 total = open();
   ASSERT_GT(total, 330) << "the book is too short to cross the boundaries that failed";
-  std::vector<qint64> numbers, totals;
-  const std::vector<Seen> forward = readForwards(&numbers, &totals);
+  std::vector<qint64> numbers, totals, percents;
+  const std::vector<Seen> forward = readForwards(&numbers, &totals, &percents);
   ASSERT_EQ(qint64(forward.size()), total);
   for (size_t i = 0; i < forward.size(); ++i) {
     EXPECT_EQ(numbers[i], qint64(i) + 1) << "page " << i + 1;
     EXPECT_EQ(totals[i], total) << "page " << i + 1;
+    // The slider's fill (the percent) goes with the page number.
+    EXPECT_EQ(percents[i], qint64((i * 99 + size_t(total - 1) / 2) / size_t(total - 1))) << "page " << i + 1;
+    EXPECT_EQ(renderer->zknwrap_getBookMarkPercent(forward[i].mark), percents[i]) << "page " << i + 1;
     if (i > 0) {
       EXPECT_GT(forward[i].mark, forward[i - 1].mark) << "page " << i + 1;
     }
+  }
+  // The slider set to a page's percent shows that page.
+  for (size_t i : {size_t(1), size_t(164), forward.size() - 1}) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 6, percents[i], 0), 0);
+    EXPECT_EQ(renderer->zknwrap_getCurrentPagePercent(), percents[i]) << "page " << i + 1;
   }
   int wrong = 0;
   for (size_t i = forward.size() - 1; i > 0 && wrong < 5; --i) {
