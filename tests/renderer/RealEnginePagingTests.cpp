@@ -337,6 +337,21 @@ TEST_P(MarkupBookPaging, PagesComeBackTheSameAreNumberedByTheCountAndReopenAtThe
     ASSERT_EQ(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
     EXPECT_EQ(mark(), forward[i - 1]) << "page " << i << " backwards after reopening";
   }
+  // Reopened in spread layout, the spreads back to the first are counted
+  // pages two by two.
+  ASSERT_EQ(open(), total);
+  qint64 edge2 = renderer->zknwrap_movePage(1, 7, 0, forward[k]);
+  ASSERT_GE(edge2, 0);
+  auto lower = [&] { return std::min(renderer->zknwrap_getRightNombre(), renderer->zknwrap_getLeftNombre()); };
+  for (int64_t before = lower(), guard = 0; guard < 1000 && edge2 != 2 && edge2 != 3; ++guard) {
+    edge2 = renderer->zknwrap_movePage(1, 3, 0, 0);
+    ASSERT_GE(edge2, 0);
+    EXPECT_EQ(lower(), std::max<int64_t>(before - 2, 1));
+    before = lower();
+  }
+  EXPECT_TRUE(edge2 == 2 || edge2 == 3) << "the first spread was not reached";
+  const quint64 a = renderer->zknwrap_getBookMark(0), b = renderer->zknwrap_getBookMark(1);
+  EXPECT_TRUE(a == forward[0] || b == forward[0]) << "the first spread does not hold page 1";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, MarkupBookPaging,
