@@ -100,5 +100,7 @@ void ZKLiteralBookPageSlider::trackKnob(Point point) {
 }
 
 void ZKLiteralBookPageSlider::updateLabel() {
-  label()->setStringValue(QStringLiteral("%1/%2").arg(displayPage_).arg(numberOfPages_));
+  // No total yet (the pages are being counted): no numbers at all.
+  label()->setStringValue(numberOfPages_ == 0 ? QString()
+                                              : QStringLiteral("%1/%2").arg(displayPage_).arg(numberOfPages_));
 }

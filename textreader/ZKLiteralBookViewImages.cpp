@@ -140,6 +140,8 @@ std::optional<ZKLiteralMarginText> ZKLiteralBookView::nombreText(Size, const Rec
   if (!userDefault("literal reading number")) return std::nullopt;
   ZKLiteralMarginText out;
   out.text = nombreString(spreadLeft);
+  // While the pages are being counted a page has no number yet.
+  if (out.text.toInt() <= 0) return std::nullopt;
   const Size t = platform::sizeWithAttributes(out.text, marginAttributes());
   double x;
   if (layout_ == 1) x = spreadLeft ? rect.origin.x : rect.origin.x + rect.size.width - t.width;

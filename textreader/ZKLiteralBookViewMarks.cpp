@@ -274,12 +274,13 @@ void ZKLiteralBookView::addMarker(std::shared_ptr<ZKBookMarkerLayer> marker) {
 void ZKLiteralBookView::removeMarker(ZKBookMarkerLayer* marker) {
   const auto it = std::find_if(markerLayers_.begin(), markerLayers_.end(),
                                [marker](const auto& tab) { return tab.get() == marker; });
-  if (it == markerLayers_.end()) return;
+  // A tab not in the list is still taken off its layer, and the pages are
+  // laid out again either way.
   {
     ZKLiteralTransaction t;
-    (*it)->removeFromSuperlayer();
+    if (marker) marker->removeFromSuperlayer();
   }
-  markerLayers_.erase(it);
+  if (it != markerLayers_.end()) markerLayers_.erase(it);
   layoutPagesAnimated(false);
 }
 

@@ -126,7 +126,9 @@ void ZKLiteralBookWindowController::restoreViewState(const QVariantMap& prefs) {
   // A changed preference file may hold anything: only the view's own values count.
   if (auto layout = Stored::pageLayout(prefs.value(QStringLiteral("pageLayout"))); layout && *layout <= 1)
     bookView_->setLayout(*layout);
-  if (auto scale = Stored::scale(prefs.value(QStringLiteral("scale"))); scale && *scale >= 1.0f && *scale <= 2.0f)
+  // Any scale the view can take: the scale sheets go down to a quarter and
+  // up to twice the size.
+  if (auto scale = Stored::scale(prefs.value(QStringLiteral("scale"))); scale && *scale > 0.0f && *scale <= 2.0f)
     bookView_->setScale(*scale);
   if (prefs.contains(QStringLiteral("pageOffset")))
     if (auto offset = Stored::offset(prefs.value(QStringLiteral("pageOffset")))) bookView_->setOffset(*offset);

@@ -293,6 +293,14 @@ int lay_plain_line_start(ZkEngineContext* ctx, PlainTextSource* s, int32_t offse
   int64_t at = offset;
   int reloads = 0;
   int64_t start = 0;
+  // The byte after the one looked at, read before the window moves back:
+  // looking ahead again could move the window off the scan and count as
+  // a reload, which would cut a CR LF pair at a window's edge.
+  int next = -1;
+  if (offset < size) {
+    if (hold(ctx, s, offset) != ZK_OK) return ZK_ERR_GENERAL;
+    next = byte_at(s, offset);
+  }
   while (at > 0) {
     if (aborted(ctx)) return ZK_ERR_GENERAL;
     const int64_t i = at - 1;
@@ -312,19 +320,12 @@ int lay_plain_line_start(ZkEngineContext* ctx, PlainTextSource* s, int32_t offse
       if (!holds(s, i)) return ZK_ERR_GENERAL;
     }
     const uint8_t b = byte_at(s, i);
-    bool end = b == kLF;
-    if (b == kCR) {
-      bool lf_follows = false;
-      if (i + 1 < size) {
-        if (!holds(s, i + 1) && hold(ctx, s, i + 1) != ZK_OK) return ZK_ERR_GENERAL;
-        lf_follows = byte_at(s, i + 1) == kLF;
-      }
-      end = !lf_follows;
-    }
+    const bool end = b == kLF || (b == kCR && next != kLF);
     if (end) {
       start = at;
       break;
     }
+    next = b;
     --at;
   }
   s->pos = static_cast<int32_t>(start);

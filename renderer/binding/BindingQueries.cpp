@@ -259,11 +259,32 @@ int64_t XmdfBinding::positionValueQuery(uint16_t command, std::u32string_view po
 }
 
 int64_t XmdfBinding::getPositionPercent(std::u32string_view position) {
+  const int64_t page =
+      countedPageOf(zkbinding::hexDigits16(position.data(), std::min<size_t>(position.size(), 16)));
+  if (page > 0) return countedPercent(page);
   return positionValueQuery(CMD_POSITION_VALUE_4371, position, false);
 }
 
 int64_t XmdfBinding::getPositionNombre(std::u32string_view position) {
-  return positionValueQuery(CMD_POSITION_VALUE_4375, position, true);
+  return countedPageOf(zkbinding::hexDigits16(position.data(), std::min<size_t>(position.size(), 16)));
+}
+
+int64_t XmdfBinding::countedPageOf(uint64_t position) const {
+  if (!countComplete || countedStarts.empty()) return 0;
+  const uint64_t flow = position >> 32;
+  // A page runs from its start to the next page's start in the same flow,
+  // or to its flow's end.
+  int64_t found = 0;
+  for (size_t i = 0; i < countedStarts.size(); ++i) {
+    const uint64_t start = countedStarts[i];
+    if (start >> 32 != flow) {
+      if (found) break;
+      continue;
+    }
+    if (start > position) break;
+    found = int64_t(i) + 1;
+  }
+  return found;
 }
 
 uint64_t XmdfBinding::getCurrentPosition() {

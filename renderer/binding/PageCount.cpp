@@ -28,16 +28,13 @@ bool sameStart(const PageCountEntry& entry, const ReqPositionEntry& record) {
 }  // namespace
 
 int32_t PageMetaCache::countBatch(PageCountEntry* entries, const PageCountEntry* continuation, uint64_t* count) {
-  if (binding_.pagingMode) {
-    if (!entries || !count || *count != kCountCapacity) return -1;
-    *count = kCountCapacity;
-    std::fill_n(entries, kCountCapacity, PageCountEntry{});
-    return 0;
-  }
   if (!count) throwBindingFailure(XmdfException::kBadArgument);
   if (!entries) throwBindingFailure(XmdfException::kBadArgument);
   if (!binding_.settings) throwBindingFailure(XmdfException::kNoContent);
   if (binding_.settings->push()) clear();
+  // Numbers are shown again once the whole book is counted.
+  binding_.countComplete = false;
+  if (!continuation) binding_.countedStarts.clear();
   const uint64_t cap = *count;
   // The array holds cap + 1 entries; a capacity past any book's page count
   // is a caller's mistake, not a size to write.
@@ -131,6 +128,8 @@ int32_t PageMetaCache::countBatch(PageCountEntry* entries, const PageCountEntry*
     ++n;
   }
   *count = n;
+  for (uint64_t i = 0; i < n; ++i)
+    binding_.countedStarts.push_back(entries[i].words[kStart] << 32 | (entries[i].words[kStart + 1] & 0xFFFFFFFF));
   binding_.sendChecked(CMD_KIND_ITEM_GET_160, saved.get(), mode.get());
   status.release();
   saved.release();
@@ -139,5 +138,6 @@ int32_t PageMetaCache::countBatch(PageCountEntry* entries, const PageCountEntry*
   mode.release();
   if (int32_t r = sendSwitch(255); r != ZK_OK) throwEngineFailure(r);
   binding_.recordPageState = 1;
+  binding_.countComplete = result == 0;
   return result;
 }

@@ -318,8 +318,33 @@ PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) 
       case 4: result = binding_.send(CMD_GOTO_ITEM_START, nullptr, nullptr); break;
       case 2: result = binding_.send(CMD_STEP_COMMAND, number(5), nullptr); break;
       case 3: result = binding_.send(CMD_STEP_COMMAND, number(4), nullptr); break;
-      case 5: result = binding_.send(CMD_GOTO_ITEM_END, nullptr, nullptr); break;
-      case 6: result = binding_.send(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr); break;
+      case 5:
+        // The last page the count walked to, not a page laid out back
+        // from the end: that one would begin inside the page before.
+        if (binding_.countedPages() > 0) {
+          try {
+            jump(XmdfBinding::positionString(binding_.countedStarts.back()));
+          } catch (const XmdfException& failure) {
+            if (failure.code != XmdfException::kEngine) throw;
+            result = int32_t(-failure.subCode);
+          }
+        } else {
+          result = binding_.send(CMD_GOTO_ITEM_END, nullptr, nullptr);
+        }
+        break;
+      case 6:
+        // A percent of the counted pages, as the slot reports it.
+        if (const int64_t page = binding_.countedPageAtPercent(value); page > 0) {
+          try {
+            jump(XmdfBinding::positionString(binding_.countedStarts[size_t(page - 1)]));
+          } catch (const XmdfException& failure) {
+            if (failure.code != XmdfException::kEngine) throw;
+            result = int32_t(-failure.subCode);
+          }
+        } else {
+          result = binding_.send(CMD_KIND_VALUE_SET, number(uintptr_t(uint32_t(value))), nullptr);
+        }
+        break;
       case 7:
         try {
           jump(key);
@@ -343,6 +368,21 @@ PageMeta* PageMetaCache::move(int type, std::u32string_view key, int32_t value) 
         }
         break;
       default: break;
+    }
+    // A page found by a percent or a position begins at the line that holds
+    // it; once the pages are counted it is the counted page that holds it,
+    // so that the pages before and after it are the ones counted.
+    if (result == ZK_OK && (type == 6 || type == 7) && binding_.countedPages() > 0) {
+      try {
+        const std::u32string key = currentKey();
+        const int64_t page = binding_.countedPageOf(zkbinding::hexDigits16(key.data(), std::min<size_t>(key.size(), 16)));
+        const std::u32string start =
+            page > 0 ? XmdfBinding::positionString(binding_.countedStarts[size_t(page - 1)]) : key;
+        if (start.substr(0, 16) != key.substr(0, 16)) jump(start);
+      } catch (const XmdfException& failure) {
+        if (failure.code != XmdfException::kEngine) throw;
+        result = int32_t(-failure.subCode);
+      }
     }
     if (result == ZK_OK) {
       const uint32_t nombre = binding_.pageNumberPair[0];

@@ -68,8 +68,9 @@ int32_t XmdfBinding::loadSlot(int slot, int type, int32_t value, std::u32string_
   s.imageSize = size;
   s.percent = page->percent;
   s.flowIndex = int64_t(page->flowIndex);
-  s.nombre = int64_t(page->nombre);
-  s.nombreMax = int64_t(page->nombreMax);
+  s.nombre = countedPageOf(zkbinding::hexDigits16(page->offset.data(), std::min<size_t>(page->offset.size(), 16)));
+  s.nombreMax = countedPages();
+  if (s.nombre > 0) s.percent = countedPercent(s.nombre);
   s.spread = package ? package->spreadCode(page->flowIndex) : 0;
   s.position = page->offset;
   s.prevPosition = page->prev;
@@ -112,11 +113,13 @@ bool XmdfBinding::canPlace(int slot, int side) const {
 }
 
 bool XmdfBinding::isFirstPage(const PageSlot& slot) const {
-  return slot.prevPosition.empty() && slot.nombre == 1;
+  // Unnumbered while the pages are being counted.
+  return slot.prevPosition.empty() && slot.nombre <= 1;
 }
 
 bool XmdfBinding::isLastPage(const PageSlot& slot) const {
-  return slot.nextPosition.empty() && slot.percent > 98;
+  if (!slot.nextPosition.empty()) return false;
+  return slot.nombre > 0 ? slot.nombre == slot.nombreMax : slot.percent > 98;
 }
 
 int XmdfBinding::sideSlot(int side) const {

@@ -4,6 +4,7 @@
 // the control entry and reports every failure as an XmdfException.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,6 +134,31 @@ class XmdfBinding {
   uint16_t pageFlags = 0;
   // Current page and page count of the last page-state notification.
   uint32_t pageNumberPair[2] = {};
+  // The starts of the counted pages (flow id << 32 | offset) in reading
+  // order; complete once a count's last batch ended. Every page number and
+  // total the binding answers comes from these, never from the engine's
+  // estimate.
+  std::vector<uint64_t> countedStarts;
+  bool countComplete = false;
+  // The counted page that holds a position, from 1; 0 while the pages are
+  // being counted, or for a position on none of them.
+  int64_t countedPageOf(uint64_t position) const;
+  int64_t countedPages() const { return countComplete ? int64_t(countedStarts.size()) : 0; }
+  // A counted page's percent runs evenly from 0 on the first page to 99 on
+  // the last, so that the slider's fill and the page number agree; -1
+  // without a count.
+  int64_t countedPercent(int64_t page) const {
+    const int64_t n = countedPages();
+    if (page < 1 || page > n) return -1;
+    return n > 1 ? ((page - 1) * 99 + (n - 1) / 2) / (n - 1) : 0;
+  }
+  // The counted page nearest a percent; 0 without a count.
+  int64_t countedPageAtPercent(int64_t percent) const {
+    const int64_t n = countedPages();
+    if (n == 0) return 0;
+    const int64_t p = std::clamp<int64_t>(percent, 0, 99);
+    return n > 1 ? (p * (n - 1) + 49) / 99 + 1 : 1;
+  }
   std::unique_ptr<MarkerStore> markerStore;
   // The end of the edited marker that moves: 1 the start, 2 the end.
   uint16_t selectionState = 1;

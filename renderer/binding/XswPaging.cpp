@@ -309,7 +309,7 @@ int64_t xsw_zknwrap_get_book_mark_percent(XswHandle handle, uint64_t position) {
 int64_t xsw_zknwrap_get_book_mark_nombre(XswHandle handle, uint64_t position) {
   return runValueEntryPoint(handle, [&](XmdfBinding& b) -> int64_t {
     if (!b.pagingMode) return XmdfBinding::kNotPaging;
-    if (position == 0) return 0;
+    // Position 0 is a plain book's first character: on page 1.
     return b.getPositionNombre(XmdfBinding::positionString(position));
   });
 }

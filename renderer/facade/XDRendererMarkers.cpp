@@ -99,7 +99,9 @@ std::optional<std::vector<XDMarkerInfo>> XDRenderer::getMarkerList() {
   std::vector<XDMarkerInfo> markers;
   for (size_t i = 0; i < size_t(n); ++i) {
     XDMarkerInfo m = markerOf(records[i]);
-    if (auto at = markerPosition(m, lookup[0])) m.offsetVal = *at;
+    // While the engine cannot convert the start (a selection still open
+    // right after the marker was made) the start itself says where it is.
+    m.offsetVal = markerPosition(m, lookup[0]).value_or(m.StartPos);
     markers.push_back(std::move(m));
   }
   return markers;

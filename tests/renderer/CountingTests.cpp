@@ -25,18 +25,33 @@ class CountingTest : public standin::OpenBookTest {
   }
 };
 
-TEST_F(CountingTest, InPagingModeTheBatchAnswersWithoutTheEngine) {
-  for (PageCountEntry& e : entries) e.words[0] = 7;
-  uint64_t count = 50;
-  EXPECT_EQ(xsw_total_page(handle, entries.data(), nullptr, &count), -1);
-  EXPECT_EQ(entries[0].words[0], 7u);
-  EXPECT_EQ(xsw_total_page(handle, nullptr, nullptr, &count), -1);
-  EXPECT_EQ(xsw_total_page(handle, entries.data(), nullptr, nullptr), -1);
-  EXPECT_EQ(batch(count), 0);
-  EXPECT_EQ(count, 100u);
-  EXPECT_EQ(entries[99].words[0], 0u);
-  EXPECT_EQ(entries[100].words[0], 7u);
-  EXPECT_TRUE(engine.sent.empty());
+// The reader pages the book one page at a time, and its page numbers come
+// from the count: in paging mode the batch counts the pages too, and the
+// binding numbers the pages by what it counted once the count has ended.
+TEST_F(CountingTest, InPagingModeTheBatchCountsAndNumbersThePages) {
+  engine.makeFlatBook(150);
+  engine.sent.clear();
+  ASSERT_EQ(binding().pagingMode, 1);
+  uint64_t count = 0;
+  ASSERT_EQ(batch(count), 1);
+  ASSERT_EQ(count, 100u);
+  EXPECT_FALSE(engine.sent.empty());
+  const PageCountEntry last = entries[99];
+  // While the count runs no page has a number, nor the book a total.
+  EXPECT_EQ(binding().countedPages(), 0);
+  EXPECT_EQ(binding().countedPageOf(0x11ull << 32 | 250), 0);
+  ASSERT_EQ(batch(count, &last), 0);
+  ASSERT_EQ(count, 50u);
+  EXPECT_EQ(binding().countedPages(), 150);
+  const struct {
+    uint64_t position;
+    int64_t page;
+  } cases[] = {{0x11ull << 32, 1}, {0x11ull << 32 | 99, 1}, {0x11ull << 32 | 100, 2},
+               {0x11ull << 32 | 14999, 150}, {0x12ull << 32, 0}};
+  for (const auto& c : cases) EXPECT_EQ(binding().countedPageOf(c.position), c.page) << c.position;
+  // A new count forgets the old one until it ends.
+  ASSERT_EQ(batch(count), 1);
+  EXPECT_EQ(binding().countedPages(), 0);
 }
 
 TEST_F(CountingTest, ABookOfOnePage) {

@@ -203,14 +203,14 @@ TEST_F(FacadeTest, CountingFillsTheTableInBatchesAndReportsOnTheMainLoop) {
   EXPECT_EQ(renderer->pageCount(), 0u);
 }
 
-TEST_F(FacadeTest, InPagingModeTheCountHoldsOneBatchOfZeroPages) {
+TEST_F(FacadeTest, InPagingModeTheCountHoldsTheBooksPages) {
   open();
   layOut();
   renderer->countPage();
   pump();
-  ASSERT_EQ(renderer->pageCount(), 100u);
-  EXPECT_EQ((*renderer->pageArry())[99]->curEndOffset, 0u);
-  EXPECT_EQ(recorder.finished, std::vector<qint64>{100});
+  ASSERT_EQ(renderer->pageCount(), engine.pages.size());
+  EXPECT_EQ(uint32_t((*renderer->pageArry()).back()->curEndOffset), engine.pages.back().end);
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{qint64(engine.pages.size())});
 }
 
 TEST_F(FacadeTest, PageImagesAreCopiedOnlyIntoABufferOfTheirSize) {
@@ -376,8 +376,8 @@ TEST_F(BookRendererTest, LayoutReadsTheMarginFileAndCounts) {
   EXPECT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 7));
   EXPECT_EQ(concrete().loadingState(), 0);
   pump();
-  EXPECT_EQ(recorder.finished, std::vector<qint64>{100});
-  EXPECT_EQ(concrete().maxPage(), 100);
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{qint64(engine.pages.size())});
+  EXPECT_EQ(concrete().maxPage(), qint64(engine.pages.size()));
   EXPECT_EQ(recorder.progress.front(), 0);
   EXPECT_EQ(concrete().pageSize(), (platform::Size{30, 40}));
 

@@ -30,6 +30,12 @@ class PageSlotsTest : public standin::OpenBookTest {
   void SetUp() override {
     OpenBookTest::SetUp();
     layOut();
+    // The pages are counted as the facade counts them after a layout:
+    // their numbers come from that count.
+    std::vector<PageCountEntry> entries(PageMetaCache::kCountCapacity + 1);
+    uint64_t count = PageMetaCache::kCountCapacity;
+    ASSERT_EQ(xsw_total_page(handle, entries.data(), nullptr, &count), 0);
+    ASSERT_EQ(count, engine.pages.size());
   }
   int64_t move(int64_t mode, int64_t type, uint64_t position = 0) {
     return xsw_zknwrap_move_page(handle, mode, type, 0, position);
@@ -77,7 +83,8 @@ TEST_F(PageSlotsTest, OnePageMovesGiveDistinctPagesAndTheSameBytesAgain) {
     EXPECT_EQ(bytesOf(0), seen[size_t(i)]);
   }
   EXPECT_EQ(move(0, 5), 4);  // the last page
-  EXPECT_EQ(xsw_zknwrap_get_current_page_percent(handle), 99);  // 100 is never answered
+  // Percents run evenly over the counted pages, 99 on the last.
+  EXPECT_EQ(xsw_zknwrap_get_current_page_percent(handle), 99);
   EXPECT_EQ(move(0, 7, valueOf(3)), 0);
   EXPECT_EQ(pageOf(0), 3);
   EXPECT_EQ(xsw_zknwrap_get_book_mark(handle, 7), valueOf(3));  // the side is not read here
@@ -94,7 +101,7 @@ TEST_F(PageSlotsTest, BookmarksOnTheShownPages) {
   ASSERT_EQ(move(1, 2), 0);  // pages 1 and 2
   EXPECT_EQ(xsw_zknwrap_confirm_book_mark(handle, valueOf(1) + 5), 3);  // right-hand
   EXPECT_EQ(xsw_zknwrap_confirm_book_mark(handle, valueOf(2) + 5), 2);  // left-hand
-  EXPECT_EQ(xsw_zknwrap_get_book_mark_percent(handle, valueOf(2)), 50);
+  EXPECT_EQ(xsw_zknwrap_get_book_mark_percent(handle, valueOf(2)), 40);  // page 3 of 6
   EXPECT_EQ(xsw_zknwrap_get_book_mark_nombre(handle, valueOf(2)), 3);
   EXPECT_EQ(xsw_zknwrap_get_book_mark_nombre(handle, 0), 0);
 }
@@ -135,7 +142,7 @@ TEST_P(TwoPageTest, SpreadsWithTheFillerOnTheRightSide) {
   ASSERT_EQ(move(1, 3), 0);
   EXPECT_EQ(pageOf(0), 3);
   EXPECT_EQ(pageOf(1), 4);
-  EXPECT_EQ(xsw_zknwrap_get_current_page_percent(handle), 83);
+  EXPECT_EQ(xsw_zknwrap_get_current_page_percent(handle), 79);  // the second slot: page 5 of 6
   ASSERT_EQ(move(1, 3), 0);
   ASSERT_EQ(move(1, 3), c.firstEdge);  // back to the start: the filler again
   EXPECT_EQ(pageOf(0), -1);

@@ -268,6 +268,12 @@ TEST_F(BookViewMarksTest, TabsStandByTheDocumentsMarkers) {
   v.removeMarker(current.get());
   EXPECT_EQ(v.numberOfMarkers(), 2u);
   EXPECT_EQ(current->superlayer(), nullptr);
+  // Removing a tab that is not in the list any more still lays the tabs
+  // out again.
+  later->setFrame({1, 1, 1, 1});
+  v.removeMarker(current.get());
+  EXPECT_EQ(v.numberOfMarkers(), 2u);
+  EXPECT_EQ(later->frame(), (Rect{985, 740, 15, 60}));
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ TEST_F(LiteralPageSliderTest, LabelWidthFollowsThePageCount) {
   slider->setDisplayPage(12);
   slider->setNumberOfPages(150);
   EXPECT_EQ(slider->label()->stringValue(), QStringLiteral("12/150"));
+  // No total yet (the pages are being counted): no numbers at all.
+  slider->setDisplayPage(0);
+  slider->setNumberOfPages(0);
+  EXPECT_EQ(slider->label()->stringValue(), QString());
 }
 
 TEST_F(LiteralPageSliderTest, StepsRunInTheReadingDirection) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,37 @@ TEST_F(PlainTextTest, SourceLinesEndAtCrLfAndCrlf) {
     for (uint32_t i = 0; i < book_lines()->count; ++i) EXPECT_EQ(book_line(i)->number, static_cast<int32_t>(i));
     EXPECT_TRUE(book_line(0)->page_flags & 0x01);
     EXPECT_TRUE(book_line(book_lines()->count - 1)->page_flags & 0x02);
+  }
+}
+
+// Composed backwards from the end, the lines are the lines composed
+// forwards: a source line's start is found across the window's edge, also
+// when a CR LF pair straddles it.
+TEST_F(PlainTextTest, LinesComposedBackwardsAreTheForwardLines) {
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    std::string utf8;
+    for (int line = 0; line < 400; ++line) {
+      for (int k = 0; k < 20 + line % 37; ++k) utf8 += k % 5 ? "\xE3\x81\x82" : "\xE5\xB1\xB1";
+      utf8 += end;
+    }
+    ASSERT_EQ(open(to_sjis(utf8)), 0);
+    compose_all();
+    const std::vector<std::string> forward = book_texts();
+    ASSERT_GT(lay_plain_size(source()), 2 * 8192);
+    // The window begins where the second source line does; that line's
+    // start is found behind the line end in front of it.
+    const int32_t second = int32_t(to_sjis(utf8.substr(0, utf8.find(end) + std::strlen(end))).size());
+    ASSERT_EQ(lay_plain_load_window(f_.ctx(), source(), second), 0);
+    int32_t start = -1;
+    ASSERT_EQ(lay_plain_line_start(f_.ctx(), source(), second - 1, &start), 0);
+    EXPECT_EQ(start, 0);
+    ASSERT_EQ(open(to_sjis(utf8)), 0);
+    LineRecord* line = nullptr;
+    ASSERT_EQ(lay_flow_compose_to(f_.ctx(), 0, book_, lay_plain_size(source()) - 3, 0, nullptr, &line), 0);
+    int r = 1;
+    while (r == 1) ASSERT_GE(r = lay_flow_compose_more(f_.ctx(), book_, 0), 0);
+    EXPECT_EQ(book_texts(), forward);
   }
 }
 

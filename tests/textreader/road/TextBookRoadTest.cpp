@@ -16,6 +16,7 @@
 #include "engine/support/Sjis.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookSearchWindowController.h"
+#include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookSegmentedControl.h"
 #include "imagereader/ZKMarkerWindowController.h"
 #include "platform/core/UserDefaults.h"
@@ -305,7 +306,8 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   EXPECT_EQ(shown(wc), second);
   ZKLiteralBookPageSlider* slider = wc->pageSlider();
   const uint64_t before = slider->index();
-  slider->setIndex(before + 3);
+  // A step is a per cent of the body: twenty reach another page.
+  slider->setIndex(before + 20);
   platform::NotificationCenter::defaultCenter().postNotificationName(
       ZKLiteralBookPageSliderDidChangeIndexNotification, slider);
   EXPECT_TRUE(zktest::spinUntil([&] { return shown(wc) != second; })) << "the slider did not move the book";
@@ -550,6 +552,77 @@ TEST_F(TextBookRoad, AMarkupBooksSearchHitIsShownHighlightedOnItsPage) {
     EXPECT_TRUE(Warnings::seen().isEmpty()) << Warnings::seen().join(u'|').toStdString();
     view->removeSelection();
     toStart();
+  }
+  env.close(book);
+}
+
+// The window over the real renderer, one page at a time: the foot's number
+// and the slider's label are the counted page, paging back shows the pages
+// seen going forward, a page the book was closed on opens again with its
+// number, and the search list names the page a hit is shown on.
+TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSearchList) {
+  TextWindowShell env;
+  auto book = makeBook(textBookID("ROADNUM", 1));
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  wc->setPageLayoutSingle();
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->updateControls(false);
+  const int32_t total = view->maxDisplayPage();
+  ASSERT_GT(total, 5);
+  std::vector<QString> forward;
+  for (int guard = 0; guard < 2 * total; ++guard) {
+    forward.push_back(shown(wc));
+    const int32_t page = int32_t(forward.size());
+    EXPECT_EQ(view->currentDisplayPage(), page);
+    EXPECT_EQ(view->nombreString(false), QString::number(page));
+    EXPECT_EQ(wc->pageSlider()->label()->stringValue(), QStringLiteral("%1/%2").arg(page).arg(total));
+    EXPECT_EQ(view->displayPageWithOffset(forward.back().section(u':', 1).toULongLong()), page);
+    if (view->rendererMoveResult() == 4) break;
+    ASSERT_TRUE(wc->moveNextAnimated(false));
+  }
+  ASSERT_EQ(int32_t(forward.size()), total) << "the last page is not the count's last";
+  for (size_t i = forward.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(wc->movePreviousAnimated(false));
+    EXPECT_EQ(shown(wc), forward[i - 1]) << "page " << i;
+    EXPECT_EQ(view->currentDisplayPage(), int32_t(i));
+  }
+
+  // Closed on a middle page, the book opens on it again.
+  const size_t middle = forward.size() / 2;
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(forward[middle].section(u':', 1).toULongLong()));
+  wc->updateControls(false);
+  EXPECT_EQ(shown(wc), forward[middle]);
+  // A page marker's tab there carries the page's number, made and restored.
+  wc->toggleMarker();
+  ASSERT_TRUE(wc->markerWindowController());
+  endSheet(wc, 1);
+  ASSERT_EQ(view->numberOfMarkers(), 1u);
+  EXPECT_EQ(view->markerAtIndex(0)->page(), middle + 1);
+  env.close(book);
+  EXPECT_EQ(book->page(), forward[middle]);
+  wc = env.open(book);
+  ASSERT_TRUE(wc);
+  view = wc->bookView();
+  EXPECT_EQ(shown(wc), forward[middle]);
+  EXPECT_EQ(view->currentDisplayPage(), int32_t(middle) + 1);
+  EXPECT_EQ(view->maxDisplayPage(), total);
+  ASSERT_EQ(view->numberOfMarkers(), 1u);
+  EXPECT_EQ(view->markerAtIndex(0)->page(), middle + 1) << "the restored tab's page";
+
+  // Every hit of a word of the book is listed with the page it is shown on.
+  const auto hits = view->searchWithString(QString::fromUtf8("\xE6\x9C\xAC"));  // 本
+  ASSERT_TRUE(hits);
+  ASSERT_GE(hits->size(), 3);
+  for (qsizetype i : {qsizetype(0), hits->size() / 2, hits->size() - 1}) {
+    const QVariantMap hit = hits->at(i).toMap();
+    const int32_t page = hit.value(QStringLiteral("page")).toInt();
+    EXPECT_GE(page, 1);
+    EXPECT_LE(page, total);
+    view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(hit.value(QStringLiteral("hitChar")).toULongLong()));
+    EXPECT_EQ(view->currentDisplayPage(), page) << "hit " << i;
   }
   env.close(book);
 }

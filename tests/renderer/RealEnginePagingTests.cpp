@@ -1,0 +1,363 @@
+// A long plain-text book read as the reader reads it (800 x 1100 pixels,
+// vertical, bound on the right) through the real engine: walked to its end
+// and back one press at a time, jumped to the saved position of its pages,
+// and numbered by the counted pages, in single and in spread layout.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/XmdfRenderer.h"
+#include "renderer/binding/BindingLock.h"
+#include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/engine/support/Sjis.h"
+#include "tests/renderer/MemoryBookReader.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "tools/plainbook/PlainBookWriter.h"
+#include "zknqxlib/facades/Reader.h"
+#include "zknqxlib/facades/XDFileReader.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 1100;
+
+struct Counted : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
+
+// What a page is: where it starts and what it shows.
+struct Seen {
+  quint64 mark = 0;
+  QByteArray image;
+  bool operator==(const Seen&) const = default;
+};
+
+class LongBookPaging : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    XmdfBookRenderer::installRendererMaker();
+    folder = new QTemporaryDir;
+    ASSERT_TRUE(folder->isValid());
+    const std::string sjis = zktest::to_sjis(zktools::generate_plain_book(85, 3700, 600).utf8);
+    QFile file(folder->filePath(QStringLiteral("book.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    folder = nullptr;
+    XmdfRenderer::setRendererMaker({});
+  }
+  void TearDown() override {
+    if (renderer) renderer->setDelegate(nullptr);
+    renderer.reset();
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+
+  // Opens the book with the reader's defaults; answers the counted pages.
+  qint64 open() {
+    const QString path = folder->filePath(QStringLiteral("book.txt"));
+    renderer = XmdfRenderer::rendererWithReader(Reader::readerWithPath(path, folder->path(), false), nullptr);
+    if (!renderer) return 0;
+    counted = Counted{};
+    renderer->setDelegate(&counted);
+    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0));
+    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    return counted.finished.empty() ? 0 : counted.finished.back();
+  }
+
+  Seen shown(int side = -1) {
+    const bool single = side < 0;
+    const qint64 size = single     ? renderer->zknwrap_getSinglePageImageSize()
+                        : side == 1 ? renderer->zknwrap_getRightPageImageSize()
+                                    : renderer->zknwrap_getLeftPageImageSize();
+    Seen s;
+    s.mark = renderer->zknwrap_getBookMark(single ? 0 : side == 1 ? 0 : 1);
+    if (size != qint64(kWidth) * kHeight * 4) return s;
+    std::vector<uint8_t> rgba(static_cast<size_t>(size));
+    const qint64 r = single     ? renderer->zknwrap_getSinglePageImage(rgba.data(), size)
+                     : side == 1 ? renderer->zknwrap_getRightPageImage(rgba.data(), size)
+                                 : renderer->zknwrap_getLeftPageImage(rgba.data(), size);
+    if (r == 0)
+      s.image = QCryptographicHash::hash(QByteArrayView(rgba.data(), qsizetype(rgba.size())),
+                                         QCryptographicHash::Sha1);
+    return s;
+  }
+
+  // The book read forwards in one-page mode, with each page's number.
+  std::vector<Seen> readForwards(std::vector<qint64>* numbers = nullptr, std::vector<qint64>* totals = nullptr,
+                                 std::vector<qint64>* percents = nullptr) {
+    std::vector<Seen> pages;
+    qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
+    while (edge >= 0) {
+      pages.push_back(shown());
+      if (numbers) numbers->push_back(renderer->zknwrap_getSingleNombre());
+      if (totals) totals->push_back(renderer->zknwrap_getSingleNombreMax());
+      if (percents) percents->push_back(renderer->zknwrap_getCurrentPagePercent());
+      if (edge == 4 || pages.size() > 2000) break;
+      edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+    }
+    EXPECT_EQ(edge, 4) << "the walk did not reach the book's end";
+    return pages;
+  }
+
+  static QTemporaryDir* folder;
+  Counted counted;
+  std::shared_ptr<XmdfRenderer> renderer;
+};
+
+QTemporaryDir* LongBookPaging::folder = nullptr;
+
+// Going back shows the pages seen going forward, one press one page, and
+// the counted pages number them 1 to N, the last page's number the total.
+TEST_F(LongBookPaging, BackwardPagesAreTheForwardPagesAndAreNumberedByTheCount) {
+  const qint64 total = open();
+  ASSERT_GT(total, 330) << "the book is too short to cross the boundaries that failed";
+  std::vector<qint64> numbers, totals, percents;
+  const std::vector<Seen> forward = readForwards(&numbers, &totals, &percents);
+  ASSERT_EQ(qint64(forward.size()), total);
+  for (size_t i = 0; i < forward.size(); ++i) {
+    EXPECT_EQ(numbers[i], qint64(i) + 1) << "page " << i + 1;
+    EXPECT_EQ(totals[i], total) << "page " << i + 1;
+    // The slider's fill (the percent) goes with the page number.
+    EXPECT_EQ(percents[i], qint64((i * 99 + size_t(total - 1) / 2) / size_t(total - 1))) << "page " << i + 1;
+    EXPECT_EQ(renderer->zknwrap_getBookMarkPercent(forward[i].mark), percents[i]) << "page " << i + 1;
+    if (i > 0) {
+      EXPECT_GT(forward[i].mark, forward[i - 1].mark) << "page " << i + 1;
+    }
+  }
+  // The slider set to a page's percent shows that page.
+  for (size_t i : {size_t(1), size_t(164), forward.size() - 1}) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 6, percents[i], 0), 0);
+    EXPECT_EQ(renderer->zknwrap_getCurrentPagePercent(), percents[i]) << "page " << i + 1;
+  }
+  int wrong = 0;
+  for (size_t i = forward.size() - 1; i > 0 && wrong < 5; --i) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
+    const Seen back = shown();
+    if (back.mark != forward[i - 1].mark || back.image != forward[i - 1].image) {
+      ++wrong;
+      ADD_FAILURE() << "page " << i << " reached backwards starts at " << back.mark << ", forwards at "
+                    << forward[i - 1].mark << (back.image == forward[i - 1].image ? "" : " and looks different");
+      // Go on from the right page, to find the next one that differs.
+      ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[i - 1].mark), 0);
+    }
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), qint64(i)) << "page " << i;
+  }
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 3, 0, 0), 1) << "page 1 is not the first page";
+  EXPECT_EQ(shown().mark, forward.front().mark);
+  EXPECT_TRUE(renderer->lastError().isNull()) << renderer->lastError().code();
+}
+
+// The saved position of a page (its first character) opens that page again,
+// in a new renderer as on reopening; its number is the page's number.
+TEST_F(LongBookPaging, TheSavedPositionOfAPageOpensThatPage) {
+  const qint64 total = open();
+  ASSERT_GT(total, 330);
+  const std::vector<Seen> forward = readForwards();
+  ASSERT_EQ(qint64(forward.size()), total);
+  for (size_t i = 0; i < forward.size(); ++i) {
+    EXPECT_EQ(renderer->zknwrap_getBookMarkNombre(forward[i].mark), qint64(i) + 1) << "page " << i + 1;
+    // The page's last character is on it too.
+    if (i + 1 < forward.size()) {
+      EXPECT_EQ(renderer->zknwrap_getBookMarkNombre(forward[i + 1].mark - 1), qint64(i) + 1) << "page " << i + 1;
+    }
+  }
+  std::vector<size_t> probes;
+  for (size_t i = 0; i < forward.size(); i += 7) probes.push_back(i);
+  for (size_t i : {163, 164, 165, 327, 328, 329}) probes.push_back(i);
+  probes.push_back(forward.size() - 1);
+  for (size_t i : probes) {
+    SCOPED_TRACE(i + 1);
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[i].mark), 0);
+    EXPECT_EQ(shown(), forward[i]);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), qint64(i) + 1);
+  }
+  // Reopened: a fresh renderer lays the book out and jumps to the position.
+  for (size_t i : {size_t(164), size_t(329)}) {
+    SCOPED_TRACE(i + 1);
+    renderer->setDelegate(nullptr);
+    renderer.reset();
+    ASSERT_EQ(open(), total);
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[i].mark), 0);
+    EXPECT_EQ(shown(), forward[i]);
+    for (size_t k = i; k > i - 3; --k) {
+      ASSERT_EQ(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
+      EXPECT_EQ(shown(), forward[k - 1]) << "page " << k << " backwards after reopening";
+    }
+  }
+}
+
+// In spread layout each half is the single page it shows, numbered by the
+// count, forwards and back across the boundaries that failed.
+TEST_F(LongBookPaging, SpreadHalvesAreTheSinglePagesWithTheirNumbers) {
+  const qint64 total = open();
+  ASSERT_GT(total, 330);
+  const std::vector<Seen> forward = readForwards();
+  ASSERT_EQ(qint64(forward.size()), total);
+  // Bound on the right, the earlier page of a spread is the right half.
+  auto expectSpread = [&](size_t first) {
+    SCOPED_TRACE(first + 1);
+    EXPECT_EQ(shown(1), forward[first]);
+    EXPECT_EQ(renderer->zknwrap_getRightNombre(), qint64(first) + 1);
+    EXPECT_EQ(renderer->zknwrap_getRightNombreMax(), total);
+    if (first + 1 < forward.size()) {
+      EXPECT_EQ(shown(0), forward[first + 1]);
+      EXPECT_EQ(renderer->zknwrap_getLeftNombre(), qint64(first) + 2);
+      EXPECT_EQ(renderer->zknwrap_getLeftNombreMax(), total);
+    }
+  };
+  // The first spread holds page 1 alone (its other half is the blank).
+  ASSERT_GE(renderer->zknwrap_movePage(1, 7, 0, forward[159].mark), 0);
+  size_t first = 159;
+  expectSpread(first);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(1, 2, 0, 0), 0);
+    first += 2;
+    expectSpread(first);
+  }
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(1, 3, 0, 0), 0);
+    first -= 2;
+    expectSpread(first);
+  }
+}
+
+// A markup book (one BVF flow of paragraphs, each opening with ruby) read
+// the same ways, in both writing directions.
+struct Writing {
+  const char* name;
+  qint32 binding;  // 0 right: vertical; 1 left: horizontal
+};
+
+class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
+ protected:
+  void TearDown() override {
+    if (renderer) renderer->setDelegate(nullptr);
+    renderer.reset();
+    XmdfRenderer::setRendererMaker({});
+    XDFileReader::getInstance().setReader(nullptr);
+    EXPECT_TRUE(bindingLock().try_lock());
+    bindingLock().unlock();
+  }
+  static bvfwriter::Bytes book() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
+    const std::string text = zktools::generate_plain_book(31, 400, 40).visible;
+    for (size_t from = 0; from < text.size();) {
+      size_t at = std::min(text.size(), from + 300);
+      while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;  // whole characters
+      xml += "<p><ruby><rbase>\xE5\xB1\xB1\xE5\xB7\x9D</rbase><rtop>\xE3\x82\x84\xE3\x81\xBE</rtop></ruby>" +
+             text.substr(from, at - from) + "</p>";
+      from = at;
+    }
+    xml += "</body>\n";
+    bvfwriter::Container c = bvfwriter::SampleBook(230);
+    c.members.resize(1);  // the profile
+    c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(xml.begin(), xml.end()), "", 0, {}});
+    return bvfwriter::WriteContainer(c);
+  }
+  qint64 open() {
+    if (renderer) renderer->setDelegate(nullptr);
+    renderer.reset();
+    XmdfBookRenderer::installRendererMaker();
+    const QString path = folder.filePath(QStringLiteral("markup.zknx"));
+    const bvfwriter::Bytes bytes = book();
+    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
+    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
+    XDFileReader::getInstance().setReader(reader);
+    renderer = XmdfRenderer::rendererWithReader(reader, nullptr);
+    if (!renderer) return 0;
+    counted = Counted{};
+    renderer->setDelegate(&counted);
+    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
+    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    return counted.finished.empty() ? 0 : counted.finished.back();
+  }
+  quint64 mark() { return renderer->zknwrap_getBookMark(0); }
+
+  QTemporaryDir folder;
+  Counted counted;
+  std::shared_ptr<XmdfRenderer> renderer;
+};
+
+TEST_P(MarkupBookPaging, PagesComeBackTheSameAreNumberedByTheCountAndReopenAtTheirPositions) {
+  const qint64 total = open();
+  ASSERT_GT(total, 10);
+  std::vector<quint64> forward;
+  qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
+  while (edge >= 0 && forward.size() < 1000) {
+    forward.push_back(mark());
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), qint64(forward.size()));
+    EXPECT_EQ(renderer->zknwrap_getSingleNombreMax(), total);
+    EXPECT_EQ(renderer->zknwrap_getBookMarkNombre(forward.back()), qint64(forward.size()));
+    if (edge == 4) break;
+    edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+  }
+  ASSERT_EQ(qint64(forward.size()), total);
+  for (size_t i = forward.size() - 1; i > 0; --i) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 3, 0, 0), 0);
+    EXPECT_EQ(mark(), forward[i - 1]) << "page " << i << " backwards";
+  }
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 5, 0, 0), 4);
+  EXPECT_EQ(mark(), forward.back()) << "the last page";
+  for (size_t i = 0; i < forward.size(); i += 3) {
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[i]), 0);
+    EXPECT_EQ(mark(), forward[i]) << "page " << i + 1 << " from its position";
+  }
+  // Spreads: each half is a counted page with its number.
+  qint64 spreadEdge = renderer->zknwrap_movePage(1, 7, 0, forward[5]);
+  ASSERT_GE(spreadEdge, 0);
+  for (int turn = 0; turn < 4 && spreadEdge != 5 && spreadEdge != 6; ++turn) {
+    const quint64 a = renderer->zknwrap_getBookMark(0), b = renderer->zknwrap_getBookMark(1);
+    for (quint64 m : {a, b}) {
+      const auto at = std::find(forward.begin(), forward.end(), m);
+      EXPECT_NE(at, forward.end()) << "a half of the spread is no counted page";
+    }
+    EXPECT_EQ(renderer->zknwrap_getRightNombreMax(), total);
+    EXPECT_EQ(std::abs(renderer->zknwrap_getRightNombre() - renderer->zknwrap_getLeftNombre()), 1);
+    spreadEdge = renderer->zknwrap_movePage(1, 2, 0, 0);
+    ASSERT_GE(spreadEdge, 0);
+  }
+  // Reopened at a page's position.
+  const size_t k = forward.size() / 2;
+  ASSERT_EQ(open(), total);
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, forward[k]), 0);
+  EXPECT_EQ(mark(), forward[k]);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), qint64(k) + 1);
+  for (size_t i = k; i > 0 && i + 6 > k; --i) {
+    ASSERT_EQ(renderer->zknwrap_movePage(0, 3, 0, 0), i == 1 ? 1 : 0);
+    EXPECT_EQ(mark(), forward[i - 1]) << "page " << i << " backwards after reopening";
+  }
+  // Reopened in spread layout, the spreads back to the first are counted
+  // pages two by two.
+  ASSERT_EQ(open(), total);
+  qint64 edge2 = renderer->zknwrap_movePage(1, 7, 0, forward[k]);
+  ASSERT_GE(edge2, 0);
+  auto lower = [&] { return std::min(renderer->zknwrap_getRightNombre(), renderer->zknwrap_getLeftNombre()); };
+  for (int64_t before = lower(), guard = 0; guard < 1000 && edge2 != 2 && edge2 != 3; ++guard) {
+    edge2 = renderer->zknwrap_movePage(1, 3, 0, 0);
+    ASSERT_GE(edge2, 0);
+    EXPECT_EQ(lower(), std::max<int64_t>(before - 2, 1));
+    before = lower();
+  }
+  EXPECT_TRUE(edge2 == 2 || edge2 == 3) << "the first spread was not reached";
+  const quint64 a = renderer->zknwrap_getBookMark(0), b = renderer->zknwrap_getBookMark(1);
+  EXPECT_TRUE(a == forward[0] || b == forward[0]) << "the first spread does not hold page 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, MarkupBookPaging,
+                         ::testing::Values(Writing{"vertical", 0}, Writing{"horizontal", 1}),
+                         [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
+
+}  // namespace
