@@ -11,6 +11,7 @@
 #include <QRawFont>
 
 #include "platform/graphics/BitmapContext.h"
+#include "renderer/host/DrawObserver.h"
 #include "renderer/host/GlyphImageCache.h"
 #include "renderer/host/HostFontNames.h"
 #include "renderer/host/HostText.h"
@@ -300,6 +301,10 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
   if (!font.setFont(name, uint32_t(std::max(c.s, int32_t(0)))))
     font.setFont(font.fontName(), uint32_t(std::max(c.s, int32_t(0))));
   if (code == 0x2015) code = 0x2014;
+  if (HostDrawObserver* observer = xsw_draw_observer())
+    observer->drewChar({target, c.x0, c.y0, c.w, c.s, code, style->text_position, rotation, style->class_byte,
+                        horizontal != 0, xsw_rect_part(clip, 0), xsw_rect_part(clip, 1), xsw_rect_part(clip, 2),
+                        xsw_rect_part(clip, 3)});
 
   if (code >= 0 && code < 0x10000)
     drawGlyph(*page, font, c, code, text_colour, back_colour, rotation, flags, horizontal != 0,

@@ -10,6 +10,7 @@
 #include "engine/zkhost.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
+#include "renderer/host/DrawObserver.h"
 #include "renderer/host/MyBase.h"
 #include "renderer/host/RenderHost.h"
 
@@ -207,6 +208,8 @@ int32_t xsw_fill_rect(XswPoint origin, XswPoint size, uint16_t colour, const voi
   if (int32_t r = refusal(target); r != kDraw) return r;
   platform::BitmapContext* page = target->context;
   if (!page) return 0;
+  if (HostDrawObserver* observer = xsw_draw_observer())
+    observer->filled(target, xsw_point_x(origin), xsw_point_y(origin), xsw_point_x(size), xsw_point_y(size));
   page->setFillColor(platform::Color::fromRGB565(colour));
   page->fillRect(
       platform::Rect(xsw_point_x(origin), xsw_point_y(origin), xsw_point_x(size), xsw_point_y(size)));

@@ -1,11 +1,13 @@
 #include "renderer/host/RenderHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Screen.h"
+#include "renderer/host/DrawObserver.h"
 #include "renderer/host/MyBase.h"
 
 platform::GraphicsContext* RenderTarget::graphicsContext() const {
@@ -130,6 +132,7 @@ int32_t RenderHost::copyPage(std::vector<uint8_t>& out, bool blank, uint8_t red,
   }
   if (!pixels) return -1;
   out.assign(pixels, pixels + length);
+  if (HostDrawObserver* observer = xsw_draw_observer(); observer && !blank) observer->tookPage(out, width_, height_);
   return 0;
 }
 
@@ -175,3 +178,10 @@ void RenderHost::runJobs() {
     completeFinished();
   }
 }
+
+namespace {
+std::atomic<HostDrawObserver*> drawObserver{nullptr};
+}  // namespace
+
+HostDrawObserver* xsw_set_draw_observer(HostDrawObserver* observer) { return drawObserver.exchange(observer); }
+HostDrawObserver* xsw_draw_observer() { return drawObserver.load(std::memory_order_relaxed); }
