@@ -28,6 +28,12 @@
 // sizes; configure with -DZK_CONFORMANCE_LONG=ON to have CTest run it under
 // the label `conformance-long`.
 //
+// ZK_CONFORMANCE_BOOK=file walks a plain-text book of one's own instead
+// (UTF-8 or Shift_JIS, with ruby notation): the way to try a minimal input.
+// ZK_CONFORMANCE_DUMP=n prints page n's lines as drawn (and writes a single
+// page's image to /tmp/conformance-page.png); ZK_CONFORMANCE_WRITE=folder
+// keeps the generated plain text there, to cut inputs from.
+//
 // Invariants listed in kHeldBack fail today; their failures are printed
 // but do not fail the run (ZK_CONFORMANCE_STRICT=1 makes them count). When
 // one holds, the run says so: take it out of the list.
@@ -36,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -196,11 +203,15 @@ class DrawLog : public HostDrawObserver {
           d.size == c.size)
         return;
     pending_.push_back(c);
+    touched_ = true;
   }
   void filled(const void* target, int32_t x, int32_t y, int32_t width, int32_t height) override {
     // The page's background: a new page begins.
     const RenderHost* host = xsw_host_owner(static_cast<const RenderTarget*>(target));
-    if (host && x <= 0 && y <= 0 && width >= host->width() && height >= host->height()) pending_.clear();
+    if (host && x <= 0 && y <= 0 && width >= host->width() && height >= host->height()) {
+      pending_.clear();
+      touched_ = true;
+    }
     if (std::getenv("ZK_CONFORMANCE_TRACE"))
       std::printf("fill %d,%d %dx%d of %dx%d\n", x, y, width, height, host ? host->width() : -1,
                   host ? host->height() : -1);
@@ -208,8 +219,11 @@ class DrawLog : public HostDrawObserver {
   void tookPage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) override {
     if (std::getenv("ZK_CONFORMANCE_TRACE"))
       std::printf("took %dx%d with %zu characters\n", width, height, pending_.size());
-    pages_[pixels.data()] = std::move(pending_);
+    // Nothing drawn since the last image: the bitmap still holds that page.
+    if (touched_) taken_ = std::move(pending_);
+    pages_[pixels.data()] = taken_;
     pending_.clear();
+    touched_ = false;
   }
   const std::vector<HostDrawnChar>* charsOf(const uint8_t* pixels) const {
     auto it = pages_.find(pixels);
@@ -217,7 +231,8 @@ class DrawLog : public HostDrawObserver {
   }
 
  private:
-  std::vector<HostDrawnChar> pending_;
+  std::vector<HostDrawnChar> pending_, taken_;
+  bool touched_ = false;
   std::unordered_map<const uint8_t*, std::vector<HostDrawnChar>> pages_;
 };
 
@@ -232,6 +247,7 @@ struct Page {
   std::vector<Glyph> glyphs;  // as drawn
   std::vector<Line> lines;
   std::vector<Glyph> readings;  // in reading order
+  size_t ink = 0;               // dark pixels sampled, for a page without characters
   bool blank() const { return mark == 0 && glyphs.empty(); }
 };
 
@@ -253,11 +269,9 @@ Glyph glyphOf(const HostDrawnChar& c) {
 // Lines of bases (columns right to left, or rows top to bottom) and the
 // readings beside them, each in reading order.
 void arrange(Page& p, bool vertical) {
-  std::map<int, int> sizes;
-  for (const Glyph& g : p.glyphs) ++sizes[g.size];
-  int body = 0, most = 0;
-  for (auto [s, n] : sizes)
-    if (n > most || (n == most && s > body)) body = s, most = n;
+  // Readings are set smaller than the text; the text is the largest size.
+  int body = 0;
+  for (const Glyph& g : p.glyphs) body = std::max(body, g.size);
   std::vector<Glyph> bases;
   for (Glyph g : p.glyphs) {
     g.ruby = g.size * 10 < body * 8;
@@ -371,6 +385,38 @@ Book plainBook(uint32_t seed, size_t characters) {
   return b;
 }
 
+// A plain-text book of one's own (ZK_CONFORMANCE_BOOK): UTF-8, or else
+// Shift_JIS, with ｜base《reading》 and kanji《reading》 ruby.
+Book ownBook(const QString& path) {
+  Book b;
+  b.name = QFileInfo(path).fileName().toStdString();
+  b.file = "book.txt";
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return b;
+  const QByteArray raw = file.readAll();
+  std::string utf8Text = raw.toStdString();
+  const bool isUtf8 = QString::fromUtf8(raw).toUtf8() == raw && !raw.contains("\xEF\xBF\xBD");
+  if (!isUtf8) utf8Text = fromSjis(utf8Text);
+  b.bytes = isUtf8 ? zktest::to_sjis(utf8Text) : raw.toStdString();
+  // Ruby notation out of the text: readings apart, the marks dropped.
+  std::u32string all = utf32(throughSjis(utf8Text)), shown;
+  std::string visible;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == U'｜' && all.find(U'《', i) != std::u32string::npos) continue;
+    if (all[i] == U'《') {
+      const size_t end = all.find(U'》', i);
+      if (end != std::u32string::npos) {
+        b.readings += all.substr(i + 1, end - i - 1);
+        i = end;
+        continue;
+      }
+    }
+    visible += utf8(all[i]);
+  }
+  appendShown(b, visible, true);
+  return b;
+}
+
 // The demo's markup book: its body is a BVF markup flow of the plain-book
 // writer's text, opening with 海《うみ》.
 Book demoBook() {
@@ -420,11 +466,13 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 std::vector<Case> cases() {
   std::vector<Case> out;
-  const std::vector<std::string> books = {"plain", "demo"};
+  const std::vector<std::string> books = std::getenv("ZK_CONFORMANCE_BOOK")
+                                             ? std::vector<std::string>{"own"}
+                                             : std::vector<std::string>{"plain", "demo"};
   for (const std::string& book : books)
     for (bool vertical : {true, false})
       for (bool spread : {false, true}) out.push_back({book, vertical, spread});
-  if (!longRun()) return out;
+  if (!longRun() || std::getenv("ZK_CONFORMANCE_BOOK")) return out;
   for (const std::string& book : {std::string("plainlong"), std::string("plain")})
     for (bool vertical : {true, false})
       for (auto [w, h] : {std::pair{600, 800}, std::pair{1200, 900}, std::pair{480, 1280}})
@@ -438,7 +486,10 @@ const Book& bookNamed(const std::string& name) {
   static std::map<std::string, Book> made;
   auto it = made.find(name);
   if (it != made.end()) return it->second;
-  Book b = name == "demo" ? demoBook() : name == "plainlong" ? plainBook(29, 230000) : plainBook(17, 110000);
+  Book b = name == "demo"        ? demoBook()
+           : name == "own"       ? ownBook(QString::fromLocal8Bit(std::getenv("ZK_CONFORMANCE_BOOK")))
+           : name == "plainlong" ? plainBook(29, 230000)
+                                 : plainBook(17, 110000);
   return made.emplace(name, std::move(b)).first->second;
 }
 
@@ -617,6 +668,10 @@ class Session {
       p.mark = mark, p.nombre = nombre, p.nombreMax = nombreMax;
       if (const auto* chars = log_.charsOf(pixels))
         for (const HostDrawnChar& c : *chars) p.glyphs.push_back(glyphOf(c));
+      // A page without characters: is its image blank too?
+      if (p.glyphs.empty() && pixels)
+        for (size_t i = 0; i + 3 < size_t(case_.width) * case_.height * 4; i += 4 * 7)
+          p.ink += pixels[i] < 128 && pixels[i + 1] < 128 && pixels[i + 2] < 128;
       arrange(p, case_.vertical);
       return p;
     };
@@ -849,6 +904,12 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
                             (c.spread ? "spread" : "single") + " " + std::to_string(c.width) + "x" +
                             std::to_string(c.height) + " font " + std::to_string(c.scale).substr(0, 4);
   Findings f(where, c.book == "demo" ? "demo" : "plain");
+  // ZK_CONFORMANCE_WRITE=folder keeps the plain book's text (UTF-8) there.
+  if (const char* keep = std::getenv("ZK_CONFORMANCE_WRITE"); keep && book.file == "book.txt") {
+    QFile out(QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromStdString(book.name + ".txt")));
+    const std::string text = fromSjis(book.bytes);
+    if (out.open(QIODevice::WriteOnly)) out.write(text.data(), qint64(text.size()));
+  }
   Session s(c, path, log);
   std::string why;
   ASSERT_TRUE(s.open(why)) << where << ": " << why;
@@ -904,6 +965,12 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
       }
     }
   }
+
+  for (size_t i = 0; i < forward.size(); ++i)
+    if (forward[i].glyphs.empty())
+      f.fail("text",
+             pageName(i) + " (saved position " + std::to_string(forward[i].mark) + ") shows no characters" +
+                 (forward[i].ink ? " that the host drew, yet its image has ink" : ", its image is blank"));
 
   // Page numbers.
   if (qint64(forward.size()) != s.counted)
@@ -967,7 +1034,24 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
     }
   }
 
-  // Each page from its saved position, in the open book.
+  // Each page from its saved position, in the open book. The position
+  // (flow, text place) names the page's first character: one past the
+  // first line's start names a later line.
+  for (size_t i = 0; i < forward.size(); ++i) {
+    const Page& p = forward[i];
+    const int64_t offset = int64_t(p.mark & 0xFFFFFFFFu);
+    for (size_t l = 1; l < p.lines.size(); ++l)
+      if (!p.lines[l].chars.empty() && p.lines[l].chars.front().pos >= 0 &&
+          p.lines[0].chars.front().pos <= p.lines[l].chars.front().pos &&
+          offset >= p.lines[l].chars.front().pos &&
+          (l + 1 == p.lines.size() || p.lines[l + 1].chars.empty() ||
+           offset < p.lines[l + 1].chars.front().pos)) {
+        f.fail("reopen", pageName(i) + ": its saved position " + std::to_string(offset) + " lies in line " +
+                             std::to_string(l + 1) + " " + lineText(p.lines[l]) + ", not at its start " +
+                             std::to_string(p.lines[0].chars.front().pos));
+        break;
+      }
+  }
   for (size_t i = 0; i < forward.size(); ++i) {
     if (s.move(7, forward[i].mark) < 0) {
       f.fail("reopen",
