@@ -8,7 +8,8 @@
 //                 same places as that page reached forward; "previous"
 //                 always moves back one page until the first
 //   reopen        the saved position of a page shows that same page
-//   numbers       pages are numbered 1..N in order, N the counted total
+//   numbers       pages are numbered 1..N in order, N the counted total;
+//                 no page is empty
 //   overlap       no two glyph or ruby boxes overlap
 //   area          every glyph lies inside the text area and inside its clip
 //   text          every character of the source (bases and readings)
@@ -968,7 +969,7 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
 
   for (size_t i = 0; i < forward.size(); ++i)
     if (forward[i].glyphs.empty())
-      f.fail("text",
+      f.fail("numbers",
              pageName(i) + " (saved position " + std::to_string(forward[i].mark) + ") shows no characters" +
                  (forward[i].ink ? " that the host drew, yet its image has ink" : ", its image is blank"));
 
