@@ -386,6 +386,26 @@ Book plainBook(uint32_t seed, size_t characters) {
   return b;
 }
 
+// Plain text with its ruby notation (｜base《reading》, kanji《reading》) taken
+// out: the text as shown into `shown`, the readings, in order, answered.
+std::string withoutRuby(const std::string& text, std::string* shown) {
+  const std::u32string all = utf32(text);
+  std::u32string readings;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == U'｜' && all.find(U'《', i) != std::u32string::npos) continue;
+    if (all[i] == U'《') {
+      const size_t end = all.find(U'》', i);
+      if (end != std::u32string::npos) {
+        readings += all.substr(i + 1, end - i - 1);
+        i = end;
+        continue;
+      }
+    }
+    *shown += utf8(all[i]);
+  }
+  return utf8(readings);
+}
+
 // A plain-text book of one's own (ZK_CONFORMANCE_BOOK): UTF-8, or else
 // Shift_JIS, with ｜base《reading》 and kanji《reading》 ruby.
 Book ownBook(const QString& path) {
@@ -399,22 +419,10 @@ Book ownBook(const QString& path) {
   const bool isUtf8 = QString::fromUtf8(raw).toUtf8() == raw && !raw.contains("\xEF\xBF\xBD");
   if (!isUtf8) utf8Text = fromSjis(utf8Text);
   b.bytes = isUtf8 ? zktest::to_sjis(utf8Text) : raw.toStdString();
-  // Ruby notation out of the text: readings apart, the marks dropped.
-  std::u32string all = utf32(throughSjis(utf8Text)), shown;
   std::string visible;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == U'｜' && all.find(U'《', i) != std::u32string::npos) continue;
-    if (all[i] == U'《') {
-      const size_t end = all.find(U'》', i);
-      if (end != std::u32string::npos) {
-        b.readings += all.substr(i + 1, end - i - 1);
-        i = end;
-        continue;
-      }
-    }
-    visible += utf8(all[i]);
-  }
+  b.readings = utf32(withoutRuby(throughSjis(utf8Text), &visible));
   appendShown(b, visible, true);
+  b.readings = shownText(utf8(b.readings));
   return b;
 }
 
@@ -1135,6 +1143,41 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
     checkText(forward, book, f);
   }
   f.report();
+}
+
+// The generated text: the same for a seed, varied, every ruby length, the
+// Latin the rules are about, all of it in Shift_JIS, and its shown text and
+// readings what the notation says.
+TEST(VariedBook, IsDeterministicVariedAndAllShiftJis) {
+  const std::vector<std::string> kanji = kanjiAlphabet();
+  ASSERT_GT(kanji.size(), 2900u);
+  const zktools::VariedBook a = zktools::generate_varied_book(17, 110000, kanji);
+  EXPECT_EQ(zktools::generate_varied_book(17, 110000, kanji).plain, a.plain);
+  EXPECT_NE(zktools::generate_varied_book(18, 110000, kanji).plain, a.plain);
+  EXPECT_GE(a.characters, 110000u);
+  EXPECT_EQ(throughSjis(a.plain), a.plain) << "a character Shift_JIS cannot hold";
+  std::set<char32_t> distinct;
+  for (char32_t c : utf32(a.visible))
+    if (c >= 0x4E00 && c <= 0x9FFF) distinct.insert(c);
+  EXPECT_GT(distinct.size(), 2500u);
+  std::set<std::pair<size_t, size_t>> shapes;  // base, reading lengths
+  std::string readings;
+  for (const auto& r : a.rubies) {
+    shapes.insert({utf32(r.base).size(), utf32(r.reading).size()});
+    readings += r.reading;
+  }
+  for (size_t reading = 1; reading <= 10; ++reading) EXPECT_TRUE(shapes.count({1, reading})) << reading;
+  for (size_t base = 1; base <= 5; ++base) EXPECT_TRUE(shapes.count({base, 2 * base})) << base;
+  for (const char* s : {"W3C", "3.40", "1,000", "e-book", "「", "』", "――", "……", "っ", "ャ"})
+    EXPECT_NE(a.visible.find(s), std::string::npos) << s;
+  size_t longest = 0, run = 0;
+  for (char c : a.visible) longest = std::max(longest, run = (c >= 'a' && c <= 'z') ? run + 1 : 0);
+  EXPECT_GE(longest, 90u);
+  std::string shown;
+  EXPECT_EQ(withoutRuby(a.plain, &shown), readings);
+  shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+  EXPECT_EQ(shown, a.visible);
+  EXPECT_NE(a.markup.find("<ruby><rbase>"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, Conformance, ::testing::ValuesIn(cases()),
