@@ -939,12 +939,19 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
   int64_t code = s.move(4);
   ASSERT_GE(code, 0) << where << ": the first page did not open";
   addForward(s.shown());
-  const size_t cap = size_t(std::max<qint64>(s.counted, 1)) * 3 + 100;
-  for (size_t moves = 0; moves < cap && !s.lastCode(code); ++moves) {
+  // The count may be wrong: no page holds fewer than a few characters.
+  const size_t cap = std::max(size_t(std::max<qint64>(s.counted, 1)) * 3, book.text.size() / 4) + 100;
+  size_t moves = 0;
+  for (; moves < cap && !s.lastCode(code); ++moves) {
     code = s.move(2);
     if (code < 0 || !addForward(s.shown())) break;
   }
   ASSERT_FALSE(forward.empty()) << where << ": no page was shown";
+  if (moves == cap)
+    f.fail("numbers", "the last page is not reached in " + std::to_string(cap) + " moves");
+  else if (code < 0)
+    f.fail("numbers",
+           "\"next\" fails after " + pageName(forward.size() - 1) + " (answer " + std::to_string(code) + ")");
   std::printf("[conformance] %s: %zu pages forward, %lld counted\n", where.c_str(), forward.size(),
               static_cast<long long>(s.counted));
 
