@@ -217,9 +217,14 @@ class DrawLog : public HostDrawObserver {
       std::printf("fill %d,%d %dx%d of %dx%d\n", x, y, width, height, host ? host->width() : -1,
                   host ? host->height() : -1);
   }
-  void tookPage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) override {
+  void tookPage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, bool blank) override {
     if (std::getenv("ZK_CONFORMANCE_TRACE"))
-      std::printf("took %dx%d with %zu characters\n", width, height, pending_.size());
+      std::printf("took %dx%d%s with %zu characters\n", width, height, blank ? " blank" : "",
+                  pending_.size());
+    if (blank) {
+      pages_[pixels.data()].clear();
+      return;
+    }
     // Nothing drawn since the last image: the bitmap still holds that page.
     if (touched_) taken_ = std::move(pending_);
     pages_[pixels.data()] = taken_;
@@ -695,7 +700,10 @@ class Session {
     const uint64_t marks[2] = {renderer_->zknwrap_getBookMark(0), renderer_->zknwrap_getBookMark(1)};
     // Slot 0 comes first in reading order; which side it is follows the
     // binding, learnt on the first spread (its first slot is blank).
-    if (slot0Right_ < 0 && marks[0] == 0 && marks[1] != 0) slot0Right_ = log_.charsOf(right) ? 0 : 1;
+    if (slot0Right_ < 0 && marks[0] == 0 && marks[1] != 0) {
+      const auto* onRight = log_.charsOf(right);
+      slot0Right_ = onRight && !onRight->empty() ? 0 : 1;
+    }
     const bool slot0Right = slot0Right_ < 0 ? case_.vertical : slot0Right_ == 1;
     for (int slot = 0; slot < 2; ++slot) {
       const bool isRight = (slot == 0) == slot0Right;
