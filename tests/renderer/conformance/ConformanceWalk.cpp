@@ -515,9 +515,14 @@ class Findings {
   static constexpr const char* kInvariants[] = {"backward", "reopen",     "numbers",  "overlap", "area",
                                                 "text",     "line-start", "line-end", "latin"};
   Findings(std::string where, std::string book) : where_(std::move(where)), book_(std::move(book)) {}
-  void fail(const std::string& invariant, const std::string& message) {
+  // `first`: shown before the others (a summary of what follows).
+  void fail(const std::string& invariant, const std::string& message, bool first = false) {
     Entry& e = byInvariant_[invariant];
-    if (++e.count <= kShown) e.text.push_back(message);
+    ++e.count;
+    if (first)
+      e.text.insert(e.text.begin(), message);
+    else if (e.text.size() < kShown)
+      e.text.push_back(message);
   }
   size_t count(const std::string& invariant) const {
     auto it = byInvariant_.find(invariant);
@@ -827,6 +832,13 @@ void checkText(const std::vector<Page>& pages, const Book& book, Findings& f) {
       sourceOf[d] = k++;
       continue;
     }
+    // A space where a line breaks may go.
+    const bool lineStart = d == 0 || drawn[d - 1].line != drawn[d].line || drawn[d - 1].page != drawn[d].page;
+    if (lineStart && k + 1 < text.size() && text[k] == U' ' && drawn[d].code == text[k + 1]) {
+      ++k;
+      sourceOf[d] = k++;
+      continue;
+    }
     std::ostringstream s;
     s << pageName(drawn[d].page) << " line " << drawn[d].line + 1 << ": character " << k
       << " of the text should be "
@@ -846,8 +858,10 @@ void checkText(const std::vector<Page>& pages, const Book& book, Findings& f) {
     }
   }
   if (k < text.size())
-    f.fail("text", "the pages end at character " + std::to_string(k) + " of " + std::to_string(text.size()) +
-                       " of the text: \"" + utf8(text.substr(k, 16)) + "…\" is never drawn");
+    f.fail("text",
+           "the pages end at character " + std::to_string(k) + " of " + std::to_string(text.size()) +
+               " of the text: \"" + utf8(text.substr(k, 16)) + "…\" is never drawn",
+           true);
   // Line-break rules, but where a paragraph begins or ends.
   const BreakSets& sets = breakSets();
   for (size_t d = 0; d < drawn.size(); ++d) {
@@ -952,7 +966,16 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
   size_t moves = 0;
   for (; moves < cap && !s.lastCode(code); ++moves) {
     code = s.move(2);
-    if (code < 0 || !addForward(s.shown())) break;
+    if (code < 0) break;
+    const std::vector<Page> shown = s.shown();
+    if (!addForward(shown)) {
+      // Nothing new, though the end was not reported.
+      const size_t again = shown.empty() ? forward.size() : indexOfMark[shown.back().mark];
+      f.fail("numbers", "\"next\" from " + pageName(forward.size() - 1) + " shows " +
+                            (shown.empty() ? std::string("no page") : pageName(again) + " again") +
+                            " (answer " + std::to_string(code) + "); the walk ends there");
+      break;
+    }
   }
   ASSERT_FALSE(forward.empty()) << where << ": no page was shown";
   if (moves == cap)
