@@ -922,6 +922,210 @@ void checkText(const std::vector<Page>& pages, const Book& book, Findings& f) {
   }
 }
 
+// What one walk found going forward, and the checks made from it.
+struct Walk {
+  const Case& c;
+  const Book& book;
+  const QString& path;
+  DrawLog& log;
+  Session& s;
+  Findings& f;
+  size_t cap;
+  std::vector<Page> forward;
+  std::map<uint64_t, size_t> indexOfMark;
+
+  void dump() {
+    // ZK_CONFORMANCE_DUMP=n prints page n as drawn, for a look at a failure.
+    if (const char* dump = std::getenv("ZK_CONFORMANCE_DUMP")) {
+      const size_t n = size_t(std::atoi(dump));
+      if (n >= 1 && n <= forward.size()) {
+        const Page& p = forward[n - 1];
+        std::printf("page %zu mark %llu: %zu lines\n", n, static_cast<unsigned long long>(p.mark),
+                    p.lines.size());
+        for (const Line& l : p.lines) {
+          std::printf(" line %d..%d:", l.across0, l.across1);
+          for (const Glyph& g : l.chars) std::printf(" %s@%d/%d", utf8(g.code).c_str(), g.pos, g.size);
+          std::printf("\n");
+        }
+        std::printf(" readings:");
+        for (const Glyph& g : p.readings)
+          std::printf(" %s@%d(%d,%d)", utf8(g.code).c_str(), g.pos, g.x0, g.y0);
+        std::printf("\n text: %s\n", utf8(book.text.substr(0, 400)).c_str());
+        if (!c.spread && s.move(7, p.mark) >= 0 && s.writeShown(QStringLiteral("/tmp/conformance-page.png")))
+          std::printf(" written to /tmp/conformance-page.png\n");
+        if (const char* at = std::getenv("ZK_CONFORMANCE_BYTES")) {
+          const size_t from = std::min(book.bytes.size(), size_t(std::atoll(at)));
+          std::printf(" bytes from %zu:", from);
+          for (size_t i = from; i < std::min(book.bytes.size(), from + 16); ++i)
+            std::printf(" %02X", unsigned(uint8_t(book.bytes[i])));
+          std::printf("\n");
+        }
+      }
+    }
+  }
+
+  void numbers() {
+    for (size_t i = 0; i < forward.size(); ++i)
+      if (forward[i].glyphs.empty())
+        f.fail("numbers",
+               pageName(i) + " (saved position " + std::to_string(forward[i].mark) + ") shows no characters" +
+                   (forward[i].ink ? " that the host drew, yet its image has ink" : ", its image is blank"));
+
+    // Page numbers.
+    if (qint64(forward.size()) != s.counted)
+      f.fail("numbers", "the book has " + std::to_string(forward.size()) + " pages going forward but " +
+                            std::to_string(s.counted) + " counted");
+    for (size_t i = 0; i < forward.size(); ++i)
+      if (forward[i].nombre != qint64(i + 1) || forward[i].nombreMax != s.counted)
+        f.fail("numbers", pageName(i) + " reads " + std::to_string(forward[i].nombre) + " of " +
+                              std::to_string(forward[i].nombreMax) + ", expected " + std::to_string(i + 1) +
+                              " of " + std::to_string(s.counted));
+  }
+
+  void backward() {
+    // Back to the first page, one page a press: each press shows the pages
+    // just before those shown (a spread's pages, or one page).
+    {
+      auto indexOf = [&](const Page& p) -> long {
+        auto known = indexOfMark.find(p.mark);
+        if (known != indexOfMark.end() && samePage(p, forward[known->second])) return long(known->second);
+        for (size_t i = 0; i < forward.size(); ++i)
+          if (samePage(p, forward[i])) return long(i);
+        return -1;
+      };
+      std::vector<Page> shown = s.shown();
+      long first = shown.empty() ? -1 : indexOf(shown.front());
+      if (first < 0) first = long(forward.size()) - long(std::max<size_t>(shown.size(), 1));
+      size_t presses = 0;
+      while (first > 0 && presses++ < cap) {
+        const int64_t r = s.move(3);
+        shown = s.shown();
+        if (r < 0 || shown.empty()) {
+          f.fail("backward", "\"previous\" from " + pageName(size_t(first)) + " fails (answer " +
+                                 std::to_string(r) + ")");
+          break;
+        }
+        // The last page shown must be the one before the first shown before.
+        const size_t want = size_t(first - 1);
+        const long got = indexOf(shown.back());
+        if (got != long(want)) {
+          std::ostringstream m;
+          m << "\"previous\" from " << pageName(size_t(first)) << " shows ";
+          if (got >= 0)
+            m << pageName(size_t(got)) << (got >= first ? " (it does not move back)" : "");
+          else
+            m << "a page not seen going forward, where " << pageName(want)
+              << " was: " << pageDifference(forward[want], shown.back());
+          f.fail("backward", m.str());
+        }
+        for (size_t k = 0; k + 1 < shown.size(); ++k) {
+          const long other = indexOf(shown[k]);
+          const long wantOther = long(want) - long(shown.size() - 1 - k);
+          if (other != wantOther && wantOther >= 0)
+            f.fail("backward", "\"previous\" from " + pageName(size_t(first)) +
+                                   ": the spread's other page is not " + pageName(size_t(wantOther)) + ": " +
+                                   pageDifference(forward[size_t(wantOther)], shown[k]));
+        }
+        long next = indexOf(shown.front());
+        if (next < 0 || next >= first) next = long(want) - long(shown.size() - 1);
+        first = next;
+        if (s.firstCode(r) && first > 0)
+          f.fail("backward", "\"previous\" says the first page is shown at " + pageName(size_t(first)));
+        if (s.firstCode(r)) break;
+      }
+    }
+  }
+
+  void savedPositions() {
+    // Each page from its saved position, in the open book. The position
+    // (flow, text place) names the page's first character: one past the
+    // first line's start names a later line.
+    for (size_t i = 0; i < forward.size(); ++i) {
+      const Page& p = forward[i];
+      const int64_t offset = int64_t(p.mark & 0xFFFFFFFFu);
+      for (size_t l = 1; l < p.lines.size(); ++l)
+        if (!p.lines[l].chars.empty() && p.lines[l].chars.front().pos >= 0 &&
+            p.lines[0].chars.front().pos <= p.lines[l].chars.front().pos &&
+            offset >= p.lines[l].chars.front().pos &&
+            (l + 1 == p.lines.size() || p.lines[l + 1].chars.empty() ||
+             offset < p.lines[l + 1].chars.front().pos)) {
+          f.fail("reopen", pageName(i) + ": its saved position " + std::to_string(offset) + " lies in line " +
+                               std::to_string(l + 1) + " " + lineText(p.lines[l]) + ", not at its start " +
+                               std::to_string(p.lines[0].chars.front().pos));
+          break;
+        }
+    }
+    for (size_t i = 0; i < forward.size(); ++i) {
+      if (s.move(7, forward[i].mark) < 0) {
+        f.fail("reopen",
+               pageName(i) + ": its saved position " + std::to_string(forward[i].mark) + " does not open");
+        continue;
+      }
+      const std::vector<Page> shown = s.shown();
+      bool found = false;
+      for (const Page& p : shown) found = found || samePage(p, forward[i]);
+      if (!found)
+        f.fail("reopen",
+               pageName(i) + ": its saved position " + std::to_string(forward[i].mark) + " shows " +
+                   (shown.empty() ? std::string("no page")
+                                  : (indexOfMark.count(shown[0].mark) ? pageName(indexOfMark[shown[0].mark])
+                                                                      : "another page") +
+                                        ": " + pageDifference(forward[i], shown[0])));
+    }
+  }
+
+  void reopened() {
+    std::string why;
+    // Some pages in the book opened afresh at their saved position, then a
+    // few pages back from there.
+    {
+      std::set<size_t> sample = {forward.size() - 1, forward.size() / 2};
+      if (forward.size() > 165) sample.insert(164);
+      if (longRun())
+        for (size_t i = 328; i < forward.size(); i += 164) sample.insert(i);
+      for (size_t i : sample) {
+        Session again(c, path, log);
+        if (!again.open(why)) {
+          f.fail("reopen", pageName(i) + ": the book does not open again: " + why);
+          continue;
+        }
+        again.move(7, forward[i].mark);
+        std::vector<Page> shown = again.shown();
+        bool found = false;
+        for (const Page& p : shown) found = found || samePage(p, forward[i]);
+        if (!found) {
+          f.fail("reopen",
+                 pageName(i) + ": reopened at its saved position " + std::to_string(forward[i].mark) +
+                     ", the book shows " +
+                     (shown.empty() ? std::string("no page") : pageDifference(forward[i], shown[0])));
+          continue;
+        }
+        // Back a few pages from there.
+        size_t at = i;
+        for (const Page& p : shown)
+          if (samePage(p, forward[i]))
+            break;
+          else if (at > 0)
+            --at;
+        for (int press = 0; press < 6 && at > 0; ++press) {
+          again.move(3);
+          shown = again.shown();
+          if (shown.empty()) break;
+          const size_t want = at - std::min(at, shown.size());
+          const Page& first = shown.front();
+          if (!samePage(first, forward[want])) {
+            f.fail("backward", "after reopening at " + pageName(i) + ", \"previous\" " +
+                                   std::to_string(press + 1) + " shows a page that is not " + pageName(want) +
+                                   ": " + pageDifference(forward[want], first));
+            break;
+          }
+          at = want;
+        }
+      }
+    }
+  }
+};
+
 TEST_P(Conformance, EveryPageAndLineHolds) {
   const Case& c = GetParam();
   const Book& book = bookNamed(c.book);
@@ -986,188 +1190,17 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
   std::printf("[conformance] %s: %zu pages forward, %lld counted\n", where.c_str(), forward.size(),
               static_cast<long long>(s.counted));
 
-  // ZK_CONFORMANCE_DUMP=n prints page n as drawn, for a look at a failure.
-  if (const char* dump = std::getenv("ZK_CONFORMANCE_DUMP")) {
-    const size_t n = size_t(std::atoi(dump));
-    if (n >= 1 && n <= forward.size()) {
-      const Page& p = forward[n - 1];
-      std::printf("page %zu mark %llu: %zu lines\n", n, static_cast<unsigned long long>(p.mark),
-                  p.lines.size());
-      for (const Line& l : p.lines) {
-        std::printf(" line %d..%d:", l.across0, l.across1);
-        for (const Glyph& g : l.chars) std::printf(" %s@%d/%d", utf8(g.code).c_str(), g.pos, g.size);
-        std::printf("\n");
-      }
-      std::printf(" readings:");
-      for (const Glyph& g : p.readings) std::printf(" %s@%d(%d,%d)", utf8(g.code).c_str(), g.pos, g.x0, g.y0);
-      std::printf("\n text: %s\n", utf8(book.text.substr(0, 400)).c_str());
-      if (!c.spread && s.move(7, p.mark) >= 0 && s.writeShown(QStringLiteral("/tmp/conformance-page.png")))
-        std::printf(" written to /tmp/conformance-page.png\n");
-      if (const char* at = std::getenv("ZK_CONFORMANCE_BYTES")) {
-        const size_t from = std::min(book.bytes.size(), size_t(std::atoll(at)));
-        std::printf(" bytes from %zu:", from);
-        for (size_t i = from; i < std::min(book.bytes.size(), from + 16); ++i)
-          std::printf(" %02X", unsigned(uint8_t(book.bytes[i])));
-        std::printf("\n");
-      }
-    }
-  }
-
-  for (size_t i = 0; i < forward.size(); ++i)
-    if (forward[i].glyphs.empty())
-      f.fail("numbers",
-             pageName(i) + " (saved position " + std::to_string(forward[i].mark) + ") shows no characters" +
-                 (forward[i].ink ? " that the host drew, yet its image has ink" : ", its image is blank"));
-
-  // Page numbers.
-  if (qint64(forward.size()) != s.counted)
-    f.fail("numbers", "the book has " + std::to_string(forward.size()) + " pages going forward but " +
-                          std::to_string(s.counted) + " counted");
-  for (size_t i = 0; i < forward.size(); ++i)
-    if (forward[i].nombre != qint64(i + 1) || forward[i].nombreMax != s.counted)
-      f.fail("numbers", pageName(i) + " reads " + std::to_string(forward[i].nombre) + " of " +
-                            std::to_string(forward[i].nombreMax) + ", expected " + std::to_string(i + 1) +
-                            " of " + std::to_string(s.counted));
-
-  // Back to the first page, one page a press: each press shows the pages
-  // just before those shown (a spread's pages, or one page).
-  {
-    auto indexOf = [&](const Page& p) -> long {
-      auto known = indexOfMark.find(p.mark);
-      if (known != indexOfMark.end() && samePage(p, forward[known->second])) return long(known->second);
-      for (size_t i = 0; i < forward.size(); ++i)
-        if (samePage(p, forward[i])) return long(i);
-      return -1;
-    };
-    std::vector<Page> shown = s.shown();
-    long first = shown.empty() ? -1 : indexOf(shown.front());
-    if (first < 0) first = long(forward.size()) - long(std::max<size_t>(shown.size(), 1));
-    size_t presses = 0;
-    while (first > 0 && presses++ < cap) {
-      const int64_t r = s.move(3);
-      shown = s.shown();
-      if (r < 0 || shown.empty()) {
-        f.fail("backward",
-               "\"previous\" from " + pageName(size_t(first)) + " fails (answer " + std::to_string(r) + ")");
-        break;
-      }
-      // The last page shown must be the one before the first shown before.
-      const size_t want = size_t(first - 1);
-      const long got = indexOf(shown.back());
-      if (got != long(want)) {
-        std::ostringstream m;
-        m << "\"previous\" from " << pageName(size_t(first)) << " shows ";
-        if (got >= 0)
-          m << pageName(size_t(got)) << (got >= first ? " (it does not move back)" : "");
-        else
-          m << "a page not seen going forward, where " << pageName(want)
-            << " was: " << pageDifference(forward[want], shown.back());
-        f.fail("backward", m.str());
-      }
-      for (size_t k = 0; k + 1 < shown.size(); ++k) {
-        const long other = indexOf(shown[k]);
-        const long wantOther = long(want) - long(shown.size() - 1 - k);
-        if (other != wantOther && wantOther >= 0)
-          f.fail("backward", "\"previous\" from " + pageName(size_t(first)) +
-                                 ": the spread's other page is not " + pageName(size_t(wantOther)) + ": " +
-                                 pageDifference(forward[size_t(wantOther)], shown[k]));
-      }
-      long next = indexOf(shown.front());
-      if (next < 0 || next >= first) next = long(want) - long(shown.size() - 1);
-      first = next;
-      if (s.firstCode(r) && first > 0)
-        f.fail("backward", "\"previous\" says the first page is shown at " + pageName(size_t(first)));
-      if (s.firstCode(r)) break;
-    }
-  }
-
-  // Each page from its saved position, in the open book. The position
-  // (flow, text place) names the page's first character: one past the
-  // first line's start names a later line.
-  for (size_t i = 0; i < forward.size(); ++i) {
-    const Page& p = forward[i];
-    const int64_t offset = int64_t(p.mark & 0xFFFFFFFFu);
-    for (size_t l = 1; l < p.lines.size(); ++l)
-      if (!p.lines[l].chars.empty() && p.lines[l].chars.front().pos >= 0 &&
-          p.lines[0].chars.front().pos <= p.lines[l].chars.front().pos &&
-          offset >= p.lines[l].chars.front().pos &&
-          (l + 1 == p.lines.size() || p.lines[l + 1].chars.empty() ||
-           offset < p.lines[l + 1].chars.front().pos)) {
-        f.fail("reopen", pageName(i) + ": its saved position " + std::to_string(offset) + " lies in line " +
-                             std::to_string(l + 1) + " " + lineText(p.lines[l]) + ", not at its start " +
-                             std::to_string(p.lines[0].chars.front().pos));
-        break;
-      }
-  }
-  for (size_t i = 0; i < forward.size(); ++i) {
-    if (s.move(7, forward[i].mark) < 0) {
-      f.fail("reopen",
-             pageName(i) + ": its saved position " + std::to_string(forward[i].mark) + " does not open");
-      continue;
-    }
-    const std::vector<Page> shown = s.shown();
-    bool found = false;
-    for (const Page& p : shown) found = found || samePage(p, forward[i]);
-    if (!found)
-      f.fail("reopen",
-             pageName(i) + ": its saved position " + std::to_string(forward[i].mark) + " shows " +
-                 (shown.empty() ? std::string("no page")
-                                : (indexOfMark.count(shown[0].mark) ? pageName(indexOfMark[shown[0].mark])
-                                                                    : "another page") +
-                                      ": " + pageDifference(forward[i], shown[0])));
-  }
-
-  // Some pages in the book opened afresh at their saved position, then a
-  // few pages back from there.
-  {
-    std::set<size_t> sample = {forward.size() - 1, forward.size() / 2};
-    if (forward.size() > 165) sample.insert(164);
-    if (longRun())
-      for (size_t i = 328; i < forward.size(); i += 164) sample.insert(i);
-    for (size_t i : sample) {
-      Session again(c, path, log);
-      if (!again.open(why)) {
-        f.fail("reopen", pageName(i) + ": the book does not open again: " + why);
-        continue;
-      }
-      again.move(7, forward[i].mark);
-      std::vector<Page> shown = again.shown();
-      bool found = false;
-      for (const Page& p : shown) found = found || samePage(p, forward[i]);
-      if (!found) {
-        f.fail("reopen", pageName(i) + ": reopened at its saved position " + std::to_string(forward[i].mark) +
-                             ", the book shows " +
-                             (shown.empty() ? std::string("no page") : pageDifference(forward[i], shown[0])));
-        continue;
-      }
-      // Back a few pages from there.
-      size_t at = i;
-      for (const Page& p : shown)
-        if (samePage(p, forward[i]))
-          break;
-        else if (at > 0)
-          --at;
-      for (int press = 0; press < 6 && at > 0; ++press) {
-        again.move(3);
-        shown = again.shown();
-        if (shown.empty()) break;
-        const size_t want = at - std::min(at, shown.size());
-        const Page& first = shown.front();
-        if (!samePage(first, forward[want])) {
-          f.fail("backward", "after reopening at " + pageName(i) + ", \"previous\" " +
-                                 std::to_string(press + 1) + " shows a page that is not " + pageName(want) +
-                                 ": " + pageDifference(forward[want], first));
-          break;
-        }
-        at = want;
-      }
-    }
-  }
+  Walk w{c, book, path, log, s, f, cap, std::move(forward), std::move(indexOfMark)};
+  w.dump();
+  w.numbers();
+  w.backward();
+  w.savedPositions();
+  w.reopened();
 
   // Every page's geometry and lines, then the text as a whole.
   const XDCustomMargin m = marginOf(c);
   const Area area{int(m.left), int(m.top), c.width - int(m.right), c.height - int(m.bottom)};
-  for (size_t i = 0; i < forward.size(); ++i) checkPage(forward[i], i, area, c.vertical, f);
+  for (size_t i = 0; i < w.forward.size(); ++i) checkPage(w.forward[i], i, area, c.vertical, f);
   if (book.inlineHorizontalReadings && !c.vertical) {
     Book inlined = book;
     inlined.text.insert(book.inlineAt, book.readings);
@@ -1176,9 +1209,9 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
     inlined.paragraphBefore.insert(inlined.paragraphBefore.begin() + long(book.inlineAt),
                                    book.readings.size(), false);
     inlined.readings.clear();
-    checkText(forward, inlined, f);
+    checkText(w.forward, inlined, f);
   } else {
-    checkText(forward, book, f);
+    checkText(w.forward, book, f);
   }
   f.report();
 }
