@@ -28,6 +28,7 @@ inline std::vector<std::string> sjis_level1_kanji() {
 
 struct VariedRuby {
   std::string base, reading;
+  size_t end = 0;  // byte offset in visible just past the base
 };
 
 struct VariedBook {
@@ -85,6 +86,7 @@ inline VariedBook generate_varied_book(uint32_t seed, size_t characters,
 
   while (b.characters < characters) {
     std::string plain, markup, visible;
+    const size_t firstRuby = b.rubies.size();
     // Whether the text so far ends in a kanji: an unmarked ruby base would
     // take it in, so such a ruby then takes the explicit mark.
     bool afterKanji = false;
@@ -112,7 +114,7 @@ inline VariedBook generate_varied_book(uint32_t seed, size_t characters,
           plain += (explicitMark ? "｜" : "") + base + "《" + reading + "》";
           markup += "<ruby><rbase>" + base + "</rbase><rtop>" + reading + "</rtop></ruby>";
           visible += base;
-          b.rubies.push_back({base, reading});
+          b.rubies.push_back({base, reading, visible.size()});
           afterKanji = kanjiBase;
           break;
         }
@@ -186,6 +188,7 @@ inline VariedBook generate_varied_book(uint32_t seed, size_t characters,
     text("。", false);
     b.characters += utf8_chars(visible);
     if (!b.plain.empty()) b.plain += "\r\n", b.visible += "\n";
+    for (size_t r = firstRuby; r < b.rubies.size(); ++r) b.rubies[r].end += b.visible.size();
     b.plain += plain;
     b.visible += visible;
     b.markup += "<p>" + markup + "</p>\n";

@@ -69,19 +69,23 @@
 #include "renderer/host/RenderHost.h"
 #include "renderer/host/RenderTarget.h"
 #include "tests/engine/support/Sjis.h"
+#include "tools/bvfwriter/BvfWriter.h"
 #include "tools/demolib/DemoLibrary.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "tools/plainbook/VariedBook.h"
+#include "tools/qxwriter/QxWriter.h"
 #include "zknqxlib/facades/FileReader.h"
 
 namespace {
 
 // Invariants that fail today, by name ("numbers") or by name and book
-// ("overlap@plain": the generated plain-text books; "@demo": the markup
-// book 海の本); emptied as the fixes land.
+// ("overlap@plain": the plain-text books; "@demo": the demo's markup book
+// 海の本; "@markup": the generated markup book of --long); emptied as the
+// fixes land.
 const std::set<std::string> kHeldBack = {
-    "backward@plain", "backward@demo", "reopen@plain", "reopen@demo", "numbers",     "overlap@plain",
-    "area@plain",     "text@plain",    "line-start",   "line-end",    "latin@plain",
+    "backward@plain", "backward@demo",  "reopen@plain", "reopen@demo", "numbers",
+    "overlap@plain",  "overlap@markup", "area@plain",   "text@plain",  "text@markup",
+    "line-start",     "line-end",       "latin@plain",
 };
 
 bool envSet(const char* name) {
@@ -343,9 +347,9 @@ struct Book {
   std::vector<bool> spaceBefore;      // of each character of text: a space or line end stood before it
   std::vector<bool> paragraphBefore;  // a paragraph ends before it (the first starts one)
   // Markup ruby in horizontal writing: the reading follows its base in the
-  // line at the text's size.
+  // line at the text's size. Where each reading goes in text, in order.
   bool inlineHorizontalReadings = false;
-  size_t inlineAt = 0;  // where the one reading of such a book goes in text
+  std::vector<std::pair<size_t, std::u32string>> inlineReadings;
 };
 
 // The characters of the text as the pages draw them (spaces too), line
@@ -431,6 +435,45 @@ Book ownBook(const QString& path) {
   return b;
 }
 
+// A QX text book whose body is a BVF container of one markup flow, as the
+// demo writes its own.
+std::string qxMarkupBook(const std::string& flow) {
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  const bvfwriter::Bytes body = bvfwriter::WriteContainer(c, nullptr);
+  qxwriter::Book b;
+  b.format = 1;
+  b.bookId = "CONFORMANCE-1";
+  b.bodyFormat = "xmdf";
+  b.bodyVersion = "TXT1.0";
+  b.rawBody.assign(body.begin(), body.end());
+  b.info[qxwriter::kBookName] = u"\u9577\u3044\u672C";  // 長い本
+  const qxwriter::Bytes bytes = qxwriter::WriteBook(b);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The generated text as a markup book: the same ruby, brackets and Latin on
+// the markup road.
+Book markupBook(uint32_t seed, size_t characters) {
+  const zktools::VariedBook v = zktools::generate_varied_book(seed, characters, kanjiAlphabet());
+  Book b;
+  b.name = "markup" + std::to_string(characters / 1000) + "k-seed" + std::to_string(seed);
+  b.file = "book.zknx";
+  b.bytes = qxMarkupBook(v.markup);
+  appendShown(b, v.visible, true);
+  b.inlineHorizontalReadings = true;
+  for (const auto& r : v.rubies) {
+    const std::u32string reading = shownText(r.reading);
+    b.readings += reading;
+    size_t at = 0;  // characters of visible before the end of the base, line ends left out
+    for (size_t i = 0; i < r.end; ++i)
+      if ((uint8_t(v.visible[i]) & 0xC0) != 0x80 && v.visible[i] != '\n') ++at;
+    b.inlineReadings.push_back({at, reading});
+  }
+  return b;
+}
+
 // The demo's markup book: its body is a BVF markup flow of the plain-book
 // writer's text, opening with 海《うみ》.
 Book demoBook() {
@@ -450,7 +493,7 @@ Book demoBook() {
   }
   b.readings = U"うみ";
   b.inlineHorizontalReadings = true;
-  b.inlineAt = 1;
+  b.inlineReadings = {{1, U"うみ"}};
   return b;
 }
 
@@ -493,6 +536,8 @@ std::vector<Case> cases() {
         for (double scale : {0.8, 1.28, 2.43}) out.push_back({book, vertical, false, w, h, scale});
   for (bool vertical : {true, false})
     for (double scale : {0.61, 1.7, 4.26}) out.push_back({"demo", vertical, true, 800, 1100, scale});
+  for (bool vertical : {true, false})
+    for (bool spread : {false, true}) out.push_back({"markup", vertical, spread});
   return out;
 }
 
@@ -503,6 +548,7 @@ const Book& bookNamed(const std::string& name) {
   Book b = name == "demo"        ? demoBook()
            : name == "own"       ? ownBook(QString::fromLocal8Bit(std::getenv("ZK_CONFORMANCE_BOOK")))
            : name == "plainlong" ? plainBook(29, 230000)
+           : name == "markup"    ? markupBook(23, 40000)
                                  : plainBook(17, 110000);
   return made.emplace(name, std::move(b)).first->second;
 }
@@ -789,6 +835,7 @@ void checkPage(const Page& p, size_t index, const Area& area, bool vertical, Fin
     }
   const BreakSets& sets = breakSets();
   for (const Glyph& g : p.glyphs) {
+    if (g.code == U' ') continue;  // nothing drawn to lose
     // A hanging character may stand one cell past the line's end.
     const bool hangs = sets.hanging.count(g.code) != 0;
     const int slackAlongEnd = hangs ? std::max(g.x1 - g.x0, g.y1 - g.y0) : 0;
@@ -1138,7 +1185,7 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
   const std::string where = book.name + " " + (c.vertical ? "vertical" : "horizontal") + " " +
                             (c.spread ? "spread" : "single") + " " + std::to_string(c.width) + "x" +
                             std::to_string(c.height) + " font " + std::to_string(c.scale).substr(0, 4);
-  Findings f(where, c.book == "demo" ? "demo" : "plain");
+  Findings f(where, c.book == "demo" || c.book == "markup" ? c.book : "plain");
   // ZK_CONFORMANCE_WRITE=folder keeps the plain book's text (UTF-8) there.
   if (const char* keep = std::getenv("ZK_CONFORMANCE_WRITE"); keep && book.file == "book.txt") {
     QFile out(QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromStdString(book.name + ".txt")));
@@ -1203,11 +1250,12 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
   for (size_t i = 0; i < w.forward.size(); ++i) checkPage(w.forward[i], i, area, c.vertical, f);
   if (book.inlineHorizontalReadings && !c.vertical) {
     Book inlined = book;
-    inlined.text.insert(book.inlineAt, book.readings);
-    inlined.spaceBefore.insert(inlined.spaceBefore.begin() + long(book.inlineAt), book.readings.size(),
-                               false);
-    inlined.paragraphBefore.insert(inlined.paragraphBefore.begin() + long(book.inlineAt),
-                                   book.readings.size(), false);
+    for (auto it = book.inlineReadings.rbegin(); it != book.inlineReadings.rend(); ++it) {
+      const auto& [at, reading] = *it;
+      inlined.text.insert(at, reading);
+      inlined.spaceBefore.insert(inlined.spaceBefore.begin() + long(at), reading.size(), false);
+      inlined.paragraphBefore.insert(inlined.paragraphBefore.begin() + long(at), reading.size(), false);
+    }
     inlined.readings.clear();
     checkText(w.forward, inlined, f);
   } else {
