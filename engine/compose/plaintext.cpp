@@ -402,6 +402,16 @@ int lay_plain_mark_init(PlainTextMark* mark) {
   return ZK_OK;
 }
 
+const char* lay_rules_builtin_sjis(int which, uint32_t* length) {
+  const char* text = which == 0 ? kStartForbidden : which == 1 ? kEndForbidden : which == 2 ? kHanging : nullptr;
+  const uint32_t n = which == 0   ? sizeof kStartForbidden - 1
+                     : which == 1 ? sizeof kEndForbidden - 1
+                     : which == 2 ? sizeof kHanging - 1
+                                  : 0;
+  if (length) *length = n;
+  return text;
+}
+
 int lay_rules_build_builtin(ZkEngineContext* ctx, ZkFlowRecord* flow) {
   if (!ctx || !ctx->globals || !flow) return ZK_ERR_GENERAL;
   if (flow->rules.rule_state != 0) return ZK_OK;

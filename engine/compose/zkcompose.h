@@ -1335,6 +1335,10 @@ PlainTextMark* lay_plain_mark_alloc(ZkEngineContext* ctx);
 int lay_plain_mark_init(PlainTextMark* mark);
 // The flow's built-in start-forbidden, end-forbidden and hanging sets, once.
 int lay_rules_build_builtin(ZkEngineContext* ctx, ZkFlowRecord* flow);
+// The built-in set as Shift_JIS text (ASCII as single bytes): 0 the
+// start-forbidden, 1 the end-forbidden, 2 the hanging characters; null and
+// 0 for another number.
+const char* lay_rules_builtin_sjis(int which, uint32_t* length);
 // The source size as the composer sees it (an empty file reads as one LF).
 int32_t lay_plain_size(const PlainTextSource* source);
 

@@ -29,9 +29,10 @@ class HostDrawObserver {
   virtual void filled(const void* target, int32_t x, int32_t y, int32_t width, int32_t height) {
     (void)target, (void)x, (void)y, (void)width, (void)height;
   }
-  // A page's pixels as the binding copies them out of the bitmap.
-  virtual void tookPage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
-    (void)pixels, (void)width, (void)height;
+  // A page's pixels as the binding copies them out of the bitmap, or a
+  // blank page's (`blank`: only the background colour, nothing drawn).
+  virtual void tookPage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, bool blank) {
+    (void)pixels, (void)width, (void)height, (void)blank;
   }
 };
 

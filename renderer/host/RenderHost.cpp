@@ -148,7 +148,7 @@ int32_t RenderHost::copyPage(std::vector<uint8_t>& out, bool blank, uint8_t red,
   }
   if (!pixels) return -1;
   out.assign(pixels, pixels + length);
-  if (HostDrawObserver* observer = xsw_draw_observer(); observer && !blank) observer->tookPage(out, width_, height_);
+  if (HostDrawObserver* observer = xsw_draw_observer()) observer->tookPage(out, width_, height_, blank);
   return 0;
 }
 

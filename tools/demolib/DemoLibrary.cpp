@@ -329,3 +329,9 @@ int ZKWriteDemoLibrary(int seriesCount) {
   defaults.synchronize();
   return written;
 }
+
+std::vector<uint8_t> ZKDemoMarkupTextBook() {
+  const qxwriter::Bytes bytes = qxTextBookBytes("DEMO00000000000020-0", QStringLiteral("\u6d77\u306e\u672c"),
+                                                QStringLiteral("Demo Text"), QColor(20, 70, 120));
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}

@@ -6,3 +6,10 @@
 // (negative: all). Answers the number of books, -1 when the store does not
 // open.
 int ZKWriteDemoLibrary(int seriesCount = -1);
+
+#include <cstdint>
+#include <vector>
+
+// The demo's QX text book 海の本 (cover and copyright pages, a BVF markup
+// body) as the library holds it, for checks that walk it whole.
+std::vector<uint8_t> ZKDemoMarkupTextBook();
