@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -128,6 +130,41 @@ void BM_DensePageRealHostVertical(benchmark::State& state) { densePage(state, 0)
 void BM_DensePageRealHostHorizontal(benchmark::State& state) { densePage(state, 1); }
 BENCHMARK(BM_DensePageRealHostVertical)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DensePageRealHostHorizontal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader's feel of a dense vertical page with ruby: 100 turns forward
+// and 100 back, each timed alone (laid out, drawn, copied out), reported as
+// the median and the 99th percentile in milliseconds (a frame is 16 ms).
+void BM_DensePageTurnsForwardAndBackVertical(benchmark::State& state) {
+  if (!folder().ok) return state.SkipWithError("book not written");
+  std::vector<double> times;
+  for (auto _ : state) {
+    std::shared_ptr<Reader> reader = Reader::readerWithPath(folder().text, folder().dir.path(), false);
+    if (!reader) return state.SkipWithError("no reader");
+    platform::Error error;
+    std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+    if (!renderer) return state.SkipWithError("open failed");
+    Recorder recorder;
+    renderer->setDelegate(&recorder);
+    if (!renderer->pageSize({double(kWidth), double(kHeight)}, kDenseScale, 0, 0, 0))
+      return state.SkipWithError("layout failed");
+    realpages::Page page;
+    if (renderer->zknwrap_movePage(0, 1, 0, 0) < 0 || !copyShown(*renderer, page.rgba))
+      return state.SkipWithError("first page failed");
+    for (int turn = 0; turn < 200; ++turn) {
+      const qint64 flag = turn < 100 ? 2 : 3;  // next, then previous
+      const auto start = std::chrono::steady_clock::now();
+      if (renderer->zknwrap_movePage(0, flag, 0, 0) < 0 || !copyShown(*renderer, page.rgba))
+        return state.SkipWithError("page turn failed");
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::sort(times.begin(), times.end());
+  auto at = [&](double q) { return times.empty() ? 0.0 : times[std::min(times.size() - 1, size_t(q * times.size()))]; };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["turns"] = double(times.size());
+}
+BENCHMARK(BM_DensePageTurnsForwardAndBackVertical)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_PeerMutoolDensePage(benchmark::State& state) {
   if (!folder().ok) return state.SkipWithError("page not written");
