@@ -247,13 +247,13 @@ void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs) {
       return;
     }
     if (run->kind != NODE_OBJECT) continue;
-    // The object's word is its to-be-drawn mark, cleared once drawn.
+    // Its to-be-drawn mark, cleared once drawn.
     auto* object = reinterpret_cast<ObjectNode*>(run);
     if (!object->resource) {
       if (ctx && ctx->globals) ctx->globals->list_error = ZK_ERR_GENERAL;
       return;
     }
-    object->word = 1;
+    object->to_draw = 1;
   }
 }
 
