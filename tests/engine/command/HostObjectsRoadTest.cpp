@@ -78,10 +78,9 @@ class HostObjectsRoad : public ::testing::Test {
     if (eng_pool_free_bytes(ctx_, &pool_before_) != 0) return false;
     path_ = zktest::u16(file);
     if (path_.empty() || path_.back() != 0) path_.push_back(0);
-    callbacks_ = ReqHostCallbacks{};
     callbacks_.type = 17;
     // Member 13, counted from 1.
-    if (with_callback) callbacks_.members[12] = reinterpret_cast<void*>(&record_report);
+    callbacks_.members[12] = with_callback ? reinterpret_cast<void*>(&record_report) : nullptr;
     ReqViewSettings settings{};
     EngineOpenParams params{};
     params.path = path_.data();
@@ -162,6 +161,29 @@ TEST_F(HostObjectsRoad, AWaitingVideoAndAHostWithoutCallback) {
   EXPECT_TRUE(reports_.empty());
   ASSERT_NE(listed(), nullptr);
   EXPECT_EQ(listed()->entries.count, 0u);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+std::vector<intptr_t> g_media_codes;
+int32_t record_media(void*, intptr_t code, uint16_t, intptr_t) {
+  g_media_codes.push_back(code);
+  return 0;
+}
+
+// Going to the first or the last page of the book stops what the host
+// plays for it (stop, then the second stop); a page turn does not.
+TEST_F(HostObjectsRoad, GoingToAnEndOfTheBookStopsTheHostsMedia) {
+  callbacks_.members[7] = reinterpret_cast<void*>(&record_media);  // member 8
+  ASSERT_TRUE(open(video_book(" h=\"auto\""), true));
+  for (uint16_t command : {113, 112}) {
+    SCOPED_TRACE(command);
+    g_media_codes.clear();
+    ASSERT_EQ(cmd_control(object_, command, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(g_media_codes, (std::vector<intptr_t>{1, 7}));
+  }
+  g_media_codes.clear();
+  ASSERT_EQ(turn(5), 0);
+  EXPECT_TRUE(g_media_codes.empty());
   zktest::road_close(object_, ctx_, pool_before_);
 }
 
