@@ -332,6 +332,13 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   if (table) {
     if (int rc = paint_regions(ctx, d, item, flow, table); rc != ZK_OK) return rc;
   }
+  // A full draw stops the page's media that are no longer on it; when that
+  // fails the page is left as it stands.
+  if (d->redraw_flags == 0) {
+    const uint32_t shown = end_index - first_index;
+    const ZkPtrArray page{lines->items + first_index, shown, shown, 0};
+    if (doc_media_stop_unseen(ctx, &page) != ZK_OK) return ZK_OK;
+  }
 
   // A region table's line colour stands in for the backgrounds behind the
   // lines while they are drawn.
