@@ -246,7 +246,11 @@ int eng_draw_object(ZkEngineContext* ctx, int16_t, ContentNode* run, uint32_t po
   BlendBuffer* image = object->resource && object->resource->kind != 1 ? lay_resource_load(ctx, object->resource, nullptr)
                                                                        : nullptr;
   if (!image || !image->pixels) {
-    if (box.empty() || (hosted && hosted->renderable)) return ZK_OK;
+    // A picture still decoding keeps its placeholder even when the host
+    // is told of it too.
+    const uint32_t type = object->resource ? object->resource->kind & 0x0F : 0;
+    const bool host_shows = hosted && hosted->renderable && type != 0 && type != 2;
+    if (box.empty() || host_shows) return ZK_OK;
     return placeholder_over(ctx, d, box, limit);
   }
   const uint32_t size = objdraw::pack(image->width, image->height);
