@@ -35,8 +35,9 @@ void open_cleanup(EngineContentObject* object, EngineValueRecord* start) {
 }
 
 // Members of the host-callback record by their setters; 8 only when 11 does
-// not take its slot.
-int32_t store_host_callbacks(ZkEngineContext* ctx, ViewerRecord* v, const ReqHostCallbacks* cb) {
+// not take its slot. Member 13 is the object callback, called with the
+// open record's host data.
+int32_t store_host_callbacks(ZkEngineContext* ctx, ViewerRecord* v, const ReqHostCallbacks* cb, void* host_data) {
   void* const* m = cb->members - 1;  // members are counted from 1
   auto ok = [](int32_t r) { return r == ZK_OK; };
   if (!ok(cmd_viewer_set_host_pair(ctx, v, m[5], m[6]))) return ZK_ERR_VIEW_FRAME;
@@ -50,7 +51,8 @@ int32_t store_host_callbacks(ZkEngineContext* ctx, ViewerRecord* v, const ReqHos
   if (!ok(cmd_viewer_set_callback_3(ctx, v, m[4]))) return ZK_ERR_VIEW_FRAME;
   if (m[11] && !ok(cmd_viewer_set_callback_6(ctx, v, m[11]))) return ZK_ERR_VIEW_FRAME;
   if (!ok(cmd_viewer_set_callback_5(ctx, v, m[12]))) return ZK_ERR_VIEW_FRAME;
-  // Member 13 has no slot of its own in the viewer: nothing calls it.
+  v->object_callback = reinterpret_cast<HostObjectCallback>(m[13]);
+  v->object_callback_user = host_data;
   return ZK_OK;
 }
 
@@ -63,7 +65,7 @@ int32_t prepare(EngineContentObject* object, const EngineOpenParams* p) {
   if (cmd_obj_frame_renew(object) != ZK_OK || cmd_obj_style_renew(object) != ZK_OK) return ZK_ERR_VIEW_FRAME;
   ViewerRecord* v = rec->viewer;
   if (p->host_callbacks) {
-    if (int32_t r = store_host_callbacks(ctx, v, p->host_callbacks); r != ZK_OK) return r;
+    if (int32_t r = store_host_callbacks(ctx, v, p->host_callbacks, p->host_data); r != ZK_OK) return r;
   }
   if (cmd_viewer_set_name_b(ctx, v, p->name_a, p->name_a_value) != ZK_OK ||
       cmd_viewer_set_name_a(ctx, v, p->name_b, p->name_b_value) != ZK_OK ||

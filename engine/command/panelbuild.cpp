@@ -347,10 +347,20 @@ int32_t build_in(ZkEngineContext* ctx, ViewerRecord* viewer, TextBlockHolder* pa
   if (int32_t rc = panel_clear(ctx, panel); rc != ZK_OK) return rc;
   panel->area = *area;
   panel->area.type = 6;
-  // The bibliographic record and the stamp, made on first use.
+  // The bibliographic record and the stamp, made on first use. A binary
+  // book keeps its record in the file its root names; a failed read leaves
+  // no half-filled record behind.
   if (!d->metadata) {
     d->metadata = eng_meta_create(ctx);
     if (!d->metadata) return ZK_ERR_NO_MEMORY;
+    const ObjBookData* book = d->content_format == 1 ? d->book_data : nullptr;
+    if (book && book->bib_name && book->bib_name[0]) {
+      if (int rc = obj_read_metadata(ctx, d->book_file, book->bib_name, d); rc != ZK_OK) {
+        eng_meta_free(ctx, d->metadata);
+        d->metadata = nullptr;
+        return rc;
+      }
+    }
   }
   {
     int32_t kind = 0;

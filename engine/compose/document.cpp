@@ -149,6 +149,9 @@ DocumentRecord* lay_doc_create(ZkEngineContext* ctx) {
   if (!d->search_key || doc_search_page_init(ctx, d->search_key) != ZK_OK) return fail();
   d->placement = lay_placement_settings_alloc(ctx);
   if (!d->placement || lay_placement_settings_init(d->placement) != ZK_OK) return fail();
+  // The objects the host shows over the pages of this book.
+  d->host_objects = lay_objects_alloc(ctx);
+  if (!d->host_objects || lay_objects_init(ctx, d->host_objects) != ZK_OK) return fail();
   return d;
 }
 

@@ -15,11 +15,6 @@ int lay_lines_find_number(const ZkPtrArray* array, int32_t number, uint32_t* out
   if (!array || !out) return ZK_ERR_GENERAL;
   uint32_t count = array->items ? array->count : 0;
   if (count == 0) return ZK_ERR_NOT_FOUND;
-  const LineRecord* first = line_at(array, 0);
-  const LineRecord* last = line_at(array, count - 1);
-  // An ordered array cannot hold a number outside its ends.
-  if (first && last && first->number <= last->number && (number < first->number || number > last->number))
-    return ZK_ERR_NOT_FOUND;
   uint32_t low = 0, high = count;
   while (high - low >= 50) {
     uint32_t mid = (low + high) / 2;

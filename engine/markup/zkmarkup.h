@@ -113,7 +113,8 @@ struct ObjectChild {
 struct ObjectNode {
   ContentNode base;
   ResourceRef* resource;
-  int32_t word;
+  int32_t word;     // the host's id of the object, 0 before it is listed
+  int32_t to_draw;  // 1 while the page being painted still has to draw it
   void* pointer;
   int16_t reserved_pos;
   uint8_t placement;  // bits 0-1: placed outside the text flow

@@ -105,18 +105,30 @@ int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, ZkConten
   return flow_op_enter_start(ctx, flow, document, mode, switched) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
+namespace {
+
+// Going to an end of the section: what plays on the book's pages stops,
+// and so does what the host plays for it.
+int stop_media(ZkEngineContext* ctx) {
+  const bool stopped = doc_media_stop_all(ctx) == ZK_OK;
+  return doc_media_host_stop(ctx) == ZK_OK && stopped ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+}  // namespace
+
 int obj_section_show_first(ZkEngineContext* ctx, DocumentRecord* document, uint32_t mode) {
   SectionItem* item = item_of(document);
   if (!item) return ZK_ERR_GENERAL;
   ZkContentHeader* flow = entry_flow(item, false);
-  return flow ? obj_flow_show_start(ctx, document, flow, mode) : ZK_ERR_GENERAL;
+  if (!flow || stop_media(ctx) != ZK_OK) return ZK_ERR_GENERAL;
+  return obj_flow_show_start(ctx, document, flow, mode);
 }
 
 int obj_section_show_last(ZkEngineContext* ctx, DocumentRecord* document) {
   SectionItem* item = item_of(document);
   if (!item) return ZK_ERR_GENERAL;
   ZkContentHeader* flow = entry_flow(item, true);
-  if (!flow) return ZK_ERR_GENERAL;
+  if (!flow || stop_media(ctx) != ZK_OK) return ZK_ERR_GENERAL;
   return flow_op_enter_last_end(ctx, flow, document, document->writing_mode) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 

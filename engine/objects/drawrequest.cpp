@@ -69,8 +69,10 @@ int obj_flow_draw(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item
   int rc = flow_op_draw(ctx, flow, item, request);
   if (bracket) cmd_object_start(ctx, running);
   if (rc != ZK_OK) return rc;
-  // Only a painted page tells the host which of its objects are still shown.
-  if (painting && d->host_objects && lay_objects_notify_host(ctx, d->host_objects) != ZK_OK) return ZK_ERR_GENERAL;
+  // Only a painted page tells the host which of its objects are still
+  // shown; a request that only records its range reaches no host.
+  if (painting && request->paint != 0 && d->host_objects && lay_objects_notify_host(ctx, d->host_objects) != ZK_OK)
+    return ZK_ERR_GENERAL;
   return ZK_OK;
 }
 

@@ -247,13 +247,13 @@ void obj_line_mark_objects_shown(ZkEngineContext* ctx, RunList* runs) {
       return;
     }
     if (run->kind != NODE_OBJECT) continue;
-    // The object's word is its to-be-drawn mark, cleared once drawn.
+    // Its to-be-drawn mark, cleared once drawn.
     auto* object = reinterpret_cast<ObjectNode*>(run);
     if (!object->resource) {
       if (ctx && ctx->globals) ctx->globals->list_error = ZK_ERR_GENERAL;
       return;
     }
-    object->word = 1;
+    object->to_draw = 1;
   }
 }
 
@@ -331,6 +331,13 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
   auto* table = static_cast<RegionTable*>(flow->region_table);
   if (table) {
     if (int rc = paint_regions(ctx, d, item, flow, table); rc != ZK_OK) return rc;
+  }
+  // A full draw stops the page's media that are no longer on it; when that
+  // fails the page is left as it stands.
+  if (d->redraw_flags == 0) {
+    const uint32_t shown = end_index - first_index;
+    const ZkPtrArray page{lines->items + first_index, shown, shown, 0};
+    if (doc_media_stop_unseen(ctx, &page) != ZK_OK) return ZK_OK;
   }
 
   // A region table's line colour stands in for the backgrounds behind the

@@ -127,6 +127,9 @@ int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* o, ZkFlowRec
     if (doc_media_host_stop(ctx) != ZK_OK) return ZK_ERR_GENERAL;
     doc_media_stop_all(ctx);
     if (!o->media->source) return ZK_OK;
+    // A host that shows objects over the page plays the clip there.
+    if (viewer->object_callback && d && d->host_objects)
+      return lay_media_notify_alt(ctx, d->host_objects, o->media) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
     const char* mime = nullptr;
     uint32_t renderable = 0;
     if (obj_media_video_mime(ctx, o->media, &mime) != ZK_OK || !mime ||

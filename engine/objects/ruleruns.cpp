@@ -52,6 +52,26 @@ int placeholder_over(ZkEngineContext* ctx, DocumentRecord* d, const Box& b, cons
                                   ZkPoint16{static_cast<int32_t>(b.x1 - 1), static_cast<int32_t>(b.y1 - 1)}, c);
 }
 
+// An object the host may show itself (video, web content, images it
+// renders): listed with where it lies on the device and what of it is
+// visible; the entry, or null when it is not listed.
+HostObject* register_for_host(ZkEngineContext* ctx, DocumentRecord* d, ObjectNode* object, const Box& box,
+                              const Box& limit) {
+  HostObjectList* list = d->host_objects;
+  const ResourceRef* r = object->resource;
+  if (!list || !r || !r->name || !lay_object_type_registered(r->kind)) return nullptr;
+  const Box seen = cut(box, limit);
+  const int16_t at[2] = {eng_saturate16(box.x0), eng_saturate16(box.y0)};
+  const int16_t clip[4] = {eng_saturate16(seen.x0), eng_saturate16(seen.y0),
+                           eng_saturate16(std::max<int64_t>(seen.x1 - seen.x0, 0)),
+                           eng_saturate16(std::max<int64_t>(seen.y1 - seen.y0, 0))};
+  HostObject* entry = nullptr;
+  if (lay_object_run_register(ctx, list, object, at, clip) != ZK_OK ||
+      lay_objects_find(ctx, list, object->word, &entry) != ZK_OK)
+    return nullptr;
+  return entry;
+}
+
 // Objects draw over the text's top margin: the clip box given, else the
 // item's whole area.
 int object_clip(ZkEngineContext* ctx, const SectionItem* item, const ZkRect16* clip, Box* out) {
@@ -66,7 +86,7 @@ int draw_object(ZkEngineContext* ctx, ContentNode* run, uint32_t point, const Zk
   if (!d || !item) return ZK_ERR_GENERAL;
   if (d->animation_mode[0] == 2 && d->animation_mode[1] == 1) return ZK_OK;
   auto* object = reinterpret_cast<ObjectNode*>(run);
-  object->word = 0;  // drawn
+  object->to_draw = 0;
   if (!d->page_image) {
     const ZkRect16 box{objdraw::low(point), objdraw::high(point), run->inline_extent, run->cross_extent};
     if (box.width > 0 && box.height > 0 && eng_fill_device_rect(ctx, &box, objdraw::page_background(d)) != ZK_OK)
@@ -220,11 +240,19 @@ int eng_draw_object(ZkEngineContext* ctx, int16_t, ContentNode* run, uint32_t po
   Box box{}, limit{};
   if (device_box(ctx, logical, &box) != ZK_OK || object_clip(ctx, item, clip, &limit) != ZK_OK)
     return ZK_ERR_GENERAL;
-  // Only decoded images are shown; anything else (active content among
-  // it) gets the placeholder box.
+  const HostObject* hosted = box.empty() ? nullptr : register_for_host(ctx, d, object, box, limit);
+  // Only decoded images are shown; what the host shows itself is left to
+  // it, anything else gets the placeholder box.
   BlendBuffer* image = object->resource && object->resource->kind != 1 ? lay_resource_load(ctx, object->resource, nullptr)
                                                                        : nullptr;
-  if (!image || !image->pixels) return box.empty() ? ZK_OK : placeholder_over(ctx, d, box, limit);
+  if (!image || !image->pixels) {
+    // A picture still decoding keeps its placeholder even when the host
+    // is told of it too.
+    const uint32_t type = object->resource ? object->resource->kind & 0x0F : 0;
+    const bool host_shows = hosted && hosted->renderable && type != 0 && type != 2;
+    if (box.empty() || host_shows) return ZK_OK;
+    return placeholder_over(ctx, d, box, limit);
+  }
   const uint32_t size = objdraw::pack(image->width, image->height);
   ObjImageParams params{};
   if (obj_image_params_init(&params, d, &size) != ZK_OK) return ZK_ERR_GENERAL;

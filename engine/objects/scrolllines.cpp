@@ -83,13 +83,13 @@ int obj_draw_scroll_line(ZkEngineContext* ctx, RunList* runs, int16_t, int16_t c
   if (!(d->redraw_flags & OBJ_REDRAW_NO_RUNS) && count > 0) {
     ContentNode* first = run_at(runs, 0);
     auto* object = objdraw::floated(first) ? reinterpret_cast<ObjectNode*>(first) : nullptr;
-    if (object && object->word != 0 && (!(d->redraw_flags & OBJ_REDRAW_DIRTY_RUNS) || first->dirty)) {
+    if (object && object->to_draw != 0 && (!(d->redraw_flags & OBJ_REDRAW_DIRTY_RUNS) || first->dirty)) {
       const uint32_t at = objdraw::pack(int64_t{first->inline_offset} + first->extra + area_inline,
                                         int64_t{*pos} + first->cross_offset);
       if (ObjRunDrawHandler h = obj_run_handler(first->kind);
           h && h(ctx, runs->measure_start, first, at, &whole, dir_flags, host_value, nullptr, 0) != ZK_OK)
         return ZK_ERR_GENERAL;
-      object->word = 0;
+      object->to_draw = 0;
     }
   }
   int32_t offset = runs->scroll_offset;

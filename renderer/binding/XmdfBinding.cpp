@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
 #include "engine/zkengine.h"
 #include "renderer/binding/BindingText.h"
 #include "renderer/binding/LayoutSettings.h"
@@ -108,6 +109,8 @@ void XmdfBinding::openWith(std::u32string_view path, bool startEngine) {
 
     std::fill(std::begin((*callbacks)->members), std::end((*callbacks)->members), nullptr);
     (*callbacks)->members[1] = reinterpret_cast<void*>(&XmdfBinding::pageStateNotification);
+    // Member 13: the objects the host shows over the page.
+    (*callbacks)->members[12] = reinterpret_cast<void*>(&XmdfBinding::hostObjectNotification);
 
     int32_t scale = RenderHost::screenScale();
     bool high = startEngine ? scale >= 2 : scale == 2;
@@ -188,6 +191,8 @@ void XmdfBinding::releaseSubObjects() {
   clearSlot(1);
   indexEntries.clear();
   indexFetched = false;
+  hostObjects.clear();
+  mediaRequests.clear();
 }
 
 void XmdfBinding::closeContent() {
@@ -226,6 +231,49 @@ int32_t XmdfBinding::pageStateNotification(int32_t percent, int32_t page, int32_
     binding->pageFlags = uint16_t(flags);
   }
   return 0;
+}
+
+int32_t XmdfBinding::hostObjectNotification(void* user, int32_t id, const HostObjectReport* report) {
+  auto* target = static_cast<RenderTarget*>(user);
+  auto* binding = target ? static_cast<XmdfBinding*>(xsw_host_binding(target)) : nullptr;
+  if (binding && report) binding->noteHostObject(id, *report);
+  return 0;
+}
+
+namespace {
+
+std::u16string text16(const uint16_t* s) {
+  std::u16string out;
+  for (; s && *s; ++s) out.push_back(char16_t(*s));
+  return out;
+}
+
+}  // namespace
+
+void XmdfBinding::noteHostObject(int32_t id, const HostObjectReport& report) {
+  HostObjectEntry entry;
+  entry.id = id;
+  entry.source = text16(report.source);
+  entry.mime = text16(report.mime);
+  entry.dataSize = report.data_size;
+  entry.inBook = report.in_book != 0;
+  entry.x = report.x;
+  entry.y = report.y;
+  entry.width = report.width;
+  entry.height = report.height;
+  entry.state = report.state;
+  if (id == 0) {
+    mediaRequests.push_back(std::move(entry));
+    return;
+  }
+  auto at = std::find_if(hostObjects.begin(), hostObjects.end(), [id](const HostObjectEntry& e) { return e.id == id; });
+  if (report.state == 4) {
+    if (at != hostObjects.end()) hostObjects.erase(at);
+  } else if (at != hostObjects.end()) {
+    *at = std::move(entry);
+  } else {
+    hostObjects.push_back(std::move(entry));
+  }
 }
 
 void XmdfBinding::setCurrentMarker(std::unique_ptr<MarkerItem> item) {

@@ -35,6 +35,7 @@ struct SelectionRect;
 struct SelectionSnaps;
 class TextSearch;
 struct _SearchTextResultInfo;
+struct HostObjectReport;
 
 // One page the view shows: a page of the book or a filler in the
 // background colour. The image may be shared with the page result it came
@@ -64,6 +65,19 @@ struct PageSlot {
   uint16_t neighbourFlags = 0;
 
   const uint8_t* imageData() const { return image && !image->empty() ? image->data() : nullptr; }
+};
+
+// An object the engine leaves to the host to show over the page (a video,
+// web content, an image the host renders itself), as last reported: where
+// it lies in view coordinates and its state (1 new, 7 new and starting by
+// itself, 2 still shown, 255 hidden).
+struct HostObjectEntry {
+  int32_t id = 0;
+  std::u16string source, mime;
+  int32_t dataSize = 0;
+  bool inBook = false;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t state = 0;
 };
 
 // The engine's page-state notification: reading percent, current page,
@@ -119,6 +133,14 @@ class XmdfBinding {
   // Notification 2: what the engine reports after a page change.
   static int32_t pageStateNotification(int32_t percent, int32_t page, int32_t count, int32_t flags,
                                        void* record, void* user);
+  // The object callback: one host object shown, moved or gone (state 4);
+  // id 0 is a clip to play once that is no object of the page.
+  static int32_t hostObjectNotification(void* user, int32_t id, const HostObjectReport* report);
+  void noteHostObject(int32_t id, const HostObjectReport& report);
+  // The host objects of the shown page, in the order first reported, and
+  // the one-off clips asked for since the book was opened.
+  std::vector<HostObjectEntry> hostObjects;
+  std::vector<HostObjectEntry> mediaRequests;
 
   // Fields (closed: no content object and no sub-objects).
   uint8_t pagingMode = 1;

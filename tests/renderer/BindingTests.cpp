@@ -141,7 +141,8 @@ TEST_F(BindingTest, OpenFillsTheRecordsByScreenScale) {
     EXPECT_EQ(o.table4, c.table4);
     EXPECT_FALSE(o.table10);
     EXPECT_FALSE(o.table42);
-    for (size_t i = 0; i < o.members.size(); ++i) EXPECT_EQ(o.members[i], i == 1) << "member " << i + 1;
+    // Notification 2 and the object callback (member 13) only.
+    for (size_t i = 0; i < o.members.size(); ++i) EXPECT_EQ(o.members[i], i == 1 || i == 12) << "member " << i + 1;
 
     EXPECT_EQ(engine.outstandingRecords(), 0u);
     ASSERT_EQ(engine.liveObjects(), 1u);

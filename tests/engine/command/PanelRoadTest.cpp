@@ -17,6 +17,9 @@
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/SwitchFakes.h"
+#include "tests/engine/support/TextModelFakes.h"
+#include "tests/engine/support/ValueFakes.h"
+#include "tools/bookwriter/BookWriter.h"
 #include "tools/bvfwriter/BvfWriter.h"
 
 namespace {
@@ -33,6 +36,17 @@ std::string container(int paragraphs = 1) {
   c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
   const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
   const std::string file = zktest::temp_dir() + "/panel-road-" + std::to_string(paragraphs) + ".zbf";
+  zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
+  return file;
+}
+
+// A binary book of three pages in its container; its root names "bib.xml",
+// written only when bib is not empty.
+std::string binary_book(const std::string& bib) {
+  auto files = zktools::write_paged_book();
+  if (!bib.empty()) files["bib.xml"] = zktools::BookBytes(bib.begin(), bib.end());
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(bvfwriter::BinaryBook({files.begin(), files.end()}));
+  const std::string file = zktest::temp_dir() + "/panel-road-binary.zbf";
   zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
   return file;
 }
@@ -61,7 +75,27 @@ class PanelRoad : public ::testing::Test {
     zktest::real_panel = false;
     zktest::view_reads_scripted = false;
     zktest::view_flags = 0;
+    zktest::reset_value_fakes();
+    zktest::reset_text_model_fakes();
     zktest::real_road_end();
+  }
+
+  // A binary book's pages are read through the real entry and unit layers.
+  bool open_binary(const std::string& file) {
+    zktest::value_fakes.real_units = true;
+    zktest::value_fakes.real_progress = true;
+    zktest::text_model_fakes.real_entry_loads = true;
+    return open(file);
+  }
+
+  // The codes of every panel line, in order, spaces left out.
+  std::vector<std::string> all_codes() {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; record_->panel && i < record_->panel->count; ++i) {
+      const std::vector<std::string> line = line_codes(i);
+      out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
   }
 
   bool open(const std::string& file) {
@@ -805,6 +839,53 @@ TEST_F(TextListRoad, KeysRunThePageOperationsTheViewFlagsAllow) {
   zktest::view_flags_result = 0;
   take_targets();
   zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// A binary book's panel is filled from the bibliographic file its root
+// names, read when the panel is first built: only the first title, the
+// authors' name parts joined, the publisher name over the office's
+// organization.
+TEST_F(PanelRoad, ABinaryBookShowsTheBibliographicFileItsRootNames) {
+  const std::string bib =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book>"
+      "<series_title>Sea Tales</series_title><title>Harbour Lights</title><title>Not This</title>"
+      "<author_info><personal_name><last_name>Ono</last_name><first_name>Aki</first_name></personal_name>"
+      "<personal_name><last_name>Sato</last_name><first_name>Ken</first_name></personal_name></author_info>"
+      "<publisher_office><organization_name>Back Office</organization_name>"
+      "<publisher_name>Quay Press</publisher_name></publisher_office>"
+      "<seller_info>Not shown</seller_info><book_abstract>Boats.</book_abstract></book>\n";
+  ASSERT_TRUE(open_binary(binary_book(bib)));
+  DocumentRecord* d = record_->viewer->document;
+  ASSERT_EQ(d->content_format, 1u);
+  EXPECT_EQ(d->metadata, nullptr) << "read before the panel asked for it";
+  std::vector<std::string> drawn;
+  ASSERT_EQ(show(1, nullptr, &drawn), 0);
+  ASSERT_NE(d->metadata, nullptr);
+  EXPECT_EQ(d->metadata->publisher_kind, 1u);
+  EXPECT_EQ(all_codes(), text_codes("[Series]Sea Tales[Title]Harbour Lights[Author]Ono Aki Sato Ken"
+                                    "[Publisher]Quay Press[Summary]Boats."));
+  EXPECT_TRUE(contains_in_order(codes(drawn), text_codes("[Series]SeaTales[Title]Harbour")));
+  // Built again for a new rectangle, from the record read the first time.
+  const MetadataRecord* read = d->metadata;
+  ReqRect smaller{15, 0, 0, 300, 200};
+  ASSERT_EQ(cmd_control(object_, 512, &smaller, nullptr, nullptr), 0);
+  EXPECT_EQ(d->metadata, read);
+  EXPECT_EQ(line_codes(0), text_codes("[Series]"));
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// A root that names a file the book lacks, or one with declarations (which
+// the reader refuses):
+// no panel, no record left half filled, the page shown again.
+TEST_F(PanelRoad, ABinaryBookWhoseBibliographicFileFailsShowsNoPanel) {
+  for (const char* bib : {"", "<!DOCTYPE book [<!ENTITY e \"x\">]><book><title>&e;</title></book>"}) {
+    SCOPED_TRACE(bib);
+    ASSERT_TRUE(open_binary(binary_book(bib)));
+    EXPECT_NE(show(1, nullptr), 0);
+    EXPECT_EQ(record_->kind, 1);
+    EXPECT_EQ(record_->viewer->document->metadata, nullptr);
+    zktest::road_close(object_, ctx_, pool_before_);
+  }
 }
 
 }  // namespace

@@ -200,10 +200,10 @@ TEST_F(DocumentTest, TeardownStopsTheTickerAndFreesHistoryAndHostObjects) {
     h.last = h.current = node;
     ++h.count;
   }
-  // An object the host shows over the page.
-  d->host_objects = lay_objects_alloc(f_.ctx());
+  // An object the host shows over the page, in the list the document is
+  // made with.
   ASSERT_NE(d->host_objects, nullptr);
-  ASSERT_EQ(lay_objects_init(f_.ctx(), d->host_objects), 0);
+  EXPECT_EQ(d->host_objects->notify_enabled, 1);
   HostObject* shown = lay_hostobj_alloc(f_.ctx());
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(lay_hostobj_init(shown), 0);

@@ -119,6 +119,21 @@ TEST_F(LinesTest, EmptyAndUnorderedArrays) {
   a = lines({5, 3, 9, 1});
   ASSERT_EQ(lay_lines_find_number(a, 9, &index), 0);
   EXPECT_EQ(index, 2u);
+  // Ends that look ordered say nothing about the middle: a key beyond
+  // both ends is still searched for.
+  struct Case {
+    std::vector<int32_t> numbers;
+    int32_t key;
+    uint32_t index;
+  };
+  for (const Case& c : {Case{{1, 20, 5}, 20, 1}, Case{{10, -4, 12}, -4, 1}, Case{{3, 1, 2}, 1, 1}}) {
+    a = lines(c.numbers);
+    index = 99;
+    ASSERT_EQ(lay_lines_find_number(a, c.key, &index), 0) << c.key;
+    EXPECT_EQ(index, c.index);
+  }
+  a = lines({1, 20, 5});
+  EXPECT_EQ(lay_lines_find_number(a, 21, &index), -2);
 }
 
 TEST_F(LinesTest, InsertsAndRemovalsRenumberTheLinesBehind) {

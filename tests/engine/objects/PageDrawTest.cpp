@@ -253,6 +253,43 @@ TEST_F(PageDraw, RecordOnlyDisplayOffAndSuspendedPaintNothing) {
   }
 }
 
+// A full draw stops the running media that are not on the drawn lines and
+// leaves those on them; a partial redraw stops nothing.
+TEST_F(PageDraw, MediaOffThePageStopWhenThePageIsDrawnInFull) {
+  LineRecord* one = line(1, 10);
+  LineRecord* two = line(2, 10);
+  ASSERT_EQ(eng_ptrarray_init(ctx(), &doc_.media_list, 3, 3), 0);
+  MediaNode* media[3];
+  for (MediaNode*& m : media) {
+    m = reinterpret_cast<MediaNode*>(doc_node_new(ctx(), NODE_MEDIA));
+    ASSERT_NE(m, nullptr);
+    m->object.base.inline_extent = m->object.base.cross_extent = 6;
+    ASSERT_EQ(eng_array_append(ctx(), &doc_.media_list, m), 0);
+  }
+  // The first on the page's line, the second on the line after the page,
+  // the third on no line at all.
+  ASSERT_EQ(eng_array_append(ctx(), &one->runs.items, &media[0]->object.base), 0);
+  ASSERT_EQ(eng_array_append(ctx(), &two->runs.items, &media[1]->object.base), 0);
+  struct Case {
+    const char* what;
+    uint16_t redraw_flags;
+    std::vector<int32_t> states;
+  } cases[] = {{"partial redraw", OBJ_REDRAW_ANIMATED, {2, 2, 2}}, {"full draw", 0, {2, 1, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (MediaNode* m : media) m->state = 2;
+    doc_.redraw_flags = c.redraw_flags;
+    ASSERT_EQ(draw(request(1, 1, 9)), 0);
+    std::vector<int32_t> states;
+    for (MediaNode* m : media) states.push_back(m->state);
+    EXPECT_EQ(states, c.states);
+  }
+  doc_.redraw_flags = 0;
+  one->runs.items.count = two->runs.items.count = 0;
+  for (MediaNode* m : media) EXPECT_EQ(doc_node_free(ctx(), &m->object.base), 0);
+  eng_ptrarray_free(ctx(), &doc_.media_list);
+}
+
 TEST_F(PageDraw, PartialRedrawRepaintsOnlyTheListedRuns) {
   markup_page();
   ContentNode* rule = &runs_[4].base;

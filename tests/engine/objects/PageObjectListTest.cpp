@@ -317,6 +317,65 @@ TEST_F(PageObjectListTest, AClipIsStoppedThenPlayedByTheHostOnlyWhenItRendersIt)
   f_.viewer()->host_callbacks[5] = nullptr;
 }
 
+namespace {
+
+std::vector<std::pair<int32_t, std::u16string>> g_object_reports;  // (id, source + " " + MIME type)
+int32_t recording_objects(void*, int32_t id, const HostObjectReport* r) {
+  std::u16string s = reinterpret_cast<const char16_t*>(r->source);
+  s += u" ";
+  s += reinterpret_cast<const char16_t*>(r->mime);
+  g_object_reports.emplace_back(id, s);
+  return 0;
+}
+
+}  // namespace
+
+// A host that shows objects over the page gets the clip as a one-off object
+// report (id 0) after the stop, not through the player slot; a type it
+// cannot render reaches it not at all.
+TEST_F(PageObjectListTest, AHostShowingObjectsGetsTheClipAsAnObjectReport) {
+  f_.viewer()->host_callbacks[5] = reinterpret_cast<void*>(recording_player);
+  f_.viewer()->object_callback = recording_objects;
+  doc_.host_objects = lay_objects_alloc(f_.ctx());
+  ASSERT_NE(doc_.host_objects, nullptr);
+  ASSERT_EQ(lay_objects_init(f_.ctx(), doc_.host_objects), 0);
+  MediaRecord media{};
+  ASSERT_EQ(obj_media_init(&media), 0);
+  PageActionObject clip{};
+  ASSERT_EQ(obj_media_object_init(&clip), 0);
+  clip.media = &media;
+  char name[32] = "movie/intro.mp4";
+  media.source = name;
+  for (uint16_t type : {3, 2}) {
+    SCOPED_TRACE(type);
+    g_host_calls.clear();
+    g_object_reports.clear();
+    media.type = type;
+    EXPECT_EQ(obj_object_action(f_.ctx(), &clip, &doc_, 1), 0);
+    std::vector<intptr_t> codes;
+    for (const auto& call : g_host_calls) codes.push_back(call.first);
+    EXPECT_EQ(codes, (std::vector<intptr_t>{1, 7}));
+    if (type == 3) {
+      ASSERT_EQ(g_object_reports.size(), 1u);
+      EXPECT_EQ(g_object_reports[0].first, 0);
+      EXPECT_EQ(g_object_reports[0].second, u"movie/intro.mp4 video/mp4");
+    } else {
+      EXPECT_TRUE(g_object_reports.empty());
+    }
+  }
+  // Reports switched off: nothing reaches the host.
+  g_object_reports.clear();
+  media.type = 3;
+  doc_.host_objects->notify_enabled = 0;
+  EXPECT_EQ(obj_object_action(f_.ctx(), &clip, &doc_, 1), 0);
+  EXPECT_TRUE(g_object_reports.empty());
+  EXPECT_EQ(lay_objects_free(f_.ctx(), doc_.host_objects), 0);
+  doc_.host_objects = nullptr;
+  media.source = nullptr;
+  f_.viewer()->object_callback = nullptr;
+  f_.viewer()->host_callbacks[5] = nullptr;
+}
+
 // The actions are reached through the globals' page-event handlers, one per
 // kind 14 to 16; an empty slot or another kind answers -255.
 TEST_F(PageObjectListTest, ActionsGoThroughTheGlobalsHandlersByKind) {

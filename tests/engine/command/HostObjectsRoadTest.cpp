@@ -1,0 +1,190 @@
+// A markup book with a video in its text on the whole command road: the
+// page that shows the video tells the host's object callback where it is
+// and that it starts by itself; turning away tells it the video is gone,
+// and turning back lists it anew.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/zkbase.h"
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tools/bvfwriter/BvfWriter.h"
+
+namespace {
+
+// One report as the host saw it, its strings narrowed to ASCII.
+struct Report {
+  int32_t id;
+  std::string source, mime;
+  int32_t size;
+  int32_t x, y, width, height;
+  int32_t clip_right, clip_bottom;
+  int32_t state, in_book;
+};
+
+std::string narrow(const uint16_t* s) {
+  std::string out;
+  for (; s && *s; ++s) out.push_back(static_cast<char>(*s));
+  return out;
+}
+
+int32_t record_report(void* user, int32_t id, const HostObjectReport* r) {
+  static_cast<std::vector<Report>*>(user)->push_back(
+      Report{id, narrow(r->source), narrow(r->mime), r->data_size, r->x, r->y, r->width, r->height,
+             r->clip_right, r->clip_bottom, r->state, r->in_book});
+  return 0;
+}
+
+const std::string kClip(1234, 'v');
+
+// A video on the first page, then enough paragraphs for a second page.
+std::string video_book(const std::string& start) {
+  std::string body = "<p>The video follows.<o t=\"video/mp4\" s=\"clip.mp4\" e=\"80\" d=\"60\"" + start + "/></p>";
+  for (int i = 0; i < 40; ++i) body += "<p>A paragraph after the video, number " + std::to_string(i) + ".</p>";
+  const std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>" + body + "</body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
+  c.members.push_back({"clip.mp4", bvfwriter::Bytes(kClip.begin(), kClip.end()), "", 0, {}});
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  const std::string file = zktest::temp_dir() + "/host-objects-road.zbf";
+  zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
+  return file;
+}
+
+class HostObjectsRoad : public ::testing::Test {
+ protected:
+  void SetUp() override { zktest::real_road_begin(); }
+  void TearDown() override {
+    if (cmd_global_state()) {
+      cmd_control(object_, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
+    zktest::real_road_end();
+  }
+
+  bool open(const std::string& file, bool with_callback) {
+    object_ = zktest::start_engine_with_object();
+    if (!object_) return false;
+    if (send(4339, reinterpret_cast<void*>(uintptr_t{1})) != 0) return false;
+    ctx_ = object_->context;
+    if (eng_pool_free_bytes(ctx_, &pool_before_) != 0) return false;
+    path_ = zktest::u16(file);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+    callbacks_.type = 17;
+    // Member 13, counted from 1.
+    callbacks_.members[12] = with_callback ? reinterpret_cast<void*>(&record_report) : nullptr;
+    ReqViewSettings settings{};
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect_;
+    params.view_settings = &settings;
+    params.host_callbacks = &callbacks_;
+    params.host_data = &reports_;
+    zktest::draw_host_record();
+    return send(17, &params) == 0;
+  }
+  int send(uint16_t code, void* a) { return cmd_control(object_, code, a, nullptr, nullptr); }
+  int turn(uintptr_t key) {
+    ReqStep step{16, 1, 0, 0};
+    return cmd_control(object_, 96, reinterpret_cast<void*>(key), &step, nullptr);
+  }
+  HostObjectList* listed() {
+    DocumentRecord* d = eng_current_document(ctx_);
+    return d ? d->host_objects : nullptr;
+  }
+
+  std::vector<Report> reports_;
+  std::vector<uint16_t> path_;
+  EngineContentObject* object_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  uint32_t pool_before_ = 0;
+  ReqHostCallbacks callbacks_{};
+  ReqRect rect_{15, 0, 0, 400, 300};
+};
+
+TEST_F(HostObjectsRoad, TheHostIsToldOfAVideoOnThePageAndOfItsGoing) {
+  ASSERT_TRUE(open(video_book(" h=\"auto\""), true));
+  ASSERT_NE(listed(), nullptr);
+  ASSERT_EQ(reports_.size(), 1u) << "17 told the host nothing";
+  const Report shown = reports_[0];
+  EXPECT_EQ(shown.id, 1);
+  EXPECT_EQ(shown.source, "clip.mp4");
+  EXPECT_EQ(shown.mime, "video/mp4");
+  EXPECT_EQ(shown.size, static_cast<int32_t>(kClip.size()));
+  EXPECT_EQ(shown.in_book, 1);
+  EXPECT_EQ(shown.state, 7) << "new, starting by itself";
+  EXPECT_EQ(shown.width, 80);
+  EXPECT_EQ(shown.height, 60);
+  // On the page, below the first line, and wholly visible.
+  EXPECT_GE(shown.x, 0);
+  EXPECT_GT(shown.y, 0);
+  EXPECT_LE(shown.x + shown.width, 400);
+  EXPECT_EQ(shown.clip_right, shown.x + shown.width - 1);
+  EXPECT_EQ(shown.clip_bottom, shown.y + shown.height - 1);
+
+  // The next page has no video: the host removes it and the list drops it.
+  reports_.clear();
+  ASSERT_EQ(turn(5), 0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].id, 1);
+  EXPECT_EQ(reports_[0].state, 4);
+  EXPECT_EQ(listed()->entries.count, 0u);
+
+  // Back on its page it is listed again under a new id.
+  reports_.clear();
+  ASSERT_EQ(turn(4), 0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].source, "clip.mp4");
+  EXPECT_EQ(reports_[0].state, 7);
+  EXPECT_NE(reports_[0].id, 1);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// A video that waits for the reader is new without starting; a viewer
+// without an object callback lists nothing.
+TEST_F(HostObjectsRoad, AWaitingVideoAndAHostWithoutCallback) {
+  ASSERT_TRUE(open(video_book(""), true));
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].state, 1);
+  zktest::road_close(object_, ctx_, pool_before_);
+
+  reports_.clear();
+  ASSERT_TRUE(open(video_book(" h=\"auto\""), false));
+  EXPECT_TRUE(reports_.empty());
+  ASSERT_NE(listed(), nullptr);
+  EXPECT_EQ(listed()->entries.count, 0u);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+std::vector<intptr_t> g_media_codes;
+int32_t record_media(void*, intptr_t code, uint16_t, intptr_t) {
+  g_media_codes.push_back(code);
+  return 0;
+}
+
+// Going to the first or the last page of the book stops what the host
+// plays for it (stop, then the second stop); a page turn does not.
+TEST_F(HostObjectsRoad, GoingToAnEndOfTheBookStopsTheHostsMedia) {
+  callbacks_.members[7] = reinterpret_cast<void*>(&record_media);  // member 8
+  ASSERT_TRUE(open(video_book(" h=\"auto\""), true));
+  for (uint16_t command : {113, 112}) {
+    SCOPED_TRACE(command);
+    g_media_codes.clear();
+    ASSERT_EQ(cmd_control(object_, command, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(g_media_codes, (std::vector<intptr_t>{1, 7}));
+  }
+  g_media_codes.clear();
+  ASSERT_EQ(turn(5), 0);
+  EXPECT_TRUE(g_media_codes.empty());
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+}  // namespace
