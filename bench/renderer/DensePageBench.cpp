@@ -34,7 +34,7 @@ constexpr double kDenseScale = 0.55;
 
 struct Folder {
   QTemporaryDir dir;
-  QString text, xhtml;
+  QString text, xhtml, longText;
   bool ok = false;
 };
 
@@ -51,6 +51,14 @@ Folder& folder() {
     if (!text.open(QIODevice::WriteOnly) || text.write(sjis.data(), qint64(sjis.size())) != qint64(sjis.size()))
       return made;
     text.close();
+    // A book long enough for 100 dense pages one way and back.
+    made.longText = made.dir.filePath(QStringLiteral("dense-long.txt"));
+    const std::string longer = zktest::to_sjis(zktools::generate_plain_book(56, 4400, 40).utf8);
+    QFile longFile(made.longText);
+    if (!longFile.open(QIODevice::WriteOnly) ||
+        longFile.write(longer.data(), qint64(longer.size())) != qint64(longer.size()))
+      return made;
+    longFile.close();
     // GlyphPageBench's page text: 30 paragraphs of 40 kana.
     std::string body;
     for (int n = 0; n < 30; ++n) {
@@ -138,7 +146,7 @@ void BM_DensePageTurnsForwardAndBackVertical(benchmark::State& state) {
   if (!folder().ok) return state.SkipWithError("book not written");
   std::vector<double> times;
   for (auto _ : state) {
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(folder().text, folder().dir.path(), false);
+    std::shared_ptr<Reader> reader = Reader::readerWithPath(folder().longText, folder().dir.path(), false);
     if (!reader) return state.SkipWithError("no reader");
     platform::Error error;
     std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
@@ -150,13 +158,16 @@ void BM_DensePageTurnsForwardAndBackVertical(benchmark::State& state) {
     realpages::Page page;
     if (renderer->zknwrap_movePage(0, 1, 0, 0) < 0 || !copyShown(*renderer, page.rgba))
       return state.SkipWithError("first page failed");
+    std::vector<uint8_t> first = page.rgba;
     for (int turn = 0; turn < 200; ++turn) {
       const qint64 flag = turn < 100 ? 2 : 3;  // next, then previous
       const auto start = std::chrono::steady_clock::now();
       if (renderer->zknwrap_movePage(0, flag, 0, 0) < 0 || !copyShown(*renderer, page.rgba))
         return state.SkipWithError("page turn failed");
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      if (turn == 99 && page.rgba == first) return state.SkipWithError("the book ended before 100 turns");
     }
+    if (page.rgba != first) return state.SkipWithError("100 turns back did not reach the first page");
   }
   std::sort(times.begin(), times.end());
   auto at = [&](double q) { return times.empty() ? 0.0 : times[std::min(times.size() - 1, size_t(q * times.size()))]; };
