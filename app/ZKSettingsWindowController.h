@@ -78,9 +78,9 @@ inline const QString ZKDisplayMarkerKey = QStringLiteral("display marker");
 inline const QString ZKMarkerColorKey = QStringLiteral("marker color");
 inline const QString ZKBrightnessValueKey = QStringLiteral("brightness value");
 inline const QString ZKConditionSyncKey = QStringLiteral("condition sync");
-// The code that unlocks the store's own shop in the shop lists; empty (the
-// default) unlocks nothing.
-inline const QString ZKShopSitesAccessCodeKey = QStringLiteral("ZK shop sites access code");
+// The code that unlocks the store's own shop in the shop lists, a key of the
+// deployment's table; empty (the default) unlocks nothing.
+inline const QString ZKShopSitesAccessCodeKey = QStringLiteral("shop sites access code");
 
 // The page container: pages without tabs, one shown at a time.
 class ZKSettingsTabView : public platform::View {

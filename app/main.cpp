@@ -8,6 +8,7 @@
 #include "app/ZKAppShelf.h"
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
+#include "app/ZKDeployment.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
 #include "cloud/sync/ZKNBookCloudSyncImpl.h"
 #include "cloud/sync/ZKNSyncManagerImpl.h"
@@ -18,6 +19,7 @@
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKSeriesOrganizer.h"
+#include "platform/core/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 #include "sidebar/ZKUtilitiesViewController.h"
@@ -25,7 +27,16 @@
 
 namespace {
 
+// A shop address of the deployment's table; empty when it is not set.
+QString storeAddress(const QString& key, const QString& table) {
+  const QString text = platform::Bundle::mainBundle().localizedStringForKey(key, QString(), table);
+  return text == key ? QString() : text;
+}
+
 int runApplication() {
+  // The store's addresses and keys come first: the managers read them.
+  ZKDeployment::load();
+  ZKUtilitiesViewController::seriesServices().storeAddress = storeAddress;
   // The trunk room's own manager; without store addresses in the settings
   // its requests fail and the shelf browses the local library. The reading
   // states sync through it; the download manager is the real one.

@@ -425,7 +425,8 @@ public:
   void completeBook(const std::shared_ptr<ZKNBook>& book, const QString& zknprePath, const QStringList& zknxPaths);
   void verifyDuplicatedBooks();
   void restoreDownloadingBooks(bool* found);
-  // The host of the text-layout books' URLs ("zkn content host"); none leaves them without one.
+  // The host of the text-layout books' URLs: "zkn content host" of the
+  // deployment's "Trunkroom" table; none leaves them without one.
   static QString contentDeliveryHost();
 
 private:
