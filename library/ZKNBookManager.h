@@ -292,6 +292,9 @@ public:
   void readBookProperties(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknxFile& zknxFile);
   void readBookProperties(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpreFile,
                           const ::ZKNZknxFile* zknxFile);
+  // The same reading of the zknpre file's description, covers included,
+  // without touching the book's state: for a book still downloading.
+  void readBookInformation(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpreFile);
   void sectionBook(const std::shared_ptr<ZKNBook>& book);
 
   void removeBook(const std::shared_ptr<ZKNBook>& book);
