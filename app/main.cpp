@@ -2,6 +2,7 @@
 // hands the command line to the application delegate and runs the launch.
 #include <QApplication>
 #include <QStringList>
+#include <QtDebug>
 #include <memory>
 
 #include "app/ZKAppRenderer.h"
@@ -9,6 +10,7 @@
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
 #include "app/ZKDeployment.h"
+#include "app/ZKDesktopIntegration.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
 #include "cloud/sync/ZKNBookCloudSyncImpl.h"
 #include "cloud/sync/ZKNSyncManagerImpl.h"
@@ -19,7 +21,6 @@
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKSeriesOrganizer.h"
-#include "platform/core/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 #include "sidebar/ZKUtilitiesViewController.h"
@@ -27,16 +28,14 @@
 
 namespace {
 
-// A shop address of the deployment's table; empty when it is not set.
-QString storeAddress(const QString& key, const QString& table) {
-  const QString text = platform::Bundle::mainBundle().localizedStringForKey(key, QString(), table);
-  return text == key ? QString() : text;
-}
-
 int runApplication() {
   // The store's addresses and keys come first: the managers read them.
-  ZKDeployment::load();
-  ZKUtilitiesViewController::seriesServices().storeAddress = storeAddress;
+  const ZKDeployment deployment = ZKDeployment::load();
+  // Links opened from the desktop reach this application; the running
+  // instance takes them over from a second start.
+  QString desktopError;
+  ZKDesktopIntegration::install(QCoreApplication::applicationFilePath(), {deployment.secondScheme()}, &desktopError);
+  if (!desktopError.isEmpty()) qWarning().noquote() << "desktop entry:" << desktopError;
   // The trunk room's own manager; without store addresses in the settings
   // its requests fail and the shelf browses the local library. The reading
   // states sync through it; the download manager is the real one.
