@@ -8,12 +8,15 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QtDebug>
 
 #include "platform/core/Bundle.h"
 
 const QString ZKDeployment::TableName = QStringLiteral("Trunkroom");
 const QString ZKDeployment::FileName = QStringLiteral("zkreader/deployment.json");
+const QString ZKDeployment::CAFileKey = QStringLiteral("trunk CA file");
 
 namespace {
 
@@ -106,7 +109,8 @@ ZKDeployment ZKDeployment::read(const QString& resourceTablePath, const QStringL
     }
     for (auto it = object.begin(); it != object.end(); ++it) {
       // The resources' table also holds the store's error texts.
-      if (!deployment.values.contains(it.key())) {
+      const bool extra = !resource && it.key() == CAFileKey;
+      if (!deployment.values.contains(it.key()) && !extra) {
         if (!resource) deployment.problems << QStringLiteral("%1: unknown key \"%2\"").arg(path, it.key());
         continue;
       }
@@ -125,6 +129,10 @@ ZKDeployment ZKDeployment::read(const QString& resourceTablePath, const QStringL
     deployment.problems << QStringLiteral("\"%1\" must be %2 ASCII characters; it is not used").arg(key).arg(length);
     deployment.values.insert(key, QString());
   };
+  if (const QString ca = deployment.values.value(CAFileKey); !ca.isEmpty() && QSslCertificate::fromPath(ca).isEmpty()) {
+    deployment.problems << QStringLiteral("\"%1\" %2 holds no PEM certificate; it is not trusted").arg(CAFileKey, ca);
+    deployment.values.remove(CAFileKey);
+  }
   checkLength(kServiceKey, ZKNTrunkSettings::ServiceKeyLength);
   checkLength(kBookDataKey, ZKNTrunkSettings::BookDataKeyLength);
   for (const LinkKey& key : kLinkKeys) checkLength(linkKeyName(key.code), key.length);
@@ -186,6 +194,11 @@ QString ZKDeployment::message() const {
 }
 
 void ZKDeployment::install() const {
+  if (const QString ca = value(CAFileKey); !ca.isEmpty()) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslCertificate::fromPath(ca));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+  }
   platform::Bundle::mainBundle().setTableOverrides(TableName, values);
   ZKNTrunkSettings::setShared(trunkSettings());
   ZKNZkdlSettings::setShared(zkdlSettings());

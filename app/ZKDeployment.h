@@ -24,6 +24,10 @@ class ZKDeployment {
 
   // Every deployment key, in the README's order.
   static const QStringList& keys();
+  // A PEM file of further certificate authorities to trust, for a store of
+  // one's own (the demo's): only the override files may name one, and the
+  // resources' table has no such key.
+  static const QString CAFileKey;  // "trunk CA file"
 
   // One value per key of keys(); empty when no file sets it.
   QHash<QString, QString> values;
@@ -47,6 +51,6 @@ class ZKDeployment {
   // The one start-up message; empty when there was no fault.
   QString message() const;
   // Makes these the values of the main bundle's table and of the trunk
-  // room's and the links' settings.
+  // room's and the links' settings, and trusts the CA file's authorities.
   void install() const;
 };

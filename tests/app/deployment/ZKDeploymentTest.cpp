@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include "app/ZKDeployment.h"
 #include "platform/core/Bundle.h"
 #include "support/TestEnvironment.h"
+#include "tools/trunkserver/TrunkServer.h"
 
 namespace {
 
@@ -152,6 +155,32 @@ TEST_F(Deployment, InstallFillsTheTrunkAndLinkSettingsAndTheTable) {
   EXPECT_EQ(bundle.localizedStringForKey("shop cart URL", {}, kTable), "https://cart.example.test");
   EXPECT_EQ(bundle.localizedStringForKey("shop URL", {}, kTable), "");
   EXPECT_NE(bundle.localizedStringForKey("trunk_connect.asp_1001", {}, kTable), "trunk_connect.asp_1001");
+}
+
+// A store of one's own names the authority of its certificate; the
+// resources' table never does.
+TEST_F(Deployment, AnOverrideFileMayNameAnAuthorityToTrust) {
+  trunkserver::TrunkServer server;
+  ASSERT_TRUE(server.isValid());
+  const QString pem = QString::fromStdString(server.certificatePath());
+  const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+  const QString user = write("user.json", QStringLiteral(R"({"trunk URL": "%1", "trunk CA file": "%2"})")
+                                              .arg(QString::fromStdString(server.baseURL()), pem)
+                                              .toUtf8());
+  const ZKDeployment d = ZKDeployment::read(resourceTable(), {user});
+  ASSERT_TRUE(d.problems.isEmpty()) << d.message().toStdString();
+  d.install();
+  const auto trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+  const auto ours = QSslCertificate::fromPath(pem);
+  ASSERT_EQ(ours.size(), 1);
+  EXPECT_TRUE(trusted.contains(ours.first()));
+  QSslConfiguration::setDefaultConfiguration(saved);
+
+  const ZKDeployment bad = ZKDeployment::read(
+      resourceTable(), {write("bad.json", R"({"trunk CA file": "/no/such/ca.pem"})")});
+  EXPECT_EQ(bad.value(ZKDeployment::CAFileKey), QString());
+  ASSERT_EQ(bad.problems.size(), 1);
+  EXPECT_TRUE(bad.message().contains("holds no PEM certificate")) << bad.message().toStdString();
 }
 
 // The start-up read: the installed table, then the files under the config
