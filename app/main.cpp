@@ -15,12 +15,14 @@
 #include "cloud/sync/ZKNBookCloudSyncImpl.h"
 #include "cloud/sync/ZKNSyncManagerImpl.h"
 #include "cloud/sync/ZKNUploadManagerImpl.h"
+#include "foundation/ZKAlert.h"
 #include "foundation/ZKNCredentialStore.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKSeriesOrganizer.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 #include "sidebar/ZKUtilitiesViewController.h"
@@ -31,6 +33,10 @@ namespace {
 int runApplication() {
   // The store's addresses and keys come first: the managers read them.
   const ZKDeployment deployment = ZKDeployment::load();
+  // A fault in a deployment file is told once more on screen, once the
+  // application runs; the start goes on with what could be read.
+  if (const QString message = deployment.message(); !message.isEmpty())
+    platform::RunLoop::mainQueueAsync([message] { ZKAlert::alertWithMessage(message); });
   // Links opened from the desktop reach this application; the running
   // instance takes them over from a second start.
   QString desktopError;
