@@ -1,7 +1,5 @@
 #include "app/ZKDeployment.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -11,6 +9,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QtDebug>
+#include <algorithm>
 
 #include "platform/core/Bundle.h"
 
@@ -28,9 +27,12 @@ struct LinkKey {
   int code;
   qsizetype length;
 };
-constexpr LinkKey kLinkKeys[] = {{1, 9}, {2, 8}, {3, 11}, {4, 13}, {5, 12}, {6, 11}, {7, 12}, {8, 12}, {23, 14}};
+constexpr LinkKey kLinkKeys[] = {{1, 9},  {2, 8},  {3, 11}, {4, 13}, {5, 12},
+                                 {6, 11}, {7, 12}, {8, 12}, {23, 14}};
 
-QString linkKeyName(int code) { return QStringLiteral("zkdl key %1").arg(code); }
+QString linkKeyName(int code) {
+  return QStringLiteral("zkdl key %1").arg(code);
+}
 
 const QString kTrunkURL = QStringLiteral("trunk URL");
 const QString kTrunkServiceURL2 = QStringLiteral("trunk service URL2");
@@ -105,7 +107,8 @@ ZKDeployment ZKDeployment::read(const QString& resourceTablePath, const QStringL
     QString fault;
     const QJsonObject object = readObject(file.readAll(), &fault);
     if (!fault.isEmpty()) {
-      deployment.problems << QStringLiteral("%1: %2; read the %3 entries before it").arg(path, fault).arg(object.size());
+      deployment.problems
+          << QStringLiteral("%1: %2; read the %3 entries before it").arg(path, fault).arg(object.size());
     }
     for (auto it = object.begin(); it != object.end(); ++it) {
       // The resources' table also holds the store's error texts.
@@ -126,11 +129,14 @@ ZKDeployment ZKDeployment::read(const QString& resourceTablePath, const QStringL
   auto checkLength = [&](const QString& key, qsizetype length) {
     const QString text = deployment.values.value(key);
     if (text.isEmpty() || (text.size() == length && isPrintableASCII(text))) return;
-    deployment.problems << QStringLiteral("\"%1\" must be %2 ASCII characters; it is not used").arg(key).arg(length);
+    deployment.problems
+        << QStringLiteral("\"%1\" must be %2 ASCII characters; it is not used").arg(key).arg(length);
     deployment.values.insert(key, QString());
   };
-  if (const QString ca = deployment.values.value(CAFileKey); !ca.isEmpty() && QSslCertificate::fromPath(ca).isEmpty()) {
-    deployment.problems << QStringLiteral("\"%1\" %2 holds no PEM certificate; it is not trusted").arg(CAFileKey, ca);
+  if (const QString ca = deployment.values.value(CAFileKey);
+      !ca.isEmpty() && QSslCertificate::fromPath(ca).isEmpty()) {
+    deployment.problems
+        << QStringLiteral("\"%1\" %2 holds no PEM certificate; it is not trusted").arg(CAFileKey, ca);
     deployment.values.remove(CAFileKey);
   }
   checkLength(kServiceKey, ZKNTrunkSettings::ServiceKeyLength);
@@ -154,8 +160,8 @@ QStringList ZKDeployment::overridePaths() {
 }
 
 ZKDeployment ZKDeployment::load() {
-  const QString table = platform::Bundle::mainBundle().resourcePath() + QStringLiteral("/strings/en/") + TableName +
-                        QStringLiteral(".json");
+  const QString table = platform::Bundle::mainBundle().resourcePath() + QStringLiteral("/strings/en/") +
+                        TableName + QStringLiteral(".json");
   ZKDeployment deployment = read(table, overridePaths());
   deployment.install();
   if (const QString text = deployment.message(); !text.isEmpty()) qWarning().noquote() << text;
@@ -181,7 +187,8 @@ QString ZKDeployment::secondScheme() const {
 ZKNZkdlSettings ZKDeployment::zkdlSettings() const {
   ZKNZkdlSettings settings;
   for (size_t i = 0; i < std::size(kLinkKeys); ++i) settings.keys[i] = value(linkKeyName(kLinkKeys[i].code));
-  if (const QString scheme = secondScheme(); !scheme.isEmpty()) settings.secondSchemePrefix = scheme + QStringLiteral("://");
+  if (const QString scheme = secondScheme(); !scheme.isEmpty())
+    settings.secondSchemePrefix = scheme + QStringLiteral("://");
   static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
   settings.storeHosts = value(kStoreHosts).split(separators, Qt::SkipEmptyParts);
   return settings;

@@ -50,7 +50,8 @@ QString configHome() {
 }
 
 QString defaultHandler() {
-  const ToolRun query = run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), LinkFileType});
+  const ToolRun query =
+      run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), LinkFileType});
   return query.exitCode == 0 ? query.output.trimmed() : QString();
 }
 
@@ -87,7 +88,9 @@ bool removeOwnDefault() {
 
 }  // namespace
 
-void setToolRunner(ToolRunner r) { runner() = std::move(r); }
+void setToolRunner(ToolRunner r) {
+  runner() = std::move(r);
+}
 
 bool install(const QString& executable, const QStringList& extraSchemes, QString* error) {
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -107,14 +110,18 @@ bool install(const QString& executable, const QStringList& extraSchemes, QString
   return entryChanged || mimeChanged;
 }
 
-bool isDefaultHandler() { return defaultHandler() == DesktopFileName; }
+bool isDefaultHandler() {
+  return defaultHandler() == DesktopFileName;
+}
 
 bool makeDefaultHandler() {
   const QString previous = defaultHandler();
   if (previous == DesktopFileName) return true;
   auto& defaults = platform::UserDefaults::standardUserDefaults();
-  if (previous.isEmpty()) defaults.removeObjectForKey(PreviousHandlerKey);
-  else defaults.setString(previous, PreviousHandlerKey);
+  if (previous.isEmpty())
+    defaults.removeObjectForKey(PreviousHandlerKey);
+  else
+    defaults.setString(previous, PreviousHandlerKey);
   run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), DesktopFileName, LinkFileType});
   return isDefaultHandler();
 }

@@ -571,7 +571,8 @@ void ZKFoldersViewController::observeNotifications() {
       updateRecentBookView();
     });
   // Books sent back to the trunk room leave the filter folders of local books.
-  for (const QString& name : {ZKBrowseViewControllerDidUploadLocalBooksNotification, ZKNBookManagerDidUploadBooksNotification})
+  for (const QString& name :
+       {ZKBrowseViewControllerDidUploadLocalBooksNotification, ZKNBookManagerDidUploadBooksNotification})
     observe(name, [this](const platform::Notification&) {
       updateRecentBookView();
       reloadFilterFolderRows({ZKNFilterFolderTypeRecentlyDownloaded, ZKNFilterFolderTypeDownloading,

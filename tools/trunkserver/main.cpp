@@ -19,7 +19,7 @@ volatile std::sig_atomic_t stop = 0;
 constexpr const char* kDemoMail = "demo@example.com";
 constexpr const char* kDemoPassword = "demo";
 constexpr const char* kDemoServiceKey = "demo0service0key";  // 16 characters
-constexpr const char* kDemoBookDataKey = "demobookdata14";    // 14 characters
+constexpr const char* kDemoBookDataKey = "demobookdata14";   // 14 characters
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     account.addBooks(novels, 6, 4);
     account.addBooks(comics, 8, 10);
     account.install(server);
-    std::printf("ready\n%s\n%s\n%s\n%s\n%s\n%s\n", server.baseURL().c_str(), server.certificatePath().c_str(), kDemoMail,
-                kDemoPassword, kDemoServiceKey, kDemoBookDataKey);
+    std::printf("ready\n%s\n%s\n%s\n%s\n%s\n%s\n", server.baseURL().c_str(), server.certificatePath().c_str(),
+                kDemoMail, kDemoPassword, kDemoServiceKey, kDemoBookDataKey);
   } else {
     for (const char* page : {"trunk_connect.asp", "get_folderlist.asp", "get_booklist_paging_search.asp"})
       server.setPageReply(page, trunkserver::statusLine(0));

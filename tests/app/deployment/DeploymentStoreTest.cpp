@@ -34,7 +34,8 @@ TEST(DeploymentStore, TheUsersFileLeadsTheRealManagerToTheStore) {
   file.write(QStringLiteral(R"({"trunk URL": "%1", "trunk service URL2": "%1", "trunk service key": "%2",
       "book data key": "%3", "trunk CA file": "%4"})")
                  .arg(QString::fromStdString(server.baseURL()), QString::fromStdString(config.serviceKey),
-                      QString::fromStdString(config.bookDataKey), QString::fromStdString(server.certificatePath()))
+                      QString::fromStdString(config.bookDataKey),
+                      QString::fromStdString(server.certificatePath()))
                  .toUtf8());
   file.close();
   qputenv("XDG_CONFIG_HOME", (base + "/config").toUtf8());

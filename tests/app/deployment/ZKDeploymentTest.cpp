@@ -98,16 +98,18 @@ TEST_F(Deployment, FaultsAreToldAndTheReadableValuesKept) {
     QString expected;  // its value
     QString told;      // a piece of the message
   } cases[] = {
-      {"truncated", "{\n \"shop URL\": \"https://shop.example.test\",\n \"trunk URL\": \"https://t\",\n \"zkn con",
+      {"truncated",
+       "{\n \"shop URL\": \"https://shop.example.test\",\n \"trunk URL\": \"https://t\",\n \"zkn con",
        "trunk URL", "https://t", "truncated.json: line 4"},
-      {"missing comma", "{\"shop URL\": \"https://s\", \"trunk URL\": \"https://t\"\n\"zkn content host\": \"c\"}",
-       "shop URL", "https://s", "read the 1 entries before it"},
+      {"missing comma",
+       "{\"shop URL\": \"https://s\", \"trunk URL\": \"https://t\"\n\"zkn content host\": \"c\"}", "shop URL",
+       "https://s", "read the 1 entries before it"},
       {"not a text", R"({"trunk URL": 5, "shop URL": "https://s"})", "shop URL", "https://s",
        "\"trunk URL\" is not a text"},
       {"unknown key", R"({"trunk url": "https://x", "shop URL": "https://s"})", "shop URL", "https://s",
        "unknown key \"trunk url\""},
-      {"wrong key length", R"({"trunk service key": "short", "book data key": "abcdefghijklmn"})", "book data key",
-       "abcdefghijklmn", "\"trunk service key\" must be 16 ASCII characters"},
+      {"wrong key length", R"({"trunk service key": "short", "book data key": "abcdefghijklmn"})",
+       "book data key", "abcdefghijklmn", "\"trunk service key\" must be 16 ASCII characters"},
       {"not an object", R"(["trunk URL"])", "zkn content host", "from the system", "is not a JSON object"},
   };
   const QString system = write("system.json", R"({"zkn content host": "from the system"})");
@@ -121,7 +123,8 @@ TEST_F(Deployment, FaultsAreToldAndTheReadableValuesKept) {
     EXPECT_EQ(d.values.size(), ZKDeployment::keys().size());
   }
   // A wrong-length key is not used.
-  const ZKDeployment d = ZKDeployment::read(resourceTable(), {write("k.json", R"({"zkdl key 23": "too short"})")});
+  const ZKDeployment d =
+      ZKDeployment::read(resourceTable(), {write("k.json", R"({"zkdl key 23": "too short"})")});
   EXPECT_EQ(d.value("zkdl key 23"), QString());
   EXPECT_TRUE(d.zkdlSettings().keys[8].isEmpty());
 }
@@ -176,8 +179,8 @@ TEST_F(Deployment, AnOverrideFileMayNameAnAuthorityToTrust) {
   EXPECT_TRUE(trusted.contains(ours.first()));
   QSslConfiguration::setDefaultConfiguration(saved);
 
-  const ZKDeployment bad = ZKDeployment::read(
-      resourceTable(), {write("bad.json", R"({"trunk CA file": "/no/such/ca.pem"})")});
+  const ZKDeployment bad =
+      ZKDeployment::read(resourceTable(), {write("bad.json", R"({"trunk CA file": "/no/such/ca.pem"})")});
   EXPECT_EQ(bad.value(ZKDeployment::CAFileKey), QString());
   ASSERT_EQ(bad.problems.size(), 1);
   EXPECT_TRUE(bad.message().contains("holds no PEM certificate")) << bad.message().toStdString();

@@ -64,7 +64,9 @@ class DesktopIntegration : public ::testing::Test {
       out << line;
       if (defaults && !placed) out << QStringLiteral("application/x-zkdl=") + handler + u';', placed = true;
     }
-    if (!placed) out << QStringLiteral("[Default Applications]") << QStringLiteral("application/x-zkdl=") + handler + u';';
+    if (!placed)
+      out << QStringLiteral("[Default Applications]")
+          << QStringLiteral("application/x-zkdl=") + handler + u';';
     write(mimeapps(), out.join(u'\n') + u'\n');
   }
 
@@ -87,7 +89,8 @@ TEST_F(DesktopIntegration, InstallWritesUnderTheDataHomeOnlyWhatChanged) {
   EXPECT_FALSE(desktop::install("/usr/bin/zkreader", {QString()}, &error));
   EXPECT_TRUE(runs.isEmpty());
   EXPECT_TRUE(desktop::install("/usr/bin/zkreader", {"com.example.zkdl"}, &error));
-  EXPECT_TRUE(read(base_ + "/data/applications/zkreader.desktop").contains("x-scheme-handler/com.example.zkdl;"));
+  EXPECT_TRUE(
+      read(base_ + "/data/applications/zkreader.desktop").contains("x-scheme-handler/com.example.zkdl;"));
   EXPECT_EQ(runs, QStringList{"update-desktop-database " + base_ + "/data/applications"});
 }
 
@@ -105,15 +108,17 @@ TEST_F(DesktopIntegration, TheDefaultHandlerIsTakenAndGivenBack) {
 // Without a handler before, giving back takes only this application's
 // association away; the file's other lines stay.
 TEST_F(DesktopIntegration, WithoutAHandlerBeforeOnlyTheOwnAssociationGoes) {
-  write(mimeapps(), "[Added Associations]\napplication/x-zkdl=zkreader.desktop;\n[Default Applications]\n"
-                    "text/plain=editor.desktop;\n");
+  write(mimeapps(),
+        "[Added Associations]\napplication/x-zkdl=zkreader.desktop;\n[Default Applications]\n"
+        "text/plain=editor.desktop;\n");
   EXPECT_TRUE(desktop::makeDefaultHandler());
   EXPECT_TRUE(desktop::isDefaultHandler());
   EXPECT_TRUE(desktop::restoreDefaultHandler());
   EXPECT_FALSE(desktop::isDefaultHandler());
   const QString text = read(mimeapps());
   EXPECT_TRUE(text.contains("text/plain=editor.desktop;")) << text.toStdString();
-  EXPECT_TRUE(text.contains("[Added Associations]\napplication/x-zkdl=zkreader.desktop;")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Added Associations]\napplication/x-zkdl=zkreader.desktop;"))
+      << text.toStdString();
   // Nothing to give back: nothing changes.
   EXPECT_TRUE(desktop::restoreDefaultHandler());
   EXPECT_EQ(read(mimeapps()), text);

@@ -35,7 +35,8 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     clear();
     // No desktop tool runs: the real user's associations stay as they are.
-    ZKDesktopIntegration::setToolRunner([](const QString&, const QStringList&) { return ZKDesktopIntegration::ToolRun(); });
+    ZKDesktopIntegration::setToolRunner(
+        [](const QString&, const QStringList&) { return ZKDesktopIntegration::ToolRun(); });
     platform::Alert::setPresenter([this](platform::Alert& alert, bool show) {
       if (!show) return;
       alerts << alert.messageText();

@@ -132,8 +132,9 @@ TEST_F(BundleFixture, LocalizedStringsFallBackToEnglishThenTheKey) {
 
 // Overrides answer before every language's file, in their table only.
 TEST_F(BundleFixture, TableOverridesComeFirst) {
-  bundle->setTableOverrides(QStringLiteral("Trunkroom"), {{QStringLiteral("shop URL"), QStringLiteral("https://set.test")},
-                                                          {QStringLiteral("trunk URL"), QString()}});
+  bundle->setTableOverrides(QStringLiteral("Trunkroom"),
+                            {{QStringLiteral("shop URL"), QStringLiteral("https://set.test")},
+                             {QStringLiteral("trunk URL"), QString()}});
   auto text = [&](const char* key, const char* table) {
     return bundle->localizedStringForKey(QString::fromUtf8(key), QString(), QString::fromUtf8(table));
   };
