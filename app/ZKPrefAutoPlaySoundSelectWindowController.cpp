@@ -4,6 +4,14 @@
 
 #include <tuple>
 
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMediaFormat>
+#include <QMediaPlayer>
+#include <QMimeType>
+#include <QTimer>
+#include <QUrl>
+
 #include "app/ZKSettingsControls.h"
 #include "foundation/ZKAlert.h"
 #include "foundation/ZKPreferences.h"
@@ -80,17 +88,67 @@ void ZKPrefAutoPlaySoundSelectWindowController::matrixSelected(QObject*) {
 }
 
 void ZKPrefAutoPlaySoundSelectWindowController::pathButtonSelected(QObject*) {
-  const QString path = C::chooseFile({QStringLiteral("wav")});
+  const QString path = C::chooseFile(soundFileTypes());
   if (path.isNull()) return;
   if (isAcceptableSoundFile(path)) pathField_->setStringValue(path);
 }
 
+QStringList ZKPrefAutoPlaySoundSelectWindowController::soundFileTypes() {
+  // The usual sound files, and whatever else the player says it decodes
+  // (it names little without the system's MIME database).
+  QStringList types;
+  for (const char* type : {"wav", "aif", "aiff", "aifc", "caf", "mp3", "m4a", "aac", "ogg", "oga", "opus", "flac"})
+    types << QString::fromLatin1(type);
+  QMediaFormat format;
+  for (QMediaFormat::FileFormat file : format.supportedFileFormats(QMediaFormat::Decode)) {
+    const QMediaFormat one(file);
+    const QMimeType mime = one.mimeType();
+    for (const QString& suffix : mime.suffixes())
+      if (!types.contains(suffix)) types << suffix;
+  }
+  return types;
+}
+
+ZKPrefAutoPlaySoundSelectWindowController::SoundFileInfo ZKPrefAutoPlaySoundSelectWindowController::soundFileInfo(
+    const QString& path) {
+  SoundFileInfo out;
+  const ZKWaveInfo wave = ZKPreferences::waveInfoOfFile(path);
+  if (wave.valid) {
+    // A WAV file's header says it all, with or without an audio device.
+    out.opens = wave.byteRate != 0;
+    out.hasSoundTrack = wave.hasData && wave.dataSize >= std::max<int64_t>(1, wave.blockAlign);
+    out.wholeSeconds = out.opens && wave.hasData ? qint64(wave.dataSize / wave.byteRate) : 0;
+    return out;
+  }
+  if (!QFileInfo(path).isFile()) return out;
+  QMediaPlayer player;
+  QEventLoop loop;
+  auto settled = [&player] {
+    const auto status = player.mediaStatus();
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia ||
+           (status == QMediaPlayer::NoMedia && player.error() != QMediaPlayer::NoError);
+  };
+  QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop, [&] {
+    if (settled()) loop.quit();
+  });
+  QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });
+  // Only a safety net: a player that never answers refuses the file.
+  QTimer::singleShot(60000, &loop, [&] { loop.quit(); });
+  player.setSource(QUrl::fromLocalFile(path));
+  if (!settled() && player.error() == QMediaPlayer::NoError) loop.exec();
+  if (player.mediaStatus() != QMediaPlayer::LoadedMedia) return out;
+  out.opens = true;
+  out.hasSoundTrack = player.hasAudio();
+  out.wholeSeconds = std::max<qint64>(0, player.duration()) / 1000;
+  return out;
+}
+
 bool ZKPrefAutoPlaySoundSelectWindowController::isAcceptableSoundFile(const QString& path) {
-  const ZKWaveInfo info = ZKPreferences::waveInfoOfFile(path);
+  const SoundFileInfo info = soundFileInfo(path);
   const char* refusal = nullptr;
-  if (!info.valid || info.byteRate == 0) refusal = "Can't import as sound file";
-  else if (info.hasData && info.dataSize / info.byteRate >= 2) refusal = "Sound file is too long for auto play";
-  else if (!info.hasData || info.dataSize < std::max<int64_t>(1, info.blockAlign)) refusal = "Contains no sound track";
+  if (!info.opens) refusal = "Can't import as sound file";
+  else if (info.wholeSeconds >= 2) refusal = "Sound file is too long for auto play";
+  else if (!info.hasSoundTrack) refusal = "Contains no sound track";
   if (!refusal) return true;
   ZKAlert::alertWithMessage(C::text(refusal), window_);
   return false;

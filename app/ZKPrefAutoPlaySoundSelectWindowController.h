@@ -13,7 +13,7 @@ class TextField;
 }  // namespace platform
 
 // The sheet that chooses the page-turn sound: a built-in sound (row 0) or a
-// WAV file of the user's own (row 1), stored on OK.
+// sound file of the user's own (row 1), stored on OK.
 class ZKPrefAutoPlaySoundSelectWindowController : public platform::WindowController {
  public:
   ZKPrefAutoPlaySoundSelectWindowController();
@@ -30,9 +30,19 @@ class ZKPrefAutoPlaySoundSelectWindowController : public platform::WindowControl
 
   void matrixSelected(QObject* sender);
   void pathButtonSelected(QObject* sender);
-  // A WAV file with a byte rate, at least one frame of data and under 2
-  // whole seconds; otherwise the reason is shown and the answer is false.
+  // A sound file the player opens, with a sound track and under 2 whole
+  // seconds; otherwise the reason is shown and the answer is false.
   bool isAcceptableSoundFile(const QString& path);
+  // What the player makes of a file: WAV files are read from their header,
+  // any other file is opened by the media player and its answer awaited.
+  struct SoundFileInfo {
+    bool opens = false;
+    bool hasSoundTrack = false;
+    qint64 wholeSeconds = 0;  // the duration, rounded toward zero
+  };
+  static SoundFileInfo soundFileInfo(const QString& path);
+  // The file name extensions of the sound containers the player decodes.
+  static QStringList soundFileTypes();
   void okButtonSelected(QObject* sender);
   void cancelButtonSelected(QObject* sender);
 

@@ -18,6 +18,7 @@
 #include "library/ZKNBookManager.h"
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/ui/TextField.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/GeometryStrings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -28,6 +29,12 @@ using platform::Rect;
 namespace C = ZKSettingsControls;
 
 namespace {
+
+QString shopSitesAccessCode() {
+  const QString code = platform::Bundle::mainBundle().localizedStringForKey(ZKShopSitesAccessCodeKey, QString(),
+                                                                            QStringLiteral("Trunkroom"));
+  return code == ZKShopSitesAccessCodeKey ? QString() : code;
+}
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
@@ -413,7 +420,7 @@ void ZKSettingsWindowController::showShopSitesButtonSelected(QObject*) {
   if (!shopsPasscodeWindowController_) shopsPasscodeWindowController_ = std::make_shared<ZKShopsPasscodeWindowController>();
   window_->beginSheet(shopsPasscodeWindowController_->window(), [this](qint64 response) {
     if (response == 1 && shopsPasscodeWindowController_) {
-      const QString code = defaults().stringForKey(ZKShopSitesAccessCodeKey);
+      const QString code = shopSitesAccessCode();
       // An unset code unlocks nothing.
       if (!code.isEmpty() && shopsPasscodeWindowController_->passcode() == code) {
         shopsOrganizer().setAllowsContainTessarinShop(true);

@@ -78,9 +78,9 @@ inline const QString ZKDisplayMarkerKey = QStringLiteral("display marker");
 inline const QString ZKMarkerColorKey = QStringLiteral("marker color");
 inline const QString ZKBrightnessValueKey = QStringLiteral("brightness value");
 inline const QString ZKConditionSyncKey = QStringLiteral("condition sync");
-// The code that unlocks the store's own shop in the shop lists; empty (the
-// default) unlocks nothing.
-inline const QString ZKShopSitesAccessCodeKey = QStringLiteral("ZK shop sites access code");
+// The code that unlocks the store's own shop in the shop lists, a key of the
+// deployment's table; empty (the default) unlocks nothing.
+inline const QString ZKShopSitesAccessCodeKey = QStringLiteral("shop sites access code");
 
 // The page container: pages without tabs, one shown at a time.
 class ZKSettingsTabView : public platform::View {
@@ -215,6 +215,9 @@ class ZKSettingsWindowController : public platform::WindowController,
   bool doCommandBySelector(platform::TextField* field, const platform::Selector& selector) override;
   void syncButtonSelected(QObject* sender);
   void conditionSyncCheckButtonSelected(QObject* sender);
+  // Makes this application the default handler of downloaded link files,
+  // or gives the default back.
+  void linkFilesCheckButtonSelected(QObject* sender);
   bool isConfirmingAccount() const { return confirmingAccount_; }
   // The account's devices; empty when not logged in or not loaded.
   const std::vector<std::shared_ptr<ZKNTrunkDevice>>& devices() const { return devices_; }
@@ -269,6 +272,7 @@ class ZKSettingsWindowController : public platform::WindowController,
   platform::Button* loginButton() const { return loginButton_; }
   platform::Button* logoutButton() const { return logoutButton_; }
   platform::Button* syncButton() const { return syncButton_; }
+  platform::Button* linkFilesCheckButton() const { return linkFilesCheckButton_; }
   ZKImageButton* portalButton() const { return portalButton_; }
   platform::ProgressIndicator* progressIndicator() const { return progressIndicator_; }
   ZKTextButton* registrationTextButton() const { return registrationTextButton_; }
@@ -373,6 +377,7 @@ class ZKSettingsWindowController : public platform::WindowController,
   platform::Button* loginButton_ = nullptr;
   platform::Button* logoutButton_ = nullptr;
   platform::Button* syncButton_ = nullptr;
+  platform::Button* linkFilesCheckButton_ = nullptr;
   ZKImageButton* portalButton_ = nullptr;
   platform::ProgressIndicator* progressIndicator_ = nullptr;
   ZKTextButton* registrationTextButton_ = nullptr;

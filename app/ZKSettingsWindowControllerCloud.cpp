@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include "app/ZKDesktopIntegration.h"
 #include "app/ZKDeviceNameWindowController.h"
 #include "app/ZKPortalLoginWindowController.h"
 #include "app/ZKSettingsControls.h"
@@ -181,6 +182,14 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   add(C::label(Rect{18, 2, 160, 17}, C::text("Sync with Trunkroom:"), 13, true));
   syncButton_ = static_cast<platform::Button*>(
       add(C::pushButton(Rect{184, 0, 113, 19}, C::text("Sync"), this, "syncButtonSelected:")));
+  // Below the page's edge, as the sizing of the pages allows.
+  add(C::label(Rect{18, -38, 160, 17}, C::text("Link Files:"), 13, true));
+  linkFilesCheckButton_ = static_cast<platform::Button*>(
+      add(C::checkBox(Rect{182, -40, 317, 18}, C::text("Open Downloaded Link Files with This Application"), this,
+                      "linkFilesCheckButtonSelected:"),
+          C::kWidth | C::kMinY));
+  linkFilesCheckButton_->setState(ZKDesktopIntegration::isDefaultHandler() ? platform::ControlState::On
+                                                                            : platform::ControlState::Off);
 
   registerAction("showPasswordButtonSelected:", [this](QObject* s) { showPasswordButtonSelected(s); });
   registerAction("loginButtonSelected:", [this](QObject* s) { loginButtonSelected(s); });
@@ -190,6 +199,7 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   registerAction("addDeviceButtonSelected:", [this](QObject* s) { addDeviceButtonSelected(s); });
   registerAction("removeDeviceButtonSelected:", [this](QObject* s) { removeDeviceButtonSelected(s); });
   registerAction("syncButtonSelected:", [this](QObject* s) { syncButtonSelected(s); });
+  registerAction("linkFilesCheckButtonSelected:", [this](QObject* s) { linkFilesCheckButtonSelected(s); });
   registerAction("conditionSyncCheckButtonSelected:", [this](QObject* s) { conditionSyncCheckButtonSelected(s); });
   conditionSyncCheckButton_->setAction(platform::Selector("conditionSyncCheckButtonSelected:"));
 }
@@ -474,8 +484,8 @@ void ZKSettingsWindowController::updateDeviceButtons() {
 void ZKSettingsWindowController::updateDevices() {
   auto manager = trunk();
   if (!manager || !manager->hasLoginParameters()) {
-    // The account's shops go with the logout; the shops list the window
-    // opens with stays.
+    // The account's shops go with the logout.
+    shopsOrganizer().setOriginalShopInfos(QVariant());
     setDevices({});
     return;
   }
@@ -614,6 +624,15 @@ void ZKSettingsWindowController::syncButtonSelected(QObject*) {
           });
         });
       });
+}
+
+void ZKSettingsWindowController::linkFilesCheckButtonSelected(QObject*) {
+  const bool on = linkFilesCheckButton_->state() == platform::ControlState::On;
+  if (on) ZKDesktopIntegration::makeDefaultHandler();
+  else ZKDesktopIntegration::restoreDefaultHandler();
+  // The box shows what the desktop says now, whatever the tools did.
+  linkFilesCheckButton_->setState(ZKDesktopIntegration::isDefaultHandler() ? platform::ControlState::On
+                                                                            : platform::ControlState::Off);
 }
 
 void ZKSettingsWindowController::conditionSyncCheckButtonSelected(QObject*) {

@@ -4,6 +4,7 @@
 #include "app/ZKPrefAutoPlaySoundSelectWindowController.h"
 #include "app/ZKPrefSelectBookmarkWindowController.h"
 #include "app/ZKSettingsControls.h"
+#include "cloud/ZKNSyncManager.h"
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKImageReaderDefaults.h"
@@ -237,7 +238,11 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
   visibleThumbnailCheckButton_ = page->addSubview(std::move(thumbnails));
   label(Rect{18, 19, 130, 17}, C::text("Condition Sync Title") + QStringLiteral(":"));
   auto sync = C::checkBox(Rect{158, 18, 341, 18}, C::text("Condition Sync"), this, nullptr);
-  sync->setState(stateOf(!defaults().containsObjectForKey(ZKConditionSyncKey) || defaults().boolForKey(ZKConditionSyncKey)));
+  // Through the sync manager, which stores the default on its first read.
+  const auto syncManager = ZKNSyncManager::sharedManager();
+  sync->setState(stateOf(syncManager ? syncManager->isConditionSync()
+                                     : !defaults().containsObjectForKey(ZKConditionSyncKey) ||
+                                           defaults().boolForKey(ZKConditionSyncKey)));
   conditionSyncCheckButton_ = page->addSubview(std::move(sync));
 }
 

@@ -2,22 +2,27 @@
 // hands the command line to the application delegate and runs the launch.
 #include <QApplication>
 #include <QStringList>
+#include <QtDebug>
 #include <memory>
 
 #include "app/ZKAppRenderer.h"
 #include "app/ZKAppShelf.h"
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
+#include "app/ZKDeployment.h"
+#include "app/ZKDesktopIntegration.h"
 #include "cloud/account/ZKNTrunkManagerImpl.h"
 #include "cloud/sync/ZKNBookCloudSyncImpl.h"
 #include "cloud/sync/ZKNSyncManagerImpl.h"
 #include "cloud/sync/ZKNUploadManagerImpl.h"
+#include "foundation/ZKAlert.h"
 #include "foundation/ZKNCredentialStore.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocumentController.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKSeriesOrganizer.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 #include "sidebar/ZKUtilitiesViewController.h"
@@ -26,6 +31,17 @@
 namespace {
 
 int runApplication() {
+  // The store's addresses and keys come first: the managers read them.
+  const ZKDeployment deployment = ZKDeployment::load();
+  // A fault in a deployment file is told once more on screen, once the
+  // application runs; the start goes on with what could be read.
+  if (const QString message = deployment.message(); !message.isEmpty())
+    platform::RunLoop::mainQueueAsync([message] { ZKAlert::alertWithMessage(message); });
+  // Links opened from the desktop reach this application; the running
+  // instance takes them over from a second start.
+  QString desktopError;
+  ZKDesktopIntegration::install(QCoreApplication::applicationFilePath(), {deployment.secondScheme()}, &desktopError);
+  if (!desktopError.isEmpty()) qWarning().noquote() << "desktop entry:" << desktopError;
   // The trunk room's own manager; without store addresses in the settings
   // its requests fail and the shelf browses the local library. The reading
   // states sync through it; the download manager is the real one.

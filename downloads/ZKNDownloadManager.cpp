@@ -713,7 +713,9 @@ std::vector<std::shared_ptr<ZKNShelfTile>> ZKNDownloadManager::downloadableBooks
     switch (tile->tileKind()) {
       case ZKNShelfTileKind::Book: {
         const auto* book = static_cast<const ZKNBook*>(tile.get());
-        if (book->stateValue() == ZKNBookStateUploaded && book->cloudDownloadableFlag()) downloadable.push_back(tile);
+        // A trunk-only book counts once the trunk room has given its
+        // downloadable value, whatever the value; without one it is left out.
+        if (book->stateValue() == ZKNBookStateUploaded && !book->downloadable().isNull()) downloadable.push_back(tile);
         break;
       }
       case ZKNShelfTileKind::TrunkBook:

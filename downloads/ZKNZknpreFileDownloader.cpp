@@ -54,8 +54,9 @@ void ZKNZknpreFileDownloader::start() {
     }
     const quint64 generation = generation_;
     room->prepareDownloadZknpre(book_->procID(),
-                                [this, alive, generation](const QString& bookName, const QString& bookURL,
-                                                          const QString&, const platform::Error& error) {
+                                [this, alive, generation](const QString& bookName, const QByteArray&,
+                                                          const QString& bookURL, const QString&,
+                                                          const platform::Error& error) {
                                   if (alive.expired() || generation != generation_) return;
                                   if (error) {
                                     fail(error);
@@ -107,6 +108,9 @@ void ZKNZknpreFileDownloader::endDownloadZknpre() {
       return;
     }
     zknpreFile_ = file;
+    // The book's name, writer and covers are known from here on, not only
+    // once its pages have all arrived; it is still downloading.
+    if (auto library = ZKNBookManager::sharedManager()) library->readBookInformation(book_, *file);
   }
   if (zknpreDownloader_) {
     zknpreDownloader_->setDelegate(nullptr);

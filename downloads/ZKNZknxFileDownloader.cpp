@@ -163,8 +163,8 @@ void ZKNZknxFileDownloader::start() {
     }
     const std::weak_ptr<int> alive = lifeToken();
     const quint64 generation = generation_;
-    auto prepared = [this, alive, generation](const QString& bookName, const QString& bookURL, const QString&,
-                                              const platform::Error& error) {
+    auto prepared = [this, alive, generation](const QString& bookName, const QByteArray&, const QString& bookURL,
+                                              const QString&, const platform::Error& error) {
       // A cancelled or restarted download takes no answer of an older run.
       if (alive.expired() || generation != generation_ || !book_) return;
       if (error) {

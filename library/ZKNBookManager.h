@@ -292,6 +292,9 @@ public:
   void readBookProperties(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknxFile& zknxFile);
   void readBookProperties(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpreFile,
                           const ::ZKNZknxFile* zknxFile);
+  // The same reading of the zknpre file's description, covers included,
+  // without touching the book's state: for a book still downloading.
+  void readBookInformation(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpreFile);
   void sectionBook(const std::shared_ptr<ZKNBook>& book);
 
   void removeBook(const std::shared_ptr<ZKNBook>& book);
@@ -425,7 +428,8 @@ public:
   void completeBook(const std::shared_ptr<ZKNBook>& book, const QString& zknprePath, const QStringList& zknxPaths);
   void verifyDuplicatedBooks();
   void restoreDownloadingBooks(bool* found);
-  // The host of the text-layout books' URLs ("zkn content host"); none leaves them without one.
+  // The host of the text-layout books' URLs: "zkn content host" of the
+  // deployment's "Trunkroom" table; none leaves them without one.
   static QString contentDeliveryHost();
 
 private:

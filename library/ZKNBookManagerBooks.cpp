@@ -159,9 +159,14 @@ void ZKNBookManager::readBookProperties(const std::shared_ptr<ZKNBook>& book, co
   if (!book) return;
   book->setState(qint64(ZKNBookStateLocal));
   NotificationCenter::defaultCenter().postNotificationName(ZKNBookStateChangedNotification, book.get());
+  readBookInformation(book, zknpreFile);
+  if (zknxFile) copyFormats(*book, *zknxFile);
+}
+
+void ZKNBookManager::readBookInformation(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpreFile) {
+  if (!book) return;
   if (auto info = zknpreFile.getBookInfo()) copyBookInfo(*book, *info);
   book->setComment(zknpreFile.getBookComment());
-  if (zknxFile) copyFormats(*book, *zknxFile);
   if (const QByteArray thumbnail = zknpreFile.getThumbnailImageData(); !thumbnail.isNull())
     book->setThumbnailImage(thumbnail);
   if (const QByteArray spine = zknpreFile.getSpineImageData(); !spine.isNull()) book->setSpineImage(spine);

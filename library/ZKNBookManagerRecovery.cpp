@@ -9,6 +9,7 @@
 #include "library/ZKNBookFolder.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKNBookUserFolder.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
@@ -59,7 +60,11 @@ QString encoded(const QString& component) { return QString::fromLatin1(QUrl::toP
 
 }  // namespace
 
-QString ZKNBookManager::contentDeliveryHost() { return UserDefaults::standardUserDefaults().stringForKey(kContentHostKey); }
+QString ZKNBookManager::contentDeliveryHost() {
+  const QString host = platform::Bundle::mainBundle().localizedStringForKey(kContentHostKey, QString(),
+                                                                            QStringLiteral("Trunkroom"));
+  return host == kContentHostKey ? QString() : host;
+}
 
 void ZKNBookManager::removePreinstallBooks() {
   const Books books = fetchBooks(Key(QStringLiteral("folder.type")) == QVariant(qint64(ZKNUserFolderTypePreinstall)));

@@ -308,17 +308,12 @@ void ZKDownloadsViewController::cancelButtonSelected(QObject*) {
   manager->setBookDownloader(running);
   manager->cancel();
   if (auto library = bookManager()) {
-    // Books the trunk room holds go back there; the others have nowhere to go.
+    // Books the trunk room holds go back there. A link's book has no other
+    // copy: it stays in the library, waiting, as after a failed download.
     std::vector<std::shared_ptr<ZKNShelfTile>> trunk;
-    Books others;
-    for (const auto& book : library->downloadableBooks()) {
-      if (book->downloadType() == QStringLiteral("trunk"))
-        trunk.push_back(book);
-      else
-        others.push_back(book);
-    }
+    for (const auto& book : library->downloadableBooks())
+      if (book->downloadType() == QStringLiteral("trunk")) trunk.push_back(book);
     if (!trunk.empty()) library->uploadBooks(trunk);
-    if (!others.empty()) library->removeBooks(others);
   }
   updateDownloadingBooks();
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKDownloadsViewControllerDidCancelNotification,

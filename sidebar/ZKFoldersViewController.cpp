@@ -570,11 +570,14 @@ void ZKFoldersViewController::observeNotifications() {
                               ZKNFilterFolderTypeUnread, ZKNFilterFolderTypeLocal});
       updateRecentBookView();
     });
-  observe(ZKBrowseViewControllerDidUploadLocalBooksNotification, [this](const platform::Notification&) {
-    updateRecentBookView();
-    reloadFilterFolderRows({ZKNFilterFolderTypeRecentlyDownloaded, ZKNFilterFolderTypeDownloading,
-                            ZKNFilterFolderTypeUnread, ZKNFilterFolderTypeLocal});
-  });
+  // Books sent back to the trunk room leave the filter folders of local books.
+  for (const QString& name :
+       {ZKBrowseViewControllerDidUploadLocalBooksNotification, ZKNBookManagerDidUploadBooksNotification})
+    observe(name, [this](const platform::Notification&) {
+      updateRecentBookView();
+      reloadFilterFolderRows({ZKNFilterFolderTypeRecentlyDownloaded, ZKNFilterFolderTypeDownloading,
+                              ZKNFilterFolderTypeUnread, ZKNFilterFolderTypeLocal});
+    });
   for (const QString& name :
        {ZKDocumentControllerDidOpenBooksNotification, ZKBrowseViewControllerDidRemoveBooksNotification,
         ZKBrowseViewControllerDidRemoveLocalBooksNotification, ZKBookWindowControllerDidChangeIndexNotification,

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "downloads/ZKNDownloadManager.h"
+#include "downloads/ZKNZknpreFileDownloader.h"
+#include "downloads/ZKNZknxFileDownloader.h"
 #include "foundation/ZKTextLabel.h"
 #include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
@@ -150,9 +152,21 @@ void ZKUtilitiesViewController::loadView() {
   messageLabel_ = root->addSubview(std::move(label));
   setView(std::move(root));
 
-  platform::NotificationCenter::defaultCenter().addObserver(
-      this, ZKBookWindowControllerDidChangeIndexNotification, nullptr,
-      [this](const platform::Notification& n) { bookWindowControllerDidChangeIndex(n); });
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, ZKBookWindowControllerDidChangeIndexNotification, nullptr,
+                     [this](const platform::Notification& n) { bookWindowControllerDidChangeIndex(n); });
+  // The series list follows downloads and uploads: a volume's row changes
+  // with them.
+  for (const QString& name :
+       {ZKNZknxFileDownloaderFinishedNotification, ZKNZknpreFileDownloaderFinishedNotification,
+        ZKNZknxFileDownloaderCanceledNotification, ZKNZknxFileDownloaderFailedNotification,
+        ZKNZknpreFileDownloaderFailedNotification, ZKNBookManagerDidUploadBooksNotification})
+    center.addObserver(this, name, nullptr,
+                       [this](const platform::Notification&) { updateSeriesBooks(currentBookID()); });
+  // And it is asked again whenever the pane's window becomes key.
+  center.addObserver(this, platform::WindowDidBecomeKeyNotification, nullptr, [this](const platform::Notification& n) {
+    if (n.object && isViewLoaded() && view()->window() == n.object) updateSeriesBooks(currentBookID());
+  });
 }
 
 void ZKUtilitiesViewController::updateViewConstraints() {

@@ -125,12 +125,14 @@ void ZKNTrunkroomImpl::describeBookFile(const QString& page, const QString& fiel
     // An error reply fails on the wire already (status 1000 or more); its
     // own text is the better message.
     if (readXError && r.isXError(&text))
-      return completion(QString(), QString(),  text,
+      return completion(QString(), QByteArray(), QString(), text,
                         ZKNTrunkServerStatusError(r.interface(), r.receivedStatus(), text));
-    if (error) return completion(QString(), QString(), message, error);
+    if (error) return completion(QString(), QByteArray(), QString(), message, error);
     const QStringList& v = r.receivedValues();
-    if (v.size() > 2) return completion(v.at(0), v.at(2), readXError ? QString() : message, Error());
-    completion(QString(), QString(), readXError ? QString() : message, Error());
+    if (v.size() > 2)
+      return completion(v.at(0), ZKNBinHexAdditions::BinHexData(v.at(1)), v.at(2), readXError ? QString() : message,
+                        Error());
+    completion(QString(), QByteArray(), QString(), readXError ? QString() : message, Error());
   });
 }
 

@@ -203,23 +203,25 @@ public:
   }
 
   // ---- Downloads: the two phases of a book download ----
-  // The completion gives the book's name and URL.
-  using PrepareDownloadCompletion = std::function<void(const QString& bookName, const QString& bookURL,
-                                                       const QString& message, const platform::Error& error)>;
+  // The completion gives the book's name, the file's value bytes (sent as
+  // hex text; handed on unread) and its URL.
+  using PrepareDownloadCompletion =
+      std::function<void(const QString& bookName, const QByteArray& bytes, const QString& bookURL,
+                         const QString& message, const platform::Error& error)>;
   // An image book, by the download's process ID.
   virtual void prepareDownloadZknx(const QString& procID, PrepareDownloadCompletion completion) {
     (void)procID;
-    fail(completion, QString(), QString());
+    fail(completion, QString(), QByteArray(), QString());
   }
   // A photo book, by its book ID.
   virtual void publishPrepareDownloadZknx(const QString& bookID, PrepareDownloadCompletion completion) {
     (void)bookID;
-    fail(completion, QString(), QString());
+    fail(completion, QString(), QByteArray(), QString());
   }
   // A text-layout book, by the download's process ID.
   virtual void prepareDownloadZknpre(const QString& procID, PrepareDownloadCompletion completion) {
     (void)procID;
-    fail(completion, QString(), QString());
+    fail(completion, QString(), QByteArray(), QString());
   }
   // Tells the trunk room the file is complete (the book ID is not sent).
   virtual void commitDownload(const QString& procID, const QString& bookID, MessageCompletion completion) {

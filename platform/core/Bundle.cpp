@@ -21,6 +21,7 @@ struct Bundle::State {
   mutable std::mutex mutex;
   QStringList languages;  // set by setPreferredLanguages(); empty: the system's
   mutable QHash<QString, QHash<QString, QString>> tables;  // "lang/table" -> entries
+  QHash<QString, QHash<QString, QString>> overrides;       // table -> entries
 };
 
 namespace {
@@ -164,6 +165,8 @@ QString Bundle::localizedStringForKey(const QString& key, const QString& value, 
   if (isContainedRelativePath(tableName) && !tableName.contains(u'/')) {
     const QStringList languages = lookupOrder(preferredLanguages());
     std::lock_guard lock(state_->mutex);
+    if (auto over = state_->overrides.constFind(tableName); over != state_->overrides.constEnd())
+      if (auto entry = over->constFind(key); entry != over->constEnd()) return entry.value();
     for (const QString& lang : languages) {
       const QString cacheKey = lang + u'/' + tableName;
       auto it = state_->tables.find(cacheKey);
@@ -176,6 +179,13 @@ QString Bundle::localizedStringForKey(const QString& key, const QString& value, 
     }
   }
   return value.isEmpty() ? key : value;
+}
+
+void Bundle::setTableOverrides(const QString& table, const QHash<QString, QString>& entries) {
+  const QString tableName = table.isEmpty() ? DefaultTable : table;
+  std::lock_guard lock(state_->mutex);
+  if (entries.isEmpty()) state_->overrides.remove(tableName);
+  else state_->overrides.insert(tableName, entries);
 }
 
 const QVariantMap& Bundle::infoDictionary() const { return state_->info; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +66,10 @@ public:
   // null or empty). A missing key gives `value` when that is not empty, else
   // the key itself; a null key gives `value`, or "" when that is null.
   QString localizedStringForKey(const QString& key, const QString& value = {}, const QString& table = {}) const;
+  // Entries that `table` answers before any language's file: settings that
+  // come from outside the resources (the deployment's addresses). Replaces
+  // the table's earlier overrides; an empty hash removes them.
+  void setTableOverrides(const QString& table, const QHash<QString, QString>& entries);
 
   // Languages to look texts up in, best first; English is always tried last.
   // By default the system's user-interface languages.

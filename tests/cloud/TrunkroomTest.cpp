@@ -544,14 +544,18 @@ TEST_F(TrunkroomTest, UploadAndDownloadTransactions) {
   EXPECT_TRUE(date.isNull());
 
   QString name, url;
+  QByteArray bytes;
   Outcome described;
-  session->prepareDownloadZknx(proc, [&](const QString& n, const QString& u, const QString& m, const Error& e) {
+  session->prepareDownloadZknx(proc, [&](const QString& n, const QByteArray& b, const QString& u, const QString& m,
+                                         const Error& e) {
     name = n;
+    bytes = b;
     url = u;
     described.completion()(m, e);
   });
   ASSERT_TRUE(described.wait());
   EXPECT_EQ(name, QStringLiteral("Book B2"));
+  EXPECT_EQ(bytes, QByteArray("\x0a\x0b", 2));  // value line 1, as bytes
   EXPECT_EQ(url, QStringLiteral("https://127.0.0.1/files/B2"));
 
   trusted.server.clearRequests();
@@ -573,25 +577,30 @@ TEST_F(TrunkroomTest, BookFileDescriptionsReadTheirLayout) {
     bool named;
     qint64 status;
     const char* message;
+    QByteArray bytes;  // value line 1, from its hex text
   };
   const Case cases[] = {
-      {"two lines", trunkserver::valuesReply(0, {"Name", "0a"}), false, 0, ""},
-      {"three lines", trunkserver::valuesReply(0, {"Name", "0a", "https://127.0.0.1/f"}), true, 0, ""},
-      {"error reply", trunkserver::valuesReply(1020, {"Error", "not yours"}, "failed"), false, 1020, "not yours"},
-      {"error reply below 1000", trunkserver::valuesReply(5, {"Error", "odd"}, "m"), false, 5, "odd"},
+      {"two lines", trunkserver::valuesReply(0, {"Name", "0a"}), false, 0, "", {}},
+      {"three lines", trunkserver::valuesReply(0, {"Name", "0aFF10", "https://127.0.0.1/f"}), true, 0, "",
+       QByteArray("\x0a\xff\x10", 3)},
+      {"error reply", trunkserver::valuesReply(1020, {"Error", "not yours"}, "failed"), false, 1020, "not yours", {}},
+      {"error reply below 1000", trunkserver::valuesReply(5, {"Error", "odd"}, "m"), false, 5, "odd", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     trusted.server.setPageReply("download_zknpre.asp", c.reply);
     QString name = QStringLiteral("x");
+    QByteArray bytes("x");
     Outcome out;
-    session->prepareDownloadZknpre(QStringLiteral("P1"), [&](const QString& n, const QString&, const QString& m,
-                                                            const Error& e) {
+    session->prepareDownloadZknpre(QStringLiteral("P1"), [&](const QString& n, const QByteArray& b, const QString&,
+                                                            const QString& m, const Error& e) {
       name = n;
+      bytes = b;
       out.completion()(m, e);
     });
     ASSERT_TRUE(out.wait());
     EXPECT_EQ(name.isNull(), !c.named);
+    EXPECT_EQ(bytes, c.bytes);
     EXPECT_EQ(serverStatus(out.error), c.status);
     if (c.status) {
       EXPECT_EQ(out.message, QString::fromUtf8(c.message));

@@ -104,7 +104,7 @@ class FakeTrunkroom : public ZKNTrunkroom {
  private:
   void answer(PrepareDownloadCompletion completion, const QString& address) {
     auto reply = [completion, name = bookName, url = address, error = prepareError] {
-      completion(name, url, QString(), error);
+      completion(name, QByteArray(), url, QString(), error);
     };
     if (holdPreparation)
       held = reply;

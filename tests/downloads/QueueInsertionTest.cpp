@@ -125,15 +125,18 @@ TEST_F(QueueInsertionTest, ATrunkRecordGoesToTheFolderOfItsTrunkFolder) {
   manager->removeUserFolder(mine);
 }
 
+// A trunk-only book counts when its downloadable value is present, whatever
+// it says, and is left out without one.
 TEST_F(QueueInsertionTest, TheDownloadableSubsetKeepsOrder) {
   auto held = libraryBook(ZKNBookStateLocal);
   auto marked = libraryBook(ZKNBookStateUploaded);
   marked->setDownloadable(true);
-  auto refused = libraryBook(ZKNBookStateUploaded);
-  refused->setDownloadable(false);
+  auto no = libraryBook(ZKNBookStateUploaded);
+  no->setDownloadable(false);
+  auto absent = libraryBook(ZKNBookStateUploaded);
   auto trunk = record("t");
-  const auto subset = ZKNDownloadManager::downloadableBooksInBooks({trunk, held, marked, refused, nullptr});
-  EXPECT_EQ(subset, (ZKNDownloadManager::Tiles{trunk, marked}));
+  const auto subset = ZKNDownloadManager::downloadableBooksInBooks({trunk, held, marked, absent, no, nullptr});
+  EXPECT_EQ(subset, (ZKNDownloadManager::Tiles{trunk, marked, no}));
   EXPECT_TRUE(ZKNDownloadManager::downloadableBooksInBooks({}).empty());
 }
 

@@ -48,8 +48,12 @@ TEST_F(ZknpreFileDownloaderTest, FetchesTheContainerThenTheFontSizesPagesPartWis
   auto startedToken = centre.addObserverForName(ZKNZknpreFileDownloaderStartedNotification, &d,
                                                 [&](const platform::Notification&) { started = true; });
   float halfWay = -1;
+  QString nameWhilePagesArrive;
+  QVariant stateWhilePagesArrive;
   auto validated = centre.addObserverForName(ZKNZknxFileDownloaderHeaderValidatedNotification, nullptr,
                                              [&](const platform::Notification&) {
+                                               nameWhilePagesArrive = book->bookName();
+                                               stateWhilePagesArrive = book->state();
                                                if (d.zknxDownloader()) d.zknxDownloader()->requestPage(0);
                                              });
   auto page = centre.addObserverForName(ZKNZknxFileDownloaderPageFinishedNotification, nullptr,
@@ -64,6 +68,9 @@ TEST_F(ZknpreFileDownloaderTest, FetchesTheContainerThenTheFontSizesPagesPartWis
   EXPECT_EQ(book->fileName(), "book.zknpre");
   EXPECT_EQ(book->fontSize(), ZKNZknpreFontSizeID::initWithUnsignedNumber(0)->stringValue());
   EXPECT_NEAR(halfWay, 0.45f, 1e-4);
+  // The container's description is read as soon as it arrives.
+  EXPECT_FALSE(nameWhilePagesArrive.isEmpty());
+  EXPECT_NE(stateWhilePagesArrive, QVariant(qint64(ZKNBookStateLocal)));
   EXPECT_FALSE(d.zknpreDownloader());
   ASSERT_TRUE(d.zknpreFile());
   const QString bookDir = directory(book);

@@ -15,8 +15,9 @@ protected:
 
 // One books directory with every case the start-up repair meets.
 TEST_F(LibraryRecovery, BooksDirectoryIsReadOnceIntoTheLibrary) {
-  platform::UserDefaults::standardUserDefaults().setString(QStringLiteral("cdn.example.test"),
-                                                           QStringLiteral("zkn content host"));
+  // The content host is a deployment setting.
+  platform::Bundle::mainBundle().setTableOverrides(
+      QStringLiteral("Trunkroom"), {{QStringLiteral("zkn content host"), QStringLiteral("cdn.example.test")}});
   zknx(dir(1) + "/a.zknx", bookID(1));                     // one image book
   zknx(dir(2, true) + "/b.ZKNQX", bookID(2, true));        // a trial copy
   zknx(dir(3) + "/c1.zknx", bookID(3));                    // two image books: left alone

@@ -19,6 +19,7 @@
 #include "library/ZKNBookUserFolder.h"
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "library/neighbours/ZKNUploadedTrunkBook.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "tools/qxwriter/QxWriter.h"
@@ -309,6 +310,7 @@ protected:
     m.reset();
     clearDefaults();
     useKeyTexts();
+    platform::Bundle::mainBundle().setTableOverrides(QStringLiteral("Trunkroom"), {});
   }
 
   static void clearDefaults() {

@@ -186,7 +186,8 @@ TEST_F(DownloadsListTest, PauseResumeAndAStartSwitchTheButton) {
   EXPECT_EQ(waitingA->stateValue(), ZKNBookStateWaiting);
 }
 
-TEST_F(DownloadsListTest, CancelSendsTrunkBooksBackAndDropsTheOthers) {
+// A link's book was never in the trunk room: cancelling must not lose it.
+TEST_F(DownloadsListTest, CancelSendsTrunkBooksBackAndKeepsLinkBooks) {
   run(waitingB);
   waitingB->setState(qint64(ZKNBookStateWaiting));  // put back by the manager's cancel
   controller.viewWillAppear();
@@ -196,8 +197,9 @@ TEST_F(DownloadsListTest, CancelSendsTrunkBooksBackAndDropsTheOthers) {
   controller.cancelButtonSelected(nullptr);
   EXPECT_EQ(list->log, QStringList{"cancel"});
   EXPECT_EQ(waitingA->stateValue(), ZKNBookStateUploaded);
-  EXPECT_FALSE(m->bookWithBookID(waitingB->bookID()));
-  EXPECT_TRUE(controller.downloadingBooks().empty());
+  ASSERT_EQ(m->bookWithBookID(waitingB->bookID()), waitingB);
+  EXPECT_EQ(waitingB->stateValue(), ZKNBookStateWaiting);
+  EXPECT_EQ(controller.downloadingBooks(), (ZKDownloadsViewController::Books{waitingB}));
   EXPECT_EQ(cancels, 1);
 }
 

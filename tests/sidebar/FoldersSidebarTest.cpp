@@ -183,6 +183,11 @@ TEST_F(FoldersSidebar, NotificationsReloadOnlyTheRowsTheyName) {
   centre.postNotificationName(ZKNZknpreFileDownloaderFinishedNotification, nullptr);
   EXPECT_EQ(shown(unread), unread->name());
   EXPECT_NE(shown(trial), trial->name());
+  // Books the library sent back to the trunk room leave the same folders.
+  unread->setName(unread->name() + "+");
+  centre.postNotificationName(ZKNBookManagerDidUploadBooksNotification, m.get());
+  EXPECT_EQ(shown(unread), unread->name());
+  EXPECT_NE(shown(trial), trial->name());
 
   // A folder that is not shown is left alone.
   auto hidden = std::make_shared<ZKNBookFolder>(QStringLiteral("elsewhere"), 5);

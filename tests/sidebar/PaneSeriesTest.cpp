@@ -7,8 +7,12 @@
 
 #include <limits>
 
+#include "downloads/ZKNDownloadManager.h"
+#include "downloads/ZKNZknpreFileDownloader.h"
+#include "downloads/ZKNZknxFileDownloader.h"
 #include "foundation/ZKButton.h"
 #include "foundation/ZKTextLabel.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -638,6 +642,33 @@ TEST_F(PaneSeries, PurchaseAddressesFollowTheEnvironmentAndTheShop) {
     EXPECT_EQ(addressesAsked, std::vector<QString>{QString::fromLatin1(c.asked)});
   }
   ZKNTrunkManager::setSharedManager(nullptr);
+}
+
+// The series list is asked again when downloads end or fail, when books go
+// back to the trunk room, and when the pane's own window becomes key.
+TEST_F(PaneSeries, DownloadsUploadsAndTheKeyWindowAskForTheSeriesAgain) {
+  platform::Window window, other;
+  window.setContentViewController(panePtr);
+  show(0);
+  ASSERT_EQ(requests.size(), 1u);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const QString& name :
+       {ZKNZknxFileDownloaderFinishedNotification, ZKNZknpreFileDownloaderFinishedNotification,
+        ZKNZknxFileDownloaderCanceledNotification, ZKNZknxFileDownloaderFailedNotification,
+        ZKNZknpreFileDownloaderFailedNotification, ZKNBookManagerDidUploadBooksNotification}) {
+    SCOPED_TRACE(name.toStdString());
+    const size_t before = requests.size();
+    center.postNotificationName(name, nullptr);
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(requests.back().first, shown->bookID());
+  }
+  const size_t before = requests.size();
+  center.postNotificationName(platform::WindowDidBecomeKeyNotification, &other);
+  EXPECT_EQ(requests.size(), before);
+  center.postNotificationName(platform::WindowDidBecomeKeyNotification, &window);
+  ASSERT_EQ(requests.size(), before + 1);
+  EXPECT_EQ(requests.back().first, shown->bookID());
+  window.setContentViewController(nullptr);
 }
 
 TEST_F(PaneSeries, WithTwoShopsTheChooserComesFirstAndOnlyItsOkOpensThePages) {

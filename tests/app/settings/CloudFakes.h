@@ -114,6 +114,12 @@ class FakeCloudSyncManager : public ZKNSyncManager {
     later(completion, QString(), platform::Error());
   }
   void setConditionSync(bool on) override { calls << QStringLiteral("setConditionSync %1").arg(on); }
+  bool isConditionSync() override {
+    ++conditionSyncReads;
+    return conditionSync;
+  }
+  bool conditionSync = true;
+  int conditionSyncReads = 0;
 
   std::deque<AccountCompletion> accounts;
   std::deque<LogoutCompletion> logouts;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ZKDesktopIntegration.h"
 #include "app/ZKShopsOrganizer.h"
+#include "library/neighbours/ZKNTrunkManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -32,6 +34,9 @@ class SettingsTest : public ::testing::Test {
 
   void SetUp() override {
     clear();
+    // No desktop tool runs: the real user's associations stay as they are.
+    ZKDesktopIntegration::setToolRunner(
+        [](const QString&, const QStringList&) { return ZKDesktopIntegration::ToolRun(); });
     platform::Alert::setPresenter([this](platform::Alert& alert, bool show) {
       if (!show) return;
       alerts << alert.messageText();
@@ -42,7 +47,14 @@ class SettingsTest : public ::testing::Test {
     });
     platform::OpenPanel::setChooser([this](const platform::OpenPanel&) { return chosen; });
   }
+  static bool& installedTrunk() {
+    static bool installed = false;
+    return installed;
+  }
   void TearDown() override {
+    if (installedTrunk()) ZKNTrunkManager::setSharedManager(nullptr);
+    installedTrunk() = false;
+    ZKDesktopIntegration::setToolRunner(nullptr);
     platform::Alert::setPresenter(nullptr);
     platform::OpenPanel::setChooser(nullptr);
     clear();
@@ -54,8 +66,23 @@ class SettingsTest : public ::testing::Test {
     shops().setOriginalShopInfos(QVariant());
   }
 
-  // Shops 1 to n named "Shop 1" ...; the first is selected.
+  // An account that is logged in whose session never opens: the account's
+  // shops are kept, as a logout would clear them.
+  class LoggedInTrunkManager : public ZKNTrunkManager {
+   public:
+    std::shared_ptr<ZKNTrunkroom> connectedTrunkroom() const override { return nullptr; }
+    bool hasLoginParameters() const override { return true; }
+    void connect(bool, qint64, bool, MessageCompletion) override {}
+  };
+
+  // Shops 1 to n named "Shop 1" ... of a logged-in account; the first is selected.
+  static void logIn() {
+    if (ZKNTrunkManager::sharedManager()) return;
+    ZKNTrunkManager::setSharedManager(std::make_shared<LoggedInTrunkManager>());
+    installedTrunk() = true;
+  }
   static void giveShops(int n) {
+    logIn();
     QVariantList list;
     for (int i = 1; i <= n; ++i) list << ZKShopsOrganizer::shopInfo(i, QStringLiteral("Shop %1").arg(i));
     shops().setOriginalShopInfos(list);

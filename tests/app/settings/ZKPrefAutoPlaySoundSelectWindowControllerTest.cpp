@@ -13,6 +13,27 @@ namespace {
 class SoundSheet : public settingstest::SettingsTest {
  protected:
   ZKPreferences& prefs() { return ZKPreferences::sharedPreferences(); }
+  // An AIFF file of 8-bit mono frames at 8000 Hz: no WAV, so the player decides.
+  static QString writeAiff(const std::string& name, uint32_t frames) {
+    QByteArray b;
+    auto be = [&](uint32_t v, int n) {
+      for (int i = n - 1; i >= 0; --i) b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    b.append("FORM");
+    be(4 + 26 + 16 + frames, 4);
+    b.append("AIFFCOMM");
+    be(18, 4);
+    be(1, 2);       // mono
+    be(frames, 4);  // sample frames
+    be(8, 2);       // bits per sample
+    b.append(QByteArray("\x40\x0b\xfa\x00\x00\x00\x00\x00\x00\x00", 10));  // 8000 as 80-bit extended
+    b.append("SSND");
+    be(8 + frames, 4);
+    be(0, 4);
+    be(0, 4);
+    for (uint32_t i = 0; i < frames; ++i) b.append(char((i * 7) & 0x7F));
+    return writeFile(name, b);
+  }
 };
 
 TEST_F(SoundSheet, UserFilesAreAcceptedByLengthAndContent) {
@@ -39,6 +60,39 @@ TEST_F(SoundSheet, UserFilesAreAcceptedByLengthAndContent) {
       EXPECT_EQ(c.pathField()->stringValue(), QString());
     } else {
       EXPECT_TRUE(alerts.isEmpty());
+      EXPECT_EQ(c.pathField()->stringValue(), k.path);
+    }
+  }
+}
+
+// Any sound file the player opens will do, not only WAV files.
+TEST_F(SoundSheet, OtherSoundFilesAreAskedOfThePlayer) {
+  // The media backend that decodes plain PCM everywhere; it takes effect
+  // when this is the process's first player (as under ctest).
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  for (const char* type : {"wav", "aiff", "mp3", "ogg", "flac"})
+    EXPECT_TRUE(ZKPrefAutoPlaySoundSelectWindowController::soundFileTypes().contains(QLatin1String(type))) << type;
+  if (!ZKPrefAutoPlaySoundSelectWindowController::soundFileInfo(writeAiff("probe.aiff", 800)).opens)
+    GTEST_SKIP() << "the media player here decodes no AIFF file";
+  ZKPrefAutoPlaySoundSelectWindowController c;
+  struct Case {
+    QString path;
+    const char* refusal;
+  } cases[] = {{writeAiff("half.aiff", 4000), nullptr},
+               {writeAiff("three.aiff", 24000), "Sound file is too long for auto play"},
+               {writeFile("words.ogg", "just some words, not a sound"), "Can't import as sound file"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path.toStdString());
+    alerts.clear();
+    c.matrix()->clickCellAtRow(1, 0);
+    c.pathField()->setStringValue(QString());
+    chosen = {k.path};
+    c.pathButtonSelected(nullptr);
+    if (k.refusal) {
+      EXPECT_EQ(alerts, QStringList{ZKSettingsControls::text(k.refusal)});
+      EXPECT_EQ(c.pathField()->stringValue(), QString());
+    } else {
+      EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u' ').toStdString();
       EXPECT_EQ(c.pathField()->stringValue(), k.path);
     }
   }

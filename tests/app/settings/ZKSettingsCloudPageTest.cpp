@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/ZKDesktopIntegration.h"
 #include "app/ZKDeviceNameWindowController.h"
 #include "app/ZKPortalLoginWindowController.h"
 #include "platform/ui/Workspace.h"
@@ -88,9 +89,11 @@ TEST_F(CloudPage, FramesAndHeight) {
   EXPECT_EQ(built(s.loginButton()->frame()), (Rect{184, 329, 113, 19}));
   EXPECT_EQ(built(s.logoutButton()->frame()), (Rect{184, 221, 113, 19}));
   EXPECT_EQ(built(s.syncButton()->frame()), (Rect{184, 0, 113, 19}));
+  // The link files row sits below the page's edge; the page reaches past it.
+  EXPECT_EQ(built(s.linkFilesCheckButton()->frame()), (Rect{182, -40, 317, 18}));
   EXPECT_EQ(s.addDeviceButton()->text(), QStringLiteral("\uFF0B"));
   EXPECT_EQ(s.removeDeviceButton()->text(), QStringLiteral("\u30FC"));
-  EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("cloud")), 523);
+  EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("cloud")), 563);
 }
 
 TEST_F(CloudPage, TypingShowPasswordReturnAndTab) {
@@ -213,6 +216,17 @@ TEST_F(CloudPage, LogoutSucceedsOrKeepsTheLogin) {
     EXPECT_TRUE(s.devices().empty());
     EXPECT_TRUE(s.addDeviceButton()->isEnabled());
   }
+}
+
+// Without a login the account's shop list goes with the devices.
+TEST_F(CloudPage, DevicesWithoutALoginClearTheAccountsShops) {
+  shops().setOriginalShopInfos(QVariantList{ZKShopsOrganizer::shopInfo(7, QStringLiteral("Seven"))});
+  ASSERT_TRUE(shops().originalShopInfos().has_value());
+  ZKSettingsWindowController s;
+  s.updateDevices();
+  ASSERT_TRUE(shops().originalShopInfos().has_value());
+  EXPECT_FALSE(shops().originalShopInfos()->isValid());
+  EXPECT_FALSE(trunk().calls.contains(QStringLiteral("updateRegisteredDevices 1")));
 }
 
 TEST_F(CloudPage, DevicesListButtonsRenameAndRemove) {
@@ -361,6 +375,42 @@ TEST_F(CloudPage, OutsideIDLoginWithoutAPageShowsTheWebError) {
   ZKSettingsWindowController s;
   s.portalButtonSelected(nullptr);
   EXPECT_TRUE(alerts.contains(C::text("portal login web error")));
+}
+
+// The box shows whether this application opens link files and changes it.
+TEST_F(CloudPage, LinkFilesBoxMakesThisTheDefaultHandlerAndGivesItBack) {
+  QString handler = QStringLiteral("other.desktop");
+  QStringList runs;
+  ZKDesktopIntegration::setToolRunner([&](const QString& program, const QStringList& arguments) {
+    runs << (QStringList{program} + arguments).join(u' ');
+    if (arguments.value(0) == QLatin1String("default")) handler = arguments.value(1);
+    return ZKDesktopIntegration::ToolRun{0, handler + u'\n'};
+  });
+  ZKSettingsWindowController s;
+  ASSERT_NE(s.linkFilesCheckButton(), nullptr);
+  EXPECT_EQ(s.linkFilesCheckButton()->state(), platform::ControlState::Off);
+  s.linkFilesCheckButton()->performClick();
+  EXPECT_EQ(handler, ZKDesktopIntegration::DesktopFileName);
+  EXPECT_EQ(s.linkFilesCheckButton()->state(), platform::ControlState::On);
+  s.linkFilesCheckButton()->performClick();
+  EXPECT_EQ(handler, QStringLiteral("other.desktop"));
+  EXPECT_EQ(s.linkFilesCheckButton()->state(), platform::ControlState::Off);
+  EXPECT_TRUE(runs.contains(QStringLiteral("xdg-mime default zkreader.desktop application/x-zkdl")));
+  // Shown as the desktop has it when the window opens.
+  handler = ZKDesktopIntegration::DesktopFileName;
+  ZKSettingsWindowController taken;
+  EXPECT_EQ(taken.linkFilesCheckButton()->state(), platform::ControlState::On);
+}
+
+// The box shows the sync manager's reading, which stores the default.
+TEST_F(CloudPage, ConditionSyncBoxAsksTheSyncManager) {
+  for (bool on : {false, true}) {
+    sync().conditionSyncReads = 0;
+    sync().conditionSync = on;
+    ZKSettingsWindowController s;
+    EXPECT_EQ(sync().conditionSyncReads, 1);
+    EXPECT_EQ(s.conditionSyncCheckButton()->state(), on ? platform::ControlState::On : platform::ControlState::Off);
+  }
 }
 
 TEST_F(CloudPage, SyncButtonAndConditionSync) {

@@ -49,7 +49,7 @@ TEST_F(SettingsWindow, PageHeightsAndSwitchKeepsTheTopEdge) {
   ZKSettingsWindowController s;
   EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("shelf")), 287);
   EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("viewer")), 505);
-  EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("cloud")), 523);
+  EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("cloud")), 563);  // the link files row reaches below
   EXPECT_EQ(s.contentHeightForTabItemIdentifier(QStringLiteral("nothing")), 0);
 
   s.shelfToolbarItemSelected(nullptr);
@@ -94,6 +94,7 @@ TEST_F(SettingsWindow, OnlyGeneralAndShowWindowReorderTheShops) {
   auto& shops = ZKShopsOrganizer::sharedOrganizer();
   const QVariantList server{ZKShopsOrganizer::shopInfo(1, QStringLiteral("A")),
                             ZKShopsOrganizer::shopInfo(2, QStringLiteral("B"))};
+  logIn();  // the account's shops stay while it is logged in
   shops.setOriginalShopInfos(server);
   ZKSettingsWindowController s;
   auto firstDealer = [&] { return shops.shopInfoAtIndex(0).value(QStringLiteral("dealerID")).toLongLong(); };

@@ -10,6 +10,7 @@
 #include "app/ZKShopsWindowController.h"
 #include "app/settings/SettingsFixture.h"
 #include "foundation/ZKWindow.h"
+#include "platform/core/Bundle.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "support/EventLoopWaits.h"
@@ -145,6 +146,14 @@ TEST_F(Shops, ExpandingTheGeneralPageMovesTheControlsOnce) {
 
 class Passcode : public Shops {
  protected:
+  // The code comes from the deployment's table, not from the user's settings.
+  static void setAccessCode(const QString& code) {
+    platform::Bundle::mainBundle().setTableOverrides(QStringLiteral("Trunkroom"), {{ZKShopSitesAccessCodeKey, code}});
+  }
+  void TearDown() override {
+    platform::Bundle::mainBundle().setTableOverrides(QStringLiteral("Trunkroom"), {});
+    Shops::TearDown();
+  }
   // Presses "Show other shops", types `code` and ends the sheet with OK.
   void unlockWith(ZKSettingsWindowController& s, const QString& code) {
     s.showShopSitesButtonSelected(nullptr);
@@ -160,7 +169,7 @@ class Passcode : public Shops {
 };
 
 TEST_F(Passcode, WrongCodeAlertsAndTheRightOneUnlocksAndExpands) {
-  defaults().setString(QStringLiteral("4711"), ZKShopSitesAccessCodeKey);
+  setAccessCode(QStringLiteral("4711"));
   giveShops(3);
   ZKSettingsWindowController s;
   s.settingsWindow()->orderFront();
@@ -192,7 +201,7 @@ TEST_F(Passcode, WithoutAConfiguredCodeNothingUnlocks) {
 }
 
 TEST_F(Passcode, OneTwoAndThreeShops) {
-  defaults().setString(QStringLiteral("4711"), ZKShopSitesAccessCodeKey);
+  setAccessCode(QStringLiteral("4711"));
   struct Case {
     int shops;
     qint64 tessarinIndex;
@@ -201,7 +210,7 @@ TEST_F(Passcode, OneTwoAndThreeShops) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shops);
     clear();
-    defaults().setString(QStringLiteral("4711"), ZKShopSitesAccessCodeKey);
+    setAccessCode(QStringLiteral("4711"));
     giveShops(c.shops);
     ZKSettingsWindowController s;
     s.settingsWindow()->orderFront();

@@ -130,6 +130,22 @@ TEST_F(BundleFixture, LocalizedStringsFallBackToEnglishThenTheKey) {
   EXPECT_EQ(bundle->localizedStringForKey(QStringLiteral("Device")), QStringLiteral("Device"));
 }
 
+// Overrides answer before every language's file, in their table only.
+TEST_F(BundleFixture, TableOverridesComeFirst) {
+  bundle->setTableOverrides(QStringLiteral("Trunkroom"),
+                            {{QStringLiteral("shop URL"), QStringLiteral("https://set.test")},
+                             {QStringLiteral("trunk URL"), QString()}});
+  auto text = [&](const char* key, const char* table) {
+    return bundle->localizedStringForKey(QString::fromUtf8(key), QString(), QString::fromUtf8(table));
+  };
+  EXPECT_EQ(text("shop URL", "Trunkroom"), QStringLiteral("https://set.test"));
+  EXPECT_EQ(text("trunk URL", "Trunkroom"), QStringLiteral(""));  // set empty, not the key
+  EXPECT_EQ(text("login_0404", "Trunkroom"), QStringLiteral("Not found"));
+  EXPECT_EQ(text("shop URL", "Localizable"), QStringLiteral("shop URL"));
+  bundle->setTableOverrides(QStringLiteral("Trunkroom"), {});
+  EXPECT_EQ(text("shop URL", "Trunkroom"), QStringLiteral("https://shop.test/"));
+}
+
 TEST_F(BundleFixture, Versions) {
   EXPECT_EQ(bundle->bundleVersion(), QStringLiteral("2.5"));
   EXPECT_EQ(bundle->fourComponentsBundleVersion(), QStringLiteral("2.5.0.0"));
