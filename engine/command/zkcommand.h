@@ -2882,6 +2882,15 @@ int32_t cmd_image_name_info(ZkEngineContext* ctx, ViewerRecord* viewer, const ui
                             int32_t mode, uint16_t* first, uint32_t* file_size, int32_t* kind);
 int32_t cmd_image_name_load(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, void* buffer,
                             uint32_t buffer_size, uint32_t* length);
+// The first object (kind 4 or 10) on the displayed lines of a text item, or
+// null.
+ContentNode* cmd_item_first_object(const SectionItem* item);
+// The file its resource names: a pooled 16-bit copy of the name, the
+// resource's kind and, when asked, the file's size; with a buffer the file
+// read whole into it (-163 when limit is below its size). -255 without such
+// an object or name; -17 when the pool is exhausted.
+int32_t cmd_item_media_file(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t limit, void* buffer,
+                            uint16_t** name, uint32_t* size, int32_t* kind);
 
 // ------------------------------------------------------ jump list and information panel
 // The list and panel operations the per-kind commands of kinds 3 and 4 run.
