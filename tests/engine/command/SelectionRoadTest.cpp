@@ -197,6 +197,29 @@ TEST_F(SelectionRoad, Command208EntersSelectionKindOnlyForAModeCode) {
   EXPECT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), -2);
 }
 
+// A window resize while a selection is open: the selection is given up,
+// the object is back on the page, and the page takes the new rectangle.
+TEST_F(SelectionRoad, ANewViewRectangleEndsAnOpenSelection) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(record->kind, 6);
+  ReqRect bad{15, 0, 0, 0, 100};
+  EXPECT_EQ(cmd_control(object_, 512, &bad, nullptr, nullptr), -1);
+  EXPECT_EQ(record->kind, 6) << "a refused rectangle leaves the selection";
+  ReqRect smaller{15, 0, 0, 200, 150};
+  ASSERT_EQ(cmd_control(object_, 512, &smaller, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(viewer_->viewer_mode, 0);
+  EXPECT_EQ(record->selection->phase, 0);
+  EXPECT_EQ(item()->width, 200);
+  EXPECT_EQ(item()->height, 150);
+  EXPECT_EQ(record->saved_rect[2], 200);
+  // The page takes a selection again in its new frame.
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  EXPECT_EQ(record->kind, 6);
+}
+
 TEST_F(SelectionRoad, Command256LeavesTheSelectionKindWithThePageAsItWas) {
   ASSERT_NO_FATAL_FAILURE(open_book());
   auto* record = static_cast<ContentObjectRecord*>(object_->record);
