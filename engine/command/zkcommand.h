@@ -2802,6 +2802,8 @@ int32_t cmd_selection_finish(ZkEngineContext* ctx, SelectionState* state, Viewer
 // 246 when nothing is selected; else the later end goes to the state.
 int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 int32_t cmd_selection_cancel(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// Draws the document's selection range as marked (the flag is not read).
+int32_t cmd_view_mark_selection(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t flag);
 // The selection's later end as the anchor kept it, and its earlier end now
 // (flow id first, text position third).
 int32_t cmd_selection_later_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
