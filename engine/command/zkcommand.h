@@ -2660,7 +2660,8 @@ int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t
 // The displayed page's first and last text positions.
 int cmd_page_text_range(DocumentRecord* document, int32_t* first, int32_t* last);
 // The first and last visible characters of [start, end]: their boxes and
-// the end-point flags (1 both found, 4 / 0x10 start / end clipped).
+// the end-point flags (1 both found; 2 / 8 the start / end moved past link
+// text, which flags bit 0 keeps; 4 / 0x10 the start / end not itself shown).
 int32_t cmd_view_range_end_points(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
                                   uint32_t flags, NoteRect* first, NoteRect* last, uint32_t* out_flags);
 
