@@ -1859,6 +1859,7 @@ int32_t cmd_link_step_577(EngObj* object, uint32_t n, void* name);
 int32_t cmd_obj_link_class_get(EngObj* object, void* argument);
 int32_t cmd_doc_file_read_608(EngObj* object, void* argument);
 int32_t cmd_media_file_609(EngObj* object, void* argument);
+int32_t cmd_detach(EngObj* object, void* argument, void* out);
 int32_t cmd_obj_writing_flags_get(EngObj* object, void* argument);
 int32_t cmd_resource_lookup_768(EngObj* object, void* argument);
 int32_t cmd_echar_render_769(EngObj* object, void* argument);
