@@ -257,6 +257,24 @@ TEST_P(SectionRoad, ImageObjectWithATargetGivesItsFileToTheLinkRead) {
   eng_pool_free(&ctx_->globals->pool, name);
 
   run->child = nullptr;
+
+  // A JPEG picture further on reports its own kind.
+  ObjectNode* jpeg = nullptr;
+  for (int i = 0; i < 60 && !jpeg; ++i) {
+    ReqStep step{16, 1, 1, 0};
+    if (cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr) != 0) break;
+    zktest::run_jobs();
+    auto* first = reinterpret_cast<ObjectNode*>(cmd_item_first_object(eng_current_item(ctx_)));
+    if (first && first->base.kind == NODE_OBJECT && first->resource && first->resource->name &&
+        std::string(first->resource->name) == "b.jpg")
+      jpeg = first;
+  }
+  ASSERT_NE(jpeg, nullptr) << "a page begins its objects with the JPEG picture";
+  jpeg->child = &child;
+  ASSERT_EQ(cmd_control(object_, CMD_MEDIA_FILE, link, nullptr, nullptr), 0);
+  jpeg->child = nullptr;
+  EXPECT_EQ(link->kind, 2u);
+  EXPECT_EQ(link->size, zktest::jpeg_header(40, 80).size());
   EXPECT_EQ(cmd_record_free_by_type(object_, link), 0);
 }
 
