@@ -241,6 +241,41 @@ int32_t page_jump(EngObj* object, void* a) {
   return ZK_OK;
 }
 
+// Command 97 in the link-target list: the current target becomes the page
+// shown, and the object shows the page again.
+int32_t follow_link(EngObj* object, void* o) {
+  auto* result = static_cast<ReqActionResult*>(o);
+  if (!result) return kMissing;
+  result->code = 1;
+  result->text = nullptr;
+  ZkEngineContext* ctx = ctx_of(object);
+  ViewerRecord* viewer = viewer_of(object);
+  int32_t index = -1;
+  if (!viewer || cmd_list_get_current_entry(object, &index) != ZK_OK || index < 0) return kFailed;
+  EngineValueRecord target{};
+  uint16_t* name = nullptr;
+  if (cmd_view_jump_target(ctx, viewer, static_cast<uint32_t>(index) + 1, &target, &name) != ZK_OK) return kFailed;
+  if (name) eng_pool_free(&ctx->globals->pool, name);
+  ImageBook* book = bvf_ib_of(document_of(object));
+  if (!book || cmd_jump_list_close(object, false) != ZK_OK || bvf_ib_goto_position(ctx, book, &target) != ZK_OK ||
+      bvf_ib_update(ctx, book, 1, 0) != ZK_OK || cmd_view_refresh_item(ctx, viewer, 0) != ZK_OK)
+    return kFailed;
+  record_of(object)->kind = 1;
+  return ZK_OK;
+}
+
+// Command 274 in the link-target list: the target under the point, when
+// there is one, is followed as 97 follows the current one.
+int32_t link_hit(EngObj* object, void* a, void* o) {
+  if (!a || !o) return kMissing;
+  const auto* point = static_cast<const PointRecord*>(a);
+  int32_t hit = 0, index = -1;
+  if (cmd_list_entry_at_point(object, point->x, point->y, &hit, &index) != ZK_OK) return kFailed;
+  if (!hit || index < 0) return ZK_OK;
+  if (cmd_list_set_current(object, index) != ZK_OK) return kFailed;
+  return follow_link(object, o);
+}
+
 }  // namespace
 
 int32_t bvf_cmd_kind1(EngObj* x, uint16_t command, void* a, void* o, void*) {
@@ -307,7 +342,7 @@ int32_t bvf_cmd_kind1(EngObj* x, uint16_t command, void* a, void* o, void*) {
     case 513: return cmd_get_view_area(x, a);
     case 528: return cmd_view_flags_get_528(x, a);
     case 547: return ZK_OK;
-    case 560: return kNoEntry;  // no general implementation is defined for it
+    case 560: return cmd_detach(x, a, o);
     case 576: return given(a, o);
     case 577: return given(o);
     case 592: case 609: case 768: case 769: case 4208: case 4307: return given(a);
@@ -339,16 +374,18 @@ int32_t bvf_cmd_kind3(EngObj* x, uint16_t command, void* a, void* o, void*) {
     case 33: return page_jump(x, a);
     case 51: return cmd_name_lookup_51(x, a, o);
     case 96: return cmd_step_command(x, low32(a), o);
+    case 97: return follow_link(x, o);
     case 100: return cmd_kind_flags_get(x, a, o);
     case 114: return cmd_kind_value_set(x, low32(a));
     case 116: return cmd_get_view_info(x, a);
     case 256: return page_jump(x, reinterpret_cast<void*>(uintptr_t{1}));
     case 273: return cmd_point_move(x, a, o);
+    case 274: return link_hit(x, a, o);
     case 277: return cmd_point_probe(x, a);
     case 278: return cmd_point_info(x, a, o);
     case 512: return cmd_view_rect_set(x, a);
     case 513: return cmd_get_view_area(x, a);
-    case 560: return kNoEntry;
+    case 560: return cmd_detach(x, a, o);
     case 4176: return cmd_release_item_resources_4176(x);
     case 4339: return cmd_set_switch_4339(x, low8(a));
     default: return kNoEntry;

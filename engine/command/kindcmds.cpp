@@ -64,3 +64,7 @@ int32_t cmd_doc_file_read_608(EngObj* object, void* argument) {
     return ZK_ERR_STEP_FAILED;
   return count < length ? ZK_ERR_STEP_FAILED : ZK_OK;
 }
+
+// No content of this engine has anything to detach from its view: the code
+// answers as an unlisted one does.
+int32_t cmd_detach(EngObj*, void*, void*) { return ZK_ERR_REFUSED; }

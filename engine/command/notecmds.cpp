@@ -9,6 +9,7 @@
 #include "engine/compose/viewaccess.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -155,12 +156,22 @@ int32_t cmd_marker_add_4308(EngObj* object, void* argument) {
   request->start = start;
   request->end = end;
   request->progress = progress;
+  // The selection the note was made from ends, and what it covered is
+  // drawn as marked.
   if (record->kind == 6) {
-    SectionItem* item = zkview::item_of(v->document);
-    if (!item || lay_selection_clear(object->context, v->document) != ZK_OK) return ZK_ERR_STEP_FAILED;
+    if (!record->selection || cmd_selection_cancel(object->context, record->selection, v) != ZK_OK ||
+        cmd_view_mark_selection(object->context, v, 0) != ZK_OK)
+      return ZK_ERR_STEP_FAILED;
     record->kind = 1;
   }
   return ZK_OK;
+}
+
+int32_t cmd_view_mark_selection(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!viewer->document) return ZK_ERR_GENERAL;
+    return obj_highlight_selection(ctx, viewer->document) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  });
 }
 
 int32_t cmd_marker_query_4305(EngObj* object, void* argument, void* out) {

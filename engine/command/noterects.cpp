@@ -3,6 +3,7 @@
 // the character under a point, and whether drawn runs lie in one note.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/zkbase.h"
 #include "engine/command/notesaccess.h"
@@ -254,28 +255,49 @@ int cmd_range_mark(ZkEngineContext* ctx, DocumentRecord* document, int32_t from,
 }
 
 int32_t cmd_view_range_end_points(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
-                                  uint32_t, NoteRect* first, NoteRect* last, uint32_t* out_flags) {
+                                  uint32_t flags, NoteRect* first, NoteRect* last, uint32_t* out_flags) {
   if (!zkcmd::is_view(viewer)) return ZK_ERR_WRONG_TYPE;
   if (!first || !last || !out_flags) return ZK_ERR_ARGUMENT;
   *first = *last = NoteRect{};
   *out_flags = 0;
   SectionItem* item = zkview::item_of(viewer->document);
   if (!item) return ZK_ERR_GENERAL;
-  bool have_first = false, have_last = false;
+  struct Shown {
+    int64_t position;
+    const ContentNode* node;
+    NoteRect rect;
+  };
+  std::vector<Shown> shown;
   const int walked = each_box(
       ctx, item,
       [&](const Box& b) {
         if (b.position > end) return false;
         NoteRect r{};
         if (b.position < start || !to_view(ctx, b, &r)) return true;
-        if (!have_first) *first = r, have_first = true;
-        *last = r;
-        have_last = true;
+        shown.push_back({b.position, b.node, r});
         return true;
       },
       [] {});
   if (walked != ZK_OK) return ZK_ERR_GENERAL;
-  if (have_first && have_last) *out_flags = 1;
+  if (shown.empty()) return ZK_OK;
+  size_t from = 0, to = shown.size() - 1;
+  uint32_t moved = 0;
+  // A link at either end of the range is not part of it: its handles sit
+  // on the text inside.
+  if (!(flags & 1)) {
+    while (from < shown.size() && zknotes::node_class(shown[from].node) == 2) ++from;
+    if (from == shown.size()) return ZK_OK;
+    while (to > from && zknotes::node_class(shown[to].node) == 2) --to;
+    if (from > 0) moved |= 2;
+    if (to + 1 < shown.size()) moved |= 8;
+  }
+  *first = shown[from].rect;
+  *last = shown[to].rect;
+  // An end that is not itself on show was moved to the nearest character
+  // that is.
+  if (!(moved & 2) && shown[from].position > start) moved |= 4;
+  if (!(moved & 8) && shown[to].position < end) moved |= 0x10;
+  *out_flags = 1 | moved;
   return ZK_OK;
 }
 
@@ -377,6 +399,10 @@ int32_t cmd_range_end_points_4372(EngObj* object, void* argument, void* out) {
   }
   *o->first = ReqRect{REQ_RECT, a.x, a.y, a.width, a.height};
   *o->second = ReqRect{REQ_RECT, b.x, b.y, b.width, b.height};
+  if (flags & 2) first_flags |= 2;
+  if (flags & 4) first_flags |= 4;
+  if (flags & 8) second_flags |= 2;
+  if (flags & 0x10) second_flags |= 4;
   o->first_flags = uint8_t(first_flags | 1);
   o->second_flags = uint8_t(second_flags | 1);
   return ZK_OK;

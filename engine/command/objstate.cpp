@@ -128,7 +128,12 @@ int32_t cmd_switch_set_198(EngObj* object, uint32_t value) {
 }
 
 int32_t cmd_follow_switch_set(EngObj* object, uint32_t value) {
-  if (value == 0 || value == 1) record_of(object)->paging_word = static_cast<int32_t>(value);
+  ContentObjectRecord* record = record_of(object);
+  if (value == 0 || value == 1) record->paging_word = static_cast<int32_t>(value);
+  // The selection kinds start their selection over under the new switch.
+  if (record->kind >= 6 && record->kind <= 10 && record->selection &&
+      cmd_selection_state_reset(object->context, record->selection) != ZK_OK)
+    return ZK_ERR_STEP_FAILED;
   return ZK_OK;
 }
 

@@ -99,9 +99,14 @@ int32_t cmd_page_reshow(ZkEngineContext* ctx, ViewerRecord* viewer) {
   SectionItem* item = d ? eng_current_item(ctx) : nullptr;
   if (!item) return ZK_ERR_GENERAL;
   auto* flow = static_cast<ZkContentHeader*>(item->flow);
-  // A fixed-layout page is shown again from its page object's anchor,
-  // which this layer cannot reach yet.
-  if (flow && (flow->op_kind & 8)) return ZK_ERR_GENERAL;
+  // A region document keeps no current region here: its page is refreshed
+  // as it stands. A fixed-layout page is its flow: the flow is shown again
+  // from its start, with the page left on the history first.
+  const bool regions = flow && (flow->op_kind == 8 || (flow->kind_flags & 0x08));
+  if (flow && !regions && (flow->kind_flags & 0x02)) {
+    if (item->flow_id == 0) return ZK_OK;
+    if (lay_history_push(ctx, d) != ZK_OK || obj_flow_show_start(ctx, d, flow, 0) != ZK_OK) return ZK_ERR_GENERAL;
+  }
   return cmd_view_refresh_item(ctx, viewer, 1);
 }
 

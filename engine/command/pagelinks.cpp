@@ -148,6 +148,10 @@ int32_t cmd_link_classify_page(ZkEngineContext* ctx, ViewerRecord* viewer, uint3
   *out = 0;
   SectionItem* item = item_of(viewer);
   if (!item || !viewer->document) return failed(viewer);
+  // An image object with a target on the page: its file is what the
+  // binding's image-link read fetches.
+  const ContentNode* first = cmd_item_first_object(item);
+  if (first && first->kind == NODE_OBJECT && eng_node_has_child_objects(first)) *out |= kLinkImageTarget;
   PageLinks links(ctx);
   if (load(ctx, item, &links) != ZK_OK) return failed(viewer);
   if (links.links.empty()) return ZK_OK;

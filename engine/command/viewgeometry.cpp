@@ -294,9 +294,14 @@ int32_t cmd_view_rect_set(EngObj* object, void* argument) {
   const auto* rect = static_cast<const ReqRect*>(argument);
   if (!rect || cmd_rect_check(rect) != ZK_OK) return ZK_ERR_NULL_ARGUMENT;
   ContentObjectRecord* record = record_of(object);
-  // The object kind hands its own record over first; that step is not part
-  // of this view yet.
-  if (record->kind == 6) return ZK_ERR_STEP_FAILED;
+  // An open selection of the object kind does not outlive its frame: it is
+  // given up and the page takes the new frame.
+  if (record->kind == 6) {
+    if (!record->viewer || (record->selection &&
+                            cmd_selection_cancel(object->context, record->selection, record->viewer) != ZK_OK))
+      return ZK_ERR_STEP_FAILED;
+    record->kind = 1;
+  }
   // The jump list and the panel are shown again in the new frame: the
   // list's place is kept, the drawing held back until they are.
   const uint8_t kind = record->kind;
@@ -322,13 +327,15 @@ int32_t cmd_view_rect_set(EngObj* object, void* argument) {
   if (kind == 4) {
     if (cmd_panel_leave_256(object) != ZK_OK || cmd_doc_set_draw_mask(object->context, record->viewer, mask) != ZK_OK)
       return ZK_ERR_STEP_FAILED;
-    return cmd_panel_show(object, nullptr, record->panel_mode) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+    if (cmd_panel_show(object, nullptr, record->panel_mode) != ZK_OK) return ZK_ERR_STEP_FAILED;
   }
   if (kind == 3) {
     if (cmd_jump_list_leave_256(object) != ZK_OK ||
         cmd_doc_set_draw_mask(object->context, record->viewer, mask) != ZK_OK)
       return ZK_ERR_STEP_FAILED;
-    return cmd_jump_list_reopen(object, first, current) == ZK_OK ? ZK_OK : ZK_ERR_STEP_FAILED;
+    if (cmd_jump_list_reopen(object, first, current) != ZK_OK) return ZK_ERR_STEP_FAILED;
   }
+  // The overlay shown again is drawn into the page at the new frame.
+  if ((kind == 3 || kind == 4) && cmd_view_update(object->context, record->viewer) != ZK_OK) return ZK_ERR_STEP_FAILED;
   return ZK_OK;
 }

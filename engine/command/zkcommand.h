@@ -1859,6 +1859,7 @@ int32_t cmd_link_step_577(EngObj* object, uint32_t n, void* name);
 int32_t cmd_obj_link_class_get(EngObj* object, void* argument);
 int32_t cmd_doc_file_read_608(EngObj* object, void* argument);
 int32_t cmd_media_file_609(EngObj* object, void* argument);
+int32_t cmd_detach(EngObj* object, void* argument, void* out);
 int32_t cmd_obj_writing_flags_get(EngObj* object, void* argument);
 int32_t cmd_resource_lookup_768(EngObj* object, void* argument);
 int32_t cmd_echar_render_769(EngObj* object, void* argument);
@@ -2660,7 +2661,8 @@ int32_t cmd_view_range_rects(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t
 // The displayed page's first and last text positions.
 int cmd_page_text_range(DocumentRecord* document, int32_t* first, int32_t* last);
 // The first and last visible characters of [start, end]: their boxes and
-// the end-point flags (1 both found, 4 / 0x10 start / end clipped).
+// the end-point flags (1 both found; 2 / 8 the start / end moved past link
+// text, which flags bit 0 keeps; 4 / 0x10 the start / end not itself shown).
 int32_t cmd_view_range_end_points(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t start, int32_t end,
                                   uint32_t flags, NoteRect* first, NoteRect* last, uint32_t* out_flags);
 
@@ -2802,6 +2804,8 @@ int32_t cmd_selection_finish(ZkEngineContext* ctx, SelectionState* state, Viewer
 // 246 when nothing is selected; else the later end goes to the state.
 int32_t cmd_selection_anchor(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
 int32_t cmd_selection_cancel(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer);
+// Draws the document's selection range as marked (the flag is not read).
+int32_t cmd_view_mark_selection(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t flag);
 // The selection's later end as the anchor kept it, and its earlier end now
 // (flow id first, text position third).
 int32_t cmd_selection_later_end(ZkEngineContext* ctx, SelectionState* state, ViewerRecord* viewer,
@@ -2882,6 +2886,15 @@ int32_t cmd_image_name_info(ZkEngineContext* ctx, ViewerRecord* viewer, const ui
                             int32_t mode, uint16_t* first, uint32_t* file_size, int32_t* kind);
 int32_t cmd_image_name_load(ZkEngineContext* ctx, ViewerRecord* viewer, const uint16_t* name, void* buffer,
                             uint32_t buffer_size, uint32_t* length);
+// The first object (kind 4 or 10) on the displayed lines of a text item, or
+// null.
+ContentNode* cmd_item_first_object(const SectionItem* item);
+// The file its resource names: a pooled 16-bit copy of the name, the
+// resource's kind and, when asked, the file's size; with a buffer the file
+// read whole into it (-163 when limit is below its size). -255 without such
+// an object or name; -17 when the pool is exhausted.
+int32_t cmd_item_media_file(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t limit, void* buffer,
+                            uint16_t** name, uint32_t* size, int32_t* kind);
 
 // ------------------------------------------------------ jump list and information panel
 // The list and panel operations the per-kind commands of kinds 3 and 4 run.

@@ -331,3 +331,30 @@ TEST_F(ImageCommandTest, ABookInAContainerOpensTheSameWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The link-target list kind of an image book serves 97 (follow the current
+// target) and 274 (the target under a point) and hands 560 to the general
+// detach. The book's view offers no target list, so the object is put in
+// the kind by hand, without a list: following then fails as a step.
+TEST_F(ImageCommandTest, TheTargetListKindFollowsLinksAndDetachesAsTheEngineDoes) {
+  ASSERT_EQ(open_memory_book(0, 600, 800), 0);
+  EXPECT_EQ(send(560), -2) << "nothing to detach";
+  record_.kind = 3;
+  EXPECT_EQ(send(560), -2);
+  EXPECT_EQ(send(97), -1);
+  ReqActionResult result{};
+  result.type = REQ_ACTION_RESULT;
+  result.code = 99;
+  EXPECT_EQ(send(97, nullptr, &result), -3);
+  EXPECT_EQ(result.code, 1) << "the answer is set before the target is read";
+  Point point{0, 10, 10};
+  EXPECT_EQ(send(274, &point), -1);
+  EXPECT_EQ(send(274, nullptr, &result), -1);
+  EXPECT_EQ(send(274, &point, &result), -3);
+  EXPECT_EQ(record_.kind, 3);
+  record_.kind = 1;
+}
+
+}  // namespace

@@ -357,6 +357,64 @@ TEST_F(NotesRoad, RectanglesAndEndBoxesInBothWritingDirections) {
         cmd_record_free_by_type(object_, by_note.second);
       }
 
+      // Link text at either end is left out: the handle moves onto the text
+      // beside it and says so; a range of link text alone has no handles.
+      {
+        const auto node_at = [&](const ReqRect& r) {
+          ZkTextEnd at{};
+          int32_t position = -1;
+          EXPECT_EQ(cmd_range_char_at_point(ctx_, document(), int16_t(r.x + r.width / 2),
+                                            int16_t(r.y + r.height / 2), &at, &position, nullptr),
+                    0);
+          return static_cast<ContentNode*>(at.node);
+        };
+        ContentNode* head = node_at(*ends.first);
+        ContentNode* tail = node_at(*ends.second);
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(tail, nullptr);
+        ASSERT_NE(head, tail) << "each line has runs of its own";
+        const std::vector<ReqRect> line3 = rects(send, pos(3, 9), pos(3, 9));
+        const std::vector<ReqRect> line4 = rects(send, pos(4, 0), pos(4, 0));
+        ASSERT_EQ(line3.size(), 1u);
+        ASSERT_EQ(line4.size(), 1u);
+        static uint8_t link_class = 2;
+        void* const head_owner = head->owner;
+        void* const tail_owner = tail->owner;
+        struct Case {
+          const char* what;
+          bool head_link, tail_link;
+          uint8_t first_flags, second_flags;  // 0: no handles
+        };
+        const Case cases[] = {{"a link at the start", true, false, 1 | 2, 1},
+                              {"a link at the end", false, true, 1, 1 | 2},
+                              {"only link text", true, true, 0, 0}};
+        for (const Case& c : cases) {
+          head->owner = c.head_link ? &link_class : head_owner;
+          tail->owner = c.tail_link ? &link_class : tail_owner;
+          ReqRangeEndPoints narrowed{};
+          narrowed.type = REQ_RANGE_END_POINTS;
+          ASSERT_EQ(send(4372, &range, &narrowed), 0) << c.what;
+          EXPECT_EQ(narrowed.first_flags, c.first_flags) << c.what;
+          EXPECT_EQ(narrowed.second_flags, c.second_flags) << c.what;
+          if (!c.first_flags) {
+            EXPECT_EQ(narrowed.first, nullptr) << c.what;
+            continue;
+          }
+          ASSERT_NE(narrowed.first, nullptr) << c.what;
+          ASSERT_NE(narrowed.second, nullptr) << c.what;
+          const ReqRect& start_box = c.head_link ? line4[0] : *ends.first;
+          const ReqRect& end_box = c.tail_link ? line3[0] : *ends.second;
+          EXPECT_EQ(narrowed.first->x, start_box.x) << c.what;
+          EXPECT_EQ(narrowed.first->y, start_box.y) << c.what;
+          EXPECT_EQ(narrowed.second->x + narrowed.second->width, end_box.x + end_box.width) << c.what;
+          EXPECT_EQ(narrowed.second->y + narrowed.second->height, end_box.y + end_box.height) << c.what;
+          cmd_record_free_by_type(object_, narrowed.first);
+          cmd_record_free_by_type(object_, narrowed.second);
+        }
+        head->owner = head_owner;
+        tail->owner = tail_owner;
+      }
+
       // A range running on past the page: its end box is clipped there.
       int32_t first = 0, last = 0;
       ASSERT_EQ(cmd_page_text_range(document(), &first, &last), 0);

@@ -7,6 +7,7 @@
 #include "engine/command/zkcommand.h"
 #include "tests/engine/support/FlowOpFakes.h"
 #include "tests/engine/support/NavigationFakes.h"
+#include "tests/engine/support/OpenFakes.h"
 #include "tests/engine/support/PageFixture.h"
 #include "tests/engine/support/PoolFill.h"
 #include "tests/engine/support/ValueFakes.h"
@@ -92,6 +93,27 @@ TEST_F(PageAction, TheMaskDecidesTheCodeInItsOrder) {
   ASSERT_EQ(act(0x80, &region, nullptr), 0);
   EXPECT_EQ(region.region_flags, 0xD);
   EXPECT_EQ(region.text, nullptr);
+}
+
+// The page classes that re-show the page do so on region documents too:
+// the page as it stands, no region being current. A fixed-layout page
+// whose item names no flow has nothing to show again.
+TEST_F(PageAction, RegionAndFixedLayoutPagesAreShownAgain) {
+  ReqActionResult result{};
+  text_.header.op_kind = 8;
+  ASSERT_EQ(act(0x8, &result, nullptr), 0);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(refreshes(), 1);
+
+  zktest::reset_flow_fakes();
+  text_.header.op_kind = 1;
+  text_.header.kind_flags = 0x02;
+  item_.flow_id = 0;
+  ASSERT_EQ(act(0x8, &result, nullptr), 0);
+  EXPECT_EQ(refreshes(), 0);
+  EXPECT_FALSE(zktest::open_called("obj_flow_show_start"));
+  item_.flow_id = 7;
+  text_.header.kind_flags = 1;
 }
 
 TEST_F(PageAction, FailuresAreReportedAndTheHostRedraws) {

@@ -122,6 +122,8 @@ class SectionRoad : public ::testing::TestWithParam<Book> {
     return s;
   }
 
+  void open(const char* name);
+
   EngineContentObject* object_ = nullptr;
   ZkEngineContext* ctx_ = nullptr;
   std::vector<uint16_t> path_;
@@ -129,9 +131,9 @@ class SectionRoad : public ::testing::TestWithParam<Book> {
   int host_ = 0;
 };
 
-TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
+void SectionRoad::open(const char* name) {
   const Book b = GetParam();
-  const std::string file = zktest::temp_dir() + "/section-road" + (b.sjis ? "-sjis" : "-utf8") + ".zbf";
+  const std::string file = zktest::temp_dir() + "/" + name + (b.sjis ? "-sjis" : "-utf8") + ".zbf";
   zktest::write_file(file, container(b.sjis));
   path_ = zktest::u16(file);
   if (path_.empty() || path_.back() != 0) path_.push_back(0);
@@ -148,6 +150,10 @@ TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
   params.host_data = &host_;
   ASSERT_EQ(cmd_control(object_, 17, &params, nullptr, nullptr), 0);
   ctx_ = object_->context;
+}
+
+TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
+  ASSERT_NO_FATAL_FAILURE(open("section-road"));
 
   std::set<ContentNode*> objects;
   int circled = 0, geta = 0, pages = 0, stays = 0;
@@ -180,6 +186,96 @@ TEST_P(SectionRoad, EveryObjectAndExternalCharacterIsPlacedOnAPage) {
   EXPECT_EQ(objects.size(), 14u);
   EXPECT_EQ(circled, 1);  // the one in the rule set is not text
   EXPECT_EQ(geta, 1);
+}
+
+// The binding's image-link read: with the follow switch off, a press on
+// the page, 609 for the file of the page's image object with a target,
+// then 608 for its bytes. A page whose object has no target gives no file.
+TEST_P(SectionRoad, ImageObjectWithATargetGivesItsFileToTheLinkRead) {
+  ASSERT_NO_FATAL_FAILURE(open("media-file-road"));
+  zktest::run_jobs();
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_NE(item, nullptr);
+  auto* run = reinterpret_cast<ObjectNode*>(cmd_item_first_object(item));
+  ASSERT_NE(run, nullptr) << "the first page shows the first picture";
+  ASSERT_EQ(run->base.kind, NODE_OBJECT);
+  ASSERT_NE(run->resource, nullptr);
+  EXPECT_STREQ(run->resource->name, "a.png");
+
+  auto* link = static_cast<ReqLinkBlock*>(cmd_record_new_by_type(object_, REQ_LINK_BLOCK));
+  ASSERT_NE(link, nullptr);
+  link->kind = 7;
+  ASSERT_EQ(cmd_control(object_, CMD_MEDIA_FILE, link, nullptr, nullptr), 0);
+  EXPECT_EQ(link->name, nullptr);
+  EXPECT_EQ(link->size, 0u);
+  EXPECT_EQ(link->kind, 7u);
+
+  // The object's target: one entry naming a linked object.
+  int target = 0;
+  ObjectChildEntry entry{&target};
+  void* entries[] = {&entry};
+  ObjectChild child{};
+  child.entries.items = entries;
+  child.entries.count = 1;
+  run->child = &child;
+
+  ReqPoint point{};
+  point.type = REQ_POINT;
+  ASSERT_EQ(cmd_control(object_, CMD_FOLLOW_SWITCH_SET, reinterpret_cast<void*>(uintptr_t{0}), nullptr, nullptr), 0);
+  ASSERT_EQ(cmd_control(object_, CMD_POINT_SET, &point, nullptr, nullptr), 0);
+  ASSERT_EQ(cmd_control(object_, CMD_MEDIA_FILE, link, nullptr, nullptr), 0);
+  ASSERT_EQ(cmd_control(object_, CMD_FOLLOW_SWITCH_SET, reinterpret_cast<void*>(uintptr_t{1}), nullptr, nullptr), 0);
+  const std::string png = zktest::png_header(200, 100);
+  ASSERT_NE(link->name, nullptr);
+  std::vector<uint16_t> expected = zktest::u16("a.png");
+  if (expected.empty() || expected.back() != 0) expected.push_back(0);
+  EXPECT_EQ(expected, std::vector<uint16_t>(link->name, link->name + 6));
+  EXPECT_EQ(link->size, png.size());
+  EXPECT_EQ(link->kind, 1u);  // a PNG picture
+
+  std::vector<uint8_t> bytes(link->size);
+  ReqFileRead read{REQ_FILE_READ, link->name, link->size, bytes.data()};
+  ASSERT_EQ(cmd_control(object_, CMD_DOC_FILE_READ, &read, nullptr, nullptr), 0);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), png);
+
+  // A second read gives the first name back to the pool.
+  ASSERT_EQ(cmd_control(object_, CMD_MEDIA_FILE, link, nullptr, nullptr), 0);
+  ASSERT_NE(link->name, nullptr);
+
+  // The item's file read whole only into a buffer that holds it.
+  ViewerRecord* viewer = static_cast<ContentObjectRecord*>(object_->record)->viewer;
+  uint16_t* name = nullptr;
+  uint32_t size = 0;
+  int32_t kind = -1;
+  std::vector<uint8_t> whole(png.size());
+  EXPECT_EQ(cmd_item_media_file(ctx_, viewer, uint32_t(png.size() - 1), whole.data(), &name, &size, &kind),
+            ZK_ERR_BUFFER_SMALL);
+  EXPECT_EQ(name, nullptr);
+  ASSERT_EQ(cmd_item_media_file(ctx_, viewer, uint32_t(png.size()), whole.data(), &name, &size, &kind), 0);
+  EXPECT_EQ(std::string(whole.begin(), whole.end()), png);
+  EXPECT_EQ(kind, 0);
+  eng_pool_free(&ctx_->globals->pool, name);
+
+  run->child = nullptr;
+
+  // A JPEG picture further on reports its own kind.
+  ObjectNode* jpeg = nullptr;
+  for (int i = 0; i < 60 && !jpeg; ++i) {
+    ReqStep step{16, 1, 1, 0};
+    if (cmd_control(object_, 96, reinterpret_cast<void*>(uintptr_t{5}), &step, nullptr) != 0) break;
+    zktest::run_jobs();
+    auto* first = reinterpret_cast<ObjectNode*>(cmd_item_first_object(eng_current_item(ctx_)));
+    if (first && first->base.kind == NODE_OBJECT && first->resource && first->resource->name &&
+        std::string(first->resource->name) == "b.jpg")
+      jpeg = first;
+  }
+  ASSERT_NE(jpeg, nullptr) << "a page begins its objects with the JPEG picture";
+  jpeg->child = &child;
+  ASSERT_EQ(cmd_control(object_, CMD_MEDIA_FILE, link, nullptr, nullptr), 0);
+  jpeg->child = nullptr;
+  EXPECT_EQ(link->kind, 2u);
+  EXPECT_EQ(link->size, zktest::jpeg_header(40, 80).size());
+  EXPECT_EQ(cmd_record_free_by_type(object_, link), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, SectionRoad,

@@ -197,6 +197,56 @@ TEST_F(SelectionRoad, Command208EntersSelectionKindOnlyForAModeCode) {
   EXPECT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), -2);
 }
 
+// A window resize while a selection is open: the selection is given up,
+// the object is back on the page, and the page takes the new rectangle.
+TEST_F(SelectionRoad, ANewViewRectangleEndsAnOpenSelection) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(record->kind, 6);
+  ReqRect bad{15, 0, 0, 0, 100};
+  EXPECT_EQ(cmd_control(object_, 512, &bad, nullptr, nullptr), -1);
+  EXPECT_EQ(record->kind, 6) << "a refused rectangle leaves the selection";
+  ReqRect smaller{15, 0, 0, 200, 150};
+  ASSERT_EQ(cmd_control(object_, 512, &smaller, nullptr, nullptr), 0);
+  EXPECT_EQ(record->kind, 1);
+  EXPECT_EQ(viewer_->viewer_mode, 0);
+  EXPECT_EQ(record->selection->phase, 0);
+  EXPECT_EQ(item()->width, 200);
+  EXPECT_EQ(item()->height, 150);
+  EXPECT_EQ(record->saved_rect[2], 200);
+  // The page takes a selection again in its new frame.
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  EXPECT_EQ(record->kind, 6);
+}
+
+// The link reads switch following off and on with 275; in the selection
+// kind that starts the selection over, which the kind keeps.
+TEST_F(SelectionRoad, TheFollowSwitchStartsAnOpenSelectionOver) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  auto* record = static_cast<ContentObjectRecord*>(object_->record);
+  ASSERT_EQ(cmd_control(object_, 208, word(1), word(20000), nullptr), 0);
+  ASSERT_EQ(record->selection->phase, 1);
+  ASSERT_EQ(cmd_control(object_, CMD_FOLLOW_SWITCH_SET, word(0), nullptr, nullptr), 0);
+  EXPECT_EQ(record->paging_word, 0);
+  EXPECT_EQ(record->selection->phase, 0);
+  EXPECT_EQ(record->kind, 6);
+  // A value other than 0 or 1 leaves the switch but still starts over.
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, record->selection, 2), 0);
+  ASSERT_EQ(cmd_control(object_, CMD_FOLLOW_SWITCH_SET, word(7), nullptr, nullptr), 0);
+  EXPECT_EQ(record->paging_word, 0);
+  EXPECT_EQ(record->selection->phase, 0);
+  // On the page the switch alone changes.
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, record->selection, 1), 0);
+  ASSERT_EQ(cmd_control(object_, 256, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(record->kind, 1);
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, record->selection, 1), 0);
+  ASSERT_EQ(cmd_control(object_, CMD_FOLLOW_SWITCH_SET, word(1), nullptr, nullptr), 0);
+  EXPECT_EQ(record->paging_word, 1);
+  EXPECT_EQ(record->selection->phase, 1);
+  ASSERT_EQ(cmd_selection_set_phase(ctx_, record->selection, 0), 0);
+}
+
 TEST_F(SelectionRoad, Command256LeavesTheSelectionKindWithThePageAsItWas) {
   ASSERT_NO_FATAL_FAILURE(open_book());
   auto* record = static_cast<ContentObjectRecord*>(object_->record);

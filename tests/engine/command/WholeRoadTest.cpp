@@ -358,6 +358,9 @@ TEST_P(WholeRoad, TheFacadesSequenceGivesTheExpectedResultAtEveryStep) {
   cmd_record_free_by_type(object_, g);
   ASSERT_EQ(send(4308, &note), 0);
   EXPECT_EQ(record()->kind, 1);
+  // The selection the note came from is over.
+  EXPECT_EQ(record()->selection->phase, 0);
+  EXPECT_EQ(record()->viewer->viewer_mode, 0);
   EXPECT_EQ(text_of(note.text).size(), 5u) << "the marked characters";
   eng_pool_free(&ctx_->globals->pool, note.text);
   const std::vector<int32_t> found = note_at(point_in(line[4]));
