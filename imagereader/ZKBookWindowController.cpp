@@ -354,6 +354,7 @@ void ZKBookWindowController::setIndex(quint64 index) {
     bookView_->setPageLayers(list, false);
   }
   pageSlider_->setIndex(index);
+  updateReturnButton();
   updateBookmark();
   updateReadEnd();
   updateNavigation();

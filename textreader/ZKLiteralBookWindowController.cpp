@@ -341,6 +341,10 @@ void ZKLiteralBookWindowController::didSelectWindowController(ZKExposeViewContro
                                                               platform::WindowController* windowController) {
   if (!windowController) return;
   windowController->showWindow();
+  if (exposePopover_) {
+    exposePopover_->close();
+    exposePopover_.reset();
+  }
 }
 
 // --- Installation --------------------------------------------------------------

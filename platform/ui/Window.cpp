@@ -790,7 +790,20 @@ void Window::setToolbar(std::shared_ptr<Toolbar> toolbar) {
     });
   }
   const Rect f = frameRectForContentRect(content);
-  setFrame({{f.origin.x, frame_.maxY() - f.size.height}, f.size});
+  Rect grown{{f.origin.x, frame_.maxY() - f.size.height}, f.size};
+  // Growing by the bar never takes a window past the visible screen: a
+  // window that fitted keeps fitting and its content gives up the height.
+  const Rect visible = Screen::mainScreenVisibleFrame();
+  if (!visible.isEmpty()) {
+    grown.size.height = std::min(grown.size.height, visible.size.height);
+    const bool fitted = frame_.minY() >= visible.minY() && frame_.maxY() <= visible.maxY();
+    if (fitted) {
+      grown.origin.y = std::clamp(frame_.maxY() - grown.size.height, visible.minY(), visible.maxY() - grown.size.height);
+    } else {
+      grown.origin.y = frame_.maxY() - grown.size.height;
+    }
+  }
+  setFrame(grown);
   layoutRootViews();
   cursorRectsValid_ = false;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ZKSettingsWindowController.h"
+#include "foundation/ZKButton.h"
 #include "foundation/ZKPreferences.h"
 #include "imagereader/ZKBookPageThumbnailWindowController.h"
 #include "imagereader/ZKBookView.h"
@@ -14,6 +15,7 @@
 #include "imagereader/support/ReaderFixtures.h"
 #include "imagereader/support/ReaderTestWaits.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -87,9 +89,22 @@ TEST(WindowEvents, OverviewAndBrightness) {
   ZKBookWindowController* second = openReader(env, b);
   ASSERT_TRUE(first && second);
   first->showWindow();
+  first->window()->setFrame(platform::Screen::mainScreenVisibleFrame());
   first->exposeButtonSelected();
   ASSERT_TRUE(first->exposePopover());
   EXPECT_TRUE(first->exposePopover()->isShown());
+  // Under the toolbar's button, and wholly on the screen even for a window
+  // that fills it.
+  platform::View* button = first->exposeButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(first->exposePopover()->positioningRect(), button->convertRectToScreen(button->bounds()));
+  const platform::Rect screen = platform::Screen::mainScreenVisibleFrame();
+  const platform::Rect shown = first->exposePopover()->frame();
+  EXPECT_GE(shown.minY(), screen.minY());
+  EXPECT_LE(shown.maxY(), screen.maxY());
+  EXPECT_GE(shown.minX(), screen.minX());
+  EXPECT_LE(shown.maxX(), screen.maxX());
+  EXPECT_LT(shown.maxY(), button->convertRectToScreen(button->bounds()).minY());
   first->didSelectWindowController(nullptr, second);
   EXPECT_FALSE(first->exposePopover());
   EXPECT_TRUE(second->window()->isVisible());
@@ -144,4 +159,15 @@ TEST(WindowEvents, ThePageSheetGoesToTheTypedDisplayNumber) {
   wc->pageSheet()->okButtonSelected();
   EXPECT_TRUE(readertest::runUntil([&] { return !wc->pageSheet(); }));
   EXPECT_EQ(wc->index(), 4u);
+}
+
+TEST(WindowEvents, ChoosingTheNextBookInThePaneClosesTheReader) {
+  ReaderEnvironment env;
+  auto book = makeReaderBook(bookID(40), bookSpec(4));
+  ZKBookWindowController* wc = openReader(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  ASSERT_TRUE(wc->window()->isVisible());
+  wc->utilitiesViewControllerDidSelectNextBook(nullptr);
+  EXPECT_TRUE(readertest::runUntil([&] { return !env.controller.documentForBook(book.get()); }));
 }
