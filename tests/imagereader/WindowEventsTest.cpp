@@ -171,3 +171,42 @@ TEST(WindowEvents, ChoosingTheNextBookInThePaneClosesTheReader) {
   wc->utilitiesViewControllerDidSelectNextBook(nullptr);
   EXPECT_TRUE(readertest::runUntil([&] { return !env.controller.documentForBook(book.get()); }));
 }
+
+TEST(WindowEvents, NewReaderWindowsCascadeOnTheScreenUnderTheirBooksTitles) {
+  ReaderEnvironment env;
+  const platform::Rect visible = platform::Screen::mainScreenVisibleFrame();
+  std::vector<ZKBookWindowController*> readers;
+  std::vector<std::shared_ptr<ZKNBook>> books;
+  for (int n = 0; n < 3; ++n) {
+    auto book = makeReaderBook(bookID(50 + n), bookSpec(4));
+    book->setBookName(QStringLiteral("ハルコの本 %1").arg(n));
+    if (n == 1) book->setWriterName(QStringLiteral("作者"));
+    ZKBookWindowController* wc = openReader(env, book);
+    ASSERT_TRUE(wc);
+    wc->showWindow();
+    readers.push_back(wc);
+    books.push_back(book);
+  }
+  const double step = platform::Window::kCascadeStep;
+  for (int n = 0; n < 3; ++n) {
+    const platform::Rect f = readers[size_t(n)]->window()->frame();
+    EXPECT_EQ(f.minX(), visible.minX() + n * step) << n;
+    EXPECT_EQ(f.maxY(), visible.maxY() - n * step) << n;
+    EXPECT_GE(f.minY(), visible.minY()) << n;
+    EXPECT_LE(f.maxX(), visible.maxX()) << n;
+  }
+  // The book's name (and writer), then the zoom of the fitted page.
+  EXPECT_TRUE(readers[0]->window()->title().startsWith(QStringLiteral("ハルコの本 0 - ")));
+  EXPECT_TRUE(readers[1]->window()->title().startsWith(QStringLiteral("ハルコの本 1 / 作者 - ")));
+  EXPECT_TRUE(readers[1]->window()->title().endsWith(u'%'));
+  // What the desktop shows in the title bar is the title itself.
+  EXPECT_NE(readers[2]->window()->titleVisibility(), platform::WindowTitleVisibility::Hidden);
+
+  // A closed window's place is taken again by the next one.
+  readers[0]->close();
+  ASSERT_TRUE(readertest::runUntil([&] { return !env.controller.documentForBook(books[0].get()); }));
+  auto again = makeReaderBook(bookID(60), bookSpec(4));
+  ZKBookWindowController* next = openReader(env, again);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->window()->frame().origin.x, visible.minX());
+}
