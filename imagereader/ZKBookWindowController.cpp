@@ -26,6 +26,7 @@
 #include "imagereader/ZKSelectScaleWindowController.h"
 #include "imagereader/ZKNPageThumbnailGenerator.h"
 #include "imagereader/ZKPageWindowController.h"
+#include "imagereader/ZKReaderToolbar.h"
 #include "imagereader/ZKSelectJumpWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookManager.h"
@@ -65,7 +66,7 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   platform::Window* w = window();
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
-  w->setTitleVisibility(platform::WindowTitleVisibility::Hidden);
+  // The title stays shown: the desktop's title bar is the only place it appears.
 
   pageSlider_ = std::make_unique<ZKBookPageSlider>(Rect{0, 0, 660, 20});
   pageSlider_->setAutoresizingMask(platform::AutoresizingMask::WidthSizable |
@@ -129,7 +130,7 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
   registerAction("defaultFontSize:", &ZKBookWindowController::defaultFontSize);
   registerAction("upFontSize:", &ZKBookWindowController::upFontSize);
   registerAction("downFontSize:", &ZKBookWindowController::downFontSize);
-  prepareToolbarItems();
+  prepareToolbarItems();  ZKReaderToolbar::cascade(window());
 }
 
 ZKBookWindowController::~ZKBookWindowController() {
@@ -354,6 +355,7 @@ void ZKBookWindowController::setIndex(quint64 index) {
     bookView_->setPageLayers(list, false);
   }
   pageSlider_->setIndex(index);
+  updateReturnButton();
   updateBookmark();
   updateReadEnd();
   updateNavigation();

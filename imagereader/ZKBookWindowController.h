@@ -264,6 +264,7 @@ class ZKBookWindowController : public platform::WindowController,
   ZKBookPageThumbnailWindowController* thumbnailWindowController() const { return thumbnailWindowController_.get(); }
   void exposeButtonSelected(QObject* sender = nullptr);
   platform::Popover* exposePopover() const { return exposePopover_.get(); }
+  void utilitiesViewControllerDidSelectNextBook(ZKBookInformationPane* pane) override;
   void didSelectWindowController(ZKExposeViewController* controller,
                                  platform::WindowController* windowController) override;
   void settingsWindowControllerDidChangeViewerBrightnessValue(const platform::Notification& n);
@@ -297,6 +298,7 @@ class ZKBookWindowController : public platform::WindowController,
   // Toolbar and utilities pane.
   void prepareToolbarItems();
   void updateToolbarItems();
+  void updateReturnButton();
   QStringList toolbarDefaultItemIdentifiers(platform::Toolbar* toolbar) override;
   std::shared_ptr<platform::ToolbarItem> itemForItemIdentifier(platform::Toolbar* toolbar, const QString& identifier,
                                                                bool willBeInserted) override;

@@ -3,6 +3,7 @@
 // taking over another reader's state.
 
 #include "app/ZKSettingsWindowController.h"
+#include "foundation/ZKButton.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookPageThumbnailWindowController.h"
@@ -92,8 +93,16 @@ void ZKBookWindowController::didSelectWindowController(ZKExposeViewController*,
   }
 }
 
+// The pane opened the next book in a window of its own; this one is done.
+void ZKBookWindowController::utilitiesViewControllerDidSelectNextBook(ZKBookInformationPane*) { close(); }
+
 void ZKBookWindowController::settingsWindowControllerDidChangeViewerBrightnessValue(const platform::Notification&) {
   bookView_->setBrightness(platform::UserDefaults::standardUserDefaults().floatForKey(QStringLiteral("brightness value")));
 }
 
-platform::View* ZKBookWindowController::exposeAnchor() { return contentView(); }
+// The toolbar button, so that the overview opens under it; without a bar the
+// content view stands in.
+platform::View* ZKBookWindowController::exposeAnchor() {
+  if (platform::View* button = exposeButton(); button && button->window()) return button;
+  return contentView();
+}

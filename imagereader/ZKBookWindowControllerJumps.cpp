@@ -150,6 +150,7 @@ void ZKBookWindowController::returnLinkJump(QObject*) {
   bool ok = false;
   const qint64 page = last.toLongLong(&ok);
   if (ok && page >= 0 && quint64(page) < imageCount()) goToBodyPage(quint64(page));
+  updateReturnButton();
   updateToolbarItems();
 }
 

@@ -135,6 +135,11 @@ void ZKBookWindowController::updateToolbarItems() {
   if (ZKButton* bookmark = bookmarkButton()) bookmark->setEnable(index_ != 0 && !bookView_->isNavigating());
 }
 
+void ZKBookWindowController::updateReturnButton() {
+  const ZKDocument* document = bookDocument();
+  if (ZKButton* button = returnButton()) button->setEnable(document && document->linkJumps());
+}
+
 void ZKBookWindowController::updateLayoutButton() {
   ZKButton* button = layoutButton();
   const quint64 layout = bookView_->pageLayout();

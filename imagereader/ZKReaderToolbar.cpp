@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/ZKButton.h"
+#include "imagereader/ZKExposeBookWindowController.h"
 #include "imagereader/ZKExposeViewController.h"
 #include "imagereader/neighbours/ZKBookInformationPane.h"
 #include "library/ZKNBook.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
 
 namespace {
 
@@ -50,6 +52,15 @@ void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book,
   window->setToolbar(toolbar);
   // The items come with the delegate, which answers only its window's toolbar.
   toolbar->setDelegate(delegate);
+}
+
+void cascade(platform::Window* window) {
+  if (!window) return;
+  std::vector<const platform::Window*> books;
+  for (platform::Window* w : platform::Window::windows())
+    if (w != window && w->isVisible() && dynamic_cast<ZKExposeBookWindowController*>(w->windowController()))
+      books.push_back(w);
+  window->cascadeAmong(books);
 }
 
 platform::Image picture(const QString& name) {

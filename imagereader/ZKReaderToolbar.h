@@ -33,6 +33,10 @@ namespace ZKReaderToolbar {
 void prepare(platform::Window* window, const std::shared_ptr<ZKNBook>& book,
              platform::ToolbarDelegate* delegate);
 
+// Places a new book window one cascade step from the shown book windows,
+// within the visible screen.
+void cascade(platform::Window* window);
+
 // A picture of the resources ("Play" is Play.png); none for an empty name
 // or a missing file.
 platform::Image picture(const QString& name);

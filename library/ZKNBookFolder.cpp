@@ -137,7 +137,7 @@ void ZKNBookFolder::addBooks(const std::vector<ZKNShelfTilePtr>& books) {
     if (stacking_ && book->isBookItem()) {
       const qint64 t = kind == ZKNShelfTileKind::Book ? static_cast<const ZKNBook&>(*book).titleIDValue(0)
                                                       : static_cast<const ZKNTrunkBook&>(*book).titleID();
-      if (t >= 0) {
+      if (t > 0) {  // 0 is no title: nothing to stack with
         std::shared_ptr<ZKNBookStack> stack =
             lastStack && lastStack->titleID() == t ? lastStack : bookStackWithTitleID(t);
         if (stack) {

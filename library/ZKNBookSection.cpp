@@ -81,7 +81,9 @@ std::shared_ptr<ZKNBookStack> ZKNBookSection::makeStack(qint64 titleID, const ZK
 void ZKNBookSection::addBook(const ZKNShelfTilePtr& book) {
   if (!book) return;
   const qint64 t = titleIDOfObject(book.get());
-  if (t < 0 || !stacking_) {
+  // Title ID 0 is what links and uploads store for "no title": such books
+  // are unrelated and stand alone.
+  if (t <= 0 || !stacking_) {
     objects_.push_back(book);
     return;
   }
@@ -104,7 +106,7 @@ void ZKNBookSection::addBook(const ZKNShelfTilePtr& book) {
 std::shared_ptr<ZKNBookStack> ZKNBookSection::findRemoveBookWithBook(const ZKNShelfTilePtr& book) {
   const qint64 t = titleIDOfObject(book.get());
   auto it = booksDictionary_.find(t);
-  if (t < 0 || it == booksDictionary_.end()) return nullptr;
+  if (t <= 0 || it == booksDictionary_.end()) return nullptr;
   const ZKNShelfTilePtr lone = it->second;
   auto stack = makeStack(t, book, lone);
   objects_.push_back(stack);

@@ -12,6 +12,7 @@
 #include "imagereader/ZKBookStoredValues.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKImageReaderDefaults.h"
+#include "imagereader/ZKReaderToolbar.h"
 #include "imagereader/ZKImagePreviewWindowController.h"
 #include "imagereader/ZKMarkerWindowController.h"
 #include "imagereader/ZKPageWindowController.h"
@@ -59,7 +60,7 @@ ZKLiteralBookWindowController::ZKLiteralBookWindowController(std::shared_ptr<ZKN
   platform::Window* w = window();
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
-  w->setTitleVisibility(platform::WindowTitleVisibility::Hidden);
+  // The title stays shown: the desktop's title bar is the only place it appears.
   w->setDelegate(this);
 
   pageSlider_ = std::make_unique<ZKLiteralBookPageSlider>(Rect{0, 0, 600, 20});
@@ -86,7 +87,7 @@ ZKLiteralBookWindowController::ZKLiteralBookWindowController(std::shared_ptr<ZKN
   registerAction("toggleInspector:", &ZKLiteralBookWindowController::toggleInspector);
   registerReadingActions();
   observeReaderSettings();
-  prepareToolbarItems();
+  prepareToolbarItems();  ZKReaderToolbar::cascade(window());
 }
 
 ZKLiteralBookWindowController::~ZKLiteralBookWindowController() {
@@ -343,6 +344,10 @@ void ZKLiteralBookWindowController::didSelectWindowController(ZKExposeViewContro
                                                               platform::WindowController* windowController) {
   if (!windowController) return;
   windowController->showWindow();
+  if (exposePopover_) {
+    exposePopover_->close();
+    exposePopover_.reset();
+  }
 }
 
 // --- Installation --------------------------------------------------------------

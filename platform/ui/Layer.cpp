@@ -545,6 +545,10 @@ void Layer::drawContents(QPainter& p) {
   p.save();
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QTransform t = p.worldTransform();
+  if (t.type() <= QTransform::TxScale && drawReduced(p, QRectF(x, y, w, h))) {
+    p.restore();
+    return;
+  }
   if (t.m11() * t.m22() - t.m12() * t.m21() < 0) {
     // y-up space: draw the image upright.
     p.translate(x, y + h);
@@ -554,6 +558,33 @@ void Layer::drawContents(QPainter& p) {
     p.drawImage(QRectF(x, y, w, h), img);
   }
   p.restore();
+}
+
+// Bilinear filtering from the full image drops most source pixels below
+// 50% and turns fine patterns (screentones) into moire. Below 100% the
+// contents are area-averaged to the device pixels they cover and drawn 1:1.
+bool Layer::drawReduced(QPainter& p, const QRectF& where) {
+  const QImage& img = contents_.qimage();
+  const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QRectF device = p.worldTransform().mapRect(where);
+  const QRect pixels(QPoint(int(std::lround(device.left() * ratio)), int(std::lround(device.top() * ratio))),
+                     QPoint(int(std::lround(device.right() * ratio)) - 1, int(std::lround(device.bottom() * ratio)) - 1));
+  if (pixels.width() <= 0 || pixels.height() <= 0) return true;
+  if (pixels.width() >= img.width() && pixels.height() >= img.height()) return false;
+  // Past 16k a side the average would take too long for a frame.
+  if (pixels.width() > 16384 || pixels.height() > 16384) return false;
+  if (reducedKey_ != img.cacheKey() || reduced_.size() != pixels.size()) {
+    // Qt's smooth reduction averages the area each target pixel covers.
+    reduced_ = img.scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reducedKey_ = img.cacheKey();
+  }
+  // Device space runs top down, so the image is drawn as it is, upright in
+  // y-up layer space too.
+  p.resetTransform();
+  QImage shown = reduced_;
+  shown.setDevicePixelRatio(ratio);
+  p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), shown);
+  return true;
 }
 
 // --- transactions ----------------------------------------------------------

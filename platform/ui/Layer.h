@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QRectF>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -198,6 +201,7 @@ private:
   // sublayers and border, in this layer's own coordinates.
   void renderSelf(QPainter& p, double now, const std::function<void(QPainter&)>& content);
   void drawContents(QPainter& p);
+  bool drawReduced(QPainter& p, const QRectF& where);
 
   Rect bounds_;
   Point position_;
@@ -217,6 +221,9 @@ private:
   double shadowRadius_ = 3;
   bool masksToBounds_ = false;
   Image contents_;
+  // The contents reduced for the last size they were drawn at below 100%.
+  QImage reduced_;
+  qint64 reducedKey_ = 0;
   ContentsGravity contentsGravity_ = ContentsGravity::Resize;
   double contentsScale_ = 1;
   QString name_;

@@ -68,6 +68,10 @@ void Popover::place(RectEdge edge) {
     if (edge == RectEdge::MinX && f.minX() < screen.minX()) f.origin.x = a.maxX() + kArrowLength;
     if (edge == RectEdge::MaxX && f.maxX() > screen.maxX()) f.origin.x = a.minX() - kArrowLength - s.width;
     f.origin.x = std::clamp(f.origin.x, screen.minX(), std::max(screen.minX(), screen.maxX() - s.width));
+    // Neither side had room: kept on the visible screen, its top first.
+    Rect visible = Screen::mainScreenVisibleFrame();
+    if (visible.isEmpty()) visible = screen;
+    f.origin.y = std::max(visible.minY(), std::min(f.origin.y, visible.maxY() - s.height));
   }
   frame_ = f;
   if (panel_) {

@@ -506,6 +506,24 @@ void Window::center() {
   setFrameOrigin({std::round(screen.midX() - frame_.width() / 2), std::round(screen.midY() - frame_.height() / 2)});
 }
 
+void Window::cascadeAmong(const std::vector<const Window*>& others) {
+  const Rect visible = Screen::mainScreenVisibleFrame();
+  if (visible.isEmpty()) return;
+  const auto taken = [&](double x, double top) {
+    for (const Window* w : others)
+      if (w && w != this && std::abs(w->frame_.minX() - x) < 1 && std::abs(w->frame_.maxY() - top) < 1) return true;
+    return false;
+  };
+  // A quarter of the screen down, then round again from the corner.
+  const int steps = std::max(1, int(std::min(visible.width(), visible.height()) / 4 / kCascadeStep));
+  int step = 0;
+  while (step < steps && taken(visible.minX() + step * kCascadeStep, visible.maxY() - step * kCascadeStep)) ++step;
+  if (step == steps) step = int(others.size() % size_t(steps));
+  const double x = visible.minX() + step * kCascadeStep, top = visible.maxY() - step * kCascadeStep;
+  const double w = std::min(frame_.width(), visible.maxX() - x), h = std::min(frame_.height(), top - visible.minY());
+  setFrame({x, top - h, w, h});
+}
+
 WindowController* Window::windowController() const { return dynamic_cast<WindowController*>(controller_.get()); }
 void Window::setWindowController(WindowController* controller) { controller_ = controller; }
 
@@ -790,7 +808,20 @@ void Window::setToolbar(std::shared_ptr<Toolbar> toolbar) {
     });
   }
   const Rect f = frameRectForContentRect(content);
-  setFrame({{f.origin.x, frame_.maxY() - f.size.height}, f.size});
+  Rect grown{{f.origin.x, frame_.maxY() - f.size.height}, f.size};
+  // Growing by the bar never takes a window past the visible screen: a
+  // window that fitted keeps fitting and its content gives up the height.
+  const Rect visible = Screen::mainScreenVisibleFrame();
+  if (!visible.isEmpty()) {
+    grown.size.height = std::min(grown.size.height, visible.size.height);
+    const bool fitted = frame_.minY() >= visible.minY() && frame_.maxY() <= visible.maxY();
+    if (fitted) {
+      grown.origin.y = std::clamp(frame_.maxY() - grown.size.height, visible.minY(), visible.maxY() - grown.size.height);
+    } else {
+      grown.origin.y = frame_.maxY() - grown.size.height;
+    }
+  }
+  setFrame(grown);
   layoutRootViews();
   cursorRectsValid_ = false;
 }

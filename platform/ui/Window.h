@@ -156,6 +156,12 @@ public:
   Size constrainFrameSize(Size size) const;
   // Puts the window in the middle of the main screen's visible frame.
   void center();
+  // One step of a cascade from the top left of the visible screen: the
+  // first step whose top left none of `others` holds. The window keeps its
+  // size where it fits and otherwise gives up what the step takes, so it
+  // stays within the visible screen.
+  void cascadeAmong(const std::vector<const Window*>& others);
+  static constexpr double kCascadeStep = 22;
 
   WindowDelegate* delegate() const { return delegate_; }
   void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ZKButton.h"
+
 #include "foundation/ZKNEncodings.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookView.h"
@@ -114,6 +116,9 @@ TEST(Jumps, InBookLinksAskPushAndComeBack) {
   ASSERT_TRUE(wc);
   ZKDocument* doc = wc->bookDocument();
   wc->setIndex(2);
+  ZKButton* back = wc->returnButton();
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->isEnable());
 
   // Without the shop's address a store link opens nothing and stays put.
   postJump(wc, 3000ull);
@@ -135,6 +140,7 @@ TEST(Jumps, InBookLinksAskPushAndComeBack) {
   ASSERT_EQ(env.alerts.size(), 1u);
   ASSERT_TRUE(doc->linkJumps());
   EXPECT_EQ(*doc->linkJumps(), QStringList{"2"});
+  EXPECT_TRUE(back->isEnable());  // the page shown after the jump offers the way back
 
   // A cancelled jump keeps its return point.
   env.pressOnShow = false;
@@ -144,11 +150,14 @@ TEST(Jumps, InBookLinksAskPushAndComeBack) {
   EXPECT_EQ(doc->linkJumps()->size(), 2);
   wc->returnLinkJump();
   EXPECT_EQ(wc->index(), 7u);
+  EXPECT_TRUE(back->isEnable());  // one return point left
   wc->returnLinkJump();
   EXPECT_EQ(wc->index(), 2u);
   EXPECT_FALSE(doc->linkJumps());
+  EXPECT_FALSE(back->isEnable());
   wc->returnLinkJump();  // nothing left
   EXPECT_EQ(wc->index(), 2u);
+  EXPECT_FALSE(back->isEnable());
   platform::Workspace::setURLOpener(nullptr);
 }
 

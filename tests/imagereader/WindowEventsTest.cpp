@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ZKSettingsWindowController.h"
+#include "foundation/ZKButton.h"
 #include "foundation/ZKPreferences.h"
 #include "imagereader/ZKBookPageThumbnailWindowController.h"
 #include "imagereader/ZKBookView.h"
@@ -14,6 +15,7 @@
 #include "imagereader/support/ReaderFixtures.h"
 #include "imagereader/support/ReaderTestWaits.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -87,9 +89,22 @@ TEST(WindowEvents, OverviewAndBrightness) {
   ZKBookWindowController* second = openReader(env, b);
   ASSERT_TRUE(first && second);
   first->showWindow();
+  first->window()->setFrame(platform::Screen::mainScreenVisibleFrame());
   first->exposeButtonSelected();
   ASSERT_TRUE(first->exposePopover());
   EXPECT_TRUE(first->exposePopover()->isShown());
+  // Under the toolbar's button, and wholly on the screen even for a window
+  // that fills it.
+  platform::View* button = first->exposeButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(first->exposePopover()->positioningRect(), button->convertRectToScreen(button->bounds()));
+  const platform::Rect screen = platform::Screen::mainScreenVisibleFrame();
+  const platform::Rect shown = first->exposePopover()->frame();
+  EXPECT_GE(shown.minY(), screen.minY());
+  EXPECT_LE(shown.maxY(), screen.maxY());
+  EXPECT_GE(shown.minX(), screen.minX());
+  EXPECT_LE(shown.maxX(), screen.maxX());
+  EXPECT_LT(shown.maxY(), button->convertRectToScreen(button->bounds()).minY());
   first->didSelectWindowController(nullptr, second);
   EXPECT_FALSE(first->exposePopover());
   EXPECT_TRUE(second->window()->isVisible());
@@ -144,4 +159,54 @@ TEST(WindowEvents, ThePageSheetGoesToTheTypedDisplayNumber) {
   wc->pageSheet()->okButtonSelected();
   EXPECT_TRUE(readertest::runUntil([&] { return !wc->pageSheet(); }));
   EXPECT_EQ(wc->index(), 4u);
+}
+
+TEST(WindowEvents, ChoosingTheNextBookInThePaneClosesTheReader) {
+  ReaderEnvironment env;
+  auto book = makeReaderBook(bookID(40), bookSpec(4));
+  ZKBookWindowController* wc = openReader(env, book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  ASSERT_TRUE(wc->window()->isVisible());
+  wc->utilitiesViewControllerDidSelectNextBook(nullptr);
+  EXPECT_TRUE(readertest::runUntil([&] { return !env.controller.documentForBook(book.get()); }));
+}
+
+TEST(WindowEvents, NewReaderWindowsCascadeOnTheScreenUnderTheirBooksTitles) {
+  ReaderEnvironment env;
+  const platform::Rect visible = platform::Screen::mainScreenVisibleFrame();
+  std::vector<ZKBookWindowController*> readers;
+  std::vector<std::shared_ptr<ZKNBook>> books;
+  for (int n = 0; n < 3; ++n) {
+    auto book = makeReaderBook(bookID(50 + n), bookSpec(4));
+    book->setBookName(QStringLiteral("ハルコの本 %1").arg(n));
+    if (n == 1) book->setWriterName(QStringLiteral("作者"));
+    ZKBookWindowController* wc = openReader(env, book);
+    ASSERT_TRUE(wc);
+    wc->showWindow();
+    readers.push_back(wc);
+    books.push_back(book);
+  }
+  const double step = platform::Window::kCascadeStep;
+  for (int n = 0; n < 3; ++n) {
+    const platform::Rect f = readers[size_t(n)]->window()->frame();
+    EXPECT_EQ(f.minX(), visible.minX() + n * step) << n;
+    EXPECT_EQ(f.maxY(), visible.maxY() - n * step) << n;
+    EXPECT_GE(f.minY(), visible.minY()) << n;
+    EXPECT_LE(f.maxX(), visible.maxX()) << n;
+  }
+  // The book's name (and writer), then the zoom of the fitted page.
+  EXPECT_TRUE(readers[0]->window()->title().startsWith(QStringLiteral("ハルコの本 0 - ")));
+  EXPECT_TRUE(readers[1]->window()->title().startsWith(QStringLiteral("ハルコの本 1 / 作者 - ")));
+  EXPECT_TRUE(readers[1]->window()->title().endsWith(u'%'));
+  // What the desktop shows in the title bar is the title itself.
+  EXPECT_NE(readers[2]->window()->titleVisibility(), platform::WindowTitleVisibility::Hidden);
+
+  // A closed window's place is taken again by the next one.
+  readers[0]->close();
+  ASSERT_TRUE(readertest::runUntil([&] { return !env.controller.documentForBook(books[0].get()); }));
+  auto again = makeReaderBook(bookID(60), bookSpec(4));
+  ZKBookWindowController* next = openReader(env, again);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->window()->frame().origin.x, visible.minX());
 }

@@ -212,6 +212,18 @@ TEST(BookFolder, StackingAcrossRowsAndWithoutTitles) {
   EXPECT_TRUE(folder.containsBook(third.get()));
   EXPECT_EQ(folder.bookWithBookID(third->bookID()), third);
   EXPECT_EQ(folder.books().size(), 5u);
+
+  // Title ID 0 is no title either: books of 0 in one row and across rows
+  // stand alone, in the rows their readings name.
+  grown.clear();
+  auto zeroA = f.book(6, QStringLiteral("ハ"), 0), zeroB = f.book(7, QStringLiteral("ハ"), 0);
+  auto zeroC = f.book(8, QStringLiteral("マ"), 0);
+  folder.addBooks(tiles({zeroA, zeroB, zeroC}));
+  EXPECT_EQ(titles(folder), (QStringList{"section a", "section ka", "section ha", "section ma"}));
+  EXPECT_EQ(folder.numberOfObjectsAtSection(2), 2u);
+  EXPECT_EQ(folder.numberOfObjectsAtSection(3), 1u);
+  EXPECT_EQ(folder.numberOfBooks(), 8u);
+  EXPECT_EQ(grown.count(), 0u);
 }
 
 TEST(BookFolder, StackingSwitchIsGuardedAndRebuilds) {

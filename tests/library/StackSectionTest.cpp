@@ -215,6 +215,22 @@ TEST(BookSection, WithoutStackingOrTitleBooksStayApart) {
   EXPECT_EQ(stacking.numberOfObjects(), 2u);
   EXPECT_EQ(stacking.findRemoveBookWithBook(f.book(6, QStringLiteral("ウ"))), nullptr);
 
+  // Title ID 0 means no title: local and trunk-room books of 0 stay apart
+  // and offer no partner.
+  ZKNBookSection zeros;
+  zeros.setStacking(true);
+  auto zeroA = f.book(20, QStringLiteral("ア"), 0), zeroB = f.book(21, QStringLiteral("ア"), 0);
+  zeros.addBook(zeroA);
+  zeros.addBook(zeroB);
+  zeros.addBook(trunkBook(22, QStringLiteral("ア"), 0));
+  EXPECT_EQ(zeros.numberOfObjects(), 3u);
+  EXPECT_EQ(zeros.numberOfBooks(), 3u);
+  EXPECT_EQ(zeros.stackWithTitleID(0), nullptr);
+  EXPECT_EQ(zeros.bookWithTitleID(0), nullptr);
+  EXPECT_EQ(zeros.findRemoveBookWithBook(f.book(23, QStringLiteral("ア"), 0)), nullptr);
+  EXPECT_TRUE(zeros.removeBook(zeroA.get()));
+  EXPECT_EQ(zeros.numberOfObjects(), 2u);
+
   // A partner found by the folder: the new book first, the lone one second.
   auto lone = f.book(7, QStringLiteral("カ"), 3);
   stacking.addBook(lone);

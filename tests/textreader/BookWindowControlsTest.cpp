@@ -10,6 +10,7 @@
 #include "imagereader/support/FakeInformationPane.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Toolbar.h"
 #include "textreader/ZKTextReaderStrings.h"
 
@@ -366,4 +367,21 @@ TEST(TextBookWindowEvents, FullScreenAndLiveResizeLayTheBookOutOnce) {
   EXPECT_EQ(env.fake->layoutSizes.size(), layouts + 1);
   wc->windowDidEndLiveResize({});
   EXPECT_EQ(env.fake->layoutSizes.size(), layouts + 2);
+}
+
+TEST(TextBookWindowToolbar, OverviewClosesAndIsDroppedOnceAWindowIsChosen) {
+  TextWindowEnvironment env;
+  auto book = makeTextBook(textBookID("TOOL", 7), kAllPages);
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  wc->showWindow();
+  wc->exposeButtonSelected();
+  ASSERT_TRUE(wc->exposePopover());
+  EXPECT_TRUE(wc->exposePopover()->isShown());
+  wc->didSelectWindowController(nullptr, nullptr);  // no choice: stays
+  ASSERT_TRUE(wc->exposePopover());
+  EXPECT_TRUE(wc->exposePopover()->isShown());
+  wc->didSelectWindowController(nullptr, wc);
+  EXPECT_FALSE(wc->exposePopover());
 }

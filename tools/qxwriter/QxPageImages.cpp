@@ -1,7 +1,9 @@
 #include "tools/qxwriter/QxPageImages.h"
 #include "tools/qxwriter/LittleEndian.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +100,102 @@ Bytes EncodeJpeg(const RgbImage& image, int quality) {
   Bytes out(buffer, buffer + size);
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
+  return out;
+}
+
+namespace {
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+};
+void FailJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+}  // namespace
+
+bool DecodeJpeg(const Bytes& jpeg, RgbImage& out) {
+  if (jpeg.size() < 4 || jpeg.size() > (1ull << 31)) return false;
+  jpeg_decompress_struct cinfo;
+  JpegFailure failure;
+  cinfo.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = FailJpeg;
+  Bytes pixels;  // outside the jump's reach: nothing to unwind
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  const uint64_t stride = uint64_t(cinfo.output_width) * uint64_t(cinfo.output_components);
+  if (uint64_t(cinfo.output_height) * stride > (1ull << 30)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  pixels.resize(size_t(stride * cinfo.output_height));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  out.width = cinfo.output_width;
+  out.height = cinfo.output_height;
+  out.components = cinfo.output_components;
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  out.pixels = std::move(pixels);
+  return true;
+}
+
+RgbImage ScaleImage(const RgbImage& image, uint32_t width, uint32_t height) {
+  RgbImage out{width, height, image.components, Bytes(size_t(width) * height * size_t(image.components))};
+  if (!width || !height || !image.width || !image.height) return out;
+  const int n = image.components;
+  // Each output pixel averages the source area it covers, weighting the
+  // partly covered edge pixels by their share.
+  const double sx = double(image.width) / width, sy = double(image.height) / height;
+  std::vector<double> sum(static_cast<size_t>(n));
+  for (uint32_t y = 0; y < height; ++y) {
+    const double y0 = y * sy, y1 = std::max(y0 + 1e-9, (y + 1) * sy);
+    for (uint32_t x = 0; x < width; ++x) {
+      const double x0 = x * sx, x1 = std::max(x0 + 1e-9, (x + 1) * sx);
+      std::fill(sum.begin(), sum.end(), 0.0);
+      double area = 0;
+      for (uint32_t v = uint32_t(y0); v < image.height && v < y1; ++v) {
+        const double wy = std::min<double>(v + 1, y1) - std::max<double>(v, y0);
+        for (uint32_t u = uint32_t(x0); u < image.width && u < x1; ++u) {
+          const double w = wy * (std::min<double>(u + 1, x1) - std::max<double>(u, x0));
+          const uint8_t* p = image.pixels.data() + (size_t(v) * image.width + u) * size_t(n);
+          for (int c = 0; c < n; ++c) sum[size_t(c)] += w * p[c];
+          area += w;
+        }
+      }
+      uint8_t* q = out.pixels.data() + (size_t(y) * width + x) * size_t(n);
+      for (int c = 0; c < n; ++c) q[c] = uint8_t(std::clamp(std::lround(sum[size_t(c)] / area), 0L, 255L));
+    }
+  }
+  return out;
+}
+
+void FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight, uint32_t& outWidth,
+             uint32_t& outHeight) {
+  if (!width || !height) {
+    outWidth = boxWidth;
+    outHeight = boxHeight;
+    return;
+  }
+  const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+  outWidth = std::max<uint32_t>(1, uint32_t(std::lround(width * scale)));
+  outHeight = std::max<uint32_t>(1, uint32_t(std::lround(height * scale)));
+}
+
+RgbImage CropColumns(const RgbImage& image, uint32_t x, uint32_t width) {
+  x = std::min(x, image.width);
+  width = std::min(width, image.width - x);
+  RgbImage out{width, image.height, image.components, Bytes(size_t(width) * image.height * size_t(image.components))};
+  const size_t n = size_t(image.components);
+  for (uint32_t y = 0; y < image.height; ++y)
+    std::memcpy(out.pixels.data() + size_t(y) * width * n, image.pixels.data() + (size_t(y) * image.width + x) * n,
+                size_t(width) * n);
   return out;
 }
 

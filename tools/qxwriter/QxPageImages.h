@@ -23,6 +23,15 @@ struct RgbImage {
 // A deterministic picture with smooth gradients (JPEG-friendly).
 RgbImage TestPattern(uint32_t width, uint32_t height, int components, uint32_t seed = 0);
 Bytes EncodeJpeg(const RgbImage& image, int quality = 92);
+// The JPEG's pixels as grey or RGB rows; false for anything libjpeg refuses.
+bool DecodeJpeg(const Bytes& jpeg, RgbImage& out);
+// Area-averaged reduction (or nearest-pixel enlargement) to width x height.
+RgbImage ScaleImage(const RgbImage& image, uint32_t width, uint32_t height);
+// The largest size of the image's proportions within the box, at least 1 x 1.
+void FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight, uint32_t& outWidth,
+             uint32_t& outHeight);
+// Columns [x, x + width) of the image.
+RgbImage CropColumns(const RgbImage& image, uint32_t x, uint32_t width);
 
 struct JpegPageHeader {
   std::string magic = "EJPG";  // "EJPG", "EIDG" or "ECNG"

@@ -1,14 +1,19 @@
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariantMap>
 #include <atomic>
 #include <cstring>
 #include <limits>
 
+#include "platform/core/FileManager.h"
 #include "platform/core/Strings.h"
 #include "zknqxlib/ebook/CEbookBookQX.h"
 #include "zknqxlib/ebook/EbookBytes.h"
+#include "zknqxlib/ebook/hvq/HvqTables.h"
 #include "zknqxlib/gnu/ebook_runtime_add.h"
 
 namespace {
@@ -74,7 +79,28 @@ ZKNZknxFile::ZKNZknxFile() = default;
 ZKNZknxFile::~ZKNZknxFile() { closeInstance(); }
 
 void ZKNZknxFile::libraryInitialize() {
-  if (!g_initialized.exchange(true)) LibraryInitialize();
+  if (g_initialized.exchange(true)) return;
+  LibraryInitialize();
+  installHvqTableFile(hvqTableFileCandidates());
+}
+
+QStringList ZKNZknxFile::hvqTableFileCandidates() {
+  const QString name = QStringLiteral("hvq-tables.bin");
+  QStringList out;
+  if (const QString data = platform::FileManager::applicationSupportDirectory(); !data.isEmpty())
+    out << data + QStringLiteral("/zknReader/") + name;
+  if (QCoreApplication::instance())
+    out << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/zkreader/") + name);
+  return out;
+}
+
+QString ZKNZknxFile::installHvqTableFile(const QStringList& candidates) {
+  for (const QString& path : candidates) {
+    if (!QFileInfo(path).isFile()) continue;
+    if (HvqInstallTableFile(QFile::encodeName(path).constData())) return path;
+    qWarning("HVQ table file %s is not %zu bytes of tables; skipped", qPrintable(path), kHvqTableFileSize);
+  }
+  return QString();
 }
 
 void ZKNZknxFile::libraryFinalize() {

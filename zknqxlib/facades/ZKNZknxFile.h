@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -69,6 +71,13 @@ class ZKNZknxFile {
 
   static void libraryInitialize();
   static void libraryFinalize();
+  // HVQ table files looked for at start, in order: "hvq-tables.bin" in the
+  // library's data directory ($XDG_DATA_HOME/zknReader), then in the
+  // deployment's share directory (<executable dir>/../share/zkreader).
+  static QStringList hvqTableFileCandidates();
+  // Installs the first candidate that reads as a table file and answers its
+  // path; empty when none does, and the library's own tables stay.
+  static QString installHvqTableFile(const QStringList& candidates);
   static QString libraryVersion();
   // Read straight from the file; no instance needed.
   static QString getBookFormatExt(const QString& path);

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QPalette>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <numbers>
 
 #include "platform/ui/Layer.h"
@@ -469,4 +471,75 @@ TEST_F(AnimationClockRender, AWidgetAnimatedOutOfSightComesBack) {
   EXPECT_TRUE(atX(0));
   EXPECT_EQ(label->frame(), (Rect{0, 0, 50, 40}));
   root.hide();
+}
+
+namespace {
+
+// A grey page of fine screentone: dots on a 4-pixel grid and a slanted line
+// screen, the patterns that alias when pixels are skipped.
+QImage screentonePage(int w, int h) {
+  QImage page(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool dot = (x % 4 < 2) && (y % 4 < 2);
+      const bool line = ((x + 2 * y) % 5) == 0 && y > h / 2;
+      const int g = dot || line ? 20 : 235;
+      page.setPixel(x, y, qRgb(g, g, g));
+    }
+  return page;
+}
+
+// The exact box-filtered reduction: each target pixel averages the source
+// area it covers, partly covered pixels by their share.
+std::vector<double> areaAverage(const QImage& src, int w, int h) {
+  std::vector<double> out(size_t(w) * size_t(h));
+  const double sx = double(src.width()) / w, sy = double(src.height()) / h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+      double sum = 0, area = 0;
+      for (int v = int(y0); v < src.height() && v < y1; ++v)
+        for (int u = int(x0); u < src.width() && u < x1; ++u) {
+          const double a = (std::min<double>(u + 1, x1) - std::max<double>(u, x0)) *
+                           (std::min<double>(v + 1, y1) - std::max<double>(v, y0));
+          sum += a * qGray(src.pixel(u, v));
+          area += a;
+        }
+      out[size_t(y) * size_t(w) + size_t(x)] = sum / area;
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(LayerRender, ReducedPagesAreAreaAveragedNotSampled) {
+  const QImage page = screentonePage(600, 800);
+  for (double scale : {0.33, 0.5, 0.7}) {
+    SCOPED_TRACE(scale);
+    const int w = int(std::lround(600 * scale)), h = int(std::lround(800 * scale));
+    auto host = layerHost({0, 0, double(w), double(h)});
+    auto l = Layer::layer();
+    l->setFrame({0, 0, double(w), double(h)});
+    l->setContents(Image(page));
+    host->layer()->addSublayer(l);
+    const QImage shown = host->imageForBounds();
+    ASSERT_EQ(shown.size(), QSize(w, h));
+    const std::vector<double> expected = areaAverage(page, w, h);
+    double difference = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) difference += std::abs(qGray(shown.pixel(x, y)) - expected[size_t(y) * size_t(w) + size_t(x)]);
+    EXPECT_LE(difference / (double(w) * h), 2.0);
+  }
+  // Enlarged, the page stays smooth: a soft edge, not hard steps.
+  QImage two(2, 1, QImage::Format_ARGB32_Premultiplied);
+  two.setPixel(0, 0, qRgb(0, 0, 0));
+  two.setPixel(1, 0, qRgb(255, 255, 255));
+  auto host = layerHost({0, 0, 40, 4});
+  auto l = Layer::layer();
+  l->setFrame({0, 0, 40, 4});
+  l->setContents(Image(two));
+  host->layer()->addSublayer(l);
+  const int middle = qGray(host->imageForBounds().pixel(20, 2));
+  EXPECT_GT(middle, 40);
+  EXPECT_LT(middle, 215);
 }

@@ -336,6 +336,34 @@ TEST_F(WindowOnScreen, FramesKeepTheirLimitsAndTheToolbarTakesTheTop) {
   EXPECT_EQ(w.frame().origin, (Point{520, 273}));
 }
 
+TEST_F(WindowOnScreen, AddingTheToolbarKeepsAFittingWindowOnTheVisibleScreen) {
+  struct Items : ToolbarDelegate {
+    std::shared_ptr<ToolbarItem> itemForItemIdentifier(Toolbar*, const QString& id, bool) override {
+      return std::make_shared<ToolbarItem>(id);
+    }
+    QStringList toolbarDefaultItemIdentifiers(Toolbar*) override { return {"A"}; }
+  } items;
+  const Rect visible{0, 0, 1440, 877};
+  struct Case {
+    Rect before;
+    Rect after;
+  } cases[] = {
+      {visible, visible},                                   // filled the screen: the content shrinks
+      {{200, 0, 600, 400}, {200, 0, 600, 432}},             // at the bottom: grows upward instead
+      {{200, 300, 600, 400}, {200, 268, 600, 432}},         // room below: grows downward
+      {{0, 20, 1440, 857}, {0, 0, 1440, 877}},              // nearly full: moves down, then shrinks
+  };
+  for (const Case& c : cases) {
+    Window w(c.before);
+    auto bar = std::make_shared<Toolbar>("bar");
+    bar->setSizeMode(ToolbarSizeMode::Small);
+    bar->setDelegate(&items);
+    w.setToolbar(bar);
+    EXPECT_EQ(w.frame(), c.after) << c.before.origin.y << " " << c.before.size.height;
+    EXPECT_EQ(w.contentView()->frame().size.height, c.after.size.height - 32);
+  }
+}
+
 TEST_F(WindowOnScreen, FrameSavedByNameIsRestoredWhenUsable) {
   const QString key = Window::frameDefaultsKey("shelf");
   UserDefaults::standardUserDefaults().removeObjectForKey(key);

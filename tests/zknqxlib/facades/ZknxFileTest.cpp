@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QVariantMap>
+#include <memory>
 
 #include "zknqxlib/facades/FacadeFixtures.h"
+#include "platform/core/FileManager.h"
+#include "support/TestEnvironment.h"
 #include "zknqxlib/ebook/EbookBytes.h"
+#include "zknqxlib/ebook/hvq/HvqTables.h"
 #include "zknqxlib/facades/ZKNZknxFile.h"
 
 using namespace facadetest;
@@ -220,4 +225,41 @@ TEST(ZknxFile, BodyFileOpensOnce) {
   EXPECT_TRUE(f.readBodyBlockWithOffset(-1, 2).isNull());
   f.closeBodyFile();
   EXPECT_TRUE(f.readBodyBlockWithOffset(7, 4).isNull());
+}
+
+// A table file in the data or deployment directory replaces the library's
+// own HVQ tables; without a usable one they stay.
+TEST(ZknxFile, HvqTableFileFromTheDataOrDeploymentDirectory) {
+  const QStringList candidates = ZKNZknxFile::hvqTableFileCandidates();
+  ASSERT_EQ(candidates.size(), 2);
+  EXPECT_EQ(candidates[0], platform::FileManager::applicationSupportDirectory() + "/zknReader/hvq-tables.bin");
+  EXPECT_TRUE(candidates[1].endsWith("/share/zkreader/hvq-tables.bin"));
+
+  struct Reset {
+    ~Reset() { HvqSetDefaultTables(nullptr); }
+  } reset;
+  auto tables = std::make_unique<HvqTables>(HvqBuiltinTables());
+  tables->codebook[0][0] = 12345;
+  QByteArray file;
+  auto put = [&](int32_t v) {
+    for (int s = 24; s >= 0; s -= 8) file.append(char(uint8_t(uint32_t(v) >> s)));
+  };
+  for (const auto& b : tables->codebook)
+    for (int32_t v : b) put(v);
+  for (int32_t v : tables->patternScale) put(v);
+  for (const auto& b : tables->pattern)
+    for (int32_t v : b) put(v);
+  const QString dir = QString::fromStdString(zktest::makeTempDir("hvq").string());
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir + "/" + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  const QString good = write("good.bin", file), cut = write("cut.bin", file.left(file.size() - 4));
+
+  EXPECT_TRUE(ZKNZknxFile::installHvqTableFile({dir + "/missing.bin", cut}).isEmpty());
+  EXPECT_EQ(HvqDefaultTables().get(), &HvqBuiltinTables());
+  EXPECT_EQ(ZKNZknxFile::installHvqTableFile({dir + "/missing.bin", cut, good}), good);
+  EXPECT_EQ(HvqDefaultTables()->codebook[0][0], 12345);
 }
