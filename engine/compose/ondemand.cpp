@@ -100,6 +100,16 @@ void settle_text_ranges(ZkPtrArray* lines, int32_t size) {
     if (l->text_last >= size) l->text_last = std::max(size - 1, 0);
     if (l->text_first > l->text_last && l->text_last > 0) l->text_first = l->text_last;
   }
+  // An end left from runs that moved on reaches into the next line: it
+  // stops before that line's start.
+  LineRecord* previous = nullptr;
+  for (uint32_t i = 0; i < lines->count; ++i) {
+    LineRecord* l = line_at(lines, i);
+    if (l->text_last <= 0) continue;
+    if (previous && previous->text_last >= l->text_first)
+      previous->text_last = std::max(previous->text_first, l->text_first - 1);
+    previous = l;
+  }
 }
 
 // Rule passes again over a finished unit's lines in order: a line is
