@@ -5,6 +5,7 @@
 
 #include "foundation/ZKNReachability.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/UrlError.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ void ZKNFileDownloader::start() {
 }
 
 void ZKNFileDownloader::cancel() {
-  if (connection_) setConnection(nullptr);
+  if (!connection_) return;
+  // A part of a body is no file: it goes with the transfer.
+  removeFile();
 }
 
 float ZKNFileDownloader::progress() const {
@@ -92,9 +95,18 @@ void ZKNFileDownloader::setConnection(std::unique_ptr<platform::UrlConnection> c
     connection_->cancel();
     connection_.reset();
   }
+  if (stallTimer_) stallTimer_->invalidate();
+  stallTimer_.reset();
   stream_.reset();
   if (!connection) return;
   connection_ = std::move(connection);
+  stallMark_ = 0;
+  if (stallSeconds_ > 0) {
+    std::weak_ptr<int> alive = lifeToken();
+    stallTimer_ = platform::Timer::scheduledTimer(stallSeconds_, true, [this, alive](platform::Timer&) {
+      if (!alive.expired()) checkStall();
+    });
+  }
   if (silent_) return;
   stream_ = std::make_unique<QFile>(path_);
   if (!stream_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
@@ -124,6 +136,17 @@ void ZKNFileDownloader::failStream(const QString& reason) {
                                                  {{platform::LocalizedDescriptionKey, reason}})));
 }
 
+void ZKNFileDownloader::checkStall() {
+  if (!connection_) return;
+  if (contentLength_ - stallMark_ >= stallBytes_) {
+    stallMark_ = contentLength_;
+    return;
+  }
+  setConnection(nullptr);
+  didFail(platform::Error(platform::UrlErrorDomain, platform::UrlErrorTimedOut,
+                          {{platform::LocalizedDescriptionKey, QStringLiteral("The body arrives too slowly.")}}));
+}
+
 void ZKNFileDownloader::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) {
   const int status = response.statusCode();
   if (status >= 200 && status <= 299) {
@@ -149,6 +172,14 @@ void ZKNFileDownloader::didReceiveResponse(platform::UrlConnection&, const platf
 }
 
 void ZKNFileDownloader::didReceiveData(platform::UrlConnection&, const QByteArray& data) {
+  // No more than was asked: the range, else the announced length, else the cap.
+  const qint64 limit = range_ ? qint64(std::min<quint64>(range_->length, quint64(INT64_MAX)))
+                              : (expectedLength_ >= 0 ? expectedLength_ : maximumLength_);
+  if (qint64(data.size()) > limit - contentLength_) {
+    setConnection(nullptr);
+    didFail(ZKNDownloadHTTPStatusError(-1));
+    return;
+  }
   if (stream_ && !writeToFile(*stream_, data)) {
     failStream(stream_->errorString());
     return;

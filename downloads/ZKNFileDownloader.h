@@ -8,12 +8,15 @@
 #include <optional>
 
 #include "downloads/ZKNDownloader.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UrlConnection.h"
 
 // One URL, or one byte range of it, into a file: the bytes go to `path` as
 // they arrive, progress is told at most once per whole percent, a 404 moves on
-// to `retryURL` and then `fixedURL`, and a failure leaves no file at `path`.
-// Only http and https addresses are loaded.
+// to `retryURL` and then `fixedURL`, and a failure or a cancel leaves no file
+// at `path`. Only http and https addresses are loaded. A body is bounded by
+// what was asked (the range, else the Content-Length, else maximumLength),
+// and fails when fewer than minimumBytes arrive in any stallInterval.
 class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionDelegate {
  public:
   // None when the URL is empty or the path is.
@@ -36,6 +39,19 @@ class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionD
   // dropped (the name is spelled so).
   void slientDownload();
   bool isSilent() const { return silent_; }
+
+  // The most a body without a range or a length may bring.
+  static constexpr qint64 kDefaultMaximumLength = qint64(4) << 30;
+  qint64 maximumLength() const { return maximumLength_; }
+  void setMaximumLength(qint64 bytes) { maximumLength_ = bytes; }
+  // A body that brings fewer than `bytes` in `seconds` (from the request on)
+  // fails as timed out; seconds <= 0 turns the check off.
+  void setStallLimit(qint64 bytes, double seconds) {
+    stallBytes_ = bytes;
+    stallSeconds_ = seconds;
+  }
+  qint64 stallBytes() const { return stallBytes_; }
+  double stallSeconds() const { return stallSeconds_; }
 
   const QUrl& url() const { return url_; }
   void setUrl(QUrl url) { url_ = std::move(url); }
@@ -63,6 +79,7 @@ class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionD
  private:
   void setConnection(std::unique_ptr<platform::UrlConnection> connection);
   void failStream(const QString& reason);
+  void checkStall();
 
   void didReceiveResponse(platform::UrlConnection& connection, const platform::UrlResponse& response) override;
   void didReceiveData(platform::UrlConnection& connection, const QByteArray& data) override;
@@ -84,6 +101,11 @@ class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionD
   bool downloadFinished_ = false;
   double postedProgress_ = 0;
   bool silent_ = false;
+  qint64 maximumLength_ = kDefaultMaximumLength;
+  qint64 stallBytes_ = 1024;
+  double stallSeconds_ = 30;
+  qint64 stallMark_ = 0;  // contentLength_ at the last check
+  std::shared_ptr<platform::Timer> stallTimer_;
 };
 
 // A cover or spine picture, filed under its book.

@@ -2,17 +2,23 @@
 
 #include <QXmlStreamReader>
 
+std::atomic<quint64> ZKNXMLDocument::parseCount_{0};
+
 ZKNXMLDocument::ZKNXMLDocument(const QString& document) : ZKNXMLNode(QString()) { parse(document); }
 
 void ZKNXMLDocument::parse(const QString& text) {
   if (text.isEmpty()) return;
+  parseCount_.fetch_add(1, std::memory_order_relaxed);
   const QByteArray utf8 = text.toUtf8();
-  if (utf8.size() > kMaxDocumentBytes) return;
+  if (utf8.size() > kMaxDocumentBytes) {
+    error_ = QStringLiteral("document larger than %1 bytes").arg(kMaxDocumentBytes);
+    return;
+  }
 
   QXmlStreamReader reader(utf8);
   reader.setNamespaceProcessing(false);
   parserDidStartDocument();
-  while (!reader.atEnd()) {
+  while (!reader.atEnd() && error_.isEmpty()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement:
         didStartElement(reader.qualifiedName().toString());
@@ -25,38 +31,47 @@ void ZKNXMLDocument::parse(const QString& text) {
         if (!reader.isCDATA()) foundCharacters(reader.text().toString());
         break;
       case QXmlStreamReader::DTD:
-        // No document type declarations: no entity definitions, nothing external.
-        reader.raiseError(QStringLiteral("document type declarations are not accepted"));
+        // Yields nothing; external entities are never fetched.
         break;
       default:
         break;
     }
   }
-  // On an error the tree keeps what was read before it; callers are not told.
+  if (error_.isEmpty() && reader.hasError()) error_ = reader.errorString();
+  // On an error the tree keeps what was read before it.
   parserDidEndDocument();
 }
 
 void ZKNXMLDocument::parserDidStartDocument() {}
 
-void ZKNXMLDocument::parserDidEndDocument() { parsingNode_.reset(); }
+void ZKNXMLDocument::parserDidEndDocument() { open_.clear(); }
+
+void ZKNXMLDocument::setParsingNode(std::shared_ptr<ZKNXMLNode> node) {
+  open_.clear();
+  if (node) open_.push_back(std::move(node));
+}
 
 void ZKNXMLDocument::didStartElement(const QString& elementName) {
+  if (!error_.isEmpty()) return;
+  if (open_.size() >= kMaxDepth) {
+    error_ = QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth);
+    return;
+  }
   auto node = ZKNXMLNode::create(elementName);
-  if (numberOfChildren() == 0 || !parsingNode_)
+  if (numberOfChildren() == 0 || open_.empty())
     addChildNode(node);
   else
-    parsingNode_->addChildNode(node);
-  parsingNode_ = node;
+    open_.back()->addChildNode(node);
+  open_.push_back(std::move(node));
 }
 
 void ZKNXMLDocument::didEndElement(const QString&) {
-  auto root = childNodeAtIndex(0);
-  if (!root || !parsingNode_) return;
-  if (auto parent = root->parentNodeWithNode(parsingNode_)) parsingNode_ = parent;
+  // The root's end leaves the root as the parsing node.
+  if (open_.size() > 1) open_.pop_back();
 }
 
 void ZKNXMLDocument::foundCharacters(const QString& text) {
-  if (parsingNode_) parsingNode_->appendCharacters(text);
+  if (!open_.empty()) open_.back()->appendCharacters(text);
 }
 
 QString ZKNXMLDocument::document() const {

@@ -146,7 +146,16 @@ bool ZKNBook::isCloudDownloadable() {
 
 // ---- reading state ----
 
-std::shared_ptr<ZKNCondition> ZKNBook::parsedCondition() const { return ZKNCondition::create(condition()); }
+std::shared_ptr<ZKNCondition> ZKNBook::parsedCondition() const {
+  const QString text = condition();
+  std::lock_guard lock(conditionMutex_);
+  if (!parsedCondition_ || text != parsedConditionText_ || text.isNull() != parsedConditionText_.isNull()) {
+    parsedCondition_ = ZKNCondition::create(text);
+    parsedConditionText_ = text;
+  }
+  // Reads may add containers in memory, which a later write must not pick up.
+  return parsedCondition_->copy();
+}
 
 void ZKNBook::storeCondition(const ZKNCondition& c) { setCondition(c.document()); }
 

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "library/ZKNShelfTile.h"
@@ -156,7 +157,7 @@ public:
     return v.isNull() || v.toBool();
   }
 
-  // Reading state, parsed from `condition` on every call.
+  // Reading state, parsed from `condition` once per change of the text.
   QString bookmarkIndex() const;
   void setBookmarkIndex(const QString& v);
   QString bookmarkPageToBookmark() const;
@@ -220,6 +221,11 @@ private:
   std::shared_ptr<platform::ManagedObject> object_;
   bool selected_ = false;
   bool beginningAfterDownload_ = false;
+  // The last text parsed and its tree, never handed out: callers get copies
+  // to read and edit.
+  mutable std::mutex conditionMutex_;
+  mutable QString parsedConditionText_;
+  mutable std::shared_ptr<const ZKNCondition> parsedCondition_;
 };
 
 // A remembered return point of an in-book link jump (entity BookLinkJump).

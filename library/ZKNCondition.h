@@ -30,6 +30,13 @@ public:
     return std::make_shared<ZKNCondition>(document);
   }
 
+  // An independent copy of the tree, without parsing.
+  std::shared_ptr<ZKNCondition> copy() const {
+    auto c = create();
+    c->copyChildrenFrom(*this);
+    return c;
+  }
+
   // Containers, made (in memory) when missing. A document whose first
   // element is not `viewer` is replaced by a fresh `viewer`, since only the
   // first element is ever written.

@@ -77,6 +77,41 @@ struct Fresh {
   Fresh& operator=(const Fresh&) = delete;
 };
 
+// The rule passes move runs between a source line's lines, and onto lines
+// they open, without setting the lines' starts again; a break's run may end
+// one past the source. Every line with text is set from its runs here, so
+// that the lines stay inside the source and in order.
+void settle_text_ranges(ZkPtrArray* lines, int32_t size) {
+  for (uint32_t i = 0; i < lines->count; ++i) {
+    LineRecord* l = line_at(lines, i);
+    int64_t low = -1, high = -1;
+    for (uint32_t k = 0; k < l->runs.items.count; ++k) {
+      const auto* r = static_cast<const ContentNode*>(l->runs.items.items[k]);
+      if (!r || r->start < 0) continue;
+      if (low < 0 || r->start < low) low = r->start;
+      high = std::max<int64_t>(high, int64_t{r->start} + std::max<int32_t>(r->length, 1) - 1);
+    }
+    if (low >= 0) {
+      l->text_first = static_cast<int32_t>(low);
+      if (l->text_last < high) l->text_last = static_cast<int32_t>(high);
+    } else if (l->text_first < 0 && l->text_last > 0) {
+      l->text_first = i > 0 ? line_at(lines, i - 1)->text_last + 1 : 0;
+    }
+    if (l->text_last >= size) l->text_last = std::max(size - 1, 0);
+    if (l->text_first > l->text_last && l->text_last > 0) l->text_first = l->text_last;
+  }
+  // An end left from runs that moved on reaches into the next line: it
+  // stops before that line's start.
+  LineRecord* previous = nullptr;
+  for (uint32_t i = 0; i < lines->count; ++i) {
+    LineRecord* l = line_at(lines, i);
+    if (l->text_last <= 0) continue;
+    if (previous && previous->text_last >= l->text_first)
+      previous->text_last = std::max(previous->text_first, l->text_first - 1);
+    previous = l;
+  }
+}
+
 // Rule passes again over a finished unit's lines in order: a line is
 // finished before the next one exists, so its start rule had nothing to
 // pull from, and a tail the next line's start rule took leaves a new line
@@ -314,6 +349,7 @@ int lay_plain_compose_unit(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t sta
   src->pos = start;
   if (lay_plain_compose_line(ctx, src, flow, &fresh.lines, writing_of(d)) != ZK_OK) return ZK_ERR_GENERAL;
   if (rules_again(ctx, flow, &fresh.lines, writing_of(d)) != ZK_OK) return ZK_ERR_GENERAL;
+  settle_text_ranges(&fresh.lines, size);
   *out_next = src->pos;
   if (fresh.lines.count) {
     if (start == 0) line_at(&fresh.lines, 0)->page_flags |= 0x01;

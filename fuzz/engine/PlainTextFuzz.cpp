@@ -11,12 +11,19 @@ int obj_viewer_busy_check(ZkEngineContext* ctx) {
 
 namespace {
 
+// A line with text (text_last 0 means none) lies inside the source, ends
+// at or after its start, and starts after the previous line's text ended.
 void check_lines(const ZkFlowRecord& flow, int32_t size) {
   const ZkPtrArray* lines = flow.comp_state ? flow.comp_state->lines : nullptr;
+  int32_t previous_last = -1;
   for (uint32_t i = 0; lines && i < lines->count; ++i) {
     auto* line = static_cast<const LineRecord*>(lines->items[i]);
     if (i > 0 && line->number != static_cast<const LineRecord*>(lines->items[i - 1])->number + 1) __builtin_trap();
     if (line->text_first >= size || line->text_last >= size) __builtin_trap();
+    if (line->text_last == 0) continue;
+    if (line->text_first < 0 || line->text_last < line->text_first) __builtin_trap();
+    if (line->text_first <= previous_last) __builtin_trap();
+    previous_last = line->text_last;
   }
 }
 

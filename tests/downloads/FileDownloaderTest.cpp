@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -281,6 +282,74 @@ TEST(FileDownloaderDeathTest, RealFileSizeLimitFailsWithCodeFive) {
         std::_Exit(sound ? 0 : 1);
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// Endless bodies end at what was asked; a trickle ends at the stall check.
+TEST_F(FileDownloaderTest, BodiesEndAtWhatWasAskedOrWhenTheyStall) {
+  struct Case {
+    const char* name;
+    LoopbackResource resource;
+    std::optional<platform::ByteRange> range;
+    QString domain;
+    qint64 code;
+  } cases[] = {
+      {"endless, no length", LoopbackResource::of("").trickling(4096, 1), {}, ZKNDownloadErrorDomain,
+       ZKNDownloadErrorHTTPStatus},
+      {"trickle", LoopbackResource::of("").trickling(1, 5), {}, platform::UrlErrorDomain, platform::UrlErrorTimedOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.serve("/x", c.resource);
+    Recorder r;
+    ZKNFileDownloader d(server.url(QStringLiteral("/x")), path);
+    d.setRange(c.range);
+    d.setMaximumLength(100000);
+    d.setStallLimit(1024, 0.05);
+    ASSERT_TRUE(runToEnd(d, r));
+    zktest::drainEvents();
+    EXPECT_EQ(r.events.count(QStringLiteral("fail")), 1);
+    EXPECT_EQ(r.error.domain(), c.domain);
+    EXPECT_EQ(r.error.code(), c.code);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(d.isDownloading());
+  }
+}
+
+TEST_F(FileDownloaderTest, CancelRemovesThePartialFile) {
+  server.serve("/x", LoopbackResource::of("").trickling(4096, 5));
+  Recorder r;
+  ZKNFileDownloader d(server.url(QStringLiteral("/x")), path);
+  d.setDelegate(&r);
+  d.start();
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo(path).size() > 0; }));
+  d.cancel();
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(d.isDownloading());
+  zktest::drainEvents();
+  EXPECT_FALSE(r.ended());
+}
+
+TEST(DataDownloader, EndlessAndStalledRepliesFail) {
+  setReachable(true);
+  LoopbackHttpServer server;
+  server.serve("/endless", LoopbackResource::of("").trickling(4096, 1));
+  server.serve("/stalled", LoopbackResource::of("").trickling(1, 5));
+  struct Case {
+    const char* path;
+    qint64 code;
+  } cases[] = {{"/endless", ZKNDownloadErrorHTTPStatus}, {"/stalled", platform::UrlErrorTimedOut}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Recorder r;
+    ZKNDataDownloader d(server.url(QString::fromLatin1(c.path)));
+    d.setMaximumLength(65536);
+    d.setDeadline(0.05);
+    ASSERT_TRUE(runToEnd(d, r));
+    zktest::drainEvents();
+    EXPECT_EQ(r.events, QStringList{QStringLiteral("fail")});
+    EXPECT_EQ(r.error.code(), c.code);
+    EXPECT_FALSE(d.isDownloading());
+  }
 }
 
 TEST(DataDownloader, RepliesIntoMemory) {

@@ -57,13 +57,96 @@ TEST(XMLTree, DamagedTextKeepsWhatWasRead) {
             kDecl + QStringLiteral("<viewer><readinfo><page>12</page></readinfo></viewer>"));
   // Mismatched end tag: stops there.
   EXPECT_EQ(roundTrip(QStringLiteral("<a><b>1</c><d/></a>")), kDecl + QStringLiteral("<a><b>1</b></a>"));
-  // Empty, absent, oversized and DTD-carrying texts give no children.
+  // Empty, absent and oversized texts give no children.
   EXPECT_EQ(roundTrip(QString()), kDecl);
   EXPECT_EQ(roundTrip(QString("")), kDecl);
   QString huge = QStringLiteral("<a>") + QString(ZKNXMLDocument::kMaxDocumentBytes, QLatin1Char('x')) +
                  QStringLiteral("</a>");
-  EXPECT_EQ(ZKNXMLDocument(huge).numberOfChildren(), 0u);
-  EXPECT_EQ(roundTrip(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>")), kDecl);
+  ZKNXMLDocument oversized(huge);
+  EXPECT_EQ(oversized.numberOfChildren(), 0u);
+  EXPECT_FALSE(oversized.errorString().isEmpty());
+  EXPECT_TRUE(ZKNXMLDocument(QStringLiteral("<a><b>1</b></a>")).errorString().isEmpty());
+}
+
+TEST(XMLTree, DocumentTypeDeclarationYieldsNothingAndTheParseGoesOn) {
+  const char* cases[] = {
+      "<!DOCTYPE viewer><viewer><page>3</page><readfinish>true</readfinish></viewer>",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE viewer SYSTEM \"http://127.0.0.1:1/x.dtd\">\n"
+      "<viewer><page>3</page><readfinish>true</readfinish></viewer>",
+      "<!DOCTYPE viewer [<!ELEMENT viewer ANY>]><viewer><page>3</page><readfinish>true</readfinish></viewer>",
+  };
+  for (const char* text : cases) {
+    ZKNXMLDocument doc(QString::fromUtf8(text));
+    EXPECT_TRUE(doc.errorString().isEmpty()) << text << ": " << doc.errorString().toStdString();
+    EXPECT_EQ(doc.document(), kDecl + QStringLiteral("<viewer><page>3</page><readfinish>true</readfinish></viewer>"))
+        << text;
+  }
+  // An internal entity does not stop the parse either; the elements after it are all there.
+  ZKNXMLDocument entity(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"boom\">]><a><b>&e;</b><c>1</c></a>"));
+  ASSERT_EQ(entity.numberOfChildren(), 1u);
+  EXPECT_EQ(names(*entity.childNodeAtIndex(0)), (QStringList{"b", "c"}));
+}
+
+TEST(XMLTree, NestingDeeperThanTheLimitIsCutWithAnError) {
+  const int depth = 100000;
+  QString text;
+  text.reserve(depth * 7);
+  for (int i = 0; i < depth; ++i) text += QStringLiteral("<a>");
+  for (int i = 0; i < depth; ++i) text += QStringLiteral("</a>");
+  ASSERT_LT(text.toUtf8().size(), ZKNXMLDocument::kMaxDocumentBytes);
+  auto doc = ZKNXMLDocument::create(text);
+  EXPECT_EQ(doc->errorString(), QStringLiteral("elements nested deeper than 256 levels"));
+  EXPECT_EQ(doc->parsingNode(), nullptr);
+  // The levels above the limit are kept and written back closed.
+  size_t levels = 0;
+  for (auto n = doc->childNodeAtIndex(0); n; n = n->childNodeAtIndex(0)) ++levels;
+  EXPECT_EQ(levels, ZKNXMLDocument::kMaxDepth);
+  EXPECT_EQ(doc->document(), kDecl + QStringLiteral("<a>").repeated(256) + QStringLiteral("</a>").repeated(256));
+
+  // Exactly at the limit is fine.
+  ZKNXMLDocument atLimit(QStringLiteral("<a>").repeated(256) + QStringLiteral("</a>").repeated(256));
+  EXPECT_TRUE(atLimit.errorString().isEmpty());
+}
+
+TEST(XMLTree, DeepTreesBuiltInMemoryAreWalkedWrittenAndFreedWithoutRecursion) {
+  // Far deeper than any stack would take one frame a level.
+  const int depth = 300000;
+  auto root = ZKNXMLNode::create(QStringLiteral("r"));
+  auto deepest = root;
+  for (int i = 0; i < depth; ++i) {
+    auto child = ZKNXMLNode::create(QStringLiteral("d"));
+    deepest->addChildNode(child);
+    deepest = child;
+  }
+  auto leaf = ZKNXMLNode::create(QStringLiteral("x"), QStringLiteral("1"));
+  deepest->addChildNode(leaf);
+  EXPECT_EQ(root->parentNodeWithNode(leaf), deepest);
+  const QString written = root->stringRepresentation();
+  EXPECT_EQ(written.size(), 3 + 4 + qsizetype(depth) * 7 + 3 + 1 + 4);
+  EXPECT_TRUE(written.startsWith(QStringLiteral("<r><d><d>")));
+  EXPECT_TRUE(written.contains(QStringLiteral("<d><d><x>1</x></d></d>")));
+  EXPECT_TRUE(written.endsWith(QStringLiteral("</d></d></r>")));
+  auto copy = root->deepCopy();
+  EXPECT_EQ(copy->stringRepresentation(), written);
+  // A node still held elsewhere survives the tree it was in.
+  deepest.reset();
+  root.reset();
+  copy.reset();
+  EXPECT_EQ(leaf->stringRepresentation(), QStringLiteral("<x>1</x>"));
+}
+
+TEST(XMLTree, ManySiblingsParseInOnePass) {
+  // Just under the size bound: 262,000 siblings.
+  const int count = 262000;
+  const QString text = QStringLiteral("<v>") + QStringLiteral("<a/>").repeated(count) + QStringLiteral("</v>");
+  ZKNXMLDocument doc(text);
+  EXPECT_TRUE(doc.errorString().isEmpty());
+  auto v = doc.childNodeAtIndex(0);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->numberOfChildren(), quint64(count));
+  EXPECT_EQ(v->numberOfChildNodesWithName(QStringLiteral("a")), quint64(count));
+  EXPECT_EQ(doc.document(), kDecl + QStringLiteral("<v>") + QStringLiteral("<a></a>").repeated(count) +
+                                QStringLiteral("</v>"));
 }
 
 TEST(XMLTree, DocumentWritesFirstChildOnly) {
@@ -111,8 +194,18 @@ TEST(XMLTree, EditsReplaceTheListAndKeepOrder) {
   EXPECT_EQ(n->numberOfChildren(), 3u);
   n->removeChildrenWithName(QStringLiteral("b"));
   EXPECT_EQ(names(*n), (QStringList{"c", "a"}));
-  n->removeChildNodeAtIndex(0);
-  n->removeChildNodeAtIndex(0);
+  // Appending in place must not reach a list someone holds, nor one given to setChildren.
+  auto held = n->children();
+  n->addChildNode(ZKNXMLNode::create(QStringLiteral("z")));
+  EXPECT_EQ(held->size(), 2u);
+  EXPECT_EQ(names(*n), (QStringList{"c", "a", "z"}));
+  auto given = std::make_shared<const ZKNXMLNodeList>(ZKNXMLNodeList{ZKNXMLNode::create(QStringLiteral("g"))});
+  auto m = ZKNXMLNode::create(QStringLiteral("m"));
+  m->setChildren(given);
+  m->addChildNode(ZKNXMLNode::create(QStringLiteral("h")));
+  EXPECT_EQ(given->size(), 1u);
+  EXPECT_EQ(names(*m), (QStringList{"g", "h"}));
+  for (int i = 0; i < 3; ++i) n->removeChildNodeAtIndex(0);
   EXPECT_EQ(n->children(), nullptr);  // the last one gone: no list
 }
 

@@ -410,6 +410,46 @@ TEST(BookRecord, CoverFromTheFileIsKeptInTheRecord) {
   ZKNBookManager::forgetSharedManager();
 }
 
+TEST(BookRecord, ReadingStateBehindADocumentTypeSurvivesAWriteBack) {
+  BookFactory f;
+  auto b = f.book(1, QStringLiteral("ア"));
+  b->setCondition(kDecl + "<!DOCTYPE viewer SYSTEM \"viewer.dtd\"><viewer><page>12</page><readfinish>true</readfinish>"
+                          "<markers><marker><index>3</index><color>2</color></marker></markers></viewer>");
+  ASSERT_TRUE(b->isReadFinish());
+  b->setFontSize(QStringLiteral("4"));
+  EXPECT_FALSE(b->condition().contains(QStringLiteral("DOCTYPE")));
+  EXPECT_TRUE(b->isReadFinish());
+  EXPECT_EQ(b->page(), QStringLiteral("12"));
+  EXPECT_EQ(b->numberOfMarkers(), 1u);
+  EXPECT_EQ(b->fontSize(), QStringLiteral("4"));
+}
+
+TEST(BookRecord, ReadingStateIsParsedOncePerChange) {
+  BookFactory f;
+  auto b = f.book(1, QStringLiteral("ア"));
+  b->setCondition(kDecl + "<viewer><page>3</page><readfinish>true</readfinish></viewer>");
+  const quint64 before = ZKNXMLDocument::parseCount();
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(b->isReadFinish());
+  EXPECT_EQ(b->page(), QStringLiteral("3"));
+  EXPECT_EQ(ZKNXMLDocument::parseCount() - before, 1u);
+
+  // A change is made on the parsed tree and read back with one more parse.
+  b->setReadFinish(false);
+  for (int i = 0; i < 50; ++i) ASSERT_FALSE(b->isReadFinish());
+  EXPECT_EQ(ZKNXMLDocument::parseCount() - before, 2u);
+
+  // So is a new text set from outside, such as a synchronised state.
+  b->setCondition(kDecl + "<viewer><readfinish>true</readfinish></viewer>");
+  EXPECT_TRUE(b->isReadFinish());
+  EXPECT_TRUE(b->page().isNull());
+  EXPECT_EQ(ZKNXMLDocument::parseCount() - before, 3u);
+
+  // Reads that make containers in memory leave nothing for the next write.
+  EXPECT_EQ(b->bookmarkIndex(), QString());
+  b->setPage(QStringLiteral("1"));
+  EXPECT_FALSE(b->condition().contains(QStringLiteral("bookmarks")));
+}
+
 // States from the service or an old file that do not parse cleanly: read as
 // far as they go, and a change writes a well-formed state.
 TEST(BookRecord, DamagedStatesAreReadAsFarAsTheyGo) {
@@ -420,7 +460,9 @@ TEST(BookRecord, DamagedStatesAreReadAsFarAsTheyGo) {
   } cases[] = {
       {kDecl + "<viewer><page>5</page><fontsize>2", "5"},
       {"<viewer><page>5</pa", "5"},
-      {"<!DOCTYPE viewer [<!ENTITY x \"y\">]><viewer><page>&x;</page></viewer>", nullptr},
+      // A document type declaration is passed over; internal entities are expanded.
+      {"<!DOCTYPE viewer><viewer><page>7</page></viewer>", "7"},
+      {"<!DOCTYPE viewer [<!ENTITY x \"y\">]><viewer><page>&x;</page></viewer>", "y"},
       {"<viewer><page>" + QString(ZKNXMLDocument::kMaxDocumentBytes, QLatin1Char('1')) + "</page></viewer>", nullptr},
       {"not xml at all", nullptr},
       {"<viewer><page>a &amp; b</page></viewer>", "a & b"},

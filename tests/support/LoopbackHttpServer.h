@@ -2,8 +2,8 @@
 
 // An HTTP server on 127.0.0.1 with its own thread, serving scripted
 // resources: bodies (ranges answered 206 by httplib), statuses, delays,
-// bodies cut short or sent without a length, ranges answered with the whole
-// entity, and a log of what was asked.
+// bodies cut short or sent without a length, endless trickles, ranges
+// answered with the whole entity, and a log of what was asked.
 
 #include <httplib.h>
 
@@ -29,6 +29,8 @@ struct LoopbackResource {
   bool ignoreRange = false;  // a range is answered 200 with the whole entity
   bool noLength = false;     // chunked, no Content-Length
   long long cutAfter = -1;   // the connection drops after this many bytes
+  size_t trickleBytes = 0;   // > 0: an endless body without a length, this many bytes
+  int trickleEveryMs = 0;    // every this many milliseconds
   std::string contentDisposition;
 
   static LoopbackResource of(std::string body) {
@@ -41,6 +43,13 @@ struct LoopbackResource {
   LoopbackResource ignoringRanges() const { auto r = *this; r.ignoreRange = true; return r; }
   LoopbackResource withoutLength() const { auto r = *this; r.noLength = true; return r; }
   LoopbackResource cutAt(long long n) const { auto r = *this; r.cutAfter = n; return r; }
+  // Never ends: the client has to give up.
+  LoopbackResource trickling(size_t bytes, int everyMs) const {
+    auto r = *this;
+    r.trickleBytes = bytes;
+    r.trickleEveryMs = everyMs;
+    return r;
+  }
 };
 
 struct LoopbackRequest {
@@ -60,6 +69,7 @@ class LoopbackHttpServer {
     });
   }
   ~LoopbackHttpServer() {
+    stopping_ = true;
     while (!server_->is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
     thread_.join();
@@ -124,7 +134,16 @@ class LoopbackHttpServer {
     } else {
       if (!r.contentDisposition.empty()) res.set_header("Content-Disposition", r.contentDisposition);
       const std::shared_ptr<const std::string> body(resource, &resource->body);
-      if (r.noLength || (r.ignoreRange && req.has_header("Range"))) {
+      if (r.trickleBytes > 0) {
+        const size_t n = r.trickleBytes;
+        const int every = r.trickleEveryMs;
+        res.set_chunked_content_provider("application/octet-stream", [this, n, every](size_t, httplib::DataSink& sink) {
+          if (stopping_) return false;
+          if (every > 0) std::this_thread::sleep_for(std::chrono::milliseconds(every));
+          const std::string chunk(n, 'x');
+          return sink.write(chunk.data(), chunk.size());
+        });
+      } else if (r.noLength || (r.ignoreRange && req.has_header("Range"))) {
         res.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
           if (offset < body->size())
             sink.write(body->data() + offset, std::min<size_t>(65536, body->size() - offset));
@@ -168,6 +187,7 @@ class LoopbackHttpServer {
   int port_ = -1;
   std::thread thread_;
   std::atomic<bool> ended_{false};
+  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::map<std::string, Script> resources_;
   std::vector<LoopbackRequest> log_;
