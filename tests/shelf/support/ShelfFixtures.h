@@ -202,7 +202,8 @@ class ShelfLibrary : public ::testing::Test {
     auto text = addBook(4, library, ZKNBookStateLocal, "Text", 0);
     text->setBookFormat(qint64(1));
     text->setBodyFormat(QStringLiteral("lvf"));
-    addBook(5, library, ZKNBookStateUploaded, "Cloud", 0);
+    // The trunk room gives its books a downloadable value.
+    addBook(5, library, ZKNBookStateUploaded, "Cloud", 0)->setDownloadable(true);
     addBook(6, trash, ZKNBookStateLocal, "Thrown", 0);
   }
 
