@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QSet>
 #include <QWidget>
 
@@ -13,6 +14,8 @@
 #include "tests/support/ZKNOfflineManagers.h"
 #include "tests/support/ZKNOfflineDownloadManager.h"
 #include "foundation/ZKNUtilityAdditions.h"
+#include "foundation/ZKPopupButton.h"
+#include "foundation/ZKSegmentedControl.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookFolder.h"
@@ -107,6 +110,30 @@ struct ShellOnDemoLibrary : ShellFixture {
     for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews()) ids.insert(t->bookID());
     return ids;
   }
+  // Every drawn tile shows the book at its own place: the ID and the title
+  // label of the object the grid hands out there.
+  void expectTilesShowTheirPlaces(const char* when) const {
+    const auto tiles = browse->collectionView()->visibleAllItemViews();
+    for (ZKCollectionItemView* t : tiles) {
+      const auto object = browse->browsingObjectAtIndexPath(t->indexPath());
+      ASSERT_TRUE(object) << when;
+      EXPECT_EQ(t->bookID(), object->bookID()) << when << " at " << t->indexPath().section << "," << t->indexPath().index;
+      if (object->tileKind() == ZKNShelfTileKind::Book) {
+        EXPECT_EQ(t->bookNameLabel()->stringValue(), object->bookName()) << when;
+      }
+    }
+  }
+  // The titles in reading order of the tiles (rows top down, left to right).
+  QStringList shownTitlesInOrder() const {
+    auto tiles = browse->collectionView()->visibleAllItemViews();
+    std::sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) {
+      const auto pa = a->frame().origin, pb = b->frame().origin;
+      return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+    });
+    QStringList titles;
+    for (ZKCollectionItemView* t : tiles) titles << t->bookName();
+    return titles;
+  }
   static QSet<QString> idsOf(const std::shared_ptr<ZKNBookFolder>& folder) {
     QSet<QString> ids;
     for (const auto& tile : folder->books()) ids.insert(tile->bookID());
@@ -199,6 +226,66 @@ TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleCli
   EXPECT_EQ(shownIDs(), all);
   const QString dir = qEnvironmentVariable("ZK_BINARY_DIR", QDir::tempPath());
   EXPECT_TRUE(window->window()->hostWidget()->grab().save(dir + QStringLiteral("/shell-on-demo-library.png")));
+}
+
+// Typed one key at a time, with the event loop running between the keys as
+// it does for a user, each result shows its own books in every view; the
+// clear button goes back to the folder. A new sort order redraws the tiles
+// in that order.
+TEST_F(ShellOnDemoLibrary, SearchResultsAndSortOrdersDrawTheirOwnBooks) {
+  launchOntoShelf();
+  choose(manager->allBooksFolder());
+  const QSet<QString> all = shownIDs();
+  platform::SearchField* field = window->searchField();
+  ZKSegmentedControl* types = window->collectionTypeSegmentedControl();
+  ASSERT_TRUE(types);
+  for (qint64 type : {0, 1, 2}) {
+    types->setSelectedIndex(type);
+    window->collectionTypeSegmentedControlChanged(types);
+    drainLoop();
+    // One search, its text replaced key by key.
+    shelf->controlTextDidBeginEditing(field);
+    for (const QString& text : {QStringLiteral("Kites"), QStringLiteral("Ferry"), QStringLiteral("Light")}) {
+      for (qsizetype n = 1; n <= text.size(); ++n) {
+        field->typeText(text.left(n));
+        waitForBrowse();
+      }
+      ASSERT_TRUE(manager->searchingFolder());
+      EXPECT_EQ(shownIDs(), idsOf(manager->searchingFolder())) << text.toStdString() << " in view " << type;
+      expectTilesShowTheirPlaces("search");
+    }
+    // The clear button empties the field and ends the search.
+    field->lineEdit()->clear();
+    waitForBrowse();
+    EXPECT_FALSE(manager->searchingFolder());
+    EXPECT_EQ(manager->browsingFolder(), manager->allBooksFolder());
+    EXPECT_EQ(shownIDs(), all) << "view " << type;
+    expectTilesShowTheirPlaces("cleared");
+  }
+  types->setSelectedIndex(0);
+  window->collectionTypeSegmentedControlChanged(types);
+  drainLoop();
+
+  auto sortBy = [&](qint64 type) {
+    for (const auto& item : window->sortButton()->menu()->itemArray())
+      if (item->representedObject().toLongLong() == type) item->performAction();
+    waitForBrowse();
+  };
+  sortBy(0);
+  const QStringList byName = shownTitlesInOrder();
+  expectTilesShowTheirPlaces("by name");
+  window->ascendingButtonSelected(nullptr);
+  waitForBrowse();
+  expectTilesShowTheirPlaces("descending");
+  QStringList reversed = byName;
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(shownTitlesInOrder(), reversed);
+  window->ascendingButtonSelected(nullptr);
+  waitForBrowse();
+  EXPECT_EQ(shownTitlesInOrder(), byName);
+  sortBy(2);
+  expectTilesShowTheirPlaces("by buy date");
+  EXPECT_NE(shownTitlesInOrder(), byName);
 }
 
 // The information pane is hidden by the registered defaults; quitting then
