@@ -143,6 +143,17 @@ ZKPopupButton* ZKShelfWindowController::sortButton() const { return itemView<ZKP
 ZKSlider* ZKShelfWindowController::scaleSlider() const { return itemView<ZKSlider>(kScale); }
 ZKButton* ZKShelfWindowController::downloadsButton() const { return itemView<ZKButton>(kDownloads); }
 ZKButton* ZKShelfWindowController::cloudVisibilityButton() const { return itemView<ZKButton>(kCloudVisibility); }
+
+void ZKShelfWindowController::setTrunkroomStatus(const QString& status) {
+  if (!isWindowLoaded() || !window()->toolbar()) return;
+  for (const auto& item : window()->toolbar()->items()) {
+    if (item->itemIdentifier() != kCloudVisibility) continue;
+    const QString base = text(QStringLiteral("Tooltip Cloud Invisible"));
+    const QString tip = status.isEmpty() ? base : base + QLatin1Char('\n') + status;
+    item->setToolTip(tip);
+    if (item->view()) item->view()->setToolTip(tip);
+  }
+}
 ZKButton* ZKShelfWindowController::exposeButton() const { return itemView<ZKButton>(kExpose); }
 ZKButton* ZKShelfWindowController::utilitiesButton() const { return itemView<ZKButton>(kUtilities); }
 

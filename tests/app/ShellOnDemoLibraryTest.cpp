@@ -46,6 +46,8 @@ using namespace apptest;
 struct ShellOnDemoLibrary : ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
+    // As a new user starts it: no store address set.
+    setStoreAddress(QString());
     ZKNTrunkManager::setSharedManager(std::make_shared<ZKNOfflineTrunkManager>());
     ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
     ZKNDownloadManager::setSharedManager(std::make_shared<ZKNOfflineDownloadManager>());
@@ -147,12 +149,17 @@ struct ShellOnDemoLibrary : ShellFixture {
   std::vector<std::pair<const char*, QByteArray>> saved;
 };
 
-TEST_F(ShellOnDemoLibrary, StartsOnTheShelfTellsTheStoreIsUnreachableAndOpensARecentBook) {
+// Without a store address nothing is unavailable: no alert at the start,
+// and the cloud button's tool tip tells that none is set.
+TEST_F(ShellOnDemoLibrary, StartsOnTheShelfWithoutAnAlertWhenNoStoreIsSetAndOpensARecentBook) {
   launchOntoShelf();
   ASSERT_TRUE(window->window());
   EXPECT_TRUE(window->window()->isVisible());
-  EXPECT_EQ(user.shown, QStringList{ZKLocalizedString("Trunk server forbidden")}) << "no first-run notices";
+  EXPECT_EQ(user.shown, QStringList{}) << "no alert and no first-run notices";
   EXPECT_FALSE(delegate->statuses().checkingTrunkStatus);
+  ASSERT_TRUE(window->cloudVisibilityButton());
+  EXPECT_TRUE(window->cloudVisibilityButton()->toolTip().contains(ZKLocalizedString("Trunk room not configured")))
+      << window->cloudVisibilityButton()->toolTip().toStdString();
 
   auto recent = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu()->itemWithTag(101)->submenu();
   QStringList titles;
@@ -286,6 +293,14 @@ TEST_F(ShellOnDemoLibrary, SearchResultsAndSortOrdersDrawTheirOwnBooks) {
   sortBy(2);
   expectTilesShowTheirPlaces("by buy date");
   EXPECT_NE(shownTitlesInOrder(), byName);
+}
+
+// A store address that cannot be reached still tells so at the start.
+TEST_F(ShellOnDemoLibrary, TellsAtTheStartThatASetStoreIsUnreachable) {
+  setStoreAddress(QStringLiteral("https://127.0.0.1:9"));
+  launchOntoShelf();
+  EXPECT_EQ(user.shown, QStringList{ZKLocalizedString("Trunk server forbidden")});
+  EXPECT_FALSE(window->cloudVisibilityButton()->toolTip().contains(ZKLocalizedString("Trunk room not configured")));
 }
 
 // The information pane is hidden by the registered defaults; quitting then
