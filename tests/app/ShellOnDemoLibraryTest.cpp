@@ -120,8 +120,10 @@ struct ShellOnDemoLibrary : ShellFixture {
       const auto object = browse->browsingObjectAtIndexPath(t->indexPath());
       ASSERT_TRUE(object) << when;
       EXPECT_EQ(t->bookID(), object->bookID()) << when << " at " << t->indexPath().section << "," << t->indexPath().index;
-      if (object->tileKind() == ZKNShelfTileKind::Book) {
-        EXPECT_EQ(t->bookNameLabel()->stringValue(), object->bookName()) << when;
+      EXPECT_EQ(t->bookNameLabel()->stringValue(), object->bookName()) << when;
+      // A series stack is titled too, not only by its writer.
+      if (object->tileKind() == ZKNShelfTileKind::Stack) {
+        EXPECT_FALSE(t->bookNameLabel()->stringValue().isEmpty()) << when << " " << t->bookID().toStdString();
       }
     }
   }
@@ -190,6 +192,14 @@ TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleCli
   choose(manager->allBooksFolder());
   const QSet<QString> all = shownIDs();
   EXPECT_EQ(all.size(), 8);
+  expectTilesShowTheirPlaces("all books");
+  // Every demo book has a summary of its own for the information pane.
+  const auto books = manager->booksInFolder(*manager->allBooksFolder(), 0);
+  EXPECT_EQ(books.size(), 24u);
+  for (const auto& book : books) {
+    EXPECT_FALSE(book->comment().isEmpty()) << book->bookName().toStdString();
+    EXPECT_NE(book->comment(), QStringLiteral("comment")) << book->bookName().toStdString();
+  }
   for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews())
     EXPECT_FALSE(t->thumbnailImage().isNull()) << t->bookID().toStdString();
 

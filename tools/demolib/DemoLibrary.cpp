@@ -95,7 +95,9 @@ QImage cover(const QString& title, const QString& writer, int volume, QColor col
   p.setPen(page ? QColor(40, 40, 40) : QColor(255, 255, 255));
   QFont font(QStringLiteral("DejaVu Sans"), page ? 28 : 22, QFont::Bold);
   p.setFont(font);
-  p.drawText(QRect(16, 24, w - 32, h / 2), Qt::AlignHCenter | Qt::TextWordWrap, title);
+  // The title starts a fifth down: the shelf puts a stack's count badge in
+  // the cover's upper-left corner.
+  p.drawText(QRect(16, h / 5, w - 32, h / 2), Qt::AlignHCenter | Qt::TextWordWrap, title);
   font.setPointSize(page ? 18 : 13);
   font.setBold(false);
   p.setFont(font);
