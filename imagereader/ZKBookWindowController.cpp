@@ -63,6 +63,7 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
                                            platform::WindowStyleMask::Miniaturizable |
                                            platform::WindowStyleMask::Resizable));
   platform::Window* w = window();
+  w->setShowsMenuBar(true);
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
   w->setTitleVisibility(platform::WindowTitleVisibility::Hidden);

@@ -91,6 +91,7 @@ ZKShelfWindowController::ZKShelfWindowController() {
                  platform::WindowStyleMask::Miniaturizable | platform::WindowStyleMask::Resizable);
   window->setContentViewController(shelfViewController_);
   window->setTitleVisibility(platform::WindowTitleVisibility::Hidden);
+  window->setShowsMenuBar(true);
   setWindow(std::move(window));
   // The bar goes in before the frame is set, so that the frame keeps its size.
   auto toolbar = std::make_shared<platform::Toolbar>(QStringLiteral("shelfWindowToolbar"));

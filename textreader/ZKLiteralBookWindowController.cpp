@@ -57,6 +57,7 @@ ZKLiteralBookWindowController::ZKLiteralBookWindowController(std::shared_ptr<ZKN
                                            platform::WindowStyleMask::Miniaturizable |
                                            platform::WindowStyleMask::Resizable));
   platform::Window* w = window();
+  w->setShowsMenuBar(true);
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
   w->setTitleVisibility(platform::WindowTitleVisibility::Hidden);

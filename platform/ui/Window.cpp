@@ -449,6 +449,12 @@ void Window::setLevel(qint64 level) {
   syncHost();
 }
 
+void Window::setShowsMenuBar(bool shows) {
+  if (shows == showsMenuBar_) return;
+  showsMenuBar_ = shows;
+  syncHost();
+}
+
 void Window::setTitle(const QString& title) {
   title_ = title;
   if (host_) host_->setWindowTitle(shownTitle());
@@ -597,7 +603,7 @@ void Window::syncHost() {
                                         : (level_ >= WindowLevel::ModalPanel ? Qt::ApplicationModal : Qt::NonModal));
   host_->setWindowTitle(shownTitle());
   host_->setWindowOpacity(alpha_);
-  const bool showsMenu = !sheetParent_ && (styleMask_ & WindowStyleMask::Titled) &&
+  const bool showsMenu = showsMenuBar_ && !sheetParent_ && (styleMask_ & WindowStyleMask::Titled) &&
                          !(styleMask_ & WindowStyleMask::UtilityWindow);
   host_->rebuildMenuBar(showsMenu);
   host_->setSizeLimits(constrainFrameSize({0, 0}), maxSize_, (styleMask_ & WindowStyleMask::Resizable) != 0,

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSet>
 #include <QWidget>
 
 #include "app/ZKAppShelf.h"
+#include "app/ZKAboutWindowController.h"
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
 #include "app/ZKShopsOrganizer.h"
@@ -311,6 +313,36 @@ TEST_F(ShellOnDemoLibrary, TellsAtTheStartThatASetStoreIsUnreachable) {
   launchOntoShelf();
   EXPECT_EQ(user.shown, QStringList{ZKLocalizedString("Trunk server forbidden")});
   EXPECT_FALSE(window->cloudVisibilityButton()->toolTip().contains(ZKLocalizedString("Trunk room not configured")));
+}
+
+// The menu bar sits in the main windows only: the shelf and the readers
+// carry it, the about and preferences windows do not.
+TEST_F(ShellOnDemoLibrary, OnlyTheMainWindowsCarryTheMenuBar) {
+  launchOntoShelf();
+  auto bar = [](platform::Window* w) { return w && w->hostWidget() ? w->hostWidget()->findChild<QMenuBar*>() : nullptr; };
+  EXPECT_NE(bar(window->window()), nullptr) << "the shelf";
+  auto recent = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu()->itemWithTag(101)->submenu();
+  ASSERT_FALSE(recent->itemArray().empty());
+  recent->itemArray().front()->performAction();
+  drainLoop();
+  ASSERT_NE(delegate->firstBookWindowController(), nullptr);
+  EXPECT_NE(bar(delegate->firstBookWindowController()->window()), nullptr) << "the image reader";
+
+  delegate->aboutMenuSelected(nullptr);
+  drainLoop();
+  ASSERT_TRUE(delegate->aboutWindowController());
+  platform::Window* about = delegate->aboutWindowController()->window();
+  ASSERT_TRUE(about && about->isVisible());
+  EXPECT_EQ(bar(about), nullptr) << "the about window";
+  delegate->preferencesMenuSelected(nullptr);
+  drainLoop();
+  ASSERT_TRUE(delegate->settingsWindowController());
+  platform::Window* preferences = delegate->settingsWindowController()->window();
+  ASSERT_TRUE(preferences && preferences->isVisible());
+  EXPECT_EQ(bar(preferences), nullptr) << "the preferences";
+  about->close();
+  preferences->close();
+  drainLoop();
 }
 
 // The information pane is hidden by the registered defaults; quitting then
