@@ -942,8 +942,15 @@ bool Window::performKeyEquivalent(const Event& e) {
   if (e.type() != EventType::KeyDown) return false;
   if (contentView_ && contentView_->performKeyEquivalent(e)) return true;
   if (toolbarView_ && !toolbarView_->isHidden() && toolbarView_->performKeyEquivalent(e)) return true;
-  // The main menu takes command keys and function keys, never plain typing.
   const uint64_t f = e.modifierFlags();
+  // On this platform F11 toggles full screen in the main windows, beside
+  // the menu's own binding.
+  constexpr uint64_t modifiers = ModifierFlag::Command | ModifierFlag::Control | ModifierFlag::Option | ModifierFlag::Shift;
+  if (e.keyCode() == KeyCode::F11 && !(f & modifiers) && showsMenuBar_ && (styleMask_ & WindowStyleMask::Resizable)) {
+    toggleFullScreen();
+    return true;
+  }
+  // The main menu takes command keys and function keys, never plain typing.
   const QString c = e.charactersIgnoringModifiers();
   const bool functionKey = !c.isEmpty() && c[0].unicode() >= 0xF700 && c[0].unicode() <= 0xF8FF;
   if (!(f & (ModifierFlag::Command | ModifierFlag::Control)) && !functionKey) return false;

@@ -326,7 +326,24 @@ TEST_F(ShellOnDemoLibrary, OnlyTheMainWindowsCarryTheMenuBar) {
   recent->itemArray().front()->performAction();
   drainLoop();
   ASSERT_NE(delegate->firstBookWindowController(), nullptr);
-  EXPECT_NE(bar(delegate->firstBookWindowController()->window()), nullptr) << "the image reader";
+  platform::Window* reader = delegate->firstBookWindowController()->window();
+  EXPECT_NE(bar(reader), nullptr) << "the image reader";
+  // Close Window is offered in the reader, and Ctrl+W closes it.
+  reader->makeKeyAndOrderFront();
+  auto fileMenu = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu();
+  std::shared_ptr<platform::MenuItem> close;
+  for (const auto& item : fileMenu->itemArray())
+    if (item->action() && *item->action() == QByteArray("performClose:")) close = item;
+  ASSERT_TRUE(close);
+  EXPECT_TRUE(close->validate());
+  // F11 enters and leaves full screen in the reader.
+  ASSERT_FALSE(reader->isFullScreen());
+  reader->sendEvent(platform::Event::keyEvent(platform::EventType::KeyDown, platform::KeyCode::F11));
+  drainLoop();
+  EXPECT_TRUE(reader->isFullScreen());
+  reader->sendEvent(platform::Event::keyEvent(platform::EventType::KeyDown, platform::KeyCode::F11));
+  drainLoop();
+  EXPECT_FALSE(reader->isFullScreen());
 
   delegate->aboutMenuSelected(nullptr);
   drainLoop();
