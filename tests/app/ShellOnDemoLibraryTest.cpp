@@ -18,6 +18,7 @@
 #include "foundation/ZKNUtilityAdditions.h"
 #include "foundation/ZKPopupButton.h"
 #include "foundation/ZKSegmentedControl.h"
+#include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookFolder.h"
@@ -34,6 +35,7 @@
 #include "shelf/ZKShelfViewController.h"
 #include "shelf/ZKShelfWindowController.h"
 #include "sidebar/ZKFoldersViewController.h"
+#include "sidebar/ZKUtilitiesViewController.h"
 #include "support/EventLoopWaits.h"
 #include "support/TestEnvironment.h"
 #include "tools/demolib/DemoLibrary.h"
@@ -360,6 +362,41 @@ TEST_F(ShellOnDemoLibrary, OnlyTheMainWindowsCarryTheMenuBar) {
   about->close();
   preferences->close();
   drainLoop();
+}
+
+// The image reader's pane button shows the book's information, and the
+// page narrows to the width beside the pane.
+TEST_F(ShellOnDemoLibrary, TheImageReaderPaneShowsTheBookBesideThePage) {
+  // As the application's start installs it.
+  ZKUtilitiesViewController::installBookInformationPaneMaker();
+  launchOntoShelf();
+  // A single book, found and opened as the user does.
+  choose(manager->allBooksFolder());
+  type(QStringLiteral("Lighthouse"));
+  const auto found = manager->searchingFolder()->books();
+  ASSERT_EQ(found.size(), 1u);
+  const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
+  ASSERT_TRUE(place);
+  const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
+  browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
+  browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
+  drainLoop();
+  auto* reader = dynamic_cast<ZKBookWindowController*>(delegate->firstBookWindowController());
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(reader->utilitiesViewController());
+  const double fullWidth = reader->bookView()->frame().width();
+  reader->performAction("toggleInspector:", nullptr);
+  drainLoop();
+  auto* pane = dynamic_cast<ZKUtilitiesViewController*>(reader->utilitiesViewController().get());
+  ASSERT_TRUE(pane);
+  ASSERT_EQ(pane->view()->superview(), reader->window()->contentView());
+  EXPECT_GT(pane->outlineView()->numberOfRows(), 0) << "the pane is not empty";
+  EXPECT_LE(reader->bookView()->frame().maxX(), pane->view()->frame().minX());
+  reader->performAction("toggleInspector:", nullptr);
+  drainLoop();
+  EXPECT_EQ(pane->view()->superview(), nullptr);
+  EXPECT_EQ(reader->bookView()->frame().width(), fullWidth);
+  ZKBookInformationPane::maker() = nullptr;
 }
 
 // The information pane is hidden by the registered defaults; quitting then
