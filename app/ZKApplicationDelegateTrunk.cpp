@@ -3,6 +3,7 @@
 // browses and the queued zkdl files are downloaded.
 #include "app/ZKAppShelf.h"
 #include "app/ZKApplicationDelegate.h"
+#include "cloud/connection/ZKNTrunkSettings.h"
 #include "foundation/ZKAlert.h"
 #include "foundation/ZKNReachability.h"
 #include "foundation/ZKNUtilityAdditions.h"
@@ -15,6 +16,7 @@
 #include "library/ZKNBookManager.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Window.h"
+#include "shelf/ZKShelfWindowController.h"
 
 using namespace platform;
 
@@ -49,6 +51,16 @@ void ZKApplicationDelegate::shelfStartBrowsing() {
 }
 
 void ZKApplicationDelegate::trunkServiceInformation() {
+  // Without a service address there is no trunk room to be unavailable: the
+  // shelf says so where the user looks for it, and no alert interrupts.
+  if (ZKNTrunkSettings::shared().trunkServiceURL2.isEmpty()) {
+    if (shelfWindowController_) {
+      if (auto* shelf = dynamic_cast<ZKShelfWindowController*>(&shelfWindowController_->windowController()))
+        shelf->setTrunkroomStatus(ZKLocalizedString(QStringLiteral("Trunk room not configured")));
+    }
+    shelfStartBrowsing();
+    return;
+  }
   if (!ZKNReachability::sharedReachability().isReacable()) {
     ZKAlert::alertWithMessage(ZKLocalizedString(QStringLiteral("Not reachable")), shelfWindow());
     shelfStartBrowsing();

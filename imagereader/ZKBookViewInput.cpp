@@ -288,10 +288,12 @@ std::shared_ptr<platform::Menu> ZKBookView::menuForEvent(const platform::Event&)
 }
 
 QString ZKBookView::stringForToolTip(platform::View*, qint64 tag, Point, void*) {
-  for (const auto& tab : markers_)
-    if (tab->tooltipTag() == tag)
-      return QStringLiteral("%1 %2")
-          .arg(tab->page())
-          .arg(ZKImageReaderLocalizedString(QStringLiteral("page")));
+  for (const auto& tab : markers_) {
+    if (tab->tooltipTag() != tag) continue;
+    QString text = QStringLiteral("%1 %2").arg(tab->page()).arg(ZKImageReaderLocalizedString(QStringLiteral("page")));
+    // The memo follows on its own line: the tab itself has no room for it.
+    if (tab->marker() && !tab->marker()->comment().isEmpty()) text += QLatin1Char('\n') + tab->marker()->comment();
+    return text;
+  }
   return {};
 }

@@ -289,7 +289,9 @@ void ZKBookView::placeMarker(ZKBookMarkerLayer* tab, const Rect& frame, double z
   tab->setFrame(frame);
   tab->setZPosition(z);
   if (selected) {
-    tab->setTooltipTag(platform::NotFound);
+    // The shown page's tab tells its memo when it has one.
+    const bool memo = tab->marker() && !tab->marker()->comment().isEmpty();
+    tab->setTooltipTag(memo ? addToolTipRect(frame, this, nullptr) : platform::NotFound);
   } else {
     tab->setOpacity(1.0);
     tab->setTooltipTag(addToolTipRect(markerTooltipRect(frame, lessSide), this, nullptr));

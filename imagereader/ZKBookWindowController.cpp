@@ -64,6 +64,7 @@ ZKBookWindowController::ZKBookWindowController(std::shared_ptr<ZKNBook> book)
                                            platform::WindowStyleMask::Miniaturizable |
                                            platform::WindowStyleMask::Resizable));
   platform::Window* w = window();
+  w->setShowsMenuBar(true);
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
   // The title stays shown: the desktop's title bar is the only place it appears.

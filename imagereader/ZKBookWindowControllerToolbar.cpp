@@ -171,7 +171,16 @@ void ZKBookWindowController::setVisibleInspector(bool visible) {
 void ZKBookWindowController::updateVisibleInspector() {
   if (ZKButton* button = utilitiesButton()) button->setSelected(visibleInspector_);
   if (!utilitiesViewController_ || !utilitiesViewController_->view() || !contentView()) return;
+  // The reader's own pane type lists only the series, empty for a single
+  // book: the pane shows the book's information instead.
+  if (visibleInspector_) utilitiesViewController_->setType(ZKBookInformationPane::TypeBookInformation);
   ZKReaderToolbar::dockPane(utilitiesViewController_.get(), contentView(), book_, visibleInspector_);
+  // The page takes the width beside the pane, so it centres in what shows.
+  const platform::Rect bounds = contentView()->bounds();
+  const double paneWidth = visibleInspector_ ? utilitiesViewController_->view()->frame().width() : 0;
+  const platform::Rect page = bookView_->frame();
+  bookView_->setFrame({page.origin.x, page.origin.y, std::max(0.0, bounds.size.width - paneWidth - page.origin.x),
+                       page.size.height});
   utilitiesViewController_->reloadContents();
 }
 

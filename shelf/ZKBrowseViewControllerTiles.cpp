@@ -203,9 +203,14 @@ void ZKBrowseViewController::observe(const QString& name, std::function<void(con
 }
 
 void ZKBrowseViewController::relayoutAfterCountChange() {
-  layoutContents();
+  // A changed count comes with new contents (a search refilled, a folder
+  // sorted anew): a relayout alone would keep each tile's old book, so the
+  // tiles are handed out again.
+  view();
+  collectionView_->reloadContents();
+  collectionSectionIndexView_->reloadItems();
   auto stack = currentStack();
-  if (stackVisibility_ && stack && stack->numberOfBooks() > 1) stackCollectionView_->layoutContents();
+  if (stackVisibility_ && stack && stack->numberOfBooks() > 1) stackCollectionView_->reloadContents();
 }
 
 void ZKBrowseViewController::observeNotifications() {

@@ -1,5 +1,6 @@
 #include "shelf/ZKShelfWindowController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ZKSettingsWindowController.h"
@@ -13,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TextField.h"
@@ -89,6 +91,7 @@ ZKShelfWindowController::ZKShelfWindowController() {
                  platform::WindowStyleMask::Miniaturizable | platform::WindowStyleMask::Resizable);
   window->setContentViewController(shelfViewController_);
   window->setTitleVisibility(platform::WindowTitleVisibility::Hidden);
+  window->setShowsMenuBar(true);
   setWindow(std::move(window));
   // The bar goes in before the frame is set, so that the frame keeps its size.
   auto toolbar = std::make_shared<platform::Toolbar>(QStringLiteral("shelfWindowToolbar"));
@@ -141,6 +144,17 @@ ZKPopupButton* ZKShelfWindowController::sortButton() const { return itemView<ZKP
 ZKSlider* ZKShelfWindowController::scaleSlider() const { return itemView<ZKSlider>(kScale); }
 ZKButton* ZKShelfWindowController::downloadsButton() const { return itemView<ZKButton>(kDownloads); }
 ZKButton* ZKShelfWindowController::cloudVisibilityButton() const { return itemView<ZKButton>(kCloudVisibility); }
+
+void ZKShelfWindowController::setTrunkroomStatus(const QString& status) {
+  if (!isWindowLoaded() || !window()->toolbar()) return;
+  for (const auto& item : window()->toolbar()->items()) {
+    if (item->itemIdentifier() != kCloudVisibility) continue;
+    const QString base = text(QStringLiteral("Tooltip Cloud Invisible"));
+    const QString tip = status.isEmpty() ? base : base + QLatin1Char('\n') + status;
+    item->setToolTip(tip);
+    if (item->view()) item->view()->setToolTip(tip);
+  }
+}
 ZKButton* ZKShelfWindowController::exposeButton() const { return itemView<ZKButton>(kExpose); }
 ZKButton* ZKShelfWindowController::utilitiesButton() const { return itemView<ZKButton>(kUtilities); }
 
@@ -218,6 +232,14 @@ std::shared_ptr<platform::ToolbarItem> ZKShelfWindowController::itemForItemIdent
     const qint64 sortType = defaults.integerForKey(kSortType);
     popup->setTitle(sortType >= 0 && sortType <= 2 ? menu->itemAtIndex(sortType)->title() : QString());
     popup->setMenu(menu);
+    // Wide enough for the longest of the titles in this platform's font,
+    // beside the arrow button.
+    platform::TextAttributes attributes;
+    attributes.font = popup->font();
+    double titleWidth = 0;
+    for (const auto& entry : menu->itemArray())
+      titleWidth = std::max(titleWidth, platform::sizeWithAttributes(entry->title(), attributes).width);
+    popup->setFrame(platform::Rect{0, 0, std::max(96.0, std::ceil(titleWidth) + 8 + 32), 24});
     auto ascending = std::make_unique<ZKButton>(platform::Rect{0, 0, 32, 32});
     ascending->setFrameType(0);
     ascending->setImage(zkShelfImage("Ascending"));

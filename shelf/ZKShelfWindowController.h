@@ -55,6 +55,9 @@ class ZKShelfWindowController : public platform::WindowController,
   ZKSlider* scaleSlider() const;
   ZKButton* downloadsButton() const;
   ZKButton* cloudVisibilityButton() const;
+  // A note on the trunk room's state (none configured, say) that the cloud
+  // button's tool tip carries after its own text; empty removes it.
+  void setTrunkroomStatus(const QString& status);
   ZKButton* exposeButton() const;
   ZKButton* utilitiesButton() const;
   platform::SearchField* searchField() const { return searchField_; }

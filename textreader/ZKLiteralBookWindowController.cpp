@@ -58,6 +58,7 @@ ZKLiteralBookWindowController::ZKLiteralBookWindowController(std::shared_ptr<ZKN
                                            platform::WindowStyleMask::Miniaturizable |
                                            platform::WindowStyleMask::Resizable));
   platform::Window* w = window();
+  w->setShowsMenuBar(true);
   w->setMinSize({800, 270});
   w->setAcceptsMouseMovedEvents(true);
   // The title stays shown: the desktop's title bar is the only place it appears.

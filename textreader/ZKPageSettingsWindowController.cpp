@@ -1,8 +1,14 @@
 #include "textreader/ZKPageSettingsWindowController.h"
 
+#include <cmath>
+
+#include <QAbstractButton>
+
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookSegmentedControl.h"
 #include "imagereader/ZKSegmentDrawing.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Box.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressIndicator.h"
@@ -41,6 +47,27 @@ const Swatch kSwatches[3] = {
     {"Black", Color::white(), Color::black()},
     {"Brown", Color::rgb(0.6, 0.4, 0.2), Color::calibratedRGB(0.91, 0.73, 0.49, 1)},
 };
+
+// The swatch with its name drawn on it, in the largest size up to 12 points
+// that fits this platform's font into the swatch.
+Image swatchImage(const Swatch& s, const QString& name, int width, int height) {
+  const Image fill = ZKColorSwatchImageMake(s.fill, width, height);
+  if (fill.isNull()) return fill;
+  BitmapContext context(width, height);
+  context.drawImage(Rect{0, 0, double(width), double(height)}, fill);
+  TextAttributes attributes;
+  attributes.foregroundColor = s.title;
+  Size size;
+  for (double points = 12; points >= 7; points -= 0.5) {
+    attributes.font = Font::systemFont(points);
+    size = sizeWithAttributes(name, attributes);
+    if (size.width <= width - 4) break;
+  }
+  drawText(context, name,
+           Rect{std::floor((width - size.width) / 2), std::floor((height - size.height) / 2), size.width, size.height},
+           attributes);
+  return context.makeImage();
+}
 
 }  // namespace
 
@@ -92,9 +119,10 @@ ZKPageSettingsWindowController::ZKPageSettingsWindowController() {
   for (int i = 0; i < 3; ++i) {
     const Swatch& s = kSwatches[i];
     auto swatch = std::make_unique<Button>(Rect{257.0 + 66.0 * i, 17, 37, 25});
-    swatch->setImage(ZKColorSwatchImageMake(s.fill, 37, 25));
-    swatch->setTitle(text(s.key));
-    swatch->setTitleColor(s.title);
+    // The picture is the whole button: a title beside it would be cut.
+    swatch->setImage(swatchImage(s, text(s.key), 37, 25));
+    swatch->qtButton()->setIconSize(QSize(37, 25));
+    swatch->qtButton()->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     swatch->setActionHandler([this, i](Control*) { textColorImageButtonSelected(i); });
     swatches_[size_t(i)] = b1->addSubview(std::move(swatch));
   }

@@ -240,9 +240,12 @@ SecureTextField::SecureTextField(const Rect& frame) : TextField(frame) {
 
 SearchField::SearchField(const Rect& frame) : TextField(frame) {
   lineEdit()->setClearButtonEnabled(true);
-  // The clear button empties the field like typing does.
+  // The clear button empties the field like typing does, and ends the
+  // editing as Escape does, so the delegate leaves its search.
   QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text.isEmpty() && !settingText()) userChanged();
+    if (!text.isEmpty() || settingText()) return;
+    userChanged();
+    endEditing();
   });
 }
 

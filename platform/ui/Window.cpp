@@ -449,6 +449,12 @@ void Window::setLevel(qint64 level) {
   syncHost();
 }
 
+void Window::setShowsMenuBar(bool shows) {
+  if (shows == showsMenuBar_) return;
+  showsMenuBar_ = shows;
+  syncHost();
+}
+
 void Window::setTitle(const QString& title) {
   title_ = title;
   if (host_) host_->setWindowTitle(shownTitle());
@@ -615,7 +621,7 @@ void Window::syncHost() {
                                         : (level_ >= WindowLevel::ModalPanel ? Qt::ApplicationModal : Qt::NonModal));
   host_->setWindowTitle(shownTitle());
   host_->setWindowOpacity(alpha_);
-  const bool showsMenu = !sheetParent_ && (styleMask_ & WindowStyleMask::Titled) &&
+  const bool showsMenu = showsMenuBar_ && !sheetParent_ && (styleMask_ & WindowStyleMask::Titled) &&
                          !(styleMask_ & WindowStyleMask::UtilityWindow);
   host_->rebuildMenuBar(showsMenu);
   host_->setSizeLimits(constrainFrameSize({0, 0}), maxSize_, (styleMask_ & WindowStyleMask::Resizable) != 0,
@@ -967,8 +973,15 @@ bool Window::performKeyEquivalent(const Event& e) {
   if (e.type() != EventType::KeyDown) return false;
   if (contentView_ && contentView_->performKeyEquivalent(e)) return true;
   if (toolbarView_ && !toolbarView_->isHidden() && toolbarView_->performKeyEquivalent(e)) return true;
-  // The main menu takes command keys and function keys, never plain typing.
   const uint64_t f = e.modifierFlags();
+  // On this platform F11 toggles full screen in the main windows, beside
+  // the menu's own binding.
+  constexpr uint64_t modifiers = ModifierFlag::Command | ModifierFlag::Control | ModifierFlag::Option | ModifierFlag::Shift;
+  if (e.keyCode() == KeyCode::F11 && !(f & modifiers) && showsMenuBar_ && (styleMask_ & WindowStyleMask::Resizable)) {
+    toggleFullScreen();
+    return true;
+  }
+  // The main menu takes command keys and function keys, never plain typing.
   const QString c = e.charactersIgnoringModifiers();
   const bool functionKey = !c.isEmpty() && c[0].unicode() >= 0xF700 && c[0].unicode() <= 0xF8FF;
   if (!(f & (ModifierFlag::Command | ModifierFlag::Control)) && !functionKey) return false;

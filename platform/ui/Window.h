@@ -138,6 +138,10 @@ public:
   void setStyleMask(uint64_t mask);
   qint64 level() const { return level_; }
   void setLevel(qint64 level);
+  // On this platform the application's menu bar sits in the main windows
+  // (the shelf, the readers) only; dialogs, panels and sheets have none.
+  bool showsMenuBar() const { return showsMenuBar_; }
+  void setShowsMenuBar(bool shows);
   const QString& title() const { return title_; }
   void setTitle(const QString& title);
   // Hidden: the desktop's title bar shows no text.
@@ -329,6 +333,7 @@ private:
   uint64_t styleMask_ = WindowStyleMask::Titled | WindowStyleMask::Closable | WindowStyleMask::Miniaturizable |
                         WindowStyleMask::Resizable;
   qint64 level_ = WindowLevel::Normal;
+  bool showsMenuBar_ = false;
   QString title_;
   WindowTitleVisibility titleVisibility_ = WindowTitleVisibility::Visible;
   double alpha_ = 1;

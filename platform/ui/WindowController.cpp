@@ -5,7 +5,13 @@
 
 namespace platform {
 
-WindowController::WindowController(std::unique_ptr<Window> window) : window_(std::move(window)) {}
+WindowController::WindowController(std::unique_ptr<Window> window) : window_(std::move(window)) {
+  // Close Window (Ctrl+W) reaches every window through its controller; a
+  // controller with its own way of closing registers its own handler.
+  registerAction("performClose:", [this](QObject*) {
+    if (Window* w = this->window()) w->performClose();
+  });
+}
 WindowController::~WindowController() {
   clearWeakReferences();
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QSet>
 #include <QWidget>
 
 #include "app/ZKAppShelf.h"
+#include "app/ZKAboutWindowController.h"
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
 #include "app/ZKShopsOrganizer.h"
@@ -13,6 +16,9 @@
 #include "tests/support/ZKNOfflineManagers.h"
 #include "tests/support/ZKNOfflineDownloadManager.h"
 #include "foundation/ZKNUtilityAdditions.h"
+#include "foundation/ZKPopupButton.h"
+#include "foundation/ZKSegmentedControl.h"
+#include "imagereader/ZKBookView.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "library/ZKNBook.h"
 #include "library/ZKNBookFolder.h"
@@ -29,6 +35,7 @@
 #include "shelf/ZKShelfViewController.h"
 #include "shelf/ZKShelfWindowController.h"
 #include "sidebar/ZKFoldersViewController.h"
+#include "sidebar/ZKUtilitiesViewController.h"
 #include "support/EventLoopWaits.h"
 #include "support/TestEnvironment.h"
 #include "tools/demolib/DemoLibrary.h"
@@ -43,6 +50,8 @@ using namespace apptest;
 struct ShellOnDemoLibrary : ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
+    // As a new user starts it: no store address set.
+    setStoreAddress(QString());
     ZKNTrunkManager::setSharedManager(std::make_shared<ZKNOfflineTrunkManager>());
     ZKNSyncManager::setSharedManager(std::make_shared<ZKNOfflineSyncManager>());
     ZKNDownloadManager::setSharedManager(std::make_shared<ZKNOfflineDownloadManager>());
@@ -107,6 +116,32 @@ struct ShellOnDemoLibrary : ShellFixture {
     for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews()) ids.insert(t->bookID());
     return ids;
   }
+  // Every drawn tile shows the book at its own place: the ID and the title
+  // label of the object the grid hands out there.
+  void expectTilesShowTheirPlaces(const char* when) const {
+    const auto tiles = browse->collectionView()->visibleAllItemViews();
+    for (ZKCollectionItemView* t : tiles) {
+      const auto object = browse->browsingObjectAtIndexPath(t->indexPath());
+      ASSERT_TRUE(object) << when;
+      EXPECT_EQ(t->bookID(), object->bookID()) << when << " at " << t->indexPath().section << "," << t->indexPath().index;
+      EXPECT_EQ(t->bookNameLabel()->stringValue(), object->bookName()) << when;
+      // A series stack is titled too, not only by its writer.
+      if (object->tileKind() == ZKNShelfTileKind::Stack) {
+        EXPECT_FALSE(t->bookNameLabel()->stringValue().isEmpty()) << when << " " << t->bookID().toStdString();
+      }
+    }
+  }
+  // The titles in reading order of the tiles (rows top down, left to right).
+  QStringList shownTitlesInOrder() const {
+    auto tiles = browse->collectionView()->visibleAllItemViews();
+    std::sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) {
+      const auto pa = a->frame().origin, pb = b->frame().origin;
+      return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+    });
+    QStringList titles;
+    for (ZKCollectionItemView* t : tiles) titles << t->bookName();
+    return titles;
+  }
   static QSet<QString> idsOf(const std::shared_ptr<ZKNBookFolder>& folder) {
     QSet<QString> ids;
     for (const auto& tile : folder->books()) ids.insert(tile->bookID());
@@ -120,12 +155,17 @@ struct ShellOnDemoLibrary : ShellFixture {
   std::vector<std::pair<const char*, QByteArray>> saved;
 };
 
-TEST_F(ShellOnDemoLibrary, StartsOnTheShelfTellsTheStoreIsUnreachableAndOpensARecentBook) {
+// Without a store address nothing is unavailable: no alert at the start,
+// and the cloud button's tool tip tells that none is set.
+TEST_F(ShellOnDemoLibrary, StartsOnTheShelfWithoutAnAlertWhenNoStoreIsSetAndOpensARecentBook) {
   launchOntoShelf();
   ASSERT_TRUE(window->window());
   EXPECT_TRUE(window->window()->isVisible());
-  EXPECT_EQ(user.shown, QStringList{ZKLocalizedString("Trunk server forbidden")}) << "no first-run notices";
+  EXPECT_EQ(user.shown, QStringList{}) << "no alert and no first-run notices";
   EXPECT_FALSE(delegate->statuses().checkingTrunkStatus);
+  ASSERT_TRUE(window->cloudVisibilityButton());
+  EXPECT_TRUE(window->cloudVisibilityButton()->toolTip().contains(ZKLocalizedString("Trunk room not configured")))
+      << window->cloudVisibilityButton()->toolTip().toStdString();
 
   auto recent = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu()->itemWithTag(101)->submenu();
   QStringList titles;
@@ -156,6 +196,14 @@ TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleCli
   choose(manager->allBooksFolder());
   const QSet<QString> all = shownIDs();
   EXPECT_EQ(all.size(), 8);
+  expectTilesShowTheirPlaces("all books");
+  // Every demo book has a summary of its own for the information pane.
+  const auto books = manager->booksInFolder(*manager->allBooksFolder(), 0);
+  EXPECT_EQ(books.size(), 24u);
+  for (const auto& book : books) {
+    EXPECT_FALSE(book->comment().isEmpty()) << book->bookName().toStdString();
+    EXPECT_NE(book->comment(), QStringLiteral("comment")) << book->bookName().toStdString();
+  }
   for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews())
     EXPECT_FALSE(t->thumbnailImage().isNull()) << t->bookID().toStdString();
 
@@ -199,6 +247,156 @@ TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleCli
   EXPECT_EQ(shownIDs(), all);
   const QString dir = qEnvironmentVariable("ZK_BINARY_DIR", QDir::tempPath());
   EXPECT_TRUE(window->window()->hostWidget()->grab().save(dir + QStringLiteral("/shell-on-demo-library.png")));
+}
+
+// Typed one key at a time, with the event loop running between the keys as
+// it does for a user, each result shows its own books in every view; the
+// clear button goes back to the folder. A new sort order redraws the tiles
+// in that order.
+TEST_F(ShellOnDemoLibrary, SearchResultsAndSortOrdersDrawTheirOwnBooks) {
+  launchOntoShelf();
+  choose(manager->allBooksFolder());
+  const QSet<QString> all = shownIDs();
+  platform::SearchField* field = window->searchField();
+  ZKSegmentedControl* types = window->collectionTypeSegmentedControl();
+  ASSERT_TRUE(types);
+  for (qint64 type : {0, 1, 2}) {
+    types->setSelectedIndex(type);
+    window->collectionTypeSegmentedControlChanged(types);
+    drainLoop();
+    // One search, its text replaced key by key.
+    shelf->controlTextDidBeginEditing(field);
+    for (const QString& text : {QStringLiteral("Kites"), QStringLiteral("Ferry"), QStringLiteral("Light")}) {
+      for (qsizetype n = 1; n <= text.size(); ++n) {
+        field->typeText(text.left(n));
+        waitForBrowse();
+      }
+      ASSERT_TRUE(manager->searchingFolder());
+      EXPECT_EQ(shownIDs(), idsOf(manager->searchingFolder())) << text.toStdString() << " in view " << type;
+      expectTilesShowTheirPlaces("search");
+    }
+    // The clear button empties the field and ends the search.
+    field->lineEdit()->clear();
+    waitForBrowse();
+    EXPECT_FALSE(manager->searchingFolder());
+    EXPECT_EQ(manager->browsingFolder(), manager->allBooksFolder());
+    EXPECT_EQ(shownIDs(), all) << "view " << type;
+    expectTilesShowTheirPlaces("cleared");
+  }
+  types->setSelectedIndex(0);
+  window->collectionTypeSegmentedControlChanged(types);
+  drainLoop();
+
+  auto sortBy = [&](qint64 type) {
+    for (const auto& item : window->sortButton()->menu()->itemArray())
+      if (item->representedObject().toLongLong() == type) item->performAction();
+    waitForBrowse();
+  };
+  sortBy(0);
+  const QStringList byName = shownTitlesInOrder();
+  expectTilesShowTheirPlaces("by name");
+  window->ascendingButtonSelected(nullptr);
+  waitForBrowse();
+  expectTilesShowTheirPlaces("descending");
+  QStringList reversed = byName;
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(shownTitlesInOrder(), reversed);
+  window->ascendingButtonSelected(nullptr);
+  waitForBrowse();
+  EXPECT_EQ(shownTitlesInOrder(), byName);
+  sortBy(2);
+  expectTilesShowTheirPlaces("by buy date");
+  EXPECT_NE(shownTitlesInOrder(), byName);
+}
+
+// A store address that cannot be reached still tells so at the start.
+TEST_F(ShellOnDemoLibrary, TellsAtTheStartThatASetStoreIsUnreachable) {
+  setStoreAddress(QStringLiteral("https://127.0.0.1:9"));
+  launchOntoShelf();
+  EXPECT_EQ(user.shown, QStringList{ZKLocalizedString("Trunk server forbidden")});
+  EXPECT_FALSE(window->cloudVisibilityButton()->toolTip().contains(ZKLocalizedString("Trunk room not configured")));
+}
+
+// The menu bar sits in the main windows only: the shelf and the readers
+// carry it, the about and preferences windows do not.
+TEST_F(ShellOnDemoLibrary, OnlyTheMainWindowsCarryTheMenuBar) {
+  launchOntoShelf();
+  auto bar = [](platform::Window* w) { return w && w->hostWidget() ? w->hostWidget()->findChild<QMenuBar*>() : nullptr; };
+  EXPECT_NE(bar(window->window()), nullptr) << "the shelf";
+  auto recent = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu()->itemWithTag(101)->submenu();
+  ASSERT_FALSE(recent->itemArray().empty());
+  recent->itemArray().front()->performAction();
+  drainLoop();
+  ASSERT_NE(delegate->firstBookWindowController(), nullptr);
+  platform::Window* reader = delegate->firstBookWindowController()->window();
+  EXPECT_NE(bar(reader), nullptr) << "the image reader";
+  // Close Window is offered in the reader, and Ctrl+W closes it.
+  reader->makeKeyAndOrderFront();
+  auto fileMenu = platform::Application::shared().mainMenu()->itemWithTag(1)->submenu();
+  std::shared_ptr<platform::MenuItem> close;
+  for (const auto& item : fileMenu->itemArray())
+    if (item->action() && *item->action() == QByteArray("performClose:")) close = item;
+  ASSERT_TRUE(close);
+  EXPECT_TRUE(close->validate());
+  // F11 enters and leaves full screen in the reader.
+  ASSERT_FALSE(reader->isFullScreen());
+  reader->sendEvent(platform::Event::keyEvent(platform::EventType::KeyDown, platform::KeyCode::F11));
+  drainLoop();
+  EXPECT_TRUE(reader->isFullScreen());
+  reader->sendEvent(platform::Event::keyEvent(platform::EventType::KeyDown, platform::KeyCode::F11));
+  drainLoop();
+  EXPECT_FALSE(reader->isFullScreen());
+
+  delegate->aboutMenuSelected(nullptr);
+  drainLoop();
+  ASSERT_TRUE(delegate->aboutWindowController());
+  platform::Window* about = delegate->aboutWindowController()->window();
+  ASSERT_TRUE(about && about->isVisible());
+  EXPECT_EQ(bar(about), nullptr) << "the about window";
+  delegate->preferencesMenuSelected(nullptr);
+  drainLoop();
+  ASSERT_TRUE(delegate->settingsWindowController());
+  platform::Window* preferences = delegate->settingsWindowController()->window();
+  ASSERT_TRUE(preferences && preferences->isVisible());
+  EXPECT_EQ(bar(preferences), nullptr) << "the preferences";
+  about->close();
+  preferences->close();
+  drainLoop();
+}
+
+// The image reader's pane button shows the book's information, and the
+// page narrows to the width beside the pane.
+TEST_F(ShellOnDemoLibrary, TheImageReaderPaneShowsTheBookBesideThePage) {
+  // As the application's start installs it.
+  ZKUtilitiesViewController::installBookInformationPaneMaker();
+  launchOntoShelf();
+  // A single book, found and opened as the user does.
+  choose(manager->allBooksFolder());
+  type(QStringLiteral("Lighthouse"));
+  const auto found = manager->searchingFolder()->books();
+  ASSERT_EQ(found.size(), 1u);
+  const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
+  ASSERT_TRUE(place);
+  const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
+  browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
+  browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
+  drainLoop();
+  auto* reader = dynamic_cast<ZKBookWindowController*>(delegate->firstBookWindowController());
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(reader->utilitiesViewController());
+  const double fullWidth = reader->bookView()->frame().width();
+  reader->performAction("toggleInspector:", nullptr);
+  drainLoop();
+  auto* pane = dynamic_cast<ZKUtilitiesViewController*>(reader->utilitiesViewController().get());
+  ASSERT_TRUE(pane);
+  ASSERT_EQ(pane->view()->superview(), reader->window()->contentView());
+  EXPECT_GT(pane->outlineView()->numberOfRows(), 0) << "the pane is not empty";
+  EXPECT_LE(reader->bookView()->frame().maxX(), pane->view()->frame().minX());
+  reader->performAction("toggleInspector:", nullptr);
+  drainLoop();
+  EXPECT_EQ(pane->view()->superview(), nullptr);
+  EXPECT_EQ(reader->bookView()->frame().width(), fullWidth);
+  ZKBookInformationPane::maker() = nullptr;
 }
 
 // The information pane is hidden by the registered defaults; quitting then

@@ -70,6 +70,24 @@ TEST(BookViewOverlay, TheShownPagesTabLiesOnThePage) {
   EXPECT_EQ(v->markerWithIndex(12), again.get());
 }
 
+// A tab's memo shows in its tool tip, also on the shown page's tab, which
+// otherwise has none.
+TEST(BookViewOverlay, TabsWithAMemoShowItInTheirToolTip) {
+  auto v = tallPage(10);
+  auto earlier = tab(2, 3);
+  earlier->marker()->setComment(QStringLiteral("Buy flour"));
+  v->addMarker(earlier);
+  auto shown = tab(10, 11);
+  shown->marker()->setComment(QStringLiteral("Read again"));
+  v->addMarker(shown);
+  v->layoutSublayersAnimated(false);
+  const Rect e = earlier->frame();
+  EXPECT_EQ(v->toolTipForPoint({e.maxX() - 5, e.midY()}), QStringLiteral("3 page\nBuy flour"));
+  ASSERT_NE(shown->tooltipTag(), platform::NotFound);
+  const Rect s = shown->frame();
+  EXPECT_EQ(v->toolTipForPoint({s.midX(), s.midY()}), QStringLiteral("11 page\nRead again"));
+}
+
 TEST(BookViewOverlay, BothPagesOfASpreadSelectTheirTabs) {
   auto v = bookview::view(2000, 1600, ZKBookPageLayoutDouble);
   v->setPageLayers({page(5, 1000, 1500), page(6, 1000, 1500)}, false);

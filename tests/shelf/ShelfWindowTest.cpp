@@ -4,6 +4,8 @@
 #include "foundation/ZKPopupButton.h"
 #include "foundation/ZKSegmentedControl.h"
 #include "foundation/ZKSlider.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -114,6 +116,25 @@ TEST_F(ShelfWindow, TheToolbarItemsCarryTheShelfState) {
   d.setInteger(3, QStringLiteral("sortType"));
   ZKShelfWindowController other;
   EXPECT_EQ(other.sortButton()->title(), "");
+}
+
+// Each sort title fits the pop-up's label beside the arrow, in the fonts
+// of this platform.
+TEST_F(ShelfWindow, TheSortButtonShowsEachTitleWhole) {
+  ZKShelfWindowController c;
+  ZKPopupButton* sort = c.sortButton();
+  ASSERT_TRUE(sort && sort->menu());
+  ASSERT_EQ(sort->menu()->itemArray().size(), 3u);
+  for (const auto& item : sort->menu()->itemArray()) {
+    item->performAction();
+    EXPECT_EQ(sort->title(), item->title());
+    sort->layoutSubtreeIfNeeded();
+    platform::TextAttributes attributes;
+    attributes.font = sort->font();
+    const double needed = platform::sizeWithAttributes(item->title(), attributes).width;
+    EXPECT_GE(sort->titleLabel()->frame().width(), needed + 4) << item->title().toStdString();
+    EXPECT_LE(sort->titleLabel()->frame().maxX(), sort->rightButton()->frame().minX());
+  }
 }
 
 TEST_F(ShelfWindow, BookSortOrderFromTheTwoDefaults) {

@@ -264,6 +264,10 @@ TEST(TextBookWindowActions, ThePageSettingsSheetChangesEveryWindow) {
   ZKPageSettingsWindowController* sheet = a->pageSettingsWindowController();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->fontSizeSegmentedControl()->selectedSegment(), 3);
+  // The colour in force is the selected radio button at open.
+  ASSERT_TRUE(a->bookView()->isTextColorChangable());
+  EXPECT_EQ(sheet->selectedTextColorColumn(), a->bookView()->colorIndex());
+  EXPECT_GE(sheet->selectedTextColorColumn(), 0);
   act(a, "showFontSize:");
   EXPECT_EQ(a->pageSettingsWindowController(), sheet);
   Posts fonts(QStringLiteral("literal window font size changed notification"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QImage>
 
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookSegmentedControl.h"
@@ -155,4 +157,34 @@ TEST(LiteralLookUp, SelectedTextIsOneEscapedComponentOfAnHttpsAddress) {
   EXPECT_TRUE(ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QString(), QStringLiteral("a")).isNull());
   EXPECT_TRUE(
       ZKLiteralLookUpURL(ZKLiteralLookUp::Web, QStringLiteral("evil/x?"), QStringLiteral("a")).isNull());
+}
+
+// Each colour swatch shows its whole name on its own colour: the name is
+// drawn into the picture, which fills the button, so no title is clipped
+// and "Black" is light text on black.
+TEST(PageSettingsSheet, ColourSwatchesShowTheirNamesOnTheirColours) {
+  ZKPageSettingsWindowController sheet;
+  struct Case {
+    int column;
+    QColor fill, name;
+  };
+  for (const Case& c : {Case{0, Qt::white, Qt::black}, Case{1, Qt::black, Qt::white}}) {
+    platform::Button* swatch = sheet.textColorImageButton(c.column);
+    ASSERT_TRUE(swatch);
+    EXPECT_TRUE(swatch->title().isEmpty()) << "a Qt title beside the picture gets cut";
+    const QImage image = swatch->image().qimage();
+    const QSize size(int(swatch->frame().width()), int(swatch->frame().height()));
+    ASSERT_EQ(image.size(), size);
+    EXPECT_EQ(swatch->qtButton()->iconSize(), size) << "the picture fills the button";
+    auto distance = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    auto near = [&](QColor a, QColor b) { return distance(a, b) < 40; };
+    EXPECT_TRUE(near(image.pixelColor(size.width() / 2, 2), c.fill)) << c.column;
+    int named = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 2; x < image.width() - 2; ++x)
+        named += distance(image.pixelColor(x, y), c.name) < distance(image.pixelColor(x, y), c.fill);
+    EXPECT_GT(named, 10) << "the name is drawn in its colour, column " << c.column;
+  }
 }

@@ -41,21 +41,34 @@ struct Series {
   const char16_t* writer;
   int volumes;
   QColor color;
+  const char16_t* blurb;
 };
 
 const Series kSeries[] = {
-    {u"Harbour Lights", u"Mira Okada", 8, QColor(38, 84, 124)},
-    {u"The Clockwork Garden", u"Lena Hart", 6, QColor(146, 62, 46)},
-    {u"Northern Rails", u"Tomas Reyes", 5, QColor(46, 112, 74)},
-    {u"Paper Moons", u"Aiko Mori", 7, QColor(112, 64, 132)},
-    {u"Salt and Stone", u"Jonas Berg", 4, QColor(160, 120, 40)},
-    {u"City of Kites", u"Nadia Sol", 6, QColor(30, 128, 140)},
-    {u"The Quiet Forest", u"Ren Ito", 5, QColor(84, 104, 40)},
-    {u"Star Cartographer", u"Eli Novak", 6, QColor(24, 40, 92)},
+    {u"Harbour Lights", u"Mira Okada", 8, QColor(38, 84, 124), u"A harbour pilot keeps the lamps of a fishing town burning through the storm season."},
+    {u"The Clockwork Garden", u"Lena Hart", 6, QColor(146, 62, 46), u"An apprentice gardener finds that the hedges of the old estate wind themselves at night."},
+    {u"Northern Rails", u"Tomas Reyes", 5, QColor(46, 112, 74), u"A night train crosses the tundra, and every stop brings a passenger with a secret."},
+    {u"Paper Moons", u"Aiko Mori", 7, QColor(112, 64, 132), u"Two sisters run a paper theatre and stage the stories their grandmother never finished."},
+    {u"Salt and Stone", u"Jonas Berg", 4, QColor(160, 120, 40), u"Salt miners dig for a lost city beneath the marshes, one tunnel at a time."},
+    {u"City of Kites", u"Nadia Sol", 6, QColor(30, 128, 140), u"In a city where the wind is law, a kite maker learns to read the sky."},
+    {u"The Quiet Forest", u"Ren Ito", 5, QColor(84, 104, 40), u"A ranger listens for the forest that stopped singing and follows the silence."},
+    {u"Star Cartographer", u"Eli Novak", 6, QColor(24, 40, 92), u"A mapmaker charts the stars for sailors who never see the coast."},
 };
 const char16_t* kSingles[] = {u"A Winter Recipe Book", u"Lighthouse Keeper", u"Small Engines",   u"Tea at Noon",
                               u"The Last Ferry",        u"Umbrella Weather",  u"Copper Fields",  u"Night Market",
                               u"Glass Orchard",         u"Field Notes"};
+// One line for each single book, in the order above.
+const char16_t* kSingleBlurbs[] = {
+    u"Soups, stews and breads for the darkest weeks of the year.",
+    u"The last keeper of a rock lighthouse writes down forty years of weather.",
+    u"How small motors work, taken apart one drawing at a time.",
+    u"Short stories set in a tea house that opens only at midday.",
+    u"The ferry's final crossing, told by each of its twelve passengers.",
+    u"A child waits out a summer of rain and invents a town of umbrellas.",
+    u"A mining family's three generations on the copper plains.",
+    u"Recipes and stories from the stalls of a night market.",
+    u"An orchard of glass trees and the glassblower who tends it.",
+    u"A naturalist's notebook of birds, beetles and weather."};
 
 qxwriter::RgbImage rgb(const QImage& source) {
   const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -82,7 +95,9 @@ QImage cover(const QString& title, const QString& writer, int volume, QColor col
   p.setPen(page ? QColor(40, 40, 40) : QColor(255, 255, 255));
   QFont font(QStringLiteral("DejaVu Sans"), page ? 28 : 22, QFont::Bold);
   p.setFont(font);
-  p.drawText(QRect(16, 24, w - 32, h / 2), Qt::AlignHCenter | Qt::TextWordWrap, title);
+  // The title starts a fifth down: the shelf puts a stack's count badge in
+  // the cover's upper-left corner.
+  p.drawText(QRect(16, h / 5, w - 32, h / 2), Qt::AlignHCenter | Qt::TextWordWrap, title);
   font.setPointSize(page ? 18 : 13);
   font.setBold(false);
   p.setFont(font);
@@ -115,8 +130,9 @@ QImage spine(const QString& title, int volume, QColor color) {
 }
 
 qxwriter::Bytes bookBytes(const std::string& bookID, const QString& title, const QString& writer, const QString& series,
-                          int volume, QColor color) {
+                          int volume, QColor color, const QString& summary) {
   qxwriter::Book b;
+  b.comment = summary.toStdU16String();
   b.format = 1;
   b.bookId = bookID;
   b.info[qxwriter::kBookName] = title.toStdU16String();
@@ -173,8 +189,10 @@ bvfwriter::Bytes markupBody(uint32_t seed) {
   return bvfwriter::WriteContainer(c, nullptr);
 }
 
-qxwriter::Bytes qxTextBookBytes(const std::string& bookID, const QString& title, const QString& writer, QColor color) {
+qxwriter::Bytes qxTextBookBytes(const std::string& bookID, const QString& title, const QString& writer, QColor color,
+                                const QString& summary) {
   qxwriter::Book b;
+  b.comment = summary.toStdU16String();
   b.format = 1;
   b.bookId = bookID;
   b.bodyFormat = "xmdf";
@@ -214,13 +232,13 @@ int ZKWriteDemoLibrary(int seriesCount) {
   // The volumes of a series share a title ID, as store books do; a single
   // book has none, so it never joins a stack.
   auto add = [&](const QString& title, const QString& writer, const QString& series, int volume, QColor color,
-                 bool trial, const std::shared_ptr<ZKNBookUserFolder>& folder, qint64 titleID) {
+                 bool trial, const std::shared_ptr<ZKNBookUserFolder>& folder, qint64 titleID, const QString& summary) {
     const int n = ++written;
     // Trial copies carry '9' at index 17 of their ID.
     const QString bookID = QStringLiteral("DEMO%1%2-0").arg(n, 13, 10, QLatin1Char('0')).arg(trial ? '9' : '0');
     if (manager->bookWithBookID(bookID)) return;
     const QString dir = manager->bookDirectoryWithBookID(bookID);
-    const qxwriter::Bytes bytes = bookBytes(bookID.toStdString(), title, writer, series, volume, color);
+    const qxwriter::Bytes bytes = bookBytes(bookID.toStdString(), title, writer, series, volume, color, summary);
     QFile file(dir + QStringLiteral("/book.zknx"));
     if (dir.isEmpty() || !file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
@@ -236,7 +254,12 @@ int ZKWriteDemoLibrary(int seriesCount) {
     manager->readBookProperties(book, zknx);
     book->setBookName(title);
     book->setWriterName(writer);
+    // The sort keys: a store fills the readings; Latin titles read as written.
+    book->setBookNameKana(title);
+    book->setWriterNameKana(writer);
     book->setSeriesName(series);
+    // A series stack is titled by its volumes' common title.
+    if (!series.isEmpty()) book->setVolumeTitle(series);
     book->setVolumeIndex(volume);
     book->setTitleID(titleID > 0 ? QVariant(titleID) : QVariant());
     book->setFlagTrial(trial ? 1 : 0);
@@ -253,19 +276,21 @@ int ZKWriteDemoLibrary(int seriesCount) {
     for (int v = 1; v <= s.volumes; ++v)
       add(QStringLiteral("%1 %2").arg(QString::fromStdU16String(s.title)).arg(v), QString::fromStdU16String(s.writer),
           QString::fromStdU16String(s.title), v, s.color, v == s.volumes, s.color.red() < 60 ? comics : nullptr,
-          1000 + seriesWritten);
+          1000 + seriesWritten,
+          QStringLiteral("Volume %1 of %2. %3").arg(v).arg(s.volumes).arg(QString::fromStdU16String(s.blurb)));
   }
   int i = 0;
   for (const char16_t* title : kSingles) {
     if (seriesCount >= 0 && i >= seriesCount) break;
     const QColor color = QColor::fromHsv((i * 37) % 360, 150, 170);
     add(QString::fromStdU16String(title), QStringLiteral("Various"), QString(), 0, color, false,
-        i % 3 == 0 ? favourites : nullptr, 0);
+        i % 3 == 0 ? favourites : nullptr, 0, QString::fromStdU16String(kSingleBlurbs[i]));
     ++i;
   }
   // The text books: a library book that is not an image book opens in the
   // text-book window.
-  auto addText = [&](const QString& title, const QString& writer, bool plain, QColor color) {
+  auto addText = [&](const QString& title, const QString& writer, bool plain, QColor color, const QString& kana,
+                     const QString& summary) {
     const int n = ++written;
     const QString bookID = QStringLiteral("DEMO%1%2-0").arg(n, 13, 10, QLatin1Char('0')).arg('0');
     if (manager->bookWithBookID(bookID)) return;
@@ -276,7 +301,7 @@ int ZKWriteDemoLibrary(int seriesCount) {
       const std::string body = textBody("\xE5\xB1\xB1\xE3\x81\xAE\xE6\x9C\xAC", 11);  // 山の本
       ok = writeBytes(dir + u'/' + name, body.data(), qint64(body.size()));
     } else if (ok) {
-      const qxwriter::Bytes bytes = qxTextBookBytes(bookID.toStdString(), title, writer, color);
+      const qxwriter::Bytes bytes = qxTextBookBytes(bookID.toStdString(), title, writer, color, summary);
       ok = writeBytes(dir + u'/' + name, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     }
     if (!ok) {
@@ -306,13 +331,20 @@ int ZKWriteDemoLibrary(int seriesCount) {
     book->setState(qint64(ZKNBookStateLocal));
     book->setBookName(title);
     book->setWriterName(writer);
+    book->setBookNameKana(kana);
+    book->setWriterNameKana(writer);
+    book->setComment(summary);
     book->setDownloadedTime(now - n * 3600.0);
     book->setBuyDateTime(now - n * 86400.0);
     book->updateFlags();
   };
   if (seriesCount != 0) {
-    addText(QStringLiteral("\u5c71\u306e\u672c"), QStringLiteral("Demo Text"), true, QColor(90, 60, 40));
-    addText(QStringLiteral("\u6d77\u306e\u672c"), QStringLiteral("Demo Text"), false, QColor(20, 70, 120));
+    addText(QStringLiteral("\u5c71\u306e\u672c"), QStringLiteral("Demo Text"), true, QColor(90, 60, 40),
+            QStringLiteral("\u3084\u307e\u306e\u307b\u3093"),  // やまのほん
+            QStringLiteral("A plain text book about mountains, in vertical lines."));
+    addText(QStringLiteral("\u6d77\u306e\u672c"), QStringLiteral("Demo Text"), false, QColor(20, 70, 120),
+            QStringLiteral("\u3046\u307f\u306e\u307b\u3093"),  // うみのほん
+            QStringLiteral("A marked-up text book about the sea, with readings above its words."));
   }
 
   bool saved = false;

@@ -9,6 +9,7 @@
 #include "app/ZKApplicationDelegate.h"
 #include "app/ZKCopyrightsWindowController.h"
 #include "app/support/AppFakes.h"
+#include "cloud/connection/ZKNTrunkSettings.h"
 #include "foundation/ZKNReachability.h"
 #include "imagereader/ZKDocumentController.h"
 #include "platform/ui/Application.h"
@@ -32,8 +33,17 @@ struct ShellFixture : ::testing::Test {
   int terminations = 0;
   bool terminated = false;
   std::vector<platform::NotificationObserver> observers;
+  ZKNTrunkSettings savedTrunkSettings = ZKNTrunkSettings::shared();
+
+  // The fakes stand for a store whose address is set.
+  static void setStoreAddress(const QString& address) {
+    ZKNTrunkSettings settings = ZKNTrunkSettings::shared();
+    settings.trunkURL = settings.trunkServiceURL2 = address;
+    ZKNTrunkSettings::setShared(settings);
+  }
 
   void SetUp() override {
+    setStoreAddress(QStringLiteral("https://store.test"));
     clearDefaults();
     eventLog().clear();
     ZKNTrunkManager::setSharedManager(trunk);
@@ -70,6 +80,7 @@ struct ShellFixture : ::testing::Test {
       QCoreApplication::exec();
     }
     observers.clear();
+    ZKNTrunkSettings::setShared(savedTrunkSettings);
     documents.closeAllBookDocuments();
     drainLoop();
     platform::Application::shared().setDelegate(nullptr);

@@ -452,13 +452,18 @@ TEST_F(WindowOnScreen, HostShowsTheWindowAndReportsTheDesktopsChanges) {
   EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(WindowOnScreen, TitledWindowsShowTheMainMenuAboveTheFrame) {
+TEST_F(WindowOnScreen, MainWindowsShowTheMainMenuAboveTheFrameAndDialogsNone) {
   auto main = std::make_shared<Menu>("main");
   auto file = std::make_shared<Menu>("File");
   file->addItem("Close", Selector("performClose:"));
   main->addItem("File", std::nullopt)->setSubmenu(file);
   Application::shared().setMainMenu(main);
+  Window dialog(Rect{0, 0, 200, 100}, WindowStyleMask::Titled | WindowStyleMask::Closable);
+  dialog.orderFront();
+  EXPECT_EQ(dialog.hostWidget()->findChild<QMenuBar*>(), nullptr) << "a titled window is no main window by itself";
+  dialog.close();
   Window w(Rect{100, 200, 400, 300});
+  w.setShowsMenuBar(true);
   w.orderFront();
   auto* bar = w.hostWidget()->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
@@ -470,6 +475,7 @@ TEST_F(WindowOnScreen, TitledWindowsShowTheMainMenuAboveTheFrame) {
   EXPECT_EQ(w.hostWidget()->geometry(), QRect(100, 400 - barHeight, 400, 300 + barHeight));
   EXPECT_EQ(w.contentView()->geometry(), QRect(0, barHeight, 400, 300));
   Window panel(Rect{0, 0, 100, 100}, WindowStyleMask::Titled | WindowStyleMask::UtilityWindow);
+  panel.setShowsMenuBar(true);
   panel.orderFront();
   EXPECT_EQ(panel.hostWidget()->findChild<QMenuBar*>(), nullptr);
   Application::shared().setMainMenu(nullptr);
