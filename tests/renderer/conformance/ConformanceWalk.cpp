@@ -1219,6 +1219,12 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
     code = s.move(2);
     if (code < 0) break;
     const std::vector<Page> shown = s.shown();
+    // Two real pages answer 0 even when the later one is the book's last
+    // page; "next" from there shows that page alone beside a blank one,
+    // answering the last spread. That is the end, not a page seen twice.
+    if (c.spread && s.lastCode(code) && shown.size() == 1 && !forward.empty() &&
+        shown.front().mark == forward.back().mark)
+      break;
     if (!addForward(shown)) {
       // Nothing new, though the end was not reported.
       const size_t again = shown.empty() ? forward.size() : indexOfMark[shown.back().mark];
