@@ -8,6 +8,9 @@
 
 namespace {
 
+// Rounds of composing ahead to see past empty lines behind a page.
+constexpr int kEmptyTailRounds = 64;
+
 ZkPtrArray* lines_of(const ZkFlowRecord* flow) {
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
 }
@@ -241,6 +244,26 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
   // make a page of their own with nothing on it: the last page with
   // something on it takes them, unless the page was cut inside a line with
   // something on it or ends where the book forces it.
+  // Only empty lines behind the page so far: compose on to learn whether
+  // text follows them.
+  auto empty_behind = [&] {
+    for (int64_t k = end + 1; k < lines->count; ++k)
+      if (line_at(lines, k)->runs.items.count != 0 || (line_at(lines, k)->page_flags & 0x80)) return false;
+    return true;
+  };
+  for (int round = 0; !composed && round < kEmptyTailRounds && empty_behind(); ++round) {
+    int32_t ends = 0;
+    lay_flow_ends_section(flow, &ends);
+    if (ends) {
+      composed = true;
+      break;
+    }
+    const int r = lay_flow_compose_more(ctx, flow, 1);
+    if (r < 0) return ZK_ERR_GENERAL;
+    if (r == 0) composed = true;
+    lines = lines_of(flow);
+    if (!lines) return ZK_ERR_GENERAL;
+  }
   if (composed && !(line_at(lines, end)->page_flags & 0x80)) {
     int64_t tail = lines->count;
     while (tail > first + 1 && line_at(lines, tail - 1)->runs.items.count == 0 &&
