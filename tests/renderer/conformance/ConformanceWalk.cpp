@@ -82,11 +82,7 @@ namespace {
 // ("overlap@plain": the plain-text books; "@demo": the demo's markup book
 // 海の本; "@markup": the generated markup book of --long); emptied as the
 // fixes land.
-const std::set<std::string> kHeldBack = {
-    "backward@plain", "backward@demo",  "reopen@plain", "reopen@demo", "numbers",
-    "overlap@plain",  "overlap@markup", "area@plain",   "text@plain",  "text@markup",
-    "line-start",     "line-end",       "latin@plain",
-};
+const std::set<std::string> kHeldBack = {};
 
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
