@@ -234,6 +234,30 @@ bool narrow_class(const DocumentRecord* doc, uint16_t c) {
   return narrow_code(c);
 }
 
+}  // namespace
+
+// The host draws a narrow character in a cell of at least the font's half
+// width: a letter narrower than that reaches past the end of its run by the
+// rest, which a line's end must hold too, or the cell is cut.
+int32_t lay_cell_overhang(const ContentNode* r) {
+  if (!r) return 0;
+  int32_t code = -1, advance = 0;
+  const FontRecord* font = nullptr;
+  if (r->kind == 2) {
+    const auto* c = reinterpret_cast<const CharNode*>(r);
+    code = c->code, advance = r->inline_extent, font = c->style;
+  } else if (r->kind == 3) {
+    const auto* t = reinterpret_cast<const TextRunNode*>(r);
+    if (t->glyph_count < 1 || !t->glyphs) return 0;
+    const GlyphEntry& g = t->glyphs[t->glyph_count - 1];
+    code = static_cast<uint16_t>(g.code), advance = g.advance, font = t->style;
+  }
+  if (!font || code < 0 || code == 0x20 || !narrow_code(static_cast<uint32_t>(code))) return 0;
+  return font->metrics[1] > advance ? font->metrics[1] - advance : 0;
+}
+
+namespace {
+
 // Glyph i of a text run: its text position and length.
 void glyph_span(const TextRunNode* t, int32_t i, int32_t* pos, int32_t* len) {
   const int32_t off = t->glyphs[i].text_offset;
@@ -494,7 +518,7 @@ int lay_line_prepend_run(ZkEngineContext* ctx, ZkPtrArray* lines, LineRecord* li
       if (!last || text_run_count(list) <= 1) break;
       // Once its tail moves on, a Latin word shorter than the line moves
       // with it whole.
-      const bool over = inline_end(last) - 1 > list.measure_end;
+      const bool over = inline_end(last) + lay_cell_overhang(last) - 1 > list.measure_end;
       if (!over && !(next && in_word(last, run_at(&next->runs.items, first_text(next->runs))) && !all_one_word(list)))
         break;
       if (!next) {
@@ -595,7 +619,8 @@ int lay_line_pull_in(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines
     if (rules && run_in_rule(flow, test, kEndRule, false)) return ZK_OK;
     const ContentNode* end = run_at(&f.items, int64_t{f.items.count} - 1);
     const int32_t end_gap = end ? gap_after(ctx, const_cast<ContentNode*>(end), writing) : 0;
-    const int64_t reach = (end ? inline_end(end) + end_gap : f.measure_start) + candidate->inline_extent - 1;
+    const int64_t reach =
+        (end ? inline_end(end) + end_gap : f.measure_start) + candidate->inline_extent + lay_cell_overhang(candidate) - 1;
     if (!(f.flags & 0x02) && reach > f.measure_end) return ZK_OK;
     to = from;
     from = next;

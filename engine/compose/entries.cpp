@@ -393,7 +393,7 @@ int lay_run_place(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lines, S
   const bool placed = run->kind == NODE_OBJECT && (reinterpret_cast<ObjectNode*>(run)->placement & 0x03);
   auto fits = [&](const RunList& list) {
     return placed || list.items.count == 0 || (list.flags & 0x02) ||
-           int64_t{list.pen} + run->inline_extent - 1 <= list.measure_end;
+           int64_t{list.pen} + run->inline_extent + lay_cell_overhang(run) - 1 <= list.measure_end;
   };
   // A full line is finished and the run carries on in the next. The rules
   // may have moved the finished line's tail (an opening bracket that may

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Rounds of composing ahead to see past empty lines behind a page.
+constexpr int kEmptyTailRounds = 64;
+
 ZkPtrArray* lines_of(const ZkFlowRecord* flow) {
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
 }
@@ -156,16 +159,21 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
       *io_offset < 0)
     return ZK_ERR_GENERAL;
   // Compose on until the lines fill the page or the section ends.
+  bool composed = false;
   for (;;) {
     int32_t full = 0, remaining = extent, first = -1, over = -1, ends = 0;
     if (lay_page_fits(ctx, flow, first_line, *io_offset, extent, &full, &remaining, &first, &over) != ZK_OK)
       return ZK_ERR_GENERAL;
     if (first < 0) return ZK_ERR_GENERAL;
     lay_flow_ends_section(flow, &ends);
+    composed = ends != 0;
     if (full || ends) break;
     const int r = lay_flow_compose_more(ctx, flow, 1);
     if (r < 0) return ZK_ERR_GENERAL;
-    if (r == 0) break;
+    if (r == 0) {
+      composed = true;
+      break;
+    }
   }
   if (object_start && lay_page_object_start(flow, first_line, io_offset) != ZK_OK) return ZK_ERR_GENERAL;
   ZkPtrArray* lines = lines_of(flow);
@@ -230,6 +238,41 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
       end_offset = lay_line_extent(ctx, line_at(lines, end)) - 1;
       used = 0;
       for (int64_t i = first; i <= end; ++i) used += lay_line_extent(ctx, line_at(lines, i)) - (i == first ? *io_offset : 0);
+    }
+  }
+  // Lines without runs that end the flow (an empty last paragraph) would
+  // make a page of their own with nothing on it: the last page with
+  // something on it takes them, unless the page was cut inside a line with
+  // something on it or ends where the book forces it.
+  // Only empty lines behind the page so far: compose on to learn whether
+  // text follows them.
+  auto empty_behind = [&] {
+    for (int64_t k = end + 1; k < lines->count; ++k)
+      if (line_at(lines, k)->runs.items.count != 0 || (line_at(lines, k)->page_flags & 0x80)) return false;
+    return true;
+  };
+  for (int round = 0; !composed && round < kEmptyTailRounds && empty_behind(); ++round) {
+    int32_t ends = 0;
+    lay_flow_ends_section(flow, &ends);
+    if (ends) {
+      composed = true;
+      break;
+    }
+    const int r = lay_flow_compose_more(ctx, flow, 1);
+    if (r < 0) return ZK_ERR_GENERAL;
+    if (r == 0) composed = true;
+    lines = lines_of(flow);
+    if (!lines) return ZK_ERR_GENERAL;
+  }
+  if (composed && !(line_at(lines, end)->page_flags & 0x80)) {
+    int64_t tail = lines->count;
+    while (tail > first + 1 && line_at(lines, tail - 1)->runs.items.count == 0 &&
+           !(line_at(lines, tail - 1)->page_flags & 0x80))
+      --tail;
+    const bool whole = end_offset >= lay_line_extent(ctx, line_at(lines, end)) - 1;
+    if (tail < lines->count && (end >= tail || (end == tail - 1 && (whole || !cut_inside)))) {
+      end = lines->count - 1;
+      end_offset = std::max<int32_t>(lay_line_extent(ctx, line_at(lines, end)) - 1, 0);
     }
   }
   *out_end_line = line_at(lines, end)->number;

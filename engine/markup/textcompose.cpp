@@ -264,11 +264,27 @@ bool fits(Piece& p, const Pending& pend, int32_t extent) {
   return int64_t(p.used()) + lead_extra(p) + pend.extent + extent - 1 <= p.limit();
 }
 
+// The host draws a narrow character in a cell of at least the font's half
+// width: a letter narrower than that reaches past its advance by the rest,
+// and at a line's end that rest must fit too, or the cell is cut.
+int32_t cell_overhang(const Piece& p, int32_t i) {
+  const GlyphRecord& g = p.glyphs[i];
+  if (g.code == 0x20 || !half_width(g.code) || !p.style->font) return 0;
+  const int32_t half = p.style->font->metrics[1];
+  return half > g.width ? half - g.width : 0;
+}
+
+// Glyph i fits behind the pending run, its whole cell inside the line.
+bool glyph_fits(Piece& p, const Pending& pend, int32_t i) {
+  return fits(p, pend, p.glyphs[i].width + cell_overhang(p, i));
+}
+
 // Places the word group [i, j] whole: on this line when it fits, else it
 // starts the next; a group longer than a line is cut by characters.
 int place_group(Piece& p, Pending& pend, int32_t i, int32_t j) {
   int64_t extent = 0;
   for (int32_t k = i; k <= j; ++k) extent += p.glyphs[k].width + p.spacing;
+  extent += cell_overhang(p, j);
   if (extent > 0x7FFF) extent = 0x7FFF;
   if (fits(p, pend, static_cast<int32_t>(extent) - p.spacing)) {
     for (int32_t k = i; k <= j; ++k) pend.take(p, k);
@@ -285,7 +301,7 @@ int place_group(Piece& p, Pending& pend, int32_t i, int32_t j) {
   }
   int32_t lines = 0;
   for (int32_t k = i; k <= j; ++k) {
-    if (!fits(p, pend, p.glyphs[k].width) && (pend.extent > 0 || p.line_has_nodes())) {
+    if (!glyph_fits(p, pend, k) && (pend.extent > 0 || p.line_has_nodes())) {
       if (++lines > kGroupLineLimit) return ZK_ERR_GENERAL;
       if (flush(p, pend, k) != ZK_OK || line_advance(p) != ZK_OK) return ZK_ERR_GENERAL;
     }
@@ -338,7 +354,7 @@ int break_lines(Piece& p) {
         continue;
       }
     }
-    if (fits(p, pend, g.width) || (!p.line_has_nodes() && pend.extent == 0)) {
+    if (glyph_fits(p, pend, i) || (!p.line_has_nodes() && pend.extent == 0)) {
       pend.take(p, i++);
       continue;
     }

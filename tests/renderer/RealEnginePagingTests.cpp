@@ -251,7 +251,8 @@ class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
     EXPECT_TRUE(bindingLock().try_lock());
     bindingLock().unlock();
   }
-  static bvfwriter::Bytes book() {
+  // emptyTail: empty paragraphs that end the book.
+  static bvfwriter::Bytes book(int emptyTail = 0) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
     const std::string text = zktools::generate_plain_book(31, 400, 40).visible;
     for (size_t from = 0; from < text.size();) {
@@ -261,18 +262,19 @@ class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
              text.substr(from, at - from) + "</p>";
       from = at;
     }
+    for (int i = 0; i < emptyTail; ++i) xml += "<p></p>";
     xml += "</body>\n";
     bvfwriter::Container c = bvfwriter::SampleBook(230);
     c.members.resize(1);  // the profile
     c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(xml.begin(), xml.end()), "", 0, {}});
     return bvfwriter::WriteContainer(c);
   }
-  qint64 open() {
+  qint64 open(int emptyTail = 0) {
     if (renderer) renderer->setDelegate(nullptr);
     renderer.reset();
     XmdfBookRenderer::installRendererMaker();
     const QString path = folder.filePath(QStringLiteral("markup.zknx"));
-    const bvfwriter::Bytes bytes = book();
+    const bvfwriter::Bytes bytes = book(emptyTail);
     EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
     std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
     XDFileReader::getInstance().setReader(reader);
@@ -354,6 +356,32 @@ TEST_P(MarkupBookPaging, PagesComeBackTheSameAreNumberedByTheCountAndReopenAtThe
   EXPECT_TRUE(edge2 == 2 || edge2 == 3) << "the first spread was not reached";
   const quint64 a = renderer->zknwrap_getBookMark(0), b = renderer->zknwrap_getBookMark(1);
   EXPECT_TRUE(a == forward[0] || b == forward[0]) << "the first spread does not hold page 1";
+}
+
+// Empty paragraphs at the end of the book, more than a page of them, make
+// no blank pages: the count is that of the book without them, the last
+// page holds the last text and its saved position opens it.
+TEST_P(MarkupBookPaging, EmptyParagraphsAtTheEndMakeNoBlankPage) {
+  const qint64 total = open();
+  ASSERT_GT(total, 10);
+  ASSERT_EQ(renderer->zknwrap_movePage(0, 5, 0, 0), 4);
+  const quint64 last = mark();
+  ASSERT_EQ(open(30), total);
+  std::vector<quint64> forward;
+  qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
+  while (edge >= 0 && forward.size() < 1000) {
+    forward.push_back(mark());
+    if (edge == 4) break;
+    edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+  }
+  ASSERT_EQ(qint64(forward.size()), total);
+  EXPECT_EQ(forward.back(), last);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
+  EXPECT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 4) << "\"next\" from the last page";
+  EXPECT_EQ(mark(), last);
+  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, last), 0);
+  EXPECT_EQ(mark(), last);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, MarkupBookPaging,

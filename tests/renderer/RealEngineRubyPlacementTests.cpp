@@ -563,6 +563,34 @@ TEST_P(RubyPlacementTest, ABaseLongerThanALineGoesOnOverTheNextLines) {
   }
 }
 
+// Latin words longer than a line, behind leads of every length, many of
+// their letters narrower than the host's half cell they are drawn in: each
+// word is cut where the line ends, no letter's cell is cut by the area, and
+// every letter is drawn once, in order.
+TEST_P(RubyPlacementTest, WordsLongerThanALineLoseNoLetterWhereTheyAreCut) {
+  RubyText text;
+  const std::string letters = "ifjltrgiljbx";
+  for (int k = 0; k < 24; ++k) {
+    std::string lead, word;
+    for (int i = 0; i < k; ++i) lead += "\u3042";
+    for (int i = 0; i < 140; ++i) word += letters[size_t(i * 7 + k) % letters.size()];
+    text.text(lead + word + "\u3002");
+    text.lineEnd();
+  }
+  ASSERT_TRUE(openPlain(text));
+  const auto pages = walk();
+  ASSERT_GT(pages.size(), 1u);
+  size_t cut = 0;
+  for (size_t p = 0; p < pages.size(); ++p)
+    for (const DrawnGlyph& g : pages[p])
+      if (!(g.clipX == g.x && g.clipY == g.y && g.clipWidth == g.width && g.clipHeight == g.height) &&
+          ++cut <= 10)
+        ADD_FAILURE() << "page " << p + 1 << ": " << describe(g) << " is cut (cell " << g.x << "," << g.y << " "
+                      << g.width << "x" << g.height << ")";
+  EXPECT_EQ(cut, 0u);
+  checkAllDrawn(pages, text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writing, RubyPlacementTest,
                          ::testing::Values(Direction{"vertical", 0}, Direction{"horizontal", 1}),
                          [](const ::testing::TestParamInfo<Direction>& info) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/compose/FinishFixture.h"
 
@@ -19,6 +20,7 @@ class PageBoundsTest : public zktest::FinishFixture {
     uint8_t page_flags = 0;
     int32_t group = 0;
     int16_t after = 0;  // of the extent, the line's after-space
+    bool empty = false;  // no run on it (an empty paragraph)
   };
   void make(const std::vector<Spec>& specs) {
     ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
@@ -33,6 +35,11 @@ class PageBoundsTest : public zktest::FinishFixture {
       l->ink_high = specs[i].ink_high;
       l->page_flags = specs[i].page_flags;
       l->group = specs[i].group;
+      if (!specs[i].empty) {
+        ContentNode* run = doc_node_new(f_.ctx(), NODE_CHAR);
+        ASSERT_NE(run, nullptr);
+        ASSERT_EQ(eng_array_append(f_.ctx(), &l->runs.items, run), 0);
+      }
     }
     line(0)->page_flags |= 0x01;
     line(lines_.count - 1)->page_flags |= 0x02;
@@ -103,6 +110,23 @@ TEST_F(PageBoundsTest, ACutThroughGlyphsMovesInFrontOfThem) {
   // All lines fit: the page ends with the last one.
   make({{100}, {100}});
   EXPECT_EQ(end_of(0, 0, 500), (End{1, 99, 200}));
+}
+
+// Empty lines that end the flow (an empty last paragraph) go on the last
+// page with text rather than make a blank page of their own; empty lines
+// with text behind them, and a forced end, still end the page.
+TEST_F(PageBoundsTest, EmptyLinesEndingTheFlowMakeNoPageOfTheirOwn) {
+  Spec empty{100};
+  empty.empty = true;
+  make({{100}, {100}, empty, empty});
+  EXPECT_EQ(end_of(0, 0, 200), (End{3, 99, 200}));
+  // Cut inside the empty line.
+  make({{100}, {100}, empty});
+  EXPECT_EQ(end_of(0, 0, 250), (End{2, 99, 250}));
+  make({{100}, {100}, empty, {100}});
+  EXPECT_EQ(end_of(0, 0, 200), (End{1, 99, 200}));
+  make({{100}, {100, 0x7FFF, 0x7FFF, 0x80}, empty});
+  EXPECT_EQ(end_of(0, 0, 400), (End{1, 99, 200}));
 }
 
 TEST_F(PageBoundsTest, AGroupMovesWholeToTheNextPageUnlessTallerThanAPage) {

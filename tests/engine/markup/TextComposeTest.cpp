@@ -209,6 +209,40 @@ TEST_F(TextComposeTest, AWordLongerThanALineIsCutByCharacters) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"ab ", "cdef"}));
 }
 
+// The host draws narrow letters in cells of the font's half width, here
+// wider than their advance: a line ends where the last cell still fits, and
+// a word longer than the line is cut there with every letter kept once, in
+// order, in both writing directions.
+TEST_F(TextComposeTest, ALineHoldsTheWholeCellOfItsLastNarrowLetter) {
+  const std::string word = "abcdefghijklmnopq";
+  for (int32_t direction : {1, 0}) {
+    SCOPED_TRACE(direction ? "horizontal" : "vertical");
+    ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    set_measure(50);
+    ASSERT_NE(top_->font, nullptr);
+    const int16_t advance = top_->font->metrics[1];
+    top_->font->metrics[1] = static_cast<int16_t>(advance + 4);
+    ASSERT_EQ(compose(word, direction, 100), 0);
+    std::string all;
+    int32_t next = 100;
+    for (uint32_t i = 0; i < lines_.count; ++i) {
+      const auto chars = chars_of(i);
+      ASSERT_FALSE(chars.empty());
+      int32_t pen = 0;
+      for (const auto& [code, at] : chars) {
+        all += static_cast<char>(code);
+        EXPECT_EQ(at, next++);
+        pen += advance;
+      }
+      // The last cell reaches 4 past the last advance.
+      EXPECT_LE(pen + 4, 50) << "line " << i;
+    }
+    EXPECT_EQ(all, word);
+    EXPECT_EQ(texts().front(), "abcd");
+  }
+}
+
 // A Latin word or number that a mark which may not begin a line follows
 // goes down with the mark whole, and so does one that a piece starting
 // with such a mark takes from the line before; a row of such marks backs

@@ -82,11 +82,7 @@ namespace {
 // ("overlap@plain": the plain-text books; "@demo": the demo's markup book
 // 海の本; "@markup": the generated markup book of --long); emptied as the
 // fixes land.
-const std::set<std::string> kHeldBack = {
-    "backward@plain", "backward@demo",  "reopen@plain", "reopen@demo", "numbers",
-    "overlap@plain",  "overlap@markup", "area@plain",   "text@plain",  "text@markup",
-    "line-start",     "line-end",       "latin@plain",
-};
+const std::set<std::string> kHeldBack = {};
 
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
@@ -1219,6 +1215,12 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
     code = s.move(2);
     if (code < 0) break;
     const std::vector<Page> shown = s.shown();
+    // Two real pages answer 0 even when the later one is the book's last
+    // page; "next" from there shows that page alone beside a blank one,
+    // answering the last spread. That is the end, not a page seen twice.
+    if (c.spread && s.lastCode(code) && shown.size() == 1 && !forward.empty() &&
+        shown.front().mark == forward.back().mark)
+      break;
     if (!addForward(shown)) {
       // Nothing new, though the end was not reported.
       const size_t again = shown.empty() ? forward.size() : indexOfMark[shown.back().mark];
