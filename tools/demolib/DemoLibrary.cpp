@@ -189,6 +189,9 @@ bvfwriter::Bytes markupBody(uint32_t seed) {
   return bvfwriter::WriteContainer(c, nullptr);
 }
 
+// The sea book's summary, the same in the library and in the walk's copy.
+const QString kSeaBookSummary = QStringLiteral("A marked-up text book about the sea, with readings above its words.");
+
 qxwriter::Bytes qxTextBookBytes(const std::string& bookID, const QString& title, const QString& writer, QColor color,
                                 const QString& summary) {
   qxwriter::Book b;
@@ -344,7 +347,7 @@ int ZKWriteDemoLibrary(int seriesCount) {
             QStringLiteral("A plain text book about mountains, in vertical lines."));
     addText(QStringLiteral("\u6d77\u306e\u672c"), QStringLiteral("Demo Text"), false, QColor(20, 70, 120),
             QStringLiteral("\u3046\u307f\u306e\u307b\u3093"),  // うみのほん
-            QStringLiteral("A marked-up text book about the sea, with readings above its words."));
+            kSeaBookSummary);
   }
 
   bool saved = false;
@@ -364,6 +367,6 @@ int ZKWriteDemoLibrary(int seriesCount) {
 
 std::vector<uint8_t> ZKDemoMarkupTextBook() {
   const qxwriter::Bytes bytes = qxTextBookBytes("DEMO00000000000020-0", QStringLiteral("\u6d77\u306e\u672c"),
-                                                QStringLiteral("Demo Text"), QColor(20, 70, 120));
+                                                QStringLiteral("Demo Text"), QColor(20, 70, 120), kSeaBookSummary);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
