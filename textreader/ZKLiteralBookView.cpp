@@ -81,6 +81,13 @@ void ZKLiteralBookView::closeRenderer() {
   xmdfRenderer_.reset();
 }
 
+void ZKLiteralBookView::FinishPageCount(qint64) {
+  if (!xmdfRenderer_) return;
+  updateAllPageLayers();
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralBookViewDidFinishPageCountNotification,
+                                                                     this);
+}
+
 void ZKLiteralBookView::openBook(std::shared_ptr<ZKNBook> book, std::shared_ptr<ZKNZknxFile> bookFile,
                                  const QString& path) {
   book_ = std::move(book);

@@ -34,6 +34,10 @@ inline const QString ZKLiteralMarkerDisplayChangedNotification =
     QStringLiteral("marker display changed notification");
 inline const QString ZKLiteralMarkerColorChangedNotification =
     QStringLiteral("marker color changed notification");
+// Posted by the view (the object) when the pages are counted and the
+// numbers it shows are the real ones.
+inline const QString ZKLiteralBookViewDidFinishPageCountNotification =
+    QStringLiteral("literal book view did finish page count notification");
 
 // Where a tap on the view falls.
 enum ZKLiteralTapPart : uint64_t {
@@ -351,10 +355,10 @@ class ZKLiteralBookView : public platform::View,
   void markerDisplayChanged();
   void markerColorChanged();
 
-  // The renderer's count reports change nothing here: the layout call has
-  // already ended when they arrive.
+  // The count runs after the layout; while it runs the pages carry no
+  // numbers, and at its end the pages and the slider show the counted ones.
   void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override;
 
  private:
   enum class Slot { Single, Left, Right };

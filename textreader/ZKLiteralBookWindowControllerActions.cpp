@@ -145,6 +145,9 @@ void ZKLiteralBookWindowController::observeSlider() {
   observers_.push_back(
       center.addObserverForName(ZKLiteralBookPageSliderDidSelectLabelNotification, slider,
                                 [this](const platform::Notification& n) { sliderLabelSelected(n); }));
+  // The slider's page numbers appear once the pages are counted.
+  observers_.push_back(center.addObserverForName(ZKLiteralBookViewDidFinishPageCountNotification, bookView_,
+                                                 [this](const platform::Notification&) { updateControls(false); }));
 }
 
 // --- Notifications of the other windows and the preferences ---------------------

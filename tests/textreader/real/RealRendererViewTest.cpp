@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "TextReaderFixtures.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "real/RealBooks.h"
 #include "renderer/XmdfRenderer.h"
@@ -24,6 +25,7 @@
 #include "renderer/facade/MarginFile.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "support/LiveHeapBytes.h"
+#include "tests/support/EventLoopWaits.h"
 #include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralMarkerLayer.h"
@@ -62,6 +64,15 @@ class RealViewTest : public ::testing::Test {
   void save(const QImage& image, const std::string& name) const {
     EXPECT_TRUE(image.save(QDir(out).filePath(QString::fromStdString(name))));
   }
+  // Runs the loop until the view's page count (started by the layout just
+  // made) has ended.
+  void awaitCount() {
+    bool done = false;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserverForName(
+        ZKLiteralBookViewDidFinishPageCountNotification, view.get(),
+        [&done](const platform::Notification&) { done = true; });
+    ASSERT_TRUE(zktest::spinUntil([&done] { return done; }));
+  }
   // Opens the book in a new view; the count's end is awaited on the main loop.
   ZKLiteralBookView& open(uint64_t layout, Rect frame) {
     view = std::make_unique<ZKLiteralBookView>(frame);
@@ -69,7 +80,7 @@ class RealViewTest : public ::testing::Test {
     file = std::make_shared<ZKNZknxFile>();
     file->openInstanceWithPath(path);
     view->openBook(record.book(), file, path);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    awaitCount();
     view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
     return *view;
   }
@@ -265,7 +276,7 @@ TEST_F(RealViewTest, ANewMarginSettingLaysThePageOutInsideTheNewMargins) {
   std::optional<Area> before;
   for (int64_t index : {0, 2}) {
     v.setMarginIndex(index);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    awaitCount();
     ASSERT_TRUE(v.visibleSinglePageLayer());
     const QImage page = pageImage(v.visibleSinglePageLayer());
     const auto area = textArea(page);
@@ -302,7 +313,7 @@ TEST_P(RealViewHeadsTest, TheRunningHeadAndThePageNumberStandClearOfTheText) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   if (GetParam().horizontal) {
     v.setDirectionHorizontal(true);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    awaitCount();
     v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
   }
   ASSERT_EQ(v.isDirectionHorizontal(), GetParam().horizontal);
@@ -407,7 +418,7 @@ TEST_F(RealViewTest, ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterR
 TEST_F(RealViewTest, ADragOverTwoRowsOfAHorizontalPageSelectsThem) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   v.setDirectionHorizontal(true);
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  awaitCount();
   v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
   ASSERT_TRUE(v.moveNextPosition());
   ZKLiteralBookPageLayer* page = v.visibleSinglePageLayer();

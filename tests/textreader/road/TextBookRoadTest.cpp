@@ -27,6 +27,7 @@
 #include "real/RealBooks.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "support/EventLoopWaits.h"
+#include "support/PageCountWaits.h"
 #include "textreader/ZKPageSettingsWindowController.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
@@ -427,7 +428,7 @@ TEST(TextBookRenderer, ARedrawOfThePageShownPaintsIt) {
   Counted counted;
   renderer->setDelegate(&counted);
   ASSERT_TRUE(renderer->pageSize({600, 800}, 1.0, 0, 0, 0));
-  for (int i = 0; i < 20 && !counted.finished; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(zktest::waitForPageCount(counted.finished));
   EXPECT_EQ(renderer->zknwrap_movePage(0, 9, 0, 0), 1);
   const qint64 size = renderer->zknwrap_getSinglePageImageSize();
   ASSERT_EQ(size, 600 * 800 * 4);
