@@ -244,6 +244,35 @@ TEST_F(RealViewTest, TheFirstPageAfterOpeningIsDrawn) {
 
 // Opened again and again, and its pages turned back and forth, the book
 // over the real renderer and engine keeps the memory flat.
+// The book opens and its pages turn before the count ends, with no page
+// number at the foot; at the count's end the page on show is redrawn with
+// its number, and the view answers the counted numbers.
+TEST_F(RealViewTest, PagesShowBeforeTheCountEndsAndGetTheirNumbersAtItsEnd) {
+  platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("literal reading number"));
+  view = std::make_unique<ZKLiteralBookView>(Rect{0, 0, 600, 800});
+  view->setLayout(0);
+  file = std::make_shared<ZKNZknxFile>();
+  file->openInstanceWithPath(path);
+  bool finished = false;
+  auto observer = platform::NotificationCenter::defaultCenter().addObserverForName(
+      ZKLiteralBookViewDidFinishPageCountNotification, view.get(),
+      [&finished](const platform::Notification&) { finished = true; });
+  view->openBook(record.book(), file, path);
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  ASSERT_FALSE(finished);
+  ASSERT_TRUE(view->visibleSinglePageLayer());
+  ASSERT_TRUE(view->moveNextPosition());
+  ASSERT_TRUE(view->movePreviousPosition());
+  EXPECT_EQ(view->currentDisplayPage(), 0);
+  const QImage unnumbered = pageImage(view->visibleSinglePageLayer());
+  ASSERT_TRUE(zktest::spinUntil([&finished] { return finished; }));
+  EXPECT_EQ(view->currentDisplayPage(), 1);
+  EXPECT_GT(view->maxDisplayPage(), 1);
+  const QImage numbered = pageImage(view->visibleSinglePageLayer());
+  ASSERT_EQ(numbered.size(), unnumbered.size());
+  EXPECT_NE(numbered, unnumbered) << "the page was not redrawn with its number";
+}
+
 TEST_F(RealViewTest, OpeningAgainAndTurningPagesKeepTheMemoryFlat) {
   constexpr qint64 kFlat = 4 * 1024 * 1024;
   const auto reopened = zktest::heapGrowth(
