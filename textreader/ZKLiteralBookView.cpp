@@ -83,6 +83,7 @@ void ZKLiteralBookView::closeRenderer() {
 
 void ZKLiteralBookView::FinishPageCount(qint64) {
   if (!xmdfRenderer_) return;
+  pagesCounted_ = true;
   updateAllPageLayers();
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralBookViewDidFinishPageCountNotification,
                                                                      this);
@@ -142,6 +143,7 @@ void ZKLiteralBookView::resumeRenderer() {
   margin.top = quint32(f.top * page.height);
   margin.bottom = quint32(f.bottom * page.height);
   writeMarginFile(margin);
+  pagesCounted_ = false;
   xmdfRenderer_->pageSize(page, fontSize(), pageBinding_, 0, -1);
   moveRenderer(9);
 }

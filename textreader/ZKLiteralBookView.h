@@ -359,9 +359,12 @@ class ZKLiteralBookView : public platform::View,
   // numbers, and at its end the pages and the slider show the counted ones.
   void progressPageCount(qint64) override {}
   void FinishPageCount(qint64 pages) override;
+  // False from a layout until its page count has ended.
+  bool arePagesCounted() const { return pagesCounted_; }
 
  private:
   enum class Slot { Single, Left, Right };
+  bool pagesCounted_ = false;
   void closeRenderer();
   bool relayoutIfRendered();
   // Stores a clamped margin or spacing index; on a change hands it to the

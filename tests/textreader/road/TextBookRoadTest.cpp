@@ -39,6 +39,12 @@ using platform::Point;
 
 namespace {
 
+// The page count runs on the main loop after each layout; numbers and the
+// slider's pages are the counted ones once it has ended.
+bool awaitCount(const ZKLiteralBookView* view) {
+  return zktest::spinUntil([view] { return view->arePagesCounted(); });
+}
+
 // 吾輩は猫である。
 const std::string kHead =
     "\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB\xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82\n";
@@ -248,6 +254,7 @@ void walkQxBook(TextBookRoad& t, TextWindowShell& env) {
   EXPECT_EQ(view->positionChapter(), ZKLiteralPageChapterCover);
   EXPECT_EQ(view->coverCount(), 1);
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->updateControls(false);
   EXPECT_FALSE(view->isDirectionHorizontal());
@@ -286,6 +293,7 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   ASSERT_TRUE(view->book());
   // A right-bound book lays out vertically: the first body page has text.
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->updateControls(false);
   EXPECT_FALSE(view->isDirectionHorizontal());
@@ -342,6 +350,8 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(wc->pageSettingsWindowController());
   EXPECT_GT(inkOf(grab(wc, "plain-larger")), 200);
+  // The markers made below are listed with their counted pages.
+  ASSERT_TRUE(awaitCount(view));
 
   // A bookmark and a page marker on the page shown.
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
@@ -387,6 +397,7 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   wc = env.open(book);
   ASSERT_TRUE(wc);
   view = wc->bookView();
+  ASSERT_TRUE(awaitCount(view));
   EXPECT_EQ(shown(wc), here);
   EXPECT_EQ(view->fontSizeIndex(), 5u);
   EXPECT_TRUE(view->bookmarkPosition());
@@ -458,6 +469,7 @@ TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
   ASSERT_TRUE(wc);
   ZKLiteralBookView* view = wc->bookView();
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->moveNextAnimated(false);
   wc->updateControls(false);
@@ -475,6 +487,7 @@ TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
   EXPECT_EQ(book->textMarkers().size(), 1);
   wc = env.open(book);
   ASSERT_TRUE(wc);
+  ASSERT_TRUE(awaitCount(wc->bookView()));
   EXPECT_EQ(shown(wc), here);
   const auto again = wc->textMarkerListForMarkerListWindowController(nullptr);
   ASSERT_TRUE(again);
@@ -522,6 +535,7 @@ TEST_F(TextBookRoad, AMarkupBooksSearchHitIsShownHighlightedOnItsPage) {
   ASSERT_TRUE(wc);
   ZKLiteralBookView* view = wc->bookView();
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   auto toStart = [&] {
     view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
     wc->updateControls(false);
@@ -569,6 +583,7 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   ASSERT_TRUE(wc);
   ZKLiteralBookView* view = wc->bookView();
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->updateControls(false);
   const int32_t total = view->maxDisplayPage();
@@ -607,6 +622,7 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   wc = env.open(book);
   ASSERT_TRUE(wc);
   view = wc->bookView();
+  ASSERT_TRUE(awaitCount(view));
   EXPECT_EQ(shown(wc), forward[middle]);
   EXPECT_EQ(view->currentDisplayPage(), int32_t(middle) + 1);
   EXPECT_EQ(view->maxDisplayPage(), total);
