@@ -81,6 +81,14 @@ void ZKLiteralBookView::closeRenderer() {
   xmdfRenderer_.reset();
 }
 
+void ZKLiteralBookView::FinishPageCount(qint64) {
+  if (!xmdfRenderer_) return;
+  pagesCounted_ = true;
+  updateAllPageLayers();
+  platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralBookViewDidFinishPageCountNotification,
+                                                                     this);
+}
+
 void ZKLiteralBookView::openBook(std::shared_ptr<ZKNBook> book, std::shared_ptr<ZKNZknxFile> bookFile,
                                  const QString& path) {
   book_ = std::move(book);
@@ -135,6 +143,7 @@ void ZKLiteralBookView::resumeRenderer() {
   margin.top = quint32(f.top * page.height);
   margin.bottom = quint32(f.bottom * page.height);
   writeMarginFile(margin);
+  pagesCounted_ = false;
   xmdfRenderer_->pageSize(page, fontSize(), pageBinding_, 0, -1);
   moveRenderer(9);
 }

@@ -34,6 +34,10 @@ inline const QString ZKLiteralMarkerDisplayChangedNotification =
     QStringLiteral("marker display changed notification");
 inline const QString ZKLiteralMarkerColorChangedNotification =
     QStringLiteral("marker color changed notification");
+// Posted by the view (the object) when the pages are counted and the
+// numbers it shows are the real ones.
+inline const QString ZKLiteralBookViewDidFinishPageCountNotification =
+    QStringLiteral("literal book view did finish page count notification");
 
 // Where a tap on the view falls.
 enum ZKLiteralTapPart : uint64_t {
@@ -351,13 +355,16 @@ class ZKLiteralBookView : public platform::View,
   void markerDisplayChanged();
   void markerColorChanged();
 
-  // The renderer's count reports change nothing here: the layout call has
-  // already ended when they arrive.
+  // The count runs after the layout; while it runs the pages carry no
+  // numbers, and at its end the pages and the slider show the counted ones.
   void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override;
+  // False from a layout until its page count has ended.
+  bool arePagesCounted() const { return pagesCounted_; }
 
  private:
   enum class Slot { Single, Left, Right };
+  bool pagesCounted_ = false;
   void closeRenderer();
   bool relayoutIfRendered();
   // Stores a clamped margin or spacing index; on a change hands it to the

@@ -149,6 +149,8 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
   std::optional<bool> validateMenuItem(platform::MenuItem* item) override;
   void updateControls() { updateControls(true); }
   void updateControls(bool post);
+  // At the end of a page count: the marker tabs' pages and the controls.
+  void pagesCounted();
   void updateChapterMenu();
   bool shouldShowLastPageView() const;
   void menuDidClose(platform::Menu* menu) override;

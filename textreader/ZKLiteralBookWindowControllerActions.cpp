@@ -2,6 +2,7 @@
 // scale, the shared reader settings with their notifications, the page
 // settings sheet's answers, the bookmark and the read-end state.
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ZKSettingsWindowController.h"
@@ -9,6 +10,7 @@
 #include "foundation/ZKNUtilityAdditions.h"
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
+#include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKPageWindowController.h"
@@ -145,6 +147,26 @@ void ZKLiteralBookWindowController::observeSlider() {
   observers_.push_back(
       center.addObserverForName(ZKLiteralBookPageSliderDidSelectLabelNotification, slider,
                                 [this](const platform::Notification& n) { sliderLabelSelected(n); }));
+  // The slider's page numbers appear once the pages are counted.
+  observers_.push_back(center.addObserverForName(ZKLiteralBookViewDidFinishPageCountNotification, bookView_,
+                                                 [this](const platform::Notification&) { pagesCounted(); }));
+}
+
+void ZKLiteralBookWindowController::pagesCounted() {
+  // Tabs restored while the count ran were given no page.
+  for (uint64_t i = 0; i < bookView_->numberOfMarkers(); ++i) {
+    ZKBookMarkerLayer* layer = bookView_->markerAtIndex(i);
+    if (!layer || !layer->marker()) continue;
+    const auto position = ZKNLiteralPagePosition::pagePostionWithString(layer->marker()->pageIndex());
+    layer->setPage(position ? quint64(std::max(0, bookView_->displayPageWithPosition(position.get()))) : 0);
+  }
+  // So was the bookmark's step on the slider.
+  if (const auto bookmark = bookView_->bookmarkPosition()) {
+    const qint32 step = bookView_->stepWithPagePosition(bookmark.get());
+    pageSlider_->setBookmarkIndex(step);
+    if (ZKDocument* document = bookDocument(); document && step >= 0) document->setBookmarkIndex(quint64(step));
+  }
+  updateControls(false);
 }
 
 // --- Notifications of the other windows and the preferences ---------------------

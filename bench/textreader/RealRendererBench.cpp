@@ -1,6 +1,7 @@
 // The text-book view over the real renderer and engine: page turn to the
 // composited frame (a page drawn before and a new one), the relayout after a
-// font-size change of a 100,000-character book, drag events of a selection
+// font-size change of a 100,000-character book and the page count after it,
+// drag events of a selection
 // over a whole spread and listing a search for a common kana in a 1 MB body.
 // The fake-renderer figures of bench_textreader are the reader's share.
 // Beside the relayout, pango-view lays the text of the same spread out
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
 #include "TextReaderFixtures.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Screen.h"
 #include "real/RealBooks.h"
@@ -116,13 +119,46 @@ void BM_RealFontSizeRelayout(benchmark::State& state) {
   for (auto _ : state) {
     size = size == 3 ? 4 : 3;
     r.view->setFontSizeIndex(size);
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     QImage frame = r.view->imageForBounds(1);
     benchmark::DoNotOptimize(frame.constBits());
+    // The page is on show; the page count's first slices then run on the
+    // loop between frames, as they would in the window (the next change
+    // cancels the count).
+    state.PauseTiming();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    state.ResumeTiming();
   }
   state.counters["characters"] = double(r.characters);
 }
 BENCHMARK(BM_RealFontSizeRelayout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The page count that follows a font-size change, to its end, on the same
+// book: the whole count on the main loop, and the longest turn of the loop
+// (one slice) in its course, which bounds how long an event waits.
+void BM_RealPageCount(benchmark::State& state) {
+  RealReader r(1, 1, 100000);
+  uint64_t size = 3;
+  double longest = 0, pages = 0;
+  for (auto _ : state) {
+    size = size == 3 ? 4 : 3;
+    bool finished = false;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserverForName(
+        ZKLiteralBookViewDidFinishPageCountNotification, r.view.get(),
+        [&finished](const platform::Notification&) { finished = true; });
+    r.view->setFontSizeIndex(size);
+    while (!finished) {
+      const auto began = std::chrono::steady_clock::now();
+      QCoreApplication::processEvents();
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    }
+    pages += double(r.view->maxDisplayPage());
+  }
+  state.counters["characters"] = double(r.characters);
+  // Steps 3 and 4 in turn: the mean of their totals.
+  state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
+  state.counters["longest_slice_ms"] = longest;
+}
+BENCHMARK(BM_RealPageCount)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The text a spread shows at the font-size step: from the first character
 // of the right-hand page to the end of the left-hand page's last column,

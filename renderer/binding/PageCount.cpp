@@ -8,6 +8,7 @@
 #include "renderer/binding/EnginePosition.h"
 #include "renderer/binding/LayoutSettings.h"
 #include "renderer/binding/PageMeta.h"
+#include "renderer/binding/PositionKey.h"
 #include "renderer/binding/XmdfBinding.h"
 
 namespace {
@@ -139,5 +140,16 @@ int32_t PageMetaCache::countBatch(PageCountEntry* entries, const PageCountEntry*
   if (int32_t r = sendSwitch(255); r != ZK_OK) throwEngineFailure(r);
   binding_.recordPageState = 1;
   binding_.countComplete = result == 0;
+  // The pages on show were built while the count ran, without numbers;
+  // they read the counted ones from now on.
+  if (binding_.countComplete) {
+    for (PageSlot& slot : binding_.slots) {
+      if (slot.position.empty()) continue;
+      slot.nombre = binding_.countedPageOf(
+          zkbinding::hexDigits16(slot.position.data(), std::min<size_t>(slot.position.size(), 16)));
+      slot.nombreMax = binding_.countedPages();
+      if (slot.nombre > 0) slot.percent = binding_.countedPercent(slot.nombre);
+    }
+  }
   return result;
 }

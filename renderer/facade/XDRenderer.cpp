@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -86,6 +87,7 @@ XDRenderer::~XDRenderer() {
 }
 
 void XDRenderer::terminate() {
+  cancelCount();
   if (isContentOpen() && delegate_) delegate_->setLoadingState(0);
 }
 
@@ -132,6 +134,8 @@ std::shared_ptr<XDDisplayBookInfo> XDRenderer::displayBookInfo() {
 bool XDRenderer::setLayoutInfo(platform::Size size, double scale, int32_t binding, const XDCustomMargin* margin,
                                int32_t direction) {
   if (!isContentOpen()) return false;
+  // The pages counted so far belong to the old layout.
+  cancelCount();
   bookBinding_ = binding;
   bookDirection_ = direction;
   savedIndexList_.reset();
@@ -169,29 +173,69 @@ void XDRenderer::forward(void (XDRendererDelegate::*call)(qint64), qint64 value)
   });
 }
 
-void XDRenderer::countPage() {
-  if (!isContentOpen()) return;
-  setPageArry(std::make_shared<XDPageTable>());
-  if (delegate_) delegate_->setLoadingState(2);
-  forward(&XDRendererDelegate::progressPageCount, 0);
-  constexpr uint64_t kBatch = PageMetaCache::kCountCapacity;
+struct XDRenderer::CountRun {
   // The binding writes one entry past the capacity.
-  std::vector<PageCountEntry> batch(kBatch + 1);
+  std::vector<PageCountEntry> batch = std::vector<PageCountEntry>(kSlicePages + 1);
   std::optional<PageCountEntry> cursor;
   int32_t lastPercent = 0;
-  int64_t result;
+  // A few pages per batch keeps one batch well inside a frame (a page takes
+  // about a millisecond); a slice runs batches until its budget is spent,
+  // then lets the loop's events in.
+  static constexpr uint64_t kSlicePages = 3;
+  static constexpr auto kSliceBudget = std::chrono::milliseconds(4);
+};
+
+void XDRenderer::countPage() {
+  cancelCount();
+  if (!isContentOpen()) return;
+  setPageArry(std::make_shared<XDPageTable>());
+  {
+    // A batch of no pages drops the binding's count of the previous layout,
+    // so that no page shows a number from it before the first slice.
+    Guard own(ownLock_);
+    PageCountEntry none[1] = {};
+    uint64_t zero = 0;
+    Guard engine(vpCapiHandleForLock_);
+    xsw_total_page(handle_, none, nullptr, &zero);
+  }
+  count_ = std::make_unique<CountRun>();
+  if (delegate_) delegate_->setLoadingState(2);
+  forward(&XDRendererDelegate::progressPageCount, 0);
+  scheduleCountSlice();
+}
+
+void XDRenderer::cancelCount() {
+  ++countGeneration_;
+  count_.reset();
+}
+
+void XDRenderer::scheduleCountSlice() {
+  std::weak_ptr<XDRenderer> weak = weak_from_this();
+  const uint64_t generation = countGeneration_;
+  platform::RunLoop::mainQueueAsync([weak, generation] {
+    if (auto self = weak.lock()) self->countSlice(generation);
+  });
+}
+
+void XDRenderer::countSlice(uint64_t generation) {
+  if (generation != countGeneration_ || !count_ || !isContentOpen()) return;
+  CountRun& run = *count_;
+  const auto began = std::chrono::steady_clock::now();
+  int64_t result = 1;
+  uint64_t filled = 0;
+  int32_t percentBefore = run.lastPercent;
   do {
     Guard own(ownLock_);
-    uint64_t filled = kBatch;
+    filled = CountRun::kSlicePages;
     {
       Guard engine(vpCapiHandleForLock_);
-      result = xsw_total_page(handle_, batch.data(), cursor ? &*cursor : nullptr, &filled);
+      result = xsw_total_page(handle_, run.batch.data(), run.cursor ? &*run.cursor : nullptr, &filled);
     }
     // The binding never claims more than the buffer holds; a count past it
     // is not believed.
-    filled = std::min(filled, kBatch);
+    filled = std::min(filled, CountRun::kSlicePages);
     for (uint64_t i = 0; i < filled; ++i) {
-      const uint64_t* w = batch[i].words;
+      const uint64_t* w = run.batch[i].words;
       auto page = std::make_shared<XDPageMetaXMLParser>();
       page->offset = setOffset(w[0], w[1]);
       page->prevOffset = setOffset(w[2], w[3]);
@@ -199,18 +243,29 @@ void XDRenderer::countPage() {
       page->curStartOffset = setOffset(w[6], w[7]);
       page->curEndOffset = setOffset(w[8], w[9]);
       page->percent = int32_t(uint32_t(w[10]));
-      lastPercent = page->percent;
+      run.lastPercent = page->percent;
       Guard table(pageArryForLock_);
       if (pageArry_) pageArry_->push_back(std::move(page));
     }
-    if (filled > 0) cursor = batch[filled - 1];
-    forward(&XDRendererDelegate::progressPageCount, lastPercent);
+    if (filled > 0) run.cursor = run.batch[filled - 1];
     // An empty batch that asks for more would never end.
-  } while (result == 1 && cursor);
+    if (filled == 0) break;
+  } while (result == 1 && std::chrono::steady_clock::now() - began < CountRun::kSliceBudget);
+  const bool more = result == 1 && filled > 0;
+  if (run.lastPercent != percentBefore || !more) {
+    if (delegate_) delegate_->progressPageCount(run.lastPercent);
+    // The delegate may have started another count or closed the book.
+    if (generation != countGeneration_) return;
+  }
+  if (more) {
+    scheduleCountSlice();
+    return;
+  }
   if (result != 0 && result != 1) setErrorCode(result);
-  qint64 n = qint64(pageCount());
+  count_.reset();
+  const qint64 n = qint64(pageCount());
   if (delegate_) delegate_->setLoadingState(0);
-  forward(&XDRendererDelegate::FinishPageCount, n);
+  if (delegate_) delegate_->FinishPageCount(n);
 }
 
 std::shared_ptr<XDPageTable> XDRenderer::pageArry() const {

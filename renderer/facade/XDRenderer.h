@@ -108,9 +108,13 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   // failure reported once).
   bool setLayoutInfo(platform::Size pageSize, double fontScale, int32_t binding, const XDCustomMargin* margin,
                      int32_t direction = 0);
-  // Counts on the caller's thread; progress and the end reach the delegate
-  // on the main loop afterwards.
+  // Starts the page count and returns at once: the count runs in short
+  // slices on the main loop (loading state 2 meanwhile), so pages can be
+  // shown and turned while it goes on; progress and the end reach the
+  // delegate from the slices. A new count, a new layout or terminate
+  // cancels the one in progress.
   void countPage();
+  bool isCounting() const { return count_ != nullptr; }
   void setErrorCode(int64_t code);
 
   void setUserFont(const QString& mainFont, const QString& subFont);
@@ -284,7 +288,11 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
                                              int64_t sourceSize);
 
  private:
+  struct CountRun;
   void initWithPath(const QString& path, platform::Error* error);
+  void scheduleCountSlice();
+  void countSlice(uint64_t generation);
+  void cancelCount();
   void forward(void (XDRendererDelegate::*call)(qint64), qint64 value);
   // Calls the entry point under the engine lock; a failure is reported.
   template <class F>
@@ -347,6 +355,9 @@ class XDRenderer : public std::enable_shared_from_this<XDRenderer> {
   QString bgImagePath_;
   int32_t bookBinding_ = 0, bookDirection_ = 0;
   std::optional<std::vector<XDBookIndex>> savedIndexList_;
+  // The count in progress, if any; a slice of an older generation is stale.
+  std::unique_ptr<CountRun> count_;
+  uint64_t countGeneration_ = 0;
   // Outermost first: whole multi-step operations, the page table, single
   // entry-point calls.
   mutable std::recursive_mutex ownLock_, pageArryForLock_, vpCapiHandleForLock_;

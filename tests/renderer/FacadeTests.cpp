@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "renderer/facade/XDRenderer.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/support/ControlStandIn.h"
+#include "tests/support/PageCountWaits.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
 
@@ -41,7 +45,12 @@ struct Recorder : XDRendererDelegate, RendererDelegate {
     EXPECT_EQ(error.domain(), XDRendererErrorDomain);
     errors.push_back(error.code());
   }
-  void progressPageCount(qint64 percent) override { progress.push_back(percent); }
+  // Runs once, from the first report a slice of the count makes.
+  std::function<void()> onSliceProgress;
+  void progressPageCount(qint64 percent) override {
+    progress.push_back(percent);
+    if (progress.size() > 1 && onSliceProgress) std::exchange(onSliceProgress, nullptr)();
+  }
 };
 
 void pump() {
@@ -73,7 +82,7 @@ class FacadeTest : public ::testing::Test {
     engine.makeFlatBook(n);
     ASSERT_EQ(renderer->zknwrap_setPagingMode(0), 0);
     renderer->countPage();
-    pump();
+    ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
   }
 
   std::shared_ptr<XDRenderer> renderer;
@@ -162,17 +171,22 @@ TEST_F(FacadeTest, CountingFillsTheTableInBatchesAndReportsOnTheMainLoop) {
   engine.makeFlatBook(250);
   ASSERT_EQ(renderer->zknwrap_setPagingMode(0), 0);
   renderer->countPage();
-  // Nothing reaches the delegate's main-loop callbacks before the caller returns.
+  // The count runs on the main loop: nothing is counted or reported before
+  // the caller returns, and the state stays "counting" until the end.
   EXPECT_TRUE(recorder.progress.empty());
   EXPECT_TRUE(recorder.finished.empty());
+  EXPECT_EQ(renderer->pageCount(), 0u);
+  EXPECT_TRUE(renderer->isCounting());
+  EXPECT_EQ(recorder.states, (std::vector<int32_t>{2}));
+  ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
   EXPECT_EQ(recorder.states, (std::vector<int32_t>{2, 0}));
-  pump();
+  EXPECT_FALSE(renderer->isCounting());
   ASSERT_EQ(renderer->pageCount(), 250u);
   std::shared_ptr<XDPageTable> table = renderer->pageArry();
-  ASSERT_EQ(recorder.progress.size(), 4u);
-  EXPECT_EQ(recorder.progress[0], 0);
-  EXPECT_EQ(recorder.progress[1], (*table)[99]->percent);
-  EXPECT_EQ(recorder.progress[3], (*table)[249]->percent);
+  ASSERT_GE(recorder.progress.size(), 2u);
+  EXPECT_EQ(recorder.progress.front(), 0);
+  EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
+  EXPECT_EQ(recorder.progress.back(), (*table)[249]->percent);
   EXPECT_EQ(recorder.finished, std::vector<qint64>{250});
   EXPECT_TRUE(recorder.errors.empty());
   // Page 1 of the flat book starts at offset 100 of its only flow.
@@ -197,9 +211,50 @@ TEST_F(FacadeTest, CountingFillsTheTableInBatchesAndReportsOnTheMainLoop) {
   recorder = Recorder{};
   engine.failCommand(CMD_PAGE_RANGE, -194);
   renderer->countPage();
-  pump();
+  ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
   EXPECT_EQ(recorder.errors, std::vector<qint64>{12010194});
   EXPECT_EQ(recorder.finished, std::vector<qint64>{0});
+  EXPECT_EQ(renderer->pageCount(), 0u);
+}
+
+TEST_F(FacadeTest, ALayoutDuringTheCountStartsItAgainAndTheOldSlicesStop) {
+  open();
+  layOut();
+  engine.makeFlatBook(250);
+  ASSERT_EQ(renderer->zknwrap_setPagingMode(0), 0);
+  renderer->countPage();
+  // After the first slice, before the count could end: a new layout and
+  // its count.
+  bool relaidOut = false;
+  recorder.onSliceProgress = [&] {
+    EXPECT_TRUE(renderer->setLayoutInfo({30, 40}, 1.0, 0, nullptr));
+    EXPECT_FALSE(renderer->isCounting());
+    renderer->countPage();
+    EXPECT_EQ(renderer->pageCount(), 0u);
+    relaidOut = true;
+  };
+  ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
+  ASSERT_TRUE(relaidOut);
+  // One end only, of the new count, which holds every page once in order.
+  zktest::drainEvents();
+  EXPECT_EQ(recorder.finished, std::vector<qint64>{250});
+  ASSERT_EQ(renderer->pageCount(), 250u);
+  const uint64_t flow = uint64_t(standin::Engine::kFlowIds[0]) << 32;
+  const XDPageTable& table = *renderer->pageArry();
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i]->offset, flow + 100 * i) << i;
+  EXPECT_EQ(recorder.states, (std::vector<int32_t>{2, 2, 0}));
+}
+
+TEST_F(FacadeTest, TerminateStopsTheCountAndNoSliceRunsAfterIt) {
+  open();
+  layOut();
+  engine.makeFlatBook(250);
+  ASSERT_EQ(renderer->zknwrap_setPagingMode(0), 0);
+  renderer->countPage();
+  renderer->terminate();
+  EXPECT_FALSE(renderer->isCounting());
+  zktest::drainEvents();
+  EXPECT_TRUE(recorder.finished.empty());
   EXPECT_EQ(renderer->pageCount(), 0u);
 }
 
@@ -207,7 +262,7 @@ TEST_F(FacadeTest, InPagingModeTheCountHoldsTheBooksPages) {
   open();
   layOut();
   renderer->countPage();
-  pump();
+  ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
   ASSERT_EQ(renderer->pageCount(), engine.pages.size());
   EXPECT_EQ(uint32_t((*renderer->pageArry()).back()->curEndOffset), engine.pages.back().end);
   EXPECT_EQ(recorder.finished, std::vector<qint64>{qint64(engine.pages.size())});
@@ -374,8 +429,9 @@ TEST_F(BookRendererTest, LayoutReadsTheMarginFileAndCounts) {
 
   // No margin file: zero margins, the pages counted.
   EXPECT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 7));
+  EXPECT_EQ(concrete().loadingState(), 2);
+  ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
   EXPECT_EQ(concrete().loadingState(), 0);
-  pump();
   EXPECT_EQ(recorder.finished, std::vector<qint64>{qint64(engine.pages.size())});
   EXPECT_EQ(concrete().maxPage(), qint64(engine.pages.size()));
   EXPECT_EQ(recorder.progress.front(), 0);
@@ -426,7 +482,7 @@ TEST_F(BookRendererTest, PagesMoveOnAndBackThroughTheInterfaceOnly) {
   book = XmdfRenderer::rendererWithReader(reader, &error);
   book->setDelegate(&recorder);
   ASSERT_TRUE(book->pageSize({30, 40}, 1.0, 0, 0, 0));
-  pump();
+  ASSERT_TRUE(zktest::waitForPageCount(recorder.finished));
   ASSERT_EQ(recorder.finished.size(), 1u);
 
   auto copy = [&] {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/support/PageCountWaits.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -31,7 +33,11 @@ constexpr int kWidth = 800, kHeight = 1100;
 
 struct Counted : RendererDelegate {
   std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
+  // Called on each report of the count, from its slices too.
+  std::function<void()> onProgress;
+  void progressPageCount(qint64) override {
+    if (onProgress) onProgress();
+  }
   void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
 };
 
@@ -65,17 +71,26 @@ class LongBookPaging : public ::testing::Test {
     bindingLock().unlock();
   }
 
-  // Opens the book with the reader's defaults; answers the counted pages.
-  qint64 open() {
+  // Opens the book with the reader's defaults and lays it out; the count
+  // has only begun.
+  bool startOpen() {
+    if (renderer) renderer->setDelegate(nullptr);
+    renderer.reset();
     const QString path = folder->filePath(QStringLiteral("book.txt"));
     renderer = XmdfRenderer::rendererWithReader(Reader::readerWithPath(path, folder->path(), false), nullptr);
-    if (!renderer) return 0;
+    if (!renderer) return false;
     counted = Counted{};
     renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    return renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0);
+  }
+  // The same with the count awaited; answers the counted pages.
+  qint64 open() {
+    EXPECT_TRUE(startOpen());
+    if (!renderer) return 0;
+    EXPECT_TRUE(zktest::waitForPageCount(counted.finished));
     return counted.finished.empty() ? 0 : counted.finished.back();
   }
+  qint32 loadingState() { return static_cast<XmdfBookRenderer&>(*renderer).loadingState(); }
 
   Seen shown(int side = -1) {
     const bool single = side < 0;
@@ -118,6 +133,75 @@ class LongBookPaging : public ::testing::Test {
 };
 
 QTemporaryDir* LongBookPaging::folder = nullptr;
+
+// The layout returns before the count ends: the first page shows and pages
+// turn at once, without numbers while the count runs; turns between its
+// slices neither disturb the count nor are moved by it, and at its end the
+// page on show carries its counted number.
+TEST_F(LongBookPaging, PagesShowAndTurnWhileTheCountRunsAndThenCarryTheirNumbers) {
+  const qint64 total = open();
+  ASSERT_GT(total, 100);
+  ASSERT_TRUE(startOpen());
+  EXPECT_TRUE(counted.finished.empty());
+  EXPECT_EQ(loadingState(), 2);
+  ASSERT_GE(renderer->zknwrap_movePage(0, 4, 0, 0), 0);
+  const Seen first = shown();
+  EXPECT_FALSE(first.image.isEmpty());
+  ASSERT_GE(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+  EXPECT_GT(shown().mark, first.mark);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 0);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombreMax(), 0);
+
+  // A turn on each of the first reports, while the slices go on.
+  int turns = 1;
+  quint64 seen = renderer->zknwrap_getBookMark(0);
+  counted.onProgress = [&] {
+    EXPECT_EQ(renderer->zknwrap_getBookMark(0), seen) << "the count moved the page on show";
+    if (!counted.finished.empty() || turns >= 6) return;
+    EXPECT_EQ(loadingState(), 2);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 0) << "a number shows while the count runs";
+    ASSERT_GE(renderer->zknwrap_movePage(0, 2, 0, 0), 0);
+    ++turns;
+    seen = renderer->zknwrap_getBookMark(0);
+  };
+  ASSERT_TRUE(zktest::waitForPageCount(counted.finished));
+  counted.onProgress = nullptr;
+  EXPECT_EQ(counted.finished, std::vector<qint64>{total});
+  EXPECT_EQ(loadingState(), 0);
+  EXPECT_EQ(renderer->zknwrap_getBookMark(0), seen);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), turns + 1);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombreMax(), total);
+  std::vector<qint64> numbers;
+  ASSERT_EQ(qint64(readForwards(&numbers).size()), total);
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], qint64(i) + 1) << "page " << i + 1;
+}
+
+// A layout made while the count runs starts it again: one end, of the new
+// count, with the book's own total.
+TEST_F(LongBookPaging, ALayoutDuringTheCountCountsTheBookOnceAgain) {
+  const qint64 total = open();
+  ASSERT_GT(total, 100);
+  ASSERT_TRUE(startOpen());
+  ASSERT_GE(renderer->zknwrap_movePage(0, 4, 0, 0), 0);
+  bool relaidOut = false;
+  int reports = 0;
+  // The first report comes before any slice, the second from the first.
+  counted.onProgress = [&] {
+    if (++reports != 2) return;
+    relaidOut = true;
+    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0));
+    EXPECT_EQ(loadingState(), 2);
+    EXPECT_GE(renderer->zknwrap_movePage(0, 9, 0, 0), 0);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 0);
+  };
+  ASSERT_TRUE(zktest::waitForPageCount(counted.finished));
+  counted.onProgress = nullptr;
+  zktest::drainEvents();
+  EXPECT_TRUE(relaidOut);
+  EXPECT_EQ(counted.finished, std::vector<qint64>{total});
+  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), 1);
+  EXPECT_EQ(renderer->zknwrap_getSingleNombreMax(), total);
+}
 
 // Going back shows the pages seen going forward, one press one page, and
 // the counted pages number them 1 to N, the last page's number the total.
@@ -283,7 +367,7 @@ class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
     counted = Counted{};
     renderer->setDelegate(&counted);
     EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(zktest::waitForPageCount(counted.finished));
     return counted.finished.empty() ? 0 : counted.finished.back();
   }
   quint64 mark() { return renderer->zknwrap_getBookMark(0); }

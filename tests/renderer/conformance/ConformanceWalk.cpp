@@ -68,6 +68,7 @@
 #include "renderer/host/DrawObserver.h"
 #include "renderer/host/RenderHost.h"
 #include "renderer/host/RenderTarget.h"
+#include "support/PageCountWaits.h"
 #include "tests/engine/support/Sjis.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/demolib/DemoLibrary.h"
@@ -706,10 +707,8 @@ class Session {
     if (!renderer_->pageSize({double(case_.width), double(case_.height)}, case_.scale, case_.vertical ? 0 : 1,
                              0, -1))
       return why = "the layout failed (error " + std::to_string(renderer_->lastError().code()) + ")", false;
-    // The count ends on the main loop; a minute's safety deadline.
-    for (int i = 0; i < 60000 && counted_.finished.empty(); ++i)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (counted_.finished.empty()) return why = "the page count never ended", false;
+    // The count runs in slices on the main loop after the layout returns.
+    if (!zktest::waitForPageCount(counted_.finished) || counted_.finished.empty()) return why = "the page count never ended", false;
     counted = counted_.finished.back();
     return true;
   }

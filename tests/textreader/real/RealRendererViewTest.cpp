@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "TextReaderFixtures.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "real/RealBooks.h"
 #include "renderer/XmdfRenderer.h"
@@ -24,6 +25,7 @@
 #include "renderer/facade/MarginFile.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "support/LiveHeapBytes.h"
+#include "tests/support/EventLoopWaits.h"
 #include "textreader/ZKLiteralBookPageLayer.h"
 #include "textreader/ZKLiteralBookView.h"
 #include "textreader/ZKLiteralMarkerLayer.h"
@@ -62,6 +64,15 @@ class RealViewTest : public ::testing::Test {
   void save(const QImage& image, const std::string& name) const {
     EXPECT_TRUE(image.save(QDir(out).filePath(QString::fromStdString(name))));
   }
+  // Runs the loop until the view's page count (started by the layout just
+  // made) has ended.
+  void awaitCount() {
+    bool done = false;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserverForName(
+        ZKLiteralBookViewDidFinishPageCountNotification, view.get(),
+        [&done](const platform::Notification&) { done = true; });
+    ASSERT_TRUE(zktest::spinUntil([&done] { return done; }));
+  }
   // Opens the book in a new view; the count's end is awaited on the main loop.
   ZKLiteralBookView& open(uint64_t layout, Rect frame) {
     view = std::make_unique<ZKLiteralBookView>(frame);
@@ -69,7 +80,7 @@ class RealViewTest : public ::testing::Test {
     file = std::make_shared<ZKNZknxFile>();
     file->openInstanceWithPath(path);
     view->openBook(record.book(), file, path);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    awaitCount();
     view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
     return *view;
   }
@@ -233,6 +244,35 @@ TEST_F(RealViewTest, TheFirstPageAfterOpeningIsDrawn) {
 
 // Opened again and again, and its pages turned back and forth, the book
 // over the real renderer and engine keeps the memory flat.
+// The book opens and its pages turn before the count ends, with no page
+// number at the foot; at the count's end the page on show is redrawn with
+// its number, and the view answers the counted numbers.
+TEST_F(RealViewTest, PagesShowBeforeTheCountEndsAndGetTheirNumbersAtItsEnd) {
+  platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("literal reading number"));
+  view = std::make_unique<ZKLiteralBookView>(Rect{0, 0, 600, 800});
+  view->setLayout(0);
+  file = std::make_shared<ZKNZknxFile>();
+  file->openInstanceWithPath(path);
+  bool finished = false;
+  auto observer = platform::NotificationCenter::defaultCenter().addObserverForName(
+      ZKLiteralBookViewDidFinishPageCountNotification, view.get(),
+      [&finished](const platform::Notification&) { finished = true; });
+  view->openBook(record.book(), file, path);
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
+  ASSERT_FALSE(finished);
+  ASSERT_TRUE(view->visibleSinglePageLayer());
+  ASSERT_TRUE(view->moveNextPosition());
+  ASSERT_TRUE(view->movePreviousPosition());
+  EXPECT_EQ(view->currentDisplayPage(), 0);
+  const QImage unnumbered = pageImage(view->visibleSinglePageLayer());
+  ASSERT_TRUE(zktest::spinUntil([&finished] { return finished; }));
+  EXPECT_EQ(view->currentDisplayPage(), 1);
+  EXPECT_GT(view->maxDisplayPage(), 1);
+  const QImage numbered = pageImage(view->visibleSinglePageLayer());
+  ASSERT_EQ(numbered.size(), unnumbered.size());
+  EXPECT_NE(numbered, unnumbered) << "the page was not redrawn with its number";
+}
+
 TEST_F(RealViewTest, OpeningAgainAndTurningPagesKeepTheMemoryFlat) {
   constexpr qint64 kFlat = 4 * 1024 * 1024;
   const auto reopened = zktest::heapGrowth(
@@ -265,7 +305,7 @@ TEST_F(RealViewTest, ANewMarginSettingLaysThePageOutInsideTheNewMargins) {
   std::optional<Area> before;
   for (int64_t index : {0, 2}) {
     v.setMarginIndex(index);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    awaitCount();
     ASSERT_TRUE(v.visibleSinglePageLayer());
     const QImage page = pageImage(v.visibleSinglePageLayer());
     const auto area = textArea(page);
@@ -302,7 +342,7 @@ TEST_P(RealViewHeadsTest, TheRunningHeadAndThePageNumberStandClearOfTheText) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   if (GetParam().horizontal) {
     v.setDirectionHorizontal(true);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    awaitCount();
     v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
   }
   ASSERT_EQ(v.isDirectionHorizontal(), GetParam().horizontal);
@@ -407,7 +447,7 @@ TEST_F(RealViewTest, ASelectionAcrossAVerticalPageBecomesAMarkerShownAgainAfterR
 TEST_F(RealViewTest, ADragOverTwoRowsOfAHorizontalPageSelectsThem) {
   ZKLiteralBookView& v = open(0, {0, 0, 600, 800});
   v.setDirectionHorizontal(true);
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  awaitCount();
   v.setPosition(ZKNLiteralPagePosition::initWithBodyPercent(0));
   ASSERT_TRUE(v.moveNextPosition());
   ZKLiteralBookPageLayer* page = v.visibleSinglePageLayer();

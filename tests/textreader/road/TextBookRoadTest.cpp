@@ -27,6 +27,7 @@
 #include "real/RealBooks.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "support/EventLoopWaits.h"
+#include "support/PageCountWaits.h"
 #include "textreader/ZKPageSettingsWindowController.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
@@ -37,6 +38,12 @@ using platform::EventType;
 using platform::Point;
 
 namespace {
+
+// The page count runs on the main loop after each layout; numbers and the
+// slider's pages are the counted ones once it has ended.
+bool awaitCount(const ZKLiteralBookView* view) {
+  return zktest::spinUntil([view] { return view->arePagesCounted(); });
+}
 
 // 吾輩は猫である。
 const std::string kHead =
@@ -247,6 +254,7 @@ void walkQxBook(TextBookRoad& t, TextWindowShell& env) {
   EXPECT_EQ(view->positionChapter(), ZKLiteralPageChapterCover);
   EXPECT_EQ(view->coverCount(), 1);
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->updateControls(false);
   EXPECT_FALSE(view->isDirectionHorizontal());
@@ -285,6 +293,7 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   ASSERT_TRUE(view->book());
   // A right-bound book lays out vertically: the first body page has text.
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->updateControls(false);
   EXPECT_FALSE(view->isDirectionHorizontal());
@@ -341,6 +350,8 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(wc->pageSettingsWindowController());
   EXPECT_GT(inkOf(grab(wc, "plain-larger")), 200);
+  // The markers made below are listed with their counted pages.
+  ASSERT_TRUE(awaitCount(view));
 
   // A bookmark and a page marker on the page shown.
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
@@ -386,6 +397,7 @@ TEST_F(TextBookRoad, WalksBothBooksOpenTurnSetSelectMarkCloseAndReopen) {
   wc = env.open(book);
   ASSERT_TRUE(wc);
   view = wc->bookView();
+  ASSERT_TRUE(awaitCount(view));
   EXPECT_EQ(shown(wc), here);
   EXPECT_EQ(view->fontSizeIndex(), 5u);
   EXPECT_TRUE(view->bookmarkPosition());
@@ -427,7 +439,7 @@ TEST(TextBookRenderer, ARedrawOfThePageShownPaintsIt) {
   Counted counted;
   renderer->setDelegate(&counted);
   ASSERT_TRUE(renderer->pageSize({600, 800}, 1.0, 0, 0, 0));
-  for (int i = 0; i < 20 && !counted.finished; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(zktest::waitForPageCount(counted.finished));
   EXPECT_EQ(renderer->zknwrap_movePage(0, 9, 0, 0), 1);
   const qint64 size = renderer->zknwrap_getSinglePageImageSize();
   ASSERT_EQ(size, 600 * 800 * 4);
@@ -457,6 +469,7 @@ TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
   ASSERT_TRUE(wc);
   ZKLiteralBookView* view = wc->bookView();
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->moveNextAnimated(false);
   wc->updateControls(false);
@@ -474,6 +487,7 @@ TEST_F(TextBookRoad, SelectSearchAndMarkTextThenReopenWithTheMarker) {
   EXPECT_EQ(book->textMarkers().size(), 1);
   wc = env.open(book);
   ASSERT_TRUE(wc);
+  ASSERT_TRUE(awaitCount(wc->bookView()));
   EXPECT_EQ(shown(wc), here);
   const auto again = wc->textMarkerListForMarkerListWindowController(nullptr);
   ASSERT_TRUE(again);
@@ -521,6 +535,7 @@ TEST_F(TextBookRoad, AMarkupBooksSearchHitIsShownHighlightedOnItsPage) {
   ASSERT_TRUE(wc);
   ZKLiteralBookView* view = wc->bookView();
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   auto toStart = [&] {
     view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
     wc->updateControls(false);
@@ -568,6 +583,7 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   ASSERT_TRUE(wc);
   ZKLiteralBookView* view = wc->bookView();
   wc->setPageLayoutSingle();
+  ASSERT_TRUE(awaitCount(view));
   view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
   wc->updateControls(false);
   const int32_t total = view->maxDisplayPage();
@@ -606,6 +622,7 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   wc = env.open(book);
   ASSERT_TRUE(wc);
   view = wc->bookView();
+  ASSERT_TRUE(awaitCount(view));
   EXPECT_EQ(shown(wc), forward[middle]);
   EXPECT_EQ(view->currentDisplayPage(), int32_t(middle) + 1);
   EXPECT_EQ(view->maxDisplayPage(), total);
