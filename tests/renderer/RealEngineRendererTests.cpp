@@ -19,6 +19,7 @@
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/support/PageCountWaits.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
 #include "tools/plainbook/PlainBookWriter.h"
@@ -406,7 +407,8 @@ TEST_P(RealRendererTest, ANewFontScaleLaysThePagesOutAgainAndASearchLeavesThem) 
   auto layOutAt = [&](double scale) {
     const size_t counts = recorder.finished.size();
     EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, scale, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && recorder.finished.size() == counts; ++i) QCoreApplication::processEvents();
+    // The count runs in slices on the loop after the layout returns.
+    EXPECT_TRUE(zktest::spinUntil([&] { return recorder.finished.size() > counts; }));
     EXPECT_EQ(recorder.finished.size(), counts + 1);
   };
   const quint64 first = twoTurnsFromTheStart();

@@ -22,6 +22,7 @@
 #include "renderer/binding/XmdfBinding.h"
 #include "renderer/binding/XswEntryPoints.h"
 #include "renderer/facade/XmdfBookRenderer.h"
+#include "tests/support/PageCountWaits.h"
 #include "renderer/host/RenderHost.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
@@ -273,7 +274,8 @@ TEST_F(RealEngineTest, TheRendererOpensLaysOutAndShowsTheFirstPage) {
   Recorder recorder;
   renderer->setDelegate(&recorder);
   EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, 0, 0, 0));
-  for (int i = 0; i < 5 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+  // The count runs in slices on the loop after the layout returns.
+  EXPECT_TRUE(zktest::waitForPageCount(recorder.finished));
   EXPECT_EQ(recorder.finished.size(), 1u);
 
   ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);

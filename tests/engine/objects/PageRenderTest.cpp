@@ -4,6 +4,7 @@
 
 #include "tests/engine/objects/RunFixture.h"
 #include "engine/command/zkcommand.h"
+#include "engine/markup/zkmarkup.h"
 #include "tests/engine/support/FlowOpFakes.h"
 
 namespace {
@@ -25,13 +26,20 @@ class PageRender : public zktest::RunFixture {
       l.number = n;
       l.runs.height = 30;
       eng_ptrarray_init(ctx(), &l.runs.items, 1, 1);
+      // Each line holds a character: lines without runs ending the flow
+      // are an empty paragraph, which joins the page before it.
+      eng_array_append(ctx(), &l.runs.items, doc_node_new(ctx(), NODE_CHAR));
       eng_array_append(ctx(), &lines_, &l);
     }
     item_.flow = &flow_;
   }
   void TearDown() override {
     zktest::busy_after = -1;
-    for (LineRecord& l : store_) eng_ptrarray_free(ctx(), &l.runs.items);
+    for (LineRecord& l : store_) {
+      for (uint32_t i = 0; i < l.runs.items.count; ++i)
+        doc_node_free(ctx(), static_cast<ContentNode*>(l.runs.items.items[i]));
+      eng_ptrarray_free(ctx(), &l.runs.items);
+    }
     eng_ptrarray_free(ctx(), &lines_);
     zktest::reset_flow_fakes();
     RunFixture::TearDown();
