@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 #include "tests/engine/objects/RunFixture.h"
 #include "engine/command/zkcommand.h"
@@ -28,18 +29,16 @@ class PageRender : public zktest::RunFixture {
       eng_ptrarray_init(ctx(), &l.runs.items, 1, 1);
       // Each line holds a character: lines without runs ending the flow
       // are an empty paragraph, which joins the page before it.
-      eng_array_append(ctx(), &l.runs.items, doc_node_new(ctx(), NODE_CHAR));
+      chars_.push_back(doc_node_new(ctx(), NODE_CHAR));
+      eng_array_append(ctx(), &l.runs.items, chars_.back());
       eng_array_append(ctx(), &lines_, &l);
     }
     item_.flow = &flow_;
   }
   void TearDown() override {
     zktest::busy_after = -1;
-    for (LineRecord& l : store_) {
-      for (uint32_t i = 0; i < l.runs.items.count; ++i)
-        doc_node_free(ctx(), static_cast<ContentNode*>(l.runs.items.items[i]));
-      eng_ptrarray_free(ctx(), &l.runs.items);
-    }
+    for (LineRecord& l : store_) eng_ptrarray_free(ctx(), &l.runs.items);
+    for (ContentNode* c : chars_) doc_node_free(ctx(), c);
     eng_ptrarray_free(ctx(), &lines_);
     zktest::reset_flow_fakes();
     RunFixture::TearDown();
@@ -48,6 +47,7 @@ class PageRender : public zktest::RunFixture {
   CompositionState state_{};
   ZkPtrArray lines_{};
   std::deque<LineRecord> store_;
+  std::vector<ContentNode*> chars_;
 };
 
 TEST_F(PageRender, PageFromALineEndsWhereTheExtentRunsOut) {
