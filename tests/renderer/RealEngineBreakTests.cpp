@@ -33,11 +33,7 @@ namespace {
 using realpages::kHeight;
 using realpages::kWidth;
 
-struct Counted : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using realpages::Counted;
 
 struct Road {
   const char* name;

@@ -34,11 +34,7 @@ using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
 
-struct Counted : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using realpages::Counted;
 
 // A picture of one colour, PNG coded.
 std::string png(int width, int height, QRgb colour) {

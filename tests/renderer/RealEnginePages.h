@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "renderer/XmdfRenderer.h"
 
 namespace realpages {
 
 inline constexpr int kWidth = 600, kHeight = 800;
+
+// A renderer delegate that keeps the total each finished count reports.
+struct Counted : RendererDelegate {
+  std::vector<qint64> finished;
+  void progressPageCount(qint64) override {}
+  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
+};
 
 // A box of ink, inclusive.
 struct Blob {

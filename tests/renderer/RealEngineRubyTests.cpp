@@ -30,11 +30,7 @@ using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
 
-struct Counted : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using realpages::Counted;
 
 struct Direction {
   const char* name;
