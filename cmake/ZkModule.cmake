@@ -23,7 +23,7 @@ set_property(GLOBAL PROPERTY ZK_ENGINE_GAP_FILES ${zk_engine_gap_files})
 set(ZK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 # Build type "Sanitize": AddressSanitizer + UndefinedBehaviorSanitizer. Line
-# tables only (-g1): reports keep file and line, and the tree stays a few GB.
+# tables only (-g1): reports keep file and line, and the tree is half the size.
 set(CMAKE_C_FLAGS_SANITIZE "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_SANITIZE "" CACHE STRING "" FORCE)
