@@ -252,7 +252,11 @@ int32_t lay_cell_overhang(const ContentNode* r) {
     const GlyphEntry& g = t->glyphs[t->glyph_count - 1];
     code = static_cast<uint16_t>(g.code), advance = g.advance, font = t->style;
   }
-  if (!font || code < 0 || code == 0x20 || !narrow_code(static_cast<uint32_t>(code))) return 0;
+  return code < 0 ? 0 : lay_cell_overhang_of(static_cast<uint32_t>(code), advance, font);
+}
+
+int32_t lay_cell_overhang_of(uint32_t code, int32_t advance, const FontRecord* font) {
+  if (!font || code == 0x20 || !narrow_code(code)) return 0;
   return font->metrics[1] > advance ? font->metrics[1] - advance : 0;
 }
 

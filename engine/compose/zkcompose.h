@@ -1012,11 +1012,13 @@ int lay_line_rule_pass(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* lin
                        uint32_t writing, int* removed);
 // The last 2 - keep units of a run list as single-character runs.
 int lay_runs_split_tail(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList* list, int32_t keep, uint32_t writing);
-// A measured character run at a place; narrow_override 1 / -1 forces the
-// narrow class, 0 takes it from the document.
 // How far the host's cell of a run's last character reaches past the run's
 // end: a narrow letter is drawn in at least the font's half width.
 int32_t lay_cell_overhang(const ContentNode* run);
+// The same for one character of the given advance in the given font.
+int32_t lay_cell_overhang_of(uint32_t code, int32_t advance, const FontRecord* font);
+// A measured character run at a place; narrow_override 1 / -1 forces the
+// narrow class, 0 takes it from the document.
 int lay_char_run_new(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t text_pos, int32_t length, int16_t inline_pos,
                      int16_t block_offset, void* owner, uint16_t code, FontRecord* font, ContentNode** out,
                      uint32_t writing, int32_t rotate, int32_t narrow_override);

@@ -268,10 +268,7 @@ bool fits(Piece& p, const Pending& pend, int32_t extent) {
 // width: a letter narrower than that reaches past its advance by the rest,
 // and at a line's end that rest must fit too, or the cell is cut.
 int32_t cell_overhang(const Piece& p, int32_t i) {
-  const GlyphRecord& g = p.glyphs[i];
-  if (g.code == 0x20 || !half_width(g.code) || !p.style->font) return 0;
-  const int32_t half = p.style->font->metrics[1];
-  return half > g.width ? half - g.width : 0;
+  return lay_cell_overhang_of(p.glyphs[i].code, p.glyphs[i].width, p.style->font);
 }
 
 // Glyph i fits behind the pending run, its whole cell inside the line.
