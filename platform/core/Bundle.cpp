@@ -22,6 +22,7 @@ struct Bundle::State {
   QStringList languages;  // set by setPreferredLanguages(); empty: the system's
   mutable QHash<QString, QHash<QString, QString>> tables;  // "lang/table" -> entries
   QHash<QString, QHash<QString, QString>> overrides;       // table -> entries
+  mutable QStringList misses;                              // "table/key", first time each
 };
 
 namespace {
@@ -177,8 +178,23 @@ QString Bundle::localizedStringForKey(const QString& key, const QString& value, 
       auto entry = it->constFind(key);
       if (entry != it->constEnd()) return entry.value();
     }
+    // Only a lookup that shows the bare key to the user counts as a miss.
+    if (value.isEmpty()) {
+      const QString miss = tableName + u'/' + key;
+      if (!state_->misses.contains(miss)) state_->misses << miss;
+    }
   }
   return value.isEmpty() ? key : value;
+}
+
+QStringList Bundle::missedLookups() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->misses;
+}
+
+void Bundle::clearMissedLookups() {
+  std::lock_guard lock(state_->mutex);
+  state_->misses.clear();
 }
 
 void Bundle::setTableOverrides(const QString& table, const QHash<QString, QString>& entries) {

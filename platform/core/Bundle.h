@@ -66,6 +66,10 @@ public:
   // null or empty). A missing key gives `value` when that is not empty, else
   // the key itself; a null key gives `value`, or "" when that is null.
   QString localizedStringForKey(const QString& key, const QString& value = {}, const QString& table = {}) const;
+  // The lookups that found no text and no fallback value, as "table/key",
+  // in the order first met: a window showing a bare key is a missing text.
+  QStringList missedLookups() const;
+  void clearMissedLookups();
   // Entries that `table` answers before any language's file: settings that
   // come from outside the resources (the deployment's addresses). Replaces
   // the table's earlier overrides; an empty hash removes them.

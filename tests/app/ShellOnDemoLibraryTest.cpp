@@ -10,6 +10,10 @@
 #include "app/ZKAboutWindowController.h"
 #include "app/ZKAppShelfShops.h"
 #include "app/ZKApplicationDelegate.h"
+#include "app/ZKSettingsWindowController.h"
+#include "foundation/ZKWindow.h"
+#include "platform/core/Bundle.h"
+#include "textreader/ZKLiteralBookWindowController.h"
 #include "app/ZKShopsOrganizer.h"
 #include "app/ZKShopsWindowController.h"
 #include "app/support/ShellFixture.h"
@@ -488,3 +492,85 @@ TEST_F(ShellOnDemoLibrary, TheShopButtonRunsTheRealShopChooserWithTwoShops) {
 }
 
 }  // namespace
+
+// Every window, sheet and page a new user meets finds its texts: none shows
+// a bare string key.
+TEST_F(ShellOnDemoLibrary, EveryWindowSheetAndPageFindsItsTexts) {
+  ZKUtilitiesViewController::installBookInformationPaneMaker();
+  ZKTextReaderRegisterDefaults();
+  ZKLiteralBookWindowControllerInstall();
+  struct Restore {
+    ~Restore() {
+      ZKBookInformationPane::maker() = nullptr;
+      ZKTextBookWindowController::maker() = nullptr;
+    }
+  } restore;
+  platform::Bundle::mainBundle().clearMissedLookups();
+  launchOntoShelf();
+  for (const auto& folder : manager->userFolders()) choose(folder);
+  choose(manager->allBooksFolder());
+
+  auto open = [&](const QString& title) {
+    choose(manager->allBooksFolder());
+    type(title);
+    const auto found = manager->searchingFolder()->books();
+    ASSERT_FALSE(found.empty()) << title.toStdString();
+    const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
+    ASSERT_TRUE(place);
+    const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
+    browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
+    browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
+    drainLoop();
+  };
+  auto endAttachedSheet = [&](platform::Window* w) {
+    if (auto* sheet = dynamic_cast<ZKWindow*>(w->attachedSheet())) sheet->endSheetWithResponse(0);
+    drainLoop();
+  };
+
+  // The image reader, its pane, overview and marker sheet.
+  open(QStringLiteral("Lighthouse"));
+  auto* reader = dynamic_cast<ZKBookWindowController*>(delegate->firstBookWindowController());
+  ASSERT_TRUE(reader);
+  reader->toggleInspector();
+  drainLoop();
+  reader->toggleMarker();
+  drainLoop();
+  endAttachedSheet(reader->window());
+  reader->window()->close();
+  drainLoop();
+
+  // Both text books, with the page settings sheet and the marker sheet.
+  for (const QString& title : {QStringLiteral("\u5c71\u306e\u672c"), QStringLiteral("\u6d77\u306e\u672c")}) {
+    open(title);
+    auto* text = dynamic_cast<ZKLiteralBookWindowController*>(delegate->firstLiteralBookWindowController());
+    ASSERT_TRUE(text) << title.toStdString();
+    text->toggleInspector();
+    drainLoop();
+    text->showFontSize();
+    drainLoop();
+    endAttachedSheet(text->window());
+    text->toggleMarker();
+    drainLoop();
+    endAttachedSheet(text->window());
+    text->window()->close();
+    drainLoop();
+  }
+
+  // The about window and every preferences page.
+  delegate->aboutMenuSelected(nullptr);
+  drainLoop();
+  delegate->preferencesMenuSelected(nullptr);
+  drainLoop();
+  ZKSettingsWindowController& s = *delegate->settingsWindowController();
+  s.generalToolbarItemSelected(nullptr);
+  s.shelfToolbarItemSelected(nullptr);
+  s.viewerToolbarItemSelected(nullptr);
+  s.cloudToolbarItemSelected(nullptr);
+  drainLoop();
+
+  const QStringList misses = platform::Bundle::mainBundle().missedLookups();
+  EXPECT_TRUE(misses.isEmpty()) << misses.join(u'\n').toStdString();
+  delegate->aboutWindowController()->window()->close();
+  s.window()->close();
+  drainLoop();
+}

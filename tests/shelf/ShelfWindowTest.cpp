@@ -95,7 +95,7 @@ TEST_F(ShelfWindow, TheToolbarItemsCarryTheShelfState) {
   EXPECT_EQ(c.collectionTypeSegmentedControl()->selectedIndex(), c.shelfViewController()->browseType());
   // Building the view-type item sends its action once.
   EXPECT_EQ(d.integerForKey(QStringLiteral("collectionType")), c.shelfViewController()->browseType());
-  EXPECT_EQ(c.sortButton()->title(), "Sort Writer Name");
+  EXPECT_EQ(c.sortButton()->title(), "Writer");
   ASSERT_TRUE(c.sortButton()->rightButton());
   EXPECT_FALSE(c.sortButton()->rightButton()->isSelected());
   EXPECT_EQ(c.scaleSlider()->minValue(), 0.75);
@@ -220,7 +220,7 @@ TEST_F(ShelfWindow, MenuCommandsAndTheirValidation) {
   ZKShelfWindowController c;
   auto sortMenu = platform::Application::shared().mainMenu()->submenuWithTag(4)->submenuWithTag(407);
   ASSERT_EQ(sortMenu->numberOfItems(), 3);
-  EXPECT_EQ(sortMenu->itemAtIndex(1)->title(), "Sort Writer Name");
+  EXPECT_EQ(sortMenu->itemAtIndex(1)->title(), "Writer");
   EXPECT_EQ(sortMenu->itemAtIndex(2)->action(), platform::Selector("buyDateSortMenuItemSelected:"));
 
   auto validate = [&c](const char* action, QVariant represented = {}) {
