@@ -7,6 +7,8 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/graphics/Text.h"
 
 using platform::Color;
 using platform::Rect;
@@ -15,6 +17,37 @@ namespace ZKSettingsControls {
 
 QString text(const QString& key, const QString& table) {
   return platform::Bundle::mainBundle().localizedStringForKey(key, QString(), table);
+}
+
+std::unique_ptr<platform::TextField> pathLabel(const Rect& frame, const QString& path, double fontSize) {
+  auto field = label(frame, path, fontSize);
+  field->setToolTip(path);
+  // A long path keeps its start and its end, with an ellipsis between.
+  const platform::TextMeasurer& m = platform::TextMeasurer::current();
+  const platform::Font& font = field->font();
+  const double room = frame.width() - 4;
+  if (m.width(path, font) > room) {
+    qsizetype keep = path.size();
+    QString shown;
+    do {
+      --keep;
+      const qsizetype head = keep / 2, tail = keep - head;
+      shown = path.left(head) + QChar(0x2026) + path.right(tail);
+    } while (keep > 0 && m.width(shown, font) > room);
+    field->setStringValue(shown);
+  }
+  return field;
+}
+
+std::unique_ptr<platform::TextView> wrappingLabel(const Rect& frame, const QString& string, double fontSize) {
+  auto view = std::make_unique<platform::TextView>(frame);
+  view->setEditable(false);
+  view->setSelectable(false);
+  view->setDrawsBackground(false);
+  view->setFont(platform::Font::systemFont(fontSize));
+  view->setString(string);
+  view->setAutoresizingMask(kTopLeft);
+  return view;
 }
 
 std::unique_ptr<platform::TextField> label(const Rect& frame, const QString& string, double fontSize,

@@ -15,6 +15,7 @@ class TableView;
 class TableViewDataSource;
 class TableViewDelegate;
 class TextField;
+class TextView;
 class View;
 }  // namespace platform
 
@@ -33,6 +34,11 @@ inline QString text(const char* key) { return text(QString::fromUtf8(key)); }
 
 std::unique_ptr<platform::TextField> label(const platform::Rect& frame, const QString& text, double fontSize = 13,
                                            bool rightAligned = false, bool bold = false);
+// A file path that fits its frame: cut in the middle, whole in the tool tip.
+std::unique_ptr<platform::TextField> pathLabel(const platform::Rect& frame, const QString& path, double fontSize);
+// Text that wraps inside the frame's width, over the page's background.
+std::unique_ptr<platform::TextView> wrappingLabel(const platform::Rect& frame, const QString& text,
+                                                  double fontSize = 13);
 std::unique_ptr<platform::Button> checkBox(const platform::Rect& frame, const QString& title,
                                            platform::Responder* target, const char* action);
 std::unique_ptr<platform::Button> pushButton(const platform::Rect& frame, const QString& title,

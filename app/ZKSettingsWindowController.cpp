@@ -220,13 +220,13 @@ void ZKSettingsWindowController::buildGeneralPage(platform::View* page) {
   updateShowShopSitesButton();
   page->addSubview(C::separator(290 - shift));
   page->addSubview(C::label(Rect{29, 266 - shift, 124, 17}, C::text("App:"), 13, true));
-  auto app = C::label(Rect{157, 261 - shift, 305, 14}, QCoreApplication::applicationFilePath(), 11);
+  auto app = C::pathLabel(Rect{157, 261 - shift, 305, 14}, QCoreApplication::applicationFilePath(), 11);
   appPathField_ = page->addSubview(std::move(app));
   page->addSubview(C::label(Rect{29, 237 - shift, 124, 17}, C::text("Book Folder:"), 13, true));
   QString books;
   if (auto manager = ZKNBookManager::sharedManager()) books = manager->booksDirectory();
   // No books directory shows an empty text.
-  folderPathField_ = page->addSubview(C::label(Rect{157, 238 - shift, 305, 14}, books.isNull() ? QString() : books, 11));
+  folderPathField_ = page->addSubview(C::pathLabel(Rect{157, 238 - shift, 305, 14}, books.isNull() ? QString() : books, 11));
   page->addSubview(C::label(Rect{29, 212 - shift, 124, 17}, C::text("Notification:"), 13, true));
   auto update = C::checkBox(Rect{157, 210 - shift, 305, 18}, C::text("Show Update Alert When Launching"), this,
                             "visibleUpdateAlertCheckButtonSelected:");

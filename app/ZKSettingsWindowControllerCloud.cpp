@@ -13,6 +13,7 @@
 #include "cloud/ZKNTrunkErrors.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKAlert.h"
+#include "platform/ui/TextView.h"
 #include "foundation/ZKNTrunkErrorAlert.h"
 #include "foundation/ZKProgressIndicatorWindowController.h"
 #include "foundation/ZKTextButton.h"
@@ -128,7 +129,7 @@ void ZKSettingsWindowController::buildCloudPage(platform::View* page) {
   platform::View* registrationView = page->addSubview(std::move(registration));
   registrationTextButton_ = registrationView->addSubview(
       textButton(Rect{0, 0, 140, 20}, C::text("Not Registered"), 1, this, "registrationTextButtonSelected:"));
-  add(C::label(Rect{18, 446, 481, 17}, C::text("Trunkroom Login Message")), C::kWidth | C::kMinY);
+  add(C::wrappingLabel(Rect{18, 436, 481, 30}, C::text("Trunkroom Login Message"), 11), C::kWidth | C::kMinY);
   add(C::label(Rect{0, 414, 178, 17}, C::text("E-mail:"), 13, true));
   auto mail = std::make_unique<platform::TextField>(Rect{184, 411, 313, 22});
   mail->setDelegate(this);

@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
+#include "platform/ui/TextView.h"
 #include "shelf/ZKImageButton.h"
 #include "shelf/ZKShelfText.h"
 #include "textreader/ZKLiteralBookView.h"
@@ -80,7 +81,7 @@ void ZKSettingsWindowController::buildShelfPage(platform::View* page) {
   auto stack = C::checkBox(Rect{222, 294, 277, 18}, C::text("Stack"), this, "stackCheckButtonSelected:");
   stack->setState(stateOf(defaults().boolForKey(ZKBrowseStackingKey)));
   stackCheckButton_ = page->addSubview(std::move(stack));
-  auto note = C::label(Rect{222, 236, 277, 56}, C::text("Stack Message"), 11);
+  auto note = C::wrappingLabel(Rect{222, 236, 277, 56}, C::text("Stack Message"), 11);
   note->setTextColor(platform::Color::darkGray());
   page->addSubview(std::move(note));
 }
@@ -130,7 +131,7 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
 
   label(Rect{18, 466, 136, 17}, C::text("Scale of Loupe:"));
   // Cells share the matrix's width so that their titles show.
-  auto loupe = std::make_unique<ZKRadioMatrix>(Rect{160, 465, 182, 18}, 1, 3, platform::Size{58, 18},
+  auto loupe = std::make_unique<ZKRadioMatrix>(Rect{160, 465, 248, 18}, 1, 3, platform::Size{80, 18},
                                                platform::Size{4, 2});
   const char* loupeTitles[] = {"Large", "Midium", "Small"};
   for (qint64 c = 0; c < 3; ++c) loupe->cellAt(0, c)->setTitle(C::text(loupeTitles[c]));
@@ -144,9 +145,9 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
   scale->setStringValue(QString::number(quint64(prefs.scaleAmount())));
   scale->setDelegate(this);
   scaleField_ = page->addSubview(std::move(scale));
-  page->addSubview(C::label(Rect{203, 437, 16, 17}, QStringLiteral("%%")));
-  scaleStepper_ = page->addSubview(stepper(Rect{218, 432, 19, 27}, 20, double(prefs.scaleAmount()), this, "scaleStepped:"));
-  page->addSubview(C::label(Rect{240, 438, 37, 14}, QStringLiteral("1~20"), 9));
+  page->addSubview(C::label(Rect{203, 437, 18, 17}, QStringLiteral("%")));
+  scaleStepper_ = page->addSubview(stepper(Rect{222, 432, 19, 27}, 20, double(prefs.scaleAmount()), this, "scaleStepped:"));
+  page->addSubview(C::label(Rect{244, 438, 37, 14}, QStringLiteral("1~20"), 9));
   page->addSubview(C::separator(414));
 
   label(Rect{18, 383, 136, 17}, C::text("Auto Play:"));
@@ -154,10 +155,10 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
   duration->setStringValue(QString::number(quint64(prefs.autoDuration())));
   duration->setDelegate(this);
   autoDurationField_ = page->addSubview(std::move(duration));
-  page->addSubview(C::label(Rect{203, 383, 16, 17}, C::text("sec")));
+  page->addSubview(C::label(Rect{203, 383, 28, 17}, C::text("sec")));
   autoDurationStepper_ = page->addSubview(
-      stepper(Rect{218, 378, 19, 27}, 999, double(prefs.autoDuration()), this, "autoDurationStepped:"));
-  page->addSubview(C::label(Rect{240, 384, 44, 14}, QStringLiteral("1~999"), 9));
+      stepper(Rect{230, 378, 19, 27}, 999, double(prefs.autoDuration()), this, "autoDurationStepped:"));
+  page->addSubview(C::label(Rect{252, 384, 44, 14}, QStringLiteral("1~999"), 9));
   auto loop = C::checkBox(Rect{158, 351, 100, 18}, C::text("Looping"), this, "autoLoopCheckButtonSelected:");
   loop->setState(stateOf(prefs.autoLoop()));
   autoLoopCheckButton_ = page->addSubview(std::move(loop));

@@ -1,5 +1,6 @@
 #include "platform/ui/TextView.h"
 
+#include <QPalette>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -46,6 +47,31 @@ void TextView::updateFlags() {
   if (selectable_ || editable_) flags |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
   if (editable_) flags |= Qt::TextEditable;
   browser_->setTextInteractionFlags(flags);
+}
+
+void TextView::setDrawsBackground(bool v) {
+  drawsBackground_ = v;
+  browser_->viewport()->setAutoFillBackground(v);
+  browser_->setAutoFillBackground(v);
+  browser_->setStyleSheet(v ? QString() : QStringLiteral("QTextBrowser { background: transparent; }"));
+  browser_->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  browser_->setHorizontalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void TextView::setFont(const Font& font) {
+  if (!font.isNull()) browser_->setFont(font.qfont(browser_));
+}
+
+void TextView::setTextColor(const Color& color) {
+  QPalette palette = browser_->palette();
+  palette.setColor(QPalette::Text, color.toQColor());
+  browser_->setPalette(palette);
+}
+
+double TextView::textHeight() const {
+  QTextDocument* doc = browser_->document();
+  doc->setTextWidth(std::max(1.0, frame().width()));
+  return doc->size().height();
 }
 
 void TextView::setTextContainerInset(Size inset) {

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include "platform/core/Geometry.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/View.h"
 
 class QTextBrowser;
@@ -26,6 +28,13 @@ class TextView : public View {
   void setSelectable(bool v);
   Size textContainerInset() const { return inset_; }
   void setTextContainerInset(Size inset);
+  // Off: the view's superview shows through (a label of several lines).
+  bool drawsBackground() const { return drawsBackground_; }
+  void setDrawsBackground(bool v);
+  void setFont(const Font& font);
+  void setTextColor(const Color& color);
+  // The height the text takes at the view's width.
+  double textHeight() const;
   void setLinkHandler(std::function<void(const QString& href)> handler) { linkHandler_ = std::move(handler); }
   void setFrame(const Rect& frame) override;
   QTextBrowser* textBrowser() const { return browser_; }
@@ -33,7 +42,7 @@ class TextView : public View {
  private:
   void updateFlags();
   QTextBrowser* browser_ = nullptr;
-  bool editable_ = false, selectable_ = true;
+  bool editable_ = false, selectable_ = true, drawsBackground_ = true;
   Size inset_{0, 0};
   std::function<void(const QString&)> linkHandler_;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "app/ZKSettingsControls.h"
 #include "app/ZKSettingsWindowController.h"
 #include "app/settings/SettingsFixture.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TextField.h"
+#include "platform/graphics/Text.h"
 #include "textreader/ZKLiteralBookView.h"
 
 using platform::Rect;
@@ -31,13 +35,35 @@ TEST_F(SettingsPages, ShelfAndViewerFramesAsBuilt) {
     EXPECT_EQ(built(1, s.filterCheckButton(type)), (Rect{222, 464 - 20.0 * double(type - 1), 277, 18}));
   EXPECT_EQ(built(1, s.stackCheckButton()), (Rect{222, 294, 277, 18}));
   const std::pair<platform::View*, Rect> viewer[] = {
-      {s.loupeSizesMatrix(), {160, 465, 182, 18}},       {s.scaleField(), {160, 435, 41, 22}},
-      {s.scaleStepper(), {218, 432, 19, 27}},            {s.autoDurationField(), {160, 381, 41, 22}},
-      {s.autoDurationStepper(), {218, 378, 19, 27}},     {s.autoPlaySoundButton(), {277, 330, 122, 19}},
+      {s.loupeSizesMatrix(), {160, 465, 248, 18}},       {s.scaleField(), {160, 435, 41, 22}},
+      {s.scaleStepper(), {222, 432, 19, 27}},            {s.autoDurationField(), {160, 381, 41, 22}},
+      {s.autoDurationStepper(), {230, 378, 19, 27}},     {s.autoPlaySoundButton(), {277, 330, 122, 19}},
       {s.markerColorsMatrix(), {277, 239, 230, 18}},     {s.markerColorsImageView(2), {447, 238, 40, 20}},
       {s.bookmarkView(), {160, 131, 76, 76}},            {s.brightnessSlider(), {189, 84, 233, 21}},
       {s.visibleThumbnailCheckButton(), {158, 52, 341, 18}}, {s.conditionSyncCheckButton(), {158, 18, 341, 18}}};
   for (const auto& [view, frame] : viewer) EXPECT_EQ(built(2, view), frame);
+}
+
+// With this platform's fonts every label, check box and radio title fits
+// its frame on every page: nothing is cut ("Midiun", "se", "…on t").
+TEST_F(SettingsPages, NoTitleIsCutOnAnyPage) {
+  ZKSettingsWindowController s;
+  const platform::TextMeasurer& m = platform::TextMeasurer::current();
+  std::function<void(platform::View*, const char*)> walk = [&](platform::View* v, const char* page) {
+    if (auto* field = dynamic_cast<platform::TextField*>(v); field && !field->isEditable() && !field->isBezeled()) {
+      EXPECT_LE(field->intrinsicContentSize().width, field->frame().width() + 0.5)
+          << page << ": \"" << field->stringValue().toStdString() << "\"";
+    }
+    if (auto* button = dynamic_cast<platform::Button*>(v);
+        button && (button->buttonType() == platform::ButtonType::Switch ||
+                   button->buttonType() == platform::ButtonType::Radio) && !button->title().isEmpty()) {
+      EXPECT_LE(std::ceil(m.width(button->title(), button->font())) + 22, button->frame().width() + 0.5)
+          << page << ": \"" << button->title().toStdString() << "\"";
+    }
+    for (platform::View* sub : v->subviews()) walk(sub, page);
+  };
+  const char* names[] = {"general", "shelf", "viewer", "cloud"};
+  for (qint64 page = 0; page < 4; ++page) walk(s.tabView()->viewOfItem(page), names[page]);
 }
 
 TEST_F(SettingsPages, InitialStatesFollowTheStore) {
