@@ -80,6 +80,12 @@ std::shared_ptr<Menu> ZKApplicationDelegate::buildMainMenu() {
   main->addItem(file);
 
   auto edit = submenuItem("Menu Edit", 2);
+  edit->submenu()->addItem(item("Menu Undo", "undo:", QStringLiteral("z")));
+  edit->submenu()->addItem(item("Menu Redo", "redo:", QStringLiteral("z"), ModifierFlag::Command | ModifierFlag::Shift));
+  edit->submenu()->addItem(MenuItem::separatorItem());
+  edit->submenu()->addItem(item("Menu Cut", "cut:", QStringLiteral("x")));
+  edit->submenu()->addItem(item("Menu Copy", "copy:", QStringLiteral("c")));
+  edit->submenu()->addItem(item("Menu Paste", "paste:", QStringLiteral("v")));
   edit->submenu()->addItem(item("Menu Select All", "selectAll:", QStringLiteral("a")));
   main->addItem(edit);
 

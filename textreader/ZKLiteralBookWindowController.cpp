@@ -85,6 +85,7 @@ ZKLiteralBookWindowController::ZKLiteralBookWindowController(std::shared_ptr<ZKN
       }));
   buildMarkerMenu();
   registerAction("toggleAuto:", &ZKLiteralBookWindowController::toggleAuto);
+  registerAction("copy:", &ZKLiteralBookWindowController::copySelection);
   registerAction("toggleInspector:", &ZKLiteralBookWindowController::toggleInspector);
   registerReadingActions();
   observeReaderSettings();

@@ -314,6 +314,8 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
   void lookUp(ZKLiteralLookUp service, QObject* sender);
   // The selected text from a menu item's selection; none without one.
   std::optional<QString> selectedText();
+  // Edit > Copy: the selected text onto the clipboard.
+  void copySelection(QObject* = nullptr);
   void buildMarkerMenu();
   void restoreViewState(const QVariantMap& prefs);
   // A stored position that names a place of the open book; none otherwise.

@@ -13,6 +13,7 @@
 #include "library/ZKNCondition.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TextField.h"
@@ -274,6 +275,11 @@ std::optional<QString> ZKLiteralBookWindowController::selectedText() {
   QString text;
   if (!bookView_->updateSelectionWithStartPoint(mouseDownPoint_, mouseUpPoint_, &text)) return std::nullopt;
   return text;
+}
+
+void ZKLiteralBookWindowController::copySelection(QObject*) {
+  if (!bookView_->hasSelection()) return;
+  if (const auto text = selectedText(); text && !text->isEmpty()) platform::Pasteboard::setString(*text);
 }
 
 void ZKLiteralBookWindowController::bookSearch(QObject* sender) {

@@ -184,6 +184,7 @@ std::optional<bool> ZKLiteralBookWindowController::validateMenuItem(platform::Me
   const auto& defaults = platform::UserDefaults::standardUserDefaults();
   const uint64_t fontSize = bookView_->fontSizeIndex();
   if (a == "toggleAuto:") return check(autoTimer_ != nullptr), true;
+  if (a == "copy:") return bookView_->hasSelection();
   if (a == "returnLinkJump:") return hasLinkJumps();
   if (a == "setPageLayoutSingle:") return check(bookView_->layout() == 0), true;
   if (a == "setPageLayoutDouble:") return check(bookView_->layout() == 1), true;

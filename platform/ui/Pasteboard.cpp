@@ -1,5 +1,6 @@
 #include "platform/ui/Pasteboard.h"
 
+#include <QClipboard>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -11,6 +12,16 @@
 #include "platform/ui/View.h"
 
 namespace platform::Pasteboard {
+
+void setString(const QString& text) {
+  if (QClipboard* board = QGuiApplication::clipboard()) board->setText(text);
+}
+
+QString string() {
+  QClipboard* board = QGuiApplication::clipboard();
+  return board ? board->text() : QString();
+}
+
 
 QString mimeTypeForType(const QString& type) {
   // Type names have spaces; a MIME subtype may not.

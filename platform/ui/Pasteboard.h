@@ -19,6 +19,10 @@ bool hasType(const QMimeData* data, const QString& type);
 // The item of the type; invalid when there is none or it does not parse.
 QVariant propertyListForType(const QMimeData* data, const QString& type);
 
+// The system clipboard's plain text.
+void setString(const QString& text);
+QString string();
+
 }  // namespace Pasteboard
 
 class Image;

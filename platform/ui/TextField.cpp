@@ -1,5 +1,7 @@
 #include "platform/ui/TextField.h"
 
+#include "platform/ui/Menu.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -31,7 +33,29 @@ TextField::TextField(const Rect& frame) : Control(frame) {
     userChanged();
   });
   QObject::connect(edit_, &QLineEdit::returnPressed, this, [this] { performCommand("insertNewline:"); });
+  // The Edit menu's commands reach the field when it is the first responder.
+  registerAction("cut:", [this](QObject*) { if (editable_) edit_->cut(); });
+  registerAction("copy:", [this](QObject*) { edit_->copy(); });
+  registerAction("paste:", [this](QObject*) {
+    if (!editable_) return;
+    beginEditingIfNeeded();
+    edit_->paste();
+  });
+  registerAction("undo:", [this](QObject*) { if (editable_) edit_->undo(); });
+  registerAction("redo:", [this](QObject*) { if (editable_) edit_->redo(); });
+  registerAction("selectAll:", [this](QObject*) { edit_->selectAll(); });
   updateLook();
+}
+
+std::optional<bool> TextField::validateMenuItem(MenuItem* item) {
+  const Selector action = item && item->action() ? *item->action() : Selector();
+  if (action == "cut:") return editable_ && edit_->hasSelectedText();
+  if (action == "copy:") return (editable_ || selectable_) && edit_->hasSelectedText();
+  if (action == "paste:") return editable_;
+  if (action == "undo:") return editable_ && edit_->isUndoAvailable();
+  if (action == "redo:") return editable_ && edit_->isRedoAvailable();
+  if (action == "selectAll:") return (editable_ || selectable_) && !edit_->text().isEmpty();
+  return std::nullopt;
 }
 
 TextField::~TextField() = default;

@@ -68,6 +68,9 @@ class TextField : public Control {
   void setDelegate(TextFieldDelegate* d) { delegate_ = d; }
   TextFieldDelegate* delegate() const { return delegate_; }
 
+  // Cut, copy, paste, undo, redo and select all, as the field can do them now.
+  std::optional<bool> validateMenuItem(MenuItem* item) override;
+
   bool isEditing() const { return editing_; }
   // Where a window's first responder goes for this field.
   bool acceptsFirstResponder() const override { return editable_ || selectable_; }

@@ -95,6 +95,11 @@ TEST_F(Menus, TheMainMenuHasItsTaggedPlaces) {
   EXPECT_EQ(recent->numberOfItems(), qint64(ZKNBookManager::sharedManager()->recentBooks().size()));
   EXPECT_TRUE(main->itemWithTag(4)->submenu()->itemWithTag(407)->submenu());
   EXPECT_EQ(delegate->chapterMenu(), main->itemWithTag(5)->submenu()->itemWithTag(520)->submenu());
+  // The Edit menu holds the text commands, with their usual keys.
+  QList<QByteArray> editActions;
+  for (const auto& item : main->itemWithTag(2)->submenu()->itemArray())
+    if (item->action()) editActions << *item->action();
+  EXPECT_EQ(editActions, (QList<QByteArray>{"undo:", "redo:", "cut:", "copy:", "paste:", "selectAll:"}));
   auto view = main->itemWithTag(3)->submenu();
   auto fullscreen = view->itemAtIndex(view->numberOfItems() - 1);
   EXPECT_EQ(fullscreen->action(), QByteArray("toggleFullscreenKeyWindow:"));

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/Popover.h"
@@ -139,6 +140,44 @@ TEST(TextField, EditingIsReportedOnceAndCommandsGoToTheDelegateFirst) {
   label->typeText("changed");
   EXPECT_EQ(label->stringValue(), QStringLiteral("Title"));
   EXPECT_FALSE(label->acceptsFirstResponder());
+}
+
+// The Edit menu's commands: enabled as the field can do them, and an edit
+// made by them is reported as the user's.
+TEST(TextField, EditMenuCommandsWorkOnTheFieldAndAreValidated) {
+  struct Delegate : TextFieldDelegate {
+    QStringList changes;
+    void controlTextDidChange(TextField* f) override { changes << f->stringValue(); }
+  } delegate;
+  TextField field(Rect{0, 0, 120, 22});
+  field.setDelegate(&delegate);
+  auto enabled = [&](const char* action) {
+    MenuItem item(QStringLiteral("x"), Selector(action));
+    return field.validateMenuItem(&item).value_or(true);
+  };
+  EXPECT_FALSE(enabled("copy:"));
+  EXPECT_FALSE(enabled("undo:"));
+  EXPECT_TRUE(enabled("paste:"));
+  field.typeText(QStringLiteral("海の本"));
+  ASSERT_TRUE(field.tryToPerform("selectAll:", nullptr));
+  EXPECT_TRUE(enabled("copy:"));
+  EXPECT_TRUE(enabled("cut:"));
+  ASSERT_TRUE(field.tryToPerform("cut:", nullptr));
+  EXPECT_EQ(field.stringValue(), QString());
+  EXPECT_TRUE(enabled("undo:"));
+  ASSERT_TRUE(field.tryToPerform("paste:", nullptr));
+  ASSERT_TRUE(field.tryToPerform("paste:", nullptr));
+  EXPECT_EQ(field.stringValue(), QStringLiteral("海の本海の本"));
+  EXPECT_EQ(delegate.changes.last(), QStringLiteral("海の本海の本"));
+  ASSERT_TRUE(field.tryToPerform("undo:", nullptr));
+  EXPECT_NE(field.stringValue(), QStringLiteral("海の本海の本"));
+
+  // A label can be neither cut nor pasted into.
+  auto label = TextField::labelWithString("Title");
+  MenuItem paste(QStringLiteral("Paste"), Selector("paste:"));
+  EXPECT_EQ(label->validateMenuItem(&paste), std::optional<bool>(false));
+  label->tryToPerform("paste:", nullptr);
+  EXPECT_EQ(label->stringValue(), QStringLiteral("Title"));
 }
 
 TEST(TextField, SecureAndSearchFields) {

@@ -22,6 +22,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "real/RealBooks.h"
@@ -195,6 +196,14 @@ std::optional<QVariantList> selectSearchAndMark(TextBookRoad& t, ZKLiteralBookWi
   EXPECT_TRUE(view->hasSelection());
   EXPECT_GE(selected.size(), 4) << selected.toStdString();
   t.grab(wc, "road-selected");
+  // Edit > Copy puts the selected text on the clipboard.
+  {
+    platform::MenuItem copy(QStringLiteral("Copy"), platform::Selector("copy:"));
+    EXPECT_EQ(wc->validateMenuItem(&copy), std::optional<bool>(true));
+    platform::Pasteboard::setString(QString());
+    EXPECT_TRUE(wc->tryToPerform("copy:", &copy));
+    EXPECT_EQ(platform::Pasteboard::string(), selected);
+  }
 
   if (search) {
     const QString word = selected.left(4);
