@@ -2,13 +2,15 @@
 // the real screen, and with ZK_ONSCREEN_OVERVIEW=1 its overview open, for a
 // look under a virtual display:
 //   screenshot out.png 10 zk_imagereader_tests --gtest_also_run_disabled_tests
-//   --gtest_filter='ReaderOnScreen*'
+//   --gtest_filter='ReaderOnScreen*'  (ZK_ONSCREEN_MARKER=1: a marker with a memo)
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "imagereader/ZKBookWindowController.h"
+#include "imagereader/ZKMarkerWindowController.h"
+#include "platform/ui/TextView.h"
 #include "imagereader/support/ReaderFixtures.h"
 #include "imagereader/support/ReaderTestWaits.h"
 #include "platform/graphics/Screen.h"
@@ -68,6 +70,13 @@ TEST(ReaderOnScreen, DISABLED_FullSizePageFittedAndTheOverview) {
   wc->setIndex(1);  // a full spread
   readertest::spinPast(1000);
   if (std::getenv("ZK_ONSCREEN_OVERVIEW")) wc->exposeButtonSelected();
+  if (std::getenv("ZK_ONSCREEN_MARKER")) {
+    wc->toggleMarker();
+    if (ZKMarkerWindowController* sheet = wc->markerSheet()) {
+      sheet->textView()->setString(QStringLiteral("Read this panel again"));
+      sheet->okButtonSelected(nullptr);
+    }
+  }
   const char* seconds = std::getenv("ZK_ONSCREEN_SECONDS");
   readertest::spinPast(1000 * (seconds ? std::atoi(seconds) : 20));
 }
