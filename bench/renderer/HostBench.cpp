@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <map>
 
 #include "engine/base/zkbase.h"
@@ -84,6 +86,25 @@ void DecodeFit(benchmark::State& state) {
   state.counters["source_MP"] = double(state.range(0) * state.range(1)) / 1e6;
 }
 BENCHMARK(DecodeFit)->Args({1632, 1224})->Args({3264, 2448})->Unit(benchmark::kMillisecond);
+
+// The peer: a djpeg process decoding the same file at the DCT scale that
+// covers the same box (the smallest M/8 at or above the fitted size).
+void DjpegPeer(benchmark::State& state) {
+  if (std::system("command -v djpeg >/dev/null 2>&1") != 0) return state.SkipWithError("djpeg not installed");
+  const int width = int(state.range(0)), height = int(state.range(1));
+  jpeg(width, height);
+  const double fit = std::min(1200.0 / width, 1600.0 / height);
+  int eighths = 1;
+  while (eighths < 8 && eighths * width < int(fit * width) * 8) ++eighths;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string command = "djpeg -scale " + std::to_string(eighths) + "/8 " +
+                              (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/zk-host-bench-" +
+                              std::to_string(width) + "x" + std::to_string(height) + ".jpg > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) return state.SkipWithError("djpeg failed");
+  state.counters["scale_eighths"] = eighths;
+}
+BENCHMARK(DjpegPeer)->Args({1632, 1224})->Args({3264, 2448})->Unit(benchmark::kMillisecond);
 
 // A 24 x 24 grey-mask character bitmap.
 void DrawCharBitmap(benchmark::State& state) {

@@ -62,6 +62,18 @@ Image Image::fromData(const QByteArray& data, Size size) {
   return readFirst(buffer, QSize(int(w), int(h)));
 }
 
+Size Image::declaredSize(const QByteArray& data) {
+  if (data.isEmpty()) return {};
+  QByteArray copy = data;
+  QBuffer buffer(&copy);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return {};
+  return {double(size.width()), double(size.height())};
+}
+
 Image Image::fromFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};

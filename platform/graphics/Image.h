@@ -36,6 +36,9 @@ public:
   // costs a fraction of a full decode.
   static Image fromData(const QByteArray& data, Size size);
   static Image fromFile(const QString& path);
+  // The pixel size the data's header declares, read without decoding;
+  // empty (0 x 0) when it cannot be read.
+  static Size declaredSize(const QByteArray& data);
 
   // Pixels copied from a buffer of `height` rows of `bytesPerRow` bytes, each
   // pixel the bytes red, green, blue, alpha (premultiplied or not). No image

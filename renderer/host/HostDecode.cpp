@@ -33,22 +33,31 @@ UTx_AsyncDecodeImageData* jobOf(void* decoder, const XswDecodeInfo* info) {
   return host && info ? host->getDecodeDataHasInfo(info) : nullptr;
 }
 
+// Pictures declaring more pixels than this are refused before any decode:
+// a page box is never that large, and the bytes come from the book.
+constexpr int64_t kMaxDeclaredPixels = int64_t(64) * 1000 * 1000;
+
 // The image fitted into the box as bytes red, green, blue, alpha (alpha
 // premultiplied, or 255 for an image without alpha); empty when it cannot
-// be decoded or comes out empty.
+// be decoded or comes out empty. A JPEG is decoded at the smallest DCT scale
+// that still covers the box, not at full size.
 bool decodeFitted(const UTx_AsyncDecodeImageData& job, std::vector<uint8_t>& pixels, int32_t& width,
                   int32_t& height) {
   const XswDecodeInfo* info = job.asyncDecodeInfo;
   if (!info->data || info->size == 0 || job.maxWidth <= 0 || job.maxHeight <= 0) return false;
-  // The platform refuses images above its pixel limit before making pixels.
-  platform::Image image = platform::Image::fromData(
-      QByteArray::fromRawData(reinterpret_cast<const char*>(info->data), qsizetype(info->size)));
-  if (image.isNull() || image.pixelsWide() <= 0 || image.pixelsHigh() <= 0) return false;
-  const float scale = std::min(float(job.maxHeight) / float(image.pixelsHigh()),
-                               float(job.maxWidth) / float(image.pixelsWide()));
-  width = int32_t(float(image.pixelsWide()) * scale);
-  height = int32_t(float(image.pixelsHigh()) * scale);
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(info->data), qsizetype(info->size));
+  const platform::Size declared = platform::Image::declaredSize(bytes);
+  const int64_t declaredWide = int64_t(declared.width), declaredHigh = int64_t(declared.height);
+  if (declaredWide <= 0 || declaredHigh <= 0 || declaredWide * declaredHigh > kMaxDeclaredPixels) return false;
+  const float scale =
+      std::min(float(job.maxHeight) / float(declaredHigh), float(job.maxWidth) / float(declaredWide));
+  width = int32_t(float(declaredWide) * scale);
+  height = int32_t(float(declaredHigh) * scale);
   if (width <= 0 || height <= 0 || width > job.maxWidth || height > job.maxHeight) return false;
+  // The platform refuses images above its pixel limit before making pixels.
+  platform::Image image = platform::Image::fromData(bytes, platform::Size{double(width), double(height)});
+  if (image.isNull() || image.pixelsWide() != width || image.pixelsHigh() != height) return false;
   platform::BitmapContext context(width, height,
                                   image.hasAlpha() ? platform::BitmapFormat::RGBAPremultipliedLast
                                                    : platform::BitmapFormat::RGBNoneSkipLast);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/Image.h"
@@ -167,7 +168,9 @@ TEST_F(Decode, DepthsAndTransparencyRules) {
 TEST_F(Decode, CorruptOrOversizedDataFailsWithSizeUnchanged) {
   QByteArray corrupt = jpegBlue(16, 16).left(40);
   corrupt[20] = 0;
-  for (const QByteArray& bytes : {QByteArray("not an image at all"), corrupt, jpegClaiming(9000, 9000)}) {
+  // 8200 x 8000 is past the 64 megapixels a picture may declare.
+  for (const QByteArray& bytes :
+       {QByteArray("not an image at all"), corrupt, jpegClaiming(9000, 9000), jpegClaiming(8200, 8000)}) {
     Job job(bytes, 10, 12, 16);
     ASSERT_EQ(job.submit(page), 0);
     page.host.runJobs();
@@ -290,4 +293,31 @@ TEST_F(Decode, ReleasingTheHostObjectForgetsItsJobs) {
   EXPECT_TRUE(hosttest::completions.empty());
   std::free(job.info);
   job.info = nullptr;
+}
+
+// A big JPEG fitted into a small box is decoded at a reduced scale; what
+// the page gets matches a full decode reduced smoothly.
+TEST_F(Decode, AReducedDecodeLooksLikeTheFullDecodeReduced) {
+  QImage photo(1632, 1224, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x)
+      photo.setPixel(x, y, qRgb(x * 255 / photo.width(), y * 255 / photo.height(), ((x / 40 + y / 40) % 2) * 200));
+  const QByteArray bytes = platform::Image(photo).jpegData(0.9);
+  Job job(bytes, 408, 400, 32);
+  ASSERT_EQ(job.submit(page), 0);
+  page.host.runJobs();
+  ASSERT_EQ(hosttest::completions.size(), 1u);
+  ASSERT_EQ(hosttest::completions[0].result, 0);
+  ASSERT_EQ(job.destination.width, 408);
+  ASSERT_EQ(job.destination.height, 306);
+  const QImage reference = QImage::fromData(bytes).scaled(408, 306, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double difference = 0;
+  for (int y = 0; y < 306; ++y)
+    for (int x = 0; x < 408; ++x) {
+      const uint32_t got = job.pixel32(x, y);
+      const QRgb want = reference.pixel(x, y);
+      difference += std::abs(int(got >> 24) - qRed(want)) + std::abs(int((got >> 16) & 255) - qGreen(want)) +
+                    std::abs(int((got >> 8) & 255) - qBlue(want));
+    }
+  EXPECT_LT(difference / (408.0 * 306 * 3), 4.0);
 }
