@@ -333,6 +333,42 @@ TEST(HvqColour, ConversionSaturates) {
   }
 }
 
+// Every luma value against a spread of chroma pairs, starting on an odd
+// column: the converted bitmap follows the conversion formula exactly.
+TEST(HvqColour, EveryValueFollowsTheFormula) {
+  auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  HvqPlanes planes;
+  planes.reset(257, 17, 2);
+  for (int y = 0; y < planes.height; ++y)
+    for (int x = 0; x < planes.width; ++x) planes.plane(0)[size_t(y) * planes.width + x] = uint8_t(x + y);
+  for (int y = 0; y < planes.chromaHeight; ++y)
+    for (int x = 0; x < planes.chromaWidth; ++x) {
+      planes.plane(1)[size_t(y) * planes.chromaWidth + x] = uint8_t(x * 37 + y * 16);
+      planes.plane(2)[size_t(y) * planes.chromaWidth + x] = uint8_t(x * 11 + y * 31);
+    }
+  HvqHeader header;
+  header.width = 257;
+  header.height = 17;
+  header.trimmed = true;
+  header.trimHorizontal = 0x10;  // one column off the left
+  header.trimVertical = 0x01;
+  header.outputWidth = 256;
+  header.outputHeight = 16;
+  std::vector<uint8_t> bmp;
+  HvqPlanesToBitmap(planes, header, bmp);
+  for (int row = 0; row < 16; ++row)
+    for (int col = 0; col < 256; ++col) {
+      const int x = col + 1;
+      const int luma = 298 * planes.plane(0)[size_t(row) * 257 + x] + 60896;
+      const int u = planes.plane(1)[size_t(row >> 1) * planes.chromaWidth + (x >> 1)] - 128;
+      const int v = planes.plane(2)[size_t(row >> 1) * planes.chromaWidth + (x >> 1)] - 128;
+      const uint8_t* p = bmp.data() + kHvqBitmapHeaderSize + size_t(row) * size_t(header.rowBytes()) + size_t(col) * 3;
+      ASSERT_EQ(p[0], clamp(((luma + 517 * u) >> 8) - 256)) << row << "," << col;
+      ASSERT_EQ(p[1], clamp(((luma - 208 * v - 100 * u) >> 8) - 256)) << row << "," << col;
+      ASSERT_EQ(p[2], clamp(((luma + 409 * v) >> 8) - 256)) << row << "," << col;
+    }
+}
+
 TEST(HvqTablesTest, ScaleTableAndOwnTables) {
   const auto& scale = HvqScaleTable();
   EXPECT_EQ(scale[0], 655);

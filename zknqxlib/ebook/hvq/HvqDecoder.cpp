@@ -39,6 +39,14 @@ struct BitReader {
     ++pos;
     return b;
   }
+  // The next 8 bits without taking them; only when 16 bits remain, so a
+  // peek never reads past the data.
+  bool canPeek() const { return pos + 16 <= bits; }
+  unsigned peek8() const {
+    const uint64_t at = pos >> 3;
+    const unsigned two = unsigned(data[at]) << 8 | data[at + 1];
+    return (two >> (8 - (pos & 7))) & 0xFF;
+  }
   unsigned byte() {
     if ((pos & 7) == 0 && pos + 8 <= bits) {
       const unsigned v = data[pos >> 3];
@@ -91,8 +99,29 @@ struct Tree {
     return !in.failed;
   }
 
+  // The first 8 bits of a code at once: the node they lead to (a leaf, or
+  // the inner node to go on from) and how many bits that took.
+  struct Step {
+    uint16_t node;
+    uint8_t bits;
+  };
+  Step first[256] = {};
+
+  void buildLookup() {
+    for (unsigned v = 0; v < 256; ++v) {
+      unsigned n = root, used = 0;
+      while (n >= 256 && used < 8) n = child[n][(v >> (7 - used++)) & 1];
+      first[v] = {uint16_t(n), uint8_t(used)};
+    }
+  }
+
   unsigned decode(BitReader& in) const {
     unsigned n = root;
+    if (n >= 256 && in.canPeek()) {
+      const Step s = first[in.peek8()];
+      in.pos += s.bits;
+      n = s.node;
+    }
     while (n >= 256) n = child[n][in.bit()];
     return n;
   }
@@ -148,7 +177,9 @@ class Decoder {
  private:
   bool readTree(Tree& tree, int from) {
     if (sub_[from].empty()) return true;  // a single leaf of value 0
-    return tree.read(sub_[from]);
+    if (!tree.read(sub_[from])) return false;
+    tree.buildLookup();
+    return true;
   }
 
   bool anyFailed() const {
@@ -328,6 +359,63 @@ class Decoder {
   Plane plane_[3];
 };
 
+// The colour conversion's terms, and its clamp indexed by the sum >> 8
+// shifted by 512 (the converted values stay within -277..535, so the index
+// within 235..1047).
+struct ColourTables {
+  int32_t luma[256], blueU[256], greenU[256], greenV[256], redV[256];
+  uint8_t clamp[1536];
+};
+
+const ColourTables& colourTables() {
+  static const ColourTables tables = [] {
+    ColourTables t;
+    for (int i = 0; i < 256; ++i) {
+      // The constant's -256 after the shift is folded in as -65536.
+      t.luma[i] = 298 * i + 60896 - 65536 + (512 << 8);
+      t.blueU[i] = 517 * (i - 128);
+      t.greenU[i] = -100 * (i - 128);
+      t.greenV[i] = -208 * (i - 128);
+      t.redV[i] = 409 * (i - 128);
+    }
+    for (int i = 0; i < 1536; ++i) t.clamp[i] = clamp8(i - 512);
+    return t;
+  }();
+  return tables;
+}
+
+// One output row of columns [x, end). Two columns share one chroma sample:
+// its terms are looked up once for both. Each pixel is assembled apart and
+// stored whole, so the byte stores do not make the compiler reload the
+// tables and rows after each one.
+void convertRow(const ColourTables& t, const uint8_t* __restrict ys, const uint8_t* __restrict us,
+                const uint8_t* __restrict vs, int x, int end, uint8_t* __restrict dst) {
+  const uint8_t* __restrict clamp = t.clamp;
+  auto pixel = [&](int luma, int blue, int green, int red, uint8_t* out) {
+    const uint8_t rgb[3] = {clamp[(luma + blue) >> 8], clamp[(luma + green) >> 8], clamp[(luma + red) >> 8]};
+    std::memcpy(out, rgb, 3);
+  };
+  if (x < end && (x & 1)) {
+    const int c = x >> 1;
+    pixel(t.luma[ys[x]], t.blueU[us[c]], t.greenU[us[c]] + t.greenV[vs[c]], t.redV[vs[c]], dst);
+    dst += 3;
+    ++x;
+  }
+  for (; x + 1 < end; x += 2) {
+    const int c = x >> 1;
+    const int blue = t.blueU[us[c]], green = t.greenU[us[c]] + t.greenV[vs[c]], red = t.redV[vs[c]];
+    const int l0 = t.luma[ys[x]], l1 = t.luma[ys[x + 1]];
+    const uint8_t six[6] = {clamp[(l0 + blue) >> 8], clamp[(l0 + green) >> 8], clamp[(l0 + red) >> 8],
+                            clamp[(l1 + blue) >> 8], clamp[(l1 + green) >> 8], clamp[(l1 + red) >> 8]};
+    std::memcpy(dst, six, 6);
+    dst += 6;
+  }
+  if (x < end) {
+    const int c = x >> 1;
+    pixel(t.luma[ys[x]], t.blueU[us[c]], t.greenU[us[c]] + t.greenV[vs[c]], t.redV[vs[c]], dst);
+  }
+}
+
 const char* const kMagics[] = {"HVQ5 1.0", "XJP1 1.0", "XID1 1.0", "XCN1 1.0"};
 
 }  // namespace
@@ -400,6 +488,7 @@ void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::ve
 
   const int left = header.trimLeft(), top = header.trimTop();
   const int vs = planes.vFactor == 2 ? 1 : 0;
+  const ColourTables& t = colourTables();
   const uint8_t* yPlane = planes.plane(0);
   const uint8_t* uPlane = planes.plane(1);
   const uint8_t* vPlane = planes.plane(2);
@@ -409,17 +498,7 @@ void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::ve
     const uint8_t* us = uPlane + size_t(y >> vs) * planes.chromaWidth;
     const uint8_t* vsRow = vPlane + size_t(y >> vs) * planes.chromaWidth;
     uint8_t* dst = h + kHvqBitmapHeaderSize + size_t(row) * rowBytes;
-    for (int col = 0; col < outW; ++col) {
-      const int x = col + left;
-      const int luma = 298 * ys[x] + 60896;
-      const int u = us[x >> 1] - 128;
-      const int v = vsRow[x >> 1] - 128;
-      // Clamped outright: the blue index can leave the conversion range.
-      dst[0] = clamp8(((luma + 517 * u) >> 8) - 256);
-      dst[1] = clamp8(((luma - 208 * v - 100 * u) >> 8) - 256);
-      dst[2] = clamp8(((luma + 409 * v) >> 8) - 256);
-      dst += 3;
-    }
+    convertRow(t, ys, us, vsRow, left, left + outW, dst);
   }
 }
 
