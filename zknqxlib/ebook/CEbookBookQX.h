@@ -51,7 +51,7 @@ struct CEbookChapterRecord {
 };
 
 // Reader of one QX book container ("ZKNQX2.00", or "HVQBOOK4.00"/"HVQBOOK4.20").
-class CEbookBookQX : public CEbookBookBase {
+class CEbookBookQX final : public CEbookBookBase {
  public:
   enum RESULT : int32_t {
     RESULT_OK = 0,

@@ -83,7 +83,7 @@ struct CEbookZknPrePosition {
 
 // Reader of a zknpre book ("HVQBOOK5.00"): reads everything at open, keeps
 // it in memory and closes the file again.
-class CEbookBookZknPre : public CEbookBookBase {
+class CEbookBookZknPre final : public CEbookBookBase {
  public:
   enum RESULT : int32_t {
     RESULT_OK = 0,
