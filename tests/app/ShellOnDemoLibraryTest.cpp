@@ -286,6 +286,28 @@ TEST_F(ShellOnDemoLibrary, SearchResultsAndSortOrdersDrawTheirOwnBooks) {
     EXPECT_EQ(manager->browsingFolder(), manager->allBooksFolder());
     EXPECT_EQ(shownIDs(), all) << "view " << type;
     expectTilesShowTheirPlaces("cleared");
+    // The sidebar shows the folder browsed again, and a click on a row
+    // chooses that row's folder.
+    ZKFoldersViewController* folders = shelf->foldersViewController();
+    const qint64 allRow = folders->outlineView()->rowForItem(ZKFoldersViewController::outlineItem(manager->allBooksFolder()));
+    EXPECT_EQ(folders->outlineView()->selectedRow(), allRow) << "view " << type;
+    const auto comics = userFolder(QStringLiteral("Comics"));
+    ASSERT_TRUE(comics);
+    const qint64 comicsRow = folders->outlineView()->rowForItem(ZKFoldersViewController::outlineItem(comics));
+    auto click = [&](qint64 row) {
+      const platform::Rect r = folders->outlineView()->rectOfRow(row);
+      const platform::Point at{r.midX(), r.midY()};
+      platform::Window* w = folders->outlineView()->window();
+      const platform::Point inWindow = folders->outlineView()->convertPointToView(at, nullptr);
+      folders->outlineView()->mouseDown(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inWindow, 0, 1, w));
+      folders->outlineView()->mouseUp(platform::Event::mouseEvent(platform::EventType::LeftMouseUp, inWindow, 0, 1, w));
+      waitForBrowse();
+    };
+    click(comicsRow);
+    EXPECT_EQ(manager->browsingFolder(), comics) << "view " << type;
+    click(allRow);
+    EXPECT_EQ(manager->browsingFolder(), manager->allBooksFolder()) << "view " << type;
+    EXPECT_EQ(folders->outlineView()->selectedRow(), allRow) << "view " << type;
   }
   types->setSelectedIndex(0);
   window->collectionTypeSegmentedControlChanged(types);
