@@ -122,7 +122,7 @@ int record(Compose& c, Reader& r, int depth) {
       const uint16_t code = static_cast<uint16_t>(r.be(2));
       if (r.ok && !glyph && !c.overflow) {
         int32_t added = 0;
-        if (lay_external_char_add(c.ctx, code, c.font, &added, c.line, &c.overflow, c.writing) != ZK_OK)
+        if (lay_external_char_add(c.ctx, kZkEcharSet, code, c.font, &added, c.line, &c.overflow, c.writing, nullptr) != ZK_OK)
           return ZK_ERR_GENERAL;
         glyph = added != 0;
         c.produced = c.produced || glyph;

@@ -1058,9 +1058,19 @@ int lay_text_add_plain(ZkEngineContext* ctx, const uint8_t* text, int32_t length
                        int32_t* out_overflow, uint32_t writing);
 int lay_text_add_with_external(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font,
                                RunList* list, int32_t* out_overflow, uint32_t writing);
-// One external character by its glyph; added = 0 when it has none.
-int lay_external_char_add(ZkEngineContext* ctx, uint16_t code, FontRecord* font, int32_t* out_added, RunList* list,
-                          int32_t* out_overflow, uint32_t writing);
+// One external character by its glyph in the named sets: outcome 1 when
+// no set holds it (added = 0, the caller shows the geta mark), 2 when its
+// run was made: added = 1 when it fitted, else overflow = 1.
+int lay_external_char_add(ZkEngineContext* ctx, const char* name, uint16_t code, FontRecord* font,
+                          int32_t* out_added, RunList* list, int32_t* out_overflow, uint32_t writing,
+                          int32_t* out_outcome);
+// The run of an external character of a resolution kind, in the style's
+// font under the set's name: a character run for kEcharAsCharacter, else
+// the glyph's object run. fits = 1 and run = the run when it was placed;
+// a run that does not fit is freed.
+inline constexpr int32_t kEcharAsCharacter = 6;
+int lay_external_char_run(ZkEngineContext* ctx, int32_t kind, const char* name, uint16_t code, FontRecord* font,
+                          RunList* list, int32_t* out_fits, ContentNode** out_run, uint32_t writing);
 // One character measured and placed at the pen when it fits, else overflow.
 int lay_line_offer_char(ZkEngineContext* ctx, uint16_t code, int32_t text_pos, int32_t length, FontRecord* font,
                         RunList* list, int32_t* out_overflow, uint32_t writing);
