@@ -125,6 +125,7 @@ struct ObjectNode {
   // Page views: the object run this one stands for (null: itself).
   ContentNode* link;
   uint32_t unicode;  // an external character's picture: the code it stands for (0 none)
+  uint8_t centred;   // 1: a line holding only this object centres it along the line
 };
 
 // An image node (kinds 5 and 9) and a spacer (kind 6).

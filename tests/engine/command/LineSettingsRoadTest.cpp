@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/engine/support/NavigationFakes.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tests/engine/support/ValueFakes.h"
+#include "tools/bookwriter/BookWriter.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/glyphsetwriter/GlyphSetWriter.h"
 
@@ -65,7 +67,7 @@ class LineSettingsRoad : public ::testing::Test {
     zktest::real_road_end();
   }
 
-  bool open(const std::string& file) {
+  bool open(const std::string& file, int32_t horizontal = 1) {
     object_ = zktest::start_engine_with_object();
     if (!object_) return false;
     record_ = static_cast<ContentObjectRecord*>(object_->record);
@@ -78,7 +80,7 @@ class LineSettingsRoad : public ::testing::Test {
     if (path_.empty() || path_.back() != 0) path_.push_back(0);
     ReqViewSettings settings{};
     settings.flags = 0x2;
-    settings.switch_2 = 0;  // horizontal writing
+    settings.switch_2 = horizontal ? 0 : 1;  // the binding side: 0 left (horizontal), 1 right
     EngineOpenParams params{};
     params.path = path_.data();
     params.rectangle = &rect_;
@@ -161,6 +163,51 @@ TEST_F(LineSettingsRoad, ABookJustifiedByDefaultStretchesItsLinesToTheMeasureEnd
 // A jump list whose titles hold external characters: the one the book's
 // glyph set holds is drawn as its glyph, the one it lacks as the geta mark,
 // and a title too long for its line still ends with one ellipsis.
+// A picture whose style centres it along a vertical line (auto top and
+// bottom margins) stands in the middle of its line; the same picture
+// without the style stands at the line's start in either direction.
+TEST_F(LineSettingsRoad, APictureCentredByItsStyleStandsInTheMiddleOfItsLine) {
+  const zktools::BookBytes png = zktools::write_png(40, 30, std::vector<uint8_t>(40 * 30 * 3, 0x80));
+  const std::vector<Member> members = {{"a.png", std::string(png.begin(), png.end())}};
+  const std::string centred =
+      "<p><o s=\"a.png\" style=\"margin-top:auto;margin-bottom:auto;margin-left:auto;"
+      "margin-right:auto\"/></p>";
+  const std::string plain = "<p><o s=\"a.png\"/></p>";
+  for (int32_t horizontal : {1, 0}) {
+    for (const bool centre : {false, true}) {
+      if (centre && horizontal) continue;
+      SCOPED_TRACE(std::string(horizontal ? "horizontal " : "vertical ") + (centre ? "centred" : "plain"));
+      rect_.width = 400;
+      ASSERT_TRUE(open(container(centre ? "centred-picture" : "plain-picture", centre ? centred : plain, "", members),
+                       horizontal));
+      const ZkPtrArray* all = lines();
+      ASSERT_NE(all, nullptr);
+      const ContentNode* picture = nullptr;
+      const RunList* line = nullptr;
+      for (uint32_t i = 0; all && i < all->count && !picture; ++i) {
+        const RunList& runs = static_cast<const LineRecord*>(all->items[i])->runs;
+        if (runs.items.count == 1 && static_cast<const ContentNode*>(runs.items.items[0])->kind == NODE_OBJECT) {
+          picture = static_cast<const ContentNode*>(runs.items.items[0]);
+          line = &runs;
+        }
+      }
+      ASSERT_NE(picture, nullptr) << "no line holds the picture alone";
+      const int64_t before = int64_t{picture->inline_offset} + picture->extra - line->measure_start;
+      const int64_t after = int64_t{line->measure_end} + 1 - (int64_t{picture->inline_offset} + picture->extra +
+                                                               picture->inline_extent);
+      if (centre) {
+        EXPECT_LE(std::abs(before - after), 1) << before << " before, " << after << " after";
+        EXPECT_GT(before, 0);
+      } else {
+        EXPECT_EQ(before, 0);
+        EXPECT_GT(after, 0);
+      }
+      zktest::road_close(object_, ctx_, pool_before_);
+      object_ = nullptr;
+    }
+  }
+}
+
 class ListTitlesRoad : public LineSettingsRoad {
  protected:
   void SetUp() override {
