@@ -542,6 +542,11 @@ struct BookProfile {
   int32_t reserved;
   int32_t use_ms_windows;
   int32_t epub_content;
+  // Line settings the book fixes: lines of the start alignment (and codes
+  // past the justified ones) are justified too; a space at a line's end
+  // between two tied text runs takes no room.
+  int32_t justify_default;
+  int32_t trim_spaces;
 };
 
 // A bookmark of the reader, filled when it is set.

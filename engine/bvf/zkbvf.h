@@ -913,6 +913,10 @@ int32_t bvf_member_read(ZkEngineContext* ctx, uint32_t container, const char* me
 // The built-in rotation tables.
 void bvf_rotation_class_default(uint8_t* table);
 void bvf_rotation_flags_default(uint8_t* table);
+// The per-character orientation table a document's characters follow (bit
+// 0: turned in vertical writing): the one its book loaded, else the
+// built-in one (made once, never freed).
+const uint8_t* bvf_rotation_flags_of(const DocumentRecord* document);
 
 // ---------------------------------------------- image-book layout and images
 

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint16_t kHighlight = 0x97EA;
+constexpr int32_t kInUse = 3;  // resource level of what is shown
 constexpr uint32_t kHorizontal = 1;
 // The built-in list colours (the settings carry none of the list) and the
 // text of an entry without a name.
@@ -150,6 +151,11 @@ int32_t entry_build(ZkEngineContext* ctx, DocumentRecord* d, const ListViewRecor
                : lay_text_single_line(ctx, reinterpret_cast<const uint8_t*>(name), static_cast<int32_t>(n),
                                       font, eng_saturate16(p.height), item->margins[0],
                                       eng_saturate16(std::max<int64_t>(end, 0)), &line->runs, kHorizontal);
+  // An external character's glyph is a resource of its own: had before
+  // the entry is drawn.
+  for (uint32_t k = 0; rc == ZK_OK && k < line->runs.items.count; ++k)
+    if (obj_node_load_resources(ctx, kInUse, static_cast<ContentNode*>(line->runs.items.items[k])) != ZK_OK)
+      rc = ZK_ERR_GENERAL;
   if (rc != ZK_OK) {
     lay_line_free(ctx, line);
     return rc == ZK_ERR_NO_MEMORY ? rc : ZK_ERR_GENERAL;

@@ -47,7 +47,13 @@ int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state) {
   eng_elemstack_free(ctx, &state->styles);
   if (d->content_kind == 1) {
     if (eng_flow_blocks_reinit(ctx, f) != ZK_OK) return ZK_ERR_GENERAL;
-  } else if (d->content_kind != 2) {
+  } else if (d->content_kind == 2) {
+    // The plain-text source's items belong to the lines just freed.
+    if (PlainTextSource* src = d->text_reader) {
+      for (uint32_t i = src->items.count; i > 0; --i) eng_pool_free(pool_of(ctx), src->items.items[i - 1]);
+      src->items.count = 0;
+    }
+  } else {
     return ZK_ERR_GENERAL;
   }
   if (f->object_place) {

@@ -93,6 +93,20 @@ int text_entry(Compose& c, Reader& r) {
   return ZK_OK;
 }
 
+// A glyph named "set#code" (further '#' fields ignored), shown when a set
+// of that name holds it; added = 0 otherwise.
+int named_glyph(Compose& c, const uint8_t* bytes, int64_t length, int32_t* added) {
+  *added = 0;
+  if (length <= 0 || length > 256) return ZK_OK;
+  char name[257];
+  std::copy_n(reinterpret_cast<const char*>(bytes), length, name);
+  name[length] = 0;
+  LayGlyphName g{};
+  if (!lay_glyph_name_parse(name, &g) || !g.source[0] || g.code > 0xFFFF) return ZK_OK;
+  return lay_external_char_add(c.ctx, g.source, static_cast<uint16_t>(g.code), c.font, added, c.line, &c.overflow,
+                               c.writing, nullptr);
+}
+
 int record(Compose& c, Reader& r, int depth) {
   if (depth > kMaxNesting) return ZK_ERR_GENERAL;
   const uint32_t count = r.be(1);
@@ -115,14 +129,19 @@ int record(Compose& c, Reader& r, int depth) {
     const uint8_t* bytes = nullptr;
     int64_t length = 0;
     if ((flags & kEcharName) && !r.string(&bytes, &length)) return ZK_ERR_GENERAL;
-    // Named glyph objects are the markup layer's; none is found here.
+    if ((flags & kEcharName) && !glyph && !c.overflow) {
+      int32_t added = 0;
+      if (named_glyph(c, bytes, length, &added) != ZK_OK) return ZK_ERR_GENERAL;
+      glyph = added != 0;
+      c.produced = c.produced || glyph;
+    }
     if ((flags & kEcharSecondName) && !r.string(&bytes, &length)) return ZK_ERR_GENERAL;
     if ((flags & kEcharText) && text_entry(c, r) != ZK_OK) return ZK_ERR_GENERAL;
     if (flags & kEcharCode) {
       const uint16_t code = static_cast<uint16_t>(r.be(2));
       if (r.ok && !glyph && !c.overflow) {
         int32_t added = 0;
-        if (lay_external_char_add(c.ctx, code, c.font, &added, c.line, &c.overflow, c.writing) != ZK_OK)
+        if (lay_external_char_add(c.ctx, kZkEcharSet, code, c.font, &added, c.line, &c.overflow, c.writing, nullptr) != ZK_OK)
           return ZK_ERR_GENERAL;
         glyph = added != 0;
         c.produced = c.produced || glyph;

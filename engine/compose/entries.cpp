@@ -84,16 +84,17 @@ bool char_extents(const Entry& e, const FontRecord* font, uint32_t mode, uint16_
   int32_t advance = lo, height = hi, nominal = hi;
   if (!(mode & 0x01)) {
     const bool cls = narrow_class(e.doc, code);
-    const bool upright = false;  // no per-character orientation table is loaded
     if (font->flags & 0x200) {
+      // The orientation table's bit: the character is laid on its side.
+      const bool turned = (bvf_rotation_flags_of(e.doc)[code] & 0x01) != 0;
       if (cls) {
-        advance = upright ? lo : hi;
-        height = upright ? hi : std::max(lo, hi);
-        nominal = upright ? hi : lo;
+        advance = turned ? lo : hi;
+        height = turned ? hi : std::max(lo, hi);
+        nominal = turned ? hi : lo;
       } else {
-        advance = upright ? hi : lo;
-        height = upright ? lo : std::max(lo, hi);
-        nominal = upright ? lo : hi;
+        advance = turned ? hi : lo;
+        height = turned ? lo : std::max(lo, hi);
+        nominal = turned ? lo : hi;
       }
     } else if (font->flags & 0x100) {
       advance = cls ? lo : hi;

@@ -115,14 +115,23 @@ bool justified(const RunList& list, bool overflow, bool has_next, bool justify_d
   return justify_default;
 }
 
+// The line settings the open book fixes (none without a book).
+const BookProfile* profile_of(ZkEngineContext* ctx) {
+  const DocumentRecord* d = ctx && ctx->globals ? eng_current_document(ctx) : nullptr;
+  return d ? d->header_profile : nullptr;
+}
+
 }  // namespace
 
-int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList*, const RunList* next) {
+int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList* previous, const RunList* next) {
   if (!list) return ZK_ERR_GENERAL;
   if (list->flags & 0x02) return ZK_OK;
+  const BookProfile* profile = profile_of(ctx);
+  if (profile && profile->trim_spaces == 1 && lay_line_trim_spaces(list, previous, next) != ZK_OK)
+    return ZK_ERR_GENERAL;
   int32_t overflow = 0;
   if (lay_line_overflows(list, &overflow) != ZK_OK) return ZK_ERR_GENERAL;
-  if (!justified(*list, overflow == 1, next != nullptr, false)) return ZK_OK;
+  if (!justified(*list, overflow == 1, next != nullptr, profile && profile->justify_default != 0)) return ZK_OK;
 
   const ZkPtrArray& runs = list->items;
   if (runs.count == 0) return ZK_OK;
@@ -150,7 +159,10 @@ int lay_line_justify(ZkEngineContext* ctx, RunList* list, const RunList*, const 
 
   const ContentNode* tail = run_at(&runs, static_cast<uint32_t>(overflow == 1 ? last : int64_t{runs.count} - 1));
   const int64_t end = int64_t{tail->inline_offset} + tail->extra + tail->inline_extent;
-  const int64_t room = tail->inline_extent > 0 ? int64_t{list->measure_end} + 1 - end : int64_t{list->measure_end} - end;
+  // The last run's trailing adjustment (never positive) keeps room back.
+  const int64_t room = tail->inline_extent > 0
+                           ? int64_t{list->measure_end} + 1 - end + doc_run_trailing(tail, list->align)
+                           : int64_t{list->measure_end} - end;
   if (room <= 0) return ZK_OK;
   const int64_t gaps = count - 1;
   const auto quotient = static_cast<int32_t>(room / gaps);

@@ -154,6 +154,13 @@ int lay_line_align(ZkEngineContext*, LineRecord* line) {
     case 7: shift = room >= 0 && para_last ? room + 1 : 0; break;
     default: break;
   }
+  // A line that is one object whose style centres it is centred again by
+  // the room measured before the first shift (a centred line already is).
+  if (list.align != 2 && runs.count == 1 && room >= 0) {
+    const ContentNode* only = run_at(&runs, 0);
+    if (only && only->kind == NODE_OBJECT && reinterpret_cast<const ObjectNode*>(only)->centred)
+      shift += (room + 1) / 2;
+  }
   if (shift == 0) return ZK_OK;
   for (uint32_t i = 0; i < runs.count; ++i) {
     ContentNode* r = run_at(&runs, i);

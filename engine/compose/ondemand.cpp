@@ -6,6 +6,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 
 namespace {
@@ -254,6 +255,13 @@ int prepare(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t measure) {
   if (r == ZK_OK && lay_style_push(ctx, st, &base, nullptr) != ZK_OK) {
     lay_style_release_refs(ctx, &base);
     r = ZK_ERR_GENERAL;
+  }
+  // A flow set in regions fits its top style to them.
+  const auto* regions = static_cast<const RegionTable*>(flow->region_table);
+  if (r == ZK_OK && regions && regions->records.count) {
+    int32_t texts = 0;
+    if (obj_region_style_setup(ctx, regions, lay_style_top(st), d, start, int32_t{measure} - end - 1, &texts) != ZK_OK)
+      r = ZK_ERR_GENERAL;
   }
   if (r == ZK_OK) r = ensure_lines(ctx, st);
   if (r != ZK_OK) {

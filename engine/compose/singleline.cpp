@@ -3,6 +3,8 @@
 // glyph shows the geta mark. A text that does not fit is cut and ends with
 // one ellipsis.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/base/zkbase.h"
 #include "engine/command/zkcommand.h"
@@ -90,7 +92,7 @@ int add_text(ZkEngineContext* ctx, const uint8_t* text, int64_t length, FontReco
     if (used == 1 && code == '\t') code = ' ';
     if (externals && external(ctx, code)) {
       int32_t added = 0;
-      const int rc = lay_external_char_add(ctx, code, font, &added, list, overflow, writing);
+      const int rc = lay_external_char_add(ctx, kZkEcharSet, code, font, &added, list, overflow, writing, nullptr);
       if (rc != ZK_OK) return rc;
       if (!added && !*overflow) {
         // No glyph: the geta mark in its place, when it fits.
@@ -109,14 +111,119 @@ int add_text(ZkEngineContext* ctx, const uint8_t* text, int64_t length, FontReco
 
 }  // namespace
 
-int lay_external_char_add(ZkEngineContext* ctx, uint16_t code, FontRecord* font, int32_t* out_added, RunList* list,
-                          int32_t* out_overflow, uint32_t writing) {
-  if (!ctx || !font || !out_added || !list || !out_overflow) return ZK_ERR_GENERAL;
+namespace {
+
+// The external-character run of a glyph that a set holds: a character
+// item showing the glyph resource "set#code#variant#size" at the font's
+// size, as wide as the glyph's proportions give.
+int glyph_run(ZkEngineContext* ctx, DocumentRecord* doc, const char* name, uint16_t code, FontRecord* font,
+              uint32_t writing, ContentNode** out) {
+  *out = nullptr;
+  const int16_t size = static_cast<int16_t>(font->size_class ? font->size_class : 16);
+  const bool book = std::strcmp(name, kZkEcharSet) == 0;
+  const int horizontal = (writing & 0x01) ? 1 : 0;
+  int16_t w = 0, h = 0;
+  const int found = book ? doc_glyph_size_book(ctx, doc->echar_source, size, code, &w, &h, horizontal)
+                         : doc_glyph_size_named(ctx, name, size, code, &w, &h, horizontal);
+  if (!found || w <= 0 || h <= 0) return ZK_ERR_GENERAL;
+  const int64_t scaled = int64_t{w} * size / h;
+  const auto width = static_cast<int16_t>(scaled < 1 ? 1 : scaled > 0x7FFF ? 0x7FFF : scaled);
+  char glyph[300];
+  if (eng_echar_glyph_name(name, code, 0, static_cast<uint32_t>(size), glyph, sizeof glyph) != ZK_OK)
+    return ZK_ERR_GENERAL;
+  ContentNode* run = doc_node_new(ctx, NODE_IMAGE);
+  if (!run) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  auto* image = reinterpret_cast<ImageNode*>(run);
+  image->resource = lay_imageref_create(ctx, &doc->resources, glyph, 1, width, size, 0, 0, 0);
+  if (!image->resource || doc_run_set_font(ctx, run, font) != ZK_OK) {
+    doc_node_free(ctx, run);
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  run->inline_extent = width;
+  run->cross_extent = size;
+  run->extent_c = size;
+  // At the top of the line's body, as the characters stand; upright in
+  // vertical writing.
+  run->cross_offset = 0;
+  run->baseline_shift = eng_saturate16(-int32_t{size});
+  if (!horizontal) run->glyph_flags |= 0x02;
+  *out = run;
+  return ZK_OK;
+}
+
+}  // namespace
+
+int lay_external_char_run(ZkEngineContext* ctx, int32_t kind, const char* name, uint16_t code, FontRecord* font,
+                          RunList* list, int32_t* out_fits, ContentNode** out_run, uint32_t writing) {
+  if (!ctx || !ctx->globals || !name || !font || !list || !out_fits || !out_run) return ZK_ERR_GENERAL;
+  *out_fits = 0;
+  *out_run = nullptr;
+  DocumentRecord* doc = eng_current_document(ctx);
+  if (!doc) return ZK_ERR_GENERAL;
+  const size_t name_len = std::strlen(name);
+  if (name_len == 0 || name_len > 256) return ZK_ERR_GENERAL;
+  // The style's font under the set's name: the line measures the glyph by
+  // its set, and the style keeps its own font.
+  FontRecord wanted = *font;
+  const size_t units = std::min<size_t>(name_len, kFontNameUnits - 1);
+  for (size_t i = 0; i < units; ++i) wanted.name[i] = static_cast<uint8_t>(name[i]);
+  wanted.name[units] = 0;
+  FontRecord* set_font = lay_font_acquire(ctx, &doc->fonts, &wanted);
+  if (!set_font) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  int rc = ZK_OK;
+  if (kind == kEcharAsCharacter) {
+    const uint32_t before = list->items.count;
+    int32_t overflow = 0;
+    rc = lay_line_offer_char(ctx, code, -1, 0, set_font, list, &overflow, writing);
+    if (rc == ZK_OK && list->items.count > before) {
+      *out_fits = 1;
+      *out_run = last_run(list);
+    }
+  } else {
+    ContentNode* run = nullptr;
+    rc = glyph_run(ctx, doc, name, code, set_font, writing, &run);
+    if (rc == ZK_OK) {
+      if (int64_t{list->pen} + run->inline_extent - 1 > list->measure_end) {
+        doc_node_free(ctx, run);
+      } else if (doc_runlist_add_node(ctx, list, run) != ZK_OK) {
+        doc_node_free(ctx, run);
+        rc = ZK_ERR_GENERAL;
+      } else {
+        *out_fits = 1;
+        *out_run = run;
+      }
+    }
+  }
+  lay_font_release(ctx, &doc->fonts, set_font);
+  return rc;
+}
+
+int lay_external_char_add(ZkEngineContext* ctx, const char* name, uint16_t code, FontRecord* font,
+                          int32_t* out_added, RunList* list, int32_t* out_overflow, uint32_t writing,
+                          int32_t* out_outcome) {
+  if (!ctx || !ctx->globals || !name || !font || !out_added || !list || !out_overflow) return ZK_ERR_GENERAL;
   *out_added = 0;
-  (void)code;
-  (void)writing;
-  // The external-character glyphs are objects of the markup layer; without
-  // one the character is not added and the caller shows the geta mark.
+  if (out_outcome) *out_outcome = 1;
+  // Only a glyph some set holds is shown; the rest is the caller's (the
+  // geta mark).
+  const int32_t kind = doc_echar_find_in_sets(ctx, name, ENC_UTF8, code);
+  if (kind != kEcharSetFirst && kind != kEcharSetSecond) return ZK_OK;
+  int32_t fits = 0;
+  ContentNode* run = nullptr;
+  const int rc = lay_external_char_run(ctx, kind, name, code, font, list, &fits, &run, writing);
+  if (rc != ZK_OK) return rc;
+  if (out_outcome) *out_outcome = 2;
+  if (fits)
+    *out_added = 1;
+  else
+    *out_overflow = 1;
   return ZK_OK;
 }
 

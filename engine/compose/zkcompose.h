@@ -1058,9 +1058,19 @@ int lay_text_add_plain(ZkEngineContext* ctx, const uint8_t* text, int32_t length
                        int32_t* out_overflow, uint32_t writing);
 int lay_text_add_with_external(ZkEngineContext* ctx, const uint8_t* text, int32_t length, FontRecord* font,
                                RunList* list, int32_t* out_overflow, uint32_t writing);
-// One external character by its glyph; added = 0 when it has none.
-int lay_external_char_add(ZkEngineContext* ctx, uint16_t code, FontRecord* font, int32_t* out_added, RunList* list,
-                          int32_t* out_overflow, uint32_t writing);
+// One external character by its glyph in the named sets: outcome 1 when
+// no set holds it (added = 0, the caller shows the geta mark), 2 when its
+// run was made: added = 1 when it fitted, else overflow = 1.
+int lay_external_char_add(ZkEngineContext* ctx, const char* name, uint16_t code, FontRecord* font,
+                          int32_t* out_added, RunList* list, int32_t* out_overflow, uint32_t writing,
+                          int32_t* out_outcome);
+// The run of an external character of a resolution kind, in the style's
+// font under the set's name: a character run for kEcharAsCharacter, else
+// the glyph's object run. fits = 1 and run = the run when it was placed;
+// a run that does not fit is freed.
+inline constexpr int32_t kEcharAsCharacter = 6;
+int lay_external_char_run(ZkEngineContext* ctx, int32_t kind, const char* name, uint16_t code, FontRecord* font,
+                          RunList* list, int32_t* out_fits, ContentNode** out_run, uint32_t writing);
 // One character measured and placed at the pen when it fits, else overflow.
 int lay_line_offer_char(ZkEngineContext* ctx, uint16_t code, int32_t text_pos, int32_t length, FontRecord* font,
                         RunList* list, int32_t* out_overflow, uint32_t writing);
@@ -2040,6 +2050,28 @@ int lay_selection_next_tied_run(ZkEngineContext* ctx, DocumentRecord* document, 
 int lay_select_word_step(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t* found,
                          int32_t repeat);
 int lay_range_scroll_line(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t* scrolled);
+// The number of the last line (direction not 1: forward from line_number)
+// or the earliest line (direction 1: back to it) that fits the page's
+// block extent with the given line, a line's space after left out where it
+// ends the fit; line_number itself when none more fits.
+int lay_lines_fit_page(ZkEngineContext* ctx, DocumentRecord* document, int32_t direction, int32_t line_number,
+                       int32_t* out_number);
+// A place of the word scan: line number, run and character index (-1 for
+// a character run).
+struct LayWordPlace {
+  int32_t line_number;
+  ContentNode* run;
+  int32_t offset;
+};
+// Scans the displayed lines, widened by lines_before and lines_after, by
+// word units (0x01 backward, 0x02 forward, 0x04 to the next word boundary,
+// 0x08 across a word up to limit characters, 0x10 from the range's start):
+// found = 1 and the place moved to the result; a stopped 0x08 scan without
+// a result moves it to the last character read. -255 for a 0x08 scan
+// without a start place in the range.
+int lay_word_boundary_scan(ZkEngineContext* ctx, DocumentRecord* document, LayWordPlace* io_place,
+                           LayWordPlace* out_far, int32_t* out_found, int32_t lines_before, int32_t lines_after,
+                           int32_t* out_stop, uint32_t units, int32_t limit);
 
 // Copying the selection: the selected text of the current item into a
 // 16-bit buffer of capacity units (terminator included); -255 without a

@@ -436,6 +436,8 @@ int doc_node_char_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t*
   return op ? op(ctx, node, out_class) : ZK_OK;
 }
 
+int32_t doc_run_trailing(const ContentNode*, uint8_t) { return 0; }
+
 int doc_node_caret_search(ZkEngineContext* ctx, const ContentNode* node, int32_t position, int32_t* out_index) {
   if (!node || !out_index) return ZK_ERR_GENERAL;
   DocCaretOp op = op_of(kDocCaretOps, node);

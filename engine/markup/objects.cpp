@@ -322,6 +322,7 @@ void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*,
     if (alt_ref) lay_resource_release(ctx, &hc.document->resources, alt_ref);
     if (r == ZK_OK) reinterpret_cast<ObjectNode*>(run)->pointer_b = alt;
   }
+  if (r == ZK_OK) reinterpret_cast<ObjectNode*>(run)->centred = across;
   if (r == ZK_OK && playable(kind) && start && is(start, "auto", "a")) {
     // Started by itself once shown; the paragraph owns it.
     run->word_d = 1;

@@ -205,6 +205,18 @@ RunList* text_target(ZkEngineContext* ctx, SearchPage* page) {
   return nullptr;
 }
 
+// The row is as high as the document's font size, as the page draws it.
+int16_t row_height(ZkEngineContext* ctx, const RunList* paragraph) {
+  int16_t height = paragraph->height;
+  if (height <= 0) {
+    const DocumentRecord* d = eng_current_document(ctx);
+    int32_t size = 0, unused = 0;
+    if (d && d->base_size && eng_size_clamp(ctx, d->base_size->size, 0, &size, &unused) == ZK_OK && size > 0)
+      height = eng_saturate16(size);
+  }
+  return height;
+}
+
 // Appends the text to the paragraph's one line, cut with an ellipsis once
 // it does not fit; Shift_JIS text is converted first.
 void append_text(ZkEngineContext* ctx, SearchPage* page, RunList* paragraph, const char* bytes, uint32_t length) {
@@ -222,14 +234,7 @@ void append_text(ZkEngineContext* ctx, SearchPage* page, RunList* paragraph, con
     n = eng_sjis_to_utf8(text, length, converted, static_cast<uint32_t>(capacity));
     text = converted;
   }
-  // The row is as high as the document's font size, as the page draws it.
-  int16_t height = paragraph->height;
-  if (height <= 0) {
-    const DocumentRecord* d = eng_current_document(ctx);
-    int32_t size = 0, unused = 0;
-    if (d && d->base_size && eng_size_clamp(ctx, d->base_size->size, 0, &size, &unused) == ZK_OK && size > 0)
-      height = eng_saturate16(size);
-  }
+  const int16_t height = row_height(ctx, paragraph);
   const int rc = n > 0x7FFFFFFF ? ZK_ERR_GENERAL
                                 : lay_text_single_line(ctx, text, static_cast<int32_t>(n), page->parse_font, height, 0,
                                                        page->parse_measure, paragraph, kHorizontal);
@@ -260,10 +265,55 @@ namespace {
 
 // The external-character and character-range handlers work on a text
 // flow's style stack, which a search page does not have: on the page an
-// external character shows the geta mark and a range marks nothing.
+// external character shows its glyph when a set holds it, else its
+// alternative text or the geta mark, and a range marks nothing.
 bool text_flow_only(int index) {
   const char* name = index >= 0 ? kSearchElements[index].name : nullptr;
   return name && (std::strcmp(name, "external_char") == 0 || std::strcmp(name, "char_id") == 0);
+}
+
+void external_char(ZkEngineContext* ctx, void* parse_state, const char** attributes) {
+  SearchPage* page = page_of(ctx, parse_state);
+  RunList* paragraph = page ? text_target(ctx, page) : nullptr;
+  if (!paragraph || !page->parse_font || paragraph->truncated == 1) return;
+  EcharAttributes a{};
+  if (doc_echar_attributes(attributes, 0, &a) != ZK_OK) return zkmarkup::fail(ctx);
+  const int32_t kind = doc_echar_resolve(ctx, &a, page->encoding);
+  if ((kind == kEcharSetFirst || kind == kEcharSetSecond) && a.set) {
+    if (paragraph->items.count == 0) {
+      paragraph->height = row_height(ctx, paragraph);
+      paragraph->measure_start = 0;
+      paragraph->measure_end = page->parse_measure;
+    }
+    // The set names in order: the first that holds the glyph shows it.
+    char name[257];
+    for (const char* p = a.set; *p;) {
+      const char* comma = std::strchr(p, ',');
+      const size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+      if (n > 0 && n < sizeof name) {
+        std::memcpy(name, p, n);
+        name[n] = 0;
+        int32_t added = 0, overflow = 0, outcome = 0;
+        const int rc = lay_external_char_add(ctx, name, static_cast<uint16_t>(a.code), page->parse_font, &added,
+                                             paragraph, &overflow, kHorizontal, &outcome);
+        if (rc == ZK_ERR_NO_MEMORY) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+        if (rc != ZK_OK) return zkmarkup::fail(ctx);
+        if (added) return;
+        if (overflow) {
+          if (lay_line_truncate_ellipsis(ctx, page->parse_font, paragraph, kHorizontal) != ZK_OK) zkmarkup::fail(ctx);
+          return;
+        }
+      }
+      if (!comma) break;
+      p = comma + 1;
+    }
+  }
+  static const char kGeta[] = "\xE3\x80\x93";  // U+3013 in UTF-8
+  const bool alt = kind == kEcharAlt && a.alt && a.alt[0];
+  const uint8_t encoding = page->encoding;
+  if (!alt) page->encoding = ENC_UTF8;
+  append_text(ctx, page, paragraph, alt ? a.alt : kGeta, static_cast<uint32_t>(std::strlen(alt ? a.alt : kGeta)));
+  page->encoding = encoding;
 }
 
 }  // namespace
@@ -274,17 +324,7 @@ void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const cha
   const auto* state = static_cast<const MarkupParseState*>(parse_state);
   const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
   if (text_flow_only(i) && head && (head->kind_flags & 0x02)) {
-    if (std::strcmp(kSearchElements[i].name, "external_char") == 0) {
-      static const char kGeta[] = "\xE3\x80\x93";  // U+3013 in UTF-8
-      SearchPage* page = page_of(ctx, parse_state);
-      RunList* paragraph = page ? text_target(ctx, page) : nullptr;
-      if (paragraph) {
-        const uint8_t encoding = page->encoding;
-        page->encoding = ENC_UTF8;
-        append_text(ctx, page, paragraph, kGeta, 3);
-        page->encoding = encoding;
-      }
-    }
+    if (std::strcmp(kSearchElements[i].name, "external_char") == 0) external_char(ctx, parse_state, attributes);
     return;
   }
   if (kSearchElements[i].start) kSearchElements[i].start(ctx, parse_state, name, attributes);

@@ -156,7 +156,6 @@ int doc_region_free(ZkEngineContext* ctx, KeyInputRegion* region) {
     if (s) eng_pool_free(pool_of(ctx), s);
   if (region->key) eng_pool_free(pool_of(ctx), region->key);
   if (region->label) eng_pool_free(pool_of(ctx), region->label);
-  if (region->runs && doc_runlist_free(ctx, region->runs) != ZK_OK) rc = ZK_ERR_GENERAL;
   if (region->prompt && doc_runlist_free(ctx, static_cast<RunList*>(region->prompt)) != ZK_OK) rc = ZK_ERR_GENERAL;
   eng_pool_free(pool_of(ctx), region);
   return rc;

@@ -125,6 +125,7 @@ struct ObjectNode {
   // Page views: the object run this one stands for (null: itself).
   ContentNode* link;
   uint32_t unicode;  // an external character's picture: the code it stands for (0 none)
+  uint8_t centred;   // 1: a line holding only this object centres it along the line
 };
 
 // An image node (kinds 5 and 9) and a spacer (kind 6).
@@ -539,9 +540,8 @@ struct KeyInputRegion {
   uint8_t key_types;                   // SEARCH_KEY_* (the prompt's flags byte)
   uint64_t spare;
   uint16_t* key;  // the key typed into the region (pool, terminated), null none
-  // What the page draw shows and hits: the row's runs, its label and the
-  // device rectangle of the row (left, top, right, bottom).
-  RunList* runs;
+  // What the page draw hits: the row's label and the device rectangle of
+  // the row (left, top, right, bottom); the row shows the prompt.
   uint16_t* label;
   int16_t hit_box[4];
   uint16_t prompt_length;  // bytes held in prompt_bytes
@@ -811,6 +811,9 @@ int doc_runs_only_placed_objects(const RunList* runs);
 // running offset (in and out) and adds its share, counting the remainder
 // units handed out.
 int doc_node_char_class(ZkEngineContext* ctx, const ContentNode* node, uint32_t* out_class);
+// The room a run keeps back at a justified line's end (0 or negative); no
+// run of this model reaches past its advance, so it is 0 for every kind.
+int32_t doc_run_trailing(const ContentNode* run, uint8_t align);
 int doc_node_justify(ZkEngineContext* ctx, int32_t count, int32_t after_start, ContentNode* node, int32_t* io_offset,
                      int32_t quotient, int32_t remainder, int32_t* io_handed);
 

@@ -83,8 +83,12 @@ int draw_char(ZkEngineContext* ctx, const CharInput& in, const ZkRect16* clip, u
 
   if (!lit && !(in.flags & 0x0004) && in.background != 1) {
     int64_t from = objdraw::low(in.point);
-    if (style->background_box && previous && (in.flags & 0x0200))
-      from = std::min<int64_t>(from, int64_t{objdraw::low(previous_point)} + previous->inline_extent);
+    // The box reaches back over the gap to a previous run of a joining kind.
+    int32_t start = 0, end = 0, top = 0, bottom = 0;
+    if (style->background_box && previous && (in.flags & 0x0200) && run->inline_extent > 0 && run->cross_extent > 0 &&
+        lay_run_span_neighbour(run, in.point, previous, objdraw::low(previous_point), lay_run_kind_joins, &start, &end,
+                               &top, &bottom) == ZK_OK)
+      from = std::min<int64_t>(from, start);
     ZkRect16 box{static_cast<int32_t>(from), objdraw::high(in.point),
                  static_cast<int32_t>(objdraw::low(in.point) + in.inline_extent - from), run->cross_extent};
     const ZkRect16 area = objdraw::clip_rect(item);

@@ -81,12 +81,15 @@ int obj_draw_gaiji_run(ZkEngineContext* ctx, int16_t, ContentNode* run, uint32_t
 
   if (style->background_box && previous && (run->flags & 0x0200) && !(run->flags & 0x0005) &&
       run->background_colour != 1) {
-    const int64_t from = int64_t{objdraw::low(previous_point)} + previous->inline_extent;
-    ZkRect16 span{static_cast<int32_t>(from), objdraw::high(point),
-                  static_cast<int32_t>(objdraw::low(point) + run->inline_extent - from), run->cross_extent};
-    const ZkRect16 area = objdraw::clip_rect(item);
-    if (eng_rect_clip(&area, &span) && eng_fill_device_rect(ctx, &span, static_cast<uint16_t>(run->background_colour)))
-      return ZK_ERR_GENERAL;
+    // The span from the previous run's end over this run.
+    int32_t start = 0, end = 0, top = 0, bottom = 0;
+    if (lay_run_span_neighbour(run, point, previous, objdraw::low(previous_point), lay_run_kind_joins, &start, &end,
+                               &top, &bottom) == ZK_OK) {
+      ZkRect16 span{start, top, end - start + 1, bottom - top + 1};
+      const ZkRect16 area = objdraw::clip_rect(item);
+      if (eng_rect_clip(&area, &span) && eng_fill_device_rect(ctx, &span, static_cast<uint16_t>(run->background_colour)))
+        return ZK_ERR_GENERAL;
+    }
   }
 
   ZkPoint16 device{};

@@ -189,11 +189,13 @@ int draw_rows(ZkEngineContext* ctx, SectionItem* item, SearchPage* p, DocumentRe
     for (uint32_t i = 0; i < std::min<uint32_t>(p->regions.count, 2); ++i) {
       auto* entry = static_cast<KeyInputRegion*>(p->regions.items[i]);
       if (!entry) continue;
-      if (has_runs(entry->runs)) {
+      // The entry's row is its prompt, as the page's markup gave it.
+      RunList* prompt = static_cast<RunList*>(entry->prompt);
+      if (has_runs(prompt)) {
         pos += m.height + 1;
         if (p->redraw_mark & kMarkEntries) {
           pos += m.before;
-          if (painting && draw_row(ctx, entry->runs, pos, m.height) != ZK_OK) return ZK_ERR_GENERAL;
+          if (painting && draw_row(ctx, prompt, pos, m.height) != ZK_OK) return ZK_ERR_GENERAL;
           pos += m.after;
         }
       }
@@ -283,7 +285,7 @@ int obj_search_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem*
   if (load_runs(p->title) != ZK_OK) return ZK_ERR_GENERAL;
   for (uint32_t i = 0; i < p->regions.count; ++i) {
     auto* entry = static_cast<KeyInputRegion*>(p->regions.items[i]);
-    if (entry && load_runs(entry->runs) != ZK_OK) return ZK_ERR_GENERAL;
+    if (entry && load_runs(static_cast<RunList*>(entry->prompt)) != ZK_OK) return ZK_ERR_GENERAL;
   }
   const ZkPtrArray& rows = doc_search_is_active(p) ? p->results : p->candidates;
   for (uint32_t i = 0; i < rows.count; ++i)

@@ -82,6 +82,36 @@ TEST_F(CompositionStateTest, TheStackGrowsByFiveKeepingEarlierTops) {
   EXPECT_EQ(lay_style_push(f_.ctx(), nullptr, &unused, nullptr), -255);
 }
 
+// A plain-text flow's state goes with the source items its lines were read
+// from; a flow of another content kind is refused.
+TEST_F(CompositionStateTest, FreeingAPlainTextStateEmptiesTheSourceItems) {
+  ZkFlowRecord flow{};
+  flow.header.kind_flags = 1;
+  item_.document = &doc_;
+  flow.header.owner = &item_;
+  ZkFileReader source{};
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &source.items, 4, 4), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(eng_array_append(f_.ctx(), &source.items, eng_pool_alloc(f_.pool(), 16)), 0);
+  doc_.text_reader = &source;
+  for (const int32_t kind : {2, 3}) {
+    doc_.content_kind = kind;
+    CompositionState* state = lay_compstate_alloc(f_.ctx());
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(lay_compstate_init(f_.ctx(), state), 0);
+    state->flow = &flow;
+    if (kind == 2) {
+      EXPECT_EQ(lay_compstate_free(f_.ctx(), state), 0);
+      EXPECT_EQ(source.items.count, 0u);
+    } else {
+      EXPECT_EQ(lay_compstate_free(f_.ctx(), state), -255);
+      eng_pool_free(f_.pool(), state);
+    }
+  }
+  doc_.text_reader = nullptr;
+  doc_.content_kind = 1;
+  eng_ptrarray_free(f_.ctx(), &source.items);
+}
+
 TEST_F(CompositionStateTest, FontRecordsAreSharedByTheComparedFieldsOnly) {
   FontRecord other = font_;
   other.metrics[0] = 99;  // metrics are not compared

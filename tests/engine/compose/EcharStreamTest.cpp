@@ -2,6 +2,7 @@
 // one line, the geta mark when nothing shows, and malformed streams refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/MemoryBook.h"
 #include "tools/echarwriter/EcharStreamWriter.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 
 namespace {
 
@@ -84,6 +87,60 @@ TEST_F(EcharStreamTest, NothingShownGivesTheGetaMark) {
     EXPECT_EQ(codes(), u"〓");
     EXPECT_EQ(static_cast<const ContentNode*>(result_.runs.items.items[0])->start, 50);
   }
+}
+
+// A glyph a set holds shows as its glyph run, by a name "set#code" or by a
+// code of the book's own set; the first glyph found ends the entry, and a
+// name no set holds falls through to the code.
+TEST_F(EcharStreamTest, GlyphsByNameOrCodeShowFromTheirSets) {
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  const zkglyphw::GlyphRows ink(16, std::string(16, '#'));
+  const std::vector<uint8_t> own = zkglyphw::write_glyph_set1(16, {{0x2460, 0x2460, false, {ink}}});
+  const std::vector<uint8_t> other = zkglyphw::write_glyph_set1(16, {{0x10, 0x10, false, {ink}}});
+  zktest::book["book.zkgs"] = std::string(own.begin(), own.end());
+  zktest::book["gaiji"] = std::string(other.begin(), other.end());
+  std::strcpy(doc_->echar_source, "book.zkgs");
+  auto kinds = [this] {
+    std::string out;
+    for (uint32_t i = 0; i < result_.runs.items.count; ++i) {
+      const auto* r = static_cast<const ContentNode*>(result_.runs.items.items[i]);
+      out += r->kind == NODE_IMAGE ? 'G' : static_cast<char>(reinterpret_cast<const CharNode*>(r)->code & 0x7F);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;  // null: no name part
+    uint16_t code;     // 0: no code part
+    const char* want;
+  };
+  const Case cases[] = {
+      {"gaiji#10", 0x2460, "G"},      // the name wins; the code is not tried
+      {"gaiji#11", 0x2460, "G"},      // a name the set lacks falls through to the code
+      {"nosuch#10", 0, "\x13"},       // nothing found: the geta mark (U+3013)
+      {nullptr, 0x2460, "G"},
+      {"gaiji", 0, "\x13"},           // a name without a code is no glyph
+  };
+  for (const Case& c : cases) {
+    EcharEntry e;
+    if (c.name) {
+      e.flags |= 0x20;
+      e.name = c.name;
+    }
+    if (c.code) {
+      e.flags |= 0x04;
+      e.code = c.code;
+    }
+    ASSERT_EQ(compose(write_echar_stream(one(e), EcharTail{})), 0) << (c.name ? c.name : "-");
+    EXPECT_EQ(kinds(), c.want) << (c.name ? c.name : "-") << " " << c.code;
+  }
+  EXPECT_EQ(lay_echar_result_free(f_.ctx(), &result_), 0);
+  EXPECT_EQ(lay_echar_result_init(f_.ctx(), &result_), 0);
+  doc_->echar_source[0] = 0;
+  doc_glyph_sets_reset(f_.ctx());
+  eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+  f_.globals()->glyph_sets = nullptr;
+  zktest::book.clear();
+  f_.globals()->book_resources = nullptr;
 }
 
 TEST_F(EcharStreamTest, NestedListsComposeUpToEightDeep) {

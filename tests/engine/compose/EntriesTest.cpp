@@ -177,6 +177,28 @@ TEST_F(EntriesTest, CodedCharactersArePlacedAndLinesOpenAsTheyFill) {
   top_->entry_flags = 0;
 }
 
+// In vertical writing with a font that turns by the orientation table, a
+// narrow character the table marks (a bracket, a hyphen) lies on its side
+// and advances by its width; an unmarked one stands upright a full cell.
+TEST_F(EntriesTest, TheOrientationTableTurnsTheCharactersItMarks) {
+  top_->font->flags |= 0x200;
+  struct Case {
+    char16_t code;
+    bool turned;
+  };
+  for (const Case& c : {Case{u'(', true}, Case{u'-', true}, Case{u'a', false}, Case{u'x', false}}) {
+    const uint32_t before = line(0) ? line(0)->runs.items.count : 0;
+    ASSERT_EQ(lay_text_add_code(f_.ctx(), &flow_, &lines_, 0, 0, 1, static_cast<uint16_t>(c.code), 1), 0);
+    ASSERT_GT(line(0)->runs.items.count, before);
+    const auto* run = static_cast<const ContentNode*>(line(0)->runs.items.items[line(0)->runs.items.count - 1]);
+    const int16_t half = top_->font->metrics[1], full = top_->font->metrics[0];
+    ASSERT_NE(half, full);
+    EXPECT_EQ(run->inline_extent, c.turned ? half : full) << char(c.code);
+    EXPECT_EQ(run->extent_c, c.turned ? full : half) << char(c.code);
+  }
+  top_->font->flags &= ~0x200;
+}
+
 TEST_F(EntriesTest, FinishedChildrenAttachByTheEntryFlags) {
   GroupNode* g = container(NODE_GROUP);
   auto make = [&](int16_t advance, int16_t height) {

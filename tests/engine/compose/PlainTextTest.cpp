@@ -383,6 +383,27 @@ TEST_F(PlainTextTest, TheDriverComposesSourceLinesUntilTheExtentIsUsed) {
   EXPECT_EQ(book_lines()->count, 5u);
 }
 
+// A flow set in a text region composes its lines to the region's breadth,
+// not the page's.
+TEST_F(PlainTextTest, AFlowInATextRegionTakesTheRegionsMeasure) {
+  ASSERT_EQ(open(to_sjis(std::string(40 * 3, 'a'))), 0);  // one source line of forty half-width letters
+  RegionTable table{};
+  ASSERT_EQ(eng_ptrarray_init(f_.ctx(), &table.records, 1, 1), 0);
+  RegionRecord text{};
+  text.kind = 1;
+  text.box[0] = 10, text.box[1] = 5, text.box[2] = 109, text.box[3] = 104;  // 100 either way
+  ASSERT_EQ(eng_array_append(f_.ctx(), &table.records, &text), 0);
+  book_->region_table = &table;
+  int32_t extent = 1000;
+  ASSERT_EQ(lay_plain_compose_forward(f_.ctx(), book_, &extent), 1);
+  ASSERT_NE(book_->comp_state, nullptr);
+  EXPECT_EQ(lay_style_top(book_->comp_state)->measure, 100);
+  ASSERT_GT(book_lines()->count, 1u) << "the line was not broken at the region's breadth";
+  for (uint32_t i = 0; i < book_lines()->count; ++i) EXPECT_LE(book_line(i)->runs.measure_end, 100) << i;
+  book_->region_table = nullptr;
+  eng_ptrarray_free(f_.ctx(), &table.records);
+}
+
 TEST_F(PlainTextTest, LinesTheBreakRulesOpenStayInsideTheSourceAndInOrder) {
   // Horizontal bracket ruby whose reading never closes: the rule passes move
   // the tail onto a line they open, which had an end but no start (-1).

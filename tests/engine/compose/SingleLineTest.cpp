@@ -2,6 +2,7 @@
 // and characters the host cannot show become the geta mark.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/MemoryBook.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 
 namespace {
 
@@ -87,6 +90,49 @@ TEST_F(SingleLineTest, ExternalCharactersWithoutGlyphShowTheGetaMark) {
   ASSERT_EQ(single("\xE4\xB8\x80", 199), 0);
   EXPECT_EQ(codes(), u"一");
   doc_->class_table_mode = 0;
+}
+
+// An external character the book's glyph set holds is its glyph run, when
+// it fits; one that does not fit ends the line with the ellipsis, and one
+// no set holds is reported unadded (outcome 1).
+TEST_F(SingleLineTest, ExternalCharactersTheGlyphSetHoldsShowTheirGlyph) {
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  const std::vector<uint8_t> set =
+      zkglyphw::write_glyph_set1(16, {{0x4E00, 0x4E00, false, {zkglyphw::GlyphRows(16, std::string(16, '#'))}}});
+  zktest::book["book.zkgs"] = std::string(set.begin(), set.end());
+  std::strcpy(doc_->echar_source, "book.zkgs");
+  auto kinds = [this] {
+    std::string out;
+    for (uint32_t i = 0; i < list_.items.count; ++i) {
+      const auto* r = static_cast<const ContentNode*>(list_.items.items[i]);
+      out += r->kind == NODE_IMAGE ? 'G' : reinterpret_cast<const CharNode*>(r)->code == 0x2026 ? '~' : '.';
+    }
+    return out;
+  };
+  struct Case {
+    const char* text;
+    int16_t measure_end;
+    const char* want;
+  };
+  for (const Case& c : {Case{"あ\xE4\xB8\x80い", 199, ".G."}, Case{"あい\xE4\xB8\x80", 39, ".~"}}) {
+    ASSERT_EQ(doc_runlist_clear(f_.ctx(), &list_), 0);
+    ASSERT_EQ(doc_runlist_init(f_.ctx(), &list_), 0);
+    ASSERT_EQ(single(c.text, c.measure_end), 0);
+    EXPECT_EQ(kinds(), c.want) << c.text;
+  }
+  int32_t added = -1, overflow = 0, outcome = 0;
+  ASSERT_EQ(lay_external_char_add(f_.ctx(), kZkEcharSet, 0x4E01, top_->font, &added, &list_, &overflow, 1, &outcome), 0);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(outcome, 1);
+  EXPECT_EQ(lay_external_char_add(f_.ctx(), nullptr, 0x4E00, top_->font, &added, &list_, &overflow, 1, &outcome), -255);
+  ASSERT_EQ(doc_runlist_clear(f_.ctx(), &list_), 0);
+  ASSERT_EQ(doc_runlist_init(f_.ctx(), &list_), 0);
+  doc_->echar_source[0] = 0;
+  doc_glyph_sets_reset(f_.ctx());
+  eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+  f_.globals()->glyph_sets = nullptr;
+  zktest::book.clear();
+  f_.globals()->book_resources = nullptr;
 }
 
 TEST_F(SingleLineTest, RefusalsAndTheLineBox) {

@@ -3,13 +3,17 @@
 // link paragraphs in either encoding.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/PoolFill.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 
 namespace {
 
@@ -98,6 +102,39 @@ TEST_F(SearchBuild, ShiftJisTextIsConvertedAndLongTextEndsWithAnEllipsis) {
   EXPECT_EQ(shown.back(), u'…');
   EXPECT_LE(link->pen, 101);
   EXPECT_EQ(page_->encoding, ENC_SHIFT_JIS);
+}
+
+// External characters on the page: one the book's glyph set holds (found
+// through a set list) shows its glyph, one it lacks its alternative text
+// or the geta mark.
+TEST_F(SearchBuild, ExternalCharactersShowTheirGlyphOrTheirStandIn) {
+  f_.globals()->book_resources = &zktest::kMemoryBook;
+  const std::vector<uint8_t> set =
+      zkglyphw::write_glyph_set1(16, {{0x2460, 0x2460, false, {zkglyphw::GlyphRows(16, std::string(16, '#'))}}});
+  zktest::book["book.zkgs"] = std::string(set.begin(), set.end());
+  std::strcpy(doc_->echar_source, "book.zkgs");
+  ASSERT_EQ(build("<s><l>a<e s=\"none,XMDF-ECHAR\" c=\"0x2460\"/>b<e s=\"XMDF-ECHAR\" c=\"0x2461\" a=\"alt\"/>"
+                  "<e s=\"XMDF-ECHAR\" c=\"0x2461\"/></l></s>"),
+            0);
+  ASSERT_EQ(page_->links.count, 1u);
+  const auto* link = static_cast<const RunList*>(page_->links.items[0]);
+  std::string kinds;
+  for (uint32_t i = 0; i < link->items.count; ++i) {
+    const auto* r = static_cast<const ContentNode*>(link->items.items[i]);
+    kinds += r->kind == NODE_IMAGE ? std::string("G")
+                                   : std::string(1, static_cast<char>(reinterpret_cast<const CharNode*>(r)->code & 0x7F));
+  }
+  // U+3013 is shown by its low seven bits.
+  EXPECT_EQ(kinds, std::string("aGbalt") + static_cast<char>(0x3013 & 0x7F));
+  const auto* glyph = static_cast<const ContentNode*>(link->items.items[1]);
+  EXPECT_EQ(glyph->inline_offset, static_cast<const ContentNode*>(link->items.items[0])->inline_extent);
+  EXPECT_GT(static_cast<const ContentNode*>(link->items.items[2])->inline_offset, glyph->inline_offset);
+  doc_->echar_source[0] = 0;
+  doc_glyph_sets_reset(f_.ctx());
+  eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+  f_.globals()->glyph_sets = nullptr;
+  zktest::book.clear();
+  f_.globals()->book_resources = nullptr;
 }
 
 TEST_F(SearchBuild, FailuresAreReportedAndLeaveNothingOpen) {

@@ -526,6 +526,21 @@ TEST_F(SearchPageDraw, TheEntryRowsStoreTheirHitBoxes) {
   f_.viewer()->abort_status = 0;
 }
 
+// The entry rows show the prompts the page's markup gave its regions.
+TEST_F(SearchPageDraw, TheEntryRowsShowThePromptsOfTheParsedMarkup) {
+  const std::string markup = "<s><k><r>ab</r></k><k><r>cde</r></k><k><r>f</r></k></s>";
+  ASSERT_EQ(doc_search_page_build(ctx(), page_, reinterpret_cast<const uint8_t*>(markup.data()),
+                                  uint32_t(markup.size()), ENC_UTF8),
+            0);
+  ASSERT_EQ(page_->regions.count, 3u);
+  set_key(u"a");
+  page_->redraw_mark = 0x01;
+  zktest::draw_host.log.clear();
+  ASSERT_EQ(page_draw(), 0);
+  // Two entry rows at most: "ab" and "cde".
+  EXPECT_EQ(count("obj_draw_char_run"), 5);
+}
+
 TEST_F(SearchPageDraw, PreloadLoadsTheRowsOnShow) {
   page_->title = row(nullptr);
   for (int i = 0; i < 2; ++i) row(&page_->candidates);

@@ -44,8 +44,10 @@ TEST_F(WordStepTest, WordsEndAtTheirClassesAndStepOn) {
   EXPECT_EQ(marks(t), "00000011100");  // the limit of three characters
   ASSERT_EQ(step(0), 1);               // and back again
   EXPECT_EQ(marks(t), "00011100000");
-  EXPECT_EQ(sel().start.offset, 5);    // backwards the start is the far end
-  EXPECT_EQ(sel().end.offset, 3);
+  // Backwards the scan meets the word's last character first; the start is
+  // the far end the word runs back to, so the selection reads forward.
+  EXPECT_EQ(sel().start.offset, 3);
+  EXPECT_EQ(sel().end.offset, 5);
   EXPECT_EQ(redraw_log.full, 4);
 }
 
@@ -61,6 +63,53 @@ TEST_F(WordStepTest, NonAsciiAndParagraphEndsStopAWord) {
   ASSERT_EQ(step(1), 1);
   EXPECT_EQ(marks(a), "00");
   EXPECT_EQ(marks(b), "100");
+}
+
+// Lines of extent 12 (10 and 2 after) on a page of block extent 40 (50 less
+// margins of 6 and 4): three fit, the third without its space after.
+TEST_F(WordStepTest, LinesFitThePageFromALineEitherWay) {
+  for (int i = 0; i < 6; ++i) {
+    LineRecord* l = line();
+    l->runs.height = 10;
+    l->spacing_after = 2;
+  }
+  item_->page_sizes[10 + doc_.writing_mode] = 50;
+  item_->margins[2] = 6;
+  item_->margins[3] = 4;
+  struct Case {
+    int32_t direction;  // 1 backward
+    int32_t from;
+    int32_t want;
+  };
+  for (const Case& c : {Case{0, 1, 3}, Case{0, 5, 6}, Case{1, 6, 4}, Case{1, 2, 1}}) {
+    int32_t got = -1;
+    ASSERT_EQ(lay_lines_fit_page(f_.ctx(), &doc_, c.direction, c.from, &got), 0);
+    EXPECT_EQ(got, c.want) << c.direction << " from " << c.from;
+  }
+  // A page lower than one line keeps the given line.
+  item_->page_sizes[10 + doc_.writing_mode] = 12;
+  int32_t got = -1;
+  ASSERT_EQ(lay_lines_fit_page(f_.ctx(), &doc_, 0, 2, &got), 0);
+  EXPECT_EQ(got, 2);
+  EXPECT_EQ(lay_lines_fit_page(f_.ctx(), &doc_, 0, 9, &got), -255);
+}
+
+// A word that runs on past the displayed range is followed only over the
+// lines that fit the page from its start.
+TEST_F(WordStepTest, AWordRunsOnOverTheLinesThatFitThePage) {
+  ContentNode* parts[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    LineRecord* l = line();
+    l->runs.height = 10;
+    parts[i] = text(u"ab");
+  }
+  item_->last_line = 1;
+  item_->page_sizes[10 + doc_.writing_mode] = 30;  // three lines fit
+  sel().step = 20;
+  ASSERT_EQ(step(1), 1);
+  EXPECT_EQ(marks(parts[0]), "11");
+  EXPECT_EQ(marks(parts[2]), "11");
+  EXPECT_EQ(marks(parts[3]), "00");  // past the page from the word's start
 }
 
 TEST_F(WordStepTest, TheRangeScrollsToAWordBelowIt) {
