@@ -41,6 +41,10 @@ void bvf_db_state_free(ZkEngineContext* ctx, DocumentRecord* document) {
   }
   bvf_viewlist_free(ctx, state->view_list);
   bvf_free_if(state->work_dir, ctx);
+  if (document->class_table == state->rotation_class) {
+    document->class_table = nullptr;
+    document->class_table_mode = 0;
+  }
   bvf_free_if(state->rotation_class, ctx);
   bvf_free_if(state->rotation_flags, ctx);
   bvf_free_if(state->view_rect, ctx);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "renderer/host/DrawObserver.h"
 #include "tests/engine/support/Sjis.h"
+#include "tests/renderer/MemoryBookReader.h"
+#include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
 
@@ -68,8 +71,27 @@ class TurnTest : public ::testing::TestWithParam<qint32> {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(sjis.data(), qint64(sjis.size()));
     file.close();
+    return draw(Reader::readerWithPath(path, folder.path(), false));
+  }
+  // A markup book with the given profile and members beside its flow.
+  std::vector<HostDrawnChar> firstMarkupPage(const std::string& body, const std::string& profile,
+                                             const std::vector<bvfwriter::Member>& extra) {
+    bvfwriter::Container c = bvfwriter::SampleBook(230);
+    const std::string markup = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>" + body + "</body>\n";
+    for (bvfwriter::Member& m : c.members) {
+      if (m.name == "flow0001.bvf") m.data.assign(markup.begin(), markup.end());
+      if (m.name == "profile.txt") m.data.assign(profile.begin(), profile.end());
+    }
+    c.members.insert(c.members.end(), extra.begin(), extra.end());
+    std::shared_ptr<Reader> reader =
+        std::make_shared<realpages::MemoryBookReader>(folder.filePath(QStringLiteral("turns.zknx")),
+                                                      bvfwriter::WriteContainer(c));
+    XDFileReader::getInstance().setReader(reader);
+    return draw(reader);
+  }
+  std::vector<HostDrawnChar> draw(const std::shared_ptr<Reader>& reader) {
     platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(Reader::readerWithPath(path, folder.path(), false), &error);
+    renderer = XmdfRenderer::rendererWithReader(reader, &error);
     if (!renderer) return {};
     renderer->setDelegate(&counted);
     EXPECT_TRUE(renderer->pageSize({600.0, 800.0}, 1.0, GetParam(), 0, 0));
@@ -100,6 +122,36 @@ TEST_P(TurnTest, LatinLettersLieSidewaysOnceInAColumnAndNothingElseTurns) {
   // Ten letters, once for each time the page is drawn.
   EXPECT_GT(latin, 0u);
   EXPECT_EQ(latin % 10, 0u);
+}
+
+// A book whose profile marks it as EPUB content takes its characters'
+// classes from its rotation table: here a Latin letter made upright and a
+// kanji laid sideways; the same book without the mark keeps the built-in
+// classes, and so does a marked book in horizontal writing.
+TEST_P(TurnTest, AnEpubContentBookTurnsByItsRotationTable) {
+  const bool vertical = GetParam() == 0;
+  // One type-0 section of two entries: U+0041 upright, U+6F22 sideways.
+  const bvfwriter::Bytes table = {1, 0, 0, 2, 0, 0x41, 0x00, 0, 0x22, 0x6F, 1};
+  const std::vector<bvfwriter::Member> extra = {{"rotation.tbl", table, "", 0, {}}};
+  struct Case {
+    const char* profile;
+    int a, b, kan, ji;  // turns of A, B, 漢, 字 in a column
+  };
+  const Case cases[] = {{"epub_content=yes\r\n", 0, 1, 1, 0}, {"epub_content=no\r\n", 1, 1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    const std::vector<HostDrawnChar> drawn = firstMarkupPage("<p>AB漢字</p>", c.profile, extra);
+    std::map<int32_t, int> seen;
+    for (const HostDrawnChar& d : drawn) seen[d.code] = turns(d);
+    const std::pair<int32_t, int> expected[] = {{'A', c.a}, {'B', c.b}, {0x6F22, c.kan}, {0x5B57, c.ji}};
+    for (const auto& [code, n] : expected) {
+      ASSERT_TRUE(seen.count(code)) << std::hex << code;
+      EXPECT_EQ(seen[code], vertical ? n : 0) << std::hex << code;
+    }
+    renderer.reset();
+    XDFileReader::getInstance().setReader(nullptr);
+    counted.finished = 0;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TurnTest, ::testing::Values(0, 1),
