@@ -121,8 +121,16 @@ int open_flow(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   r = eng_book_format_check(ctx, d, &d->book_type);
   if (r != ZK_OK) return r;
   bool database = d->book_type.flags & 1;
-  if (database && (r = bvf_dbpart_open(ctx, d, 1)) != ZK_OK) return r;
-  if (!database && d->epub && (r = bvf_dbpart_open(ctx, d, 0)) != ZK_OK) return r;
+  if (database && ((r = bvf_dbpart_open(ctx, d, 1)) != ZK_OK || (r = bvf_db_text_flow(ctx, d)) != ZK_OK))
+    return r;
+  if (!database && d->epub) {
+    if ((r = bvf_dbpart_open(ctx, d, 0)) != ZK_OK) return r;
+    // Its characters take their classes from the book's rotation table.
+    if (d->db_state && d->db_state->rotation_class) {
+      d->class_table = d->db_state->rotation_class;
+      d->class_table_mode = 1;
+    }
+  }
   if (!database && holds_binary_book(ctx, d)) d->content_format = 1;
   d->state = 1;
   if (!(d->book_type.flags & 2)) {

@@ -5,7 +5,12 @@
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 
-int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int) { return bvf_ib_refresh(ctx, document); }
+// After a decode the pages are shown when their images are all in, or the
+// next missing image of the spread is asked for: one image per request.
+int bvf_db_redraw(ZkEngineContext* ctx, DocumentRecord* document, int) {
+  ImageBook* book = bvf_ib_of(document);
+  return book ? bvf_ib_show(ctx, book, book->item) : ZK_ERR_GENERAL;
+}
 
 int bvf_bookmark_fill(ZkEngineContext*, DocumentRecord* document, BookmarkEntry* entry) {
   ImageBook* book = bvf_ib_of(document);

@@ -408,12 +408,14 @@ int32_t bvf_ib_set_zoom(ZkEngineContext* ctx, DocumentRecord* document, int32_t 
   return book ? bvf_ib_zoom(ctx, book, percent, multiplier, fx, fy) : kGeneral;
 }
 
-// Also the redraw after decoding: a spread whose first image just arrived
-// asks for its second one here, or it would never be shown.
+// The host's update draws only what is ready; the redraw after decoding
+// (bvf_db_redraw) is the one that asks for missing images.
 int32_t bvf_ib_refresh(ZkEngineContext* ctx, DocumentRecord* document) {
   ImageBook* book = bvf_ib_of(document);
   if (!book) return kGeneral;
-  return bvf_ib_show(ctx, book, book->item);
+  int32_t ready = 0;
+  if (int32_t r = bvf_ib_images_ready(ctx, book, &ready); r != ZK_OK) return r;
+  return ready ? bvf_ib_show(ctx, book, book->item) : ZK_OK;
 }
 
 int32_t bvf_settings_single_page(const ReqViewSettings* settings) {

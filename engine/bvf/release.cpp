@@ -1,5 +1,6 @@
 // What the layers above release or read of database-backed content, kept
 // apart so that they link without the rest of the content code.
+#include "engine/base/zkbase.h"
 #include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
@@ -41,8 +42,13 @@ void bvf_db_state_free(ZkEngineContext* ctx, DocumentRecord* document) {
   }
   bvf_viewlist_free(ctx, state->view_list);
   bvf_free_if(state->work_dir, ctx);
+  if (document->class_table == state->rotation_class) {
+    document->class_table = nullptr;
+    document->class_table_mode = 0;
+  }
   bvf_free_if(state->rotation_class, ctx);
   bvf_free_if(state->rotation_flags, ctx);
+  bvf_free_if(state->text_flow, ctx);
   bvf_free_if(state->view_rect, ctx);
   bvf_free_if(state->settings, ctx);
   bvf_free(state, ctx);
@@ -60,5 +66,53 @@ int32_t bvf_ib_make_position(ZkEngineContext*, ViewerRecord* viewer, EngineValue
   if (!book || !position) return ZK_ERR_GENERAL;
   position->first = static_cast<int32_t>(kBimgTag);
   position->third = book->current;
+  return ZK_OK;
+}
+
+namespace {
+
+constexpr char kTextFlowName[] = "/bvmrf.bvf";
+
+// A 16-bit text of the view as 8-bit ASCII into out (size bytes with the
+// terminator); false for a character outside it or a text too long.
+bool ascii_of(const uint16_t* text, char* out, uint32_t size) {
+  uint32_t n = 0;
+  for (; text[n]; ++n) {
+    if (n + 1 >= size || text[n] >= 0x80) return false;
+    out[n] = static_cast<char>(text[n]);
+  }
+  out[n] = 0;
+  return true;
+}
+
+}  // namespace
+
+int32_t bvf_db_text_flow(ZkEngineContext* ctx, DocumentRecord* document) {
+  if (!ctx || !document) return ZK_ERR_GENERAL;
+  DbDocumentState* state = document->db_state;
+  if (!state || state->image_part || !state->view_list || state->view_list->view_count == 0) return ZK_OK;
+  ViewRecord* first = nullptr;
+  if (bvf_viewlist_first(ctx, state->view_list, &first) != ZK_OK || !first) return ZK_ERR_GENERAL;
+  if (first->type != 0 || !first->directory || !first->directory[0] || !first->version) return ZK_OK;
+  // The version text names the flow's format version, as a container's
+  // header does ("2.30"): what the container layer reads, it opens.
+  char version[8];
+  if (!ascii_of(first->version, version, sizeof version)) return ZK_ERR_VERSION;
+  const int32_t v = bvf_version_parse(version);
+  if (v < 200 || v > 250 || version[4] != 0) return ZK_ERR_VERSION;
+  char name[256];
+  const uint32_t room = sizeof name - (sizeof kTextFlowName - 1);
+  if (!ascii_of(first->directory, name, room)) return ZK_ERR_GENERAL;
+  bvf_memcpy(name + eng_strlen(name), kTextFlowName, sizeof kTextFlowName);
+  if (eng_book_name_check(name) != ZK_OK) return ZK_ERR_GENERAL;
+  const uint32_t n = eng_strlen(name) + 1;
+  auto* copy = static_cast<char*>(bvf_malloc(n, ctx));
+  if (!copy) {
+    out_of_memory(ctx);
+    return ZK_ERR_GENERAL;
+  }
+  bvf_memcpy(copy, name, n);
+  bvf_free_if(state->text_flow, ctx);
+  state->text_flow = copy;
   return ZK_OK;
 }

@@ -866,6 +866,9 @@ struct DbDocumentState {
   // until a command gives them).
   struct ReqRect* view_rect;
   struct ReqViewSettings* settings;
+  // A text view's flow member ("<view directory>/bvmrf.bvf", 8-bit), the
+  // one markup flow the book shows; null for other books.
+  char* text_flow;
 };
 
 inline constexpr uint32_t kBimgTag = 0x42494D47;      // "BIMG"
@@ -873,6 +876,11 @@ inline constexpr uint32_t kDbMemberLimit = 256u << 20;  // a database read into 
 
 // The document's state block, made on first use (null when the pool is out).
 DbDocumentState* bvf_db_state(ZkEngineContext* ctx, DocumentRecord* document);
+// A database-backed book whose first view is a text view with a directory
+// and a version text: the view's flow member is kept as the book's flow
+// and its version text checked as a flow version (-20 when unknown, -255
+// for a name that leaves the book). 0, also for any other book.
+int32_t bvf_db_text_flow(ZkEngineContext* ctx, DocumentRecord* document);
 void bvf_db_state_free(ZkEngineContext* ctx, DocumentRecord* document);
 
 int32_t bvf_viewlist_load(ZkEngineContext* ctx, DocumentRecord* document, ViewList** out);

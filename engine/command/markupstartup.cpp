@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/base/zkbase.h"
+#include "engine/bvf/zkbvf.h"
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
@@ -151,14 +152,19 @@ int cmd_markup_startup(ZkEngineContext* ctx, DocumentRecord* d) {
   // there, has nothing to start here.
   SectionItem* item = eng_current_item(ctx);
   if (!ctx->globals->book_resources || !item || item->entry_count > 0) return ZK_OK;
-  uint32_t count = 0;
-  if (int r = flow_count(ctx, d, &count); r != ZK_OK || count == 0) return r;
+  // A database-backed book's text view names its one flow.
+  const char* view_flow = d->db_state ? d->db_state->text_flow : nullptr;
+  uint32_t count = 1;
+  if (!view_flow) {
+    if (int r = flow_count(ctx, d, &count); r != ZK_OK || count == 0) return r;
+  }
   if (int r = doc_item_entries_alloc(ctx, item, static_cast<int32_t>(count)); r != ZK_OK) return r;
   for (uint32_t k = 0; k < count; ++k) {
     char name[24];
     flow_name(k + 1, name);
     ZkFlowRecord* flow = nullptr;
-    if (int r = load_flow(ctx, d, name, &flow); r != ZK_OK) return r;  // the item's release frees what was loaded
+    // The item's release frees what was loaded.
+    if (int r = load_flow(ctx, d, view_flow ? view_flow : name, &flow); r != ZK_OK) return r;
     item->entries[k].record = flow;
     item->entries[k].id = k + 1;
   }

@@ -47,6 +47,8 @@ int32_t capabilities(ZkEngineContext* ctx, ViewerRecord* v, uint32_t* out) {
   SectionItem* item = zkcmd::current_item(v);
   auto* flow = item ? static_cast<ZkContentHeader*>(item->flow) : nullptr;
   if (!flow) return ZK_ERR_GENERAL;
+  // An item whose resources failed to load offers nothing.
+  if (item->resource_failure == 1) return ZK_OK;
   const DocumentStyle* s = d->style;
   const bool composed = flow->kind_flags & 0x01;
   const auto* text = composed ? reinterpret_cast<const ZkFlowRecord*>(flow) : nullptr;
@@ -118,6 +120,37 @@ int32_t cmd_view_setting_flags(ZkEngineContext*, ViewerRecord* viewer, uint32_t*
     *out = 0;
     if (!viewer->document) return ZK_ERR_GENERAL;
     *out = setting_bits(viewer->document);
+    return ZK_OK;
+  });
+}
+
+int32_t cmd_view_item_idle(ZkEngineContext*, ViewerRecord* viewer, int32_t* out) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!out) return ZK_ERR_ARGUMENT;
+    *out = 0;
+    DocumentRecord* d = viewer->document;
+    if (!d || !zkcmd::current_item(viewer)) return ZK_ERR_GENERAL;
+    uint16_t state = 0;
+    if (int r = lay_item_state_bits(d, &state); r != ZK_OK) return r;
+    *out = (state & 0x27) == 0 ? 1 : 0;
+    return ZK_OK;
+  });
+}
+
+int32_t cmd_view_flow_class4(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t flow_id, int32_t* out) {
+  return zkcmd::run_on_view(viewer, [&]() -> int32_t {
+    if (!out) return ZK_ERR_GENERAL;
+    *out = 0;
+    SectionItem* item = viewer->document ? zkcmd::current_item(viewer) : nullptr;
+    if (!item) return ZK_ERR_GENERAL;
+    if (item->entry_count <= 0 || !item->entries) return ZK_OK;
+    ZkContentHeader* flow = doc_item_find_by_id(ctx, item, flow_id);
+    if (!flow) return ZK_ERR_GENERAL;
+    uint32_t page = 0;
+    if (doc_flow_entry_index(ctx, item, flow, &page) != ZK_OK || page > INT32_MAX) return ZK_ERR_GENERAL;
+    uint8_t cls = 0;
+    if (doc_char_class_at(item, static_cast<int32_t>(page), &cls) != ZK_OK) return ZK_ERR_GENERAL;
+    *out = cls == 4 ? 1 : 0;
     return ZK_OK;
   });
 }

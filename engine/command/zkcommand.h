@@ -1893,6 +1893,11 @@ int32_t cmd_view_flags_read(EngObj* object, uint32_t* flags);
 // 0x100000, 0x400000).
 int32_t cmd_view_capabilities(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out);
 int32_t cmd_view_setting_flags(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t* out);
+// 1 when the current item is still (none of its state bits 0x27), else 0.
+int32_t cmd_view_item_idle(ZkEngineContext* ctx, ViewerRecord* viewer, int32_t* out);
+// 1 when the page of the item's flow with that id has class 4, else 0 (also
+// for an item without entries); -255 for a flow the item does not hold.
+int32_t cmd_view_flow_class4(ZkEngineContext* ctx, ViewerRecord* viewer, uint32_t flow_id, int32_t* out);
 
 // ------------------------------------------- view settings record accessors
 // They work on the context's current viewer (type 2 or 3): without one a

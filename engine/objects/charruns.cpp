@@ -159,6 +159,10 @@ int obj_draw_glyph(ZkEngineContext* ctx, uint32_t device_point, uint32_t cell, c
   if (!d || !item || !params) return ZK_ERR_GENERAL;
   ZkPoint16 ctl{}, cbr{};
   if (device_clip(ctx, item, clip, &ctl, &cbr) != ZK_OK) return ZK_ERR_GENERAL;
+  // The host turns a sideways class (bits 0 and 1 of its class byte) a
+  // quarter more itself; the turned orientation here only places the cell,
+  // or the character would be turned twice.
+  const int32_t host_rotation = orientation;
   if (params->vclass & 0x03) {
     static constexpr int32_t kTurned[] = {1, 3, 0, 2};
     if (orientation < 0 || orientation > 3) return ZK_ERR_ARGUMENT;
@@ -224,7 +228,7 @@ int obj_draw_glyph(ZkEngineContext* ctx, uint32_t device_point, uint32_t cell, c
                             bits};
   const XswPoint at = xsw_point(eng_saturate16(x + ox), eng_saturate16(y + oy));
   const int32_t host_horizontal = !vertical || params->fit ? 1 : 0;
-  return xsw_draw_char(at, host_cell, host_clip, static_cast<int32_t>(code), colour_a, colour_b, orientation, flags,
+  return xsw_draw_char(at, host_cell, host_clip, static_cast<int32_t>(code), colour_a, colour_b, host_rotation, flags,
                        host_horizontal, &record) == 0
              ? ZK_OK
              : ZK_ERR_GENERAL;

@@ -37,17 +37,16 @@ int turnsOfRotation(int32_t rotation) {
   }
 }
 
-// The engine's rotation code already holds the turn of a sideways
-// character, so the orientation byte adds one only when the code is 0.
+// The rotation code's turns and the class byte's: the engine hands over
+// the code of the line's direction, the class byte says how the character
+// stands in it.
 int quarterTurns(int32_t rotation, uint8_t orientation) {
   int r = turnsOfRotation(rotation);
-  if (rotation == 0) {
-    const int low = orientation & 7;
-    if (low == 1 || low == 2)
-      r += 1;
-    else if (low == 4)
-      r += 2;
-  }
+  const int low = orientation & 7;
+  if (low == 1 || low == 2)
+    r += 1;
+  else if (low == 4)
+    r += 2;
   return r;
 }
 
@@ -185,19 +184,14 @@ void drawGlyph(platform::GraphicsContext& page, MyFont& font, const Cell& cell, 
       c = 0x2033;
   }
   uint16_t glyph = font.glyphOf(c);
-  bool classTurnDropped = false;
   if (!horizontal && font.checkUseVGlyph(c)) {
     const uint16_t vertical = font.verticalGlyphOf(glyph);
-    // The vertical form already stands as it should: neither the class
-    // byte's turn nor the quarter turn the engine added to the rotation
-    // code for a sideways class (bit 0 or 1) applies to it.
-    if (vertical != glyph) {
-      classTurnDropped = (orientation & 3) != 0 && rotation != 0;
-      orientation = 0;
-    }
+    // The vertical form already stands as it should: the class byte's
+    // turn, mirror and adjustment do not apply to it.
+    if (vertical != glyph) orientation = 0;
     glyph = vertical;
   }
-  const int r = (quarterTurns(rotation, orientation) + (classTurnDropped ? 3 : 0)) % 4, m = r % 4;
+  const int r = quarterTurns(rotation, orientation), m = r % 4;
 
   page.saveGState();
   enterCell(page, cell, flags, back_colour);

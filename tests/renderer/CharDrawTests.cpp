@@ -19,8 +19,8 @@ constexpr int kSize = 32;
 constexpr int kLatinOverhang = 4;
 
 // How the engine hands over a character: sideways characters in vertical
-// writing come with class 1 and the rotation code 1 (the engine's own
-// quarter turn).
+// writing come with class 1 and the line's rotation code 0; the class byte
+// turns them.
 struct Placed {
   char32_t code;
   int x, y, w;  // cell origin and advance
@@ -46,7 +46,7 @@ std::vector<Placed> layout(CharPage& p, bool horizontal, int x, int y) {
 }
 
 int32_t drawPlaced(CharPage& p, const Placed& c, bool horizontal) {
-  return p.draw(int32_t(c.code), c.x, c.y, c.w, kSize, horizontal, c.sideways ? 1 : 0, c.sideways ? 1 : 0);
+  return p.draw(int32_t(c.code), c.x, c.y, c.w, kSize, horizontal, 0, c.sideways ? 1 : 0);
 }
 
 // The cell on the page: across the column s wide in vertical writing.
@@ -132,7 +132,7 @@ TEST(CharDraw, ColumnAndLineOfJapaneseTextSitInTheirCells) {
 }
 
 // A sideways Latin letter ends one quarter turn clockwise: its ink is the
-// upright ink turned, also when the engine's turn and class byte both come.
+// upright ink turned, by the class byte as the engine hands it over.
 TEST(CharDraw, SidewaysLatinLetterTurnsOneQuarterClockwise) {
   CharPage p(200, 200);
   for (char32_t letter : {U'R', U'L', U'y'}) {
@@ -142,7 +142,7 @@ TEST(CharDraw, SidewaysLatinLetterTurnsOneQuarterClockwise) {
     const Ink upright = fonttest::inkOf(p.page);
     const Centre u = inkCentre(p.page, upright);
     p.clear();
-    ASSERT_EQ(p.draw(int32_t(letter), 20, 20, 40, 64, false, 1, 1), 0);
+    ASSERT_EQ(p.draw(int32_t(letter), 20, 20, 40, 64, false, 0, 1), 0);
     const Ink turned = fonttest::inkOf(p.page);
     const Centre t = inkCentre(p.page, turned);
     EXPECT_NEAR(turned.width(), upright.height(), 1);
@@ -198,33 +198,40 @@ TEST(CharDraw, ReplacedCodesDrawTheGlyphsOfTheirReplacements) {
   EXPECT_NE(drawn(p, 0x201D, true), drawn(p, 0x2033, true));
 }
 
-// Turns with the arguments the engine passes: the rotation code carries the
-// engine's turns, the class byte adds one only when the code is 0.
+// The rotation code's turns and the class byte's add up: codes 1, 2, 3 are
+// one, three and two quarter turns; class bits 1 or 2 one more, 4 two more.
 TEST(CharDraw, QuarterTurnsFromTheRotationCodeAndTheClassByte) {
   CharPage p(150, 150);
-  const std::vector<uint32_t> turnedOnce = drawn(p, 'L', true, 1);
-  EXPECT_NE(turnedOnce, drawn(p, 'L', true));
-  EXPECT_EQ(drawn(p, 'L', true, 0, 1), turnedOnce);
-  EXPECT_EQ(drawn(p, 'L', true, 0, 2), turnedOnce);
-  EXPECT_EQ(drawn(p, 'L', false, 1, 1), turnedOnce);
-  // Code 2 is three quarter turns, 3 two; the class byte's 4 adds two.
-  EXPECT_EQ(drawn(p, 'L', true, 2, 4), drawn(p, 'L', true, 2));
-  EXPECT_EQ(drawn(p, 'L', true, 0, 4), drawn(p, 'L', true, 3));
-  EXPECT_NE(drawn(p, 'L', true, 2), drawn(p, 'L', true, 3));
-  EXPECT_EQ(drawn(p, 'L', true, 7, 1), drawn(p, 'L', true));
+  const std::vector<uint32_t> turns[4] = {drawn(p, 'L', true), drawn(p, 'L', true, 1), drawn(p, 'L', true, 3),
+                                          drawn(p, 'L', true, 2)};
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) EXPECT_NE(turns[a], turns[b]) << a << " " << b;
+  struct Case {
+    int32_t rotation;
+    uint8_t classByte;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 1, 1}, {0, 2, 1}, {0, 4, 2}, {0, 3, 0}, {1, 1, 2}, {2, 1, 0}, {3, 1, 3},
+      {2, 4, 1}, {3, 4, 0}, {1, 2, 2}, {7, 1, 1}, {7, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drawn(p, 'L', true, c.rotation, c.classByte), turns[c.expected])
+        << "code " << c.rotation << " class " << int(c.classByte);
 }
 
 // A vertical form that differs from the horizontal glyph stands as it is:
-// the class byte's turn is dropped, and so is the quarter turn the engine
-// added to the rotation code for that class; a rotation of its own is kept.
+// the class byte's turn is dropped, the rotation code's turns are kept.
 TEST(CharDraw, VerticalFormIgnoresTheClassByteButNotTheRotationCode) {
   CharPage p(150, 150);
   const std::vector<uint32_t> upright = drawn(p, 0x30FC, false);
   EXPECT_EQ(drawn(p, 0x30FC, false, 0, 1), upright);
-  EXPECT_NE(drawn(p, 0x30FC, false, 1), upright);
-  // The long vowel mark's class 9 comes with the engine's code 1: upright.
-  EXPECT_EQ(drawn(p, 0x30FC, false, 1, 9), upright);
-  EXPECT_EQ(drawn(p, 0x30FC, false, 3, 9), drawn(p, 0x30FC, false, 1));
+  // The long vowel mark's class 9 leaves it upright.
+  EXPECT_EQ(drawn(p, 0x30FC, false, 0, 9), upright);
+  const std::vector<uint32_t> turned = drawn(p, 0x30FC, false, 1);
+  EXPECT_NE(turned, upright);
+  EXPECT_EQ(drawn(p, 0x30FC, false, 1, 9), turned);
+  EXPECT_EQ(drawn(p, 0x30FC, false, 3, 1), drawn(p, 0x30FC, false, 3));
   // Without a vertical form the class byte turns the glyph.
   EXPECT_NE(drawn(p, 0x6F22, false, 0, 1), drawn(p, 0x6F22, false));
 }

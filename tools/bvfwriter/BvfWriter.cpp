@@ -347,6 +347,22 @@ Container SampleBook(int version) {
   return c;
 }
 
+Bytes WriteCompositeImages(const std::vector<CompositeImage>& images) {
+  Bytes out = {'Z', 'K', 'C', 'I'};
+  PutBe16(out, static_cast<uint16_t>(images.size()));
+  uint32_t offset = static_cast<uint32_t>(6 + 12 * images.size());
+  for (const CompositeImage& image : images) {
+    PutBe16(out, image.code);
+    out.push_back(image.kind);
+    out.push_back(0);
+    PutBe32(out, offset);
+    PutBe32(out, static_cast<uint32_t>(image.data.size()));
+    offset += static_cast<uint32_t>(image.data.size());
+  }
+  for (const CompositeImage& image : images) out.insert(out.end(), image.data.begin(), image.data.end());
+  return out;
+}
+
 Container BinaryBook(const std::vector<std::pair<std::string, Bytes>>& files, int version) {
   // The sample book's header, revision and profile; the book's files in
   // place of its markup flow.

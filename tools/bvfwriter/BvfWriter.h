@@ -126,6 +126,15 @@ Container BinaryBook(const std::vector<std::pair<std::string, Bytes>>& files, in
 std::string SampleMarkup();
 std::string SampleProfile();
 
+// A composite image file: each picture (PNG kind 0, JPEG kind 2) under its
+// 16-bit code, in the order given (docs/engine-formats.md).
+struct CompositeImage {
+  uint16_t code = 0;
+  uint8_t kind = 0;
+  Bytes data;
+};
+Bytes WriteCompositeImages(const std::vector<CompositeImage>& images);
+
 bool WriteFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace bvfwriter

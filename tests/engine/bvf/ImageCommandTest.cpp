@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/engine/bvf/ImageBookFixture.h"
+#include "tests/engine/support/ComposeFakes.h"
 #include "tests/engine/support/DecodeHost.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/SwitchFakes.h"
@@ -298,6 +300,30 @@ TEST_F(ImageCommandTest, PagesAreDecodedAndDrawnAfterTheSteps) {
   EXPECT_TRUE(zktest::shows(pixel(300, 400), zktest::page_colour(left)));
   EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(ib()->partner)));
   EXPECT_FALSE(zktest::shows(pixel(300, 400), zktest::page_colour(1)));
+}
+
+// The host's update (19) draws a spread only when both its pictures are
+// in and asks for none itself; the decodes alone bring the spread in, one
+// picture after the other.
+TEST_F(ImageCommandTest, TheUpdateDrawsOnlyReadyPagesAndTheDecodesAskForTheRest) {
+  zktest::DecodingHost decoding;
+  constexpr uint16_t kBlank = 0x1234;
+  zktest::draw_host_bitmap(1200, 800, kBlank);
+  ASSERT_EQ(open_memory_book(0, 1200, 800, true), 0);
+  zktest::run_jobs();
+  ASSERT_EQ(send(114, word(50)), 0);  // far from what was read ahead: its left picture is asked for
+  const int left = current(), right = ib()->partner;
+  ASSERT_GT(right, left);
+  std::fill(zktest::draw_host.pixels.begin(), zktest::draw_host.pixels.end(), kBlank);
+  const size_t asked = zktest::jobs.size();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(send(19), 0);
+  EXPECT_EQ(zktest::jobs.size(), asked);
+  EXPECT_EQ(pixel(300, 400), kBlank);
+  EXPECT_EQ(pixel(900, 400), kBlank);
+  zktest::run_jobs();
+  EXPECT_GT(zktest::jobs.size(), asked + 1);  // the right picture, then the neighbours
+  EXPECT_TRUE(zktest::shows(pixel(300, 400), zktest::page_colour(left)));
+  EXPECT_TRUE(zktest::shows(pixel(900, 400), zktest::page_colour(right)));
 }
 
 TEST_F(ImageCommandTest, ABookInAContainerOpensTheSameWay) {

@@ -582,6 +582,45 @@ TEST_F(FirstPageRoad, APlainBooksViewOffersPagingButNoJumpList) {
   close_book();
 }
 
+// An item whose resources failed to load offers nothing: 528 reads two
+// empty bytes. Whether the item is still is read from its state bits.
+TEST_F(FirstPageRoad, AFailedItemOffersNothingAndTheItemQueriesReadItsState) {
+  ASSERT_GE(open_book().size(), 8u) << "17 drew no page";
+  ViewerRecord* v = record_->viewer;
+  SectionItem* item = eng_current_item(ctx_);
+  item->resource_failure = 1;
+  uint32_t flags = 0xFFFF;
+  ASSERT_EQ(cmd_view_capabilities(ctx_, v, &flags), 0);
+  EXPECT_EQ(flags, 0u);
+  uint8_t bytes[2] = {0xFF, 0xFF};
+  ASSERT_EQ(send(528, bytes), 0);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], 0);
+  item->resource_failure = 0;
+  ASSERT_EQ(send(528, bytes), 0);
+  EXPECT_EQ(bytes[0], 0x70);
+
+  int32_t idle = -1;
+  ASSERT_EQ(cmd_view_item_idle(ctx_, v, &idle), 0);
+  EXPECT_EQ(idle, 1);
+  item->move_flags = 0x4;
+  ASSERT_EQ(cmd_view_item_idle(ctx_, v, &idle), 0);
+  EXPECT_EQ(idle, 0);
+  item->move_flags = 0x8;  // not one of the moving bits
+  ASSERT_EQ(cmd_view_item_idle(ctx_, v, &idle), 0);
+  EXPECT_EQ(idle, 1);
+  item->move_flags = 0;
+  EXPECT_EQ(cmd_view_item_idle(ctx_, v, nullptr), -252);
+
+  // A plain book's item holds no entries: no flow of it has class 4.
+  int32_t four = -1;
+  ASSERT_EQ(cmd_view_flow_class4(ctx_, v, item->flow_id, &four), 0);
+  EXPECT_EQ(four, 0);
+  EXPECT_EQ(cmd_view_flow_class4(ctx_, v, item->flow_id, nullptr), -255);
+  zktest::draw_host_inert();
+  close_book();
+}
+
 // Each capability bit that a record of the flow or the document takes
 // away or adds, one change at a time on the plain book's view.
 TEST_F(FirstPageRoad, CapabilityBitsFollowTheFlowsOptionsColoursAndRecords) {

@@ -13,6 +13,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/engine/support/SwitchFakes.h"
@@ -30,6 +31,17 @@ bvfwriter::Bytes small_png() {
   return b;
 }
 
+bvfwriter::Bytes jpeg_of(uint32_t w, uint32_t h) {
+  const std::string header = zktest::jpeg_header(w, h);
+  return bvfwriter::Bytes(header.begin(), header.end());
+}
+
+// A composite image file of two pictures: member 0x00FF the small PNG,
+// member 0x0001 a JPEG of 640 by 480.
+bvfwriter::Bytes composite_pages() {
+  return bvfwriter::WriteCompositeImages({{0x00FF, 0, small_png()}, {0x0001, 2, jpeg_of(640, 480)}});
+}
+
 std::string markup_container() {
   const std::string all = zktools::generate_plain_book(17, 40, 60).visible;
   std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
@@ -44,6 +56,12 @@ std::string markup_container() {
   c.members.resize(1);
   c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
   c.members.push_back({"pic.png", small_png(), "", 0, {}});
+  c.members.push_back({"pages", composite_pages(), "", 0, {}});
+  // Cut short: its last picture runs past the end; a table longer than the file.
+  bvfwriter::Bytes broken = composite_pages();
+  broken.erase(broken.end() - 3, broken.end());
+  c.members.push_back({"broken", broken, "", 0, {}});
+  c.members.push_back({"short", bvfwriter::Bytes{'Z', 'K', 'C', 'I', 0, 5, 0, 1, 0}, "", 0, {}});
   const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -348,7 +366,8 @@ TEST_P(PropertiesRoad, AnExhaustedPoolLeavesNothingBehind) {
 
 // An image of the book by its resource name: 768 reports its extents,
 // size and kind, 769 copies its bytes into the caller's buffer when they
-// fit; names the book does not hold, and composite members, are refused.
+// fit; names the book does not hold are refused. A name "file#XXXX" is
+// member XXXX of the composite image file "file".
 class ImageNamesRoad : public PropertiesRoad {};
 
 TEST_P(ImageNamesRoad, ANamedImageIsMeasuredAndRead) {
@@ -365,7 +384,9 @@ TEST_P(ImageNamesRoad, ANamedImageIsMeasuredAndRead) {
   EXPECT_EQ(info.value, 21);
   EXPECT_EQ(info.values[1], static_cast<int32_t>(png.size()));
   EXPECT_EQ(info.member, 0);
-  for (const char* missing : {"missing.png", "pic.gif", "pages#00ff", "pages#0g01", ""}) {
+  for (const char* missing :
+       {"missing.png", "pic.gif", "pages#0g01", "pages#0002", "pages#001", "nofile#0001", "../pages#0001",
+        "broken#0001", "short#0001", ""}) {
     std::vector<uint16_t> other = zktest::u16(missing);
     if (other.empty() || other.back() != 0) other.push_back(0);
     ReqImageInfo refused{};
@@ -394,6 +415,51 @@ TEST_P(ImageNamesRoad, ANamedImageIsMeasuredAndRead) {
   load.kind = 1;
   load.buffer = nullptr;
   EXPECT_EQ(send(769, &load), ZK_ERR_NULL_ARGUMENT);
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
+TEST_P(ImageNamesRoad, ACompositeMemberIsMeasuredAndRead) {
+  open_book();
+  struct Case {
+    const char* name;
+    int32_t kind_code, width, height;
+    bvfwriter::Bytes bytes;
+  };
+  const Case cases[] = {{"pages#00ff", 1, 37, 21, small_png()},
+                        {"pages#00FF", 1, 37, 21, small_png()},
+                        {"pages#0001", 2, 640, 480, jpeg_of(640, 480)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> name = zktest::u16(c.name);
+    if (name.empty() || name.back() != 0) name.push_back(0);
+    ReqImageInfo info{};
+    info.name = name.data();
+    ASSERT_EQ(send(768, &info), 0);
+    EXPECT_EQ(info.kind_code, c.kind_code);
+    EXPECT_EQ(info.values[0], c.width);
+    EXPECT_EQ(info.value, c.height);
+    EXPECT_EQ(info.values[1], static_cast<int32_t>(c.bytes.size()));
+
+    std::vector<uint8_t> buffer(c.bytes.size() + 2, 0xEE);
+    ReqImageLoad load{};
+    load.name = name.data();
+    load.kind = 4;
+    load.buffer = buffer.data();
+    load.buffer_size = static_cast<uint32_t>(c.bytes.size() - 1);  // a byte short
+    EXPECT_EQ(send(769, &load), ZK_ERR_STEP_FAILED);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(c.bytes.size() + 2, 0xEE));
+    load.buffer_size = static_cast<uint32_t>(c.bytes.size());
+    ASSERT_EQ(send(769, &load), 0);
+    EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), buffer.begin()));
+    EXPECT_EQ(buffer[c.bytes.size()], 0xEE);
+  }
+  // A cut file still serves the members that lie inside it.
+  std::vector<uint16_t> inside = zktest::u16("broken#00ff");
+  if (inside.empty() || inside.back() != 0) inside.push_back(0);
+  ReqImageInfo info{};
+  info.name = inside.data();
+  EXPECT_EQ(send(768, &info), 0);
+  EXPECT_EQ(info.values[0], 37);
   zktest::road_close(object_, ctx_, pool_before_);
 }
 

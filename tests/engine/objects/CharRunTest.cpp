@@ -50,8 +50,9 @@ TEST_F(CharRun, VerticalHalfWidthKeepsTheFontSizeInTheHighHalf) {
   ContentNode* a = ch(0xFF71, 10, 20);
   ASSERT_EQ(draw(a, at(0, 0)), 0);
   // Laid sideways by its class; the device box is 20 across and 10 along
-  // the column, the host's cell the 10 advance and the 20 font size.
-  EXPECT_EQ(log(), (Log{"char U+FF71 80,0 cell 10x20 clip 0,0 20x10 #0000/#ffff rot 1 flags 0 h 0 class 1"}));
+  // the column, the host's cell the 10 advance and the 20 font size. The
+  // host turns it by the class byte: the rotation code stays the line's.
+  EXPECT_EQ(log(), (Log{"char U+FF71 80,0 cell 10x20 clip 0,0 20x10 #0000/#ffff rot 0 flags 0 h 0 class 1"}));
 }
 
 TEST_F(CharRun, SidewaysStyleTurnsTheGlyphAQuarter) {
@@ -59,7 +60,7 @@ TEST_F(CharRun, SidewaysStyleTurnsTheGlyphAQuarter) {
   style_.flags = 0x0100;
   ContentNode* a = ch('A', 10, 20);
   ASSERT_EQ(draw(a, at(0, 0)), 0);
-  EXPECT_EQ(log(), (Log{"char U+0041 80,0 cell 10x20 clip 0,0 20x10 #0000/#ffff rot 1 flags 0 h 0 class 1"}));
+  EXPECT_EQ(log(), (Log{"char U+0041 80,0 cell 10x20 clip 0,0 20x10 #0000/#ffff rot 0 flags 0 h 0 class 1"}));
 }
 
 TEST_F(CharRun, CutCellsAreShortenedOnlyWherePartialDrawingIsAllowed) {

@@ -106,7 +106,12 @@ int32_t xsw_draw_char(XswPoint origin, uint32_t cell, XswRect clip, int32_t code
   } else if (host.mode == zktest::DrawHostMode::bitmap) {
     if (flags & 4) paint(x, y, w, h, back_colour);
     paint(x + 1, y + 1, w - 2, h - 2, text_colour);
-    if (rotation == 0)
+    // Turned as the host turns: the rotation code's turns and the class
+    // byte's (bits 0-1 one, bit 2 two).
+    const int low = style->class_byte & 7;
+    const int turns = (rotation == 1 ? 1 : rotation == 2 ? 3 : rotation == 3 ? 2 : 0) +
+                      (low == 1 || low == 2 ? 1 : low == 4 ? 2 : 0);
+    if (turns % 4 == 0)
       paint(x + 1, y + 1, w - 2, 2, back_colour);
     else
       paint(x + 1, y + 1, 2, h - 2, back_colour);
