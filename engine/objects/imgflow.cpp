@@ -57,9 +57,10 @@ using FirstEffectFn = int32_t (*)(intptr_t duration, intptr_t, ZkEngineContext*)
 using SecondEffectFn = int32_t (*)(intptr_t duration, intptr_t repeat_duration, intptr_t kind, intptr_t,
                                    ZkEngineContext*, intptr_t);
 
-// Before the shown place changes: the host's effects end, and what it plays
-// for the page stops.
-int tell_host_place_changes(ZkEngineContext* ctx, DocumentRecord* d, uint16_t flags) {
+}  // namespace
+
+int obj_imgflow_tell_host(ZkEngineContext* ctx, DocumentRecord* d, uint16_t flags) {
+  if (!d) return ZK_ERR_ARGUMENT;
   ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
   if (!v) return d->display_mode == 0 ? ZK_ERR_GENERAL : ZK_OK;
   if (d->display_mode == 0) {
@@ -73,6 +74,8 @@ int tell_host_place_changes(ZkEngineContext* ctx, DocumentRecord* d, uint16_t fl
     if (cmd_call_host_callback(ctx, page_change, nullptr, 0, 0, 1) != ZK_OK) return ZK_ERR_GENERAL;
   return ZK_OK;
 }
+
+namespace {
 
 // A new page shows on its own colour: the page's, the flow's, the book's,
 // else the host's.
@@ -115,7 +118,7 @@ int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* 
   SectionItem* item = eng_current_item(ctx);
   if (!item || !d->style || !target->flow) return ZK_ERR_GENERAL;
   obj_item_stop_timer(ctx, item);
-  if (int rc = tell_host_place_changes(ctx, d, flags); rc != ZK_OK) return rc;
+  if (int rc = obj_imgflow_tell_host(ctx, d, flags); rc != ZK_OK) return rc;
 
   // The target is settled before the item moves, so a refused step leaves
   // the item where it was.

@@ -125,7 +125,9 @@ int obj_imgflow_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem
 
 int obj_imgflow_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d) {
   if (!image_flow(flow) || !d) return ZK_ERR_GENERAL;
-  return obj_imgflow_release(ctx, eng_current_item(ctx));
+  // The timer stops and the fade picture goes with the page left.
+  if (int rc = obj_imgflow_release(ctx, eng_current_item(ctx)); rc != ZK_OK) return rc;
+  return obj_imgflow_tell_host(ctx, d, 0);
 }
 
 int obj_imgflow_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {

@@ -1795,6 +1795,11 @@ enum : uint16_t {
   // The part value of a timed layer set shown before its display time ends.
   OBJ_PART_DRAW = 0x0010,
 };
+// Before the shown place changes or the flow is left: the host's two timed
+// effects hear of the change (only while the document's display mode is
+// 0; then a viewer is needed, -255), and its own resource stops. A
+// callback's non-zero answer is returned (-255 for the resource's).
+int obj_imgflow_tell_host(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
 // Moves the current item to a place and shows it.
 int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* document, const ImagePlace* target, uint16_t flags);
 // Shows the item's current place; a show whose images are not decoded

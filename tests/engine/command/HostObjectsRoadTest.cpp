@@ -15,6 +15,7 @@
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/TypedFakes.h"
 #include "tools/bvfwriter/BvfWriter.h"
 
 namespace {
@@ -146,6 +147,42 @@ TEST_F(HostObjectsRoad, TheHostIsToldOfAVideoOnThePageAndOfItsGoing) {
   EXPECT_EQ(reports_[0].state, 7);
   EXPECT_NE(reports_[0].id, 1);
   zktest::road_close(object_, ctx_, pool_before_);
+}
+
+// A text marker redraws only the runs it covers: the video stays listed and
+// the host hears nothing of it; the next page still takes it away.
+TEST_F(HostObjectsRoad, AMarkerOnThePageKeepsTheVideoShown) {
+  zktest::real_text_release = true;  // the item's release frees the note
+  ASSERT_TRUE(open(video_book(" h=\"auto\""), true));
+  ASSERT_EQ(reports_.size(), 1u);
+  SectionItem* item = eng_current_item(ctx_);
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  const TextRunNode* run = nullptr;
+  for (uint32_t i = 0; !run && i < flow->comp_state->lines->count; ++i) {
+    auto* l = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+    for (uint32_t k = 0; !run && k < l->runs.items.count; ++k) {
+      auto* n = static_cast<ContentNode*>(l->runs.items.items[k]);
+      if (n->kind == 3 && reinterpret_cast<TextRunNode*>(n)->glyph_count > 5) run = reinterpret_cast<TextRunNode*>(n);
+    }
+  }
+  ASSERT_NE(run, nullptr);
+  ReqNoteEntry add{};
+  add.type = REQ_NOTE_ENTRY;
+  add.entry_index = item->entry_index;
+  add.start = run->base.start + run->glyphs[1].text_offset;
+  add.end = run->base.start + run->glyphs[3].text_offset;
+  reports_.clear();
+  ASSERT_EQ(send(4308, &add), 0);
+  eng_pool_free(&ctx_->globals->pool, add.text);
+  EXPECT_TRUE(reports_.empty()) << "state " << (reports_.empty() ? 0 : reports_[0].state);
+  ASSERT_EQ(listed()->entries.count, 1u);
+  EXPECT_EQ(listed()->notify_enabled, 1);
+  ASSERT_EQ(turn(5), 0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].state, 4);
+  EXPECT_EQ(listed()->entries.count, 0u);
+  zktest::road_close(object_, ctx_, pool_before_);
+  zktest::real_text_release = false;
 }
 
 // A video that waits for the reader is new without starting; a viewer
