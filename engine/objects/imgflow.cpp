@@ -106,6 +106,19 @@ LayerSet* deciding_set(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* be
 
 }  // namespace
 
+namespace {
+
+// The show that waited for its pictures, once they are in.
+int resume_pending_show(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!item || item->img_pending_show == 0) return ZK_OK;
+  const int rc = obj_imgflow_resume_show(ctx, d, item->img_pending_show);
+  if (rc == ZK_OK) item->img_pending_show = 0;
+  return rc;
+}
+
+}  // namespace
+
 int eng_place_init(ImagePlace* place, ZkFlowRecord* flow, uint16_t page, int32_t paragraph, uint8_t layer,
                    int32_t value_a, int32_t value_b, uint8_t sub) {
   if (!place) return ZK_ERR_ARGUMENT;
@@ -171,8 +184,9 @@ int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* 
   if (flags & OBJ_STEP_DECIDES_FRAMES) {
     const LayerSet* decides = deciding_set(ctx, d, current, place.page, old_layer, page, place.layer);
     if (!decides) return ZK_ERR_GENERAL;
-    // A set with frames of its own moves over to the next one.
-    if (decides->frame_count > 1 && current == place.flow && old_page == place.page) {
+    // A set with frames of its own and a speed to move at moves over to the
+    // next one.
+    if (decides->frame_count > 1 && decides->repeat != 0 && current == place.flow && old_page == place.page) {
       item->layer_page = item->layer_page_shown = static_cast<int16_t>(place.page);
       item->layer_from = old_layer;
       item->layer_to = place.layer;
@@ -190,8 +204,9 @@ int obj_imgflow_show(ZkEngineContext* ctx, DocumentRecord* d, uint16_t flags) {
   int rc = window_ready(ctx, d, p, true, &ready);
   if (rc != ZK_OK) return rc;
   if (!ready) {
+    // Finished once the pictures are decoded.
     p.item->img_pending_show = flags;
-    return ZK_OK;
+    return eng_frame_record_set(p.item, resume_pending_show, d);
   }
   p.item->img_pending_show = 0;
   if ((flags & OBJ_STEP_TIMED) && p.set->byte_d) p.item->img_display_flags |= OBJ_STEP_TIMED;

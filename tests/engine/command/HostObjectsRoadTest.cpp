@@ -207,6 +207,76 @@ int32_t record_media(void*, intptr_t code, uint16_t, intptr_t) {
   return 0;
 }
 
+// The names the player was handed with a play code (5 repeated, 4 once).
+std::vector<std::pair<intptr_t, std::string>> g_sounds;
+int32_t record_sound(void*, intptr_t code, uint16_t, intptr_t name) {
+  if (code == 4 || code == 5) g_sounds.emplace_back(code, narrow(reinterpret_cast<const uint16_t*>(name)));
+  return 0;
+}
+
+// Two flows, the second with a background sound that repeats.
+std::string sound_book() {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  std::string first = head + "<body>";
+  for (int i = 0; i < 20; ++i) first += "<p>The first flow, paragraph " + std::to_string(i) + ".</p>";
+  first += "</body>\n";
+  const std::string second = head +
+                             "<body><p><text_default_background_music src=\"tune.mp3\" type=\"audio/mp3\" loop=\"yes\"/>"
+                             "The second flow plays its tune.</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(first.begin(), first.end()), "", 0, {}});
+  c.members.push_back({"flow0002.bvf", bvfwriter::Bytes(second.begin(), second.end()), "", 0, {}});
+  c.members.push_back({"tune.mp3", bvfwriter::Bytes(kClip.begin(), kClip.end()), "", 0, {}});
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  const std::string file = zktest::temp_dir() + "/host-objects-sound.zbf";
+  zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
+  return file;
+}
+
+// A place shown in another flow hands the player that flow's sound once the
+// page is shown; another place in the same flow, or a flow without a sound,
+// hands nothing.
+TEST_F(HostObjectsRoad, APlaceInAnotherFlowHandsThePlayerItsSound) {
+  callbacks_.members[7] = reinterpret_cast<void*>(&record_sound);  // member 8
+  ASSERT_TRUE(open(sound_book(), true));
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_EQ(item->entry_count, 2);
+  auto show = [&](int32_t entry, int32_t offset) {
+    ReqPositionEntry at{};
+    at.position = int32_t(item->entries[entry].id);
+    at.third_value = offset;
+    at.entry_index = -1;
+    return send(160, &at);
+  };
+  // The second flow's first place, read where its start shows it.
+  ASSERT_EQ(show(1, -1), 0);
+  ReqPositionEntry second{};
+  second.entry_index = -1;
+  ASSERT_EQ(send(161, &second), 0);
+  ASSERT_EQ(second.position, int32_t(item->entries[1].id));
+  ASSERT_EQ(show(0, -1), 0);
+  ASSERT_EQ(item->flow, item->entries[0].record);
+
+  ASSERT_NE(static_cast<ZkFlowRecord*>(item->entries[1].record)->music_source, nullptr) << "the flow's sound read";
+  g_sounds.clear();
+  ASSERT_EQ(show(1, second.third_value), 0);
+  EXPECT_EQ(item->flow, item->entries[1].record);
+  EXPECT_EQ(g_sounds, (std::vector<std::pair<intptr_t, std::string>>{{5, "tune.mp3"}}));
+  ASSERT_EQ(show(1, second.third_value), 0);
+  EXPECT_EQ(g_sounds.size(), 1u) << "the same flow";
+  ReqPositionEntry first{};
+  first.entry_index = -1;
+  ASSERT_EQ(show(0, -1), 0);
+  ASSERT_EQ(send(161, &first), 0);
+  ASSERT_EQ(show(1, second.third_value), 0);
+  ASSERT_EQ(g_sounds.size(), 2u);
+  ASSERT_EQ(show(0, first.third_value), 0);
+  EXPECT_EQ(item->flow, item->entries[0].record);
+  EXPECT_EQ(g_sounds.size(), 2u) << "the first flow has no sound";
+  zktest::road_close(object_, ctx_, pool_before_);
+}
+
 // Going to the first or the last page of the book stops what the host
 // plays for it (stop, then the second stop); a page turn does not.
 TEST_F(HostObjectsRoad, GoingToAnEndOfTheBookStopsTheHostsMedia) {

@@ -218,13 +218,15 @@ TEST_F(ImageFlowStepTest, ANewPageTakesItsBackgroundColour) {
   }
 }
 
-// The next layer set of a page whose shown set has frames of its own moves
-// over to it (the move's timer started, nothing drawn at once); a set
-// without frames, a step back or a page change just shows the place.
+// The next layer set of a page whose shown set has frames of its own and a
+// move speed moves over to it (the move's timer started, nothing drawn at
+// once); a set without frames or speed, a step back or a page change just
+// shows the place.
 TEST_F(ImageFlowStepTest, ANextLayerSetMovesOverFromASetWithFrames) {
   now_.page.transition = 0;
   now_.page.layer_count = 2;
   now_.set.frame_count = 2;
+  now_.set.repeat = 1;  // its move speed
   layer_move_steps = 4;
   item_.img_layer = 0;
   ASSERT_EQ(go(1, 1, OBJ_STEP_NEXT_LAYER), 0);
@@ -238,12 +240,16 @@ TEST_F(ImageFlowStepTest, ANextLayerSetMovesOverFromASetWithFrames) {
   item_.layer_timer = 0xFFFF;
   item_.layer_flags = 0;
   struct Case {
-    uint8_t frames, from, to;
+    uint8_t frames, speed, from, to;
     uint16_t flags;
-  } others[] = {{0, 0, 1, OBJ_STEP_NEXT_LAYER}, {2, 1, 0, OBJ_STEP_BACK}, {2, 0, 1, OBJ_STEP_NEXT_PAGE}};
+  } others[] = {{0, 1, 0, 1, OBJ_STEP_NEXT_LAYER},
+                {2, 0, 0, 1, OBJ_STEP_NEXT_LAYER},
+                {2, 1, 1, 0, OBJ_STEP_BACK},
+                {2, 1, 0, 1, OBJ_STEP_NEXT_PAGE}};
   for (const Case& c : others) {
     now_.set.frame_count = c.frames;
     now_.more[0].frame_count = c.frames;
+    now_.set.repeat = now_.more[0].repeat = c.speed;
     item_.img_layer = c.from;
     ASSERT_EQ(go(1, c.to, c.flags), 0);
     EXPECT_EQ(item_.img_layer, c.to);
