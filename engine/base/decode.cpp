@@ -594,10 +594,11 @@ int eng_decode_complete(ZkEngineContext*, ResourceRef* r, int32_t result, uint32
     void* arg = q->on_drained_arg;
     eng_decode_queue_reset(ctx, q);
     if (drained) {
-      if (!d->redraw_state) return ZK_ERR_GENERAL;
-      d->redraw_state->drawing_enabled = 0;
+      // A document without a redraw record has no drawing to hold meanwhile.
+      RedrawState* held = d->redraw_state;
+      if (held) held->drawing_enabled = 0;
       int dr = drained(ctx, arg);
-      d->redraw_state->drawing_enabled = 1;
+      if (held) held->drawing_enabled = 1;
       d->queue_tag = 0;
       if (dr != ZK_OK && dr != ZK_ERR_DECODE) return dr;
     }

@@ -162,6 +162,8 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   // For good: a drawing during the teardown must not start the ticker again.
   first(obj_scroll_timer_stop(ctx, d, 1));
   first(cmd_timers_reset(ctx));
+  // The list of started media objects; the objects go with their lines.
+  first(eng_ptrarray_free(ctx, &d->media_list));
   // A binary book's page tables hang on the items: they go first.
   obj_book_data_free(ctx, d);
   d->book_data = nullptr;

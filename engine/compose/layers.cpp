@@ -36,7 +36,9 @@ int lay_layer_move_start(ZkEngineContext* ctx, DocumentRecord* d) {
   if (!ctx || !ctx->globals || !d) return ZK_ERR_GENERAL;
   SectionItem* item = eng_current_item(ctx);
   auto* flow = item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
-  if (!flow || !(flow->header.kind_flags & 0x08) || item->layer_page != item->layer_page_shown) return ZK_ERR_GENERAL;
+  if (!flow || (flow->header.op_kind != 8 && !(flow->header.kind_flags & 0x08)) ||
+      item->layer_page != item->layer_page_shown)
+    return ZK_ERR_GENERAL;
   const uint32_t from = item->layer_from, to = item->layer_to;
   if (!adjacent(from, to)) return ZK_ERR_GENERAL;
   AnimatedImage* page = nullptr;

@@ -113,7 +113,8 @@ int doc_item_init(ZkEngineContext*, SectionItem* item) {
   // Every section has its image header from the start: without one the
   // decode queue turns every picture of the section away.
   item->image_header = &item->own_image_header;
-  return ZK_OK;
+  // The first decodes that drain redraw what waited for them, as later ones do.
+  return eng_decode_queue_init(&item->decode_queue) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int doc_item_init_rest(ZkEngineContext* ctx, SectionItem* item) {

@@ -176,11 +176,17 @@ void mark_seen(const ZkPtrArray* lines, int32_t mark, MediaNode** out_last) {
   }
 }
 
+void clear_marks(DocumentRecord* d) {
+  for (uint32_t i = 0; i < d->media_list.count; ++i) media_at(d, i)->seen = 0;
+}
+
 }  // namespace
 
 int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines) {
   DocumentRecord* d = eng_current_document(ctx);
   if (!d) return ZK_ERR_GENERAL;
+  // A partial redraw may have left marks on objects of another page.
+  clear_marks(d);
   mark_seen(lines, 1, nullptr);
   int r = ZK_OK;
   for (uint32_t i = 0; i < d->media_list.count; ++i) {
@@ -189,6 +195,28 @@ int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines) {
   }
   mark_seen(lines, 0, nullptr);
   return r;
+}
+
+int doc_media_stop_undrawn(ZkEngineContext* ctx) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d) return ZK_ERR_GENERAL;
+  int r = ZK_OK;
+  for (uint32_t i = 0; i < d->media_list.count; ++i) {
+    MediaNode* m = media_at(d, i);
+    if (!m->seen && m->state != 1 && doc_media_stop(ctx, m) != ZK_OK) r = ZK_ERR_GENERAL;
+  }
+  clear_marks(d);
+  return r;
+}
+
+int doc_media_list_add(ZkEngineContext* ctx, MediaNode* media) {
+  DocumentRecord* d = eng_current_document(ctx);
+  if (!d || !media_args(ctx, media)) return ZK_ERR_GENERAL;
+  for (uint32_t i = 0; i < d->media_list.count; ++i)
+    if (media_at(d, i) == media) return ZK_OK;
+  // Made with the first object started; the document's teardown frees it.
+  if (d->media_list.step == 0 && eng_ptrarray_init(ctx, &d->media_list, 0, 4) != ZK_OK) return ZK_ERR_GENERAL;
+  return eng_array_append(ctx, &d->media_list, media) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines) {

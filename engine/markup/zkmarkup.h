@@ -908,6 +908,11 @@ int32_t doc_chain_end_extra(const RefNode168* chain);
 // started again.
 int doc_media_stop_unseen(ZkEngineContext* ctx, const ZkPtrArray* lines);
 int doc_media_restart_last_seen(ZkEngineContext* ctx, const ZkPtrArray* lines);
+// After a full page draw: stops every listed media object that the draw did
+// not mark as drawn, then clears the marks. -255 when a stop fails.
+int doc_media_stop_undrawn(ZkEngineContext* ctx);
+// Lists a started media object in the document's media list (once).
+int doc_media_list_add(ZkEngineContext* ctx, MediaNode* media);
 // One character's box in a font (bit 0 of direction: horizontal): the
 // inline extent and the cross extent. 0, or -255 when measuring fails.
 int doc_char_measure(ZkEngineContext* ctx, const FontRecord* font, int32_t direction, uint32_t code, int16_t* w,

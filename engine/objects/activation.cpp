@@ -95,7 +95,10 @@ int obj_text_enter_at(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecor
 int obj_flow_show_by_kind(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, int32_t position,
                           int32_t mode) {
   if (!document || !flow) return ZK_ERR_GENERAL;
-  return flow_op_enter_at(ctx, flow, document, position, mode);
+  SectionItem* item = item_of(document);
+  auto* previous = item ? static_cast<ZkContentHeader*>(item->flow) : nullptr;
+  if (int rc = flow_op_enter_at(ctx, flow, document, position, mode); rc != ZK_OK) return rc;
+  return eng_flow_changed(ctx, document, flow, previous) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int obj_flow_show_start(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow, uint32_t mode) {
@@ -147,12 +150,14 @@ int obj_flow_show_object(ZkEngineContext* ctx, DocumentRecord* document, ZkConte
   SectionItem* item = item_of(document);
   ZkFlowRecord* f = as_text(flow);
   if (!item || !f) return ZK_ERR_GENERAL;
+  auto* previous = static_cast<ZkContentHeader*>(item->flow);
   if (switch_flow(ctx, document, item, flow, mode) != ZK_OK) return ZK_ERR_GENERAL;
   AnchorNode* anchor = nullptr;
   if (lay_object_lookup(ctx, flow, id, &anchor) != ZK_OK) return ZK_ERR_GENERAL;
   const int32_t position = anchor && anchor->position > 0 ? anchor->position : 0;
   if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
-  return show_from_position(ctx, document, item, f, position);
+  if (show_from_position(ctx, document, item, f, position) != ZK_OK) return ZK_ERR_GENERAL;
+  return eng_flow_changed(ctx, document, flow, previous) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }
 
 int obj_text_activate_object(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document,
@@ -263,6 +268,8 @@ int obj_flow_show_position(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   if (flow->op_kind == kImageFlow)
     return obj_flow_show_by_kind(ctx, document, flow, position, document->writing_mode) == ZK_OK ? ZK_OK
                                                                                                  : ZK_ERR_GENERAL;
+  // The flow's background sound reaches the host once the page is shown.
+  auto* previous = static_cast<ZkContentHeader*>(item->flow);
   uint32_t mode = 1;
   int32_t first = 0, start = 0, last = 0, end = 0;
   if (obj_flow_switch_to(ctx, document, flow, position, &mode, &first, &start, &last, &end) != ZK_OK)
@@ -274,5 +281,6 @@ int obj_flow_show_position(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   // refit that flag 0x8000 would skip changes nothing here.
   (void)flags;
   item->paging_mode = 1;
-  return render_fresh(ctx, document, item, first, start);
+  if (render_fresh(ctx, document, item, first, start) != ZK_OK) return ZK_ERR_GENERAL;
+  return eng_flow_changed(ctx, document, flow, previous) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }

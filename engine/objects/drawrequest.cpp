@@ -106,11 +106,21 @@ int obj_redraw_runs(ZkEngineContext* ctx, DocumentRecord* document, int16_t bloc
   auto* flow = item ? static_cast<ZkContentHeader*>(item->flow) : nullptr;
   if (!flow) return ZK_ERR_GENERAL;
   if (document->simple_layout != 0) return obj_item_redraw(ctx, item, block_shift, writing_mode);
+  // A redraw of some runs draws none of the page's host objects: the host
+  // must not hear that they went.
+  HostObjectList* objects = document->host_objects;
+  if (objects) objects->notify_enabled = 0;
+  auto enable = [objects] {
+    if (objects) objects->notify_enabled = 1;
+  };
   if (flow->op_kind & 1) {
     // Runs cannot be repainted over a transparent background picture.
     const ResourceRef* image = reinterpret_cast<ZkFlowRecord*>(flow)->image_ref;
-    if (image && image->data && image->data->key != -1 && image->data->half != 0)
-      return obj_item_redraw(ctx, item, 0, document->writing_mode) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+    if (image && image->data && image->data->key != -1 && image->data->half != 0) {
+      const int rc = obj_item_redraw(ctx, item, 0, document->writing_mode);
+      enable();
+      return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+    }
   }
   const uint16_t saved = document->redraw_flags;
   document->redraw_flags = OBJ_REDRAW_DIRTY_RUNS | OBJ_REDRAW_NO_BACKGROUND;
@@ -121,5 +131,6 @@ int obj_redraw_runs(ZkEngineContext* ctx, DocumentRecord* document, int16_t bloc
   int rc = obj_flow_draw(ctx, flow, item, &request);
   document->redraw_flags = saved;
   mark_runs(runs, 0);
+  enable();
   return rc == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
 }

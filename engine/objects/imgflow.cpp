@@ -17,11 +17,6 @@ constexpr uint16_t kNoTimer = 0xFFFF;
 constexpr uint16_t kTimedPending = 0x01 | 0x02 | 0x20;
 constexpr uint32_t kDisplayUnitMs = 500;
 
-ZkEngineContext* served_context() {
-  EngineGlobalState* root = cmd_global_state();
-  auto* served = root ? static_cast<EngineContentObject*>(root->served_object) : nullptr;
-  return served ? served->context : nullptr;
-}
 
 // The layer set's window: where the base image is drawn and what of it shows.
 int window(ZkEngineContext* ctx, const imgtr::Picture& p, int16_t* point, ZkRect16* region) {
@@ -54,6 +49,74 @@ int window_ready(ZkEngineContext* ctx, DocumentRecord* d, const imgtr::Picture& 
   return rc;
 }
 
+// The viewer's callback slots: the two timed effects, which hear of a
+// display change as effects of no duration, and the host's own resource,
+// which stops when the page changes.
+constexpr uint32_t kFirstEffectSlot = 1, kSecondEffectSlot = 2, kResourceSlot = 4;
+using FirstEffectFn = int32_t (*)(intptr_t duration, intptr_t, ZkEngineContext*);
+using SecondEffectFn = int32_t (*)(intptr_t duration, intptr_t repeat_duration, intptr_t kind, intptr_t,
+                                   ZkEngineContext*, intptr_t);
+
+}  // namespace
+
+int obj_imgflow_tell_host(ZkEngineContext* ctx, DocumentRecord* d, uint16_t flags) {
+  if (!d) return ZK_ERR_ARGUMENT;
+  ViewerRecord* v = ctx && ctx->globals ? ctx->globals->viewer : nullptr;
+  if (!v) return d->display_mode == 0 ? ZK_ERR_GENERAL : ZK_OK;
+  if (d->display_mode == 0) {
+    if (auto first = reinterpret_cast<FirstEffectFn>(v->host_callbacks[kFirstEffectSlot]))
+      if (int32_t r = first(0, 1, ctx); r != 0) return r;
+    if (d->display_mode == 0)
+      if (auto second = reinterpret_cast<SecondEffectFn>(v->host_callbacks[kSecondEffectSlot]))
+        if (int32_t r = second(0, 0, 0, 1, ctx, flags); r != 0) return r;
+  }
+  if (auto page_change = reinterpret_cast<HostCallbackFn>(v->host_callbacks[kResourceSlot]))
+    if (cmd_call_host_callback(ctx, page_change, nullptr, 0, 0, 1) != ZK_OK) return ZK_ERR_GENERAL;
+  return ZK_OK;
+}
+
+namespace {
+
+// A new page shows on its own colour: the page's, the flow's, the book's,
+// else the host's.
+void take_page_background(DocumentRecord* d, const ZkFlowRecord* flow, const AnimatedImage* page) {
+  DocumentStyle* s = d->style;
+  const uint8_t* rgb = s->host_colour_2;
+  if (page->has_colour)
+    rgb = page->colour;
+  else if (flow->has_background_rgb)
+    rgb = flow->background_rgb;
+  else if (s->book_has_colour_2)
+    rgb = s->book_colour_2;
+  std::copy(rgb, rgb + 3, s->colour_2);
+}
+
+// The layer set that decides whether the move animates: the target when it
+// lies before the one left, else the set at the old index on the page now
+// shown, found in the flow shown before.
+LayerSet* deciding_set(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* before, uint16_t page_index,
+                       uint8_t old_layer, AnimatedImage* page, uint8_t new_layer) {
+  if (new_layer < old_layer) return page->layers[new_layer];
+  AnimatedImage* shown = nullptr;
+  if (!before || !imgtr::is_image_flow(before) || eng_object_page_get(ctx, d, before, page_index, &shown) != ZK_OK ||
+      !shown || !shown->layers || old_layer >= shown->layer_count)
+    return nullptr;
+  return shown->layers[old_layer];
+}
+
+}  // namespace
+
+namespace {
+
+// The show that waited for its pictures, once they are in.
+int resume_pending_show(ZkEngineContext* ctx, DocumentRecord* d) {
+  SectionItem* item = eng_current_item(ctx);
+  if (!item || item->img_pending_show == 0) return ZK_OK;
+  const int rc = obj_imgflow_resume_show(ctx, d, item->img_pending_show);
+  if (rc == ZK_OK) item->img_pending_show = 0;
+  return rc;
+}
+
 }  // namespace
 
 int eng_place_init(ImagePlace* place, ZkFlowRecord* flow, uint16_t page, int32_t paragraph, uint8_t layer,
@@ -66,8 +129,9 @@ int eng_place_init(ImagePlace* place, ZkFlowRecord* flow, uint16_t page, int32_t
 int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* target, uint16_t flags) {
   if (!d || !target) return ZK_ERR_ARGUMENT;
   SectionItem* item = eng_current_item(ctx);
-  if (!item || !target->flow) return ZK_ERR_GENERAL;
+  if (!item || !d->style || !target->flow) return ZK_ERR_GENERAL;
   obj_item_stop_timer(ctx, item);
+  if (int rc = obj_imgflow_tell_host(ctx, d, flags); rc != ZK_OK) return rc;
 
   // The target is settled before the item moves, so a refused step leaves
   // the item where it was.
@@ -88,6 +152,8 @@ int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* 
   if (!page->layers || !page->layers[place.layer]) return ZK_ERR_GENERAL;
 
   auto* current = static_cast<ZkFlowRecord*>(item->flow);
+  const uint16_t old_page = item->img_page;
+  const uint8_t old_layer = item->img_layer;
   if (current && current != place.flow) {
     const int rc = flow_op_leave(ctx, &current->header, d);
     if (rc != ZK_OK) return rc;
@@ -100,6 +166,7 @@ int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* 
   item->img_layer = place.layer;
   // The page shown stays cached longest; pages not shown for a while go.
   if (current != place.flow || item->img_prev_page != place.page) {
+    take_page_background(d, place.flow, page);
     eng_object_page_use(ctx, d, place.flow, place.page);  // a page handed in from elsewhere is not cached
     eng_page_cache_age(ctx, d->page_cache);
   }
@@ -114,6 +181,18 @@ int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* d, const ImagePlace* 
   item->blend = nullptr;
   if (place.layer != 0) flags = static_cast<uint16_t>(flags & ~OBJ_STEP_TRANSITION);
   if ((flags & OBJ_STEP_TRANSITION) && page->transition != 0) return obj_transition_start(ctx, d);
+  if (flags & OBJ_STEP_DECIDES_FRAMES) {
+    const LayerSet* decides = deciding_set(ctx, d, current, place.page, old_layer, page, place.layer);
+    if (!decides) return ZK_ERR_GENERAL;
+    // A set with frames of its own and a speed to move at moves over to the
+    // next one.
+    if (decides->frame_count > 1 && decides->repeat != 0 && current == place.flow && old_page == place.page) {
+      item->layer_page = item->layer_page_shown = static_cast<int16_t>(place.page);
+      item->layer_from = old_layer;
+      item->layer_to = place.layer;
+      return lay_layer_move_start(ctx, d);
+    }
+  }
   return obj_imgflow_show(ctx, d, flags);
 }
 
@@ -125,8 +204,9 @@ int obj_imgflow_show(ZkEngineContext* ctx, DocumentRecord* d, uint16_t flags) {
   int rc = window_ready(ctx, d, p, true, &ready);
   if (rc != ZK_OK) return rc;
   if (!ready) {
+    // Finished once the pictures are decoded.
     p.item->img_pending_show = flags;
-    return ZK_OK;
+    return eng_frame_record_set(p.item, resume_pending_show, d);
   }
   p.item->img_pending_show = 0;
   if ((flags & OBJ_STEP_TIMED) && p.set->byte_d) p.item->img_display_flags |= OBJ_STEP_TIMED;
@@ -148,11 +228,13 @@ int obj_imgflow_resume_show(ZkEngineContext* ctx, DocumentRecord* d, uint16_t fl
 int obj_imgflow_after_show(ZkEngineContext* ctx, DocumentRecord* d, uint16_t flags) {
   imgtr::Picture p{};
   if (!d || imgtr::current_page(ctx, d, &p) != ZK_OK) return ZK_ERR_GENERAL;
-  if (!(flags & OBJ_STEP_TIMED) || p.set->byte_d == 0) return ZK_OK;
+  if (!(flags & OBJ_STEP_TIMED) || p.set->byte_d == 0) return lay_item_apply_part_value(ctx, d, flags);
   if (d->img_defer == 1) {
     d->img_timer_pending = 1;
     return ZK_OK;
   }
+  // Shown at once; its effects wait for the display time.
+  if (int rc = lay_item_apply_part_value(ctx, d, OBJ_PART_DRAW); rc != ZK_OK) return rc;
   const uint16_t slot =
       cmd_timer_start_in(ctx, uint32_t(p.set->byte_d) * kDisplayUnitMs, 1, d, obj_imgflow_display_tick);
   if (slot == kNoTimer) return ZK_ERR_GENERAL;
@@ -161,21 +243,8 @@ int obj_imgflow_after_show(ZkEngineContext* ctx, DocumentRecord* d, uint16_t fla
   return ZK_OK;
 }
 
-namespace {
-
-int display_step(ZkEngineContext* ctx, DocumentRecord* d) {
-  SectionItem* item = eng_current_item(ctx);
-  if (!d || !item) return ZK_ERR_GENERAL;
-  obj_item_stop_timer(ctx, item);
-  item->img_display_flags = 0;
-  return obj_imgflow_next(ctx, d);
-}
-
-}  // namespace
-
 int32_t obj_imgflow_display_tick(void* argument) {
-  ZkEngineContext* ctx = served_context();
-  return ctx ? display_step(ctx, static_cast<DocumentRecord*>(argument)) : ZK_ERR_GENERAL;
+  return lay_item_apply_part_default(static_cast<DocumentRecord*>(argument));
 }
 
 int obj_imgflow_next(ZkEngineContext* ctx, DocumentRecord* d) {

@@ -125,7 +125,9 @@ int obj_imgflow_preload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem
 
 int obj_imgflow_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* d) {
   if (!image_flow(flow) || !d) return ZK_ERR_GENERAL;
-  return obj_imgflow_release(ctx, eng_current_item(ctx));
+  // The timer stops and the fade picture goes with the page left.
+  if (int rc = obj_imgflow_release(ctx, eng_current_item(ctx)); rc != ZK_OK) return rc;
+  return obj_imgflow_tell_host(ctx, d, 0);
 }
 
 int obj_imgflow_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item, DrawRequest* request) {
@@ -176,8 +178,17 @@ int obj_imgflow_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentR
   const bool hidden = item->img_display_flags & 0x02;
   int rc = flow_op_unload(ctx, flow, item);
   if (rc != ZK_OK) return rc;
-  // The place is shown afresh; a refused show leaves the item where it was
-  // rather than on no flow at all.
+  // The view is cleared first, so that the place is drawn afresh on it.
+  if (!hidden) {
+    auto* running = static_cast<PageObject*>(d->page_object);
+    const bool bracket = running && running->state == kPageObjectRunning && d->img_defer != 1;
+    if (bracket) cmd_object_stop(ctx, running);
+    rc = eng_view_clear(ctx, objdraw::page_background(d));
+    if (bracket) cmd_object_start(ctx, running);
+    if (rc != ZK_OK) return ZK_ERR_GENERAL;
+  }
+  // A refused show leaves the item where it was rather than on no flow at
+  // all.
   void* prev_flow = item->img_prev_flow;
   const uint16_t prev_page = item->img_prev_page;
   const uint8_t prev_layer = item->img_prev_layer;
@@ -196,12 +207,6 @@ int obj_imgflow_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentR
     return rc;
   }
   if (hidden) return ZK_OK;
-  auto* running = static_cast<PageObject*>(d->page_object);
-  const bool bracket = running && running->state == kPageObjectRunning && d->img_defer != 1;
-  if (bracket) cmd_object_stop(ctx, running);
-  rc = eng_view_clear(ctx, objdraw::page_background(d));
-  if (bracket) cmd_object_start(ctx, running);
-  if (rc != ZK_OK) return ZK_ERR_GENERAL;
   return d->host_objects ? lay_objects_notify_host(ctx, d->host_objects) : ZK_OK;
 }
 

@@ -362,6 +362,8 @@ int obj_textflow_draw(ZkEngineContext* ctx, ZkContentHeader* header, SectionItem
                                static_cast<uint32_t>(request->writing_mode));
   }
   std::copy(saved_background, saved_background + 3, d->style->colour_2);
+  // What the full draw did not draw does not play on.
+  if (d->redraw_flags == 0 && doc_media_stop_undrawn(ctx) != ZK_OK) return ZK_ERR_GENERAL;
   if (rc != ZK_OK) return rc;
   if (placement && (flow->header.op_kind & 1) && table) {
     const PlacementEntry* head = page_count ? entry_at(placement, page_start) : nullptr;

@@ -14,9 +14,9 @@ namespace {
 
 ZkMemPool* pool_of(ZkEngineContext* ctx) { return &ctx->globals->pool; }
 
-// The viewer's callback slot of the host's player; code 0 plays a clip.
-constexpr uint32_t kPlayerSlot = 5;
-constexpr intptr_t kHostPlay = 0;
+// The viewer's callback slots of the host's player and of its events (which
+// take the texts handed to it).
+constexpr uint32_t kPlayerSlot = 5, kEventSlot = 4;
 
 int header(PageActionObject* o, uint32_t kind, PageActionRelease release) {
   if (!o) return ZK_ERR_GENERAL;
@@ -108,15 +108,72 @@ int obj_toggle_action(ZkEngineContext* ctx, PageActionObject* o, ZkFlowRecord* f
   return ZK_OK;
 }
 
+namespace {
+
+// The object run of the flow's composed lines that stands at a text
+// position: what an anchor names (the anchor keeps only the position).
+ObjectNode* object_at(ZkFlowRecord* flow, int32_t position) {
+  const ZkPtrArray* lines = flow->comp_state ? flow->comp_state->lines : nullptr;
+  for (uint32_t l = 0; lines && l < lines->count; ++l) {
+    auto* line = static_cast<LineRecord*>(lines->items[l]);
+    for (uint32_t i = 0; line && i < line->runs.items.count; ++i) {
+      auto* run = static_cast<ContentNode*>(line->runs.items.items[i]);
+      if (run && (run->kind == NODE_OBJECT || run->kind == NODE_MEDIA) && run->start == position)
+        return reinterpret_cast<ObjectNode*>(run);
+    }
+  }
+  return nullptr;
+}
+
+// An animated object in its first state is drawn afresh from its first
+// frame (the host told nothing meanwhile) and started; anything else the
+// host shows is shown now.
+int start_animated(ZkEngineContext* ctx, DocumentRecord* d, ObjectNode* object) {
+  if (object->base.kind == NODE_MEDIA) {
+    auto* media = reinterpret_cast<MediaNode*>(object);
+    if (media->state != 1) return ZK_OK;
+    SectionItem* item = eng_current_item(ctx);
+    if (!item) return ZK_ERR_GENERAL;
+    media->frame = 0;
+    d->doc_flags |= 0x2008;
+    HostObjectList* list = d->host_objects;
+    if (list) list->notify_enabled = 0;
+    const int rc = obj_item_redraw(ctx, item, 0, d->writing_mode);
+    if (list) list->notify_enabled = 1;
+    d->doc_flags &= 0xDFF7u;
+    if (rc != ZK_OK) return ZK_ERR_GENERAL;
+    if (doc_media_list_add(ctx, media) != ZK_OK) return ZK_ERR_GENERAL;
+    return doc_media_start(ctx, media) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  return d->host_objects ? lay_object_show(ctx, d->host_objects, object) : ZK_OK;
+}
+
+// A text the book names handed to the host: the name in 16 bits and the
+// size of what it names in the book (-1 when it cannot be had).
+int hand_off(ZkEngineContext* ctx, HostCallbackFn cb, DocumentRecord* d, const char* text, uint64_t length) {
+  const int32_t size = d && eng_book_name_check(text) == ZK_OK ? eng_resource_size(ctx, d->book_file, text) : -1;
+  uint32_t units = 0;
+  uint16_t* name = eng_bytes_dup_utf16(ctx, reinterpret_cast<const uint8_t*>(text), uint32_t(length), ENC_UTF8, &units);
+  if (!name) {
+    ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+    return ZK_ERR_NO_MEMORY;
+  }
+  const int32_t r = cmd_call_host_callback(ctx, cb, d ? d->user_value : nullptr, reinterpret_cast<intptr_t>(name),
+                                           size < 0 ? -1 : size, 0);
+  eng_pool_free(pool_of(ctx), name);
+  return r == 0 ? ZK_OK : ZK_ERR_GENERAL;
+}
+
+}  // namespace
+
 int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* o, ZkFlowRecord* flow, DocumentRecord* d) {
   if (!ctx || !ctx->globals || !o || o->kind != kPageActionMedia) return ZK_ERR_GENERAL;
   if (o->animated != 0) {
     AnchorNode* target = nullptr;
     if (!flow || lay_object_lookup(ctx, &flow->header, int32_t(o->animated), &target) != ZK_OK)
       return ZK_ERR_GENERAL;
-    // The anchor tree records where an object is, not its content: there
-    // is nothing of its own to start.
-    return ZK_OK;
+    ObjectNode* object = target && d ? object_at(flow, target->position) : nullptr;
+    return object ? start_animated(ctx, d, object) : ZK_OK;
   }
   ViewerRecord* viewer = ctx->globals->viewer;
   if (o->media) {
@@ -135,26 +192,20 @@ int obj_media_object_action(ZkEngineContext* ctx, PageActionObject* o, ZkFlowRec
     if (obj_media_video_mime(ctx, o->media, &mime) != ZK_OK || !mime ||
         lay_mime_is_renderable(nullptr, mime, &renderable) != ZK_OK || !renderable)
       return ZK_OK;
-    // The host plays it: the clip goes to the player as the book's own media do.
     auto cb = reinterpret_cast<HostCallbackFn>(viewer->host_callbacks[kPlayerSlot]);
     if (!cb) return ZK_OK;
-    uint32_t units = 0;
-    const auto* source = reinterpret_cast<const uint8_t*>(o->media->source);
-    uint16_t* name = eng_bytes_dup_utf16(ctx, source, uint32_t(eng_strlen(o->media->source)), ENC_UTF8, &units);
-    if (!name) {
-      ctx->globals->last_error = ZK_ERR_NO_MEMORY;
-      return ZK_ERR_NO_MEMORY;
-    }
-    const int32_t r = cmd_call_host_callback(ctx, cb, d ? d->user_value : nullptr, kHostPlay, 0,
-                                             reinterpret_cast<intptr_t>(name));
-    eng_pool_free(pool_of(ctx), name);
-    return r == 0 ? ZK_OK : ZK_ERR_GENERAL;
+    return hand_off(ctx, cb, d, o->media->source, eng_strlen(o->media->source));
   }
   doc_media_stop_all(ctx);
   if (!viewer) return ZK_ERR_GENERAL;
-  if (!o->text || !o->text->data || o->text->used <= 0) return ZK_OK;
-  // No host slot takes a handed-off text: say so rather than drop it.
-  return ZK_ERR_GENERAL;
+  auto cb = reinterpret_cast<HostCallbackFn>(viewer->host_callbacks[kEventSlot]);
+  if (!cb || !o->text || !o->text->data || o->text->used <= 0) return ZK_OK;
+  // The text is the buffer's used bytes, up to an end inside them.
+  const auto* text = reinterpret_cast<const char*>(o->text->data);
+  uint64_t length = 0;
+  while (length < uint64_t(o->text->used) && text[length]) ++length;
+  if (length == uint64_t(o->text->used)) return ZK_ERR_GENERAL;  // not ended inside the buffer
+  return hand_off(ctx, cb, d, text, length);
 }
 
 namespace {

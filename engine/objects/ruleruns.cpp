@@ -95,9 +95,12 @@ int draw_object(ZkEngineContext* ctx, ContentNode* run, uint32_t point, const Zk
   int32_t wants_start = 0;
   if (eng_draw_object(ctx, 0, run, point, clip, d->writing_mode, 0, nullptr, 0, 0, &wants_start) != ZK_OK)
     return ZK_ERR_GENERAL;
+  if (run->kind == NODE_MEDIA) reinterpret_cast<MediaNode*>(run)->seen = 1;  // drawn on this page
   if (with_start && wants_start && run->kind == NODE_MEDIA) {
     auto* media = reinterpret_cast<MediaNode*>(run);
     if (media->state == 1 && eng_ptrarray_count(&media->frames) > 1) {
+      // Listed, so that a page that no longer draws it stops it.
+      if (doc_media_list_add(ctx, media) != ZK_OK) return ZK_ERR_GENERAL;
       const auto* first = static_cast<const MediaFrame*>(eng_ptrarray_get(&media->frames, 0));
       const uint16_t slot = cmd_timer_start_in(ctx, first ? static_cast<uint32_t>(std::max(first->delay_ms, 1)) : 100,
                                                kNoSlot, media, obj_anim_frame_tick);
@@ -108,7 +111,6 @@ int draw_object(ZkEngineContext* ctx, ContentNode* run, uint32_t point, const Zk
       media->state = kRunning;
       media->context = ctx;
     }
-    media->seen = 1;
   }
   return ZK_OK;
 }

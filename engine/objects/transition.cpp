@@ -394,6 +394,8 @@ int obj_item_stop_timer(ZkEngineContext* ctx, SectionItem* item) {
   item->anim_step = -1;
   item->anim_count = -1;
   item->anim_kind = 0;
+  // No timed step is pending any more.
+  item->img_display_flags = 0;
   return rc;
 }
 

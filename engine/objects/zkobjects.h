@@ -1792,16 +1792,25 @@ enum : uint16_t {
   OBJ_STEP_NEXT_LAYER = 245,
   OBJ_STEP_NEXT_PAGE = 246,
   OBJ_STEP_TIMER = 980,
+  // The part value of a timed layer set shown before its display time ends.
+  OBJ_PART_DRAW = 0x0010,
 };
+// Before the shown place changes or the flow is left: the host's two timed
+// effects hear of the change (only while the document's display mode is
+// 0; then a viewer is needed, -255), and its own resource stops. A
+// callback's non-zero answer is returned (-255 for the resource's).
+int obj_imgflow_tell_host(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
 // Moves the current item to a place and shows it.
 int obj_imgflow_goto(ZkEngineContext* ctx, DocumentRecord* document, const ImagePlace* target, uint16_t flags);
 // Shows the item's current place; a show whose images are not decoded
 // keeps its flags in the item's pending show.
 int obj_imgflow_show(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
-// Starts the display timer of a timed layer set.
+// Applies the step flags as the layer set's part value; a timed layer set
+// is drawn at once and its display timer started.
 int obj_imgflow_after_show(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
 int obj_imgflow_resume_show(ZkEngineContext* ctx, DocumentRecord* document, uint16_t flags);
-// The display timer: the timed step moves on.
+// The display timer: the timed layer set's part value (its effects) is
+// applied.
 int32_t obj_imgflow_display_tick(void* document);
 // The next and previous place of the current item (the page commands).
 int obj_imgflow_next(ZkEngineContext* ctx, DocumentRecord* document);

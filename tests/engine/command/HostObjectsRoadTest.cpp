@@ -15,6 +15,7 @@
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HostFiles.h"
 #include "tests/engine/support/RealRoad.h"
+#include "tests/engine/support/TypedFakes.h"
 #include "tools/bvfwriter/BvfWriter.h"
 
 namespace {
@@ -148,6 +149,42 @@ TEST_F(HostObjectsRoad, TheHostIsToldOfAVideoOnThePageAndOfItsGoing) {
   zktest::road_close(object_, ctx_, pool_before_);
 }
 
+// A text marker redraws only the runs it covers: the video stays listed and
+// the host hears nothing of it; the next page still takes it away.
+TEST_F(HostObjectsRoad, AMarkerOnThePageKeepsTheVideoShown) {
+  zktest::real_text_release = true;  // the item's release frees the note
+  ASSERT_TRUE(open(video_book(" h=\"auto\""), true));
+  ASSERT_EQ(reports_.size(), 1u);
+  SectionItem* item = eng_current_item(ctx_);
+  auto* flow = static_cast<ZkFlowRecord*>(item->flow);
+  const TextRunNode* run = nullptr;
+  for (uint32_t i = 0; !run && i < flow->comp_state->lines->count; ++i) {
+    auto* l = static_cast<LineRecord*>(flow->comp_state->lines->items[i]);
+    for (uint32_t k = 0; !run && k < l->runs.items.count; ++k) {
+      auto* n = static_cast<ContentNode*>(l->runs.items.items[k]);
+      if (n->kind == 3 && reinterpret_cast<TextRunNode*>(n)->glyph_count > 5) run = reinterpret_cast<TextRunNode*>(n);
+    }
+  }
+  ASSERT_NE(run, nullptr);
+  ReqNoteEntry add{};
+  add.type = REQ_NOTE_ENTRY;
+  add.entry_index = item->entry_index;
+  add.start = run->base.start + run->glyphs[1].text_offset;
+  add.end = run->base.start + run->glyphs[3].text_offset;
+  reports_.clear();
+  ASSERT_EQ(send(4308, &add), 0);
+  eng_pool_free(&ctx_->globals->pool, add.text);
+  EXPECT_TRUE(reports_.empty()) << "state " << (reports_.empty() ? 0 : reports_[0].state);
+  ASSERT_EQ(listed()->entries.count, 1u);
+  EXPECT_EQ(listed()->notify_enabled, 1);
+  ASSERT_EQ(turn(5), 0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].state, 4);
+  EXPECT_EQ(listed()->entries.count, 0u);
+  zktest::road_close(object_, ctx_, pool_before_);
+  zktest::real_text_release = false;
+}
+
 // A video that waits for the reader is new without starting; a viewer
 // without an object callback lists nothing.
 TEST_F(HostObjectsRoad, AWaitingVideoAndAHostWithoutCallback) {
@@ -168,6 +205,76 @@ std::vector<intptr_t> g_media_codes;
 int32_t record_media(void*, intptr_t code, uint16_t, intptr_t) {
   g_media_codes.push_back(code);
   return 0;
+}
+
+// The names the player was handed with a play code (5 repeated, 4 once).
+std::vector<std::pair<intptr_t, std::string>> g_sounds;
+int32_t record_sound(void*, intptr_t code, uint16_t, intptr_t name) {
+  if (code == 4 || code == 5) g_sounds.emplace_back(code, narrow(reinterpret_cast<const uint16_t*>(name)));
+  return 0;
+}
+
+// Two flows, the second with a background sound that repeats.
+std::string sound_book() {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  std::string first = head + "<body>";
+  for (int i = 0; i < 20; ++i) first += "<p>The first flow, paragraph " + std::to_string(i) + ".</p>";
+  first += "</body>\n";
+  const std::string second = head +
+                             "<body><p><text_default_background_music src=\"tune.mp3\" type=\"audio/mp3\" loop=\"yes\"/>"
+                             "The second flow plays its tune.</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);
+  c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(first.begin(), first.end()), "", 0, {}});
+  c.members.push_back({"flow0002.bvf", bvfwriter::Bytes(second.begin(), second.end()), "", 0, {}});
+  c.members.push_back({"tune.mp3", bvfwriter::Bytes(kClip.begin(), kClip.end()), "", 0, {}});
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  const std::string file = zktest::temp_dir() + "/host-objects-sound.zbf";
+  zktest::write_file(file, std::string(bytes.begin(), bytes.end()));
+  return file;
+}
+
+// A place shown in another flow hands the player that flow's sound once the
+// page is shown; another place in the same flow, or a flow without a sound,
+// hands nothing.
+TEST_F(HostObjectsRoad, APlaceInAnotherFlowHandsThePlayerItsSound) {
+  callbacks_.members[7] = reinterpret_cast<void*>(&record_sound);  // member 8
+  ASSERT_TRUE(open(sound_book(), true));
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_EQ(item->entry_count, 2);
+  auto show = [&](int32_t entry, int32_t offset) {
+    ReqPositionEntry at{};
+    at.position = int32_t(item->entries[entry].id);
+    at.third_value = offset;
+    at.entry_index = -1;
+    return send(160, &at);
+  };
+  // The second flow's first place, read where its start shows it.
+  ASSERT_EQ(show(1, -1), 0);
+  ReqPositionEntry second{};
+  second.entry_index = -1;
+  ASSERT_EQ(send(161, &second), 0);
+  ASSERT_EQ(second.position, int32_t(item->entries[1].id));
+  ASSERT_EQ(show(0, -1), 0);
+  ASSERT_EQ(item->flow, item->entries[0].record);
+
+  ASSERT_NE(static_cast<ZkFlowRecord*>(item->entries[1].record)->music_source, nullptr) << "the flow's sound read";
+  g_sounds.clear();
+  ASSERT_EQ(show(1, second.third_value), 0);
+  EXPECT_EQ(item->flow, item->entries[1].record);
+  EXPECT_EQ(g_sounds, (std::vector<std::pair<intptr_t, std::string>>{{5, "tune.mp3"}}));
+  ASSERT_EQ(show(1, second.third_value), 0);
+  EXPECT_EQ(g_sounds.size(), 1u) << "the same flow";
+  ReqPositionEntry first{};
+  first.entry_index = -1;
+  ASSERT_EQ(show(0, -1), 0);
+  ASSERT_EQ(send(161, &first), 0);
+  ASSERT_EQ(show(1, second.third_value), 0);
+  ASSERT_EQ(g_sounds.size(), 2u);
+  ASSERT_EQ(show(0, first.third_value), 0);
+  EXPECT_EQ(item->flow, item->entries[0].record);
+  EXPECT_EQ(g_sounds.size(), 2u) << "the first flow has no sound";
+  zktest::road_close(object_, ctx_, pool_before_);
 }
 
 // Going to the first or the last page of the book stops what the host

@@ -3,6 +3,9 @@
 // each has one layer set centred on it.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -64,6 +67,9 @@ class ImageFlowFixture : public BookFixture {
     draw_host_record();
     cmd_timers_reset(ctx());
     doc_->writing_mode = 1;
+    doc_->style = &style_;
+    std::fill(std::begin(style_.colour_2), std::end(style_.colour_2), uint8_t{255});
+    std::fill(std::begin(style_.host_colour_2), std::end(style_.host_colour_2), uint8_t{255});
     doc_->user_value = &handle_;
     doc_->tick_period = 50;
     item_.page_sizes[1] = W;
@@ -112,6 +118,7 @@ class ImageFlowFixture : public BookFixture {
   }
 
   int handle_ = 1;
+  DocumentStyle style_{};
   ZkFlowRecord flow_{};
   TestPage old_, now_;
 };

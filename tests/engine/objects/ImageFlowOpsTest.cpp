@@ -72,12 +72,16 @@ TEST_F(ImageFlowOpsTest, RecomposeShowsThePlaceAfreshOnACleanView) {
   EXPECT_EQ(item_.img_page, 1);
   EXPECT_EQ(item_.img_layer, 1);
   EXPECT_EQ(item_.img_prev_flow, nullptr);  // nothing was shown before it
-  EXPECT_EQ(draw_host.log, (std::vector<std::string>{fill(0, 0, W, H, 0xFFFF)}));
-  // A hidden layer set: the view is left alone.
+  // The view cleared first, then the place drawn on it as its show draws it.
+  const std::vector<std::string> page{fill(0, 0, W, H, 0xFFFF), image(0, 0, 0, 0, W, H)};
+  std::vector<std::string> cleared{fill(0, 0, W, H, 0xFFFF)};
+  cleared.insert(cleared.end(), page.begin(), page.end());
+  EXPECT_EQ(draw_host.log, cleared);
+  // A hidden layer set: the view is not cleared around the show.
   draw_host_record();
   item_.img_display_flags = 0x02;
   ASSERT_EQ(obj_imgflow_recompose(ctx(), &flow_.header, doc_.get(), 0), 0);
-  EXPECT_TRUE(draw_host.log.empty());
+  EXPECT_EQ(draw_host.log, page);
   item_.img_display_flags = 0;
   // A page that cannot be read: refused, and the item keeps its place.
   with_previous();

@@ -1,5 +1,10 @@
 // Stepping an image-object flow: the place a move ends on, timed layer
 // sets, the page commands and the queries on ids and scroll offsets.
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "tests/engine/objects/ImageFlowFixture.h"
 
 namespace zktest {
@@ -135,6 +140,120 @@ TEST(ImageFlowQueryTest, PageIdsScrollOffsetsAndShakes) {
   for (const Shake& s : shakes) {
     EXPECT_EQ(obj_shake_offset(s.amplitude, 1), s.odd) << s.amplitude;
     EXPECT_EQ(obj_shake_offset(s.amplitude, 2), s.even) << s.amplitude;
+  }
+}
+
+struct HostCall {
+  std::string slot;
+  intptr_t a, b, c;
+  bool operator==(const HostCall&) const = default;
+};
+std::vector<HostCall> host_calls;
+int32_t page_change(void*, intptr_t a, uint16_t b, intptr_t c) {
+  host_calls.push_back({"page", a, b, c});
+  return 0;
+}
+int32_t first_effect(intptr_t duration, intptr_t b, ZkEngineContext*) {
+  host_calls.push_back({"first", duration, b, 0});
+  return 0;
+}
+int32_t second_effect(intptr_t duration, intptr_t repeat, intptr_t kind, intptr_t d, ZkEngineContext*, intptr_t flags) {
+  host_calls.push_back({"second", duration, repeat, kind + d + flags});
+  return 0;
+}
+
+// Every move first tells the host: the two effects end (only while the
+// document's display mode is 0) and what it plays for the page stops.
+TEST_F(ImageFlowStepTest, AMoveTellsTheHostBeforeThePlaceChanges) {
+  now_.page.transition = 0;
+  ViewerRecord* v = f_.viewer();
+  v->host_callbacks[1] = reinterpret_cast<void*>(&first_effect);
+  v->host_callbacks[2] = reinterpret_cast<void*>(&second_effect);
+  v->host_callbacks[4] = reinterpret_cast<void*>(&page_change);
+  host_calls.clear();
+  doc_->display_mode = 1;
+  ASSERT_EQ(go(1, 0, 0), 0);
+  EXPECT_EQ(host_calls, (std::vector<HostCall>{{"page", 0, 0, 1}}));
+  host_calls.clear();
+  doc_->display_mode = 0;
+  ASSERT_EQ(go(1, 0, OBJ_STEP_BACK), 0);
+  EXPECT_EQ(host_calls, (std::vector<HostCall>{{"first", 0, 1, 0}, {"second", 0, 0, 1 + OBJ_STEP_BACK},
+                                               {"page", 0, 0, 1}}));
+  // A host that refuses the change keeps the item where it was.
+  v->host_callbacks[1] = reinterpret_cast<void*>(+[](intptr_t, intptr_t, ZkEngineContext*) -> int32_t { return -7; });
+  item_.img_layer = 0;
+  now_.page.layer_count = 2;
+  EXPECT_EQ(go(1, 1, 0), -7);
+  EXPECT_EQ(item_.img_layer, 0);
+  for (int k : {1, 2, 4}) v->host_callbacks[k] = nullptr;
+}
+
+// A page shown anew brings its colour: the page's own, else the flow's,
+// else the book's, else the host's; staying on the page keeps it.
+TEST_F(ImageFlowStepTest, ANewPageTakesItsBackgroundColour) {
+  now_.page.transition = 0;
+  old_.page.transition = 0;
+  auto colour = [&] { return std::vector<int>(std::begin(style_.colour_2), std::end(style_.colour_2)); };
+  struct Case {
+    bool page, flow, book;
+    std::vector<int> expected;
+  } cases[] = {{true, true, true, {1, 2, 3}},
+               {false, true, true, {4, 5, 6}},
+               {false, false, true, {7, 8, 9}},
+               {false, false, false, {255, 255, 255}}};
+  for (const Case& c : cases) {
+    old_.page.has_colour = c.page;
+    std::copy_n(std::begin({uint8_t{1}, uint8_t{2}, uint8_t{3}}), 3, old_.page.colour);
+    flow_.has_background_rgb = c.flow;
+    std::copy_n(std::begin({uint8_t{4}, uint8_t{5}, uint8_t{6}}), 3, flow_.background_rgb);
+    style_.book_has_colour_2 = c.book;
+    std::copy_n(std::begin({uint8_t{7}, uint8_t{8}, uint8_t{9}}), 3, style_.book_colour_2);
+    item_.img_page = 1;
+    std::fill(std::begin(style_.colour_2), std::end(style_.colour_2), uint8_t{0});
+    ASSERT_EQ(go(0, 0, 0), 0);
+    EXPECT_EQ(colour(), c.expected);
+    std::fill(std::begin(style_.colour_2), std::end(style_.colour_2), uint8_t{42});
+    ASSERT_EQ(go(0, 0, 0), 0);
+    EXPECT_EQ(colour(), (std::vector<int>{42, 42, 42})) << "the same page again";
+  }
+}
+
+// The next layer set of a page whose shown set has frames of its own and a
+// move speed moves over to it (the move's timer started, nothing drawn at
+// once); a set without frames or speed, a step back or a page change just
+// shows the place.
+TEST_F(ImageFlowStepTest, ANextLayerSetMovesOverFromASetWithFrames) {
+  now_.page.transition = 0;
+  now_.page.layer_count = 2;
+  now_.set.frame_count = 2;
+  now_.set.repeat = 1;  // its move speed
+  layer_move_steps = 4;
+  item_.img_layer = 0;
+  ASSERT_EQ(go(1, 1, OBJ_STEP_NEXT_LAYER), 0);
+  EXPECT_EQ(item_.img_layer, 1);
+  EXPECT_EQ(item_.layer_flags & 0x01, 0x01u);
+  EXPECT_EQ(item_.layer_from, 0);
+  EXPECT_EQ(item_.layer_to, 1);
+  EXPECT_EQ(item_.layer_steps, 4);
+  EXPECT_NE(item_.layer_timer, 0xFFFF);
+  cmd_timers_reset(ctx());
+  item_.layer_timer = 0xFFFF;
+  item_.layer_flags = 0;
+  struct Case {
+    uint8_t frames, speed, from, to;
+    uint16_t flags;
+  } others[] = {{0, 1, 0, 1, OBJ_STEP_NEXT_LAYER},
+                {2, 0, 0, 1, OBJ_STEP_NEXT_LAYER},
+                {2, 1, 1, 0, OBJ_STEP_BACK},
+                {2, 1, 0, 1, OBJ_STEP_NEXT_PAGE}};
+  for (const Case& c : others) {
+    now_.set.frame_count = c.frames;
+    now_.more[0].frame_count = c.frames;
+    now_.set.repeat = now_.more[0].repeat = c.speed;
+    item_.img_layer = c.from;
+    ASSERT_EQ(go(1, c.to, c.flags), 0);
+    EXPECT_EQ(item_.img_layer, c.to);
+    EXPECT_EQ(item_.layer_flags, 0u) << int(c.frames) << " " << c.flags;
   }
 }
 

@@ -254,7 +254,9 @@ TEST_F(PageDraw, RecordOnlyDisplayOffAndSuspendedPaintNothing) {
 }
 
 // A full draw stops the running media that are not on the drawn lines and
-// leaves those on them; a partial redraw stops nothing.
+// leaves those it draws; a partial redraw stops nothing. A media object of
+// the drawn lines that the draw does not reach (a stale mark left by a
+// partial redraw notwithstanding) is stopped after the lines.
 TEST_F(PageDraw, MediaOffThePageStopWhenThePageIsDrawnInFull) {
   LineRecord* one = line(1, 10);
   LineRecord* two = line(2, 10);
@@ -284,7 +286,15 @@ TEST_F(PageDraw, MediaOffThePageStopWhenThePageIsDrawnInFull) {
     for (MediaNode* m : media) states.push_back(m->state);
     EXPECT_EQ(states, c.states);
   }
+  // The second drawn but off this page after all: its mark from an earlier
+  // draw does not keep it going.
+  for (MediaNode* m : media) m->state = 2;
+  media[1]->seen = 1;
+  one->runs.items.count = 0;
   doc_.redraw_flags = 0;
+  ASSERT_EQ(draw(request(1, 1, 9)), 0);
+  EXPECT_EQ(media[1]->state, 1);
+  EXPECT_EQ(media[0]->state, 1) << "no longer on a line";
   one->runs.items.count = two->runs.items.count = 0;
   for (MediaNode* m : media) EXPECT_EQ(doc_node_free(ctx(), &m->object.base), 0);
   eng_ptrarray_free(ctx(), &doc_.media_list);

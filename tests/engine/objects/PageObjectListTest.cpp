@@ -207,16 +207,20 @@ TEST(ObjectSlots, ASlotTableFindsByKeyAndFreesWhatItHolds) {
   EXPECT_EQ(f.pool()->used, used);
 }
 
-// What the host heard: the call code and, for a play, the clip's name.
+// What the host heard: a stop's code, or for a play (code 0 here) the
+// clip's name and the size of its data as the player takes them (name
+// first, then the size, 0xFFFF when the book cannot give it).
 struct HostCall {
   intptr_t code;
   std::string name;
+  uint16_t size = 0;
 };
 std::vector<HostCall> host_calls;
-int32_t record_host_call(void*, intptr_t code, uint16_t, intptr_t c) {
+int32_t record_host_call(void*, intptr_t a, uint16_t b, intptr_t) {
+  const bool play = a > 0xFFFF;
   std::string name;
-  for (auto* u = reinterpret_cast<const uint16_t*>(c); u && *u; ++u) name.push_back(char(*u));
-  host_calls.push_back({code, name});
+  for (auto* u = reinterpret_cast<const uint16_t*>(play ? a : 0); u && *u; ++u) name.push_back(char(*u));
+  host_calls.push_back({play ? 0 : a, name, play ? b : uint16_t{0}});
   return 0;
 }
 
@@ -248,6 +252,7 @@ TEST_F(PageObjectListTest, AMediaObjectsClipGoesToTheHostsPlayer) {
     EXPECT_EQ(codes, c.codes);
     if (c.codes.size() == 3) {
       EXPECT_EQ(host_calls.back().name, kClip);
+      EXPECT_EQ(host_calls.back().size, 0xFFFF) << "not in the book";
     }
   }
   // Another kind of object is not a media object.
@@ -263,8 +268,10 @@ namespace {
 
 // The host's player slot, recording (code, name) of every call.
 std::vector<std::pair<intptr_t, std::u16string>> g_host_calls;
-int32_t recording_player(void*, intptr_t code, uint16_t, intptr_t name) {
-  g_host_calls.emplace_back(code, name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : u"");
+int32_t recording_player(void*, intptr_t a, uint16_t, intptr_t) {
+  // A play hands the name first; a stop, its code.
+  const bool play = a > 0xFFFF;
+  g_host_calls.emplace_back(play ? 0 : a, play ? std::u16string(reinterpret_cast<const char16_t*>(a)) : u"");
   return 0;
 }
 

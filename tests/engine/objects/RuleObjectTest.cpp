@@ -112,6 +112,7 @@ class Animation : public RuleObject {
   }
   void TearDown() override {
     eng_ptrarray_free(ctx(), &media_.frames);
+    eng_ptrarray_free(ctx(), &doc_.media_list);  // a started object is listed
     RuleObject::TearDown();
   }
   int draw() {
