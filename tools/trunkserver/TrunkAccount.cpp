@@ -71,6 +71,12 @@ void TrunkAccount::addBooks(long long folderID, long long count, long long first
   }
 }
 
+void TrunkAccount::addBook(long long folderID, BookLine line, const std::string& changed) {
+  std::lock_guard lock(mutex_);
+  line.folderID = folderID;
+  books_.push_back(Book{std::move(line), folderID, changed});
+}
+
 bool TrunkAccount::changeBook(const std::string& bookID, long long folderID, bool readFinish, bool bookmark,
                               const std::string& changed) {
   std::lock_guard lock(mutex_);
@@ -341,25 +347,45 @@ void TrunkAccount::install(TrunkServer& server) {
   page("regist_revuser.asp", [](const Fields&) { return ok(); });
   page("upload_book.asp", [this](const Fields& f) {
     const std::string proc = "P" + std::to_string(nextProc_++);
-    transactions_[proc] = Transaction{"upload", field(f, "bookid")};
+    Transaction upload{"upload", field(f, "bookid"), "open", {}};
+    upload.uploaded = sampleBook(0);
+    upload.uploaded.bookID = field(f, "bookid");
+    upload.uploaded.bookName = field(f, "title");
+    upload.uploaded.bookNameKana = field(f, "title");
+    upload.uploaded.fileName = field(f, "zkn");
+    upload.uploaded.buyDate = field(f, "bbdate");
+    upload.uploaded.titleID = 0;
+    upload.uploaded.volumeIndex = 0;
+    upload.uploaded.volumeTitle.clear();
+    upload.uploaded.folderID = number(field(f, "folderid"), 0);
+    transactions_[proc] = upload;
     return ok({proc});
   });
   page("upload_book_notify.asp", [this](const Fields& f) {
     const auto it = transactions_.find(field(f, "procid"));
     if (it == transactions_.end() || it->second.kind != "upload") return statusLine(1014, "no such transaction");
     it->second.state = "commit";
+    // The book is the trunk room's from now on, where it was sent.
+    if (!bookWithID(it->second.bookID)) {
+      const BookLine& line = it->second.uploaded;
+      books_.push_back(Book{line, line.folderID, ""});
+    }
     return ok();
   });
   page("download_book.asp", [this](const Fields& f) {
     const std::string proc = "P" + std::to_string(nextProc_++);
-    transactions_[proc] = Transaction{"download", field(f, "bookid")};
+    transactions_[proc] = Transaction{"download", field(f, "bookid"), "open", {}};
     if (conditionText_.empty()) return ok({proc});
     return ok({proc, conditionText_, conditionDate_});
   });
   auto describe = [this](const Fields& f) {
     const auto it = transactions_.find(field(f, "procid"));
     if (it == transactions_.end()) return valuesReply(1014, {"Error", "no such transaction"}, "failed");
-    return ok({"Book " + it->second.bookID, "0a0b", "https://127.0.0.1/files/" + it->second.bookID});
+    if (config_.fileBaseURL.empty())
+      return ok({"Book " + it->second.bookID, "0a0b", "https://127.0.0.1/files/" + it->second.bookID});
+    const Book* book = bookWithID(it->second.bookID);
+    if (!book) return valuesReply(1014, {"Error", "no such book"}, "failed");
+    return ok({book->line.bookName, "0a0b", config_.fileBaseURL + book->line.bookID + "/" + book->line.fileName});
   };
   page("download_zknx.asp", describe);
   page("download_zknpre.asp", describe);

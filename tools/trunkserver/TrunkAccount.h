@@ -34,6 +34,9 @@ class TrunkAccount {
     int loginDelayMs = 0;
     // The book-data key with which reading-state nodes travel; empty refuses them.
     std::string bookDataKey;
+    // Where the book files lie: the download descriptions name
+    // <fileBaseURL><book ID>/<file name>. Empty: a made-up address.
+    std::string fileBaseURL;
   };
   // A book's reading state as the server keeps it: its date and the plain
   // text of each node.
@@ -62,6 +65,8 @@ class TrunkAccount {
     std::string kind;  // "upload" or "download"
     std::string bookID;
     std::string state = "open";  // "open", "commit", "rollback"
+    // An upload's book as it will be listed once committed.
+    BookLine uploaded;
   };
 
   explicit TrunkAccount(Config config);
@@ -73,6 +78,7 @@ class TrunkAccount {
   // all-books folder -1 and the system folders -2 and -3.
   long long addFolder(const std::string& name);
   void addBooks(long long folderID, long long count, long long firstIndex = 0, const std::string& changed = "");
+  void addBook(long long folderID, BookLine line, const std::string& changed = "");
   // Moves a book and sets its flags, dated `changed`; false for an unknown ID.
   bool changeBook(const std::string& bookID, long long folderID, bool readFinish, bool bookmark,
                   const std::string& changed);
