@@ -127,7 +127,7 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
   char pattern[] = "/tmp/zk-demostore-XXXXXX";
   if (const char* dir = mkdtemp(pattern)) {
     zknprewriter::SampleOptions options;
-    options.sizes = 2;
+    options.sizes = 3;  // the third holds font size 0, which a new book takes
     options.pages = 6;
     if (zknprewriter::WriteSampleSet(dir, options)) {
       BookLine line = sampleBook(index++);

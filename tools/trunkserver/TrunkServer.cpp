@@ -272,9 +272,13 @@ void TrunkServer::handleGet(const void* request, void* response) {
     if (auto it = getPages_.find(path); it != getPages_.end()) page = it->second;
     if (auto it = files_.find(path); it != files_.end()) served = it->second;
     if (auto it = fileFaults_.find(path); it != fileFaults_.end() && !it->second.empty()) {
-      fault = it->second.front();
-      it->second.pop_front();
-      faulted = true;
+      if (it->second.front().after > 0) {
+        --it->second.front().after;
+      } else {
+        fault = it->second.front();
+        it->second.pop_front();
+        faulted = true;
+      }
     }
   }
   auto finish = [&](int status) {

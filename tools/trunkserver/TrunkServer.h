@@ -53,6 +53,7 @@ struct FileFault {
   Kind kind = Drop;
   int status = 500;
   std::string replacement;
+  int after = 0;  // GETs of the file answered as usual first
 };
 
 // One GET as the server answered it.

@@ -8,8 +8,8 @@
 // "ready <port>" once it answers, so a script can wait for that line.
 //
 // The demo store also has pages for driving it from a test: "demo/fault.asp"
-// (fields "path" and "kind": drop, status (with "status"), short, change)
-// scripts a fault for the next GET of a file, "demo/pace.asp" ("bytes")
+// (fields "path" and "kind": drop, status (with "status"), short, change;
+// "after": GETs answered as usual first) scripts a fault for a GET of a file, "demo/pace.asp" ("bytes")
 // sets the pace, and "demo/files.asp" lists the GETs answered, one a line:
 // status, path, Range and If-Range, separated by tabs.
 #include <csignal>
@@ -56,6 +56,7 @@ void installControls(trunkserver::TrunkServer& server) {
       return trunkserver::statusLine(1, "unknown fault");
     }
     if (server.file(path).empty()) return trunkserver::statusLine(1, "no such file");
+    fault.after = int(trunkserver::number(field(r, "after"), 0));
     server.scriptFileFault(path, fault);
     return trunkserver::statusLine(0);
   });
