@@ -39,8 +39,10 @@ platform::Error ZKNDownloadMessageError(const QString& message) {
 platform::Error ZKNDownloadBookTypeError() { return make(ZKNDownloadErrorBookType); }
 platform::Error ZKNDownloadBookFileError() { return make(ZKNDownloadErrorBookFile); }
 platform::Error ZKNDownloadChangedError() {
-  const QString text = QStringLiteral("The book file changed on the store while it downloaded. Download it again.");
-  return make(ZKNDownloadErrorChanged, {{platform::LocalizedDescriptionKey, text}, {ZKNDownloadMessageKey, text}});
+  const QString text =
+      QStringLiteral("The book file changed on the store while it downloaded. Download it again.");
+  return make(ZKNDownloadErrorChanged,
+              {{platform::LocalizedDescriptionKey, text}, {ZKNDownloadMessageKey, text}});
 }
 
 void ZKNDownloader::didFinish() {

@@ -155,11 +155,13 @@ void ZKNFileDownloader::didReceiveResponse(platform::UrlConnection&, const platf
     expectedLength_ = response.expectedContentLength();
     contentLength_ = 0;
     const QByteArray etag = response.valueForHttpHeaderField("ETag");
-    responseValidator_ = !etag.isEmpty() && !etag.startsWith("W/") ? etag : response.valueForHttpHeaderField("Last-Modified");
+    responseValidator_ =
+        !etag.isEmpty() && !etag.startsWith("W/") ? etag : response.valueForHttpHeaderField("Last-Modified");
     const auto contentRange = response.contentRange();
     if (contentRange) entityLength_ = contentRange->total;
-    if (range_ && ((!validator_.isEmpty() && !responseValidator_.isEmpty() && responseValidator_ != validator_) ||
-                   (checkedEntityLength_ >= 0 && entityLength_ >= 0 && entityLength_ != checkedEntityLength_))) {
+    if (range_ &&
+        ((!validator_.isEmpty() && !responseValidator_.isEmpty() && responseValidator_ != validator_) ||
+         (checkedEntityLength_ >= 0 && entityLength_ >= 0 && entityLength_ != checkedEntityLength_))) {
       setConnection(nullptr);
       didFail(ZKNDownloadChangedError());
       return;
@@ -168,7 +170,8 @@ void ZKNFileDownloader::didReceiveResponse(platform::UrlConnection&, const platf
     if (range_ && range_->length > quint64(expectedLength_)) {
       // Less than asked only where the entity ends; anywhere else it is a
       // wrong answer that would leave a hole in the joined file.
-      const bool endsTheEntity = contentRange && contentRange->first == range_->location && contentRange->total >= 0 &&
+      const bool endsTheEntity = contentRange && contentRange->first == range_->location &&
+                                 contentRange->total >= 0 &&
                                  contentRange->last + 1 == quint64(contentRange->total) &&
                                  contentRange->last - contentRange->first + 1 == quint64(expectedLength_);
       if (!endsTheEntity) {

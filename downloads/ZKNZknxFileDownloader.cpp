@@ -1,8 +1,8 @@
 #include "downloads/ZKNZknxFileDownloader.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 #include <QVariantMap>
 #include <algorithm>
@@ -630,7 +630,8 @@ bool ZKNZknxFileDownloader::joinedFileMatchesHeader(const QString& path) const {
   for (qint32 i = 0; i < qint32(pageDownloaders_.size()); ++i) {
     const auto info = joined.getPageInfoAtIndex(i);
     const auto range = pageDownloaders_[size_t(i)]->range();
-    if (!info || !range || info->pageRange.location != range->location || info->pageRange.length != range->length)
+    if (!info || !range || info->pageRange.location != range->location ||
+        info->pageRange.length != range->length)
       return false;
     if (range->location > quint64(size) || range->length > quint64(size) - range->location) return false;
   }

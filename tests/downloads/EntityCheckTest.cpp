@@ -48,9 +48,9 @@ TEST_F(EntityCheckTest, LaterPartsAreTiedToTheFirstOnesVersion) {
   struct Case {
     const char* name;
     bool changeFile;       // the store replaces the file (same size) before the part
-    qint64 checkedLength;      // the entity length the part must belong to
+    qint64 checkedLength;  // the entity length the part must belong to
     platform::ByteRange range;
-    const char* outcome;       // "finish", "changed" or "wrong length"
+    const char* outcome;  // "finish", "changed" or "wrong length"
   };
   const Case cases[] = {
       {"same file", false, 5000, {1000, 1000}, "finish"},
@@ -86,7 +86,8 @@ TEST_F(EntityCheckTest, LaterPartsAreTiedToTheFirstOnesVersion) {
 // A range answered with fewer bytes than asked leaves a hole where the part
 // goes; only an answer that ends the file may be shorter.
 TEST_F(EntityCheckTest, ARangeAnsweredShortIsAWrongLength) {
-  trusted.server.scriptFileFault("/book", trunkserver::FileFault{trunkserver::FileFault::ShortRange, 0, {}, 0});
+  trusted.server.scriptFileFault("/book",
+                                 trunkserver::FileFault{trunkserver::FileFault::ShortRange, 0, {}, 0});
   ZKNFileDownloader d(url(), path());
   d.setRange(platform::ByteRange{1000, 1000});
   Recorder r;

@@ -21,14 +21,18 @@ namespace {
 // The link header: four characters, the type code, twelve more.
 constexpr const char* kLinkHeader = "DEMO01LINKHEADER01";
 
-std::string bytesOf(const qxwriter::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string bytesOf(const qxwriter::Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::u16string ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string ascii16(const std::string& s) {
+  return std::u16string(s.begin(), s.end());
+}
 
 // An image book in the part-wise container: `pages` pages of width x height.
 std::string imageBook(const std::string& name, int pages, uint32_t width, uint32_t height, uint32_t seed) {
@@ -43,7 +47,8 @@ std::string imageBook(const std::string& name, int pages, uint32_t width, uint32
     page.displayNumber = uint16_t(i + 1);
     page.width = uint16_t(width);
     page.height = uint16_t(height);
-    page.image = qxwriter::MakeJpegPage(qxwriter::TestPattern(width, height, 3, seed * 100 + uint32_t(i)), {}, 80);
+    page.image =
+        qxwriter::MakeJpegPage(qxwriter::TestPattern(width, height, 3, seed * 100 + uint32_t(i)), {}, 80);
     b.pages.push_back(std::move(page));
   }
   qxwriter::Layout layout;
@@ -54,7 +59,9 @@ std::string imageBook(const std::string& name, int pages, uint32_t width, uint32
   return bytesOf(bytes);
 }
 
-std::string cover(uint32_t seed) { return bytesOf(qxwriter::EncodeJpeg(qxwriter::TestPattern(96, 136, 3, seed), 85)); }
+std::string cover(uint32_t seed) {
+  return bytesOf(qxwriter::EncodeJpeg(qxwriter::TestPattern(96, 136, 3, seed), 85));
+}
 
 std::string hexOf(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -78,9 +85,9 @@ std::string jsonText(const std::string& s) {
 }  // namespace
 
 const std::array<std::string, 9>& DemoStore::zkdlKeys() {
-  static const std::array<std::string, 9> keys = {"demokey01",     "demokey2",     "demokey0003", "demokey000004",
-                                                  "demokey00005", "demokey0006", "demokey00007", "demokey00008",
-                                                  "demokey0000023"};
+  static const std::array<std::string, 9> keys = {"demokey01",     "demokey2",     "demokey0003",
+                                                  "demokey000004", "demokey00005", "demokey0006",
+                                                  "demokey00007",  "demokey00008", "demokey0000023"};
   return keys;
 }
 
@@ -139,7 +146,8 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
       const std::string folder = "/files/" + line.bookID + "/";
       for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        server.setFile(folder + (name == "book.zknpre" ? line.fileName : name), readFile(entry.path().string()));
+        server.setFile(folder + (name == "book.zknpre" ? line.fileName : name),
+                       readFile(entry.path().string()));
       }
       account_->addBook(novels, line);
     }
@@ -158,7 +166,8 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
     link.fileURL = base + "/files/" + link.bookID + "/shop" + std::to_string(i + 1) + ".zknx";
     server.setFile("/files/" + link.bookID + "/shop" + std::to_string(i + 1) + ".zknx",
                    imageBook(link.name, 16, 480, 680, uint32_t(10 + i)));
-    const std::string descriptor = link.name + "\r\n" + hexOf(hexOf(link.bookID)) + "\r\n" + link.fileURL + "\r\n";
+    const std::string descriptor =
+        link.name + "\r\n" + hexOf(hexOf(link.bookID)) + "\r\n" + link.fileURL + "\r\n";
     server.setGetPage("/zkdl/" + link.bookID, [descriptor](const std::string&) { return descriptor; });
     link.link = encodeLink(base + "/zkdl/" + link.bookID);
     links_.push_back(link);

@@ -385,7 +385,8 @@ void TrunkAccount::install(TrunkServer& server) {
       return ok({"Book " + it->second.bookID, "0a0b", "https://127.0.0.1/files/" + it->second.bookID});
     const Book* book = bookWithID(it->second.bookID);
     if (!book) return valuesReply(1014, {"Error", "no such book"}, "failed");
-    return ok({book->line.bookName, "0a0b", config_.fileBaseURL + book->line.bookID + "/" + book->line.fileName});
+    return ok(
+        {book->line.bookName, "0a0b", config_.fileBaseURL + book->line.bookID + "/" + book->line.fileName});
   };
   page("download_zknx.asp", describe);
   page("download_zknpre.asp", describe);

@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "tools/trunkserver/TrunkReplies.h"
@@ -149,7 +149,8 @@ TrunkServer::TrunkServer(int port) {
   server_->Post(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
     handle(req.matches[1], req.body, &res);
   });
-  server_->Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { handleGet(&req, &res); });
+  server_->Get(R"(/(.*))",
+               [this](const httplib::Request& req, httplib::Response& res) { handleGet(&req, &res); });
   server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) res.set_content("not found", "text/plain");
   });
@@ -233,7 +234,8 @@ std::string TrunkServer::file(const std::string& path) const {
   return it == files_.end() ? std::string() : *it->second.bytes;
 }
 
-void TrunkServer::setGetPage(const std::string& path, std::function<std::string(const std::string&)> handler) {
+void TrunkServer::setGetPage(const std::string& path,
+                             std::function<std::string(const std::string&)> handler) {
   std::lock_guard lock(mutex_);
   getPages_[path] = std::move(handler);
 }
@@ -311,7 +313,8 @@ void TrunkServer::handleGet(const void* request, void* response) {
   res.set_header("Accept-Ranges", "bytes");
   long long first = 0, last = size - 1;
   int status = 200;
-  if (!logged.range.empty() && (logged.ifRange.empty() || logged.ifRange == etag || logged.ifRange == modified)) {
+  if (!logged.range.empty() &&
+      (logged.ifRange.empty() || logged.ifRange == etag || logged.ifRange == modified)) {
     if (!parseRange(logged.range, size, &first, &last) || first >= size) {
       res.status = 416;
       res.set_header("Content-Range", "bytes */" + std::to_string(size));
@@ -319,20 +322,22 @@ void TrunkServer::handleGet(const void* request, void* response) {
       return finish(416);
     }
     status = 206;
-    if (faulted && fault.kind == FileFault::ShortRange && last > first) last = first + (last - first + 1) / 2 - 1;
-    res.set_header("Content-Range",
-                   "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+    if (faulted && fault.kind == FileFault::ShortRange && last > first)
+      last = first + (last - first + 1) / 2 - 1;
+    res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                        std::to_string(size));
   }
   res.status = status;
   const size_t length = static_cast<size_t>(last - first + 1);
   const size_t dropAt = faulted && fault.kind == FileFault::Drop ? length / 2 : length;
-  res.set_content_provider(length, "application/octet-stream",
-                           [this, bytes, first, dropAt, pace](size_t offset, size_t, httplib::DataSink& sink) {
-                             if (offset >= dropAt) return false;
-                             const size_t n = std::min<size_t>(dropAt - offset, 16384);
-                             if (pace > 0) sleepUnlessStopped(double(n) / double(pace));
-                             return sink.write(bytes->data() + first + static_cast<long long>(offset), n);
-                           });
+  res.set_content_provider(
+      length, "application/octet-stream",
+      [this, bytes, first, dropAt, pace](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= dropAt) return false;
+        const size_t n = std::min<size_t>(dropAt - offset, 16384);
+        if (pace > 0) sleepUnlessStopped(double(n) / double(pace));
+        return sink.write(bytes->data() + first + static_cast<long long>(offset), n);
+      });
   if (faulted && fault.kind == FileFault::ChangeAfter) {
     std::lock_guard lock(mutex_);
     files_[path] = ServedFile{std::make_shared<const std::string>(fault.replacement), nextVersion_++};

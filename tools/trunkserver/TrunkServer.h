@@ -45,10 +45,10 @@ struct Fault {
 // A fault for one GET of a served file.
 struct FileFault {
   enum Kind {
-    Drop,        // announces the whole answer, sends half of it, hangs up
-    HttpStatus,  // HTTP `status` instead of the file
-    ShortRange,  // a range answered 206 with only its first half
-    ChangeAfter, // answered as usual, then the file becomes `replacement`
+    Drop,         // announces the whole answer, sends half of it, hangs up
+    HttpStatus,   // HTTP `status` instead of the file
+    ShortRange,   // a range answered 206 with only its first half
+    ChangeAfter,  // answered as usual, then the file becomes `replacement`
   };
   Kind kind = Drop;
   int status = 500;

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--deployment" && hasValue) {
       deployment = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--demo] [--port N] [--pace BYTES_PER_SECOND] [--deployment FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--demo] [--port N] [--pace BYTES_PER_SECOND] [--deployment FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("mail %s\npassword %s\n", trunkserver::DemoStore::kMail, trunkserver::DemoStore::kPassword);
-    for (const auto& link : store->links()) std::printf("link %s %s\n", link.bookID.c_str(), link.link.c_str());
+    for (const auto& link : store->links())
+      std::printf("link %s %s\n", link.bookID.c_str(), link.link.c_str());
   } else {
     for (const char* page : {"trunk_connect.asp", "get_folderlist.asp", "get_booklist_paging_search.asp"})
       server.setPageReply(page, trunkserver::statusLine(0));

@@ -71,16 +71,19 @@ class DemoStoreProcess {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     ready_ = spinUntil([this] {
-      while (process_.canReadLine()) {
-        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-        const qsizetype blank = line.indexOf(u' ');
-        const QString key = line.left(blank), value = line.mid(blank + 1);
-        if (key == QLatin1String("link")) links.append(value.mid(value.indexOf(u' ') + 1));
-        else values[key] = value;
-        if (key == QLatin1String("ready")) return true;
-      }
-      return process_.state() == QProcess::NotRunning;
-    }) && values.contains(QStringLiteral("ready"));
+               while (process_.canReadLine()) {
+                 const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                 const qsizetype blank = line.indexOf(u' ');
+                 const QString key = line.left(blank), value = line.mid(blank + 1);
+                 if (key == QLatin1String("link"))
+                   links.append(value.mid(value.indexOf(u' ') + 1));
+                 else
+                   values[key] = value;
+                 if (key == QLatin1String("ready")) return true;
+               }
+               return process_.state() == QProcess::NotRunning;
+             }) &&
+             values.contains(QStringLiteral("ready"));
   }
   ~DemoStoreProcess() {
     process_.terminate();
@@ -143,7 +146,8 @@ class StoreRoadTest : public ::testing::Test {
   void TearDown() override {
     downloads->cancel();
     // The last user of a session logs it out: that request ends first.
-    EXPECT_TRUE(spinUntil([this] { return !trunk || (trunk->numberOfConnections() == 0 && !trunk->isDisconnecting()); }));
+    EXPECT_TRUE(spinUntil(
+        [this] { return !trunk || (trunk->numberOfConnections() == 0 && !trunk->isDisconnecting()); }));
     ZKNDownloadManager::setSharedManager(nullptr);
     ZKNUploadManager::setSharedManager(nullptr);
     ZKNTrunkManager::setSharedManager(nullptr);
@@ -178,31 +182,38 @@ class StoreRoadTest : public ::testing::Test {
   // the body, or null when the request failed.
   QByteArray post(const QString& page, const QList<QPair<QString, QString>>& fields) {
     QUrlQuery form;
-    for (const auto& [name, value] : fields) form.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    for (const auto& [name, value] : fields)
+      form.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     QNetworkRequest request(QUrl(store_->url() + u'/' + page));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     std::unique_ptr<QNetworkReply> reply(network_.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-    if (!spinUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError) return {};
+    if (!spinUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+      return {};
     return reply->readAll();
   }
   QByteArray get(const QString& url) {
     std::unique_ptr<QNetworkReply> reply(network_.get(QNetworkRequest(QUrl(url))));
-    if (!spinUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError) return {};
+    if (!spinUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+      return {};
     return reply->readAll();
   }
   // The GETs the store answered: status, path, Range, If-Range.
   std::vector<QStringList> fileRequests() {
     std::vector<QStringList> out;
-    const QStringList lines = QString::fromUtf8(post(QStringLiteral("demo/files.asp"), {})).split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        QString::fromUtf8(post(QStringLiteral("demo/files.asp"), {})).split(QStringLiteral("\r\n"));
     for (qsizetype i = 1; i < lines.size(); ++i)
       if (!lines.at(i).isEmpty()) out.push_back(lines.at(i).split(u'\t'));
     return out;
   }
-  void fault(const QString& path, const QString& kind, int after, const QString& status = QStringLiteral("500")) {
-    const QByteArray answer = post(QStringLiteral("demo/fault.asp"), {{QStringLiteral("path"), path},
-                                                                      {QStringLiteral("kind"), kind},
-                                                                      {QStringLiteral("after"), QString::number(after)},
-                                                                      {QStringLiteral("status"), status}});
+  void fault(const QString& path, const QString& kind, int after,
+             const QString& status = QStringLiteral("500")) {
+    const QByteArray answer =
+        post(QStringLiteral("demo/fault.asp"), {{QStringLiteral("path"), path},
+                                                {QStringLiteral("kind"), kind},
+                                                {QStringLiteral("after"), QString::number(after)},
+                                                {QStringLiteral("status"), status}});
     ASSERT_TRUE(answer.startsWith('0')) << answer.toStdString();
   }
 
@@ -219,8 +230,9 @@ class StoreRoadTest : public ::testing::Test {
   // Every failure of a book download that the downloads list is told of.
   static std::vector<platform::NotificationObserver> observeFailures(std::vector<platform::Error>& failures) {
     std::vector<platform::NotificationObserver> observers;
-    for (const QString& name : {ZKNZknxFileDownloaderFailedNotification, ZKNZknpreFileDownloaderFailedNotification,
-                                ZKNBookDownloadDidFailNotification})
+    for (const QString& name :
+         {ZKNZknxFileDownloaderFailedNotification, ZKNZknpreFileDownloaderFailedNotification,
+          ZKNBookDownloadDidFailNotification})
       observers.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
           name, nullptr, [&failures](const platform::Notification& n) {
             failures.push_back(n.userInfo.value(ZKNDownloadErrorKey).value<platform::Error>());
@@ -230,13 +242,15 @@ class StoreRoadTest : public ::testing::Test {
 
   // The link's book once the link's descriptor has put it in the library.
   std::shared_ptr<ZKNBook> bookOfLink(int index) {
-    const qsizetype before = qsizetype(library->downloadableBooks().size() + library->downloadingBooks().size());
+    const qsizetype before =
+        qsizetype(library->downloadableBooks().size() + library->downloadingBooks().size());
     downloads->downloadZkdlLink(store_->links.at(index));
     std::shared_ptr<ZKNBook> book;
     EXPECT_TRUE(spinUntil([&] {
       for (const auto& b : library->downloadingBooks()) book = b;
       for (const auto& b : library->downloadableBooks()) book = b;
-      return book && qsizetype(library->downloadableBooks().size() + library->downloadingBooks().size()) > before;
+      return book &&
+             qsizetype(library->downloadableBooks().size() + library->downloadingBooks().size()) > before;
     }));
     return book;
   }
@@ -246,7 +260,8 @@ class StoreRoadTest : public ::testing::Test {
   }
   static QString pathOf(const QString& url) { return QUrl(url).path(); }
   bool downloadEnded(const std::shared_ptr<ZKNBook>& book) {
-    return spinUntil([&] { return !downloads->bookDownloader() && book->stateValue() != ZKNBookStateDownloading; });
+    return spinUntil(
+        [&] { return !downloads->bookDownloader() && book->stateValue() != ZKNBookStateDownloading; });
   }
 
   std::unique_ptr<DemoStoreProcess> store_;
@@ -278,16 +293,17 @@ TEST_F(StoreRoadTest, TheTrunkRoomsFoldersListEveryBookAndEachDownloads) {
   ASSERT_TRUE(room);
   QStringList names;
   for (const auto& folder : room->userFolders()) names << folder->name();
-  EXPECT_TRUE(names.contains(QStringLiteral("Novels")) && names.contains(QStringLiteral("Comics"))) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Novels")) && names.contains(QStringLiteral("Comics")))
+      << names.join(u',').toStdString();
 
   ZKNTrunkroom::TrunkBooks listed;
   bool answered = false;
-  room->getBooksWithFolder(-1, QString(), [&](const ZKNTrunkroom::TrunkBooks& books, const QString&,
-                                              const platform::Error& e) {
-    listed = books;
-    error = e;
-    answered = true;
-  });
+  room->getBooksWithFolder(
+      -1, QString(), [&](const ZKNTrunkroom::TrunkBooks& books, const QString&, const platform::Error& e) {
+        listed = books;
+        error = e;
+        answered = true;
+      });
   ASSERT_TRUE(spinUntil([&] { return answered; }));
   ASSERT_FALSE(error);
   ASSERT_GE(listed.size(), 10u);
@@ -304,18 +320,19 @@ TEST_F(StoreRoadTest, TheTrunkRoomsFoldersListEveryBookAndEachDownloads) {
   const auto failed = observeFailures(failures);
   auto ended = [&] {
     return !failures.empty() || std::all_of(queued.begin(), queued.end(), [](const auto& b) {
-             return b->stateValue() == ZKNBookStateLocal;
-           });
+      return b->stateValue() == ZKNBookStateLocal;
+    });
   };
   ASSERT_TRUE(spinUntil(ended));
-  ASSERT_TRUE(failures.empty()) << failures.front().domain().toStdString() << " " << failures.front().code() << " "
-                                << [&] {
-                                     std::string states;
-                                     for (const auto& b : queued)
-                                       states += b->fileName().toStdString() + "=" + std::to_string(b->stateValue()) + " ";
+  ASSERT_TRUE(failures.empty()) << failures.front().domain().toStdString() << " " << failures.front().code()
+                                << " " <<
+      [&] {
+        std::string states;
+        for (const auto& b : queued)
+          states += b->fileName().toStdString() + "=" + std::to_string(b->stateValue()) + " ";
 
-                                     return states;
-                                   }();
+        return states;
+      }();
   bool sawText = false;
   for (const auto& book : queued) {
     SCOPED_TRACE(book->bookID().toStdString());
@@ -370,12 +387,12 @@ TEST_F(StoreRoadTest, ALinksBookDownloadsPartWiseWhileReadThenUploads) {
   ZKNTrunkroom::TrunkBooks listed;
   bool answered = false;
   auto list = [&](const std::shared_ptr<ZKNTrunkroomImpl>& room) {
-    room->getBooksWithFolder(-1, QString(), [&](const ZKNTrunkroom::TrunkBooks& books, const QString&,
-                                                const platform::Error& e) {
-      listed = books;
-      error = e;
-      answered = true;
-    });
+    room->getBooksWithFolder(
+        -1, QString(), [&](const ZKNTrunkroom::TrunkBooks& books, const QString&, const platform::Error& e) {
+          listed = books;
+          error = e;
+          answered = true;
+        });
   };
   if (auto room = trunk->session()) {
     list(room);
@@ -391,7 +408,8 @@ TEST_F(StoreRoadTest, ALinksBookDownloadsPartWiseWhileReadThenUploads) {
   }
   ASSERT_TRUE(spinUntil([&] { return answered; }));
   ASSERT_FALSE(error);
-  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b->bookID() == book->bookID(); }));
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                          [&](const auto& b) { return b->bookID() == book->bookID(); }));
 }
 
 // A reading state written in one library reaches another library of the
@@ -407,7 +425,8 @@ TEST_F(StoreRoadTest, AReadingStateWrittenInOneLibraryAppearsInAnotherAfterSync)
     book->setFolder(library->bookFolderWithUserFolderType(ZKNUserFolderTypeLibrary)->userFolder());
     book->setState(qint64(ZKNBookStateWaiting));
     downloads->start(false);
-    EXPECT_TRUE(spinUntil([&] { return book->stateValue() == ZKNBookStateLocal && !downloads->bookDownloader(); }));
+    EXPECT_TRUE(
+        spinUntil([&] { return book->stateValue() == ZKNBookStateLocal && !downloads->bookDownloader(); }));
     return book;
   };
   auto first = downloadTrunkBook();
