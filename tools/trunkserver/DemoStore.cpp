@@ -59,8 +59,16 @@ std::string imageBook(const std::string& name, int pages, uint32_t width, uint32
   return bytesOf(bytes);
 }
 
-std::string cover(uint32_t seed) {
-  return bytesOf(qxwriter::EncodeJpeg(qxwriter::TestPattern(96, 136, 3, seed), 85));
+std::string cover(uint32_t seed, uint32_t width = 96) {
+  return bytesOf(qxwriter::EncodeJpeg(qxwriter::TestPattern(width, 136, 3, seed), 85));
+}
+
+// The cover and spine pictures of a trunk-room book, served beside its file.
+void servePictures(TrunkServer& server, const std::string& base, BookLine& line, uint32_t seed) {
+  line.thumbnailURL = base + "/covers/" + line.bookID + ".jpg";
+  line.spineURL = base + "/spines/" + line.bookID + ".jpg";
+  server.setFile("/covers/" + line.bookID + ".jpg", cover(seed));
+  server.setFile("/spines/" + line.bookID + ".jpg", cover(seed, 20));
 }
 
 std::string hexOf(const std::string& bytes) {
@@ -108,6 +116,12 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
   config.userId = "DEMO1";
   config.nickname = "Demo reader";
   config.fileBaseURL = base + "/files/";
+  // Every version of the application is the newest: the demo asks for no update.
+  config.newestReader = "0.0.0.0";
+  config.oldestReader = "0.0.0.0";
+  // The demo library is this account's: logging in keeps its books, where
+  // another account's would be taken off the library.
+  config.ownsReportedBooks = true;
   account_ = std::make_unique<TrunkAccount>(config);
   account_->addDevice("DEMO-TABLET", "Demo tablet", false);
 
@@ -122,9 +136,7 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
     for (int i = 0; i < count; ++i, ++index) {
       BookLine line = sampleBook(index);
       line.fileName = "book" + std::to_string(index) + ".zknx";
-      line.thumbnailURL = base + "/covers/" + line.bookID + ".jpg";
-      line.spineURL.clear();
-      server.setFile("/covers/" + line.bookID + ".jpg", cover(uint32_t(index + 1)));
+      servePictures(server, base, line, uint32_t(index + 1));
       server.setFile("/files/" + line.bookID + "/" + line.fileName, shapes[index % 3]);
       account_->addBook(folder, line);
     }
@@ -140,9 +152,7 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
       BookLine line = sampleBook(index++);
       line.bookName = "Demo text book";
       line.fileName = "book" + std::to_string(index - 1) + ".zknpre";
-      line.thumbnailURL = base + "/covers/" + line.bookID + ".jpg";
-      line.spineURL.clear();
-      server.setFile("/covers/" + line.bookID + ".jpg", cover(uint32_t(index)));
+      servePictures(server, base, line, uint32_t(index));
       const std::string folder = "/files/" + line.bookID + "/";
       for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
@@ -165,7 +175,7 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
     link.name = "Shop book " + std::to_string(i + 1);
     link.fileURL = base + "/files/" + link.bookID + "/shop" + std::to_string(i + 1) + ".zknx";
     server.setFile("/files/" + link.bookID + "/shop" + std::to_string(i + 1) + ".zknx",
-                   imageBook(link.name, 16, 480, 680, uint32_t(10 + i)));
+                   imageBook(link.name, i == 0 ? 40 : 16, 480, 680, uint32_t(10 + i)));
     const std::string descriptor =
         link.name + "\r\n" + hexOf(hexOf(link.bookID)) + "\r\n" + link.fileURL + "\r\n";
     server.setGetPage("/zkdl/" + link.bookID, [descriptor](const std::string&) { return descriptor; });

@@ -408,8 +408,8 @@ void TrunkAccount::install(TrunkServer& server) {
     std::lock_guard lock(mutex_);
     return ok({availableModes_.count(field(r.fields, "mode")) ? "OK" : "NG"});
   });
-  server.setPage("get_readerversion.asp", [](const LoggedRequest&) {
-    return ok({"1.2.3.4", "1.0.0.0", "https://127.0.0.1/reader"});
+  server.setPage("get_readerversion.asp", [this](const LoggedRequest&) {
+    return ok({config_.newestReader, config_.oldestReader, "https://127.0.0.1/reader"});
   });
   server.setPage("trunk_service_info.asp", [](const LoggedRequest&) { return statusLine(0); });
   installSync(server);

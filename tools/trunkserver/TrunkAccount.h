@@ -37,6 +37,13 @@ class TrunkAccount {
     // Where the book files lie: the download descriptions name
     // <fileBaseURL><book ID>/<file name>. Empty: a made-up address.
     std::string fileBaseURL;
+    // "get_readerversion.asp": the newest reader and the oldest one still served.
+    std::string newestReader = "1.2.3.4";
+    std::string oldestReader = "1.0.0.0";
+    // "synchronize_from_local.asp" and "synchronize_from_integration.asp"
+    // name no book as gone: every book of the library reporting is this
+    // account's (the demo's library), in the trunk room or not.
+    bool ownsReportedBooks = false;
   };
   // A book's reading state as the server keeps it: its date and the plain
   // text of each node.
