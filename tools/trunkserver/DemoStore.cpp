@@ -180,6 +180,7 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
         link.name + "\r\n" + hexOf(hexOf(link.bookID)) + "\r\n" + link.fileURL + "\r\n";
     server.setGetPage("/zkdl/" + link.bookID, [descriptor](const std::string&) { return descriptor; });
     link.link = encodeLink(base + "/zkdl/" + link.bookID);
+    account_->setZkdlLink(link.bookID, link.link);  // the shop item's SKU is its book ID
     links_.push_back(link);
   }
   account_->install(server);

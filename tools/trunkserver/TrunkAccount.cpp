@@ -122,6 +122,11 @@ void TrunkAccount::failCall(const std::string& page, int call, long long status)
   callFailures_[{page, call}] = status;
 }
 
+void TrunkAccount::setZkdlLink(const std::string& sku, const std::string& link) {
+  std::lock_guard lock(mutex_);
+  zkdlLinks_[sku] = link;
+}
+
 void TrunkAccount::setDownloadCondition(const std::string& cipherText, const std::string& date) {
   std::lock_guard lock(mutex_);
   conditionText_ = cipherText;
@@ -401,7 +406,11 @@ void TrunkAccount::install(TrunkServer& server) {
     it->second.state = mode;
     return ok();
   });
-  page("download_zkdl.asp", [](const Fields& f) { return ok({"zkdl://127.0.0.1/" + field(f, "sku")}); });
+  page("download_zkdl.asp", [this](const Fields& f) {
+    const std::string sku = field(f, "sku");
+    const auto it = zkdlLinks_.find(sku);
+    return ok({it != zkdlLinks_.end() ? it->second : "zkdl://127.0.0.1/" + sku});
+  });
 
   // Pages without a session.
   server.setPage("get_synchronize_status.asp", [this](const LoggedRequest& r) {

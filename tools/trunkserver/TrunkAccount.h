@@ -108,6 +108,8 @@ class TrunkAccount {
   // "get_synchronize_status.asp": "OK" for these modes ("full", "run",
   // "account" and "device" from the start), "NG" for the others.
   void setSynchronizeStatus(const std::string& mode, bool available);
+  // "download_zkdl.asp" answers this link for the SKU (else a made-up one).
+  void setZkdlLink(const std::string& sku, const std::string& link);
   // The JSON members after "status" in "titleData" of the series answer for
   // a book (as the client sends its ID); without one the series is made of
   // the account's books of the same title.
@@ -161,7 +163,7 @@ class TrunkAccount {
   long long nextConditionDate_ = 1;
   std::string currentBook_[3];
   std::set<std::string> availableModes_{"full", "run", "account", "device"};
-  std::map<std::string, std::string> seriesMembers_, nextBookMembers_;
+  std::map<std::string, std::string> seriesMembers_, nextBookMembers_, zkdlLinks_;
   std::vector<std::vector<std::string>> integrationActions_;
   std::map<std::string, int> calls_;
   std::map<std::pair<std::string, int>, long long> callFailures_;

@@ -217,6 +217,16 @@ class StoreRoadTest : public ::testing::Test {
     ASSERT_TRUE(answer.startsWith('0')) << answer.toStdString();
   }
 
+  // The logged-in session, logging in when there is none.
+  std::shared_ptr<ZKNTrunkroomImpl> session() {
+    if (!trunk->session()) {
+      bool done = false;
+      trunk->connect(false, 1, false, [&](const QString&, const platform::Error&) { done = true; });
+      EXPECT_TRUE(spinUntil([&] { return done; }));
+    }
+    return trunk->session();
+  }
+
   // Plays the reader of a book opened while it downloads: it asks for the
   // first page once the header holds, and the rest follow.
   platform::NotificationObserver readWhileDownloading() {
@@ -349,6 +359,19 @@ TEST_F(StoreRoadTest, TheTrunkRoomsFoldersListEveryBookAndEachDownloads) {
 // tied to the first by If-Range; the joined file is the store's, byte for
 // byte. Uploaded, the book is the trunk room's.
 TEST_F(StoreRoadTest, ALinksBookDownloadsPartWiseWhileReadThenUploads) {
+  // The trunk room hands out the same link for the shop item.
+  auto room = session();
+  ASSERT_TRUE(room);
+  QString handed;
+  bool linked = false;
+  room->downloadZkdl(QStringLiteral("JPNS0000000090010000"), [&](const QString& link, const QString&,
+                                                                 const platform::Error&) {
+    handed = link;
+    linked = true;
+  });
+  ASSERT_TRUE(spinUntil([&] { return linked; }));
+  EXPECT_EQ(handed, store_->links.at(0));
+
   const auto reader = readWhileDownloading();
   auto book = bookOfLink(0);
   ASSERT_TRUE(book);
@@ -386,26 +409,14 @@ TEST_F(StoreRoadTest, ALinksBookDownloadsPartWiseWhileReadThenUploads) {
   ASSERT_FALSE(error) << error.localizedDescription().toStdString();
   ZKNTrunkroom::TrunkBooks listed;
   bool answered = false;
-  auto list = [&](const std::shared_ptr<ZKNTrunkroomImpl>& room) {
-    room->getBooksWithFolder(
-        -1, QString(), [&](const ZKNTrunkroom::TrunkBooks& books, const QString&, const platform::Error& e) {
-          listed = books;
-          error = e;
-          answered = true;
-        });
-  };
-  if (auto room = trunk->session()) {
-    list(room);
-  } else {
-    trunk->connect(false, 1, false, [&](const QString&, const platform::Error& e) {
-      if (e || !trunk->session()) {
-        error = e;
-        answered = true;
-        return;
-      }
-      list(trunk->session());
-    });
-  }
+  room = session();
+  ASSERT_TRUE(room);
+  room->getBooksWithFolder(-1, QString(), [&](const ZKNTrunkroom::TrunkBooks& books, const QString&,
+                                              const platform::Error& e) {
+    listed = books;
+    error = e;
+    answered = true;
+  });
   ASSERT_TRUE(spinUntil([&] { return answered; }));
   ASSERT_FALSE(error);
   EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
