@@ -154,10 +154,14 @@ DemoStore::DemoStore(TrunkServer& server) : server_(server) {
       line.fileName = "book" + std::to_string(index - 1) + ".zknpre";
       servePictures(server, base, line, uint32_t(index));
       const std::string folder = "/files/" + line.bookID + "/";
+      uint32_t seed = 20;
       for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
+        // Each font size's page file in the part-wise layout (with its page
+        // table's size), so that it can be read while it downloads.
         server.setFile(folder + (name == "book.zknpre" ? line.fileName : name),
-                       readFile(entry.path().string()));
+                       name == "book.zknpre" ? readFile(entry.path().string())
+                                             : imageBook(line.bookName, options.pages, 360, 510, seed++));
       }
       account_->addBook(novels, line);
     }

@@ -232,8 +232,10 @@ class StoreRoadTest : public ::testing::Test {
   platform::NotificationObserver readWhileDownloading() {
     return platform::NotificationCenter::defaultCenter().addObserverForName(
         ZKNZknxFileDownloaderHeaderValidatedNotification, nullptr, [this](const platform::Notification&) {
-          if (auto zknx = std::dynamic_pointer_cast<ZKNZknxFileDownloader>(downloads->bookDownloader()))
-            zknx->requestPage(0);
+          auto running = downloads->bookDownloader();
+          if (auto zknx = std::dynamic_pointer_cast<ZKNZknxFileDownloader>(running)) zknx->requestPage(0);
+          if (auto text = std::dynamic_pointer_cast<ZKNZknpreFileDownloader>(running))
+            if (text->zknxDownloader()) text->zknxDownloader()->requestPage(0);
         });
   }
 
@@ -352,6 +354,35 @@ TEST_F(StoreRoadTest, TheTrunkRoomsFoldersListEveryBookAndEachDownloads) {
     EXPECT_EQ(fileOf(book), served);
   }
   EXPECT_TRUE(sawText);
+
+  // The text-layout book once more, opened while it downloads: the container
+  // whole, then its font size's page file part by part.
+  const auto text = std::find_if(queued.begin(), queued.end(),
+                                 [](const auto& b) { return b->fileName().endsWith(QLatin1String(".zknpre")); });
+  ASSERT_NE(text, queued.end());
+  const QString textID = (*text)->bookID();
+  library->removeBooks({*text});
+  library->save();
+  const auto trunkText = std::find_if(listed.begin(), listed.end(), [&](const auto& b) { return b->bookID() == textID; });
+  ASSERT_NE(trunkText, listed.end());
+  const auto reader = readWhileDownloading();
+  const auto again = downloads->prepareDownloadBooks({*trunkText}, nullptr, true, false, false);
+  ASSERT_EQ(again.size(), 1u);
+  ASSERT_TRUE(again.front()->openAfterDownload().toBool());
+  downloads->start(false);
+  ASSERT_TRUE(spinUntil([&] { return !failures.empty() || again.front()->stateValue() == ZKNBookStateLocal; }));
+  ASSERT_TRUE(failures.empty()) << failures.front().code();
+  const QString pagesName = QStringLiteral("size-0.zknx");
+  const QString pagesPath = "/files/" + textID + u'/' + pagesName;
+  QFile pages(library->bookDirectoryWithBookID(textID) + u'/' + pagesName);
+  ASSERT_TRUE(pages.open(QIODevice::ReadOnly));
+  EXPECT_EQ(pages.readAll(), get(store_->url() + pagesPath));
+  EXPECT_EQ(fileOf(again.front()), get(store_->url() + "/files/" + textID + u'/' + again.front()->fileName()));
+  const auto requests = fileRequests();
+  const auto ranged = std::count_if(requests.begin(), requests.end(), [&](const QStringList& r) {
+    return r.value(1) == pagesPath && r.value(0) == QLatin1String("206") && !r.value(3).isEmpty();
+  });
+  EXPECT_GE(ranged, 2);
 }
 
 // A link decoded with the demo's keys brings its book into the library and
