@@ -21,7 +21,11 @@ platform::Error ZKNDownloadConnectionError(const platform::Error& underlying) {
   return make(ZKNDownloadErrorConnection, underlyingInfo(underlying));
 }
 platform::Error ZKNDownloadHTTPStatusError(qint64 status) {
-  return make(ZKNDownloadErrorHTTPStatus, {{ZKNDownloadHTTPStatusCodeKey, QVariant::fromValue(status)}});
+  const QString text = status < 0 ? QStringLiteral("The store sent a book file of the wrong length.")
+                                  : QStringLiteral("The store answered with HTTP status %1.").arg(status);
+  return make(ZKNDownloadErrorHTTPStatus, {{ZKNDownloadHTTPStatusCodeKey, QVariant::fromValue(status)},
+                                           {platform::LocalizedDescriptionKey, text},
+                                           {ZKNDownloadMessageKey, text}});
 }
 platform::Error ZKNDownloadFileRemoveError(const platform::Error& underlying) {
   return make(ZKNDownloadErrorFileRemove, underlyingInfo(underlying));
@@ -34,6 +38,12 @@ platform::Error ZKNDownloadMessageError(const QString& message) {
 }
 platform::Error ZKNDownloadBookTypeError() { return make(ZKNDownloadErrorBookType); }
 platform::Error ZKNDownloadBookFileError() { return make(ZKNDownloadErrorBookFile); }
+platform::Error ZKNDownloadChangedError() {
+  const QString text =
+      QStringLiteral("The book file changed on the store while it downloaded. Download it again.");
+  return make(ZKNDownloadErrorChanged,
+              {{platform::LocalizedDescriptionKey, text}, {ZKNDownloadMessageKey, text}});
+}
 
 void ZKNDownloader::didFinish() {
   if (delegate_) delegate_->downloaderDidFinish(this);

@@ -24,7 +24,12 @@ enum ZKNDownloadErrorCode : qint64 {
   ZKNDownloadErrorMessage = 6,
   ZKNDownloadErrorBookType = 7,
   ZKNDownloadErrorBookFile = 8,  // a header that does not open, a variant without a page file
+  ZKNDownloadErrorChanged = 9,   // the file changed on the server between two of its parts
 };
+
+// The text the downloads list shows for a failed download, in the user
+// information of the errors that carry one (also their localized description).
+inline const QString ZKNDownloadMessageKey = QStringLiteral("message");
 
 platform::Error ZKNDownloadNotReachableError();
 platform::Error ZKNDownloadConnectionError(const platform::Error& underlying = {});
@@ -34,6 +39,7 @@ platform::Error ZKNDownloadStreamError(const platform::Error& underlying = {});
 platform::Error ZKNDownloadMessageError(const QString& message);
 platform::Error ZKNDownloadBookTypeError();
 platform::Error ZKNDownloadBookFileError();
+platform::Error ZKNDownloadChangedError();
 
 // What a downloader tells its owner. The first two are required; the others
 // do nothing unless overridden. A delegate may destroy the downloader inside

@@ -59,6 +59,7 @@ void ZKNFileDownloader::start() {
       return;
     }
     request.setByteRange(*range_);
+    if (!validator_.isEmpty()) request.setValue(validator_, "If-Range");
   }
   setConnection(std::make_unique<platform::UrlConnection>(std::move(request), static_cast<platform::UrlConnectionDelegate*>(this)));
 }
@@ -153,9 +154,33 @@ void ZKNFileDownloader::didReceiveResponse(platform::UrlConnection&, const platf
     suggestedFileName_ = response.suggestedFilename();
     expectedLength_ = response.expectedContentLength();
     contentLength_ = 0;
-    if (auto contentRange = response.contentRange()) entityLength_ = contentRange->total;
+    const QByteArray etag = response.valueForHttpHeaderField("ETag");
+    responseValidator_ =
+        !etag.isEmpty() && !etag.startsWith("W/") ? etag : response.valueForHttpHeaderField("Last-Modified");
+    const auto contentRange = response.contentRange();
+    if (contentRange) entityLength_ = contentRange->total;
+    if (range_ &&
+        ((!validator_.isEmpty() && !responseValidator_.isEmpty() && responseValidator_ != validator_) ||
+         (checkedEntityLength_ >= 0 && entityLength_ >= 0 && entityLength_ != checkedEntityLength_))) {
+      setConnection(nullptr);
+      didFail(ZKNDownloadChangedError());
+      return;
+    }
     // Unsigned on purpose: an unknown (negative) length never shortens the range.
-    if (range_ && range_->length > quint64(expectedLength_)) range_->length = quint64(expectedLength_);
+    if (range_ && range_->length > quint64(expectedLength_)) {
+      // Less than asked only where the entity ends; anywhere else it is a
+      // wrong answer that would leave a hole in the joined file.
+      const bool endsTheEntity = contentRange && contentRange->first == range_->location &&
+                                 contentRange->total >= 0 &&
+                                 contentRange->last + 1 == quint64(contentRange->total) &&
+                                 contentRange->last - contentRange->first + 1 == quint64(expectedLength_);
+      if (!endsTheEntity) {
+        setConnection(nullptr);
+        didFail(ZKNDownloadHTTPStatusError(-1));
+        return;
+      }
+      range_->length = quint64(expectedLength_);
+    }
     if (delegate() && !silent_) delegate()->downloaderDidReceiveResponse(this, response);
     return;
   }
@@ -210,6 +235,11 @@ void ZKNFileDownloader::didFinishLoading(platform::UrlConnection&) {
 
 void ZKNFileDownloader::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
   setConnection(nullptr);
+  // The whole entity for a range of a known validator: If-Range no longer matched.
+  if (range_ && !validator_.isEmpty() && error.domain() == platform::UrlErrorDomain &&
+      error.code() == platform::UrlErrorRangeNotHonoured &&
+      error.userInfo().value(platform::UrlErrorStatusCodeKey).toInt() == 200)
+    return didFail(ZKNDownloadChangedError());
   didFail(error);
 }
 

@@ -71,6 +71,18 @@ class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionD
   // The whole entity's length from the last Content-Range (-1 when none came).
   qint64 entityLength() const { return entityLength_; }
 
+  // The entity the parts of one file must all come from: a ranged request
+  // sends `validator` as If-Range, and an answer of another validator or
+  // another entity length (when `entityLength` >= 0) fails as changed, the
+  // whole entity sent instead of the range too.
+  void setEntityCheck(QByteArray validator, qint64 entityLength) {
+    validator_ = std::move(validator);
+    checkedEntityLength_ = entityLength;
+  }
+  const QByteArray& validator() const { return validator_; }
+  // The last answer's validator: its strong ETag, else its Last-Modified.
+  const QByteArray& responseValidator() const { return responseValidator_; }
+
  protected:
   void didFail(const platform::Error& error) override;
   // Writes all of `bytes` to the open file; false on any error.
@@ -98,6 +110,9 @@ class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionD
   qint64 expectedLength_ = -1;
   qint64 contentLength_ = 0;
   qint64 entityLength_ = -1;
+  QByteArray validator_;
+  qint64 checkedEntityLength_ = -1;
+  QByteArray responseValidator_;
   bool downloadFinished_ = false;
   double postedProgress_ = 0;
   bool silent_ = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 #include <QVariantMap>
 #include <algorithm>
@@ -238,6 +239,9 @@ void ZKNZknxFileDownloader::nextHeaderStep() {
   const quint32 done = bookDownloader_->chunk();
   if (done == ZKNChunkBase) {
     entityLength_ = bookDownloader_->entityLength();
+    // Every later part must come from this same file.
+    validator_ = bookDownloader_->responseValidator();
+    bookDownloader_->setEntityCheck(validator_, entityLength_);
   } else if (!appendFile(headerPath, bookDownloader_->path())) {
     fail(ZKNDownloadStreamError());
     return;
@@ -314,6 +318,7 @@ void ZKNZknxFileDownloader::openHeader() {
   for (qint32 i = 0; i < count; ++i) {
     auto page = std::make_shared<ZKNZknxPageDownloader>(url, dir + u'/' + pageName(i), i, infos[size_t(i)]->size);
     page->setRange(platform::ByteRange{spans[size_t(i)].location, spans[size_t(i)].length});
+    page->setEntityCheck(validator_, entityLength_);
     page->setDelegate(this);
     pageDownloaders_.push_back(std::move(page));
   }
@@ -472,6 +477,7 @@ void ZKNZknxFileDownloader::downloaderDidFail(ZKNDownloader* downloader, const p
       fallBackToWholeFile();
       return;
     }
+    if (error.domain() == ZKNDownloadErrorDomain && error.code() == ZKNDownloadErrorChanged) discardParts();
     fail(error);
     return;
   }
@@ -480,6 +486,12 @@ void ZKNZknxFileDownloader::downloaderDidFail(ZKNDownloader* downloader, const p
   const std::weak_ptr<int> alive = lifeToken();
   post(ZKNZknxFileDownloaderPageFailedNotification, page);
   if (alive.expired()) return;
+  // Pages of another file do not fit this header: no try again helps.
+  if (error.domain() == ZKNDownloadErrorDomain && error.code() == ZKNDownloadErrorChanged) {
+    discardParts();
+    fail(error);
+    return;
+  }
   if (!ignorePageFail_ || ++pageFailures_[page->index()] >= kPageTries) {
     fail(error);
     return;
@@ -569,6 +581,14 @@ void ZKNZknxFileDownloader::endDownloadBookPages() {
       written = written && out.flush() && (entityLength_ <= 0 || out.size() == entityLength_);
     }
   }
+  // The joined file must read as the header said: its page table, and each
+  // page inside the file where the header put it.
+  if (written && !joinedFileMatchesHeader(joining)) {
+    QFile::remove(joining);
+    discardParts();
+    fail(ZKNDownloadChangedError());
+    return;
+  }
   if (!written) {
     // Every part stays for another try.
     QFile::remove(joining);
@@ -600,6 +620,30 @@ void ZKNZknxFileDownloader::endDownloadBookPages() {
   const std::weak_ptr<int> alive = lifeToken();
   post(ZKNZknxFileDownloaderFileCombinedNotification, this);
   if (!alive.expired()) didFinish();
+}
+
+bool ZKNZknxFileDownloader::joinedFileMatchesHeader(const QString& path) const {
+  ZKNZknxFile joined;
+  if (!joined.openInstanceWithPath(path) || !joined.isBodyFormatZkn()) return false;
+  if (qint64(joined.getImageCount()) != qint64(pageDownloaders_.size())) return false;
+  const qint64 size = QFileInfo(path).size();
+  for (qint32 i = 0; i < qint32(pageDownloaders_.size()); ++i) {
+    const auto info = joined.getPageInfoAtIndex(i);
+    const auto range = pageDownloaders_[size_t(i)]->range();
+    if (!info || !range || info->pageRange.location != range->location ||
+        info->pageRange.length != range->length)
+      return false;
+    if (range->location > quint64(size) || range->length > quint64(size) - range->location) return false;
+  }
+  return true;
+}
+
+void ZKNZknxFileDownloader::discardParts() {
+  const QString dir = directory();
+  if (dir.isEmpty()) return;
+  QFile::remove(dir + u'/' + headerName());
+  for (const auto& page : pageDownloaders_) page->removeFile();
+  if (bookDownloader_) bookDownloader_->removeFile();
 }
 
 void ZKNZknxFileDownloader::stopTransfers() {

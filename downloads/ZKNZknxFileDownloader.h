@@ -128,6 +128,9 @@ class ZKNZknxFileDownloader : public ZKNDownloader, public ZKNDownloaderDelegate
   void endDownloadBookPages();
   void fail(const platform::Error& error);
   void stopTransfers();
+  // Removes the header and page parts: a file that changed leaves none to build on.
+  void discardParts();
+  bool joinedFileMatchesHeader(const QString& path) const;
   void saveLibrary();
   void post(const QString& name, const void* object);
 
@@ -157,6 +160,7 @@ class ZKNZknxFileDownloader : public ZKNDownloader, public ZKNDownloaderDelegate
   bool finished_ = false;
   QString joinedPath_;
   qint64 entityLength_ = -1;
+  QByteArray validator_;
   qint64 headerEnd_ = -1;
   std::map<qint32, int> pageFailures_;
 };

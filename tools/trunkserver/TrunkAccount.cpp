@@ -71,6 +71,12 @@ void TrunkAccount::addBooks(long long folderID, long long count, long long first
   }
 }
 
+void TrunkAccount::addBook(long long folderID, BookLine line, const std::string& changed) {
+  std::lock_guard lock(mutex_);
+  line.folderID = folderID;
+  books_.push_back(Book{std::move(line), folderID, changed});
+}
+
 bool TrunkAccount::changeBook(const std::string& bookID, long long folderID, bool readFinish, bool bookmark,
                               const std::string& changed) {
   std::lock_guard lock(mutex_);
@@ -114,6 +120,11 @@ void TrunkAccount::failNextLogin(long long status, const std::string& message) {
 void TrunkAccount::failCall(const std::string& page, int call, long long status) {
   std::lock_guard lock(mutex_);
   callFailures_[{page, call}] = status;
+}
+
+void TrunkAccount::setZkdlLink(const std::string& sku, const std::string& link) {
+  std::lock_guard lock(mutex_);
+  zkdlLinks_[sku] = link;
 }
 
 void TrunkAccount::setDownloadCondition(const std::string& cipherText, const std::string& date) {
@@ -341,25 +352,46 @@ void TrunkAccount::install(TrunkServer& server) {
   page("regist_revuser.asp", [](const Fields&) { return ok(); });
   page("upload_book.asp", [this](const Fields& f) {
     const std::string proc = "P" + std::to_string(nextProc_++);
-    transactions_[proc] = Transaction{"upload", field(f, "bookid")};
+    Transaction upload{"upload", field(f, "bookid"), "open", {}};
+    upload.uploaded = sampleBook(0);
+    upload.uploaded.bookID = field(f, "bookid");
+    upload.uploaded.bookName = field(f, "title");
+    upload.uploaded.bookNameKana = field(f, "title");
+    upload.uploaded.fileName = field(f, "zkn");
+    upload.uploaded.buyDate = field(f, "bbdate");
+    upload.uploaded.titleID = 0;
+    upload.uploaded.volumeIndex = 0;
+    upload.uploaded.volumeTitle.clear();
+    upload.uploaded.folderID = number(field(f, "folderid"), 0);
+    transactions_[proc] = upload;
     return ok({proc});
   });
   page("upload_book_notify.asp", [this](const Fields& f) {
     const auto it = transactions_.find(field(f, "procid"));
     if (it == transactions_.end() || it->second.kind != "upload") return statusLine(1014, "no such transaction");
     it->second.state = "commit";
+    // The book is the trunk room's from now on, where it was sent.
+    if (!bookWithID(it->second.bookID)) {
+      const BookLine& line = it->second.uploaded;
+      books_.push_back(Book{line, line.folderID, ""});
+    }
     return ok();
   });
   page("download_book.asp", [this](const Fields& f) {
     const std::string proc = "P" + std::to_string(nextProc_++);
-    transactions_[proc] = Transaction{"download", field(f, "bookid")};
+    transactions_[proc] = Transaction{"download", field(f, "bookid"), "open", {}};
     if (conditionText_.empty()) return ok({proc});
     return ok({proc, conditionText_, conditionDate_});
   });
   auto describe = [this](const Fields& f) {
     const auto it = transactions_.find(field(f, "procid"));
     if (it == transactions_.end()) return valuesReply(1014, {"Error", "no such transaction"}, "failed");
-    return ok({"Book " + it->second.bookID, "0a0b", "https://127.0.0.1/files/" + it->second.bookID});
+    if (config_.fileBaseURL.empty())
+      return ok({"Book " + it->second.bookID, "0a0b", "https://127.0.0.1/files/" + it->second.bookID});
+    const Book* book = bookWithID(it->second.bookID);
+    if (!book) return valuesReply(1014, {"Error", "no such book"}, "failed");
+    return ok(
+        {book->line.bookName, "0a0b", config_.fileBaseURL + book->line.bookID + "/" + book->line.fileName});
   };
   page("download_zknx.asp", describe);
   page("download_zknpre.asp", describe);
@@ -374,15 +406,19 @@ void TrunkAccount::install(TrunkServer& server) {
     it->second.state = mode;
     return ok();
   });
-  page("download_zkdl.asp", [](const Fields& f) { return ok({"zkdl://127.0.0.1/" + field(f, "sku")}); });
+  page("download_zkdl.asp", [this](const Fields& f) {
+    const std::string sku = field(f, "sku");
+    const auto it = zkdlLinks_.find(sku);
+    return ok({it != zkdlLinks_.end() ? it->second : "zkdl://127.0.0.1/" + sku});
+  });
 
   // Pages without a session.
   server.setPage("get_synchronize_status.asp", [this](const LoggedRequest& r) {
     std::lock_guard lock(mutex_);
     return ok({availableModes_.count(field(r.fields, "mode")) ? "OK" : "NG"});
   });
-  server.setPage("get_readerversion.asp", [](const LoggedRequest&) {
-    return ok({"1.2.3.4", "1.0.0.0", "https://127.0.0.1/reader"});
+  server.setPage("get_readerversion.asp", [this](const LoggedRequest&) {
+    return ok({config_.newestReader, config_.oldestReader, "https://127.0.0.1/reader"});
   });
   server.setPage("trunk_service_info.asp", [](const LoggedRequest&) { return statusLine(0); });
   installSync(server);

@@ -34,6 +34,16 @@ class TrunkAccount {
     int loginDelayMs = 0;
     // The book-data key with which reading-state nodes travel; empty refuses them.
     std::string bookDataKey;
+    // Where the book files lie: the download descriptions name
+    // <fileBaseURL><book ID>/<file name>. Empty: a made-up address.
+    std::string fileBaseURL;
+    // "get_readerversion.asp": the newest reader and the oldest one still served.
+    std::string newestReader = "1.2.3.4";
+    std::string oldestReader = "1.0.0.0";
+    // "synchronize_from_local.asp" and "synchronize_from_integration.asp"
+    // name no book as gone: every book of the library reporting is this
+    // account's (the demo's library), in the trunk room or not.
+    bool ownsReportedBooks = false;
   };
   // A book's reading state as the server keeps it: its date and the plain
   // text of each node.
@@ -62,6 +72,8 @@ class TrunkAccount {
     std::string kind;  // "upload" or "download"
     std::string bookID;
     std::string state = "open";  // "open", "commit", "rollback"
+    // An upload's book as it will be listed once committed.
+    BookLine uploaded;
   };
 
   explicit TrunkAccount(Config config);
@@ -73,6 +85,7 @@ class TrunkAccount {
   // all-books folder -1 and the system folders -2 and -3.
   long long addFolder(const std::string& name);
   void addBooks(long long folderID, long long count, long long firstIndex = 0, const std::string& changed = "");
+  void addBook(long long folderID, BookLine line, const std::string& changed = "");
   // Moves a book and sets its flags, dated `changed`; false for an unknown ID.
   bool changeBook(const std::string& bookID, long long folderID, bool readFinish, bool bookmark,
                   const std::string& changed);
@@ -95,6 +108,8 @@ class TrunkAccount {
   // "get_synchronize_status.asp": "OK" for these modes ("full", "run",
   // "account" and "device" from the start), "NG" for the others.
   void setSynchronizeStatus(const std::string& mode, bool available);
+  // "download_zkdl.asp" answers this link for the SKU (else a made-up one).
+  void setZkdlLink(const std::string& sku, const std::string& link);
   // The JSON members after "status" in "titleData" of the series answer for
   // a book (as the client sends its ID); without one the series is made of
   // the account's books of the same title.
@@ -148,7 +163,7 @@ class TrunkAccount {
   long long nextConditionDate_ = 1;
   std::string currentBook_[3];
   std::set<std::string> availableModes_{"full", "run", "account", "device"};
-  std::map<std::string, std::string> seriesMembers_, nextBookMembers_;
+  std::map<std::string, std::string> seriesMembers_, nextBookMembers_, zkdlLinks_;
   std::vector<std::vector<std::string>> integrationActions_;
   std::map<std::string, int> calls_;
   std::map<std::pair<std::string, int>, long long> callFailures_;

@@ -12,9 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "tools/trunkserver/TrunkReplies.h"
@@ -83,6 +85,35 @@ std::string percentDecode(const std::string& s) {
   return out;
 }
 
+// "bytes=first-last" or "bytes=first-": the one range the clients ask for.
+bool parseRange(const std::string& header, long long size, long long* first, long long* last) {
+  if (header.rfind("bytes=", 0) != 0) return false;
+  const std::string spec = header.substr(6);
+  const size_t dash = spec.find('-');
+  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return false;
+  char* end = nullptr;
+  const long long a = std::strtoll(spec.c_str(), &end, 10);
+  if (end != spec.c_str() + dash || a < 0) return false;
+  long long b = size - 1;
+  if (dash + 1 < spec.size()) {
+    b = std::strtoll(spec.c_str() + dash + 1, &end, 10);
+    if (*end != '\0' || b < a) return false;
+  }
+  *first = a;
+  *last = std::min(b, size - 1);
+  return true;
+}
+
+// An HTTP date a second apart for each version of the files.
+std::string httpDate(long long version) {
+  const std::time_t t = std::time_t(1767225600 + version);  // 2026-01-01 on
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char out[64];
+  std::strftime(out, sizeof out, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> TrunkServer::parseForm(const std::string& body) {
@@ -102,7 +133,7 @@ std::vector<std::pair<std::string, std::string>> TrunkServer::parseForm(const st
   return fields;
 }
 
-TrunkServer::TrunkServer() {
+TrunkServer::TrunkServer(int port) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zk-trunkserver-XXXXXX";
   if (!mkdtemp(pattern.data())) return;
@@ -118,10 +149,15 @@ TrunkServer::TrunkServer() {
   server_->Post(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
     handle(req.matches[1], req.body, &res);
   });
+  server_->Get(R"(/(.*))",
+               [this](const httplib::Request& req, httplib::Response& res) { handleGet(&req, &res); });
   server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) res.set_content("not found", "text/plain");
   });
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port > 0)
+    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  else
+    port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
 
@@ -181,6 +217,132 @@ void TrunkServer::setPage(const std::string& page, Handler handler) {
 
 void TrunkServer::setPageReply(const std::string& page, std::string body) {
   setPage(page, [body = std::move(body)](const LoggedRequest&) { return body; });
+}
+
+void TrunkServer::setFile(const std::string& path, std::string bytes) {
+  std::lock_guard lock(mutex_);
+  if (bytes.empty()) {
+    files_.erase(path);
+    return;
+  }
+  files_[path] = ServedFile{std::make_shared<const std::string>(std::move(bytes)), nextVersion_++};
+}
+
+std::string TrunkServer::file(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = files_.find(path);
+  return it == files_.end() ? std::string() : *it->second.bytes;
+}
+
+void TrunkServer::setGetPage(const std::string& path,
+                             std::function<std::string(const std::string&)> handler) {
+  std::lock_guard lock(mutex_);
+  getPages_[path] = std::move(handler);
+}
+
+void TrunkServer::scriptFileFault(const std::string& path, FileFault fault) {
+  std::lock_guard lock(mutex_);
+  fileFaults_[path].push_back(std::move(fault));
+}
+
+void TrunkServer::setPace(long long bytesPerSecond) {
+  std::lock_guard lock(mutex_);
+  pace_ = std::max(0LL, bytesPerSecond);
+}
+
+std::vector<FileRequest> TrunkServer::fileRequests() const {
+  std::lock_guard lock(mutex_);
+  return fileLog_;
+}
+
+void TrunkServer::handleGet(const void* request, void* response) {
+  // The server's own range handling would cut every answer to the asked
+  // range, a 200 to a stale If-Range too: this handler answers ranges itself.
+  auto& req = const_cast<httplib::Request&>(*static_cast<const httplib::Request*>(request));
+  req.ranges.clear();
+  auto& res = *static_cast<httplib::Response*>(response);
+  const std::string path = "/" + std::string(req.matches[1]);
+  FileRequest logged{req.target, req.get_header_value("Range"), req.get_header_value("If-Range"), 200};
+  std::function<std::string(const std::string&)> page;
+  ServedFile served;
+  bool faulted = false;
+  FileFault fault;
+  long long pace = 0;
+  {
+    std::lock_guard lock(mutex_);
+    pace = pace_;
+    if (auto it = getPages_.find(path); it != getPages_.end()) page = it->second;
+    if (auto it = files_.find(path); it != files_.end()) served = it->second;
+    if (auto it = fileFaults_.find(path); it != fileFaults_.end() && !it->second.empty()) {
+      if (it->second.front().after > 0) {
+        --it->second.front().after;
+      } else {
+        fault = it->second.front();
+        it->second.pop_front();
+        faulted = true;
+      }
+    }
+  }
+  auto finish = [&](int status) {
+    logged.status = status;
+    std::lock_guard lock(mutex_);
+    fileLog_.push_back(logged);
+  };
+  if (page) {
+    std::string query;
+    if (const size_t q = req.target.find('?'); q != std::string::npos) query = req.target.substr(q + 1);
+    res.set_content(page(query), "application/octet-stream");
+    return finish(200);
+  }
+  if (!served.bytes) {
+    res.status = 404;
+    res.set_content("not found", "text/plain");
+    return finish(404);
+  }
+  if (faulted && fault.kind == FileFault::HttpStatus) {
+    res.status = fault.status;
+    res.set_content("error", "text/plain");
+    return finish(fault.status);
+  }
+  const auto bytes = served.bytes;
+  const long long size = static_cast<long long>(bytes->size());
+  const std::string etag = "\"v" + std::to_string(served.version) + "-" + std::to_string(size) + "\"";
+  const std::string modified = httpDate(served.version);
+  res.set_header("ETag", etag);
+  res.set_header("Last-Modified", modified);
+  res.set_header("Accept-Ranges", "bytes");
+  long long first = 0, last = size - 1;
+  int status = 200;
+  if (!logged.range.empty() &&
+      (logged.ifRange.empty() || logged.ifRange == etag || logged.ifRange == modified)) {
+    if (!parseRange(logged.range, size, &first, &last) || first >= size) {
+      res.status = 416;
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      res.set_content("", "text/plain");
+      return finish(416);
+    }
+    status = 206;
+    if (faulted && fault.kind == FileFault::ShortRange && last > first)
+      last = first + (last - first + 1) / 2 - 1;
+    res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                        std::to_string(size));
+  }
+  res.status = status;
+  const size_t length = static_cast<size_t>(last - first + 1);
+  const size_t dropAt = faulted && fault.kind == FileFault::Drop ? length / 2 : length;
+  res.set_content_provider(
+      length, "application/octet-stream",
+      [this, bytes, first, dropAt, pace](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= dropAt) return false;
+        const size_t n = std::min<size_t>(dropAt - offset, 16384);
+        if (pace > 0) sleepUnlessStopped(double(n) / double(pace));
+        return sink.write(bytes->data() + first + static_cast<long long>(offset), n);
+      });
+  if (faulted && fault.kind == FileFault::ChangeAfter) {
+    std::lock_guard lock(mutex_);
+    files_[path] = ServedFile{std::make_shared<const std::string>(fault.replacement), nextVersion_++};
+  }
+  finish(status);
 }
 
 void TrunkServer::scriptFault(const std::string& page, Fault fault) {

@@ -42,14 +42,40 @@ struct Fault {
   double stallSeconds = 0;
 };
 
+// A fault for one GET of a served file.
+struct FileFault {
+  enum Kind {
+    Drop,         // announces the whole answer, sends half of it, hangs up
+    HttpStatus,   // HTTP `status` instead of the file
+    ShortRange,   // a range answered 206 with only its first half
+    ChangeAfter,  // answered as usual, then the file becomes `replacement`
+  };
+  Kind kind = Drop;
+  int status = 500;
+  std::string replacement;
+  int after = 0;  // GETs of the file answered as usual first
+};
+
+// One GET as the server answered it.
+struct FileRequest {
+  std::string path;     // with the query
+  std::string range;    // the Range header, or empty
+  std::string ifRange;  // the If-Range header, or empty
+  int status = 0;
+};
+
 // HTTPS on 127.0.0.1 with a self-signed certificate it makes (trust
 // certificatePath() to talk to it), plus a TLS listener that answers bytes
 // that are not HTTP. Pages are POST handlers; a page without one answers 404.
+// Files are GET resources, whole or by one byte range, with a strong ETag
+// and a Last-Modified date that change whenever the file does, and If-Range
+// honoured: a range whose validator no longer matches gets the whole file.
 class TrunkServer {
  public:
   using Handler = std::function<std::string(const LoggedRequest& request)>;
 
-  TrunkServer();
+  // `port` 0: any free port.
+  explicit TrunkServer(int port = 0);
   ~TrunkServer();
   TrunkServer(const TrunkServer&) = delete;
   TrunkServer& operator=(const TrunkServer&) = delete;
@@ -67,6 +93,18 @@ class TrunkServer {
   // Faults answer the next calls of the page, one a call, before its handler.
   void scriptFault(const std::string& page, Fault fault);
 
+  // GET `path` (no query) answers these bytes; empty bytes remove the file.
+  void setFile(const std::string& path, std::string bytes);
+  std::string file(const std::string& path) const;
+  // GET `path` answers the handler's bytes for the request's query text.
+  void setGetPage(const std::string& path, std::function<std::string(const std::string& query)> handler);
+  // Faults answer the next GETs of the file, one a request.
+  void scriptFileFault(const std::string& path, FileFault fault);
+  // Files are sent at no more than this many bytes a second (0: at once).
+  void setPace(long long bytesPerSecond);
+  std::vector<FileRequest> fileRequests() const;
+  int port() const { return port_; }
+
   std::vector<LoggedRequest> requests() const;
   void clearRequests();
 
@@ -75,6 +113,7 @@ class TrunkServer {
 
  private:
   void handle(const std::string& page, const std::string& body, void* response);
+  void handleGet(const void* request, void* response);
   void runRawListener();
   // Waits up to `seconds` or until the server stops.
   void sleepUnlessStopped(double seconds);
@@ -95,6 +134,16 @@ class TrunkServer {
   std::map<std::string, Handler> pages_;
   std::map<std::string, std::deque<Fault>> faults_;
   std::vector<LoggedRequest> log_;
+  struct ServedFile {
+    std::shared_ptr<const std::string> bytes;
+    long long version = 0;
+  };
+  std::map<std::string, ServedFile> files_;
+  long long nextVersion_ = 1;
+  std::map<std::string, std::function<std::string(const std::string&)>> getPages_;
+  std::map<std::string, std::deque<FileFault>> fileFaults_;
+  std::vector<FileRequest> fileLog_;
+  long long pace_ = 0;
 };
 
 }  // namespace trunkserver

@@ -144,12 +144,12 @@ void TrunkAccount::installSync(TrunkServer& server) {
       if (!bookWithID(id)) gone.push_back(id);
     return countListReply(gone);
   };
-  sessionPage(server, "synchronize_from_local.asp", [missing](const Fields& f) {
+  sessionPage(server, "synchronize_from_local.asp", [this, missing](const Fields& f) {
     const auto ids = splitTabs(field(f, "bookidlist"));
     if (static_cast<long long>(ids.size()) != number(field(f, "booknum"), -1) ||
         splitTabs(field(f, "langidlist")).size() != ids.size())
       return statusLine(1011, "bad count");
-    return missing(f);
+    return config_.ownsReportedBooks ? countListReply({}) : missing(f);
   });
   sessionPage(server, "synchronize_from_integration.asp", [this, missing](const Fields& f) {
     const auto ids = splitTabs(field(f, "bookidlist"));
@@ -158,7 +158,7 @@ void TrunkAccount::installSync(TrunkServer& server) {
         splitTabs(field(f, "folderidlist")).size() != ids.size() || actions.size() != ids.size())
       return statusLine(1011, "bad count");
     integrationActions_.push_back(actions);
-    return missing(f);
+    return config_.ownsReportedBooks ? countListReply({}) : missing(f);
   });
   // "1" when the client's count differs from the folder's (or it sent none).
   sessionPage(server, "synchronize_folder.asp", [this](const Fields& f) {
