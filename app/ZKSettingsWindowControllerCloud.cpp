@@ -301,11 +301,14 @@ void ZKSettingsWindowController::portalLoginEnded(qint64 response) {
   if (response != 1 || !sheet || !manager || sheet->deviceID().isEmpty() || sheet->nzkdlURL().isEmpty()) return;
   const QString token = ZKPortalLoginWindowController::tokenFromCallbackURL(sheet->nzkdlURL());
   if (token.isEmpty()) return;
+  // Only another account's cloud data is discarded: a first login keeps the
+  // library the user built without one.
+  const bool hadLogin = manager->hasLoginParameters();
   manager->writePortalDeviceID(sheet->deviceID());
   manager->writePortalToken(token);
   // A stored outside-ID login serves without mail address and password.
-  runConfirmation(QString(), QString(), [this](bool registered, const platform::Error& error) {
-    endConfirmation(registered, error, false, true);
+  runConfirmation(QString(), QString(), [this, hadLogin](bool registered, const platform::Error& error) {
+    endConfirmation(registered, error, false, hadLogin);
   });
 }
 
@@ -338,7 +341,9 @@ void ZKSettingsWindowController::confirmAccount() {
   if (confirmingAccount_) return;
   confirmingAccount_ = true;
   loginButton_->setEnabled(false);
-  runConfirmation(mail, password, [this, changed = previous != mail](bool registered, const platform::Error& error) {
+  // A first login (no address stored) has no other account's data to drop.
+  const bool changed = !previous.isEmpty() && previous != mail;
+  runConfirmation(mail, password, [this, changed](bool registered, const platform::Error& error) {
     endConfirmation(registered, error, true, changed);
   });
 }

@@ -420,6 +420,10 @@ public:
   // ---- verification and recovery ----
   void removePreinstallBooks();
   bool verifyBooksDirectory();
+  // After the store was reset: the records of the books whose files are in
+  // the books directory are made again at once (the reset keeps the files).
+  // Saves when any was made; true then.
+  bool rebuildBooksFromDirectory();
   QStringList zknxFilePathsInDirectory(const QString& directory) const;
   QString zknpreFilePathInDirectory(const QString& directory) const;
   std::shared_ptr<ZKNBook> recoveryBookWithZknxPath(const QString& path);

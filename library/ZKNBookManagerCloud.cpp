@@ -841,6 +841,9 @@ void ZKNBookManager::cloudRemoveAllCache() {
   publishFolder_.reset();
   userFolders_.clear();
   resetManagedObjects();
+  // The reset drops the records but not the books on disk: without their
+  // records the user's downloaded books would vanish from the shelf for good.
+  rebuildBooksFromDirectory();
   ZKNBookCloudSyncFactory::shared().removeImportHistory();
 }
 

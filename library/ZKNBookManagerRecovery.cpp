@@ -97,6 +97,13 @@ QString ZKNBookManager::zknpreFilePathInDirectory(const QString& directory) cons
   return QString();
 }
 
+bool ZKNBookManager::rebuildBooksFromDirectory() {
+  UserDefaults::standardUserDefaults().removeObjectForKey(kVerifyBooksDirectoryKey);
+  if (!verifyBooksDirectory()) return false;
+  save();
+  return true;
+}
+
 bool ZKNBookManager::verifyBooksDirectory() {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   if (defaults.boolForKey(kVerifyBooksDirectoryKey)) return false;

@@ -174,3 +174,19 @@ TEST_F(LibraryRecovery, PreinstalledBooksAndTheirFolderGo) {
   EXPECT_TRUE(pre->userFolder()->managedObject()->isDeleted());
   EXPECT_NE(m->bookWithBookID(bookID(2)), nullptr);
 }
+
+// Dropping the cloud caches resets the store; the books whose files are on
+// disk are on the shelf again at once, also after the start-up pass ran.
+TEST_F(LibraryRecovery, ABookOnDiskOutlivesTheResetOfTheStore) {
+  zknx(dir(1) + "/a.zknx", bookID(1));
+  m->verifyBooksDirectory();
+  ASSERT_NE(m->bookWithBookID(bookID(1)), nullptr);
+  auto cloudOnly = m->insertBook(bookID(2), record(ZKNUserFolderTypeLibrary));
+  cloudOnly->setState(qint64(ZKNBookStateWaiting));
+  m->save();
+  m->cloudRemoveAllCache();
+  const auto again = m->bookWithBookID(bookID(1));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->stateValue(), ZKNBookStateLocal);
+  EXPECT_EQ(m->bookWithBookID(bookID(2)), nullptr) << "a record without a file is the cloud's";
+}

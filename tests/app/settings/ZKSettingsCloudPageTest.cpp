@@ -157,6 +157,22 @@ TEST_F(CloudPage, SuccessfulLoginAlertsByRegistrationAndDiscardsOnAccountChange)
   }
 }
 
+// A first login has no other account's data to drop: the library, its
+// folders and the sidebar's choice stay.
+TEST_F(CloudPage, AFirstLoginKeepsTheLibrary) {
+  defaults().setString(QStringLiteral("Folder"), QStringLiteral("selectedFolderName"));
+  ZKSettingsWindowController s;
+  s.mailAddressField()->typeText(QStringLiteral("first@example.com"));
+  s.passwordField()->typeText(QStringLiteral("pw"));
+  s.loginButton()->performClick();
+  ASSERT_EQ(sync().accounts.size(), 1u);
+  auto done = std::move(sync().accounts.front());
+  sync().accounts.clear();
+  done(true, false, QString(), platform::Error());
+  EXPECT_TRUE(defaults().containsObjectForKey(QStringLiteral("selectedFolderName")));
+  drain();
+}
+
 TEST_F(CloudPage, FailedLoginClearsTheStoredLogin) {
   struct Case {
     platform::Error error;
