@@ -51,6 +51,7 @@ int eng_profile_init(BookProfile* profile) {
   profile->reserved = 0;
   profile->use_ms_windows = 1;
   profile->epub_content = 0;
+  profile->object_placement = 0;
   return ZK_OK;
 }
 
@@ -94,6 +95,8 @@ int eng_profile_read(ZkEngineContext* ctx, BookProfile* profile, const char* tex
         profile->use_ms_windows = eng_profile_yes_no(value, 1);
       } else if (eng_strcmp(line, "epub_content") == 0) {
         profile->epub_content = eng_profile_yes_no(value, 0);
+      } else if (eng_strcmp(line, "object_placement") == 0) {
+        profile->object_placement = eng_profile_yes_no(value, 0);
       }
     }
     line = next;

@@ -542,6 +542,7 @@ struct BookProfile {
   int32_t reserved;
   int32_t use_ms_windows;
   int32_t epub_content;
+  int32_t object_placement;  // object_placement: lay flows out in region boxes
 };
 
 // A bookmark of the reader, filled when it is set.
@@ -1049,7 +1050,7 @@ struct ZkFlowRecord {
   uint32_t word_b;     // 1
   uint32_t word_c;
   uint16_t short_a;
-  void* object_place;  // first field: the extent available to the page
+  void* object_place;  // ObjectPlacement: the flow is laid out in region boxes
   uint8_t settings[2112];
   uint32_t user_flag;
   uint64_t wide_b;

@@ -366,9 +366,10 @@ struct DocumentRecord {
   // while a region flow's content type must refresh its page first.
   uint8_t update_pending;
   uint8_t redo_flag;
-  // View capabilities: the state record and the setting record (null
-  // none; nothing in this system makes either yet) and the second mode
-  // value.
+  // View capabilities: the state record (null none; nothing in this system
+  // makes it yet), the setting record (null none; made from the book's
+  // profile, bit 0x40: flows are laid out in region boxes) and the second
+  // mode value.
   struct DocStateRecord* state_record;
   struct DocSettingRecord* setting_record;
   uint32_t second_mode;

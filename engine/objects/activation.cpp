@@ -20,6 +20,10 @@ ZkContentHeader* entry_flow(const SectionItem* item, bool last) {
   return static_cast<ZkContentHeader*>(item->entries[last ? item->entry_count - 1 : 0].record);
 }
 
+bool places_objects(const DocumentRecord* document) {
+  return document && document->setting_record && (document->setting_record->flags & 0x40);
+}
+
 }  // namespace
 
 int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow) {
@@ -28,6 +32,8 @@ int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   if (!item) return ZK_ERR_GENERAL;
   ZkFlowRecord* f = as_text(flow);
   if (!f || f->comp_state) return ZK_OK;
+  // Composition starts in the boxes of the page as it is now.
+  if (int rc = obj_flow_placement_build(ctx, document, f); rc != ZK_OK) return rc;
   LineRecord* line = nullptr;
   const uint32_t block = document->content_kind == 2 ? 0 : 1;
   const int rc = lay_flow_compose_to(ctx, 1, f, flow_start(document, f), int32_t(block), nullptr, &line);
@@ -37,11 +43,40 @@ int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   return ZK_ERR_GENERAL;
 }
 
+int obj_flow_placement_build(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow) {
+  if (!ctx || !ctx->globals || !document || !flow) return ZK_ERR_ARGUMENT;
+  if (!places_objects(document) || flow->object_place) return ZK_OK;
+  // The column word the boxes are cut by is the host's count of the view
+  // settings (automatic when the host left it unset), kept in the style.
+  if (document->placement && document->style && document->style->limit[0] >= 0)
+    document->placement->column_word = uint16_t(document->style->limit[0]);
+  flow->column_word = document->placement ? document->placement->column_word : flow->column_word;
+  ObjectPlacement* placement = lay_objplace_alloc(ctx);
+  if (!placement) return ctx->globals->last_error = ZK_ERR_NO_MEMORY, ZK_ERR_NO_MEMORY;
+  int rc = lay_objplace_init(ctx, document, flow, placement);
+  if (rc == ZK_OK) rc = lay_objplace_compose(ctx, document, flow, placement);
+  // A placement without a box would hold no line.
+  if (rc == ZK_OK && placement->box_count <= 0) rc = ZK_ERR_GENERAL;
+  if (rc != ZK_OK) {
+    lay_objplace_release(ctx, document, placement);
+    return rc;
+  }
+  flow->object_place = placement;
+  if ((rc = lay_objplace_rule_get(ctx, document, flow, placement->rule)) != ZK_OK) {
+    flow->object_place = nullptr;
+    lay_objplace_release(ctx, document, placement);
+  }
+  return rc;
+}
+
 int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction) {
   if (int rc = obj_flow_make_current(ctx, flow, document, direction); rc != ZK_OK) return rc;
+  ZkFlowRecord* f = as_text(flow);
+  if (!f) return ZK_OK;
   // Each page of the flow is drawn on its background, not over the last one.
-  if (ZkFlowRecord* f = as_text(flow)) f->background_state = 7;
-  return ZK_OK;
+  f->background_state = 7;
+  // Boxes are cut from the page the flow was just given.
+  return obj_flow_placement_build(ctx, document, f);
 }
 
 int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction,
