@@ -543,6 +543,7 @@ struct BookProfile {
   int32_t use_ms_windows;
   int32_t epub_content;
   int32_t object_placement;  // object_placement: lay flows out in region boxes
+  int32_t columns;           // columns: 1..63, -1 "auto"; 0 not given
 };
 
 // A bookmark of the reader, filled when it is set.

@@ -648,6 +648,8 @@ int lay_line_rebuild(ZkEngineContext* ctx, LineRecord* line);
 int lay_line_relayout(ZkEngineContext* ctx, DocumentRecord* document, LineRecord* line);
 int lay_layer_set_free(ZkEngineContext* ctx, void* layers);
 int lay_objplace_clear(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
+// Empties a placement's entries (their lines are going); the boxes stay.
+int lay_objplace_empty(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
 // Tiled images: read the header (0, or -194 / -20 / -17 / -255), load,
 // cache level, loaded test, the tile under a point, detach.
 int lay_mig_read(ZkEngineContext* ctx, DocumentRecord* document, const char* name, const int16_t* box, int fit,

@@ -46,10 +46,16 @@ int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
 int obj_flow_placement_build(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow) {
   if (!ctx || !ctx->globals || !document || !flow) return ZK_ERR_ARGUMENT;
   if (!places_objects(document) || flow->object_place) return ZK_OK;
-  // The column word the boxes are cut by is the host's count of the view
-  // settings (automatic when the host left it unset), kept in the style.
-  if (document->placement && document->style && document->style->limit[0] >= 0)
-    document->placement->column_word = uint16_t(document->style->limit[0]);
+  // The column word the boxes are cut by: the book's profile names a count
+  // or "auto"; else the host's count of the view settings as the style
+  // keeps it (0x7FFF automatic, 0x4000 with a count), else one column.
+  if (PlacementSettings* settings = document->placement) {
+    const int32_t given = document->header_profile ? document->header_profile->columns : 0;
+    const int16_t limit = document->style ? document->style->limit[0] : 0;
+    if (given != 0) settings->column_word = given < 0 ? uint16_t{0x3FFF} : uint16_t(given);
+    else if (limit == 0x7FFF) settings->column_word = 0x3FFF;
+    else if (limit > 0 && (limit & 0x4000)) settings->column_word = uint16_t(limit & 0x3F);
+  }
   flow->column_word = document->placement ? document->placement->column_word : flow->column_word;
   ObjectPlacement* placement = lay_objplace_alloc(ctx);
   if (!placement) return ctx->globals->last_error = ZK_ERR_NO_MEMORY, ZK_ERR_NO_MEMORY;

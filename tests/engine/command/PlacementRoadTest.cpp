@@ -1,0 +1,260 @@
+// A markup book whose profile asks for object placement, opened through the
+// control entry on a view wide enough for columns: its text flow is laid
+// out in region boxes, and the page keys turn whole cycles of boxes. Over
+// the whole book: every line is shown on exactly one page, no two lines of
+// a page overlap and each stays inside its box, no two glyphs are drawn on
+// one spot, and paging back shows the pages paging forward showed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/command/zkcommand.h"
+#include "engine/compose/zkcompose.h"
+#include "engine/markup/zkmarkup.h"
+#include "engine/zkengine.h"
+#include "tests/engine/support/DrawHost.h"
+#include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/ImageHeaders.h"
+#include "tests/engine/support/RealRoad.h"
+#include "tools/bvfwriter/BvfWriter.h"
+
+namespace {
+
+// Paragraphs of text, some led by a picture floated to either side and one
+// with an inline picture, so that floated lines fall into columns too.
+std::string flow_markup() {
+  std::string filler;
+  for (int i = 0; i < 9; ++i) filler += "Words of a column line. ";
+  std::string b = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
+  for (int p = 0; p < 24; ++p) {
+    std::string lead;
+    if (p % 6 == 2) lead = "<o s=\"a.png\" a=\"l\"/>";
+    if (p % 6 == 4) lead = "<o s=\"a.png\" a=\"r\"/>";
+    if (p == 9) lead = "<o s=\"a.png\"/>";
+    b += "<p>" + lead + "P" + std::to_string(p) + " " + filler + "</p>";
+  }
+  return b + "</body>\n";
+}
+
+std::string container(const std::string& profile) {
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.clear();
+  auto member = [&](const std::string& name, const std::string& bytes) {
+    c.members.push_back({name, bvfwriter::Bytes(bytes.begin(), bytes.end()), "", 0, {}});
+  };
+  member("profile.txt", bvfwriter::SampleProfile() + profile);
+  member("flow0001.bvf", flow_markup());
+  member("a.png", zktest::png_header(120, 90));
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// One shown page: its lines and, for each, the box it was placed in.
+struct Page {
+  int32_t first = 0, last = 0;
+  std::vector<int32_t> lines;
+  bool operator==(const Page& o) const { return first == o.first && last == o.last && lines == o.lines; }
+};
+
+class PlacementRoad : public ::testing::Test {
+ protected:
+  void SetUp() override { zktest::real_road_begin(); }
+  void TearDown() override {
+    zktest::draw_host_inert();
+    if (object_) {
+      cmd_control(object_, CMD_CONTENT_CLOSE, nullptr, nullptr, nullptr);
+      cmd_control(nullptr, CMD_ENGINE_SHUTDOWN, nullptr, nullptr, nullptr);
+    }
+    zktest::real_road_end();
+  }
+
+  void open(const char* name, const std::string& profile) {
+    const std::string file = zktest::temp_dir() + "/" + name + ".zbf";
+    zktest::write_file(file, container(profile));
+    path_ = zktest::u16(file);
+    if (path_.empty() || path_.back() != 0) path_.push_back(0);
+    object_ = zktest::start_engine_with_object();
+    ASSERT_NE(object_, nullptr);
+    ASSERT_EQ(cmd_control(object_, 4339, reinterpret_cast<void*>(uintptr_t{1}), nullptr, nullptr), 0);
+    ReqViewSettings settings{};
+    settings.flags = 0x2;
+    settings.switch_2 = 0;  // horizontal writing
+    EngineOpenParams params{};
+    params.path = path_.data();
+    params.rectangle = &rect_;
+    params.view_settings = &settings;
+    params.host_data = &host_;
+    ASSERT_EQ(cmd_control(object_, 17, &params, nullptr, nullptr), 0);
+    ctx_ = object_->context;
+    zktest::run_jobs();
+  }
+
+  ZkFlowRecord* flow() {
+    SectionItem* item = eng_current_item(ctx_);
+    return item ? static_cast<ZkFlowRecord*>(item->flow) : nullptr;
+  }
+  const ObjectPlacement* placement() {
+    ZkFlowRecord* f = flow();
+    return f ? static_cast<const ObjectPlacement*>(f->object_place) : nullptr;
+  }
+
+  // A page key; the glyphs the turn drew are kept (a picture decoded
+  // afterwards draws the page again).
+  int turn(uintptr_t key) {
+    ReqStep step{16, 1, 0, 0};
+    zktest::draw_host.log.clear();
+    const int rc = cmd_control(object_, 96, reinterpret_cast<void*>(key), &step, nullptr);
+    drawn_ = zktest::draw_host_glyphs(zktest::draw_host.log);
+    zktest::run_jobs();
+    return rc;
+  }
+
+  // The shown page, checked: its entries are one cycle of boxes from box
+  // 0, its lines stack inside their boxes, and the boxes do not overlap.
+  Page shown() {
+    Page page;
+    SectionItem* item = eng_current_item(ctx_);
+    const ObjectPlacement* p = placement();
+    EXPECT_NE(item, nullptr);
+    EXPECT_NE(p, nullptr);
+    if (!item || !p) return page;
+    page.first = item->first_line;
+    page.last = item->last_line;
+    int32_t expected_box = 0;
+    for (uint32_t k = 0; k < p->entries.count; ++k) {
+      auto* e = static_cast<const PlacementEntry*>(p->entries.items[k]);
+      if (e->lines.count == 0 || e->last_line < page.first || e->first_line > page.last) continue;
+      EXPECT_EQ(e->box, expected_box) << "entry " << k << " of the page starting at line " << page.first;
+      ++expected_box;
+      auto* box = static_cast<const RegionBox*>(p->boxes.items[e->box]);
+      int64_t used = box->phase;
+      for (uint32_t i = 0; i < e->lines.count; ++i) {
+        auto* l = static_cast<const LineRecord*>(e->lines.items[i]);
+        page.lines.push_back(l->number);
+        used += lay_line_extent(ctx_, l);
+        // A line longer than the box is placed alone in an empty box.
+        if (e->lines.count > 1) {
+          EXPECT_LE(used, box->block_size) << "line " << l->number << " overflows its box";
+        }
+        for (uint32_t r = 0; r < l->runs.items.count; ++r) {
+          auto* run = static_cast<const ContentNode*>(l->runs.items.items[r]);
+          if (run->inline_offset == INT16_MIN) continue;
+          EXPECT_LE(int64_t{run->inline_offset} + run->extra + run->inline_extent, int64_t{box->inline_size} + 1)
+              << "a run of line " << l->number << " reaches out of its column";
+        }
+      }
+    }
+    for (uint32_t a = 0; a < p->boxes.count; ++a)
+      for (uint32_t b = a + 1; b < p->boxes.count; ++b) {
+        auto* x = static_cast<const RegionBox*>(p->boxes.items[a]);
+        auto* y = static_cast<const RegionBox*>(p->boxes.items[b]);
+        const bool apart = x->inline_origin + x->inline_size <= y->inline_origin ||
+                           y->inline_origin + y->inline_size <= x->inline_origin ||
+                           x->block_origin + x->block_size <= y->block_origin ||
+                           y->block_origin + y->block_size <= x->block_origin;
+        EXPECT_TRUE(apart) << "boxes " << a << " and " << b << " overlap";
+      }
+    return page;
+  }
+
+  // From the shown page to the book's end with the page key and back to
+  // where it began: every line once, glyphs apart, back = forward.
+  void walk() {
+    std::vector<Page> forward;
+    std::map<int32_t, int> seen;  // line number: pages it was shown on
+    zktest::draw_host_record();
+    ASSERT_EQ(turn(5), 0);
+    ASSERT_EQ(turn(4), 0);  // the page drawn now, as every later one is
+    for (int i = 0; i < 100; ++i) {
+      const Page page = shown();
+      if (!forward.empty() && page == forward.back()) break;  // the key went no further
+      forward.push_back(page);
+      for (int32_t n : page.lines) ++seen[n];
+      // Two glyphs on one spot are two lines on top of each other.
+      std::set<std::string> spots;
+      EXPECT_FALSE(drawn_.empty()) << "page " << forward.size() << " drew no glyph";
+      for (const std::string& g : drawn_) {
+        const std::string spot = g.substr(g.find(' ') + 1);
+        EXPECT_TRUE(spots.insert(spot).second) << "two glyphs at " << spot << " on page " << forward.size();
+      }
+      ASSERT_EQ(turn(5), 0) << "forward from page " << forward.size();
+    }
+    ASSERT_FALSE(forward.empty());
+    pages_ = forward.size();
+    const int32_t last_line = forward.back().lines.empty() ? -1 : forward.back().lines.back();
+    ASSERT_GE(last_line, forward.front().first);
+    for (int32_t n = forward.front().first; n <= last_line; ++n) EXPECT_EQ(seen[n], 1) << "line " << n;
+    const ZkPtrArray* lines = flow()->comp_state->lines;
+    auto* last = static_cast<const LineRecord*>(lines->items[lines->count - 1]);
+    EXPECT_TRUE(last->page_flags & 0x02) << "the walk stopped before the section's end";
+    for (uint32_t i = 0; i < lines->count; ++i) {
+      auto* l = static_cast<const LineRecord*>(lines->items[i]);
+      if (l->number >= forward.front().first && (l->runs.flags & 0xC0)) ++floats_;
+    }
+    for (size_t i = forward.size() - 1; i > 0; --i) {
+      ASSERT_EQ(turn(4), 0) << "back from page " << i + 1;
+      EXPECT_EQ(shown(), forward[i - 1]) << "back to page " << i;
+    }
+  }
+
+  EngineContentObject* object_ = nullptr;
+  ZkEngineContext* ctx_ = nullptr;
+  std::vector<uint16_t> path_;
+  ReqRect rect_{15, 0, 0, 1200, 420};
+  int host_ = 0;
+  std::vector<std::string> drawn_;
+  size_t pages_ = 0;
+  uint32_t floats_ = 0;  // float lines met on the walk
+};
+
+// The whole book forward with the page key, then back: two columns, every
+// line once, glyphs apart, and the way back the way forward reversed.
+TEST_F(PlacementRoad, PagesAreWholeCyclesOfColumnsForwardAndBack) {
+  ASSERT_NO_FATAL_FAILURE(open("placement-road", "object_placement=yes\r\ncolumns=2\r\n"));
+  const ObjectPlacement* p = placement();
+  ASSERT_NE(p, nullptr) << "the profile's setting made no placement";
+  ASSERT_EQ(p->box_count, 2);
+  EXPECT_GT(p->gap, 0);
+  ASSERT_NO_FATAL_FAILURE(walk());
+  EXPECT_GT(pages_, 3u);
+  EXPECT_GE(floats_, 8u) << "the floated pictures were not placed";
+}
+
+// A view resized from wide to narrow cuts the boxes anew: automatic
+// columns give two boxes on the wide page and one on the narrow one, and
+// the book pages as whole cycles at both sizes, from its middle too.
+TEST_F(PlacementRoad, AResizedViewCutsItsColumnsAnew) {
+  ASSERT_NO_FATAL_FAILURE(open("placement-resize", "object_placement=yes\r\ncolumns=auto\r\n"));
+  ASSERT_NE(placement(), nullptr);
+  EXPECT_EQ(placement()->box_count, 2);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(turn(5), 0);
+  ReqRect narrow{15, 0, 0, 500, 420};
+  ASSERT_EQ(cmd_control(object_, 512, &narrow, nullptr, nullptr), 0);
+  zktest::run_jobs();
+  ASSERT_NE(placement(), nullptr);
+  EXPECT_EQ(placement()->box_count, 1);
+  EXPECT_EQ(placement()->column_size, eng_current_item(ctx_)->page_sizes[1] - eng_current_item(ctx_)->inset_box[0] -
+                                          eng_current_item(ctx_)->inset_box[2]);
+  EXPECT_GT(shown().lines.size(), 0u);
+  // Back to the start from the middle, then the whole book.
+  for (int i = 0; i < 100 && !(eng_current_item(ctx_)->first_line == 0); ++i) ASSERT_EQ(turn(4), 0);
+  ASSERT_EQ(eng_current_item(ctx_)->first_line, 0) << "paging back from the middle did not reach the start";
+  ASSERT_NO_FATAL_FAILURE(walk());
+}
+
+// Without the profile's setting the same book has no placement and its
+// page keys page as before: the setting alone turns placement on.
+TEST_F(PlacementRoad, ABookWithoutTheSettingHasNoPlacement) {
+  ASSERT_NO_FATAL_FAILURE(open("unplaced-road", "columns=2\r\n"));
+  EXPECT_EQ(placement(), nullptr);
+  const int32_t before = eng_current_item(ctx_)->first_line;
+  ASSERT_EQ(turn(5), 0);
+  EXPECT_GT(eng_current_item(ctx_)->first_line, before);
+  EXPECT_EQ(placement(), nullptr);
+}
+
+}  // namespace
