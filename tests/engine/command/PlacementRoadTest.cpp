@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -143,6 +144,17 @@ class PlacementRoad : public ::testing::Test {
         for (uint32_t r = 0; r < l->runs.items.count; ++r) {
           auto* run = static_cast<const ContentNode*>(l->runs.items.items[r]);
           if (run->inline_offset == INT16_MIN) continue;
+          // An inline picture's rectangle on the page lies in the box of
+          // its line (a float has no inline place of its own).
+          if (run->kind == NODE_OBJECT && run->object_offset == 0) {
+            int16_t at[4]{};
+            EXPECT_EQ(lay_object_at_position(ctx_, eng_current_document(ctx_), INT_MAX, run, at), 0);
+            EXPECT_GE(at[0], box->inline_origin) << "picture of line " << l->number;
+            EXPECT_LE(at[0] + at[2], box->inline_origin + box->inline_size + 1) << "picture of line " << l->number;
+            EXPECT_GE(at[1], box->block_origin) << "picture of line " << l->number;
+            EXPECT_LT(at[1], box->block_origin + box->block_size) << "picture of line " << l->number;
+            ++pictures_;
+          }
           EXPECT_LE(int64_t{run->inline_offset} + run->extra + run->inline_extent, int64_t{box->inline_size} + 1)
               << "a run of line " << l->number << " reaches out of its column";
         }
@@ -208,7 +220,8 @@ class PlacementRoad : public ::testing::Test {
   int host_ = 0;
   std::vector<std::string> drawn_;
   size_t pages_ = 0;
-  uint32_t floats_ = 0;  // float lines met on the walk
+  uint32_t floats_ = 0;    // float lines met on the walk
+  uint32_t pictures_ = 0;  // pictures whose rectangle was checked
 };
 
 // The whole book forward with the page key, then back: two columns, every
@@ -222,6 +235,7 @@ TEST_F(PlacementRoad, PagesAreWholeCyclesOfColumnsForwardAndBack) {
   ASSERT_NO_FATAL_FAILURE(walk());
   EXPECT_GT(pages_, 3u);
   EXPECT_GE(floats_, 8u) << "the floated pictures were not placed";
+  EXPECT_GT(pictures_, 0u) << "the inline picture was not found on its page";
 }
 
 // A view resized from wide to narrow cuts the boxes anew: automatic
