@@ -1052,6 +1052,7 @@ struct ZkFlowRecord {
   uint32_t word_c;
   uint16_t short_a;
   void* object_place;  // ObjectPlacement: the flow is laid out in region boxes
+  uint16_t composed_state;  // 3 once entered, 2 once shown from its start or recomposed
   uint8_t settings[2112];
   uint32_t user_flag;
   uint64_t wide_b;

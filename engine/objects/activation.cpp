@@ -76,11 +76,33 @@ int obj_flow_placement_build(ZkEngineContext* ctx, DocumentRecord* document, ZkF
 }
 
 int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction) {
-  if (int rc = obj_flow_make_current(ctx, flow, document, direction); rc != ZK_OK) return rc;
+  if (!ctx || !flow || !document || !direction) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
   ZkFlowRecord* f = as_text(flow);
+  if (f) f->composed_state = 3;
+  // The flows no one holds go before this one is shown; this one is held
+  // meanwhile, so that it is not among them.
+  if (f) ++f->refcount;
+  const int trimmed = doc_item_trim(ctx, item);
+  if (f) --f->refcount;
+  if (trimmed != ZK_OK) return ZK_ERR_GENERAL;
+  if (int rc = obj_flow_make_current(ctx, flow, document, direction); rc != ZK_OK) return rc;
   if (!f) return ZK_OK;
   // Each page of the flow is drawn on its background, not over the last one.
   f->background_state = 7;
+  // A flow with a page region of its own shows its text in that region's
+  // box rather than over the whole view.
+  if (uint32_t region = 0; f->region_table && lay_region_find_by_kind(ctx, f, 1, &region) == ZK_OK && region) {
+    uint32_t start = 0, end = 0;
+    if (lay_flow_first_region_box(ctx, f, &start, &end) != ZK_OK) return ZK_ERR_GENERAL;
+    const int32_t x0 = int16_t(start & 0xFFFF), y0 = int16_t(start >> 16);
+    const int32_t x1 = int16_t(end & 0xFFFF), y1 = int16_t(end >> 16);
+    item->area[0] = eng_saturate16(x0);
+    item->area[1] = eng_saturate16(y0);
+    item->area[2] = eng_saturate16(int64_t{x1} - x0 + 1);
+    item->area[3] = eng_saturate16(int64_t{y1} - y0 + 1);
+  }
   // Boxes are cut from the page the flow was just given.
   return obj_flow_placement_build(ctx, document, f);
 }
@@ -114,6 +136,7 @@ int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRe
     }
   }
   if (int rc = obj_flow_compose_setup(ctx, document, flow); rc != ZK_OK) return rc;
+  f->composed_state = 2;
   const int rc = start_line >= 0 && line_of(f, start_line)
                      ? (item->paging_mode = 1, render_fresh(ctx, document, item, start_line, 0))
                      : show_from_position(ctx, document, item, f, flow_start(document, f));

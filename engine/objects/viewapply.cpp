@@ -59,6 +59,7 @@ int recompose(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item,
   if (document->host_objects && lay_objects_release_all(ctx, document->host_objects) != ZK_OK) return ZK_ERR_GENERAL;
   if (obj_flow_compose_setup(ctx, document, &f->header) != ZK_OK) return ZK_ERR_GENERAL;
   f->background_state = 7;
+  f->composed_state = 2;
   if (show_from_position(ctx, document, item, f, position) != ZK_OK) return ZK_ERR_GENERAL;
   // The view page the reader stood on, found again in the new lines.
   if (lay_textpos_resolve(ctx, &item->view, f, view_place) != ZK_OK) return ZK_ERR_GENERAL;

@@ -27,7 +27,7 @@ namespace {
 
 // Paragraphs of text, some led by a picture floated to either side and one
 // with an inline picture, so that floated lines fall into columns too.
-std::string flow_markup() {
+std::string flow_markup(int flow) {
   std::string filler;
   for (int i = 0; i < 9; ++i) filler += "Words of a column line. ";
   std::string b = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body>";
@@ -36,29 +36,32 @@ std::string flow_markup() {
     if (p % 6 == 2) lead = "<o s=\"a.png\" a=\"l\"/>";
     if (p % 6 == 4) lead = "<o s=\"a.png\" a=\"r\"/>";
     if (p == 9) lead = "<o s=\"a.png\"/>";
-    b += "<p>" + lead + "P" + std::to_string(p) + " " + filler + "</p>";
+    b += "<p>" + lead + "F" + std::to_string(flow) + "P" + std::to_string(p) + " " + filler + "</p>";
   }
   return b + "</body>\n";
 }
 
-std::string container(const std::string& profile) {
+std::string container(const std::string& profile, int flows) {
   bvfwriter::Container c = bvfwriter::SampleBook(230);
   c.members.clear();
   auto member = [&](const std::string& name, const std::string& bytes) {
     c.members.push_back({name, bvfwriter::Bytes(bytes.begin(), bytes.end()), "", 0, {}});
   };
   member("profile.txt", bvfwriter::SampleProfile() + profile);
-  member("flow0001.bvf", flow_markup());
+  for (int f = 1; f <= flows; ++f) member("flow000" + std::to_string(f) + ".bvf", flow_markup(f));
   member("a.png", zktest::png_header(120, 90));
   const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
   return std::string(bytes.begin(), bytes.end());
 }
 
-// One shown page: its lines and, for each, the box it was placed in.
+// One shown page: its flow and the lines of its boxes in order.
 struct Page {
+  const void* flow = nullptr;
   int32_t first = 0, last = 0;
   std::vector<int32_t> lines;
-  bool operator==(const Page& o) const { return first == o.first && last == o.last && lines == o.lines; }
+  bool operator==(const Page& o) const {
+    return flow == o.flow && first == o.first && last == o.last && lines == o.lines;
+  }
 };
 
 class PlacementRoad : public ::testing::Test {
@@ -73,9 +76,9 @@ class PlacementRoad : public ::testing::Test {
     zktest::real_road_end();
   }
 
-  void open(const char* name, const std::string& profile) {
+  void open(const char* name, const std::string& profile, int flows = 1) {
     const std::string file = zktest::temp_dir() + "/" + name + ".zbf";
-    zktest::write_file(file, container(profile));
+    zktest::write_file(file, container(profile, flows));
     path_ = zktest::u16(file);
     if (path_.empty() || path_.back() != 0) path_.push_back(0);
     object_ = zktest::start_engine_with_object();
@@ -123,6 +126,7 @@ class PlacementRoad : public ::testing::Test {
     EXPECT_NE(item, nullptr);
     EXPECT_NE(p, nullptr);
     if (!item || !p) return page;
+    page.flow = item->flow;
     page.first = item->first_line;
     page.last = item->last_line;
     int32_t expected_box = 0;
@@ -136,6 +140,7 @@ class PlacementRoad : public ::testing::Test {
       for (uint32_t i = 0; i < e->lines.count; ++i) {
         auto* l = static_cast<const LineRecord*>(e->lines.items[i]);
         page.lines.push_back(l->number);
+        if (l->runs.flags & 0xC0) ++floats_;
         used += lay_line_extent(ctx_, l);
         // A line longer than the box is placed alone in an empty box.
         if (e->lines.count > 1) {
@@ -174,18 +179,25 @@ class PlacementRoad : public ::testing::Test {
   }
 
   // From the shown page to the book's end with the page key and back to
-  // where it began: every line once, glyphs apart, back = forward.
+  // where it began: every line of every flow once, glyphs apart, back =
+  // forward.
   void walk() {
     std::vector<Page> forward;
-    std::map<int32_t, int> seen;  // line number: pages it was shown on
+    std::map<std::pair<const void*, int32_t>, int> seen;  // (flow, line): pages it was shown on
+    std::map<const void*, std::pair<int32_t, int32_t>> span;  // flow: first and last line shown
     zktest::draw_host_record();
     ASSERT_EQ(turn(5), 0);
     ASSERT_EQ(turn(4), 0);  // the page drawn now, as every later one is
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       const Page page = shown();
       if (!forward.empty() && page == forward.back()) break;  // the key went no further
       forward.push_back(page);
-      for (int32_t n : page.lines) ++seen[n];
+      for (int32_t n : page.lines) {
+        ++seen[{page.flow, n}];
+        auto [at, fresh] = span.try_emplace(page.flow, n, n);
+        at->second.first = std::min(at->second.first, n);
+        at->second.second = std::max(at->second.second, n);
+      }
       // Two glyphs on one spot are two lines on top of each other.
       std::set<std::string> spots;
       EXPECT_FALSE(drawn_.empty()) << "page " << forward.size() << " drew no glyph";
@@ -197,16 +209,17 @@ class PlacementRoad : public ::testing::Test {
     }
     ASSERT_FALSE(forward.empty());
     pages_ = forward.size();
-    const int32_t last_line = forward.back().lines.empty() ? -1 : forward.back().lines.back();
-    ASSERT_GE(last_line, forward.front().first);
-    for (int32_t n = forward.front().first; n <= last_line; ++n) EXPECT_EQ(seen[n], 1) << "line " << n;
+    flows_ = span.size();
+    for (const auto& [f, range] : span)
+      for (int32_t n = range.first; n <= range.second; ++n) EXPECT_EQ((seen[{f, n}]), 1) << "line " << n;
     const ZkPtrArray* lines = flow()->comp_state->lines;
-    auto* last = static_cast<const LineRecord*>(lines->items[lines->count - 1]);
-    EXPECT_TRUE(last->page_flags & 0x02) << "the walk stopped before the section's end";
+    const LineRecord* end = nullptr;
     for (uint32_t i = 0; i < lines->count; ++i) {
       auto* l = static_cast<const LineRecord*>(lines->items[i]);
-      if (l->number >= forward.front().first && (l->runs.flags & 0xC0)) ++floats_;
+      if (l->number == forward.back().lines.back()) end = l;
     }
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(end->page_flags & 0x02) << "the walk stopped before the section's end";
     for (size_t i = forward.size() - 1; i > 0; --i) {
       ASSERT_EQ(turn(4), 0) << "back from page " << i + 1;
       EXPECT_EQ(shown(), forward[i - 1]) << "back to page " << i;
@@ -220,7 +233,8 @@ class PlacementRoad : public ::testing::Test {
   int host_ = 0;
   std::vector<std::string> drawn_;
   size_t pages_ = 0;
-  uint32_t floats_ = 0;    // float lines met on the walk
+  size_t flows_ = 0;
+  uint32_t floats_ = 0;    // float lines shown
   uint32_t pictures_ = 0;  // pictures whose rectangle was checked
 };
 
@@ -258,6 +272,51 @@ TEST_F(PlacementRoad, AResizedViewCutsItsColumnsAnew) {
   for (int i = 0; i < 100 && !(eng_current_item(ctx_)->first_line == 0); ++i) ASSERT_EQ(turn(4), 0);
   ASSERT_EQ(eng_current_item(ctx_)->first_line, 0) << "paging back from the middle did not reach the start";
   ASSERT_NO_FATAL_FAILURE(walk());
+}
+
+// A section of two flows: going to the section's end enters the second
+// flow, which gets a placement of its own and shows its last page; paged
+// back from there to its start (composed backwards) and walked again, its
+// pages keep to the same invariants.
+TEST_F(PlacementRoad, EnteringTheLastFlowGivesItItsOwnPlacement) {
+  ASSERT_NO_FATAL_FAILURE(open("placement-flows", "object_placement=yes\r\ncolumns=2\r\n", 2));
+  const void* first = eng_current_item(ctx_)->flow;
+  ASSERT_NE(placement(), nullptr);
+  ASSERT_EQ(cmd_control(object_, CMD_GOTO_ITEM_END, nullptr, nullptr, nullptr), 0);
+  zktest::run_jobs();
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_NE(item->flow, first) << "the section's end is not in its last flow";
+  ASSERT_NE(placement(), nullptr) << "entering the flow made no placement";
+  EXPECT_EQ(placement()->box_count, 2);
+  const Page end = shown();
+  ASSERT_FALSE(end.lines.empty());
+  // Back to the flow's first page.
+  Page page = end;
+  auto opens_flow = [&](const Page& p) {
+    const ZkPtrArray* lines = flow()->comp_state->lines;
+    for (uint32_t i = 0; i < lines->count; ++i) {
+      auto* l = static_cast<const LineRecord*>(lines->items[i]);
+      if (l->number == p.first) return (l->page_flags & 0x01) != 0;
+    }
+    return false;
+  };
+  for (int i = 0; i < 100 && !opens_flow(page); ++i) {
+    ASSERT_EQ(turn(4), 0);
+    const Page before = shown();
+    ASSERT_FALSE(before == page) << "paging back stopped at line " << page.first;
+    ASSERT_LT(before.last, page.first) << "the page before overlaps the one after";
+    page = before;
+  }
+  ASSERT_TRUE(opens_flow(page)) << "paging back did not reach the flow's start";
+  ASSERT_NO_FATAL_FAILURE(walk());
+  EXPECT_EQ(eng_current_item(ctx_)->flow, end.flow);
+  int placed = 0;
+  for (int32_t i = 0; i < item->entry_count; ++i) {
+    auto* f = static_cast<ZkContentHeader*>(item->entries[i].record);
+    if (f && f != doc_item_placeholder() && f->op_kind == 1 && reinterpret_cast<ZkFlowRecord*>(f)->object_place)
+      ++placed;
+  }
+  EXPECT_EQ(placed, 2);
 }
 
 // Without the profile's setting the same book has no placement and its
