@@ -319,6 +319,37 @@ TEST_F(PlacementRoad, EnteringTheLastFlowGivesItItsOwnPlacement) {
   EXPECT_EQ(placed, 2);
 }
 
+// A note whose range runs past the composed paragraphs reads its text from
+// paragraphs composed for it, which are given up again afterwards: the
+// composed span and the placement are as before, and the book still pages
+// as whole cycles.
+TEST_F(PlacementRoad, ANoteReachingPastTheComposedTextComposesItOnlyWhileItReads) {
+  ASSERT_NO_FATAL_FAILURE(open("placement-note", "object_placement=yes\r\ncolumns=2\r\n"));
+  ZkFlowRecord* f = flow();
+  ASSERT_NE(placement(), nullptr);
+  const CompositionState* st = f->comp_state;
+  const int32_t first_para = st->first_para, last_para = st->last_para;
+  const uint32_t lines = st->lines->count, entries = placement()->entries.count;
+  ASSERT_LT(last_para, int32_t{f->block_count}) << "the whole flow is composed already";
+  const BlockRecord* far = f->blocks[last_para + 1];  // two paragraphs past the span
+  ReqNoteEntry note{};
+  note.type = REQ_NOTE_ENTRY;
+  note.entry_index = 0;
+  note.start = f->blocks[last_para - 1]->start;
+  note.end = far->start + far->length - 1;
+  ASSERT_EQ(cmd_control(object_, 4308, &note, nullptr, nullptr), 0);
+  ASSERT_NE(note.text, nullptr);
+  size_t length = 0;
+  while (note.text[length]) ++length;
+  eng_pool_free(&ctx_->globals->pool, note.text);
+  EXPECT_GT(length, size_t(far->start - note.start)) << "the note's text stops at the composed span";
+  EXPECT_EQ(st->first_para, first_para);
+  EXPECT_EQ(st->last_para, last_para);
+  EXPECT_EQ(st->lines->count, lines);
+  EXPECT_EQ(placement()->entries.count, entries);
+  ASSERT_NO_FATAL_FAILURE(walk());
+}
+
 // Without the profile's setting the same book has no placement and its
 // page keys page as before: the setting alone turns placement on.
 TEST_F(PlacementRoad, ABookWithoutTheSettingHasNoPlacement) {
