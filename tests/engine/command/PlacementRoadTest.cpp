@@ -16,6 +16,7 @@
 #include "engine/command/zkcommand.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
+#include "engine/objects/zkobjects.h"
 #include "engine/zkengine.h"
 #include "tests/engine/support/DrawHost.h"
 #include "tests/engine/support/HostFiles.h"
@@ -347,6 +348,38 @@ TEST_F(PlacementRoad, ANoteReachingPastTheComposedTextComposesItOnlyWhileItReads
   EXPECT_EQ(st->last_para, last_para);
   EXPECT_EQ(st->lines->count, lines);
   EXPECT_EQ(placement()->entries.count, entries);
+  ASSERT_NO_FATAL_FAILURE(walk());
+}
+
+// The view update composes the shown page again (its entry after a turn):
+// the flow is recomposed in a placement cut anew, the page that held the
+// shown page's first character is shown, and the book still pages as
+// whole cycles of boxes.
+TEST_F(PlacementRoad, RecomposingCutsANewPlacementAndKeepsThePlace) {
+  ASSERT_NO_FATAL_FAILURE(open("placement-recompose", "object_placement=yes\r\ncolumns=2\r\n"));
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(turn(5), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  const LineRecord* head = nullptr;
+  for (uint32_t i = 0; i < flow()->comp_state->lines->count; ++i) {
+    auto* l = static_cast<const LineRecord*>(flow()->comp_state->lines->items[i]);
+    if (l->number == item->first_line) head = l;
+  }
+  ASSERT_NE(head, nullptr);
+  const int32_t position = head->text_first;
+  ASSERT_EQ(obj_compose_page(ctx_, item, eng_current_document(ctx_)->writing_mode, 1), 0);
+  zktest::run_jobs();
+  ASSERT_NE(placement(), nullptr);
+  EXPECT_EQ(placement()->box_count, 2);
+  const Page page = shown();
+  int32_t low = INT32_MAX, high = -1;
+  for (uint32_t i = 0; i < flow()->comp_state->lines->count; ++i) {
+    auto* l = static_cast<const LineRecord*>(flow()->comp_state->lines->items[i]);
+    if (l->number < page.first || l->number > page.last || l->text_first < 0) continue;
+    low = std::min(low, l->text_first);
+    high = std::max(high, l->text_last);
+  }
+  EXPECT_LE(low, position);
+  EXPECT_GE(high, position) << "the recomposed page does not hold the place shown before";
   ASSERT_NO_FATAL_FAILURE(walk());
 }
 
