@@ -26,8 +26,9 @@
 
 namespace {
 
-// Paragraphs of text, some led by a picture floated to either side and one
-// with an inline picture, so that floated lines fall into columns too.
+// Paragraphs of text, some led by a picture floated to either side, one
+// with an inline picture and one ending in a forced page end, so that
+// floated lines fall into columns and a page ends short of its last box.
 std::string flow_markup(int flow) {
   std::string filler;
   for (int i = 0; i < 9; ++i) filler += "Words of a column line. ";
@@ -37,7 +38,10 @@ std::string flow_markup(int flow) {
     if (p % 6 == 2) lead = "<o s=\"a.png\" a=\"l\"/>";
     if (p % 6 == 4) lead = "<o s=\"a.png\" a=\"r\"/>";
     if (p == 9) lead = "<o s=\"a.png\"/>";
-    b += "<p>" + lead + "F" + std::to_string(flow) + "P" + std::to_string(p) + " " + filler + "</p>";
+    // One paragraph forces the page to end behind it: late in the first
+    // flow, in the middle of the second (which is paged back across it).
+    const std::string tail = p == (flow == 1 ? 20 : 13) ? "<page_break/>" : "";
+    b += "<p>" + lead + "F" + std::to_string(flow) + "P" + std::to_string(p) + " " + filler + tail + "</p>";
   }
   return b + "</body>\n";
 }
@@ -134,6 +138,16 @@ class PlacementRoad : public ::testing::Test {
     for (uint32_t k = 0; k < p->entries.count; ++k) {
       auto* e = static_cast<const PlacementEntry*>(p->entries.items[k]);
       if (e->lines.count == 0 || e->last_line < page.first || e->first_line > page.last) continue;
+      // A page may open with the empty boxes of a forced page start.
+      if (expected_box == 0 && e->box > 0) {
+        for (int32_t b = 0; b < e->box; ++b) {
+          auto* fill = k >= uint32_t(e->box - b) ? static_cast<const PlacementEntry*>(p->entries.items[k - (e->box - b)])
+                                                 : nullptr;
+          EXPECT_TRUE(fill && fill->lines.count == 0 && fill->box == b) << "box " << b << " of the page at line "
+                                                                          << page.first << " is no fill";
+        }
+        expected_box = e->box;
+      }
       EXPECT_EQ(e->box, expected_box) << "entry " << k << " of the page starting at line " << page.first;
       ++expected_box;
       auto* box = static_cast<const RegionBox*>(p->boxes.items[e->box]);
@@ -164,6 +178,16 @@ class PlacementRoad : public ::testing::Test {
           EXPECT_LE(int64_t{run->inline_offset} + run->extra + run->inline_extent, int64_t{box->inline_size} + 1)
               << "a run of line " << l->number << " reaches out of its column";
         }
+      }
+    }
+    // A forced page end is the page's last line.
+    const ZkPtrArray* all = flow()->comp_state->lines;
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+      for (uint32_t k = 0; k < all->count; ++k) {
+        auto* l = static_cast<const LineRecord*>(all->items[k]);
+        if (l->number != page.lines[i] || !(l->page_flags & 0x80)) continue;
+        EXPECT_EQ(i + 1, page.lines.size()) << "line " << l->number << " ends a page";
+        ++forced_;
       }
     }
     for (uint32_t a = 0; a < p->boxes.count; ++a)
@@ -220,7 +244,9 @@ class PlacementRoad : public ::testing::Test {
       if (l->number == forward.back().lines.back()) end = l;
     }
     ASSERT_NE(end, nullptr);
-    EXPECT_TRUE(end->page_flags & 0x02) << "the walk stopped before the section's end";
+    // The page key stops at the section's end, or at a forced page end (it
+    // crosses one only into a block marked to page on).
+    EXPECT_TRUE(end->page_flags & 0x82) << "the walk stopped before the section's end";
     for (size_t i = forward.size() - 1; i > 0; --i) {
       ASSERT_EQ(turn(4), 0) << "back from page " << i + 1;
       EXPECT_EQ(shown(), forward[i - 1]) << "back to page " << i;
@@ -233,6 +259,7 @@ class PlacementRoad : public ::testing::Test {
   ReqRect rect_{15, 0, 0, 1200, 420};
   int host_ = 0;
   std::vector<std::string> drawn_;
+  uint32_t forced_ = 0;  // pages ended by a forced page end
   size_t pages_ = 0;
   size_t flows_ = 0;
   uint32_t floats_ = 0;    // float lines shown
@@ -251,6 +278,7 @@ TEST_F(PlacementRoad, PagesAreWholeCyclesOfColumnsForwardAndBack) {
   EXPECT_GT(pages_, 3u);
   EXPECT_GE(floats_, 8u) << "the floated pictures were not placed";
   EXPECT_GT(pictures_, 0u) << "the inline picture was not found on its page";
+  EXPECT_GT(forced_, 0u) << "no page ended at the forced page end";
 }
 
 // A view resized from wide to narrow cuts the boxes anew: automatic
