@@ -133,6 +133,12 @@ int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRe
       start_line = first->first_line;
     } else if (const ZkPtrArray* lines = lines_of(f); lines && lines->count) {
       start_line = static_cast<const LineRecord*>(lines->items[0])->number;
+      // In these display modes the boxes are filled again from that line,
+      // so that the first page begins with it in box 0.
+      int32_t consumed = 0;
+      if (((int32_t{document->display_mode} - 1) & 2) &&
+          lay_objplace_replace_from(ctx, document, f, start_line, 1, &consumed) != ZK_OK)
+        return ZK_ERR_GENERAL;
     }
   }
   if (int rc = obj_flow_compose_setup(ctx, document, flow); rc != ZK_OK) return rc;
