@@ -31,6 +31,21 @@ int32_t quiet_size(ZkEngineContext* ctx, uint32_t content_id, const char* name) 
   return size;
 }
 
+// A book that asks for its flows to be laid out in region boxes says so in
+// the document's setting record (bit 0x40), which entering a flow reads.
+int ask_placement(ZkEngineContext* ctx, DocumentRecord* d) {
+  if (!d->setting_record) {
+    d->setting_record =
+        static_cast<DocSettingRecord*>(eng_pool_calloc(&ctx->globals->pool, 1, sizeof(DocSettingRecord)));
+    if (!d->setting_record) {
+      ctx->globals->last_error = ZK_ERR_NO_MEMORY;
+      return ZK_ERR_NO_MEMORY;
+    }
+  }
+  d->setting_record->flags |= 0x40;
+  return ZK_OK;
+}
+
 // Reads the book's profile into the document's header profile; a book
 // without one keeps the defaults.
 int read_profile(ZkEngineContext* ctx, DocumentRecord* d) {
@@ -59,6 +74,7 @@ int read_profile(ZkEngineContext* ctx, DocumentRecord* d) {
   int r = got == size ? eng_profile_read(ctx, d->header_profile, text, size) : ZK_ERR_DATA_PART;
   eng_pool_free(&g->pool, text);
   if (r == ZK_OK) d->epub = d->header_profile->epub_content;
+  if (r == ZK_OK && d->header_profile->object_placement) r = ask_placement(ctx, d);
   return r;
 }
 

@@ -131,6 +131,7 @@ int eng_flow_init(ZkFlowRecord* f) {
   f->word_b = 1;
   f->word_c = 0;
   f->short_a = 0;
+  f->composed_state = 0;
   eng_memset(f->settings, 0, sizeof f->settings);
   f->wide_b = 0;
   f->book_flow = nullptr;

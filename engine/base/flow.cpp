@@ -283,8 +283,14 @@ int eng_flow_align_page(ZkEngineContext* ctx, ZkFlowRecord* f, int32_t* out) {
   }
   if (!lines || !lines->count) return aligned();
   int64_t available = 0;
-  if (f->object_place) available = *static_cast<const int32_t*>(f->object_place);
-  else if (d) available = int64_t(d->block_extent) - d->block_margins[0] - d->block_margins[1];
+  if (f->object_place) {
+    // A placed flow's page is its boxes' block extent.
+    int32_t inline_size = 0, block = 0;
+    if (lay_objplace_measure(ctx, f, static_cast<const ObjectPlacement*>(f->object_place),
+                             line_at(lines, 0)->number, &inline_size, &block, 1) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    available = block;
+  } else if (d) available = int64_t(d->block_extent) - d->block_margins[0] - d->block_margins[1];
   else return ZK_ERR_GENERAL;
   int64_t sum = 0;
   for (uint32_t i = 0; i < lines->count && sum <= available; ++i) sum += lay_line_extent(ctx, line_at(lines, i));

@@ -53,6 +53,8 @@ int eng_profile_init(BookProfile* profile) {
   profile->epub_content = 0;
   profile->justify_default = 0;
   profile->trim_spaces = 0;
+  profile->object_placement = 0;
+  profile->columns = 0;
   return ZK_OK;
 }
 
@@ -62,6 +64,21 @@ int32_t eng_profile_yes_no(const char* text, int32_t fallback) {
   if (eng_strcmp(text, "no") == 0) return 0;
   return fallback;
 }
+
+namespace {
+
+// "auto" or a count of 1 to 63; anything else is not given.
+int32_t profile_columns(const char* text) {
+  if (eng_strcmp(text, "auto") == 0) return -1;
+  int32_t n = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9' || n > 63) return 0;
+    n = n * 10 + (*c - '0');
+  }
+  return n >= 1 && n <= 63 ? n : 0;
+}
+
+}  // namespace
 
 int eng_profile_read(ZkEngineContext* ctx, BookProfile* profile, const char* text, int32_t length) {
   if (!ctx || !ctx->globals || !profile) return ZK_ERR_GENERAL;
@@ -100,6 +117,10 @@ int eng_profile_read(ZkEngineContext* ctx, BookProfile* profile, const char* tex
         profile->justify_default = eng_profile_yes_no(value, 0);
       } else if (eng_strcmp(line, "trim_spaces") == 0) {
         profile->trim_spaces = eng_profile_yes_no(value, 0);
+      } else if (eng_strcmp(line, "object_placement") == 0) {
+        profile->object_placement = eng_profile_yes_no(value, 0);
+      } else if (eng_strcmp(line, "columns") == 0) {
+        profile->columns = profile_columns(value);
       }
     }
     line = next;

@@ -547,6 +547,8 @@ struct BookProfile {
   // between two tied text runs takes no room.
   int32_t justify_default;
   int32_t trim_spaces;
+  int32_t object_placement;  // object_placement: lay flows out in region boxes
+  int32_t columns;           // columns: 1..63, -1 "auto"; 0 not given
 };
 
 // A bookmark of the reader, filled when it is set.
@@ -1054,7 +1056,8 @@ struct ZkFlowRecord {
   uint32_t word_b;     // 1
   uint32_t word_c;
   uint16_t short_a;
-  void* object_place;  // first field: the extent available to the page
+  void* object_place;  // ObjectPlacement: the flow is laid out in region boxes
+  uint16_t composed_state;  // 3 once entered, 2 once shown from its start or recomposed
   uint8_t settings[2112];
   uint32_t user_flag;
   uint64_t wide_b;

@@ -291,10 +291,55 @@ int cmd_node_last_position(ZkEngineContext*, const ContentNode* node, int32_t* o
   return ZK_OK;
 }
 
+namespace {
+
+// The paragraphs a range reaches into are composed for the walk (paragraph
+// by paragraph at either end of the composed span).
+int compose_range(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t start, int32_t end) {
+  CompositionState* st = flow->comp_state;
+  int32_t a = start, b = end, first = 0, last = 0;
+  if (eng_flow_block_of_position(ctx, flow, &a, &first) != ZK_OK ||
+      eng_flow_block_of_position(ctx, flow, &b, &last) != ZK_OK)
+    return ZK_OK;  // a range past the paragraphs reads what is composed
+  while (st->first_para > first) {
+    const int r = lay_flow_compose_more(ctx, flow, 0);
+    if (r < 0) return r;
+    if (r == 0) break;
+  }
+  while (st->last_para < last) {
+    const int r = lay_flow_compose_more(ctx, flow, 1);
+    if (r < 0) return r;
+    if (r == 0) break;
+  }
+  return ZK_OK;
+}
+
+// Paragraphs composed for the walk start at use 1, the others gain one;
+// then the paragraphs at the edges that are little used are given up.
+int age_paragraphs(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t f0, int32_t l0) {
+  const CompositionState* st = flow->comp_state;
+  for (int32_t k = st->first_para; k >= 1 && k <= st->last_para && k <= flow->block_count; ++k) {
+    BlockRecord* b = flow->blocks[k - 1];
+    if (!b) continue;
+    b->level = k < f0 || k > l0 ? 1 : (b->level < 1 ? 1 : b->level) + 1;
+  }
+  return lay_flow_scan_blocks(ctx, flow);
+}
+
+}  // namespace
+
 int cmd_range_text_walk(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t start, int32_t* end, uint16_t* buffer,
                         uint32_t capacity, uint32_t limit, uint32_t* count) {
   if (!ctx || !ctx->globals || !flow || !end) return ZK_ERR_GENERAL;
   if (!flow->comp_state || !flow->comp_state->lines) return ZK_ERR_GENERAL;
+  // Markup flows compose what the range reaches; plain text reads its
+  // source as composed.
+  DocumentRecord* d = eng_current_document(ctx);
+  const bool paragraphs = d && d->content_kind == 1 && flow->blocks && flow->comp_state->first_para >= 1;
+  const int32_t f0 = flow->comp_state->first_para, l0 = flow->comp_state->last_para;
+  if (paragraphs) {
+    if (int r = compose_range(ctx, flow, start, *end); r != ZK_OK) return r;
+  }
   ZkPtrArray nodes{};
   if (eng_ptrarray_init(ctx, &nodes, 5, 5) != ZK_OK) return ZK_ERR_NO_MEMORY;
   int r = cmd_range_collect_nodes(ctx, flow, start, *end, &nodes);
@@ -306,7 +351,7 @@ int cmd_range_text_walk(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t start,
   if (r != ZK_OK) return r;
   if (s.full() && s.last >= 0) *end = int32_t(s.last);
   if (count) *count = uint32_t(s.count);
-  return ZK_OK;
+  return paragraphs ? age_paragraphs(ctx, flow, f0, l0) : ZK_OK;
 }
 
 int cmd_range_text_get(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t start, int32_t* end, uint16_t* buffer,

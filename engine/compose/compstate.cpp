@@ -56,8 +56,10 @@ int lay_compstate_free(ZkEngineContext* ctx, CompositionState* state) {
   } else {
     return ZK_ERR_GENERAL;
   }
+  // The placement's entries name the lines just freed; its boxes stay for
+  // the next composition (the flow keeps the record until it goes).
   if (f->object_place) {
-    int r = lay_objplace_clear(ctx, d, f->object_place);
+    int r = lay_objplace_empty(ctx, d, f->object_place);
     if (r != ZK_OK) return r;
   }
   eng_pool_free(pool_of(ctx), state);

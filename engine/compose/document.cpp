@@ -195,6 +195,9 @@ int lay_doc_destroy(ZkEngineContext* ctx, DocumentRecord* d) {
   if (d->header_profile) eng_profile_free(ctx, d->header_profile);
   pool_free(ctx, d->header_profile);
   d->header_profile = nullptr;
+  // The setting record is the profile's; a list it names is not ours.
+  pool_free(ctx, d->setting_record);
+  d->setting_record = nullptr;
   if (d->page_objects_index) {
     free_blocks(ctx, d->page_objects_index);
     pool_free(ctx, d->page_objects_index);

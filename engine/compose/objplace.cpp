@@ -9,7 +9,9 @@
 namespace zkplace {
 
 int32_t default_font_size(const DocumentRecord* d) {
-  return d && d->style ? std::clamp<int32_t>(d->style->size_code, 1, 255) : 0;
+  // A style that names no size composes at 20, as a composition starts.
+  if (!d || !d->style) return 0;
+  return d->style->size_code ? std::clamp<int32_t>(d->style->size_code, 1, 255) : 20;
 }
 
 RegionBox* box_at(const ObjectPlacement* p, int32_t i) {
@@ -191,6 +193,14 @@ int lay_objplace_init(ZkEngineContext* ctx, DocumentRecord* d, ZkFlowRecord* f, 
   if (!font && f->comp_state) {
     const StyleState* s = lay_style_top(f->comp_state);
     font = s ? s->font : nullptr;
+  }
+  // Before any font is listed the default font is the one a composition
+  // starts with: the settings' size.
+  FontRecord fallback{};
+  if (!font) {
+    eng_font_desc_init(ctx, &fallback);
+    fallback.size_class = static_cast<uint8_t>(default_font_size(d));
+    font = &fallback;
   }
   const uint32_t box = obj_char_box(ctx, font, d->writing_mode, 0x3013);
   const int32_t w = static_cast<int16_t>(box & 0xFFFF), h = static_cast<int16_t>(box >> 16);

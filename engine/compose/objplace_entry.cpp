@@ -7,6 +7,10 @@ int lay_objplace_clear(ZkEngineContext* ctx, DocumentRecord* document, void* pla
   return lay_objplace_release(ctx, document, static_cast<ObjectPlacement*>(placement));
 }
 
+int lay_objplace_empty(ZkEngineContext* ctx, DocumentRecord*, void* placement) {
+  return lay_objplace_entries_clear(ctx, static_cast<ObjectPlacement*>(placement));
+}
+
 int lay_objplace_run(ZkEngineContext* ctx, DocumentRecord* document, void* placement) {
   if (!ctx || !document || !placement) return ZK_ERR_GENERAL;
   SectionItem* item = eng_current_item(ctx);

@@ -537,7 +537,18 @@ int lay_objplace_place_lines(ZkEngineContext* ctx, ZkFlowRecord* f, ObjectPlacem
     // removed since renumbered it.
     if (l->spare_number == kLineUnnumbered) l->spare_byte = l->page_flags;
     l->spare_number = l->number;
+    const bool ends_page = l->page_flags & 0x80;
     if (p->keep_page_flags) l->page_flags &= static_cast<uint8_t>(~0xC3);
+    // Backwards, a line that ends a page is met behind the lines that follow
+    // it: they begin a page, so their entry is closed and the boxes before
+    // it on their page are filled; the line goes to the page before.
+    if (!forwards && ends_page && p->entries.count && entry_at(p, 0)->lines.count) {
+      PlacementEntry* head = entry_at(p, 0);
+      head->closed = 1;
+      while (p->first_entry_box > 0) {
+        if (int r = add_fill(ctx, p, false); r != ZK_OK) return r;
+      }
+    }
     int err = ZK_OK;
     e = forwards ? tail_entry(ctx, p, is_object_line(l), &err) : head_entry(ctx, p, &err);
     if (!e) return err;

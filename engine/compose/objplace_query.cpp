@@ -78,19 +78,18 @@ int lay_objplace_unplace_line(ZkEngineContext* ctx, ZkFlowRecord* f, int32_t a, 
 int lay_objplace_unplace_block(ZkEngineContext* ctx, ZkFlowRecord* f, BlockRecord* block) {
   auto* p = f ? static_cast<ObjectPlacement*>(f->object_place) : nullptr;
   if (!ctx || !p || !block) return ZK_ERR_GENERAL;
-  for (uint32_t i = 0; i < p->entries.count; ++i) {
-    PlacementEntry* e = entry_at(p, static_cast<int32_t>(i));
-    bool changed = false;
-    for (int32_t k = static_cast<int32_t>(e->lines.count) - 1; k >= 0; --k) {
-      const LineRecord* l = entry_line(e, static_cast<uint32_t>(k));
-      if (l->number < block->first_line || l->number > block->last_line) continue;
-      eng_array_remove_at(&e->lines, static_cast<uint32_t>(k));
-      changed = true;
-    }
-    if (changed) {
-      refresh_range(e);
-      e->room = eng_saturate16(int32_t{e->block_size} - phase_of(p, e));
-    }
+  // Line by line as a single line is taken out: an entry left with lines
+  // gets the room they leave (and takes lines again), one left empty goes
+  // with the fill entries of its forced page start or end, so that the
+  // next line placed at that edge lands in the box the removed one held.
+  const ZkPtrArray* composed = f->comp_state ? f->comp_state->lines : nullptr;
+  int32_t last_composed = 0;
+  const bool at_end = composed && lay_lines_last_number(composed, &last_composed) == ZK_OK &&
+                      block->last_line >= last_composed;
+  for (int64_t n = block->last_line; block->first_line != INT32_MIN && n >= block->first_line; --n) {
+    int32_t removed = 0;
+    if (int r = lay_objplace_unplace_line(ctx, f, static_cast<int32_t>(n), at_end ? 1 : 0, &removed); r != ZK_OK)
+      return r;
   }
   int32_t first = -1, last = -1;
   for (int32_t i = 0; i < static_cast<int32_t>(p->entries.count); ++i) {

@@ -243,6 +243,12 @@ int prepare(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t measure) {
   flow->comp_state = st;
   if (d->content_kind == 2) flow->header.seven = ENC_SHIFT_JIS;
   const bool margins = !flow->object_place && item;
+  // Placed lines are as long as the box they go into.
+  if (const auto* place = static_cast<const ObjectPlacement*>(flow->object_place)) {
+    int32_t inline_size = 0, block = 0;
+    if (lay_objplace_measure(ctx, flow, place, 0, &inline_size, &block, 1) == ZK_OK && inline_size > 0)
+      measure = inline_size;
+  }
   // The lines run between the item's inline margins, inside its insets.
   const int16_t start = margins ? eng_saturate16(int64_t{item->inset_box[0]} + item->margins[0]) : 0;
   const int16_t end = margins ? eng_saturate16(int64_t{item->inset_box[2]} + item->margins[1]) : 0;

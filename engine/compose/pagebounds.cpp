@@ -106,6 +106,78 @@ int64_t full_extent(ZkEngineContext* ctx, int32_t fallback) {
   return e > 0 ? e : fallback;
 }
 
+
+// ---- flows laid out in region boxes: a page is one cycle of the
+// placement's entries, from the entry of box 0 to that of the last box (or
+// one whose last line ends the page).
+
+const ObjectPlacement* placement_of(const ZkFlowRecord* flow) {
+  return flow ? static_cast<const ObjectPlacement*>(flow->object_place) : nullptr;
+}
+
+const PlacementEntry* entry_at(const ObjectPlacement* p, int64_t i) {
+  return i >= 0 && i < p->entries.count ? static_cast<const PlacementEntry*>(p->entries.items[i]) : nullptr;
+}
+
+bool spacer(const PlacementEntry* e) { return e->first_line == INT32_MIN && e->last_line == INT32_MIN; }
+
+// The entry that holds a line, or -1.
+int64_t entry_holding(const ObjectPlacement* p, int32_t line) {
+  for (int64_t i = 0; i < p->entries.count; ++i) {
+    const PlacementEntry* e = entry_at(p, i);
+    if (!spacer(e) && e->first_line <= line && line <= e->last_line) return i;
+  }
+  return -1;
+}
+
+// The first entry of the page that entry k is on: back to box 0.
+int64_t page_head(const ObjectPlacement* p, int64_t k) {
+  while (k > 0 && entry_at(p, k)->box != 0) --k;
+  return k;
+}
+
+// The last entry of the page that begins at entry k.
+int64_t page_tail(const ZkPtrArray* lines, const ObjectPlacement* p, int64_t k) {
+  int64_t i = k;
+  for (int64_t n = 1; i + 1 < p->entries.count && n < p->box_count; ++n, ++i) {
+    const PlacementEntry* e = entry_at(p, i);
+    if (e->box + 1 >= p->box_count) break;
+    if (!spacer(e)) {
+      const LineRecord* last = line_at(lines, index_of(lines, e->last_line));
+      if (last && (last->page_flags & 0x80)) break;
+    }
+  }
+  return i;
+}
+
+// The first line of entries a..b; INT32_MIN when all are spacers.
+int32_t first_line_of(const ObjectPlacement* p, int64_t a, int64_t b) {
+  for (int64_t i = a; i <= b; ++i)
+    if (!spacer(entry_at(p, i))) return entry_at(p, i)->first_line;
+  return INT32_MIN;
+}
+
+int32_t last_line_of(const ObjectPlacement* p, int64_t a, int64_t b) {
+  for (int64_t i = b; i >= a; --i)
+    if (!spacer(entry_at(p, i))) return entry_at(p, i)->last_line;
+  return INT32_MIN;
+}
+
+// What entries a..b fill: a spacer or a closed entry its whole box, an
+// entry still taking lines the lines it holds (each at most the box).
+int64_t entries_extent(ZkEngineContext* ctx, const ObjectPlacement* p, int64_t a, int64_t b) {
+  int64_t sum = 0;
+  for (int64_t i = a; i <= b; ++i) {
+    const PlacementEntry* e = entry_at(p, i);
+    if (spacer(e) || e->closed) {
+      sum += e->block_size;
+      continue;
+    }
+    for (uint32_t k = 0; k < e->lines.count; ++k)
+      sum += std::min<int64_t>(e->block_size, std::max(lay_line_extent(ctx, static_cast<const LineRecord*>(e->lines.items[k])), 0));
+  }
+  return sum;
+}
 }  // namespace
 
 int lay_page_fits(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first_line, int32_t offset, int32_t extent,
@@ -117,6 +189,34 @@ int lay_page_fits(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t first_line, 
   const int64_t first = index_of(lines, first_line);
   if (out_first_index) *out_first_index = static_cast<int32_t>(first);
   if (first < 0) return *io_remaining = extent, ZK_OK;
+  if (const ObjectPlacement* p = placement_of(flow)) {
+    const int64_t k = entry_holding(p, first_line);
+    if (k < 0) return *io_remaining = extent, ZK_OK;
+    const PlacementEntry* head = entry_at(p, k);
+    int64_t sum = head->box > 0 ? int64_t{head->block_size} * head->box : 0;
+    int64_t last = k;
+    for (int64_t i = k; i < p->entries.count; ++i) {
+      const PlacementEntry* e = entry_at(p, i);
+      last = i;
+      sum += entries_extent(ctx, p, i, i);
+      if (!spacer(e) && e->closed && e->first_line == e->last_line) {
+        const LineRecord* l = line_at(lines, index_of(lines, e->first_line));
+        if (l && (l->page_flags & (0x80 | 0x02))) {
+          *out_full = 1;
+          *io_remaining = 0;
+          if (out_overflow_index) *out_overflow_index = static_cast<int32_t>(index_of(lines, e->first_line));
+          return ZK_OK;
+        }
+      }
+      if (e->box >= p->box_count - 1) break;
+    }
+    const int32_t tail_line = last_line_of(p, k, last);
+    const LineRecord* tail = line_at(lines, index_of(lines, tail_line));
+    if (out_overflow_index) *out_overflow_index = static_cast<int32_t>(tail ? index_of(lines, tail_line) : first);
+    *out_full = (tail && (tail->page_flags & 0x80)) || sum >= extent ? 1 : 0;
+    *io_remaining = *out_full ? 0 : static_cast<int32_t>(extent - sum);
+    return ZK_OK;
+  }
   int64_t sum = 0;
   for (int64_t i = first; i < lines->count; ++i) {
     const LineRecord* l = line_at(lines, i);
@@ -174,6 +274,21 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
       composed = true;
       break;
     }
+  }
+  if (const ObjectPlacement* p = placement_of(flow)) {
+    // The page ends with the last entry of its cycle of boxes.
+    const ZkPtrArray* placed = lines_of(flow);
+    const int64_t k = entry_holding(p, first_line);
+    if (k < 0) return ZK_ERR_GENERAL;
+    const int64_t tail = page_tail(placed, p, k);
+    const int32_t end_line = last_line_of(p, k, tail);
+    const LineRecord* el = line_at(placed, index_of(placed, end_line));
+    if (!el) return ZK_ERR_GENERAL;
+    *io_offset = 0;
+    *out_end_line = end_line;
+    *out_end_offset = std::max(lay_line_extent(ctx, el) - 1, 0);
+    *out_used = static_cast<int32_t>(std::min<int64_t>(entries_extent(ctx, p, k, tail), extent));
+    return ZK_OK;
   }
   if (object_start && lay_page_object_start(flow, first_line, io_offset) != ZK_OK) return ZK_ERR_GENERAL;
   ZkPtrArray* lines = lines_of(flow);
@@ -295,7 +410,12 @@ int lay_page_fits_before(ZkEngineContext* ctx, ZkFlowRecord* flow, int32_t line,
     const LineRecord* l = line_at(lines, i);
     const int32_t e = lay_line_extent(ctx, l);
     if (e < 0) return ZK_ERR_GENERAL;
-    sum += i == at && offset != -1 ? std::min<int64_t>(offset + 1, e) : e;
+    int64_t counted = i == at && offset != -1 ? std::min<int64_t>(offset + 1, e) : e;
+    if (const ObjectPlacement* p = placement_of(flow); p && i != at) {
+      if (const PlacementEntry* holder = entry_at(p, entry_holding(p, l->number)))
+        counted = std::min<int64_t>(counted, holder->block_size);
+    }
+    sum += counted;
     if (sum > extent || (l->page_flags & 0x40)) {
       *out_full = 1;
       *out_remaining = static_cast<int32_t>(std::max<int64_t>(extent - sum, 0));
@@ -358,6 +478,27 @@ int lay_page_start_before(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32
   if (!flow || !lines_of(flow) || !io_offset || !out_start_line || !out_start_offset || !out_used || extent < 0 ||
       *io_offset < -1)
     return ZK_ERR_GENERAL;
+  if (const ObjectPlacement* p = placement_of(flow)) {
+    // Back to the box 0 entry of the line's page: composed backwards until
+    // that entry is whole (an entry before it, or the section's start).
+    int64_t head = -1, k = -1;
+    for (;;) {
+      k = entry_holding(p, line);
+      if (k < 0) return ZK_ERR_GENERAL;
+      head = page_head(p, k);
+      if (head > 0 || starts_section(lines_of(flow))) break;
+      const int r = lay_flow_compose_more(ctx, flow, 0);
+      if (r < 0) return ZK_ERR_GENERAL;
+      if (r == 0) break;
+    }
+    const int32_t start = first_line_of(p, head, k);
+    if (start == INT32_MIN) return ZK_ERR_GENERAL;
+    const int64_t sum = entries_extent(ctx, p, head, k);
+    *out_start_line = start;
+    *out_start_offset = 0;
+    *out_used = static_cast<int32_t>(std::min<int64_t>(sum, extent));
+    return ZK_OK;
+  }
   for (;;) {
     int32_t full = 0, remaining = 0, over = -1, first = -1;
     if (lay_page_fits_before(ctx, flow, line, *io_offset, extent, &full, &remaining, &over, &first) != ZK_OK)
@@ -475,6 +616,19 @@ int lay_page_at_position(ZkEngineContext* ctx, void* content, ZkFlowRecord* flow
   if (!line) return ZK_ERR_GENERAL;
   *out_line = line->number;
   *out_offset = std::max(x, 0);
+  if (const ObjectPlacement* p = placement_of(flow)) {
+    // The page is the cycle of boxes the line is placed in, from its start.
+    const int64_t k = entry_holding(p, line->number);
+    const int32_t start = k < 0 ? INT32_MIN : first_line_of(p, page_head(p, k), k);
+    if (start != INT32_MIN) *out_line = start;
+    *out_offset = 0;
+    if (x >= 0 && y >= 0 && out_end_line && out_end_offset && out_used) {
+      int32_t offset = 0;
+      return lay_page_end(ctx, content, flow, *out_line, &offset, nullptr, y, out_end_line, out_end_offset, out_used,
+                          item_index, 1);
+    }
+    return ZK_OK;
+  }
   if (x >= 0 && y >= 0 && out_end_line && out_end_offset && out_used) {
     int32_t offset = x;
     if (int r = lay_page_end(ctx, content, flow, line->number, &offset, nullptr, y, out_end_line, out_end_offset,

@@ -28,6 +28,19 @@ int give_up(ZkEngineContext* ctx, ZkFlowRecord* f, int32_t index) {
     if (int r = lay_objplace_unplace_block(ctx, f, b); r != ZK_OK) return r;
   }
   if (int r = obj_block_release(ctx, b); r != ZK_OK) return r;
+  // Its lines go too: composed again, the paragraph brings new ones. They
+  // lie at an edge of the line array.
+  ZkPtrArray* lines = f->comp_state ? f->comp_state->lines : nullptr;
+  if (lines && b->first_line != INT32_MIN) {
+    for (uint32_t i = lines->count; i > 0; --i) {
+      LineRecord* l = line_at(lines, i - 1);
+      if (!l || l->number < b->first_line || l->number > b->last_line) continue;
+      eng_array_remove_at(lines, i - 1);
+      if (StyleState* top = lay_style_top(f->comp_state); top && top->line == l) top->line = nullptr;
+      lay_line_free(ctx, l);
+    }
+  }
+  b->first_line = b->last_line = INT32_MIN;
   b->loaded = 0;
   return ZK_OK;
 }

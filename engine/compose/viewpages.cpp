@@ -199,10 +199,42 @@ int lay_run_rect_in_lines(ZkEngineContext*, DocumentRecord* d, int32_t number, c
 int lay_object_at_position(ZkEngineContext* ctx, DocumentRecord* d, int32_t number, const ContentNode* run,
                            int16_t* rect) {
   SectionItem* item = item_of(d);
-  if (!flow_of(item) || !rect) return ZK_ERR_GENERAL;
+  ZkContentHeader* header = flow_of(item);
+  if (!header || !rect) return ZK_ERR_GENERAL;
   int32_t found = 0;
-  return lay_run_rect_in_lines(ctx, d, number, run, rect, item->first_line, item->last_line, item->inset_box[2],
-                               &found);
+  const auto* p = header->op_kind == 1
+                      ? static_cast<const ObjectPlacement*>(reinterpret_cast<ZkFlowRecord*>(header)->object_place)
+                      : nullptr;
+  if (!p) {
+    return lay_run_rect_in_lines(ctx, d, number, run, rect, item->first_line, item->last_line, item->inset_box[2],
+                                 &found);
+  }
+  // A placed page: each entry of the page from the one holding the first
+  // shown line is searched in its own box (at most one cycle of boxes).
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  uint32_t k = 0;
+  while (k < p->entries.count) {
+    auto* e = static_cast<const PlacementEntry*>(p->entries.items[k]);
+    if (e->first_line != INT32_MIN && e->first_line <= item->first_line && item->first_line <= e->last_line) break;
+    ++k;
+  }
+  for (int32_t searched = 0; k < p->entries.count && searched < p->box_count; ++k, ++searched) {
+    auto* e = static_cast<const PlacementEntry*>(p->entries.items[k]);
+    if (e->first_line == INT32_MIN && e->last_line == INT32_MIN && !e->fill_flag) continue;
+    if (e->box < 0 || e->box >= p->box_count || uint32_t(e->box) >= p->boxes.count) return ZK_ERR_GENERAL;
+    auto* box = static_cast<const RegionBox*>(p->boxes.items[e->box]);
+    if (!box) return ZK_ERR_GENERAL;
+    if (e->first_line == INT32_MIN) continue;  // a fill entry holds no run
+    const int32_t origin = int32_t{box->block_origin} + box->phase;
+    if (lay_run_rect_in_lines(ctx, d, number, run, rect, e->first_line, e->last_line, origin, &found) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    if (found) {
+      rect[0] = eng_saturate16(int64_t{rect[0]} + box->inline_origin);
+      return ZK_OK;
+    }
+  }
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  return ZK_OK;
 }
 
 int lay_object_region_at(ZkEngineContext* ctx, DocumentRecord* d, int32_t number, const ContentNode* run,

@@ -366,9 +366,10 @@ struct DocumentRecord {
   // while a region flow's content type must refresh its page first.
   uint8_t update_pending;
   uint8_t redo_flag;
-  // View capabilities: the state record and the setting record (null
-  // none; nothing in this system makes either yet) and the second mode
-  // value.
+  // View capabilities: the state record (null none; nothing in this system
+  // makes it yet), the setting record (null none; made from the book's
+  // profile, bit 0x40: flows are laid out in region boxes) and the second
+  // mode value.
   struct DocStateRecord* state_record;
   struct DocSettingRecord* setting_record;
   uint32_t second_mode;
@@ -647,6 +648,8 @@ int lay_line_rebuild(ZkEngineContext* ctx, LineRecord* line);
 int lay_line_relayout(ZkEngineContext* ctx, DocumentRecord* document, LineRecord* line);
 int lay_layer_set_free(ZkEngineContext* ctx, void* layers);
 int lay_objplace_clear(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
+// Empties a placement's entries (their lines are going); the boxes stay.
+int lay_objplace_empty(ZkEngineContext* ctx, DocumentRecord* document, void* placement);
 // Tiled images: read the header (0, or -194 / -20 / -17 / -255), load,
 // cache level, loaded test, the tile under a point, detach.
 int lay_mig_read(ZkEngineContext* ctx, DocumentRecord* document, const char* name, const int16_t* box, int fit,

@@ -20,6 +20,10 @@ ZkContentHeader* entry_flow(const SectionItem* item, bool last) {
   return static_cast<ZkContentHeader*>(item->entries[last ? item->entry_count - 1 : 0].record);
 }
 
+bool places_objects(const DocumentRecord* document) {
+  return document && document->setting_record && (document->setting_record->flags & 0x40);
+}
+
 }  // namespace
 
 int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkContentHeader* flow) {
@@ -28,6 +32,8 @@ int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   if (!item) return ZK_ERR_GENERAL;
   ZkFlowRecord* f = as_text(flow);
   if (!f || f->comp_state) return ZK_OK;
+  // Composition starts in the boxes of the page as it is now.
+  if (int rc = obj_flow_placement_build(ctx, document, f); rc != ZK_OK) return rc;
   LineRecord* line = nullptr;
   const uint32_t block = document->content_kind == 2 ? 0 : 1;
   const int rc = lay_flow_compose_to(ctx, 1, f, flow_start(document, f), int32_t(block), nullptr, &line);
@@ -37,11 +43,68 @@ int obj_flow_compose_setup(ZkEngineContext* ctx, DocumentRecord* document, ZkCon
   return ZK_ERR_GENERAL;
 }
 
+int obj_flow_placement_build(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow) {
+  if (!ctx || !ctx->globals || !document || !flow) return ZK_ERR_ARGUMENT;
+  if (!places_objects(document) || flow->object_place) return ZK_OK;
+  // The column word the boxes are cut by: the book's profile names a count
+  // or "auto"; else the host's count of the view settings as the style
+  // keeps it (0x7FFF automatic, 0x4000 with a count), else one column.
+  if (PlacementSettings* settings = document->placement) {
+    const int32_t given = document->header_profile ? document->header_profile->columns : 0;
+    const int16_t limit = document->style ? document->style->limit[0] : 0;
+    if (given != 0) settings->column_word = given < 0 ? uint16_t{0x3FFF} : uint16_t(given);
+    else if (limit == 0x7FFF) settings->column_word = 0x3FFF;
+    else if (limit > 0 && (limit & 0x4000)) settings->column_word = uint16_t(limit & 0x3F);
+  }
+  flow->column_word = document->placement ? document->placement->column_word : flow->column_word;
+  ObjectPlacement* placement = lay_objplace_alloc(ctx);
+  if (!placement) return ctx->globals->last_error = ZK_ERR_NO_MEMORY, ZK_ERR_NO_MEMORY;
+  int rc = lay_objplace_init(ctx, document, flow, placement);
+  if (rc == ZK_OK) rc = lay_objplace_compose(ctx, document, flow, placement);
+  // A placement without a box would hold no line.
+  if (rc == ZK_OK && placement->box_count <= 0) rc = ZK_ERR_GENERAL;
+  if (rc != ZK_OK) {
+    lay_objplace_release(ctx, document, placement);
+    return rc;
+  }
+  flow->object_place = placement;
+  if ((rc = lay_objplace_rule_get(ctx, document, flow, placement->rule)) != ZK_OK) {
+    flow->object_place = nullptr;
+    lay_objplace_release(ctx, document, placement);
+  }
+  return rc;
+}
+
 int obj_text_enter(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t* direction) {
+  if (!ctx || !flow || !document || !direction) return ZK_ERR_ARGUMENT;
+  SectionItem* item = item_of(document);
+  if (!item) return ZK_ERR_GENERAL;
+  ZkFlowRecord* f = as_text(flow);
+  if (f) f->composed_state = 3;
+  // The flows no one holds go before this one is shown; this one is held
+  // meanwhile, so that it is not among them.
+  if (f) ++f->refcount;
+  const int trimmed = doc_item_trim(ctx, item);
+  if (f) --f->refcount;
+  if (trimmed != ZK_OK) return ZK_ERR_GENERAL;
   if (int rc = obj_flow_make_current(ctx, flow, document, direction); rc != ZK_OK) return rc;
+  if (!f) return ZK_OK;
   // Each page of the flow is drawn on its background, not over the last one.
-  if (ZkFlowRecord* f = as_text(flow)) f->background_state = 7;
-  return ZK_OK;
+  f->background_state = 7;
+  // A flow with a page region of its own shows its text in that region's
+  // box rather than over the whole view.
+  if (uint32_t region = 0; f->region_table && lay_region_find_by_kind(ctx, f, 1, &region) == ZK_OK && region) {
+    uint32_t start = 0, end = 0;
+    if (lay_flow_first_region_box(ctx, f, &start, &end) != ZK_OK) return ZK_ERR_GENERAL;
+    const int32_t x0 = int16_t(start & 0xFFFF), y0 = int16_t(start >> 16);
+    const int32_t x1 = int16_t(end & 0xFFFF), y1 = int16_t(end >> 16);
+    item->area[0] = eng_saturate16(x0);
+    item->area[1] = eng_saturate16(y0);
+    item->area[2] = eng_saturate16(int64_t{x1} - x0 + 1);
+    item->area[3] = eng_saturate16(int64_t{y1} - y0 + 1);
+  }
+  // Boxes are cut from the page the flow was just given.
+  return obj_flow_placement_build(ctx, document, f);
 }
 
 int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction,
@@ -70,9 +133,16 @@ int obj_flow_enter_start(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRe
       start_line = first->first_line;
     } else if (const ZkPtrArray* lines = lines_of(f); lines && lines->count) {
       start_line = static_cast<const LineRecord*>(lines->items[0])->number;
+      // In these display modes the boxes are filled again from that line,
+      // so that the first page begins with it in box 0.
+      int32_t consumed = 0;
+      if (((int32_t{document->display_mode} - 1) & 2) &&
+          lay_objplace_replace_from(ctx, document, f, start_line, 1, &consumed) != ZK_OK)
+        return ZK_ERR_GENERAL;
     }
   }
   if (int rc = obj_flow_compose_setup(ctx, document, flow); rc != ZK_OK) return rc;
+  f->composed_state = 2;
   const int rc = start_line >= 0 && line_of(f, start_line)
                      ? (item->paging_mode = 1, render_fresh(ctx, document, item, start_line, 0))
                      : show_from_position(ctx, document, item, f, flow_start(document, f));

@@ -200,6 +200,16 @@ inline int bound_composition(ZkEngineContext* ctx, DocumentRecord* document, ZkC
   if (lay_page_at_position(ctx, nullptr, f, -1, -1, position, &line, &start, nullptr, nullptr, nullptr,
                            document->current_index) != ZK_OK)
     return ZK_ERR_GENERAL;
+  // Placed afresh, the page's line would fall wherever its paragraph puts
+  // it; the boxes are placed again so that the page still begins there.
+  if (f->object_place) {
+    LineRecord* held = nullptr;
+    int32_t consumed = 0;
+    if (lay_flow_line_of_position(ctx, f, position, &held) != ZK_OK || !held ||
+        lay_objplace_replace_from(ctx, document, f, held->number, 1, &consumed) != ZK_OK)
+      return ZK_ERR_GENERAL;
+    return render_fresh(ctx, document, item, held->number, 0);
+  }
   return render_fresh(ctx, document, item, line, offset);
 }
 

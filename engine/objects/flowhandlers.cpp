@@ -151,10 +151,40 @@ int obj_text_step_backward(ZkEngineContext* ctx, ZkContentHeader* flow, Document
   return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
 
+namespace {
+
+// A flow laid out in region boxes pages by whole cycles of boxes: a page
+// holds whole lines, so the next one begins behind the last line shown and
+// the previous one ends in front of the first (a line step would land
+// inside the same cycle and show it again). At the section's ends the page
+// steps cross into the neighbouring flow as for any flow.
+int placed_page_next(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* f, uint32_t direction) {
+  SectionItem* item = item_of(document);
+  if (shown_lines_have(item, f, kSectionLast)) return obj_step_next_page(ctx, document, direction);
+  const int64_t next = int64_t{item->last_line} + 1;
+  if (!ensure_line(ctx, f, next)) return ZK_ERR_GENERAL;
+  item->paging_mode = 1;
+  return render_fresh(ctx, document, item, int32_t(next), 0);
+}
+
+int placed_page_prev(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* f, uint32_t direction) {
+  SectionItem* item = item_of(document);
+  if (shown_lines_have(item, f, kSectionFirst)) return obj_step_prev_page(ctx, document, direction);
+  const int64_t before = int64_t{item->first_line} - 1;
+  if (!ensure_line(ctx, f, before)) return ZK_ERR_GENERAL;
+  item->paging_mode = 2;
+  return obj_render_page_to(ctx, nullptr, item, int32_t(before), -1, item->area[2], page_extent(item), nullptr,
+                            document->writing_mode) == ZK_OK
+             ? ZK_OK
+             : ZK_ERR_GENERAL;
+}
+
+}  // namespace
+
 int obj_text_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction) {
   ZkFlowRecord* f = as_text(flow);
   if (!f || !item_of(document)) return ZK_ERR_GENERAL;
-  const int rc = f->object_place ? obj_step_next_line(ctx, document, direction)
+  const int rc = f->object_place ? placed_page_next(ctx, document, f, direction)
                                  : obj_step_next_page(ctx, document, direction);
   return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
@@ -162,7 +192,7 @@ int obj_text_page_next(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentReco
 int obj_text_page_prev(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t direction) {
   ZkFlowRecord* f = as_text(flow);
   if (!f || !item_of(document)) return ZK_ERR_GENERAL;
-  const int rc = f->object_place ? obj_step_prev_line(ctx, document, direction)
+  const int rc = f->object_place ? placed_page_prev(ctx, document, f, direction)
                                  : obj_step_prev_page(ctx, document, direction);
   return rc < 0 ? rc : bound_composition(ctx, document, flow);
 }
@@ -174,8 +204,15 @@ int obj_flow_enter_end(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentReco
 
 int obj_text_leave(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document) {
   if (!flow || !document) return ZK_ERR_GENERAL;
-  if (!document->host_objects) return ZK_OK;
-  return lay_objects_release_all(ctx, document->host_objects);
+  // What plays on the flow that is left stops with it (the document's
+  // media objects); the first failure is the answer, but every object is
+  // let go.
+  int rc = eng_current_document(ctx) == document ? doc_media_stop_all(ctx) : ZK_OK;
+  if (document->host_objects) {
+    const int released = lay_objects_release_all(ctx, document->host_objects);
+    if (rc == ZK_OK) rc = released;
+  }
+  return rc;
 }
 
 int obj_text_direction_code(ZkEngineContext*, ZkContentHeader* flow, DocumentRecord* document, int16_t* out) {
@@ -220,11 +257,24 @@ int obj_text_resource_reset(ZkEngineContext* ctx, ZkContentHeader* flow, Section
 int obj_text_unload(ZkEngineContext* ctx, ZkContentHeader* flow, SectionItem* item) {
   ZkFlowRecord* f = as_text(flow);
   if (!f || !item) return ZK_ERR_GENERAL;
-  // Only the shown flow holds a composition worth dropping here; the blocks
-  // go back to not composed with it.
-  if (item->flow != flow || !f->comp_state) return ZK_OK;
-  if (lay_compstate_free(ctx, f->comp_state) != ZK_OK) return ZK_ERR_GENERAL;
-  f->comp_state = nullptr;
+  // The shown flow's composition goes, and with it what its blocks know of
+  // its lines (they go back to not composed). Another flow keeps its
+  // composition; only blocks that no lines back are set back.
+  if (item->flow != flow) {
+    if (f->comp_state || !f->header.body) return ZK_OK;
+    return eng_flow_blocks_reinit(ctx, f) == ZK_OK ? ZK_OK : ZK_ERR_GENERAL;
+  }
+  if (f->comp_state) {
+    if (lay_compstate_free(ctx, f->comp_state) != ZK_OK) return ZK_ERR_GENERAL;
+    f->comp_state = nullptr;
+  }
+  // The boxes were cut for the page the flow is unloaded from (the view may
+  // have turned or been resized): the next composition cuts them anew.
+  if (f->object_place) {
+    DocumentRecord* d = item->document ? item->document : eng_current_document(ctx);
+    if (lay_objplace_release(ctx, d, static_cast<ObjectPlacement*>(f->object_place)) != ZK_OK) return ZK_ERR_GENERAL;
+    f->object_place = nullptr;
+  }
   return ZK_OK;
 }
 

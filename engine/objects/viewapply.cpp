@@ -30,19 +30,55 @@ int obj_apply_view_area(ZkEngineContext*, SectionItem* item, const int16_t* area
   return ZK_OK;
 }
 
+namespace {
+
+// The shown search hit is marked again on the page composed anew.
+int remark_hit(ZkEngineContext* ctx, const DocumentRecord* document) {
+  const auto* s = static_cast<const SearchState*>(document->search_state);
+  if (!s || s->current < 0 || uint32_t(s->current) >= kSearchRingSize) return ZK_OK;
+  const SearchRingEntry& e = s->ring[s->current];
+  if (e.first < 0) return ZK_OK;
+  const SearchHitPosition hit{e.flow_id, e.first, e.last};
+  return obj_search_mark_hit(ctx, &hit, 1) < 0 ? ZK_ERR_GENERAL : ZK_OK;
+}
+
+int recompose(ZkEngineContext* ctx, DocumentRecord* document, SectionItem* item, ZkFlowRecord* f,
+              TextPosition* view_place) {
+  const LineRecord* first = line_of(f, item->first_line);
+  const int32_t position = first && first->text_first > 0 ? first->text_first : 0;
+  if (lay_textpos_from_flow(ctx, &item->view, f, view_place) != ZK_OK) return ZK_ERR_GENERAL;
+  // The view page names runs of the lines about to go.
+  if (eng_selection_reset(ctx, &item->view) != ZK_OK) return ZK_ERR_GENERAL;
+  // Every flow of the item is composed anew for the new settings; the
+  // current one's placement is cut from the page as it is now.
+  for (int32_t i = 0; item->entries && i < item->entry_count; ++i) {
+    auto* entry = static_cast<ZkContentHeader*>(item->entries[i].record);
+    if (entry && entry->op_kind == kTextFlow && flow_op_unload(ctx, entry, item) != ZK_OK) return ZK_ERR_GENERAL;
+  }
+  if (f->comp_state && flow_op_unload(ctx, &f->header, item) != ZK_OK) return ZK_ERR_GENERAL;
+  if (document->host_objects && lay_objects_release_all(ctx, document->host_objects) != ZK_OK) return ZK_ERR_GENERAL;
+  if (obj_flow_compose_setup(ctx, document, &f->header) != ZK_OK) return ZK_ERR_GENERAL;
+  f->background_state = 7;
+  f->composed_state = 2;
+  if (show_from_position(ctx, document, item, f, position) != ZK_OK) return ZK_ERR_GENERAL;
+  // The view page the reader stood on, found again in the new lines.
+  if (lay_textpos_resolve(ctx, &item->view, f, view_place) != ZK_OK) return ZK_ERR_GENERAL;
+  return remark_hit(ctx, document);
+}
+
+}  // namespace
+
 int obj_text_recompose(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document, uint32_t) {
   SectionItem* item = item_of(document);
   ZkFlowRecord* f = as_text(flow);
   if (!item || !f || item->flow != flow) return ZK_ERR_GENERAL;
-  const LineRecord* first = line_of(f, item->first_line);
-  const int32_t position = first && first->text_first > 0 ? first->text_first : 0;
-  if (f->comp_state) {
-    if (lay_compstate_free(ctx, f->comp_state) != ZK_OK) return ZK_ERR_GENERAL;
-    f->comp_state = nullptr;
-  }
-  if (obj_flow_compose_setup(ctx, document, flow) != ZK_OK) return ZK_ERR_GENERAL;
-  f->background_state = 7;
-  return show_from_position(ctx, document, item, f, position);
+  TextPosition* view_place = lay_textpos_alloc(ctx);
+  if (!view_place) return ZK_ERR_GENERAL;
+  int rc = lay_textpos_init(ctx, view_place);
+  if (rc == ZK_OK) rc = recompose(ctx, document, item, f, view_place);
+  // Freeing the record is the last word.
+  if (int freed = lay_textpos_free(ctx, view_place); freed != ZK_OK) rc = freed;
+  return rc;
 }
 
 namespace {

@@ -555,6 +555,10 @@ FlowOpFn_enter_last_end obj_flow_enter_end, obj_imgflow_enter_last;
 FlowOpFn_enter_prev_end obj_imgflow_enter_prev_end;
 FlowOpFn_leave obj_text_leave, obj_search_leave, obj_imgflow_leave;
 FlowOpFn_enter obj_text_enter, obj_search_enter, obj_imgflow_enter;
+// A text flow of a book that lays its flows out in region boxes (setting
+// record bit 0x40) gets its placement, boxes and column rule; 0 without
+// work otherwise or when it has one. On failure the flow keeps none.
+int obj_flow_placement_build(ZkEngineContext* ctx, DocumentRecord* document, ZkFlowRecord* flow);
 // Makes a flow the current item's flow: page identifier, the settings that
 // follow it, the mode's page area; the writing mode out. -252, -255.
 int obj_flow_make_current(ZkEngineContext* ctx, ZkContentHeader* flow, DocumentRecord* document,

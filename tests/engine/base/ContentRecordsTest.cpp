@@ -84,8 +84,9 @@ TEST_F(ContentRecordsTest, ReleasingAFlowDropsEverythingItOwns) {
   EXPECT_EQ(eng_flow_unref(f_.ctx(), flow), 0);
   EXPECT_TRUE(zktest::released.empty());
   EXPECT_EQ(eng_flow_unref(f_.ctx(), flow), 0);
-  // The composition state resets the blocks and clears the placement first.
-  EXPECT_EQ(zktest::released, (std::vector<std::string>{"placement", "user-data", "block", "placement"}));
+  // The composition state resets the blocks and empties the placement
+  // first; the placement itself goes with the flow, once.
+  EXPECT_EQ(zktest::released, (std::vector<std::string>{"placement entries", "user-data", "block", "placement"}));
   EXPECT_EQ(first_block.loaded, 0);
   EXPECT_EQ(doc_.resources.head, nullptr);  // its one holder gone, the reference freed
   EXPECT_EQ(flow->header.body, nullptr);

@@ -132,11 +132,13 @@ TEST_F(ObjectPlacementTest, InitialisedPlacementIsSingleAreaWithoutRuleAndEmpty)
   place_settings_.two_page = 1;
   make();
   EXPECT_EQ(p_->kind, 0);
-  // Nothing measures the default character without a font: refused.
+  // Before any font is listed (a flow composed when the book opens) the
+  // default character is measured in the font a composition starts with.
   lay_style_release_refs(f_.ctx(), top_);
   top_->font = nullptr;
   ObjectPlacement* bare = lay_objplace_alloc(f_.ctx());
-  EXPECT_EQ(lay_objplace_init(f_.ctx(), doc_.get(), &flow_, bare), ZK_ERR_GENERAL);
+  EXPECT_EQ(lay_objplace_init(f_.ctx(), doc_.get(), &flow_, bare), 0);
+  EXPECT_GT(bare->line_pitch, 0);
   EXPECT_EQ(lay_objplace_release(f_.ctx(), doc_.get(), bare), 0);
   set_measure(200);
 }

@@ -16,6 +16,7 @@
 #define ZK_REBUILD _Z16lay_line_rebuildP15ZkEngineContextP10LineRecord
 #define ZK_RELAYOUT _Z17lay_line_relayoutP15ZkEngineContextP14DocumentRecordP10LineRecord
 #define ZK_CLEAR _Z18lay_objplace_clearP15ZkEngineContextP14DocumentRecordPv
+#define ZK_EMPTY _Z18lay_objplace_emptyP15ZkEngineContextP14DocumentRecordPv
 #define ZK_FIT _Z19lay_page_fit_objectP15ZkEngineContextP14DocumentRecordP16CompositionState
 #define ZK_RUN _Z16lay_objplace_runP15ZkEngineContextP14DocumentRecordPv
 #define ZK_STATUS _Z16cmd_status_checkP15ZkEngineContextP12ViewerRecordPv
@@ -29,6 +30,7 @@ int ZK_REAL(ZK_FIXED)(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const 
 int ZK_REAL(ZK_REBUILD)(ZkEngineContext*, LineRecord*);
 int ZK_REAL(ZK_RELAYOUT)(ZkEngineContext*, DocumentRecord*, LineRecord*);
 int ZK_REAL(ZK_CLEAR)(ZkEngineContext*, DocumentRecord*, void*);
+int ZK_REAL(ZK_EMPTY)(ZkEngineContext*, DocumentRecord*, void*);
 int ZK_REAL(ZK_FIT)(ZkEngineContext*, DocumentRecord*, CompositionState*);
 int ZK_REAL(ZK_RUN)(ZkEngineContext*, DocumentRecord*, void*);
 int32_t ZK_REAL(ZK_STATUS)(ZkEngineContext*, ViewerRecord*, void*);
@@ -63,6 +65,11 @@ int ZK_WRAP(ZK_RELAYOUT)(ZkEngineContext* ctx, DocumentRecord* document, LineRec
 int ZK_WRAP(ZK_CLEAR)(ZkEngineContext* ctx, DocumentRecord* document, void* placement) {
   if (!compose_scripted) return ZK_REAL(ZK_CLEAR)(ctx, document, placement);
   zktest::released.push_back("placement");
+  return 0;
+}
+int ZK_WRAP(ZK_EMPTY)(ZkEngineContext* ctx, DocumentRecord* document, void* placement) {
+  if (!compose_scripted) return ZK_REAL(ZK_EMPTY)(ctx, document, placement);
+  zktest::released.push_back("placement entries");
   return 0;
 }
 int ZK_WRAP(ZK_FIT)(ZkEngineContext* ctx, DocumentRecord* document, CompositionState* state) {
