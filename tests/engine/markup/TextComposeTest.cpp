@@ -166,8 +166,12 @@ TEST_F(TextComposeTest, EdgesOfThePiece) {
   doc_->content_kind = 2;  // plain-text books are Shift_JIS whatever the flow says
   EXPECT_EQ(compose("\x82\xA0"), 0);
   EXPECT_EQ(texts(), std::vector<std::string>{"あ"});
-  doc_->content_kind = 1;
+  // A document of another kind decodes nothing, even from a UTF-8 flow.
+  doc_->content_kind = 3;
   flow_.header.seven = ENC_UTF8;
+  EXPECT_EQ(compose("a"), -255);
+  EXPECT_EQ(texts(), std::vector<std::string>{"あ"});
+  doc_->content_kind = 1;
   // TAB and NUL become spaces; a failed spacing query fails the piece.
   EXPECT_EQ(compose(std::string("\t\0", 2)), 0);
   EXPECT_EQ(texts(), std::vector<std::string>{"あ  "});
