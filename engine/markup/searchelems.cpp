@@ -112,7 +112,7 @@ void doc_elem_key_input_region_start(ZkEngineContext* ctx, void* parse_state, co
     if (is(a[0], "search_type", "t")) {
       if (is(a[1], "siborikomi", "s")) region->search_type = 0;
       else if (is(a[1], "atama-dasi", "a")) region->search_type = 1;
-      else return;  // another value ends the scan
+      else break;  // another value ends the scan
       continue;
     }
     const int slot = source_slot(a[0]);
@@ -125,6 +125,18 @@ void doc_elem_key_input_region_start(ZkEngineContext* ctx, void* parse_state, co
     if (region->sources[slot]) eng_pool_free(&ctx->globals->pool, region->sources[slot]);
     region->sources[slot] = copy;
   }
+  // The main index folds only the keys it can be searched with: its
+  // character-folding byte gives the region's key types. A region whose
+  // index cannot be read keeps the types its markup gives.
+  if (!region->sources[SEARCH_SRC]) return;
+  const int rc = eng_keysearch_open(ctx, nullptr, region->sources[SEARCH_SRC], &page->index);
+  if (rc == ZK_ERR_NO_MEMORY) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  if (rc != ZK_OK) return;
+  const uint8_t folding = page->index.options[2];
+  region->key_types = static_cast<uint8_t>(((folding & 0x40) ? SEARCH_KEY_NUMBER : 0) |
+                                           ((folding & 0x80) ? SEARCH_KEY_ALPHABET : 0) |
+                                           ((folding & 0x20) ? SEARCH_KEY_KANA : 0) |
+                                           ((folding & 0x10) ? SEARCH_KEY_KANJI : 0));
 }
 
 void doc_elem_key_input_region_end(ZkEngineContext* ctx, void* parse_state, const char*) {

@@ -3,6 +3,7 @@
 // link paragraphs in either encoding.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/compose/zkcompose.h"
@@ -10,6 +11,7 @@
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
 #include "tests/engine/support/PoolFill.h"
+#include "tools/keyindex/KeyIndexWriter.h"
 
 namespace {
 
@@ -120,6 +122,60 @@ TEST_F(SearchBuild, FailuresAreReportedAndLeaveNothingOpen) {
     zktest::PoolFill full(f_.pool());
     EXPECT_EQ(build("<s><k/></s>"), ZK_ERR_NO_MEMORY);
   }
+}
+
+// The book's index files, by name.
+std::map<std::string, std::string> g_indexes;
+
+int32_t index_size(ZkEngineContext*, void*, uint32_t, const char* name) {
+  auto it = g_indexes.find(name);
+  return it == g_indexes.end() ? -23 : static_cast<int32_t>(it->second.size());
+}
+int32_t index_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
+                   uint32_t count) {
+  auto it = g_indexes.find(name);
+  if (it == g_indexes.end()) return -23;
+  if (offset >= it->second.size()) return 0;
+  const std::string part = it->second.substr(offset, count);
+  std::copy(part.begin(), part.end(), buffer);
+  return static_cast<int32_t>(part.size());
+}
+const ZkBookResourceOps kIndexBook = {index_size, index_read};
+
+// A region's main index says which keys it folds; the region starts with
+// those key types, and the markup's enable_key_type changes them after.
+TEST_F(SearchBuild, TheMainIndexGivesTheRegionsKeyTypes) {
+  auto install = [](const std::string& name, uint8_t folding) {
+    zktools::KeyIndexSpec spec;
+    spec.fields = {"headword"};
+    spec.block_file = name + ".blk";
+    spec.options[2] = folding;
+    spec.entries.push_back({"\xE3\x81\x82", "a"});
+    const zktools::KeyIndexFiles files = zktools::write_key_index(spec);
+    g_indexes[name] = files.index;
+    g_indexes[spec.block_file] = files.blocks;
+  };
+  g_indexes.clear();
+  install("digits-kana.idx", 0x40 | 0x20);
+  install("letters-kanji.idx", 0x80 | 0x10);
+  f_.globals()->book_resources = &kIndexBook;
+  const std::string markup =
+      "<s><k s=\"digits-kana.idx\"/>"
+      "<k s=\"letters-kanji.idx\"><t kanji=\"n\" kana=\"y\"/></k>"
+      // A bad search type ends the attributes, not the index read.
+      "<k s=\"digits-kana.idx\" t=\"x\" n=\"n.idx\"/>"
+      "<k s=\"missing.idx\"><t number=\"y\"/></k></s>";
+  const int rc = build(markup);
+  f_.globals()->book_resources = nullptr;
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(page_->regions.count, 4u);
+  EXPECT_EQ(region(0)->key_types, SEARCH_KEY_NUMBER | SEARCH_KEY_KANA);
+  EXPECT_EQ(region(1)->key_types, SEARCH_KEY_ALPHABET | SEARCH_KEY_KANA);
+  EXPECT_EQ(region(2)->key_types, SEARCH_KEY_NUMBER | SEARCH_KEY_KANA);
+  EXPECT_EQ(region(2)->sources[SEARCH_SRC_N], nullptr);
+  // No index to read: only what the markup enables.
+  EXPECT_EQ(region(3)->key_types, SEARCH_KEY_NUMBER);
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
 }
 
 }  // namespace
