@@ -6,6 +6,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/handlers.h"
+#include "engine/objects/zkobjects.h"
 
 using zkmarkup::is;
 
@@ -87,6 +88,21 @@ void doc_elem_search_page_title_start(ZkEngineContext* ctx, void* parse_state, c
   if (page->title_source) eng_pool_free(&ctx->globals->pool, page->title_source);
   page->title_source = copy;
   page->title_kind = kind;
+  // The picture is measured now and referenced through the document's
+  // resource list, which holds it for as long as the document is open; a
+  // picture the book does not hold leaves the title without an image.
+  int32_t width = 0, height = 0;
+  uint8_t depth = 0, type = 0;
+  const int measured = kind == 0   ? obj_png_size(ctx, source, &width, &height, &depth, &type)
+                       : kind == 2 ? obj_jpeg_size(ctx, source, &width, &height, &type)
+                                   : ZK_ERR_GENERAL;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (measured != ZK_OK || width <= 0 || height <= 0 || !d) return;
+  ResourceRef* ref = doc_obj_image_ref_plain(ctx, d, source, kind);
+  if (!ref) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  page->title_image = ref;
+  page->title_width = eng_saturate16(width);
+  page->title_height = eng_saturate16(height);
 }
 
 void doc_elem_search_page_title_end(ZkEngineContext* ctx, void* parse_state, const char*) {

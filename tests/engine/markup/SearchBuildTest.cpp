@@ -10,6 +10,7 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/PoolFill.h"
 #include "tools/keyindex/KeyIndexWriter.h"
 
@@ -124,23 +125,23 @@ TEST_F(SearchBuild, FailuresAreReportedAndLeaveNothingOpen) {
   }
 }
 
-// The book's index files, by name.
-std::map<std::string, std::string> g_indexes;
+// The book's files (indexes, pictures), by name.
+std::map<std::string, std::string> g_book_files;
 
-int32_t index_size(ZkEngineContext*, void*, uint32_t, const char* name) {
-  auto it = g_indexes.find(name);
-  return it == g_indexes.end() ? -23 : static_cast<int32_t>(it->second.size());
+int32_t book_size(ZkEngineContext*, void*, uint32_t, const char* name) {
+  auto it = g_book_files.find(name);
+  return it == g_book_files.end() ? -23 : static_cast<int32_t>(it->second.size());
 }
-int32_t index_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
+int32_t book_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
                    uint32_t count) {
-  auto it = g_indexes.find(name);
-  if (it == g_indexes.end()) return -23;
+  auto it = g_book_files.find(name);
+  if (it == g_book_files.end()) return -23;
   if (offset >= it->second.size()) return 0;
   const std::string part = it->second.substr(offset, count);
   std::copy(part.begin(), part.end(), buffer);
   return static_cast<int32_t>(part.size());
 }
-const ZkBookResourceOps kIndexBook = {index_size, index_read};
+const ZkBookResourceOps kBookFiles = {book_size, book_read};
 
 // A region's main index says which keys it folds; the region starts with
 // those key types, and the markup's enable_key_type changes them after.
@@ -152,13 +153,13 @@ TEST_F(SearchBuild, TheMainIndexGivesTheRegionsKeyTypes) {
     spec.options[2] = folding;
     spec.entries.push_back({"\xE3\x81\x82", "a"});
     const zktools::KeyIndexFiles files = zktools::write_key_index(spec);
-    g_indexes[name] = files.index;
-    g_indexes[spec.block_file] = files.blocks;
+    g_book_files[name] = files.index;
+    g_book_files[spec.block_file] = files.blocks;
   };
-  g_indexes.clear();
+  g_book_files.clear();
   install("digits-kana.idx", 0x40 | 0x20);
   install("letters-kanji.idx", 0x80 | 0x10);
-  f_.globals()->book_resources = &kIndexBook;
+  f_.globals()->book_resources = &kBookFiles;
   const std::string markup =
       "<s><k s=\"digits-kana.idx\"/>"
       "<k s=\"letters-kanji.idx\"><t kanji=\"n\" kana=\"y\"/></k>"
@@ -176,6 +177,56 @@ TEST_F(SearchBuild, TheMainIndexGivesTheRegionsKeyTypes) {
   // No index to read: only what the markup enables.
   EXPECT_EQ(region(3)->key_types, SEARCH_KEY_NUMBER);
   EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+}
+
+// The title's picture is measured and held while the page lives; a kind the
+// title does not know, or a picture the book lacks, leaves it without one.
+TEST_F(SearchBuild, TheTitlePictureIsMeasuredAndHeld) {
+  g_book_files.clear();
+  g_book_files["t.png"] = zktest::png_header(48, 16);
+  f_.globals()->book_resources = &kBookFiles;
+  struct Case {
+    const char* title;
+    int16_t width, height;
+  } cases[] = {
+      {"<p t=\"png\" s=\"t.png\">x</p>", 48, 16},
+      {"<p t=\"gif\" s=\"t.png\">x</p>", 0, 0},
+      {"<p t=\"png\" s=\"none.png\">x</p>", 0, 0},
+      {"<p t=\"png\">x</p>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+    page_ = doc_search_page_new(f_.ctx());
+    ASSERT_NE(page_, nullptr);
+    ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
+    page_->header.owner = item_;
+    ASSERT_EQ(build(std::string("<s>") + c.title + "</s>"), 0);
+    EXPECT_EQ(page_->title_width, c.width);
+    EXPECT_EQ(page_->title_height, c.height);
+    EXPECT_EQ(page_->title_image != nullptr, c.width > 0);
+    if (auto* ref = static_cast<ResourceRef*>(page_->title_image)) {
+      EXPECT_STREQ(ref->name, "t.png");
+    }
+  }
+  f_.globals()->book_resources = nullptr;
+  // The page holds one count of the reference the document's list keeps;
+  // freeing the page gives it back.
+  ASSERT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+  page_ = doc_search_page_new(f_.ctx());
+  ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
+  page_->header.owner = item_;
+  g_book_files["t.png"] = zktest::png_header(48, 16);
+  f_.globals()->book_resources = &kBookFiles;
+  ASSERT_EQ(build("<s><p t=\"png\" s=\"t.png\"/></s>"), 0);
+  f_.globals()->book_resources = nullptr;
+  auto* ref = static_cast<ResourceRef*>(page_->title_image);
+  ASSERT_NE(ref, nullptr);
+  const int32_t held = ref->refcount;
+  ASSERT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+  EXPECT_EQ(ref->refcount, held - 1);
+  page_ = doc_search_page_new(f_.ctx());
+  ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
 }
 
 }  // namespace
