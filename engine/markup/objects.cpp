@@ -378,6 +378,10 @@ int doc_obj_image_ref_fit(ZkEngineContext* ctx, const MarkupHandlerContext* hc, 
     const int64_t n = table->image_scale.num, q = table->image_scale.den;
     w = (n * w + q / 2) / q;
     h = (n * h + q / 2) / q;
+  } else if (!table && d->display_permille != 0 && d->display_permille != 1000) {
+    // A flow without regions shows its pictures at the document's zoom.
+    w = std::max<int64_t>(1, w * d->display_permille / 1000);
+    h = std::max<int64_t>(1, h * d->display_permille / 1000);
   }
   w = clamp_extent(w);
   h = clamp_extent(h);
