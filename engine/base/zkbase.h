@@ -429,9 +429,9 @@ uint32_t eng_markup_bucket(const char* name);
 // The entry of an element name in an element table (null: the built-in
 // one), or null when the element is unknown.
 const MarkupElementEntry* eng_markup_element_lookup(const MarkupElementEntry* table, const char* name);
-// Index of the search-page element whose long name or short code equals the
-// name, or -1.
-int eng_search_element_lookup(const char* name);
+// Index of the search-page element of a table (null: the built-in one)
+// whose long name or short code equals the name, or -1.
+int eng_search_element_lookup(const SearchElementEntry* table, const char* name);
 
 // Builds the process-wide engine context with its vocabulary; 0 or -17
 // (nothing kept). A second call while it exists changes nothing.
@@ -447,6 +447,10 @@ void eng_engine_set_allocator(ZkPoolAllocFn alloc, ZkPoolFreeFn release);
 // Creates the root pool and clears the command layer's process-wide tables;
 // 0, or -255 when the root pool cannot be made.
 int eng_root_pool_start();
+// Points a content's engine globals at the process-wide vocabulary (suffix
+// table, element tables, size words, page-record readers, the defaults),
+// which must have been built; the callback slots already set are kept.
+void eng_globals_take_vocabulary(ZkEngineGlobals* into);
 
 // ------------------------------------------ file access and resource names
 

@@ -289,20 +289,26 @@ namespace {
 // The external-character and character-range handlers work on a text
 // flow's style stack, which a search page does not have: on the page an
 // external character shows the geta mark and a range marks nothing.
-bool text_flow_only(int index) {
-  const char* name = index >= 0 ? kSearchElements[index].name : nullptr;
-  return name && (std::strcmp(name, "external_char") == 0 || std::strcmp(name, "char_id") == 0);
+bool text_flow_only(const SearchElementEntry& entry) {
+  return entry.name && (std::strcmp(entry.name, "external_char") == 0 || std::strcmp(entry.name, "char_id") == 0);
+}
+
+// The engine's search-page vocabulary.
+const SearchElementEntry* search_table(const ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->search_elements ? ctx->globals->search_elements : kSearchElements;
 }
 
 }  // namespace
 
 void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
-  const int i = eng_search_element_lookup(name);
+  const SearchElementEntry* table = search_table(ctx);
+  const int i = eng_search_element_lookup(table, name);
   if (i < 0) return;
+  const SearchElementEntry& entry = table[i];
   const auto* state = static_cast<const MarkupParseState*>(parse_state);
   const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
-  if (text_flow_only(i) && head && (head->kind_flags & 0x02)) {
-    if (std::strcmp(kSearchElements[i].name, "external_char") == 0) {
+  if (text_flow_only(entry) && head && (head->kind_flags & 0x02)) {
+    if (std::strcmp(entry.name, "external_char") == 0) {
       static const char kGeta[] = "\xE3\x80\x93";  // U+3013 in UTF-8
       SearchPage* page = page_of(ctx, parse_state);
       RunList* paragraph = page ? text_target(ctx, page) : nullptr;
@@ -315,16 +321,18 @@ void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const cha
     }
     return;
   }
-  if (kSearchElements[i].start) kSearchElements[i].start(ctx, parse_state, name, attributes);
+  if (entry.start) entry.start(ctx, parse_state, name, attributes);
 }
 
 void doc_search_element_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
-  const int i = eng_search_element_lookup(name);
+  const SearchElementEntry* table = search_table(ctx);
+  const int i = eng_search_element_lookup(table, name);
   if (i < 0) return;
+  const SearchElementEntry& entry = table[i];
   const auto* state = static_cast<const MarkupParseState*>(parse_state);
   const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
-  if (text_flow_only(i) && head && (head->kind_flags & 0x02)) return;
-  if (kSearchElements[i].end) kSearchElements[i].end(ctx, parse_state, name);
+  if (text_flow_only(entry) && head && (head->kind_flags & 0x02)) return;
+  if (entry.end) entry.end(ctx, parse_state, name);
 }
 
 int doc_search_page_build(ZkEngineContext* ctx, SearchPage* page, const uint8_t* bytes, uint32_t length,

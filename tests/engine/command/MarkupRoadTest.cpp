@@ -534,6 +534,23 @@ TEST_F(MarkupRoad, MarksVariablesAndNotesSurviveCloseAndReopen) {
 }
 
 // The sets a container declares are the document's list: known ones open.
+// The engine's own suffix table names the kind of a book's file, whatever
+// the case of its letters, so the host need not know the suffix.
+TEST_F(MarkupRoad, TheEnginesSuffixTableNamesTheBooksKind) {
+  const MarkupBook book = make_book();
+  const bvfwriter::Bytes bytes = container_of(book.flows);
+  for (const char* name : {"suffix-road.zb0", "suffix-road.ZBF"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(start());
+    std::vector<std::string> drawn;
+    ASSERT_EQ(open(write(name, std::string(bytes.begin(), bytes.end())), false, &drawn), 0);
+    EXPECT_EQ(record_->kind, 1);
+    EXPECT_EQ(record_->viewer->document->content_kind, 1u);
+    EXPECT_GE(drawn.size(), 20u);
+    close_book();
+  }
+}
+
 TEST_F(MarkupRoad, DeclaredCharacterSetsReachTheDocument) {
   const MarkupBook book = make_book();
   ASSERT_TRUE(start());
