@@ -288,7 +288,7 @@ namespace {
 
 // The external-character and character-range handlers work on a text
 // flow's style stack, which a search page does not have: on the page an
-// external character shows the geta mark and a range marks nothing.
+// external character becomes text of its row and a range marks nothing.
 bool text_flow_only(const SearchElementEntry& entry) {
   return entry.name && (std::strcmp(entry.name, "external_char") == 0 || std::strcmp(entry.name, "char_id") == 0);
 }
@@ -296,6 +296,33 @@ bool text_flow_only(const SearchElementEntry& entry) {
 // The engine's search-page vocabulary.
 const SearchElementEntry* search_table(const ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->search_elements ? ctx->globals->search_elements : kSearchElements;
+}
+
+// An external character on the page's one-line rows: a Unicode code as
+// that character, else the alternative text; what needs a glyph or a
+// picture (or has nothing) shows the geta mark.
+void echar_text(ZkEngineContext* ctx, void* parse_state, const char** attributes) {
+  SearchPage* page = page_of(ctx, parse_state);
+  RunList* paragraph = page ? text_target(ctx, page) : nullptr;
+  if (!paragraph) return;
+  EcharAttributes a{};
+  int32_t kind = kEcharNothing;
+  if (doc_echar_attributes(attributes, 0, &a) == ZK_OK) kind = doc_echar_resolve(ctx, &a, page->encoding);
+  if (kind == kEcharAlt && a.alt && a.alt[0]) {
+    append_text(ctx, page, paragraph, a.alt, static_cast<uint32_t>(std::strlen(a.alt)));
+    return;
+  }
+  char utf8[8] = {'\xE3', '\x80', '\x93', 0, 0, 0, 0, 0};  // U+3013
+  if (kind == kEcharUnicode && a.code > 0 && a.code <= 0xFFFF) {
+    const uint16_t unit[2] = {static_cast<uint16_t>(a.code), 0};
+    char converted[8] = {};
+    if (eng_utf16_to_utf8(unit, 1, reinterpret_cast<uint8_t*>(converted), sizeof converted) > 0)
+      std::memcpy(utf8, converted, sizeof utf8);
+  }
+  const uint8_t encoding = page->encoding;
+  page->encoding = ENC_UTF8;
+  append_text(ctx, page, paragraph, utf8, static_cast<uint32_t>(std::strlen(utf8)));
+  page->encoding = encoding;
 }
 
 }  // namespace
@@ -308,17 +335,7 @@ void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const cha
   const auto* state = static_cast<const MarkupParseState*>(parse_state);
   const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
   if (text_flow_only(entry) && head && (head->kind_flags & 0x02)) {
-    if (std::strcmp(entry.name, "external_char") == 0) {
-      static const char kGeta[] = "\xE3\x80\x93";  // U+3013 in UTF-8
-      SearchPage* page = page_of(ctx, parse_state);
-      RunList* paragraph = page ? text_target(ctx, page) : nullptr;
-      if (paragraph) {
-        const uint8_t encoding = page->encoding;
-        page->encoding = ENC_UTF8;
-        append_text(ctx, page, paragraph, kGeta, 3);
-        page->encoding = encoding;
-      }
-    }
+    if (std::strcmp(entry.name, "external_char") == 0) echar_text(ctx, parse_state, attributes);
     return;
   }
   if (entry.start) entry.start(ctx, parse_state, name, attributes);

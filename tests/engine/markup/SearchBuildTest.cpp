@@ -229,4 +229,23 @@ TEST_F(SearchBuild, TheTitlePictureIsMeasuredAndHeld) {
   ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
 }
 
+// An external character on the page becomes text of its row: a Unicode
+// code that character, else its alternative text, else the geta mark.
+TEST_F(SearchBuild, ExternalCharactersBecomeTextOfTheirRow) {
+  uint8_t circled[256] = {};
+  f_.viewer()->char_pages[0x24] = circled;
+  // Four full-width characters and two narrow ones fill 80 of the row's 100.
+  ASSERT_EQ(build("<s><l><e s=\"unicode\" c=\"0x2460\"/><e s=\"no-such-set\" c=\"0x41\" a=\"XY\"/>"
+                  "<e/><e s=\"unicode\" c=\"9313\"/></l></s>"),
+            0);
+  ASSERT_EQ(page_->links.count, 1u);
+  EXPECT_EQ(codes(page_->links.items[0]), u"\u2460XY\u3013\u2461");
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+  f_.viewer()->char_pages[0x24] = nullptr;
+  // The set look-up made the glyph-set table, which lives with the pool.
+  doc_glyph_sets_reset(f_.ctx());
+  eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+  f_.globals()->glyph_sets = nullptr;
+}
+
 }  // namespace
