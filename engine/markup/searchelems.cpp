@@ -298,9 +298,28 @@ const SearchElementEntry* search_table(const ZkEngineContext* ctx) {
   return ctx && ctx->globals && ctx->globals->search_elements ? ctx->globals->search_elements : kSearchElements;
 }
 
-// An external character on the page's one-line rows: a Unicode code as
-// that character, else the alternative text; what needs a glyph or a
-// picture (or has nothing) shows the geta mark.
+// A glyph of a glyph set as an inline object of the row, when the row has
+// room for it; true when the glyph was made (placed or not).
+bool echar_glyph(ZkEngineContext* ctx, SearchPage* page, RunList* paragraph, const char* set, const char** attributes,
+                 uint8_t kind) {
+  if (!set || !page->parse_font) return false;
+  ContentNode* glyph = nullptr;
+  const auto length = static_cast<int32_t>(std::strlen(set));
+  if (doc_glyph_object_new(ctx, reinterpret_cast<const uint8_t*>(set), length, attributes, kind, page->parse_font,
+                           nullptr, 0, &glyph) != ZK_OK ||
+      !glyph)
+    return false;
+  paragraph->measure_end = page->parse_measure;
+  if (paragraph->truncated == 1 ||
+      int64_t{paragraph->pen} + glyph->inline_extent - 1 > int64_t{page->parse_measure} ||
+      doc_runlist_add_node(ctx, paragraph, glyph) != ZK_OK)
+    doc_node_free(ctx, glyph);
+  return true;
+}
+
+// An external character on the page's one-line rows: a glyph of a glyph
+// set as an inline object, a Unicode code as that character, else the
+// alternative text; a picture, or nothing, shows the geta mark.
 void echar_text(ZkEngineContext* ctx, void* parse_state, const char** attributes) {
   SearchPage* page = page_of(ctx, parse_state);
   RunList* paragraph = page ? text_target(ctx, page) : nullptr;
@@ -308,6 +327,9 @@ void echar_text(ZkEngineContext* ctx, void* parse_state, const char** attributes
   EcharAttributes a{};
   int32_t kind = kEcharNothing;
   if (doc_echar_attributes(attributes, 0, &a) == ZK_OK) kind = doc_echar_resolve(ctx, &a, page->encoding);
+  if ((kind == kEcharSetFirst || kind == kEcharSetSecond) &&
+      echar_glyph(ctx, page, paragraph, a.set, attributes, static_cast<uint8_t>(kind)))
+    return;
   if (kind == kEcharAlt && a.alt && a.alt[0]) {
     append_text(ctx, page, paragraph, a.alt, static_cast<uint32_t>(std::strlen(a.alt)));
     return;

@@ -3,6 +3,7 @@
 // link paragraphs in either encoding.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "tests/engine/markup/TextFixture.h"
 #include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/PoolFill.h"
+#include "tools/glyphsetwriter/GlyphSetWriter.h"
 #include "tools/keyindex/KeyIndexWriter.h"
 
 namespace {
@@ -229,17 +231,35 @@ TEST_F(SearchBuild, TheTitlePictureIsMeasuredAndHeld) {
   ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
 }
 
-// An external character on the page becomes text of its row: a Unicode
-// code that character, else its alternative text, else the geta mark.
-TEST_F(SearchBuild, ExternalCharactersBecomeTextOfTheirRow) {
+// An external character on the page takes its place in its row: a glyph of
+// a set as an object, a Unicode code as that character, else its
+// alternative text, else the geta mark.
+TEST_F(SearchBuild, ExternalCharactersTakeTheirPlaceInTheirRow) {
   uint8_t circled[256] = {};
   f_.viewer()->char_pages[0x24] = circled;
+  // The book's own glyph set holds U+2462.
+  zkglyphw::GlyphRows rows(16, std::string(16, '#'));
+  const std::vector<uint8_t> set = zkglyphw::write_glyph_set1(16, {{0x2462, 0x2462, false, {rows}}});
+  g_book_files.clear();
+  g_book_files["book.zkgs"] = std::string(set.begin(), set.end());
+  std::strcpy(doc_->echar_source, "book.zkgs");
+  f_.globals()->book_resources = &kBookFiles;
   // Four full-width characters and two narrow ones fill 80 of the row's 100.
   ASSERT_EQ(build("<s><l><e s=\"unicode\" c=\"0x2460\"/><e s=\"no-such-set\" c=\"0x41\" a=\"XY\"/>"
-                  "<e/><e s=\"unicode\" c=\"9313\"/></l></s>"),
+                  "<e/><e s=\"unicode\" c=\"9313\"/><e s=\"XMDF-ECHAR\" c=\"0x2462\"/></l></s>"),
             0);
+  f_.globals()->book_resources = nullptr;
+  doc_->echar_source[0] = 0;
   ASSERT_EQ(page_->links.count, 1u);
-  EXPECT_EQ(codes(page_->links.items[0]), u"\u2460XY\u3013\u2461");
+  const auto* link = static_cast<const RunList*>(page_->links.items[0]);
+  ASSERT_EQ(link->items.count, 6u);
+  std::u16string text;
+  for (uint32_t i = 0; i < 5; ++i) text += static_cast<char16_t>(reinterpret_cast<const CharNode*>(link->items.items[i])->code);
+  EXPECT_EQ(text, u"\u2460XY\u3013\u2461");
+  // The glyph is an object of the row, drawn from the set.
+  const auto* glyph = static_cast<const ContentNode*>(link->items.items[5]);
+  ASSERT_EQ(glyph->kind, NODE_OBJECT);
+  EXPECT_STREQ(reinterpret_cast<const ObjectNode*>(glyph)->resource->name, "XMDF-ECHAR#2462#00#0014");
   EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
   f_.viewer()->char_pages[0x24] = nullptr;
   // The set look-up made the glyph-set table, which lives with the pool.
