@@ -208,7 +208,7 @@ int open_book(ZkEngineContext* ctx, DocumentRecord* d, bool header_only) {
   v->last_result = ZK_OK;
   if (!d || !d->path || !d->path[0]) return ZK_ERR_GENERAL;
   int r = ZK_OK;
-  switch (xsw_path_kind(d->path)) {
+  switch (eng_book_kind_of_file(ctx, d->path)) {
     case 1: r = open_flow(ctx, d, header_only); break;
     case 2: r = header_only ? ZK_OK : open_plain(ctx, d); break;
     default: r = ZK_ERR_FILE_OPEN; break;

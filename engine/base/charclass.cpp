@@ -98,9 +98,10 @@ uint8_t eng_char_class_book(const uint8_t* book_table, uint32_t code) {
 
 int eng_char_available(ZkEngineContext* ctx, uint32_t code, uint32_t* out) {
   if (!out) return ZK_ERR_GENERAL;
+  // Without a viewer there are no pages, so nothing is ordinary text.
   ZkEngineGlobals* g = ctx ? ctx->globals : nullptr;
-  *out = code <= 0xFFFF && (!g || !g->viewer ||
-                            eng_char_pages_available(g->viewer->char_pages, static_cast<uint16_t>(code)))
+  *out = code <= 0xFFFF && g && g->viewer &&
+                 eng_char_pages_available(g->viewer->char_pages, static_cast<uint16_t>(code))
              ? 1
              : 0;
   return ZK_OK;

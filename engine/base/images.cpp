@@ -160,56 +160,6 @@ int eng_item_page_size(ZkEngineContext* ctx, SectionItem* item, int16_t* out_w, 
   return ZK_OK;
 }
 
-int eng_item_place_image(ZkEngineContext* ctx, uint8_t align, int32_t w, int32_t h, int fit) {
-  DocumentRecord* d = eng_current_document(ctx);
-  SectionItem* item = eng_current_item(ctx);
-  int16_t W = 0, H = 0;
-  if (!d || !item || eng_item_page_size(ctx, item, &W, &H) != ZK_OK) return ZK_ERR_GENERAL;
-  int32_t x = 0, y = 0;
-  int r = eng_place_in_page(W, H, w, h, align, fit, &x, &y);
-  if (r != ZK_OK) return r;
-  item->image_offset[0] = static_cast<int16_t>(x);
-  item->image_offset[1] = static_cast<int16_t>(y);
-  item->image_box[0] = W;
-  item->image_box[1] = H;
-  item->image_permille = d->display_permille;
-  return ZK_OK;
-}
-
-int eng_item_rescale_image(ZkEngineContext* ctx, int32_t old_w, int32_t old_h, int32_t new_w, int32_t new_h) {
-  DocumentRecord* d = eng_current_document(ctx);
-  SectionItem* item = eng_current_item(ctx);
-  int16_t W = 0, H = 0;
-  if (!d || !item || eng_item_page_size(ctx, item, &W, &H) != ZK_OK) return ZK_ERR_GENERAL;
-  if (old_w <= 0 || old_h <= 0 || new_w <= 0 || new_h <= 0) return ZK_ERR_GENERAL;
-  int64_t doc_permille = d->display_permille > 0 ? d->display_permille : 1000;
-  int64_t item_permille = item->image_permille > 0 ? item->image_permille : 1000;
-  // The displayed size of the new picture at the scale the item was placed with.
-  int64_t size[2] = {int64_t(new_w) * item_permille / doc_permille, int64_t(new_h) * item_permille / doc_permille};
-  int64_t old_size[2] = {old_w, old_h};
-  int64_t page[2] = {W, H};
-  bool panned = false;
-  for (int axis = 0; axis < 2; ++axis) {
-    int64_t offset = item->image_offset[axis];
-    if (page[axis] < size[axis]) {
-      int64_t centre = page[axis] / 2;
-      // The point at the page centre stays there.
-      offset = centre - size[axis] * (centre - offset) / old_size[axis];
-      if (offset > 0) offset = 0;
-      if (offset < page[axis] - size[axis]) offset = page[axis] - size[axis];
-      panned = true;
-    } else {
-      offset = (page[axis] - size[axis]) / 2;
-    }
-    item->image_offset[axis] = static_cast<int16_t>(std::clamp<int64_t>(offset, INT16_MIN, INT16_MAX));
-  }
-  item->image_pan = panned ? item->image_pan : 0;
-  item->image_box[0] = W;
-  item->image_box[1] = H;
-  item->image_permille = static_cast<int32_t>(doc_permille);
-  return ZK_OK;
-}
-
 ZkImageHandle* eng_image_slot_get(ZkEngineContext* ctx, ZkParaCacheEntry* owner, uint32_t slot, int load) {
   if (!owner || !owner->slots || !owner->slots->slots || slot >= owner->slots->slot_count) return nullptr;
   ZkImageHandle*& h = owner->slots->slots[slot];
@@ -243,24 +193,6 @@ int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* d, ZkObjectReco
       return ZK_OK;
     }
   }
-  return ZK_OK;
-}
-
-int eng_image_ratio(ZkEngineContext*, const ZkImageHandle* h, int32_t* out_num, int32_t* out_den) {
-  if (!usable(h) || !out_num || !out_den) return ZK_ERR_GENERAL;
-  if (h->kind == kImageTiled) {
-    *out_num = *out_den = 1;
-    return ZK_OK;
-  }
-  const ResourceRef* r = resource_of(h);
-  const ZkRatio& a = r->ratio_a;
-  const ZkRatio& b = r->ratio_b;
-  if (a.den == 0 || b.den == 0) return ZK_ERR_GENERAL;
-  int64_t pa = static_cast<int64_t>(a.num) * 1000 / a.den;
-  int64_t pb = static_cast<int64_t>(b.num) * 1000 / b.den;
-  const ZkRatio& pick = pb < pa ? b : a;
-  *out_num = pick.num;
-  *out_den = pick.den;
   return ZK_OK;
 }
 

@@ -181,7 +181,9 @@ bool Parse::page0_marked(int b) const {
 }
 
 bool Parse::marked_code(uint16_t code) const {
-  return g_->viewer && !eng_char_pages_available(g_->viewer->char_pages, code);
+  // Without a viewer nothing is marked: the text stays text.
+  uint32_t available = 0;
+  return g_->viewer && eng_char_available(ctx_, code, &available) == ZK_OK && !available;
 }
 
 // One character of content; false at the end of the input (a 0 byte ends

@@ -160,10 +160,11 @@ const MarkupElementEntry* eng_markup_element_lookup(const MarkupElementEntry* ta
   return nullptr;
 }
 
-int eng_search_element_lookup(const char* name) {
+int eng_search_element_lookup(const SearchElementEntry* table, const char* name) {
   if (!name) return -1;
-  for (uint32_t i = 0; i < kSearchElementCount; ++i)
-    if (eng_strcmp(kSearchElements[i].name, name) == 0 || eng_strcmp(kSearchElements[i].short_code, name) == 0)
+  if (!table) table = kSearchElements;
+  for (uint32_t i = 0; i < kSearchElementCount && table[i].name; ++i)
+    if (eng_strcmp(table[i].name, name) == 0 || eng_strcmp(table[i].short_code, name) == 0)
       return static_cast<int>(i);
   return -1;
 }
@@ -217,6 +218,24 @@ int eng_globals_create() {
   g->last_error = 0;
   g_engine = ctx;
   return ZK_OK;
+}
+
+void eng_globals_take_vocabulary(ZkEngineGlobals* into) {
+  const ZkEngineGlobals* from = g_engine ? g_engine->globals : nullptr;
+  if (!into || !from || into == from) return;
+  // The tables stay the process-wide context's; a context only points at them.
+  eng_memcpy(into->class_run, from->class_run, sizeof into->class_run);
+  for (uint32_t i = 0; i < 7; ++i)
+    if (!into->media_callbacks[i]) into->media_callbacks[i] = from->media_callbacks[i];
+  for (uint32_t i = 0; i < 11; ++i) into->engine_defaults[i] = from->engine_defaults[i];
+  for (uint32_t i = 0; i < 90; ++i) into->bit_rows[i] = from->bit_rows[i];
+  into->search_elements = from->search_elements;
+  into->size_words5 = from->size_words5;
+  into->size_words3 = from->size_words3;
+  into->page_record_readers = from->page_record_readers;
+  into->content_suffixes = from->content_suffixes;
+  into->markup_elements = from->markup_elements;
+  if (!into->default_char_pages) into->default_char_pages = from->default_char_pages;
 }
 
 int eng_globals_free(ZkEngineContext* ctx) {

@@ -429,9 +429,9 @@ uint32_t eng_markup_bucket(const char* name);
 // The entry of an element name in an element table (null: the built-in
 // one), or null when the element is unknown.
 const MarkupElementEntry* eng_markup_element_lookup(const MarkupElementEntry* table, const char* name);
-// Index of the search-page element whose long name or short code equals the
-// name, or -1.
-int eng_search_element_lookup(const char* name);
+// Index of the search-page element of a table (null: the built-in one)
+// whose long name or short code equals the name, or -1.
+int eng_search_element_lookup(const SearchElementEntry* table, const char* name);
 
 // Builds the process-wide engine context with its vocabulary; 0 or -17
 // (nothing kept). A second call while it exists changes nothing.
@@ -447,6 +447,10 @@ void eng_engine_set_allocator(ZkPoolAllocFn alloc, ZkPoolFreeFn release);
 // Creates the root pool and clears the command layer's process-wide tables;
 // 0, or -255 when the root pool cannot be made.
 int eng_root_pool_start();
+// Points a content's engine globals at the process-wide vocabulary (suffix
+// table, element tables, size words, page-record readers, the defaults),
+// which must have been built; the callback slots already set are kept.
+void eng_globals_take_vocabulary(ZkEngineGlobals* into);
 
 // ------------------------------------------ file access and resource names
 
@@ -791,19 +795,10 @@ uint16_t eng_rgb565(uint8_t r, uint8_t g, uint8_t b);
 uint16_t eng_pixbuf_get(const BlendBuffer* buffer, int32_t x, int32_t y);
 BlendBuffer* eng_pixbuf_from_rgb(ZkEngineContext* ctx, int32_t width, int32_t height, int grey,
                                  const uint8_t* data);
-BlendBuffer* eng_pixbuf_crop(ZkEngineContext* ctx, ZkPoint16 size, const BlendBuffer* source,
-                             ZkPoint16 offset, ZkPoint16 clip_origin, ZkPoint16 clip_size, uint8_t r,
-                             uint8_t g, uint8_t b);
 int eng_pixbuf_replace_colour(ZkEngineContext* ctx, BlendBuffer* buffer, ZkRect16 rect, uint16_t key,
                               const BlendBuffer* second, ZkPoint16 origin, uint16_t colour);
 int eng_pixbuf_copy_rect(ZkEngineContext* ctx, const BlendBuffer* source, ZkRect16 rect,
                          BlendBuffer* destination, ZkPoint16 origin);
-// One frame of the dissolve: elapsed is the time into the transition and
-// rate the document's frames per 150 units; 0 fills with the colour.
-int eng_pixbuf_dissolve(ZkEngineContext* ctx, BlendBuffer* destination, const BlendBuffer* source,
-                        int32_t elapsed, int32_t rate, ZkPoint16 origin, uint16_t colour);
-// The 16-bit mask of a dissolve frame (row: frames - 1, column: frame).
-uint16_t eng_dissolve_mask(uint32_t row, uint32_t column);
 
 // ------------------------------------------------ content records
 
@@ -1330,16 +1325,6 @@ int eng_record_set_body_name(ZkEngineContext* ctx, ZkContentHeader* record, cons
 // Finds the blocks of the cursor's position and target: block_index holds
 // the first in its low half, the target's in its high half.
 int eng_cursor_locate(ZkEngineContext* ctx, ZkFlowCursor* cursor, ZkFlowRecord* flow);
-// Composes a text flow into its composition state's lines (made when the
-// flow has none, starting at the start block): block after block while
-// extent and blocks remain, up to the end of a page group or a full page;
-// a fixed-layout book page after page to the table's end. 0, -17, or -255
-// (-253 in the viewer's abort_status when aborted).
-int eng_flow_compose(ZkEngineContext* ctx, uint16_t start, ZkFlowRecord* flow, int32_t extent, const void* style);
-// Composes one block unless already composed and answers the extent still
-// free (at least 0), or a failure.
-int32_t eng_flow_compose_block(ZkEngineContext* ctx, ZkFlowRecord* flow, uint16_t index, int32_t extent,
-                               const void* style);
 // Queries over a cursor's entries (ObjCursorEntry): the index of the entry
 // whose part is the pointer (-1 none), the part of entry i (null outside),
 // the first entry whose part holds (a, b) or is empty: its part / its data.
@@ -1558,9 +1543,6 @@ int eng_image_set_level(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRec
 int eng_image_is_loaded(ZkEngineContext* ctx, ZkImageHandle* handle, DocumentRecord* document,
                         const ZkRect16* rect, uint32_t* out);
 int eng_image_detach(ZkEngineContext* ctx, ZkImageHandle* handle);
-// Of the resource's two scales (inline, block), the one that reduces most:
-// out_num : out_den. Ties keep the inline scale; a tiled image is 1:1.
-int eng_image_ratio(ZkEngineContext* ctx, const ZkImageHandle* handle, int32_t* out_num, int32_t* out_den);
 struct ObjTransition;
 // Places the layer a transition selects for an object entry that has
 // layers: flags 1|4 the first layer, 2|8 the second, each with the first
@@ -1580,19 +1562,6 @@ int eng_para_index_of_span(ZkEngineContext* ctx, DocumentRecord* document, ZkObj
                            int32_t* out_index, uint32_t* out_wide);
 // The current item's page size for the document's writing mode.
 int eng_item_page_size(ZkEngineContext* ctx, SectionItem* item, int16_t* out_width, int16_t* out_height);
-// Places a picture of width x height in the current item by the object's
-// alignment; the item keeps the offsets, the page size and the per-mille.
-int eng_item_place_image(ZkEngineContext* ctx, uint8_t align, int32_t width, int32_t height, int fit);
-// Keeps the visible part in place when the picture changes size.
-int eng_item_rescale_image(ZkEngineContext* ctx, int32_t old_width, int32_t old_height, int32_t new_width,
-                           int32_t new_height);
-
-// Offsets of an image of w x h in a page of W x H: centred when it fits
-// (or when no alignment is set and its width fits), else by the alignment
-// byte (1 to 4) and the fit flag, each fitting axis centred again. 0, or
-// -255 for an alignment it does not know.
-int eng_place_in_page(int32_t W, int32_t H, int32_t w, int32_t h, uint8_t align, int fit, int32_t* x,
-                      int32_t* y);
 
 // ------------------------------------------------ document style
 

@@ -55,6 +55,7 @@ int32_t cmd_engine_context_create(EngineContextInit* init) {
   if ((r = eng_pool_attach(pool)) != ZK_OK) return fail(r);
   root->used += size;
   cmd_timers_reset(ctx);
+  eng_globals_take_vocabulary(g);
   cmd_hit_kinds_fill(g);
   obj_page_event_handlers_install(g);
   g->page_event_handlers[3] = cmd_media_event;

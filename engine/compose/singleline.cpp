@@ -39,10 +39,9 @@ uint32_t next_utf8(const uint8_t* bytes, int64_t left, uint16_t* code) {
   return want;
 }
 
-bool external(const ZkEngineContext* ctx, uint16_t code) {
-  const ViewerRecord* viewer = ctx->globals->viewer;
-  const uint8_t* page = viewer ? viewer->char_pages[code >> 8] : nullptr;
-  return !page || page[code & 0xFF] != 0;
+bool external(ZkEngineContext* ctx, uint16_t code) {
+  uint32_t available = 0;
+  return eng_char_available(ctx, code, &available) != ZK_OK || !available;
 }
 
 }  // namespace

@@ -670,18 +670,9 @@ ResourceRef* lay_imageref_create(ZkEngineContext* ctx, ZkList* list, const char*
 
 struct BlockRecord;
 // Composition of flows: the colour triple of a layer set; whether the floating
-// regions leave the page full (1); one block composed into the state's
-// lines (the extent it used, or a failure); the next page of a fixed-layout
-// table (1 at the table's end, 0 when more follow, or a failure).
+// regions leave the page full (1).
 int lay_layerset_colours(ZkEngineContext* ctx, void* layers, uint32_t* out_triple);
 int lay_float_page_full(ZkEngineContext* ctx, CompositionState* state);
-int32_t lay_block_compose(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t extent,
-                          const void* style);
-// Plain-text lines composed forwards from the end of what is composed,
-// io_extent lowered by each line placed: 1 once it is used or the source
-// ends, 0 to be called again.
-int eng_flow_compose_fixed(ZkEngineContext* ctx, ZkFlowRecord* flow, CompositionState* state, const void* style,
-                           int32_t* io_extent);
 // 1 when a line holds a single object; scales a page's object to fit it
 // (fit-scale, scaled image references); runs object placement again.
 int lay_line_is_object(ZkEngineContext* ctx, const LineRecord* line);

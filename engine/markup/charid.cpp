@@ -78,20 +78,27 @@ void doc_elem_char_id_start(ZkEngineContext* ctx, void* parse_state, const char*
   range->used = 1;
   hc.top->char_range = range;
   if (doc_layout_flag(hc.document) || !hc.top->font) return;
-  // The range's decoration on a font of its own.
-  const uint32_t decoration = style.keyword(34);
-  if (decoration < kDecorationNone || decoration > kDecorationLineThrough) return;
+  // The range's colour and decoration on a font of its own.
   FontRecord f = *hc.top->font;
-  constexpr uint16_t kLines = kFontUnderline | kFontOverline | kFontLineThrough;
-  if (decoration == kDecorationNone)
-    f.flags &= static_cast<uint16_t>(~kLines);
-  else if (decoration == kDecorationNone + 1)
-    f.flags |= kFontUnderline;
-  else if (decoration == kDecorationNone + 2)
-    f.flags |= kFontOverline;
-  else
-    f.flags |= kFontLineThrough;
-  doc_style_set_font(ctx, &hc, &f);
+  bool changed = false;
+  if (StyleProperty* p = style.find(47); p && p->extra && p->value_code != STYLE_COLOUR_NONE) {
+    std::memcpy(f.text_colour, p->extra, 3);
+    changed = true;
+  }
+  const uint32_t decoration = style.keyword(34);
+  if (decoration >= kDecorationNone && decoration <= kDecorationLineThrough) {
+    constexpr uint16_t kLines = kFontUnderline | kFontOverline | kFontLineThrough;
+    if (decoration == kDecorationNone)
+      f.flags &= static_cast<uint16_t>(~kLines);
+    else if (decoration == kDecorationNone + 1)
+      f.flags |= kFontUnderline;
+    else if (decoration == kDecorationNone + 2)
+      f.flags |= kFontOverline;
+    else
+      f.flags |= kFontLineThrough;
+    changed = true;
+  }
+  if (changed) doc_style_set_font(ctx, &hc, &f);
 }
 
 void doc_elem_char_id_end(ZkEngineContext* ctx, void* parse_state, const char*) {

@@ -83,6 +83,31 @@ int object_run(ZkEngineContext* ctx, int32_t kind, ResourceRef* ref, uint8_t pla
                             static_cast<int16_t>(along), static_cast<int16_t>(across), at, out);
 }
 
+// The media run of an animation: the first image's reference, one frame per
+// image with its display time, and the record's sound as the name the host
+// plays.
+int animation_run(ZkEngineContext* ctx, const ObjSlideShow& show, ResourceRef* first, uint8_t placement,
+                  int32_t width, int32_t height, bool vertical, int32_t at, ContentNode** out) {
+  if (show.count > 0x10000) return ZK_ERR_GENERAL;
+  auto* delays = static_cast<int32_t*>(eng_pool_alloc(&ctx->globals->pool, show.count * 4));
+  if (!delays) return ZK_ERR_NO_MEMORY;
+  for (uint32_t i = 0; i < show.count; ++i) delays[i] = show.slides[i].time_ms;
+  const int32_t along = vertical ? height : width, across = vertical ? width : height;
+  int r = lay_animation_run_new(ctx, first, placement, static_cast<int16_t>(along), static_cast<int16_t>(across), at,
+                                delays, static_cast<int32_t>(show.count), out);
+  eng_pool_free(&ctx->globals->pool, delays);
+  if (r == ZK_OK && show.sound_file) {
+    auto* media = reinterpret_cast<MediaNode*>(*out);
+    if (media->name.step <= 0) r = eng_bytebuf_init(ctx, &media->name, 0, 16);
+    if (r == ZK_OK) r = eng_bytebuf_append_str(ctx, &media->name, show.sound_file);
+    if (r != ZK_OK) {
+      doc_node_free(ctx, *out);
+      *out = nullptr;
+    }
+  }
+  return r;
+}
+
 // Ends the style's current line (when it has runs) and opens the next one.
 int next_line(ZkEngineContext* ctx, const MarkupHandlerContext& hc, uint32_t writing) {
   StyleState* s = hc.top;
@@ -234,7 +259,7 @@ int doc_obj_style_size(ZkEngineContext* ctx, const char* style_text, int32_t wid
 void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*, const char** attributes) {
   MarkupHandlerContext hc;
   if (!doc_handler_context(ctx, parse_state, &hc)) return;
-  const int32_t kind = object_kind(doc_attr_value(attributes, "type", "t"));
+  int32_t kind = object_kind(doc_attr_value(attributes, "type", "t"));
   const char* alt_type = doc_attr_value(attributes, "alt_type", "y");
   if (kind == kIgnored || (alt_type && object_kind(alt_type) == kIgnored)) return;
   const char* src = doc_attr_value(attributes, "src", "s");
@@ -258,15 +283,30 @@ void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*,
     fail(ctx);
     return;
   }
-  // Animations are made by their own loader, not here.
-  if (kind == 3) return;
   const bool remote = src && (std::strncmp(src, "http://", 7) == 0 || std::strncmp(src, "https://", 8) == 0);
-  if (!src || (!remote && eng_book_name_check(src) != ZK_OK)) {
+  if (!src || (!remote && eng_book_name_check(src) != ZK_OK) || (kind == 3 && remote)) {
     fail(ctx);
     return;
   }
-  int32_t width = decimal(doc_attr_value(attributes, "e", nullptr));
-  int32_t height = decimal(doc_attr_value(attributes, "d", nullptr));
+  // An animation's source is its sound-and-image record: the first image
+  // is what the run shows and gives the size, each image its display time.
+  ObjSlideShow show{};
+  struct ShowGuard {
+    ZkEngineContext* ctx;
+    ObjSlideShow* show;
+    ~ShowGuard() { obj_slide_show_clear(ctx, show); }
+  } show_guard{ctx, &show};
+  if (kind == 3) {
+    if (obj_read_sound_slides(ctx, src, &show) != ZK_OK || show.count == 0 || !show.slides[0].name) {
+      fail(ctx);
+      return;
+    }
+    src = show.slides[0].name;
+    kind = show.slides[0].kind;
+  }
+  const bool animation = show.count > 0;
+  int32_t width = animation ? 0 : decimal(doc_attr_value(attributes, "e", nullptr));
+  int32_t height = animation ? 0 : decimal(doc_attr_value(attributes, "d", nullptr));
   if (!measure(ctx, src, kind, remote, &width, &height)) {
     fail(ctx);
     return;
@@ -307,8 +347,13 @@ void doc_elem_object_start(ZkEngineContext* ctx, void* parse_state, const char*,
   const int64_t at = int64_t{hc.state->base_position} +
                      (hc.state->parser ? eng_markup_event_offset(ctx, hc.state->parser) : 0);
   ContentNode* run = nullptr;
-  r = at > INT32_MAX ? ZK_ERR_GENERAL : object_run(ctx, kind, ref, placement, width, height, vertical,
-                                                   static_cast<int32_t>(at), &run);
+  if (at > INT32_MAX) {
+    r = ZK_ERR_GENERAL;
+  } else if (animation) {
+    r = animation_run(ctx, show, ref, placement, width, height, vertical, static_cast<int32_t>(at), &run);
+  } else {
+    r = object_run(ctx, kind, ref, placement, width, height, vertical, static_cast<int32_t>(at), &run);
+  }
   lay_resource_release(ctx, &hc.document->resources, ref);
   if (r == ZK_OK && alt_src) {
     // The second source goes with the run as an unplaced run of its own.
@@ -379,6 +424,10 @@ int doc_obj_image_ref_fit(ZkEngineContext* ctx, const MarkupHandlerContext* hc, 
     const int64_t n = table->image_scale.num, q = table->image_scale.den;
     w = (n * w + q / 2) / q;
     h = (n * h + q / 2) / q;
+  } else if (!table && d->display_permille != 0 && d->display_permille != 1000) {
+    // A flow without regions shows its pictures at the document's zoom.
+    w = std::max<int64_t>(1, w * d->display_permille / 1000);
+    h = std::max<int64_t>(1, h * d->display_permille / 1000);
   }
   w = clamp_extent(w);
   h = clamp_extent(h);

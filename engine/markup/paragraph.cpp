@@ -58,14 +58,19 @@ void apply_style_font(const Style& style, FontRecord* f, int layout_flag) {
   }
 }
 
+// The document's text colour, null without settings.
+const uint8_t* document_text(const DocumentRecord* d) { return d && d->style ? d->style->colour_1 : nullptr; }
+
 // The box properties of a style: per side padding, margin, border width,
 // style and colour, then the background and the corner radii. The parser
 // gives the sides as top, bottom, right, left; the box keeps them in
 // logical order (inline start, inline end, block start, block end) for the
 // writing direction. Radii come in the parser's order (top left, top
 // right, bottom right, bottom left) and are kept per corner from the top
-// right on.
-void box_from_style(const Style& style, int32_t extent, int32_t font_size, bool horizontal, BoxStyle* box) {
+// right on. A side without a border colour takes the style's text colour,
+// else the document's, so that a border given a style and a width is drawn.
+void box_from_style(const Style& style, int32_t extent, int32_t font_size, bool horizontal,
+                    const uint8_t* document_text, BoxStyle* box) {
   static constexpr int kVertical[4] = {0, 1, 2, 3}, kHorizontal[4] = {2, 3, 1, 0};
   for (uint32_t side = 0; side < 4; ++side) {
     BoxEdge& edge = box->edges[(horizontal ? kHorizontal : kVertical)[side]];
@@ -83,6 +88,18 @@ void box_from_style(const Style& style, int32_t extent, int32_t font_size, bool 
     if (StyleProperty* p = style.find(5 + side); p && p->value_code) {
       edge.colour_kind = p->value_code;
       if (p->extra) std::memcpy(edge.colour, p->extra, 3);
+    }
+  }
+  const StyleProperty* text = style.find(47);
+  if (text && !text->value_code) text = nullptr;
+  for (BoxEdge& edge : box->edges) {
+    if (edge.colour_kind) continue;
+    if (text) {
+      edge.colour_kind = text->value_code;
+      if (text->extra) std::memcpy(edge.colour, text->extra, 3);
+    } else if (document_text) {
+      edge.colour_kind = STYLE_COLOUR_HEX;
+      std::memcpy(edge.colour, document_text, 3);
     }
   }
   if (StyleProperty* p = style.find(25); p && p->value_code) {
@@ -113,7 +130,8 @@ int open_inline_box(ZkEngineContext* ctx, const Style& style, MarkupHandlerConte
     return ZK_ERR_NO_MEMORY;
   }
   bvf_chain_node_init(node);
-  box_from_style(style, hc->top->measure, font_size(*hc), (doc_writing_index(hc) & 0x01) != 0, &node->style);
+  box_from_style(style, hc->top->measure, font_size(*hc), (doc_writing_index(hc) & 0x01) != 0,
+                 document_text(hc->document), &node->style);
   if (RefNode168* outer = hc->top->boxes) {
     bvf_chain_node_set_next(ctx, node, outer);
     bvf_chain_node_release(ctx, outer, nullptr);
@@ -435,7 +453,8 @@ void doc_elem_p_start(ZkEngineContext* ctx, void* parse_state, const char* name,
   FontRecord f{};
   if (hc.top->font) eng_font_desc_copy(&f, hc.top->font);
   apply_style_font(style, &f, doc_layout_flag(hc.document));
-  box_from_style(style, measure, size, (doc_writing_index(&hc) & 0x01) != 0, &node->style);
+  box_from_style(style, measure, size, (doc_writing_index(&hc) & 0x01) != 0, document_text(hc.document),
+                 &node->style);
   if (!apply_font_family(ctx, hc.state->encoding, style.text(26), false, &f))
     return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
   if (hc.top->font && std::memcmp(&f, hc.top->font, sizeof f) != 0 &&

@@ -6,6 +6,7 @@
 
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/handlers.h"
+#include "engine/objects/zkobjects.h"
 
 using zkmarkup::is;
 
@@ -87,6 +88,21 @@ void doc_elem_search_page_title_start(ZkEngineContext* ctx, void* parse_state, c
   if (page->title_source) eng_pool_free(&ctx->globals->pool, page->title_source);
   page->title_source = copy;
   page->title_kind = kind;
+  // The picture is measured now and referenced through the document's
+  // resource list, which holds it for as long as the document is open; a
+  // picture the book does not hold leaves the title without an image.
+  int32_t width = 0, height = 0;
+  uint8_t depth = 0, type = 0;
+  const int measured = kind == 0   ? obj_png_size(ctx, source, &width, &height, &depth, &type)
+                       : kind == 2 ? obj_jpeg_size(ctx, source, &width, &height, &type)
+                                   : ZK_ERR_GENERAL;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (measured != ZK_OK || width <= 0 || height <= 0 || !d) return;
+  ResourceRef* ref = doc_obj_image_ref_plain(ctx, d, source, kind);
+  if (!ref) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  page->title_image = ref;
+  page->title_width = eng_saturate16(width);
+  page->title_height = eng_saturate16(height);
 }
 
 void doc_elem_search_page_title_end(ZkEngineContext* ctx, void* parse_state, const char*) {
@@ -112,7 +128,7 @@ void doc_elem_key_input_region_start(ZkEngineContext* ctx, void* parse_state, co
     if (is(a[0], "search_type", "t")) {
       if (is(a[1], "siborikomi", "s")) region->search_type = 0;
       else if (is(a[1], "atama-dasi", "a")) region->search_type = 1;
-      else return;  // another value ends the scan
+      else break;  // another value ends the scan
       continue;
     }
     const int slot = source_slot(a[0]);
@@ -125,6 +141,18 @@ void doc_elem_key_input_region_start(ZkEngineContext* ctx, void* parse_state, co
     if (region->sources[slot]) eng_pool_free(&ctx->globals->pool, region->sources[slot]);
     region->sources[slot] = copy;
   }
+  // The main index folds only the keys it can be searched with: its
+  // character-folding byte gives the region's key types. A region whose
+  // index cannot be read keeps the types its markup gives.
+  if (!region->sources[SEARCH_SRC]) return;
+  const int rc = eng_keysearch_open(ctx, nullptr, region->sources[SEARCH_SRC], &page->index);
+  if (rc == ZK_ERR_NO_MEMORY) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  if (rc != ZK_OK) return;
+  const uint8_t folding = page->index.options[2];
+  region->key_types = static_cast<uint8_t>(((folding & 0x40) ? SEARCH_KEY_NUMBER : 0) |
+                                           ((folding & 0x80) ? SEARCH_KEY_ALPHABET : 0) |
+                                           ((folding & 0x20) ? SEARCH_KEY_KANA : 0) |
+                                           ((folding & 0x10) ? SEARCH_KEY_KANJI : 0));
 }
 
 void doc_elem_key_input_region_end(ZkEngineContext* ctx, void* parse_state, const char*) {
@@ -266,10 +294,15 @@ namespace {
 // The external-character and character-range handlers work on a text
 // flow's style stack, which a search page does not have: on the page an
 // external character shows its glyph when a set holds it, else its
-// alternative text or the geta mark, and a range marks nothing.
-bool text_flow_only(int index) {
-  const char* name = index >= 0 ? kSearchElements[index].name : nullptr;
-  return name && (std::strcmp(name, "external_char") == 0 || std::strcmp(name, "char_id") == 0);
+// Unicode character, its alternative text or the geta mark, and a range
+// marks nothing.
+bool text_flow_only(const SearchElementEntry& entry) {
+  return entry.name && (std::strcmp(entry.name, "external_char") == 0 || std::strcmp(entry.name, "char_id") == 0);
+}
+
+// The engine's search-page vocabulary.
+const SearchElementEntry* search_table(const ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->search_elements ? ctx->globals->search_elements : kSearchElements;
 }
 
 void external_char(ZkEngineContext* ctx, void* parse_state, const char** attributes) {
@@ -308,35 +341,50 @@ void external_char(ZkEngineContext* ctx, void* parse_state, const char** attribu
       p = comma + 1;
     }
   }
-  static const char kGeta[] = "\xE3\x80\x93";  // U+3013 in UTF-8
   const bool alt = kind == kEcharAlt && a.alt && a.alt[0];
+  if (alt) {
+    append_text(ctx, page, paragraph, a.alt, static_cast<uint32_t>(std::strlen(a.alt)));
+    return;
+  }
+  // A Unicode code shows as that character; anything else as the geta mark.
+  char utf8[8] = {'\xE3', '\x80', '\x93', 0, 0, 0, 0, 0};  // U+3013
+  if (kind == kEcharUnicode && a.code > 0 && a.code <= 0xFFFF) {
+    const uint16_t unit[2] = {static_cast<uint16_t>(a.code), 0};
+    char converted[8] = {};
+    if (eng_utf16_to_utf8(unit, 1, reinterpret_cast<uint8_t*>(converted), sizeof converted) > 0)
+      std::memcpy(utf8, converted, sizeof utf8);
+  }
   const uint8_t encoding = page->encoding;
-  if (!alt) page->encoding = ENC_UTF8;
-  append_text(ctx, page, paragraph, alt ? a.alt : kGeta, static_cast<uint32_t>(std::strlen(alt ? a.alt : kGeta)));
+  page->encoding = ENC_UTF8;
+  append_text(ctx, page, paragraph, utf8, static_cast<uint32_t>(std::strlen(utf8)));
   page->encoding = encoding;
 }
 
 }  // namespace
 
 void doc_search_element_start(ZkEngineContext* ctx, void* parse_state, const char* name, const char** attributes) {
-  const int i = eng_search_element_lookup(name);
+  const SearchElementEntry* table = search_table(ctx);
+  const int i = eng_search_element_lookup(table, name);
   if (i < 0) return;
+  const SearchElementEntry& entry = table[i];
   const auto* state = static_cast<const MarkupParseState*>(parse_state);
   const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
-  if (text_flow_only(i) && head && (head->kind_flags & 0x02)) {
-    if (std::strcmp(kSearchElements[i].name, "external_char") == 0) external_char(ctx, parse_state, attributes);
+  if (text_flow_only(entry) && head && (head->kind_flags & 0x02)) {
+    if (std::strcmp(entry.name, "external_char") == 0) external_char(ctx, parse_state, attributes);
     return;
   }
-  if (kSearchElements[i].start) kSearchElements[i].start(ctx, parse_state, name, attributes);
+  if (entry.start) entry.start(ctx, parse_state, name, attributes);
 }
 
 void doc_search_element_end(ZkEngineContext* ctx, void* parse_state, const char* name) {
-  const int i = eng_search_element_lookup(name);
+  const SearchElementEntry* table = search_table(ctx);
+  const int i = eng_search_element_lookup(table, name);
   if (i < 0) return;
+  const SearchElementEntry& entry = table[i];
   const auto* state = static_cast<const MarkupParseState*>(parse_state);
   const auto* head = state ? static_cast<const ZkContentHeader*>(state->builder) : nullptr;
-  if (text_flow_only(i) && head && (head->kind_flags & 0x02)) return;
-  if (kSearchElements[i].end) kSearchElements[i].end(ctx, parse_state, name);
+  if (text_flow_only(entry) && head && (head->kind_flags & 0x02)) return;
+  if (entry.end) entry.end(ctx, parse_state, name);
 }
 
 int doc_search_page_build(ZkEngineContext* ctx, SearchPage* page, const uint8_t* bytes, uint32_t length,

@@ -106,6 +106,15 @@ int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page) {
   if (page->key) eng_pool_free(pool_of(ctx), page->key);
   if (page->index.file_name && eng_keysearch_close(ctx, &page->index) != ZK_OK) rc = ZK_ERR_GENERAL;
   if (page->title_source) eng_pool_free(pool_of(ctx), page->title_source);
+  // The title's picture goes back to the document's list while it has one.
+  if (auto* title = static_cast<ResourceRef*>(page->title_image)) {
+    DocumentRecord* d = eng_current_document(ctx);
+    if (d && eng_list_find_data(ctx, &d->resources, title)) {
+      if (lay_resource_release(ctx, &d->resources, title) != ZK_OK) rc = ZK_ERR_GENERAL;
+    } else if (title->refcount > 0) {
+      --title->refcount;
+    }
+  }
   eng_pool_free(pool_of(ctx), page);
   return rc;
 }

@@ -271,9 +271,16 @@ int32_t cell_overhang(const Piece& p, int32_t i) {
   return lay_cell_overhang_of(p.glyphs[i].code, p.glyphs[i].width, p.style->font);
 }
 
+// The end edges of the inline elements the piece stands in: the piece's
+// last glyph must leave room for them, or a closing border passes the
+// line's end.
+int32_t trail_extra(const Piece& p, int32_t i) {
+  return i == p.count - 1 ? doc_chain_end_extra(p.style->boxes) : 0;
+}
+
 // Glyph i fits behind the pending run, its whole cell inside the line.
 bool glyph_fits(Piece& p, const Pending& pend, int32_t i) {
-  return fits(p, pend, p.glyphs[i].width + cell_overhang(p, i));
+  return fits(p, pend, p.glyphs[i].width + cell_overhang(p, i) + trail_extra(p, i));
 }
 
 // Places the word group [i, j] whole: on this line when it fits, else it
@@ -281,7 +288,7 @@ bool glyph_fits(Piece& p, const Pending& pend, int32_t i) {
 int place_group(Piece& p, Pending& pend, int32_t i, int32_t j) {
   int64_t extent = 0;
   for (int32_t k = i; k <= j; ++k) extent += p.glyphs[k].width + p.spacing;
-  extent += cell_overhang(p, j);
+  extent += cell_overhang(p, j) + trail_extra(p, j);
   if (extent > 0x7FFF) extent = 0x7FFF;
   if (fits(p, pend, static_cast<int32_t>(extent) - p.spacing)) {
     for (int32_t k = i; k <= j; ++k) pend.take(p, k);

@@ -17,7 +17,15 @@ bool sjis_lead(uint8_t b) {
 
 int doc_piece_encoding(const DocumentRecord* document, const ZkFlowRecord* flow, bool* out_sjis) {
   if (!document || !flow || !out_sjis) return ZK_ERR_GENERAL;
-  if (document->content_kind == 2 || flow->header.seven == ENC_SHIFT_JIS)
+  // A plain-text book is Shift_JIS throughout; a markup book's flows say
+  // which of the two they are; a document of any other kind has no text
+  // this decoder knows.
+  if (document->content_kind == 2) {
+    *out_sjis = true;
+    return ZK_OK;
+  }
+  if (document->content_kind != 1) return ZK_ERR_GENERAL;
+  if (flow->header.seven == ENC_SHIFT_JIS)
     *out_sjis = true;
   else if (flow->header.seven == ENC_UTF8)
     *out_sjis = false;

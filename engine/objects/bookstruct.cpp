@@ -82,12 +82,17 @@ int read_setting(ZkEngineContext* ctx, ObjCursor* c, uint8_t max, uint8_t* out) 
   return ZK_OK;
 }
 
-const char* const kFiveSizes[] = {"minimum", "small", "medium", "big", "maximum", nullptr};
-const char* const kThreeSizes[] = {"small", "medium", "big", nullptr};
+// The engine's size words: the five-step and the three-step list.
+const char* const* five_sizes(const ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->size_words5 ? ctx->globals->size_words5 : kSizeWords5;
+}
+const char* const* three_sizes(const ZkEngineContext* ctx) {
+  return ctx && ctx->globals && ctx->globals->size_words3 ? ctx->globals->size_words3 : kSizeWords3;
+}
 constexpr int32_t kWordPixels[] = {10, 15, 20, 30, 50};
 
 int text_size(ZkEngineContext* ctx, ObjBookData* b, const char* text, int32_t* out) {
-  int word = obj_size_word_index(text, kFiveSizes);
+  int word = obj_size_word_index(text, five_sizes(ctx));
   if (word >= 0) {
     if (!b->sizes[0] || !b->sizes[1]) {
       *out = kWordPixels[word];
@@ -355,9 +360,9 @@ int obj_read_doc_style(ZkEngineContext* ctx, ObjCursor* c, DocumentRecord* d) {
   int r = ZK_OK;
   for (int i = 0; i < 6 && r == ZK_OK; ++i) r = read_text(ctx, c, &words[i], i == 4 ? &font_length : nullptr);
   if (r == ZK_OK) {
-    if (int k = obj_size_word_index(words[0], kFiveSizes); k >= 0) s.size_first = static_cast<int8_t>(k);
-    if (int k = obj_size_word_index(words[1], kFiveSizes); k >= 0) s.size_second = static_cast<int8_t>(k);
-    if (int k = obj_size_word_index(words[2], kThreeSizes); k >= 0) s.size_third = static_cast<int8_t>(2 * k + 1);
+    if (int k = obj_size_word_index(words[0], five_sizes(ctx)); k >= 0) s.size_first = static_cast<int8_t>(k);
+    if (int k = obj_size_word_index(words[1], five_sizes(ctx)); k >= 0) s.size_second = static_cast<int8_t>(k);
+    if (int k = obj_size_word_index(words[2], three_sizes(ctx)); k >= 0) s.size_third = static_cast<int8_t>(2 * k + 1);
     if (words[4]) {
       eng_pool_free(pool_of(ctx), s.font_name);
       s.font_name = widen(ctx, words[4], font_length);

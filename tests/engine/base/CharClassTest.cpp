@@ -76,6 +76,13 @@ TEST(CharClass, AvailabilityQueries) {
   EXPECT_EQ(out, 0u);
   EXPECT_EQ(eng_char_available(f.ctx(), 0x4E00, &out), 0);  // page absent
   EXPECT_EQ(out, 0u);
+  // Without a viewer there are no pages: nothing is available.
+  ViewerRecord* viewer = f.globals()->viewer;
+  f.globals()->viewer = nullptr;
+  out = 9;
+  EXPECT_EQ(eng_char_available(f.ctx(), 0x3042, &out), 0);
+  EXPECT_EQ(out, 0u);
+  f.globals()->viewer = viewer;
 
   const std::string text = "ab\xE3\x81\x82#\xE3\x81\x84";
   auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

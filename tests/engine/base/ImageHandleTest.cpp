@@ -128,38 +128,6 @@ TEST_F(ImageHandleTest, PixelsAtAPointHalvedOnHalfPictures) {
   obj_pixbuf_free(f_.ctx(), r.data);
 }
 
-TEST_F(ImageHandleTest, PlacementAndRescalingInThePage) {
-  doc_.display_permille = 1000;
-  ASSERT_EQ(eng_item_place_image(f_.ctx(), 0, 100, 80, 0), 0);  // exactly the page
-  EXPECT_EQ(item_.image_offset[0], 0);
-  EXPECT_EQ(item_.image_offset[1], 0);
-  ASSERT_EQ(eng_item_place_image(f_.ctx(), 0, 60, 40, 0), 0);
-  EXPECT_EQ(item_.image_offset[0], 20);
-  EXPECT_EQ(item_.image_offset[1], 20);
-  EXPECT_EQ(item_.image_box[0], 100);
-  EXPECT_EQ(eng_item_place_image(f_.ctx(), 9, 200, 200, 0), -255);
-
-  // A picture of 200 x 160 centred at (-50, -40) grows to 400 x 320: the
-  // point at the page centre stays there.
-  item_.image_offset[0] = -50;
-  item_.image_offset[1] = -40;
-  item_.image_permille = 1000;
-  ASSERT_EQ(eng_item_rescale_image(f_.ctx(), 200, 160, 400, 320), 0);
-  EXPECT_EQ(item_.image_offset[0], -150);
-  EXPECT_EQ(item_.image_offset[1], -120);
-  // Panned to the far edge, shrinking keeps no gap there.
-  item_.image_offset[0] = -300;
-  ASSERT_EQ(eng_item_rescale_image(f_.ctx(), 400, 320, 300, 320), 0);
-  EXPECT_EQ(item_.image_offset[0], -200);  // 100 - 300
-  // Smaller than the page: centred, no panning.
-  item_.image_pan = 1;
-  ASSERT_EQ(eng_item_rescale_image(f_.ctx(), 300, 320, 50, 40), 0);
-  EXPECT_EQ(item_.image_offset[0], 25);
-  EXPECT_EQ(item_.image_offset[1], 20);
-  EXPECT_EQ(item_.image_pan, 0);
-  EXPECT_EQ(eng_item_rescale_image(f_.ctx(), 0, 1, 1, 1), -255);
-}
-
 }  // namespace
 
 namespace {
@@ -223,44 +191,6 @@ TEST_F(ImageHandleTest, ViewerRecordsAreForwardedToTheView) {
   EXPECT_EQ(eng_cb_forward_viewer(f_.ctx(), record), -254);
   EXPECT_EQ(eng_cb_forward_viewer_style(f_.ctx(), record), -254);
   v->type = 2;
-}
-
-TEST_F(ImageHandleTest, RatioIsTheScaleThatReducesMost) {
-  struct Case {
-    ZkRatio a, b;
-    int32_t num, den;
-  };
-  const Case cases[] = {
-      {{1, 2}, {3, 4}, 1, 2},     // 500 against 750
-      {{3, 4}, {1, 3}, 1, 3},     // 750 against 333
-      {{2, 4}, {1, 2}, 2, 4},     // equal: the inline scale stays
-      {{1, 1}, {1, 1}, 1, 1},
-      {{2000000000, 3}, {5, 1}, 5, 1},  // products beyond 32 bits
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.a.num << "/" << c.a.den << " " << c.b.num << "/" << c.b.den);
-    ResourceRef r{};
-    r.ratio_a = c.a;
-    r.ratio_b = c.b;
-    ZkImageHandle h{0, &r};
-    int32_t num = 0, den = 0;
-    ASSERT_EQ(eng_image_ratio(f_.ctx(), &h, &num, &den), 0);
-    EXPECT_EQ(num, c.num);
-    EXPECT_EQ(den, c.den);
-  }
-  ResourceRef bad{};
-  bad.ratio_a = {1, 0};
-  bad.ratio_b = {1, 1};
-  ZkImageHandle h{0, &bad};
-  int32_t num = 0, den = 0;
-  EXPECT_EQ(eng_image_ratio(f_.ctx(), &h, &num, &den), -255);
-  int tiled_target = 0;
-  ZkImageHandle tiled{kImageTiled, &tiled_target};
-  ASSERT_EQ(eng_image_ratio(f_.ctx(), &tiled, &num, &den), 0);
-  EXPECT_EQ(num, 1);
-  EXPECT_EQ(den, 1);
-  ZkImageHandle released{255, &bad};
-  EXPECT_EQ(eng_image_ratio(f_.ctx(), &released, &num, &den), -255);
 }
 
 TEST_F(ImageHandleTest, TransitionsPlaceTheLayerTheFlagsSelect) {

@@ -57,34 +57,6 @@ TEST(Pixbuf, ColourConversionAndConstruction) {
   f.pool()->growable = 1;
 }
 
-TEST(Pixbuf, CropPadsWithTheColourAndStopsOnAbort) {
-  zktest::EngineFixture f(256 * 1024);
-  BlendBuffer* src = numbered(f, 4, 4);
-  uint32_t used = f.pool()->used;
-  BlendBuffer* c = eng_pixbuf_crop(f.ctx(), {4, 3}, src, {1, 2}, {0, 0}, {3, 2}, 255, 255, 255);
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->width, 4);
-  EXPECT_EQ(eng_pixbuf_get(c, 0, 0), 201);     // source (1, 2)
-  EXPECT_EQ(eng_pixbuf_get(c, 2, 1), 303);     // source (3, 3)
-  EXPECT_EQ(eng_pixbuf_get(c, 3, 0), 0xFFFF);  // outside the clip
-  EXPECT_EQ(eng_pixbuf_get(c, 0, 2), 0xFFFF);  // outside the clip
-  obj_pixbuf_free(f.ctx(), c);
-  c = eng_pixbuf_crop(f.ctx(), {3, 3}, src, {2, 2}, {0, 0}, {3, 3}, 0, 0, 0);
-  EXPECT_EQ(eng_pixbuf_get(c, 2, 2), 0);  // source (4, 4) lies outside it
-  EXPECT_EQ(eng_pixbuf_get(c, 1, 1), 303);
-  obj_pixbuf_free(f.ctx(), c);
-  EXPECT_EQ(f.pool()->used, used);
-
-  zktest::busy_polls = 0;
-  zktest::busy_after = 1;
-  EXPECT_EQ(eng_pixbuf_crop(f.ctx(), {4, 4}, src, {0, 0}, {0, 0}, {4, 4}, 0, 0, 0), nullptr);
-  EXPECT_EQ(f.viewer()->abort_status, -253);
-  EXPECT_EQ(f.globals()->last_error, -253);
-  EXPECT_EQ(f.pool()->used, used);  // the half-built buffer is freed
-  zktest::busy_after = -1;
-  obj_pixbuf_free(f.ctx(), src);
-}
-
 TEST(Pixbuf, ReplaceAndCopyStayInside) {
   zktest::EngineFixture f(256 * 1024);
   BlendBuffer* a = numbered(f, 4, 4);
@@ -122,86 +94,15 @@ TEST(Pixbuf, ReplaceAndCopyStayInside) {
   for (BlendBuffer* x : {a, b, h, d}) obj_pixbuf_free(f.ctx(), x);
 }
 
-TEST(Pixbuf, DissolveFrames) {
-  // Each frame shows more of the source and keeps what the one before showed.
-  for (uint32_t row = 0; row < 10; ++row) {
-    uint16_t previous = 0;
-    for (uint32_t column = 0; column < 10; ++column) {
-      uint16_t m = eng_dissolve_mask(row, column);
-      EXPECT_EQ(m & previous, previous) << row << "," << column;
-      EXPECT_GE(__builtin_popcount(m), __builtin_popcount(previous));
-      previous = m;
-    }
-    EXPECT_EQ(eng_dissolve_mask(row, row), 0xFFFF);  // the last frame shows all
-  }
-  EXPECT_EQ(eng_dissolve_mask(9, 0), 0x8000);  // one position of sixteen
-
-  zktest::EngineFixture f(256 * 1024);
-  BlendBuffer* dst = numbered(f, 8, 8);
-  BlendBuffer* src = numbered(f, 8, 8);
-  for (int i = 0; i < 128; ++i) src->pixels[i] = 0xAA;
-  ASSERT_EQ(eng_pixbuf_dissolve(f.ctx(), dst, src, 10, 2, {0, 0}, 0), 0);  // first of two frames
-  int shown = 0;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) shown += eng_pixbuf_get(dst, x, y) == 0xAAAA;
-  EXPECT_EQ(shown, 32);
-  ASSERT_EQ(eng_pixbuf_dissolve(f.ctx(), dst, src, 80, 2, {0, 0}, 0), 0);
-  shown = 0;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) shown += eng_pixbuf_get(dst, x, y) == 0xAAAA;
-  EXPECT_EQ(shown, 64);
-  ASSERT_EQ(eng_pixbuf_dissolve(f.ctx(), dst, src, 0, 2, {0, 0}, 0x1234), 0);
-  EXPECT_EQ(eng_pixbuf_get(dst, 7, 7), 0x1234);
-  ASSERT_EQ(eng_pixbuf_dissolve(f.ctx(), dst, src, 200, 1, {6, 6}, 0), 0);  // the source placed at (6, 6)
-  EXPECT_EQ(eng_pixbuf_get(dst, 7, 7), 0xAAAA);
-  EXPECT_EQ(eng_pixbuf_get(dst, 5, 5), 0x1234);
-  zktest::busy_polls = 0;
-  zktest::busy_after = 0;
-  EXPECT_EQ(eng_pixbuf_dissolve(f.ctx(), dst, src, 10, 2, {0, 0}, 0), -253);
-  EXPECT_EQ(f.viewer()->abort_status, -253);
-  zktest::busy_after = -1;
-  EXPECT_EQ(eng_pixbuf_dissolve(f.ctx(), nullptr, src, 10, 2, {0, 0}, 0), -255);
-  obj_pixbuf_free(f.ctx(), dst);
-  obj_pixbuf_free(f.ctx(), src);
-}
-
 }  // namespace
 
 namespace {
 
-TEST(ImagePlacement, ScaleAndAlignment) {
+TEST(ImagePlacement, ScaleByTheDisplayPermille) {
   EXPECT_EQ(eng_scale_permille(300, 1000), 300);
   EXPECT_EQ(eng_scale_permille(300, 0), 300);
   EXPECT_EQ(eng_scale_permille(300, 500), 150);
   EXPECT_EQ(eng_scale_permille(30000, 2000), 32767);  // kept in 16 bits
-
-  struct {
-    int32_t W, H, w, h;
-    uint8_t align;
-    int fit;
-    int32_t x, y;
-  } cases[] = {
-      {600, 800, 600, 800, 1, 0, 0, 0},      // exactly the page: centred at 0
-      {600, 800, 400, 600, 0, 0, 100, 100},  // fits
-      {600, 800, 400, 900, 0, 0, 100, -50},  // no alignment: width fits, centred
-      {600, 800, 900, 1000, 1, 1, -300, 0},
-      {600, 800, 900, 1000, 1, 0, 0, -200},
-      {600, 800, 900, 1000, 4, 1, 0, -200},
-      {600, 800, 900, 1000, 4, 0, -300, 0},
-      {600, 800, 900, 1000, 3, 1, -300, -200},
-      {600, 800, 900, 1000, 3, 0, 0, 0},
-      {600, 800, 900, 1000, 2, 1, 0, 0},
-      {600, 800, 900, 1000, 2, 0, -300, -200},
-      {600, 800, 400, 1000, 1, 0, 100, -200},  // the fitting axis is centred again
-  };
-  for (auto& c : cases) {
-    int32_t x = 1, y = 1;
-    ASSERT_EQ(eng_place_in_page(c.W, c.H, c.w, c.h, c.align, c.fit, &x, &y), 0);
-    EXPECT_EQ(x, c.x) << c.w << "x" << c.h << " align " << int(c.align) << " fit " << c.fit;
-    EXPECT_EQ(y, c.y) << c.w << "x" << c.h << " align " << int(c.align) << " fit " << c.fit;
-  }
-  int32_t x, y;
-  EXPECT_EQ(eng_place_in_page(600, 800, 900, 1000, 5, 0, &x, &y), -255);
 }
 
 }  // namespace

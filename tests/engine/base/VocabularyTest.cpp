@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -101,8 +102,8 @@ TEST(Vocabulary, SearchPageElementsHaveTheirOwnShortCodes) {
   } cases[] = {{"search_page", 0}, {"s", 0}, {"p", 1}, {"search_page_title", 1}, {"k", 2},
                {"r", 3},           {"t", 4}, {"i", 5}, {"l", 6},                 {"external_char", 7},
                {"e", 7},           {"c", 8}, {"ruby", -1}, {"x", -1},            {"", -1}};
-  for (auto& c : cases) EXPECT_EQ(eng_search_element_lookup(c.name), c.index) << c.name;
-  EXPECT_EQ(eng_search_element_lookup(nullptr), -1);
+  for (auto& c : cases) EXPECT_EQ(eng_search_element_lookup(nullptr, c.name), c.index) << c.name;
+  EXPECT_EQ(eng_search_element_lookup(nullptr, nullptr), -1);
   EXPECT_EQ(kSearchElements[0].start, nullptr);
   EXPECT_EQ(kSearchElements[1].start, doc_elem_search_page_title_start);
   EXPECT_EQ(kSearchElements[kSearchElementCount].name, nullptr);
@@ -152,6 +153,25 @@ TEST(Vocabulary, GlobalsCreatedOnceFreedWholeAndRolledBack) {
   EXPECT_EQ(eng_markup_element_lookup(g->markup_elements, "gen"), &g->markup_elements[58]);
   ASSERT_NE(g->default_char_pages, nullptr);
   EXPECT_EQ(g->default_char_pages[0x30], eng_char_class_pages()[0x30]);
+
+  // A content's globals point at these tables; callbacks it set stay its own.
+  {
+    auto into = std::make_unique<ZkEngineGlobals>();
+    auto own = [](ZkEngineContext*, DocumentRecord*, int32_t) { return 7; };
+    into->media_callbacks[0] = own;
+    eng_globals_take_vocabulary(into.get());
+    EXPECT_EQ(into->content_suffixes, g->content_suffixes);
+    EXPECT_EQ(into->markup_elements, g->markup_elements);
+    EXPECT_EQ(into->search_elements, g->search_elements);
+    EXPECT_EQ(into->size_words5, g->size_words5);
+    EXPECT_EQ(into->size_words3, g->size_words3);
+    EXPECT_EQ(into->page_record_readers, g->page_record_readers);
+    EXPECT_EQ(into->default_char_pages, g->default_char_pages);
+    EXPECT_EQ(into->engine_defaults[6], 4096);
+    EXPECT_EQ(into->class_run[3], 4);
+    EXPECT_EQ(into->media_callbacks[0](ctx, nullptr, 0), 7);
+    EXPECT_EQ(eng_engine_bytes(), held);  // nothing copied, nothing allocated
+  }
 
   // A second start changes nothing.
   EXPECT_EQ(eng_globals_create(), 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "tests/engine/support/HitClassFakes.h"
 #include "tests/engine/support/HostDrawLog.h"
 #include "tests/engine/support/HostFiles.h"
+#include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/RealRoad.h"
 #include "tests/engine/support/SwitchFakes.h"
 #include "tests/engine/support/TypedFakes.h"
+#include "tools/bookwriter/BookWriter.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 
@@ -534,6 +537,74 @@ TEST_F(MarkupRoad, MarksVariablesAndNotesSurviveCloseAndReopen) {
 }
 
 // The sets a container declares are the document's list: known ones open.
+// The engine's own suffix table names the kind of a book's file, whatever
+// the case of its letters, so the host need not know the suffix.
+TEST_F(MarkupRoad, TheEnginesSuffixTableNamesTheBooksKind) {
+  const MarkupBook book = make_book();
+  const bvfwriter::Bytes bytes = container_of(book.flows);
+  for (const char* name : {"suffix-road.zb0", "suffix-road.ZBF"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(start());
+    std::vector<std::string> drawn;
+    ASSERT_EQ(open(write(name, std::string(bytes.begin(), bytes.end())), false, &drawn), 0);
+    EXPECT_EQ(record_->kind, 1);
+    EXPECT_EQ(record_->viewer->document->content_kind, 1u);
+    EXPECT_GE(drawn.size(), 20u);
+    close_book();
+  }
+}
+
+// An animation object reads its sound-and-image record: the page shows a
+// media run of the first image's size with one frame per image, and the
+// record's sound is what the host is asked to play.
+TEST_F(MarkupRoad, AnAnimationShowsItsFirstImageWithAFramePerImage) {
+  zktools::BookWriter w;
+  zktools::BookFile& show = w.file("show.bin");
+  show.begin(1056).time_ms(300).u8(1).str("audio/mp4").file_name("s.m4a").empty_record().u16(3);
+  show.str("image/png").file_name("a.png").u8(0).u8(0);
+  show.str("image/png").file_name("b.png").u8(1).time_ms(120).u8(0);
+  show.str("image/jpeg").file_name("c.jpg").u8(0).u8(0);
+  show.end();
+  const std::map<std::string, zktools::BookBytes> files = w.finish();
+  const std::string flow = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<body><p>ab"
+                           "<o t=\"animation\" s=\"show.bin\"/>cd</p></body>\n";
+  bvfwriter::Container c = bvfwriter::SampleBook(230);
+  c.members.resize(1);  // the profile
+  auto member = [&](const std::string& name, const std::string& bytes) {
+    c.members.push_back({name, bvfwriter::Bytes(bytes.begin(), bytes.end()), "", 0, {}});
+  };
+  member(member_name(1), flow);
+  const zktools::BookBytes& record = files.at("show.bin");
+  member("show.bin", std::string(record.begin(), record.end()));
+  member("a.png", zktest::png_header(40, 20));
+  member("b.png", zktest::png_header(40, 20));
+  member("c.jpg", zktest::jpeg_header(40, 20));
+  const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(open(write("animation-road.zbf", std::string(bytes.begin(), bytes.end())), false), 0);
+  SectionItem* item = eng_current_item(ctx_);
+  ASSERT_NE(item, nullptr);
+  auto* flow_record = static_cast<ZkFlowRecord*>(item->flow);
+  ASSERT_NE(flow_record->comp_state, nullptr);
+  std::vector<const MediaNode*> media;
+  const ZkPtrArray* lines = flow_record->comp_state->lines;
+  for (uint32_t i = 0; lines && i < lines->count; ++i) {
+    const auto* l = static_cast<const LineRecord*>(lines->items[i]);
+    for (uint32_t k = 0; k < l->runs.items.count; ++k)
+      if (const auto* r = static_cast<const ContentNode*>(l->runs.items.items[k]); r->kind == NODE_MEDIA)
+        media.push_back(reinterpret_cast<const MediaNode*>(r));
+  }
+  ASSERT_EQ(media.size(), 1u);
+  const MediaNode* m = media[0];
+  EXPECT_EQ(m->object.base.inline_extent, 40);
+  EXPECT_EQ(m->object.base.cross_extent, 20);
+  ASSERT_EQ(m->frames.count, 3u);
+  const int32_t delays[] = {300, 120, 300};
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(static_cast<const MediaFrame*>(m->frames.items[i])->delay_ms, delays[i]);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->name.data), static_cast<size_t>(m->name.length)), "s.m4a");
+  close_book();
+}
+
 TEST_F(MarkupRoad, DeclaredCharacterSetsReachTheDocument) {
   const MarkupBook book = make_book();
   ASSERT_TRUE(start());

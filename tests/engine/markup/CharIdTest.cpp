@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,41 @@ TEST_F(CharIdTest, TheBoxStyleAndDecorationGoOnTheRangesText) {
   ASSERT_NE(after, nullptr);
   EXPECT_TRUE(inside->flags & kFontUnderline);
   EXPECT_FALSE(after->flags & kFontUnderline);
+}
+
+// A border side without a colour of its own takes the range's text colour,
+// else the document's; the range's text takes its colour too.
+TEST_F(CharIdTest, BordersWithoutAColourTakeTheTextColour) {
+  const uint8_t page_text[3] = {0x12, 0x34, 0x56};
+  std::memcpy(settings_.colour_1, page_text, 3);
+  struct Case {
+    const char* style;
+    uint8_t border[3];
+    uint8_t text[3];  // the range's characters
+  } cases[] = {
+      {"border-top-color: #00ff00; color: #ff0000;", {0x00, 0xff, 0x00}, {0xff, 0x00, 0x00}},
+      {"color: #ff0000;", {0xff, 0x00, 0x00}, {0xff, 0x00, 0x00}},
+      {"", {0x12, 0x34, 0x56}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    restart();
+    ASSERT_EQ(parse(std::string("<p>a<c c=\"CR0001\" S=\"border-top-style: solid; border-top-width: 2px; ") +
+                    c.style + "\">b</c>c</p>"),
+              0);
+    const auto r = runs();
+    ASSERT_EQ(r.size(), 3u);
+    ASSERT_NE(r[1]->chain, nullptr);
+    const BoxEdge& top = r[1]->chain->style.edges[0];
+    EXPECT_EQ(top.border_style, STYLE_BORDER_SOLID);
+    EXPECT_NE(top.colour_kind, 0u);
+    EXPECT_EQ(std::memcmp(top.colour, c.border, 3), 0)
+        << int(top.colour[0]) << "," << int(top.colour[1]) << "," << int(top.colour[2]);
+    EXPECT_TRUE(bvf_line_style_visible(&top));
+    FontRecord* inside = doc_node_style(const_cast<ContentNode*>(r[1]));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(std::memcmp(inside->text_colour, c.text, 3), 0);
+  }
 }
 
 TEST_F(CharIdTest, MalformedIdentifiersAreRefusedAndNothingIsRecorded) {

@@ -328,6 +328,7 @@ TEST_F(ObjectTest, TheReferenceFollowsTheRegionScaleAndFitsThePage) {
     int32_t mode;
     int16_t page_w, page_h;
     int32_t w, h;
+    int32_t zoom = 0;  // the document's, per mille
   };
   const Case cases[] = {
       {0, 0, 1, 0, 0, 200, 100},       // unscaled
@@ -338,6 +339,11 @@ TEST_F(ObjectTest, TheReferenceFollowsTheRegionScaleAndFitsThePage) {
       {0, 0, 2, 400, 40, 80, 40},      // to the height
       {0, 0, 2, 400, 300, 200, 100},   // fits already
       {1, 4, 2, 100, 80, 50, 25},      // scaled, then fits
+      {0, 0, 1, 0, 0, 300, 150, 1500},  // the document's zoom, truncated
+      {0, 0, 1, 0, 0, 1, 1, 3},         // never below one pixel
+      {0, 0, 1, 0, 0, 200, 100, 1000},  // 1000: as written
+      {0, 0, 2, 100, 80, 100, 50, 2000},  // zoomed, then fitted
+      {3, 2, 1, 0, 0, 300, 150, 500},   // a region's scale takes the zoom's place
   };
   const void* old_table = flow_.region_table;
   const int16_t old_w = item_->width, old_h = item_->height;
@@ -348,16 +354,18 @@ TEST_F(ObjectTest, TheReferenceFollowsTheRegionScaleAndFitsThePage) {
     item_->width = c.page_w;
     item_->height = c.page_h;
     hc.top->start_margin = hc.top->end_margin = 0;
+    doc_->display_permille = c.zoom;
     int32_t w = 200, h = 100;
     ResourceRef* ref = nullptr;
     ASSERT_EQ(doc_obj_image_ref_fit(f_.ctx(), &hc, "a.png", 0, &w, &h, &ref), 0);
     ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(w, c.w) << c.num << "/" << c.den << " mode " << c.mode << " " << c.page_w;
-    EXPECT_EQ(h, c.h) << c.num << "/" << c.den << " mode " << c.mode << " " << c.page_w;
+    EXPECT_EQ(w, c.w) << c.num << "/" << c.den << " mode " << c.mode << " " << c.page_w << " zoom " << c.zoom;
+    EXPECT_EQ(h, c.h) << c.num << "/" << c.den << " mode " << c.mode << " " << c.page_w << " zoom " << c.zoom;
     EXPECT_EQ(ref->width, c.w);
     EXPECT_EQ(ref->height, c.h);
     lay_resource_release(f_.ctx(), &doc_->resources, ref);
   }
+  doc_->display_permille = 0;
   flow_.region_table = const_cast<void*>(old_table);
   item_->width = old_w;
   item_->height = old_h;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
 #include "tests/engine/markup/TextFixture.h"
+#include "tests/engine/support/ImageHeaders.h"
 #include "tests/engine/support/MemoryBook.h"
 #include "tests/engine/support/PoolFill.h"
 #include "tools/glyphsetwriter/GlyphSetWriter.h"
+#include "tools/keyindex/KeyIndexWriter.h"
 
 namespace {
 
@@ -157,6 +160,146 @@ TEST_F(SearchBuild, FailuresAreReportedAndLeaveNothingOpen) {
     zktest::PoolFill full(f_.pool());
     EXPECT_EQ(build("<s><k/></s>"), ZK_ERR_NO_MEMORY);
   }
+}
+
+// The book's files (indexes, pictures), by name.
+std::map<std::string, std::string> g_book_files;
+
+int32_t book_size(ZkEngineContext*, void*, uint32_t, const char* name) {
+  auto it = g_book_files.find(name);
+  return it == g_book_files.end() ? -23 : static_cast<int32_t>(it->second.size());
+}
+int32_t book_read(ZkEngineContext*, void*, uint32_t, const char* name, uint32_t offset, uint8_t* buffer,
+                   uint32_t count) {
+  auto it = g_book_files.find(name);
+  if (it == g_book_files.end()) return -23;
+  if (offset >= it->second.size()) return 0;
+  const std::string part = it->second.substr(offset, count);
+  std::copy(part.begin(), part.end(), buffer);
+  return static_cast<int32_t>(part.size());
+}
+const ZkBookResourceOps kBookFiles = {book_size, book_read};
+
+// A region's main index says which keys it folds; the region starts with
+// those key types, and the markup's enable_key_type changes them after.
+TEST_F(SearchBuild, TheMainIndexGivesTheRegionsKeyTypes) {
+  auto install = [](const std::string& name, uint8_t folding) {
+    zktools::KeyIndexSpec spec;
+    spec.fields = {"headword"};
+    spec.block_file = name + ".blk";
+    spec.options[2] = folding;
+    spec.entries.push_back({"\xE3\x81\x82", "a"});
+    const zktools::KeyIndexFiles files = zktools::write_key_index(spec);
+    g_book_files[name] = files.index;
+    g_book_files[spec.block_file] = files.blocks;
+  };
+  g_book_files.clear();
+  install("digits-kana.idx", 0x40 | 0x20);
+  install("letters-kanji.idx", 0x80 | 0x10);
+  f_.globals()->book_resources = &kBookFiles;
+  const std::string markup =
+      "<s><k s=\"digits-kana.idx\"/>"
+      "<k s=\"letters-kanji.idx\"><t kanji=\"n\" kana=\"y\"/></k>"
+      // A bad search type ends the attributes, not the index read.
+      "<k s=\"digits-kana.idx\" t=\"x\" n=\"n.idx\"/>"
+      "<k s=\"missing.idx\"><t number=\"y\"/></k></s>";
+  const int rc = build(markup);
+  f_.globals()->book_resources = nullptr;
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(page_->regions.count, 4u);
+  EXPECT_EQ(region(0)->key_types, SEARCH_KEY_NUMBER | SEARCH_KEY_KANA);
+  EXPECT_EQ(region(1)->key_types, SEARCH_KEY_ALPHABET | SEARCH_KEY_KANA);
+  EXPECT_EQ(region(2)->key_types, SEARCH_KEY_NUMBER | SEARCH_KEY_KANA);
+  EXPECT_EQ(region(2)->sources[SEARCH_SRC_N], nullptr);
+  // No index to read: only what the markup enables.
+  EXPECT_EQ(region(3)->key_types, SEARCH_KEY_NUMBER);
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+}
+
+// The title's picture is measured and held while the page lives; a kind the
+// title does not know, or a picture the book lacks, leaves it without one.
+TEST_F(SearchBuild, TheTitlePictureIsMeasuredAndHeld) {
+  g_book_files.clear();
+  g_book_files["t.png"] = zktest::png_header(48, 16);
+  f_.globals()->book_resources = &kBookFiles;
+  struct Case {
+    const char* title;
+    int16_t width, height;
+  } cases[] = {
+      {"<p t=\"png\" s=\"t.png\">x</p>", 48, 16},
+      {"<p t=\"gif\" s=\"t.png\">x</p>", 0, 0},
+      {"<p t=\"png\" s=\"none.png\">x</p>", 0, 0},
+      {"<p t=\"png\">x</p>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+    page_ = doc_search_page_new(f_.ctx());
+    ASSERT_NE(page_, nullptr);
+    ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
+    page_->header.owner = item_;
+    ASSERT_EQ(build(std::string("<s>") + c.title + "</s>"), 0);
+    EXPECT_EQ(page_->title_width, c.width);
+    EXPECT_EQ(page_->title_height, c.height);
+    EXPECT_EQ(page_->title_image != nullptr, c.width > 0);
+    if (auto* ref = static_cast<ResourceRef*>(page_->title_image)) {
+      EXPECT_STREQ(ref->name, "t.png");
+    }
+  }
+  f_.globals()->book_resources = nullptr;
+  // The page holds one count of the reference the document's list keeps;
+  // freeing the page gives it back.
+  ASSERT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+  page_ = doc_search_page_new(f_.ctx());
+  ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
+  page_->header.owner = item_;
+  g_book_files["t.png"] = zktest::png_header(48, 16);
+  f_.globals()->book_resources = &kBookFiles;
+  ASSERT_EQ(build("<s><p t=\"png\" s=\"t.png\"/></s>"), 0);
+  f_.globals()->book_resources = nullptr;
+  auto* ref = static_cast<ResourceRef*>(page_->title_image);
+  ASSERT_NE(ref, nullptr);
+  const int32_t held = ref->refcount;
+  ASSERT_EQ(doc_search_page_free(f_.ctx(), page_), 0);
+  EXPECT_EQ(ref->refcount, held - 1);
+  page_ = doc_search_page_new(f_.ctx());
+  ASSERT_EQ(doc_search_page_init(f_.ctx(), page_), 0);
+}
+
+// An external character on the page takes its place in its row: a glyph of
+// a set as its glyph, a Unicode code as that character, else its
+// alternative text, else the geta mark.
+TEST_F(SearchBuild, ExternalCharactersTakeTheirPlaceInTheirRow) {
+  uint8_t circled[256] = {};
+  f_.viewer()->char_pages[0x24] = circled;
+  // The book's own glyph set holds U+2462.
+  zkglyphw::GlyphRows rows(16, std::string(16, '#'));
+  const std::vector<uint8_t> set = zkglyphw::write_glyph_set1(16, {{0x2462, 0x2462, false, {rows}}});
+  g_book_files.clear();
+  g_book_files["book.zkgs"] = std::string(set.begin(), set.end());
+  std::strcpy(doc_->echar_source, "book.zkgs");
+  f_.globals()->book_resources = &kBookFiles;
+  // Four full-width characters and two narrow ones fill 80 of the row's 100.
+  ASSERT_EQ(build("<s><l><e s=\"unicode\" c=\"0x2460\"/><e s=\"no-such-set\" c=\"0x41\" a=\"XY\"/>"
+                  "<e/><e s=\"unicode\" c=\"9313\"/><e s=\"XMDF-ECHAR\" c=\"0x2462\"/></l></s>"),
+            0);
+  f_.globals()->book_resources = nullptr;
+  doc_->echar_source[0] = 0;
+  ASSERT_EQ(page_->links.count, 1u);
+  const auto* link = static_cast<const RunList*>(page_->links.items[0]);
+  ASSERT_EQ(link->items.count, 6u);
+  std::u16string text;
+  for (uint32_t i = 0; i < 5; ++i) text += static_cast<char16_t>(reinterpret_cast<const CharNode*>(link->items.items[i])->code);
+  EXPECT_EQ(text, u"\u2460XY\u3013\u2461");
+  // The glyph is a glyph run of the row, drawn from the set.
+  const auto* glyph = static_cast<const ContentNode*>(link->items.items[5]);
+  EXPECT_EQ(glyph->kind, NODE_IMAGE);
+  EXPECT_EQ(f_.globals()->MarkupErrorWord, 0);
+  f_.viewer()->char_pages[0x24] = nullptr;
+  // The set look-up made the glyph-set table, which lives with the pool.
+  doc_glyph_sets_reset(f_.ctx());
+  eng_pool_free(f_.pool(), f_.globals()->glyph_sets);
+  f_.globals()->glyph_sets = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bvf/zkbvf.h"
 #include "engine/compose/zkcompose.h"
 #include "engine/markup/zkmarkup.h"
 #include "engine/zkengine.h"
@@ -166,8 +167,12 @@ TEST_F(TextComposeTest, EdgesOfThePiece) {
   doc_->content_kind = 2;  // plain-text books are Shift_JIS whatever the flow says
   EXPECT_EQ(compose("\x82\xA0"), 0);
   EXPECT_EQ(texts(), std::vector<std::string>{"あ"});
-  doc_->content_kind = 1;
+  // A document of another kind decodes nothing, even from a UTF-8 flow.
+  doc_->content_kind = 3;
   flow_.header.seven = ENC_UTF8;
+  EXPECT_EQ(compose("a"), -255);
+  EXPECT_EQ(texts(), std::vector<std::string>{"あ"});
+  doc_->content_kind = 1;
   // TAB and NUL become spaces; a failed spacing query fails the piece.
   EXPECT_EQ(compose(std::string("\t\0", 2)), 0);
   EXPECT_EQ(texts(), std::vector<std::string>{"あ  "});
@@ -195,6 +200,35 @@ TEST_F(TextComposeTest, ASpacingWidensEveryGlyph) {
   auto* run = static_cast<TextRunNode*>(line(0)->runs.items.items[0]);
   EXPECT_EQ(run->glyphs[1].inline_pos, 25);
   EXPECT_EQ(run->base.inline_extent, 50);
+}
+
+// The end edge of the span a piece stands in needs room behind its last
+// glyph: a piece that fills the line exactly gives up its last character,
+// and one word of the piece goes down whole.
+TEST_F(TextComposeTest, ThePiecesLastGlyphLeavesRoomForTheSpansEndEdge) {
+  struct Case {
+    const char* text;
+    int16_t end_edge;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a b c", 0, {"a b c"}},
+      {"a b c", 4, {"a b ", "c"}},
+      {"abcde", 4, {"abcd", "e"}},
+      {"abcd", 4, {"abcd"}},  // 40 and the edge still fit the 50
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " edge " + std::to_string(c.end_edge));
+    ASSERT_EQ(lay_lines_free_all(f_.ctx(), &lines_), 0);
+    ASSERT_EQ(lay_lines_init(f_.ctx(), &lines_), 0);
+    set_measure(50);
+    RefNode168* box = bvf_chain_node_alloc(f_.ctx());
+    ASSERT_NE(box, nullptr);
+    bvf_chain_node_init(box);
+    box->style.edges[1].padding = c.end_edge;
+    top_->boxes = box;
+    ASSERT_EQ(compose(c.text), 0);
+    EXPECT_EQ(texts(), c.lines);
+  }
 }
 
 TEST_F(TextComposeTest, AWordLongerThanALineIsCutByCharacters) {

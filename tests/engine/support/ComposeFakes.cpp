@@ -61,10 +61,6 @@ void reset_fakes() {
   reset_timer_fakes();
   applied_colours.clear();
   page_full = nullptr;
-  compose_block = nullptr;
-  composed.clear();
-  colours_seen.clear();
-  compose_fixed = nullptr;
   layers_scripted = false;
   compose_scripted = false;
   layers_image = nullptr;
@@ -178,10 +174,6 @@ std::vector<std::string> placed;
 
 namespace zktest {
 std::function<int(CompositionState*)> page_full;
-std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
-std::vector<int32_t> composed;
-std::vector<uint32_t> colours_seen;
-std::function<int()> compose_fixed;
 bool compose_scripted = false;
 }
 

@@ -101,20 +101,13 @@ extern bool layers_scripted;
 extern ZkImageHandle* layers_image;
 extern std::vector<std::string> placed;
 
-// Flow composition: the full-page test (unset: never full); the block
-// composer (unset: uses the block's length) and the block starts it saw,
-// with the flow's first colour at the time; the fixed-layout page composer
-// (unset: 1, the table's end).
+// Flow composition: the full-page test (unset: never full).
 extern std::function<int(CompositionState*)> page_full;
-extern std::function<int32_t(BlockRecord*, int32_t extent)> compose_block;
-extern std::vector<int32_t> composed;
-extern std::vector<uint32_t> colours_seen;
-extern std::function<int()> compose_fixed;
-// Where ComposeWraps.cpp is linked: true makes the block and page composers,
-// the page-full test, the object-page fit and run, the line rebuild and
-// re-layout and the placement clear answer as above (the rebuild, re-layout,
-// fit and run logged in line_calls, the clear in released as "placement");
-// false (reset) runs the real ones.
+// Where ComposeWraps.cpp is linked: true makes the page-full test, the
+// object-page fit and run, the line rebuild and re-layout and the placement
+// clear answer as above (the rebuild, re-layout, fit and run logged in
+// line_calls, the clear in released as "placement"); false (reset) runs the
+// real ones.
 extern bool compose_scripted;
 
 void reset_fakes();

@@ -10,9 +10,7 @@
 #define ZK_CAT(a, b) ZK_CAT2(a, b)
 #define ZK_REAL(name) ZK_CAT(__real_, name)
 #define ZK_WRAP(name) ZK_CAT(__wrap_, name)
-#define ZK_BLOCK _Z17lay_block_composeP15ZkEngineContextP16CompositionStateP11BlockRecordiPKv
 #define ZK_FULL _Z19lay_float_page_fullP15ZkEngineContextP16CompositionState
-#define ZK_FIXED _Z22eng_flow_compose_fixedP15ZkEngineContextP12ZkFlowRecordP16CompositionStatePKvPi
 #define ZK_REBUILD _Z16lay_line_rebuildP15ZkEngineContextP10LineRecord
 #define ZK_RELAYOUT _Z17lay_line_relayoutP15ZkEngineContextP14DocumentRecordP10LineRecord
 #define ZK_CLEAR _Z18lay_objplace_clearP15ZkEngineContextP14DocumentRecordPv
@@ -24,9 +22,7 @@
 using zktest::compose_scripted;
 
 extern "C" {
-int32_t ZK_REAL(ZK_BLOCK)(ZkEngineContext*, CompositionState*, BlockRecord*, int32_t, const void*);
 int ZK_REAL(ZK_FULL)(ZkEngineContext*, CompositionState*);
-int ZK_REAL(ZK_FIXED)(ZkEngineContext*, ZkFlowRecord*, CompositionState*, const void*, int32_t*);
 int ZK_REAL(ZK_REBUILD)(ZkEngineContext*, LineRecord*);
 int ZK_REAL(ZK_RELAYOUT)(ZkEngineContext*, DocumentRecord*, LineRecord*);
 int ZK_REAL(ZK_CLEAR)(ZkEngineContext*, DocumentRecord*, void*);
@@ -35,22 +31,9 @@ int ZK_REAL(ZK_FIT)(ZkEngineContext*, DocumentRecord*, CompositionState*);
 int ZK_REAL(ZK_RUN)(ZkEngineContext*, DocumentRecord*, void*);
 int32_t ZK_REAL(ZK_STATUS)(ZkEngineContext*, ViewerRecord*, void*);
 
-int32_t ZK_WRAP(ZK_BLOCK)(ZkEngineContext* ctx, CompositionState* state, BlockRecord* block, int32_t extent,
-                          const void* extra) {
-  if (!compose_scripted) return ZK_REAL(ZK_BLOCK)(ctx, state, block, extent, extra);
-  zktest::composed.push_back(block->start);
-  zktest::colours_seen.push_back(state->flow->colours[0]);
-  return zktest::compose_block ? zktest::compose_block(block, extent) : block->length;
-}
 int ZK_WRAP(ZK_FULL)(ZkEngineContext* ctx, CompositionState* state) {
   if (!compose_scripted) return ZK_REAL(ZK_FULL)(ctx, state);
   return zktest::page_full ? zktest::page_full(state) : 0;
-}
-int ZK_WRAP(ZK_FIXED)(ZkEngineContext* ctx, ZkFlowRecord* flow, CompositionState* state, const void* extra,
-                      int32_t* extent) {
-  if (!compose_scripted) return ZK_REAL(ZK_FIXED)(ctx, flow, state, extra, extent);
-  zktest::line_calls.push_back("fixed");
-  return zktest::compose_fixed ? zktest::compose_fixed() : 1;
 }
 int ZK_WRAP(ZK_REBUILD)(ZkEngineContext* ctx, LineRecord* line) {
   if (!compose_scripted) return ZK_REAL(ZK_REBUILD)(ctx, line);
