@@ -338,8 +338,13 @@ public:
   void browseFolderDidEnd();
   void browseStack(const std::shared_ptr<ZKNBookStack>& stack, qint64 sortOrder);
   void startSearchingWithSortOrder(qint64 sortOrder, bool stacking);
+  // A library search adds the first screen of books at once and the rest a
+  // slice per turn of the main loop; the next text, a new search or the end
+  // of the search stops what is still to come.
   void updateSearchingWithText(const QString& text);
   void endSearching();
+  // True while a library search still has books to add.
+  bool isSearching() const { return searchFilling_; }
   // The local search: the four names contain the text, ignoring case and
   // accents; the publish search also asks for a publish folder.
   static platform::Predicate searchPredicate(const QString& text, bool publish);
@@ -449,6 +454,14 @@ private:
   Books searchBooks(const platform::Predicate& predicate);
   // The last local search's books, kept so that the next keystroke finds them registered.
   Books lastSearchBooks_;
+  void searchLibrary(const std::shared_ptr<ZKNBookFolder>& folder, const platform::Predicate& predicate);
+  void scheduleSearchSlice(const std::shared_ptr<ZKNBookFolder>& folder);
+  void stopSearchFill();
+  // The library search's books still to add, from searchRestAt_ on.
+  std::vector<platform::ManagedObjectID> searchRest_;
+  size_t searchRestAt_ = 0;
+  bool searchFilling_ = false;
+  quint64 searchGeneration_ = 0;
   void loadTrunkPages(const std::shared_ptr<ZKNBookFolder>& folder, qint32 trunkFolderID, qint64 sortOrder,
                       const QString& countMessage, const platform::Error& countError, MessageCompletion completion);
   void postCountNotifications(const std::shared_ptr<ZKNBookFolder>& folder);

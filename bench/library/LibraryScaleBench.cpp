@@ -88,7 +88,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
       m->updateSearchingWithText(text);
       keys.push_back(double(t.nsecsElapsed()) / 1e6);
       // The rest of the results, if they come later, before the next key.
-      longestTurn = std::max(longestTurn, pumpMeasuringTurns([&] { return true; }));
+      longestTurn = std::max(longestTurn, pumpMeasuringTurns([&] { return !m->isSearching(); }));
       found += double(m->searchingFolder()->numberOfBooks());
     }
     m->endSearching();

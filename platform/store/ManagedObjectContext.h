@@ -54,6 +54,9 @@ public:
   // The object for an ID in this context, made from what the context reads
   // through; none when the row does not exist or was deleted.
   std::shared_ptr<ManagedObject> objectWithID(const ManagedObjectID& id);
+  // objectWithID for many IDs, reading the rows the file holds in one query
+  // per entity; a null entry where the row does not exist or was deleted.
+  std::vector<std::shared_ptr<ManagedObject>> objectsWithIDs(const std::vector<ManagedObjectID>& ids);
   // An already registered object, without reading anything.
   std::shared_ptr<ManagedObject> objectRegisteredForID(const ManagedObjectID& id) const;
 

@@ -14,8 +14,12 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace platform {
+
+void memberFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
 
 // Errors of the object store.
 inline const QString StoreErrorDomain = QStringLiteral("NSCocoaErrorDomain");
@@ -96,36 +100,27 @@ private:
   bool migrate(Error* error);
   bool exec(const char* sql, Error* error);
   sqlite3_stmt* prepare(const QString& sql, Error* error);
+  friend void memberFunction(sqlite3_context*, int, sqlite3_value**);
   Error sqliteError(qint64 code, const QString& what) const;
   QString selectColumns(const EntityDescription& entity, const QString& alias) const;
   void readRow(sqlite3_stmt* st, int firstColumn, const EntityDescription& entity, Row* out) const;
   QString fromClause(const Query& q, store_detail::SqlQuery* sql, QString* where) const;
 
-  // The folded copies of an entity's searchable attributes, in memory, so
-  // that a contains[cd] search scans them instead of the file. Read on the
-  // first search, then kept in step with every write.
-  struct FoldedIndex {
-    bool loaded = false;
-    std::vector<int> attributes;  // the searchable attribute indexes
-    // Every row's folded values, each followed by U+0000, one region per
-    // row version; a changed row gets a new region and its old one dies.
-    QString text;
-    std::vector<qsizetype> begins;  // region starts, ascending
-    std::vector<qint64> rowAt;      // the row of each region, 0 for a dead one
-    std::unordered_map<qint64, size_t> at;
-    qsizetype dead = 0;  // characters in dead regions
-    void append(qint64 row, const std::vector<QString>& values);
-    void kill(qint64 row);
-    void compactIfSparse();
-  };
-  FoldedIndex* foldedIndex(const EntityDescription* entity);
+  // The search index: an FTS5 table of trigrams over the folded copies of
+  // an entity's searchable attributes, written in the same transaction as
+  // the rows. Each value ends in two U+0001 so that every character starts a
+  // trigram: 1- and 2-character texts are answered from the terms that
+  // begin with them. Answers the rows whose folded copy of one of the
+  // attributes contains `text`, ascending; none where the index cannot.
   std::optional<std::vector<qint64>> foldedRows(const EntityDescription* entity, const std::vector<int>& attributes,
                                                 const QString& text);
-  void updateFoldedIndex(const std::vector<Change>& changes);
+  bool writeSearchRow(const Change& change);
+  bool createSearchTables(const EntityDescription& entity, bool fill);
+  // Row sets that a running statement tests with zk_member(set, row).
+  std::vector<std::shared_ptr<const std::vector<qint64>>> memberSets_;
 
   QString path_;
   std::shared_ptr<const ManagedObjectModel> model_;
-  std::unordered_map<const EntityDescription*, FoldedIndex> folded_;
   sqlite3* db_ = nullptr;
   QCollator collator_;
   std::unordered_map<const EntityDescription*, qint64> nextRow_;
