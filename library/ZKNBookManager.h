@@ -211,7 +211,8 @@ public:
   quint64 numberOfBooksHasUserFolder(bool hasUserFolder, const QString& folderID, qint64 filterFolderType,
                                      qint64 folderType, quint64 numberOfTrunkBooks, bool local,
                                      const std::shared_ptr<platform::ManagedObjectContext>& context) const;
-  // The count on the main loop after this returns.
+  // The count on the main loop after this returns; the counts asked for in
+  // one turn are counted together.
   void numberOfBooksInFolderBackground(const std::shared_ptr<ZKNBookFolder>& folder, bool local,
                                        std::function<void(quint64 count)> completion);
 
@@ -443,6 +444,21 @@ private:
                    qint64 limit = 0);
   quint64 countBooks(const platform::Predicate& predicate,
                      const std::shared_ptr<platform::ManagedObjectContext>& context) const;
+  // How a folder's count is made: `base`, plus the books of `predicate` when
+  // `counts`, at most `cap` when that is not 0.
+  struct CountPlan {
+    quint64 base = 0;
+    bool counts = false;
+    platform::Predicate predicate;
+    quint64 cap = 0;
+  };
+  CountPlan countPlan(bool hasUserFolder, const QString& folderID, qint64 filterFolderType, qint64 folderType,
+                      quint64 numberOfTrunkBooks, bool local) const;
+  struct PendingCount {
+    CountPlan plan;
+    std::function<void(quint64 count)> completion;
+  };
+  std::vector<PendingCount> pendingCounts_;
   void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
                       const QString& zknxPath);
   void searchTrunkroom(const QString& text);

@@ -429,6 +429,42 @@ qint64 ManagedObjectContext::countForFetchRequest(const FetchRequest& request, E
   return request.fetchLimit() > 0 ? std::min(count, request.fetchLimit()) : count;
 }
 
+std::vector<qint64> ManagedObjectContext::countsForFetchRequests(const std::vector<FetchRequest>& requests,
+                                                                  Error* error) {
+  std::vector<qint64> out(requests.size(), -1);
+  PersistentStore* store = rootStore();
+  if (requests.empty() || !store) return out;
+  const EntityDescription* entity = store->model().entity(requests.front().entityName());
+  std::vector<Compiled> compiled(requests.size());
+  bool together = entity != nullptr;
+  std::vector<int> relations;
+  for (size_t i = 0; together && i < requests.size(); ++i) {
+    const FetchRequest& r = requests[i];
+    QString problem;
+    together = store->model().entity(r.entityName()) == entity && r.fetchLimit() == 0 && r.fetchOffset() == 0 &&
+               compile(r.predicate(), *entity, &compiled[i], &problem);
+    if (together) relationsUsed(compiled[i], &relations);
+  }
+  // Unsaved rows of the entity, or of what its key paths read, are judged in
+  // memory: each count on its own then.
+  for (const ManagedObjectContext* c = this; together && c; c = c->parent_.get())
+    for (const auto* set : {&c->inserted_, &c->updated_, &c->deleted_})
+      for (const auto& [id, object] : *set) {
+        if (id.entity() == entity) together = false;
+        for (int r : relations)
+          if (entity->destination(entity->toOneAt(r)) == id.entity()) together = false;
+        if (!together) break;
+      }
+  if (!together) {
+    for (size_t i = 0; i < requests.size(); ++i) out[i] = countForFetchRequest(requests[i], error);
+    return out;
+  }
+  std::vector<const Compiled*> predicates;
+  for (const auto& c : compiled) predicates.push_back(&c);
+  if (!store->countEach(entity, predicates, &out, error)) out.assign(requests.size(), -1);
+  return out;
+}
+
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::insertedObjects() const {
   std::vector<std::shared_ptr<ManagedObject>> v;
   for (const auto& [id, o] : inserted_) v.push_back(o);

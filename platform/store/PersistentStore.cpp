@@ -621,6 +621,12 @@ qint64 PersistentStore::count(const Query& q, Error* error) {
   SqlQuery sql;
   QString where;
   const QString from = fromClause(q, &sql, &where);
+  const bool keep = q.excludedRows.empty() && q.predicate && keepable(*q.predicate, *q.entity);
+  const QString key = keep ? countKey(sql.where + sql.joins, sql.params) : QString();
+  if (keep) {
+    auto& kept = keptCounts_[q.entity];
+    if (auto it = kept.find(key); it != kept.end()) return it->second.count;
+  }
   sqlite3_stmt* st = prepare(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" WHERE ") + where, error);
   if (!st) return -1;
   Reset reset{st};
@@ -628,7 +634,136 @@ qint64 PersistentStore::count(const Query& q, Error* error) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
     return -1;
   }
-  return sqlite3_column_int64(st, 0);
+  const qint64 n = sqlite3_column_int64(st, 0);
+  if (keep) keepCount(q.entity, key, *q.predicate, n);
+  return n;
+}
+
+bool PersistentStore::keepable(const Compiled& c, const EntityDescription& entity) {
+  if (c.kind == Predicate::Kind::Comparison) {
+    if (c.op == Predicate::Operator::Contains) return false;
+    const EntityDescription* holder = c.relation >= 0 && c.property >= 0 ? c.target : &entity;
+    if (c.property >= 0 && holder && holder->attributes()[size_t(c.property)].lazy) return false;
+  }
+  for (const auto& child : c.children)
+    if (!keepable(child, entity)) return false;
+  return true;
+}
+
+QString PersistentStore::countKey(const QString& where, const std::vector<QVariant>& params) {
+  QString key = where;
+  for (const QVariant& p : params) {
+    key += QChar(0);
+    key += QString::number(p.typeId()) + QLatin1Char(':');
+    key += p.typeId() == QMetaType::Double ? QString::number(p.toDouble(), 'g', 17) : p.toString();
+  }
+  return key;
+}
+
+void PersistentStore::keepCount(const EntityDescription* entity, const QString& key, const Compiled& predicate,
+                                qint64 count) {
+  auto& kept = keptCounts_[entity];
+  // Time windows move with the day: keep the set from growing without end.
+  if (kept.size() >= 256) kept.clear();
+  KeptCount k{predicate, {}, count};
+  std::vector<int> relations;
+  relationsUsed(predicate, &relations);
+  for (int r : relations) k.destinations.push_back(entity->destination(entity->toOneAt(r)));
+  kept.insert_or_assign(key, std::move(k));
+}
+
+bool PersistentStore::prepareKeptCounts(const std::vector<Change>& changes, OldRows* old) {
+  if (keptCounts_.empty()) return true;
+  // A changed row that counts read through a key path: those counts go.
+  for (const Change& c : changes)
+    for (auto& [entity, kept] : keptCounts_)
+      for (auto it = kept.begin(); it != kept.end();) {
+        const auto& d = it->second.destinations;
+        it = std::find(d.begin(), d.end(), c.entity) != d.end() ? kept.erase(it) : std::next(it);
+      }
+  // The rows as they are before this write, for the counts that held them.
+  std::unordered_map<const EntityDescription*, std::vector<qint64>> rows;
+  for (const Change& c : changes) {
+    auto it = keptCounts_.find(c.entity);
+    if (c.kind != Change::Insert && it != keptCounts_.end() && !it->second.empty()) rows[c.entity].push_back(c.row);
+  }
+  for (auto& [entity, list] : rows)
+    if (!loadRows(entity, list, &(*old)[entity], nullptr)) return false;
+  return true;
+}
+
+void PersistentStore::updateKeptCounts(const std::vector<Change>& changes, const OldRows& old) {
+  std::unordered_map<const EntityDescription*, std::unordered_map<qint64, std::optional<Row>>> destinations;
+  DestinationLookup lookup = [&](const EntityDescription* e, qint64 row) -> const Row* {
+    auto [it, added] = destinations[e].try_emplace(row);
+    if (added) {
+      std::unordered_map<qint64, Row> loaded;
+      if (loadRows(e, {row}, &loaded, nullptr) && loaded.count(row)) it->second = std::move(loaded[row]);
+    }
+    return it->second ? &*it->second : nullptr;
+  };
+  for (const Change& c : changes) {
+    auto found = keptCounts_.find(c.entity);
+    if (found == keptCounts_.end() || found->second.empty()) continue;
+    const Row* before = nullptr;
+    if (auto e = old.find(c.entity); e != old.end())
+      if (auto r = e->second.find(c.row); r != e->second.end()) before = &r->second;
+    for (auto& [key, kept] : found->second) {
+      const bool was = before && evaluate(kept.predicate, *before, lookup);
+      const bool is = c.kind != Change::Delete && evaluate(kept.predicate, *c.values, lookup);
+      kept.count += qint64(is) - qint64(was);
+    }
+  }
+}
+
+bool PersistentStore::countEach(const EntityDescription* entity, const std::vector<const Compiled*>& predicates,
+                                std::vector<qint64>* out, Error* error) {
+  out->assign(predicates.size(), 0);
+  auto* self = this;
+  auto search = [self, entity](const std::vector<int>& attributes, const QString& text) {
+    return self->foldedRows(entity, attributes, text);
+  };
+  // Counts kept from before answer at once; the others in one pass.
+  std::vector<size_t> missing;
+  std::vector<QString> keys(predicates.size());
+  auto& kept = keptCounts_[entity];
+  for (size_t i = 0; i < predicates.size(); ++i) {
+    if (!keepable(*predicates[i], *entity)) {
+      missing.push_back(i);
+      continue;
+    }
+    SqlQuery one;
+    one.containsRows = search;
+    toSql(*predicates[i], *entity, &one);
+    keys[i] = countKey(one.where + one.joins, one.params);
+    if (auto it = kept.find(keys[i]); it != kept.end()) (*out)[i] = it->second.count;
+    else missing.push_back(i);
+  }
+  if (missing.empty()) return true;
+  SqlQuery sql;
+  sql.containsRows = search;
+  std::vector<const Compiled*> counted;
+  for (size_t i : missing) counted.push_back(predicates[i]);
+  std::vector<QString> conditions;
+  toSqlMany(counted, *entity, &sql, &conditions);
+  QString text = QStringLiteral("SELECT ");
+  for (size_t i = 0; i < conditions.size(); ++i)
+    text += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("count(CASE WHEN ") + conditions[i] +
+            QStringLiteral(" THEN 1 END)");
+  text += QStringLiteral(" FROM ") + quoted(entity->name()) + QStringLiteral(" AS t") + sql.joins;
+  sqlite3_stmt* st = prepare(text, error);
+  if (!st) return false;
+  Reset reset{st};
+  if (!bindAll(st, sql.params) || sqlite3_step(st) != SQLITE_ROW) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
+    return false;
+  }
+  for (size_t j = 0; j < missing.size(); ++j) {
+    const size_t i = missing[j];
+    (*out)[i] = sqlite3_column_int64(st, int(j));
+    if (!keys[i].isNull()) keepCount(entity, keys[i], *predicates[i], (*out)[i]);
+  }
+  return true;
 }
 
 bool PersistentStore::loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
@@ -704,6 +839,8 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
+  OldRows oldRows;
+  if (!prepareKeptCounts(changes, &oldRows)) keptCounts_.clear();
   for (const Change& c : changes) {
     const EntityDescription& e = *c.entity;
     const QString table = quoted(e.name());
@@ -744,6 +881,7 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     if (!writeSearchRow(c)) return fail(QStringLiteral("Cannot index the save"));
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));
+  updateKeptCounts(changes, oldRows);
   return true;
 }
 

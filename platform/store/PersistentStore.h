@@ -77,6 +77,10 @@ public:
   };
   bool fetch(const Query& query, std::vector<FetchedRow>* out, Error* error);
   qint64 count(const Query& query, Error* error);
+  // The number of rows of `entity` that each predicate matches, counted in
+  // one pass over the rows.
+  bool countEach(const EntityDescription* entity, const std::vector<const store_detail::Compiled*>& predicates,
+                 std::vector<qint64>* out, Error* error);
   bool loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
                 std::unordered_map<qint64, Row>* out, Error* error);
   // The stored value of one lazy attribute (null when the row or the value is absent).
@@ -116,6 +120,25 @@ private:
                                                 const QString& text);
   bool writeSearchRow(const Change& change);
   bool createSearchTables(const EntityDescription& entity, bool fill);
+  // Counts answered before (of predicates without texts or lazy values),
+  // each kept in step with every write from the changed rows' old and new
+  // values, so that counting a folder again costs a look-up. Dropped when a
+  // row they read through a key path changes.
+  struct KeptCount {
+    store_detail::Compiled predicate;
+    std::vector<const EntityDescription*> destinations;
+    qint64 count = 0;
+  };
+  std::unordered_map<const EntityDescription*, std::unordered_map<QString, KeptCount>> keptCounts_;
+  static bool keepable(const store_detail::Compiled& c, const EntityDescription& entity);
+  // The key of a count: its condition and the values it binds.
+  static QString countKey(const QString& where, const std::vector<QVariant>& params);
+  void keepCount(const EntityDescription* entity, const QString& key, const store_detail::Compiled& predicate,
+                 qint64 count);
+  using OldRows = std::unordered_map<const EntityDescription*, std::unordered_map<qint64, Row>>;
+  bool prepareKeptCounts(const std::vector<Change>& changes, OldRows* old);
+  void updateKeptCounts(const std::vector<Change>& changes, const OldRows& old);
+
   // Row sets that a running statement tests with zk_member(set, row).
   std::vector<std::shared_ptr<const std::vector<qint64>>> memberSets_;
 

@@ -459,6 +459,16 @@ void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q) {
   q->where = where;
 }
 
+void toSqlMany(const std::vector<const Compiled*>& predicates, const EntityDescription& entity, SqlQuery* q,
+               std::vector<QString>* conditions) {
+  std::vector<bool> joined(size_t(entity.storedPropertyCount()), false);
+  for (const Compiled* c : predicates) {
+    QString where;
+    sqlNode(*c, entity, false, &joined, q, &where);
+    conditions->push_back(where.isEmpty() ? QStringLiteral("1") : where);
+  }
+}
+
 bool compileSorts(const std::vector<SortDescriptor>& sorts, const EntityDescription& entity,
                   std::vector<CompiledSort>* out, QString* problem) {
   out->clear();

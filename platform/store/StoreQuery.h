@@ -89,6 +89,10 @@ struct SqlQuery {
 };
 // Builds the WHERE text (alias "t" for the entity) with "?" for every value.
 void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q);
+// One condition text per predicate over the same joins; the parameters of
+// all, in order.
+void toSqlMany(const std::vector<const Compiled*>& predicates, const EntityDescription& entity, SqlQuery* q,
+               std::vector<QString>* conditions);
 
 struct CompiledSort {
   int property = -1;

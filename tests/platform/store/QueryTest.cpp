@@ -891,3 +891,102 @@ TEST(StoreQuery, SearchIndexUndoesAFailedSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts a store has answered are kept and moved with every save; they must
+// equal what a store that never counted before finds in the same file,
+// through inserts, changes of every counted value, deletes, a failed save
+// and a folder that changes its type.
+TEST(StoreQuery, KeptCountsFollowEverySave) {
+  Library lib;
+  ASSERT_TRUE(lib.store);
+  std::vector<std::shared_ptr<ManagedObject>> folders;
+  for (const FolderFix& f : kFolders) {
+    folders.push_back(lib.main->insertNewObject("BookUserFolder"));
+    applyFolder(folders.back(), f);
+  }
+  const std::vector<BookFix> fixture = makeFixture();
+  std::vector<std::shared_ptr<ManagedObject>> objects;
+  for (const BookFix& b : fixture) {
+    objects.push_back(lib.main->insertNewObject("Book"));
+    applyBook(objects.back(), b, folders);
+  }
+  ASSERT_TRUE(lib.saveAll());
+
+  std::vector<FetchRequest> requests;
+  for (bool local : {false, true}) {
+    for (int type = 0; type <= 8; ++type) {
+      requests.emplace_back("Book");
+      requests.back().setPredicate(folderPredicate(false, {}, type, local));
+    }
+    for (const FolderFix& f : kFolders) {
+      requests.emplace_back("Book");
+      requests.back().setPredicate(folderPredicate(true, f.folderID, -1, local));
+    }
+  }
+  requests.emplace_back("Book");  // every book
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    Library fresh(lib.path);
+    const std::vector<qint64> kept = lib.storage->countsForFetchRequests(requests);
+    const std::vector<qint64> counted = fresh.main->countsForFetchRequests(requests);
+    ASSERT_EQ(kept.size(), requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ(kept[i], counted[i]) << "request " << i;
+      EXPECT_EQ(lib.storage->countForFetchRequest(requests[i]), counted[i]) << "request " << i;
+      EXPECT_EQ(fresh.main->countForFetchRequest(requests[i]), counted[i]) << "request " << i;
+    }
+  };
+  check("first counts");
+  check("counted again");
+
+  std::mt19937 random(86);
+  auto any = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+  for (int round = 0; round < 12; ++round) {
+    // Books take the values of other fixture books, a few go, a few come.
+    for (int i = 0; i < 8; ++i) {
+      const size_t at = any(objects.size());
+      BookFix b = fixture[any(fixture.size())];
+      b.bookID = objects[at]->stringForKey("bookID");
+      applyBook(objects[at], b, folders);
+    }
+    if (round % 3 == 1 && objects.size() > 10) {
+      const size_t at = any(objects.size());
+      lib.main->deleteObject(objects[at]);
+      objects.erase(objects.begin() + qsizetype(at));
+    }
+    for (int i = 0; i < 2; ++i) {
+      BookFix b = fixture[any(fixture.size())];
+      b.bookID = QStringLiteral("NEW-%1-%2").arg(round).arg(i);
+      objects.push_back(lib.main->insertNewObject("Book"));
+      applyBook(objects.back(), b, folders);
+    }
+    if (round == 5) folders[4]->setValue(3, "type");  // a user folder becomes a trash
+    if (round == 8) {
+      // A save that fails changes nothing, counts included.
+      objects[0]->setValue(QString(2048, QChar('c')), "comment");
+      objects[0]->setValue(qint64(4), "state");
+      lib.store->setMaximumValueLength(1024);
+      ASSERT_TRUE(lib.main->save());
+      ASSERT_FALSE(lib.storage->save());
+      lib.store->setMaximumValueLength(1 << 20);
+      lib.storage->reset();
+      lib.main->reset();
+      objects.clear();
+      for (const auto& o : lib.main->executeFetchRequest(FetchRequest("Book"))) objects.push_back(o);
+      folders.clear();
+      for (const FolderFix& f : kFolders) {
+        FetchRequest r("BookUserFolder");
+        r.setPredicate(Key("folderID") == f.folderID);
+        folders.push_back(lib.main->executeFetchRequest(r).at(0));
+      }
+      check("after a failed save");
+      continue;
+    }
+    ASSERT_TRUE(lib.saveAll());
+    check("round " + std::to_string(round));
+  }
+}
+
+}  // namespace
