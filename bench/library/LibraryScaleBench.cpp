@@ -124,6 +124,7 @@ void BM_FolderCounts(benchmark::State& state) {
   }
   state.counters["ms"] = percentile(times, 0.5);
   state.counters["worst_ms"] = percentile(times, 1.0);
+  state.counters["first_ms"] = times.front();  // before the store has counted anything
   state.counters["folders"] = double(folders.size());
   state.counters["books_counted"] = double(total) / double(times.size());
 }
@@ -157,6 +158,7 @@ void BM_BrowseLibrary(benchmark::State& state) {
     books = folder->numberOfBooks();
   }
   state.counters["first_ms"] = percentile(firsts, 0.5);
+  state.counters["cold_first_ms"] = firsts.front();  // no book of the folder read yet
   state.counters["full_ms"] = percentile(fulls, 0.5);
   state.counters["longest_turn_ms"] = longestTurn;
   state.counters["books"] = double(books);
@@ -282,8 +284,10 @@ int main(int argc, char** argv) {
       {"search keystroke p50 / p99 (ms)", "BM_SearchKeystroke.p50_ms", "BM_SearchKeystroke.p99_ms", "p99 < 16"},
       {"search: longest loop turn after a key (ms)", "BM_SearchKeystroke.longest_turn_ms", {}, "< 16"},
       {"sidebar folder counts, all listed folders (ms)", "BM_FolderCounts.ms", {}, "< 16"},
+      {"  the same, the first time after opening (ms)", "BM_FolderCounts.first_ms", {}, ""},
       {"library folder browse, first tiles / full (ms)", "BM_BrowseLibrary.first_ms", "BM_BrowseLibrary.full_ms",
        "< 50 / < 300"},
+      {"  first tiles, the first browse after opening (ms)", "BM_BrowseLibrary.cold_first_ms", {}, "< 50"},
       {"browse: longest loop turn (ms)", "BM_BrowseLibrary.longest_turn_ms", {}, "< 16"},
       {"start to first tiles, manager and store (ms)", "startup_ms", {}, "< 500"},
       {"peak memory at start-up (MB)", "peak_mb", {}, "< 200"},
