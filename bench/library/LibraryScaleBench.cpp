@@ -179,14 +179,16 @@ int rowsChild(int argc, char** argv, const QString& root) {
 
 // ---- start-up (child "--startup"): a fresh process to the first tiles ----
 
-int startupChild(int argc, char** argv, const QString& root) {
+int startupChild(int argc, char** argv, const QString& root, bool compact) {
   QElapsedTimer t;
   t.start();
   useRoot(root);
   QCoreApplication app(argc, argv);
   auto m = ZKNBookManager::sharedManager();
   if (!m) return 2;
-  ZKNBookManager::setCloudCacheComact(false);
+  // The compact cloud cache (the application's default) adds a folder's
+  // books in one step; without it the browse goes page by page.
+  ZKNBookManager::setCloudCacheComact(compact);
   auto folder = m->libraryFolder();
   m->cloudBrowseFolder(folder, 0, false, false, false, nullptr, nullptr, nullptr);
   pumpUntil([&] { return folder->numberOfBooks() > 0; });
@@ -233,6 +235,17 @@ Figures measure(int books) {
   }
   f.values["startup_ms"] = percentile(starts, 0.5);
   f.values["peak_mb"] = percentile(peaks, 0.5);
+  starts.clear();
+  peaks.clear();
+  for (int run = 0; run < 3; ++run) {
+    const QList<QByteArray> words =
+        runChild({QStringLiteral("--startup"), root, QStringLiteral("compact")}).simplified().split(' ');
+    if (words.size() < 4) continue;
+    starts.push_back(words[1].toDouble());
+    peaks.push_back(words[3].toDouble());
+  }
+  f.values["startup_compact_ms"] = percentile(starts, 0.5);
+  f.values["peak_compact_mb"] = percentile(peaks, 0.5);
   const QJsonObject out =
       QJsonDocument::fromJson(runChild({QStringLiteral("--rows"), root, QStringLiteral("--benchmark_format=json")}))
           .object();
@@ -257,7 +270,8 @@ int main(int argc, char** argv) {
     benchlib::writeLibrary(QDir(rootFor(books)).filePath(QStringLiteral("zknReader/Database.sqlite")), books);
     return 0;
   }
-  if (argc >= 3 && qstrcmp(argv[1], "--startup") == 0) return startupChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+  if (argc >= 3 && qstrcmp(argv[1], "--startup") == 0)
+    return startupChild(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && qstrcmp(argv[3], "compact") == 0);
   if (argc >= 3 && qstrcmp(argv[1], "--rows") == 0) {
     const QString root = QString::fromLocal8Bit(argv[2]);
     std::vector<char*> rest{argv[0]};
@@ -291,6 +305,8 @@ int main(int argc, char** argv) {
       {"browse: longest loop turn (ms)", "BM_BrowseLibrary.longest_turn_ms", {}, "< 16"},
       {"start to first tiles, manager and store (ms)", "startup_ms", {}, "< 500"},
       {"peak memory at start-up (MB)", "peak_mb", {}, "< 200"},
+      {"  the same two with the compact cloud cache (ms / MB)", "startup_compact_ms", "peak_compact_mb",
+       "< 500 / < 200"},
   };
   std::printf("\n| path |");
   for (int books : sizes) std::printf(" %dk |", books / 1000);
