@@ -78,7 +78,14 @@ TEST_F(ZknxFileDownloaderTest, HeaderPartsAreThePlannedOnes) {
   // The page table ends exactly at 204,800: one part still.
   const std::string exact = toString(qxBookWith(Landmark::HeaderEnd, 204800));
   download(exact, true, {first});
-  EXPECT_EQ(ranges().at(1).rfind("bytes=204800-", 0), 0u) << "page 0 follows the header";
+  {
+    // Page 0 follows the header; pages in flight together reach the server in any order.
+    const auto asked = ranges();
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_TRUE(std::any_of(asked.begin() + 1, asked.begin() + 4,
+                            [](const std::string& r) { return r.rfind("bytes=204800-", 0) == 0; }))
+        << "page 0 follows the header";
+  }
 
   // O + 32 = 204,800: no body part, the chapter table starts at 204,800.
   const std::string atBody = toString(qxBookWith(Landmark::BodyPlus32, 204800));
