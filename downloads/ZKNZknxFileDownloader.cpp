@@ -356,24 +356,34 @@ void ZKNZknxFileDownloader::updatePageQueue() {
     if (alive.expired() || generation != generation_) return;
     ++running;
   }
-  if (!queue.empty()) return;
-  bool allFinished = true;
-  for (const auto& page : pageDownloaders_) {
-    if (page->isDownloading()) return;
-    if (!page->isFinished()) allFinished = false;
-  }
-  if (allFinished) return;
+  // The background fill keeps three pages running too, each on its own
+  // connection: the next pages the reader has not asked for, forward from
+  // its last one and then from the front, started in that order.
+  for (const auto& page : queue)
+    if (!page->isDownloading()) return;  // a queued page that could not start
+  running = 0;
+  for (const auto& page : pageDownloaders_)
+    if (page->isDownloading()) ++running;
   const qint32 count = qint32(pageDownloaders_.size());
-  for (qint32 i = lastRequestedIndex_ + 1; i < count; ++i)
-    if (!pageDownloaders_[size_t(i)]->isFinished()) {
-      requestPage(i);
-      return;
-    }
-  for (qint32 i = 0; i < lastRequestedIndex_ && i < count; ++i)
-    if (!pageDownloaders_[size_t(i)]->isFinished()) {
-      requestPage(i);
-      return;
-    }
+  auto waiting = [&](qint32 i) {
+    const auto& page = pageDownloaders_[size_t(i)];
+    return !page->isFinished() && !page->isDownloading();
+  };
+  while (running < kRunningPages) {
+    qint32 next = -1;
+    for (qint32 i = lastRequestedIndex_ + 1; i < count && next < 0; ++i)
+      if (waiting(i)) next = i;
+    for (qint32 i = 0; i < lastRequestedIndex_ && i < count && next < 0; ++i)
+      if (waiting(i)) next = i;
+    if (next < 0) return;
+    const auto page = pageDownloaders_[size_t(next)];
+    lastRequestedIndex_ = next;
+    if (std::find(pageDownloaderQueue_.begin(), pageDownloaderQueue_.end(), page) == pageDownloaderQueue_.end())
+      pageDownloaderQueue_.insert(pageDownloaderQueue_.begin(), page);
+    page->start();
+    if (alive.expired() || generation != generation_) return;
+    ++running;
+  }
 }
 
 QByteArray ZKNZknxFileDownloader::pageBytes(qint32 index) const {

@@ -11,6 +11,7 @@
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "foundation/ZKNUtilityAdditions.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ void ZKNBookFolder::addBooks(const std::vector<ZKNShelfTilePtr>& books) {
 
   if (!books.empty()) {
     numberOfBooks_ = countBooks();
-    for (const auto& section : changedSections.items()) section->sortBooks();
+    for (const auto& section : changedSections.items()) section->sortAddedBooks();
     ZKNSortSections(sections_, ascending_);
     postChanged();
   }
@@ -203,10 +204,27 @@ void ZKNBookFolder::removeTrunkBooks() {
   if (!trunk.empty()) removeBooks(trunk);
 }
 
+namespace {
+
+// Books a folder let go of, freed a slice per turn of the main loop: tens of
+// thousands of records at once would hold up the turn that emptied the folder.
+void releaseLater(std::shared_ptr<std::vector<ZKNShelfTilePtr>> tiles) {
+  constexpr size_t kSlice = 2000;
+  if (tiles->size() <= kSlice) return;
+  platform::RunLoop::mainQueueAsync([tiles] {
+    tiles->resize(tiles->size() - kSlice);
+    releaseLater(tiles);
+  });
+}
+
+}  // namespace
+
 void ZKNBookFolder::removeAllBooks() {
   if (sections_.empty()) return;
+  auto held = std::make_shared<std::vector<ZKNShelfTilePtr>>(books());
   sections_.clear();
   postChanged();
+  releaseLater(std::move(held));
 }
 
 void ZKNBookFolder::reloadBooks() {

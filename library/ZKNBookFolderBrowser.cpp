@@ -48,35 +48,29 @@ void ZKNBookFolderBrowser::start(std::function<void()> completion) {
   comletion_ = std::move(completion);
   if (isCanceled() || !folder_) return;
   const auto& record = folder_->userFolder();
+  auto manager = ZKNBookManager::sharedManager();
+  if (!manager || !manager->objectContext()) {
+    finish();
+    return;
+  }
   if (record && !local_) {
-    Books books = record->books();
-    if (books.empty()) {
-      finish();
-      return;
-    }
-    browseList(std::move(books));
+    browseSorted(platform::Key(QStringLiteral("folder")) == record->managedObject());
     return;
   }
   if (!record && folder_->filterFolderType() == ZKNFilterFolderTypeAll && !local_) {
-    Books books;
-    if (auto manager = ZKNBookManager::sharedManager())
-      for (const auto& f : manager->userFolders()) {
-        const auto& r = f->userFolder();
-        if (!r || r->typeValue() == ZKNUserFolderTypeTrash || r->typeValue() == ZKNUserFolderTypePublish) continue;
-        const Books some = r->books();
-        books.insert(books.end(), some.begin(), some.end());
-      }
-    if (books.empty()) {
+    // The books of the listed user folders but the trash and the publish folder.
+    std::vector<platform::Predicate> any;
+    for (const auto& f : manager->userFolders()) {
+      const auto& r = f->userFolder();
+      if (!r || r->typeValue() == ZKNUserFolderTypeTrash || r->typeValue() == ZKNUserFolderTypePublish) continue;
+      any.push_back(platform::Key(QStringLiteral("folder")) == r->managedObject());
+    }
+    if (any.empty()) {
       addPage({});
       finish();
       return;
     }
-    browseList(std::move(books));
-    return;
-  }
-  auto manager = ZKNBookManager::sharedManager();
-  if (!manager) {
-    finish();
+    browseSorted(platform::Predicate::orPredicate(any));
     return;
   }
   std::weak_ptr<ZKNBookFolderBrowser> weak = weak_from_this();
@@ -89,6 +83,80 @@ void ZKNBookFolderBrowser::start(std::function<void()> completion) {
     } else {
       self->finish();
     }
+  });
+}
+
+platform::FetchRequest ZKNBookFolderBrowser::sortedRequest(const platform::Predicate& predicate) const {
+  platform::FetchRequest request(ZKNBook::EntityName);
+  request.setPredicate(predicate);
+  // The order the folder sorts its sections in; without one, book IDs, the
+  // order unordered sets are added in so that sections stay stable.
+  std::vector<platform::SortDescriptor> sorts;
+  if (auto manager = ZKNBookManager::sharedManager(); manager && sortOrder_ >= 0 && sortOrder_ <= 5)
+    sorts = manager->sortDescriptorHasUserFolder(true, ZKNFilterFolderTypeUser, sortOrder_);
+  if (sorts.empty())
+    sorts = {platform::SortDescriptor(QStringLiteral("bookID"), true, platform::SortDescriptor::Comparison::Binary)};
+  request.setSortDescriptors(sorts);
+  return request;
+}
+
+void ZKNBookFolderBrowser::browseSorted(const platform::Predicate& predicate) {
+  auto manager = ZKNBookManager::sharedManager();
+  platform::FetchRequest request = sortedRequest(predicate);
+  // The first page from one walk of the index of the order; the rest of the
+  // folder's books, in the same order, on the next turn.
+  // One more than the page tells whether a folder fits in it.
+  const bool onePage = ZKNMachine::isArm64();
+  if (!onePage) request.setFetchLimit(kFirstInMemoryPage + 1);
+  platform::Error error;
+  auto ids = manager->objectContext()->objectIDsForFetchRequest(request, &error);
+  if (!error.isNull() || ids.empty()) {
+    if (ids.empty() && error.isNull()) addPage({});
+    finish();
+    return;
+  }
+  const bool more = !onePage && qint64(ids.size()) > kFirstInMemoryPage;
+  if (more) ids.resize(size_t(kFirstInMemoryPage));
+  addPage(manager->booksWithObjectIDArray(ids));
+  if (isCanceled()) return;
+  if (!more) {
+    finish();
+    return;
+  }
+  std::weak_ptr<ZKNBookFolderBrowser> weak = weak_from_this();
+  request.setFetchLimit(0);
+  request.setFetchOffset(kFirstInMemoryPage);
+  platform::RunLoop::performAfterDelay(this, kBrowseBooks, QVariant(), 0, [weak, request] {
+    auto self = weak.lock();
+    if (!self || self->isCanceled()) return;
+    auto manager = ZKNBookManager::sharedManager();
+    if (!manager || !manager->objectContext()) {
+      self->finish();
+      return;
+    }
+    platform::Error error;
+    self->rest_ = manager->objectContext()->objectIDsForFetchRequest(request, &error);
+    if (!error.isNull()) self->rest_.clear();
+    self->browseRest(0);
+  });
+}
+
+void ZKNBookFolderBrowser::browseRest(size_t offset) {
+  if (isCanceled()) return;
+  const size_t end = std::min(rest_.size(), offset + size_t(kNextInMemoryPage));
+  if (offset < end) {
+    const std::vector<platform::ManagedObjectID> slice(rest_.begin() + qsizetype(offset), rest_.begin() + qsizetype(end));
+    if (auto manager = ZKNBookManager::sharedManager()) addPage(manager->booksWithObjectIDArray(slice));
+    if (isCanceled()) return;
+  }
+  if (end >= rest_.size()) {
+    rest_.clear();
+    finish();
+    return;
+  }
+  std::weak_ptr<ZKNBookFolderBrowser> weak = weak_from_this();
+  platform::RunLoop::performAfterDelay(this, kBrowseBooks, QVariant(), 0, [weak, end] {
+    if (auto self = weak.lock()) self->browseRest(end);
   });
 }
 
@@ -113,6 +181,7 @@ void ZKNBookFolderBrowser::cancel() {
   comletion_ = nullptr;
   browsingFolder_.reset();
   list_.clear();
+  rest_.clear();
   platform::RunLoop::cancelPreviousPerformRequests(this);
 }
 

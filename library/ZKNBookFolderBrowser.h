@@ -8,15 +8,18 @@
 
 #include "library/ZKNShelfTile.h"
 #include "platform/core/Error.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObjectID.h"
 
 class ZKNBook;
 class ZKNBookFolder;
 
-// Fills a browsed shelf folder with a folder's books: small user folders at
-// once, large ones in presorted pages of 200 and then 3000, and filter
-// folders (or any local browse) by counting and fetching pages of object
-// identifiers on a private context. Each page is added on its own turn of
-// the main loop, so the shelf draws the first books at once.
+// Fills a browsed shelf folder with a folder's books: a user folder (and the
+// all-books folder) by one fetch sorted in the folder's order, its first 200
+// books at once and the rest in pages of 3000, and filter folders (or any
+// local browse) by counting and fetching pages of object identifiers on a
+// private context. Each page is added on its own turn of the main loop, so
+// the shelf draws the first books at once.
 class ZKNBookFolderBrowser : public std::enable_shared_from_this<ZKNBookFolderBrowser> {
 public:
   using Books = std::vector<std::shared_ptr<ZKNBook>>;
@@ -55,6 +58,11 @@ public:
   bool isCanceled() const { return canceled_.load(); }
 
 private:
+  // A user folder or the all-books folder: the first page of one sorted
+  // fetch, then the rest of it a page per turn.
+  void browseSorted(const platform::Predicate& predicate);
+  void browseRest(size_t offset);
+  platform::FetchRequest sortedRequest(const platform::Predicate& predicate) const;
   void addPage(const Books& books);
   void browseList(Books books);
   void finish();
@@ -69,4 +77,6 @@ private:
   std::atomic<bool> canceled_{false};
   // The books of an in-memory browse, kept here rather than in each page.
   Books list_;
+  // The rest of a sorted browse, added from the front a page at a time.
+  std::vector<platform::ManagedObjectID> rest_;
 };

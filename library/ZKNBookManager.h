@@ -211,7 +211,8 @@ public:
   quint64 numberOfBooksHasUserFolder(bool hasUserFolder, const QString& folderID, qint64 filterFolderType,
                                      qint64 folderType, quint64 numberOfTrunkBooks, bool local,
                                      const std::shared_ptr<platform::ManagedObjectContext>& context) const;
-  // The count on the main loop after this returns.
+  // The count on the main loop after this returns; the counts asked for in
+  // one turn are counted together.
   void numberOfBooksInFolderBackground(const std::shared_ptr<ZKNBookFolder>& folder, bool local,
                                        std::function<void(quint64 count)> completion);
 
@@ -338,8 +339,13 @@ public:
   void browseFolderDidEnd();
   void browseStack(const std::shared_ptr<ZKNBookStack>& stack, qint64 sortOrder);
   void startSearchingWithSortOrder(qint64 sortOrder, bool stacking);
+  // A library search adds the first screen of books at once and the rest a
+  // slice per turn of the main loop; the next text, a new search or the end
+  // of the search stops what is still to come.
   void updateSearchingWithText(const QString& text);
   void endSearching();
+  // True while a library search still has books to add.
+  bool isSearching() const { return searchFilling_; }
   // The local search: the four names contain the text, ignoring case and
   // accents; the publish search also asks for a publish folder.
   static platform::Predicate searchPredicate(const QString& text, bool publish);
@@ -442,6 +448,21 @@ private:
                    qint64 limit = 0);
   quint64 countBooks(const platform::Predicate& predicate,
                      const std::shared_ptr<platform::ManagedObjectContext>& context) const;
+  // How a folder's count is made: `base`, plus the books of `predicate` when
+  // `counts`, at most `cap` when that is not 0.
+  struct CountPlan {
+    quint64 base = 0;
+    bool counts = false;
+    platform::Predicate predicate;
+    quint64 cap = 0;
+  };
+  CountPlan countPlan(bool hasUserFolder, const QString& folderID, qint64 filterFolderType, qint64 folderType,
+                      quint64 numberOfTrunkBooks, bool local) const;
+  struct PendingCount {
+    CountPlan plan;
+    std::function<void(quint64 count)> completion;
+  };
+  std::vector<PendingCount> pendingCounts_;
   void readZknpreBook(const std::shared_ptr<ZKNBook>& book, const ::ZKNZknpreFile& zknpre, const ::ZKNZknxFile& zknx,
                       const QString& zknxPath);
   void searchTrunkroom(const QString& text);
@@ -453,6 +474,14 @@ private:
   Books searchBooks(const platform::Predicate& predicate);
   // The last local search's books, kept so that the next keystroke finds them registered.
   Books lastSearchBooks_;
+  void searchLibrary(const std::shared_ptr<ZKNBookFolder>& folder, const platform::Predicate& predicate);
+  void scheduleSearchSlice(const std::shared_ptr<ZKNBookFolder>& folder);
+  void stopSearchFill();
+  // The library search's books still to add, from searchRestAt_ on.
+  std::vector<platform::ManagedObjectID> searchRest_;
+  size_t searchRestAt_ = 0;
+  bool searchFilling_ = false;
+  quint64 searchGeneration_ = 0;
   void loadTrunkPages(const std::shared_ptr<ZKNBookFolder>& folder, qint32 trunkFolderID, qint64 sortOrder,
                       const QString& countMessage, const platform::Error& countError, MessageCompletion completion);
   void postCountNotifications(const std::shared_ptr<ZKNBookFolder>& folder);

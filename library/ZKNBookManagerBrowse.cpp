@@ -13,6 +13,7 @@
 #include "library/ZKNBookStack.h"
 #include "library/ZKNBookUserFolder.h"
 #include "library/neighbours/ZKNTrunkManager.h"
+#include "platform/core/RunLoop.h"
 
 using platform::Key;
 using platform::Predicate;
@@ -21,6 +22,10 @@ namespace {
 
 constexpr qint64 kFirstSearchPage = 100;
 constexpr qint64 kNextSearchPage = 1000;
+// A library search shows this many books in the keystroke's own turn, the
+// first in the folder's order, and adds the rest a slice per turn.
+constexpr size_t kFirstSearchScreen = 200;
+constexpr size_t kSearchSlice = 1000;
 
 
 std::vector<ZKNShelfTilePtr> tiles(const ZKNBookManager::Books& books) { return {books.begin(), books.end()}; }
@@ -94,6 +99,7 @@ void ZKNBookManager::startSearchingWithSortOrder(qint64 sortOrder, bool stacking
                                                                             : ZKNFilterFolderTypeSearch);
   folder->setStacking(stacking);
   folder->prepareBrowsingBooks(sortOrder);
+  stopSearchFill();
   searchingFolder_ = folder;
   searchingText_ = QString();
 }
@@ -101,6 +107,8 @@ void ZKNBookManager::startSearchingWithSortOrder(qint64 sortOrder, bool stacking
 void ZKNBookManager::updateSearchingWithText(const QString& text) {
   auto folder = searchingFolder_;
   if (!folder) return;
+  // The books of the text before that are still to come do not.
+  stopSearchFill();
   folder->removeAllBooks();
   if (isCloudCacheCompact()) withdrawPages(*folder);
 
@@ -146,8 +154,75 @@ void ZKNBookManager::updateSearchingWithText(const QString& text) {
     searchTrunkroom(text);
     return;
   }
-  const Books books = searchBooks(searchPredicate(text, false));
-  if (!books.empty()) folder->addBooks(tiles(books));
+  searchLibrary(folder, searchPredicate(text, false));
+}
+
+void ZKNBookManager::stopSearchFill() {
+  ++searchGeneration_;
+  searchRest_.clear();
+  searchRestAt_ = 0;
+  searchFilling_ = false;
+}
+
+void ZKNBookManager::searchLibrary(const std::shared_ptr<ZKNBookFolder>& folder, const Predicate& predicate) {
+  if (!objectContext_) return;
+  // The first screen: the books that come first in the folder's order, from
+  // one walk of the index of that order that stops at the screen's end.
+  platform::FetchRequest request(ZKNBook::EntityName);
+  request.setPredicate(predicate);
+  request.setSortDescriptors(sortDescriptorHasUserFolder(false, ZKNFilterFolderTypeAll, folder->sortOrder()));
+  request.setFetchLimit(qint64(kFirstSearchScreen));
+  platform::Error error;
+  const std::vector<platform::ManagedObjectID> first = objectContext_->objectIDsForFetchRequest(request, &error);
+  if (!error.isNull() || first.empty()) return;
+  folder->addBooks(tiles(booksWithObjectIDArray(first)));
+  if (first.size() < kFirstSearchScreen) return;
+  // The rest in the same order on the next turn, so that each slice joins
+  // the end of what is shown.
+  std::weak_ptr<ZKNBookManager> weak = weak_from_this();
+  std::weak_ptr<ZKNBookFolder> weakFolder = folder;
+  const quint64 generation = searchGeneration_;
+  searchFilling_ = true;
+  platform::RunLoop::mainQueueAsync([weak, weakFolder, generation, request]() mutable {
+    auto self = weak.lock();
+    auto folder = weakFolder.lock();
+    if (!self || self->searchGeneration_ != generation) return;
+    if (!folder || folder != self->searchingFolder_ || !self->objectContext_) {
+      self->stopSearchFill();
+      return;
+    }
+    request.setFetchLimit(0);
+    request.setFetchOffset(qint64(kFirstSearchScreen));
+    platform::Error error;
+    self->searchRest_ = self->objectContext_->objectIDsForFetchRequest(request, &error);
+    self->searchRestAt_ = 0;
+    if (!error.isNull()) self->searchRest_.clear();
+    if (self->searchRest_.empty()) self->stopSearchFill();
+    else self->scheduleSearchSlice(folder);
+  });
+}
+
+void ZKNBookManager::scheduleSearchSlice(const std::shared_ptr<ZKNBookFolder>& folder) {
+  std::weak_ptr<ZKNBookManager> weak = weak_from_this();
+  std::weak_ptr<ZKNBookFolder> weakFolder = folder;
+  const quint64 generation = searchGeneration_;
+  platform::RunLoop::mainQueueAsync([weak, weakFolder, generation] {
+    auto self = weak.lock();
+    if (!self || self->searchGeneration_ != generation) return;
+    auto folder = weakFolder.lock();
+    if (!folder || folder != self->searchingFolder_) {
+      self->stopSearchFill();
+      return;
+    }
+    const size_t end = std::min(self->searchRest_.size(), self->searchRestAt_ + kSearchSlice);
+    const std::vector<platform::ManagedObjectID> slice(self->searchRest_.begin() + qsizetype(self->searchRestAt_),
+                                                       self->searchRest_.begin() + qsizetype(end));
+    self->searchRestAt_ = end;
+    const bool more = end < self->searchRest_.size();
+    if (!more) self->stopSearchFill();
+    folder->addBooks(tiles(self->booksWithObjectIDArray(slice)));
+    if (more && self->searchGeneration_ == generation) self->scheduleSearchSlice(folder);
+  });
 }
 
 ZKNBookManager::Books ZKNBookManager::searchBooks(const Predicate& predicate) {
@@ -245,6 +320,7 @@ void ZKNBookManager::searchTrunkroom(const QString& text) {
 }
 
 void ZKNBookManager::endSearching() {
+  stopSearchFill();
   if (isCloudCacheCompact() && searchingFolder_) withdrawPages(*searchingFolder_);
   searchingFolder_.reset();
   searchingText_ = QString();

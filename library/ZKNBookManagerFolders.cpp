@@ -118,25 +118,36 @@ quint64 ZKNBookManager::numberOfBooksInFolder(const ZKNBookFolder& folder, bool 
                                     context);
 }
 
+ZKNBookManager::CountPlan ZKNBookManager::countPlan(bool hasUserFolder, const QString& folderID,
+                                                     qint64 filterFolderType, qint64 folderType,
+                                                     quint64 numberOfTrunkBooks, bool local) const {
+  CountPlan plan;
+  if (!local) {
+    const bool compact = isCloudCacheCompact();
+    if (hasUserFolder && folderType == ZKNUserFolderTypePublish) return {numberOfTrunkBooks, false, {}, 0};
+    if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeRecentlyBought && compact)
+      return {numberOfTrunkBooks, false, {}, 0};
+    if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeReadToTheEnd && compact) plan.base = numberOfTrunkBooks;
+    if (hasUserFolder && compact) return {numberOfTrunkBooks, false, {}, 0};
+    if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeAll && compact) {
+      const platform::Predicate heldTrials = (platform::Key(QStringLiteral("flagTrial")) == QVariant(true)) &&
+                                             (platform::Key(QStringLiteral("state")) == QVariant(qint64(ZKNBookStateLocal)));
+      return {numberOfTrunkBooks, true, heldTrials, 0};
+    }
+  }
+  plan.counts = true;
+  plan.predicate = predicateHasUserFolder(hasUserFolder, folderID, filterFolderType, local);
+  if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeRecentlyRead) plan.cap = 20;
+  return plan;
+}
+
 quint64 ZKNBookManager::numberOfBooksHasUserFolder(bool hasUserFolder, const QString& folderID,
                                                    qint64 filterFolderType, qint64 folderType,
                                                    quint64 numberOfTrunkBooks, bool local,
                                                    const std::shared_ptr<platform::ManagedObjectContext>& context) const {
-  quint64 base = 0;
-  if (!local) {
-    const bool compact = isCloudCacheCompact();
-    if (hasUserFolder && folderType == ZKNUserFolderTypePublish) return numberOfTrunkBooks;
-    if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeRecentlyBought && compact) return numberOfTrunkBooks;
-    if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeReadToTheEnd && compact) base = numberOfTrunkBooks;
-    if (hasUserFolder && compact) return numberOfTrunkBooks;
-    if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeAll && compact) {
-      const platform::Predicate heldTrials = (platform::Key(QStringLiteral("flagTrial")) == QVariant(true)) &&
-                                             (platform::Key(QStringLiteral("state")) == QVariant(qint64(ZKNBookStateLocal)));
-      return numberOfTrunkBooks + countBooks(heldTrials, context);
-    }
-  }
-  quint64 n = base + countBooks(predicateHasUserFolder(hasUserFolder, folderID, filterFolderType, local), context);
-  if (!hasUserFolder && filterFolderType == ZKNFilterFolderTypeRecentlyRead) n = std::min<quint64>(n, 20);
+  const CountPlan plan = countPlan(hasUserFolder, folderID, filterFolderType, folderType, numberOfTrunkBooks, local);
+  quint64 n = plan.base + (plan.counts ? countBooks(plan.predicate, context) : 0);
+  if (plan.cap) n = std::min(n, plan.cap);
   return n;
 }
 
@@ -151,19 +162,41 @@ void ZKNBookManager::numberOfBooksInFolderBackground(const std::shared_ptr<ZKNBo
   // Plain values only leave the main thread.
   const bool hasUserFolder = folder->userFolder() != nullptr;
   const QString folderID = hasUserFolder ? folder->userFolder()->folderID() : QString();
-  const qint64 filterType = folder->filterFolderType();
-  const qint64 type = recordType(*folder);
-  const quint64 trunk = folder->numberOfTrunkBooks();
-  auto child = platform::ManagedObjectContext::create(platform::ManagedObjectContext::ConcurrencyType::PrivateQueue);
-  child->setParentContext(objectContext_);
+  pendingCounts_.push_back({countPlan(hasUserFolder, folderID, folder->filterFolderType(), recordType(*folder),
+                                      folder->numberOfTrunkBooks(), local),
+                            std::move(completion)});
+  if (pendingCounts_.size() > 1) return;
+  // The counts asked for in this turn (the sidebar asks for every folder at
+  // once) are answered together, by one pass over the books.
   std::weak_ptr<ZKNBookManager> weak = weak_from_this();
-  child->performBlock([=] {
-    quint64 n = 0;
-    if (auto self = weak.lock())
-      n = self->numberOfBooksHasUserFolder(hasUserFolder, folderID, filterType, type, trunk, local, child);
-    later([n, completion] {
-      if (completion) completion(n);
-    });
+  later([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::vector<PendingCount> pending = std::move(self->pendingCounts_);
+    self->pendingCounts_.clear();
+    std::vector<platform::FetchRequest> requests;
+    std::vector<size_t> requestOf(pending.size(), 0);
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (!pending[i].plan.counts) continue;
+      platform::FetchRequest r(ZKNBook::EntityName);
+      r.setPredicate(pending[i].plan.predicate);
+      requestOf[i] = requests.size();
+      requests.push_back(std::move(r));
+    }
+    std::vector<qint64> counts;
+    if (!requests.empty() && self->objectContext_) {
+      auto child =
+          platform::ManagedObjectContext::create(platform::ManagedObjectContext::ConcurrencyType::PrivateQueue);
+      child->setParentContext(self->objectContext_);
+      counts = child->countsForFetchRequests(requests);
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+      const CountPlan& plan = pending[i].plan;
+      quint64 n = plan.base;
+      if (plan.counts && requestOf[i] < counts.size() && counts[requestOf[i]] > 0) n += quint64(counts[requestOf[i]]);
+      if (plan.cap) n = std::min(n, plan.cap);
+      if (pending[i].completion) pending[i].completion(n);
+    }
   });
 }
 

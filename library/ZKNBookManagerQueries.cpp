@@ -223,8 +223,9 @@ ZKNBookManager::Books ZKNBookManager::booksWithBookIDArray(const QStringList& bo
 ZKNBookManager::Books ZKNBookManager::booksWithObjectIDArray(const std::vector<platform::ManagedObjectID>& objectIDs) {
   Books out;
   if (!objectContext_) return out;
-  for (const auto& id : objectIDs)
-    if (auto book = ZKNBook::bookWithObject(objectContext_->objectWithID(id))) out.push_back(book);
+  out.reserve(objectIDs.size());
+  for (const auto& o : objectContext_->objectsWithIDs(objectIDs))
+    if (auto book = ZKNBook::bookWithObject(o)) out.push_back(book);
   return out;
 }
 

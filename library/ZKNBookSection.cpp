@@ -29,7 +29,9 @@ qint64 ZKNBookSection::indexOfObject(const ZKNShelfTile* tile) const {
 
 void ZKNBookSection::takeOut(const ZKNShelfTile* tile) {
   const qint64 i = indexOfObject(tile);
-  if (i != platform::NotFound) objects_.erase(objects_.begin() + i);
+  if (i == platform::NotFound) return;
+  objects_.erase(objects_.begin() + i);
+  if (size_t(i) < sortedCount_) --sortedCount_;
 }
 
 quint64 ZKNBookSection::numberOfBooks() const {
@@ -88,7 +90,10 @@ void ZKNBookSection::addBook(const ZKNShelfTilePtr& book) {
     return;
   }
   if (auto it = stacksDictionary_.find(t); it != stacksDictionary_.end()) {
+    // A new first volume gives the stack new sort values: it may have to move.
+    const QString first = it->second->bookID();
     it->second->addBook(book);
+    if (it->second->bookID() != first) unsortedFrom(size_t(std::max<qint64>(0, indexOfObject(it->second.get()))));
     post(ZKNBookStackNumberOfBooksChangedNotification, it->second.get());
     return;
   }
@@ -126,14 +131,17 @@ bool ZKNBookSection::removeBook(const ZKNShelfTile* book) {
     if (tile->isBookItem()) {
       if (tile.get() != book) continue;
       objects_.erase(objects_.begin() + qsizetype(i));
+      if (i < sortedCount_) --sortedCount_;
       break;
     }
     ZKNBookStack* stack = asStack(tile);
     if (!stack || !stack->containsBook(book)) continue;
     stack->removeBook(book);
+    unsortedFrom(i);  // the stack's first volume, and so its place, may change
     const qint64 t = stack->titleID();
     if (stack->numberOfBooks() == 0) {
       objects_.erase(objects_.begin() + qsizetype(i));
+      unsortedFrom(i);
       stacksDictionary_.erase(t);
       post(ZKNBookSectionStackRemovedNotification, tile.get());
     } else if (stack->numberOfBooks() == 1) {
@@ -157,9 +165,13 @@ bool ZKNBookSection::replaceTrunkBookWithBook(const std::shared_ptr<ZKNBook>& bo
       const qint64 t = titleIDOfObject(tile.get());
       if (auto it = booksDictionary_.find(t); it != booksDictionary_.end() && it->second == tile) it->second = book;
       tile = book;
+      sortedCount_ = 0;  // the local record's values may place it elsewhere
       return true;
     }
-    if (ZKNBookStack* s = asStack(tile); s && s->replaceTrunkBookWithBook(book)) return true;
+    if (ZKNBookStack* s = asStack(tile); s && s->replaceTrunkBookWithBook(book)) {
+      sortedCount_ = 0;
+      return true;
+    }
   }
   return false;
 }
@@ -171,9 +183,13 @@ bool ZKNBookSection::replaceBookWithTrunkBook(const std::shared_ptr<ZKNTrunkBook
       const qint64 t = titleIDOfObject(tile.get());
       if (auto it = booksDictionary_.find(t); it != booksDictionary_.end() && it->second == tile) it->second = trunkBook;
       tile = trunkBook;
+      sortedCount_ = 0;
       return true;
     }
-    if (ZKNBookStack* s = asStack(tile); s && s->replaceBookWithTrunkBook(trunkBook)) return true;
+    if (ZKNBookStack* s = asStack(tile); s && s->replaceBookWithTrunkBook(trunkBook)) {
+      sortedCount_ = 0;
+      return true;
+    }
   }
   return false;
 }
@@ -186,6 +202,22 @@ void ZKNBookSection::sortBooks() {
       s->sortBooks();
     }
   }
+  sortedCount_ = objects_.size();
+}
+
+void ZKNBookSection::sortAddedBooks() {
+  if (sortedCount_ == 0) {
+    sortBooks();
+    return;
+  }
+  // New stacks were made since (behind the sorted run) with this order.
+  for (size_t i = sortedCount_; i < objects_.size(); ++i)
+    if (ZKNBookStack* s = asStack(objects_[i]); s && s->sortOrder() != sortOrder_) {
+      s->setSortOrder(sortOrder_);
+      s->sortBooks();
+    }
+  ZKNSortTiles(objects_, sortOrder_, false, sortedCount_);
+  sortedCount_ = objects_.size();
 }
 
 std::shared_ptr<ZKNBookStack> ZKNBookSection::stackWithTitleID(qint64 titleID) const {

@@ -52,6 +52,9 @@ public:
   bool replaceTrunkBookWithBook(const std::shared_ptr<ZKNBook>& book);
   bool replaceBookWithTrunkBook(const std::shared_ptr<ZKNTrunkBook>& trunkBook);
   void sortBooks();
+  // Sorts only what was added since the last sort into the tiles already in
+  // order; stacks keep their own order as books join them.
+  void sortAddedBooks();
 
   // A book's title ID, -1 without one; only IDs of 0 or more stack.
   static qint64 titleIDOfObject(const ZKNShelfTile* tile);
@@ -83,6 +86,9 @@ private:
   bool ascending_ = false;
   bool stacking_ = false;
   std::vector<ZKNShelfTilePtr> objects_;
+  // How many of the first objects are known to be in order.
+  size_t sortedCount_ = 0;
+  void unsortedFrom(size_t index) { sortedCount_ = std::min(sortedCount_, index); }
   std::unordered_map<qint64, std::shared_ptr<ZKNBookStack>> stacksDictionary_;
   std::unordered_map<qint64, ZKNShelfTilePtr> booksDictionary_;
 };

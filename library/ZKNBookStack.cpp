@@ -32,7 +32,9 @@ void ZKNBookStack::addBook(const ZKNShelfTilePtr& book) {
   const bool hadFirstBook = !wasEmpty && books_.front()->isBookItem();
   if (book->isBookItem()) book->setSelected(selected_);
   books_.push_back(book);
-  sortBooks();
+  ZKNSortTiles(books_, sortOrder_, true, sortedCount_);
+  sortedCount_ = books_.size();
+  nameFromFirst();
   if (wasEmpty || hadFirstBook) copyFromFirst();
   if (hadFirstBook) post(ZKNBookStackFirstBookReplacedNotification, this);
 }
@@ -77,12 +79,14 @@ void ZKNBookStack::removeBook(const ZKNShelfTile* book) {
   const qint64 i = indexOfBook(book);
   if (i == platform::NotFound) return;
   books_.erase(books_.begin() + i);
+  if (size_t(i) < sortedCount_) --sortedCount_;
   nameFromFirst();
   post(ZKNBookStackNumberOfBooksChangedNotification, this);
 }
 
 void ZKNBookStack::sortBooks() {
   ZKNSortTiles(books_, sortOrder_, true);
+  sortedCount_ = books_.size();
   nameFromFirst();
 }
 
@@ -112,6 +116,7 @@ bool ZKNBookStack::replaceTrunkBookWithBook(const std::shared_ptr<ZKNBook>& book
   for (auto& b : books_) {
     if (asTrunk(b) && b->bookID() == book->bookID()) {
       b = book;
+      sortedCount_ = 0;  // the local record may sort elsewhere
       return true;
     }
   }
@@ -123,6 +128,7 @@ bool ZKNBookStack::replaceBookWithTrunkBook(const std::shared_ptr<ZKNTrunkBook>&
   for (auto& b : books_) {
     if (asBook(b) && b->bookID() == trunkBook->bookID()) {
       b = trunkBook;
+      sortedCount_ = 0;
       return true;
     }
   }

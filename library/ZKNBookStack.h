@@ -26,12 +26,18 @@ public:
 
   quint64 numberOfBooks() const { return books_.size(); }
   std::vector<ZKNShelfTilePtr> books() const { return books_; }
-  void setBooks(std::vector<ZKNShelfTilePtr> books) { books_ = std::move(books); }
+  void setBooks(std::vector<ZKNShelfTilePtr> books) {
+    books_ = std::move(books);
+    sortedCount_ = 0;
+  }
   ZKNShelfTilePtr bookAtIndex(quint64 index) const { return index < books_.size() ? books_[index] : nullptr; }
   // platform::NotFound when the stack does not hold the object.
   qint64 indexOfBook(const ZKNShelfTile* book) const;
   bool containsBook(const ZKNShelfTile* book) const { return indexOfBook(book) != platform::NotFound; }
-  void emptyAllBooks() { books_.clear(); }
+  void emptyAllBooks() {
+    books_.clear();
+    sortedCount_ = 0;
+  }
 
   // Appends, sorts and takes the first item's values; posts "first book
   // replaced" after every addition to a stack whose first item was a book.
@@ -95,7 +101,10 @@ public:
   qint64 titleID() const { return titleID_; }
   void setTitleID(qint64 v) { titleID_ = v; }
   qint64 sortOrder() const { return sortOrder_; }
-  void setSortOrder(qint64 v) { sortOrder_ = v; }
+  void setSortOrder(qint64 v) {
+    if (v != sortOrder_) sortedCount_ = 0;
+    sortOrder_ = v;
+  }
   QString sortKey() const { return sortKey_; }
   void setSortKey(const QString& v) { sortKey_ = v; }
   bool ascending() const { return ascending_; }
@@ -110,6 +119,9 @@ private:
   void nameFromFirst();
 
   std::vector<ZKNShelfTilePtr> books_;
+  // How many of the first books are known to be in order: an added book is
+  // sorted into them rather than sorting the stack again.
+  size_t sortedCount_ = 0;
   QString bookID_, bookName_, bookNameKana_, writerName_, writerNameKana_, buyDate_, sortKey_;
   QVariant openedTime_, downloadedTime_, buyDateTime_;
   qint64 titleID_ = 0;

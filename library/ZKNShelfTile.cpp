@@ -86,7 +86,7 @@ int compareKeys(const std::optional<QCollatorSortKey>& a, const std::optional<QC
 
 }  // namespace
 
-void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool trialLast) {
+void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool trialLast, size_t sortedPrefix) {
   const bool keyed = sortOrder >= 0 && sortOrder <= 5;
   if (tiles.size() < 2 || (!keyed && !trialLast)) return;
 
@@ -99,18 +99,23 @@ void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool tr
     cached->setCaseSensitivity(Qt::CaseSensitive);
   }
   const QCollator& collator = *cached;
-  std::vector<SortEntry> entries(tiles.size());
-  for (size_t i = 0; i < tiles.size(); ++i) {
+  // Keys are made on first use: a page added behind a long sorted run needs
+  // the keys of the new tiles and of the few old ones it is compared with.
+  std::vector<std::optional<SortEntry>> made(tiles.size());
+  auto entry = [&](size_t i) -> const SortEntry& {
+    std::optional<SortEntry>& slot = made[i];
+    if (slot) return *slot;
     const ZKNShelfTile& t = *tiles[i];
-    SortEntry& e = entries[i];
+    SortEntry& e = slot.emplace();
     e.index = i;
     e.trial = ZKNBookIDIsTrial(t.bookID());
-    if (!keyed) continue;
+    if (!keyed) return e;
     e.bookID = t.bookID();
     e.kana = collator.sortKey(t.bookNameKana());
     if (sortOrder == 2 || sortOrder == 3) e.writer = collator.sortKey(t.writerNameKana());
     if (sortOrder == 4 || sortOrder == 5) e.time = t.buyDateTimeValue();
-  }
+    return e;
+  };
 
   // A strict weak order: every key is a total preorder and the book ID
   // breaks the remaining ties; equal entries keep their order (stable sort).
@@ -137,20 +142,35 @@ void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool tr
     if (r) return r < 0;
     return a.bookID < b.bookID;
   };
-  // Sections are sorted again after every page of books: the tiles already
-  // placed are in order and only the new ones at the end need sorting.
-  // Merging two stably sorted runs gives what one stable sort would.
-  auto sortedEnd = entries.begin() + 1;
-  while (sortedEnd != entries.end() && !less(*sortedEnd, *(sortedEnd - 1))) ++sortedEnd;
-  if (sortedEnd != entries.end()) {
-    std::stable_sort(sortedEnd, entries.end(), less);
-    std::inplace_merge(entries.begin(), sortedEnd, entries.end(), less);
+  // The tiles already placed are in order and only the new ones at the end
+  // need sorting: the caller may say how many are placed, else the longest
+  // ordered run from the start counts as placed.
+  size_t sorted = std::min(sortedPrefix, tiles.size());
+  if (sorted == 0) {
+    sorted = 1;
+    while (sorted < tiles.size() && !less(entry(sorted), entry(sorted - 1))) ++sorted;
   }
-
-  std::vector<ZKNShelfTilePtr> sorted;
-  sorted.reserve(tiles.size());
-  for (const SortEntry& e : entries) sorted.push_back(std::move(tiles[e.index]));
-  tiles = std::move(sorted);
+  if (sorted == tiles.size()) return;
+  std::vector<size_t> added(tiles.size() - sorted);
+  for (size_t i = 0; i < added.size(); ++i) added[i] = sorted + i;
+  std::stable_sort(added.begin(), added.end(), [&](size_t a, size_t b) { return less(entry(a), entry(b)); });
+  // Merging two stably sorted runs gives what one stable sort would: each
+  // new tile goes behind the placed tiles that are not greater.
+  std::vector<ZKNShelfTilePtr> out;
+  out.reserve(tiles.size());
+  size_t placed = 0;
+  for (size_t a : added) {
+    size_t lo = placed, hi = sorted;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (less(entry(a), entry(mid))) hi = mid;
+      else lo = mid + 1;
+    }
+    for (; placed < lo; ++placed) out.push_back(std::move(tiles[placed]));
+    out.push_back(std::move(tiles[a]));
+  }
+  for (; placed < sorted; ++placed) out.push_back(std::move(tiles[placed]));
+  tiles = std::move(out);
 }
 
 void ZKNSortTilesByBookID(std::vector<ZKNShelfTilePtr>& tiles) {

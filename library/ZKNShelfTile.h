@@ -55,8 +55,10 @@ bool ZKNBookIDIsPHB(const QString& bookID);
 
 // Sorts tiles stably by the shelf sort order (0..5) in a consistent total
 // order: the key of the order, then the book ID. Other orders leave the list
-// as it is. With `trialLast` trial copies move behind the others first.
-void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool trialLast = false);
+// as it is. With `trialLast` trial copies move behind the others first. The
+// first `sortedPrefix` tiles, when given, are known to be in order already.
+void ZKNSortTiles(std::vector<ZKNShelfTilePtr>& tiles, qint64 sortOrder, bool trialLast = false,
+                  size_t sortedPrefix = 0);
 // Puts tiles in plain book-ID order (ties keep their order): the order in
 // which books that come "unsorted" from an unordered relationship are added,
 // so that arrival-ordered sections do not depend on the store.

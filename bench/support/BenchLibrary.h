@@ -28,7 +28,8 @@ inline QString dataRoot() {
 }
 inline QString storePath() { return QDir(dataRoot()).filePath(QStringLiteral("zknReader/Database.sqlite")); }
 
-inline void writeLibrary(const QString& path) {
+// `books` books: the shared file has kBooks; the scale benches write others.
+inline void writeLibrary(const QString& path, int books = kBooks) {
   using namespace platform;
   QDir().mkpath(QFileInfo(path).path());
   QElapsedTimer t;
@@ -71,7 +72,7 @@ inline void writeLibrary(const QString& path) {
     for (int i = 0; i < n; ++i) b[i] = char(random() & 0xFF);
     return b;
   };
-  for (int i = 0; i < kBooks; ++i) {
+  for (int i = 0; i < books; ++i) {
     auto b = main->insertNewObject("Book");
     b->setValue(QStringLiteral("JPN-%1").arg(i, 16, 10, QLatin1Char('0')), "bookID");
     const int slot = i % 20;  // 40% library, 5% trash, 5% publish, 50% user folders
@@ -90,7 +91,7 @@ inline void writeLibrary(const QString& path) {
     b->setValue(bytes(kSpineBytes), "spineImage");
   }
   const bool ok = main->save() && storage->save();
-  std::fprintf(stderr, "bench library: %d books with covers written in %.2f s to %s (%s)\n", kBooks,
+  std::fprintf(stderr, "bench library: %d books with covers written in %.2f s to %s (%s)\n", books,
                t.elapsed() / 1000.0, qPrintable(path), ok ? "ok" : "FAILED");
 }
 

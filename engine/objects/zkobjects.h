@@ -233,7 +233,7 @@ int obj_read_location_checked(ZkEngineContext* ctx, ObjCursor* cursor, ZkPtrArra
 int obj_read_colour(ZkEngineContext* ctx, ObjCursor* cursor, uint8_t out[3]);
 int obj_read_time(ZkEngineContext* ctx, ObjCursor* cursor, ObjTimeFields* fields, int32_t* total);
 
-// Ordered value tree: plain unbalanced binary search tree on the pool.
+// Ordered value tree: a balanced (treap) binary search tree on the pool.
 // compare(ctx, value in the tree, probe): < 0 when the tree value sorts
 // before the probe.
 using ObjTreeCompare = int (*)(ZkEngineContext* ctx, const void* tree_value, const void* probe);

@@ -208,6 +208,53 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::objectWithID(const ManagedO
   return registerObject(id, std::move(values));
 }
 
+std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::objectsWithIDs(const std::vector<ManagedObjectID>& ids) {
+  std::vector<std::shared_ptr<ManagedObject>> out(ids.size());
+  const ManagedObjectModel* m = model();
+  PersistentStore* store = rootStore();
+  if (!m || !store) return out;
+  // What the parents hold unsaved wins over the file, as in visibleSnapshot.
+  std::unordered_map<const EntityDescription*, std::vector<size_t>> fromFile;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const ManagedObjectID& id = ids[i];
+    if (id.isNull() || m->entity(id.entity()->name()) != id.entity()) continue;
+    if (auto o = objectRegisteredForID(id)) {
+      if (!o->deleted_) out[i] = std::move(o);
+      continue;
+    }
+    bool settled = false;
+    for (const ManagedObjectContext* c = parent_.get(); c && !settled; c = c->parent_.get()) {
+      const Row* values = nullptr;
+      switch (c->pendingState(id, &values)) {
+        case Pending::Values:
+          out[i] = registerObject(id, *values);
+          settled = true;
+          break;
+        case Pending::Deleted:
+          settled = true;
+          break;
+        case Pending::None:
+          break;
+      }
+    }
+    if (!settled) fromFile[id.entity()].push_back(i);
+  }
+  for (const auto& [entity, positions] : fromFile) {
+    std::vector<qint64> rows;
+    rows.reserve(positions.size());
+    for (size_t i : positions) rows.push_back(ids[i].row());
+    std::unordered_map<qint64, Row> loaded;
+    if (!store->loadRows(entity, rows, &loaded, nullptr)) continue;
+    for (size_t i : positions) {
+      auto it = loaded.find(ids[i].row());
+      // The same ID twice in the list: the first made the object.
+      if (auto o = objectRegisteredForID(ids[i])) out[i] = std::move(o);
+      else if (it != loaded.end()) out[i] = registerObject(ids[i], std::move(it->second));
+    }
+  }
+  return out;
+}
+
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::objectsPointingTo(
     const ManagedObject& object, const RelationshipDescription& toMany) {
   FetchRequest request(toMany.destinationEntityName);
@@ -380,6 +427,42 @@ qint64 ManagedObjectContext::countForFetchRequest(const FetchRequest& request, E
   // As many as the fetch would answer.
   count = std::max<qint64>(0, count - request.fetchOffset());
   return request.fetchLimit() > 0 ? std::min(count, request.fetchLimit()) : count;
+}
+
+std::vector<qint64> ManagedObjectContext::countsForFetchRequests(const std::vector<FetchRequest>& requests,
+                                                                  Error* error) {
+  std::vector<qint64> out(requests.size(), -1);
+  PersistentStore* store = rootStore();
+  if (requests.empty() || !store) return out;
+  const EntityDescription* entity = store->model().entity(requests.front().entityName());
+  std::vector<Compiled> compiled(requests.size());
+  bool together = entity != nullptr;
+  std::vector<int> relations;
+  for (size_t i = 0; together && i < requests.size(); ++i) {
+    const FetchRequest& r = requests[i];
+    QString problem;
+    together = store->model().entity(r.entityName()) == entity && r.fetchLimit() == 0 && r.fetchOffset() == 0 &&
+               compile(r.predicate(), *entity, &compiled[i], &problem);
+    if (together) relationsUsed(compiled[i], &relations);
+  }
+  // Unsaved rows of the entity, or of what its key paths read, are judged in
+  // memory: each count on its own then.
+  for (const ManagedObjectContext* c = this; together && c; c = c->parent_.get())
+    for (const auto* set : {&c->inserted_, &c->updated_, &c->deleted_})
+      for (const auto& [id, object] : *set) {
+        if (id.entity() == entity) together = false;
+        for (int r : relations)
+          if (entity->destination(entity->toOneAt(r)) == id.entity()) together = false;
+        if (!together) break;
+      }
+  if (!together) {
+    for (size_t i = 0; i < requests.size(); ++i) out[i] = countForFetchRequest(requests[i], error);
+    return out;
+  }
+  std::vector<const Compiled*> predicates;
+  for (const auto& c : compiled) predicates.push_back(&c);
+  if (!store->countEach(entity, predicates, &out, error)) out.assign(requests.size(), -1);
+  return out;
 }
 
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::insertedObjects() const {

@@ -54,6 +54,9 @@ public:
   // The object for an ID in this context, made from what the context reads
   // through; none when the row does not exist or was deleted.
   std::shared_ptr<ManagedObject> objectWithID(const ManagedObjectID& id);
+  // objectWithID for many IDs, reading the rows the file holds in one query
+  // per entity; a null entry where the row does not exist or was deleted.
+  std::vector<std::shared_ptr<ManagedObject>> objectsWithIDs(const std::vector<ManagedObjectID>& ids);
   // An already registered object, without reading anything.
   std::shared_ptr<ManagedObject> objectRegisteredForID(const ManagedObjectID& id) const;
 
@@ -63,6 +66,10 @@ public:
   // The number of objects the fetch would answer (its offset and limit
   // applied); -1 on error.
   qint64 countForFetchRequest(const FetchRequest& request, Error* error = nullptr);
+  // countForFetchRequest for each request (all of one entity), in one pass
+  // over the file's rows where no unsaved change can alter the counts; -1
+  // entries on error.
+  std::vector<qint64> countsForFetchRequests(const std::vector<FetchRequest>& requests, Error* error = nullptr);
 
   bool hasChanges() const { return !inserted_.empty() || !updated_.empty() || !deleted_.empty(); }
   std::vector<std::shared_ptr<ManagedObject>> insertedObjects() const;

@@ -159,6 +159,60 @@ QString collationStamp(const QCollator& collator) {
   return collator.locale().name() + QLatin1Char('/') + probes.join(QLatin1Char(','));
 }
 
+
+// The search index's tokenizer: every three characters of a value are a
+// term, in place, as SQLite's trigram tokenizer makes them (no folding: the
+// values are folded already). A query shorter than three characters is a
+// prefix of terms ("ab*"), which the index's prefix tables answer.
+struct GramTokenizer {};
+
+int gramCreate(void*, const char**, int, Fts5Tokenizer** out) {
+  *out = reinterpret_cast<Fts5Tokenizer*>(new GramTokenizer());
+  return SQLITE_OK;
+}
+
+void gramDelete(Fts5Tokenizer* t) { delete reinterpret_cast<GramTokenizer*>(t); }
+
+int gramTokenize(Fts5Tokenizer*, void* ctx, int flags, const char* text, int bytes,
+                 int (*token)(void*, int, const char*, int, int, int)) {
+  if (!text || bytes <= 0) return SQLITE_OK;
+  // Where each character begins; a broken sequence counts byte by byte.
+  std::vector<int> starts;
+  for (int i = 0; i < bytes;) {
+    starts.push_back(i);
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    i += std::min(length, bytes - i);
+  }
+  starts.push_back(bytes);
+  const size_t characters = starts.size() - 1;
+  if (characters < 3) {
+    if ((flags & FTS5_TOKENIZE_PREFIX) && (flags & FTS5_TOKENIZE_QUERY)) return token(ctx, 0, text, bytes, 0, bytes);
+    return SQLITE_OK;
+  }
+  for (size_t i = 0; i + 3 <= characters; ++i) {
+    const int rc = token(ctx, 0, text + starts[i], starts[i + 3] - starts[i], starts[i], starts[i + 3]);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+bool installGramTokenizer(sqlite3* db) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_pointer(st, 1, &api, "fts5_api_ptr", nullptr);
+  sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (!api) return false;
+  static fts5_tokenizer tokenizer{gramCreate, gramDelete, gramTokenize};
+  return api->xCreateTokenizer(api, "zk_grams", nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+namespace {
+QString searchTable(const EntityDescription& e);
 }  // namespace
 
 std::shared_ptr<PersistentStore> PersistentStore::open(const QString& path,
@@ -224,6 +278,11 @@ bool PersistentStore::openFile(Error* error) {
   sqlite3_create_collation_v2(db_, "zk_localized", SQLITE_UTF8, &collator_, localizedCollation, nullptr);
   sqlite3_create_function_v2(db_, "zk_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
                              nullptr, nullptr, nullptr);
+  if (!installGramTokenizer(db_)) {
+    if (error) *error = sqliteError(StoreOpenError, QStringLiteral("Cannot install the search tokenizer"));
+    return false;
+  }
+  sqlite3_create_function_v2(db_, "zk_member", 2, SQLITE_UTF8, this, memberFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db_, "zk_contains", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              containsFunction, nullptr, nullptr, nullptr);
   // A rollback journal that is deleted at commit: a killed writer leaves a
@@ -348,6 +407,12 @@ bool PersistentStore::migrate(Error* error) {
     }
   }
 
+  // The search index; a file without one gets it filled from the folded copies.
+  for (const auto& e : model_->entities())
+    if (!tables.contains(searchTable(*e)))
+      if (!createSearchTables(*e, true))
+        return fail(StoreMigrationError, QStringLiteral("Cannot make the search index of ") + e->name());
+
   // Indexes in localized order must follow the collation they were built with.
   if (!run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Z_METADATA\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT)")))
     return fail(StoreMigrationError, QStringLiteral("Cannot create the metadata"));
@@ -469,6 +534,10 @@ QString PersistentStore::fromClause(const Query& q, SqlQuery* sql, QString* wher
   sql->containsRows = [self, entity](const std::vector<int>& attributes, const QString& text) {
     return self->foldedRows(entity, attributes, text);
   };
+  sql->addMemberSet = [self](std::vector<qint64> rows) {
+    self->memberSets_.push_back(std::make_shared<const std::vector<qint64>>(std::move(rows)));
+    return qint64(self->memberSets_.size() - 1);
+  };
   if (q.predicate) toSql(*q.predicate, *q.entity, sql);
   *where = sql->where.isEmpty() ? QStringLiteral("1") : sql->where;
   if (!q.excludedRows.empty()) {
@@ -501,6 +570,13 @@ bool PersistentStore::fetch(const Query& q, std::vector<FetchedRow>* out, Error*
     return true;
   }
   SqlQuery sql;
+  // An ordered walk tests each row against the matches rather than looking
+  // each match up and sorting them all: the walk stops at the page's end.
+  sql.ordered = q.sorts && !q.sorts->empty();
+  struct ForgetSets {
+    std::vector<std::shared_ptr<const std::vector<qint64>>>& sets;
+    ~ForgetSets() { sets.clear(); }
+  } forgetSets{memberSets_};
   QString where;
   const QString from = fromClause(q, &sql, &where);
   QString text = QStringLiteral("SELECT ") + (q.rowsOnly ? QStringLiteral("t.\"Z_PK\"") : selectColumns(*q.entity, QStringLiteral("t"))) +
@@ -545,6 +621,12 @@ qint64 PersistentStore::count(const Query& q, Error* error) {
   SqlQuery sql;
   QString where;
   const QString from = fromClause(q, &sql, &where);
+  const bool keep = q.excludedRows.empty() && q.predicate && keepable(*q.predicate, *q.entity);
+  const QString key = keep ? countKey(sql.where + sql.joins, sql.params) : QString();
+  if (keep) {
+    auto& kept = keptCounts_[q.entity];
+    if (auto it = kept.find(key); it != kept.end()) return it->second.count;
+  }
   sqlite3_stmt* st = prepare(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" WHERE ") + where, error);
   if (!st) return -1;
   Reset reset{st};
@@ -552,7 +634,136 @@ qint64 PersistentStore::count(const Query& q, Error* error) {
     if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
     return -1;
   }
-  return sqlite3_column_int64(st, 0);
+  const qint64 n = sqlite3_column_int64(st, 0);
+  if (keep) keepCount(q.entity, key, *q.predicate, n);
+  return n;
+}
+
+bool PersistentStore::keepable(const Compiled& c, const EntityDescription& entity) {
+  if (c.kind == Predicate::Kind::Comparison) {
+    if (c.op == Predicate::Operator::Contains) return false;
+    const EntityDescription* holder = c.relation >= 0 && c.property >= 0 ? c.target : &entity;
+    if (c.property >= 0 && holder && holder->attributes()[size_t(c.property)].lazy) return false;
+  }
+  for (const auto& child : c.children)
+    if (!keepable(child, entity)) return false;
+  return true;
+}
+
+QString PersistentStore::countKey(const QString& where, const std::vector<QVariant>& params) {
+  QString key = where;
+  for (const QVariant& p : params) {
+    key += QChar(0);
+    key += QString::number(p.typeId()) + QLatin1Char(':');
+    key += p.typeId() == QMetaType::Double ? QString::number(p.toDouble(), 'g', 17) : p.toString();
+  }
+  return key;
+}
+
+void PersistentStore::keepCount(const EntityDescription* entity, const QString& key, const Compiled& predicate,
+                                qint64 count) {
+  auto& kept = keptCounts_[entity];
+  // Time windows move with the day: keep the set from growing without end.
+  if (kept.size() >= 256) kept.clear();
+  KeptCount k{predicate, {}, count};
+  std::vector<int> relations;
+  relationsUsed(predicate, &relations);
+  for (int r : relations) k.destinations.push_back(entity->destination(entity->toOneAt(r)));
+  kept.insert_or_assign(key, std::move(k));
+}
+
+bool PersistentStore::prepareKeptCounts(const std::vector<Change>& changes, OldRows* old) {
+  if (keptCounts_.empty()) return true;
+  // A changed row that counts read through a key path: those counts go.
+  for (const Change& c : changes)
+    for (auto& [entity, kept] : keptCounts_)
+      for (auto it = kept.begin(); it != kept.end();) {
+        const auto& d = it->second.destinations;
+        it = std::find(d.begin(), d.end(), c.entity) != d.end() ? kept.erase(it) : std::next(it);
+      }
+  // The rows as they are before this write, for the counts that held them.
+  std::unordered_map<const EntityDescription*, std::vector<qint64>> rows;
+  for (const Change& c : changes) {
+    auto it = keptCounts_.find(c.entity);
+    if (c.kind != Change::Insert && it != keptCounts_.end() && !it->second.empty()) rows[c.entity].push_back(c.row);
+  }
+  for (auto& [entity, list] : rows)
+    if (!loadRows(entity, list, &(*old)[entity], nullptr)) return false;
+  return true;
+}
+
+void PersistentStore::updateKeptCounts(const std::vector<Change>& changes, const OldRows& old) {
+  std::unordered_map<const EntityDescription*, std::unordered_map<qint64, std::optional<Row>>> destinations;
+  DestinationLookup lookup = [&](const EntityDescription* e, qint64 row) -> const Row* {
+    auto [it, added] = destinations[e].try_emplace(row);
+    if (added) {
+      std::unordered_map<qint64, Row> loaded;
+      if (loadRows(e, {row}, &loaded, nullptr) && loaded.count(row)) it->second = std::move(loaded[row]);
+    }
+    return it->second ? &*it->second : nullptr;
+  };
+  for (const Change& c : changes) {
+    auto found = keptCounts_.find(c.entity);
+    if (found == keptCounts_.end() || found->second.empty()) continue;
+    const Row* before = nullptr;
+    if (auto e = old.find(c.entity); e != old.end())
+      if (auto r = e->second.find(c.row); r != e->second.end()) before = &r->second;
+    for (auto& [key, kept] : found->second) {
+      const bool was = before && evaluate(kept.predicate, *before, lookup);
+      const bool is = c.kind != Change::Delete && evaluate(kept.predicate, *c.values, lookup);
+      kept.count += qint64(is) - qint64(was);
+    }
+  }
+}
+
+bool PersistentStore::countEach(const EntityDescription* entity, const std::vector<const Compiled*>& predicates,
+                                std::vector<qint64>* out, Error* error) {
+  out->assign(predicates.size(), 0);
+  auto* self = this;
+  auto search = [self, entity](const std::vector<int>& attributes, const QString& text) {
+    return self->foldedRows(entity, attributes, text);
+  };
+  // Counts kept from before answer at once; the others in one pass.
+  std::vector<size_t> missing;
+  std::vector<QString> keys(predicates.size());
+  auto& kept = keptCounts_[entity];
+  for (size_t i = 0; i < predicates.size(); ++i) {
+    if (!keepable(*predicates[i], *entity)) {
+      missing.push_back(i);
+      continue;
+    }
+    SqlQuery one;
+    one.containsRows = search;
+    toSql(*predicates[i], *entity, &one);
+    keys[i] = countKey(one.where + one.joins, one.params);
+    if (auto it = kept.find(keys[i]); it != kept.end()) (*out)[i] = it->second.count;
+    else missing.push_back(i);
+  }
+  if (missing.empty()) return true;
+  SqlQuery sql;
+  sql.containsRows = search;
+  std::vector<const Compiled*> counted;
+  for (size_t i : missing) counted.push_back(predicates[i]);
+  std::vector<QString> conditions;
+  toSqlMany(counted, *entity, &sql, &conditions);
+  QString text = QStringLiteral("SELECT ");
+  for (size_t i = 0; i < conditions.size(); ++i)
+    text += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("count(CASE WHEN ") + conditions[i] +
+            QStringLiteral(" THEN 1 END)");
+  text += QStringLiteral(" FROM ") + quoted(entity->name()) + QStringLiteral(" AS t") + sql.joins;
+  sqlite3_stmt* st = prepare(text, error);
+  if (!st) return false;
+  Reset reset{st};
+  if (!bindAll(st, sql.params) || sqlite3_step(st) != SQLITE_ROW) {
+    if (error) *error = sqliteError(StoreFetchError, QStringLiteral("Count failed"));
+    return false;
+  }
+  for (size_t j = 0; j < missing.size(); ++j) {
+    const size_t i = missing[j];
+    (*out)[i] = sqlite3_column_int64(st, int(j));
+    if (!keys[i].isNull()) keepCount(entity, keys[i], *predicates[i], (*out)[i]);
+  }
+  return true;
 }
 
 bool PersistentStore::loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
@@ -628,6 +839,8 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
+  OldRows oldRows;
+  if (!prepareKeptCounts(changes, &oldRows)) keptCounts_.clear();
   for (const Change& c : changes) {
     const EntityDescription& e = *c.entity;
     const QString table = quoted(e.name());
@@ -665,139 +878,120 @@ bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
     Reset reset{st};
     if (!bindAll(st, params)) return fail(QStringLiteral("A value cannot be stored"));
     if (sqlite3_step(st) != SQLITE_DONE) return fail(QStringLiteral("Save failed"));
+    if (!writeSearchRow(c)) return fail(QStringLiteral("Cannot index the save"));
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(QStringLiteral("Commit failed"));
-  updateFoldedIndex(changes);
+  updateKeptCounts(changes, oldRows);
   return true;
 }
 
-void PersistentStore::FoldedIndex::append(qint64 row, const std::vector<QString>& values) {
-  at[row] = begins.size();
-  begins.push_back(text.size());
-  rowAt.push_back(row);
-  for (const QString& v : values) {
-    text += v;
-    text += QChar(0);
-  }
+namespace {
+
+// Two of these end every indexed value, so that its last characters start trigrams too.
+constexpr char16_t kSearchPad = 0x0001;
+
+QString searchTable(const EntityDescription& e) { return QStringLiteral("Z_SEARCH_") + e.name(); }
+
+std::vector<int> searchableAttributes(const EntityDescription& e) {
+  std::vector<int> out;
+  for (size_t i = 0; i < e.attributes().size(); ++i)
+    if (e.attributes()[i].searchable) out.push_back(int(i));
+  return out;
 }
 
-void PersistentStore::FoldedIndex::kill(qint64 row) {
-  auto it = at.find(row);
-  if (it == at.end()) return;
-  const size_t r = it->second;
-  const qsizetype end = r + 1 < begins.size() ? begins[r + 1] : text.size();
-  dead += end - begins[r];
-  rowAt[r] = 0;
-  at.erase(it);
+QVariant searchValue(const QVariant& v) {
+  if (v.isNull()) return {};
+  return foldForSearch(v.toString()) + QString(2, QChar(kSearchPad));
 }
 
-void PersistentStore::FoldedIndex::compactIfSparse() {
-  if (dead < (1 << 20) || dead * 2 < text.size()) return;
-  QString kept;
-  kept.reserve(text.size() - dead);
-  std::vector<qsizetype> keptBegins;
-  std::vector<qint64> keptRows;
-  at.clear();
-  for (size_t r = 0; r < begins.size(); ++r) {
-    if (!rowAt[r]) continue;
-    const qsizetype end = r + 1 < begins.size() ? begins[r + 1] : text.size();
-    at[rowAt[r]] = keptBegins.size();
-    keptBegins.push_back(kept.size());
-    keptRows.push_back(rowAt[r]);
-    kept += QStringView(text).mid(begins[r], end - begins[r]);
+}  // namespace
+
+void memberFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* store = static_cast<PersistentStore*>(sqlite3_user_data(ctx));
+  const qint64 set = sqlite3_value_int64(argv[0]);
+  const qint64 row = sqlite3_value_int64(argv[1]);
+  if (set < 0 || set >= qint64(store->memberSets_.size()) || !store->memberSets_[size_t(set)]) {
+    sqlite3_result_int(ctx, 0);
+    return;
   }
-  text = std::move(kept);
-  begins = std::move(keptBegins);
-  rowAt = std::move(keptRows);
-  dead = 0;
+  const auto& rows = *store->memberSets_[size_t(set)];
+  sqlite3_result_int(ctx, std::binary_search(rows.begin(), rows.end(), row));
 }
 
-PersistentStore::FoldedIndex* PersistentStore::foldedIndex(const EntityDescription* entity) {
-  FoldedIndex& index = folded_[entity];
-  if (index.loaded) return &index;
-  index = FoldedIndex();
-  QString columns;
-  for (size_t i = 0; i < entity->attributes().size(); ++i) {
-    if (!entity->attributes()[i].searchable) continue;
-    index.attributes.push_back(int(i));
-    columns += QStringLiteral(", ") + quoted(foldedColumn(entity->attributes()[i].name));
+bool PersistentStore::createSearchTables(const EntityDescription& e, bool fill) {
+  const std::vector<int> attributes = searchableAttributes(e);
+  if (attributes.empty()) return true;
+  QStringList columns, values;
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    columns << QStringLiteral("c%1").arg(i);
+    values << quoted(foldedColumn(e.attributes()[size_t(attributes[i])].name)) + QStringLiteral(" || char(1, 1)");
   }
-  if (index.attributes.empty()) return nullptr;
-  sqlite3_stmt* st = nullptr;
-  const QByteArray sql = (QStringLiteral("SELECT \"Z_PK\"") + columns + QStringLiteral(" FROM ") + quoted(entity->name())).toUtf8();
-  if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return nullptr;
-  }
-  std::vector<QString> values(index.attributes.size());
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    for (size_t a = 0; a < values.size(); ++a) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, int(a) + 1));
-      values[a] = text ? QString::fromUtf8(text, sqlite3_column_bytes(st, int(a) + 1)) : QString();
+  auto run = [&](const QString& sql) { return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+  if (!run(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + quoted(searchTable(e)) + QStringLiteral(" USING fts5(") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(", tokenize='zk_grams', prefix='1 2')")))
+    return false;
+  if (!fill) return true;
+  return run(QStringLiteral("INSERT INTO ") + quoted(searchTable(e)) + QStringLiteral("(rowid, ") +
+             columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT \"Z_PK\", ") + values.join(QStringLiteral(", ")) +
+             QStringLiteral(" FROM ") + quoted(e.name()));
+}
+
+bool PersistentStore::writeSearchRow(const Change& c) {
+  const std::vector<int> attributes = searchableAttributes(*c.entity);
+  if (attributes.empty()) return true;
+  QString text;
+  std::vector<QVariant> params{c.row};
+  if (c.kind == Change::Delete) {
+    text = QStringLiteral("DELETE FROM ") + quoted(searchTable(*c.entity)) + QStringLiteral(" WHERE rowid = ?");
+  } else {
+    QStringList columns;
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      columns << QStringLiteral("c%1").arg(i);
+      params.push_back(searchValue((*c.values)[size_t(attributes[i])]));
     }
-    index.append(sqlite3_column_int64(st, 0), values);
+    text = QStringLiteral("INSERT OR REPLACE INTO ") + quoted(searchTable(*c.entity)) + QStringLiteral("(rowid, ") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?") +
+           QStringLiteral(", ?").repeated(qsizetype(attributes.size())) + QLatin1Char(')');
   }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    index = FoldedIndex();
-    return nullptr;
-  }
-  index.loaded = true;
-  return &index;
+  sqlite3_stmt* st = prepare(text, nullptr);
+  if (!st) return false;
+  Reset reset{st};
+  return bindAll(st, params) && sqlite3_step(st) == SQLITE_DONE;
 }
 
 std::optional<std::vector<qint64>> PersistentStore::foldedRows(const EntityDescription* entity,
                                                                const std::vector<int>& attributes, const QString& text) {
-  // The separator can never be part of a match.
-  if (text.isEmpty() || text.contains(QChar(0))) return std::nullopt;
-  FoldedIndex* index = foldedIndex(entity);
-  if (!index) return std::nullopt;
-  std::vector<bool> wanted(index->attributes.size(), false);
+  // The padding can never be part of a match.
+  if (text.isEmpty() || text.contains(QChar(kSearchPad))) return std::nullopt;
+  const std::vector<int> searchable = searchableAttributes(*entity);
+  std::vector<bool> wanted(searchable.size(), false);
   for (int attribute : attributes) {
-    auto it = std::find(index->attributes.begin(), index->attributes.end(), attribute);
-    if (it == index->attributes.end()) return std::nullopt;
-    wanted[size_t(it - index->attributes.begin())] = true;
+    auto it = std::find(searchable.begin(), searchable.end(), attribute);
+    if (it == searchable.end()) return std::nullopt;
+    wanted[size_t(it - searchable.begin())] = true;
   }
-  const bool all = std::all_of(wanted.begin(), wanted.end(), [](bool w) { return w; });
-  const QStringView hay(index->text);
-  const size_t regions = index->begins.size();
   std::vector<qint64> out;
-  qsizetype pos = 0, p;
-  while ((p = hay.indexOf(text, pos)) >= 0) {
-    const size_t r = size_t(std::upper_bound(index->begins.begin(), index->begins.end(), p) - index->begins.begin()) - 1;
-    const qsizetype end = r + 1 < regions ? index->begins[r + 1] : hay.size();
-    if (!index->rowAt[r]) {
-      pos = end;
-      continue;
-    }
-    if (!all && !wanted[size_t(hay.mid(index->begins[r], p - index->begins[r]).count(QChar(0)))]) {
-      pos = p + 1;
-      continue;
-    }
-    out.push_back(index->rowAt[r]);
-    pos = end;
-  }
+  // A phrase of the text's trigrams, or a prefix of terms for a shorter
+  // text, in the wanted columns.
+  QStringList columns;
+  for (size_t i = 0; i < wanted.size(); ++i)
+    if (wanted[i]) columns << QStringLiteral("c%1").arg(i);
+  QString phrase = text;
+  phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  const bool shortText = text.toUcs4().size() < 3;
+  const QString match = QStringLiteral("{") + columns.join(QLatin1Char(' ')) + QStringLiteral("} : \"") + phrase +
+                        (shortText ? QStringLiteral("\"*") : QStringLiteral("\""));
+  sqlite3_stmt* st = prepare(QStringLiteral("SELECT rowid FROM ") + quoted(searchTable(*entity)) + QStringLiteral(" WHERE ") +
+                                 quoted(searchTable(*entity)) + QStringLiteral(" MATCH ? ORDER BY rowid"),
+                             nullptr);
+  if (!st) return std::nullopt;
+  Reset reset{st};
+  if (bindValue(st, 1, match) != SQLITE_OK) return std::nullopt;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+  if (rc != SQLITE_DONE) return std::nullopt;
   return out;
 }
 
-void PersistentStore::updateFoldedIndex(const std::vector<Change>& changes) {
-  for (const Change& c : changes) {
-    auto found = folded_.find(c.entity);
-    if (found == folded_.end() || !found->second.loaded) continue;
-    FoldedIndex& index = found->second;
-    index.kill(c.row);
-    if (c.kind == Change::Delete) continue;
-    // The same folding as the file's copy.
-    std::vector<QString> values;
-    for (int attribute : index.attributes) {
-      const QVariant& v = (*c.values)[size_t(attribute)];
-      values.push_back(v.isNull() ? QString() : foldForSearch(v.toString()));
-    }
-    index.append(c.row, values);
-  }
-  for (auto& [entity, index] : folded_)
-    if (index.loaded) index.compactIfSparse();
-}
 
 }  // namespace platform

@@ -14,8 +14,12 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace platform {
+
+void memberFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
 
 // Errors of the object store.
 inline const QString StoreErrorDomain = QStringLiteral("NSCocoaErrorDomain");
@@ -73,6 +77,10 @@ public:
   };
   bool fetch(const Query& query, std::vector<FetchedRow>* out, Error* error);
   qint64 count(const Query& query, Error* error);
+  // The number of rows of `entity` that each predicate matches, counted in
+  // one pass over the rows.
+  bool countEach(const EntityDescription* entity, const std::vector<const store_detail::Compiled*>& predicates,
+                 std::vector<qint64>* out, Error* error);
   bool loadRows(const EntityDescription* entity, const std::vector<qint64>& rows,
                 std::unordered_map<qint64, Row>* out, Error* error);
   // The stored value of one lazy attribute (null when the row or the value is absent).
@@ -96,36 +104,46 @@ private:
   bool migrate(Error* error);
   bool exec(const char* sql, Error* error);
   sqlite3_stmt* prepare(const QString& sql, Error* error);
+  friend void memberFunction(sqlite3_context*, int, sqlite3_value**);
   Error sqliteError(qint64 code, const QString& what) const;
   QString selectColumns(const EntityDescription& entity, const QString& alias) const;
   void readRow(sqlite3_stmt* st, int firstColumn, const EntityDescription& entity, Row* out) const;
   QString fromClause(const Query& q, store_detail::SqlQuery* sql, QString* where) const;
 
-  // The folded copies of an entity's searchable attributes, in memory, so
-  // that a contains[cd] search scans them instead of the file. Read on the
-  // first search, then kept in step with every write.
-  struct FoldedIndex {
-    bool loaded = false;
-    std::vector<int> attributes;  // the searchable attribute indexes
-    // Every row's folded values, each followed by U+0000, one region per
-    // row version; a changed row gets a new region and its old one dies.
-    QString text;
-    std::vector<qsizetype> begins;  // region starts, ascending
-    std::vector<qint64> rowAt;      // the row of each region, 0 for a dead one
-    std::unordered_map<qint64, size_t> at;
-    qsizetype dead = 0;  // characters in dead regions
-    void append(qint64 row, const std::vector<QString>& values);
-    void kill(qint64 row);
-    void compactIfSparse();
-  };
-  FoldedIndex* foldedIndex(const EntityDescription* entity);
+  // The search index: an FTS5 table of trigrams over the folded copies of
+  // an entity's searchable attributes, written in the same transaction as
+  // the rows. Each value ends in two U+0001 so that every character starts a
+  // trigram: 1- and 2-character texts are answered from the terms that
+  // begin with them. Answers the rows whose folded copy of one of the
+  // attributes contains `text`, ascending; none where the index cannot.
   std::optional<std::vector<qint64>> foldedRows(const EntityDescription* entity, const std::vector<int>& attributes,
                                                 const QString& text);
-  void updateFoldedIndex(const std::vector<Change>& changes);
+  bool writeSearchRow(const Change& change);
+  bool createSearchTables(const EntityDescription& entity, bool fill);
+  // Counts answered before (of predicates without texts or lazy values),
+  // each kept in step with every write from the changed rows' old and new
+  // values, so that counting a folder again costs a look-up. Dropped when a
+  // row they read through a key path changes.
+  struct KeptCount {
+    store_detail::Compiled predicate;
+    std::vector<const EntityDescription*> destinations;
+    qint64 count = 0;
+  };
+  std::unordered_map<const EntityDescription*, std::unordered_map<QString, KeptCount>> keptCounts_;
+  static bool keepable(const store_detail::Compiled& c, const EntityDescription& entity);
+  // The key of a count: its condition and the values it binds.
+  static QString countKey(const QString& where, const std::vector<QVariant>& params);
+  void keepCount(const EntityDescription* entity, const QString& key, const store_detail::Compiled& predicate,
+                 qint64 count);
+  using OldRows = std::unordered_map<const EntityDescription*, std::unordered_map<qint64, Row>>;
+  bool prepareKeptCounts(const std::vector<Change>& changes, OldRows* old);
+  void updateKeptCounts(const std::vector<Change>& changes, const OldRows& old);
+
+  // Row sets that a running statement tests with zk_member(set, row).
+  std::vector<std::shared_ptr<const std::vector<qint64>>> memberSets_;
 
   QString path_;
   std::shared_ptr<const ManagedObjectModel> model_;
-  std::unordered_map<const EntityDescription*, FoldedIndex> folded_;
   sqlite3* db_ = nullptr;
   QCollator collator_;
   std::unordered_map<const EntityDescription*, qint64> nextRow_;

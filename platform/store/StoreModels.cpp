@@ -68,6 +68,9 @@ std::shared_ptr<const ManagedObjectModel> makeLibraryModel() {
       .addIndex({"state"})
       // With the state: folder counts read the index alone, not the rows.
       .addIndex({"folder", "state"})
+      // Everything the filter folders count by: their first count reads
+      // this index alone, not the rows with their covers.
+      .addIndex({"folder", "state", "flagTrial", "flagReadEnd", "openedTime", "downloadedTime", "buyDateTime"})
       // A folder's first page in each sort order without visiting its other rows.
       .addIndex({"folder", "bookNameKana COLLATE"})
       .addIndex({"folder", "writerNameKana COLLATE"})

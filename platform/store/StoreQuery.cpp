@@ -292,8 +292,8 @@ QString foldedColumn(const QString& attribute) { return QStringLiteral("Z_F_") +
 namespace {
 
 // A search of the entity's own searchable columns (one contains[cd], or an
-// OR of them with one text) answered by the store's in-memory index as a
-// list of rows.
+// OR of them with one text) answered by the store's search index as a list
+// of rows.
 bool indexedContains(const Compiled& c, SqlQuery* q, QString* out) {
   if (!q->containsRows) return false;
   auto leaf = [](const Compiled& x) {
@@ -315,8 +315,13 @@ bool indexedContains(const Compiled& c, SqlQuery* q, QString* out) {
     }
   }
   if (text.isEmpty()) return false;
-  const auto rows = q->containsRows(attributes, text);
+  auto rows = q->containsRows(attributes, text);
   if (!rows) return false;
+  if (q->ordered && q->addMemberSet && rows->size() > 256) {
+    *out += QStringLiteral("(zk_member(?, t.\"Z_PK\"))");
+    q->params.push_back(q->addMemberSet(std::move(*rows)));
+    return true;
+  }
   QJsonArray array;
   for (qint64 r : *rows) array.append(QJsonValue(r));
   *out += QStringLiteral("(t.\"Z_PK\" IN (SELECT value FROM json_each(?)))");
@@ -452,6 +457,16 @@ void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q) {
   QString where;
   sqlNode(c, entity, false, &joined, q, &where);
   q->where = where;
+}
+
+void toSqlMany(const std::vector<const Compiled*>& predicates, const EntityDescription& entity, SqlQuery* q,
+               std::vector<QString>* conditions) {
+  std::vector<bool> joined(size_t(entity.storedPropertyCount()), false);
+  for (const Compiled* c : predicates) {
+    QString where;
+    sqlNode(*c, entity, false, &joined, q, &where);
+    conditions->push_back(where.isEmpty() ? QStringLiteral("1") : where);
+  }
 }
 
 bool compileSorts(const std::vector<SortDescriptor>& sorts, const EntityDescription& entity,

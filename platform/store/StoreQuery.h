@@ -78,13 +78,21 @@ struct SqlQuery {
   QString joins;
   std::vector<QVariant> params;
   // The rows of the queried entity whose folded copy of one of the given
-  // attributes contains the (folded) text, from an index kept in memory;
-  // none where no such index can answer.
+  // attributes contains the (folded) text, ascending, from the store's search
+  // index; none where it cannot answer.
   std::function<std::optional<std::vector<qint64>>(const std::vector<int>& attributes, const QString& text)>
       containsRows;
+  // With `ordered` (the statement walks an index in the sort order), a large
+  // match list is tested with zk_member(set, row) on the set this registers.
+  bool ordered = false;
+  std::function<qint64(std::vector<qint64> rows)> addMemberSet;
 };
 // Builds the WHERE text (alias "t" for the entity) with "?" for every value.
 void toSql(const Compiled& c, const EntityDescription& entity, SqlQuery* q);
+// One condition text per predicate over the same joins; the parameters of
+// all, in order.
+void toSqlMany(const std::vector<const Compiled*>& predicates, const EntityDescription& entity, SqlQuery* q,
+               std::vector<QString>* conditions);
 
 struct CompiledSort {
   int property = -1;

@@ -34,7 +34,8 @@ TEST_F(ZknpreFileDownloaderTest, FetchesTheContainerThenTheFontSizesPagesPartWis
   const QString base = book->bookURL();
   const std::string dir = QUrl(base).path().toStdString();
   const std::string variantPath = dir.substr(0, dir.rfind('/') + 1) + "size-0.zknx";
-  // Header, page 0, then page 1 slowly.
+  // Header, then one page at once and the other slowly (both pages run
+  // together; whichever reaches the server first gets the quick answer).
   server.serve(variantPath, {LoopbackResource::of(variant), LoopbackResource::of(variant),
                              LoopbackResource::of(variant).withDelay(1500), LoopbackResource::of(variant)});
   ASSERT_TRUE(book->fileName().isEmpty());
@@ -57,9 +58,8 @@ TEST_F(ZknpreFileDownloaderTest, FetchesTheContainerThenTheFontSizesPagesPartWis
                                                if (d.zknxDownloader()) d.zknxDownloader()->requestPage(0);
                                              });
   auto page = centre.addObserverForName(ZKNZknxFileDownloaderPageFinishedNotification, nullptr,
-                                        [&](const platform::Notification& n) {
-                                          if (static_cast<const ZKNZknxPageDownloader*>(n.object)->index() == 0)
-                                            halfWay = d.progress();
+                                        [&](const platform::Notification&) {
+                                          if (halfWay < 0) halfWay = d.progress();  // one page of two
                                         });
   d.start();
   EXPECT_TRUE(started);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QFile>
 #include <algorithm>
 #include <set>
@@ -76,7 +78,14 @@ TEST_F(ZknxFileDownloaderTest, HeaderPartsAreThePlannedOnes) {
   // The page table ends exactly at 204,800: one part still.
   const std::string exact = toString(qxBookWith(Landmark::HeaderEnd, 204800));
   download(exact, true, {first});
-  EXPECT_EQ(ranges().at(1).rfind("bytes=204800-", 0), 0u) << "page 0 follows the header";
+  {
+    // Page 0 follows the header; pages in flight together reach the server in any order.
+    const auto asked = ranges();
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_TRUE(std::any_of(asked.begin() + 1, asked.begin() + 4,
+                            [](const std::string& r) { return r.rfind("bytes=204800-", 0) == 0; }))
+        << "page 0 follows the header";
+  }
 
   // O + 32 = 204,800: no body part, the chapter table starts at 204,800.
   const std::string atBody = toString(qxBookWith(Landmark::BodyPlus32, 204800));
@@ -159,10 +168,15 @@ TEST_F(ZknxFileDownloaderTest, ReaderGetsItsPagesFirstThenForwardAndWrapping) {
 
   std::vector<qint32> finished;
   std::vector<std::shared_ptr<ZKNZknxPageDownloader>> asked;
+  std::map<std::string, qint32> pageOfRange;
   bool blanksDrawn = true;
   auto& centre = platform::NotificationCenter::defaultCenter();
   auto validated = centre.addObserverForName(ZKNZknxFileDownloaderHeaderValidatedNotification, &d,
                                              [&](const platform::Notification&) {
+                                               server.clearLog();
+                                               for (const auto& page : d.pageDownloaders())
+                                                 pageOfRange[rangeOf(qint64(page->range()->location),
+                                                                     qint64(page->range()->length))] = page->index();
                                                for (qint32 i = 7; i <= 9; ++i) {
                                                  auto page = d.requestPage(i);
                                                  ASSERT_TRUE(page);
@@ -182,11 +196,24 @@ TEST_F(ZknxFileDownloaderTest, ReaderGetsItsPagesFirstThenForwardAndWrapping) {
   ASSERT_TRUE(spinUntil([&] { return r.ended(); }));
   EXPECT_EQ(r.events, (QStringList{"finish"}));
   EXPECT_TRUE(blanksDrawn);
+  // Each page's notification as it ends, every page once.
   ASSERT_EQ(finished.size(), 14u);
+  EXPECT_EQ(std::set<qint32>(finished.begin(), finished.end()).size(), 14u);
   EXPECT_EQ(std::set<qint32>(finished.begin(), finished.begin() + 3), (std::set<qint32>{7, 8, 9}));
-  EXPECT_EQ(std::vector<qint32>(finished.begin() + 3, finished.end()),
-            (std::vector<qint32>{10, 11, 12, 13, 0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_LE(server.maxConcurrent(), 3);
+  // Asked for in the reading order: the reader's pages, then forward from its
+  // last one and from the front, three at a time in the background too.
+  // Requests of pages in flight together may reach the server in any order:
+  // each arrives at most two places from where it was started.
+  std::vector<qint32> arrived;
+  for (const std::string& range : ranges()) arrived.push_back(pageOfRange.count(range) ? pageOfRange[range] : -1);
+  const std::vector<qint32> order{7, 8, 9, 10, 11, 12, 13, 0, 1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(arrived.size(), order.size());
+  EXPECT_EQ(std::set<qint32>(arrived.begin(), arrived.begin() + 3), (std::set<qint32>{7, 8, 9}));
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto at = size_t(std::find(arrived.begin(), arrived.end(), order[k]) - arrived.begin());
+    EXPECT_LE(at > k ? at - k : k - at, 2u) << "page " << order[k];
+  }
+  EXPECT_EQ(server.maxConcurrent(), 3);
   EXPECT_EQ(readAll(directory(book) + QStringLiteral("/") + book->fileName()), QByteArray::fromStdString(source));
   // The reader's pages decode from the joined book as well.
   EXPECT_FALSE(d.imageDataAtIndex(7).isNull());
@@ -234,11 +261,13 @@ TEST_F(ZknxFileDownloaderTest, CancelHalfWayThenANewDownloadJoinsTheSource) {
 
 TEST_F(ZknxFileDownloaderTest, PageFailuresWithAndWithoutIgnoring) {
   const std::string source = toString(qxBook(3, 0));
+  // The three pages run at once: two failures leave every page below its
+  // third try, seven before any page gets through give one page its third.
   struct Case {
     bool ignore;
     int failures;  // answers of 500 after the header
     QStringList events;
-  } cases[] = {{false, 1, {"fail"}}, {true, 2, {"finish"}}, {true, 3, {"fail"}}};
+  } cases[] = {{false, 1, {"fail"}}, {true, 2, {"finish"}}, {true, 7, {"fail"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failures);
     auto book = serveBook(source);
@@ -248,7 +277,6 @@ TEST_F(ZknxFileDownloaderTest, PageFailuresWithAndWithoutIgnoring) {
     server.serve("/books/" + book->bookID().toStdString() + ".zknx", answers);
     ZKNZknxFileDownloader d(book, true);
     d.setIgnorePageFail(c.ignore);
-    // One page at a time, so the failures fall on page 0.
     auto validated = platform::NotificationCenter::defaultCenter().addObserverForName(
         ZKNZknxFileDownloaderHeaderValidatedNotification, &d,
         [&](const platform::Notification&) { d.requestPage(0); });

@@ -216,3 +216,71 @@ TEST_F(Search, TrunkPagesShowLibraryCopiesRefreshBareBooksAndEndWithTheSearch) {
   room->answerPage(3, {trunkRecord(bookID(63))}, {}, true);
   EXPECT_TRUE(folder->books().empty());
 }
+
+// A search with more matches than a screen: the keystroke shows the first
+// screen of the folder's order, later turns add the rest, and the whole is
+// what one sorted scan of the names gives. Saved books and unsaved changes
+// both count; the next text stops what the one before still had to add.
+TEST_F(Search, LargeResultsComeFirstScreenFirstAndWhole) {
+  makeFolders();
+  auto L = record(ZKNUserFolderTypeLibrary), T = record(ZKNUserFolderTypeTrash);
+  constexpr int kBooks = 700;
+  for (int n = 100; n < 100 + kBooks; ++n) {
+    // Unique readings in an order unlike the numbers; every third has "ab".
+    const QString kana = QStringLiteral("%1 %2").arg((n * 7919) % 1000, 3, 10, QLatin1Char('0')).arg(n);
+    named(n, n % 3 ? QStringLiteral("plain %1").arg(n) : QStringLiteral("tAB %1").arg(n), kana,
+          n % 50 == 0 ? QStringLiteral("zq") : QStringLiteral("w"), QStringLiteral("w"), n % 4 ? L : T);
+  }
+  bool saved = false;
+  m->save([&](const platform::Error& e) { saved = e.isNull(); });
+  ASSERT_TRUE(spinUntil([&] { return saved; }));
+  // Unsaved: two books stop matching, two start.
+  book(102)->setBookName(QStringLiteral("none"));
+  book(105)->setBookName(QStringLiteral("none"));
+  book(101)->setBookName(QStringLiteral("ab too"));
+  book(104)->setWriterName(QStringLiteral("AB"));
+
+  auto expected = [&](const std::function<bool(const ZKNBook&)>& matches) {
+    ZKNBookManager::Books found;
+    for (const auto& [n, b] : books_)
+      if (matches(*b)) found.push_back(b);
+    std::vector<ZKNShelfTilePtr> out;
+    for (const auto& b : ZKNBookManager::sortBooks(found, 0)) out.push_back(b);
+    return out;
+  };
+  auto has = [](const QString& value, const char* text) { return value.contains(QLatin1String(text), Qt::CaseInsensitive); };
+  const auto withAB = expected([&](const ZKNBook& b) {
+    return has(b.bookName(), "ab") || has(b.bookNameKana(), "ab") || has(b.writerName(), "ab") || has(b.writerNameKana(), "ab");
+  });
+  ASSERT_GT(withAB.size(), 200u);
+
+  m->startSearchingWithSortOrder(0, false);
+  m->updateSearchingWithText(QStringLiteral("ab"));
+  const auto first = m->searchingFolder()->books();
+  ASSERT_EQ(first.size(), 200u);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), withAB.begin()));
+  EXPECT_TRUE(m->isSearching());
+  ASSERT_TRUE(spinUntil([&] { return !m->isSearching(); }));
+  EXPECT_EQ(m->searchingFolder()->books(), withAB);
+  EXPECT_EQ(m->searchingFolder()->numberOfBooks(), withAB.size());
+
+  // Superseded at once: nothing of "ab" arrives after "zq".
+  m->updateSearchingWithText(QStringLiteral("a"));
+  EXPECT_TRUE(m->isSearching());
+  m->updateSearchingWithText(QStringLiteral("zq"));
+  const auto withZQ = expected([&](const ZKNBook& b) { return has(b.writerName(), "zq"); });
+  EXPECT_EQ(m->searchingFolder()->books(), withZQ);
+  EXPECT_FALSE(m->isSearching());
+  bool turned = false;
+  platform::RunLoop::mainQueueAsync([&] { turned = true; });
+  ASSERT_TRUE(spinUntil([&] { return turned; }));
+  platform::RunLoop::mainQueueAsync([&] { turned = false; });
+  ASSERT_TRUE(spinUntil([&] { return !turned; }));
+  EXPECT_EQ(m->searchingFolder()->books(), withZQ);
+
+  // Ended while filling: nothing more comes.
+  m->updateSearchingWithText(QStringLiteral("ab"));
+  EXPECT_TRUE(m->isSearching());
+  m->endSearching();
+  EXPECT_FALSE(m->isSearching());
+}

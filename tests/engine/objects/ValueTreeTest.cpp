@@ -1,8 +1,9 @@
-// The ordered value tree: order, duplicates, the shapes removals leave and
-// the release order of a freed tree.
+// The ordered value tree: order, duplicates, removals, the release order of
+// a freed tree, and a depth that no insertion order makes linear.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string shape(const ObjTreeNode* n) {
   std::string s = std::to_string(id(n));
   if (n->left || n->right) s += "(" + shape(n->left) + "," + shape(n->right) + ")";
   return s;
+}
+size_t depth(const ObjTreeNode* n) { return n ? 1 + std::max(depth(n->left), depth(n->right)) : 0; }
+// Each value with the value of its parent (-1 for the root).
+void parents(const ObjTreeNode* n, int parent, std::vector<std::pair<int, int>>* out) {
+  if (!n) return;
+  out->push_back({id(n), parent});
+  parents(n->left, id(n), out);
+  parents(n->right, id(n), out);
 }
 void in_order(const ObjTreeNode* n, std::vector<int>* out) {
   if (!n) return;
@@ -82,7 +91,9 @@ TEST_F(ValueTreeTest, InsertKeepsOrderAndRefusesEqualValues) {
   uint32_t used = f_.pool()->used;
   EXPECT_EQ(obj_tree_insert(ctx(), &tree_.root, &again, by_id), -255);
   EXPECT_EQ(f_.pool()->used, used);  // the new node went back
-  EXPECT_EQ(shape(tree_.root), "5(3,8)");
+  std::vector<int> three;
+  in_order(tree_.root, &three);
+  EXPECT_EQ(three, (std::vector<int>{3, 5, 8}));
   insert_all({1, 4, 9, 7});
   std::vector<int> order;
   in_order(tree_.root, &order);
@@ -117,37 +128,31 @@ TEST_F(ValueTreeTest, FindGivesTheEqualValueOrNull) {
   EXPECT_EQ(obj_tree_find(ctx(), nullptr, &probe, by_id, &out), -255);
 }
 
-TEST_F(ValueTreeTest, RemovalsLeaveTheSpecifiedShapes) {
-  struct Case {
-    std::vector<int> ids;
-    int remove;
-    const char* after;
-  };
-  std::vector<Case> cases = {
-      {{5, 3, 8}, 5, "8(3,.)"},                      // root: right child takes over
-      {{5, 3, 8, 7, 6}, 5, "8(7(6(3,.),.),.)"},      // old left under the leftmost of the right
-      {{5, 3, 1}, 5, "3(1,.)"},                      // root without right child
-      {{5}, 5, "."},
-      {{5, 3, 8, 1, 4}, 3, "5(4(1,.),8)"},           // two children, a left child
-      {{5, 3, 8, 7, 9}, 8, "5(3,7(.,9))"},           // two children, a right child
-      {{5, 3, 8, 7, 6, 9}, 8, "5(3,7(6,9))"},        // rightmost of the left subtree
-      {{5, 3, 8, 1}, 3, "5(1,8)"},                   // one child
-      {{5, 3, 8, 9}, 8, "5(3,9)"},
-      {{5, 3, 8}, 3, "5(.,8)"},                      // a leaf
-  };
-  for (const Case& c : cases) {
-    obj_tree_free(ctx(), &tree_);
-    values_.clear();
-    insert_all(c.ids);
-    int probe = c.remove;  // equal, not the same pointer
-    ASSERT_EQ(obj_tree_remove(ctx(), &tree_.root, &probe, by_id), 0) << c.after;
-    EXPECT_EQ(shape(tree_.root), c.after);
-    std::vector<int> order, expected;
-    in_order(tree_.root, &order);
-    for (int i : c.ids)
-      if (i != c.remove) expected.push_back(i);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(order, expected) << c.after;
+// Removing any value, by an equal probe or by the tree's own pointer (the
+// root included), leaves the others in order and frees one node.
+TEST_F(ValueTreeTest, RemovalsKeepTheOthersInOrder) {
+  const std::vector<std::vector<int>> sets = {{5, 3, 8}, {5, 3, 8, 7, 6}, {5, 3, 1}, {5}, {5, 3, 8, 1, 4},
+                                              {5, 3, 8, 7, 9}, {5, 3, 8, 7, 6, 9}, {1, 2, 3, 4, 5, 6, 7, 8}};
+  for (const auto& ids : sets) {
+    for (size_t k = 0; k < ids.size(); ++k) {
+      for (bool samePointer : {false, true}) {
+        obj_tree_free(ctx(), &tree_);
+        values_.clear();
+        insert_all(ids);
+        const uint32_t used = f_.pool()->used;
+        int probe = ids[k];
+        const void* value = samePointer ? static_cast<const void*>(tree_.root->value) : &probe;
+        const int removed = samePointer ? id(tree_.root) : ids[k];
+        ASSERT_EQ(obj_tree_remove(ctx(), &tree_.root, value, by_id), 0) << removed;
+        EXPECT_LT(f_.pool()->used, used);
+        std::vector<int> order, expected;
+        in_order(tree_.root, &order);
+        for (int i : ids)
+          if (i != removed) expected.push_back(i);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(order, expected) << shape(tree_.root);
+      }
+    }
   }
   EXPECT_EQ(g_reversed, 0);
 }
@@ -157,8 +162,9 @@ TEST_F(ValueTreeTest, RemovingWhatIsNotThereFails) {
   int probe = 2;
   EXPECT_EQ(obj_tree_remove(ctx(), &empty, &probe, by_id), -255);
   insert_all({5, 3, 8});
+  const std::string before = shape(tree_.root);
   EXPECT_EQ(obj_tree_remove(ctx(), &tree_.root, &probe, by_id), -255);
-  EXPECT_EQ(shape(tree_.root), "5(3,8)");
+  EXPECT_EQ(shape(tree_.root), before);
   // The value itself is never released by a removal.
   tree_.release = release;
   ASSERT_EQ(obj_tree_remove(ctx(), &tree_.root, &values_[1], by_id), 0);
@@ -167,23 +173,69 @@ TEST_F(ValueTreeTest, RemovingWhatIsNotThereFails) {
 
 TEST_F(ValueTreeTest, FreeReleasesEveryValueParentFirst) {
   insert_all({5, 3, 8, 1, 4, 9, 7});
+  std::vector<std::pair<int, int>> family;
+  parents(tree_.root, -1, &family);
   tree_.release = release;
   ASSERT_EQ(obj_tree_free(ctx(), &tree_), 0);
   EXPECT_EQ(tree_.root, nullptr);
-  EXPECT_EQ(g_released, (std::vector<int>{5, 3, 1, 4, 8, 7, 9}));
+  std::vector<int> all = g_released;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<int>{1, 3, 4, 5, 7, 8, 9}));
+  for (const auto& [value, parent] : family) {
+    const auto at = std::find(g_released.begin(), g_released.end(), value);
+    if (parent < 0) EXPECT_EQ(at, g_released.begin());
+    else EXPECT_LT(std::find(g_released.begin(), g_released.end(), parent), at) << value;
+  }
   EXPECT_EQ(f_.pool()->used, baseline_);
   EXPECT_EQ(obj_tree_free(ctx(), nullptr), -255);
   ASSERT_EQ(obj_tree_free(ctx(), &tree_), 0);  // an empty tree
 }
 
-// Ids in ascending order make the tree a list; freeing it must not recurse.
-TEST_F(ValueTreeTest, ALongChainFreesWithoutRecursion) {
-  std::vector<int> ids(1000);
-  for (int i = 0; i < 1000; ++i) ids[i] = i;
-  insert_all(ids);
+// Sorted input made the unbalanced tree a list. Ascending, descending and
+// shuffled insertion must give the same answers, each within a logarithmic
+// depth, and removing half in any order keeps it so.
+TEST_F(ValueTreeTest, AnyInsertionOrderGivesTheSameTreeAnswersAndAShallowTree) {
+  constexpr int kCount = 4000;
+  std::vector<int> ascending(kCount);
+  for (int i = 0; i < kCount; ++i) ascending[i] = 2 * i;  // odd probes fall between
+  std::vector<int> descending(ascending.rbegin(), ascending.rend()), shuffled = ascending;
+  std::mt19937 random(8207);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  std::vector<std::vector<int>> answers;
+  for (const auto* ids : {&ascending, &descending, &shuffled}) {
+    obj_tree_free(ctx(), &tree_);
+    values_.clear();
+    values_.reserve(kCount);
+    g_values_begin = values_.data();
+    g_values_end = values_.data() + kCount;
+    insert_all(*ids);
+    EXPECT_LE(depth(tree_.root), 60u);  // about 2.5 log2(n) is what a treap reaches
+    std::vector<int> found;
+    for (int probe = -1; probe <= 2 * kCount; ++probe) {
+      void* out = nullptr;
+      ASSERT_EQ(obj_tree_find(ctx(), &tree_.root, &probe, by_id, &out), 0);
+      found.push_back(out ? *static_cast<int*>(out) : -1);
+    }
+    in_order(tree_.root, &found);
+    // The same half, in this list's order.
+    for (int v : *ids) {
+      if ((v / 2) % 2) continue;
+      int probe = v;
+      ASSERT_EQ(obj_tree_remove(ctx(), &tree_.root, &probe, by_id), 0);
+    }
+    EXPECT_LE(depth(tree_.root), 60u);
+    in_order(tree_.root, &found);
+    answers.push_back(found);
+  }
+  EXPECT_EQ(answers[0].size(), size_t(2 * kCount + 2) + size_t(kCount) + size_t(kCount / 2));
+  EXPECT_EQ(answers[1], answers[0]);
+  EXPECT_EQ(answers[2], answers[0]);
+  EXPECT_EQ(g_reversed, 0);
+  // Freed without recursion, every value once.
   tree_.release = release;
+  g_released.clear();
   ASSERT_EQ(obj_tree_free(ctx(), &tree_), 0);
-  EXPECT_EQ(g_released, ids);
+  EXPECT_EQ(g_released.size(), size_t(kCount / 2));
 }
 
 TEST_F(ValueTreeTest, NodesThatCannotBeHadAreReported) {

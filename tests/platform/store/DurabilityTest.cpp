@@ -35,6 +35,8 @@ FetchRequest books(Predicate p = {}) {
 
 // One generation's text; long enough that a save spans many pages.
 QString commentFor(qint64 generation) { return QStringLiteral("generation %1 ").arg(generation).repeated(40); }
+// One generation's searchable name: the search index is written with the rows.
+QString nameFor(qint64 generation) { return QStringLiteral("Gén<%1>").arg(generation); }
 
 // ---- the writer's file system: a pass-through that can kill the process
 // in the middle of writing the database file, where a timed kill from
@@ -122,6 +124,7 @@ TEST(StoreCrashWriter, DISABLED_Run) {
     for (const auto& b : lib.main->executeFetchRequest(books(Key("titleID") == 0))) {
       b->setValue(generation, "modifiedFlags");
       b->setValue(commentFor(generation), "comment");
+      b->setValue(nameFor(generation), "bookName");
     }
     for (int i = 0; i < kPerSave; ++i) {
       auto b = lib.main->insertNewObject("Book");
@@ -154,6 +157,13 @@ qint64 checkWholeGeneration(const QString& path) {
     EXPECT_EQ(b->integerForKey("modifiedFlags"), g);
     EXPECT_EQ(b->stringForKey("comment"), g ? commentFor(g) : QString());
   }
+  // The search index holds that generation's names and no other's.
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookName").containsCD(nameFor(g)))), g ? kBooks : 0);
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookName").containsCD(nameFor(g + 1)))), 0);
+  if (g > 0) {
+    EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookName").containsCD(nameFor(g - 1)))), 0);
+  }
+  EXPECT_EQ(lib.main->countForFetchRequest(books(Key("bookName").containsCD(QStringLiteral("gen<")))), g ? kBooks : 0);
   EXPECT_EQ(lib.main->countForFetchRequest(books(Key("titleID") > 0)), g * kPerSave);
   EXPECT_EQ(lib.main->countForFetchRequest(books(Key("titleID") > g)), 0);
   EXPECT_EQ(lib.main->countForFetchRequest(books(Key("modifiedFlags") > g)), 0);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <sqlite3.h>
 
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/platform/store/StoreTestSupport.h"
@@ -716,8 +717,8 @@ TEST(StoreQueries, RandomPredicatesAgreeInSqlAndInMemory) {
 
 namespace {
 
-// The in-memory folded index answers searches of the file; every save keeps
-// it in step: inserts, changed names and deletions.
+// The search index answers searches of the file; every save keeps it in
+// step: inserts, changed names and deletions.
 TEST(StoreQuery, SearchIndexFollowsEverySave) {
   Library lib;
   ASSERT_TRUE(lib.store);
@@ -749,8 +750,7 @@ TEST(StoreQuery, SearchIndexFollowsEverySave) {
   lib.reopen();
   EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
 
-  // Long names changed again and again leave dead text behind, which is
-  // dropped once it is most of the index; the answers stay the same.
+  // Long names changed again and again: the answers stay the same.
   auto longName = lib.main->insertNewObject("Book");
   longName->setValue(QString("long"), "bookID");
   for (const char* tail : {"one", "two", "three"}) {
@@ -760,6 +760,233 @@ TEST(StoreQuery, SearchIndexFollowsEverySave) {
   }
   EXPECT_TRUE(found("xone").empty());
   EXPECT_EQ(found("ecl"), (std::vector<QString>{"a", "c"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The search index's answers equal a scan of the folded names for every
+// text: one and two characters (term prefixes), three and more (trigram
+// phrases), voicing marks, case, widths, characters outside the BMP, quotes.
+// The same after the index is dropped and rebuilt from the file's rows.
+TEST(StoreQuery, SearchIndexAnswersEqualTheFoldedScan) {
+  Library lib;
+  ASSERT_TRUE(lib.store);
+  struct B {
+    QString name, kana, writer;
+  };
+  const std::vector<B> fixture = {
+      {"Émile", "えみーる", "ZOLA"},       {"emile", "", "Zola Émile"},       {"ガラス", "がらす", "ガ"},
+      {"カラス", "からす", "カ"},           {"ｶﾞﾗｽ", "ぱん", "ﾊﾟ"},              {"STRASSE", "ß", "ss"},
+      {"𠮷野家", "よしのや", "𠮷"},         {"say \"hi\"", "\"", "a\"b"},      {"e\u0301t\u00e9", "ete", "ÉTÉ"},
+      {"ab", "a", "b"},                    {"", "", ""},                      {"Ｅｍｉ", "ｅ", "ＡＢＣ"},
+      {"がくせい", "ガクセイ", "か"},        {"x", "xx", "xxx"},
+  };
+  for (size_t i = 0; i < fixture.size(); ++i) {
+    auto o = lib.main->insertNewObject("Book");
+    o->setValue(QString::number(i), "bookID");
+    o->setValue(fixture[i].name, "bookName");
+    o->setValue(fixture[i].kana, "bookNameKana");
+    o->setValue(fixture[i].writer, "writerName");
+    if (i % 3 == 0) o->setValue(fixture[i].name, "writerNameKana");  // and some absent
+  }
+  auto noNames = lib.main->insertNewObject("Book");
+  noNames->setValue(QString("none"), "bookID");
+  ASSERT_TRUE(lib.saveAll());
+
+  const QStringList texts = {
+      "e",  "E",   "é",  "É",    "em",  "EMI", "émile", "mile", "z",   "ガ",   "カ",   "が",  "か",  "ｶ",   "ﾞ",
+      "ガラ", "がく", "ガク", "くせい", "ss",  "ß",   "S",     "𠮷",   "𠮷野", "\"",   "a\"", "\"hi\"", "t\u00e9", "ete",
+      "ab", "a",   "b",  "x",    "xx",  "xxx", "xxxx",  "ｅ",    "ｅｍ", "q",    "らす", "ぱ",  "パ",  "ﾊﾟ",  "ё",
+  };
+  const std::vector<std::vector<QString>> attributeSets = {
+      {"bookName", "bookNameKana", "writerName", "writerNameKana"}, {"writerName"}, {"bookNameKana", "writerNameKana"}};
+  auto check = [&](const char* when) {
+    for (const auto& attributes : attributeSets) {
+      for (const QString& text : texts) {
+        std::vector<Predicate> any;
+        for (const QString& a : attributes) any.push_back(Key(a).containsCD(text));
+        FetchRequest r("Book");
+        r.setPredicate(any.size() == 1 ? any.front() : Predicate::orPredicate(any));
+        r.setSortDescriptors({SortDescriptor("bookID", true, SortDescriptor::Comparison::Binary)});
+        std::vector<QString> indexed;
+        for (const auto& o : lib.main->executeFetchRequest(r)) indexed.push_back(o->stringForKey("bookID"));
+        // The unindexed scan, as contains[cd] is defined.
+        std::vector<QString> scanned;
+        const QString needle = foldForSearch(text);
+        auto hit = [&](const QString& value) { return !value.isNull() && foldForSearch(value).contains(needle); };
+        for (size_t i = 0; i < fixture.size(); ++i) {
+          const B& b = fixture[i];
+          const QString writerKana = i % 3 == 0 ? b.name : QString();
+          bool found = false;
+          for (const QString& a : attributes)
+            found = found || hit(a == "bookName" ? b.name : a == "bookNameKana" ? b.kana : a == "writerName" ? b.writer : writerKana);
+          if (found) scanned.push_back(QString::number(i));
+        }
+        std::sort(scanned.begin(), scanned.end());
+        EXPECT_EQ(indexed, scanned) << when << ": " << text.toStdString() << " in " << attributes.size() << " names";
+        EXPECT_EQ(lib.main->countForFetchRequest(r), qint64(scanned.size())) << when << ": " << text.toStdString();
+      }
+    }
+  };
+  check("saved");
+
+  // A file whose index went missing gets it rebuilt from its rows.
+  lib.close();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(lib.path.toUtf8().constData(), &db), SQLITE_OK);
+    // Without the store's tokenizer the table cannot be dropped the usual way.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+    // (Its pages stay behind unused; nothing here reads them.)
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM sqlite_master WHERE name LIKE 'Z_SEARCH_Book%'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  lib.open();
+  ASSERT_TRUE(lib.store);
+  check("rebuilt");
+}
+
+// A save that fails part-way leaves the index as the file's rows are: the
+// rename it held is not found, the old name still is; the next save that
+// succeeds writes both.
+TEST(StoreQuery, SearchIndexUndoesAFailedSave) {
+  Library lib;
+  ASSERT_TRUE(lib.store);
+  auto a = lib.main->insertNewObject("Book");
+  a->setValue(QString("a"), "bookID");
+  a->setValue(QString("Old Title"), "bookName");
+  ASSERT_TRUE(lib.saveAll());
+
+  a->setValue(QString("New Title"), "bookName");
+  auto big = lib.main->insertNewObject("Book");
+  big->setValue(QString("big"), "bookID");
+  big->setValue(QString("Newcomer"), "bookName");
+  big->setValue(QString(4096, QChar('c')), "comment");
+  lib.store->setMaximumValueLength(1024);
+  ASSERT_TRUE(lib.main->save());
+  EXPECT_FALSE(lib.storage->save());
+
+  // What the file answers, through a second store on it.
+  auto fileCount = [&](const QString& text) {
+    Library other(lib.path);
+    FetchRequest r("Book");
+    r.setPredicate(Key("bookName").containsCD(text));
+    return other.main->countForFetchRequest(r);
+  };
+  EXPECT_EQ(fileCount("old t"), 1);
+  EXPECT_EQ(fileCount("new"), 0);
+  EXPECT_EQ(fileCount("ne"), 0);
+
+  lib.store->setMaximumValueLength(1 << 20);
+  ASSERT_TRUE(lib.storage->save());
+  EXPECT_EQ(fileCount("old t"), 0);
+  EXPECT_EQ(fileCount("new"), 2);
+  EXPECT_EQ(fileCount("ne"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts a store has answered are kept and moved with every save; they must
+// equal what a store that never counted before finds in the same file,
+// through inserts, changes of every counted value, deletes, a failed save
+// and a folder that changes its type.
+TEST(StoreQuery, KeptCountsFollowEverySave) {
+  Library lib;
+  ASSERT_TRUE(lib.store);
+  std::vector<std::shared_ptr<ManagedObject>> folders;
+  for (const FolderFix& f : kFolders) {
+    folders.push_back(lib.main->insertNewObject("BookUserFolder"));
+    applyFolder(folders.back(), f);
+  }
+  const std::vector<BookFix> fixture = makeFixture();
+  std::vector<std::shared_ptr<ManagedObject>> objects;
+  for (const BookFix& b : fixture) {
+    objects.push_back(lib.main->insertNewObject("Book"));
+    applyBook(objects.back(), b, folders);
+  }
+  ASSERT_TRUE(lib.saveAll());
+
+  std::vector<FetchRequest> requests;
+  for (bool local : {false, true}) {
+    for (int type = 0; type <= 8; ++type) {
+      requests.emplace_back("Book");
+      requests.back().setPredicate(folderPredicate(false, {}, type, local));
+    }
+    for (const FolderFix& f : kFolders) {
+      requests.emplace_back("Book");
+      requests.back().setPredicate(folderPredicate(true, f.folderID, -1, local));
+    }
+  }
+  requests.emplace_back("Book");  // every book
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    Library fresh(lib.path);
+    const std::vector<qint64> kept = lib.storage->countsForFetchRequests(requests);
+    const std::vector<qint64> counted = fresh.main->countsForFetchRequests(requests);
+    ASSERT_EQ(kept.size(), requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ(kept[i], counted[i]) << "request " << i;
+      EXPECT_EQ(lib.storage->countForFetchRequest(requests[i]), counted[i]) << "request " << i;
+      EXPECT_EQ(fresh.main->countForFetchRequest(requests[i]), counted[i]) << "request " << i;
+    }
+  };
+  check("first counts");
+  check("counted again");
+
+  std::mt19937 random(86);
+  auto any = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+  for (int round = 0; round < 12; ++round) {
+    // Books take the values of other fixture books, a few go, a few come.
+    for (int i = 0; i < 8; ++i) {
+      const size_t at = any(objects.size());
+      BookFix b = fixture[any(fixture.size())];
+      b.bookID = objects[at]->stringForKey("bookID");
+      applyBook(objects[at], b, folders);
+    }
+    if (round % 3 == 1 && objects.size() > 10) {
+      const size_t at = any(objects.size());
+      lib.main->deleteObject(objects[at]);
+      objects.erase(objects.begin() + qsizetype(at));
+    }
+    for (int i = 0; i < 2; ++i) {
+      BookFix b = fixture[any(fixture.size())];
+      b.bookID = QStringLiteral("NEW-%1-%2").arg(round).arg(i);
+      objects.push_back(lib.main->insertNewObject("Book"));
+      applyBook(objects.back(), b, folders);
+    }
+    if (round == 5) folders[4]->setValue(3, "type");  // a user folder becomes a trash
+    if (round == 8) {
+      // A save that fails changes nothing, counts included.
+      objects[0]->setValue(QString(2048, QChar('c')), "comment");
+      objects[0]->setValue(qint64(4), "state");
+      lib.store->setMaximumValueLength(1024);
+      ASSERT_TRUE(lib.main->save());
+      ASSERT_FALSE(lib.storage->save());
+      lib.store->setMaximumValueLength(1 << 20);
+      lib.storage->reset();
+      lib.main->reset();
+      objects.clear();
+      for (const auto& o : lib.main->executeFetchRequest(FetchRequest("Book"))) objects.push_back(o);
+      folders.clear();
+      for (const FolderFix& f : kFolders) {
+        FetchRequest r("BookUserFolder");
+        r.setPredicate(Key("folderID") == f.folderID);
+        folders.push_back(lib.main->executeFetchRequest(r).at(0));
+      }
+      check("after a failed save");
+      continue;
+    }
+    ASSERT_TRUE(lib.saveAll());
+    check("round " + std::to_string(round));
+  }
 }
 
 }  // namespace
