@@ -24,6 +24,7 @@
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -93,20 +94,8 @@ struct Line {
   bool paragraphEnd;
 };
 
-class RealBreakTest : public ::testing::TestWithParam<Road> {
+class RealBreakTest : public realpages::RealEngineFixture<::testing::TestWithParam<Road>> {
  protected:
-  void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-
   // The paragraphs as a Shift_JIS text with bracket ruby, or as a markup
   // flow book; opened and laid out at the test page size, first page shown.
   void openLaidOut(const std::vector<Paragraph>& paragraphs) {
@@ -139,11 +128,7 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
         text += "\n";
       }
       const QString path = folder.filePath(QStringLiteral("breaks.txt"));
-      const std::string sjis = zktest::to_sjis(text);
-      QFile file(path);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-      file.close();
+      ASSERT_NO_FATAL_FAILURE(writeSjis(path, text));
       reader = Reader::readerWithPath(path, folder.path(), false);
     }
     ASSERT_NE(reader, nullptr);
@@ -187,9 +172,7 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
     return seen;
   }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 const std::string kA = "\xE3\x81\x82";  // あ

@@ -16,6 +16,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bookwriter/BookWriter.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -33,24 +34,16 @@ struct Recorder : RendererDelegate {
 
 constexpr const char* kAddress = "http://hotel.example/";
 
-class RealLinkBook : public ::testing::Test {
+class RealLinkBook : public realpages::RealEngineFixture<> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     path = folder.filePath(QStringLiteral("links.zknx"));
     // The first page's first five characters link out of the book, the
     // 11th to 15th to the third page.
     const auto files = zktools::write_link_book("ABCDEFGHIJKLMNOPQRST", {{0, 0, 49, 20, kAddress}, {100, 0, 149, 20, ""}});
     bytes = bvfwriter::WriteContainer(bvfwriter::BinaryBook({files.begin(), files.end()}));
     ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
   }
   void open() {
     std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
@@ -75,11 +68,9 @@ class RealLinkBook : public ::testing::Test {
     return page;
   }
 
-  QTemporaryDir folder;
   QString path;
   bvfwriter::Bytes bytes;
   Recorder recorder;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // The taps read the links and leave the first page shown; moving to the

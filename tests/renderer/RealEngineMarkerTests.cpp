@@ -18,6 +18,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -48,11 +49,10 @@ struct Writing {
   bool vertical() const { return binding == 0; }
 };
 
-class RealMarkerTest : public ::testing::TestWithParam<Writing> {
+class RealMarkerTest : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markers"));
     QDir().mkpath(out);
     path = folder.filePath(QStringLiteral("book.txt"));
@@ -60,16 +60,7 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
     const zktools::Book prose = zktools::generate_plain_book(55, 200);
     text = kLineUtf8 + "\n" + kFirstWordLine + "\n" + prose.utf8 + "\n" + kLastWordLine;
     visible = kLineUtf8 + kFirstWordLine + prose.visible + kLastWordLine;
-    const std::string sjis = zktest::to_sjis(text);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, text));
   }
 
   void openLaidOut() {
@@ -106,11 +97,9 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
   }
   static platform::Point centre(const Blob& b) { return {double(b.centreX()), double(b.centreY())}; }
 
-  QTemporaryDir folder;
   QString path, out;
   std::string text, visible;
   Recorder recorder;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // Whether one of the rectangles covers the box, a pixel of slack on every
@@ -455,12 +444,8 @@ TEST_P(RealMarkerTest, AWordAcrossARubyIsFoundAsThePageShowsIt) {
   const std::string rubyLine =
       "\xE3\x81\x8B\xE3\x81\xAA\xEF\xBD\x9C" + kWord +
       "\xE3\x80\x8A\xE3\x81\xA7\xE3\x82\x93\xE3\x81\x92\xE3\x81\xA4\xE3\x80\x8B\xE3\x81\x95\xE3\x81\x9F";
-  const std::string sjis =
-      zktest::to_sjis(kLineUtf8 + "\n" + rubyLine + "\n" + zktools::generate_plain_book(55, 200).utf8);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(
+      writeSjis(path, kLineUtf8 + "\n" + rubyLine + "\n" + zktools::generate_plain_book(55, 200).utf8));
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
   const std::vector<Blob> cells = cellsOf(single(), GetParam().vertical());
   ASSERT_EQ(cells.size(), 7u);

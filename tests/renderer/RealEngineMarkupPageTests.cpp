@@ -23,6 +23,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -76,20 +77,12 @@ struct Direction {
   bool vertical() const { return binding == 0; }
 };
 
-class RealMarkupPage : public ::testing::TestWithParam<Direction> {
+class RealMarkupPage : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markup"));
     QDir().mkpath(out);
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
   }
   Page firstPage(const char* body = kPictureBody) {
     Page page;
@@ -136,10 +129,8 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     return box;
   }
 
-  QTemporaryDir folder;
   QString out;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // The picture's box is the picture's size and stands in its line between

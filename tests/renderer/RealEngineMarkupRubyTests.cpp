@@ -21,6 +21,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -56,20 +57,12 @@ bvfwriter::Bytes rubyBook() {
   return bvfwriter::WriteContainer(c);
 }
 
-class RealMarkupRubyTest : public ::testing::TestWithParam<Direction> {
+class RealMarkupRubyTest : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markup-ruby"));
     QDir().mkpath(out);
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
   }
   Page firstPage() {
     Page page;
@@ -91,10 +84,8 @@ class RealMarkupRubyTest : public ::testing::TestWithParam<Direction> {
     return page;
   }
 
-  QTemporaryDir folder;
   QString out;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // Bands of ink across the page, gaps of up to two pixels joined. Vertical:

@@ -21,6 +21,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tests/support/PageCountWaits.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
@@ -325,15 +326,11 @@ struct Writing {
   qint32 binding;  // 0 right: vertical; 1 left: horizontal
 };
 
-class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
+class MarkupBookPaging : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
   void TearDown() override {
     if (renderer) renderer->setDelegate(nullptr);
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    RealEngineFixture::TearDown();
   }
   // emptyTail: empty paragraphs that end the book.
   static bvfwriter::Bytes book(int emptyTail = 0) {
@@ -372,9 +369,7 @@ class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
   }
   quint64 mark() { return renderer->zknwrap_getBookMark(0); }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 TEST_P(MarkupBookPaging, PagesComeBackTheSameAreNumberedByTheCountAndReopenAtTheirPositions) {

@@ -22,6 +22,7 @@
 #include "tests/support/PageCountWaits.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -46,11 +47,10 @@ struct Writing {
   bool vertical() const { return binding == 0; }
 };
 
-class RealRendererTest : public ::testing::TestWithParam<Writing> {
+class RealRendererTest : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-renderer"));
     QDir().mkpath(out);
     path = folder.filePath(QStringLiteral("book.txt"));
@@ -63,16 +63,7 @@ class RealRendererTest : public ::testing::TestWithParam<Writing> {
         "\xE5\xB7\x9D\xE3\x80\x81\n"  // 川、
         "\xE3\x83\xBC\n"              // ー
         "Word W l\n";
-    const std::string sjis = zktest::to_sjis(head + zktools::generate_plain_book(55, 200).utf8);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, head + zktools::generate_plain_book(55, 200).utf8));
   }
 
   // Opens the book and lays it out at 600 x 800 as the reader does (one
@@ -117,10 +108,8 @@ class RealRendererTest : public ::testing::TestWithParam<Writing> {
     EXPECT_TRUE(page.writePng(file)) << file.toStdString();
   }
 
-  QTemporaryDir folder;
   QString path, out;
   Recorder recorder;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 TEST_P(RealRendererTest, TheFirstPagePutsEachCharacterWhereItsWritingDirectionSays) {

@@ -25,6 +25,7 @@
 #include "renderer/host/DrawObserver.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -241,20 +242,8 @@ std::vector<std::pair<size_t, size_t>> overlaps(const std::vector<DrawnGlyph>& p
   return out;
 }
 
-class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
+class RubyPlacementTest : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
-  void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-
   bool openPlain(const RubyText& text) {
     const QString path = folder.filePath(QStringLiteral("ruby.txt"));
     const std::string sjis = zktest::to_sjis(text.source);
@@ -420,9 +409,7 @@ class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
     EXPECT_EQ(ruby, text.rubies.size()) << "readings missing";
   }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // A reading longer than its base widens the group: the base is spread
