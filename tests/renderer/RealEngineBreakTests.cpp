@@ -114,11 +114,7 @@ class RealBreakTest : public realpages::RealEngineFixture<::testing::TestWithPar
       bvfwriter::Container c = bvfwriter::SampleBook(230);
       c.members.resize(1);  // the profile
       c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
-      const QString path = folder.filePath(QStringLiteral("breaks.zknx"));
-      const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-      ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-      reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
-      XDFileReader::getInstance().setReader(reader);
+      reader = servedBook(QStringLiteral("breaks.zknx"), bvfwriter::WriteContainer(c));
     } else {
       std::string text;
       for (const Paragraph& p : paragraphs) {
@@ -131,13 +127,7 @@ class RealBreakTest : public realpages::RealEngineFixture<::testing::TestWithPar
       ASSERT_NO_FATAL_FAILURE(writeSjis(path, text));
       reader = Reader::readerWithPath(path, folder.path(), false);
     }
-    ASSERT_NE(reader, nullptr);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    renderer->setDelegate(&counted);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(reader, GetParam().binding, counted));
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
   // The lines the engine holds composed now.

@@ -32,11 +32,7 @@
 
 namespace {
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 using RealFlowBook = realpages::RealEngineFixture<>;
 

@@ -26,11 +26,7 @@ namespace {
 
 using realpages::Page;
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 constexpr const char* kAddress = "http://hotel.example/";
 
@@ -46,16 +42,9 @@ class RealLinkBook : public realpages::RealEngineFixture<> {
     ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
   }
   void open() {
-    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
+    auto reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
     XDFileReader::getInstance().setReader(reader);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(error.isNull()) << error.code();
-    renderer->setDelegate(&recorder);
-    ASSERT_TRUE(renderer->pageSize({double(realpages::kWidth), double(realpages::kHeight)}, 1.0, 0, 0, 0))
-        << renderer->lastError().code();
-    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(reader, 0, recorder));
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
   XDRenderer& facade() { return static_cast<XmdfBookRenderer&>(*renderer).facade(); }

@@ -29,11 +29,7 @@ using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 // Seven kanji whose strokes touch along and across the line, so that each
 // is one blob of ink in either writing direction.
@@ -43,11 +39,7 @@ const std::string kWord = "\xE7\x94\xB0\xE6\x9C\x88";                           
 const std::string kFirstWordLine = "\xE3\x81\x8B\xE3\x81\xAA" + kWord + "\xE3\x81\x95\xE3\x81\x9F";  // かな田月さた
 const std::string kLastWordLine = "\xE3\x81\xAF\xE3\x81\xAA" + kWord + "\xE3\x81\x82\xE3\x81\x95";   // はな田月あさ
 
-struct Writing {
-  const char* name;
-  qint32 binding;
-  bool vertical() const { return binding == 0; }
-};
+using realpages::Writing;
 
 class RealMarkerTest : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
@@ -64,16 +56,7 @@ class RealMarkerTest : public realpages::RealEngineFixture<::testing::TestWithPa
   }
 
   void openLaidOut() {
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
-    ASSERT_NE(reader, nullptr);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(error.isNull()) << error.code();
-    renderer->setDelegate(&recorder);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0))
-        << renderer->lastError().code();
-    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(Reader::readerWithPath(path, folder.path(), false), GetParam().binding, recorder));
     ASSERT_EQ(recorder.finished.size(), 1u);
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }

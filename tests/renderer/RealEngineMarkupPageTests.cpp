@@ -71,11 +71,7 @@ bvfwriter::Bytes book(const char* body) {
   return bvfwriter::WriteContainer(c);
 }
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
 class RealMarkupPage : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
@@ -86,18 +82,8 @@ class RealMarkupPage : public realpages::RealEngineFixture<::testing::TestWithPa
   }
   Page firstPage(const char* body = kPictureBody) {
     Page page;
-    const QString path = folder.filePath(QStringLiteral("markup.zknx"));
-    const bvfwriter::Bytes bytes = book(body);
-    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
-    XDFileReader::getInstance().setReader(reader);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    EXPECT_NE(renderer, nullptr);
-    if (!renderer) return page;
-    renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    if (!layOut(servedBook(QStringLiteral("markup.zknx"), book(body)), GetParam().binding, counted))
+      return page;
     EXPECT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
     // Pictures decode on the host's queue: let it finish, then draw again.
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -35,11 +35,7 @@ using realpages::Page;
 
 using realpages::Counted;
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
 // 山川 with the reading やまかわ, then は海へ流れる。; the second paragraph is
 // the same text without ruby, the measure of a line with no reading in it.
@@ -66,18 +62,8 @@ class RealMarkupRubyTest : public realpages::RealEngineFixture<::testing::TestWi
   }
   Page firstPage() {
     Page page;
-    const QString path = folder.filePath(QStringLiteral("ruby.zknx"));
-    const bvfwriter::Bytes bytes = rubyBook();
-    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
-    XDFileReader::getInstance().setReader(reader);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    EXPECT_NE(renderer, nullptr);
-    if (!renderer) return page;
-    renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    if (!layOut(servedBook(QStringLiteral("ruby.zknx"), rubyBook()), GetParam().binding, counted))
+      return page;
     EXPECT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
     page.rgba.assign(size_t(kWidth) * kHeight * 4, 0);
     EXPECT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), qint64(page.rgba.size())), 0);

@@ -21,6 +21,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/RealEnginePages.h"
 #include "tests/renderer/support/RealEngineFixture.h"
 #include "tests/support/PageCountWaits.h"
 #include "tools/bvfwriter/BvfWriter.h"
@@ -321,10 +322,7 @@ TEST_F(LongBookPaging, SpreadHalvesAreTheSinglePagesWithTheirNumbers) {
 
 // A markup book (one BVF flow of paragraphs, each opening with ruby) read
 // the same ways, in both writing directions.
-struct Writing {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-};
+using realpages::Writing;
 
 class MarkupBookPaging : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:

@@ -33,19 +33,9 @@ using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
-// One writing direction: the reader's binding side chooses it (0 right,
-// vertical; 1 left, horizontal).
-struct Writing {
-  const char* name;
-  qint32 binding;
-  bool vertical() const { return binding == 0; }
-};
+using realpages::Writing;
 
 class RealRendererTest : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
@@ -70,16 +60,7 @@ class RealRendererTest : public realpages::RealEngineFixture<::testing::TestWith
   // page at a time; the binding makes spreads of them); the count's end is
   // awaited on the main loop.
   void openLaidOut() {
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
-    ASSERT_NE(reader, nullptr);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(error.isNull()) << error.code();
-    renderer->setDelegate(&recorder);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0))
-        << renderer->lastError().code();
-    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(Reader::readerWithPath(path, folder.path(), false), GetParam().binding, recorder));
     ASSERT_EQ(recorder.finished.size(), 1u);
   }
   XDRenderer& facade() { return static_cast<XmdfBookRenderer&>(*renderer).facade(); }

@@ -33,11 +33,7 @@ using realpages::Page;
 
 using realpages::Counted;
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
 class RealRubyTest : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
@@ -56,16 +52,7 @@ class RealRubyTest : public realpages::RealEngineFixture<::testing::TestWithPara
   }
   Page firstPage() {
     Page page;
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
-    EXPECT_NE(reader, nullptr);
-    if (!reader) return page;
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    EXPECT_NE(renderer, nullptr);
-    if (!renderer) return page;
-    renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    if (!layOut(Reader::readerWithPath(path, folder.path(), false), GetParam().binding, counted)) return page;
     renderer->zknwrap_movePage(0, 1, 0, 0);
     const qint64 size = renderer->zknwrap_getSinglePageImageSize();
     EXPECT_EQ(size, qint64(kWidth) * kHeight * 4);

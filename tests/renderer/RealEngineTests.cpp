@@ -248,11 +248,7 @@ TEST_F(RealEngineTest, AStepBackShowsThePageTheStepForwardLeft) {
   EXPECT_EQ(engineBytesInUse(), bytesBefore);
 }
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 TEST_F(RealEngineTest, TheRendererOpensLaysOutAndShowsTheFirstPage) {
   std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);

@@ -16,6 +16,11 @@
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
+#include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tests/support/PageCountWaits.h"
+#include "tools/bvfwriter/BvfWriter.h"
+#include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
 
 namespace realpages {
@@ -42,6 +47,39 @@ class RealEngineFixture : public Base {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
+  }
+
+  // The written book as `name` in the scratch folder, served from memory and
+  // made the current contents reader, as a book of the library is.
+  std::shared_ptr<Reader> servedBook(const QString& name, const bvfwriter::Bytes& bytes) {
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
+    auto reader = std::make_shared<MemoryBookReader>(path, bytes);
+    XDFileReader::getInstance().setReader(reader);
+    return reader;
+  }
+
+  // Makes the renderer of the reader's book, reporting to `delegate`, and
+  // lays it out at the test page size in the binding's writing as the
+  // reader does, then waits on the main loop for the count's end (the
+  // delegate's `finished`). False, with the failure recorded, when a step
+  // fails.
+  template <class Delegate>
+  bool layOut(const std::shared_ptr<Reader>& reader, qint32 binding, Delegate& delegate) {
+    EXPECT_NE(reader, nullptr);
+    if (!reader) return false;
+    platform::Error error;
+    renderer = XmdfRenderer::rendererWithReader(reader, &error);
+    EXPECT_NE(renderer, nullptr);
+    if (!renderer) return false;
+    EXPECT_TRUE(error.isNull()) << error.code();
+    renderer->setDelegate(&delegate);
+    const bool laidOut = renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, binding, 0, 0);
+    EXPECT_TRUE(laidOut) << renderer->lastError().code();
+    if (!laidOut) return false;
+    const bool counted = zktest::waitForPageCount(delegate.finished);
+    EXPECT_TRUE(counted) << "the page count did not end";
+    return counted;
   }
 
   QTemporaryDir folder;
