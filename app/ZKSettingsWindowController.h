@@ -77,7 +77,6 @@ inline const QString ZKBrowseStackingKey = QStringLiteral("browseStacking");
 inline const QString ZKDisplayMarkerKey = QStringLiteral("display marker");
 inline const QString ZKMarkerColorKey = QStringLiteral("marker color");
 inline const QString ZKBrightnessValueKey = QStringLiteral("brightness value");
-inline const QString ZKConditionSyncKey = QStringLiteral("condition sync");
 // The code that unlocks the store's own shop in the shop lists, a key of the
 // deployment's table; empty (the default) unlocks nothing.
 inline const QString ZKShopSitesAccessCodeKey = QStringLiteral("shop sites access code");

@@ -10,6 +10,7 @@
 #include "app/ZKSettingsWindowController.h"
 #include "app/ZKShopsOrganizer.h"
 #include "cloud/ZKNSyncManager.h"
+#include "cloud/sync/ZKNSyncManagerImpl.h"
 #include "cloud/ZKNTrunkErrors.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKAlert.h"
@@ -644,5 +645,5 @@ void ZKSettingsWindowController::linkFilesCheckButtonSelected(QObject*) {
 void ZKSettingsWindowController::conditionSyncCheckButtonSelected(QObject*) {
   const bool on = conditionSyncCheckButton_->state() == platform::ControlState::On;
   if (auto s = syncManagerOrNone()) s->setConditionSync(on);
-  else defaults().setBool(on, ZKConditionSyncKey);
+  else defaults().setBool(on, ZKNSyncManagerImpl::ConditionSyncKey);
 }

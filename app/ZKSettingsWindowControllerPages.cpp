@@ -5,6 +5,7 @@
 #include "app/ZKPrefSelectBookmarkWindowController.h"
 #include "app/ZKSettingsControls.h"
 #include "cloud/ZKNSyncManager.h"
+#include "cloud/sync/ZKNSyncManagerImpl.h"
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKImageReaderDefaults.h"
@@ -241,9 +242,9 @@ void ZKSettingsWindowController::buildViewerPage(platform::View* page) {
   auto sync = C::checkBox(Rect{158, 18, 341, 18}, C::text("Condition Sync"), this, nullptr);
   // Through the sync manager, which stores the default on its first read.
   const auto syncManager = ZKNSyncManager::sharedManager();
+  const QString& key = ZKNSyncManagerImpl::ConditionSyncKey;
   sync->setState(stateOf(syncManager ? syncManager->isConditionSync()
-                                     : !defaults().containsObjectForKey(ZKConditionSyncKey) ||
-                                           defaults().boolForKey(ZKConditionSyncKey)));
+                                     : !defaults().containsObjectForKey(key) || defaults().boolForKey(key)));
   conditionSyncCheckButton_ = page->addSubview(std::move(sync));
 }
 

@@ -11,8 +11,9 @@
 
 class ZKNBookFolder;
 
-// Moves local books into the trunk room. Until the upload manager is built
-// this base stands in: it knows which books may go, and an upload answers
+// Moves local books into the trunk room. The application installs the
+// working manager (cloud/sync/ZKNUploadManagerImpl.h); this base knows which
+// books may go, and where none is installed (model tests) an upload answers
 // "not reachable" on the main loop.
 class ZKNUploadManager {
  public:
@@ -22,7 +23,7 @@ class ZKNUploadManager {
 
   virtual ~ZKNUploadManager() = default;
 
-  // The installed manager, else the stand-in.
+  // The installed manager, else this base.
   static std::shared_ptr<ZKNUploadManager> sharedManager() {
     if (!installed()) installed() = std::make_shared<ZKNUploadManager>();
     return installed();

@@ -12,14 +12,6 @@
 #   zk_bench(<target> SOURCES ... [DEPS ...])
 #   zk_fuzz(<target> SOURCES ... [DEPS ...])
 
-# The engine functions not built yet, from the engine tests' stand-ins: the
-# books opened through the real engine link them, tests and benches alike
-# (benches build without the tests).
-set(zk_engine_gap_files OpenFakes SwitchFakes)
-list(TRANSFORM zk_engine_gap_files PREPEND ${PROJECT_SOURCE_DIR}/tests/engine/support/)
-list(TRANSFORM zk_engine_gap_files APPEND .cpp)
-set_property(GLOBAL PROPERTY ZK_ENGINE_GAP_FILES ${zk_engine_gap_files})
-
 set(ZK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 # Build type "Sanitize": AddressSanitizer + UndefinedBehaviorSanitizer. Line

@@ -16,7 +16,8 @@
 // to `retryURL` and then `fixedURL`, and a failure or a cancel leaves no file
 // at `path`. Only http and https addresses are loaded. A body is bounded by
 // what was asked (the range, else the Content-Length, else maximumLength),
-// and fails when fewer than minimumBytes arrive in any stallInterval.
+// and fails when fewer than stallBytes() arrive in any stallSeconds()
+// (setStallLimit; 1 KB in 30 s unless set).
 class ZKNFileDownloader : public ZKNDownloader, private platform::UrlConnectionDelegate {
  public:
   // None when the URL is empty or the path is.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/PropertyList.h"
+
 ZKNXMLNode::ZKNXMLNode(QString name, QString stringValue)
     : name_(std::move(name)), stringValue_(std::move(stringValue)) {}
 
@@ -97,28 +99,6 @@ void ZKNXMLNode::addChildNode(const std::shared_ptr<ZKNXMLNode>& node) {
   editableChildren().push_back(node);
 }
 
-static bool isNumber(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A number's 64-bit signed value: fractions dropped, out-of-range values held
 // at the ends of the range.
 static qint64 longLongOf(const QVariant& v) {
@@ -140,7 +120,7 @@ void ZKNXMLNode::addChildrenWithDictionary(const QVariantMap& dictionary) {
     const QVariant& value = it.value();
     if (value.typeId() == QMetaType::QString)
       added.push_back(create(it.key(), value.toString()));
-    else if (isNumber(value))
+    else if (platform::isNumberVariant(value))
       added.push_back(create(it.key(), QString::number(longLongOf(value))));
   }
   if (added.empty()) return;

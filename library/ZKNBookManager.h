@@ -30,7 +30,7 @@ class ZKNBookUserFolder;
 class ZKNBookLinkJump;
 class ZKNShelfTile;
 class ZKNTrunkBook;
-class ZKNUploadedTrunkBook;
+class ZKNTrunkBookRecord;
 class ZKNZknxFile;
 class ZKNZknpreFile;
 class ZKNZknpreFontSizeID;
@@ -488,7 +488,7 @@ private:
   void replaceBrowsingStackFromFolder();
   // The trunk-room fields a bare book takes from its record (not its folder).
   // The trunk record of a library book whose local copy goes.
-  static std::shared_ptr<ZKNUploadedTrunkBook> trunkBookWithBook(const ZKNBook& book);
+  static std::shared_ptr<ZKNTrunkBookRecord> trunkBookWithBook(const ZKNBook& book);
   // Withdraws the folder's outstanding list pages and forgets their identifiers.
   static void withdrawPages(ZKNBookFolder& folder);
   static void refreshBookFromTrunkBook(ZKNBook& book, const ZKNTrunkBook& trunk);

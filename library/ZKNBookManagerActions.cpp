@@ -9,7 +9,7 @@
 #include "library/ZKNBookUserFolder.h"
 #include "library/ZKNLibraryEnvironment.h"
 #include "library/neighbours/ZKNTrunkManager.h"
-#include "library/neighbours/ZKNUploadedTrunkBook.h"
+#include "library/neighbours/ZKNTrunkBookRecord.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
@@ -146,8 +146,8 @@ std::optional<QVariantMap> ZKNBookManager::bookActionParameters() const {
   return out;
 }
 
-std::shared_ptr<ZKNUploadedTrunkBook> ZKNBookManager::trunkBookWithBook(const ZKNBook& book) {
-  auto trunk = std::make_shared<ZKNUploadedTrunkBook>();
+std::shared_ptr<ZKNTrunkBookRecord> ZKNBookManager::trunkBookWithBook(const ZKNBook& book) {
+  auto trunk = std::make_shared<ZKNTrunkBookRecord>();
   trunk->bookID_ = book.bookID();
   trunk->bookName_ = book.bookName();
   trunk->bookNameKana_ = book.bookNameKana();
@@ -162,7 +162,7 @@ std::shared_ptr<ZKNUploadedTrunkBook> ZKNBookManager::trunkBookWithBook(const ZK
   trunk->buyDateTime_ = book.buyDateTime();
   trunk->language_ = QStringLiteral("XX");
   trunk->downloadable_ = book.downloadable().isNull() || book.downloadable().toBool();
-  trunk->bookmark_ = book.flagBookmark().toBool();
+  trunk->hasBookmark_ = book.flagBookmark().toBool();
   trunk->readFinish_ = book.flagReadEnd().toBool();
   trunk->titleID_ = book.titleID().toLongLong();
   trunk->volumeTitle_ = book.volumeTitle();

@@ -8,7 +8,7 @@
 #include "library/ZKNBookManager.h"
 #include "library/ZKNBookUserFolder.h"
 #include "library/neighbours/ZKNTrunkManager.h"
-#include "library/neighbours/ZKNUploadedTrunkBook.h"
+#include "library/neighbours/ZKNTrunkBookRecord.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"

@@ -12,7 +12,7 @@
 #include "library/neighbours/ZKNTrunkBook.h"
 #include "shelf/ZKBrowseViewController.h"
 #include "shelf/ZKDownloadsViewController.h"
-#include "shelf/ZKShelfNotifications.h"
+#include "textreader/ZKLiteralBookWindowController.h"
 
 namespace {
 

@@ -132,8 +132,9 @@ void ZKDownloadsViewController::loadView() {
         name, nullptr, [this, handler](const platform::Notification& n) { (this->*handler)(n); }));
   };
   auto rebuild = [this](const platform::Notification&) { setNeedsUpdateDownloadingBooks(); };
-  for (const QString& name : {ZKNNumberOfDownloadBooksChangedNotification, ZKNZknxFileDownloaderFinishedNotification,
-                              ZKNZknpreFileDownloaderFinishedNotification})
+  for (const QString& name :
+       {ZKNDownloadManagerNumberOfDownloadBooksChangedNotification, ZKNZknxFileDownloaderFinishedNotification,
+        ZKNZknpreFileDownloaderFinishedNotification})
     observers_.push_back(centre.addObserverForName(name, nullptr, rebuild));
   observe(ZKNZknxFileDownloaderStartedNotification, &ZKDownloadsViewController::fileDownloaderStarted);
   observe(ZKNZknpreFileDownloaderStartedNotification, &ZKDownloadsViewController::fileDownloaderStarted);

@@ -24,9 +24,6 @@ namespace platform {
 class ScrollView;
 }
 
-// The download manager posts this when its list of books to download changes.
-inline const QString ZKNNumberOfDownloadBooksChangedNotification =
-    QStringLiteral("number of download books changed notificaiton");
 // Posted by the downloads list when the user cancelled or paused downloads.
 inline const QString ZKDownloadsViewControllerDidCancelNotification =
     QStringLiteral("ZKDownloadsViewControllerDidCancelNotification");

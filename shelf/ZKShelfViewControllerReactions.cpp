@@ -1,6 +1,7 @@
 // How the shelf answers its panes, the search field and the notifications
 // of the rest of the application.
 
+#include "app/ZKApplicationDelegate.h"
 #include "app/ZKSettingsWindowController.h"
 #include "downloads/ZKNDownloadManager.h"
 #include "downloads/ZKNZknxFileDownloader.h"
@@ -13,7 +14,6 @@
 #include "library/neighbours/ZKNTrunkManager.h"
 #include "foundation/ZKNTrunkErrorAlert.h"
 #include "platform/ui/Window.h"
-#include "shelf/ZKShelfNotifications.h"
 #include "shelf/ZKShelfView.h"
 #include "shelf/ZKShelfViewController.h"
 
@@ -34,8 +34,10 @@ void ZKShelfViewController::observeNotifications() {
           [this](const platform::Notification&) { browseViewControllerDidUploadLocalBooks(); });
   observe(ZKNZknxFileDownloaderFinishedNotification,
           [this](const platform::Notification& n) { fileDownloaderFinished(n); });
-  observe(ZKActionDownloadBookNotification, [this](const platform::Notification&) { actionBookDownloaded(); });
-  observe(ZKZkdlDownloadBookNotification, [this](const platform::Notification&) { zkdlBookDownloaded(); });
+  observe(ZKNDownloadManagerActionDownloadBookNotification,
+          [this](const platform::Notification&) { actionBookDownloaded(); });
+  observe(ZKNDownloadManagerZkdlDownloadBookNotification,
+          [this](const platform::Notification&) { zkdlBookDownloaded(); });
   observe(ZKApplicationDelegateDidShouldTrunkBookNotification,
           [this](const platform::Notification&) { refreshBrowsingFolder(); });
 }

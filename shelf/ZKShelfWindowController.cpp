@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ZKSettingsWindowController.h"
+#include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKButton.h"
 #include "foundation/ZKPopupButton.h"
 #include "foundation/ZKSegmentedControl.h"
@@ -107,8 +108,9 @@ ZKShelfWindowController::ZKShelfWindowController() {
 
   prepareSortMenu();
   auto& center = platform::NotificationCenter::defaultCenter();
-  downloadsObserver_ = center.addObserverForName(ZKNNumberOfDownloadBooksChangedNotification, nullptr,
-                                                 [this](const platform::Notification& n) { numberOfDownloadBooksChanged(n); });
+  downloadsObserver_ =
+      center.addObserverForName(ZKNDownloadManagerNumberOfDownloadBooksChangedNotification, nullptr,
+                                [this](const platform::Notification& n) { numberOfDownloadBooksChanged(n); });
   stackBrowseObserver_ = center.addObserverForName(
       ZKSettingsWindowControllerDidChangeStackBrowseNotification, nullptr,
       [this](const platform::Notification& n) { settingsWindowControllerDidChangeStackBrowse(n); });

@@ -136,8 +136,8 @@ void ZKNTrunkManagerImpl::trunkConnectionDidFail(ZKNTrunkConnection& connection,
   Entry entry = takeEntry(connection);
   scheduleUpdateConnections();
   if (!connection.isBackground() && ZKNTrunkErrorIsConnectStatus1003(error))
-    platform::NotificationCenter::defaultCenter().postNotificationName(ZKNUnregisterAccountConnectionNotification,
-                                                                       &connection);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZKNTrunkManagerUnregisterAccountConnectionNotification, &connection);
   if (entry.completion) entry.completion(connection.receivedMessage(), error);
 }
 

@@ -17,9 +17,6 @@ namespace platform {
 class Timer;
 }
 
-inline const QString ZKNUnregisterAccountConnectionNotification =
-    QStringLiteral("unregister account connection notification");
-
 // Names under which the login parameters are kept in the credential store;
 // the nickname is a user default.
 inline const QString ZKNTrunkAccountKey = QStringLiteral("zkn trunkroom account");

@@ -9,8 +9,7 @@
 
 // A book that lies in the trunk room only, as the cloud layer parses it from
 // a listing. The library reads these fields and keeps the tile's selection;
-// the record itself belongs to the cloud layer, which provides the concrete
-// class.
+// ZKNTrunkBookRecord holds them, tests answer them from fakes.
 class ZKNTrunkBook : public ZKNShelfTile {
 public:
   ZKNShelfTileKind tileKind() const override { return ZKNShelfTileKind::TrunkBook; }

@@ -30,6 +30,30 @@ class PropertyList {
                         unsigned permissions = 0644);
 };
 
+// True for the kinds a property list keeps as a number: booleans, integers
+// of every width and floating values. Texts that read as numbers are not.
+inline bool isNumberVariant(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return true;
+    default:
+      return false;
+  }
+}
+
 inline const QString PropertyListErrorDomain = QStringLiteral("NSCocoaErrorDomain");
 enum PropertyListErrorCode : qint64 {
   PropertyListReadCorruptError = 3840,

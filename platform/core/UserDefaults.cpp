@@ -118,21 +118,8 @@ qint64 truncatedInteger(double d) {
 }  // namespace
 
 bool UserDefaults::isPropertyListValue(const QVariant& value) {
+  if (isNumberVariant(value)) return true;
   switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QDateTime:

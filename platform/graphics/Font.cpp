@@ -7,7 +7,7 @@
 #include <QRawFont>
 #include <cmath>
 
-#include "platform/graphics/ResourceLocation.h"
+#include "platform/core/Bundle.h"
 
 namespace platform {
 
@@ -66,7 +66,7 @@ FontAliases FontAliases::fromFile(const QString& path) {
 }
 
 const FontAliases& FontAliases::shared() {
-  static const FontAliases table = fromFile(resourcesDirectory() + QStringLiteral("/fonts/aliases.txt"));
+  static const FontAliases table = fromFile(Bundle::defaultResourcePath() + QStringLiteral("/fonts/aliases.txt"));
   return table;
 }
 

@@ -166,7 +166,7 @@ public:
   void drawImageUpright(const Rect& r, const Image& image, double fraction = 1);
 
   // Text matrix for glyph drawing (CGContextSetTextMatrix); its translation
-  // is replaced by the point given to showGlyphs.
+  // is replaced by the point given to showGlyphsAtPoint.
   void setTextMatrix(const AffineTransform& t) { textMatrix_ = t; }
   AffineTransform textMatrix() const { return textMatrix_; }
   // Glyphs of `font` at its point size, the first with its origin at `point`

@@ -6,39 +6,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/PropertyList.h"
 #include "platform/store/ManagedObjectID.h"
 
 namespace platform::store_detail {
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isFloating(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
 
 // SQLite's order of storage classes: numbers, then text, then blobs.
 int typeRank(const QVariant& v) {
-  if (isNumber(v)) return 0;
+  if (platform::isNumberVariant(v)) return 0;
   if (v.typeId() == QMetaType::QString) return 1;
   return 2;
 }
@@ -87,7 +66,7 @@ QVariant normalize(AttributeType type, const QVariant& value) {
       return ok && !std::isnan(d) ? QVariant(d) : QVariant();
     }
     case AttributeType::Boolean:
-      if (isNumber(value)) return QVariant(value.toDouble() != 0);
+      if (platform::isNumberVariant(value)) return QVariant(value.toDouble() != 0);
       return value.canConvert<bool>() ? QVariant(value.toBool()) : QVariant();
     case AttributeType::String:
       if (value.typeId() == QMetaType::QString) return value.toString().isNull() ? QVariant() : value;
@@ -420,7 +399,7 @@ void sqlNode(const Compiled& c, const EntityDescription& entity, bool negated, s
       for (const auto& v : c.values) {
         if (v.typeId() == QMetaType::QString) array.append(v.toString());
         else if (isFloating(v)) array.append(v.toDouble());
-        else if (isNumber(v)) array.append(QJsonValue(v.toLongLong()));
+        else if (platform::isNumberVariant(v)) array.append(QJsonValue(v.toLongLong()));
       }
       if (array.isEmpty()) {
         *out += QLatin1String("0");

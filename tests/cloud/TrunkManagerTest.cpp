@@ -121,7 +121,8 @@ TEST_F(AccountTest, ARefusedAccountNotifiesUnlessInTheBackground) {
   makeManager();
   int notified = 0;
   auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
-      ZKNUnregisterAccountConnectionNotification, nullptr, [&](const platform::Notification&) { ++notified; });
+      ZKNTrunkManagerUnregisterAccountConnectionNotification, nullptr,
+      [&](const platform::Notification&) { ++notified; });
   for (bool background : {false, true}) {
     account.failNextLogin(1003);
     Outcome out;

@@ -170,7 +170,7 @@ TEST_F(CloudSync, SwitchesAndTheOwedFullSynchronisation) {
 TEST_F(CloudSync, TrunkRecordsBecomeBooksOnlyWithUsableIDsAndNames) {
   makeFolders();
   auto record17 = trunkRecord(bookID(40), "name", 17);
-  record17->bookmark_ = true;
+  record17->hasBookmark_ = true;
   record17->titleID_ = 12;
   record17->volumeIndex_ = 3;
   record17->selected_ = true;

@@ -18,7 +18,7 @@
 #include "library/ZKNBookManager.h"
 #include "library/ZKNBookUserFolder.h"
 #include "library/neighbours/ZKNTrunkManager.h"
-#include "library/neighbours/ZKNUploadedTrunkBook.h"
+#include "library/neighbours/ZKNTrunkBookRecord.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -259,9 +259,9 @@ public:
 };
 
 // A trunk-room record as a listing gives it.
-inline std::shared_ptr<ZKNUploadedTrunkBook> trunkRecord(const QString& id, const QString& name = QStringLiteral("t"),
+inline std::shared_ptr<ZKNTrunkBookRecord> trunkRecord(const QString& id, const QString& name = QStringLiteral("t"),
                                                         qint64 folderID = 0) {
-  auto t = std::make_shared<ZKNUploadedTrunkBook>();
+  auto t = std::make_shared<ZKNTrunkBookRecord>();
   t->bookID_ = id;
   t->bookName_ = name;
   t->bookNameKana_ = name;

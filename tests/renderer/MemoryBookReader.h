@@ -1,6 +1,7 @@
 // A contents reader that serves one book's bytes from memory, each stream
-// with a position of its own: the real-engine tests open written books
-// through it without a second copy on disk being read.
+// with a position of its own: the renderer tests open written books
+// through it without a second copy on disk being read. It keeps the names
+// asked for and counts the streams still open.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -19,7 +21,8 @@ class MemoryBookReader : public Reader {
  public:
   MemoryBookReader(const QString& path, bvfwriter::Bytes bytes)
       : Reader(path, QString(), nullptr), bytes_(std::move(bytes)) {}
-  XDFileStream* openContents(const QString&, const QString&) override {
+  XDFileStream* openContents(const QString& name, const QString&) override {
+    opened.push_back(name);
     auto* stream = new XDFileStream;
     stream->owner = shared_from_this();
     at_[stream] = 0;
@@ -44,6 +47,9 @@ class MemoryBookReader : public Reader {
     delete s;
     return 0;
   }
+  size_t open_streams() const { return at_.size(); }
+  // The names asked for, in order.
+  std::vector<QString> opened;
 
  private:
   bvfwriter::Bytes bytes_;

@@ -24,6 +24,7 @@
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -93,20 +94,8 @@ struct Line {
   bool paragraphEnd;
 };
 
-class RealBreakTest : public ::testing::TestWithParam<Road> {
+class RealBreakTest : public realpages::RealEngineFixture<::testing::TestWithParam<Road>> {
  protected:
-  void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-
   // The paragraphs as a Shift_JIS text with bracket ruby, or as a markup
   // flow book; opened and laid out at the test page size, first page shown.
   void openLaidOut(const std::vector<Paragraph>& paragraphs) {
@@ -125,11 +114,7 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
       bvfwriter::Container c = bvfwriter::SampleBook(230);
       c.members.resize(1);  // the profile
       c.members.push_back({"flow0001.bvf", bvfwriter::Bytes(flow.begin(), flow.end()), "", 0, {}});
-      const QString path = folder.filePath(QStringLiteral("breaks.zknx"));
-      const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(c);
-      ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-      reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
-      XDFileReader::getInstance().setReader(reader);
+      reader = servedBook(QStringLiteral("breaks.zknx"), bvfwriter::WriteContainer(c));
     } else {
       std::string text;
       for (const Paragraph& p : paragraphs) {
@@ -139,20 +124,10 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
         text += "\n";
       }
       const QString path = folder.filePath(QStringLiteral("breaks.txt"));
-      const std::string sjis = zktest::to_sjis(text);
-      QFile file(path);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-      file.close();
+      ASSERT_NO_FATAL_FAILURE(writeSjis(path, text));
       reader = Reader::readerWithPath(path, folder.path(), false);
     }
-    ASSERT_NE(reader, nullptr);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    renderer->setDelegate(&counted);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(reader, GetParam().binding, counted));
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
   // The lines the engine holds composed now.
@@ -187,9 +162,7 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
     return seen;
   }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 const std::string kA = "\xE3\x81\x82";  // あ

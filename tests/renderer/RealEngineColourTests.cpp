@@ -18,6 +18,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -43,22 +44,12 @@ uint32_t rgbAt(const Page& page, int x, int y) {
 
 uint32_t rgbOf(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
-class RealColourTest : public ::testing::TestWithParam<Colours> {
+class RealColourTest : public realpages::RealEngineFixture<::testing::TestWithParam<Colours>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     path = folder.filePath(QStringLiteral("colours.txt"));
-    const std::string sjis = zktest::to_sjis(zktools::generate_plain_book(55, 60).utf8);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, zktools::generate_plain_book(55, 60).utf8));
   }
   // The first page in the parameter's colours, as the reader sets them
   // before the page size; with `later`, the book is shown in the default
@@ -96,10 +87,8 @@ class RealColourTest : public ::testing::TestWithParam<Colours> {
 
   void expectExactColours(const Page& page);
 
-  QTemporaryDir folder;
   QString path;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // The page is its background colour wherever no glyph stands, the glyphs'

@@ -17,6 +17,7 @@
 #include "renderer/host/DrawObserver.h"
 #include "tests/engine/support/SqliteBytes.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -41,20 +42,8 @@ struct Counted : RendererDelegate {
 
 bvfwriter::Bytes bytes(const std::string& s) { return bvfwriter::Bytes(s.begin(), s.end()); }
 
-class DatabaseTextTest : public ::testing::Test {
+class DatabaseTextTest : public realpages::RealEngineFixture<> {
  protected:
-  void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-
   // A database book with one text view of the given directory and version,
   // and members beside it; the page's characters, or nothing when the book
   // does not open.
@@ -94,9 +83,7 @@ class DatabaseTextTest : public ::testing::Test {
     return {name, bytes(markup), "", 0, {}};
   }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 TEST_F(DatabaseTextTest, TheTextViewsFlowIsTheBookShown) {

@@ -24,6 +24,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -31,25 +32,21 @@
 
 namespace {
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
+
+using RealFlowBook = realpages::RealEngineFixture<>;
 
 // The flow book of tools/bvfwriter (profile and a markup flow with ruby and
 // a link) opens behind a ".zknx" path, is laid out in vertical writing and
 // shows its text on the first page; the page is written as a PNG.
-TEST(RealFlowBook, TheWritersFlowBookOpensAndShowsItsFirstPage) {
-  XmdfBookRenderer::installRendererMaker();
-  QTemporaryDir folder;
+TEST_F(RealFlowBook, TheWritersFlowBookOpensAndShowsItsFirstPage) {
   const QString path = folder.filePath(QStringLiteral("flow.zknx"));
   const bvfwriter::Bytes bytes = bvfwriter::WriteContainer(bvfwriter::SampleBook(230));
   ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
   std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
   XDFileReader::getInstance().setReader(reader);
   platform::Error error;
-  std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+  renderer = XmdfRenderer::rendererWithReader(reader, &error);
   ASSERT_NE(renderer, nullptr);
   EXPECT_TRUE(error.isNull()) << error.code();
   Recorder recorder;
@@ -69,11 +66,6 @@ TEST(RealFlowBook, TheWritersFlowBookOpensAndShowsItsFirstPage) {
   const QString out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-flow-book"));
   QDir().mkpath(out);
   EXPECT_TRUE(page.writePng(QDir(out).filePath(QStringLiteral("first.png"))));
-  renderer.reset();
-  XmdfRenderer::setRendererMaker({});
-  XDFileReader::getInstance().setReader(nullptr);
-  EXPECT_TRUE(bindingLock().try_lock());
-  bindingLock().unlock();
 }
 
 // A book of two markup flows: the generated text in paragraphs, turn and
@@ -112,9 +104,7 @@ bvfwriter::Bytes containerOf(const std::vector<std::string>& flows) {
 // first flow's range at the same offsets has none; a marker key of the
 // second flow turns into that flow's place; and a place of the second flow
 // comes after any of the first.
-TEST(RealFlowBook, PlacesMarkersAndHitsOfTheSecondFlowNameThatFlow) {
-  XmdfBookRenderer::installRendererMaker();
-  QTemporaryDir folder;
+TEST_F(RealFlowBook, PlacesMarkersAndHitsOfTheSecondFlowNameThatFlow) {
   const QString path = folder.filePath(QStringLiteral("flows.zknx"));
   const std::vector<std::string> flows = twoFlows();
   const bvfwriter::Bytes bytes = containerOf(flows);
@@ -173,9 +163,6 @@ TEST(RealFlowBook, PlacesMarkersAndHitsOfTheSecondFlowNameThatFlow) {
   ASSERT_EQ(xsw_compare_positions(handle, first.c_str(), 32, second.c_str(), 32, &order), 0);
   EXPECT_EQ(order, -1);
   EXPECT_EQ(xsw_close(handle), 0);
-  XmdfRenderer::setRendererMaker({});
-  EXPECT_TRUE(bindingLock().try_lock());
-  bindingLock().unlock();
 }
 
 }  // namespace

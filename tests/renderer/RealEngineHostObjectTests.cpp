@@ -16,6 +16,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/XDFileReader.h"
 
@@ -37,20 +38,12 @@ bvfwriter::Bytes videoBook() {
   return bvfwriter::WriteContainer(c);
 }
 
-class RealEngineHostObjects : public ::testing::Test {
+class RealEngineHostObjects : public realpages::RealEngineFixture<> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     ASSERT_NE(cmd_global_state(), nullptr);
-    ASSERT_TRUE(folder.isValid());
   }
-  void TearDown() override {
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-  QTemporaryDir folder;
 };
 
 TEST_F(RealEngineHostObjects, TheVideoOfThePageIsListedForTheHostUntilThePageIsLeft) {

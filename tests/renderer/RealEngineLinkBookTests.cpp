@@ -16,6 +16,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bookwriter/BookWriter.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
@@ -25,19 +26,14 @@ namespace {
 
 using realpages::Page;
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 constexpr const char* kAddress = "http://hotel.example/";
 
-class RealLinkBook : public ::testing::Test {
+class RealLinkBook : public realpages::RealEngineFixture<> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     path = folder.filePath(QStringLiteral("links.zknx"));
     // The first page's first five characters link out of the book, the
     // 11th to 15th to the third page.
@@ -45,24 +41,10 @@ class RealLinkBook : public ::testing::Test {
     bytes = bvfwriter::WriteContainer(bvfwriter::BinaryBook({files.begin(), files.end()}));
     ASSERT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
   }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
   void open() {
-    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
+    auto reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
     XDFileReader::getInstance().setReader(reader);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(error.isNull()) << error.code();
-    renderer->setDelegate(&recorder);
-    ASSERT_TRUE(renderer->pageSize({double(realpages::kWidth), double(realpages::kHeight)}, 1.0, 0, 0, 0))
-        << renderer->lastError().code();
-    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(reader, 0, recorder));
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
   XDRenderer& facade() { return static_cast<XmdfBookRenderer&>(*renderer).facade(); }
@@ -75,11 +57,9 @@ class RealLinkBook : public ::testing::Test {
     return page;
   }
 
-  QTemporaryDir folder;
   QString path;
   bvfwriter::Bytes bytes;
   Recorder recorder;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // The taps read the links and leave the first page shown; moving to the

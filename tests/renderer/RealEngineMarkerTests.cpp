@@ -18,6 +18,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -28,11 +29,7 @@ using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 // Seven kanji whose strokes touch along and across the line, so that each
 // is one blob of ink in either writing direction.
@@ -42,17 +39,12 @@ const std::string kWord = "\xE7\x94\xB0\xE6\x9C\x88";                           
 const std::string kFirstWordLine = "\xE3\x81\x8B\xE3\x81\xAA" + kWord + "\xE3\x81\x95\xE3\x81\x9F";  // かな田月さた
 const std::string kLastWordLine = "\xE3\x81\xAF\xE3\x81\xAA" + kWord + "\xE3\x81\x82\xE3\x81\x95";   // はな田月あさ
 
-struct Writing {
-  const char* name;
-  qint32 binding;
-  bool vertical() const { return binding == 0; }
-};
+using realpages::Writing;
 
-class RealMarkerTest : public ::testing::TestWithParam<Writing> {
+class RealMarkerTest : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markers"));
     QDir().mkpath(out);
     path = folder.filePath(QStringLiteral("book.txt"));
@@ -60,29 +52,11 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
     const zktools::Book prose = zktools::generate_plain_book(55, 200);
     text = kLineUtf8 + "\n" + kFirstWordLine + "\n" + prose.utf8 + "\n" + kLastWordLine;
     visible = kLineUtf8 + kFirstWordLine + prose.visible + kLastWordLine;
-    const std::string sjis = zktest::to_sjis(text);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, text));
   }
 
   void openLaidOut() {
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
-    ASSERT_NE(reader, nullptr);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(error.isNull()) << error.code();
-    renderer->setDelegate(&recorder);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0))
-        << renderer->lastError().code();
-    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(Reader::readerWithPath(path, folder.path(), false), GetParam().binding, recorder));
     ASSERT_EQ(recorder.finished.size(), 1u);
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
@@ -106,11 +80,9 @@ class RealMarkerTest : public ::testing::TestWithParam<Writing> {
   }
   static platform::Point centre(const Blob& b) { return {double(b.centreX()), double(b.centreY())}; }
 
-  QTemporaryDir folder;
   QString path, out;
   std::string text, visible;
   Recorder recorder;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // Whether one of the rectangles covers the box, a pixel of slack on every
@@ -455,12 +427,8 @@ TEST_P(RealMarkerTest, AWordAcrossARubyIsFoundAsThePageShowsIt) {
   const std::string rubyLine =
       "\xE3\x81\x8B\xE3\x81\xAA\xEF\xBD\x9C" + kWord +
       "\xE3\x80\x8A\xE3\x81\xA7\xE3\x82\x93\xE3\x81\x92\xE3\x81\xA4\xE3\x80\x8B\xE3\x81\x95\xE3\x81\x9F";
-  const std::string sjis =
-      zktest::to_sjis(kLineUtf8 + "\n" + rubyLine + "\n" + zktools::generate_plain_book(55, 200).utf8);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(
+      writeSjis(path, kLineUtf8 + "\n" + rubyLine + "\n" + zktools::generate_plain_book(55, 200).utf8));
   ASSERT_NO_FATAL_FAILURE(openLaidOut());
   const std::vector<Blob> cells = cellsOf(single(), GetParam().vertical());
   ASSERT_EQ(cells.size(), 7u);

@@ -23,6 +23,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -70,41 +71,19 @@ bvfwriter::Bytes book(const char* body) {
   return bvfwriter::WriteContainer(c);
 }
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
-class RealMarkupPage : public ::testing::TestWithParam<Direction> {
+class RealMarkupPage : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markup"));
     QDir().mkpath(out);
   }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
   Page firstPage(const char* body = kPictureBody) {
     Page page;
-    const QString path = folder.filePath(QStringLiteral("markup.zknx"));
-    const bvfwriter::Bytes bytes = book(body);
-    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
-    XDFileReader::getInstance().setReader(reader);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    EXPECT_NE(renderer, nullptr);
-    if (!renderer) return page;
-    renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    if (!layOut(servedBook(QStringLiteral("markup.zknx"), book(body)), GetParam().binding, counted))
+      return page;
     EXPECT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
     // Pictures decode on the host's queue: let it finish, then draw again.
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -136,10 +115,8 @@ class RealMarkupPage : public ::testing::TestWithParam<Direction> {
     return box;
   }
 
-  QTemporaryDir folder;
   QString out;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // The picture's box is the picture's size and stands in its line between

@@ -21,6 +21,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/renderer/MemoryBookReader.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -34,11 +35,7 @@ using realpages::Page;
 
 using realpages::Counted;
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
 // 山川 with the reading やまかわ, then は海へ流れる。; the second paragraph is
 // the same text without ruby, the measure of a line with no reading in it.
@@ -56,45 +53,25 @@ bvfwriter::Bytes rubyBook() {
   return bvfwriter::WriteContainer(c);
 }
 
-class RealMarkupRubyTest : public ::testing::TestWithParam<Direction> {
+class RealMarkupRubyTest : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-markup-ruby"));
     QDir().mkpath(out);
   }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
   Page firstPage() {
     Page page;
-    const QString path = folder.filePath(QStringLiteral("ruby.zknx"));
-    const bvfwriter::Bytes bytes = rubyBook();
-    EXPECT_TRUE(bvfwriter::WriteFile(path.toStdString(), bytes));
-    std::shared_ptr<Reader> reader = std::make_shared<realpages::MemoryBookReader>(path, bytes);
-    XDFileReader::getInstance().setReader(reader);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    EXPECT_NE(renderer, nullptr);
-    if (!renderer) return page;
-    renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    if (!layOut(servedBook(QStringLiteral("ruby.zknx"), rubyBook()), GetParam().binding, counted))
+      return page;
     EXPECT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
     page.rgba.assign(size_t(kWidth) * kHeight * 4, 0);
     EXPECT_EQ(renderer->zknwrap_getSinglePageImage(page.rgba.data(), qint64(page.rgba.size())), 0);
     return page;
   }
 
-  QTemporaryDir folder;
   QString out;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // Bands of ink across the page, gaps of up to two pixels joined. Vertical:

@@ -14,6 +14,14 @@ namespace realpages {
 
 inline constexpr int kWidth = 600, kHeight = 800;
 
+// One writing direction of a parameterised test: the reader's binding side
+// chooses it (0 right: vertical; 1 left: horizontal).
+struct Writing {
+  const char* name;
+  qint32 binding;
+  bool vertical() const { return binding == 0; }
+};
+
 // A renderer delegate that keeps the total each finished count reports.
 struct Counted : RendererDelegate {
   std::vector<qint64> finished;

@@ -21,6 +21,8 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tests/support/PageCountWaits.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "tools/plainbook/PlainBookWriter.h"
@@ -320,20 +322,13 @@ TEST_F(LongBookPaging, SpreadHalvesAreTheSinglePagesWithTheirNumbers) {
 
 // A markup book (one BVF flow of paragraphs, each opening with ruby) read
 // the same ways, in both writing directions.
-struct Writing {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-};
+using realpages::Writing;
 
-class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
+class MarkupBookPaging : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
   void TearDown() override {
     if (renderer) renderer->setDelegate(nullptr);
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    RealEngineFixture::TearDown();
   }
   // emptyTail: empty paragraphs that end the book.
   static bvfwriter::Bytes book(int emptyTail = 0) {
@@ -372,9 +367,7 @@ class MarkupBookPaging : public ::testing::TestWithParam<Writing> {
   }
   quint64 mark() { return renderer->zknwrap_getBookMark(0); }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 TEST_P(MarkupBookPaging, PagesComeBackTheSameAreNumberedByTheCountAndReopenAtTheirPositions) {

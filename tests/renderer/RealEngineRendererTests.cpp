@@ -22,6 +22,7 @@
 #include "tests/support/PageCountWaits.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -32,25 +33,14 @@ using realpages::kHeight;
 using realpages::kWidth;
 using realpages::Page;
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
-// One writing direction: the reader's binding side chooses it (0 right,
-// vertical; 1 left, horizontal).
-struct Writing {
-  const char* name;
-  qint32 binding;
-  bool vertical() const { return binding == 0; }
-};
+using realpages::Writing;
 
-class RealRendererTest : public ::testing::TestWithParam<Writing> {
+class RealRendererTest : public realpages::RealEngineFixture<::testing::TestWithParam<Writing>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-renderer"));
     QDir().mkpath(out);
     path = folder.filePath(QStringLiteral("book.txt"));
@@ -63,32 +53,14 @@ class RealRendererTest : public ::testing::TestWithParam<Writing> {
         "\xE5\xB7\x9D\xE3\x80\x81\n"  // 川、
         "\xE3\x83\xBC\n"              // ー
         "Word W l\n";
-    const std::string sjis = zktest::to_sjis(head + zktools::generate_plain_book(55, 200).utf8);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, head + zktools::generate_plain_book(55, 200).utf8));
   }
 
   // Opens the book and lays it out at 600 x 800 as the reader does (one
   // page at a time; the binding makes spreads of them); the count's end is
   // awaited on the main loop.
   void openLaidOut() {
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
-    ASSERT_NE(reader, nullptr);
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(error.isNull()) << error.code();
-    renderer->setDelegate(&recorder);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0))
-        << renderer->lastError().code();
-    for (int i = 0; i < 20 && recorder.finished.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(layOut(Reader::readerWithPath(path, folder.path(), false), GetParam().binding, recorder));
     ASSERT_EQ(recorder.finished.size(), 1u);
   }
   XDRenderer& facade() { return static_cast<XmdfBookRenderer&>(*renderer).facade(); }
@@ -117,10 +89,8 @@ class RealRendererTest : public ::testing::TestWithParam<Writing> {
     EXPECT_TRUE(page.writePng(file)) << file.toStdString();
   }
 
-  QTemporaryDir folder;
   QString path, out;
   Recorder recorder;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 TEST_P(RealRendererTest, TheFirstPagePutsEachCharacterWhereItsWritingDirectionSays) {

@@ -25,6 +25,8 @@
 #include "renderer/host/DrawObserver.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -66,11 +68,7 @@ struct Collector : HostDrawObserver {
 
 constexpr int kWidth = 600, kHeight = 800;
 
-struct Counted : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using realpages::Counted;
 
 // A text with ruby, written as the plain-text notation; what its pages
 // must show is kept beside it.
@@ -196,11 +194,7 @@ RubyText longMixedText(uint32_t seed, int lines) {
   return t;
 }
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
 bool same(const DrawnGlyph& a, const DrawnGlyph& b) {
   return a.code == b.code && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
@@ -241,20 +235,8 @@ std::vector<std::pair<size_t, size_t>> overlaps(const std::vector<DrawnGlyph>& p
   return out;
 }
 
-class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
+class RubyPlacementTest : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
-  void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-
   bool openPlain(const RubyText& text) {
     const QString path = folder.filePath(QStringLiteral("ruby.txt"));
     const std::string sjis = zktest::to_sjis(text.source);
@@ -276,16 +258,7 @@ class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
     XDFileReader::getInstance().setReader(reader);
     return open(reader);
   }
-  bool open(const std::shared_ptr<Reader>& reader) {
-    if (!reader) return false;
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    if (!renderer) return false;
-    renderer->setDelegate(&counted);
-    if (!renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0)) return false;
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
-    return true;
-  }
+  bool open(const std::shared_ptr<Reader>& reader) { return layOut(reader, GetParam().binding, counted); }
 
   // Every page from the first to the last, as the characters drawn for it.
   std::vector<std::vector<DrawnGlyph>> walk(int most = 400) {
@@ -420,9 +393,7 @@ class RubyPlacementTest : public ::testing::TestWithParam<Direction> {
     EXPECT_EQ(ruby, text.rubies.size()) << "readings missing";
   }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // A reading longer than its base widens the group: the base is spread

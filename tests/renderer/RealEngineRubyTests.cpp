@@ -20,6 +20,7 @@
 #include "renderer/facade/XmdfBookRenderer.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -32,17 +33,12 @@ using realpages::Page;
 
 using realpages::Counted;
 
-struct Direction {
-  const char* name;
-  qint32 binding;  // 0 right: vertical; 1 left: horizontal
-  bool vertical() const { return binding == 0; }
-};
+using Direction = realpages::Writing;
 
-class RealRubyTest : public ::testing::TestWithParam<Direction> {
+class RealRubyTest : public realpages::RealEngineFixture<::testing::TestWithParam<Direction>> {
  protected:
   void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     out = QDir(QStringLiteral(ZK_TEST_OUTPUT_DIR)).filePath(QStringLiteral("real-ruby"));
     QDir().mkpath(out);
     path = folder.filePath(QStringLiteral("ruby.txt"));
@@ -52,29 +48,11 @@ class RealRubyTest : public ::testing::TestWithParam<Direction> {
     const std::string head =
         "\xEF\xBD\x9C\xE6\x9C\xAC\xE5\xB1\xB1\xE3\x80\x8A\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x96\xE3\x82\x93\xE3\x80\x8B\n"
         "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x80\x8A\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98\xE3\x80\x8B\n";
-    const std::string sjis = zktest::to_sjis(head + zktools::generate_plain_book(55, 200).utf8);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, head + zktools::generate_plain_book(55, 200).utf8));
   }
   Page firstPage() {
     Page page;
-    std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
-    EXPECT_NE(reader, nullptr);
-    if (!reader) return page;
-    platform::Error error;
-    renderer = XmdfRenderer::rendererWithReader(reader, &error);
-    EXPECT_NE(renderer, nullptr);
-    if (!renderer) return page;
-    renderer->setDelegate(&counted);
-    EXPECT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
-    for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
+    if (!layOut(Reader::readerWithPath(path, folder.path(), false), GetParam().binding, counted)) return page;
     renderer->zknwrap_movePage(0, 1, 0, 0);
     const qint64 size = renderer->zknwrap_getSinglePageImageSize();
     EXPECT_EQ(size, qint64(kWidth) * kHeight * 4);
@@ -84,10 +62,8 @@ class RealRubyTest : public ::testing::TestWithParam<Direction> {
     return page;
   }
 
-  QTemporaryDir folder;
   QString path, out;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 // Bands of ink across the page with no gap joined: in vertical writing a

@@ -26,6 +26,7 @@
 #include "renderer/host/RenderHost.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/RealEnginePages.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/plainbook/PlainBookWriter.h"
 #include "zknqxlib/facades/Reader.h"
 
@@ -49,26 +50,16 @@ uint64_t engineBytesInUse() {
   return root ? root->used : 0;
 }
 
-class RealEngineTest : public ::testing::Test {
+class RealEngineTest : public realpages::RealEngineFixture<> {
  protected:
   void SetUp() override {
     // The renderer's class set-up starts the engine once for the process.
-    XmdfBookRenderer::installRendererMaker();
+    ASSERT_NO_FATAL_FAILURE(RealEngineFixture::SetUp());
     ASSERT_NE(cmd_global_state(), nullptr);
-    ASSERT_TRUE(folder.isValid());
     path = folder.filePath(QStringLiteral("book.txt"));
     book = zktools::generate_plain_book(55, 200);
-    const std::string sjis = zktest::to_sjis(book.utf8);
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(sjis.data(), qint64(sjis.size())), qint64(sjis.size()));
-    out.close();
+    ASSERT_NO_FATAL_FAILURE(writeSjis(path, book.utf8));
     bytesBefore = engineBytesInUse();
-  }
-  void TearDown() override {
-    XmdfRenderer::setRendererMaker({});
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
   }
 
   XswHandle openBook(const QString& file) {
@@ -96,7 +87,6 @@ class RealEngineTest : public ::testing::Test {
     EXPECT_TRUE(page.writePng(folder.filePath(QString::fromLatin1(name))));
   }
 
-  QTemporaryDir folder;
   QString path;
   zktools::Book book;
   uint64_t bytesBefore = 0;
@@ -258,17 +248,13 @@ TEST_F(RealEngineTest, AStepBackShowsThePageTheStepForwardLeft) {
   EXPECT_EQ(engineBytesInUse(), bytesBefore);
 }
 
-struct Recorder : RendererDelegate {
-  std::vector<qint64> finished;
-  void progressPageCount(qint64) override {}
-  void FinishPageCount(qint64 pages) override { finished.push_back(pages); }
-};
+using Recorder = realpages::Counted;
 
 TEST_F(RealEngineTest, TheRendererOpensLaysOutAndShowsTheFirstPage) {
   std::shared_ptr<Reader> reader = Reader::readerWithPath(path, folder.path(), false);
   ASSERT_NE(reader, nullptr);
   platform::Error error;
-  std::shared_ptr<XmdfRenderer> renderer = XmdfRenderer::rendererWithReader(reader, &error);
+  renderer = XmdfRenderer::rendererWithReader(reader, &error);
   ASSERT_NE(renderer, nullptr);
   ASSERT_TRUE(error.isNull()) << error.code();
   Recorder recorder;

@@ -20,6 +20,7 @@
 #include "renderer/host/DrawObserver.h"
 #include "tests/engine/support/Sjis.h"
 #include "tests/renderer/MemoryBookReader.h"
+#include "tests/renderer/support/RealEngineFixture.h"
 #include "tools/bvfwriter/BvfWriter.h"
 #include "zknqxlib/facades/Reader.h"
 #include "zknqxlib/facades/XDFileReader.h"
@@ -50,27 +51,11 @@ int turns(const HostDrawnChar& c) {
   return (code + (low == 1 || low == 2 ? 1 : low == 4 ? 2 : 0)) % 4;
 }
 
-class TurnTest : public ::testing::TestWithParam<qint32> {
+class TurnTest : public realpages::RealEngineFixture<::testing::TestWithParam<qint32>> {
  protected:
-  void SetUp() override {
-    XmdfBookRenderer::installRendererMaker();
-    ASSERT_TRUE(folder.isValid());
-  }
-  void TearDown() override {
-    renderer.reset();
-    XmdfRenderer::setRendererMaker({});
-    XDFileReader::getInstance().setReader(nullptr);
-    EXPECT_TRUE(bindingLock().try_lock());
-    bindingLock().unlock();
-  }
-
   std::vector<HostDrawnChar> firstPage(const std::string& utf8) {
     const QString path = folder.filePath(QStringLiteral("turns.txt"));
-    const std::string sjis = zktest::to_sjis(utf8);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(sjis.data(), qint64(sjis.size()));
-    file.close();
+    writeSjis(path, utf8);
     return draw(Reader::readerWithPath(path, folder.path(), false));
   }
   // A markup book with the given profile and members beside its flow.
@@ -103,9 +88,7 @@ class TurnTest : public ::testing::TestWithParam<qint32> {
     return collector.drawn;
   }
 
-  QTemporaryDir folder;
   Counted counted;
-  std::shared_ptr<XmdfRenderer> renderer;
 };
 
 TEST_P(TurnTest, LatinLettersLieSidewaysOnceInAColumnAndNothingElseTurns) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "downloads/ZKNDownloadManager.h"
 #include "foundation/ZKButton.h"
 #include "foundation/ZKPopupButton.h"
 #include "foundation/ZKSegmentedControl.h"
@@ -200,7 +201,8 @@ TEST_F(ShelfWindow, PopoversOpenFromTheirButtonOrFromTheTopRightCorner) {
   const Rect b = content->bounds();
   const Rect corner = content->convertRectToScreen({b.origin.x + b.width() - 12, b.origin.y + b.height() - 1, 1, 1});
   // The download manager's list change opens the list without a press.
-  platform::NotificationCenter::defaultCenter().postNotificationName(ZKNNumberOfDownloadBooksChangedNotification);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      ZKNDownloadManagerNumberOfDownloadBooksChangedNotification);
   ASSERT_TRUE(c.downloadsPopover());
   EXPECT_EQ(c.downloadsPopover()->positioningRect(), corner);
   c.exposeButtonSelected(nullptr);

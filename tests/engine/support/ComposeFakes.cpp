@@ -96,8 +96,6 @@ namespace zktest {
 int32_t (*fetch_decoded)(const HostJob& job, BlendBuffer* image) = nullptr;
 }
 
-// A binary that links the real host decodes with it.
-#ifndef ZK_REAL_HOST
 int32_t xsw_image_decode_info_new(uint8_t kind, const uint8_t* data, uint32_t size, XswDecodeInfo** out) {
   if (!out) return -255;
   *out = nullptr;
@@ -153,7 +151,6 @@ int32_t xsw_image_decode_cancel(void*, XswDecodeInfo* info) {
     if (j.info == info) j.cancelled = true;
   return 0;
 }
-#endif
 
 namespace zktest {
 std::vector<uint16_t> applied_colours;

@@ -18,8 +18,6 @@ void reset_timer_fakes() {
 
 }  // namespace zktest
 
-// A binary that links the real host runs its ticks.
-#ifndef ZK_REAL_HOST
 uint32_t xsw_host_tick_start(ZkEngineContext* context) {
   ++zktest::tick_starts;
   zktest::last_tick_context = context;
@@ -31,4 +29,3 @@ void xsw_host_tick_stop(ZkEngineContext* context, uint32_t tick_id) {
   zktest::last_tick_context = context;
   zktest::last_stopped_id = tick_id;
 }
-#endif

@@ -11,7 +11,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/FileManager.h"
 #include "support/TestEnvironment.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace platform;
 

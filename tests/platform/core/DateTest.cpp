@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Date.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/GeometryStrings.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace platform;
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/core/NotificationCenter.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 using platform::Notification;
 using platform::NotificationCenter;

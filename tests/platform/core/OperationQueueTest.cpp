@@ -7,7 +7,7 @@
 
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/EventLoopWaits.h"
 
 using platform::BlockOperation;

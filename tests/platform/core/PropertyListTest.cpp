@@ -7,7 +7,7 @@
 #include "platform/core/FileManager.h"
 #include "platform/core/PropertyList.h"
 #include "support/TestEnvironment.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 using platform::Error;
 using platform::PropertyList;

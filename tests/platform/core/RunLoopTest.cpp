@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/core/RunLoop.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/EventLoopWaits.h"
 
 using platform::RunLoop;

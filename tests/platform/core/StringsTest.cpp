@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/core/Strings.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace platform;
 

@@ -15,7 +15,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "support/TestEnvironment.h"
-#include "tests/platform/core/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/EventLoopWaits.h"
 
 using namespace platform;

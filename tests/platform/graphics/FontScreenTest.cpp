@@ -6,7 +6,6 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
-#include "platform/graphics/ResourceLocation.h"
 #include "platform/graphics/Screen.h"
 
 using namespace platform;
@@ -151,9 +150,3 @@ TEST(Screen, InjectedScaleAndFrames) {
   EXPECT_TRUE(Screen::hasMainScreen());
 }
 
-TEST(ResourceLocation, EnvironmentOverridesTheSourceTree) {
-  EXPECT_TRUE(resourcesDirectory().endsWith("/resources"));
-  setenv("ZK_RESOURCES_DIR", "/tmp/zk-res", 1);
-  EXPECT_EQ(resourcesDirectory(), "/tmp/zk-res");
-  unsetenv("ZK_RESOURCES_DIR");
-}

@@ -1,3 +1,4 @@
+// Readable GoogleTest output for the platform's geometry values.
 #pragma once
 
 #include <ostream>

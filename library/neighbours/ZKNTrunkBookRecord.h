@@ -6,17 +6,18 @@
 
 #include "library/neighbours/ZKNTrunkBook.h"
 
-// A trunk-room book made from a library record whose local copy is dropped
-// (the empty trunk book of the design, filled field by field). Listings of
-// the trunk room give the cloud layer's own records instead.
-class ZKNUploadedTrunkBook : public ZKNTrunkBook {
+// A trunk-room book as plain fields. The cloud layer fills one from each
+// listing line (ZKNTrunkBookImpl); the library fills one from a library
+// record whose local copy is dropped (the empty trunk book, filled field by
+// field). The fields are public because both fill them in one place.
+class ZKNTrunkBookRecord : public ZKNTrunkBook {
 public:
   QString bookID_, bookName_, bookNameKana_, writerName_, writerNameKana_, thumbnailURL_, spineURL_, fileName_,
       volumeTitle_, buyDate_, language_;
   QByteArray thumbnailImage_, spineImage_;
   QVariant buyDateTime_;
   qint64 titleID_ = 0, volumeIndex_ = 0, folderID_ = 0;
-  bool downloadable_ = false, readFinish_ = false, bookmark_ = false, selected_ = false;
+  bool downloadable_ = false, readFinish_ = false, hasBookmark_ = false, selected_ = false;
 
   bool isSelected() const override { return selected_; }
   void setSelected(bool v) override { selected_ = v; }
@@ -39,5 +40,5 @@ public:
   qint64 folderID() const override { return folderID_; }
   bool isDownloadable() const override { return downloadable_; }
   bool isReadFinish() const override { return readFinish_; }
-  bool hasBookmark() const override { return bookmark_; }
+  bool hasBookmark() const override { return hasBookmark_; }
 };
