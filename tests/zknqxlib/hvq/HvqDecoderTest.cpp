@@ -369,6 +369,41 @@ TEST(HvqColour, EveryValueFollowsTheFormula) {
     }
 }
 
+// Every luma value with every chroma pair, through the wide conversion of
+// whole column groups: chroma u, v at chroma column u of row v, and luma
+// running over all values across the frames.
+TEST(HvqColour, EveryTripleFollowsTheFormula) {
+  auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  HvqPlanes planes;
+  planes.reset(512, 256, 1);
+  for (int y = 0; y < 256; ++y)
+    for (int c = 0; c < 256; ++c) {
+      planes.plane(1)[size_t(y) * 256 + c] = uint8_t(c);
+      planes.plane(2)[size_t(y) * 256 + c] = uint8_t(y);
+    }
+  HvqHeader header;
+  header.width = header.outputWidth = 512;
+  header.height = header.outputHeight = 256;
+  header.vFactor = 1;
+  std::vector<uint8_t> bmp;
+  long wrong = 0;
+  for (int frame = 0; frame < 128; ++frame) {
+    auto luma = [frame](int x, int y) { return uint8_t(2 * frame + (x & 1) + 2 * (y * 7 + (x >> 1) * 3)); };
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 512; ++x) planes.plane(0)[size_t(y) * 512 + x] = luma(x, y);
+    HvqPlanesToBitmap(planes, header, bmp);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 512; ++x) {
+        const int l = 298 * luma(x, y) + 60896, u = (x >> 1) - 128, v = y - 128;
+        const uint8_t* p = bmp.data() + kHvqBitmapHeaderSize + (size_t(y) * 512 + x) * 3;
+        const bool ok = p[0] == clamp(((l + 517 * u) >> 8) - 256) && p[1] == clamp(((l - 208 * v - 100 * u) >> 8) - 256) &&
+                        p[2] == clamp(((l + 409 * v) >> 8) - 256);
+        if (!ok && wrong++ == 0) ADD_FAILURE() << "frame " << frame << " at " << x << "," << y;
+      }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(HvqTablesTest, ScaleTableAndOwnTables) {
   const auto& scale = HvqScaleTable();
   EXPECT_EQ(scale[0], 655);

@@ -1,9 +1,14 @@
 #include "zknqxlib/ebook/hvq/HvqDecoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,54 +26,98 @@ int be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
 inline uint8_t clamp8(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-// Most significant bit first. Reading past the end sets `failed` and yields
-// zeros, so every loop stays bounded and the caller checks once.
-struct BitReader {
-  const uint8_t* data = nullptr;
-  uint64_t bits = 0;
-  uint64_t pos = 0;
-  bool failed = false;
+// Most significant bit first, from a 64-bit window that is refilled a word
+// at a time. Past the end the window fills with zeros, and the reader has
+// failed once it has handed out any of them: every loop stays bounded and
+// the caller checks once.
+class BitReader {
+ public:
+  void init(const uint8_t* data, uint64_t bytes) {
+    next_ = data;
+    end_ = data + bytes;
+    empty_ = bytes == 0;
+  }
+  bool empty() const { return empty_; }
+  bool failed() const { return failed_ || held_ < padding_; }
+  void fail() { failed_ = true; }
 
-  bool empty() const { return bits == 0; }
-  unsigned bit() {
-    if (pos >= bits) {
-      failed = true;
-      return 0;
+  // At least 57 bits in the window afterwards.
+  void fill() {
+    if (held_ > 56) return;
+    if (end_ - next_ >= 8) {
+      uint64_t word;
+      std::memcpy(&word, next_, 8);
+      // The window's bits past held_ are zeros or this word's own, so or-ing
+      // the word in keeps them; whole bytes are taken, the rest are read again.
+      window_ |= __builtin_bswap64(word) >> held_;
+      next_ += (63 - held_) >> 3;
+      held_ |= 56;
+    } else {
+      fillSlowly();
     }
-    const unsigned b = (data[pos >> 3] >> (7 - (pos & 7))) & 1;
-    ++pos;
-    return b;
   }
-  // The next 8 bits without taking them; only when 16 bits remain, so a
-  // peek never reads past the data.
-  bool canPeek() const { return pos + 16 <= bits; }
-  unsigned peek8() const {
-    const uint64_t at = pos >> 3;
-    const unsigned two = unsigned(data[at]) << 8 | data[at + 1];
-    return (two >> (8 - (pos & 7))) & 0xFF;
+  // The next n bits (1..32) after fill(), without taking them.
+  unsigned peek(int n) const { return unsigned(window_ >> (64 - n)); }
+  void skip(int n) {
+    window_ <<= n;
+    held_ -= n;
   }
-  unsigned byte() {
-    if ((pos & 7) == 0 && pos + 8 <= bits) {
-      const unsigned v = data[pos >> 3];
-      pos += 8;
-      return v;
-    }
-    unsigned v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 1 | bit();
+  unsigned bits(int n) {
+    fill();
+    const unsigned v = peek(n);
+    skip(n);
     return v;
   }
+  unsigned bit() { return bits(1); }
+
+ private:
+  void fillSlowly() {
+    while (held_ <= 56) {
+      uint64_t byte = 0;
+      if (next_ < end_)
+        byte = *next_++;
+      else
+        padding_ += 8;
+      window_ |= byte << (56 - held_);
+      held_ += 8;
+    }
+  }
+
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  uint64_t window_ = 0;
+  int held_ = 0;         // bits in the window, zeros past the end included
+  int64_t padding_ = 0;  // zero bits put in past the end
+  bool empty_ = true;
+  bool failed_ = false;
+};
+
+// The raw sub-streams hold whole bytes only. Past the end: zeros and failed.
+struct ByteReader {
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+  bool failed = false;
+
+  unsigned byte() {
+    if (next < end) return *next++;
+    failed = true;
+    return 0;
+  }
+  bool has(size_t n) const { return size_t(end - next) >= n; }
 };
 
 // Nodes below 256 are leaves named by their value; inner nodes follow.
 struct Tree {
+  static constexpr int kLookupBits = 10;
+
   uint16_t child[256 + kMaxInnerNodes][2] = {};
   uint16_t root = 0;
 
   bool read(BitReader& in) {
     int inner = 0;
     if (in.bit() == 0) {
-      root = uint16_t(in.byte());
-      return !in.failed;
+      root = uint16_t(in.bits(8));
+      return !in.failed();
     }
     root = uint16_t(256 + inner++);
     struct Slot {
@@ -79,7 +128,7 @@ struct Tree {
     int depth = 0;
     stack[depth++] = {root, 0};
     while (depth > 0) {
-      if (in.failed) return false;
+      if (in.failed()) return false;
       Slot& top = stack[depth - 1];
       uint16_t node;
       const bool isInner = in.bit() == 1;
@@ -87,7 +136,7 @@ struct Tree {
         if (inner >= kMaxInnerNodes) return false;
         node = uint16_t(256 + inner++);
       } else {
-        node = uint16_t(in.byte());
+        node = uint16_t(in.bits(8));
       }
       child[top.node][top.side] = node;
       if (top.side == 0)
@@ -96,32 +145,49 @@ struct Tree {
         --depth;
       if (isInner) stack[depth++] = {node, 0};
     }
-    return !in.failed;
+    return !in.failed();
   }
 
-  // The first 8 bits of a code at once: the node they lead to (a leaf, or
-  // the inner node to go on from) and how many bits that took.
+  // The first kLookupBits of a code at once: the node they lead to (a leaf,
+  // or the inner node to go on from) and how many bits that took.
   struct Step {
     uint16_t node;
     uint8_t bits;
   };
-  Step first[256] = {};
+  Step first[1 << kLookupBits] = {};
 
+  // Walks the tree to kLookupBits deep; a leaf above that fills the whole
+  // range of lookups that begin with its code.
   void buildLookup() {
-    for (unsigned v = 0; v < 256; ++v) {
-      unsigned n = root, used = 0;
-      while (n >= 256 && used < 8) n = child[n][(v >> (7 - used++)) & 1];
-      first[v] = {uint16_t(n), uint8_t(used)};
+    if (root < 256) return;
+    struct Item {
+      uint16_t node;
+      uint16_t prefix;
+      int depth;
+    };
+    Item stack[kLookupBits + 2];
+    int top = 0;
+    stack[top++] = {root, 0, 0};
+    while (top > 0) {
+      const Item it = stack[--top];
+      if (it.node < 256 || it.depth == kLookupBits) {
+        const int span = 1 << (kLookupBits - it.depth);
+        const int from = it.prefix << (kLookupBits - it.depth);
+        for (int i = 0; i < span; ++i) first[from + i] = {it.node, uint8_t(it.depth)};
+      } else {
+        stack[top++] = {child[it.node][1], uint16_t(it.prefix << 1 | 1), it.depth + 1};
+        stack[top++] = {child[it.node][0], uint16_t(it.prefix << 1), it.depth + 1};
+      }
     }
   }
 
+  // A single-leaf tree reads no bits.
   unsigned decode(BitReader& in) const {
-    unsigned n = root;
-    if (n >= 256 && in.canPeek()) {
-      const Step s = first[in.peek8()];
-      in.pos += s.bits;
-      n = s.node;
-    }
+    if (root < 256) return root;
+    in.fill();
+    const Step s = first[in.peek(kLookupBits)];
+    in.skip(s.bits);
+    unsigned n = s.node;
     while (n >= 256) n = child[n][in.bit()];
     return n;
   }
@@ -146,6 +212,70 @@ struct Plane {
   uint8_t* entry(int bx, int by) { return &grid[(size_t(by + 1) * (blocksWide + 2) + bx + 1) * 2]; }
 };
 
+// Largest magnitude in a table, in 64 bits.
+int64_t largest(const int32_t* values, size_t n) {
+  int64_t most = 0;
+  for (size_t i = 0; i < n; ++i) most = std::max(most, values[i] < 0 ? -int64_t(values[i]) : int64_t(values[i]));
+  return most;
+}
+
+// How many products floor(s * b / 2^16) with |s| <= maxScale and |b| <=
+// maxCoefficient a 32-bit sum holds exactly: each is at most
+// maxScale * maxCoefficient / 2^16 + 1 in magnitude, so n of them, and every
+// partial sum, stay within int32 while n times that bound does. Zero when the
+// halves the wide path splits the factors into would not fit 16 bits.
+int exactTerms(int64_t maxScale, int64_t maxCoefficient) {
+  constexpr int64_t kHalvesFit = (int64_t(1) << 31) - (int64_t(1) << 15);
+  if (maxScale >= kHalvesFit || maxCoefficient >= kHalvesFit) return 0;
+  const int64_t term = maxScale * maxCoefficient / 65536 + 1;
+  return int(std::min<int64_t>(INT32_MAX / term, 255));
+}
+
+#ifdef __SSE2__
+// floor(s * b / 2^16) for four coefficients b at once in 32-bit lanes. With
+// s and b split into signed 16-bit halves, s = sh 2^16 + sl and b = bh 2^16 +
+// bl, the product is sh bh 2^16 + (sh bl + sl bh) + floor(sl bl / 2^16)
+// exactly: one multiply-add, one high product and one low product. Every
+// step is exact modulo 2^32, so the result is exact whenever the true value
+// fits 32 bits (exactTerms).
+struct SplitScale {
+  __m128i cross;  // (sh, sl) against (bl, bh)
+  __m128i low;    // (sl, 0)
+  __m128i high;   // (0, sh)
+};
+
+inline __m128i pairOf(int a, int b) {
+  return _mm_set1_epi32(int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
+}
+
+inline SplitScale splitScale(int32_t s) {
+  const int sl = int16_t(uint16_t(uint32_t(s)));
+  const int sh = (s - sl) >> 16;
+  return {pairOf(sh, sl), pairOf(sl, 0), pairOf(0, sh)};
+}
+
+inline __m128i products4(const int32_t* b, const SplitScale& s) {
+  const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  // (bl, bh) in the lane's halves: a negative low half borrows one from the high.
+  const __m128i v = _mm_add_epi32(word, _mm_slli_epi32(_mm_and_si128(word, _mm_set1_epi32(0x8000)), 1));
+  const __m128i cross = _mm_madd_epi16(v, s.cross);
+  const __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm_mulhi_epi16(v, s.low), 16), 16);
+  const __m128i high = _mm_mullo_epi16(v, s.high);
+  return _mm_add_epi32(_mm_add_epi32(cross, low), high);
+}
+
+// The block from its four rows of sums: g + (sum >> 16), clamped.
+inline void storeSums(uint8_t* out, int stride, int g, const __m128i sum[4]) {
+  const __m128i dc = _mm_set1_epi32(g);
+  __m128i row[4];
+  for (int r = 0; r < 4; ++r) row[r] = _mm_add_epi32(_mm_srai_epi32(sum[r], 16), dc);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(row[0], row[1]), _mm_packs_epi32(row[2], row[3]));
+  alignas(16) uint8_t block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), bytes);
+  for (int r = 0; r < 4; ++r) std::memcpy(out + r * stride, block + 4 * r, 4);
+}
+#endif
+
 class Decoder {
  public:
   Decoder(const uint8_t* stream, size_t size, HvqPlanes& planes, const HvqTables& tables)
@@ -154,14 +284,17 @@ class Decoder {
   bool run() {
     if (size_ < kStreamHead) return false;
     shift_ = stream_[1] & 31;
+    const uint8_t* data[kSubStreams];
+    uint64_t length[kSubStreams];
     for (int i = 0; i < kSubStreams; ++i) {
       const uint64_t at = kStreamHead + uint64_t(be32(stream_ + 8 + 4 * i));
       if (at + 4 > size_) return false;
-      const uint64_t length = be32(stream_ + at);
-      if (at + 4 + length > size_) return false;
-      sub_[i].data = stream_ + at + 4;
-      sub_[i].bits = length * 8;
+      length[i] = be32(stream_ + at);
+      if (at + 4 + length[i] > size_) return false;
+      data[i] = stream_ + at + 4;
+      sub_[i].init(data[i], length[i]);
     }
+    for (int p = 0; p < 3; ++p) raw_[p] = {data[kRawStream[p]], data[kRawStream[p]] + length[kRawStream[p]], false};
     if (!readTree(treeB_, 0) || !readTree(treeD_, 4) || !readTree(treeS_, 5) || !readTree(treeR_, 13))
       return false;
 
@@ -175,6 +308,9 @@ class Decoder {
   }
 
  private:
+  static constexpr int kRawStream[3] = {6, 9, 12};
+  static constexpr int kScaleStream[3] = {5, 8, 11};
+
   bool readTree(Tree& tree, int from) {
     if (sub_[from].empty()) return true;  // a single leaf of value 0
     if (!tree.read(sub_[from])) return false;
@@ -184,6 +320,8 @@ class Decoder {
 
   bool anyFailed() const {
     for (const BitReader& r : sub_)
+      if (r.failed()) return true;
+    for (const ByteReader& r : raw_)
       if (r.failed) return true;
     return false;
   }
@@ -202,17 +340,22 @@ class Decoder {
   void readBasisCounts() {
     unsigned run = 0;
     Plane& y = plane_[0];
-    for (int by = 0; by < y.blocksHigh; ++by)
-      for (int bx = 0; bx < y.blocksWide; ++bx) y.entry(bx, by)[1] = uint8_t(nextCount(run, 0, 1));
+    for (int by = 0; by < y.blocksHigh; ++by) {
+      uint8_t* e = y.entry(0, by);
+      for (int bx = 0; bx < y.blocksWide; ++bx) e[2 * bx + 1] = uint8_t(nextCount(run, 0, 1));
+    }
     run = 0;
     Plane& u = plane_[1];
     Plane& v = plane_[2];
-    for (int by = 0; by < u.blocksHigh; ++by)
+    for (int by = 0; by < u.blocksHigh; ++by) {
+      uint8_t* eu = u.entry(0, by);
+      uint8_t* ev = v.entry(0, by);
       for (int bx = 0; bx < u.blocksWide; ++bx) {
         const unsigned code = nextCount(run, 2, 3);
-        u.entry(bx, by)[1] = uint8_t(code & 15);
-        v.entry(bx, by)[1] = uint8_t(code >> 4);
+        eu[2 * bx + 1] = uint8_t(code & 15);
+        ev[2 * bx + 1] = uint8_t(code >> 4);
       }
+    }
   }
 
   unsigned nextCount(unsigned& run, int counts, int runs) {
@@ -237,9 +380,11 @@ class Decoder {
     Plane& pl = plane_[p];
     unsigned run = 0;
     for (int by = 0; by < pl.blocksHigh; ++by) {
+      const uint8_t* above = pl.entry(0, by - 1);
+      uint8_t* row = pl.entry(0, by);
       for (int bx = 0; bx < pl.blocksWide; ++bx) {
-        const int above = pl.entry(bx, by - 1)[0];
-        const int pred = bx == 0 ? above : (above + pl.entry(bx - 1, by)[0] + 1) / 2;
+        const int up = above[2 * bx];
+        const int pred = bx == 0 ? up : (up + row[2 * bx - 2] + 1) / 2;
         int64_t delta = 0;
         if (run > 0) {
           --run;
@@ -250,86 +395,149 @@ class Decoder {
             value = dcCode(in);
             delta += value;
             if (++chain > kMaxDcChain) {
-              in.failed = true;
+              in.fail();
               return;
             }
           } while (value <= low || value >= high);
           if (delta == 0) run = treeR_.decode(runs);
         }
-        pl.entry(bx, by)[0] = uint8_t((pred + delta) & 255);
+        row[2 * bx] = uint8_t((pred + delta) & 255);
       }
-      if (in.failed || runs.failed) return;
+      if (in.failed() || runs.failed()) return;
     }
   }
 
+  // How many bases a block may sum in 32 bits, worked out on the first block
+  // that needs it.
+  int exactBases() {
+    if (exactBases_ < 0) {
+      const int64_t maxScale = largest(scales_.data(), scales_.size());
+      const int64_t maxBasis = &tables_ == &HvqBuiltinTables() ? builtinLargestBasis()
+                                                                : largest(&tables_.codebook[0][0], kHvqCodebookBlocks * 16);
+      exactBases_ = exactTerms(maxScale, maxBasis);
+    }
+    return exactBases_;
+  }
+  static int64_t builtinLargestBasis() {
+    static const int64_t most = largest(&HvqBuiltinTables().codebook[0][0], kHvqCodebookBlocks * 16);
+    return most;
+  }
+  bool exactPatterns() {
+    if (exactPatterns_ < 0)
+      exactPatterns_ = exactTerms(largest(tables_.patternScale, kHvqPatternScales),
+                                  largest(&tables_.pattern[0][0], kHvqPatterns * 16)) >= 1;
+    return exactPatterns_ > 0;
+  }
+
   bool reconstruct(int p) {
-    static const int kRawStream[3] = {6, 9, 12};
-    static const int kScaleStream[3] = {5, 8, 11};
-    BitReader& raw = sub_[kRawStream[p]];
+    ByteReader& raw = raw_[p];
     BitReader& scaleCodes = sub_[kScaleStream[p]];
     Plane& pl = plane_[p];
+    const int stride = pl.stride;
     for (int by = 0; by < pl.blocksHigh; ++by) {
-      const int aboveRow = by == 0 ? by : by - 1;
-      const int belowRow = by == pl.blocksHigh - 1 ? by : by + 1;
+      const uint8_t* above = pl.entry(0, by == 0 ? by : by - 1);
+      const uint8_t* row = pl.entry(0, by);
+      const uint8_t* below = pl.entry(0, by == pl.blocksHigh - 1 ? by : by + 1);
+      uint8_t* out = pl.pixels + size_t(by) * 4 * stride;
       int left = 0;
-      for (int bx = 0; bx < pl.blocksWide; ++bx) {
-        const uint8_t* e = pl.entry(bx, by);
-        const int g = e[0];
-        const int c = e[1];
+      for (int bx = 0; bx < pl.blocksWide; ++bx, out += 4) {
+        const int g = row[2 * bx];
+        const int c = row[2 * bx + 1];
         if (bx == 0) left = g;
-        uint8_t* out = pl.pixels + size_t(by) * 4 * pl.stride + size_t(bx) * 4;
-        const int stride = pl.stride;
-        if (c == 8) {
-          for (int r = 0; r < 4; ++r) std::memset(out + r * stride, g, 4);
-        } else if (c == 0) {
-          const int rightCol = bx == pl.blocksWide - 1 ? bx : bx + 1;
-          smooth(out, stride, g, neighbour(pl.entry(bx, aboveRow), g), neighbour(pl.entry(bx, belowRow), g),
-                 neighbour(pl.entry(rightCol, by), g), left);
-        } else if (c == 6) {
-          for (int r = 0; r < 4; ++r)
-            for (int q = 0; q < 4; ++q) out[r * stride + q] = uint8_t(raw.byte());
-        } else if (c == 7) {
-          const unsigned a = raw.byte();
-          const int64_t index = int64_t((a >> 5) & 3) + 4 * int64_t(signedCode(scaleCodes));
-          if (index < 0 || index >= kHvqPatternScales) return false;
-          const int64_t scale = (a & 0x80) ? -int64_t(tables_.patternScale[index]) : tables_.patternScale[index];
-          const int32_t* pattern = tables_.pattern[a & 31];
-          for (int k = 0; k < 16; ++k) {
-            const int64_t coef = (scale * pattern[k]) >> 16;
-            out[(k >> 2) * stride + (k & 3)] = clamp8(g + (coef >> 16));
+        switch (c) {
+          case 8: {
+            const uint32_t four = uint32_t(g) * 0x01010101u;
+            for (int r = 0; r < 4; ++r) std::memcpy(out + r * stride, &four, 4);
+            break;
           }
-        } else if (c == 1) {
-          const unsigned t1 = raw.byte(), t2 = raw.byte();
-          const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * int64_t(signedCode(scaleCodes));
-          if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
-          const unsigned index = (t1 & 31) << 8 | t2;
-          if (index < kHvqCodebookBlocks) {  // a larger index leaves the block as it is
-            const int64_t scale = (t1 & 0x80) ? -int64_t(scales_[scaleIndex]) : scales_[scaleIndex];
-            const int32_t* basis = tables_.codebook[index];
-            for (int k = 0; k < 16; ++k)
-              out[(k >> 2) * stride + (k & 3)] = clamp8(g + ((scale * basis[k]) >> 32));
+          case 0: {
+            const int rightCol = bx == pl.blocksWide - 1 ? bx : bx + 1;
+            smooth(out, stride, g, neighbour(above + 2 * bx, g), neighbour(below + 2 * bx, g),
+                   neighbour(row + 2 * rightCol, g), left);
+            break;
           }
-        } else {
-          int64_t coef[16] = {};
-          int64_t codeSum = 0;
-          for (int j = 0; j < c; ++j) {
-            const unsigned t1 = raw.byte(), t2 = raw.byte();
-            codeSum += signedCode(scaleCodes);
-            const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
-            if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
-            const unsigned index = (t1 & 31) << 8 | t2;
-            if (index >= kHvqCodebookBlocks) return false;
-            const int64_t scale = (t1 & 0x80) ? -int64_t(scales_[scaleIndex]) : scales_[scaleIndex];
-            const int32_t* basis = tables_.codebook[index];
-            for (int k = 0; k < 16; ++k) coef[k] += (scale * basis[k]) >> 16;
-          }
-          for (int k = 0; k < 16; ++k) out[(k >> 2) * stride + (k & 3)] = clamp8(g + (coef[k] >> 16));
+          case 6:
+            if (raw.has(16)) {
+              for (int r = 0; r < 4; ++r) std::memcpy(out + r * stride, raw.next + 4 * r, 4);
+              raw.next += 16;
+            } else {
+              for (int r = 0; r < 4; ++r)
+                for (int q = 0; q < 4; ++q) out[r * stride + q] = uint8_t(raw.byte());
+            }
+            break;
+          case 7:
+            if (!pattern(out, stride, g, raw, scaleCodes)) return false;
+            break;
+          default:
+            if (!bases(out, stride, g, c, raw, scaleCodes)) return false;
+            break;
         }
         // The next block sees this one's DC only when this one is smooth or flat.
-        if (bx + 1 < pl.blocksWide) left = (c == 0 || c == 8) ? g : pl.entry(bx + 1, by)[0];
+        if (bx + 1 < pl.blocksWide) left = (c == 0 || c == 8) ? g : row[2 * bx + 2];
       }
-      if (raw.failed || scaleCodes.failed) return false;
+      if (raw.failed || scaleCodes.failed()) return false;
     }
+    return true;
+  }
+
+  bool pattern(uint8_t* out, int stride, int g, ByteReader& raw, BitReader& scaleCodes) {
+    const unsigned a = raw.byte();
+    const int64_t index = int64_t((a >> 5) & 3) + 4 * int64_t(signedCode(scaleCodes));
+    if (index < 0 || index >= kHvqPatternScales) return false;
+    const int64_t scale = (a & 0x80) ? -int64_t(tables_.patternScale[index]) : tables_.patternScale[index];
+    const int32_t* pattern = tables_.pattern[a & 31];
+#ifdef __SSE2__
+    if (exactPatterns()) {
+      const SplitScale s = splitScale(int32_t(scale));
+      __m128i sum[4];
+      for (int r = 0; r < 4; ++r) sum[r] = products4(pattern + 4 * r, s);
+      storeSums(out, stride, g, sum);
+      return true;
+    }
+#endif
+    for (int k = 0; k < 16; ++k) {
+      const int64_t coef = (scale * pattern[k]) >> 16;
+      out[(k >> 2) * stride + (k & 3)] = clamp8(g + (coef >> 16));
+    }
+    return true;
+  }
+
+  // A block of c bases: the sum of floor(scale * basis / 2^16), then g + (sum
+  // >> 16). One basis beyond the codebook leaves its block as it is; in a
+  // longer list it fails the page.
+  bool bases(uint8_t* out, int stride, int g, int c, ByteReader& raw, BitReader& scaleCodes) {
+    int64_t codeSum = 0;
+#ifdef __SSE2__
+    if (c <= exactBases()) {
+      __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+      for (int j = 0; j < c; ++j) {
+        const unsigned t1 = raw.byte(), t2 = raw.byte();
+        codeSum += signedCode(scaleCodes);
+        const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
+        if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
+        const unsigned index = (t1 & 31) << 8 | t2;
+        if (index >= kHvqCodebookBlocks) return c == 1;
+        const SplitScale s = splitScale((t1 & 0x80) ? -scales_[scaleIndex] : scales_[scaleIndex]);
+        const int32_t* basis = tables_.codebook[index];
+        for (int r = 0; r < 4; ++r) sum[r] = _mm_add_epi32(sum[r], products4(basis + 4 * r, s));
+      }
+      storeSums(out, stride, g, sum);
+      return true;
+    }
+#endif
+    int64_t coef[16] = {};
+    for (int j = 0; j < c; ++j) {
+      const unsigned t1 = raw.byte(), t2 = raw.byte();
+      codeSum += signedCode(scaleCodes);
+      const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
+      if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
+      const unsigned index = (t1 & 31) << 8 | t2;
+      if (index >= kHvqCodebookBlocks) return c == 1;
+      const int64_t scale = (t1 & 0x80) ? -int64_t(scales_[scaleIndex]) : scales_[scaleIndex];
+      const int32_t* basis = tables_.codebook[index];
+      for (int k = 0; k < 16; ++k) coef[k] += (scale * basis[k]) >> 16;
+    }
+    for (int k = 0; k < 16; ++k) out[(k >> 2) * stride + (k & 3)] = clamp8(g + (coef[k] >> 16));
     return true;
   }
 
@@ -354,7 +562,10 @@ class Decoder {
   const HvqTables& tables_;
   const std::array<int32_t, kHvqScaleEntries>& scales_;
   int shift_ = 0;
+  int exactBases_ = -1;
+  int exactPatterns_ = -1;
   BitReader sub_[kSubStreams];
+  ByteReader raw_[3];
   Tree treeB_, treeD_, treeS_, treeR_;
   Plane plane_[3];
 };
@@ -384,12 +595,12 @@ const ColourTables& colourTables() {
   return tables;
 }
 
-// One output row of columns [x, end). Two columns share one chroma sample:
-// its terms are looked up once for both. Each pixel is assembled apart and
-// stored whole, so the byte stores do not make the compiler reload the
-// tables and rows after each one.
-void convertRow(const ColourTables& t, const uint8_t* __restrict ys, const uint8_t* __restrict us,
-                const uint8_t* __restrict vs, int x, int end, uint8_t* __restrict dst) {
+// One output row of columns [x, end), pixel by pixel. Two columns share one
+// chroma sample: its terms are looked up once for both. Each pixel is
+// assembled apart and stored whole, so the byte stores do not make the
+// compiler reload the tables and rows after each one.
+void convertRowScalar(const ColourTables& t, const uint8_t* __restrict ys, const uint8_t* __restrict us,
+                      const uint8_t* __restrict vs, int x, int end, uint8_t* __restrict dst) {
   const uint8_t* __restrict clamp = t.clamp;
   auto pixel = [&](int luma, int blue, int green, int red, uint8_t* out) {
     const uint8_t rgb[3] = {clamp[(luma + blue) >> 8], clamp[(luma + green) >> 8], clamp[(luma + red) >> 8]};
@@ -414,6 +625,73 @@ void convertRow(const ColourTables& t, const uint8_t* __restrict ys, const uint8
     const int c = x >> 1;
     pixel(t.luma[ys[x]], t.blueU[us[c]], t.greenU[us[c]] + t.greenV[vs[c]], t.redV[vs[c]], dst);
   }
+}
+
+#ifdef __SSE2__
+// Sixteen pixels from an even column in 16-bit lanes. The formula's
+// (298 Y + k C - 4640) >> 8 does not fit 16 bits, so the multiples of 256
+// are taken out first: blue is Y + 2U + ((42 Y + 5 U - 4640) >> 8), green
+// Y - V + ((42 Y - 100 U + 48 V - 4640) >> 8), red Y + V + ((42 Y + 153 V
+// - 4640) >> 8), with U and V less 128. The inner sums stay within
+// -24224..25501 and the results within -277..535, and the byte packing
+// clamps to 0..255.
+inline void convert16(const uint8_t* ys, const uint8_t* us, const uint8_t* vs, uint8_t* dst) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi16(128);
+  const __m128i k = _mm_set1_epi16(-4640);
+  const __m128i u = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(us)), zero), bias);
+  const __m128i v = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs)), zero), bias);
+  const __m128i cb = _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(5)), k);
+  const __m128i cg = _mm_add_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-100)), _mm_mullo_epi16(v, _mm_set1_epi16(48))), k);
+  const __m128i cr = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(153)), k);
+  const __m128i db = _mm_add_epi16(u, u);
+  const __m128i dg = _mm_sub_epi16(zero, v);
+  const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys));
+  __m128i channel[3][2];
+  for (int half = 0; half < 2; ++half) {
+    // Each chroma term twice, for the two columns it serves.
+    auto twice = [half](__m128i a) { return half == 0 ? _mm_unpacklo_epi16(a, a) : _mm_unpackhi_epi16(a, a); };
+    const __m128i y = half == 0 ? _mm_unpacklo_epi8(y8, zero) : _mm_unpackhi_epi8(y8, zero);
+    const __m128i t = _mm_mullo_epi16(y, _mm_set1_epi16(42));
+    channel[0][half] = _mm_add_epi16(_mm_add_epi16(y, twice(db)), _mm_srai_epi16(_mm_add_epi16(t, twice(cb)), 8));
+    channel[1][half] = _mm_add_epi16(_mm_add_epi16(y, twice(dg)), _mm_srai_epi16(_mm_add_epi16(t, twice(cg)), 8));
+    channel[2][half] = _mm_add_epi16(_mm_add_epi16(y, twice(v)), _mm_srai_epi16(_mm_add_epi16(t, twice(cr)), 8));
+  }
+  const __m128i b = _mm_packus_epi16(channel[0][0], channel[0][1]);
+  const __m128i g = _mm_packus_epi16(channel[1][0], channel[1][1]);
+  const __m128i r = _mm_packus_epi16(channel[2][0], channel[2][1]);
+  // B G R 0 per pixel, four pixels a register, then each squeezed to 12 bytes.
+  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+  const __m128i rLo = _mm_unpacklo_epi8(r, zero), rHi = _mm_unpackhi_epi8(r, zero);
+  const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  const __m128i high = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
+  auto squeeze = [&](__m128i p) {
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(p, low), _mm_srli_epi64(_mm_and_si128(p, high), 8));
+    return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
+  };
+  const __m128i c0 = squeeze(_mm_unpacklo_epi16(bgLo, rLo));
+  const __m128i c1 = squeeze(_mm_unpackhi_epi16(bgLo, rLo));
+  const __m128i c2 = squeeze(_mm_unpacklo_epi16(bgHi, rHi));
+  const __m128i c3 = squeeze(_mm_unpackhi_epi16(bgHi, rHi));
+  __m128i* out = reinterpret_cast<__m128i*>(dst);
+  _mm_storeu_si128(out, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
+  _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
+  _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+}
+#endif
+
+void convertRow(const ColourTables& t, const uint8_t* ys, const uint8_t* us, const uint8_t* vs, int x, int end,
+                uint8_t* dst) {
+#ifdef __SSE2__
+  if (x < end && (x & 1)) {
+    convertRowScalar(t, ys, us, vs, x, x + 1, dst);
+    dst += 3;
+    ++x;
+  }
+  for (; x + 16 <= end; x += 16, dst += 48) convert16(ys + x, us + (x >> 1), vs + (x >> 1), dst);
+#endif
+  convertRowScalar(t, ys, us, vs, x, end, dst);
 }
 
 const char* const kMagics[] = {"HVQ5 1.0", "XJP1 1.0", "XID1 1.0", "XCN1 1.0"};
