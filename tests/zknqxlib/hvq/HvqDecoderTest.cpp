@@ -370,38 +370,60 @@ TEST(HvqColour, EveryValueFollowsTheFormula) {
 }
 
 // Every luma value with every chroma pair, through the wide conversion of
-// whole column groups: chroma u, v at chroma column u of row v, and luma
-// running over all values across the frames.
+// whole column groups, for rows alone and for row pairs sharing chroma:
+// chroma u, v at chroma column u of chroma row v, and luma running over all
+// values across the frames.
 TEST(HvqColour, EveryTripleFollowsTheFormula) {
   auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-  HvqPlanes planes;
-  planes.reset(512, 256, 1);
-  for (int y = 0; y < 256; ++y)
-    for (int c = 0; c < 256; ++c) {
-      planes.plane(1)[size_t(y) * 256 + c] = uint8_t(c);
-      planes.plane(2)[size_t(y) * 256 + c] = uint8_t(y);
-    }
-  HvqHeader header;
-  header.width = header.outputWidth = 512;
-  header.height = header.outputHeight = 256;
-  header.vFactor = 1;
-  std::vector<uint8_t> bmp;
-  long wrong = 0;
-  for (int frame = 0; frame < 128; ++frame) {
-    auto luma = [frame](int x, int y) { return uint8_t(2 * frame + (x & 1) + 2 * (y * 7 + (x >> 1) * 3)); };
+  for (int vf : {1, 2}) {
+    SCOPED_TRACE(vf);
+    const int height = 256 * vf;
+    HvqPlanes planes;
+    planes.reset(512, height, vf);
     for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 512; ++x) planes.plane(0)[size_t(y) * 512 + x] = luma(x, y);
-    HvqPlanesToBitmap(planes, header, bmp);
-    for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 512; ++x) {
-        const int l = 298 * luma(x, y) + 60896, u = (x >> 1) - 128, v = y - 128;
-        const uint8_t* p = bmp.data() + kHvqBitmapHeaderSize + (size_t(y) * 512 + x) * 3;
-        const bool ok = p[0] == clamp(((l + 517 * u) >> 8) - 256) && p[1] == clamp(((l - 208 * v - 100 * u) >> 8) - 256) &&
-                        p[2] == clamp(((l + 409 * v) >> 8) - 256);
-        if (!ok && wrong++ == 0) ADD_FAILURE() << "frame " << frame << " at " << x << "," << y;
+      for (int c = 0; c < 256; ++c) {
+        planes.plane(1)[size_t(y) * 256 + c] = uint8_t(c);
+        planes.plane(2)[size_t(y) * 256 + c] = uint8_t(y);
       }
+    HvqHeader header;
+    header.width = header.outputWidth = 512;
+    header.height = header.outputHeight = height;
+    header.vFactor = vf;
+    std::vector<uint8_t> bmp;
+    long wrong = 0;
+    for (int frame = 0; frame < 128; ++frame) {
+      auto luma = [frame](int x, int y) { return uint8_t(2 * frame + (x & 1) + 2 * (y * 7 + (x >> 1) * 3)); };
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 512; ++x) planes.plane(0)[size_t(y) * 512 + x] = luma(x, y);
+      HvqPlanesToBitmap(planes, header, bmp);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 512; ++x) {
+          const int l = 298 * luma(x, y) + 60896, u = (x >> 1) - 128, v = y / vf - 128;
+          const uint8_t* p = bmp.data() + kHvqBitmapHeaderSize + (size_t(y) * 512 + x) * 3;
+          const bool ok = p[0] == clamp(((l + 517 * u) >> 8) - 256) &&
+                          p[1] == clamp(((l - 208 * v - 100 * u) >> 8) - 256) && p[2] == clamp(((l + 409 * v) >> 8) - 256);
+          if (!ok && wrong++ == 0) ADD_FAILURE() << "frame " << frame << " at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
   }
-  EXPECT_EQ(wrong, 0);
+}
+
+// A bitmap buffer that held another page is written over in full: header,
+// pixels and row padding.
+TEST(HvqColour, ReusedBufferIsWrittenOverInFull) {
+  PageOptions o;
+  o.vFactor = 2;
+  const std::vector<uint8_t> noisy = hvqenc::encode(scene(41, 30, 2, 5), o).page;
+  const std::vector<uint8_t> flat = hvqenc::encodeBlocks(41, 30, flatPlanes(41, 30, 2, 90, 100, 150), o);
+  const std::vector<uint8_t> small = hvqenc::encodeBlocks(9, 5, flatPlanes(9, 5, 2, 40, 100, 150), o);
+  for (const std::vector<uint8_t>* page : {&flat, &small}) {
+    std::vector<uint8_t> fresh, reused(200000, 0xA5);
+    ASSERT_EQ(DecodeHvqPage(page->data(), page->size(), fresh), 0);
+    ASSERT_EQ(DecodeHvqPage(noisy.data(), noisy.size(), reused), 0);
+    ASSERT_EQ(DecodeHvqPage(page->data(), page->size(), reused), 0);
+    EXPECT_EQ(reused, fresh);
+  }
 }
 
 TEST(HvqTablesTest, ScaleTableAndOwnTables) {

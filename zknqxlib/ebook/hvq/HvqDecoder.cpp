@@ -628,70 +628,93 @@ void convertRowScalar(const ColourTables& t, const uint8_t* __restrict ys, const
 }
 
 #ifdef __SSE2__
-// Sixteen pixels from an even column in 16-bit lanes. The formula's
-// (298 Y + k C - 4640) >> 8 does not fit 16 bits, so the multiples of 256
-// are taken out first: blue is Y + 2U + ((42 Y + 5 U - 4640) >> 8), green
-// Y - V + ((42 Y - 100 U + 48 V - 4640) >> 8), red Y + V + ((42 Y + 153 V
-// - 4640) >> 8), with U and V less 128. The inner sums stay within
-// -24224..25501 and the results within -277..535, and the byte packing
-// clamps to 0..255.
-inline void convert16(const uint8_t* ys, const uint8_t* us, const uint8_t* vs, uint8_t* dst) {
+// Sixteen pixels from an even column, for one row or for two rows that share
+// their chroma row, in 16-bit lanes. The formula's (298 Y + k C - 4640) >> 8
+// does not fit 16 bits, so the multiples of 256 are taken out first: blue is
+// Y + 2U + ((42 Y + 5 U - 4640) >> 8), green Y - V + ((42 Y - 100 U + 48 V -
+// 4640) >> 8), red Y + V + ((42 Y + 153 V - 4640) >> 8), with U and V less
+// 128. The inner sums stay within -24224..25501 and the results within
+// -277..535, and the byte packing clamps to 0..255.
+//
+// Each store writes eight bytes for two pixels, the last two of them the
+// next pixel's, so the caller leaves at least one pixel after the sixteen.
+template <int Rows>
+inline void convert16(const uint8_t* const ys[Rows], const uint8_t* us, const uint8_t* vs, uint8_t* const dst[Rows]) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i bias = _mm_set1_epi16(128);
   const __m128i k = _mm_set1_epi16(-4640);
   const __m128i u = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(us)), zero), bias);
   const __m128i v = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs)), zero), bias);
-  const __m128i cb = _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(5)), k);
-  const __m128i cg = _mm_add_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-100)), _mm_mullo_epi16(v, _mm_set1_epi16(48))), k);
-  const __m128i cr = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(153)), k);
-  const __m128i db = _mm_add_epi16(u, u);
-  const __m128i dg = _mm_sub_epi16(zero, v);
-  const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys));
-  __m128i channel[3][2];
-  for (int half = 0; half < 2; ++half) {
-    // Each chroma term twice, for the two columns it serves.
-    auto twice = [half](__m128i a) { return half == 0 ? _mm_unpacklo_epi16(a, a) : _mm_unpackhi_epi16(a, a); };
-    const __m128i y = half == 0 ? _mm_unpacklo_epi8(y8, zero) : _mm_unpackhi_epi8(y8, zero);
-    const __m128i t = _mm_mullo_epi16(y, _mm_set1_epi16(42));
-    channel[0][half] = _mm_add_epi16(_mm_add_epi16(y, twice(db)), _mm_srai_epi16(_mm_add_epi16(t, twice(cb)), 8));
-    channel[1][half] = _mm_add_epi16(_mm_add_epi16(y, twice(dg)), _mm_srai_epi16(_mm_add_epi16(t, twice(cg)), 8));
-    channel[2][half] = _mm_add_epi16(_mm_add_epi16(y, twice(v)), _mm_srai_epi16(_mm_add_epi16(t, twice(cr)), 8));
-  }
-  const __m128i b = _mm_packus_epi16(channel[0][0], channel[0][1]);
-  const __m128i g = _mm_packus_epi16(channel[1][0], channel[1][1]);
-  const __m128i r = _mm_packus_epi16(channel[2][0], channel[2][1]);
-  // B G R 0 per pixel, four pixels a register, then each squeezed to 12 bytes.
-  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
-  const __m128i rLo = _mm_unpacklo_epi8(r, zero), rHi = _mm_unpackhi_epi8(r, zero);
-  const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
-  const __m128i high = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
-  auto squeeze = [&](__m128i p) {
-    const __m128i pairs = _mm_or_si128(_mm_and_si128(p, low), _mm_srli_epi64(_mm_and_si128(p, high), 8));
-    return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
+  // Per chroma sample: the whole part and the part within the shift, each
+  // twice, for the two columns the sample serves.
+  const __m128i terms[6] = {
+      _mm_add_epi16(u, u),
+      _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(5)), k),
+      _mm_sub_epi16(zero, v),
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-100)), _mm_mullo_epi16(v, _mm_set1_epi16(48))), k),
+      v,
+      _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(153)), k),
   };
-  const __m128i c0 = squeeze(_mm_unpacklo_epi16(bgLo, rLo));
-  const __m128i c1 = squeeze(_mm_unpackhi_epi16(bgLo, rLo));
-  const __m128i c2 = squeeze(_mm_unpacklo_epi16(bgHi, rHi));
-  const __m128i c3 = squeeze(_mm_unpackhi_epi16(bgHi, rHi));
-  __m128i* out = reinterpret_cast<__m128i*>(dst);
-  _mm_storeu_si128(out, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
-  _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
-  _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+  __m128i twice[2][6];
+  for (int i = 0; i < 6; ++i) {
+    twice[0][i] = _mm_unpacklo_epi16(terms[i], terms[i]);
+    twice[1][i] = _mm_unpackhi_epi16(terms[i], terms[i]);
+  }
+  for (int row = 0; row < Rows; ++row) {
+    const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys[row]));
+    __m128i channel[3][2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i y = half == 0 ? _mm_unpacklo_epi8(y8, zero) : _mm_unpackhi_epi8(y8, zero);
+      const __m128i t = _mm_mullo_epi16(y, _mm_set1_epi16(42));
+      for (int c = 0; c < 3; ++c)
+        channel[c][half] = _mm_add_epi16(_mm_add_epi16(y, twice[half][2 * c]),
+                                         _mm_srai_epi16(_mm_add_epi16(t, twice[half][2 * c + 1]), 8));
+    }
+    const __m128i b = _mm_packus_epi16(channel[0][0], channel[0][1]);
+    const __m128i g = _mm_packus_epi16(channel[1][0], channel[1][1]);
+    const __m128i r = _mm_packus_epi16(channel[2][0], channel[2][1]);
+    // Words B|G, R|B' (B' the next pixel's) and G|R per pixel; a pixel pair
+    // is B|G and R|B' of the first and G|R of the second: six bytes.
+    const __m128i bNext = _mm_srli_si128(b, 1);
+    const __m128i wordMask = _mm_set1_epi32(0xFFFF);
+    uint8_t* out = dst[row];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i bg = half == 0 ? _mm_unpacklo_epi8(b, g) : _mm_unpackhi_epi8(b, g);
+      const __m128i rb = half == 0 ? _mm_unpacklo_epi8(r, bNext) : _mm_unpackhi_epi8(r, bNext);
+      const __m128i gr = half == 0 ? _mm_unpacklo_epi8(g, r) : _mm_unpackhi_epi8(g, r);
+      const __m128i first = _mm_or_si128(_mm_and_si128(bg, wordMask), _mm_slli_epi32(rb, 16));
+      const __m128i second = _mm_srli_epi32(gr, 16);
+      const __m128i pairs01 = _mm_unpacklo_epi32(first, second);
+      const __m128i pairs23 = _mm_unpackhi_epi32(first, second);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs01);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(pairs01, pairs01));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), pairs23);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 18), _mm_unpackhi_epi64(pairs23, pairs23));
+      out += 24;
+    }
+  }
 }
 #endif
 
-void convertRow(const ColourTables& t, const uint8_t* ys, const uint8_t* us, const uint8_t* vs, int x, int end,
-                uint8_t* dst) {
+// Rows (one, or two sharing a chroma row) of columns [x, end).
+template <int Rows>
+void convertRows(const ColourTables& t, const uint8_t* const ys[Rows], const uint8_t* us, const uint8_t* vs, int x,
+                 int end, uint8_t* const dst[Rows]) {
+  uint8_t* at[Rows];
+  for (int r = 0; r < Rows; ++r) at[r] = dst[r];
 #ifdef __SSE2__
   if (x < end && (x & 1)) {
-    convertRowScalar(t, ys, us, vs, x, x + 1, dst);
-    dst += 3;
+    for (int r = 0; r < Rows; ++r) convertRowScalar(t, ys[r], us, vs, x, x + 1, at[r]), at[r] += 3;
     ++x;
   }
-  for (; x + 16 <= end; x += 16, dst += 48) convert16(ys + x, us + (x >> 1), vs + (x >> 1), dst);
+  for (; x + 16 < end; x += 16) {
+    const uint8_t* from[Rows];
+    for (int r = 0; r < Rows; ++r) from[r] = ys[r] + x;
+    convert16<Rows>(from, us + (x >> 1), vs + (x >> 1), at);
+    for (int r = 0; r < Rows; ++r) at[r] += 48;
+  }
 #endif
-  convertRowScalar(t, ys, us, vs, x, end, dst);
+  for (int r = 0; r < Rows; ++r) convertRowScalar(t, ys[r], us, vs, x, end, at[r]);
 }
 
 const char* const kMagics[] = {"HVQ5 1.0", "XJP1 1.0", "XID1 1.0", "XCN1 1.0"};
@@ -746,8 +769,11 @@ void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::ve
   const int outW = header.outputWidth, outH = header.outputHeight;
   const size_t rowBytes = size_t(header.rowBytes());
   const size_t pixelBytes = rowBytes * size_t(outH);
-  out.assign(kHvqBitmapHeaderSize + pixelBytes, 0);
+  // Every byte is written below: a buffer of the right size from an earlier
+  // page is used as it is, without clearing it first.
+  out.resize(kHvqBitmapHeaderSize + pixelBytes);
   uint8_t* h = out.data();
+  std::memset(h, 0, kHvqBitmapHeaderSize);
   auto put32 = [](uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -770,26 +796,40 @@ void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::ve
   const uint8_t* yPlane = planes.plane(0);
   const uint8_t* uPlane = planes.plane(1);
   const uint8_t* vPlane = planes.plane(2);
-  for (int row = 0; row < outH; ++row) {
+  const size_t padding = rowBytes - size_t(outW) * 3;
+  for (int row = 0; row < outH;) {
     const int y = row + top;
-    const uint8_t* ys = yPlane + size_t(y) * planes.width;
     const uint8_t* us = uPlane + size_t(y >> vs) * planes.chromaWidth;
     const uint8_t* vsRow = vPlane + size_t(y >> vs) * planes.chromaWidth;
-    uint8_t* dst = h + kHvqBitmapHeaderSize + size_t(row) * rowBytes;
-    convertRow(t, ys, us, vsRow, left, left + outW, dst);
+    const int rows = vs == 1 && (y & 1) == 0 && row + 1 < outH ? 2 : 1;
+    const uint8_t* ys[2] = {yPlane + size_t(y) * planes.width, yPlane + size_t(y + rows - 1) * planes.width};
+    uint8_t* dst[2] = {h + kHvqBitmapHeaderSize + size_t(row) * rowBytes,
+                       h + kHvqBitmapHeaderSize + size_t(row + rows - 1) * rowBytes};
+    if (rows == 2)
+      convertRows<2>(t, ys, us, vsRow, left, left + outW, dst);
+    else
+      convertRows<1>(t, ys, us, vsRow, left, left + outW, dst);
+    for (int r = 0; r < rows; ++r) std::memset(dst[r] + size_t(outW) * 3, 0, padding);
+    row += rows;
   }
 }
 
 int DecodeHvqPage(const uint8_t* data, size_t size, std::vector<uint8_t>& out, const HvqTables* tables) {
-  out.clear();
+  // out keeps its storage until the bitmap is written over it, so that a
+  // caller decoding page after page into one buffer does not clear it each time.
   HvqHeader header;
-  if (CheckHvqHeader(data, size, &header) != HVQ_OK) return 4;
+  if (CheckHvqHeader(data, size, &header) != HVQ_OK) {
+    out.clear();
+    return 4;
+  }
   try {
     HvqPlanes planes;
     planes.reset(header.width, header.height, header.vFactor);
     const std::shared_ptr<const HvqTables> installed = tables ? nullptr : HvqDefaultTables();
-    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes, tables ? *tables : *installed))
+    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes, tables ? *tables : *installed)) {
+      out.clear();
       return 4;
+    }
     HvqPlanesToBitmap(planes, header, out);
   } catch (const std::bad_alloc&) {
     out.clear();
