@@ -401,7 +401,8 @@ TEST(HvqColour, EveryTripleFollowsTheFormula) {
           const int l = 298 * luma(x, y) + 60896, u = (x >> 1) - 128, v = y / vf - 128;
           const uint8_t* p = bmp.data() + kHvqBitmapHeaderSize + (size_t(y) * 512 + x) * 3;
           const bool ok = p[0] == clamp(((l + 517 * u) >> 8) - 256) &&
-                          p[1] == clamp(((l - 208 * v - 100 * u) >> 8) - 256) && p[2] == clamp(((l + 409 * v) >> 8) - 256);
+                          p[1] == clamp(((l - 208 * v - 100 * u) >> 8) - 256) &&
+                          p[2] == clamp(((l + 409 * v) >> 8) - 256);
           if (!ok && wrong++ == 0) ADD_FAILURE() << "frame " << frame << " at " << x << "," << y;
         }
     }

@@ -22,9 +22,13 @@ constexpr int kMaxDcChain = 64;
 uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-int be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+int be16(const uint8_t* p) {
+  return p[0] << 8 | p[1];
+}
 
-inline uint8_t clamp8(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint8_t clamp8(int64_t v) {
+  return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // Most significant bit first, from a 64-bit window that is refilled a word
 // at a time. Past the end the window fills with zeros, and the reader has
@@ -215,7 +219,8 @@ struct Plane {
 // Largest magnitude in a table, in 64 bits.
 int64_t largest(const int32_t* values, size_t n) {
   int64_t most = 0;
-  for (size_t i = 0; i < n; ++i) most = std::max(most, values[i] < 0 ? -int64_t(values[i]) : int64_t(values[i]));
+  for (size_t i = 0; i < n; ++i)
+    most = std::max(most, values[i] < 0 ? -int64_t(values[i]) : int64_t(values[i]));
   return most;
 }
 
@@ -264,6 +269,21 @@ inline __m128i products4(const int32_t* b, const SplitScale& s) {
   return _mm_add_epi32(_mm_add_epi32(cross, low), high);
 }
 
+// The split of every signed basis scale, indexed by the sign (0x80) and the
+// scale index.
+const SplitScale* splitScales() {
+  static const std::array<SplitScale, 256> table = [] {
+    std::array<SplitScale, 256> t{};
+    const auto& scales = HvqScaleTable();
+    for (int i = 0; i < kHvqScaleEntries; ++i) {
+      t[size_t(i)] = splitScale(scales[size_t(i)]);
+      t[size_t(0x80 | i)] = splitScale(-scales[size_t(i)]);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 // The block from its four rows of sums: g + (sum >> 16), clamped.
 inline void storeSums(uint8_t* out, int stride, int g, const __m128i sum[4]) {
   const __m128i dc = _mm_set1_epi32(g);
@@ -294,13 +314,13 @@ class Decoder {
       data[i] = stream_ + at + 4;
       sub_[i].init(data[i], length[i]);
     }
-    for (int p = 0; p < 3; ++p) raw_[p] = {data[kRawStream[p]], data[kRawStream[p]] + length[kRawStream[p]], false};
+    for (int p = 0; p < 3; ++p)
+      raw_[p] = {data[kRawStream[p]], data[kRawStream[p]] + length[kRawStream[p]], false};
     if (!readTree(treeB_, 0) || !readTree(treeD_, 4) || !readTree(treeS_, 5) || !readTree(treeR_, 13))
       return false;
 
     setUpPlanes();
-    readBasisCounts();
-    for (int p = 0; p < 3; ++p) readDc(p);
+    readCountsAndDc();
     if (anyFailed()) return false;
     for (int p = 0; p < 3; ++p)
       if (!reconstruct(p)) return false;
@@ -337,23 +357,35 @@ class Decoder {
     }
   }
 
-  void readBasisCounts() {
+  // Basis counts and DCs in one pass over the blocks: their sub-streams are
+  // apart, so the code reads of the three chains overlap.
+  void readCountsAndDc() {
+    DcChain luma{&sub_[4], &sub_[13]};
     unsigned run = 0;
     Plane& y = plane_[0];
-    for (int by = 0; by < y.blocksHigh; ++by) {
-      uint8_t* e = y.entry(0, by);
-      for (int bx = 0; bx < y.blocksWide; ++bx) e[2 * bx + 1] = uint8_t(nextCount(run, 0, 1));
+    for (int by = 0; by < y.blocksHigh && !luma.broken; ++by) {
+      const uint8_t* above = y.entry(0, by - 1);
+      uint8_t* row = y.entry(0, by);
+      for (int bx = 0; bx < y.blocksWide; ++bx) {
+        row[2 * bx + 1] = uint8_t(nextCount(run, 0, 1));
+        nextDc(luma, above, row, bx);
+      }
     }
+    DcChain chroma[2] = {{&sub_[7], &sub_[14]}, {&sub_[10], &sub_[15]}};
     run = 0;
     Plane& u = plane_[1];
     Plane& v = plane_[2];
-    for (int by = 0; by < u.blocksHigh; ++by) {
+    for (int by = 0; by < u.blocksHigh && !chroma[0].broken && !chroma[1].broken; ++by) {
+      const uint8_t* aboveU = u.entry(0, by - 1);
+      const uint8_t* aboveV = v.entry(0, by - 1);
       uint8_t* eu = u.entry(0, by);
       uint8_t* ev = v.entry(0, by);
       for (int bx = 0; bx < u.blocksWide; ++bx) {
         const unsigned code = nextCount(run, 2, 3);
         eu[2 * bx + 1] = uint8_t(code & 15);
         ev[2 * bx + 1] = uint8_t(code >> 4);
+        nextDc(chroma[0], aboveU, eu, bx);
+        nextDc(chroma[1], aboveV, ev, bx);
       }
     }
   }
@@ -368,43 +400,38 @@ class Decoder {
     return c;
   }
 
-  int64_t dcCode(BitReader& in) const { return int64_t(int8_t(treeD_.decode(in))) * (int64_t(1) << shift_); }
-
-  void readDc(int p) {
-    static const int kDcStream[3] = {4, 7, 10};
-    static const int kRunStream[3] = {13, 14, 15};
-    BitReader& in = sub_[kDcStream[p]];
-    BitReader& runs = sub_[kRunStream[p]];
-    const int64_t low = -(int64_t(128) << shift_);
-    const int64_t high = int64_t(127) << shift_;
-    Plane& pl = plane_[p];
+  struct DcChain {
+    BitReader* in;
+    BitReader* runs;
     unsigned run = 0;
-    for (int by = 0; by < pl.blocksHigh; ++by) {
-      const uint8_t* above = pl.entry(0, by - 1);
-      uint8_t* row = pl.entry(0, by);
-      for (int bx = 0; bx < pl.blocksWide; ++bx) {
-        const int up = above[2 * bx];
-        const int pred = bx == 0 ? up : (up + row[2 * bx - 2] + 1) / 2;
-        int64_t delta = 0;
-        if (run > 0) {
-          --run;
-        } else {
-          int64_t value;
-          int chain = 0;
-          do {
-            value = dcCode(in);
-            delta += value;
-            if (++chain > kMaxDcChain) {
-              in.fail();
-              return;
-            }
-          } while (value <= low || value >= high);
-          if (delta == 0) run = treeR_.decode(runs);
+    bool broken = false;
+  };
+
+  // One block's DC: the prediction from above (and left) plus a delta of
+  // codes in units of 1 << shift, or a zero delta from a run.
+  void nextDc(DcChain& d, const uint8_t* above, uint8_t* row, int bx) {
+    const int up = above[2 * bx];
+    const int pred = bx == 0 ? up : (up + row[2 * bx - 2] + 1) / 2;
+    int64_t delta = 0;
+    if (d.run > 0) {
+      --d.run;
+    } else if (!d.broken) {
+      const int64_t low = -(int64_t(128) << shift_);
+      const int64_t high = int64_t(127) << shift_;
+      int64_t value;
+      int chain = 0;
+      do {
+        value = int64_t(int8_t(treeD_.decode(*d.in))) * (int64_t(1) << shift_);
+        delta += value;
+        if (++chain > kMaxDcChain) {
+          d.in->fail();
+          d.broken = true;
+          return;
         }
-        row[2 * bx] = uint8_t((pred + delta) & 255);
-      }
-      if (in.failed() || runs.failed()) return;
+      } while (value <= low || value >= high);
+      if (delta == 0) d.run = treeR_.decode(*d.runs);
     }
+    row[2 * bx] = uint8_t((pred + delta) & 255);
   }
 
   // How many bases a block may sum in 32 bits, worked out on the first block
@@ -412,8 +439,9 @@ class Decoder {
   int exactBases() {
     if (exactBases_ < 0) {
       const int64_t maxScale = largest(scales_.data(), scales_.size());
-      const int64_t maxBasis = &tables_ == &HvqBuiltinTables() ? builtinLargestBasis()
-                                                                : largest(&tables_.codebook[0][0], kHvqCodebookBlocks * 16);
+      const int64_t maxBasis = &tables_ == &HvqBuiltinTables()
+                                   ? builtinLargestBasis()
+                                   : largest(&tables_.codebook[0][0], kHvqCodebookBlocks * 16);
       exactBases_ = exactTerms(maxScale, maxBasis);
     }
     return exactBases_;
@@ -506,18 +534,23 @@ class Decoder {
   // >> 16). One basis beyond the codebook leaves its block as it is; in a
   // longer list it fails the page.
   bool bases(uint8_t* out, int stride, int g, int c, ByteReader& raw, BitReader& scaleCodes) {
+    const bool direct = raw.has(size_t(2 * c));
+    const uint8_t* bytes = raw.next;
+    if (direct) raw.next += 2 * c;
     int64_t codeSum = 0;
 #ifdef __SSE2__
     if (c <= exactBases()) {
+      const SplitScale* split = splitScales();
       __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
       for (int j = 0; j < c; ++j) {
-        const unsigned t1 = raw.byte(), t2 = raw.byte();
+        const unsigned t1 = direct ? bytes[2 * j] : raw.byte();
+        const unsigned t2 = direct ? bytes[2 * j + 1] : raw.byte();
         codeSum += signedCode(scaleCodes);
         const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
         if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
         const unsigned index = (t1 & 31) << 8 | t2;
         if (index >= kHvqCodebookBlocks) return c == 1;
-        const SplitScale s = splitScale((t1 & 0x80) ? -scales_[scaleIndex] : scales_[scaleIndex]);
+        const SplitScale& s = split[(t1 & 0x80) | scaleIndex];
         const int32_t* basis = tables_.codebook[index];
         for (int r = 0; r < 4; ++r) sum[r] = _mm_add_epi32(sum[r], products4(basis + 4 * r, s));
       }
@@ -527,7 +560,8 @@ class Decoder {
 #endif
     int64_t coef[16] = {};
     for (int j = 0; j < c; ++j) {
-      const unsigned t1 = raw.byte(), t2 = raw.byte();
+      const unsigned t1 = direct ? bytes[2 * j] : raw.byte();
+      const unsigned t2 = direct ? bytes[2 * j + 1] : raw.byte();
       codeSum += signedCode(scaleCodes);
       const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
       if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
@@ -542,18 +576,66 @@ class Decoder {
   }
 
   // A textured neighbour does not lend its DC; the block uses its own.
-  static int neighbour(const uint8_t* e, int g) { return (e[1] & 0x77) == 0 ? e[0] : g; }
+  static int neighbour(const uint8_t* e, int g) {
+    return (e[1] & 0x77) == 0 ? e[0] : g;
+  }
 
-  int signedCode(BitReader& in) const { return int8_t(treeS_.decode(in)); }
+  int signedCode(BitReader& in) const {
+    return int8_t(treeS_.decode(in));
+  }
 
   static void smooth(uint8_t* out, int stride, int g, int l, int o, int t, int u) {
+#ifdef __SSE2__
+    // The sixteen weighted sums below, eight at a time in 16-bit lanes (they
+    // stay within -510..2550).
+    const __m128i value[5] = {_mm_set1_epi16(int16_t(g)), _mm_set1_epi16(int16_t(l)),
+                              _mm_set1_epi16(int16_t(o)), _mm_set1_epi16(int16_t(t)),
+                              _mm_set1_epi16(int16_t(u))};
+    static const int16_t kWeights[2][5][8] = {
+        {{6, 8, 8, 6, 8, 10, 10, 8},
+         {2, 2, 2, 2, 0, 0, 0, 0},
+         {-1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, 0, 2, -1, -1, 0, 2},
+         {2, 0, -1, -1, 2, 0, -1, -1}},
+        {{8, 10, 10, 8, 6, 8, 8, 6},
+         {-1, -1, -1, -1, -1, -1, -1, -1},
+         {0, 0, 0, 0, 2, 2, 2, 2},
+         {-1, -1, 0, 2, -1, -1, 0, 2},
+         {2, 0, -1, -1, 2, 0, -1, -1}},
+    };
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      __m128i sum = _mm_set1_epi16(4);
+      for (int i = 0; i < 5; ++i)
+        sum = _mm_add_epi16(
+            sum,
+            _mm_mullo_epi16(value[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kWeights[h][i]))));
+      half[h] = _mm_srai_epi16(sum, 3);
+    }
+    alignas(16) uint8_t block[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), _mm_packus_epi16(half[0], half[1]));
+    for (int r = 0; r < 4; ++r) std::memcpy(out + r * stride, block + 4 * r, 4);
+#else
     const int a[16] = {
-        2 * l + 2 * u - o - t + 6 * g, 2 * l - o - t + 8 * g,  2 * l - o - u + 8 * g,  2 * l + 2 * t - o - u + 6 * g,
-        2 * u - o - t + 8 * g,         10 * g - o - t,         10 * g - u - o,         2 * t - o - u + 8 * g,
-        2 * u - l - t + 8 * g,         10 * g - l - t,         10 * g - l - u,         2 * t - l - u + 8 * g,
-        2 * u + 2 * o - l - t + 6 * g, 2 * o - l - t + 8 * g,  2 * o - l - u + 8 * g,  2 * o + 2 * t - l - u + 6 * g,
+        2 * l + 2 * u - o - t + 6 * g,
+        2 * l - o - t + 8 * g,
+        2 * l - o - u + 8 * g,
+        2 * l + 2 * t - o - u + 6 * g,
+        2 * u - o - t + 8 * g,
+        10 * g - o - t,
+        10 * g - u - o,
+        2 * t - o - u + 8 * g,
+        2 * u - l - t + 8 * g,
+        10 * g - l - t,
+        10 * g - l - u,
+        2 * t - l - u + 8 * g,
+        2 * u + 2 * o - l - t + 6 * g,
+        2 * o - l - t + 8 * g,
+        2 * o - l - u + 8 * g,
+        2 * o + 2 * t - l - u + 6 * g,
     };
     for (int k = 0; k < 16; ++k) out[(k >> 2) * stride + (k & 3)] = clamp8((a[k] + 4) >> 3);
+#endif
   }
 
   const uint8_t* stream_;
@@ -639,19 +721,23 @@ void convertRowScalar(const ColourTables& t, const uint8_t* __restrict ys, const
 // Each store writes eight bytes for two pixels, the last two of them the
 // next pixel's, so the caller leaves at least one pixel after the sixteen.
 template <int Rows>
-inline void convert16(const uint8_t* const ys[Rows], const uint8_t* us, const uint8_t* vs, uint8_t* const dst[Rows]) {
+inline void convert16(const uint8_t* const ys[Rows], const uint8_t* us, const uint8_t* vs,
+                      uint8_t* const dst[Rows]) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i bias = _mm_set1_epi16(128);
   const __m128i k = _mm_set1_epi16(-4640);
-  const __m128i u = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(us)), zero), bias);
-  const __m128i v = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs)), zero), bias);
+  const __m128i u =
+      _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(us)), zero), bias);
+  const __m128i v =
+      _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs)), zero), bias);
   // Per chroma sample: the whole part and the part within the shift, each
   // twice, for the two columns the sample serves.
   const __m128i terms[6] = {
       _mm_add_epi16(u, u),
       _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(5)), k),
       _mm_sub_epi16(zero, v),
-      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-100)), _mm_mullo_epi16(v, _mm_set1_epi16(48))), k),
+      _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-100)), _mm_mullo_epi16(v, _mm_set1_epi16(48))), k),
       v,
       _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(153)), k),
   };
@@ -698,8 +784,8 @@ inline void convert16(const uint8_t* const ys[Rows], const uint8_t* us, const ui
 
 // Rows (one, or two sharing a chroma row) of columns [x, end).
 template <int Rows>
-void convertRows(const ColourTables& t, const uint8_t* const ys[Rows], const uint8_t* us, const uint8_t* vs, int x,
-                 int end, uint8_t* const dst[Rows]) {
+void convertRows(const ColourTables& t, const uint8_t* const ys[Rows], const uint8_t* us, const uint8_t* vs,
+                 int x, int end, uint8_t* const dst[Rows]) {
   uint8_t* at[Rows];
   for (int r = 0; r < Rows; ++r) at[r] = dst[r];
 #ifdef __SSE2__
@@ -826,7 +912,8 @@ int DecodeHvqPage(const uint8_t* data, size_t size, std::vector<uint8_t>& out, c
     HvqPlanes planes;
     planes.reset(header.width, header.height, header.vFactor);
     const std::shared_ptr<const HvqTables> installed = tables ? nullptr : HvqDefaultTables();
-    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes, tables ? *tables : *installed)) {
+    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes,
+                        tables ? *tables : *installed)) {
       out.clear();
       return 4;
     }
