@@ -73,6 +73,11 @@ class BitReader {
     return v;
   }
   unsigned bit() { return bits(1); }
+  // Bits not yet taken before the end.
+  uint64_t bitsLeft() const {
+    const int64_t left = int64_t(end_ - next_) * 8 + held_ - padding_;
+    return left > 0 ? uint64_t(left) : 0;
+  }
 
  private:
   void fillSlowly() {
@@ -457,60 +462,116 @@ class Decoder {
     return exactPatterns_ > 0;
   }
 
+  // Block kinds by basis count, and what each takes from the raw and the
+  // scale-code sub-streams.
+  enum Kind : uint8_t { kFlat, kSmooth, kRaw, kPattern, kOne, kTwo, kThree, kFour, kMany, kKinds };
+  struct KindTable {
+    uint8_t kind[256];
+    uint16_t rawBytes[256];
+    uint8_t codes[256];
+  };
+  static const KindTable& kinds() {
+    static const KindTable table = [] {
+      KindTable t{};
+      for (int c = 0; c < 256; ++c) {
+        const bool listed = c != 0 && c != 6 && c != 7 && c != 8;
+        t.kind[c] = uint8_t(c == 8   ? int(kFlat)
+                            : c == 0 ? int(kSmooth)
+                            : c == 6 ? int(kRaw)
+                            : c == 7 ? int(kPattern)
+                            : c <= 4 ? int(kOne) + c - 1
+                                     : int(kMany));
+        t.rawBytes[c] = uint16_t(listed ? 2 * c : c == 6 ? 16 : c == 7 ? 1 : 0);
+        t.codes[c] = uint8_t(listed ? c : c == 7 ? 1 : 0);
+      }
+      return t;
+    }();
+    return table;
+  }
+
+  // A block row at a time: the row's raw bytes and scale codes are taken in
+  // stream order first, then the blocks are drawn kind by kind, so that the
+  // drawing does not branch on each block's kind.
   bool reconstruct(int p) {
     ByteReader& raw = raw_[p];
     BitReader& scaleCodes = sub_[kScaleStream[p]];
     Plane& pl = plane_[p];
+    const KindTable& table = kinds();
     const int stride = pl.stride;
+    const int bw = pl.blocksWide;
+    jobs_.resize(size_t(bw));
     for (int by = 0; by < pl.blocksHigh; ++by) {
       const uint8_t* above = pl.entry(0, by == 0 ? by : by - 1);
       const uint8_t* row = pl.entry(0, by);
       const uint8_t* below = pl.entry(0, by == pl.blocksHigh - 1 ? by : by + 1);
-      uint8_t* out = pl.pixels + size_t(by) * 4 * stride;
-      int left = 0;
-      for (int bx = 0; bx < pl.blocksWide; ++bx, out += 4) {
-        const int g = row[2 * bx];
+      uint8_t* outRow = pl.pixels + size_t(by) * 4 * stride;
+
+      int count[kKinds] = {};
+      uint64_t rawNeed = 0, codeNeed = 0;
+      for (int bx = 0; bx < bw; ++bx) {
         const int c = row[2 * bx + 1];
-        if (bx == 0) left = g;
-        switch (c) {
-          case 8: {
-            const uint32_t four = uint32_t(g) * 0x01010101u;
-            for (int r = 0; r < 4; ++r) std::memcpy(out + r * stride, &four, 4);
-            break;
-          }
-          case 0: {
-            const int rightCol = bx == pl.blocksWide - 1 ? bx : bx + 1;
-            smooth(out, stride, g, neighbour(above + 2 * bx, g), neighbour(below + 2 * bx, g),
-                   neighbour(row + 2 * rightCol, g), left);
-            break;
-          }
-          case 6:
-            if (raw.has(16)) {
-              for (int r = 0; r < 4; ++r) std::memcpy(out + r * stride, raw.next + 4 * r, 4);
-              raw.next += 16;
-            } else {
-              for (int r = 0; r < 4; ++r)
-                for (int q = 0; q < 4; ++q) out[r * stride + q] = uint8_t(raw.byte());
-            }
-            break;
-          case 7:
-            if (!pattern(out, stride, g, raw, scaleCodes)) return false;
-            break;
-          default:
-            if (!bases(out, stride, g, c, raw, scaleCodes)) return false;
-            break;
-        }
-        // The next block sees this one's DC only when this one is smooth or flat.
-        if (bx + 1 < pl.blocksWide) left = (c == 0 || c == 8) ? g : row[2 * bx + 2];
+        ++count[table.kind[c]];
+        rawNeed += table.rawBytes[c];
+        codeNeed += table.codes[c];
       }
-      if (raw.failed || scaleCodes.failed()) return false;
+      // Short of raw bytes or scale codes: the page is cut or corrupt.
+      if (!raw.has(rawNeed) || (treeS_.root >= 256 && codeNeed > scaleCodes.bitsLeft())) return false;
+      if (codes_.size() < codeNeed) codes_.resize(codeNeed);
+      for (uint64_t i = 0; i < codeNeed; ++i) codes_[i] = int8_t(treeS_.decode(scaleCodes));
+      if (scaleCodes.failed()) return false;
+
+      int start[kKinds + 1];
+      start[0] = 0;
+      for (int k = 0; k < kKinds; ++k) start[k + 1] = start[k] + count[k];
+      int at[kKinds];
+      std::copy(start, start + kKinds, at);
+      uint32_t rawAt = 0, codeAt = 0;
+      for (int bx = 0; bx < bw; ++bx) {
+        const int c = row[2 * bx + 1];
+        jobs_[size_t(at[table.kind[c]]++)] = {uint32_t(bx), rawAt, codeAt};
+        rawAt += table.rawBytes[c];
+        codeAt += table.codes[c];
+      }
+      const uint8_t* bytes = raw.next;
+      raw.next += rawNeed;
+      const int8_t* codes = codes_.data();
+      auto jobsOf = [&](int k) { return std::pair{jobs_.data() + start[k], jobs_.data() + start[k + 1]}; };
+
+      for (auto [j, end] = jobsOf(kFlat); j < end; ++j) {
+        const uint32_t four = uint32_t(row[2 * j->bx]) * 0x01010101u;
+        for (int r = 0; r < 4; ++r) std::memcpy(outRow + 4 * j->bx + r * stride, &four, 4);
+      }
+      for (auto [j, end] = jobsOf(kSmooth); j < end; ++j) {
+        const int bx = int(j->bx);
+        const int g = row[2 * bx];
+        const int rightCol = bx == bw - 1 ? bx : bx + 1;
+        // The left neighbour lends its DC only when it is smooth or flat itself.
+        const int left = bx > 0 && (row[2 * bx - 1] == 0 || row[2 * bx - 1] == 8) ? row[2 * bx - 2] : g;
+        smooth(outRow + 4 * bx, stride, g, neighbour(above + 2 * bx, g), neighbour(below + 2 * bx, g),
+               neighbour(row + 2 * rightCol, g), left);
+      }
+      for (auto [j, end] = jobsOf(kRaw); j < end; ++j)
+        for (int r = 0; r < 4; ++r) std::memcpy(outRow + 4 * j->bx + r * stride, bytes + j->raw + 4 * r, 4);
+      for (auto [j, end] = jobsOf(kPattern); j < end; ++j)
+        if (!pattern(outRow + 4 * j->bx, stride, row[2 * j->bx], bytes[j->raw], codes[j->code])) return false;
+      for (auto [j, end] = jobsOf(kOne); j < end; ++j)
+        if (!bases<1>(outRow + 4 * j->bx, stride, row[2 * j->bx], 1, bytes + j->raw, codes + j->code)) return false;
+      for (auto [j, end] = jobsOf(kTwo); j < end; ++j)
+        if (!bases<2>(outRow + 4 * j->bx, stride, row[2 * j->bx], 2, bytes + j->raw, codes + j->code)) return false;
+      for (auto [j, end] = jobsOf(kThree); j < end; ++j)
+        if (!bases<3>(outRow + 4 * j->bx, stride, row[2 * j->bx], 3, bytes + j->raw, codes + j->code)) return false;
+      for (auto [j, end] = jobsOf(kFour); j < end; ++j)
+        if (!bases<4>(outRow + 4 * j->bx, stride, row[2 * j->bx], 4, bytes + j->raw, codes + j->code)) return false;
+      for (auto [j, end] = jobsOf(kMany); j < end; ++j)
+        if (!bases<0>(outRow + 4 * j->bx, stride, row[2 * j->bx], row[2 * j->bx + 1], bytes + j->raw,
+                      codes + j->code))
+          return false;
     }
     return true;
   }
 
-  bool pattern(uint8_t* out, int stride, int g, ByteReader& raw, BitReader& scaleCodes) {
-    const unsigned a = raw.byte();
-    const int64_t index = int64_t((a >> 5) & 3) + 4 * int64_t(signedCode(scaleCodes));
+  bool pattern(uint8_t* out, int stride, int g, unsigned a, int code) {
+    const int64_t index = int64_t((a >> 5) & 3) + 4 * int64_t(code);
     if (index < 0 || index >= kHvqPatternScales) return false;
     const int64_t scale = (a & 0x80) ? -int64_t(tables_.patternScale[index]) : tables_.patternScale[index];
     const int32_t* pattern = tables_.pattern[a & 31];
@@ -530,22 +591,21 @@ class Decoder {
     return true;
   }
 
-  // A block of c bases: the sum of floor(scale * basis / 2^16), then g + (sum
-  // >> 16). One basis beyond the codebook leaves its block as it is; in a
-  // longer list it fails the page.
-  bool bases(uint8_t* out, int stride, int g, int c, ByteReader& raw, BitReader& scaleCodes) {
-    const bool direct = raw.has(size_t(2 * c));
-    const uint8_t* bytes = raw.next;
-    if (direct) raw.next += 2 * c;
+  // A block of c bases (two raw bytes and a scale code each): the sum of
+  // floor(scale * basis / 2^16), then g + (sum >> 16). One basis beyond the
+  // codebook leaves its block as it is; in a longer list it fails the page.
+  // Fixed is c for the short lists, 0 for the rest.
+  template <int Fixed>
+  bool bases(uint8_t* out, int stride, int g, int c, const uint8_t* bytes, const int8_t* codes) {
+    if (Fixed > 0) c = Fixed;
     int64_t codeSum = 0;
 #ifdef __SSE2__
     if (c <= exactBases()) {
       const SplitScale* split = splitScales();
       __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
       for (int j = 0; j < c; ++j) {
-        const unsigned t1 = direct ? bytes[2 * j] : raw.byte();
-        const unsigned t2 = direct ? bytes[2 * j + 1] : raw.byte();
-        codeSum += signedCode(scaleCodes);
+        const unsigned t1 = bytes[2 * j], t2 = bytes[2 * j + 1];
+        codeSum += codes[j];
         const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
         if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
         const unsigned index = (t1 & 31) << 8 | t2;
@@ -560,9 +620,8 @@ class Decoder {
 #endif
     int64_t coef[16] = {};
     for (int j = 0; j < c; ++j) {
-      const unsigned t1 = direct ? bytes[2 * j] : raw.byte();
-      const unsigned t2 = direct ? bytes[2 * j + 1] : raw.byte();
-      codeSum += signedCode(scaleCodes);
+      const unsigned t1 = bytes[2 * j], t2 = bytes[2 * j + 1];
+      codeSum += codes[j];
       const int64_t scaleIndex = int64_t((t1 >> 5) & 3) + 4 * codeSum;
       if (scaleIndex < 0 || scaleIndex >= kHvqScaleEntries) return false;
       const unsigned index = (t1 & 31) << 8 | t2;
@@ -650,6 +709,13 @@ class Decoder {
   ByteReader raw_[3];
   Tree treeB_, treeD_, treeS_, treeR_;
   Plane plane_[3];
+  struct Job {
+    uint32_t bx;
+    uint32_t raw;   // first raw byte, from the row's first
+    uint32_t code;  // first scale code, from the row's first
+  };
+  std::vector<Job> jobs_;
+  std::vector<int8_t> codes_;
 };
 
 // The colour conversion's terms, and its clamp indexed by the sum >> 8
