@@ -190,6 +190,57 @@ struct Tree {
     }
   }
 
+  // Up to two codes from the next kPairBits: their leaves, how many (0 when
+  // even the first is longer) and the bits they take.
+  static constexpr int kPairBits = 12;
+  struct Pair {
+    uint8_t leaf[2];
+    uint8_t codes;
+    uint8_t bits;
+  };
+  std::unique_ptr<Pair[]> pairs;
+
+  // From the first-step lookup: a first code longer than kLookupBits is left
+  // to decode().
+  void buildPairs() {
+    if (root < 256) return;
+    static_assert(kPairBits >= kLookupBits && kPairBits <= 16);
+    constexpr unsigned kMask = (1u << kPairBits) - 1;
+    pairs = std::make_unique<Pair[]>(size_t(1) << kPairBits);
+    for (unsigned v = 0; v <= kMask; ++v) {
+      Pair pair = {{0, 0}, 0, 0};
+      const Step a = first[v >> (kPairBits - kLookupBits)];
+      if (a.node < 256) {
+        pair = {{uint8_t(a.node), 0}, 1, a.bits};
+        // The rest of the bits, zeros after them: a second code that ends
+        // within the rest did not read the zeros.
+        const Step b = first[((v << a.bits) & kMask) >> (kPairBits - kLookupBits)];
+        if (b.node < 256 && a.bits + b.bits <= kPairBits) pair = {{uint8_t(a.node), uint8_t(b.node)}, 2, uint8_t(a.bits + b.bits)};
+      }
+      pairs[v] = pair;
+    }
+  }
+
+  // count codes into out, two at a time where they fit the pair lookup.
+  void decodeMany(BitReader& in, int8_t* out, uint64_t count) const {
+    uint64_t i = 0;
+    if (pairs) {
+      while (i + 1 < count) {
+        in.fill();
+        const Pair pair = pairs[in.peek(kPairBits)];
+        if (pair.codes == 0) {
+          out[i++] = int8_t(decode(in));
+          continue;
+        }
+        out[i] = int8_t(pair.leaf[0]);
+        out[i + 1] = int8_t(pair.leaf[1]);  // taken again when only one fitted
+        in.skip(pair.bits);
+        i += pair.codes;
+      }
+    }
+    for (; i < count; ++i) out[i] = int8_t(decode(in));
+  }
+
   // A single-leaf tree reads no bits.
   unsigned decode(BitReader& in) const {
     if (root < 256) return root;
@@ -323,6 +374,7 @@ class Decoder {
       raw_[p] = {data[kRawStream[p]], data[kRawStream[p]] + length[kRawStream[p]], false};
     if (!readTree(treeB_, 0) || !readTree(treeD_, 4) || !readTree(treeS_, 5) || !readTree(treeR_, 13))
       return false;
+    treeS_.buildPairs();
 
     setUpPlanes();
     readCountsAndDc();
@@ -517,7 +569,7 @@ class Decoder {
       // Short of raw bytes or scale codes: the page is cut or corrupt.
       if (!raw.has(rawNeed) || (treeS_.root >= 256 && codeNeed > scaleCodes.bitsLeft())) return false;
       if (codes_.size() < codeNeed) codes_.resize(codeNeed);
-      for (uint64_t i = 0; i < codeNeed; ++i) codes_[i] = int8_t(treeS_.decode(scaleCodes));
+      treeS_.decodeMany(scaleCodes, codes_.data(), codeNeed);
       if (scaleCodes.failed()) return false;
 
       int start[kKinds + 1];
