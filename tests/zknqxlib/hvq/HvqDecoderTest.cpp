@@ -547,6 +547,78 @@ TEST(HvqCodebook, RandomBlocksOfEveryKindDecode) {
     }
 }
 
+// Basis lists short enough are summed in 32 bits, longer ones (or any list,
+// once one table entry is too large for that) in 64: both give the same
+// blocks. The second tables differ from the library's own only in a row no
+// block uses, and that row sends every block the 64-bit way.
+TEST(HvqCodebook, ShortAndLongSumsAgree) {
+  auto wide = std::make_unique<HvqTables>(HvqBuiltinTables());
+  for (int32_t& v : wide->codebook[kHvqCodebookBlocks - 1]) v = INT32_MAX - 65536;
+  uint32_t state = 77;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int vf : {1, 2}) {
+    std::array<PlaneCode, 3> planes = hvqenc::randomBlocks(48, 32, vf, 9);
+    for (int p = 0; p < 3; ++p)
+      for (BlockCode& b : planes[size_t(p)].blocks) {
+        if (next(3) != 0) continue;
+        // Up to 40 bases on luma (past what 32 bits hold with these tables), 15 on chroma.
+        int count = 1 + int(next(p == 0 ? 40 : 15));
+        if (count >= hvqenc::kRaw && count <= hvqenc::kFlat) count = 9;
+        const uint8_t dc = b.dc;
+        b = basisBlock(dc, {}, {});
+        b.count = count;
+        for (int j = 0; j < count; ++j) {
+          // Indices below the last row; scale codes that keep the running index in the table.
+          b.raw.push_back(uint8_t(next(2) << 7 | next(4) << 5 | next(15)));
+          b.raw.push_back(uint8_t(next(256)));
+          b.scaleCodes.push_back(j == 0 ? 16 + int(next(16)) : int(next(3)) - 1);
+        }
+        int sum = 0;
+        for (int& code : b.scaleCodes) {
+          if (sum + code < 0 || sum + code > 31) code = 0;
+          sum += code;
+        }
+      }
+    PageOptions o;
+    o.vFactor = vf;
+    const std::vector<uint8_t> page = hvqenc::encodeBlocks(48, 32, planes, o);
+    HvqPlanes own, widePlanes;
+    ASSERT_EQ(decodePlanes(page, own), HVQ_OK);
+    ASSERT_EQ(decodePlanes(page, widePlanes, wide.get()), HVQ_OK);
+    EXPECT_EQ(own.samples, widePlanes.samples) << vf;
+  }
+}
+
+// Bytes after the last code a sub-stream needs change nothing, however the
+// 64-bit reads meet the end of each sub-stream. (An empty sub-stream stays
+// empty: it stands for a tree of one leaf.)
+TEST(HvqStreams, TrailingBytesChangeNothing) {
+  PageOptions o;
+  const std::array<PlaneCode, 3> blocks = hvqenc::randomBlocks(24, 16, 2, 4);
+  const std::vector<uint8_t> stream = hvqenc::writeStream(blocks, 0);
+  std::array<std::vector<uint8_t>, 16> subs;
+  for (int i = 0; i < 16; ++i) {
+    const size_t at = 72 + be32(&stream[8 + 4 * i]);
+    subs[size_t(i)].assign(stream.begin() + long(at) + 4, stream.begin() + long(at) + 4 + be32(&stream[at]));
+  }
+  std::vector<uint8_t> reference;
+  const std::vector<uint8_t> page = hvqenc::encodeBlocks(24, 16, blocks, o);
+  ASSERT_EQ(DecodeHvqPage(page.data(), page.size(), reference), 0);
+  for (int extra = 1; extra <= 9; ++extra) {
+    std::array<std::vector<uint8_t>, 16> padded = subs;
+    for (std::vector<uint8_t>& sub : padded)
+      if (!sub.empty()) sub.insert(sub.end(), size_t(extra), uint8_t(0xFF));
+    std::vector<uint8_t> longer = hvqenc::writeHeader(24, 16, o), bmp;
+    const std::vector<uint8_t> s = hvqenc::assembleStream(padded, 0);
+    longer.insert(longer.end(), s.begin(), s.end());
+    ASSERT_EQ(DecodeHvqPage(longer.data(), longer.size(), bmp), 0) << extra;
+    EXPECT_EQ(bmp, reference) << extra;
+  }
+}
+
 TEST(HvqMalformed, StreamsAreRefused) {
   PageOptions o;
   const std::vector<uint8_t> good = hvqenc::encodeBlocks(16, 16, hvqenc::randomBlocks(16, 16, 2, 3), o);
