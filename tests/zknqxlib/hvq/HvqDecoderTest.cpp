@@ -550,8 +550,11 @@ TEST(HvqCodebook, RandomBlocksOfEveryKindDecode) {
 // Basis lists short enough are summed in 32 bits, longer ones (or any list,
 // once one table entry is too large for that) in 64: both give the same
 // blocks. The second tables differ from the library's own only in a row no
-// block uses, and that row sends every block the 64-bit way.
+// block uses, and that row sends every block the 64-bit way; a plain copy
+// of the library's tables takes the 32-bit way without the library's
+// prepared form of its codebook.
 TEST(HvqCodebook, ShortAndLongSumsAgree) {
+  const auto copy = std::make_unique<HvqTables>(HvqBuiltinTables());
   auto wide = std::make_unique<HvqTables>(HvqBuiltinTables());
   for (int32_t& v : wide->codebook[kHvqCodebookBlocks - 1]) v = INT32_MAX - 65536;
   uint32_t state = 77;
@@ -585,9 +588,11 @@ TEST(HvqCodebook, ShortAndLongSumsAgree) {
     PageOptions o;
     o.vFactor = vf;
     const std::vector<uint8_t> page = hvqenc::encodeBlocks(48, 32, planes, o);
-    HvqPlanes own, widePlanes;
+    HvqPlanes own, copyPlanes, widePlanes;
     ASSERT_EQ(decodePlanes(page, own), HVQ_OK);
+    ASSERT_EQ(decodePlanes(page, copyPlanes, copy.get()), HVQ_OK);
     ASSERT_EQ(decodePlanes(page, widePlanes, wide.get()), HVQ_OK);
+    EXPECT_EQ(own.samples, copyPlanes.samples) << vf;
     EXPECT_EQ(own.samples, widePlanes.samples) << vf;
   }
 }

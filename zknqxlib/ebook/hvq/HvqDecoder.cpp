@@ -315,14 +315,36 @@ inline SplitScale splitScale(int32_t s) {
   return {pairOf(sh, sl), pairOf(sl, 0), pairOf(0, sh)};
 }
 
-inline __m128i products4(const int32_t* b, const SplitScale& s) {
+// Four coefficients with their (bl, bh) in the lane's halves: a negative low
+// half borrows one from the high.
+inline __m128i halves(const int32_t* b) {
   const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  // (bl, bh) in the lane's halves: a negative low half borrows one from the high.
-  const __m128i v = _mm_add_epi32(word, _mm_slli_epi32(_mm_and_si128(word, _mm_set1_epi32(0x8000)), 1));
+  return _mm_add_epi32(word, _mm_slli_epi32(_mm_and_si128(word, _mm_set1_epi32(0x8000)), 1));
+}
+
+inline __m128i splitProducts(__m128i v, const SplitScale& s) {
   const __m128i cross = _mm_madd_epi16(v, s.cross);
-  const __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm_mulhi_epi16(v, s.low), 16), 16);
+  const __m128i low = _mm_srai_epi32(_mm_madd_epi16(v, s.low), 16);
   const __m128i high = _mm_mullo_epi16(v, s.high);
   return _mm_add_epi32(_mm_add_epi32(cross, low), high);
+}
+
+inline __m128i products4(const int32_t* b, const SplitScale& s) { return splitProducts(halves(b), s); }
+
+// The library's own codebook already in halves, built once.
+struct CodebookHalves {
+  __m128i block[kHvqCodebookBlocks][4];
+};
+
+const __m128i* builtinHalves() {
+  static const std::unique_ptr<CodebookHalves> table = [] {
+    auto t = std::make_unique<CodebookHalves>();
+    const HvqTables& own = HvqBuiltinTables();
+    for (int i = 0; i < kHvqCodebookBlocks; ++i)
+      for (int r = 0; r < 4; ++r) t->block[i][r] = halves(own.codebook[i] + 4 * r);
+    return t;
+  }();
+  return &table->block[0][0];
 }
 
 // The split of every signed basis scale, indexed by the sign (0x80) and the
@@ -500,6 +522,9 @@ class Decoder {
                                    ? builtinLargestBasis()
                                    : largest(&tables_.codebook[0][0], kHvqCodebookBlocks * 16);
       exactBases_ = exactTerms(maxScale, maxBasis);
+#ifdef __SSE2__
+      if (&tables_ == &HvqBuiltinTables()) ownHalves_ = builtinHalves();
+#endif
     }
     return exactBases_;
   }
@@ -663,8 +688,13 @@ class Decoder {
         const unsigned index = (t1 & 31) << 8 | t2;
         if (index >= kHvqCodebookBlocks) return c == 1;
         const SplitScale& s = split[(t1 & 0x80) | scaleIndex];
-        const int32_t* basis = tables_.codebook[index];
-        for (int r = 0; r < 4; ++r) sum[r] = _mm_add_epi32(sum[r], products4(basis + 4 * r, s));
+        if (ownHalves_) {
+          const __m128i* basis = ownHalves_ + size_t(index) * 4;
+          for (int r = 0; r < 4; ++r) sum[r] = _mm_add_epi32(sum[r], splitProducts(basis[r], s));
+        } else {
+          const int32_t* basis = tables_.codebook[index];
+          for (int r = 0; r < 4; ++r) sum[r] = _mm_add_epi32(sum[r], products4(basis + 4 * r, s));
+        }
       }
       storeSums(out, stride, g, sum);
       return true;
@@ -757,6 +787,9 @@ class Decoder {
   int shift_ = 0;
   int exactBases_ = -1;
   int exactPatterns_ = -1;
+#ifdef __SSE2__
+  const __m128i* ownHalves_ = nullptr;
+#endif
   BitReader sub_[kSubStreams];
   ByteReader raw_[3];
   Tree treeB_, treeD_, treeS_, treeR_;
