@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "tools/hvqenc/HvqEncoder.h"
+#include "zknqxlib/ebook/EbookPageCodecs.h"
 #include "zknqxlib/ebook/hvq/HvqDecoder.h"
 
 using hvqenc::BlockCode;
@@ -425,6 +426,23 @@ TEST(HvqColour, ReusedBufferIsWrittenOverInFull) {
     ASSERT_EQ(DecodeHvqPage(page->data(), page->size(), reused), 0);
     EXPECT_EQ(reused, fresh);
   }
+}
+
+// The container readers' form writes the same bitmap into their buffer, and
+// leaves it empty for a page it refuses.
+TEST(HvqColour, ContainerBufferHoldsTheSameBitmap) {
+  PageOptions o;
+  o.trimmed = true;
+  o.trimHorizontal = 0x12;
+  o.trimVertical = 0x01;
+  const std::vector<uint8_t> page = hvqenc::encode(scene(37, 22, 2, 3), o).page;
+  std::vector<uint8_t> bmp;
+  ASSERT_EQ(DecodeHvqPage(page.data(), page.size(), bmp), 0);
+  CEbookBuffer out(100000);
+  ASSERT_EQ(DecodeHvqPage(page.data(), uint32_t(page.size()), out), 0);
+  EXPECT_EQ(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()), bmp);
+  EXPECT_EQ(DecodeHvqPage(page.data(), uint32_t(page.size() - 1), out), 4);
+  EXPECT_TRUE(out.IsEmpty());
 }
 
 TEST(HvqTablesTest, ScaleTableAndOwnTables) {

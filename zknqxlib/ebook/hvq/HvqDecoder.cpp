@@ -215,7 +215,8 @@ struct Tree {
         // The rest of the bits, zeros after them: a second code that ends
         // within the rest did not read the zeros.
         const Step b = first[((v << a.bits) & kMask) >> (kPairBits - kLookupBits)];
-        if (b.node < 256 && a.bits + b.bits <= kPairBits) pair = {{uint8_t(a.node), uint8_t(b.node)}, 2, uint8_t(a.bits + b.bits)};
+        if (b.node < 256 && a.bits + b.bits <= kPairBits)
+          pair = {{uint8_t(a.node), uint8_t(b.node)}, 2, uint8_t(a.bits + b.bits)};
       }
       pairs[v] = pair;
     }
@@ -632,13 +633,17 @@ class Decoder {
       for (auto [j, end] = jobsOf(kPattern); j < end; ++j)
         if (!pattern(outRow + 4 * j->bx, stride, row[2 * j->bx], bytes[j->raw], codes[j->code])) return false;
       for (auto [j, end] = jobsOf(kOne); j < end; ++j)
-        if (!bases<1>(outRow + 4 * j->bx, stride, row[2 * j->bx], 1, bytes + j->raw, codes + j->code)) return false;
+        if (!bases<1>(outRow + 4 * j->bx, stride, row[2 * j->bx], 1, bytes + j->raw, codes + j->code))
+          return false;
       for (auto [j, end] = jobsOf(kTwo); j < end; ++j)
-        if (!bases<2>(outRow + 4 * j->bx, stride, row[2 * j->bx], 2, bytes + j->raw, codes + j->code)) return false;
+        if (!bases<2>(outRow + 4 * j->bx, stride, row[2 * j->bx], 2, bytes + j->raw, codes + j->code))
+          return false;
       for (auto [j, end] = jobsOf(kThree); j < end; ++j)
-        if (!bases<3>(outRow + 4 * j->bx, stride, row[2 * j->bx], 3, bytes + j->raw, codes + j->code)) return false;
+        if (!bases<3>(outRow + 4 * j->bx, stride, row[2 * j->bx], 3, bytes + j->raw, codes + j->code))
+          return false;
       for (auto [j, end] = jobsOf(kFour); j < end; ++j)
-        if (!bases<4>(outRow + 4 * j->bx, stride, row[2 * j->bx], 4, bytes + j->raw, codes + j->code)) return false;
+        if (!bases<4>(outRow + 4 * j->bx, stride, row[2 * j->bx], 4, bytes + j->raw, codes + j->code))
+          return false;
       for (auto [j, end] = jobsOf(kMany); j < end; ++j)
         if (!bases<0>(outRow + 4 * j->bx, stride, row[2 * j->bx], row[2 * j->bx + 1], bytes + j->raw,
                       codes + j->code))
@@ -1002,14 +1007,21 @@ bool HvqDecodeImage(const uint8_t* stream, size_t size, HvqPlanes& planes, const
   return decoder->run();
 }
 
+size_t HvqBitmapSize(const HvqHeader& header) {
+  return kHvqBitmapHeaderSize + size_t(header.rowBytes()) * size_t(header.outputHeight);
+}
+
 void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::vector<uint8_t>& out) {
+  // Every byte is written: a buffer of the right size from an earlier page
+  // is used as it is, without clearing it first.
+  out.resize(HvqBitmapSize(header));
+  HvqPlanesToBitmap(planes, header, out.data());
+}
+
+void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, uint8_t* h) {
   const int outW = header.outputWidth, outH = header.outputHeight;
   const size_t rowBytes = size_t(header.rowBytes());
   const size_t pixelBytes = rowBytes * size_t(outH);
-  // Every byte is written below: a buffer of the right size from an earlier
-  // page is used as it is, without clearing it first.
-  out.resize(kHvqBitmapHeaderSize + pixelBytes);
-  uint8_t* h = out.data();
   std::memset(h, 0, kHvqBitmapHeaderSize);
   auto put32 = [](uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -1051,20 +1063,21 @@ void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::ve
   }
 }
 
+bool HvqDecodePlanes(const uint8_t* data, size_t size, HvqHeader& header, HvqPlanes& planes,
+                     const HvqTables* tables) {
+  if (CheckHvqHeader(data, size, &header) != HVQ_OK) return false;
+  planes.reset(header.width, header.height, header.vFactor);
+  const std::shared_ptr<const HvqTables> installed = tables ? nullptr : HvqDefaultTables();
+  return HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes, tables ? *tables : *installed);
+}
+
 int DecodeHvqPage(const uint8_t* data, size_t size, std::vector<uint8_t>& out, const HvqTables* tables) {
   // out keeps its storage until the bitmap is written over it, so that a
   // caller decoding page after page into one buffer does not clear it each time.
-  HvqHeader header;
-  if (CheckHvqHeader(data, size, &header) != HVQ_OK) {
-    out.clear();
-    return 4;
-  }
   try {
+    HvqHeader header;
     HvqPlanes planes;
-    planes.reset(header.width, header.height, header.vFactor);
-    const std::shared_ptr<const HvqTables> installed = tables ? nullptr : HvqDefaultTables();
-    if (!HvqDecodeImage(data + kHvqHeaderSize, size - kHvqHeaderSize, planes,
-                        tables ? *tables : *installed)) {
+    if (!HvqDecodePlanes(data, size, header, planes, tables)) {
       out.clear();
       return 4;
     }
