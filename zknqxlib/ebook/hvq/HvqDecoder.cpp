@@ -22,13 +22,9 @@ constexpr int kMaxDcChain = 64;
 uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-int be16(const uint8_t* p) {
-  return p[0] << 8 | p[1];
-}
+int be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
-inline uint8_t clamp8(int64_t v) {
-  return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
+inline uint8_t clamp8(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // Most significant bit first, from a 64-bit window that is refilled a word
 // at a time. Past the end the window fills with zeros, and the reader has
@@ -101,18 +97,12 @@ class BitReader {
   bool failed_ = false;
 };
 
-// The raw sub-streams hold whole bytes only. Past the end: zeros and failed.
+// The raw sub-streams hold whole bytes only, taken a block row at a time.
 struct ByteReader {
   const uint8_t* next = nullptr;
   const uint8_t* end = nullptr;
-  bool failed = false;
 
-  unsigned byte() {
-    if (next < end) return *next++;
-    failed = true;
-    return 0;
-  }
-  bool has(size_t n) const { return size_t(end - next) >= n; }
+  bool has(uint64_t n) const { return uint64_t(end - next) >= n; }
 };
 
 // Nodes below 256 are leaves named by their value; inner nodes follow.
@@ -393,8 +383,7 @@ class Decoder {
       data[i] = stream_ + at + 4;
       sub_[i].init(data[i], length[i]);
     }
-    for (int p = 0; p < 3; ++p)
-      raw_[p] = {data[kRawStream[p]], data[kRawStream[p]] + length[kRawStream[p]], false};
+    for (int p = 0; p < 3; ++p) raw_[p] = {data[kRawStream[p]], data[kRawStream[p]] + length[kRawStream[p]]};
     if (!readTree(treeB_, 0) || !readTree(treeD_, 4) || !readTree(treeS_, 5) || !readTree(treeR_, 13))
       return false;
     treeS_.buildPairs();
@@ -421,8 +410,6 @@ class Decoder {
   bool anyFailed() const {
     for (const BitReader& r : sub_)
       if (r.failed()) return true;
-    for (const ByteReader& r : raw_)
-      if (r.failed) return true;
     return false;
   }
 
