@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "tools/hvqenc/HvqEncoder.h"
+#include "zknqxlib/ebook/EbookPageCodecs.h"
 #include "zknqxlib/ebook/hvq/HvqDecoder.h"
 
 using hvqenc::BlockCode;
@@ -369,6 +370,81 @@ TEST(HvqColour, EveryValueFollowsTheFormula) {
     }
 }
 
+// Every luma value with every chroma pair, through the wide conversion of
+// whole column groups, for rows alone and for row pairs sharing chroma:
+// chroma u, v at chroma column u of chroma row v, and luma running over all
+// values across the frames.
+TEST(HvqColour, EveryTripleFollowsTheFormula) {
+  auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  for (int vf : {1, 2}) {
+    SCOPED_TRACE(vf);
+    const int height = 256 * vf;
+    HvqPlanes planes;
+    planes.reset(512, height, vf);
+    for (int y = 0; y < 256; ++y)
+      for (int c = 0; c < 256; ++c) {
+        planes.plane(1)[size_t(y) * 256 + c] = uint8_t(c);
+        planes.plane(2)[size_t(y) * 256 + c] = uint8_t(y);
+      }
+    HvqHeader header;
+    header.width = header.outputWidth = 512;
+    header.height = header.outputHeight = height;
+    header.vFactor = vf;
+    std::vector<uint8_t> bmp;
+    long wrong = 0;
+    for (int frame = 0; frame < 128; ++frame) {
+      auto luma = [frame](int x, int y) { return uint8_t(2 * frame + (x & 1) + 2 * (y * 7 + (x >> 1) * 3)); };
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 512; ++x) planes.plane(0)[size_t(y) * 512 + x] = luma(x, y);
+      HvqPlanesToBitmap(planes, header, bmp);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 512; ++x) {
+          const int l = 298 * luma(x, y) + 60896, u = (x >> 1) - 128, v = y / vf - 128;
+          const uint8_t* p = bmp.data() + kHvqBitmapHeaderSize + (size_t(y) * 512 + x) * 3;
+          const bool ok = p[0] == clamp(((l + 517 * u) >> 8) - 256) &&
+                          p[1] == clamp(((l - 208 * v - 100 * u) >> 8) - 256) &&
+                          p[2] == clamp(((l + 409 * v) >> 8) - 256);
+          if (!ok && wrong++ == 0) ADD_FAILURE() << "frame " << frame << " at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A bitmap buffer that held another page is written over in full: header,
+// pixels and row padding.
+TEST(HvqColour, ReusedBufferIsWrittenOverInFull) {
+  PageOptions o;
+  o.vFactor = 2;
+  const std::vector<uint8_t> noisy = hvqenc::encode(scene(41, 30, 2, 5), o).page;
+  const std::vector<uint8_t> flat = hvqenc::encodeBlocks(41, 30, flatPlanes(41, 30, 2, 90, 100, 150), o);
+  const std::vector<uint8_t> small = hvqenc::encodeBlocks(9, 5, flatPlanes(9, 5, 2, 40, 100, 150), o);
+  for (const std::vector<uint8_t>* page : {&flat, &small}) {
+    std::vector<uint8_t> fresh, reused(200000, 0xA5);
+    ASSERT_EQ(DecodeHvqPage(page->data(), page->size(), fresh), 0);
+    ASSERT_EQ(DecodeHvqPage(noisy.data(), noisy.size(), reused), 0);
+    ASSERT_EQ(DecodeHvqPage(page->data(), page->size(), reused), 0);
+    EXPECT_EQ(reused, fresh);
+  }
+}
+
+// The container readers' form writes the same bitmap into their buffer, and
+// leaves it empty for a page it refuses.
+TEST(HvqColour, ContainerBufferHoldsTheSameBitmap) {
+  PageOptions o;
+  o.trimmed = true;
+  o.trimHorizontal = 0x12;
+  o.trimVertical = 0x01;
+  const std::vector<uint8_t> page = hvqenc::encode(scene(37, 22, 2, 3), o).page;
+  std::vector<uint8_t> bmp;
+  ASSERT_EQ(DecodeHvqPage(page.data(), page.size(), bmp), 0);
+  CEbookBuffer out(100000);
+  ASSERT_EQ(DecodeHvqPage(page.data(), uint32_t(page.size()), out), 0);
+  EXPECT_EQ(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()), bmp);
+  EXPECT_EQ(DecodeHvqPage(page.data(), uint32_t(page.size() - 1), out), 4);
+  EXPECT_TRUE(out.IsEmpty());
+}
+
 TEST(HvqTablesTest, ScaleTableAndOwnTables) {
   const auto& scale = HvqScaleTable();
   EXPECT_EQ(scale[0], 655);
@@ -487,6 +563,83 @@ TEST(HvqCodebook, RandomBlocksOfEveryKindDecode) {
       std::vector<uint8_t> bmp;
       EXPECT_EQ(DecodeHvqPage(page.data(), page.size(), bmp), 0) << seed << " " << vf;
     }
+}
+
+// Basis lists short enough are summed in 32 bits, longer ones (or any list,
+// once one table entry is too large for that) in 64: both give the same
+// blocks. The second tables differ from the library's own only in a row no
+// block uses, and that row sends every block the 64-bit way; a plain copy
+// of the library's tables takes the 32-bit way without the library's
+// prepared form of its codebook.
+TEST(HvqCodebook, ShortAndLongSumsAgree) {
+  const auto copy = std::make_unique<HvqTables>(HvqBuiltinTables());
+  auto wide = std::make_unique<HvqTables>(HvqBuiltinTables());
+  for (int32_t& v : wide->codebook[kHvqCodebookBlocks - 1]) v = INT32_MAX - 65536;
+  uint32_t state = 77;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int vf : {1, 2}) {
+    std::array<PlaneCode, 3> planes = hvqenc::randomBlocks(48, 32, vf, 9);
+    for (int p = 0; p < 3; ++p)
+      for (BlockCode& b : planes[size_t(p)].blocks) {
+        if (next(3) != 0) continue;
+        // Up to 40 bases on luma (past what 32 bits hold with these tables), 15 on chroma.
+        int count = 1 + int(next(p == 0 ? 40 : 15));
+        if (count >= hvqenc::kRaw && count <= hvqenc::kFlat) count = 9;
+        const uint8_t dc = b.dc;
+        b = basisBlock(dc, {}, {});
+        b.count = count;
+        for (int j = 0; j < count; ++j) {
+          // Indices below the last row; scale codes that keep the running index in the table.
+          b.raw.push_back(uint8_t(next(2) << 7 | next(4) << 5 | next(15)));
+          b.raw.push_back(uint8_t(next(256)));
+          b.scaleCodes.push_back(j == 0 ? 16 + int(next(16)) : int(next(3)) - 1);
+        }
+        int sum = 0;
+        for (int& code : b.scaleCodes) {
+          if (sum + code < 0 || sum + code > 31) code = 0;
+          sum += code;
+        }
+      }
+    PageOptions o;
+    o.vFactor = vf;
+    const std::vector<uint8_t> page = hvqenc::encodeBlocks(48, 32, planes, o);
+    HvqPlanes own, copyPlanes, widePlanes;
+    ASSERT_EQ(decodePlanes(page, own), HVQ_OK);
+    ASSERT_EQ(decodePlanes(page, copyPlanes, copy.get()), HVQ_OK);
+    ASSERT_EQ(decodePlanes(page, widePlanes, wide.get()), HVQ_OK);
+    EXPECT_EQ(own.samples, copyPlanes.samples) << vf;
+    EXPECT_EQ(own.samples, widePlanes.samples) << vf;
+  }
+}
+
+// Bytes after the last code a sub-stream needs change nothing, however the
+// 64-bit reads meet the end of each sub-stream. (An empty sub-stream stays
+// empty: it stands for a tree of one leaf.)
+TEST(HvqStreams, TrailingBytesChangeNothing) {
+  PageOptions o;
+  const std::array<PlaneCode, 3> blocks = hvqenc::randomBlocks(24, 16, 2, 4);
+  const std::vector<uint8_t> stream = hvqenc::writeStream(blocks, 0);
+  std::array<std::vector<uint8_t>, 16> subs;
+  for (int i = 0; i < 16; ++i) {
+    const size_t at = 72 + be32(&stream[8 + 4 * i]);
+    subs[size_t(i)].assign(stream.begin() + long(at) + 4, stream.begin() + long(at) + 4 + be32(&stream[at]));
+  }
+  std::vector<uint8_t> reference;
+  const std::vector<uint8_t> page = hvqenc::encodeBlocks(24, 16, blocks, o);
+  ASSERT_EQ(DecodeHvqPage(page.data(), page.size(), reference), 0);
+  for (int extra = 1; extra <= 9; ++extra) {
+    std::array<std::vector<uint8_t>, 16> padded = subs;
+    for (std::vector<uint8_t>& sub : padded)
+      if (!sub.empty()) sub.insert(sub.end(), size_t(extra), uint8_t(0xFF));
+    std::vector<uint8_t> longer = hvqenc::writeHeader(24, 16, o), bmp;
+    const std::vector<uint8_t> s = hvqenc::assembleStream(padded, 0);
+    longer.insert(longer.end(), s.begin(), s.end());
+    ASSERT_EQ(DecodeHvqPage(longer.data(), longer.size(), bmp), 0) << extra;
+    EXPECT_EQ(bmp, reference) << extra;
+  }
 }
 
 TEST(HvqMalformed, StreamsAreRefused) {

@@ -75,8 +75,16 @@ struct HvqPlanes {
 // reset() has sized. False on any stream error.
 bool HvqDecodeImage(const uint8_t* stream, size_t size, HvqPlanes& planes, const HvqTables& tables);
 
-// Colour conversion and cropping into a 24-bit top-down "BM" file.
+// Colour conversion and cropping into a 24-bit top-down "BM" file of
+// HvqBitmapSize bytes; every byte is written, so out need not be cleared.
+size_t HvqBitmapSize(const HvqHeader& header);
 void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, std::vector<uint8_t>& out);
+void HvqPlanesToBitmap(const HvqPlanes& planes, const HvqHeader& header, uint8_t* out);
+
+// Header check and stream decode: false when either is refused. tables ==
+// nullptr uses HvqDefaultTables().
+bool HvqDecodePlanes(const uint8_t* data, size_t size, HvqHeader& header, HvqPlanes& planes,
+                     const HvqTables* tables = nullptr);
 
 // Decodes a whole page image: 0 and a "BM" bitmap in out, or 4 with out
 // empty. tables == nullptr uses HvqDefaultTables().
