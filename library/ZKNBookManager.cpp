@@ -75,6 +75,10 @@ bool ZKNBookManager::openStore() {
   removeBlobs();
   platform::Error error;
   auto store = platform::PersistentStore::open(path, platform::libraryStoreModel(), &error);
+  // A file too damaged to open: kept aside, and what can be read of it made the store.
+  if (!store && platform::storecheck::isDamageError(error) &&
+      recoverDamagedStore({error.localizedDescription()}))
+    store = platform::PersistentStore::open(path, platform::libraryStoreModel(), &error);
   if (!store) {
     qWarning() << "library store cannot be opened:" << path << error.localizedDescription();
     return false;
