@@ -299,8 +299,10 @@ bool PersistentStore::openFile(Error* error) {
   sqlite3_create_function_v2(db_, "zk_contains", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              containsFunction, nullptr, nullptr, nullptr);
   // A rollback journal that is deleted at commit: a killed writer leaves a
-  // hot journal that the next open rolls back.
-  if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=FULL", error)) return false;
+  // hot journal that the next open rolls back. EXTRA syncs the directory
+  // after the delete: without it a power loss can bring the journal back
+  // and roll back a save that had completed.
+  if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=EXTRA", error)) return false;
   // Sorted pages and searches walk an index and visit rows out of order; a
   // page cache of a few megabytes would read most of the file again each time.
   // Reads go through a mapping; writes still go through the journal.
