@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -26,6 +27,7 @@
 #include "library/ZKNBookManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/store/StoreCheck.h"
+#include "platform/store/StoreModels.h"
 
 #ifndef ZK_BENCH_LIBRARIES
 #define ZK_BENCH_LIBRARIES "/tmp/zkreader-bench-libraries"
@@ -208,8 +210,24 @@ int startupChild(int argc, char** argv, const QString& root) {
   check.start();
   platform::storecheck::check(m->dataBasePath(), true);
   const double fullMs = double(check.nsecsElapsed()) / 1e6;
-  std::printf("startup_ms %.1f peak_mb %.1f check_ms %.1f check_turn_ms %.1f full_check_ms %.1f\n", ms,
-              double(usage.ru_maxrss) / 1024.0, checkMs, checkTurn, fullMs);
+  // The recovery of a copy with one page in the middle zeroed.
+  double recoverMs = -1;
+  {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Database.sqlite"));
+    QFile file(copy);
+    if (QFile::copy(m->dataBasePath(), copy) && file.open(QIODevice::ReadWrite)) {
+      file.seek(file.size() / 2 / 4096 * 4096);
+      file.write(QByteArray(4096, '\0'));
+      file.close();
+      platform::storecheck::Recovery recovery;
+      check.start();
+      if (platform::storecheck::recover(copy, platform::libraryStoreModel(), &recovery, nullptr))
+        recoverMs = double(check.nsecsElapsed()) / 1e6;
+    }
+  }
+  std::printf("startup_ms %.1f peak_mb %.1f check_ms %.1f check_turn_ms %.1f full_check_ms %.1f recover_ms %.1f\n", ms,
+              double(usage.ru_maxrss) / 1024.0, checkMs, checkTurn, fullMs, recoverMs);
   std::fflush(stdout);
   _exit(0);  // the measure ends at the first tiles
 }
@@ -240,21 +258,23 @@ Figures measure(int books) {
   const QString root = rootFor(books);
   if (!QFileInfo::exists(QDir(root).filePath(QStringLiteral("zknReader/Database.sqlite"))))
     runChild({QStringLiteral("--generate"), QString::number(books)});
-  std::vector<double> starts, peaks, checks, checkTurns, fullChecks;
+  std::vector<double> starts, peaks, checks, checkTurns, fullChecks, recoveries;
   for (int run = 0; run < 3; ++run) {
     const QList<QByteArray> words = runChild({QStringLiteral("--startup"), root}).simplified().split(' ');
-    if (words.size() < 10) continue;
+    if (words.size() < 12) continue;
     starts.push_back(words[1].toDouble());
     peaks.push_back(words[3].toDouble());
     checks.push_back(words[5].toDouble());
     checkTurns.push_back(words[7].toDouble());
     fullChecks.push_back(words[9].toDouble());
+    recoveries.push_back(words[11].toDouble());
   }
   f.values["startup_ms"] = percentile(starts, 0.5);
   f.values["peak_mb"] = percentile(peaks, 0.5);
   f.values["check_ms"] = percentile(checks, 0.5);
   f.values["check_turn_ms"] = percentile(checkTurns, 0.5);
   f.values["full_check_ms"] = percentile(fullChecks, 0.5);
+  f.values["recover_ms"] = percentile(recoveries, 0.5);
   const QJsonObject out =
       QJsonDocument::fromJson(runChild({QStringLiteral("--rows"), root, QStringLiteral("--benchmark_format=json")}))
           .object();
@@ -314,6 +334,7 @@ int main(int argc, char** argv) {
       {"quick check after the first tiles, off the loop (ms)", "check_ms", {}, "-"},
       {"check: longest loop turn (ms)", "check_turn_ms", {}, "< 16"},
       {"integrity check after an unclean shutdown (ms)", "full_check_ms", {}, "-"},
+      {"recovery of a file with a zeroed page, on the loop (ms)", "recover_ms", {}, "-"},
   };
   std::printf("\n| path |");
   for (int books : sizes) std::printf(" %dk |", books / 1000);
