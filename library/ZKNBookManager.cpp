@@ -131,7 +131,8 @@ void ZKNBookManager::resetManagedObjects() {
   if (!root.isNull()) {
     FileManager& fm = FileManager::defaultManager();
     for (const QString& name : fm.contentsOfDirectoryAtPath(root))
-      if (name.startsWith(QLatin1String("Database")) &&
+      // A damaged store kept aside by a recovery stays for the user.
+      if (name.startsWith(QLatin1String("Database")) && !name.startsWith(QLatin1String("Database-damaged-")) &&
           !fm.removeItemAtPath(platform::stringByAppendingPathComponent(root, name)))
         qWarning() << "library: cannot remove" << name << "from" << root;
   }
