@@ -9,6 +9,7 @@
 
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/platform/store/FaultVfs.h"
+#include "tests/platform/store/StoreDamage.h"
 #include "tests/platform/store/StoreTestSupport.h"
 
 using namespace platform;
@@ -137,6 +138,57 @@ TEST_F(StoreFaults, PowerLossAtEachWriteKeepsEveryCompletedSave) {
       if (HasFailure()) return;
     }
   }
+}
+
+// A power loss leaves a hot journal; the journal is then damaged beyond
+// what was synced (its tail), or loses its header. Rolling back never plays
+// garbage into the file: the file holds the last completed save or the one
+// in flight, whole.
+TEST_F(StoreFaults, ACorruptJournalNeverRollsGarbageIn) {
+  const long long perSave = writesPerSave();
+  enum Corruption { GarbageAppended, LastRecordGarbage, CutInARecord, HeaderZeroed };
+  int hotJournals = 0;
+  for (long long at = 1; at <= perSave; ++at) {
+    const QString path = freshCopy();
+    {
+      faultvfs::Installed vfs;
+      Library lib(path);
+      ASSERT_TRUE(lib.store);
+      faultvfs::config.crashAtWrite = faultvfs::config.writes + at;
+      changeToGeneration(lib, 1);
+      EXPECT_FALSE(lib.saveAll());
+      lib.close();
+    }
+    const QByteArray journal = storetest::readAll(path + "-journal");
+    if (journal.size() < 1024 || journal.left(8) != QByteArray::fromHex("d9d505f920a163d7")) continue;
+    ++hotJournals;
+    for (Corruption c : {GarbageAppended, LastRecordGarbage, CutInARecord, HeaderZeroed}) {
+      SCOPED_TRACE("crash at write " + std::to_string(at) + ", corruption " + std::to_string(int(c)));
+      const QString copy = QString::fromStdString((zktest::makeTempDir("journal") / "Database.sqlite").string());
+      ASSERT_TRUE(QFile::copy(path, copy));
+      QByteArray damaged = journal;
+      std::mt19937 random{unsigned(at)};
+      switch (c) {
+        case GarbageAppended:
+          for (int i = 0; i < 4096 + 8; ++i) damaged.append(char(random()));
+          break;
+        case LastRecordGarbage:
+          for (qsizetype i = damaged.size() - 100; i < damaged.size(); ++i) damaged[i] = char(random());
+          break;
+        case CutInARecord:
+          damaged.chop(1000);
+          break;
+        case HeaderZeroed:
+          damaged.replace(0, 28, QByteArray(28, '\0'));
+          break;
+      }
+      ASSERT_TRUE(storetest::writeAll(copy + "-journal", damaged));
+      const qint64 g = wholeGeneration(copy);
+      EXPECT_TRUE(g == 0 || g == 1) << g;
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(hotJournals, 0);
 }
 
 // A write that fails (at each write of a save) fails the save, not the
