@@ -275,6 +275,19 @@ bool recover(const QString& storePath, const std::shared_ptr<const ManagedObject
     int rc = SQLITE_OK;
     const QStringList present = damaged.db ? tableNames(damaged.db, &rc) : QStringList();
     sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // The new store's indexes go while the rows are copied: the next open
+    // makes them again in one sorted pass each, far faster than row by row.
+    {
+      QStringList indexes;
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(to, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st,
+                             nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) indexes << text(st, 0);
+      sqlite3_finalize(st);
+      for (const QString& index : indexes)
+        sqlite3_exec(to, (QStringLiteral("DROP INDEX ") + quotedName(index)).toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+    }
     for (const auto& entity : model->entities()) {
       const QString table = entity->name();
       qint64 copied = 0;

@@ -53,6 +53,19 @@ std::map<QString, BookValues> writeLibrary(const QString& path) {
   return booksOf(lib);
 }
 
+QStringList indexNames(const QString& path) {
+  QStringList names;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name", -1, &st, nullptr) ==
+      SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
+  return names;
+}
+
 QString freshPath(const char* name) {
   return QString::fromStdString((zktest::makeTempDir(name) / "Database.sqlite").string());
 }
@@ -78,6 +91,7 @@ TEST(StoreCheck, DamageIsFoundAndTheReadableRowsRecovered) {
     ASSERT_EQ(original.size(), size_t(kBooks));
     const size_t leaves = storetest::childPagesOfTable(path, "Book").size();
     ASSERT_GT(leaves, 8u);
+    const QStringList indexes = indexNames(path);
     storetest::damageStore(path, damage);
     const QByteArray damagedBytes = storetest::readAll(path);
 
@@ -94,6 +108,7 @@ TEST(StoreCheck, DamageIsFoundAndTheReadableRowsRecovered) {
     EXPECT_NE(recovery.damagedPath, path);
     EXPECT_EQ(storetest::readAll(recovery.damagedPath), damagedBytes);
     EXPECT_FALSE(storecheck::check(path, true).damaged);
+    EXPECT_EQ(indexNames(path), indexes);
 
     Library lib(path);
     ASSERT_TRUE(lib.store);
