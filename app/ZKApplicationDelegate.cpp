@@ -208,6 +208,8 @@ void ZKApplicationDelegate::checkLibraryAfterFirstTiles() {
 }
 
 void ZKApplicationDelegate::showLibraryDamagedAlert(const Notification& notification) {
+  // The shelf shows the recovered library in place of the damaged one.
+  if (shelfWindowController_ && shelfWindowController_->startedBrowse()) shelfWindowController_->startBrowsing();
   if (libraryDamageShown_) return;
   libraryDamageShown_ = true;
   const QString message = format(ZKLocalizedString(QStringLiteral("The library was damaged")),

@@ -206,6 +206,8 @@ TEST_F(Launch, ADamagedLibraryIsRecoveredAndToldInOneAlert) {
     ZKNBookManager::forgetSharedManager();
   }
   launch();
+  const bool browsing = shelf && shelf->started;
+  const int browses = count(QStringLiteral("shelf.startBrowsing"));
   auto damageAlerts = [] {
     return int(std::count_if(eventLog().begin(), eventLog().end(), [](const QString& e) {
       return e.startsWith(QStringLiteral("alert The library was damaged."));
@@ -214,6 +216,9 @@ TEST_F(Launch, ADamagedLibraryIsRecoveredAndToldInOneAlert) {
   ASSERT_TRUE(zktest::spinUntil([&] { return damageAlerts() > 0; })) << eventLog().join("\n").toStdString();
   zktest::drainEvents();
   EXPECT_EQ(damageAlerts(), 1);
+  EXPECT_TRUE(browsing);
+  // A shelf already browsing browses the recovered library.
+  EXPECT_EQ(count(QStringLiteral("shelf.startBrowsing")), browses + (browsing ? 1 : 0));
   auto m = ZKNBookManager::sharedManager();
   ASSERT_TRUE(m && m->objectContext());
   const qint64 books = m->objectContext()->countForFetchRequest(platform::FetchRequest(ZKNBook::EntityName));
