@@ -14,6 +14,7 @@
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKDocumentController.h"
 #include "imagereader/neighbours/ZKTextBookWindowController.h"
+#include "library/ZKNBookFolder.h"
 #include "library/ZKNBookManager.h"
 #include "library/ZKNSeriesManager.h"
 #include "library/ZKNVersionValue.h"
@@ -124,6 +125,10 @@ void ZKApplicationDelegate::applicationDidFinishLaunching() {
   prepareViewMenu();
   ZKNZknxFile::libraryInitialize();
   ZKNZknpreFile::libraryInitialize();
+  // Before the manager opens: a file too damaged to open is recovered there.
+  observers_.push_back(NotificationCenter::defaultCenter().addObserverForName(
+      ZKNBookManagerLibraryDamagedNotification, nullptr,
+      [this](const Notification& n) { showLibraryDamagedAlert(n); }));
   auto books = bookManager();
   auto trunk = trunkManager();
   if (books) books->setupFilterFoldersForEditing(false, trunk && trunk->hasLoginParameters());
@@ -152,6 +157,7 @@ void ZKApplicationDelegate::applicationDidFinishLaunching() {
         }));
     shelfWindowController_->showWindow();
   }
+  checkLibraryAfterFirstTiles();
   observers_.push_back(NotificationCenter::defaultCenter().addObserverForName(
       WindowWillCloseNotification, nullptr, [this](const Notification&) {
         std::weak_ptr<bool> alive = alive_;
@@ -185,6 +191,34 @@ void ZKApplicationDelegate::showBookshelfAlert() {
                               if (suppressed)
                                 UserDefaults::standardUserDefaults().setBool(false, ZKVisibleBookshelfMessageKey);
                             });
+}
+
+void ZKApplicationDelegate::checkLibraryAfterFirstTiles() {
+  std::weak_ptr<bool> alive = alive_;
+  auto start = [this, alive] {
+    if (!alive.lock()) return;
+    firstTilesObserver_ = {};
+    if (auto books = bookManager()) books->startStoreCheck();
+  };
+  firstTilesObserver_ = NotificationCenter::defaultCenter().addObserverForName(
+      ZKNBookFolderNumberOfBooksChangedNotification, nullptr,
+      [start](const Notification&) { RunLoop::mainQueueAsync(start); });
+  // An empty library shows no tiles.
+  RunLoop::mainQueueAfter(3.0, start);
+}
+
+void ZKApplicationDelegate::showLibraryDamagedAlert(const Notification& notification) {
+  // The shelf shows the recovered library in place of the damaged one.
+  if (shelfWindowController_ && shelfWindowController_->startedBrowse()) shelfWindowController_->startBrowsing();
+  if (libraryDamageShown_) return;
+  libraryDamageShown_ = true;
+  const QString message = format(ZKLocalizedString(QStringLiteral("The library was damaged")),
+                                 notification.userInfo.value(QStringLiteral("recoveredBooks")).toLongLong());
+  const QString kept = format(ZKLocalizedString(QStringLiteral("The damaged library was kept")),
+                              notification.userInfo.value(QStringLiteral("damagedPath")).toString());
+  // A sheet on the shelf: the main loop goes on.
+  ZKAlert::alertWithMessage(message, shelfWindow(), kept, QString(), QString(),
+                            ZKLocalizedString(QStringLiteral("OK")), nullptr, false, QString(), false, nullptr);
 }
 
 void ZKApplicationDelegate::checkVersion() {

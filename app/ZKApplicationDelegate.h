@@ -100,6 +100,10 @@ class ZKApplicationDelegate : public platform::Responder,
   void showDownloadFileHelp();
   void showCopyrightWindow();
   void showBookshelfAlert();
+  // The library's check runs once the shelf has shown its first tiles; a
+  // damaged library is told in one alert.
+  void checkLibraryAfterFirstTiles();
+  void showLibraryDamagedAlert(const platform::Notification& notification);
   void checkVersion();
   void hasFinishedLaunching();
   bool shouldUseUpdateSession() override { return true; }
@@ -179,6 +183,8 @@ class ZKApplicationDelegate : public platform::Responder,
   quint64 downloadAlertGeneration_ = 0;
   // Whether the desktop ever reported the application active.
   bool everActive_ = false;
+  bool libraryDamageShown_ = false;
+  platform::NotificationObserver firstTilesObserver_;
   std::vector<platform::NotificationObserver> observers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

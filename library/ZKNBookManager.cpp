@@ -75,6 +75,10 @@ bool ZKNBookManager::openStore() {
   removeBlobs();
   platform::Error error;
   auto store = platform::PersistentStore::open(path, platform::libraryStoreModel(), &error);
+  // A file too damaged to open: kept aside, and what can be read of it made the store.
+  if (!store && platform::storecheck::isDamageError(error) &&
+      recoverDamagedStore({error.localizedDescription()}))
+    store = platform::PersistentStore::open(path, platform::libraryStoreModel(), &error);
   if (!store) {
     qWarning() << "library store cannot be opened:" << path << error.localizedDescription();
     return false;
@@ -127,7 +131,8 @@ void ZKNBookManager::resetManagedObjects() {
   if (!root.isNull()) {
     FileManager& fm = FileManager::defaultManager();
     for (const QString& name : fm.contentsOfDirectoryAtPath(root))
-      if (name.startsWith(QLatin1String("Database")) &&
+      // A damaged store kept aside by a recovery stays for the user.
+      if (name.startsWith(QLatin1String("Database")) && !name.startsWith(QLatin1String("Database-damaged-")) &&
           !fm.removeItemAtPath(platform::stringByAppendingPathComponent(root, name)))
         qWarning() << "library: cannot remove" << name << "from" << root;
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Error.h"
@@ -66,6 +67,14 @@ public:
   void resetManagedObjects();
   // Removes the directories that interrupted document saves left in the root.
   void removeBlobs();
+
+  // Checks the store for damage off the main thread (SQLite's quick check;
+  // the full integrity check when the last session never closed it); once
+  // per manager, later calls do nothing. A damaged store is recovered
+  // (ZKNBookManagerStoreCheck.cpp) and ZKNBookManagerLibraryDamagedNotification
+  // posted; the completion runs on the main loop either way.
+  void startStoreCheck(std::function<void(bool damaged)> completion = nullptr);
+  bool isCheckingStore() const { return storeCheck_.running; }
 
   // Paths, made when missing; null on any failure.
   QString rootDirectory() const;
@@ -145,6 +154,19 @@ private:
   std::shared_ptr<ZKNBookFolder> searchingFolder_;
   QString searchingText_;
   platform::NotificationObserver stackRemovedObserver_;
+  // The background check; cancelled and joined when the manager goes.
+  struct StoreCheck {
+    std::thread thread;
+    std::shared_ptr<platform::storecheck::WriteGate> gate;
+    bool started = false;
+    bool running = false;
+    ~StoreCheck();
+  } storeCheck_;
+  // Keeps the damaged file aside and makes a new store of its readable rows;
+  // posts the notification on the main loop.
+  bool recoverDamagedStore(const QStringList& problems);
+  void finishRecovery(std::weak_ptr<platform::PersistentStore> old, QStringList problems,
+                      std::function<void(bool)> completion, int turns);
 
   // Queries, folders, book operations, download state and recovery.
 public:
@@ -508,6 +530,10 @@ inline const QString ZKNBookManagerDidRemoveLocalBookInSyncronizeNotification =
 inline const QString ZKNTrunkBookKey = QStringLiteral("trunkBook");
 
 // Posted by the book operations, with the manager as sender.
+// Posted on the main loop after a damaged library was found and recovered.
+// User information: "damagedPath" (where the damaged file was kept),
+// "recoveredBooks" (qint64), "problems" (SQLite's report, a string list).
+inline const QString ZKNBookManagerLibraryDamagedNotification = QStringLiteral("library damaged notification");
 inline const QString ZKNBookWillRemoveNotification = QStringLiteral("book will remove notification");
 inline const QString ZKNBookManagerWillUploadBooksNotification =
     QStringLiteral("book manager will upload books notification");

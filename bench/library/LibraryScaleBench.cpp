@@ -10,11 +10,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -24,6 +26,8 @@
 #include "library/ZKNBookFolder.h"
 #include "library/ZKNBookManager.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/store/StoreCheck.h"
+#include "platform/store/StoreModels.h"
 
 #ifndef ZK_BENCH_LIBRARIES
 #define ZK_BENCH_LIBRARIES "/tmp/zkreader-bench-libraries"
@@ -183,6 +187,9 @@ int startupChild(int argc, char** argv, const QString& root, bool compact) {
   QElapsedTimer t;
   t.start();
   useRoot(root);
+  // The last child ended without closing the store: start as after a clean
+  // close, so the check is the quick one.
+  QFile::remove(platform::storecheck::openMarkerPath(QDir(root).filePath(QStringLiteral("zknReader/Database.sqlite"))));
   QCoreApplication app(argc, argv);
   auto m = ZKNBookManager::sharedManager();
   if (!m) return 2;
@@ -195,7 +202,36 @@ int startupChild(int argc, char** argv, const QString& root, bool compact) {
   const double ms = double(t.nsecsElapsed()) / 1e6;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("startup_ms %.1f peak_mb %.1f\n", ms, double(usage.ru_maxrss) / 1024.0);
+  // After the first tiles: the background quick check, to its end, and the
+  // longest loop turn meanwhile; then the integrity check an unclean
+  // shutdown asks for, on the same file.
+  QElapsedTimer check;
+  check.start();
+  bool checked = false;
+  m->startStoreCheck([&](bool) { checked = true; });
+  const double checkTurn = pumpMeasuringTurns([&] { return checked; });
+  const double checkMs = double(check.nsecsElapsed()) / 1e6;
+  check.start();
+  platform::storecheck::check(m->dataBasePath(), true);
+  const double fullMs = double(check.nsecsElapsed()) / 1e6;
+  // The recovery of a copy with one page in the middle zeroed.
+  double recoverMs = -1;
+  {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Database.sqlite"));
+    QFile file(copy);
+    if (QFile::copy(m->dataBasePath(), copy) && file.open(QIODevice::ReadWrite)) {
+      file.seek(file.size() / 2 / 4096 * 4096);
+      file.write(QByteArray(4096, '\0'));
+      file.close();
+      platform::storecheck::Recovery recovery;
+      check.start();
+      if (platform::storecheck::recover(copy, platform::libraryStoreModel(), &recovery, nullptr))
+        recoverMs = double(check.nsecsElapsed()) / 1e6;
+    }
+  }
+  std::printf("startup_ms %.1f peak_mb %.1f check_ms %.1f check_turn_ms %.1f full_check_ms %.1f recover_ms %.1f\n", ms,
+              double(usage.ru_maxrss) / 1024.0, checkMs, checkTurn, fullMs, recoverMs);
   std::fflush(stdout);
   _exit(0);  // the measure ends at the first tiles
 }
@@ -226,12 +262,16 @@ Figures measure(int books) {
   const QString root = rootFor(books);
   if (!QFileInfo::exists(QDir(root).filePath(QStringLiteral("zknReader/Database.sqlite"))))
     runChild({QStringLiteral("--generate"), QString::number(books)});
-  std::vector<double> starts, peaks;
+  std::vector<double> starts, peaks, checks, checkTurns, fullChecks, recoveries;
   for (int run = 0; run < 3; ++run) {
     const QList<QByteArray> words = runChild({QStringLiteral("--startup"), root}).simplified().split(' ');
-    if (words.size() < 4) continue;
+    if (words.size() < 12) continue;
     starts.push_back(words[1].toDouble());
     peaks.push_back(words[3].toDouble());
+    checks.push_back(words[5].toDouble());
+    checkTurns.push_back(words[7].toDouble());
+    fullChecks.push_back(words[9].toDouble());
+    recoveries.push_back(words[11].toDouble());
   }
   f.values["startup_ms"] = percentile(starts, 0.5);
   f.values["peak_mb"] = percentile(peaks, 0.5);
@@ -246,6 +286,10 @@ Figures measure(int books) {
   }
   f.values["startup_compact_ms"] = percentile(starts, 0.5);
   f.values["peak_compact_mb"] = percentile(peaks, 0.5);
+  f.values["check_ms"] = percentile(checks, 0.5);
+  f.values["check_turn_ms"] = percentile(checkTurns, 0.5);
+  f.values["full_check_ms"] = percentile(fullChecks, 0.5);
+  f.values["recover_ms"] = percentile(recoveries, 0.5);
   const QJsonObject out =
       QJsonDocument::fromJson(runChild({QStringLiteral("--rows"), root, QStringLiteral("--benchmark_format=json")}))
           .object();
@@ -307,6 +351,10 @@ int main(int argc, char** argv) {
       {"peak memory at start-up (MB)", "peak_mb", {}, "< 200"},
       {"  the same two with the compact cloud cache (ms / MB)", "startup_compact_ms", "peak_compact_mb",
        "< 500 / < 200"},
+      {"quick check after the first tiles, off the loop (ms)", "check_ms", {}, "-"},
+      {"check: longest loop turn (ms)", "check_turn_ms", {}, "< 16"},
+      {"integrity check after an unclean shutdown (ms)", "full_check_ms", {}, "-"},
+      {"recovery of a file with a zeroed page, on the loop (ms)", "recover_ms", {}, "-"},
   };
   std::printf("\n| path |");
   for (int books : sizes) std::printf(" %dk |", books / 1000);

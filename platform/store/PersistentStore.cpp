@@ -227,18 +227,31 @@ std::shared_ptr<PersistentStore> PersistentStore::open(const QString& path,
   store->model_ = std::move(model);
   store->collator_ = QCollator(collationLocale());
   if (!store->openFile(error)) return nullptr;
+  store->uncleanShutdown_ = storecheck::markOpen(path);
+  store->marked_ = true;
   return store;
 }
 
 PersistentStore::~PersistentStore() {
   for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
   if (db_) sqlite3_close_v2(db_);
+  if (marked_) storecheck::markClosed(path_);
 }
+
+void PersistentStore::installCollation(sqlite3* db, const QCollator* collator) {
+  sqlite3_create_collation_v2(db, "zk_localized", SQLITE_UTF8, const_cast<QCollator*>(collator), localizedCollation,
+                              nullptr);
+}
+
+QCollator PersistentStore::storeCollator() { return QCollator(collationLocale()); }
 
 Error PersistentStore::sqliteError(qint64 code, const QString& what) const {
   QString message = what;
   if (db_) message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_));
-  return Error(StoreErrorDomain, code, {{LocalizedDescriptionKey, message}, {QStringLiteral("path"), path_}});
+  return Error(StoreErrorDomain, code,
+               {{LocalizedDescriptionKey, message},
+                {QStringLiteral("path"), path_},
+                {QStringLiteral("sqliteCode"), db_ ? sqlite3_extended_errcode(db_) : 0}});
 }
 
 bool PersistentStore::exec(const char* sql, Error* error) {
@@ -286,8 +299,10 @@ bool PersistentStore::openFile(Error* error) {
   sqlite3_create_function_v2(db_, "zk_contains", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              containsFunction, nullptr, nullptr, nullptr);
   // A rollback journal that is deleted at commit: a killed writer leaves a
-  // hot journal that the next open rolls back.
-  if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=FULL", error)) return false;
+  // hot journal that the next open rolls back. EXTRA syncs the directory
+  // after the delete: without it a power loss can bring the journal back
+  // and roll back a save that had completed.
+  if (!exec("PRAGMA journal_mode=DELETE", error) || !exec("PRAGMA synchronous=EXTRA", error)) return false;
   // Sorted pages and searches walk an index and visit rows out of order; a
   // page cache of a few megabytes would read most of the file again each time.
   // Reads go through a mapping; writes still go through the journal.
@@ -830,6 +845,12 @@ bool PersistentStore::rowsReferencing(const EntityDescription* entity, int relat
 
 bool PersistentStore::write(const std::vector<Change>& changes, Error* error) {
   if (changes.empty()) return true;
+  // A check reading on another connection steps aside until the commit is done.
+  struct Gate {
+    storecheck::WriteGate& gate;
+    explicit Gate(storecheck::WriteGate& g) : gate(g) { ++gate.writers; }
+    ~Gate() { --gate.writers; }
+  } gate{*writeGate_};
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     if (error) *error = sqliteError(StoreSaveError, QStringLiteral("Cannot begin the save"));
     return false;

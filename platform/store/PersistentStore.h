@@ -10,6 +10,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/store/ManagedObjectModel.h"
+#include "platform/store/StoreCheck.h"
 #include "platform/store/StoreQuery.h"
 
 struct sqlite3;
@@ -56,6 +57,17 @@ public:
   // Runs SQLite's integrity check over the file (its indexes use the
   // store's own collation, so only the store can check them).
   bool verifyIntegrity(Error* error = nullptr);
+
+  // Whether the last session on this file never closed it (see
+  // storecheck::markOpen): worth a full integrity check.
+  bool openedAfterUncleanShutdown() const { return uncleanShutdown_; }
+  // Raised while a write runs, for a check reading the file on another connection.
+  const std::shared_ptr<storecheck::WriteGate>& writeGate() const { return writeGate_; }
+  // The connection, for the recovery copying rows into a new store.
+  sqlite3* connection() const { return db_; }
+  // Installs the store's localized collation on another connection to the file.
+  static void installCollation(sqlite3* db, const QCollator* collator);
+  static QCollator storeCollator();
 
   // ---- used by the root context ----
   using Row = store_detail::Row;
@@ -148,6 +160,9 @@ private:
   QCollator collator_;
   std::unordered_map<const EntityDescription*, qint64> nextRow_;
   QHash<QString, sqlite3_stmt*> statements_;
+  bool marked_ = false;
+  bool uncleanShutdown_ = false;
+  std::shared_ptr<storecheck::WriteGate> writeGate_ = std::make_shared<storecheck::WriteGate>();
 };
 
 }  // namespace platform

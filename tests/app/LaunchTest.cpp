@@ -6,7 +6,12 @@
 #include "app/ZKShopsOrganizer.h"
 #include "app/support/ShellFixture.h"
 #include "foundation/ZKNUtilityAdditions.h"
+#include "library/ZKNBook.h"
+#include "library/ZKNBookManager.h"
 #include "library/ZKNVersionValue.h"
+#include "platform/core/Strings.h"
+#include "tests/platform/store/StoreDamage.h"
+#include "tests/support/EventLoopWaits.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Workspace.h"
 
@@ -175,6 +180,53 @@ TEST_F(Launch, VersionAnswersDecideTheUpdateAlerts) {
   drainLoop();
   EXPECT_TRUE(platform::UserDefaults::standardUserDefaults().boolForKey("lastestVersionSuppression"));
   platform::Workspace::setURLOpener(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A library damaged on disk: the launch goes on, the check after the first
+// tiles finds it, and the user is told once, with the books that came back.
+TEST_F(Launch, ADamagedLibraryIsRecoveredAndToldInOneAlert) {
+  noticesSeen();
+  {
+    ZKNBookManager::forgetSharedManager();
+    auto m = ZKNBookManager::sharedManager();
+    ASSERT_TRUE(m);
+    for (int i = 0; i < 150; ++i) {
+      auto b = ZKNBook::insertNewBook(m->objectContext());
+      b->setBookID(QStringLiteral("JPN-TST%1").arg(i + 1, 10, 10, QLatin1Char('0')) + QStringLiteral("0-0"));
+      b->setBookName(QStringLiteral("Title %1 ").arg(i).repeated(30));
+    }
+    bool saved = false;
+    m->save([&](const platform::Error&) { saved = true; });
+    ASSERT_TRUE(zktest::spinUntil([&] { return saved; }));
+    storetest::damageStore(m->dataBasePath(), storetest::Damage::ZeroedPage);
+    ZKNBookManager::forgetSharedManager();
+  }
+  launch();
+  const bool browsing = shelf && shelf->started;
+  const int browses = count(QStringLiteral("shelf.startBrowsing"));
+  auto damageAlerts = [] {
+    return int(std::count_if(eventLog().begin(), eventLog().end(), [](const QString& e) {
+      return e.startsWith(QStringLiteral("alert The library was damaged."));
+    }));
+  };
+  ASSERT_TRUE(zktest::spinUntil([&] { return damageAlerts() > 0; })) << eventLog().join("\n").toStdString();
+  zktest::drainEvents();
+  EXPECT_EQ(damageAlerts(), 1);
+  EXPECT_TRUE(browsing);
+  // A shelf already browsing browses the recovered library.
+  EXPECT_EQ(count(QStringLiteral("shelf.startBrowsing")), browses + (browsing ? 1 : 0));
+  auto m = ZKNBookManager::sharedManager();
+  ASSERT_TRUE(m && m->objectContext());
+  const qint64 books = m->objectContext()->countForFetchRequest(platform::FetchRequest(ZKNBook::EntityName));
+  EXPECT_GT(books, 100);
+  EXPECT_LT(books, 150);
+  const QString expected = platform::format(text("The library was damaged"), books);
+  EXPECT_EQ(damageAlerts(), int(eventLog().count(QStringLiteral("alert ") + expected)));
+  ZKNBookManager::forgetSharedManager();
 }
 
 }  // namespace

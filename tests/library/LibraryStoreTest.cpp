@@ -184,8 +184,10 @@ TEST_F(LibraryStore, ResetKeepsEverythingButTheStore) {
   touch(root() + "/Books/" + bookID(1) + "/Preferences.plist");
   touch(root() + "/Database.sqlite-journal");
   touch(root() + "/DatabaseOld");
+  touch(root() + "/Database-damaged-20270101-000000.sqlite");
 
   m->resetManagedObjects();
+  EXPECT_TRUE(isFile(root() + "/Database-damaged-20270101-000000.sqlite"));
   ASSERT_NE(m->objectContext(), nullptr);
   EXPECT_FALSE(QFileInfo::exists(root() + "/Database.sqlite-journal"));
   EXPECT_FALSE(QFileInfo::exists(root() + "/DatabaseOld"));
