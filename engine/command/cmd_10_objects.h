@@ -1,5 +1,5 @@
-// Content objects: the viewer record, the handle the binding holds and the
-// record behind it, the process-wide state and the engine contexts.
+// Content objects: the viewer record, the binding's handle and the record behind
+// it, the process-wide state, engine contexts and the control entry's commands.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Viewer and document settings, host callbacks and viewer setters, engine
-// timers and the page objects' start and stop.
+// Viewer and document settings, host callbacks, viewer setters and result
+// lists, engine timers and page objects, and the refresh after page moves.
 #pragma once
 
 #include <cstdint>

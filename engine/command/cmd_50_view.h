@@ -1,5 +1,5 @@
-// View commands: settings accessors, the frame, marks, navigation and history,
-// page turning and steps, object state, zoom and point information.
+// View commands: settings accessors, the frame, follow-up reads, marks,
+// navigation and history, page turns and steps, object state, zoom, points.
 #pragma once
 
 #include <cstdint>

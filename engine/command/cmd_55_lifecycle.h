@@ -1,5 +1,5 @@
-// Viewer and document lifecycle, open and close, item operations, range
-// entries and book properties.
+// Viewer and document lifecycle, open and close, item operations, small
+// view commands, search leave, range entries and book properties.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The user-data file of a book and the viewer state file.
+// The user-data and viewer state files; the hit classifier's node queries; jump-target names.
 #pragma once
 
 #include <cstdint>
