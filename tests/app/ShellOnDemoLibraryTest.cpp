@@ -115,6 +115,15 @@ struct ShellOnDemoLibrary : ShellFixture {
     }
     waitForBrowse();
   }
+  // Selects the shown book and opens it with a double click, as the user does.
+  void openShown(const std::shared_ptr<ZKNShelfTile>& book) {
+    const auto place = manager->searchingFolder()->indexPathForObject(book.get());
+    ASSERT_TRUE(place);
+    const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
+    browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
+    browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
+    drainLoop();
+  }
   QSet<QString> shownIDs() const {
     QSet<QString> ids;
     for (ZKCollectionItemView* t : browse->collectionView()->visibleAllItemViews()) ids.insert(t->bookID());
@@ -234,12 +243,7 @@ TEST_F(ShellOnDemoLibrary, TheSidebarFiltersTheGridASearchUpdatesItAndADoubleCli
   EXPECT_EQ(found[0]->bookName(), QStringLiteral("Lighthouse Keeper"));
   EXPECT_EQ(shownIDs(), QSet<QString>{found[0]->bookID()});
 
-  const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
-  ASSERT_TRUE(place);
-  const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
-  browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
-  browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
-  drainLoop();
+  openShown(found[0]);
   ASSERT_EQ(documents.documents().size(), 1u);
   ASSERT_NE(delegate->firstBookWindowController(), nullptr) << "the image book opens in its reader";
 
@@ -401,12 +405,7 @@ TEST_F(ShellOnDemoLibrary, TheImageReaderPaneShowsTheBookBesideThePage) {
   type(QStringLiteral("Lighthouse"));
   const auto found = manager->searchingFolder()->books();
   ASSERT_EQ(found.size(), 1u);
-  const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
-  ASSERT_TRUE(place);
-  const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
-  browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
-  browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
-  drainLoop();
+  openShown(found[0]);
   auto* reader = dynamic_cast<ZKBookWindowController*>(delegate->firstBookWindowController());
   ASSERT_TRUE(reader);
   ASSERT_TRUE(reader->utilitiesViewController());
@@ -537,12 +536,7 @@ TEST_F(ShellOnDemoLibrary, EveryWindowSheetAndPageFindsItsTexts) {
     type(title);
     const auto found = manager->searchingFolder()->books();
     ASSERT_FALSE(found.empty()) << title.toStdString();
-    const auto place = manager->searchingFolder()->indexPathForObject(found[0].get());
-    ASSERT_TRUE(place);
-    const ZKCollectionIndexPath at{place->indexAtPosition(0), place->indexAtPosition(1)};
-    browse->didSelectItemViewsAtIndexPaths(browse->collectionView(), {at});
-    browse->didDoubleClickedItemViewAtIndexPath(browse->collectionView(), at);
-    drainLoop();
+    openShown(found[0]);
   };
   auto endAttachedSheet = [&](platform::Window* w) {
     if (auto* sheet = dynamic_cast<ZKWindow*>(w->attachedSheet())) sheet->endSheetWithResponse(0);
