@@ -1,5 +1,5 @@
-// Records the document shares with the lower layers: ratios, resource
-// references, redraw switches, byte buffers and the page history header.
+// Small records the document holds: ratios, resource references, redraw
+// switches, byte buffers and the page history header.
 #pragma once
 
 #include <cstdint>

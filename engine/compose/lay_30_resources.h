@@ -1,5 +1,5 @@
-// Resource references, tiled images and flow composition as the layers below
-// call them.
+// Releasing resources and tiled images, section redraws, line rebuilds, and
+// the anchor nodes of a flow.
 #pragma once
 
 #include <cstdint>

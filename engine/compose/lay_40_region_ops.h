@@ -1,4 +1,5 @@
-// Regions of a flow and what is composed into them.
+// Region tables and the layout of a line's runs: spans, heights, ruby room,
+// alignment and justification, and book text into lines.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Object placement: region boxes, column rules and the placement of a page's
-// objects.
+// Object placement: how a flow's composed lines are laid out over the region
+// boxes and column rules of a page.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Page-object calls shared across the engine: content records, pixel buffers,
+// First page-object calls and small records: content records, pixel buffers,
 // block and entry loaders, hit parts, layers and reading progress.
 #pragma once
 
