@@ -50,6 +50,9 @@ int doc_udt_save_notes(ZkEngineContext* ctx, void* page, int32_t mode);
 SearchPage* doc_search_page_new(ZkEngineContext* ctx);
 int doc_search_page_init(ZkEngineContext* ctx, SearchPage* page);
 int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page);
+// Gives the page's title picture back (a second title of the page replaces
+// the first); nothing without one.
+int doc_search_page_release_title(ZkEngineContext* ctx, SearchPage* page);
 
 // ------------------------------------------------ search pages
 // "None" of the 32-bit indexes and marks of a search page.

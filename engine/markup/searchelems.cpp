@@ -100,6 +100,7 @@ void doc_elem_search_page_title_start(ZkEngineContext* ctx, void* parse_state, c
   if (measured != ZK_OK || width <= 0 || height <= 0 || !d) return;
   ResourceRef* ref = doc_obj_image_ref_plain(ctx, d, source, kind);
   if (!ref) return doc_markup_fail(ctx, ZK_ERR_NO_MEMORY);
+  doc_search_page_release_title(ctx, page);
   page->title_image = ref;
   page->title_width = eng_saturate16(width);
   page->title_height = eng_saturate16(height);

@@ -106,16 +106,23 @@ int doc_search_page_free(ZkEngineContext* ctx, SearchPage* page) {
   if (page->key) eng_pool_free(pool_of(ctx), page->key);
   if (page->index.file_name && eng_keysearch_close(ctx, &page->index) != ZK_OK) rc = ZK_ERR_GENERAL;
   if (page->title_source) eng_pool_free(pool_of(ctx), page->title_source);
-  // The title's picture goes back to the document's list while it has one.
-  if (auto* title = static_cast<ResourceRef*>(page->title_image)) {
-    DocumentRecord* d = eng_current_document(ctx);
-    if (d && eng_list_find_data(ctx, &d->resources, title)) {
-      if (lay_resource_release(ctx, &d->resources, title) != ZK_OK) rc = ZK_ERR_GENERAL;
-    } else if (title->refcount > 0) {
-      --title->refcount;
-    }
-  }
+  if (doc_search_page_release_title(ctx, page) != ZK_OK) rc = ZK_ERR_GENERAL;
   eng_pool_free(pool_of(ctx), page);
+  return rc;
+}
+
+int doc_search_page_release_title(ZkEngineContext* ctx, SearchPage* page) {
+  // The title's picture goes back to the document's list while it has one.
+  auto* title = page ? static_cast<ResourceRef*>(page->title_image) : nullptr;
+  if (!title) return ZK_OK;
+  page->title_image = nullptr;
+  int rc = ZK_OK;
+  DocumentRecord* d = eng_current_document(ctx);
+  if (d && eng_list_find_data(ctx, &d->resources, title)) {
+    if (lay_resource_release(ctx, &d->resources, title) != ZK_OK) rc = ZK_ERR_GENERAL;
+  } else if (title->refcount > 0) {
+    --title->refcount;
+  }
   return rc;
 }
 

@@ -74,6 +74,11 @@ int parse_markup(const uint8_t* data, size_t size) {
   if (doc_search_page_free(ctx, page) != ZK_OK) __builtin_trap();
   lay_resources_free_all(ctx, &doc->resources, 0);
   eng_list_free(ctx, &doc->fonts);  // the document's cached font records
+  // An external character's set look-up makes the glyph-set table, which
+  // lives as long as the engine's globals.
+  doc_glyph_sets_reset(ctx);
+  if (pool.g->glyph_sets) eng_pool_free(&pool.g->pool, pool.g->glyph_sets);
+  pool.g->glyph_sets = nullptr;
   return 0;
 }
 

@@ -770,7 +770,9 @@ bool CEbookBookQX::checkBodyBlock() const {
     uint32_t length = std::min<uint32_t>(4096, bodySize);
     if (length < versionLength) return false;
     ReadFileRange(body, length, head);
-    return std::memcmp(head.GetData(), version, versionLength) == 0;
+    // An empty version matches without a byte read (and no empty buffer is compared).
+    if (versionLength == 0) return true;
+    return head.GetData() && std::memcmp(head.GetData(), version, versionLength) == 0;
   } catch (RESULT) {
     return false;
   }
