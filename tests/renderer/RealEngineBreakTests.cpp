@@ -151,7 +151,7 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
     renderer = XmdfRenderer::rendererWithReader(reader, &error);
     ASSERT_NE(renderer, nullptr);
     renderer->setDelegate(&counted);
-    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, GetParam().binding, 0, 0));
+    ASSERT_TRUE(renderer->pageSize({double(kWidth), double(kHeight)}, scale, GetParam().binding, 0, 0));
     for (int i = 0; i < 20 && counted.finished.empty(); ++i) QCoreApplication::processEvents();
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
@@ -188,6 +188,7 @@ class RealBreakTest : public ::testing::TestWithParam<Road> {
   }
 
   QTemporaryDir folder;
+  double scale = 1.0;
   Counted counted;
   std::shared_ptr<XmdfRenderer> renderer;
 };
@@ -223,6 +224,33 @@ TEST_P(RealBreakTest, LatinWordsAndNumbersAreNotBrokenAtLineEnds) {
   });
   EXPECT_GT(seen, 60u);
   EXPECT_GT(wordEnds, 4) << "no word came to a line end: the fixture does not test the rule";
+  EXPECT_EQ(splits, 0);
+}
+
+// A word or number closed by marks that may not begin a line (」。),
+// after an opening bracket, at a large font: on every count of kana before
+// it the word goes down whole with its bracket and marks.
+TEST_P(RealBreakTest, AWordBetweenBracketsAndFullStopsIsNotBrokenAtALargeFont) {
+  scale = 2.43;
+  const char* words[] = {"\xE3\x80\x8C" "98.6\xE3\x80\x8D\xE3\x80\x82", "\xE3\x80\x8CISO\xE3\x80\x8D",
+                         "ISO\xE3\x80\x82", "HTML5\xE2\x80\xA6\xE2\x80\xA6" "51,000\xE3\x80\x82"};
+  std::vector<Paragraph> book;
+  for (int k = 0; k < 40; ++k) {
+    std::string text;
+    for (int i = 0; i < 4 + k % 20; ++i) text += kA;
+    text += words[k % 4];
+    for (int i = 0; i < 3; ++i) text += kNo;
+    book.push_back({{text, ""}});
+  }
+  openLaidOut(book);
+  int splits = 0;
+  const size_t seen = eachBreak(40, [&](const std::u16string& line, const std::u16string& next) {
+    if (wordChar(line.back()) && wordChar(next.front()) && !allWord(line)) {
+      ++splits;
+      ADD_FAILURE() << "a word is broken: " << utf8(line) << " | " << utf8(next);
+    }
+  });
+  EXPECT_GT(seen, 60u);
   EXPECT_EQ(splits, 0);
 }
 
