@@ -450,22 +450,27 @@ TEST_P(MarkupBookPaging, EmptyParagraphsAtTheEndMakeNoBlankPage) {
   ASSERT_GT(total, 10);
   ASSERT_EQ(renderer->zknwrap_movePage(0, 5, 0, 0), 4);
   const quint64 last = mark();
-  ASSERT_EQ(open(30), total);
-  std::vector<quint64> forward;
-  qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
-  while (edge >= 0 && forward.size() < 1000) {
-    forward.push_back(mark());
-    if (edge == 4) break;
-    edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+  // More than a screenful of them, and more than the lines composed in one
+  // round of looking past the page for text.
+  for (int tail : {30, 80, 300}) {
+    SCOPED_TRACE(tail);
+    ASSERT_EQ(open(tail), total);
+    std::vector<quint64> forward;
+    qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
+    while (edge >= 0 && forward.size() < 1000) {
+      forward.push_back(mark());
+      if (edge == 4) break;
+      edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+    }
+    ASSERT_EQ(qint64(forward.size()), total);
+    EXPECT_EQ(forward.back(), last);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
+    EXPECT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 4) << "\"next\" from the last page";
+    EXPECT_EQ(mark(), last);
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, last), 0);
+    EXPECT_EQ(mark(), last);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
   }
-  ASSERT_EQ(qint64(forward.size()), total);
-  EXPECT_EQ(forward.back(), last);
-  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
-  EXPECT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 4) << "\"next\" from the last page";
-  EXPECT_EQ(mark(), last);
-  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, last), 0);
-  EXPECT_EQ(mark(), last);
-  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, MarkupBookPaging,
