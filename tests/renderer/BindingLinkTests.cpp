@@ -186,6 +186,14 @@ TEST_F(BindingLinks, SelectionRequestsCheckTheirArguments) {
   ASSERT_GT(count, 0u);
   std::vector<SelectionRect> rects(count);
   ASSERT_EQ(xsw_get_select_char_rectangle(handle, 1, &a, &b, rects.data(), &count), 0);
+  // The count-only forms answer the same count, with or without corrections.
+  uint64_t counted = 0;
+  ASSERT_EQ(xsw_get_select_char_rectangle_count(handle, 1, &a, &b, &counted), 0);
+  EXPECT_EQ(counted, count);
+  counted = 0;
+  ASSERT_EQ(xsw_get_select_char_rectangle_count_offset_correct(handle, 1, &a, &b, &counted, 0, 0), 0);
+  EXPECT_EQ(counted, count);
+  EXPECT_EQ(xsw_get_select_char_rectangle_count(handle, 1, &a, &b, nullptr), kXswBadArgument);
   ASSERT_EQ(xsw_get_select_char_rect_without_text(handle, 1, rects.data(), count, &length), 0);
   EXPECT_GT(length, 0u);
   EXPECT_EQ(xsw_get_select_char_rect_without_text(handle, 1, nullptr, count, &length), kXswBadArgument);

@@ -733,3 +733,4 @@ TEST_F(TextBookRoad, WhileThePagesAreCountedTheSliderMovesAndMarkersGetTheirPage
   EXPECT_EQ(shown(wc), next);
   env.close(book);
 }
+
