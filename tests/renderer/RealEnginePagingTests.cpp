@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/BitmapContext.h"
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
@@ -285,6 +286,55 @@ TEST_F(LongBookPaging, TheSavedPositionOfAPageOpensThatPage) {
 
 // In spread layout each half is the single page it shows, numbered by the
 // count, forwards and back across the boundaries that failed.
+// The renderer the reader holds answers the facade's page-index calls as
+// the facade does: a page's middle position reads that page's percent,
+// pages inside the count are loaded and numbered, a page renders into a
+// context with its text, a drag and a tap answer what the facade answers;
+// the calls left empty answer their fixed values.
+TEST_F(LongBookPaging, TheRendererForwardsThePageIndexCallsToItsFacade) {
+  const qint64 total = open();
+  ASSERT_GT(total, 10);
+  auto& book = static_cast<XmdfBookRenderer&>(*renderer);
+  for (qint32 page : {0, 5, qint32(total - 1)}) {
+    const qint64 at = book.charactorIndexAtPageIndex(page);
+    ASSERT_GE(at, 0) << page;
+    EXPECT_EQ(book.pageIndexAtCharactorIndex(at), renderer->zknwrap_getBookMarkPercent(quint64(at))) << page;
+    EXPECT_TRUE(book.isLoadedPage(page)) << page;
+    EXPECT_TRUE(book.isNombreDrawable(page)) << page;
+  }
+  EXPECT_LT(book.pageIndexAtCharactorIndex(book.charactorIndexAtPageIndex(5)),
+            book.pageIndexAtCharactorIndex(book.charactorIndexAtPageIndex(qint32(total - 1))));
+  EXPECT_FALSE(book.isLoadedPage(qint32(total)));
+  platform::BitmapContext context(kWidth, kHeight);
+  ASSERT_TRUE(book.renderAtPageIndex(5, &context));
+  int ink = 0;
+  for (int y = 0; y < kHeight; y += 4)
+    for (int x = 0; x < kWidth; x += 4) ink += (context.pixelRGBA(x, y) >> 24) < 100;
+  EXPECT_GT(ink, 50) << "the page rendered holds no text";
+  const platform::Point start{kWidth - 40.0, 60}, end{40, kHeight - 60.0};
+  const auto selected = book.getSelectCharRectangle(5, start, end);
+  const auto direct = book.facade().getSelectCharRectangle(5, start, end);
+  ASSERT_EQ(bool(selected), bool(direct));
+  if (selected) {
+    EXPECT_EQ(selected->Frame, direct->Frame);
+    EXPECT_EQ(book.getSelectChar(5, selected->Frame), book.facade().getSelectChar(5, direct->Frame));
+  }
+  EXPECT_EQ(bool(book.getSelectCharRectangle(5, start, end, 0, 0)),
+            bool(book.facade().getSelectCharRectangle(5, start, end, 0, 0)));
+  const auto tap = book.tapToPage(5, {kWidth / 2.0, kHeight / 2.0});
+  EXPECT_EQ(book.toucheToPage(5, {kWidth / 2.0, kHeight / 2.0}, nullptr),
+            !tap ? 0 : tap->imageData.isEmpty() ? 1 : 2);
+  EXPECT_FALSE(book.clipRenderAtPageIndex(5, {}, 0, {0, 0, 10, 10}, &context, {10, 10}));
+  EXPECT_EQ(book.searchNext(QStringLiteral("a"), 0), -1);
+  EXPECT_EQ(book.searchPrev(QStringLiteral("a"), 0), -1);
+  EXPECT_FALSE(book.getOriginData({}).isValid());
+  EXPECT_FALSE(book.getOriginalThumbnail().isValid());
+  auto withImage = std::make_shared<XDTapResult>();
+  withImage->imageData = QByteArray("img");
+  XmdfBookRenderer::showImageView(withImage);
+  EXPECT_TRUE(withImage->imageData.isEmpty());
+}
+
 TEST_F(LongBookPaging, SpreadHalvesAreTheSinglePagesWithTheirNumbers) {
   const qint64 total = open();
   ASSERT_GT(total, 330);
