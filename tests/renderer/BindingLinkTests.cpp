@@ -268,6 +268,21 @@ TEST_F(SpreadSelection, ADragAcrossTheSpreadGivesTheRightPageThenTheLeft) {
   EXPECT_EQ(further.size(), right + binding().slots[1].rectList.size());
 }
 
+// A spread whose shown page the engine no longer finds: a turn, which
+// starts from that page, fails; a move to the start or to a place, which
+// needs no page shown, still shows its spread.
+TEST_F(SpreadSelection, AShownPageThatCannotBeFoundStopsOnlyTheTurns) {
+  const uint64_t second = xsw_zknwrap_get_book_mark(handle, 1);
+  ASSERT_NE(second, 0u);
+  binding().currentPosition = U"0000007F00000000FFFFFFFFFFFFFFFF";
+  EXPECT_LT(xsw_zknwrap_move_page(handle, 1, 2, 0, 0), 0) << "a turn from a page that is not found";
+  binding().currentPosition = U"0000007F00000000FFFFFFFFFFFFFFFF";
+  EXPECT_GE(xsw_zknwrap_move_page(handle, 1, 4, 0, 0), 0) << "to the first spread";
+  EXPECT_FALSE(binding().slots[1].blank && binding().slots[0].blank);
+  binding().currentPosition = U"0000007F00000000FFFFFFFFFFFFFFFF";
+  EXPECT_GE(xsw_zknwrap_move_page(handle, 1, 7, 0, second), 0) << "to a place";
+}
+
 TEST_F(SpreadSelection, BackwardDragsAndOnePageDrags) {
   // From the left page back to the right one: the right page's part runs
   // from the end point to its corner and comes first.
