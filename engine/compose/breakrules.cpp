@@ -689,7 +689,7 @@ int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
     while (rules && b > lowest && run_in_rule(flow, run_at(&f.items, b), kStartRule, true) &&
            run_in_rule(flow, run_at(&f.items, b - 1), kStartRule, true))
       --b;
-    if (b <= lowest || steps >= limit) return ZK_OK;
+    if (b <= lowest) return ZK_OK;
     const ContentNode* r = run_at(&f.items, b);
     const ContentNode* before = run_at(&f.items, b - 1);
     if (!r || !before) return ZK_ERR_GENERAL;
@@ -701,6 +701,9 @@ int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
     const bool start_ok = !(rules && run_in_rule(flow, r, kStartRule, true));
     const bool end_ok = !(rules && run_in_rule(flow, before, kEndRule, false));
     if (!pair && start_ok && end_ok) break;
+    // The place reached by the last step is tried before giving up: a word
+    // between brackets ("（X0208）" before "。") takes all the steps.
+    if (steps >= limit) return ZK_OK;
     --b;
   }
   if (is_tied != 1) {

@@ -233,12 +233,13 @@ TEST_P(RealBreakTest, LatinWordsAndNumbersAreNotBrokenAtLineEnds) {
 TEST_P(RealBreakTest, AWordBetweenBracketsAndFullStopsIsNotBrokenAtALargeFont) {
   scale = 2.43;
   const char* words[] = {"\xE3\x80\x8C" "98.6\xE3\x80\x8D\xE3\x80\x82", "\xE3\x80\x8CISO\xE3\x80\x8D",
-                         "ISO\xE3\x80\x82", "HTML5\xE2\x80\xA6\xE2\x80\xA6" "51,000\xE3\x80\x82"};
+                         "ISO\xE3\x80\x82", "HTML5\xE2\x80\xA6\xE2\x80\xA6" "51,000\xE3\x80\x82",
+                         "\xEF\xBC\x88X0208\xEF\xBC\x89\xE3\x80\x82"};  // （X0208）。
   std::vector<Paragraph> book;
-  for (int k = 0; k < 40; ++k) {
+  for (int k = 0; k < 60; ++k) {
     std::string text;
     for (int i = 0; i < 4 + k % 20; ++i) text += kA;
-    text += words[k % 4];
+    text += words[k % 5];
     for (int i = 0; i < 3; ++i) text += kNo;
     book.push_back({{text, ""}});
   }
@@ -249,6 +250,9 @@ TEST_P(RealBreakTest, AWordBetweenBracketsAndFullStopsIsNotBrokenAtALargeFont) {
       ++splits;
       ADD_FAILURE() << "a word is broken: " << utf8(line) << " | " << utf8(next);
     }
+    // Nor may the marks behind it begin a line alone.
+    if (next.front() == u'\u3002' || next.front() == u'\u300D' || next.front() == u'\uFF09')
+      ADD_FAILURE() << "a line begins with " << utf8(next.substr(0, 1)) << ": " << utf8(line) << " | " << utf8(next);
   });
   EXPECT_GT(seen, 60u);
   EXPECT_EQ(splits, 0);
