@@ -84,7 +84,7 @@ Rect ZKLiteralBookPageSlider::finishedViewFrame() const {
 }
 
 uint64_t ZKLiteralBookPageSlider::indexAtPoint(Point point) const {
-  if (numberOfPages_ == 0) return ~uint64_t(0);
+  if (count_ == 0) return ~uint64_t(0);
   const Rect bar = barRect();
   const double x = point.x, bx = bar.minX(), bw = bar.width(), c = double(count_);
   if (x <= bx) return leftStitch() ? 0 : count_;

@@ -58,13 +58,15 @@ class ZKLiteralBookPageSlider : public ZKPageSliderBase {
   platform::Rect finishedRect() const override;
   platform::Rect bookmarkRect() const override;
 
-  // All bits set when there are no pages.
+  // All bits set when there are no steps.
   uint64_t indexAtPoint(platform::Point point) const;
 
   void updateLabel();
 
  private:
-  bool isEmpty() const override { return count_ == 0 || numberOfPages_ == 0; }
+  // The steps are per cents of the body: they move the book also while the
+  // pages are still being counted and no numbers are shown.
+  bool isEmpty() const override { return count_ == 0; }
   void trackKnob(platform::Point point) override;
   platform::Rect finishedViewFrame() const override;
 

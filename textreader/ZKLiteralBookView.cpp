@@ -84,6 +84,14 @@ void ZKLiteralBookView::closeRenderer() {
 void ZKLiteralBookView::FinishPageCount(qint64) {
   if (!xmdfRenderer_) return;
   pagesCounted_ = true;
+  // A page reached while the count ran (by the slider's percent, a jump to
+  // a place, or the layout itself) begins at the line that held its target,
+  // not where the counted page begins: shown again from the counted page
+  // that holds it, the pages before and after it are the counted ones.
+  if (positionChapter_ == ZKLiteralPageChapterBody) {
+    if (const auto shown = positionForBookmark(); shown && shown->isOffsetValid())
+      moveRenderer(7, 0, int64_t(shown->offset()));
+  }
   updateAllPageLayers();
   platform::NotificationCenter::defaultCenter().postNotificationName(ZKLiteralBookViewDidFinishPageCountNotification,
                                                                      this);

@@ -281,6 +281,9 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
   // No system dictionary handler on this platform.
   void dictionarySearch(QObject* = nullptr) {}
   ZKMarkerWindowController* markerWindowController() const { return markerWindowController_.get(); }
+  std::shared_ptr<ZKMarkerListWindowController> markerListWindowController() const {
+    return markerListWindowController_.lock();
+  }
   // Runs a window application-modal and answers its code; tests replace it.
   using ModalRunner = std::function<int(platform::WindowController*)>;
   static ModalRunner& modalRunner();
@@ -359,6 +362,8 @@ class ZKLiteralBookWindowController : public ZKTextBookWindowController,
   std::unique_ptr<ZKSelectJumpWindowController> selectJumpWindowController_;
   std::unique_ptr<ZKPageSettingsWindowController> pageSettingsWindowController_;
   std::shared_ptr<ZKMarkerWindowController> markerWindowController_;
+  // The text marker list while its sheet is shown (the sheet holds it).
+  std::weak_ptr<ZKMarkerListWindowController> markerListWindowController_;
   std::unique_ptr<platform::Popover> exposePopover_;
   std::vector<platform::NotificationObserver> observers_;
   bool visibleInspector_ = false;

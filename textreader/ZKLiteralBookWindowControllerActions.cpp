@@ -11,6 +11,8 @@
 #include "foundation/ZKPreferences.h"
 #include "foundation/ZKWindow.h"
 #include "imagereader/ZKBookMarkerLayer.h"
+#include "imagereader/ZKMarkerListWindowController.h"
+#include "imagereader/ZKMarkerWindowController.h"
 #include "imagereader/ZKBookWindowController.h"
 #include "imagereader/ZKDocument.h"
 #include "imagereader/ZKPageWindowController.h"
@@ -166,6 +168,10 @@ void ZKLiteralBookWindowController::pagesCounted() {
     pageSlider_->setBookmarkIndex(step);
     if (ZKDocument* document = bookDocument(); document && step >= 0) document->setBookmarkIndex(quint64(step));
   }
+  // Lists shown while the count ran read their pages again: markers made
+  // then were listed on no page.
+  if (markerWindowController_) markerWindowController_->tableView()->reloadData();
+  if (const auto list = markerListWindowController_.lock()) list->reloadTextMarkerList();
   updateControls(false);
 }
 

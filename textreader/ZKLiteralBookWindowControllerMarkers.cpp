@@ -186,6 +186,7 @@ void ZKLiteralBookWindowController::showMarkerList(QObject*) {
   auto list = std::make_shared<ZKMarkerListWindowController>();
   list->setDelegate(this);
   list->reloadTextMarkerList();
+  markerListWindowController_ = list;
   list->updateTableHeader();
   // The sheet's completion holds the list until it ends.
   parent->beginSheet(list->window(), [list](qint64) mutable {

@@ -354,15 +354,36 @@ int split_head(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList& list, int32_t 
   return ZK_OK;
 }
 
-// Makes the Latin word at the end of a line single character runs, so
-// that the rules moving the line's tail see where the word begins.
+// Makes the Latin word at the end of a line single character runs, and
+// the character in front of it too, so that the rules moving the line's
+// tail see where the word begins and whether the line may end before it
+// (an opening bracket there goes down with the word).
 int split_trailing_word(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList& list, uint32_t writing) {
   const int64_t lowest = first_text(list);
-  for (int64_t i = int64_t{list.items.count} - 1; i >= lowest;) {
+  bool word = false;
+  int64_t i = int64_t{list.items.count} - 1;
+  // Marks already standing alone behind the word ("6」" of "98.6」") are
+  // stepped over: the word is theirs to take down.
+  for (int skipped = 0; skipped < 3 && i > lowest; ++skipped, --i) {
+    const ContentNode* r = run_at(&list.items, i);
+    if (!r || r->kind != 2 || word_code(char_code(r))) break;
+  }
+  for (; i >= lowest;) {
     ContentNode* r = run_at(&list.items, i);
     if (!r) return ZK_ERR_GENERAL;
     if (r->kind == 2) {
-      if (!word_code(char_code(r)) || i == lowest || !in_word(run_at(&list.items, i - 1), r)) return ZK_OK;
+      if (!word_code(char_code(r))) return ZK_OK;
+      word = true;
+      if (i == lowest || !in_word(run_at(&list.items, i - 1), r)) {
+        // The run before the word: its last character alone.
+        ContentNode* before = i > lowest ? run_at(&list.items, i - 1) : nullptr;
+        const auto* t = before && before->kind == 3 && before->tie != 1 ? reinterpret_cast<const TextRunNode*>(before)
+                                                                         : nullptr;
+        if (t && t->glyph_count > 1 &&
+            chars_from(ctx, flow, list, static_cast<uint32_t>(i - 1), t->glyph_count - 1, writing, nullptr) != ZK_OK)
+          return ZK_ERR_GENERAL;
+        return ZK_OK;
+      }
       --i;
       continue;
     }
@@ -370,9 +391,17 @@ int split_trailing_word(ZkEngineContext* ctx, ZkFlowRecord* flow, RunList& list,
     const auto* t = reinterpret_cast<const TextRunNode*>(r);
     int32_t from = t->glyph_count;
     while (from > 0 && word_code(static_cast<uint16_t>(t->glyphs[from - 1].code))) --from;
-    if (from == t->glyph_count) return ZK_OK;
-    if (chars_from(ctx, flow, list, static_cast<uint32_t>(i), from, writing, nullptr) != ZK_OK) return ZK_ERR_GENERAL;
+    if (from == t->glyph_count) {
+      // The word began with the run after this one.
+      if (word && t->glyph_count > 1 &&
+          chars_from(ctx, flow, list, static_cast<uint32_t>(i), t->glyph_count - 1, writing, nullptr) != ZK_OK)
+        return ZK_ERR_GENERAL;
+      return ZK_OK;
+    }
+    if (chars_from(ctx, flow, list, static_cast<uint32_t>(i), from > 0 ? from - 1 : 0, writing, nullptr) != ZK_OK)
+      return ZK_ERR_GENERAL;
     if (from > 0) return ZK_OK;
+    word = true;
     --i;  // the whole run was the word's tail: it may begin in the run before
   }
   return ZK_OK;
@@ -660,7 +689,7 @@ int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
     while (rules && b > lowest && run_in_rule(flow, run_at(&f.items, b), kStartRule, true) &&
            run_in_rule(flow, run_at(&f.items, b - 1), kStartRule, true))
       --b;
-    if (b <= lowest || steps >= limit) return ZK_OK;
+    if (b <= lowest) return ZK_OK;
     const ContentNode* r = run_at(&f.items, b);
     const ContentNode* before = run_at(&f.items, b - 1);
     if (!r || !before) return ZK_ERR_GENERAL;
@@ -672,6 +701,9 @@ int lay_line_push_out(ZkEngineContext* ctx, ZkFlowRecord* flow, ZkPtrArray* line
     const bool start_ok = !(rules && run_in_rule(flow, r, kStartRule, true));
     const bool end_ok = !(rules && run_in_rule(flow, before, kEndRule, false));
     if (!pair && start_ok && end_ok) break;
+    // The place reached by the last step is tried before giving up: a word
+    // between brackets ("（X0208）" before "。") takes all the steps.
+    if (steps >= limit) return ZK_OK;
     --b;
   }
   if (is_tied != 1) {

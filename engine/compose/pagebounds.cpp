@@ -8,8 +8,10 @@
 
 namespace {
 
-// Rounds of composing ahead to see past empty lines behind a page.
-constexpr int kEmptyTailRounds = 64;
+// Rounds of composing ahead that add no line before the look past the
+// empty lines behind a page gives up: as many empty lines as the book holds
+// are looked past, but a composer that stops making lines ends the look.
+constexpr int kIdleTailRounds = 64;
 
 ZkPtrArray* lines_of(const ZkFlowRecord* flow) {
   return flow && flow->comp_state ? flow->comp_state->lines : nullptr;
@@ -361,12 +363,16 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
   // something on it or ends where the book forces it.
   // Only empty lines behind the page so far: compose on to learn whether
   // text follows them.
+  // Lines already looked at stay looked at: a long run of empty lines is
+  // read once, not once per round.
+  int64_t seen = end + 1;
   auto empty_behind = [&] {
-    for (int64_t k = end + 1; k < lines->count; ++k)
-      if (line_at(lines, k)->runs.items.count != 0 || (line_at(lines, k)->page_flags & 0x80)) return false;
+    for (; seen < lines->count; ++seen)
+      if (line_at(lines, seen)->runs.items.count != 0 || (line_at(lines, seen)->page_flags & 0x80)) return false;
     return true;
   };
-  for (int round = 0; !composed && round < kEmptyTailRounds && empty_behind(); ++round) {
+  for (int idle = 0; !composed && idle < kIdleTailRounds && empty_behind();) {
+    const int64_t before = lines->count;
     int32_t ends = 0;
     lay_flow_ends_section(flow, &ends);
     if (ends) {
@@ -378,6 +384,7 @@ int lay_page_end(ZkEngineContext* ctx, void*, ZkFlowRecord* flow, int32_t first_
     if (r == 0) composed = true;
     lines = lines_of(flow);
     if (!lines) return ZK_ERR_GENERAL;
+    idle = lines->count > before ? 0 : idle + 1;
   }
   if (composed && !(line_at(lines, end)->page_flags & 0x80)) {
     int64_t tail = lines->count;

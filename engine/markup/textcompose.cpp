@@ -134,6 +134,13 @@ int run_emit(Piece& p, int32_t first, int32_t last, int32_t extent, int32_t heig
   return ZK_OK;
 }
 
+// Where a line's first run begins in the text; -1 for a line without runs.
+int32_t first_start(const void* item) {
+  const auto* line = static_cast<const LineRecord*>(item);
+  if (!line || line->runs.items.count == 0) return -1;
+  return static_cast<const ContentNode*>(line->runs.items.items[0])->start;
+}
+
 // Finishes the current line (block metrics, break rules; an unfinished
 // line keeps its runs unplaced) and moves to the next one, made when the
 // array has none.
@@ -145,11 +152,19 @@ int line_advance(Piece& p) {
   // The rules may have pushed the line's last characters on to a new line:
   // the text goes on behind them. The current line is nearly always the
   // last, so the search runs from the end.
+  // A long row of marks that may not begin a line can have been pushed on
+  // over several lines: the text goes on behind the last of them, not in
+  // front of the text moved to the lines after the first.
   const uint32_t n = p.lines->count;
   if (line && n > 1 && p.lines->items[n - 1] != line)
     for (uint32_t i = n - 1; i-- > 0;)
       if (p.lines->items[i] == line) {
-        p.style->line = static_cast<LineRecord*>(p.lines->items[i + 1]);
+        uint32_t at = i + 1;
+        while (at + 1 < n && !(static_cast<const LineRecord*>(p.lines->items[at])->runs.flags & 0x8000) &&
+               first_start(p.lines->items[at + 1]) > first_start(p.lines->items[at]) &&
+               first_start(p.lines->items[at]) >= 0)
+          ++at;
+        p.style->line = static_cast<LineRecord*>(p.lines->items[at]);
         return ZK_OK;
       }
   int32_t number =

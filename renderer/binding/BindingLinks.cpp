@@ -311,6 +311,19 @@ int64_t xsw_get_select_char_rectangle_offset_correct(XswHandle handle, uint16_t 
   });
 }
 
+int64_t xsw_get_select_char_rectangle_count(XswHandle handle, uint16_t mode, const SelectionPoint* start,
+                                            const SelectionPoint* end, uint64_t* count) {
+  return xsw_get_select_char_rectangle_offset_correct(handle, mode, start, end, nullptr, count, 0, 0);
+}
+
+int64_t xsw_get_select_char_rectangle_count_offset_correct(XswHandle handle, uint16_t mode,
+                                                           const SelectionPoint* start, const SelectionPoint* end,
+                                                           uint64_t* count, uint16_t startCorrect,
+                                                           uint16_t endCorrect) {
+  return xsw_get_select_char_rectangle_offset_correct(handle, mode, start, end, nullptr, count, startCorrect,
+                                                      endCorrect);
+}
+
 int64_t xsw_get_select_char_rect(XswHandle handle, uint16_t mode, const SelectionRect* rects, uint64_t count,
                                  char32_t* text, uint64_t* length) {
   return runEntryPoint(handle, [&](XmdfBinding& b) { b.selectChar(mode, {}, rects, count, text, length); });

@@ -291,9 +291,12 @@ int64_t XmdfBinding::movePage(int64_t mode, int type, int32_t percent, uint64_t 
     return std::max(edgeCode(0), 0);
   }
   // Next and previous are taken from the spread shown; before the first
-  // move nothing was shown.
+  // move nothing was shown. A move to the start, the end, a percent or a
+  // place needs no spread shown: a shown page the engine no longer finds
+  // must not keep those from working.
   const std::u32string shown = currentPosition;
-  if (!shown.empty() && !standsAt(shown))
+  const bool relative = type == 2 || type == 3 || type == 9;
+  if (relative && !shown.empty() && !standsAt(shown))
     if (int32_t r = requestPage(7, percent, shown, nullptr); r != 0) return r;
   int32_t r = 0;
   switch (type) {

@@ -9,6 +9,7 @@
 #include "renderer/binding/BindingText.h"
 #include "renderer/binding/EntryPoint.h"
 #include "renderer/binding/XmdfBinding.h"
+#include "renderer/host/RenderHost.h"
 
 namespace {
 
@@ -95,6 +96,11 @@ int64_t xsw_close_with_engine_shutdown(XswHandle handle) {
 
 int64_t xsw_interface_version() {
   return 2;
+}
+
+int64_t xsw_host_noop() {
+  RenderHost::noop();
+  return 0;
 }
 
 int64_t xsw_percent_max(int32_t* out) {

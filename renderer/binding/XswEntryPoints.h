@@ -42,6 +42,8 @@ int64_t xsw_close_with_engine_shutdown(XswHandle handle);
 
 // Answers that need no binding object.
 int64_t xsw_interface_version();
+// Calls the render host's empty hook; always 0.
+int64_t xsw_host_noop();
 int64_t xsw_percent_max(int32_t* out);
 int64_t xsw_sample_position(XswHandle handle, PositionRecord* record);
 int64_t xsw_sample_position_at_percent(XswHandle handle, int32_t percent, PositionRecord* record);

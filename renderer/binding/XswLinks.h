@@ -54,6 +54,13 @@ int64_t xsw_get_select_char_rectangle(XswHandle handle, uint16_t mode, const Sel
 int64_t xsw_get_select_char_rectangle_offset_correct(XswHandle handle, uint16_t mode, const SelectionPoint* start,
                                                      const SelectionPoint* end, SelectionRect* rects,
                                                      uint64_t* count, uint16_t startCorrect, uint16_t endCorrect);
+// The number of those rectangles only.
+int64_t xsw_get_select_char_rectangle_count(XswHandle handle, uint16_t mode, const SelectionPoint* start,
+                                            const SelectionPoint* end, uint64_t* count);
+int64_t xsw_get_select_char_rectangle_count_offset_correct(XswHandle handle, uint16_t mode,
+                                                           const SelectionPoint* start, const SelectionPoint* end,
+                                                           uint64_t* count, uint16_t startCorrect,
+                                                           uint16_t endCorrect);
 // The characters inside rectangles; without text only the length.
 int64_t xsw_get_select_char_rect(XswHandle handle, uint16_t mode, const SelectionRect* rects, uint64_t count,
                                  char32_t* text, uint64_t* length);

@@ -349,7 +349,8 @@ std::optional<std::vector<platform::Rect>> XDRenderer::zknwrap_getSelectRectangl
   }
   if (error) *error = int64_t(int32_t(result));
   std::optional<std::vector<platform::Rect>> rects;
-  if (result == 0) {
+  // A drag over no text selects nothing: no answer, not an empty one.
+  if (result == 0 && list && count > 0) {
     rects.emplace();
     for (uint64_t i = 0; list && i < count; ++i) rects->push_back(rectOf(list[i]));
   }

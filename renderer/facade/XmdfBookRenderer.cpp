@@ -184,3 +184,11 @@ std::optional<std::vector<platform::Rect>> XmdfBookRenderer::zknwrap_getSelectRe
 qint64 XmdfBookRenderer::zknwrap_makeMarkerUseLatestSelectRectangle(quint16* flags) {
   return xdRenderer_->zknwrap_makeMarkerUseLatestSelectRectangle(flags);
 }
+
+qint32 XmdfBookRenderer::toucheToPage(qint64 index, const platform::Point& point, platform::Rect*) {
+  const std::shared_ptr<XDTapResult> tap = xdRenderer_->tapToPage(index, point);
+  if (!tap) return 0;
+  if (tap->imageData.isEmpty()) return 1;
+  tap->imageData.clear();
+  return 2;
+}

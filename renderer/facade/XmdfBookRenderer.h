@@ -30,6 +30,61 @@ class XmdfBookRenderer final : public XmdfRenderer, public XDRendererDelegate {
   qint32 bookFormat() const { return xdRenderer_->bookFormat(); }
   bool setBackGroundImage(const QString& path);
 
+  // The facade's page-index calls, forwarded unchanged.
+  qint32 pageIndexAtCharactorIndex(qint64 position) { return xdRenderer_->pageIndexAtCharactorIndex(position); }
+  qint64 charactorIndexAtPageIndex(qint32 index) { return xdRenderer_->charactorIndexAtPageIndex(index); }
+  bool isLoadedPage(qint32 index) { return xdRenderer_->isLoadedPage(index); }
+  bool isNombreDrawable(qint32 index) { return xdRenderer_->isNombreDrawable(index); }
+  bool renderAtPageIndex(qint64 index, platform::GraphicsContext* context) {
+    return xdRenderer_->renderAtPageIndex(index, context);
+  }
+  bool setMarker(qint64 index, platform::Point start, platform::Point now) {
+    return xdRenderer_->setMarker(qint32(index), start, now);
+  }
+  bool setMarker(qint64 index, platform::Point start, platform::Point now, quint16 startCorrect, quint16 endCorrect) {
+    return xdRenderer_->setMarker(qint32(index), start, now, startCorrect, endCorrect);
+  }
+  bool connectMarker(qint64 index, platform::Point start, platform::Point now, qint32 type) {
+    return xdRenderer_->connectMarker(qint32(index), start, now, type);
+  }
+  bool connectMarker(qint64 index, platform::Point start, platform::Point now, quint16 startCorrect,
+                     quint16 endCorrect, qint32 type) {
+    return xdRenderer_->connectMarker(qint32(index), start, now, startCorrect, endCorrect, type);
+  }
+  std::shared_ptr<XDSelectCharResult> getSelectCharRectangle(qint64 index, const platform::Point& start,
+                                                             const platform::Point& now) {
+    return xdRenderer_->getSelectCharRectangle(index, start, now);
+  }
+  std::shared_ptr<XDSelectCharResult> getSelectCharRectangle(qint64 index, const platform::Point& start,
+                                                             const platform::Point& now, quint16 startCorrect,
+                                                             quint16 endCorrect) {
+    return xdRenderer_->getSelectCharRectangle(index, start, now, startCorrect, endCorrect);
+  }
+  std::optional<QString> getSelectChar(qint64 index, const std::vector<platform::Rect>& rects) {
+    return xdRenderer_->getSelectChar(index, rects);
+  }
+  std::shared_ptr<XDTapResult> tapToPage(qint64 index, const platform::Point& point) {
+    return xdRenderer_->tapToPage(index, point);
+  }
+  // A tap on a page: 0 without a result, 1 for one without image bytes,
+  // 2 for one with them (freed here). The rectangle is never written.
+  qint32 toucheToPage(qint64 index, const platform::Point& point, platform::Rect* hilite);
+  // Frees the result's image bytes; shows nothing.
+  static void showImageView(const std::shared_ptr<XDTapResult>& result) {
+    if (result) result->imageData.clear();
+  }
+  // Calls that answer a fixed value and reach no facade.
+  bool clipRenderAtPageIndex(qint64, const QVariant&, quint32, const platform::Rect&, platform::GraphicsContext*,
+                             platform::Size) const {
+    return false;
+  }
+  qint32 searchNext(const QString&, qint32) const { return -1; }
+  qint32 searchPrev(const QString&, qint32) const { return -1; }
+  void cancelSearch() const {}
+  QVariant getOriginData(const QVariant&) const { return {}; }
+  QVariant getOriginalThumbnail() const { return {}; }
+  void setViewSize(platform::Size) const {}
+
   // XDRendererDelegate
   void FinishPageCount(qint64 pages) override;
   void setLoadingState(int32_t state) override { loadingState_ = state; }

@@ -16,6 +16,9 @@ class RenderHost {
   RenderHost(const RenderHost&) = delete;
   RenderHost& operator=(const RenderHost&) = delete;
 
+  // The hook the host offers for a caller with nothing to ask: does nothing.
+  static void noop() {}
+
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   uint32_t textMark() const { return textMark_; }

@@ -186,6 +186,14 @@ TEST_F(BindingLinks, SelectionRequestsCheckTheirArguments) {
   ASSERT_GT(count, 0u);
   std::vector<SelectionRect> rects(count);
   ASSERT_EQ(xsw_get_select_char_rectangle(handle, 1, &a, &b, rects.data(), &count), 0);
+  // The count-only forms answer the same count, with or without corrections.
+  uint64_t counted = 0;
+  ASSERT_EQ(xsw_get_select_char_rectangle_count(handle, 1, &a, &b, &counted), 0);
+  EXPECT_EQ(counted, count);
+  counted = 0;
+  ASSERT_EQ(xsw_get_select_char_rectangle_count_offset_correct(handle, 1, &a, &b, &counted, 0, 0), 0);
+  EXPECT_EQ(counted, count);
+  EXPECT_EQ(xsw_get_select_char_rectangle_count(handle, 1, &a, &b, nullptr), kXswBadArgument);
   ASSERT_EQ(xsw_get_select_char_rect_without_text(handle, 1, rects.data(), count, &length), 0);
   EXPECT_GT(length, 0u);
   EXPECT_EQ(xsw_get_select_char_rect_without_text(handle, 1, nullptr, count, &length), kXswBadArgument);
@@ -258,6 +266,21 @@ TEST_F(SpreadSelection, ADragAcrossTheSpreadGivesTheRightPageThenTheLeft) {
   // from the cache.
   const std::vector<SelectionRect> further = drag(40, 5, 10, 32, 1);
   EXPECT_EQ(further.size(), right + binding().slots[1].rectList.size());
+}
+
+// A spread whose shown page the engine no longer finds: a turn, which
+// starts from that page, fails; a move to the start or to a place, which
+// needs no page shown, still shows its spread.
+TEST_F(SpreadSelection, AShownPageThatCannotBeFoundStopsOnlyTheTurns) {
+  const uint64_t second = xsw_zknwrap_get_book_mark(handle, 1);
+  ASSERT_NE(second, 0u);
+  binding().currentPosition = U"0000007F00000000FFFFFFFFFFFFFFFF";
+  EXPECT_LT(xsw_zknwrap_move_page(handle, 1, 2, 0, 0), 0) << "a turn from a page that is not found";
+  binding().currentPosition = U"0000007F00000000FFFFFFFFFFFFFFFF";
+  EXPECT_GE(xsw_zknwrap_move_page(handle, 1, 4, 0, 0), 0) << "to the first spread";
+  EXPECT_FALSE(binding().slots[1].blank && binding().slots[0].blank);
+  binding().currentPosition = U"0000007F00000000FFFFFFFFFFFFFFFF";
+  EXPECT_GE(xsw_zknwrap_move_page(handle, 1, 7, 0, second), 0) << "to a place";
 }
 
 TEST_F(SpreadSelection, BackwardDragsAndOnePageDrags) {

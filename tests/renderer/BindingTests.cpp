@@ -293,6 +293,12 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
       {"xsw_get_range_rectangle", [&](XswHandle h) { return xsw_get_range_rectangle(h, 1, 0, 0, 1, nullptr, &size); }},
       {"xsw_get_select_char_rectangle",
        [&](XswHandle h) { return xsw_get_select_char_rectangle(h, 1, &point, &point, nullptr, &size); }},
+      {"xsw_get_select_char_rectangle_count",
+       [&](XswHandle h) { return xsw_get_select_char_rectangle_count(h, 1, &point, &point, &size); }},
+      {"xsw_get_select_char_rectangle_count_offset_correct",
+       [&](XswHandle h) {
+         return xsw_get_select_char_rectangle_count_offset_correct(h, 1, &point, &point, &size, 1, 1);
+       }},
       {"xsw_start_search_text", [](XswHandle h) { return xsw_start_search_text(h, U"a", 1, 15, 2); }},
       {"xsw_end_search_text", [](XswHandle h) { return xsw_end_search_text(h); }},
       {"xsw_move_search_text_current_after",
@@ -349,6 +355,7 @@ TEST_F(BindingTest, EntryPointsRefuseAMissingHandle) {
 
 TEST_F(BindingTest, AnswerOnlyEntryPoints) {
   EXPECT_EQ(xsw_interface_version(), 2);
+  EXPECT_EQ(xsw_host_noop(), 0);
   int32_t most = 0;
   EXPECT_EQ(xsw_percent_max(&most), 0);
   EXPECT_EQ(most, 100);

@@ -127,7 +127,7 @@ class RealBreakTest : public realpages::RealEngineFixture<::testing::TestWithPar
       ASSERT_NO_FATAL_FAILURE(writeSjis(path, text));
       reader = Reader::readerWithPath(path, folder.path(), false);
     }
-    ASSERT_TRUE(layOut(reader, GetParam().binding, counted));
+    ASSERT_TRUE(layOut(reader, GetParam().binding, counted, scale));
     ASSERT_GE(renderer->zknwrap_movePage(0, 1, 0, 0), 0);
   }
   // The lines the engine holds composed now.
@@ -162,6 +162,7 @@ class RealBreakTest : public realpages::RealEngineFixture<::testing::TestWithPar
     return seen;
   }
 
+  double scale = 1.0;
   Counted counted;
 };
 
@@ -196,6 +197,37 @@ TEST_P(RealBreakTest, LatinWordsAndNumbersAreNotBrokenAtLineEnds) {
   });
   EXPECT_GT(seen, 60u);
   EXPECT_GT(wordEnds, 4) << "no word came to a line end: the fixture does not test the rule";
+  EXPECT_EQ(splits, 0);
+}
+
+// A word or number closed by marks that may not begin a line (」。),
+// after an opening bracket, at a large font: on every count of kana before
+// it the word goes down whole with its bracket and marks.
+TEST_P(RealBreakTest, AWordBetweenBracketsAndFullStopsIsNotBrokenAtALargeFont) {
+  scale = 2.43;
+  const char* words[] = {"\xE3\x80\x8C" "98.6\xE3\x80\x8D\xE3\x80\x82", "\xE3\x80\x8CISO\xE3\x80\x8D",
+                         "ISO\xE3\x80\x82", "HTML5\xE2\x80\xA6\xE2\x80\xA6" "51,000\xE3\x80\x82",
+                         "\xEF\xBC\x88X0208\xEF\xBC\x89\xE3\x80\x82"};  // （X0208）。
+  std::vector<Paragraph> book;
+  for (int k = 0; k < 60; ++k) {
+    std::string text;
+    for (int i = 0; i < 4 + k % 20; ++i) text += kA;
+    text += words[k % 5];
+    for (int i = 0; i < 3; ++i) text += kNo;
+    book.push_back({{text, ""}});
+  }
+  openLaidOut(book);
+  int splits = 0;
+  const size_t seen = eachBreak(40, [&](const std::u16string& line, const std::u16string& next) {
+    if (wordChar(line.back()) && wordChar(next.front()) && !allWord(line)) {
+      ++splits;
+      ADD_FAILURE() << "a word is broken: " << utf8(line) << " | " << utf8(next);
+    }
+    // Nor may the marks behind it begin a line alone.
+    if (next.front() == u'\u3002' || next.front() == u'\u300D' || next.front() == u'\uFF09')
+      ADD_FAILURE() << "a line begins with " << utf8(next.substr(0, 1)) << ": " << utf8(line) << " | " << utf8(next);
+  });
+  EXPECT_GT(seen, 60u);
   EXPECT_EQ(splits, 0);
 }
 

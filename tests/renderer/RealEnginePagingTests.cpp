@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/BitmapContext.h"
 #include "renderer/XmdfRenderer.h"
 #include "renderer/binding/BindingLock.h"
 #include "renderer/facade/XmdfBookRenderer.h"
@@ -287,6 +288,55 @@ TEST_F(LongBookPaging, TheSavedPositionOfAPageOpensThatPage) {
 
 // In spread layout each half is the single page it shows, numbered by the
 // count, forwards and back across the boundaries that failed.
+// The renderer the reader holds answers the facade's page-index calls as
+// the facade does: a page's middle position reads that page's percent,
+// pages inside the count are loaded and numbered, a page renders into a
+// context with its text, a drag and a tap answer what the facade answers;
+// the calls left empty answer their fixed values.
+TEST_F(LongBookPaging, TheRendererForwardsThePageIndexCallsToItsFacade) {
+  const qint64 total = open();
+  ASSERT_GT(total, 10);
+  auto& book = static_cast<XmdfBookRenderer&>(*renderer);
+  for (qint32 page : {0, 5, qint32(total - 1)}) {
+    const qint64 at = book.charactorIndexAtPageIndex(page);
+    ASSERT_GE(at, 0) << page;
+    EXPECT_EQ(book.pageIndexAtCharactorIndex(at), renderer->zknwrap_getBookMarkPercent(quint64(at))) << page;
+    EXPECT_TRUE(book.isLoadedPage(page)) << page;
+    EXPECT_TRUE(book.isNombreDrawable(page)) << page;
+  }
+  EXPECT_LT(book.pageIndexAtCharactorIndex(book.charactorIndexAtPageIndex(5)),
+            book.pageIndexAtCharactorIndex(book.charactorIndexAtPageIndex(qint32(total - 1))));
+  EXPECT_FALSE(book.isLoadedPage(qint32(total)));
+  platform::BitmapContext context(kWidth, kHeight);
+  ASSERT_TRUE(book.renderAtPageIndex(5, &context));
+  int ink = 0;
+  for (int y = 0; y < kHeight; y += 4)
+    for (int x = 0; x < kWidth; x += 4) ink += (context.pixelRGBA(x, y) >> 24) < 100;
+  EXPECT_GT(ink, 50) << "the page rendered holds no text";
+  const platform::Point start{kWidth - 40.0, 60}, end{40, kHeight - 60.0};
+  const auto selected = book.getSelectCharRectangle(5, start, end);
+  const auto direct = book.facade().getSelectCharRectangle(5, start, end);
+  ASSERT_EQ(bool(selected), bool(direct));
+  if (selected) {
+    EXPECT_EQ(selected->Frame, direct->Frame);
+    EXPECT_EQ(book.getSelectChar(5, selected->Frame), book.facade().getSelectChar(5, direct->Frame));
+  }
+  EXPECT_EQ(bool(book.getSelectCharRectangle(5, start, end, 0, 0)),
+            bool(book.facade().getSelectCharRectangle(5, start, end, 0, 0)));
+  const auto tap = book.tapToPage(5, {kWidth / 2.0, kHeight / 2.0});
+  EXPECT_EQ(book.toucheToPage(5, {kWidth / 2.0, kHeight / 2.0}, nullptr),
+            !tap ? 0 : tap->imageData.isEmpty() ? 1 : 2);
+  EXPECT_FALSE(book.clipRenderAtPageIndex(5, {}, 0, {0, 0, 10, 10}, &context, {10, 10}));
+  EXPECT_EQ(book.searchNext(QStringLiteral("a"), 0), -1);
+  EXPECT_EQ(book.searchPrev(QStringLiteral("a"), 0), -1);
+  EXPECT_FALSE(book.getOriginData({}).isValid());
+  EXPECT_FALSE(book.getOriginalThumbnail().isValid());
+  auto withImage = std::make_shared<XDTapResult>();
+  withImage->imageData = QByteArray("img");
+  XmdfBookRenderer::showImageView(withImage);
+  EXPECT_TRUE(withImage->imageData.isEmpty());
+}
+
 TEST_F(LongBookPaging, SpreadHalvesAreTheSinglePagesWithTheirNumbers) {
   const qint64 total = open();
   ASSERT_GT(total, 330);
@@ -443,22 +493,27 @@ TEST_P(MarkupBookPaging, EmptyParagraphsAtTheEndMakeNoBlankPage) {
   ASSERT_GT(total, 10);
   ASSERT_EQ(renderer->zknwrap_movePage(0, 5, 0, 0), 4);
   const quint64 last = mark();
-  ASSERT_EQ(open(30), total);
-  std::vector<quint64> forward;
-  qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
-  while (edge >= 0 && forward.size() < 1000) {
-    forward.push_back(mark());
-    if (edge == 4) break;
-    edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+  // More than a screenful of them, and more than the lines composed in one
+  // round of looking past the page for text.
+  for (int tail : {30, 80, 300}) {
+    SCOPED_TRACE(tail);
+    ASSERT_EQ(open(tail), total);
+    std::vector<quint64> forward;
+    qint64 edge = renderer->zknwrap_movePage(0, 4, 0, 0);
+    while (edge >= 0 && forward.size() < 1000) {
+      forward.push_back(mark());
+      if (edge == 4) break;
+      edge = renderer->zknwrap_movePage(0, 2, 0, 0);
+    }
+    ASSERT_EQ(qint64(forward.size()), total);
+    EXPECT_EQ(forward.back(), last);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
+    EXPECT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 4) << "\"next\" from the last page";
+    EXPECT_EQ(mark(), last);
+    ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, last), 0);
+    EXPECT_EQ(mark(), last);
+    EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
   }
-  ASSERT_EQ(qint64(forward.size()), total);
-  EXPECT_EQ(forward.back(), last);
-  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
-  EXPECT_EQ(renderer->zknwrap_movePage(0, 2, 0, 0), 4) << "\"next\" from the last page";
-  EXPECT_EQ(mark(), last);
-  ASSERT_GE(renderer->zknwrap_movePage(0, 7, 0, last), 0);
-  EXPECT_EQ(mark(), last);
-  EXPECT_EQ(renderer->zknwrap_getSingleNombre(), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, MarkupBookPaging,

@@ -102,7 +102,10 @@ TEST_F(LiteralPageSliderTest, BookmarkMarkAndPressedSteps) {
     configure(100, 50, c.left);
     EXPECT_EQ(slider->indexAtPoint({c.x, 9}), c.step) << c.left << " " << c.x;
   }
+  // While the pages are counted there is no total, but the steps are there.
   slider->setNumberOfPages(0);
+  EXPECT_NE(slider->indexAtPoint({300, 9}), ~uint64_t(0));
+  slider->setCount(0);
   EXPECT_EQ(slider->indexAtPoint({300, 9}), ~uint64_t(0));
 }
 
@@ -169,8 +172,9 @@ TEST_F(LiteralPageSliderTest, PressesChangeNothingWhenDisabledOrEmpty) {
   press({630, 10}, {630, 10});
   EXPECT_EQ(slider->index(), 0u);
   slider->setUserInteractionEnabled(true);
-  // No steps (count 0) or no pages: the "no step" answer never reaches the index.
-  for (auto [count, pages] : {std::pair{0u, 50u}, {100u, 0u}}) {
+  // No steps (count 0), with or without pages: the "no step" answer never
+  // reaches the index.
+  for (auto [count, pages] : {std::pair{0u, 50u}, {0u, 0u}}) {
     slider->setCount(count);
     slider->setNumberOfPages(pages);
     press({300, 9}, {320, 9}, {{310, 9}});
@@ -178,6 +182,10 @@ TEST_F(LiteralPageSliderTest, PressesChangeNothingWhenDisabledOrEmpty) {
   }
   readertest::spinPast(250);
   EXPECT_TRUE(r.posted.isEmpty());
+  // Steps but no total yet (the pages are being counted): a press moves.
+  slider->setCount(100);
+  press({300, 9}, {320, 9}, {{310, 9}});
+  EXPECT_GT(slider->index(), 0u);
 }
 
 TEST_F(LiteralPageSliderTest, StepsGoneDuringAPressLeaveTheIndex) {
@@ -192,7 +200,9 @@ TEST_F(LiteralPageSliderTest, StepsGoneDuringAPressLeaveTheIndex) {
       slider->setCount(0);
     send(platform::EventType::LeftMouseDragged, {400, 9});
     send(platform::EventType::LeftMouseUp, {400, 9});
-    EXPECT_EQ(slider->index(), 50u) << pagesGo;
+    // Pages gone (a new count began): the drag still moves by the steps.
+    if (pagesGo) EXPECT_GT(slider->index(), 50u);
+    else EXPECT_EQ(slider->index(), 50u);
     EXPECT_EQ(slider->phase(), uint64_t(ZKLiteralBookPageSliderPhaseNone));
     EXPECT_EQ(slider->knob()->alphaValue(), 1.0);
   }

@@ -405,32 +405,50 @@ TEST_F(PlainTextTest, AFlowInATextRegionTakesTheRegionsMeasure) {
 }
 
 TEST_F(PlainTextTest, LinesTheBreakRulesOpenStayInsideTheSourceAndInOrder) {
-  // Horizontal bracket ruby whose reading never closes: the rule passes move
-  // the tail onto a line they open, which had an end but no start (-1).
-  use_style(1, 0);
-  settings_.ruby_notation = 1;
-  ASSERT_EQ(doc_item_set_geometry(item_, 0, 0, 200, 160), 0);
-  const std::string bytes("\x82\x6A\xA9\xFF\xFF\xFF\x6A\x8A\xBF\x81\x69\x82\x82"
-                          "\x89\x3A\x3A\x3A\xB6\x82\x89\x3A\xB6\x82\x89\x3A\xB6",
-                          26);
-  ASSERT_EQ(open(bytes), 0);
-  int32_t extent = 1 << 30;
-  for (int guard = 0; guard < 1000 && lay_plain_compose_forward(f_.ctx(), book_, &extent) == 0; ++guard) {
+  struct Case {
+    const char* what;
+    int16_t direction;
+    uint8_t notation;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      // Horizontal bracket ruby whose reading never closes: the rule passes
+      // move the tail onto a line they open, which had an end but no start
+      // (-1).
+      {"unclosed ruby", 1, 1,
+       std::string("\x82\x6A\xA9\xFF\xFF\xFF\x6A\x8A\xBF\x81\x69\x82\x82"
+                   "\x89\x3A\x3A\x3A\xB6\x82\x89\x3A\xB6\x82\x89\x3A\xB6",
+                   26)},
+      // A row of closing parentheses longer than a line, pushed down by the
+      // line-start rule over two lines: the text after it goes behind the
+      // last of them, not onto the first.
+      {"closing row over lines", 0, 2,
+       std::string("\x82\x04\x1A\x00\x00\x00\x00\x00\x00\x00)))))))\x01\x00\x00))))))))))))\xD2))))))))))))))))))))", 53)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_style(1, c.direction);
+    settings_.ruby_notation = c.notation;
+    ASSERT_EQ(doc_item_set_geometry(item_, 0, 0, 200, 160), 0);
+    ASSERT_EQ(open(c.bytes), 0);
+    int32_t extent = 1 << 30;
+    for (int guard = 0; guard < 1000 && lay_plain_compose_forward(f_.ctx(), book_, &extent) == 0; ++guard) {
+    }
+    const int32_t size = static_cast<int32_t>(c.bytes.size());
+    ASSERT_GE(book_lines()->count, 2u);
+    int32_t previous_last = -1;
+    for (uint32_t i = 0; i < book_lines()->count; ++i) {
+      SCOPED_TRACE(i);
+      const LineRecord* line = book_line(i);
+      EXPECT_LT(line->text_last, size);
+      if (line->text_last == 0) continue;  // no text
+      EXPECT_GE(line->text_first, 0);
+      EXPECT_LE(line->text_first, line->text_last);
+      EXPECT_GT(line->text_first, previous_last);
+      previous_last = line->text_last;
+    }
+    EXPECT_EQ(previous_last, size - 1);  // the last line reaches the source's end
   }
-  const int32_t size = static_cast<int32_t>(bytes.size());
-  ASSERT_GE(book_lines()->count, 2u);
-  int32_t previous_last = -1;
-  for (uint32_t i = 0; i < book_lines()->count; ++i) {
-    SCOPED_TRACE(i);
-    const LineRecord* line = book_line(i);
-    EXPECT_LT(line->text_last, size);
-    if (line->text_last == 0) continue;  // no text
-    EXPECT_GE(line->text_first, 0);
-    EXPECT_LE(line->text_first, line->text_last);
-    EXPECT_GT(line->text_first, previous_last);
-    previous_last = line->text_last;
-  }
-  EXPECT_EQ(previous_last, size - 1);  // the last line reaches the source's end
 }
 
 }  // namespace

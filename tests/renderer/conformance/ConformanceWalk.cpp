@@ -858,7 +858,7 @@ struct Drawn {
 
 // The bases of all pages against the book's text; then the line breaks
 // inside Latin words. Answers nothing; failures go to f.
-void checkText(const std::vector<Page>& pages, const Book& book, Findings& f) {
+void checkText(const std::vector<Page>& pages, const Book& book, bool vertical, Findings& f) {
   std::vector<Drawn> drawn;
   size_t longestLine = 0;
   for (size_t p = 0; p < pages.size(); ++p)
@@ -921,6 +921,17 @@ void checkText(const std::vector<Page>& pages, const Book& book, Findings& f) {
   }
   // Latin words: two drawn characters on two lines that are neighbours in
   // the text, both of one word that fits a line.
+  std::vector<size_t> drawnOf(text.size(), size_t(-1));
+  for (size_t d = 0; d < drawn.size(); ++d)
+    if (sourceOf[d] != size_t(-1)) drawnOf[sourceOf[d]] = d;
+  auto along = [vertical](const Glyph& g) -> int64_t { return vertical ? g.y1 - g.y0 : g.x1 - g.x0; };
+  int64_t lineMeasure = 0;
+  for (const Page& p : pages)
+    for (const Line& l : p.lines) {
+      if (l.chars.empty()) continue;
+      const Glyph &a = l.chars.front(), &b = l.chars.back();
+      lineMeasure = std::max<int64_t>(lineMeasure, vertical ? b.y1 - a.y0 : std::max(b.x1 - a.x0, a.x1 - b.x0));
+    }
   auto joiner = [&](size_t i) {
     const char32_t c = text[i];
     return (c == U'.' || c == U',' || c == U'-') && i > 0 && i + 1 < text.size() &&
@@ -936,6 +947,16 @@ void checkText(const std::vector<Page>& pages, const Book& book, Findings& f) {
     while (from > 0 && inWord(from - 1) && !book.spaceBefore[from]) --from;
     while (to + 1 < text.size() && inWord(to + 1) && !book.spaceBefore[to + 1]) ++to;
     if (to - from + 1 > longestLine) continue;
+    // Longer than a line as drawn (narrow letters hold more of a line than
+    // the longest line's count says): the word may be cut.
+    int64_t extent = 0, widest = 0;
+    for (size_t i = from; i <= to; ++i)
+      if (const Glyph* g = i < drawnOf.size() && drawnOf[i] != size_t(-1) ? drawn[drawnOf[i]].glyph : nullptr) {
+        const int64_t e = along(*g);
+        extent += e;
+        widest = std::max(widest, e);
+      }
+    if (extent > lineMeasure - widest / 2) continue;
     std::ostringstream s;
     s << pageName(drawn[d - 1].page) << " line " << drawn[d - 1].line + 1 << " | " << pageName(drawn[d].page)
       << " line " << drawn[d].line + 1 << ": \"" << utf8(text.substr(from, b - from)) << "\" | \""
@@ -1258,9 +1279,9 @@ TEST_P(Conformance, EveryPageAndLineHolds) {
       inlined.paragraphBefore.insert(inlined.paragraphBefore.begin() + long(at), reading.size(), false);
     }
     inlined.readings.clear();
-    checkText(w.forward, inlined, f);
+    checkText(w.forward, inlined, c.vertical, f);
   } else {
-    checkText(w.forward, book, f);
+    checkText(w.forward, book, c.vertical, f);
   }
   f.report();
 }

@@ -65,7 +65,7 @@ class RealEngineFixture : public Base {
   // delegate's `finished`). False, with the failure recorded, when a step
   // fails.
   template <class Delegate>
-  bool layOut(const std::shared_ptr<Reader>& reader, qint32 binding, Delegate& delegate) {
+  bool layOut(const std::shared_ptr<Reader>& reader, qint32 binding, Delegate& delegate, double scale = 1.0) {
     EXPECT_NE(reader, nullptr);
     if (!reader) return false;
     platform::Error error;
@@ -74,7 +74,7 @@ class RealEngineFixture : public Base {
     if (!renderer) return false;
     EXPECT_TRUE(error.isNull()) << error.code();
     renderer->setDelegate(&delegate);
-    const bool laidOut = renderer->pageSize({double(kWidth), double(kHeight)}, 1.0, binding, 0, 0);
+    const bool laidOut = renderer->pageSize({double(kWidth), double(kHeight)}, scale, binding, 0, 0);
     EXPECT_TRUE(laidOut) << renderer->lastError().code();
     if (!laidOut) return false;
     const bool counted = zktest::waitForPageCount(delegate.finished);

@@ -18,7 +18,9 @@
 #include "imagereader/ZKBookSearchWindowController.h"
 #include "imagereader/ZKBookMarkerLayer.h"
 #include "imagereader/ZKBookSegmentedControl.h"
+#include "imagereader/ZKMarkerListWindowController.h"
 #include "imagereader/ZKMarkerWindowController.h"
+#include "imagereader/ZKTextListTable.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
@@ -652,3 +654,92 @@ TEST_F(TextBookRoad, PagesAreNumberedByTheCountBothWaysAcrossClosingAndInTheSear
   }
   env.close(book);
 }
+
+// While the pages are still being counted: a drag of the slider moves the
+// book by the engine's percent and the page shows at once, with no number;
+// once counted the page is the counted one that holds it, numbered, and the
+// pages on either side are the counted ones. A page marker and a text
+// marker made during the count are listed with that page once it is known,
+// also in the lists shown meanwhile.
+TEST_F(TextBookRoad, WhileThePagesAreCountedTheSliderMovesAndMarkersGetTheirPageAfter) {
+  TextWindowShell env;
+  // Long enough that the count takes many slices of the loop.
+  auto book = makeTextBookFile(textBookID("ROADCOUNT", 1), QStringLiteral("book.txt"),
+                               bytesOf(zktest::to_sjis(kHead + zktools::generate_plain_book(7, 2400, 40).utf8)));
+  ASSERT_TRUE(book);
+  ZKLiteralBookWindowController* wc = env.open(book);
+  ASSERT_TRUE(wc);
+  ZKLiteralBookView* view = wc->bookView();
+  wc->setPageLayoutSingle();
+  ASSERT_FALSE(view->arePagesCounted());
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(0));
+  wc->updateControls(false);
+  const QString first = shown(wc);
+
+  // Pressed on the knob and dragged to the bar's middle.
+  ZKLiteralBookPageSlider* slider = wc->pageSlider();
+  ASSERT_GT(slider->count(), 0u);
+  EXPECT_EQ(slider->numberOfPages(), 0u);
+  auto send = [&](EventType type, Point p) {
+    const platform::Event e = platform::Event::mouseEvent(type, slider->convertPointToView(p, nullptr), 0, 1,
+                                                          wc->window());
+    if (type == EventType::LeftMouseDown) slider->mouseDown(e);
+    else if (type == EventType::LeftMouseDragged) slider->mouseDragged(e);
+    else slider->mouseUp(e);
+  };
+  const platform::Rect knob = slider->knobRect(), bar = slider->barRect();
+  send(EventType::LeftMouseDown, {knob.midX(), knob.midY()});
+  send(EventType::LeftMouseDragged, {bar.midX(), bar.midY()});
+  send(EventType::LeftMouseUp, {bar.midX(), bar.midY()});
+  EXPECT_GT(slider->index(), 40u);
+  EXPECT_LT(slider->index(), 60u);
+  wc->sliderTimerFired();
+  ASSERT_FALSE(view->arePagesCounted()) << "the book counts too fast to hold the count's state";
+  const QString moved = shown(wc);
+  EXPECT_NE(moved, first) << "the slider did not move the book during the count";
+  EXPECT_GT(inkOf(grab(wc, "count-slider")), 200);
+  EXPECT_EQ(view->currentDisplayPage(), 0) << "a number during the count";
+
+  // A page marker on the page reached, and a text marker on it.
+  wc->toggleMarker();
+  ASSERT_TRUE(wc->markerWindowController());
+  endSheet(wc, 1);
+  ASSERT_EQ(view->numberOfMarkers(), 1u);
+  ASSERT_TRUE(dragOverColumns(wc, 2));
+  {
+    ScriptedModals modals([](platform::WindowController*) { return 0; });
+    wc->setLiteralMarker();
+  }
+  ASSERT_EQ(book->textMarkers().size(), 1);
+  wc->showMarkerList();
+  const auto list = wc->markerListWindowController();
+  ASSERT_TRUE(list);
+  ASSERT_FALSE(view->arePagesCounted());
+
+  ASSERT_TRUE(awaitCount(view));
+  const int32_t page = view->currentDisplayPage();
+  const int32_t total = view->maxDisplayPage();
+  EXPECT_GT(page, 1);
+  EXPECT_LT(page, total);
+  const QString counted = shown(wc);
+  EXPECT_LE(counted.section(u':', 1).toULongLong(), moved.section(u':', 1).toULongLong());
+  EXPECT_EQ(view->displayPageWithOffset(moved.section(u':', 1).toULongLong()), page);
+  EXPECT_EQ(slider->label()->stringValue(), QStringLiteral("%1/%2").arg(page).arg(total));
+  EXPECT_EQ(view->markerAtIndex(0)->page(), quint64(page)) << "the page marker's tab";
+  EXPECT_EQ(list->pageOfRow(0), ZKTextListTable::pageText(page)) << "the text marker list shown meanwhile";
+  EXPECT_EQ(wc->textMarkerListForMarkerListWindowController(nullptr).value_or(QVariantList()).value(0).toMap()
+                .value(QStringLiteral("page")).toInt(),
+            page);
+  endSheet(wc, 1);
+
+  // The pages on either side are the counted ones.
+  ASSERT_TRUE(wc->moveNextAnimated(false));
+  EXPECT_EQ(view->currentDisplayPage(), page + 1);
+  const QString next = shown(wc);
+  ASSERT_TRUE(wc->movePreviousAnimated(false));
+  EXPECT_EQ(shown(wc), counted);
+  view->setPosition(ZKNLiteralPagePosition::initWithBodyOffset(next.section(u':', 1).toULongLong()));
+  EXPECT_EQ(shown(wc), next);
+  env.close(book);
+}
+
