@@ -47,5 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   uint32_t freed = 0;
   eng_font_unref(&pool.ctx, font, &freed);
+  // A glyph named by its set makes the glyph-set table, which lives as long
+  // as the engine's globals.
+  if (pool.g->glyph_sets) {
+    doc_glyph_sets_reset(&pool.ctx);
+    eng_pool_free(&pool.g->pool, pool.g->glyph_sets);
+    pool.g->glyph_sets = nullptr;
+  }
   return 0;
 }
